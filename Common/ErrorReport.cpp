@@ -1,0 +1,37 @@
+#include "Common/ErrorReport.h"
+
+#include "Common/GeneralHelpers.h"
+#include "Common/LogFile.h"
+
+long g_nErrorStep = 0;
+bool g_bExceptionHandled = false;
+
+CString FormatDatabaseFailure(const char* title, const CString& error, const char* file, long line) {
+    CString text;
+    text.Format("%s, %s (Error code: %ld at %s:%ld)", title, error, g_nErrorStep,
+                GetFileNameFromPath(file), line);
+    return text;
+}
+
+CString FormatFailure(const char* title, const char* file, long line) {
+    CString text;
+    text.Format("%s (Error code: %ld at %s:%ld)", title, g_nErrorStep, GetFileNameFromPath(file), line);
+    return text;
+}
+
+void ReportFailureText(const CString& text, const char* title) {
+    g_Log.ReadLogSetting();
+    long saved = g_Log.LogToFile;
+    g_Log.LogToFile = 1;
+    g_Log.Report(text, title, MB_OK | MB_ICONERROR);
+    g_Log.LogToFile = saved;
+    g_bExceptionHandled = true;
+}
+
+void ReportDatabaseFailure(const char* title, const CDBException& e, const char* file, long line) {
+    ReportFailureText(FormatDatabaseFailure(title, e.m_strError, file, line), title);
+}
+
+void ReportFailure(const char* title, const char* file, long line) {
+    ReportFailureText(FormatFailure(title, file, line), title);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The common failure report. A function whose steps can fail runs its body through RunReported
+// with its source file's title, setting the step number before each step that can fail; a failure
+// is reported once, forced into the program log, and the function goes on to return its failure
+// or default value. Nothing is rethrown.
+#include "Platform/Afx/String.h"
+#include "Platform/Db/DBException.h"
+
+#include <source_location>
+
+// The step number of the current operation, printed as "Error code" in reports.
+extern long g_nErrorStep;
+// Set whenever a failure has been caught and handled somewhere in the process.
+extern bool g_bExceptionHandled;
+
+inline void SetErrorStep(long step) { g_nErrorStep = step; }
+
+// "%s, %s (Error code: %ld at %s:%ld)": title, the database's error text, step, file, line.
+CString FormatDatabaseFailure(const char* title, const CString& error, const char* file, long line);
+// "%s (Error code: %ld at %s:%ld)": title, step, file, line.
+CString FormatFailure(const char* title, const char* file, long line);
+
+// Shows (or, in a silent run, logs) the text under the title and writes it to the program log.
+void ReportFailureText(const CString& text, const char* title);
+
+void ReportDatabaseFailure(const char* title, const CDBException& e, const char* file, long line);
+void ReportFailure(const char* title, const char* file, long line);
+
+template <class Body>
+bool RunReported(const char* title, Body&& body,
+                 const std::source_location& where = std::source_location::current()) {
+    try {
+        body();
+        return true;
+    } catch (const CDBException& e) {
+        ReportDatabaseFailure(title, e, where.file_name(), static_cast<long>(where.line()));
+    } catch (...) {
+        ReportFailure(title, where.file_name(), static_cast<long>(where.line()));
+    }
+    return false;
+}

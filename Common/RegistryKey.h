@@ -1,0 +1,66 @@
+#pragma once
+// The one way to settings. A caller makes a short-lived object, names a product id (a row of
+// the key table), a subkey and a value name, and gets the value or its own default.
+#include "Platform/Afx/String.h"
+#include "Platform/Win/Registry.h"
+
+enum : int {
+    RegKeyStorefront = 3,
+    RegKeyMakerRoot = 6,
+    RegKeyWendleOrders = 12,
+    RegKeyAbsolute = 16,
+    RegKeyUtilities = 17,
+    RegKeyOrderProcessing = 36,
+};
+
+class CRegistryKey {
+public:
+    // Remote machines are not reached from this system: a machine name leaves the object
+    // on the given root.
+    explicit CRegistryKey(const CString& machine = CString(), const CString& user = CString(),
+                          HKEY root = HKEY_CURRENT_USER);
+    virtual ~CRegistryKey() = default;
+
+    CString ReadString(int id, const CString& subkey, const CString& name, const CString& def,
+                       int version = -1);
+    DWORD ReadDword(int id, const CString& subkey, const CString& name, DWORD def);
+    long ReadLong(int id, const CString& subkey, const CString& name, long def);
+    bool ReadBool(int id, const CString& subkey, const CString& name, bool def);
+    double ReadDouble(int id, const CString& subkey, const CString& name, double def);
+
+    void WriteString(int id, const CString& subkey, const CString& name, const CString& text);
+    void WriteDword(int id, const CString& subkey, const CString& name, DWORD value);
+    void WriteLong(int id, const CString& subkey, const CString& name, long value);
+    void WriteBool(int id, const CString& subkey, const CString& name, bool value);
+    void WriteDouble(int id, const CString& subkey, const CString& name, double value);
+
+    void EnumKeys(int id, CStringArray& keys, const CString& subkey, int version = -1);
+    void EnumValues(int id, CStringArray& values, const CString& subkey, int version = -1,
+                    bool allTypes = false);
+
+    CString BuildKeyPath(int id, const CString& subkey, int version = -1) const;
+
+private:
+    HKEY m_hRoot;
+    CString m_strUser;
+};
+
+CString GetRegistryProductSubkey(int id);
+
+void SetStorefrontVersion(int number, bool force = false, bool reset = false);
+int GetStorefrontVersion();
+CString GetStorefrontVersionText();
+bool IsStorefrontVersion9OrLater();
+bool IsStorefrontVersion10OrLater();
+bool IsStorefrontVersion11OrLater();
+bool IsStorefrontVersion12OrLater();
+bool IsLegacyStorefrontDatabase();
+
+// The current site, filled by the order-window settings loader.
+struct CurrentSiteSettings {
+    CString strLastSite;
+    CString strLastRemoteSite;
+    bool bUseLocalSites = true;
+};
+extern CurrentSiteSettings g_CurrentSite;
+CString GetCurrentSiteName();

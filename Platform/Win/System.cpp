@@ -1,0 +1,182 @@
+#include "Platform/Win/System.h"
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string QuoteArgument(const std::string& arg) {
+    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos)
+        return arg;
+    std::string quoted = "\"";
+    for (char c : arg) {
+        if (c == '"')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string BuildCommandLine() {
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> args;
+    size_t start = 0;
+    while (start < raw.size()) {
+        size_t end = raw.find('\0', start);
+        if (end == std::string::npos)
+            end = raw.size();
+        args.push_back(raw.substr(start, end - start));
+        start = end + 1;
+    }
+    std::string line;
+    for (const auto& arg : args) {
+        if (!line.empty())
+            line += ' ';
+        line += QuoteArgument(arg);
+    }
+    return line;
+}
+
+std::string StripTrailingSlashes(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
+std::string ExecutableFolder() {
+    std::string path(PATH_MAX, '\0');
+    ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+    if (n <= 0)
+        return std::string();
+    path.resize(static_cast<size_t>(n));
+    // A binary replaced while running still names its folder.
+    const std::string deleted = " (deleted)";
+    if (path.size() > deleted.size() &&
+        path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+        path.resize(path.size() - deleted.size());
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return std::string();
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+struct ProcessHandle {
+    pid_t pid = 0;
+    bool exited = false;
+    DWORD exitCode = 0;
+};
+
+// Handles are checked against the live set so that a stray or closed handle is refused, not read.
+std::mutex g_processLock;
+std::set<ProcessHandle*> g_processes;
+
+ProcessHandle* AsProcess(HANDLE handle) {
+    auto* process = static_cast<ProcessHandle*>(handle);
+    return g_processes.count(process) ? process : nullptr;
+}
+
+} // namespace
+
+LPCSTR GetCommandLineA() {
+    static const std::string line = BuildCommandLine();
+    return line.c_str();
+}
+
+CString GetProgramFolder() {
+    const char* env = std::getenv("VQ_PROGRAM_FOLDER");
+    if (env && *env)
+        return CString(StripTrailingSlashes(env).c_str());
+    static const std::string folder = ExecutableFolder();
+    return CString(folder.c_str());
+}
+
+BOOL GetComputerNameA(LPSTR buffer, DWORD* size) {
+    if (!size)
+        return FALSE;
+    char host[256] = {};
+    if (gethostname(host, sizeof(host) - 1) != 0)
+        return FALSE;
+    std::string name(host);
+    name = name.substr(0, name.find('.'));
+    if (name.size() > MAX_COMPUTERNAME_LENGTH)
+        name.resize(MAX_COMPUTERNAME_LENGTH);
+    for (char& c : name)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!buffer || *size < name.size() + 1) {
+        *size = static_cast<DWORD>(name.size() + 1);
+        return FALSE;
+    }
+    std::memcpy(buffer, name.c_str(), name.size() + 1);
+    *size = static_cast<DWORD>(name.size());
+    return TRUE;
+}
+
+void Sleep(DWORD milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+DWORD GetTickCount() {
+    auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+HANDLE OpenProcessForPid(pid_t pid) {
+    if (pid <= 0)
+        return nullptr;
+    auto* process = new ProcessHandle;
+    process->pid = pid;
+    std::lock_guard<std::mutex> lock(g_processLock);
+    g_processes.insert(process);
+    return process;
+}
+
+BOOL GetExitCodeProcess(HANDLE handle, DWORD* exitCode) {
+    std::lock_guard<std::mutex> lock(g_processLock);
+    ProcessHandle* process = AsProcess(handle);
+    if (!process || !exitCode)
+        return FALSE;
+    if (!process->exited) {
+        int status = 0;
+        pid_t done = waitpid(process->pid, &status, WNOHANG);
+        if (done == process->pid) {
+            // A child is reaped only once: keep its code for later questions.
+            process->exited = true;
+            process->exitCode = WIFEXITED(status) ? static_cast<DWORD>(WEXITSTATUS(status))
+                                                  : static_cast<DWORD>(128 + WTERMSIG(status));
+        } else if (done < 0 && errno == ECHILD) {
+            if (kill(process->pid, 0) != 0 && errno == ESRCH) {
+                process->exited = true;
+                process->exitCode = 0;
+            }
+        } else if (done < 0 && errno != EINTR) {
+            return FALSE;
+        }
+    }
+    *exitCode = process->exited ? process->exitCode : STILL_ACTIVE;
+    return TRUE;
+}
+
+BOOL CloseHandle(HANDLE handle) {
+    std::lock_guard<std::mutex> lock(g_processLock);
+    ProcessHandle* process = AsProcess(handle);
+    if (!process)
+        return FALSE;
+    g_processes.erase(process);
+    delete process;
+    return TRUE;
+}

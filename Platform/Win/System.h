@@ -1,0 +1,34 @@
+#pragma once
+// The few process and machine calls of the Windows API that the shared code stands on.
+#include "Platform/Afx/String.h"
+#include "Platform/Afx/WinTypes.h"
+
+#include <sys/types.h>
+
+constexpr DWORD STILL_ACTIVE = 259;
+constexpr DWORD MAX_COMPUTERNAME_LENGTH = 15;
+
+// The command line as Windows shows it: arguments joined by blanks, those holding blanks or
+// tabs (or empty ones) in double quotes. Built once from /proc/self/cmdline.
+LPCSTR GetCommandLineA();
+
+// The folder of the running executable (from /proc/self/exe) without a trailing "/", or the
+// folder named by VQ_PROGRAM_FOLDER when it is set. Read each time, so tests can move it.
+CString GetProgramFolder();
+
+// The host name up to its first dot, cut to 15 characters and upper-cased like a NetBIOS name.
+// *size holds the buffer size; on success it becomes the length without the terminator. A buffer
+// that is too small gives FALSE with *size set to the size needed.
+BOOL GetComputerNameA(LPSTR buffer, DWORD* size);
+
+void Sleep(DWORD milliseconds);
+// Milliseconds since an arbitrary start, wrapping like the Windows counter.
+DWORD GetTickCount();
+
+// A process handle wraps a pid. The exit code of a child is collected with waitpid (without
+// blocking) and kept in the handle; a process that is not our child is followed with kill(pid, 0)
+// and gives exit code 0 once it is gone.
+HANDLE OpenProcessForPid(pid_t pid);
+BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode);
+// Closes a handle made by OpenProcessForPid; anything else gives FALSE.
+BOOL CloseHandle(HANDLE handle);

@@ -1,0 +1,28 @@
+#pragma once
+// Tests that need a second program (two writers of one store, two lockers of one file)
+// start this same test binary again as a named child.
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vqtest {
+
+using ChildBody = int (*)(const std::vector<std::string>& args);
+
+struct ChildRegistration {
+    ChildRegistration(const char* name, ChildBody body);
+};
+
+// Starts every child at once and waits for all of them. Returns 0 when every child exited
+// with 0, else the first failing child's exit status (or 128 + signal).
+int RunChildren(const std::vector<std::pair<std::string, std::vector<std::string>>>& children);
+
+// Called by the test main: runs the child named on the command line, if any.
+bool RunChildIfAsked(int argc, char** argv, int& exitCode);
+
+} // namespace vqtest
+
+#define VQ_CHILD(name)                                                                             \
+    static int vqChild_##name(const std::vector<std::string>& args);                               \
+    static ::vqtest::ChildRegistration vqChildReg_##name(#name, &vqChild_##name);                  \
+    static int vqChild_##name([[maybe_unused]] const std::vector<std::string>& args)

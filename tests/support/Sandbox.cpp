@@ -1,0 +1,74 @@
+#include "support/Sandbox.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace vqtest {
+
+TempFolder::TempFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/vqtest-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot create a temporary folder");
+    m_path = pattern;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(m_path, ec);
+}
+
+ScopedEnv::~ScopedEnv() {
+    for (const auto& [name, value] : m_saved) {
+        if (value)
+            setenv(name.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+}
+
+void ScopedEnv::Set(const std::string& name, const std::string& value) {
+    if (!m_saved.count(name)) {
+        const char* old = std::getenv(name.c_str());
+        m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    setenv(name.c_str(), value.c_str(), 1);
+}
+
+void SandboxTest::SetUp() {
+    m_temp.emplace();
+    m_env.emplace();
+    for (const char* sub : {"config", "etc", "odbc", "program", "home"})
+        fs::create_directories(Path(sub));
+    m_env->Set("HOME", Path("home"));
+    m_env->Set("XDG_CONFIG_HOME", Path("config"));
+    m_env->Set("XDG_CONFIG_DIRS", Path("etc"));
+    m_env->Set("ODBCSYSINI", Path("odbc"));
+    m_env->Set("ODBCINI", Path("odbc/odbc.ini"));
+    m_env->Set("VQ_PROGRAM_FOLDER", ProgramFolder());
+}
+
+void SandboxTest::TearDown() {
+    m_env.reset();
+    m_temp.reset();
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WriteWholeFile(const std::string& path, const std::string& bytes) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+} // namespace vqtest

@@ -1,0 +1,58 @@
+#pragma once
+// Every test that touches files or settings runs in a sandbox of its own: a temporary folder
+// that also holds the settings stores, the ODBC configuration and the program folder.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace vqtest {
+
+// A temporary folder, removed with everything in it when the object goes.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// Sets environment variables for its lifetime and restores the old values afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv() = default;
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+    void Set(const std::string& name, const std::string& value);
+
+private:
+    std::map<std::string, std::optional<std::string>> m_saved;
+};
+
+class SandboxTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    const std::string& Temp() const { return m_temp->Path(); }
+    std::string Path(const std::string& name) const { return Temp() + "/" + name; }
+    std::string ProgramFolder() const { return Path("program"); }
+
+private:
+    std::optional<TempFolder> m_temp;
+    std::optional<ScopedEnv> m_env;
+};
+
+// Whole-file helpers for assertions.
+std::string ReadWholeFile(const std::string& path);
+void WriteWholeFile(const std::string& path, const std::string& bytes);
+
+} // namespace vqtest
