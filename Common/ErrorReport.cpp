@@ -8,8 +8,8 @@ bool g_bExceptionHandled = false;
 
 CString FormatDatabaseFailure(const char* title, const CString& error, const char* file, long line) {
     CString text;
-    text.Format("%s, %s (Error code: %ld at %s:%ld)", title, error, g_nErrorStep,
-                GetFileNameFromPath(file), line);
+    text.Format("%s, %s (Error code: %ld at %s:%ld)", title, error, g_nErrorStep, GetFileNameFromPath(file),
+                line);
     return text;
 }
 

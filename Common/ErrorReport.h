@@ -13,7 +13,9 @@ extern long g_nErrorStep;
 // Set whenever a failure has been caught and handled somewhere in the process.
 extern bool g_bExceptionHandled;
 
-inline void SetErrorStep(long step) { g_nErrorStep = step; }
+inline void SetErrorStep(long step) {
+    g_nErrorStep = step;
+}
 
 // "%s, %s (Error code: %ld at %s:%ld)": title, the database's error text, step, file, line.
 CString FormatDatabaseFailure(const char* title, const CString& error, const char* file, long line);

@@ -4,6 +4,7 @@
 #include "Common/GeneralHelpers.h"
 #include "Common/RegistryKey.h"
 #include "Platform/Afx/Time.h"
+#include "Platform/Win/Desktop.h"
 #include "Platform/Win/MessageBox.h"
 #include "Platform/Win/System.h"
 
@@ -15,8 +16,7 @@ CLogFile g_Log(false, RegKeyOrderProcessing);
 namespace {
 
 // Every operation of the log swallows its own failures: nothing may leave the log.
-template <class Body>
-void Guarded(Body&& body) {
+template <class Body> void Guarded(Body&& body) {
     try {
         body();
     } catch (...) {
@@ -65,7 +65,13 @@ void CLogFile::Report(const CString& text, const CString& caption, UINT type) {
                 WriteFileLine(text, true); // no list to show it: the file is the only trace left
             return;
         }
-        MessageBoxA(nullptr, text, caption, type);
+        CString title = caption;
+        if (title.IsEmpty()) {
+            CDesktop& desktop = CDesktop::Current();
+            if (HWND active = desktop.ActiveWindow())
+                title = CutText(desktop.WindowTitle(active), 127);
+        }
+        MessageBoxA(nullptr, text, title, type);
         WriteFileLine(text, false);
     });
 }

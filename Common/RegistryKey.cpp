@@ -19,25 +19,44 @@ constexpr DWORD kMissingNumber = static_cast<DWORD>(-99);
 
 const char* ProductPart(int id) {
     switch (id) {
-    case 7: return "\\Order Processing";
-    case 9: return "\\Reports";
-    case 10: return "\\Installation";
-    case 11: return "\\MaillingLists";
-    case 12: return "\\WendleOrders";
-    case 14: return "\\Custom";
-    case 15: return "\\Newsletter";
-    case 17: return "\\Utilities";
-    case 18: return "\\Suppliers";
-    case 19: return "\\Replication";
-    case 20: return "\\CustomerAccounts";
-    case 27: return "\\Hilight";
-    case 29: return "\\CostPrice";
-    case 36: return "\\FNKD";
-    case 37: return "\\PlayTrade";
-    case 38: return "\\AmazonMP";
-    case 39: return "\\AmazonSC";
-    case 40: return "\\EBid";
-    default: return "";
+    case 7:
+        return "\\Order Processing";
+    case 9:
+        return "\\Reports";
+    case 10:
+        return "\\Installation";
+    case 11:
+        return "\\MaillingLists";
+    case 12:
+        return "\\WendleOrders";
+    case 14:
+        return "\\Custom";
+    case 15:
+        return "\\Newsletter";
+    case 17:
+        return "\\Utilities";
+    case 18:
+        return "\\Suppliers";
+    case 19:
+        return "\\Replication";
+    case 20:
+        return "\\CustomerAccounts";
+    case 27:
+        return "\\Hilight";
+    case 29:
+        return "\\CostPrice";
+    case 36:
+        return "\\FNKD";
+    case 37:
+        return "\\PlayTrade";
+    case 38:
+        return "\\AmazonMP";
+    case 39:
+        return "\\AmazonSC";
+    case 40:
+        return "\\EBid";
+    default:
+        return "";
     }
 }
 
@@ -190,7 +209,8 @@ void CRegistryKey::EnumKeys(int id, CStringArray& keys, const CString& subkey, i
     }
 }
 
-void CRegistryKey::EnumValues(int id, CStringArray& values, const CString& subkey, int version, bool allTypes) {
+void CRegistryKey::EnumValues(int id, CStringArray& values, const CString& subkey, int version,
+                              bool allTypes) {
     OpenKey key;
     if (RegOpenKeyExA(m_hRoot, BuildKeyPath(id, subkey, version), 0, KEY_READ, &key) != ERROR_SUCCESS)
         return;
@@ -223,12 +243,24 @@ void SetStorefrontVersion(int number, bool force, bool reset) {
     g_storefront.text.Format("%d", number);
 }
 
-int GetStorefrontVersion() { return g_storefront.number; }
-CString GetStorefrontVersionText() { return g_storefront.text; }
-bool IsStorefrontVersion9OrLater() { return IsVersionAtLeast(9); }
-bool IsStorefrontVersion10OrLater() { return IsVersionAtLeast(10); }
-bool IsStorefrontVersion11OrLater() { return IsVersionAtLeast(11); }
-bool IsStorefrontVersion12OrLater() { return IsVersionAtLeast(12); }
+int GetStorefrontVersion() {
+    return g_storefront.number;
+}
+CString GetStorefrontVersionText() {
+    return g_storefront.text;
+}
+bool IsStorefrontVersion9OrLater() {
+    return IsVersionAtLeast(9);
+}
+bool IsStorefrontVersion10OrLater() {
+    return IsVersionAtLeast(10);
+}
+bool IsStorefrontVersion11OrLater() {
+    return IsVersionAtLeast(11);
+}
+bool IsStorefrontVersion12OrLater() {
+    return IsVersionAtLeast(12);
+}
 bool IsLegacyStorefrontDatabase() {
     int v = g_storefront.number;
     return v == 75 || v < 20;

@@ -22,6 +22,8 @@ public:
     virtual bool SetClipboardText(const CString& text) = 0;
     // Local and connected printers, the system's default first when it has one.
     virtual std::vector<CString> Printers() = 0;
+    // The window that has the user's attention, or null.
+    virtual HWND ActiveWindow() { return nullptr; }
 
     static CDesktop& Current();
     // Installs a desktop (not owned); null restores the default. Returns the previous one.

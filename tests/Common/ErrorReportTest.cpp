@@ -40,8 +40,9 @@ TEST_F(ErrorReportTest, DatabaseFailureIsShownWithStepFileAndLineAndForcedIntoTh
     EXPECT_FALSE(after);
     EXPECT_TRUE(g_bExceptionHandled);
     CString expected;
-    expected.Format("Import Orders Dialog Error, no such table: TOrder (Error code: -3 at ErrorReportTest.cpp:%ld)",
-                    line);
+    expected.Format(
+        "Import Orders Dialog Error, no such table: TOrder (Error code: -3 at ErrorReportTest.cpp:%ld)",
+        line);
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text, std::string(expected));
     EXPECT_EQ(boxes.Shown()[0].caption, kTitle);
@@ -53,7 +54,10 @@ TEST_F(ErrorReportTest, DatabaseFailureIsShownWithStepFileAndLineAndForcedIntoTh
 TEST_F(ErrorReportTest, AnyOtherFailureUsesTheShortForm) {
     for (auto thrower : {+[] { throw std::runtime_error("x"); }, +[] { throw 42; }}) {
         long line = __LINE__ + 1;
-        EXPECT_FALSE(RunReported("Main Automation Error", [&] { SetErrorStep(-12); thrower(); }));
+        EXPECT_FALSE(RunReported("Main Automation Error", [&] {
+            SetErrorStep(-12);
+            thrower();
+        }));
         CString expected;
         expected.Format("Main Automation Error (Error code: -12 at ErrorReportTest.cpp:%ld)", line);
         ASSERT_FALSE(boxes.Shown().empty());
@@ -71,7 +75,8 @@ TEST_F(ErrorReportTest, SilentRunPutsTheReportInTheRunList) {
     g_Log.ListBox = nullptr;
     EXPECT_TRUE(boxes.Shown().empty());
     ASSERT_EQ(list.GetCount(), 1);
-    EXPECT_EQ(std::string(list.Lines()[0]).rfind("   14:30:00 Import Orders Dialog Error (Error code:", 0), 0u);
+    EXPECT_EQ(std::string(list.Lines()[0]).rfind("   14:30:00 Import Orders Dialog Error (Error code:", 0),
+              0u);
     EXPECT_NE(LogText().find("Import Orders Dialog Error (Error code:"), std::string::npos);
 }
 

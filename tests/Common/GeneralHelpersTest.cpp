@@ -6,6 +6,7 @@
 #include "Platform/Win/Registry.h"
 #include "Platform/Win/System.h"
 #include "support/FakeClock.h"
+#include "support/FakeDesktop.h"
 #include "support/Sandbox.h"
 
 #include <cerrno>
@@ -180,60 +181,8 @@ TEST(GeneralHelpers, BackslashIfMissingGivesTheSystemSeparator) {
     EXPECT_STREQ(BackslashIfMissing("C:\\data\\"), "");
 }
 
-// A desktop with a few windows: each has a title, a parent and is repainted on request.
-class FakeDesktop : public CDesktop {
-public:
-    FakeDesktop() { m_previous = CDesktop::SetCurrent(this); }
-    ~FakeDesktop() override { CDesktop::SetCurrent(m_previous); }
-
-    HWND Add(const std::string& title, HWND parent = nullptr) {
-        HWND window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(m_order.size() + 1));
-        m_order.push_back(window);
-        m_title[window] = title;
-        m_parent[window] = parent;
-        return window;
-    }
-
-    std::vector<HWND> TopLevelWindows() override {
-        std::vector<HWND> windows;
-        for (HWND window : m_order)
-            if (!m_parent[window])
-                windows.push_back(window);
-        return windows;
-    }
-    std::vector<HWND> ChildWindows(HWND parent) override {
-        std::vector<HWND> windows;
-        for (HWND window : m_order)
-            for (HWND up = m_parent[window]; up; up = m_parent[up])
-                if (up == parent) {
-                    windows.push_back(window);
-                    break;
-                }
-        return windows;
-    }
-    CString WindowTitle(HWND window) override { return m_title[window].c_str(); }
-    HWND ParentWindow(HWND window) override { return m_parent[window]; }
-    void RepaintWindow(HWND window) override { repainted.push_back(window); }
-    bool SetClipboardText(const CString& text) override {
-        clipboard = text.GetString();
-        return clipboardWorks;
-    }
-    std::vector<CString> Printers() override { return printers; }
-
-    std::vector<HWND> repainted;
-    std::string clipboard;
-    bool clipboardWorks = true;
-    std::vector<CString> printers;
-
-private:
-    CDesktop* m_previous = nullptr;
-    std::vector<HWND> m_order;
-    std::map<HWND, std::string> m_title;
-    std::map<HWND, HWND> m_parent;
-};
-
 TEST(GeneralHelpers, UpdateWindowChainRepaintsAtMostTwentyWindowsUpwards) {
-    FakeDesktop desktop;
+    vqtest::FakeDesktop desktop;
     HWND top = desktop.Add("Top");
     HWND child = desktop.Add("Child", top);
     UpdateWindowChain(child);
@@ -253,7 +202,7 @@ TEST(GeneralHelpers, UpdateWindowChainRepaintsAtMostTwentyWindowsUpwards) {
 }
 
 TEST(GeneralHelpers, WaitForProcessRepaintsUntilTheProcessEnds) {
-    FakeDesktop desktop;
+    vqtest::FakeDesktop desktop;
     HWND window = desktop.Add("Orders");
 
     pid_t quick = fork();
@@ -524,7 +473,7 @@ TEST(GeneralHelpers, PrinterAndClipboardGoThroughTheDesktop) {
     EXPECT_STREQ(GetDefaultPrinterName(""), "") << "the default desktop has no printers";
     EXPECT_FALSE(CopyTextToClipboard("text")) << "the default desktop has no clipboard";
 
-    FakeDesktop desktop;
+    vqtest::FakeDesktop desktop;
     EXPECT_STREQ(GetDefaultPrinterName("Chosen"), "Chosen");
     EXPECT_STREQ(GetDefaultPrinterName(""), "");
     desktop.printers = {"Laser", "Labels"};
@@ -538,7 +487,7 @@ TEST(GeneralHelpers, PrinterAndClipboardGoThroughTheDesktop) {
 }
 
 TEST(GeneralHelpers, FindWindowByTitleMatchesBothPartsOfAPattern) {
-    FakeDesktop desktop;
+    vqtest::FakeDesktop desktop;
     HWND untitled = desktop.Add("");
     HWND printOnly = desktop.Add("Print preview");
     HWND both = desktop.Add("Print - Invoice 12");
@@ -550,7 +499,7 @@ TEST(GeneralHelpers, FindWindowByTitleMatchesBothPartsOfAPattern) {
 }
 
 TEST(GeneralHelpers, FindWindowByTitleSearchesTheChildrenOfTheFirstMatch) {
-    FakeDesktop desktop;
+    vqtest::FakeDesktop desktop;
     HWND browser = desktop.Add("invoice.htm - Browser");
     HWND frame = desktop.Add("Frame", browser);
     HWND printDialog = desktop.Add("Print", frame);

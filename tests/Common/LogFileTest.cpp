@@ -4,6 +4,7 @@
 #include "Common/RegistryKey.h"
 #include "Platform/Win/System.h"
 #include "support/FakeClock.h"
+#include "support/FakeDesktop.h"
 #include "support/Sandbox.h"
 #include "support/ScriptedMessageBoxes.h"
 
@@ -39,10 +40,9 @@ TEST_F(LogFileTest, FileLinesAreWrittenOnlyWhenSwitchedOnOrForced) {
     clock.Set(2026, 12, 31, 23, 59, 58);
     log.WriteFileLine("two\nlines", true);
     log.WriteFileLine("ends with its own\r\n", true);
-    EXPECT_EQ(LogText(), Header() +
-                             "2026/03/07-09:05.04 forced\r\n"
-                             "2026/12/31-23:59.58 two\r\nlines\r\n"
-                             "2026/12/31-23:59.58 ends with its own\r\n");
+    EXPECT_EQ(LogText(), Header() + "2026/03/07-09:05.04 forced\r\n"
+                                    "2026/12/31-23:59.58 two\r\nlines\r\n"
+                                    "2026/12/31-23:59.58 ends with its own\r\n");
 }
 
 TEST_F(LogFileTest, TheSettingIsReadOnceAndEveryProcessAddsItsHeader) {
@@ -68,11 +68,8 @@ TEST_F(LogFileTest, ListLinesCarryTimeAndIndent) {
     EXPECT_EQ(log.GetIndent(), 0);
     log.AddLine("back");
     const std::vector<CString> expected = {
-        "   09:05:04 Starting run",
-        "   09:05:04      first",
-        "   09:05:04      second",
-        "   09:05:04           deeper",
-        "   09:05:04 back",
+        "   09:05:04 Starting run",     "   09:05:04      first", "   09:05:04      second",
+        "   09:05:04           deeper", "   09:05:04 back",
     };
     EXPECT_EQ(list.Lines(), expected);
     EXPECT_EQ(list.GetCurSel(), 4);
@@ -199,7 +196,20 @@ TEST_F(LogFileTest, ReportsBecomeBoxesOrListLines) {
     EXPECT_EQ(boxes.Shown().size(), 1u);
     ASSERT_EQ(list.GetCount(), 1);
     EXPECT_STREQ(list.Lines()[0], "   09:05:04 Listed");
-    EXPECT_EQ(LogText(), Header() + "2026/03/07-09:05.04 Shown\r\n" + "2026/03/07-09:05.04    09:05:04 Listed\r\n");
+    EXPECT_EQ(LogText(),
+              Header() + "2026/03/07-09:05.04 Shown\r\n" + "2026/03/07-09:05.04    09:05:04 Listed\r\n");
+}
+
+TEST_F(LogFileTest, AReportWithoutCaptionTakesTheActiveWindowsTitle) {
+    vqtest::ScriptedMessageBoxes boxes;
+    vqtest::FakeDesktop desktop;
+    CLogFile log(false, RegKeyOrderProcessing);
+    log.Report("No window", "", MB_OK);
+    desktop.active = desktop.Add(std::string(200, 'T'));
+    log.Report("Titled", "", MB_OK);
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0].caption, "");
+    EXPECT_EQ(boxes.Shown()[1].caption, std::string(127, 'T'));
 }
 
 TEST_F(LogFileTest, SilentReportWithoutAListBoxStillReachesTheFile) {

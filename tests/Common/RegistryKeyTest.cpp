@@ -50,7 +50,8 @@ TEST_F(RegistryKeyTest, KeyPathsFollowTheKeyTable) {
         {RegKeyStorefront, "", 7, "Software\\Corvex\\Catalog7"},
         {RegKeyStorefront, "", 11, "Software\\Corvex\\Catalog11"},
         {RegKeyStorefront, "\\Sites", -1, "Software\\Corvex\\Catalog30\\Sites"},
-        {RegKeyAbsolute, "Software\\Microsoft\\Internet Explorer", -1, "Software\\Microsoft\\Internet Explorer"},
+        {RegKeyAbsolute, "Software\\Microsoft\\Internet Explorer", -1,
+         "Software\\Microsoft\\Internet Explorer"},
         {40, "", -1, "Software\\Quarrow\\EBid"},
         {0, "\\X", -1, "Software\\Quarrow\\X"},
         {23, "", -1, "Software\\Quarrow"},
@@ -180,8 +181,8 @@ VQ_CHILD(write_settings) {
 }
 
 TEST_F(RegistryKeyTest, ProgramsWritingAtOnceLoseNothing) {
-    ASSERT_EQ(vqtest::RunChildren({{"write_settings", {"a"}}, {"write_settings", {"b"}},
-                                   {"write_settings", {"c"}}}),
+    ASSERT_EQ(vqtest::RunChildren(
+                  {{"write_settings", {"a"}}, {"write_settings", {"b"}}, {"write_settings", {"c"}}}),
               0);
     for (const char* who : {"a", "b", "c"}) {
         for (int i = 0; i < 100; ++i) {

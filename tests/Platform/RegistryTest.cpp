@@ -39,8 +39,8 @@ private:
 };
 
 LONG Create(HKEY root, const char* path, Key& key, DWORD* disposition = nullptr) {
-    return RegCreateKeyExA(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key.Out(),
-                           disposition);
+    return RegCreateKeyExA(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                           key.Out(), disposition);
 }
 
 LONG Open(HKEY root, const char* path, Key& key, REGSAM sam = KEY_READ) {
@@ -63,7 +63,8 @@ std::optional<std::string> Query(HKEY key, const char* name, DWORD* type = nullp
         return std::nullopt;
     std::string bytes(size, '\x7f');
     DWORD got = size;
-    if (RegQueryValueExA(key, name, nullptr, type, reinterpret_cast<BYTE*>(bytes.data()), &got) != ERROR_SUCCESS ||
+    if (RegQueryValueExA(key, name, nullptr, type, reinterpret_cast<BYTE*>(bytes.data()), &got) !=
+            ERROR_SUCCESS ||
         got != size)
         return std::nullopt;
     return bytes;
@@ -71,7 +72,8 @@ std::optional<std::string> Query(HKEY key, const char* name, DWORD* type = nullp
 
 std::optional<DWORD> QueryDword(HKEY key, const char* name) {
     DWORD value = 0, type = 0, size = sizeof value;
-    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+            ERROR_SUCCESS ||
         type != REG_DWORD || size != sizeof value)
         return std::nullopt;
     return value;
@@ -108,11 +110,13 @@ std::vector<std::string> ValueNames(HKEY key) {
 }
 
 unsigned Mode(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
 }
 
-bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+bool Exists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
 
 class RegistryTest : public vqtest::SandboxTest {};
 
@@ -183,7 +187,8 @@ TEST_F(RegistryTest, QueryFollowsTheWindowsSizeProtocol) {
     char big[16];
     std::memset(big, 'x', sizeof big);
     size = sizeof big;
-    EXPECT_EQ(RegQueryValueExA(key, "Name", nullptr, nullptr, reinterpret_cast<BYTE*>(big), &size), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(key, "Name", nullptr, nullptr, reinterpret_cast<BYTE*>(big), &size),
+              ERROR_SUCCESS);
     EXPECT_EQ(size, 4u);
     EXPECT_STREQ(big, "abc");
 
@@ -238,13 +243,14 @@ TEST_F(RegistryTest, NamesMatchWithoutCaseAndKeepTheirFirstSpelling) {
         ASSERT_EQ(SetString(created, c.created, "v"), ERROR_SUCCESS);
 
         Key found;
-        EXPECT_EQ(Open(HKEY_CURRENT_USER, other.c_str(), found), c.same ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(Open(HKEY_CURRENT_USER, other.c_str(), found),
+                  c.same ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
         EXPECT_EQ(Query(created, c.lookedUp).has_value(), c.same);
 
         // A rewrite under the other spelling replaces the value in place and keeps the first name.
         ASSERT_EQ(SetString(created, c.lookedUp, "w"), ERROR_SUCCESS);
-        auto expectedNames = c.same ? std::vector<std::string>{c.created}
-                                    : std::vector<std::string>{c.created, c.lookedUp};
+        auto expectedNames =
+            c.same ? std::vector<std::string>{c.created} : std::vector<std::string>{c.created, c.lookedUp};
         EXPECT_EQ(ValueNames(created), expectedNames);
         DWORD disposition = 0;
         Key again;
@@ -253,8 +259,8 @@ TEST_F(RegistryTest, NamesMatchWithoutCaseAndKeepTheirFirstSpelling) {
     }
     Key parent;
     ASSERT_EQ(Open(HKEY_CURRENT_USER, "SOFTWARE\\case", parent), ERROR_SUCCESS);
-    EXPECT_EQ(SubKeys(parent), (std::vector<std::string>{"Settings", "Région", "ÀÖØÞ", "Ünïcödé", "×", "÷", "ß",
-                                                         "SS", "é", "e"}));
+    EXPECT_EQ(SubKeys(parent), (std::vector<std::string>{"Settings", "Région", "ÀÖØÞ", "Ünïcödé", "×", "÷",
+                                                         "ß", "SS", "é", "e"}));
 }
 
 // ---- Keys -------------------------------------------------------------------------------------
@@ -364,7 +370,8 @@ TEST_F(RegistryTest, DeletingFollowsTheWindowsRules) {
     ASSERT_EQ(Create(HKEY_CURRENT_USER, "Software\\Del\\Child", again, &disposition), ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
     EXPECT_EQ(ValueNames(again), std::vector<std::string>{});
-    EXPECT_EQ(Query(parent, "kept"), std::nullopt) << "the old handle does not reach the new key";
+    EXPECT_EQ(SetString(parent, "stray", "x"), ERROR_KEY_DELETED)
+        << "the old handle does not reach the new key";
 
     // An empty name deletes the key behind the handle.
     EXPECT_EQ(RegDeleteKeyA(again, ""), ERROR_SUCCESS);
@@ -564,12 +571,12 @@ TEST_F(RegistryTest, UsersHasNoKeys) {
 
 // ---- Several writers --------------------------------------------------------------------------
 
-#define CHILD_CHECK(expr)                                                                                  \
-    do {                                                                                                   \
-        if (!(expr)) {                                                                                     \
-            std::fprintf(stderr, "child check failed at line %d: %s\n", __LINE__, #expr);                  \
-            return 1;                                                                                      \
-        }                                                                                                  \
+#define CHILD_CHECK(expr)                                                                                    \
+    do {                                                                                                     \
+        if (!(expr)) {                                                                                       \
+            std::fprintf(stderr, "child check failed at line %d: %s\n", __LINE__, #expr);                    \
+            return 1;                                                                                        \
+        }                                                                                                    \
     } while (0)
 
 constexpr int kValuesPerWriter = 200;
@@ -622,7 +629,8 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
             EXPECT_EQ(Query(own, name.c_str()), me + ":" + std::to_string(i) + '\0');
         }
         Key counter;
-        ASSERT_EQ(Open(HKEY_CURRENT_USER, ("Software\\Race\\Counters\\" + me).c_str(), counter), ERROR_SUCCESS);
+        ASSERT_EQ(Open(HKEY_CURRENT_USER, ("Software\\Race\\Counters\\" + me).c_str(), counter),
+                  ERROR_SUCCESS);
         EXPECT_EQ(QueryDword(counter, "Count"), static_cast<DWORD>(kValuesPerWriter));
     }
     Key shared;
@@ -649,7 +657,8 @@ TEST_F(RegistryTest, ThreadsShareTheStoreSafely) {
                 Key key;
                 std::string path = "Software\\Threads\\T" + std::to_string(t);
                 if (Create(HKEY_CURRENT_USER, path.c_str(), key) != ERROR_SUCCESS ||
-                    SetDword(key, ("V" + std::to_string(i)).c_str(), static_cast<DWORD>(i)) != ERROR_SUCCESS ||
+                    SetDword(key, ("V" + std::to_string(i)).c_str(), static_cast<DWORD>(i)) !=
+                        ERROR_SUCCESS ||
                     QueryDword(key, ("V" + std::to_string(i)).c_str()) != static_cast<DWORD>(i))
                     ++failures[t];
             }

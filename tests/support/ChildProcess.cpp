@@ -18,7 +18,9 @@ std::map<std::string, ChildBody>& Children() {
 constexpr const char* kChildSwitch = "--vq-child";
 } // namespace
 
-ChildRegistration::ChildRegistration(const char* name, ChildBody body) { Children()[name] = body; }
+ChildRegistration::ChildRegistration(const char* name, ChildBody body) {
+    Children()[name] = body;
+}
 
 int RunChildren(const std::vector<std::pair<std::string, std::vector<std::string>>>& children) {
     std::vector<pid_t> pids;

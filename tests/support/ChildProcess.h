@@ -22,7 +22,7 @@ bool RunChildIfAsked(int argc, char** argv, int& exitCode);
 
 } // namespace vqtest
 
-#define VQ_CHILD(name)                                                                             \
-    static int vqChild_##name(const std::vector<std::string>& args);                               \
-    static ::vqtest::ChildRegistration vqChildReg_##name(#name, &vqChild_##name);                  \
+#define VQ_CHILD(name)                                                                                       \
+    static int vqChild_##name(const std::vector<std::string>& args);                                         \
+    static ::vqtest::ChildRegistration vqChildReg_##name(#name, &vqChild_##name);                            \
     static int vqChild_##name([[maybe_unused]] const std::vector<std::string>& args)

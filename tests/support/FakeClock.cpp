@@ -11,7 +11,9 @@ FakeClock::FakeClock(int year, int month, int day, int hour, int minute, int sec
     afx::SetClockForTesting([this] { return m_now; });
 }
 
-FakeClock::~FakeClock() { afx::SetClockForTesting({}); }
+FakeClock::~FakeClock() {
+    afx::SetClockForTesting({});
+}
 
 void FakeClock::Set(int year, int month, int day, int hour, int minute, int second) {
     std::tm tm{};

@@ -13,6 +13,8 @@ ScriptedMessageBoxes::ScriptedMessageBoxes() {
     });
 }
 
-ScriptedMessageBoxes::~ScriptedMessageBoxes() { SetMessageBoxHandler(std::move(m_previous)); }
+ScriptedMessageBoxes::~ScriptedMessageBoxes() {
+    SetMessageBoxHandler(std::move(m_previous));
+}
 
 } // namespace vqtest
