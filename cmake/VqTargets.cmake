@@ -1,17 +1,19 @@
-# vq_library(<name> SOURCES ... [LINKS ...]): one library per layer folder.
+# vq_library(<name> [LINKS ...]): the library of a layer folder, made of every .cpp in it.
 function(vq_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
 endfunction()
 
-# vq_test(<folder> SOURCES ... [LINKS ...]): one test executable per top folder,
-# each test case a CTest test of its own so that ctest -j runs them apart.
+# vq_test(<folder> [LINKS ...]): one test executable per top folder, made of every *Test.cpp
+# under tests/<folder>; each test case is a CTest test of its own so that ctest -j runs them apart.
 function(vq_test folder)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
   set(exe test_${folder})
-  add_executable(${exe} ${ARG_SOURCES})
+  add_executable(${exe} ${sources})
   target_link_libraries(${exe} PRIVATE vq_testsupport ${ARG_LINKS})
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   include(GoogleTest)
