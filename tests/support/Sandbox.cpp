@@ -51,6 +51,9 @@ void SandboxTest::SetUp() {
     m_env->Set("ODBCSYSINI", Path("odbc"));
     m_env->Set("ODBCINI", Path("odbc/odbc.ini"));
     m_env->Set("VQ_PROGRAM_FOLDER", ProgramFolder());
+    // ODBCSYSINI also moves the driver list: the sandbox keeps the machine's installed drivers.
+    std::error_code ec;
+    fs::copy_file("/etc/odbcinst.ini", Path("odbc/odbcinst.ini"), ec);
 }
 
 void SandboxTest::TearDown() {
