@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <pwd.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -507,6 +508,51 @@ void EmptyClass(LPSTR cls, DWORD* cchClass) {
         *cchClass = 0;
 }
 
+// ---- Calls ------------------------------------------------------------------------------------
+
+// What an API call asks of the key it is handed.
+struct Need {
+    REGSAM rights = 0;      // the handle must have been opened with these
+    bool write = false;     // a write transaction; the other stores than the user's are refused...
+    bool orRead = false;    // ...or, with this, read instead
+    bool makeStore = false; // a missing user store is made, from a root handle only
+};
+
+// One API call's hold on a key: the lock, the resolved handle, its store and a transaction in
+// which the key is known to be there. db is null, and nothing more is open, when a root handle
+// has no store (yet).
+class KeyScope {
+public:
+    HKEY__ k;
+    sqlite3* db = nullptr;
+    bool writing = false;
+
+    LONG Open(HKEY key, const Need& need) {
+        if (LONG e = Resolve(key, k))
+            return e;
+        if (need.write && k.root != Root::User && !need.orRead)
+            return ERROR_ACCESS_DENIED;
+        if ((k.sam & need.rights) != need.rights)
+            return ERROR_ACCESS_DENIED;
+        writing = need.write && k.root == Root::User;
+        // A handle into a store that has gone must not bring it back empty.
+        bool make = writing && need.makeStore && k.id == kRootId;
+        if (LONG e = Connect(k.root, k.file, make, db))
+            return e;
+        if (!db) // no store: only a root handle still stands
+            return k.id == kRootId ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+        txn_.emplace(db);
+        if (LONG e = txn_->Begin(writing))
+            return e;
+        return CheckAlive(db, k.id);
+    }
+    LONG Commit() { return txn_->Commit(); }
+
+private:
+    std::lock_guard<std::mutex> lock_{Global().mutex};
+    std::optional<Transaction> txn_; // after lock_, so a rollback still runs under it
+};
+
 } // namespace
 
 // ---- API --------------------------------------------------------------------------------------
@@ -514,29 +560,18 @@ void EmptyClass(LPSTR cls, DWORD* cchClass) {
 LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM samDesired, HKEY* result) {
     if (!result)
         return ERROR_INVALID_PARAMETER;
-    std::lock_guard lock(Global().mutex);
-    HKEY__ k;
-    if (LONG e = Resolve(key, k))
+    KeyScope scope;
+    if (LONG e = scope.Open(key, {}))
         return e;
+    std::int64_t id = scope.k.id;
     auto parts = SplitPath(subKey);
-    sqlite3* db;
-    if (LONG e = Connect(k.root, k.file, false, db))
-        return e;
-    std::int64_t id = k.id;
-    if (db) {
-        Transaction t(db);
-        if (LONG e = t.Begin(false))
+    if (scope.db) {
+        if (LONG e = Walk(scope.db, id, parts, false, nullptr))
             return e;
-        if (LONG e = CheckAlive(db, id))
-            return e;
-        if (LONG e = Walk(db, id, parts, false, nullptr))
-            return e;
-    } else if (LONG e = CheckAlive(db, id)) {
-        return e;
     } else if (!parts.empty()) {
         return ERROR_FILE_NOT_FOUND;
     }
-    *result = NewHandle(k.root, k.file, id, samDesired);
+    *result = NewHandle(scope.k.root, scope.k.file, id, samDesired);
     return ERROR_SUCCESS;
 }
 
@@ -544,60 +579,37 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR cls, DWORD o
                      void* securityAttributes, HKEY* result, DWORD* disposition) {
     if (!result || !subKey)
         return ERROR_INVALID_PARAMETER;
-    std::lock_guard lock(Global().mutex);
-    HKEY__ k;
-    if (LONG e = Resolve(key, k))
+    KeyScope scope;
+    if (LONG e = scope.Open(key, {.write = true, .orRead = true, .makeStore = true}))
         return e;
+    std::int64_t id = scope.k.id;
     auto parts = SplitPath(subKey);
-    std::int64_t id = k.id;
     bool created = false;
 
-    sqlite3* db;
-    if (k.root != Root::User) {
+    if (!scope.writing) {
         // Read-only stores: an existing key opens, anything else would be a write.
-        if (LONG e = Connect(k.root, k.file, false, db))
-            return e;
-        if (db) {
-            Transaction t(db);
-            if (LONG e = t.Begin(false))
-                return e;
-            if (LONG e = CheckAlive(db, id))
-                return e;
-            LONG e = Walk(db, id, parts, false, nullptr);
+        if (scope.db) {
+            LONG e = Walk(scope.db, id, parts, false, nullptr);
             if (e == ERROR_FILE_NOT_FOUND)
                 return ERROR_ACCESS_DENIED;
             if (e)
                 return e;
-        } else if (LONG e = CheckAlive(db, id)) {
-            return e;
         } else if (!parts.empty()) {
             return ERROR_ACCESS_DENIED;
         }
     } else {
-        if (id != kRootId) {
-            // A handle into a store that has gone must not bring it back empty.
-            if (LONG e = Connect(k.root, k.file, false, db))
-                return e;
-            if (!db)
-                return ERROR_KEY_DELETED;
-        } else if (LONG e = Connect(k.root, k.file, true, db)) {
-            return e;
-        }
-        Transaction t(db);
-        if (LONG e = t.Begin(true))
-            return e;
-        if (LONG e = CheckAlive(db, id))
-            return e;
+        if (!scope.db) // nowhere to put the user store
+            return ERROR_CANTWRITE;
         std::int64_t probe = id;
-        LONG found = Walk(db, probe, parts, false, nullptr);
-        if (found == ERROR_FILE_NOT_FOUND && !(k.sam & KEY_CREATE_SUB_KEY))
+        LONG found = Walk(scope.db, probe, parts, false, nullptr);
+        if (found == ERROR_FILE_NOT_FOUND && !(scope.k.sam & KEY_CREATE_SUB_KEY))
             return ERROR_ACCESS_DENIED;
-        if (LONG e = Walk(db, id, parts, true, &created))
+        if (LONG e = Walk(scope.db, id, parts, true, &created))
             return e;
-        if (LONG e = t.Commit())
+        if (LONG e = scope.Commit())
             return e;
     }
-    *result = NewHandle(k.root, k.file, id, samDesired);
+    *result = NewHandle(scope.k.root, scope.k.file, id, samDesired);
     if (disposition)
         *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     return ERROR_SUCCESS;
@@ -616,24 +628,13 @@ LONG RegCloseKey(HKEY key) {
 LONG RegQueryValueExA(HKEY key, LPCSTR name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* cbData) {
     if (reserved || (data && !cbData))
         return ERROR_INVALID_PARAMETER;
-    std::lock_guard lock(Global().mutex);
-    HKEY__ k;
-    if (LONG e = Resolve(key, k))
+    KeyScope scope;
+    if (LONG e = scope.Open(key, {.rights = KEY_QUERY_VALUE}))
         return e;
-    if (!(k.sam & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
-    sqlite3* db;
-    if (LONG e = Connect(k.root, k.file, false, db))
-        return e;
-    if (!db)
-        return k.id == kRootId ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
-    Transaction t(db);
-    if (LONG e = t.Begin(false))
-        return e;
-    if (LONG e = CheckAlive(db, k.id))
-        return e;
-    Stmt s(db, "SELECT type, data FROM reg_values WHERE key=? AND folded=?");
-    s.Bind(1, k.id).Bind(2, Fold(name ? name : ""));
+    if (!scope.db)
+        return ERROR_FILE_NOT_FOUND;
+    Stmt s(scope.db, "SELECT type, data FROM reg_values WHERE key=? AND folded=?");
+    s.Bind(1, scope.k.id).Bind(2, Fold(name ? name : ""));
     int rc = s.Step();
     if (rc == SQLITE_DONE)
         return ERROR_FILE_NOT_FOUND;
@@ -648,79 +649,47 @@ LONG RegQueryValueExA(HKEY key, LPCSTR name, DWORD* reserved, DWORD* type, BYTE*
 LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD cbData) {
     if (!data && cbData)
         return ERROR_INVALID_PARAMETER;
-    std::lock_guard lock(Global().mutex);
-    HKEY__ k;
-    if (LONG e = Resolve(key, k))
+    KeyScope scope;
+    if (LONG e = scope.Open(key, {.rights = KEY_SET_VALUE, .write = true, .makeStore = true}))
         return e;
-    if (k.root != Root::User || !(k.sam & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
-    sqlite3* db;
-    if (LONG e = Connect(k.root, k.file, k.id == kRootId, db))
-        return e;
-    if (!db)
+    if (!scope.db)
         return ERROR_KEY_DELETED;
-    Transaction t(db);
-    if (LONG e = t.Begin(true))
-        return e;
-    if (LONG e = CheckAlive(db, k.id))
-        return e;
     // Rewriting keeps the row, so the value keeps its place and its first spelling.
-    Stmt s(db, "INSERT INTO reg_values(key, name, folded, type, data) VALUES(?,?,?,?,?) "
-               "ON CONFLICT(key, folded) DO UPDATE SET type=excluded.type, data=excluded.data");
+    Stmt s(scope.db, "INSERT INTO reg_values(key, name, folded, type, data) VALUES(?,?,?,?,?) "
+                     "ON CONFLICT(key, folded) DO UPDATE SET type=excluded.type, data=excluded.data");
     std::string n = name ? name : "";
-    s.Bind(1, k.id).Bind(2, n).Bind(3, Fold(n)).Bind(4, static_cast<std::int64_t>(type));
+    s.Bind(1, scope.k.id).Bind(2, n).Bind(3, Fold(n)).Bind(4, static_cast<std::int64_t>(type));
     BindValue(s, 5, type, data, cbData);
     if (int rc = s.Step(); rc != SQLITE_DONE)
         return MapError(rc, true);
-    return t.Commit();
+    return scope.Commit();
 }
 
 LONG RegDeleteValueA(HKEY key, LPCSTR name) {
-    std::lock_guard lock(Global().mutex);
-    HKEY__ k;
-    if (LONG e = Resolve(key, k))
+    KeyScope scope;
+    if (LONG e = scope.Open(key, {.rights = KEY_SET_VALUE, .write = true}))
         return e;
-    if (k.root != Root::User || !(k.sam & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
-    sqlite3* db;
-    if (LONG e = Connect(k.root, k.file, false, db))
-        return e;
-    if (!db)
-        return k.id == kRootId ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
-    Transaction t(db);
-    if (LONG e = t.Begin(true))
-        return e;
-    if (LONG e = CheckAlive(db, k.id))
-        return e;
-    Stmt s(db, "DELETE FROM reg_values WHERE key=? AND folded=?");
-    s.Bind(1, k.id).Bind(2, Fold(name ? name : ""));
+    if (!scope.db)
+        return ERROR_FILE_NOT_FOUND;
+    Stmt s(scope.db, "DELETE FROM reg_values WHERE key=? AND folded=?");
+    s.Bind(1, scope.k.id).Bind(2, Fold(name ? name : ""));
     if (int rc = s.Step(); rc != SQLITE_DONE)
         return MapError(rc, true);
-    if (sqlite3_changes(db) == 0)
+    if (sqlite3_changes(scope.db) == 0)
         return ERROR_FILE_NOT_FOUND;
-    return t.Commit();
+    return scope.Commit();
 }
 
 LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {
     if (!subKey)
         return ERROR_INVALID_PARAMETER;
-    std::lock_guard lock(Global().mutex);
-    HKEY__ k;
-    if (LONG e = Resolve(key, k))
+    KeyScope scope;
+    if (LONG e = scope.Open(key, {.write = true}))
         return e;
-    if (k.root != Root::User)
-        return ERROR_ACCESS_DENIED;
-    sqlite3* db;
-    if (LONG e = Connect(k.root, k.file, false, db))
-        return e;
-    if (!db)
-        return k.id == kRootId ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
-    Transaction t(db);
-    if (LONG e = t.Begin(true))
-        return e;
-    if (LONG e = CheckAlive(db, k.id))
-        return e;
-    std::int64_t id = k.id;
+    if (!scope.db)
+        return ERROR_FILE_NOT_FOUND;
+    sqlite3* db = scope.db;
+    std::int64_t id = scope.k.id;
     if (LONG e = Walk(db, id, SplitPath(subKey), false, nullptr))
         return e;
     if (id == kRootId)
@@ -740,31 +709,20 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {
     self.Bind(1, id);
     if ((rc = self.Step()) != SQLITE_DONE)
         return MapError(rc, true);
-    return t.Commit();
+    return scope.Commit();
 }
 
 LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, DWORD* cchName, DWORD* reserved, LPSTR cls,
                    DWORD* cchClass, void* lastWriteTime) {
     if (!name || !cchName || reserved)
         return ERROR_INVALID_PARAMETER;
-    std::lock_guard lock(Global().mutex);
-    HKEY__ k;
-    if (LONG e = Resolve(key, k))
+    KeyScope scope;
+    if (LONG e = scope.Open(key, {.rights = KEY_ENUMERATE_SUB_KEYS}))
         return e;
-    if (!(k.sam & KEY_ENUMERATE_SUB_KEYS))
-        return ERROR_ACCESS_DENIED;
-    sqlite3* db;
-    if (LONG e = Connect(k.root, k.file, false, db))
-        return e;
-    if (!db)
-        return k.id == kRootId ? ERROR_NO_MORE_ITEMS : ERROR_KEY_DELETED;
-    Transaction t(db);
-    if (LONG e = t.Begin(false))
-        return e;
-    if (LONG e = CheckAlive(db, k.id))
-        return e;
-    Stmt s(db, "SELECT name FROM reg_keys WHERE parent=? ORDER BY id LIMIT 1 OFFSET ?");
-    s.Bind(1, k.id).Bind(2, static_cast<std::int64_t>(index));
+    if (!scope.db)
+        return ERROR_NO_MORE_ITEMS;
+    Stmt s(scope.db, "SELECT name FROM reg_keys WHERE parent=? ORDER BY id LIMIT 1 OFFSET ?");
+    s.Bind(1, scope.k.id).Bind(2, static_cast<std::int64_t>(index));
     int rc = s.Step();
     if (rc == SQLITE_DONE)
         return ERROR_NO_MORE_ITEMS;
@@ -784,24 +742,13 @@ LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, DWORD* cchName, DWORD* res
                    BYTE* data, DWORD* cbData) {
     if (!name || !cchName || reserved || (data && !cbData))
         return ERROR_INVALID_PARAMETER;
-    std::lock_guard lock(Global().mutex);
-    HKEY__ k;
-    if (LONG e = Resolve(key, k))
+    KeyScope scope;
+    if (LONG e = scope.Open(key, {.rights = KEY_QUERY_VALUE}))
         return e;
-    if (!(k.sam & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
-    sqlite3* db;
-    if (LONG e = Connect(k.root, k.file, false, db))
-        return e;
-    if (!db)
-        return k.id == kRootId ? ERROR_NO_MORE_ITEMS : ERROR_KEY_DELETED;
-    Transaction t(db);
-    if (LONG e = t.Begin(false))
-        return e;
-    if (LONG e = CheckAlive(db, k.id))
-        return e;
-    Stmt s(db, "SELECT name, type, data FROM reg_values WHERE key=? ORDER BY id LIMIT 1 OFFSET ?");
-    s.Bind(1, k.id).Bind(2, static_cast<std::int64_t>(index));
+    if (!scope.db)
+        return ERROR_NO_MORE_ITEMS;
+    Stmt s(scope.db, "SELECT name, type, data FROM reg_values WHERE key=? ORDER BY id LIMIT 1 OFFSET ?");
+    s.Bind(1, scope.k.id).Bind(2, static_cast<std::int64_t>(index));
     int rc = s.Step();
     if (rc == SQLITE_DONE)
         return ERROR_NO_MORE_ITEMS;
@@ -823,32 +770,21 @@ LONG RegQueryInfoKeyA(HKEY key, LPSTR cls, DWORD* cchClass, DWORD* reserved, DWO
                       DWORD* maxValueLen, DWORD* cbSecurityDescriptor, void* lastWriteTime) {
     if (reserved)
         return ERROR_INVALID_PARAMETER;
-    std::lock_guard lock(Global().mutex);
-    HKEY__ k;
-    if (LONG e = Resolve(key, k))
-        return e;
-    if (!(k.sam & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
-    sqlite3* db;
-    if (LONG e = Connect(k.root, k.file, false, db))
+    KeyScope scope;
+    if (LONG e = scope.Open(key, {.rights = KEY_QUERY_VALUE}))
         return e;
     std::int64_t counts[5] = {};
-    if (db) {
-        Transaction t(db);
-        if (LONG e = t.Begin(false))
-            return e;
-        if (LONG e = CheckAlive(db, k.id))
-            return e;
+    if (sqlite3* db = scope.db) {
         Stmt ks(db,
                 "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0) FROM reg_keys WHERE parent=?");
-        ks.Bind(1, k.id);
+        ks.Bind(1, scope.k.id);
         if (int rc = ks.Step(); rc != SQLITE_ROW)
             return MapError(rc, false);
         Stmt vs(db, "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0), coalesce(max("
                     "CASE typeof(data) WHEN 'text' THEN length(CAST(data AS BLOB)) + 1 "
                     "WHEN 'integer' THEN (CASE type WHEN 11 THEN 8 ELSE 4 END) "
                     "WHEN 'blob' THEN length(data) ELSE 0 END), 0) FROM reg_values WHERE key=?");
-        vs.Bind(1, k.id);
+        vs.Bind(1, scope.k.id);
         if (int rc = vs.Step(); rc != SQLITE_ROW)
             return MapError(rc, false);
         counts[0] = ks.Int(0);
@@ -856,8 +792,6 @@ LONG RegQueryInfoKeyA(HKEY key, LPSTR cls, DWORD* cchClass, DWORD* reserved, DWO
         counts[2] = vs.Int(0);
         counts[3] = vs.Int(1);
         counts[4] = vs.Int(2);
-    } else if (k.id != kRootId) {
-        return ERROR_KEY_DELETED;
     }
     EmptyClass(cls, cchClass);
     DWORD* outs[5] = {subKeys, maxSubKeyLen, values, maxValueNameLen, maxValueLen};
