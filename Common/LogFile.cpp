@@ -42,11 +42,17 @@ bool WriteAll(int fd, const CString& bytes) {
 CLogFile::CLogFile(bool silent, int productId) : Silent(silent), m_nProductId(productId) {}
 
 CLogFile::~CLogFile() {
-    Guarded([&] {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    });
+    Guarded([&] { Restart(); });
+}
+
+void CLogFile::Restart() {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_bFileOpen = false;
+    m_bSettingRead = false;
+    LogToFile = 0;
 }
 
 bool CLogFile::SetSilent(bool silent) {

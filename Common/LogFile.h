@@ -27,6 +27,9 @@ public:
     int ResetMark();
     CString GetListLine(int index) const;
     void ClearList();
+    // Closes the program log and forgets the "Log to file" setting, as a new process would have
+    // them: the next line reads the setting again and opens the file with a new header.
+    void Restart();
 
     // Fields other code sets directly.
     long LogToFile = 0;

@@ -1,5 +1,7 @@
 #include "support/Sandbox.h"
 
+#include "Common/LogFile.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +43,7 @@ void ScopedEnv::Set(const std::string& name, const std::string& value) {
 }
 
 void SandboxTest::SetUp() {
+    g_Log.Restart();
     m_temp.emplace();
     m_env.emplace();
     for (const char* sub : {"config", "etc", "odbc", "program", "home"})
@@ -57,6 +60,8 @@ void SandboxTest::SetUp() {
 }
 
 void SandboxTest::TearDown() {
+    // The process-wide log must not keep writing into this sandbox after it is gone.
+    g_Log.Restart();
     m_env.reset();
     m_temp.reset();
 }
