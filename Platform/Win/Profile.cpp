@@ -1,0 +1,642 @@
+#include "Platform/Win/Profile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr const char* kBlanks = " \t\r\n\v\f";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The characters of the Windows-1252 bytes 0x80-0x9F. The five bytes the code page leaves
+// undefined map to the C1 controls of the same number, as Windows maps them, so that a file
+// read and written back keeps every byte.
+constexpr char32_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// Decodes one well-formed UTF-8 character at s[i] (no overlong forms, surrogates or values above
+// U+10FFFF); returns its length, or 0 when the bytes there are not UTF-8.
+size_t DecodeUtf8(std::string_view s, size_t i, char32_t& c) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    if (lead < 0x80) {
+        c = lead;
+        return 1;
+    }
+    size_t length;
+    char32_t minimum;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        minimum = 0x80;
+        c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        minimum = 0x800;
+        c = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        minimum = 0x10000;
+        c = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > s.size())
+        return 0;
+    for (size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(s[i + k]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (next & 0x3F);
+    }
+    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+bool IsUtf8(std::string_view s) {
+    char32_t c;
+    for (size_t i = 0; i < s.size();) {
+        size_t length = DecodeUtf8(s, i, c);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::string Cp1252ToUtf8(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size() + bytes.size() / 8);
+    for (char b : bytes) {
+        const auto byte = static_cast<unsigned char>(b);
+        if (byte >= 0x80 && byte < 0xA0)
+            AppendUtf8(text, kCp1252High[byte - 0x80]);
+        else
+            AppendUtf8(text, byte);
+    }
+    return text;
+}
+
+// Characters the code page lacks become "?", as Windows writes them; bytes that are not UTF-8
+// pass through unchanged.
+std::string Utf8ToCp1252(std::string_view text) {
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        char32_t c;
+        size_t length = DecodeUtf8(text, i, c);
+        if (length == 0) {
+            bytes += text[i++];
+            continue;
+        }
+        i += length;
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            bytes += static_cast<char>(c);
+            continue;
+        }
+        char byte = '?';
+        for (int k = 0; k < 32; ++k) {
+            if (kCp1252High[k] == c)
+                byte = static_cast<char>(0x80 + k);
+        }
+        bytes += byte;
+    }
+    return bytes;
+}
+
+std::string_view Trim(std::string_view s) {
+    size_t first = s.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos)
+        return {};
+    size_t last = s.find_last_not_of(kBlanks);
+    return s.substr(first, last - first + 1);
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    return CString(a).CompareNoCase(CString(b)) == 0;
+}
+
+bool HasLineBreak(const char* text) {
+    return text && std::strpbrk(text, "\r\n") != nullptr;
+}
+
+enum class LineKind { Blank, Comment, Section, Key, Other };
+
+struct ParsedLine {
+    LineKind kind = LineKind::Blank;
+    std::string_view name;  // section or key name, trimmed
+    std::string_view value; // trimmed, valid when hasValue
+    bool hasValue = false;
+};
+
+ParsedLine ParseLine(std::string_view text) {
+    ParsedLine parsed;
+    std::string_view line = Trim(text);
+    if (line.empty())
+        return parsed;
+    if (line[0] == ';') {
+        parsed.kind = LineKind::Comment;
+    } else if (line[0] == '[') {
+        size_t close = line.find(']');
+        if (close == std::string_view::npos) {
+            parsed.kind = LineKind::Other;
+        } else {
+            parsed.kind = LineKind::Section;
+            parsed.name = Trim(line.substr(1, close - 1));
+        }
+    } else {
+        parsed.kind = LineKind::Key;
+        size_t equals = line.find('=');
+        if (equals == std::string_view::npos) {
+            parsed.name = line;
+        } else {
+            parsed.name = Trim(line.substr(0, equals));
+            parsed.value = Trim(line.substr(equals + 1));
+            parsed.hasValue = true;
+        }
+    }
+    return parsed;
+}
+
+struct Line {
+    std::string text; // decoded, without its line end
+    std::string end;  // "\r\n", "\n", or "" on a last line that has none
+};
+
+// One INI file as lines. Loaded per call: other programs change the files between our calls.
+class IniFile {
+public:
+    enum class LoadResult { Loaded, Missing, Failed };
+
+    LoadResult Load(const char* path) {
+        m_path = path;
+        FILE* file = std::fopen(path, "rb");
+        if (!file)
+            return errno == ENOENT ? LoadResult::Missing : LoadResult::Failed;
+        std::string bytes;
+        char block[65536];
+        size_t count;
+        while ((count = std::fread(block, 1, sizeof(block), file)) > 0)
+            bytes.append(block, count);
+        bool failed = std::ferror(file) != 0;
+        std::fclose(file);
+        if (failed)
+            return LoadResult::Failed;
+        m_exists = true;
+        std::string_view view = bytes;
+        if (view.starts_with(kByteOrderMark)) {
+            m_bom = true;
+            view.remove_prefix(kByteOrderMark.size());
+        }
+        m_cp1252 = !IsUtf8(view);
+        Split(m_cp1252 ? Cp1252ToUtf8(view) : std::string(view));
+        return LoadResult::Loaded;
+    }
+
+    bool Save() const;
+
+    // The index of the first header of the section, or -1.
+    int FindSection(std::string_view name) const {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            ParsedLine parsed = ParseLine(lines[i].text);
+            if (parsed.kind == LineKind::Section && SameName(parsed.name, name))
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+    // The index after the last line of the section that starts at header.
+    int SectionEnd(int header) const {
+        size_t i = static_cast<size_t>(header) + 1;
+        while (i < lines.size() && ParseLine(lines[i].text).kind != LineKind::Section)
+            ++i;
+        return static_cast<int>(i);
+    }
+
+    // The index of the last line of the section that is not blank (the header when all are).
+    int LastContentLine(int header) const {
+        int last = header;
+        for (int i = header + 1, end = SectionEnd(header); i < end; ++i) {
+            if (ParseLine(lines[static_cast<size_t>(i)].text).kind != LineKind::Blank)
+                last = i;
+        }
+        return last;
+    }
+
+    int FindKey(int header, std::string_view key) const {
+        for (int i = header + 1, end = SectionEnd(header); i < end; ++i) {
+            ParsedLine parsed = ParseLine(lines[static_cast<size_t>(i)].text);
+            if (parsed.kind == LineKind::Key && SameName(parsed.name, key))
+                return i;
+        }
+        return -1;
+    }
+
+    // Inserts a line before index, giving the line before it a line end when it had none.
+    void InsertLine(int index, std::string text) {
+        if (index > 0 && lines[static_cast<size_t>(index) - 1].end.empty())
+            lines[static_cast<size_t>(index) - 1].end = NewLineEnd();
+        lines.insert(lines.begin() + index, Line{std::move(text), NewLineEnd()});
+    }
+
+    void AppendLine(std::string text) { InsertLine(static_cast<int>(lines.size()), std::move(text)); }
+
+    void EraseLines(int first, int last) { lines.erase(lines.begin() + first, lines.begin() + last); }
+
+    std::vector<Line> lines;
+
+private:
+    void Split(const std::string& text) {
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t lf = text.find('\n', start);
+            if (lf == std::string::npos) {
+                lines.push_back(Line{text.substr(start), ""});
+                break;
+            }
+            bool crlf = lf > start && text[lf - 1] == '\r';
+            size_t length = lf - start - (crlf ? 1 : 0);
+            lines.push_back(Line{text.substr(start, length), crlf ? "\r\n" : "\n"});
+            start = lf + 1;
+        }
+    }
+
+    std::string NewLineEnd() const {
+        for (const Line& line : lines) {
+            if (!line.end.empty())
+                return line.end;
+        }
+        return "\r\n";
+    }
+
+    std::string m_path;
+    bool m_exists = false;
+    bool m_bom = false;
+    bool m_cp1252 = false;
+};
+
+bool WriteAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<size_t>(written);
+    }
+    return true;
+}
+
+bool IniFile::Save() const {
+    std::string text;
+    for (const Line& line : lines)
+        text += line.text + line.end;
+    std::string bytes = m_bom ? std::string(kByteOrderMark) : std::string();
+    bytes += m_cp1252 ? Utf8ToCp1252(text) : text;
+
+    // A link is followed so that the file it points at is replaced, not the link itself.
+    std::string target = m_path;
+    struct stat status {};
+    bool existed = m_exists && ::stat(m_path.c_str(), &status) == 0;
+    if (existed) {
+        if (char* resolved = ::realpath(m_path.c_str(), nullptr)) {
+            target = resolved;
+            std::free(resolved);
+        }
+    }
+    size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = folder + (slash == std::string::npos ? "/." : ".") + name + "." + std::to_string(::getpid()) +
+               "." + std::to_string(counter++) + ".tmp";
+        // 0666 lets the umask decide for a new file, as creating it in place would.
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    bool ok =
+        WriteAll(fd, bytes) && (!existed || ::fchmod(fd, status.st_mode & 07777) == 0) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok)
+        ok = std::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok)
+        ::unlink(temp.c_str());
+    return ok;
+}
+
+// Writers read, change and replace the whole file; one at a time within the process.
+std::mutex g_writeLock;
+
+std::string DefaultText(LPCSTR def) {
+    std::string text = def ? def : "";
+    size_t end = text.find_last_not_of(" \t");
+    text.erase(end == std::string::npos ? 0 : end + 1);
+    return text;
+}
+
+std::string_view StripQuotes(std::string_view value) {
+    if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+DWORD CopyText(std::string_view text, LPSTR buffer, DWORD size) {
+    if (!buffer || size == 0)
+        return 0;
+    if (text.size() < size) {
+        std::memcpy(buffer, text.data(), text.size());
+        buffer[text.size()] = '\0';
+        return static_cast<DWORD>(text.size());
+    }
+    CString cut = CutText(CString(text), static_cast<int>(size - 1));
+    std::memcpy(buffer, cut.GetString(), static_cast<size_t>(cut.GetLength()));
+    buffer[cut.GetLength()] = '\0';
+    return size - 1;
+}
+
+DWORD CopyList(const std::vector<std::string>& items, LPSTR buffer, DWORD size) {
+    if (!buffer || size == 0)
+        return 0;
+    if (size == 1) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    size_t needed = 1;
+    for (const std::string& item : items)
+        needed += item.size() + 1;
+    size_t position = 0;
+    if (needed <= size) {
+        for (const std::string& item : items) {
+            std::memcpy(buffer + position, item.data(), item.size());
+            position += item.size();
+            buffer[position++] = '\0';
+        }
+        buffer[position] = '\0';
+        if (position + 1 < size)
+            buffer[position + 1] = '\0';
+        return static_cast<DWORD>(position);
+    }
+    // The texts that fit whole, then as much of the next as fits, then two NULs.
+    const size_t limit = size - 2;
+    for (const std::string& item : items) {
+        if (position + item.size() + 1 <= limit) {
+            std::memcpy(buffer + position, item.data(), item.size());
+            position += item.size();
+            buffer[position++] = '\0';
+            continue;
+        }
+        CString cut = CutText(CString(item), static_cast<int>(limit - position));
+        std::memcpy(buffer + position, cut.GetString(), static_cast<size_t>(cut.GetLength()));
+        position += static_cast<size_t>(cut.GetLength());
+        break;
+    }
+    std::memset(buffer + position, 0, size - position);
+    return size - 2;
+}
+
+// A file that cannot be read reads like a missing one.
+IniFile LoadForReading(LPCSTR fileName) {
+    IniFile ini;
+    if (fileName)
+        ini.Load(fileName);
+    return ini;
+}
+
+std::vector<std::string> LinesFromList(LPCSTR list) {
+    std::vector<std::string> lines;
+    for (const char* p = list; p && *p; p += std::strlen(p) + 1)
+        lines.emplace_back(p);
+    return lines;
+}
+
+UINT ParseWindowsInt(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    unsigned base = 10;
+    if (i + 1 < text.size() && text[i] == '0') {
+        char prefix = text[i + 1];
+        if (prefix == 'x' || prefix == 'X')
+            base = 16;
+        else if (prefix == 'o' || prefix == 'O')
+            base = 8;
+        else if (prefix == 'b' || prefix == 'B')
+            base = 2;
+        if (base != 10)
+            i += 2;
+    }
+    UINT value = 0;
+    for (; i < text.size(); ++i) {
+        char c = text[i];
+        unsigned digit;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        else
+            break;
+        if (digit >= base)
+            break;
+        value = value * base + digit;
+    }
+    return negative ? 0u - value : value;
+}
+
+// Finds the value of a key as a single read sees it: false when the section, the key or its
+// "=" is missing.
+bool FindValue(const IniFile& ini, LPCSTR section, LPCSTR key, std::string& value) {
+    int header = ini.FindSection(Trim(section));
+    if (header < 0)
+        return false;
+    int line = ini.FindKey(header, Trim(key));
+    if (line < 0)
+        return false;
+    ParsedLine parsed = ParseLine(ini.lines[static_cast<size_t>(line)].text);
+    if (!parsed.hasValue)
+        return false;
+    value = std::string(StripQuotes(parsed.value));
+    return true;
+}
+
+} // namespace
+
+CString DecodeProfileText(std::string_view bytes) {
+    if (bytes.starts_with(kByteOrderMark))
+        bytes.remove_prefix(kByteOrderMark.size());
+    return IsUtf8(bytes) ? CString(bytes) : CString(Cp1252ToUtf8(bytes));
+}
+
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buffer, DWORD size,
+                               LPCSTR fileName) {
+    if (!buffer || size == 0)
+        return 0;
+    IniFile ini = LoadForReading(fileName);
+    if (!section) {
+        std::vector<std::string> names;
+        for (const Line& line : ini.lines) {
+            ParsedLine parsed = ParseLine(line.text);
+            if (parsed.kind == LineKind::Section)
+                names.emplace_back(parsed.name);
+        }
+        return CopyList(names, buffer, size);
+    }
+    if (!key) {
+        std::vector<std::string> keys;
+        int header = ini.FindSection(Trim(section));
+        if (header >= 0) {
+            for (int i = header + 1, end = ini.SectionEnd(header); i < end; ++i) {
+                ParsedLine parsed = ParseLine(ini.lines[static_cast<size_t>(i)].text);
+                if (parsed.kind == LineKind::Key)
+                    keys.emplace_back(parsed.name);
+            }
+        }
+        return CopyList(keys, buffer, size);
+    }
+    std::string value;
+    if (!FindValue(ini, section, key, value))
+        value = DefaultText(def);
+    return CopyText(value, buffer, size);
+}
+
+UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, int def, LPCSTR fileName) {
+    if (!section || !key)
+        return static_cast<UINT>(def);
+    IniFile ini = LoadForReading(fileName);
+    std::string value;
+    if (!FindValue(ini, section, key, value) || value.empty())
+        return static_cast<UINT>(def);
+    return ParseWindowsInt(value);
+}
+
+DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR fileName) {
+    if (!buffer || size == 0)
+        return 0;
+    IniFile ini = LoadForReading(fileName);
+    std::vector<std::string> lines;
+    int header = section ? ini.FindSection(Trim(section)) : -1;
+    if (header >= 0) {
+        for (int i = header + 1, end = ini.SectionEnd(header); i < end; ++i) {
+            ParsedLine parsed = ParseLine(ini.lines[static_cast<size_t>(i)].text);
+            if (parsed.kind == LineKind::Key)
+                lines.push_back(std::string(parsed.name) +
+                                (parsed.hasValue ? "=" + std::string(parsed.value) : std::string()));
+            else if (parsed.kind == LineKind::Other)
+                lines.emplace_back(Trim(ini.lines[static_cast<size_t>(i)].text));
+        }
+    }
+    return CopyList(lines, buffer, size);
+}
+
+DWORD GetPrivateProfileSectionNamesA(LPSTR buffer, DWORD size, LPCSTR fileName) {
+    return GetPrivateProfileStringA(nullptr, nullptr, nullptr, buffer, size, fileName);
+}
+
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
+    if (!section || !fileName || HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value))
+        return FALSE;
+    std::lock_guard<std::mutex> lock(g_writeLock);
+    IniFile ini;
+    if (ini.Load(fileName) == IniFile::LoadResult::Failed)
+        return FALSE;
+    std::string_view name = Trim(section);
+    int header = ini.FindSection(name);
+    if (!key) {
+        if (header < 0)
+            return TRUE;
+        ini.EraseLines(header, ini.SectionEnd(header));
+        return ini.Save();
+    }
+    std::string_view keyName = Trim(key);
+    int line = header < 0 ? -1 : ini.FindKey(header, keyName);
+    if (!value) {
+        if (line < 0)
+            return TRUE;
+        ini.EraseLines(line, line + 1);
+        return ini.Save();
+    }
+    if (header < 0) {
+        ini.AppendLine("[" + std::string(name) + "]");
+        ini.AppendLine(std::string(keyName) + "=" + value);
+    } else if (line >= 0) {
+        // The name keeps the spelling the file gave it.
+        std::string stored(ParseLine(ini.lines[static_cast<size_t>(line)].text).name);
+        ini.lines[static_cast<size_t>(line)].text = stored + "=" + value;
+    } else {
+        ini.InsertLine(ini.LastContentLine(header) + 1, std::string(keyName) + "=" + value);
+    }
+    return ini.Save();
+}
+
+BOOL WritePrivateProfileSectionA(LPCSTR section, LPCSTR lines, LPCSTR fileName) {
+    if (!section || !fileName || HasLineBreak(section))
+        return FALSE;
+    std::vector<std::string> newLines = LinesFromList(lines);
+    for (const std::string& line : newLines) {
+        if (HasLineBreak(line.c_str()))
+            return FALSE;
+    }
+    std::lock_guard<std::mutex> lock(g_writeLock);
+    IniFile ini;
+    if (ini.Load(fileName) == IniFile::LoadResult::Failed)
+        return FALSE;
+    std::string_view name = Trim(section);
+    int header = ini.FindSection(name);
+    if (!lines) {
+        if (header < 0)
+            return TRUE;
+        ini.EraseLines(header, ini.SectionEnd(header));
+        return ini.Save();
+    }
+    if (header < 0) {
+        ini.AppendLine("[" + std::string(name) + "]");
+        for (std::string& line : newLines)
+            ini.AppendLine(std::move(line));
+    } else {
+        ini.EraseLines(header + 1, ini.LastContentLine(header) + 1);
+        int at = header + 1;
+        for (std::string& line : newLines)
+            ini.InsertLine(at++, std::move(line));
+    }
+    return ini.Save();
+}

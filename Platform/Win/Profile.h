@@ -1,0 +1,57 @@
+#pragma once
+// The Windows profile (INI file) functions. The files keep their Windows format because another
+// program on the same machine reads and writes them too, so the rules are Windows' own:
+// - section and key names compare without case (ASCII and the Latin-1 letters), the first
+//   matching section and, inside it, the first matching key win;
+// - blanks around names and values are ignored, and one pair of matching quotes (" or ')
+//   around a value is removed when a single value is read;
+// - lines starting with ";" are comments; a line without "=" is a key without a value;
+// - a file that is valid UTF-8 (a byte-order mark is skipped) is read as it is, any other file
+//   as Windows-1252; a rewrite keeps the file's encoding, its mark and every untouched byte;
+// - line ends are kept as they are; new lines take the file's first line end, CR LF in a file
+//   that has none (and so in a new file);
+// - a write replaces the file through a temporary file in the same folder, keeping its mode, so
+//   that a reader never sees half a file and a failed write leaves the old one.
+//
+// Paths are system paths: stored INI paths with "\" are converted by the callers, not here.
+// Buffer sizes and return counts are in bytes; a value cut to fit is never cut inside a character.
+#include "Platform/Afx/String.h"
+#include "Platform/Afx/WinTypes.h"
+
+#include <string_view>
+
+// With a section and a key: the value, or the default (its trailing blanks dropped) when the key
+// is missing; an existing key with an empty value gives "". A value that does not fit is cut to
+// size - 1 bytes and size - 1 is returned.
+// With section NULL: the section names; with key NULL: the key names of the section. A list is a
+// row of NUL-terminated texts closed by one more NUL; the count excludes the closing NUL. A list
+// that does not fit is cut, its last text ends with two NULs, and size - 2 is returned.
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buffer, DWORD size,
+                               LPCSTR fileName);
+
+// The value read as Windows reads it: blanks and a sign, then "0x" for hex (or "0o", "0b"), the
+// longest run of digits, wrapping at 32 bits, so "-5" gives (UINT)-5 and "12ab" gives 12. A
+// missing key or an empty value gives the default; any other text without digits gives 0.
+UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, int def, LPCSTR fileName);
+
+// The lines of the section as "key=value" (the names and values blank-trimmed, quotes kept),
+// lines without "=" as they stand, comments and blank lines left out; a list as above.
+DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR fileName);
+
+// Every section header of the file, in file order; a list as above.
+DWORD GetPrivateProfileSectionNamesA(LPSTR buffer, DWORD size, LPCSTR fileName);
+
+// Sets a value, creating the file and the section as needed. A NULL key removes the section, a
+// NULL value removes the key; removing what is not there succeeds without touching the file. A
+// NULL section, or a CR or LF in any of the texts (it would break the file into other lines),
+// gives FALSE.
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
+
+// Replaces every line of the section with the lines of the list (NUL-terminated texts closed by
+// one more NUL), creating the section as needed; blank lines that close the section stay. A NULL
+// list removes the section.
+BOOL WritePrivateProfileSectionA(LPCSTR section, LPCSTR lines, LPCSTR fileName);
+
+// File bytes as text: valid UTF-8 as it is (without its byte-order mark), anything else read as
+// Windows-1252. For code that reads INI text itself.
+CString DecodeProfileText(std::string_view bytes);
