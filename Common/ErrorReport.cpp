@@ -19,19 +19,19 @@ CString FormatFailure(const char* title, const char* file, long line) {
     return text;
 }
 
-void ReportFailureText(const CString& text, const char* title) {
+void ReportFailureText(const CString& text, const char* caption) {
     g_Log.ReadLogSetting();
     long saved = g_Log.LogToFile;
     g_Log.LogToFile = 1;
-    g_Log.Report(text, title, MB_OK | MB_ICONERROR);
+    g_Log.Report(text, caption, MB_OK | MB_ICONERROR);
     g_Log.LogToFile = saved;
     g_bExceptionHandled = true;
 }
 
-void ReportDatabaseFailure(const char* title, const CDBException& e, const char* file, long line) {
-    ReportFailureText(FormatDatabaseFailure(title, e.m_strError, file, line), title);
+void ReportDatabaseFailure(const ErrorTitle& title, const CDBException& e, const char* file, long line) {
+    ReportFailureText(FormatDatabaseFailure(title.title, e.m_strError, file, line), title.caption);
 }
 
-void ReportFailure(const char* title, const char* file, long line) {
-    ReportFailureText(FormatFailure(title, file, line), title);
+void ReportFailure(const ErrorTitle& title, const char* file, long line) {
+    ReportFailureText(FormatFailure(title.title, file, line), title.caption);
 }

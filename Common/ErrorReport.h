@@ -17,19 +17,27 @@ inline void SetErrorStep(long step) {
     g_nErrorStep = step;
 }
 
+// The title a source file reports under; the box caption is the title unless the unit names another.
+struct ErrorTitle {
+    ErrorTitle(const char* title) : title(title), caption(title) {}
+    ErrorTitle(const char* title, const char* caption) : title(title), caption(caption) {}
+    const char* title;
+    const char* caption;
+};
+
 // "%s, %s (Error code: %ld at %s:%ld)": title, the database's error text, step, file, line.
 CString FormatDatabaseFailure(const char* title, const CString& error, const char* file, long line);
 // "%s (Error code: %ld at %s:%ld)": title, step, file, line.
 CString FormatFailure(const char* title, const char* file, long line);
 
-// Shows (or, in a silent run, logs) the text under the title and writes it to the program log.
-void ReportFailureText(const CString& text, const char* title);
+// Shows (or, in a silent run, logs) the text under the caption and writes it to the program log.
+void ReportFailureText(const CString& text, const char* caption);
 
-void ReportDatabaseFailure(const char* title, const CDBException& e, const char* file, long line);
-void ReportFailure(const char* title, const char* file, long line);
+void ReportDatabaseFailure(const ErrorTitle& title, const CDBException& e, const char* file, long line);
+void ReportFailure(const ErrorTitle& title, const char* file, long line);
 
 template <class Body>
-bool RunReported(const char* title, Body&& body,
+bool RunReported(const ErrorTitle& title, Body&& body,
                  const std::source_location& where = std::source_location::current()) {
     try {
         body();

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kTitle = "File Gen Error";
+const ErrorTitle kTitle("File Gen Error", "File Gen");
 
 } // namespace
 

@@ -65,6 +65,13 @@ TEST_F(ErrorReportTest, AnyOtherFailureUsesTheShortForm) {
     }
 }
 
+TEST_F(ErrorReportTest, AUnitMayNameItsOwnBoxCaption) {
+    EXPECT_FALSE(RunReported({"File Gen Error", "File Gen"}, [] { throw std::runtime_error("x"); }));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].caption, "File Gen");
+    EXPECT_EQ(boxes.Shown()[0].text.rfind("File Gen Error (Error code:", 0), 0u);
+}
+
 TEST_F(ErrorReportTest, SilentRunPutsTheReportInTheRunList) {
     CMemoryListBox list;
     g_Log.ListBox = &list;

@@ -1,0 +1,16 @@
+#pragma once
+// A native order file may arrive zipped by the order export of the main program: a zip with a
+// fixed password whose first entry, under a fixed name, holds the plain order file.
+#include "Platform/Afx/String.h"
+
+// Both values must be the same as those the order export writes with.
+constexpr const char* kDefaultOrderFilePassword = "Qz7mW4xK";
+constexpr const char* kOrderFileIdentityName = "VQOrd.txt";
+
+// The order-file password: a setting, so that a site can change it together with the export.
+CString GetOrderFilePassword();
+
+// When the import file is such a zip, puts the plain order file in its place and appends its first
+// lines to the head text. Anything else (no zip, another zip, a wrong password) leaves the file
+// and the head text alone. Returns the path of the file to import: always the same path.
+CString ExtractZippedOrderFile(const CString& importFilePath, CString& headText);
