@@ -2,6 +2,7 @@
 
 #include "Common/LogFile.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +43,23 @@ void ScopedEnv::Set(const std::string& name, const std::string& value) {
     setenv(name.c_str(), value.c_str(), 1);
 }
 
+namespace {
+
+// ODBCSYSINI moves the driver list as well as the system data sources, and unixODBC reads it once
+// per process: every sandbox of a process shares one folder holding the machine's drivers.
+std::string DriverListFolder() {
+    static TempFolder folder;
+    static bool filled = [] {
+        std::error_code ec;
+        fs::copy_file("/etc/odbcinst.ini", folder / "odbcinst.ini", ec);
+        return true;
+    }();
+    (void)filled;
+    return folder.Path();
+}
+
+} // namespace
+
 void SandboxTest::SetUp() {
     g_Log.Restart();
     m_temp.emplace();
@@ -51,12 +69,9 @@ void SandboxTest::SetUp() {
     m_env->Set("HOME", Path("home"));
     m_env->Set("XDG_CONFIG_HOME", Path("config"));
     m_env->Set("XDG_CONFIG_DIRS", Path("etc"));
-    m_env->Set("ODBCSYSINI", Path("odbc"));
+    m_env->Set("ODBCSYSINI", DriverListFolder());
     m_env->Set("ODBCINI", Path("odbc/odbc.ini"));
     m_env->Set("VQ_PROGRAM_FOLDER", ProgramFolder());
-    // ODBCSYSINI also moves the driver list: the sandbox keeps the machine's installed drivers.
-    std::error_code ec;
-    fs::copy_file("/etc/odbcinst.ini", Path("odbc/odbcinst.ini"), ec);
 }
 
 void SandboxTest::TearDown() {
@@ -77,6 +92,14 @@ void WriteWholeFile(const std::string& path, const std::string& bytes) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+std::vector<std::string> ListTree(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        names.push_back(fs::relative(entry.path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace vqtest

@@ -1,0 +1,47 @@
+#pragma once
+// The ODBC installer: the user's data sources, the installed drivers, and the compact and repair
+// requests that the Access driver took through the same door. Every function records the
+// installer's error records of its last failure for GetOdbcInstallerErrors.
+#include "Platform/Afx/String.h"
+#include "Platform/Db/Odbc.h"
+
+#include <utility>
+#include <vector>
+
+// The driver of a site's order database, as registered in odbcinst.ini.
+inline constexpr const char* kSQLiteOdbcDriver = "SQLite3";
+
+struct OdbcInstallerError {
+    int record;      // 1-based
+    RETCODE retCode; // of the SQLInstallerError call that gave the record
+    DWORD errorCode; // ODBC_ERROR_...
+    CString message;
+};
+
+std::vector<CString> GetInstalledOdbcDrivers();
+
+// Writes the data source afresh: an existing one of the same name loses its old attributes.
+BOOL CreateUserDataSource(const CString& dsn, const CString& driver,
+                          const std::vector<std::pair<CString, CString>>& attributes);
+// A site's order database: driver "SQLite3", Database= the file. The journal, sync and time-out
+// settings are not stored here; CDatabase adds them to every connection on this driver.
+BOOL CreateSQLiteDataSource(const CString& dsn, const CString& databasePath, const CString& description);
+// On the FreeTDS driver when it is installed, else on a driver named "SQL Server".
+BOOL CreateSqlServerDataSource(const CString& dsn, const CString& server, const CString& database,
+                               BOOL trustedConnection);
+CString SqlServerOdbcDriver();
+
+// TRUE when no data source of that name is left.
+BOOL RemoveUserDataSource(const CString& dsn);
+BOOL DataSourceExists(const CString& dsn);
+// Empty when the data source or the attribute is missing.
+CString GetDataSourceAttribute(const CString& dsn, const CString& key);
+
+// A compacted copy of a SQLite database file at targetPath, which must not exist yet.
+BOOL CompactDatabaseFile(const CString& databasePath, const CString& targetPath);
+// Checks the file and rebuilds its indexes and pages when the check finds damage; FALSE when damage
+// remains, with the check's findings as the error records.
+BOOL RepairDatabaseFile(const CString& databasePath);
+
+// The records of the last failure, at most maxRecords, empty after a success.
+std::vector<OdbcInstallerError> GetOdbcInstallerErrors(int maxRecords = 8);
