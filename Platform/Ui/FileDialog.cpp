@@ -1,0 +1,116 @@
+#include "Platform/Ui/FileDialog.h"
+
+#include "Platform/Ui/QtText.h"
+#include "Platform/Ui/UiDisplay.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include <mutex>
+
+namespace {
+
+std::mutex g_lock;
+FileDialogHandler g_handler;
+
+bool ShowFileDialog(const FileDialogRequest& request, CString& chosen) {
+    if (!IsDisplayWanted()) {
+        WriteUnattendedLine("File dialog not shown in an unattended run: " + request.title);
+        return false;
+    }
+    QFileDialog dialog(nullptr, ToQt(request.title), ToQt(request.initialPath),
+                       ToQt(QtFileFilter(request.filter)));
+    dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(request.open && (request.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
+                                                                           : QFileDialog::AnyFile);
+    if (!request.open && !(request.flags & OFN_OVERWRITEPROMPT))
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    CString extension = request.defaultExtension;
+    extension.TrimLeft("*.");
+    int cut = extension.FindOneOf(", ;");
+    if (cut >= 0)
+        extension = extension.Left(cut);
+    if (!extension.IsEmpty())
+        dialog.setDefaultSuffix(ToQt(extension));
+    if (!request.initialPath.IsEmpty())
+        dialog.selectFile(ToQt(request.initialPath));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    chosen = FromQt(dialog.selectedFiles().front());
+    return true;
+}
+
+} // namespace
+
+FileDialogHandler SetFileDialogHandler(FileDialogHandler handler) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    FileDialogHandler previous = std::move(g_handler);
+    g_handler = std::move(handler);
+    return previous;
+}
+
+CString QtFileFilter(const CString& filter) {
+    CString result;
+    int start = 0;
+    for (;;) {
+        int bar = filter.Find('|', start);
+        if (bar < 0)
+            break;
+        CString name = filter.Mid(start, bar - start);
+        int end = filter.Find('|', bar + 1);
+        CString patterns = end < 0 ? filter.Mid(bar + 1) : filter.Mid(bar + 1, end - bar - 1);
+        start = end < 0 ? filter.GetLength() : end + 1;
+        if (name.IsEmpty())
+            break;
+        patterns.Replace(';', ' ');
+        patterns.Replace("*.*", "*");
+        if (!result.IsEmpty())
+            result += ";;";
+        // Qt reads the patterns from the last brackets of the name, so they go there.
+        result += name + " (" + patterns + ")";
+        if (end < 0)
+            break;
+    }
+    return result;
+}
+
+CFileDialog::CFileDialog(BOOL openFileDialog, LPCTSTR defaultExtension, LPCTSTR fileName, DWORD flags,
+                         LPCTSTR filter, CWnd*) {
+    m_request.open = openFileDialog;
+    m_request.defaultExtension = defaultExtension;
+    m_request.initialPath = fileName;
+    m_request.flags = flags;
+    m_request.filter = filter;
+    m_request.title = openFileDialog ? "Open" : "Save As";
+}
+
+INT_PTR CFileDialog::DoModal() {
+    FileDialogHandler handler;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        handler = g_handler;
+    }
+    CString chosen;
+    bool ok = handler ? handler(m_request, chosen) : ShowFileDialog(m_request, chosen);
+    if (!ok)
+        return IDCANCEL;
+    m_strPathName = chosen;
+    return IDOK;
+}
+
+CString CFileDialog::GetFileName() const {
+    int slash = m_strPathName.ReverseFind('/');
+    return slash < 0 ? m_strPathName : m_strPathName.Mid(slash + 1);
+}
+
+CString CFileDialog::GetFileExt() const {
+    CString name = GetFileName();
+    int dot = name.ReverseFind('.');
+    return dot < 0 ? CString() : name.Mid(dot + 1);
+}
+
+CString CFileDialog::GetFileTitle() const {
+    CString name = GetFileName();
+    int dot = name.ReverseFind('.');
+    return dot < 0 ? name : name.Left(dot);
+}

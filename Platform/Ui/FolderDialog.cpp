@@ -1,0 +1,40 @@
+#include "Platform/Ui/FolderDialog.h"
+
+#include "Platform/Ui/QtText.h"
+#include "Platform/Ui/UiDisplay.h"
+#include "Platform/Ui/WindowHandles.h"
+
+#include <QFileDialog>
+
+#include <mutex>
+
+namespace {
+std::mutex g_lock;
+FolderDialogHandler g_handler;
+} // namespace
+
+FolderDialogHandler SetFolderDialogHandler(FolderDialogHandler handler) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    FolderDialogHandler previous = std::move(g_handler);
+    g_handler = std::move(handler);
+    return previous;
+}
+
+BOOL BrowseForFolder(HWND owner, const CString& title, const CString& initialFolder, CString& chosen) {
+    FolderDialogHandler handler;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        handler = g_handler;
+    }
+    if (handler)
+        return handler(title, initialFolder, chosen);
+    if (!IsDisplayWanted()) {
+        WriteUnattendedLine("Folder dialog not shown in an unattended run: " + title);
+        return FALSE;
+    }
+    QString folder = QFileDialog::getExistingDirectory(WidgetOf(owner), ToQt(title), ToQt(initialFolder));
+    if (folder.isEmpty())
+        return FALSE;
+    chosen = FromQt(folder);
+    return TRUE;
+}

@@ -1,0 +1,257 @@
+#include "Platform/Ui/PropertySheet.h"
+
+#include "Platform/Ui/PropertyPage.h"
+#include "Platform/Ui/QtText.h"
+#include "Platform/Ui/WindowHandles.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+void SendCommand(QWidget* window, int id) {
+    if (CWnd* owner = CWnd::FromHandlePermanent(HandleOf(window))) {
+        CNotify notify;
+        notify.id = id;
+        notify.code = BN_CLICKED;
+        owner->Notify(notify);
+    }
+}
+
+class SheetWidget : public QDialog {
+public:
+    SheetWidget(QWidget* parent, bool child) : QDialog(parent), m_child(child) {
+        if (child)
+            setWindowFlags(Qt::Widget);
+    }
+    void reject() override {
+        if (!m_child)
+            SendCommand(this, IDCANCEL);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (m_child) {
+            event->ignore();
+            return;
+        }
+        if (event->key() == Qt::Key_Escape)
+            SendCommand(this, IDCANCEL);
+        else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            SendCommand(this, IDOK);
+        else
+            QDialog::keyPressEvent(event);
+    }
+
+private:
+    bool m_child;
+};
+
+QPushButton* AddButton(QWidget* sheet, QHBoxLayout* row, const char* text, int id) {
+    auto* button = new QPushButton(QString::fromUtf8(text), sheet);
+    SetControlId(button, id);
+    HandleOf(button);
+    QObject::connect(button, &QPushButton::clicked, sheet, [sheet, id] { SendCommand(sheet, id); });
+    row->addWidget(button);
+    return button;
+}
+
+} // namespace
+
+CPropertySheet::CPropertySheet(const CString& caption, CWnd* parent, UINT selectPage)
+    : m_pParentWnd(parent), m_strCaption(caption), m_nActive(static_cast<int>(selectPage)) {}
+
+CPropertySheet::~CPropertySheet() {
+    DestroyWindow();
+}
+
+void CPropertySheet::AddPage(CPropertyPage* page) {
+    page->m_pSheet = this;
+    m_pages.push_back(page);
+    if (m_pTabs) {
+        auto* container = new QWidget();
+        m_pTabs->addTab(container, ToQt(page->GetCaption()));
+    }
+}
+
+CPropertyPage* CPropertySheet::GetPage(int index) const {
+    return index >= 0 && index < GetPageCount() ? m_pages[static_cast<size_t>(index)] : nullptr;
+}
+
+int CPropertySheet::GetPageIndex(CPropertyPage* page) const {
+    for (int i = 0; i < GetPageCount(); ++i)
+        if (m_pages[static_cast<size_t>(i)] == page)
+            return i;
+    return -1;
+}
+
+void CPropertySheet::SetTitle(const CString& caption) {
+    m_strCaption = caption;
+    if (QWidget* widget = GetWidget(); widget && !m_bChild)
+        widget->setWindowTitle(ToQt(caption));
+}
+
+BOOL CPropertySheet::BuildWindow(QWidget* parentWidget, bool child) {
+    if (GetWidget() || m_pages.empty())
+        return FALSE;
+    m_bChild = child;
+    auto* sheet = new SheetWidget(parentWidget, child);
+    if (!child)
+        sheet->setWindowTitle(ToQt(m_strCaption));
+    TakeWidget(sheet);
+    auto* layout = new QVBoxLayout(sheet);
+    m_pTabs = new QTabWidget(sheet);
+    layout->addWidget(m_pTabs);
+    for (CPropertyPage* page : m_pages)
+        m_pTabs->addTab(new QWidget(), ToQt(page->GetCaption()));
+    if (!child) {
+        auto* row = new QHBoxLayout();
+        row->addStretch();
+        AddButton(sheet, row, "OK", IDOK)->setDefault(true);
+        AddButton(sheet, row, "Cancel", IDCANCEL);
+        if (!(m_psh.dwFlags & PSH_NOAPPLYNOW))
+            AddButton(sheet, row, "&Apply", ID_APPLY_NOW)->setEnabled(false);
+        layout->addLayout(row);
+    }
+    if (m_nActive < 0 || m_nActive >= GetPageCount())
+        m_nActive = 0;
+    int wanted = m_nActive;
+    m_nActive = -1;
+    Activate(wanted);
+    {
+        QSignalBlocker quiet(m_pTabs);
+        m_pTabs->setCurrentIndex(m_nActive);
+    }
+    QObject::connect(m_pTabs, &QTabWidget::currentChanged, sheet, [this](int index) {
+        if (index == m_nActive)
+            return;
+        int previous = m_nActive;
+        if (!Activate(index)) {
+            QSignalBlocker quiet(m_pTabs);
+            m_pTabs->setCurrentIndex(previous);
+        }
+    });
+    sheet->adjustSize();
+    if (!child)
+        CenterWindow();
+    m_bModalEnded = false;
+    m_nModalResult = -1;
+    OnInitDialog();
+    return TRUE;
+}
+
+bool CPropertySheet::Activate(int index) {
+    CPropertyPage* next = GetPage(index);
+    if (!next)
+        return false;
+    if (CPropertyPage* current = GetPage(m_nActive); current && !current->OnKillActive())
+        return false;
+    QWidget* container = m_pTabs->widget(index);
+    if (!next->CreatePage(container))
+        return false;
+    if (QWidget* page = next->GetWidget()) {
+        container->setMinimumSize(page->size());
+        page->move(0, 0);
+        page->show();
+    }
+    m_nActive = index;
+    next->OnSetActive();
+    return true;
+}
+
+BOOL CPropertySheet::SetActivePage(int index) {
+    if (!GetPage(index))
+        return FALSE;
+    if (!m_pTabs) {
+        m_nActive = index;
+        return TRUE;
+    }
+    int previous = m_nActive;
+    if (!Activate(index))
+        return FALSE;
+    if (index != previous) {
+        QSignalBlocker quiet(m_pTabs);
+        m_pTabs->setCurrentIndex(index);
+    }
+    return TRUE;
+}
+
+bool CPropertySheet::ApplyAll() {
+    if (CPropertyPage* current = GetActivePage(); current && !current->OnKillActive())
+        return false;
+    for (CPropertyPage* page : m_pages)
+        if (page->GetWidget() && !page->OnApply())
+            return false;
+    for (CPropertyPage* page : m_pages)
+        page->m_bModified = FALSE;
+    if (CWnd* apply = GetDlgItem(ID_APPLY_NOW))
+        apply->EnableWindow(FALSE);
+    return true;
+}
+
+void CPropertySheet::PageModified() {
+    bool any = false;
+    for (CPropertyPage* page : m_pages)
+        any = any || page->m_bModified;
+    if (CWnd* apply = GetDlgItem(ID_APPLY_NOW))
+        apply->EnableWindow(any);
+}
+
+void CPropertySheet::DefaultNotify(const CNotify& notify) {
+    if (notify.code != BN_CLICKED)
+        return;
+    if (notify.id == IDOK || notify.id == ID_APPLY_NOW) {
+        if (ApplyAll() && notify.id == IDOK)
+            EndDialog(IDOK);
+    } else if (notify.id == IDCANCEL) {
+        if (CPropertyPage* current = GetActivePage(); current && !current->OnQueryCancel())
+            return;
+        for (CPropertyPage* page : m_pages)
+            if (page->GetWidget())
+                page->OnReset();
+        EndDialog(IDCANCEL);
+    }
+}
+
+BOOL CPropertySheet::PressButton(int button) {
+    int id = button == PSBTN_OK         ? IDOK
+             : button == PSBTN_CANCEL   ? IDCANCEL
+             : button == PSBTN_APPLYNOW ? ID_APPLY_NOW
+                                        : 0;
+    if (!id || !GetWidget())
+        return FALSE;
+    CNotify notify;
+    notify.id = id;
+    notify.code = BN_CLICKED;
+    Notify(notify);
+    return TRUE;
+}
+
+INT_PTR CPropertySheet::DoModal() {
+    QWidget* parent = m_pParentWnd ? m_pParentWnd->GetWidget() : nullptr;
+    if (!BuildWindow(parent ? parent->window() : nullptr, false))
+        return -1;
+    int result = RunModalLoop();
+    for (CPropertyPage* page : m_pages)
+        page->DestroyWindow();
+    DestroyWindow();
+    m_pTabs = nullptr;
+    return result;
+}
+
+BOOL CPropertySheet::Create(CWnd* parent, DWORD style) {
+    if (parent)
+        m_pParentWnd = parent;
+    QWidget* parentWidget = m_pParentWnd ? m_pParentWnd->GetWidget() : nullptr;
+    bool child = (style & WS_CHILD) && parentWidget;
+    if (!BuildWindow(child ? parentWidget : (parentWidget ? parentWidget->window() : nullptr), child))
+        return FALSE;
+    if (style & WS_VISIBLE)
+        ShowWindow(SW_SHOW);
+    return TRUE;
+}

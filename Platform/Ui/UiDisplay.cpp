@@ -1,0 +1,38 @@
+#include "Platform/Ui/UiDisplay.h"
+
+#include "Common/LogFile.h"
+
+#include <QGuiApplication>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+std::atomic<bool> g_offscreenRequested{false};
+}
+
+bool IsDisplayWanted() {
+    if (g_Log.Silent)
+        return false;
+    const char* off = std::getenv("VQ_NO_DISPLAY");
+    if (off && *off && std::strcmp(off, "0") != 0)
+        return false;
+    if (!QGuiApplication::instance())
+        return false;
+    if (QGuiApplication::platformName() == QLatin1String("offscreen") ||
+        QGuiApplication::platformName() == QLatin1String("minimal"))
+        return g_offscreenRequested.load();
+    return true;
+}
+
+bool RequestOffscreenDisplay(bool request) {
+    return g_offscreenRequested.exchange(request);
+}
+
+void WriteUnattendedLine(const CString& text) {
+    if (g_Log.ListBox)
+        g_Log.AddLine(text);
+    else
+        g_Log.WriteFileLine(text, true);
+}

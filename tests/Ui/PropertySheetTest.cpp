@@ -1,0 +1,155 @@
+#include "Platform/Ui/PropertySheet.h"
+#include "Platform/Ui/DataExchange.h"
+#include "Platform/Ui/PropertyPage.h"
+#include "UiTestSupport.h"
+
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kPageTemplate = R"rc(
+192 DIALOGEX 0, 0, 180, 90
+STYLE WS_CHILD | WS_CAPTION
+CAPTION "Company"
+FONT 8, "MS Sans Serif"
+BEGIN
+    EDITTEXT 1000,10,10,100,14
+END
+)rc";
+
+const char* const kSecondTemplate = R"rc(
+197 DIALOGEX 0, 0, 160, 120
+STYLE WS_CHILD | WS_CAPTION
+CAPTION "Display"
+FONT 8, "MS Sans Serif"
+BEGIN
+    EDITTEXT 1000,10,10,100,14
+END
+)rc";
+
+// Records the calls the sheet makes, in order, across all pages.
+class RecordingPage : public CPropertyPage {
+public:
+    RecordingPage(const DialogTemplate* dialogTemplate, const char* name, std::vector<std::string>& calls)
+        : CPropertyPage(dialogTemplate), m_name(name), m_calls(calls) {}
+
+    CString m_strValue;
+    bool m_bRefuseLeaving = false;
+
+    BOOL OnInitDialog() override {
+        m_calls.push_back(m_name + ".OnInitDialog");
+        return CPropertyPage::OnInitDialog();
+    }
+    BOOL OnSetActive() override {
+        m_calls.push_back(m_name + ".OnSetActive");
+        return CPropertyPage::OnSetActive();
+    }
+    BOOL OnKillActive() override {
+        m_calls.push_back(m_name + ".OnKillActive");
+        return !m_bRefuseLeaving && CPropertyPage::OnKillActive();
+    }
+    BOOL OnApply() override {
+        m_calls.push_back(m_name + ".OnApply");
+        return CPropertyPage::OnApply();
+    }
+    void OnReset() override { m_calls.push_back(m_name + ".OnReset"); }
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override { DDX_Text(pDX, 1000, m_strValue); }
+
+private:
+    std::string m_name;
+    std::vector<std::string>& m_calls;
+};
+
+class PropertySheetTest : public vqtest::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        RequestOffscreenDisplay(true);
+    }
+    std::vector<std::string> calls;
+};
+
+TEST_F(PropertySheetTest, SwitchingPagesAsksTheOldPageToLeaveAndTheNewOneToCome) {
+    RecordingPage first(Template(kPageTemplate), "first", calls);
+    RecordingPage second(Template(kSecondTemplate), "second", calls);
+    first.m_strValue = "start";
+    CPropertySheet sheet("Options");
+    sheet.AddPage(&first);
+    sheet.AddPage(&second);
+    ASSERT_TRUE(sheet.Create());
+    EXPECT_EQ(calls, (std::vector<std::string>{"first.OnInitDialog", "first.OnSetActive"}));
+    EXPECT_EQ(second.GetSafeHwnd(), nullptr) << "a page is made when it is first shown";
+
+    calls.clear();
+    first.SetDlgItemText(1000, "typed");
+    auto* tabs = sheet.GetWidget()->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->tabText(1), "Display");
+    tabs->setCurrentIndex(1); // as a click on the tab does
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"first.OnKillActive", "second.OnInitDialog", "second.OnSetActive"}));
+    EXPECT_EQ(first.m_strValue, "typed") << "leaving a page takes its values";
+    EXPECT_EQ(sheet.GetActiveIndex(), 1);
+
+    calls.clear();
+    second.m_bRefuseLeaving = true;
+    tabs->setCurrentIndex(0);
+    EXPECT_EQ(calls, std::vector<std::string>{"second.OnKillActive"});
+    EXPECT_EQ(tabs->currentIndex(), 1) << "a page that refuses to be left stays in front";
+    EXPECT_EQ(sheet.GetActivePage(), &second);
+
+    calls.clear();
+    second.m_bRefuseLeaving = false;
+    first.m_strValue = "changed meanwhile";
+    EXPECT_TRUE(sheet.SetActivePage(&first));
+    EXPECT_EQ(calls, (std::vector<std::string>{"second.OnKillActive", "first.OnSetActive"}));
+    EXPECT_EQ(first.GetDlgItemText(1000), "changed meanwhile") << "coming back refreshes the controls";
+    EXPECT_EQ(tabs->currentIndex(), 0);
+}
+
+TEST_F(PropertySheetTest, OkAppliesMadePagesApplyFollowsSetModifiedAndCancelResets) {
+    RecordingPage first(Template(kPageTemplate), "first", calls);
+    RecordingPage second(Template(kSecondTemplate), "second", calls);
+    {
+        CPropertySheet sheet("Options");
+        sheet.AddPage(&first);
+        sheet.AddPage(&second);
+        CWnd::SetModalHook([&](CWnd& window) {
+            auto* apply = window.GetDlgItem(ID_APPLY_NOW);
+            ASSERT_NE(apply, nullptr);
+            EXPECT_FALSE(apply->IsWindowEnabled());
+            first.SetModified();
+            EXPECT_TRUE(apply->IsWindowEnabled());
+            calls.clear();
+            static_cast<QPushButton*>(apply->GetWidget())->click();
+            EXPECT_EQ(calls, (std::vector<std::string>{"first.OnKillActive", "first.OnApply"}))
+                << "a page never shown gets no OnApply";
+            EXPECT_FALSE(apply->IsWindowEnabled());
+            EXPECT_TRUE(window.IsWindowVisible()) << "Apply keeps the sheet open";
+            calls.clear();
+            static_cast<QPushButton*>(window.GetDlgItem(IDOK)->GetWidget())->click();
+        });
+        EXPECT_EQ(sheet.DoModal(), IDOK);
+        EXPECT_EQ(calls, (std::vector<std::string>{"first.OnKillActive", "first.OnApply"}));
+    }
+    {
+        calls.clear();
+        CPropertySheet sheet("Options", nullptr, 1);
+        sheet.AddPage(&first);
+        sheet.AddPage(&second);
+        CWnd::SetModalHook([&](CWnd& window) {
+            static_cast<CPropertySheet&>(window).SetActivePage(0);
+            calls.clear();
+            static_cast<CPropertySheet&>(window).PressButton(PSBTN_CANCEL);
+        });
+        EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+        EXPECT_EQ(calls, (std::vector<std::string>{"first.OnReset", "second.OnReset"}));
+    }
+}
+
+} // namespace

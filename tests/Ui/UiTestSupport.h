@@ -1,0 +1,68 @@
+#pragma once
+// One QApplication for the whole test executable, made by the first test that needs windows,
+// on the offscreen platform unless the caller chose another.
+#include "Common/LogFile.h"
+#include "Platform/Ui/DialogTemplates.h"
+#include "Platform/Ui/UiDisplay.h"
+#include "Platform/Ui/WinApp.h"
+#include "Platform/Ui/Wnd.h"
+#include "support/Sandbox.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdlib>
+#include <deque>
+
+namespace vqtest {
+
+inline QApplication& UiApplication() {
+    static QApplication* app = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char name[] = "test_Ui";
+        static char* argv[] = {name, nullptr};
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+// Runs the event loop for a while, as a running program would.
+inline void ProcessEventsFor(int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+class UiTest : public SandboxTest {
+protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        UiApplication();
+        InstallUiServices();
+        m_bWasSilent = g_Log.SetSilent(false);
+    }
+    void TearDown() override {
+        CWnd::SetModalHook(nullptr);
+        RequestOffscreenDisplay(false);
+        RemoveUiServices();
+        g_Log.Silent = m_bWasSilent;
+        g_Log.ListBox = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SandboxTest::TearDown();
+    }
+
+    // Parses one template and keeps it alive for the test.
+    const DialogTemplate* Template(const char* text) {
+        m_templates.push_back(ParseDialogTemplates(text).front());
+        return &m_templates.back();
+    }
+
+private:
+    bool m_bWasSilent = false;
+    std::deque<DialogTemplate> m_templates;
+};
+
+} // namespace vqtest
