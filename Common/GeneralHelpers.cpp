@@ -4,6 +4,7 @@
 #include "Common/RegistryKey.h"
 #include "Platform/Afx/CRuntime.h"
 #include "Platform/Afx/Clock.h"
+#include "Platform/Afx/CodePage.h"
 #include "Platform/Win/Desktop.h"
 #include "Platform/Win/System.h"
 
@@ -39,24 +40,6 @@ int LastSeparator(const CString& path) {
     return position >= 0 ? position : path.ReverseFind('/');
 }
 
-// The Unicode characters of the code page 1252 bytes 0x80-0x9F.
-constexpr char32_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
-// The code page 1252 byte of a character, or -1 when the code page has none.
-int Cp1252Byte(char32_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return static_cast<int>(c);
-    for (int i = 0; i < 32; ++i) {
-        if (kCp1252High[i] != 0 && kCp1252High[i] == c)
-            return 0x80 + i;
-    }
-    return -1;
-}
-
 struct PlainRow {
     int byte;
     const char* text;
@@ -83,34 +66,6 @@ void AppendPlainText(std::string& result, int byte) {
     }
     if ((byte >= 0x20 && byte <= 0x7F) || byte == '\t' || byte == '\n' || byte == '\r')
         result += static_cast<char>(byte);
-}
-
-// Decodes one UTF-8 character at text[i]; returns its length, or 0 when the bytes there are not
-// well-formed UTF-8.
-size_t DecodeUtf8(std::string_view text, size_t i, char32_t& c) {
-    auto lead = static_cast<unsigned char>(text[i]);
-    size_t length = lead < 0x80           ? 1
-                    : (lead >> 5) == 0x6  ? 2
-                    : (lead >> 4) == 0xE  ? 3
-                    : (lead >> 3) == 0x1E ? 4
-                                          : 0;
-    if (length == 0 || i + length > text.size())
-        return 0;
-    if (length == 1) {
-        c = lead;
-        return 1;
-    }
-    c = lead & (0x7F >> length);
-    for (size_t k = 1; k < length; ++k) {
-        auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80)
-            return 0;
-        c = (c << 6) | (next & 0x3F);
-    }
-    static constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return 0;
-    return length;
 }
 
 bool IsHtmlSafe(char c, const CString& extraAllowed) {
@@ -476,14 +431,14 @@ CString ToPlainText(const CString& text) {
     std::string result;
     for (size_t i = 0; i < bytes.size();) {
         char32_t c = 0;
-        size_t length = DecodeUtf8(bytes, i, c);
+        size_t length = DecodeUtf8Char(bytes, i, c);
         int byte;
         if (length == 0) {
             // Not UTF-8: a byte of a code page 1252 file that came in unconverted.
             byte = static_cast<unsigned char>(bytes[i]);
             length = 1;
         } else {
-            byte = Cp1252Byte(c);
+            byte = UnicodeToCp1252(c);
         }
         i += length;
         if (byte >= 0)

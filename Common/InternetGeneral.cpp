@@ -41,6 +41,10 @@ public:
             InternetCloseHandle(m_h);
         m_h = nullptr;
     }
+    void Attach(HINTERNET handle) {
+        Close();
+        m_h = handle;
+    }
     operator HINTERNET() const { return m_h; }
 
 private:
@@ -236,6 +240,30 @@ int RemoveEntry(HINTERNET connection, const CString& path, long& removed, long& 
     return 0;
 }
 
+// The start of both removal runs: the session, then the log-on to the server. Sets the result
+// and gives false when either fails.
+bool LogOntoFtpForRemoval(CInternetHandle& session, CInternetHandle& connection, const CString& server,
+                          const CString& user, const CString& password, bool passive, long port,
+                          int& result) {
+    session.Attach(OpenInternet());
+    if (!session) {
+        Log("Can't establish an internet connection. Run failed!");
+        result = -3;
+        return false;
+    }
+    SetErrorStep(-12);
+    CString line;
+    line.Format("Logging onto website...(%s)", server);
+    Log(line);
+    connection.Attach(ConnectFtp(session, server, user, password, passive, port));
+    if (!connection) {
+        Log("Can not log onto website");
+        result = -7;
+        return false;
+    }
+    return true;
+}
+
 void LogRemovalCounts(long removed, long notRemoved) {
     CString line;
     line.Format("%ld files removed with %ld files not removed", removed, notRemoved);
@@ -383,24 +411,13 @@ int FtpRemoveFiles(const CString& server, const CString& user, const CString& pa
             base += base.Find('\\') >= 0 ? "\\" : "/";
         else if (base.IsEmpty())
             base = "/";
-        CInternetHandle session(OpenInternet());
-        if (!session) {
-            Log("Can't establish an internet connection. Run failed!");
-            result = -3;
+        CInternetHandle session;
+        CInternetHandle connection;
+        if (!LogOntoFtpForRemoval(session, connection, server, user, password, passive, port, result))
             return;
-        }
-        SetErrorStep(-12);
-        CString line;
-        line.Format("Logging onto website...(%s)", server);
-        Log(line);
-        CInternetHandle connection(ConnectFtp(session, server, user, password, passive, port));
-        if (!connection) {
-            Log("Can not log onto website");
-            result = -7;
-            return;
-        }
         SetErrorStep(-14);
         Log("Logged onto website");
+        CString line;
         line.Format("Looking for files to remove in (%s) with a format of %s", base, pattern);
         Log(line);
         WIN32_FIND_DATAA found;
@@ -442,22 +459,10 @@ int FtpRemoveRetrievedFiles(const CString& server, const CString& user, const CS
     long notRemoved = 0;
     RunReported(kTitle, [&] {
         SetErrorStep(-10);
-        CInternetHandle session(OpenInternet());
-        if (!session) {
-            Log("Can't establish an internet connection. Run failed!");
-            result = -3;
+        CInternetHandle session;
+        CInternetHandle connection;
+        if (!LogOntoFtpForRemoval(session, connection, server, user, password, passive, port, result))
             return;
-        }
-        SetErrorStep(-12);
-        CString line;
-        line.Format("Logging onto website...(%s)", server);
-        Log(line);
-        CInternetHandle connection(ConnectFtp(session, server, user, password, passive, port));
-        if (!connection) {
-            Log("Can not log onto website");
-            result = -7;
-            return;
-        }
         Log("Logged onto website");
         SetErrorStep(-16);
         for (int i = 0; i < remotePaths.GetSize(); ++i)

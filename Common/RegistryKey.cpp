@@ -201,11 +201,10 @@ void CRegistryKey::EnumKeys(int id, CStringArray& keys, const CString& subkey, i
     for (DWORD index = 0;; ++index) {
         char name[260];
         DWORD length = sizeof(name);
-        LONG rc = RegEnumKeyExA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
-        if (rc == ERROR_NO_MORE_ITEMS)
+        // Any failure ends the walk: a key deleted meanwhile would fail at every index.
+        if (RegEnumKeyExA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             break;
-        if (rc == ERROR_SUCCESS)
-            keys.Add(CString(name, static_cast<int>(length)));
+        keys.Add(CString(name, static_cast<int>(length)));
     }
 }
 
@@ -219,10 +218,9 @@ void CRegistryKey::EnumValues(int id, CStringArray& values, const CString& subke
         char name[16384];
         DWORD length = sizeof(name);
         DWORD type = 0;
-        LONG rc = RegEnumValueA(key, index, name, &length, nullptr, &type, nullptr, nullptr);
-        if (rc == ERROR_NO_MORE_ITEMS)
+        if (RegEnumValueA(key, index, name, &length, nullptr, &type, nullptr, nullptr) != ERROR_SUCCESS)
             break;
-        if (rc == ERROR_SUCCESS && (allTypes || type == REG_SZ))
+        if (allTypes || type == REG_SZ)
             values.Add(CString(name, static_cast<int>(length)));
     }
 }

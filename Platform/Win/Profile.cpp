@@ -1,5 +1,7 @@
 #include "Platform/Win/Profile.h"
 
+#include "Platform/Afx/CodePage.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -16,118 +18,6 @@
 namespace {
 
 constexpr const char* kBlanks = " \t\r\n\v\f";
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-// The characters of the Windows-1252 bytes 0x80-0x9F. The five bytes the code page leaves
-// undefined map to the C1 controls of the same number, as Windows maps them, so that a file
-// read and written back keeps every byte.
-constexpr char32_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-// Decodes one well-formed UTF-8 character at s[i] (no overlong forms, surrogates or values above
-// U+10FFFF); returns its length, or 0 when the bytes there are not UTF-8.
-size_t DecodeUtf8(std::string_view s, size_t i, char32_t& c) {
-    const auto lead = static_cast<unsigned char>(s[i]);
-    if (lead < 0x80) {
-        c = lead;
-        return 1;
-    }
-    size_t length;
-    char32_t minimum;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        minimum = 0x80;
-        c = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        minimum = 0x800;
-        c = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        minimum = 0x10000;
-        c = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + length > s.size())
-        return 0;
-    for (size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(s[i + k]);
-        if ((next & 0xC0) != 0x80)
-            return 0;
-        c = (c << 6) | (next & 0x3F);
-    }
-    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return 0;
-    return length;
-}
-
-bool IsUtf8(std::string_view s) {
-    char32_t c;
-    for (size_t i = 0; i < s.size();) {
-        size_t length = DecodeUtf8(s, i, c);
-        if (length == 0)
-            return false;
-        i += length;
-    }
-    return true;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-std::string Cp1252ToUtf8(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size() + bytes.size() / 8);
-    for (char b : bytes) {
-        const auto byte = static_cast<unsigned char>(b);
-        if (byte >= 0x80 && byte < 0xA0)
-            AppendUtf8(text, kCp1252High[byte - 0x80]);
-        else
-            AppendUtf8(text, byte);
-    }
-    return text;
-}
-
-// Characters the code page lacks become "?", as Windows writes them; bytes that are not UTF-8
-// pass through unchanged.
-std::string Utf8ToCp1252(std::string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        char32_t c;
-        size_t length = DecodeUtf8(text, i, c);
-        if (length == 0) {
-            bytes += text[i++];
-            continue;
-        }
-        i += length;
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            bytes += static_cast<char>(c);
-            continue;
-        }
-        char byte = '?';
-        for (int k = 0; k < 32; ++k) {
-            if (kCp1252High[k] == c)
-                byte = static_cast<char>(0x80 + k);
-        }
-        bytes += byte;
-    }
-    return bytes;
-}
 
 std::string_view Trim(std::string_view s) {
     size_t first = s.find_first_not_of(kBlanks);
@@ -209,9 +99,9 @@ public:
             return LoadResult::Failed;
         m_exists = true;
         std::string_view view = bytes;
-        if (view.starts_with(kByteOrderMark)) {
+        if (view.starts_with(kUtf8ByteOrderMark)) {
             m_bom = true;
-            view.remove_prefix(kByteOrderMark.size());
+            view.remove_prefix(kUtf8ByteOrderMark.size());
         }
         m_cp1252 = !IsUtf8(view);
         Split(m_cp1252 ? Cp1252ToUtf8(view) : std::string(view));
@@ -268,6 +158,15 @@ public:
 
     void EraseLines(int first, int last) { lines.erase(lines.begin() + first, lines.begin() + last); }
 
+    // Removes the section that starts at header (-1: none, which leaves the file untouched) and
+    // saves.
+    bool RemoveSection(int header) {
+        if (header < 0)
+            return true;
+        EraseLines(header, SectionEnd(header));
+        return Save();
+    }
+
     std::vector<Line> lines;
 
 private:
@@ -318,7 +217,7 @@ bool IniFile::Save() const {
     std::string text;
     for (const Line& line : lines)
         text += line.text + line.end;
-    std::string bytes = m_bom ? std::string(kByteOrderMark) : std::string();
+    std::string bytes = m_bom ? std::string(kUtf8ByteOrderMark) : std::string();
     bytes += m_cp1252 ? Utf8ToCp1252(text) : text;
 
     // A link is followed so that the file it points at is replaced, not the link itself.
@@ -502,9 +401,7 @@ bool FindValue(const IniFile& ini, LPCSTR section, LPCSTR key, std::string& valu
 } // namespace
 
 CString DecodeProfileText(std::string_view bytes) {
-    if (bytes.starts_with(kByteOrderMark))
-        bytes.remove_prefix(kByteOrderMark.size());
-    return IsUtf8(bytes) ? CString(bytes) : CString(Cp1252ToUtf8(bytes));
+    return DecodeFileText(bytes);
 }
 
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buffer, DWORD size,
@@ -581,12 +478,8 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
         return FALSE;
     std::string_view name = Trim(section);
     int header = ini.FindSection(name);
-    if (!key) {
-        if (header < 0)
-            return TRUE;
-        ini.EraseLines(header, ini.SectionEnd(header));
-        return ini.Save();
-    }
+    if (!key)
+        return ini.RemoveSection(header);
     std::string_view keyName = Trim(key);
     int line = header < 0 ? -1 : ini.FindKey(header, keyName);
     if (!value) {
@@ -622,12 +515,8 @@ BOOL WritePrivateProfileSectionA(LPCSTR section, LPCSTR lines, LPCSTR fileName) 
         return FALSE;
     std::string_view name = Trim(section);
     int header = ini.FindSection(name);
-    if (!lines) {
-        if (header < 0)
-            return TRUE;
-        ini.EraseLines(header, ini.SectionEnd(header));
-        return ini.Save();
-    }
+    if (!lines)
+        return ini.RemoveSection(header);
     if (header < 0) {
         ini.AppendLine("[" + std::string(name) + "]");
         for (std::string& line : newLines)

@@ -508,6 +508,22 @@ void EmptyClass(LPSTR cls, DWORD* cchClass) {
         *cchClass = 0;
 }
 
+// Steps to the row of an enumeration (the name in its first column) and copies the name out with
+// the size protocol both enumerations share.
+LONG StepToEnumeratedName(Stmt& s, LPSTR name, DWORD* cchName) {
+    int rc = s.Step();
+    if (rc == SQLITE_DONE)
+        return ERROR_NO_MORE_ITEMS;
+    if (rc != SQLITE_ROW)
+        return MapError(rc, false);
+    std::string found = s.Text(0);
+    if (found.size() + 1 > *cchName)
+        return ERROR_MORE_DATA;
+    std::memcpy(name, found.c_str(), found.size() + 1);
+    *cchName = static_cast<DWORD>(found.size());
+    return ERROR_SUCCESS;
+}
+
 // ---- Calls ------------------------------------------------------------------------------------
 
 // What an API call asks of the key it is handed.
@@ -723,16 +739,8 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, DWORD* cchName, DWORD* res
         return ERROR_NO_MORE_ITEMS;
     Stmt s(scope.db, "SELECT name FROM reg_keys WHERE parent=? ORDER BY id LIMIT 1 OFFSET ?");
     s.Bind(1, scope.k.id).Bind(2, static_cast<std::int64_t>(index));
-    int rc = s.Step();
-    if (rc == SQLITE_DONE)
-        return ERROR_NO_MORE_ITEMS;
-    if (rc != SQLITE_ROW)
-        return MapError(rc, false);
-    std::string found = s.Text(0);
-    if (found.size() + 1 > *cchName)
-        return ERROR_MORE_DATA;
-    std::memcpy(name, found.c_str(), found.size() + 1);
-    *cchName = static_cast<DWORD>(found.size());
+    if (LONG e = StepToEnumeratedName(s, name, cchName))
+        return e;
     EmptyClass(cls, cchClass);
     ZeroFileTime(lastWriteTime);
     return ERROR_SUCCESS;
@@ -749,16 +757,8 @@ LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, DWORD* cchName, DWORD* res
         return ERROR_NO_MORE_ITEMS;
     Stmt s(scope.db, "SELECT name, type, data FROM reg_values WHERE key=? ORDER BY id LIMIT 1 OFFSET ?");
     s.Bind(1, scope.k.id).Bind(2, static_cast<std::int64_t>(index));
-    int rc = s.Step();
-    if (rc == SQLITE_DONE)
-        return ERROR_NO_MORE_ITEMS;
-    if (rc != SQLITE_ROW)
-        return MapError(rc, false);
-    std::string found = s.Text(0);
-    if (found.size() + 1 > *cchName)
-        return ERROR_MORE_DATA;
-    std::memcpy(name, found.c_str(), found.size() + 1);
-    *cchName = static_cast<DWORD>(found.size());
+    if (LONG e = StepToEnumeratedName(s, name, cchName))
+        return e;
     auto valueType = static_cast<DWORD>(s.Int(1));
     if (type)
         *type = valueType;

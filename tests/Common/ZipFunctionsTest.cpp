@@ -1,8 +1,8 @@
 #include "Common/ZipFunctions.h"
 
+#include "support/RunProgram.h"
 #include "support/Sandbox.h"
 
-#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -10,8 +10,6 @@
 #include <minizip/zip.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -38,15 +36,6 @@ time_t FileTime(const std::string& path) {
     struct stat status {};
     stat(path.c_str(), &status);
     return status.st_mtime;
-}
-
-// Every file and folder under a folder, relative to it, sorted.
-std::vector<std::string> Tree(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        names.push_back(fs::relative(entry.path(), folder).string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 struct CraftedEntry {
@@ -94,27 +83,6 @@ std::vector<EntryInfo> ReadEntries(const std::string& path) {
 
 class ZipFunctionsTest : public vqtest::SandboxTest {
 protected:
-    // Runs a tool with separate arguments in a folder; its output goes to Path("tool.log").
-    int RunTool(const std::vector<std::string>& args, const std::string& folder) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(folder.c_str()) != 0)
-                _exit(126);
-            int log = open(Path("tool.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(log, 1);
-            dup2(log, 2);
-            std::vector<char*> argv;
-            for (const auto& arg : args)
-                argv.push_back(const_cast<char*>(arg.c_str()));
-            argv.push_back(nullptr);
-            execvp(argv[0], argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    }
-
     std::string MakeFile(const std::string& name, const std::string& bytes) {
         std::string path = Path(name);
         vqtest::WriteWholeFile(path, bytes);
@@ -192,13 +160,14 @@ TEST_F(ZipFunctionsTest, WrittenArchivesOpenWithUnzipWithAndWithoutPassword) {
         if (*row.password)
             args.insert(args.end(), {"-P", row.password});
         args.push_back(zipPath);
-        ASSERT_EQ(RunTool(args, out), 0) << vqtest::ReadWholeFile(Path("tool.log"));
+        vqtest::ProgramResult run = vqtest::RunProgram(args, out);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
         EXPECT_EQ(vqtest::ReadWholeFile(out + "/orders.csv"), text);
         EXPECT_EQ(FileTime(out + "/orders.csv"), kFileTime);
 
         if (*row.password) {
             fs::remove(out + "/orders.csv");
-            EXPECT_NE(RunTool({"unzip", "-o", "-q", "-P", "wrong", zipPath}, out), 0);
+            EXPECT_NE(vqtest::RunProgram({"unzip", "-o", "-q", "-P", "wrong", zipPath}, out).exitCode, 0);
             EXPECT_FALSE(fs::exists(out + "/orders.csv"));
         }
     }
@@ -261,15 +230,16 @@ TEST_F(ZipFunctionsTest, AppendAddsToAnArchiveAndCreatesAMissingOne) {
     }
     // A zip from Debian's tool takes our entry too.
     MakeFile("tool.txt", "tool");
-    ASSERT_EQ(RunTool({"zip", "-q", "tool.zip", "tool.txt"}, Temp()), 0);
+    ASSERT_EQ(vqtest::RunProgram({"zip", "-q", "tool.zip", "tool.txt"}, Temp()).exitCode, 0);
     CString filePath = MakeFile("three.txt", "three").c_str();
     ASSERT_EQ(AddFileToZip(filePath, Path("tool.zip").c_str(), false, false, "", true, false, "pw"), ZipDone);
 
     fs::create_directories(Path("out"));
-    ASSERT_EQ(RunTool({"unzip", "-q", "-P", "pw", zipPath, "-d", "a"}, Path("out")), 0);
-    ASSERT_EQ(RunTool({"unzip", "-q", "-P", "pw", Path("tool.zip"), "-d", "b"}, Path("out")), 0)
-        << vqtest::ReadWholeFile(Path("tool.log"));
-    EXPECT_EQ(Tree(Path("out")),
+    ASSERT_EQ(vqtest::RunProgram({"unzip", "-q", "-P", "pw", zipPath, "-d", "a"}, Path("out")).exitCode, 0);
+    vqtest::ProgramResult run =
+        vqtest::RunProgram({"unzip", "-q", "-P", "pw", Path("tool.zip"), "-d", "b"}, Path("out"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(vqtest::ListTree(Path("out")),
               (std::vector<std::string>{"a", "a/one.txt", "a/two.txt", "b", "b/three.txt", "b/tool.txt"}));
 
     // Without append the archive is replaced.
@@ -323,7 +293,7 @@ TEST_F(ZipFunctionsTest, ExtractsArchivesOfDebianZipWithFolders) {
             args.insert(args.end(), {"-P", row.password});
         args.insert(args.end(), {Path("tool.zip"), "top.txt", "a"});
         fs::remove(Path("tool.zip"));
-        ASSERT_EQ(RunTool(args, Path("src")), 0);
+        ASSERT_EQ(vqtest::RunProgram(args, Path("src")).exitCode, 0);
 
         // Into a destination the entries' folders are dropped; folder entries are no failures.
         std::string dest = Path("dest" + row.password);
@@ -336,7 +306,7 @@ TEST_F(ZipFunctionsTest, ExtractsArchivesOfDebianZipWithFolders) {
         EXPECT_EQ(vqtest::ReadWholeFile(dest + "/b.txt"), text);
         EXPECT_EQ(vqtest::ReadWholeFile(dest + "/d.txt"), "deep");
         EXPECT_EQ(FileTime(dest + "/d.txt"), kFileTime);
-        EXPECT_EQ(Tree(dest), (std::vector<std::string>{"b.txt", "d.txt", "top.txt"}));
+        EXPECT_EQ(vqtest::ListTree(dest), (std::vector<std::string>{"b.txt", "d.txt", "top.txt"}));
 
         // Without one they are made under the current folder.
         std::string here = Path("here" + row.password);
@@ -346,7 +316,8 @@ TEST_F(ZipFunctionsTest, ExtractsArchivesOfDebianZipWithFolders) {
                   ZipDone);
         EXPECT_EQ(Items(files), (std::vector<std::string>{"top.txt", "a/b.txt", "a/c/d.txt"}));
         EXPECT_EQ(vqtest::ReadWholeFile(here + "/a/c/d.txt"), "deep");
-        EXPECT_EQ(Tree(here), (std::vector<std::string>{"a", "a/b.txt", "a/c", "a/c/d.txt", "top.txt"}));
+        EXPECT_EQ(vqtest::ListTree(here),
+                  (std::vector<std::string>{"a", "a/b.txt", "a/c", "a/c/d.txt", "top.txt"}));
     }
 }
 
@@ -374,10 +345,13 @@ TEST_F(ZipFunctionsTest, BackslashNamesAndOurOwnArchivesExtract) {
 TEST_F(ZipFunctionsTest, WrongPasswordStopsAfterTheFirstEntryAndLeavesNoFile) {
     MakeFile("src/first.txt", LongText());
     MakeFile("src/second.txt", "second");
-    ASSERT_EQ(
-        RunTool({"zip", "-q", "-P", "right", Path("locked.zip"), "first.txt", "second.txt"}, Path("src")), 0);
+    vqtest::ProgramResult locked = vqtest::RunProgram(
+        {"zip", "-q", "-P", "right", Path("locked.zip"), "first.txt", "second.txt"}, Path("src"));
+    ASSERT_EQ(locked.exitCode, 0) << locked.output;
     MakeFile("src/small.txt", "tiny");
-    ASSERT_EQ(RunTool({"zip", "-q", "-0", "-P", "right", Path("stored.zip"), "small.txt"}, Path("src")), 0);
+    vqtest::ProgramResult stored =
+        vqtest::RunProgram({"zip", "-q", "-0", "-P", "right", Path("stored.zip"), "small.txt"}, Path("src"));
+    ASSERT_EQ(stored.exitCode, 0) << stored.output;
 
     struct Row {
         std::string zip;
@@ -397,7 +371,7 @@ TEST_F(ZipFunctionsTest, WrongPasswordStopsAfterTheFirstEntryAndLeavesNoFile) {
                   ZipCheckFailed);
         EXPECT_EQ(Items(files),
                   std::vector<std::string>{"** Check failed : " + dest + "/" + row.firstTarget});
-        EXPECT_EQ(Tree(dest), std::vector<std::string>{}) << "nothing half-written";
+        EXPECT_EQ(vqtest::ListTree(dest), std::vector<std::string>{}) << "nothing half-written";
     }
 }
 
@@ -430,7 +404,7 @@ TEST_F(ZipFunctionsTest, OverwriteRulesForExistingFiles) {
             EXPECT_EQ(vqtest::ReadWholeFile(target), "old");
             EXPECT_EQ(FileTime(target), kFileTime + 1000);
         }
-        EXPECT_EQ(Tree(Path("out")), std::vector<std::string>{"target.txt"});
+        EXPECT_EQ(vqtest::ListTree(Path("out")), std::vector<std::string>{"target.txt"});
     }
 }
 
@@ -461,7 +435,7 @@ TEST_F(ZipFunctionsTest, EntriesThatWouldLandOutsideAreRefused) {
     // A symbolic link entry pointing out of the folder, as Debian's zip stores it with -y.
     fs::create_directories(Path("src"));
     fs::create_symlink(Path("outside"), Path("src/link"));
-    ASSERT_EQ(RunTool({"zip", "-q", "-y", Path("link.zip"), "link"}, Path("src")), 0);
+    ASSERT_EQ(vqtest::RunProgram({"zip", "-q", "-y", Path("link.zip"), "link"}, Path("src")).exitCode, 0);
 
     struct Row {
         std::string name;
@@ -491,7 +465,7 @@ TEST_F(ZipFunctionsTest, EntriesThatWouldLandOutsideAreRefused) {
             }
             EXPECT_EQ(result, ZipUnsafeEntry) << row.name;
             EXPECT_EQ(Items(files), std::vector<std::string>{"** Unsafe entry : " + row.name});
-            EXPECT_EQ(Tree(Path("jail")), std::vector<std::string>{"inner"}) << row.name;
+            EXPECT_EQ(vqtest::ListTree(Path("jail")), std::vector<std::string>{"inner"}) << row.name;
             EXPECT_FALSE(fs::exists(Path("evil.txt")));
             EXPECT_FALSE(fs::exists("/abs.txt"));
             EXPECT_FALSE(fs::exists(Path("outside")));

@@ -2,17 +2,15 @@
 
 #include "Common/RegistryKey.h"
 #include "Common/ZipFunctions.h"
+#include "support/RunProgram.h"
 #include "support/Sandbox.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <minizip/zip.h>
 #include <optional>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -20,14 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kSixLines = "H1;x\r\nH2;y\r\nH3\r\nH4\r\nH5\r\nH6\r\n";
-
-std::vector<std::string> Tree(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        names.push_back(fs::relative(entry.path(), folder).string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 class ZippedOrderFileTest : public vqtest::SandboxTest {
 protected:
@@ -55,22 +45,15 @@ protected:
     // Debian's zip, with separate arguments and no shell.
     void ToolZip(const std::string& zip, const std::string& text, const std::string& password) {
         vqtest::WriteWholeFile(Path("src") + "/" + kOrderFileIdentityName, text);
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(Path("src").c_str()) != 0)
-                _exit(126);
-            execlp("zip", "zip", "-q", "-P", password.c_str(), zip.c_str(), kOrderFileIdentityName, nullptr);
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        vqtest::ProgramResult run =
+            vqtest::RunProgram({"zip", "-q", "-P", password, zip, kOrderFileIdentityName}, Path("src"));
+        ASSERT_EQ(run.exitCode, 0) << run.output;
     }
 
     // Nothing of an archive may stay in the program folder or in the unpack folder.
     void ExpectNoTraces(const std::string& label) {
-        EXPECT_EQ(Tree(ProgramFolder()), std::vector<std::string>{}) << label;
-        EXPECT_EQ(Tree(Path("tmp")), std::vector<std::string>{}) << label;
+        EXPECT_EQ(vqtest::ListTree(ProgramFolder()), std::vector<std::string>{}) << label;
+        EXPECT_EQ(vqtest::ListTree(Path("tmp")), std::vector<std::string>{}) << label;
         EXPECT_FALSE(fs::exists(Path("evil.txt"))) << label;
     }
 
@@ -136,7 +119,7 @@ TEST_F(ZippedOrderFileTest, ZippedOrderFilesAreUnpackedInPlace) {
         EXPECT_STREQ(ExtractZippedOrderFile(path.c_str(), head), path.c_str()) << row.label;
         EXPECT_EQ(vqtest::ReadWholeFile(path), row.text) << row.label;
         EXPECT_STREQ(head, ("pre:" + row.head).c_str()) << row.label;
-        EXPECT_EQ(Tree(Path("import")), std::vector<std::string>{"orders.txt"}) << row.label;
+        EXPECT_EQ(vqtest::ListTree(Path("import")), std::vector<std::string>{"orders.txt"}) << row.label;
         ExpectNoTraces(row.label);
     }
 }
@@ -180,7 +163,7 @@ TEST_F(ZippedOrderFileTest, OtherArchivesStayZipsAndLeaveNothingBehind) {
         EXPECT_STREQ(ExtractZippedOrderFile(path.c_str(), head), path.c_str()) << row.label;
         EXPECT_EQ(vqtest::ReadWholeFile(path), zipBytes) << row.label << ": the import file is still the zip";
         EXPECT_STREQ(head, "pre:") << row.label;
-        EXPECT_EQ(Tree(Path("import")), std::vector<std::string>{"orders.txt"}) << row.label;
+        EXPECT_EQ(vqtest::ListTree(Path("import")), std::vector<std::string>{"orders.txt"}) << row.label;
         ExpectNoTraces(row.label);
     }
 }

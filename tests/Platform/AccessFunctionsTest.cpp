@@ -1,7 +1,6 @@
-#include "Platform/Db/AccessSql.h"
+#include "support/SqliteWithAccess.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <ctime>
 #include <string>
@@ -9,38 +8,17 @@
 
 namespace {
 
-// An in-memory SQLite database with the extension loaded, as the driver loads it.
 class AccessFunctionsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(sqlite3_open(":memory:", &m_db), SQLITE_OK);
-        CString path = AccessSqlExtensionPath();
-        ASSERT_FALSE(path.IsEmpty()) << "the extension module was not found";
-        sqlite3_enable_load_extension(m_db, 1);
-        char* error = nullptr;
-        ASSERT_EQ(sqlite3_load_extension(m_db, path, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    }
-    void TearDown() override { sqlite3_close(m_db); }
+    void SetUp() override { ASSERT_TRUE(m_db.Loaded()) << m_db.LoadError(); }
 
     // The value of SELECT expression as text; "<null>" for NULL, "<error>" when SQLite refuses it.
     std::string Eval(const std::string& expression) {
-        sqlite3_stmt* statement = nullptr;
-        std::string sql = "SELECT " + expression;
-        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
-            return "<error>";
-        std::string result;
-        int rc = sqlite3_step(statement);
-        if (rc != SQLITE_ROW)
-            result = "<error>";
-        else if (sqlite3_column_type(statement, 0) == SQLITE_NULL)
-            result = "<null>";
-        else
-            result = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-        sqlite3_finalize(statement);
-        return result;
+        std::string result = m_db.FirstValue("SELECT " + expression);
+        return result == "<none>" || result.starts_with("<error>") ? "<error>" : result;
     }
 
-    sqlite3* m_db = nullptr;
+    vqtest::SqliteWithAccess m_db;
 };
 
 struct Call {

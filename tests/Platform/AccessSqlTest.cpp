@@ -1,8 +1,8 @@
 #include "Platform/Db/AccessSql.h"
 #include "Platform/Db/SqlTokenizer.h"
+#include "support/SqliteWithAccess.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <string>
 #include <utility>
@@ -246,16 +246,12 @@ TEST(AccessSqlTest, RewritingTwiceChangesNothingMore) {
 
 // ---- the rewrite run on a real SQLite database ------------------------------------------------
 
-// A site's order database on SQLite with the extension loaded, as the driver opens it.
+// A site's order database on SQLite with the extension loaded, as the driver opens it, spoken to
+// in the Access dialect.
 class SqliteDatabase {
 public:
-    SqliteDatabase() {
-        sqlite3_open(":memory:", &m_db);
-        sqlite3_enable_load_extension(m_db, 1);
-        m_loaded = sqlite3_load_extension(m_db, AccessSqlExtensionPath(), nullptr, nullptr) == SQLITE_OK;
-    }
-    ~SqliteDatabase() { sqlite3_close(m_db); }
-    bool Loaded() const { return m_loaded; }
+    bool Loaded() const { return m_db.Loaded(); }
+    const std::string& LoadError() const { return m_db.LoadError(); }
 
     // Runs an Access statement the way the database layer does: rewritten, split, every part run.
     // Empty when all parts ran, else SQLite's message for the first failure.
@@ -263,31 +259,20 @@ public:
         std::string failure;
         CStringArray parts = SplitSqlStatements(RewriteAccessSql(access));
         for (int i = 0; i < parts.GetSize(); ++i) {
-            char* error = nullptr;
-            if (sqlite3_exec(m_db, parts[i], nullptr, nullptr, &error) != SQLITE_OK && failure.empty())
-                failure = std::string(parts[i]) + ": " + (error ? error : "?");
-            sqlite3_free(error);
+            std::string error = m_db.Execute(std::string(parts[i]));
+            if (!error.empty() && failure.empty())
+                failure = std::string(parts[i]) + ": " + error;
         }
         return failure;
     }
 
     // The first column of the first row of an Access SELECT as text, "<null>", "<none>" or "<error>".
     std::string Query(const CString& access) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(m_db, RewriteAccessSql(access), -1, &statement, nullptr) != SQLITE_OK)
-            return std::string("<error> ") + sqlite3_errmsg(m_db);
-        std::string result = "<none>";
-        if (sqlite3_step(statement) == SQLITE_ROW)
-            result = sqlite3_column_type(statement, 0) == SQLITE_NULL
-                         ? "<null>"
-                         : reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-        sqlite3_finalize(statement);
-        return result;
+        return m_db.FirstValue(std::string(RewriteAccessSql(access)));
     }
 
 private:
-    sqlite3* m_db = nullptr;
-    bool m_loaded = false;
+    vqtest::SqliteWithAccess m_db;
 };
 
 // The master database's base tables, written in the Access dialect, with a few orders: order 1 paid
@@ -439,7 +424,7 @@ bool AddsToTheSchema(const CString& statement) {
 class AccessSqlDatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_db.Loaded()) << "the extension module did not load";
+        ASSERT_TRUE(m_db.Loaded()) << m_db.LoadError();
         for (const char* statement : kBaseSchema)
             ASSERT_EQ(m_db.Run(statement), "");
     }
@@ -619,7 +604,7 @@ TEST_F(AccessSqlDatabaseTest, SystemStatementsWorkOnTheUpgradedDatabase) {
     };
     for (const StatementCase& c : cases) {
         SqliteDatabase db;
-        ASSERT_TRUE(db.Loaded());
+        ASSERT_TRUE(db.Loaded()) << db.LoadError();
         for (const char* statement : kBaseSchema)
             ASSERT_EQ(db.Run(statement), "");
         for (const CString& statement : UpgradeStatements())

@@ -12,23 +12,42 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class NetFtpTest : public vqtest::SandboxTest {
+// A sandbox with an internet session of short timeouts, opened as the programs open theirs.
+class NetSessionTest : public vqtest::SandboxTest {
 protected:
-    void SetUp() override {
-        SandboxTest::SetUp();
-        if (!vqtest::LoopbackServer::FtpAvailable())
-            GTEST_SKIP() << "python3-pyftpdlib is not installed";
-        fs::create_directories(Path("root/orders"));
-        server = vqtest::StartFtpServer(Path("root"), Path("commands.log"));
+    void OpenSession() {
         session =
             InternetOpenA("Microsoft Internet Explorer", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
         InternetSetTimeouts(session, 2000, 2000);
     }
-    void TearDown() override {
+    void CloseSession() {
         if (session)
             InternetCloseHandle(session);
-        server.reset();
+        session = nullptr;
+    }
+    void TearDown() override {
+        CloseSession();
         SandboxTest::TearDown();
+    }
+
+    HINTERNET session = nullptr;
+};
+
+class NetFtpTest : public NetSessionTest {
+protected:
+    void SetUp() override {
+        NetSessionTest::SetUp();
+        if (!vqtest::LoopbackServer::FtpAvailable())
+            GTEST_SKIP() << "python3-pyftpdlib is not installed";
+        fs::create_directories(Path("root/orders"));
+        server = vqtest::StartFtpServer(Path("root"), Path("commands.log"));
+        OpenSession();
+    }
+    void TearDown() override {
+        // The session goes before the server it may still be talking to.
+        CloseSession();
+        server.reset();
+        NetSessionTest::TearDown();
     }
     HINTERNET Connect(bool passive, const char* password = "secret") {
         return InternetConnectA(session, "127.0.0.1", static_cast<INTERNET_PORT>(server->Port()), "orders",
@@ -43,7 +62,6 @@ protected:
     }
 
     std::unique_ptr<vqtest::LoopbackServer> server;
-    HINTERNET session = nullptr;
 };
 
 TEST_F(NetFtpTest, PutGetAndDeleteInPassiveAndActiveMode) {
@@ -178,21 +196,14 @@ TEST(NetWildcardTest, MasksMatchAsWindowsReadsThem) {
         EXPECT_EQ(MatchWildcard(row.mask, row.name), row.match) << row.mask << " " << row.name;
 }
 
-class NetHttpTest : public vqtest::SandboxTest {
+class NetHttpTest : public NetSessionTest {
 protected:
     void SetUp() override {
-        SandboxTest::SetUp();
+        NetSessionTest::SetUp();
         if (!vqtest::LoopbackServer::FtpAvailable())
             GTEST_SKIP() << "python3 is not installed";
         fs::create_directories(Path("www"));
-        session =
-            InternetOpenA("Microsoft Internet Explorer", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
-        InternetSetTimeouts(session, 2000, 2000);
-    }
-    void TearDown() override {
-        if (session)
-            InternetCloseHandle(session);
-        SandboxTest::TearDown();
+        OpenSession();
     }
     // Reads the whole body in blocks; false when the open or a read failed.
     bool ReadAll(const std::string& url, std::string& body) {
@@ -207,7 +218,6 @@ protected:
         InternetCloseHandle(file);
         return ok;
     }
-    HINTERNET session = nullptr;
 };
 
 TEST_F(NetHttpTest, DownloadsInBlocksAndFailsOnErrorsAndBreaks) {

@@ -79,12 +79,13 @@ std::optional<DWORD> QueryDword(HKEY key, const char* name) {
     return value;
 }
 
-std::vector<std::string> SubKeys(HKEY key) {
+// Every name an enumeration gives, up to the ERROR_NO_MORE_ITEMS that must end it.
+template <typename Enumerate> std::vector<std::string> EnumeratedNames(Enumerate enumerate) {
     std::vector<std::string> names;
     for (DWORD i = 0;; ++i) {
         char name[256];
         DWORD len = sizeof name;
-        LONG rc = RegEnumKeyExA(key, i, name, &len, nullptr, nullptr, nullptr, nullptr);
+        LONG rc = enumerate(i, name, &len);
         if (rc != ERROR_SUCCESS) {
             EXPECT_EQ(rc, ERROR_NO_MORE_ITEMS);
             break;
@@ -94,19 +95,16 @@ std::vector<std::string> SubKeys(HKEY key) {
     return names;
 }
 
+std::vector<std::string> SubKeys(HKEY key) {
+    return EnumeratedNames([key](DWORD i, char* name, DWORD* len) {
+        return RegEnumKeyExA(key, i, name, len, nullptr, nullptr, nullptr, nullptr);
+    });
+}
+
 std::vector<std::string> ValueNames(HKEY key) {
-    std::vector<std::string> names;
-    for (DWORD i = 0;; ++i) {
-        char name[256];
-        DWORD len = sizeof name;
-        LONG rc = RegEnumValueA(key, i, name, &len, nullptr, nullptr, nullptr, nullptr);
-        if (rc != ERROR_SUCCESS) {
-            EXPECT_EQ(rc, ERROR_NO_MORE_ITEMS);
-            break;
-        }
-        names.emplace_back(name, len);
-    }
-    return names;
+    return EnumeratedNames([key](DWORD i, char* name, DWORD* len) {
+        return RegEnumValueA(key, i, name, len, nullptr, nullptr, nullptr, nullptr);
+    });
 }
 
 unsigned Mode(const std::string& path) {

@@ -3,7 +3,6 @@
 #include "Platform/Afx/Clock.h"
 #include "Platform/Afx/Time.h"
 
-
 namespace vqtest {
 
 FakeClock::FakeClock(int year, int month, int day, int hour, int minute, int second) {

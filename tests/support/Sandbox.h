@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vqtest {
 
@@ -54,5 +55,7 @@ private:
 // Whole-file helpers for assertions.
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);
+// Every file and folder below a folder, as paths relative to it, sorted.
+std::vector<std::string> ListTree(const std::string& folder);
 
 } // namespace vqtest
