@@ -1,0 +1,94 @@
+#pragma once
+// The one way into a database over ODBC: a site's order database (a SQLite file reached through
+// the site's own data source) and the storefront's catalogue. An object opens one connection when
+// it is made and closes it when it goes. The unit also names and creates the sites' data sources.
+#include "Platform/Afx/String.h"
+#include "Platform/Db/Database.h"
+
+// The current site's data source name without its version number; every default connection opens
+// it. "CorvexCatalog" until a site is chosen.
+extern CString g_strDSNBaseName;
+// The full data source name last made sure of by CDBAccess::EnsureSiteDSN.
+extern CString g_strSiteDSNName;
+// The SQL Server login of the storefront's site; the default connect string carries both only when
+// the user name is set.
+extern CString g_strSqlLoginUser;
+extern CString g_strSqlLoginPassword;
+
+class CDBAccess {
+public:
+    // An empty connect string opens the current site's database. quiet: database errors go to the
+    // program log only. A failed open is reported and leaves the object with a closed connection.
+    explicit CDBAccess(bool quiet = false, const CString& connect = CString(), bool useCursorLibrary = true);
+    virtual ~CDBAccess();
+    CDBAccess(const CDBAccess&) = delete;
+    CDBAccess& operator=(const CDBAccess&) = delete;
+
+    // "ODBC;DSN=<base name><storefront version>", plus ";UID=...;PWD=...;" with a SQL Server login.
+    static CString BuildDefaultConnect();
+    static CString GetDSNBaseName();
+    // Sets the base name for a data source of the caller's own; returns the previous one.
+    static CString SetDSNBaseName(const CString& name);
+
+    // Statements are written for the Access engine; a statement the connection turns into several
+    // runs them all in order and fails when any of them fails.
+    bool Execute(const CString& sql, bool ignoreErrors = false);
+    // Field 0 of the first row as text; no row leaves value as it was and still gives true.
+    bool QueryValue(const CString& sql, CString& value, bool ignoreErrors = false);
+    // Field 0 of the first row read as a number (atol); -1 for no row, an empty or null field, or
+    // a reported error.
+    long QueryLong(const CString& sql);
+    // Both fail silently: a missing table to drop or a table that is there already are expected.
+    bool DropTable(const CString& table);
+    bool CreateTable(const CString& table, const CString& createFormat, bool dropFirst);
+    // Adds the column when a probe cannot read it; a failed addition is reported.
+    void ColumnExists(const CString& table, const CString& column, const CString& type,
+                      const CString& defaultValue);
+    // The database file of the open connection; empty when the driver names none.
+    CString GetDatabaseFileName();
+
+    // Data sources of the sites.
+    static CString BuildRemoteMarker(const CString& dataFolder);
+    static CString BuildSiteDSNFullName(const CString& site, const CString& dataFolder, int version,
+                                        bool warnLongName, const CString& prefix);
+    static void BuildSiteDSNName(const CString& site, const CString& dataFolder, const CString& prefix,
+                                 int version);
+    // databasePath is relative to the data folder (the program folder when that is empty). False,
+    // without naming or creating anything, when the file is missing.
+    static bool EnsureSiteDSN(const CString& site, const CString& dataFolder, int version,
+                              const CString& databasePath);
+    static bool DSNExists(const CString& name);
+
+    static CString FormatDbError(const CString& context, const CDBException& e);
+    void ReportDbError(const CString& context, const CDBException& e);
+
+    CDatabase& GetDatabase() { return m_db; }
+    bool IsOpen() const { return m_db.IsOpen(); }
+
+    static constexpr int kMaxSiteNameLength = 25;
+    static constexpr DWORD kSqlServerQueryTimeout = 1500;
+
+    CDatabase m_db;
+    bool m_bErrorReported = false;
+    bool m_bQuiet;
+
+private:
+    // Runs every statement the connection makes of sql; throws the first failure after all ran.
+    void RunStatement(const CString& sql);
+    // CDatabase::ExecuteSQL without the connection's rewrite, for a statement that has had it.
+    void ExecuteRewritten(const CString& statement);
+    bool ReadFirstValue(const CString& sql, CString& value, bool& hasRow, bool ignoreErrors);
+};
+
+// The first field of the first row as text; empty when there is no row or the query fails.
+CString QueryValueText(CDBAccess& database, const CString& sql);
+
+// A user data source on the SQLite driver over a site's order database file. An empty path fails:
+// there is no one to ask for the file in this layer.
+bool CreateAccessDSN(const CString& dsn, const CString& databasePath, const CString& description);
+bool CreateSqlServerDSN(const CString& dsn, const CString& server, const CString& database,
+                        bool windowsSecurity);
+
+// The connect string with the value of every PWD (or PASSWORD) keyword replaced by asterisks: the
+// form in which a connect string may be shown or logged.
+CString MaskConnectPassword(const CString& connect);

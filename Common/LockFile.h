@@ -1,0 +1,77 @@
+#pragma once
+// A file of fixed-size slots in a folder that several programs and PCs share ("%s\%s.LDF" from
+// the folder and the name). A lock file's slot registers one key for one owner, the PC named in
+// the slot; the main program outside this system reads and writes the same files, so their bytes
+// stay exactly as they are: N slots and one byte more, both fields scrambled and ended by a zero
+// byte, no header.
+#include "Platform/Afx/String.h"
+
+#include <string>
+
+class CLockFile {
+public:
+    enum {
+        kSyncDone = 0,
+        kSyncNotOpened = 1,
+        kSyncFileFull = 2,
+        kSyncKeyHeld = 3,
+        kSyncNoPass = 4,
+    };
+    static constexpr int kKeyFieldSize = 257;
+    static constexpr int kLockSlotSize = 288;
+
+    CLockFile(const CString& name, int maxSlots, int passInterval);
+    // Releases this owner's slots.
+    virtual ~CLockFile();
+    CLockFile(const CLockFile&) = delete;
+    CLockFile& operator=(const CLockFile&) = delete;
+
+    void SetFolder(const CString& folder) { m_sFolder = folder; }
+
+    // release and list false: take the key for the owner in the folder, giving up the owner's
+    // slots for other keys. release: remove the owner's slots, in the stored folder. list: read
+    // every slot's owner into the owner list, in the stored folder. Returns the status.
+    // Repeated takes of the same key only look for the file, making a full pass every
+    // passInterval + 2 calls.
+    int SyncSlot(const CString& folder, const CString& key, bool shared, bool release, bool list);
+
+    // The next call makes a full pass whatever its arguments.
+    void ForceFullPass() { m_bForcePass = true; }
+
+    int GetStatus() const { return m_nStatus; }
+    // The owner that blocked the last take, or the last owner a list pass read.
+    const CString& GetHolder() const { return m_sHolder; }
+    const CStringArray& GetOwnerList() const { return m_OwnerList; }
+
+    // The second field of the own slot (plain). A release removes the slots whose second field
+    // carries this text, so setting another one keeps the own slot through the destructor, and
+    // setting a read notice takes that notice out of the file.
+    void SetSlotText(const CString& text);
+    CString GetSlotText() const;
+    // The most bytes of plain text that the key and the second field hold.
+    static int KeyCapacity() { return (kKeyFieldSize - 1) / 2; }
+    int SlotTextCapacity() const { return (SecondFieldSize() - 1) / 2; }
+
+protected:
+    // listReadsOnly: a list pass reads the file without creating or locking it exclusively.
+    CLockFile(const CString& name, int maxSlots, int passInterval, int slotSize, bool listReadsOnly);
+
+private:
+    int SecondFieldSize() const { return static_cast<int>(m_Slot.size()) - kKeyFieldSize; }
+    CString FilePath() const;
+    int FullPass(bool release, bool list);
+
+    std::string m_Slot;
+    int m_nMaxSlots;
+    CString m_sName;
+    CString m_sKey;
+    CString m_sFolder;
+    int m_nStatus = kSyncNoPass;
+    CString m_sHolder;
+    int m_nCallsSincePass = 0;
+    int m_nPassInterval;
+    bool m_bShared = false;
+    CStringArray m_OwnerList;
+    bool m_bListReadsOnly;
+    bool m_bForcePass = false;
+};
