@@ -6,12 +6,9 @@
 #include "Platform/Afx/CRuntime.h"
 #include "Platform/Afx/Time.h"
 #include "Platform/Win/MessageBox.h"
+#include "Platform/Win/Process.h"
 
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 HWND g_hMainWindow = nullptr;
 
@@ -75,16 +72,7 @@ int CHelpFileCheck::FindHelpTopic(UINT id) {
 
 bool CHelpFileCheck::OpenWithDesktop(const CString& helpFile, int) {
     // The desktop's viewer has no way to be told a topic: it opens the file.
-    char program[] = "xdg-open";
-    CString file = helpFile;
-    char* argv[] = {program, const_cast<char*>(static_cast<LPCSTR>(file)), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0)
-        return false;
-    // xdg-open hands the file on and ends; waiting keeps no zombie behind.
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return RunProgramAndWait("xdg-open", {helpFile}) == 0;
 }
 
 void CHelpFileCheck::CheckForNewerHelp() {
