@@ -6,8 +6,6 @@
 #include "Platform/Afx/String.h"
 #include "Platform/Db/DBException.h"
 
-#include <source_location>
-
 // The step number of the current operation, printed as "Error code" in reports.
 extern long g_nErrorStep;
 // Set whenever a failure has been caught and handled somewhere in the process.
@@ -38,14 +36,15 @@ void ReportFailure(const ErrorTitle& title, const char* file, long line);
 
 template <class Body>
 bool RunReported(const ErrorTitle& title, Body&& body,
-                 const std::source_location& where = std::source_location::current()) {
+                 // The caller's place, as std::source_location would give it (which clang 14 lacks).
+                 const char* file = __builtin_FILE(), long line = __builtin_LINE()) {
     try {
         body();
         return true;
     } catch (const CDBException& e) {
-        ReportDatabaseFailure(title, e, where.file_name(), static_cast<long>(where.line()));
+        ReportDatabaseFailure(title, e, file, line);
     } catch (...) {
-        ReportFailure(title, where.file_name(), static_cast<long>(where.line()));
+        ReportFailure(title, file, line);
     }
     return false;
 }

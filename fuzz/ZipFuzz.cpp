@@ -1,0 +1,17 @@
+// Zipped order files and restore archives arrive from outside; nothing may land outside its folder.
+#include "Common/ZipFunctions.h"
+#include "FuzzFile.h"
+
+#include <filesystem>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string path = WriteFuzzFile(".zip", data, size);
+    std::string folder = path + ".out";
+    std::filesystem::create_directories(folder);
+    CStringArray files;
+    ExtractZip(path.c_str(), folder.c_str(), files, true, true, "", "secret");
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    unlink(path.c_str());
+    return 0;
+}
