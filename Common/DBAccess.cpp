@@ -98,18 +98,18 @@ void CDBAccess::RunStatement(const CString& sql) {
     // are run as they came out of it.
     CString rewritten = m_db.RewriteStatement(sql);
     if (rewritten.Find(';') < 0) {
-        ExecuteRewritten(rewritten);
+        m_db.ExecuteSQLAsIs(rewritten);
         return;
     }
     CStringArray parts = SplitSqlStatements(rewritten);
     if (parts.GetSize() == 0) {
-        ExecuteRewritten(rewritten);
+        m_db.ExecuteSQLAsIs(rewritten);
         return;
     }
     std::optional<CDBException> failure;
     for (int i = 0; i < parts.GetSize(); ++i) {
         try {
-            ExecuteRewritten(parts[i]);
+            m_db.ExecuteSQLAsIs(parts[i]);
         } catch (const CDBException& e) {
             if (!failure)
                 failure = e;
@@ -117,20 +117,6 @@ void CDBAccess::RunStatement(const CString& sql) {
     }
     if (failure)
         throw *failure;
-}
-
-void CDBAccess::ExecuteRewritten(const CString& statement) {
-    HSTMT hstmt = m_db.AllocStatement();
-    SQLRETURN rc = SQLExecDirect(hstmt, (SQLCHAR*)statement.GetString(), SQL_NTS);
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
-        CDBException e(rc);
-        e.BuildErrorString(SQL_HANDLE_STMT, hstmt);
-        SQLFreeHandle(SQL_HANDLE_STMT, hstmt);
-        throw e;
-    }
-    while (SQL_SUCCEEDED(SQLMoreResults(hstmt))) {
-    }
-    SQLFreeHandle(SQL_HANDLE_STMT, hstmt);
 }
 
 bool CDBAccess::Execute(const CString& sql, bool ignoreErrors) {

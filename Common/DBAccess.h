@@ -75,8 +75,6 @@ public:
 private:
     // Runs every statement the connection makes of sql; throws the first failure after all ran.
     void RunStatement(const CString& sql);
-    // CDatabase::ExecuteSQL without the connection's rewrite, for a statement that has had it.
-    void ExecuteRewritten(const CString& statement);
     bool ReadFirstValue(const CString& sql, CString& value, bool& hasRow, bool ignoreErrors);
 };
 

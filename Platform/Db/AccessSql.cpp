@@ -101,19 +101,25 @@ bool IsFunctionCall(const Tokens& t, size_t i) {
 
 // ---- passes over the tokens -------------------------------------------------------------------
 
-// Access reads "..." as a text; SQLite would first look for a column of that name.
+// Access reads "..." as a text; SQLite would first look for a column of that name. A #date# becomes
+// the stored form of the date; one that is no date stays as written.
+std::optional<CString> TextOrDateAsText(SqlTokenKind kind, std::string_view text) {
+    if (kind == SqlTokenKind::DoubleText)
+        return QuoteText(SqlTokenValue({kind, CString(text), -1}));
+    if (kind != SqlTokenKind::Date)
+        return std::nullopt;
+    std::string_view inner = text.substr(1);
+    if (!inner.empty() && inner.back() == '#')
+        inner.remove_suffix(1);
+    if (std::optional<AccessDate> date = ParseAccessDate(inner))
+        return QuoteText(CString(FormatStoredDate(*date)));
+    return std::nullopt;
+}
+
 void RewriteTextsAndDates(Tokens& t) {
-    for (SqlToken& token : t) {
-        if (token.kind == SqlTokenKind::DoubleText) {
-            token = MakeToken(SqlTokenKind::Text, QuoteText(SqlTokenValue(token)));
-        } else if (token.kind == SqlTokenKind::Date) {
-            std::string_view inner = token.text.view().substr(1);
-            if (!inner.empty() && inner.back() == '#')
-                inner.remove_suffix(1);
-            if (std::optional<AccessDate> date = ParseAccessDate(inner))
-                token = MakeToken(SqlTokenKind::Text, QuoteText(CString(FormatStoredDate(*date))));
-        }
-    }
+    for (SqlToken& token : t)
+        if (std::optional<CString> text = TextOrDateAsText(token.kind, token.text.view()))
+            token = MakeToken(SqlTokenKind::Text, *text);
 }
 
 // A pattern that already holds % or _ is written for ODBC's wildcards and is left alone; only one
@@ -712,9 +718,70 @@ void RewriteStatement(Tokens& t) {
         RewriteAlterTable(t, first);
 }
 
+// Every word some pass below acts on (a statement's first word included), and "&": a statement
+// without any of them is changed by texts and dates alone.
+constexpr std::string_view kWordsOfPasses[] = {
+    "LIKE",  "IsNull", "Len", "Mid", "Chr",    "Asc",    "Left",   "Right", "True",
+    "False", "Yes",    "No",  "TOP", "UPDATE", "DELETE", "CREATE", "ALTER", "DISTINCTROW",
+};
+
+bool ConcernsAPass(SqlTokenKind kind, std::string_view text) {
+    if (kind == SqlTokenKind::Operator)
+        return text == "&";
+    if (kind != SqlTokenKind::Word)
+        return false;
+    for (std::string_view word : kWordsOfPasses)
+        if (word.size() == text.size() && SameWord(text, word.data()))
+            return true;
+    return false;
+}
+
+bool AnyConcernsAPass(std::string_view sql) {
+    for (size_t i = 0; i < sql.size();) {
+        SqlTokenKind kind;
+        size_t end = EndOfSqlToken(sql, i, kind);
+        if (ConcernsAPass(kind, sql.substr(i, end - i)))
+            return true;
+        i = end;
+    }
+    return false;
+}
+
+// Most statements (every INSERT of values) need no more than their texts and dates changed: read in
+// place, without the token lists of the full rewrite. Empty when the full rewrite must run. The
+// result is checked again, since a changed text can join a neighbouring one when re-read.
+std::optional<CString> RewriteTextsAndDatesOnly(const CString& sql) {
+    std::string_view s = sql.view();
+    std::string out;
+    size_t copied = 0;
+    for (size_t i = 0; i < s.size();) {
+        SqlTokenKind kind;
+        size_t end = EndOfSqlToken(s, i, kind);
+        std::string_view text = s.substr(i, end - i);
+        if (ConcernsAPass(kind, text))
+            return std::nullopt;
+        if (std::optional<CString> changed = TextOrDateAsText(kind, text)) {
+            if (out.empty())
+                out.reserve(s.size() + 16);
+            out.append(s.substr(copied, i - copied));
+            out += changed->view();
+            copied = end;
+        }
+        i = end;
+    }
+    if (copied == 0)
+        return sql;
+    out.append(s.substr(copied));
+    if (AnyConcernsAPass(out))
+        return std::nullopt;
+    return CString(std::move(out));
+}
+
 } // namespace
 
 CString RewriteAccessSql(const CString& sql) {
+    if (std::optional<CString> quick = RewriteTextsAndDatesOnly(sql))
+        return *quick;
     Tokens t = TokenizeSql(sql);
     RewriteTextsAndDates(t);
     RewriteLikePatterns(t);

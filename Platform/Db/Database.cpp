@@ -152,6 +152,8 @@ BOOL CDatabase::OpenEx(LPCTSTR connect, DWORD options) {
         throw e;
     }
     m_hdbc = hdbc;
+    ++m_nConnectionSerial;
+    NewStatementSerial();
     m_strConnect = CString(kOdbcPrefix) + reinterpret_cast<char*>(out.data());
 
     m_bSQLite = InfoText(hdbc, SQL_DBMS_NAME).Left(6).CompareNoCase("SQLite") == 0;
@@ -167,6 +169,9 @@ BOOL CDatabase::OpenEx(LPCTSTR connect, DWORD options) {
 void CDatabase::Close() {
     if (!m_hdbc)
         return;
+    FreeDirectStatement();
+    ++m_nConnectionSerial;
+    NewStatementSerial();
     if (m_bTransactionPending)
         SQLEndTran(SQL_HANDLE_DBC, m_hdbc, SQL_ROLLBACK);
     SQLDisconnect(m_hdbc);
@@ -193,19 +198,49 @@ HSTMT CDatabase::AllocStatement() {
     return hstmt;
 }
 
+void CDatabase::NewStatementSerial() {
+    ++m_nStatementSerial;
+}
+
+void CDatabase::SetStatementRewriter(StatementRewriter rewriter) {
+    m_rewriter = std::move(rewriter);
+    NewStatementSerial();
+}
+
+void CDatabase::SetQueryTimeout(DWORD seconds) {
+    m_dwQueryTimeout = seconds;
+    // The kept handle carries the old time-out.
+    FreeDirectStatement();
+    NewStatementSerial();
+}
+
+void CDatabase::FreeDirectStatement() {
+    if (m_hDirectStatement) {
+        SQLFreeHandle(SQL_HANDLE_STMT, m_hDirectStatement);
+        m_hDirectStatement = nullptr;
+    }
+}
+
 void CDatabase::ExecuteSQL(LPCTSTR sql) {
     CString statement = RewriteStatement(sql ? sql : "");
-    HSTMT hstmt = AllocStatement();
-    SQLRETURN rc = SQLExecDirect(hstmt, (SQLCHAR*)statement.GetString(), SQL_NTS);
+    ExecuteSQLAsIs(statement);
+}
+
+void CDatabase::ExecuteSQLAsIs(LPCTSTR sql) {
+    if (!m_hDirectStatement)
+        m_hDirectStatement = AllocStatement();
+    HSTMT hstmt = m_hDirectStatement;
+    SQLRETURN rc = SQLExecDirect(hstmt, (SQLCHAR*)(sql ? sql : ""), SQL_NTS);
     if (!Succeeded(rc) && rc != SQL_NO_DATA) {
         CDBException e(rc);
         e.BuildErrorString(SQL_HANDLE_STMT, hstmt);
-        SQLFreeHandle(SQL_HANDLE_STMT, hstmt);
+        // A handle that failed is not trusted with the next statement.
+        FreeDirectStatement();
         throw e;
     }
     while (Succeeded(SQLMoreResults(hstmt))) {
     }
-    SQLFreeHandle(SQL_HANDLE_STMT, hstmt);
+    SQLFreeStmt(hstmt, SQL_CLOSE);
 }
 
 BOOL CDatabase::BeginTrans() {

@@ -40,10 +40,13 @@ public:
 
     // Runs one statement directly; any rows it gives are dropped.
     void ExecuteSQL(LPCTSTR sql);
+    // The same without the connection's rewrite, for a statement that has had it already.
+    void ExecuteSQLAsIs(LPCTSTR sql);
 
     // Seconds; the login time-out applies to the next open, the query time-out to each statement.
     void SetLoginTimeout(DWORD seconds) { m_dwLoginTimeout = seconds; }
-    void SetQueryTimeout(DWORD seconds) { m_dwQueryTimeout = seconds; }
+    void SetQueryTimeout(DWORD seconds);
+    DWORD GetQueryTimeout() const { return m_dwQueryTimeout; }
 
     BOOL BeginTrans();
     BOOL CommitTrans();
@@ -54,11 +57,17 @@ public:
     // Every statement run on this connection passes through the rewriter: ExecuteSQL, the recordsets'
     // queries and their generated updates. After an open it is the Access-to-SQLite rewrite on a
     // SQLite connection and none on others; a later layer may set its own after the open.
-    void SetStatementRewriter(StatementRewriter rewriter) { m_rewriter = std::move(rewriter); }
+    void SetStatementRewriter(StatementRewriter rewriter);
     CString RewriteStatement(const CString& sql) const { return m_rewriter ? m_rewriter(sql) : sql; }
 
     // A statement handle with the connection's query time-out set; throws when none can be made.
     HSTMT AllocStatement();
+
+    // Changes with every open, close, rewriter and query time-out, so that a statement text kept
+    // rewritten or a handle kept prepared can tell it is stale. A handle of an earlier connection
+    // (ConnectionSerial changed) went with that connection and must not be freed again.
+    unsigned GetStatementSerial() const { return m_nStatementSerial; }
+    unsigned GetConnectionSerial() const { return m_nConnectionSerial; }
 
     // The one ODBC environment of the process.
     static SQLHENV Environment();
@@ -79,4 +88,14 @@ protected:
     bool m_bTransactionPending = false;
     bool m_bSQLite = false;
     StatementRewriter m_rewriter;
+
+private:
+    void NewStatementSerial();
+    void FreeDirectStatement();
+
+    // Kept for ExecuteSQLAsIs between statements: making a handle costs the driver more than
+    // running a small statement.
+    HSTMT m_hDirectStatement = nullptr;
+    unsigned m_nStatementSerial = 0;
+    unsigned m_nConnectionSerial = 0;
 };

@@ -484,8 +484,8 @@ void BindParameter(HSTMT hstmt, SQLUSMALLINT number, Parameter& p, const Cell& c
                 date.second = s->second;
                 p.text = FormatStoredDate(date);
                 p.indicator = static_cast<SQLLEN>(p.text.size());
-                rc = SQLBindParameter(hstmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, p.text.size(), 0,
-                                      p.text.data(), p.indicator, &p.indicator);
+                rc = SQLBindParameter(hstmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, p.text.size(),
+                                      0, p.text.data(), p.indicator, &p.indicator);
                 break;
             }
             if (s)
@@ -546,6 +546,7 @@ BOOL CRecordset::Open(UINT openType, LPCTSTR sql, DWORD options) {
 }
 
 void CRecordset::Execute(UINT openType, const CString& requestedSql, DWORD options) {
+    ForgetPreparedChanges();
     m_nOpenType = openType;
     m_dwOptions = options;
     m_strRequestedSQL = requestedSql;
@@ -558,6 +559,15 @@ void CRecordset::Execute(UINT openType, const CString& requestedSql, DWORD optio
     m_fields = std::move(fx.m_fields);
     m_nFields = static_cast<UINT>(m_fields.size());
     m_states.assign(m_fields.size(), FieldState{});
+    m_plainNames.clear();
+    m_columnOfField.clear();
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        m_plainNames.push_back(PlainColumnName(m_fields[i].name));
+        size_t first = 0;
+        while (m_plainNames[first].CompareNoCase(m_plainNames[i]) != 0)
+            ++first;
+        m_columnOfField.push_back(first);
+    }
 
     // With no bound columns, a statement that is no table name runs as it is (a PRAGMA, a CALL).
     bool whole = IsWholeSelect(source) || (m_fields.empty() && SingleTableName(source).IsEmpty());
@@ -686,6 +696,7 @@ void CRecordset::CloseStatement() {
 
 void CRecordset::Close() {
     CloseStatement();
+    ForgetPreparedChanges();
     m_bOpen = false;
     m_bBOF = m_bEOF = true;
     m_bDeleted = false;
@@ -921,24 +932,61 @@ CString CRecordset::KeyCondition(std::vector<std::pair<Cell, FieldKind>>& parame
     return condition;
 }
 
-long long CRecordset::RunChange(const CString& sql,
+void CRecordset::ForgetPreparedChanges() {
+    for (PreparedChange& prepared : m_prepared) {
+        // A handle of a connection that has been closed since went with it.
+        if (prepared.hstmt && m_pDatabase && m_pDatabase->IsOpen() &&
+            prepared.connectionSerial == m_pDatabase->GetConnectionSerial())
+            SQLFreeHandle(SQL_HANDLE_STMT, prepared.hstmt);
+        prepared = PreparedChange();
+    }
+}
+
+long long CRecordset::RunChange(ChangeKind kind, const CString& sql,
                                 const std::vector<std::pair<Cell, FieldKind>>& parameters) {
-    HSTMT hstmt = m_pDatabase->AllocStatement();
+    PreparedChange& prepared = m_prepared[kind];
+    if (prepared.hstmt) {
+        bool sameConnection = prepared.connectionSerial == m_pDatabase->GetConnectionSerial();
+        if (!sameConnection || prepared.statementSerial != m_pDatabase->GetStatementSerial() ||
+            prepared.sql != sql) {
+            if (sameConnection)
+                SQLFreeHandle(SQL_HANDLE_STMT, prepared.hstmt);
+            prepared = PreparedChange();
+        }
+    }
+    if (!prepared.hstmt) {
+        HSTMT hstmt = m_pDatabase->AllocStatement();
+        CString statement = m_pDatabase->RewriteStatement(sql);
+        SQLRETURN rc = SQLPrepare(hstmt, (SQLCHAR*)statement.GetString(), SQL_NTS);
+        if (!Succeeded(rc)) {
+            CDBException e(rc);
+            e.BuildErrorString(SQL_HANDLE_STMT, hstmt);
+            SQLFreeHandle(SQL_HANDLE_STMT, hstmt);
+            throw e;
+        }
+        prepared =
+            PreparedChange{sql, hstmt, m_pDatabase->GetStatementSerial(), m_pDatabase->GetConnectionSerial()};
+    }
+
+    HSTMT hstmt = prepared.hstmt;
     std::vector<Parameter> buffers(parameters.size());
     try {
         for (size_t i = 0; i < parameters.size(); ++i)
             BindParameter(hstmt, static_cast<SQLUSMALLINT>(i + 1), buffers[i], parameters[i].first,
                           parameters[i].second, m_pDatabase->IsSQLite());
-        CString statement = m_pDatabase->RewriteStatement(sql);
-        SQLRETURN rc = SQLExecDirect(hstmt, (SQLCHAR*)statement.GetString(), SQL_NTS);
+        SQLRETURN rc = SQLExecute(hstmt);
         if (!Succeeded(rc) && rc != SQL_NO_DATA)
             ThrowStatement(rc, hstmt);
         SQLLEN affected = 0;
         SQLRowCount(hstmt, &affected);
-        SQLFreeHandle(SQL_HANDLE_STMT, hstmt);
+        SQLFreeStmt(hstmt, SQL_CLOSE);
+        // The buffers go with this call.
+        SQLFreeStmt(hstmt, SQL_RESET_PARAMS);
         return affected;
     } catch (...) {
+        // A handle that failed is not trusted with the next row.
         SQLFreeHandle(SQL_HANDLE_STMT, hstmt);
+        prepared = PreparedChange();
         throw;
     }
 }
@@ -949,20 +997,18 @@ BOOL CRecordset::Update() {
 
     // Which fields go out, by column; a column bound twice takes its last binding that changed.
     std::vector<CString> columns;
+    std::vector<size_t> columnFields; // the first field bound to each column
     std::vector<std::pair<Cell, FieldKind>> values;
-    std::vector<size_t> written;
     auto put = [&](size_t i, Cell cell) {
-        CString column = PlainColumnName(m_fields[i].name);
         for (size_t c = 0; c < columns.size(); ++c) {
-            if (columns[c].CompareNoCase(column) == 0) {
+            if (columnFields[c] == m_columnOfField[i]) {
                 values[c] = {std::move(cell), m_fields[i].kind};
-                written.push_back(i);
                 return;
             }
         }
-        columns.push_back(column);
+        columns.push_back(m_plainNames[i]);
+        columnFields.push_back(m_columnOfField[i]);
         values.push_back({std::move(cell), m_fields[i].kind});
-        written.push_back(i);
     };
 
     if (m_nEditMode == addnew) {
@@ -980,7 +1026,7 @@ BOOL CRecordset::Update() {
             }
             sql += " (" + names + ") VALUES (" + marks + ")";
         }
-        RunChange(sql, values);
+        RunChange(insertRow, sql, values);
         // As with MFC, the row that was current before AddNew is current again; the new row shows
         // after Requery.
         RestoreMembers(m_savedCells, m_savedStates);
@@ -1006,7 +1052,7 @@ BOOL CRecordset::Update() {
         sql += (c ? "," : "") + QuoteName(columns[c]) + " = ?";
     std::vector<std::pair<Cell, FieldKind>> parameters = values;
     sql += " WHERE " + KeyCondition(parameters);
-    long long affected = RunChange(sql, parameters);
+    long long affected = RunChange(updateRow, sql, parameters);
     if (affected == 0)
         throw CDBException(AFX_SQL_ERROR_NO_ROWS_AFFECTED);
     if (affected > 1)
@@ -1037,7 +1083,7 @@ void CRecordset::Delete() {
     CheckCurrentRecord();
     std::vector<std::pair<Cell, FieldKind>> parameters;
     CString sql = "DELETE FROM " + QuoteName(m_strTable) + " WHERE " + KeyCondition(parameters);
-    long long affected = RunChange(sql, parameters);
+    long long affected = RunChange(deleteRow, sql, parameters);
     if (affected == 0)
         throw CDBException(AFX_SQL_ERROR_NO_ROWS_AFFECTED);
     if (affected > 1)

@@ -120,7 +120,10 @@ private:
     void CheckCurrentRecord() const;
     std::vector<Cell> MemberCells() const;
     void RestoreMembers(const std::vector<Cell>& cells, const std::vector<FieldState>& states);
-    long long RunChange(const CString& sql, const std::vector<std::pair<Cell, FieldKind>>& parameters);
+    enum ChangeKind { insertRow, updateRow, deleteRow, changeKinds };
+    long long RunChange(ChangeKind kind, const CString& sql,
+                        const std::vector<std::pair<Cell, FieldKind>>& parameters);
+    void ForgetPreparedChanges();
     CString KeyCondition(std::vector<std::pair<Cell, FieldKind>>& parameters) const;
 
     std::unique_ptr<CDatabase> m_ownDatabase;
@@ -150,4 +153,17 @@ private:
 
     std::vector<Cell> m_savedCells; // members before AddNew or Edit
     std::vector<FieldState> m_savedStates;
+    std::vector<CString> m_plainNames;   // each field's column name alone
+    std::vector<size_t> m_columnOfField; // the first field bound to the same column
+
+    // The last generated statement of each kind, rewritten and prepared once: rows added one after
+    // another send the same INSERT each time. Stale once the text, the connection or its rewriter
+    // changes, and dropped at every open, requery and close.
+    struct PreparedChange {
+        CString sql;
+        HSTMT hstmt = nullptr;
+        unsigned statementSerial = 0;
+        unsigned connectionSerial = 0;
+    };
+    PreparedChange m_prepared[changeKinds];
 };

@@ -56,54 +56,76 @@ size_t EndOfNumber(std::string_view s, size_t i) {
 
 } // namespace
 
+bool SameWord(std::string_view text, const char* word) {
+    size_t i = 0;
+    for (; i < text.size(); ++i) {
+        unsigned char a = static_cast<unsigned char>(text[i]), b = static_cast<unsigned char>(word[i]);
+        if (b == 0)
+            return false;
+        if (a >= 'A' && a <= 'Z')
+            a = static_cast<unsigned char>(a + 0x20);
+        if (b >= 'A' && b <= 'Z')
+            b = static_cast<unsigned char>(b + 0x20);
+        if (a != b)
+            return false;
+    }
+    return word[i] == 0;
+}
+
+size_t EndOfSqlToken(std::string_view s, size_t i, SqlTokenKind& kind) {
+    const char c = s[i];
+    const char next = i + 1 < s.size() ? s[i + 1] : '\0';
+    kind = SqlTokenKind::Operator;
+    size_t end = i + 1;
+    if (IsSpace(c)) {
+        kind = SqlTokenKind::Space;
+        while (end < s.size() && IsSpace(s[end]))
+            ++end;
+    } else if (c == '-' && next == '-') {
+        kind = SqlTokenKind::Comment;
+        end = s.find('\n', i);
+        end = end == std::string_view::npos ? s.size() : end;
+    } else if (c == '/' && next == '*') {
+        kind = SqlTokenKind::Comment;
+        end = s.find("*/", i + 2);
+        end = end == std::string_view::npos ? s.size() : end + 2;
+    } else if (c == '\'') {
+        kind = SqlTokenKind::Text;
+        end = EndOfQuoted(s, i, '\'');
+    } else if (c == '"') {
+        kind = SqlTokenKind::DoubleText;
+        end = EndOfQuoted(s, i, '"');
+    } else if (c == '[') {
+        kind = SqlTokenKind::BracketName;
+        end = EndOfQuoted(s, i, ']');
+    } else if (c == '#') {
+        kind = SqlTokenKind::Date;
+        end = s.find('#', i + 1);
+        end = end == std::string_view::npos ? s.size() : end + 1;
+    } else if (IsDigit(c) || (c == '.' && IsDigit(next) && (i == 0 || !IsWordByte(s[i - 1])) &&
+                              (i == 0 || (s[i - 1] != ']' && s[i - 1] != '"')))) {
+        kind = SqlTokenKind::Number;
+        end = EndOfNumber(s, i);
+    } else if (IsWordByte(static_cast<unsigned char>(c))) {
+        kind = SqlTokenKind::Word;
+        while (end < s.size() && IsWordByte(static_cast<unsigned char>(s[end])))
+            ++end;
+    } else if (c == '<' || c == '>' || c == '!' || c == '|') {
+        static constexpr std::string_view pairs[] = {"<>", "<=", ">=", "!=", "||"};
+        for (std::string_view pair : pairs)
+            if (s.substr(i, 2) == pair)
+                end = i + 2;
+    }
+    return end;
+}
+
 std::vector<SqlToken> TokenizeSql(const CString& sql) {
     std::string_view s = sql.view();
     std::vector<SqlToken> tokens;
-    size_t i = 0;
-    while (i < s.size()) {
-        const char c = s[i];
-        const char next = i + 1 < s.size() ? s[i + 1] : '\0';
-        SqlTokenKind kind = SqlTokenKind::Operator;
-        size_t end = i + 1;
-        if (IsSpace(c)) {
-            kind = SqlTokenKind::Space;
-            while (end < s.size() && IsSpace(s[end]))
-                ++end;
-        } else if (c == '-' && next == '-') {
-            kind = SqlTokenKind::Comment;
-            end = s.find('\n', i);
-            end = end == std::string_view::npos ? s.size() : end;
-        } else if (c == '/' && next == '*') {
-            kind = SqlTokenKind::Comment;
-            end = s.find("*/", i + 2);
-            end = end == std::string_view::npos ? s.size() : end + 2;
-        } else if (c == '\'') {
-            kind = SqlTokenKind::Text;
-            end = EndOfQuoted(s, i, '\'');
-        } else if (c == '"') {
-            kind = SqlTokenKind::DoubleText;
-            end = EndOfQuoted(s, i, '"');
-        } else if (c == '[') {
-            kind = SqlTokenKind::BracketName;
-            end = EndOfQuoted(s, i, ']');
-        } else if (c == '#') {
-            kind = SqlTokenKind::Date;
-            end = s.find('#', i + 1);
-            end = end == std::string_view::npos ? s.size() : end + 1;
-        } else if (IsDigit(c) || (c == '.' && IsDigit(next) && (i == 0 || !IsWordByte(s[i - 1])) &&
-                                  (i == 0 || (s[i - 1] != ']' && s[i - 1] != '"')))) {
-            kind = SqlTokenKind::Number;
-            end = EndOfNumber(s, i);
-        } else if (IsWordByte(static_cast<unsigned char>(c))) {
-            kind = SqlTokenKind::Word;
-            while (end < s.size() && IsWordByte(static_cast<unsigned char>(s[end])))
-                ++end;
-        } else {
-            static constexpr std::string_view pairs[] = {"<>", "<=", ">=", "!=", "||"};
-            for (std::string_view pair : pairs)
-                if (s.substr(i, 2) == pair)
-                    end = i + 2;
-        }
+    tokens.reserve(s.size() / 3 + 1);
+    for (size_t i = 0; i < s.size();) {
+        SqlTokenKind kind;
+        size_t end = EndOfSqlToken(s, i, kind);
         tokens.push_back({kind, CString(s.substr(i, end - i)), static_cast<int>(i)});
         i = end;
     }

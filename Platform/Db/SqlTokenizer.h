@@ -3,6 +3,7 @@
 // code which rewrites SQL can change some tokens and join the rest back exactly as they were.
 #include "Platform/Afx/String.h"
 
+#include <string_view>
 #include <vector>
 
 enum class SqlTokenKind {
@@ -17,17 +18,23 @@ enum class SqlTokenKind {
     Operator,    // <> <= >= != || and any single character that is none of the above
 };
 
+// Case-blind equality with an ASCII word, without the copies CString::CompareNoCase makes.
+bool SameWord(std::string_view text, const char* word);
+
 struct SqlToken {
     SqlTokenKind kind;
     CString text; // exactly as written, quotes and brackets included
     int position; // byte offset in the text that was split
 
-    bool IsWord(const char* word) const {
-        return kind == SqlTokenKind::Word && text.CompareNoCase(word) == 0;
-    }
+    // word: ASCII, which no byte of a multi-byte character can match.
+    bool IsWord(const char* word) const { return kind == SqlTokenKind::Word && SameWord(text.view(), word); }
     bool IsOperator(const char* op) const { return kind == SqlTokenKind::Operator && text == op; }
     bool IsBlank() const { return kind == SqlTokenKind::Space || kind == SqlTokenKind::Comment; }
 };
+
+// The end of the token that starts at start, and its kind: the one scan TokenizeSql makes, for
+// code that reads tokens in place.
+size_t EndOfSqlToken(std::string_view sql, size_t start, SqlTokenKind& kind);
 
 // An unclosed quote, bracket, date or comment runs to the end of the text and still makes one token.
 std::vector<SqlToken> TokenizeSql(const CString& sql);

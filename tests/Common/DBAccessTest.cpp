@@ -507,25 +507,17 @@ TEST(DBAccessMask, PasswordsAreHiddenInEveryFormOfConnectString) {
         EXPECT_STREQ(MaskConnectPassword(c.connect), c.shown) << c.connect;
 }
 
-// The query time-out a connection gives its statements (the SQLite driver does not report it back).
-struct QueryTimeoutOf : CDatabase {
-    static DWORD Of(const CDatabase& db) {
-        DWORD CDatabase::*member = &QueryTimeoutOf::m_dwQueryTimeout;
-        return db.*member;
-    }
-};
-
 TEST_F(DBAccessTest, ASiteOnSqlServerGetsTheLongQueryTimeOut) {
     ASSERT_TRUE(OpenSiteAsTheImportRunDoes(ProgramFolder()));
     {
         CDBAccess db;
-        EXPECT_EQ(QueryTimeoutOf::Of(db.GetDatabase()), 15u);
+        EXPECT_EQ(db.GetDatabase().GetQueryTimeout(), 15u);
     }
     std::string sites = Path("corvex/");
     vqtest::WriteWholeFile(sites + "Sites.ini", "[Site1]\r\nDbServer=OFFICE\\SQL\r\n");
     CRegistryKey().WriteString(RegKeyStorefront, "\\Sites", "SitesFolder", sites.c_str());
     CDBAccess db;
-    EXPECT_EQ(QueryTimeoutOf::Of(db.GetDatabase()), CDBAccess::kSqlServerQueryTimeout);
+    EXPECT_EQ(db.GetDatabase().GetQueryTimeout(), CDBAccess::kSqlServerQueryTimeout);
     EXPECT_TRUE(db.Execute("CREATE TABLE TCheck (a LONG)")) << "the site's file is still SQLite";
 }
 

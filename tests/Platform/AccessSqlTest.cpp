@@ -123,6 +123,26 @@ const std::vector<Rewrite> kRewrites = {
     {"DELETE FROM TOrder where nState = 1", nullptr},
     {"INSERT INTO TCompany (sInvoiceID, sProductID) VALUES ('00000001', 'SKU000001') ", nullptr},
 
+    // Texts and dates alone change in place; any other Access word or "&" beside them still gets
+    // its own rewrite, wherever it stands.
+    {"INSERT INTO t (a, d) VALUES (\"x\", #2026/05/01 10:00#)",
+     "INSERT INTO t (a, d) VALUES ('x', '2026/05/01 10:00')"},
+    {"SELECT \"it's\"'s' FROM t WHERE d = #2026/05/01 10:00:00# OR d = #2026/05/01 10:00:07#",
+     "SELECT 'it''s''s' FROM t WHERE d = '2026/05/01 10:00' OR d = '2026/05/01 10:00:07'"},
+    {"INSERT INTO t (d, f) VALUES (#2026/05/01#, True)",
+     "INSERT INTO t (d, f) VALUES ('2026/05/01 00:00', 1)"},
+    {"INSERT INTO t (s) VALUES (\"a\" & #2026/05/01#)",
+     "INSERT INTO t (s) VALUES ('a' || '2026/05/01 00:00')"},
+    {"SELECT a FROM t WHERE f = yEs AND d > #1/2/2009#",
+     "SELECT a FROM t WHERE f = 1 AND d > '2009/01/02 00:00'"},
+    {"SELECT 1Len(\"ab\") FROM t", "SELECT 1length('ab') FROM t"},
+    {"UPDATE t SET t.d = #2026/05/01 10:00#", "UPDATE t SET d = '2026/05/01 10:00'"},
+    {"DELETE * FROM t WHERE d < #2026/05/01#", "DELETE FROM t WHERE d < '2026/05/01 00:00'"},
+    {"SELECT a FROM t WHERE s LIKE \"a*\"", "SELECT a FROM t WHERE s LIKE 'a%'"},
+    // Leap days, the end of the day and the oldest years read exactly as the general reader does.
+    {"SELECT #2024/02/29#, #0999/01/02 23:59:59#", "SELECT '2024/02/29 00:00', '0999/01/02 23:59:59'"},
+    {"SELECT #2023/02/29#, #2026/05/01 24:00#, #2026/13/01#, #2026/05/01 10:60#", nullptr},
+
     // TOP n: LIMIT at the end of its own query.
     {"SELECT TOP 1 C1 FROM ZV_YHX_OrderDetail", "SELECT C1 FROM ZV_YHX_OrderDetail LIMIT 1"},
     {"select top 1 nConnectID from TConnect order by nConnectID desc",

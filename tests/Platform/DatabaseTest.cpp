@@ -213,6 +213,14 @@ TEST_F(DatabaseTest, EveryStatementOfTheConnectionPassesThroughItsRewriter) {
           "DELETE FROM [TOrder] WHERE [nOrderSeq] = ?"})
         EXPECT_TRUE(saw(start)) << start;
     EXPECT_EQ(QueryText(db, "SELECT sSalesNum FROM TOrder ORDER BY nOrderSeq"), "B");
+
+    // A statement that has had its rewrite runs as given, also after one that failed.
+    seen.clear();
+    EXPECT_THROW(db.ExecuteSQLAsIs("INSERT INTO TOrderAlias (nOrderSeq, sSalesNum) VALUES (3, 'C')"),
+                 CDBException);
+    db.ExecuteSQLAsIs("INSERT INTO TOrder (nOrderSeq, sSalesNum) VALUES (3, 'C')");
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(QueryText(db, "SELECT COUNT(*) FROM TOrder WHERE nOrderSeq = 3"), "1");
 }
 
 constexpr int kRowsPerWriter = 60;

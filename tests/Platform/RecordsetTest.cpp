@@ -450,6 +450,47 @@ TEST_F(RecordsetTest, AddNewWritesEveryFieldSetEvenToZeroAndLeavesTheOthersToThe
     EXPECT_TRUE(set.IsFieldNull(&set.m_nSmall));
 }
 
+// Rows added one after another reuse one prepared INSERT; a failed row, a new rewriter, a reopened
+// connection and another set of bound columns must each be seen by the next row.
+TEST_F(RecordsetTest, TheKeptInsertFollowsFailuresTheRewriterTheConnectionAndTheColumns) {
+    m_db.ExecuteSQL("CREATE TABLE TItemCopy (ID LONG PRIMARY KEY, sName TEXT(255), nQty LONG)");
+    CVaryingSet rs(&m_db);
+    rs.m_bWide = true;
+    rs.Open();
+    auto add = [&](long id, const char* name) {
+        rs.AddNew();
+        rs.m_ID = id;
+        rs.m_sName = name;
+        rs.m_nQty = id * 10;
+        rs.Update();
+    };
+    add(1, "a");
+    add(2, "b");
+    EXPECT_THROW(add(2, "twice"), CDBException);
+    add(3, "c");
+
+    m_db.SetStatementRewriter([](const CString& sql) {
+        CString rewritten = sql;
+        rewritten.Replace("INSERT INTO [TItem]", "INSERT INTO [TItemCopy]");
+        return rewritten;
+    });
+    add(4, "d");
+
+    // The open recordset outlives its connection's close and reopen (the rewrite is the default again).
+    m_db.Close();
+    m_db.OpenEx(kConnect);
+    add(5, "e");
+
+    rs.m_bWide = false;
+    rs.Requery();
+    add(6, "f");
+
+    EXPECT_EQ(Query("SELECT group_concat(ID || ':' || sName || ':' || COALESCE(nQty, 'NULL'), ' ') FROM "
+                    "(SELECT * FROM TItem ORDER BY ID)"),
+              "1:a:10 2:b:20 3:c:30 5:e:50 6:f:NULL");
+    EXPECT_EQ(Query("SELECT ID || ':' || sName || ':' || nQty FROM TItemCopy"), "4:d:40");
+}
+
 TEST_F(RecordsetTest, NumbersAndDatesRoundTrip) {
     CItemSet rs(&m_db);
     rs.Open();
@@ -490,8 +531,8 @@ TEST_F(RecordsetTest, NumbersAndDatesRoundTrip) {
     EXPECT_EQ(when.m_time, CTime(2024, 3, 1, 13, 45, 7));
     // Stored as the order database's date text, so #date# literals compare with it.
     EXPECT_STREQ(Query("SELECT dtWhen FROM TItem"), "2024/03/01 13:45:07");
-    EXPECT_STREQ(Query("SELECT COUNT(*) FROM TItem WHERE dtWhen > #2024/03/01 13:45# AND dtWhen < #3/2/2024#"),
-                 "1");
+    EXPECT_STREQ(
+        Query("SELECT COUNT(*) FROM TItem WHERE dtWhen > #2024/03/01 13:45# AND dtWhen < #3/2/2024#"), "1");
 }
 
 TEST_F(RecordsetTest, JoinsListsAndWholeSelectsAreReadOnly) {

@@ -101,9 +101,45 @@ bool ReadTime(const std::string& text, const std::string& meridiem, AccessDate& 
     return date.hour <= 23 && date.minute <= 59 && date.second <= 59;
 }
 
+// The stored form itself ("yyyy/mm/dd[ hh:nn[:ss]]"), read without the splitting of the general
+// reader; the ranges checked are the same. Nothing when the text is in any other form or out of
+// range, for the general reader to decide.
+std::optional<AccessDate> ReadStoredForm(std::string_view text) {
+    static constexpr std::string_view kPattern = "dddd/dd/dd dd:dd:dd";
+    if (text.size() != 10 && text.size() != 16 && text.size() != 19)
+        return std::nullopt;
+    for (size_t i = 0; i < text.size(); ++i) {
+        bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kPattern[i] == 'd' ? !digit : text[i] != kPattern[i])
+            return std::nullopt;
+    }
+    auto number = [&](size_t at, size_t length) {
+        int value = 0;
+        for (size_t i = at; i < at + length; ++i)
+            value = value * 10 + (text[i] - '0');
+        return value;
+    };
+    AccessDate date;
+    date.year = number(0, 4);
+    date.month = number(5, 2);
+    date.day = number(8, 2);
+    if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > DaysInMonth(date.year, date.month))
+        return std::nullopt;
+    if (text.size() > 10) {
+        date.hour = number(11, 2);
+        date.minute = number(14, 2);
+        date.second = text.size() == 19 ? number(17, 2) : 0;
+        if (date.hour > 23 || date.minute > 59 || date.second > 59)
+            return std::nullopt;
+    }
+    return date;
+}
+
 } // namespace
 
 std::optional<AccessDate> ParseAccessDate(std::string_view text) {
+    if (std::optional<AccessDate> stored = ReadStoredForm(text))
+        return stored;
     std::string datePart, timePart, meridiem;
     std::string all(text);
     // ISO 8601 puts a T between date and time.
@@ -130,6 +166,26 @@ std::optional<AccessDate> ParseAccessDate(std::string_view text) {
 }
 
 std::string FormatStoredDate(const AccessDate& date) {
+    auto inRange = [](int value, int top) { return value >= 0 && value <= top; };
+    if (inRange(date.year, 9999) && inRange(date.month, 99) && inRange(date.day, 99) &&
+        inRange(date.hour, 99) && inRange(date.minute, 99) && inRange(date.second, 99)) {
+        // Digits put in place: this runs for every date literal of every statement.
+        std::string text = "0000/00/00 00:00:00";
+        auto put = [&](size_t at, int value, int digits) {
+            for (int i = digits - 1; i >= 0; --i, value /= 10)
+                text[at + static_cast<size_t>(i)] = static_cast<char>('0' + value % 10);
+        };
+        put(0, date.year, 4);
+        put(5, date.month, 2);
+        put(8, date.day, 2);
+        put(11, date.hour, 2);
+        put(14, date.minute, 2);
+        if (date.second != 0)
+            put(17, date.second, 2);
+        else
+            text.resize(16);
+        return text;
+    }
     char text[40];
     int n = std::snprintf(text, sizeof(text), "%04d/%02d/%02d %02d:%02d", date.year, date.month, date.day,
                           date.hour, date.minute);
