@@ -1,0 +1,20 @@
+#pragma once
+// The named highlight colours of orders. Where the orders live in the storefront's own database the
+// colours do too, in its table and with its columns; otherwise they are TColour of the order database.
+#include "Platform/Db/Recordset.h"
+
+class COrderColours : public CRecordset {
+public:
+    explicit COrderColours(CDatabase* pDatabase = nullptr);
+
+    CString GetDefaultConnect() override;
+    CString GetDefaultSQL() override;
+    void DoFieldExchange(CFieldExchange* pFX) override;
+
+    static constexpr UINT kFieldCount = 4;
+
+    long m_nColourSeq = 0;
+    long m_nRGB = 0;
+    CString m_sStatus; // TColour has no status: its name is read here too
+    CString m_sName;
+};

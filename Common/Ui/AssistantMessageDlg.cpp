@@ -1,0 +1,60 @@
+#include "Common/Ui/AssistantMessageDlg.h"
+
+#include "Common/ErrorReport.h"
+#include "Common/Ui/ServiceDialogTemplates.h"
+#include "Platform/Ui/DataExchange.h"
+#include "Platform/Ui/WinApp.h"
+
+#include <QLabel>
+
+namespace {
+
+const ErrorTitle kTitle("Quarl Message Processing Error");
+
+} // namespace
+
+CAssistantMessageDlg::CAssistantMessageDlg(const CString& message, bool question, CWnd* parent)
+    : CDialog(UseServiceDialogTemplate(500), parent), m_strMessage(message), m_bQuestion(question) {}
+
+void CAssistantMessageDlg::DoDataExchange(CDataExchange* pDX) {
+    DDX_Control(pDX, 501, m_lblText);
+    DDX_Check(pDX, 502, m_nDontShowAgain);
+}
+
+BOOL CAssistantMessageDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    RunReported(kTitle, [&] {
+        SetErrorStep(-1);
+        SetWindowText(AfxGetAppName());
+        m_lblText.SetWindowText(m_strMessage);
+        if (auto* label = qobject_cast<QLabel*>(m_lblText.GetWidget())) {
+            label->setAutoFillBackground(true);
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::Window, Qt::white);
+            palette.setColor(QPalette::WindowText, Qt::black);
+            label->setPalette(palette);
+            label->setFont(QFont("Arial", 10));
+            label->setContentsMargins(15, 7, 4, 4);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            label->setWordWrap(true);
+        }
+        if (m_bQuestion) {
+            SetDlgItemText(IDOK, "&No");
+        } else {
+            if (CWnd* yes = GetDlgItem(IDCANCEL))
+                yes->ShowWindow(SW_HIDE);
+            SetDlgItemText(IDOK, "&Close");
+        }
+    });
+    return TRUE;
+}
+
+void CAssistantMessageDlg::OnOK() {
+    UpdateData(TRUE);
+    EndDialog(IDOK);
+}
+
+void CAssistantMessageDlg::OnCancel() {
+    UpdateData(TRUE);
+    EndDialog(IDCANCEL);
+}

@@ -1,0 +1,112 @@
+#include "Common/Ui/ProgressWindow.h"
+
+#include "Common/ErrorReport.h"
+#include "Common/Ui/ServiceDialogTemplates.h"
+#include "Platform/Ui/WindowHandles.h"
+#include "Platform/Win/Process.h"
+
+#include <QGuiApplication>
+#include <QProgressBar>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+
+const ErrorTitle kTitle("Quarl Message Processing Error");
+
+QProgressBar* BarOf(CWnd& window, int controlId) {
+    return qobject_cast<QProgressBar*>(FindControl(window.GetWidget(), controlId));
+}
+
+} // namespace
+
+CProgressWindow::CProgressWindow(const CString& text, const CString& caption, const CString& buttonText,
+                                 const CString& fileToOpen, UINT templateId, CWnd* parent)
+    : CResizableDialog(UseServiceDialogTemplate(templateId), parent), m_strText(text), m_strCaption(caption),
+      m_strButtonText(buttonText), m_strFileToOpen(fileToOpen) {
+    On(BN_CLICKED, 1175, [this] { OnButton(); });
+}
+
+BOOL CProgressWindow::Create(UINT templateId, CWnd* parent) {
+    return CResizableDialog::Create(templateId ? UseServiceDialogTemplate(templateId) : 0, parent);
+}
+
+BOOL CProgressWindow::OnInitDialog() {
+    CResizableDialog::OnInitDialog();
+    RunReported(kTitle, [&] {
+        SetErrorStep(-1);
+        SetDlgItemText(1174, m_strText);
+        if (!m_strFileToOpen.IsEmpty())
+            InitLayout({{1174, ANCHOR_WIDEN | ANCHOR_TALLER},
+                        {1175, ANCHOR_DOWN | ANCHOR_CENTRE},
+                        {IDOK, ANCHOR_DOWN | ANCHOR_RIGHT}});
+        if (CWnd* button = GetDlgItem(1175)) {
+            if (m_strButtonText.IsEmpty())
+                button->ShowWindow(SW_HIDE);
+            else
+                button->SetWindowText(m_strButtonText);
+        }
+        SetWindowText(m_strCaption);
+    });
+    return TRUE;
+}
+
+void CProgressWindow::OnButton() {
+    RunReported(kTitle, [&] {
+        SetErrorStep(-1);
+        if (m_strFileToOpen.IsEmpty())
+            EndDialog(1175);
+        else
+            RunProgramAndWait("xdg-open", {m_strFileToOpen});
+    });
+}
+
+void CProgressWindow::SetText(const CString& text) {
+    m_strText = text;
+    SetDlgItemText(1174, text);
+    if (CWnd* label = GetDlgItem(1174))
+        label->UpdateWindow();
+}
+
+void CProgressWindow::SetProgressRange(int maximum, int controlId) {
+    if (QProgressBar* bar = BarOf(*this, controlId))
+        bar->setRange(0, maximum);
+}
+
+void CProgressWindow::SetProgressPos(int position, int controlId) {
+    if (QProgressBar* bar = BarOf(*this, controlId)) {
+        bar->setValue(position);
+        bar->repaint(); // a long step pumps no messages meanwhile
+    }
+}
+
+void CProgressWindow::Open(UINT templateId, const CString& text, const CString& caption) {
+    m_strText = text;
+    m_strCaption = caption;
+    if (GetWidget() || !Create(templateId))
+        return;
+    ShowWindow(SW_SHOW);
+    QWidget* widget = GetWidget();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (widget && screen) {
+        QRect area = screen->availableGeometry();
+        QRect frame = widget->frameGeometry();
+        widget->move(area.x() + (area.width() - frame.width()) / 2,
+                     area.y() + (area.height() - frame.height()) / 2);
+    }
+    UpdateWindow();
+}
+
+void CProgressWindow::SetRange(int controlId, int low, int high) {
+    if (QProgressBar* bar = BarOf(*this, controlId))
+        bar->setRange(low, high);
+}
+
+void CProgressWindow::SetPos(int controlId, int position) {
+    SetProgressPos(position, controlId);
+}
+
+void CProgressWindow::Close() {
+    EndDialog(IDCANCEL);
+    DestroyWindow();
+}

@@ -1,0 +1,78 @@
+#include "Common/Ui/PromptForFilenameDlg.h"
+
+#include "Common/ErrorReport.h"
+#include "Common/Ui/CommonDialogTemplates.h"
+#include "Platform/Ui/DataExchange.h"
+#include "Platform/Ui/FileDialog.h"
+
+namespace {
+constexpr const char* kTitle = "Prompt for Filename Dialog Error";
+constexpr int kTemplate = 230;
+constexpr int kFileName = 1121;
+constexpr int kBrowse = 1039;
+constexpr int kNote = 1669;
+} // namespace
+
+CPromptForFilenameDlg::CPromptForFilenameDlg(const CString& fileName, int orderType, CWnd* parent)
+    : CResizableDialog(CommonDialogTemplate(kTemplate), parent, true), m_strFileName(fileName),
+      m_nOrderType(orderType) {
+    On(BN_CLICKED, kBrowse, [this] { OnBrowse(); });
+}
+
+void CPromptForFilenameDlg::GetFileTypes(int orderType, CString& defaultExtension, CString& filter) {
+    switch (orderType) {
+    case 2:
+        defaultExtension = "*.txt, *.*";
+        filter = "TXT Files (*.txt)|*.txt|DAT Files (*.dat)|*.dat|All Files (*.*)|*.*|";
+        break;
+    case 3:
+    case 4:
+        defaultExtension = "*.txt, *.*";
+        filter = "TXT Files (*.txt)|*.txt|All Files (*.*)|*.*|";
+        break;
+    case 5:
+        defaultExtension = "*.zip, *.*";
+        filter = "ZIP Files (*.zip)|*.zip|All Files (*.*)|*.*|";
+        break;
+    case 7:
+        defaultExtension = "*.tsv, *.*";
+        filter = "TSV Files (*.tsv)|*.tsv|All Files (*.*)|*.*|";
+        break;
+    default:
+        defaultExtension = "*.csv, *.*";
+        filter = "CSV Files (*.csv)|*.csv|All Files (*.*)|*.*|";
+        break;
+    }
+}
+
+void CPromptForFilenameDlg::DoDataExchange(CDataExchange* pDX) {
+    RunReported(kTitle, [&] {
+        SetErrorStep(-1);
+        DDX_Text(pDX, kFileName, m_strFileName);
+    });
+}
+
+BOOL CPromptForFilenameDlg::OnInitDialog() {
+    CResizableDialog::OnInitDialog();
+    RunReported(kTitle, [&] {
+        SetErrorStep(-1);
+        InitLayout(
+            {{kFileName, 0x0085}, {kBrowse, 0x0009}, {kNote, 0x0086}, {IDOK, 0x000A}, {IDCANCEL, 0x000A}});
+    });
+    return TRUE;
+}
+
+void CPromptForFilenameDlg::OnBrowse() {
+    RunReported(kTitle, [&] {
+        SetErrorStep(-1);
+        UpdateData(TRUE);
+        CString extension, filter;
+        GetFileTypes(m_nOrderType, extension, filter);
+        CFileDialog dialog(TRUE, extension, m_strFileName.IsEmpty() ? nullptr : m_strFileName.GetString(),
+                           OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, filter, nullptr);
+        if (dialog.DoModal() == IDOK) {
+            m_strFileName = dialog.GetPathName();
+            UpdateData(FALSE);
+        }
+    });
+}

@@ -1,0 +1,110 @@
+#include "Common/Ui/SelectProgramDlg.h"
+
+#include "Common/ErrorReport.h"
+#include "Common/Ui/ServiceDialogTemplates.h"
+#include "Platform/Ui/DataExchange.h"
+#include "Platform/Ui/FileDialog.h"
+#include "Platform/Ui/WinApp.h"
+
+namespace {
+
+const ErrorTitle kTitle("SelectProgram Error");
+
+} // namespace
+
+CSelectProgramDlg::CSelectProgramDlg(const CString& file, const CString& use, const CString& title,
+                                     const CString& defaultProgram, CWnd* parent)
+    : CResizableDialog(UseServiceDialogTemplate(300), parent, true), m_strFile(file), m_strUse(use),
+      m_strTitle(title) {
+    RunReported(kTitle, [&] {
+        SetErrorStep(-1);
+        CProgramChoice choice(use, defaultProgram, AfxGetAppName());
+        m_strProgram = choice.m_strProgram;
+        m_nHow = choice.m_nHow;
+        m_bDontAskAgain = choice.m_bDontAsk ? 1 : 0;
+    });
+    On(BN_CLICKED, 1123, [this] { OnBrowse(); });
+    On(BN_CLICKED, 1152, [this] { OnUseDefaultProgram(); });
+    On(BN_CLICKED, 1153, [this] { UpdateProgramControls(); });
+}
+
+void CSelectProgramDlg::DoDataExchange(CDataExchange* pDX) {
+    DDX_Text(pDX, 1119, m_strProgram);
+    DDX_Radio(pDX, 1152, m_nHow);
+    DDX_Check(pDX, 1155, m_bDontAskAgain);
+}
+
+BOOL CSelectProgramDlg::OnInitDialog() {
+    CResizableDialog::OnInitDialog();
+    RunReported(kTitle, [&] {
+        SetErrorStep(-1);
+        InitLayout({{1119, 0x0080},
+                    {IDOK, 0x000A},
+                    {IDCANCEL, 0x000A},
+                    {1123, 0x0009},
+                    {1152, 0x0005},
+                    {1153, 0x0005},
+                    {1154, 0x0086}});
+        SetWindowText(m_strTitle);
+        UpdateProgramControls();
+        if (m_bDontAskAgain)
+            PostCommand(IDOK);
+    });
+    return TRUE;
+}
+
+void CSelectProgramDlg::UpdateProgramControls() {
+    RunReported(kTitle, [&] {
+        SetErrorStep(-1);
+        UpdateData(TRUE);
+        bool other = m_nHow != CProgramChoice::kDefaultProgram;
+        if (CWnd* edit = GetDlgItem(1119))
+            edit->EnableWindow(other);
+        if (CWnd* browse = GetDlgItem(1123))
+            browse->EnableWindow(other);
+    });
+}
+
+void CSelectProgramDlg::OnUseDefaultProgram() {
+    RunReported(kTitle, [&] {
+        SetErrorStep(-1);
+        UpdateData(TRUE);
+        m_strProgram.Empty();
+        UpdateData(FALSE);
+    });
+    UpdateProgramControls();
+}
+
+void CSelectProgramDlg::OnBrowse() {
+    RunReported(kTitle, [&] {
+        SetErrorStep(-1);
+        UpdateData(TRUE);
+        CFileDialog dialog(TRUE, "*.exe, *.*", m_strProgram.IsEmpty() ? nullptr : m_strProgram.GetString(),
+                           OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+                           "Programs(*.exe)|*.exe|All Files (*.*)|*.*|");
+        if (dialog.DoModal() == IDOK) {
+            m_strProgram = dialog.GetPathName();
+            UpdateData(FALSE);
+        }
+    });
+}
+
+void CSelectProgramDlg::OnOK() {
+    RunProgram();
+}
+
+void CSelectProgramDlg::RunProgram() {
+    RunReported(kTitle, [&] {
+        SetErrorStep(-1);
+        UpdateData(TRUE);
+        CProgramChoice choice(m_strUse, CString(), AfxGetAppName());
+        choice.m_strProgram = m_strProgram;
+        choice.m_nHow = m_nHow;
+        choice.m_bDontAsk = m_bDontAskAgain != 0;
+        choice.Save();
+        ShowWindow(SW_HIDE);
+        m_outcome = choice.Run(m_strFile, GetSafeHwnd());
+        choice.SaveDontAsk();
+    });
+    EndDialog(IDOK);
+}

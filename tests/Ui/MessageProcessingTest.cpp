@@ -1,0 +1,462 @@
+#include "Common/Ui/MessageProcessing.h"
+#include "Common/AssistantMessageStore.h"
+#include "Common/RegistryKey.h"
+#include "Common/Ui/AssistantMessageDlg.h"
+#include "Common/Ui/ManageMessagesDlg.h"
+#include "Common/Ui/ProgressWindow.h"
+#include "Common/Ui/SelectProgramDlg.h"
+#include "Platform/Ui/WinApp.h"
+#include "Platform/Ui/WindowHandles.h"
+#include "UiTestSupport.h"
+#include "support/ScriptedMessageBoxes.h"
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+QAbstractButton* Button(CWnd& window, int id) {
+    return qobject_cast<QAbstractButton*>(FindControl(window.GetWidget(), id));
+}
+
+void Click(CWnd& window, int id) {
+    QAbstractButton* button = Button(window, id);
+    ASSERT_NE(nullptr, button) << id;
+    button->click();
+}
+
+void Grab(CWnd& window, const char* path) {
+    window.GetWidget()->grab().save(path);
+}
+
+class MessageProcessingTest : public vqtest::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        RequestOffscreenDisplay(true);
+    }
+    void TearDown() override {
+        g_bSuppressAssistantMessages = false;
+        UiTest::TearDown();
+    }
+    CAssistantMessageStore Store() const { return CAssistantMessageStore(AfxGetAppName()); }
+};
+
+struct MessageAnswer {
+    bool tick = false;
+    int button = IDOK;
+};
+
+// Answers every assistant message window the same way and remembers what it showed.
+struct AssistantHook {
+    MessageAnswer answer;
+    int shown = 0;
+    CString text, yesText, closeText;
+    bool yesVisible = false;
+
+    void Install() {
+        CWnd::SetModalHook([this](CWnd& window) {
+            ++shown;
+            text = window.GetDlgItemText(501);
+            closeText = window.GetDlgItemText(IDOK);
+            yesText = window.GetDlgItemText(IDCANCEL);
+            yesVisible = Button(window, IDCANCEL)->isVisible();
+            if (shown == 1)
+                Grab(window, "/tmp/h7a-assistant.png");
+            if (answer.tick)
+                Click(window, 502);
+            Click(window, answer.button);
+        });
+    }
+};
+
+TEST_F(MessageProcessingTest, AMessageMetTheFirstTimeIsShownStoredAndListedTicked) {
+    AssistantHook hook;
+    hook.Install();
+    const CString message =
+        "You should make sure that other users are not using this site before it is renamed";
+    EXPECT_FALSE(ShowAssistantMessage(message));
+    EXPECT_EQ(1, hook.shown);
+    EXPECT_EQ(message, hook.text);
+    EXPECT_FALSE(hook.yesVisible);
+    EXPECT_STREQ("&Close", hook.closeText);
+    EXPECT_STREQ(message, Store().ReadStored(message));
+
+    // Shown again next time: only a tick switches it off.
+    EXPECT_FALSE(ShowAssistantMessage(message));
+    EXPECT_EQ(2, hook.shown);
+
+    int rows = -1;
+    bool ticked = false;
+    CString listed;
+    CWnd::SetModalHook([&](CWnd& window) {
+        auto& dialog = dynamic_cast<CManageMessagesDlg&>(window);
+        rows = dialog.m_lstMessages.GetItemCount();
+        if (rows > 0) {
+            ticked = dialog.m_lstMessages.GetCheck(0);
+            listed = dialog.m_lstMessages.GetItemText(0, 1);
+        }
+        Grab(window, "/tmp/h7a-manage.png");
+        Click(window, IDCANCEL);
+    });
+    ShowManageMessagesDlg();
+    EXPECT_EQ(1, rows);
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(message, listed);
+}
+
+TEST_F(MessageProcessingTest, TheAnswerAndTheTickDecideWhatIsStored) {
+    struct Row {
+        bool question, tick, onlyAfterYes;
+        int button;
+        bool switchedOff, answer;
+    };
+    const std::vector<Row> rows = {
+        {false, true, false, IDOK, true, false},  {true, false, false, IDCANCEL, false, true},
+        {true, false, false, IDOK, false, false}, {true, true, true, IDOK, false, false},
+        {true, true, true, IDCANCEL, true, true}, {true, true, false, IDOK, true, false},
+        {false, false, true, IDOK, false, false},
+    };
+    int index = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "row " << index);
+        CString message;
+        message.Format("%d Question for the user?", index++); // the number at a kept position
+        AssistantHook hook;
+        hook.answer = {row.tick, row.button};
+        hook.Install();
+        bool answer = !row.answer;
+        EXPECT_FALSE(ShowAssistantMessage(message, row.question ? &answer : nullptr, row.onlyAfterYes));
+        EXPECT_EQ(1, hook.shown);
+        if (row.question) {
+            EXPECT_EQ(row.answer, answer);
+            EXPECT_TRUE(hook.yesVisible);
+            EXPECT_STREQ("&No", hook.closeText);
+            EXPECT_STREQ("&Yes", hook.yesText);
+        }
+        EXPECT_EQ(row.switchedOff, Store().IsSwitchedOff(message));
+
+        // A switched-off message is not shown again and leaves the answer alone.
+        bool untouched = true;
+        EXPECT_EQ(row.switchedOff, ShowAssistantMessage(message, &untouched, row.onlyAfterYes));
+        EXPECT_EQ(row.switchedOff ? 1 : 2, hook.shown);
+        if (row.switchedOff)
+            EXPECT_TRUE(untouched);
+    }
+}
+
+TEST_F(MessageProcessingTest, MessagesThatShareAKeyShareTheirSwitch) {
+    AssistantHook hook;
+    hook.answer.tick = true;
+    hook.Install();
+    EXPECT_FALSE(ShowAssistantMessage("Save the site now?"));
+    EXPECT_TRUE(ShowAssistantMessage("Sa\neXyhQ sWte\tZow?"));
+    EXPECT_EQ(1, hook.shown);
+}
+
+TEST_F(MessageProcessingTest, WithFutureMessagesOffNothingIsShownButTheMessageIsStoredOff) {
+    Store().WriteFutureMessagesOff(true);
+    AssistantHook hook;
+    hook.Install();
+    bool answer = true;
+    EXPECT_FALSE(ShowAssistantMessage("Delete the old orders?", &answer, true));
+    EXPECT_EQ(0, hook.shown);
+    EXPECT_TRUE(answer);
+    EXPECT_STREQ("<|>Delete the old orders?", Store().ReadStored("Delete the old orders?"));
+}
+
+TEST_F(MessageProcessingTest, WhileSuppressedNothingIsReadOrWritten) {
+    AssistantHook hook;
+    hook.Install();
+    g_bSuppressAssistantMessages = true;
+    bool answer = false;
+    EXPECT_TRUE(ShowAssistantMessage("Import the orders now?", &answer));
+    EXPECT_TRUE(ShowAssistantMessage("A hint"));
+    EXPECT_EQ(0, hook.shown);
+    EXPECT_FALSE(answer);
+    EXPECT_TRUE(Store().ReadAll().empty());
+}
+
+TEST_F(MessageProcessingTest, TheManageWindowWritesOnlyOnOk) {
+    Store().Write("First hint", false);
+    Store().Write("Second hint", true);
+    struct Row {
+        int allButton, radio, closeButton;
+        bool firstOff, secondOff, futureOff;
+    };
+    const std::vector<Row> rows = {
+        {1012, 1016, IDCANCEL, false, true, false},
+        {1012, 1016, IDOK, true, true, true},
+        {1011, 1015, IDOK, false, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.allButton);
+        std::vector<bool> before;
+        int radio = -1;
+        CWnd::SetModalHook([&](CWnd& window) {
+            auto& dialog = dynamic_cast<CManageMessagesDlg&>(window);
+            before.clear();
+            for (int item = 0; item < dialog.m_lstMessages.GetItemCount(); ++item)
+                before.push_back(dialog.m_lstMessages.GetCheck(item));
+            radio = window.GetCheckedRadioButton(1015, 1016);
+            Click(window, row.allButton);
+            Click(window, row.radio);
+            Click(window, row.closeButton);
+        });
+        bool firstOff = Store().IsSwitchedOff("First hint"), secondOff = Store().IsSwitchedOff("Second hint");
+        int expectedRadio = Store().ReadFutureMessagesOff() ? 1016 : 1015;
+        ShowManageMessagesDlg();
+        EXPECT_EQ(expectedRadio, radio);
+        ASSERT_EQ(2u, before.size());
+        EXPECT_EQ(2,
+                  std::count(before.begin(), before.end(), true) + (firstOff ? 1 : 0) + (secondOff ? 1 : 0));
+        EXPECT_EQ(row.firstOff, Store().IsSwitchedOff("First hint"));
+        EXPECT_EQ(row.secondOff, Store().IsSwitchedOff("Second hint"));
+        EXPECT_EQ(row.futureOff, Store().ReadFutureMessagesOff());
+    }
+}
+
+TEST_F(MessageProcessingTest, AProgressWindowShowsItsTextAndBar) {
+    CProgressWindow* window = OpenProgressWindow(nullptr, 178, "Please wait while the file is downloaded",
+                                                 true, "Fennick Order Processing");
+    ASSERT_NE(nullptr, window);
+    ASSERT_NE(nullptr, window->GetWidget());
+    EXPECT_TRUE(window->IsWindowVisible());
+    EXPECT_STREQ("Please wait while the file is downloaded", window->GetDlgItemText(1174));
+    EXPECT_STREQ("Fennick Order Processing", window->GetWindowText());
+    auto* bar = qobject_cast<QProgressBar*>(FindControl(window->GetWidget(), 1302));
+    ASSERT_NE(nullptr, bar);
+    window->SetProgressRange(200, 1302);
+    window->SetProgressPos(50, 1302);
+    EXPECT_EQ(200, bar->maximum());
+    EXPECT_EQ(50, bar->value());
+    // Another id names no bar: nothing changes.
+    window->SetProgressPos(70, 1174);
+    EXPECT_EQ(50, bar->value());
+    // Centred on the screen's work area.
+    QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QRect frame = window->GetWidget()->frameGeometry();
+    EXPECT_NEAR(area.width() / 2, frame.center().x(), 2);
+    EXPECT_NEAR(area.height() / 2, frame.center().y(), 2);
+    // The hidden buttons of the template stay hidden without a button text.
+    EXPECT_FALSE(Button(*window, 1175)->isVisible());
+    vqtest::ProcessEventsFor(20);
+    Grab(*window, "/tmp/h7a-progress.png");
+    window->EndDialog(IDOK);
+    delete window;
+
+    // Centred on the parent's client area.
+    CProgressWindow parent(CString(), CString(), CString(), CString(), 701);
+    ASSERT_TRUE(parent.Create());
+    parent.GetWidget()->setGeometry(100, 100, 600, 400);
+    CProgressWindow* child = OpenProgressWindow(&parent, 401, "Exporting", false, "Export");
+    QRect childFrame = child->GetWidget()->frameGeometry();
+    EXPECT_NEAR(400, childFrame.center().x(), 2);
+    EXPECT_NEAR(300, childFrame.center().y(), 2);
+    delete child;
+}
+
+TEST_F(MessageProcessingTest, AWindowOfAMissingTemplateDoesNothing) {
+    CProgressWindow* window = OpenProgressWindow(nullptr, 158, "Searching", true, "Search");
+    ASSERT_NE(nullptr, window);
+    EXPECT_EQ(nullptr, window->GetWidget());
+    window->SetProgressRange(10, 1302);
+    window->SetProgressPos(5, 1302);
+    window->SetText("More");
+    window->EndDialog(IDOK);
+    EXPECT_FALSE(window->IsWindowVisible());
+    delete window;
+
+    // The same through the download's progress interface.
+    CProgressWindow sink;
+    CProgressSink& progress = sink;
+    progress.Open(158, "Downloading", "Fennick");
+    progress.SetRange(1302, 0, 100);
+    progress.SetPos(1302, 10);
+    progress.Close();
+    EXPECT_EQ(nullptr, sink.GetWidget());
+}
+
+TEST_F(MessageProcessingTest, TheProgressInterfaceDrivesTheWindow) {
+    CProgressWindow sink;
+    CProgressSink& progress = sink;
+    progress.Open(178, "Please wait while the file is downloaded", "Fennick Order Processing");
+    ASSERT_NE(nullptr, sink.GetWidget());
+    EXPECT_TRUE(sink.IsWindowVisible());
+    progress.SetRange(1302, 0, 100);
+    progress.SetPos(1302, 64);
+    auto* bar = qobject_cast<QProgressBar*>(FindControl(sink.GetWidget(), 1302));
+    ASSERT_NE(nullptr, bar);
+    EXPECT_EQ(64, bar->value());
+    EXPECT_EQ(100, bar->maximum());
+    progress.Close();
+    EXPECT_EQ(nullptr, sink.GetWidget());
+}
+
+TEST_F(MessageProcessingTest, TheProgressButtonEndsTheWindowOrOpensItsFile) {
+    CProgressWindow plain("Done", "Export", "&Close", CString(), 401);
+    ASSERT_TRUE(plain.Create());
+    EXPECT_STREQ("&Close", plain.GetDlgItemText(1175));
+    EXPECT_FALSE(plain.IsLayoutRecorded());
+    Click(plain, 1175);
+    EXPECT_EQ(1175, plain.GetResult());
+
+    // With a file to open the window is laid out for resizing and the button opens it.
+    CProgressWindow withFile("Exported", "Export", "&Open", "/tmp/none.csv", 701);
+    ASSERT_TRUE(withFile.Create());
+    EXPECT_TRUE(withFile.IsLayoutRecorded());
+}
+
+// The program chooser, with stand-in programs on PATH that write each argument they got.
+class SelectProgramDlgTest : public vqtest::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        RequestOffscreenDisplay(true);
+        std::filesystem::create_directories(Path("bin"));
+        std::filesystem::create_directories(ProgramFolder());
+        for (const char* name : {"viewer", "xdg-open"}) {
+            std::string script = "#!/bin/sh\nout=\"" + Path(std::string(name) + ".out") +
+                                 "\"\necho \"$#\" > \"$out\"\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> "
+                                 "\"$out\"; done\n";
+            vqtest::WriteWholeFile(Path(std::string("bin/") + name), script);
+            std::filesystem::permissions(Path(std::string("bin/") + name), std::filesystem::perms::owner_all);
+        }
+        m_env.Set("PATH", Path("bin") + ":" + std::getenv("PATH"));
+        m_file = Path("mail message.txt");
+    }
+    std::string Ran(const std::string& name) {
+        return std::filesystem::exists(Path(name + ".out")) ? vqtest::ReadWholeFile(Path(name + ".out")) : "";
+    }
+
+    vqtest::ScopedEnv m_env;
+    std::string m_file;
+};
+
+TEST_F(SelectProgramDlgTest, FirstUseOffersTheDefaultProgramAndRunsItWithTheFile) {
+    bool editEnabled = false;
+    int radio = -1;
+    CString program, caption;
+    CWnd::SetModalHook([&](CWnd& window) {
+        radio = window.GetCheckedRadioButton(1152, 1153);
+        program = window.GetDlgItemText(1119);
+        caption = window.GetWindowText();
+        editEnabled = window.GetDlgItem(1119)->IsWindowEnabled();
+        Grab(window, "/tmp/h7a-selectprogram.png");
+        Click(window, IDOK);
+    });
+    CSelectProgramDlg dialog(m_file.c_str(), "EmailEditor", "Select program to edit email message", "viewer");
+    dialog.DoModal();
+    EXPECT_EQ(1153, radio);
+    EXPECT_STREQ("viewer", program);
+    EXPECT_TRUE(editEnabled);
+    EXPECT_STREQ("Select program to edit email message", caption);
+    EXPECT_EQ("1\n[" + m_file + "]\n", Ran("viewer"));
+    EXPECT_EQ("", Ran("xdg-open"));
+    EXPECT_STREQ("viewer",
+                 CRegistryKey().ReadString(RegKeyUtilities, "\\Programs To Run", "EmailEditor", ""));
+    EXPECT_EQ(1, CRegistryKey().ReadLong(RegKeyUtilities, "\\Programs To Run", "EmailEditorHow", -1));
+}
+
+TEST_F(SelectProgramDlgTest, DefaultEmptiesTheProgramAndAnotherDoesNotRestoreIt) {
+    CString afterDefault, afterOther;
+    bool enabledAfterDefault = true, enabledAfterOther = false;
+    CWnd::SetModalHook([&](CWnd& window) {
+        Click(window, 1152);
+        afterDefault = window.GetDlgItemText(1119);
+        enabledAfterDefault =
+            window.GetDlgItem(1119)->IsWindowEnabled() || window.GetDlgItem(1123)->IsWindowEnabled();
+        Click(window, 1153);
+        afterOther = window.GetDlgItemText(1119);
+        enabledAfterOther =
+            window.GetDlgItem(1119)->IsWindowEnabled() && window.GetDlgItem(1123)->IsWindowEnabled();
+        Click(window, IDCANCEL);
+    });
+    CSelectProgramDlg dialog(m_file.c_str(), "LogViewer", "Select program to view log", "viewer");
+    dialog.DoModal();
+    EXPECT_STREQ("", afterDefault);
+    EXPECT_FALSE(enabledAfterDefault);
+    EXPECT_STREQ("", afterOther);
+    EXPECT_TRUE(enabledAfterOther);
+    // Cancel runs and saves nothing.
+    EXPECT_EQ("", Ran("viewer"));
+    EXPECT_STREQ("", CRegistryKey().ReadString(RegKeyUtilities, "\\Programs To Run", "LogViewer", ""));
+}
+
+TEST_F(SelectProgramDlgTest, DontAskAgainRunsTheStoredChoiceWithoutAsking) {
+    struct Row {
+        const char* program;
+        int how;
+        const char* ran;
+    };
+    const std::vector<Row> rows = {{"viewer", 1, "viewer"}, {"viewer", 0, "xdg-open"}, {"", 1, "xdg-open"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.ran);
+        std::filesystem::remove(Path("viewer.out"));
+        std::filesystem::remove(Path("xdg-open.out"));
+        // The first time the user ticks "Don't show this dialog again".
+        CWnd::SetModalHook([&](CWnd& window) {
+            if (row.how == 0)
+                Click(window, 1152);
+            window.SetDlgItemText(1119, row.program);
+            Click(window, 1155);
+            Click(window, IDOK);
+        });
+        CSelectProgramDlg first(m_file.c_str(), "ReportHtmlEdit", "Select program to edit the HTML",
+                                "viewer");
+        first.DoModal();
+        EXPECT_EQ("1\n[" + m_file + "]\n", Ran(row.ran));
+        std::filesystem::remove(Path(std::string(row.ran) + ".out"));
+
+        // The window has already run the choice and closed when anyone could answer it.
+        int asked = 0;
+        CWnd::SetModalHook([&](CWnd& window) {
+            if (!window.IsWindowVisible())
+                return;
+            ++asked;
+            Click(window, IDCANCEL);
+        });
+        CSelectProgramDlg second(m_file.c_str(), "ReportHtmlEdit", "Select program to edit the HTML",
+                                 "viewer");
+        second.DoModal();
+        vqtest::ProcessEventsFor(20);
+        EXPECT_EQ(0, asked);
+        EXPECT_EQ("1\n[" + m_file + "]\n", Ran(row.ran));
+
+        // Unticking it later brings the question back.
+        CWnd::SetModalHook([&](CWnd& window) {
+            ++asked;
+            Click(window, 1155);
+            Click(window, IDOK);
+        });
+        CSelectProgramDlg third(m_file.c_str(), "ReportHtmlEdit", "Select program to edit the HTML",
+                                "viewer");
+        third.DoModal();
+        EXPECT_EQ(1, asked);
+        CSelectProgramDlg fourth(m_file.c_str(), "ReportHtmlEdit", "Select program to edit the HTML",
+                                 "viewer");
+        EXPECT_EQ(0, fourth.m_bDontAskAgain);
+    }
+}
+
+TEST_F(SelectProgramDlgTest, AProgramThatCannotStartIsReportedAndTheChoiceKept) {
+    vqtest::ScriptedMessageBoxes boxes;
+    CWnd::SetModalHook([&](CWnd& window) { Click(window, IDOK); });
+    CSelectProgramDlg dialog(m_file.c_str(), "LogViewer", "Select program to view log", "notepad.exe");
+    EXPECT_EQ(IDOK, dialog.DoModal());
+    ASSERT_EQ(1u, boxes.Shown().size());
+    EXPECT_EQ("Unable to run Program", boxes.Shown()[0].text);
+    EXPECT_EQ(CProgramChoice::Outcome::ProgramNotStarted, dialog.GetOutcome());
+    EXPECT_STREQ("notepad.exe",
+                 CRegistryKey().ReadString(RegKeyUtilities, "\\Programs To Run", "LogViewer", ""));
+}
+
+} // namespace
