@@ -1,9 +1,6 @@
 #include "Common/DBAccessUI.h"
 
 #include "Common/ErrorReport.h"
-#include "Common/RegistryKey.h"
-
-int g_nDataCountryCode = 0;
 
 namespace {
 
@@ -35,13 +32,6 @@ CString Evaluate(CDBAccess& database, const ValueText& text, ValueToken token, c
 }
 
 } // namespace
-
-int GetDateOrderCode() {
-    if (g_nDataCountryCode == 0)
-        g_nDataCountryCode =
-            static_cast<int>(CRegistryKey().ReadLong(RegKeyUtilities, "", "DataCountryCode", 0));
-    return g_nDataCountryCode;
-}
 
 CDBAccessUI::CDBAccessUI(bool quiet, const CString& connect) : CDBAccess(quiet, connect, true) {
     RunReported(kTitle, [&] {

@@ -2,13 +2,8 @@
 // The database access object that value formatting runs its embedded queries on, and the entry
 // points of the token language (Common/ValueTokens.h) that lists, documents and e-mails use.
 #include "Common/DBAccess.h"
+#include "Common/OrderCodeTables.h"
 #include "Common/ValueTokens.h"
-
-// The date order of displayed dates: 1 is month first, anything else day first. 0 until read.
-extern int g_nDataCountryCode;
-// The date order setting ("DataCountryCode" of the Utilities key), read once while it is 0; a
-// missing setting counts as day first and is read again next time.
-int GetDateOrderCode();
 
 class CDBAccessUI : public CDBAccess {
 public:

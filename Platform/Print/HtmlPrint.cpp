@@ -1,0 +1,182 @@
+#include "Platform/Print/HtmlPrint.h"
+
+#include "Platform/Win/Process.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace {
+
+const char kRenderer[] = "chromium";
+const char kSpooler[] = "lp";
+
+namespace fs = std::filesystem;
+
+bool IsRegularFile(const CString& path) {
+    struct stat status;
+    return stat(path, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool IsNonEmptyFile(const CString& path) {
+    struct stat status;
+    return stat(path, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
+}
+
+CString AbsolutePath(const CString& path) {
+    std::error_code error;
+    fs::path absolute = fs::absolute(fs::path(path.str()), error);
+    return error ? path : CString(absolute.lexically_normal().string());
+}
+
+// A folder of our own under TMPDIR, removed with its contents when the object goes.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/vq-print-XXXXXX";
+        if (mkdtemp(pattern.data()))
+            m_path = pattern;
+        else
+            m_error = errno;
+    }
+    ~ScratchFolder() {
+        if (!m_path.IsEmpty()) {
+            std::error_code ignored;
+            fs::remove_all(m_path.str(), ignored);
+        }
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    bool IsValid() const { return !m_path.IsEmpty(); }
+    int Error() const { return m_error; }
+    CString operator/(const char* name) const { return m_path + "/" + name; }
+
+private:
+    CString m_path;
+    int m_error = 0;
+};
+
+HtmlPrintResult Failure(HtmlPrintFailure failure, long error) {
+    HtmlPrintResult result;
+    result.failure = failure;
+    result.error = error;
+    return result;
+}
+
+CString PageTitle(const CString& htmlFile) {
+    std::string stem = fs::path(htmlFile.str()).stem().string();
+    return stem.empty() ? CString("document") : CString(stem);
+}
+
+// Copies the PDF into the folder under the first free name; the copy refuses to replace a file,
+// so two programs printing the same page at once keep both copies.
+HtmlPrintResult KeepPdf(const CString& pdfFile, const CString& keepFolder, const CString& title) {
+    std::error_code error;
+    fs::create_directories(keepFolder.str(), error);
+    if (error)
+        return Failure(HtmlPrintFailure::KeepFailed, error.value());
+    for (int number = 1; number < 10000; ++number) {
+        CString name = title;
+        if (number > 1)
+            name.AppendFormat("-%d", number);
+        CString target = keepFolder + "/" + name + ".pdf";
+        if (fs::exists(target.str(), error))
+            continue;
+        if (fs::copy_file(pdfFile.str(), target.str(), fs::copy_options::none, error)) {
+            HtmlPrintResult result;
+            result.pdfFile = target;
+            return result;
+        }
+        if (error != std::errc::file_exists)
+            return Failure(HtmlPrintFailure::KeepFailed, error.value());
+    }
+    return Failure(HtmlPrintFailure::KeepFailed, EEXIST);
+}
+
+} // namespace
+
+CString FileUrlFromPath(const CString& path) {
+    static const char kHex[] = "0123456789ABCDEF";
+    CString url = "file://";
+    for (unsigned char ch : path.str()) {
+        bool plain = ch >= 0x80 || (ch > ' ' && ch < 0x7F && ch != '%' && ch != '#' && ch != '?' &&
+                                    ch != '"' && ch != '\'' && ch != '<' && ch != '>' && ch != '\\');
+        if (plain) {
+            url += static_cast<char>(ch);
+        } else {
+            url += '%';
+            url += kHex[ch >> 4];
+            url += kHex[ch & 0x0F];
+        }
+    }
+    return url;
+}
+
+HtmlPrintResult RenderHtmlToPdf(const CString& htmlFile, const CString& pdfFile) {
+    // Chromium prints its error page, and reports success, for a page that is not there.
+    if (!IsRegularFile(htmlFile))
+        return Failure(HtmlPrintFailure::PageMissing, ENOENT);
+    ScratchFolder profile;
+    if (!profile.IsValid())
+        return Failure(HtmlPrintFailure::RenderFailed, profile.Error());
+    CString target = AbsolutePath(pdfFile);
+    std::error_code ignored;
+    fs::remove(target.str(), ignored);
+    int exitCode = RunProgramAndWait(kRenderer, {
+                                                    "--headless",
+                                                    "--no-sandbox",
+                                                    "--disable-gpu",
+                                                    "--no-first-run",
+                                                    "--disable-background-networking",
+                                                    "--disable-component-update",
+                                                    "--disable-sync",
+                                                    // only fatal messages: the run's output stays readable
+                                                    "--log-level=3",
+                                                    "--user-data-dir=" + (profile / "profile"),
+                                                    "--no-pdf-header-footer",
+                                                    "--print-to-pdf=" + target,
+                                                    FileUrlFromPath(AbsolutePath(htmlFile)),
+                                                });
+    if (exitCode < 0)
+        return Failure(HtmlPrintFailure::RendererMissing, ENOENT);
+    if (exitCode != 0 || !IsNonEmptyFile(target)) {
+        // A PDF left by a failed run may be cut short: nobody should take it for the page.
+        fs::remove(target.str(), ignored);
+        return Failure(HtmlPrintFailure::RenderFailed, exitCode != 0 ? exitCode : ENOENT);
+    }
+    return HtmlPrintResult();
+}
+
+HtmlPrintResult PrintPdfFile(const CString& pdfFile, const CString& printer) {
+    std::vector<CString> arguments;
+    if (!printer.IsEmpty()) {
+        arguments.push_back("-d");
+        arguments.push_back(printer);
+    }
+    // An absolute path never starts with "-", so lp cannot take the file for an option.
+    arguments.push_back(AbsolutePath(pdfFile));
+    int exitCode = RunProgramAndWait(kSpooler, arguments);
+    if (exitCode != 0)
+        return Failure(HtmlPrintFailure::PrinterFailed, exitCode < 0 ? ENOENT : exitCode);
+    return HtmlPrintResult();
+}
+
+HtmlPrintResult PrintHtml(const CString& htmlFile, const CString& printer, const CString& keepFolder) {
+    ScratchFolder scratch;
+    if (!scratch.IsValid())
+        return Failure(HtmlPrintFailure::RenderFailed, scratch.Error());
+    CString pdfFile = scratch / "document.pdf";
+    HtmlPrintResult result = RenderHtmlToPdf(htmlFile, pdfFile);
+    if (!result.Succeeded())
+        return result;
+    if (!keepFolder.IsEmpty())
+        return KeepPdf(pdfFile, keepFolder, PageTitle(htmlFile));
+    // lp copies the file into the spooler before it returns, so the PDF may go afterwards.
+    return PrintPdfFile(pdfFile, printer);
+}

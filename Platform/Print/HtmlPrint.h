@@ -1,0 +1,39 @@
+#pragma once
+// Printing an HTML page without showing it: headless Chromium renders the page to a PDF, and
+// CUPS's lp sends the PDF to a printer. A keep folder takes the PDF instead of a printer, which
+// is how a machine without printers (and a test) sees what was printed.
+#include "Platform/Afx/String.h"
+
+enum class HtmlPrintFailure {
+    None,
+    PageMissing,     // the HTML file is not there
+    RendererMissing, // chromium could not be started
+    RenderFailed,    // chromium ran but left no PDF
+    PrinterFailed,   // lp could not be started or refused the job
+    KeepFailed,      // the PDF could not be put into the keep folder
+};
+
+struct HtmlPrintResult {
+    HtmlPrintFailure failure = HtmlPrintFailure::None;
+    // The errno or exit code behind the failure.
+    long error = 0;
+    // Where the PDF was kept, when a keep folder was given.
+    CString pdfFile;
+
+    bool Succeeded() const { return failure == HtmlPrintFailure::None; }
+};
+
+// "file://" and the absolute path, with the characters that would end or change a URL (or the
+// HTML attribute it is written into) percent-encoded.
+CString FileUrlFromPath(const CString& path);
+
+// Renders the page into pdfFile. Chromium takes one page per start (about two seconds, most of
+// it start-up), each with a user-data folder of its own that is removed afterwards.
+HtmlPrintResult RenderHtmlToPdf(const CString& htmlFile, const CString& pdfFile);
+
+// Sends the PDF to the printer through lp; an empty name takes the system's default printer.
+HtmlPrintResult PrintPdfFile(const CString& pdfFile, const CString& printer);
+
+// Renders the page and prints it, or, when keepFolder is not empty, keeps the PDF there as the
+// page's name with ".pdf" (with "-2", "-3", ... when that name is taken) and prints nothing.
+HtmlPrintResult PrintHtml(const CString& htmlFile, const CString& printer, const CString& keepFolder);

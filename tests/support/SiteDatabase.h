@@ -1,0 +1,36 @@
+#pragma once
+// The current site "My Shop" with a real order database at the current schema level: a SQLite
+// file in the sandbox's program folder, reached through the site's own ODBC data source, as an
+// unattended run finds it after UpgradeOrderDatabase.
+#include "Common/DBAccess.h"
+#include "Common/OrderDatabaseUpgrade.h"
+#include "support/Sandbox.h"
+#include "support/ScriptedMessageBoxes.h"
+
+#include <optional>
+#include <string>
+
+namespace vqtest {
+
+class SiteDatabaseTest : public SandboxTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A connection of the test's own to the site's database, open from SetUp on.
+    CDBAccess& Db() { return *m_db; }
+    // Runs a statement that must work.
+    void Exec(const CString& sql);
+    // The first value of the first row as text; empty for no row.
+    CString Value(const CString& sql);
+    std::string SiteFile() const;
+
+    // Every box shown (database errors and failure reports land here).
+    ScriptedMessageBoxes boxes;
+
+private:
+    std::optional<CDBAccess> m_db;
+    UpgradePause m_previousPause;
+};
+
+} // namespace vqtest
