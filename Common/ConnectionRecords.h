@@ -1,0 +1,27 @@
+#pragma once
+// Connection records: the channel account an order came through, a text that begins with "#".
+// TConnect keeps each distinct record once, scrambled, under a number that orders hold in
+// nConnectID. A process-wide cache of the table serves the look-ups; whoever brings another order
+// database into use clears it.
+#include "Platform/Afx/String.h"
+
+class CDBAccess;
+
+// Fills the cache from the current site's TConnect once, on a connection of its own. A table that
+// cannot be read leaves the cache empty until it is cleared. Returns the loaded flag.
+bool LoadConnectionNames();
+// Forgets every entry and the last name asked for.
+void ClearConnectionNameCache();
+
+// The record stored under the number; empty when none is, and for numbers of 0 or below. The
+// database is not used: the answer comes from the cache.
+CString GetConnectionName(CDBAccess* database, long number);
+
+// The number of the record. A record that is not yet in the table is stored under the highest
+// number plus one (at least 1), taken under the lock record "CONNECT" of LDODR in the program
+// folder so that two programs or PCs do not give two records one number. -1 for a text that is not
+// a connection record, and when a new record could not be stored: then nothing is cached either.
+// database: the site's open database, or none to open the current site's for the call.
+long GetConnectionId(CDBAccess* database, const CString& record);
+
+inline constexpr const char* kConnectLockRecord = "CONNECT";
