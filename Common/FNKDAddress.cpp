@@ -17,12 +17,7 @@ CString CFNKDAddress::GetDefaultSQL() {
 
 void CFNKDAddress::DoFieldExchange(CFieldExchange* pFX) {
     pFX->SetFieldType(CFieldExchange::outputColumn);
-    RFX_Text(pFX, "[sAddress1]", m_sAddress1);
-    RFX_Text(pFX, "[sAddress2]", m_sAddress2);
-    RFX_Text(pFX, "[sAddress3]", m_sAddress3);
-    RFX_Text(pFX, "[sAddress4]", m_sAddress4);
-    RFX_Text(pFX, "[sCounty]", m_sCounty);
-    RFX_Text(pFX, "[sPostCode]", m_sPostCode);
+    ExchangeCustomerAddress(pFX, nullptr, *this);
     RFX_Text(pFX, "[sName]", m_sName);
     RFX_Text(pFX, "[sCompany]", m_sCompany);
     RFX_Text(pFX, "[sCountry]", m_sCountry);

@@ -1,8 +1,8 @@
 #pragma once
 // Customers and suppliers: the invoice, delivery and supplier addresses of TCustomer.
-#include "Platform/Db/Recordset.h"
+#include "Common/OrderColumns.h"
 
-class CFNKDAddress : public CRecordset {
+class CFNKDAddress : public CRecordset, public CustomerAddress {
 public:
     explicit CFNKDAddress(CDatabase* pDatabase = nullptr);
 
@@ -17,12 +17,6 @@ public:
     static constexpr UINT kFieldCount = 20;
     static constexpr int kNotesLength = 10000;
 
-    CString m_sAddress1;
-    CString m_sAddress2;
-    CString m_sAddress3;
-    CString m_sAddress4;
-    CString m_sCounty;
-    CString m_sPostCode;
     CString m_sName;
     CString m_sCompany;
     CString m_sCountry;

@@ -223,24 +223,42 @@ std::vector<OrderSchemaColumn> BuildSchema() {
     return columns;
 }
 
-std::vector<CString> BuildBaseTableSql() {
-    std::vector<CString> statements;
-    std::vector<CString> tables;
-    std::vector<CString> definitions;
+struct TableColumns {
+    CString table;
+    std::vector<const OrderSchemaColumn*> columns;
+};
+
+// The schema's columns that pass the test, by table in the order the tables first come.
+template <typename Test> std::vector<TableColumns> ColumnsByTable(Test test) {
+    std::vector<TableColumns> tables;
     for (const OrderSchemaColumn& column : GetOrderSchemaColumns()) {
-        if (column.level != 0)
+        if (!test(column))
             continue;
         size_t i = 0;
-        while (i < tables.size() && tables[i] != column.table)
+        while (i < tables.size() && tables[i].table != column.table)
             ++i;
-        if (i == tables.size()) {
-            tables.push_back(column.table);
-            definitions.push_back(CString());
-        }
-        definitions[i] += (definitions[i].IsEmpty() ? "" : ", ") + CString(column.column) + " " + column.type;
+        if (i == tables.size())
+            tables.push_back({column.table, {}});
+        tables[i].columns.push_back(&column);
     }
-    for (size_t i = 0; i < tables.size(); ++i)
-        statements.push_back("CREATE TABLE " + tables[i] + " (" + definitions[i] + ")");
+    return tables;
+}
+
+// "a, b" or, with the types, "a long, b text".
+CString JoinColumns(const TableColumns& table, bool withTypes) {
+    CString joined;
+    for (const OrderSchemaColumn* column : table.columns) {
+        joined += (joined.IsEmpty() ? "" : ", ") + CString(column->column);
+        if (withTypes)
+            joined += CString(" ") + column->type;
+    }
+    return joined;
+}
+
+std::vector<CString> BuildBaseTableSql() {
+    std::vector<CString> statements;
+    for (const TableColumns& t : ColumnsByTable([](const OrderSchemaColumn& c) { return c.level == 0; }))
+        statements.push_back("CREATE TABLE " + t.table + " (" + JoinColumns(t, true) + ")");
     return statements;
 }
 
@@ -270,31 +288,17 @@ bool CreateBaseOrderTables(CDBAccess& database) {
 
 CStringArray FindMissingOrderColumns(CDBAccess& database, int fromLevel, int toLevel) {
     auto inRange = [&](int level) { return level >= fromLevel && level <= toLevel; };
-    std::vector<CString> tables;
-    std::vector<std::vector<CString>> columns;
-    for (const OrderSchemaColumn& column : GetOrderSchemaColumns()) {
-        if (!inRange(column.level) && !(column.changedAt != 0 && inRange(column.changedAt)))
-            continue;
-        size_t i = 0;
-        while (i < tables.size() && tables[i] != column.table)
-            ++i;
-        if (i == tables.size()) {
-            tables.push_back(column.table);
-            columns.emplace_back();
-        }
-        columns[i].push_back(column.column);
-    }
+    auto wanted = [&](const OrderSchemaColumn& c) {
+        return inRange(c.level) || (c.changedAt != 0 && inRange(c.changedAt));
+    };
     CStringArray missing;
-    for (size_t i = 0; i < tables.size(); ++i) {
+    for (const TableColumns& t : ColumnsByTable(wanted)) {
         // One probe for the whole table; only when it fails is each column asked for on its own.
-        CString all;
-        for (const CString& column : columns[i])
-            all += (all.IsEmpty() ? "" : ", ") + column;
-        if (CanRead(database, tables[i], all))
+        if (CanRead(database, t.table, JoinColumns(t, false)))
             continue;
-        for (const CString& column : columns[i])
-            if (!CanRead(database, tables[i], column))
-                missing.Add(tables[i] + "." + column);
+        for (const OrderSchemaColumn* column : t.columns)
+            if (!CanRead(database, t.table, column->column))
+                missing.Add(t.table + "." + column->column);
     }
     return missing;
 }

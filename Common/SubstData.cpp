@@ -5,26 +5,11 @@
 namespace {
 
 void ExchangeCustomer(CFieldExchange* pFX, const char* alias, CSubstData::Customer& c) {
-    auto column = [alias](const char* name) {
-        CString text;
-        text.Format("[%s].[%s]", alias, name);
-        return text;
-    };
-    RFX_Text(pFX, column("sName"), c.m_sName);
-    RFX_Text(pFX, column("sTel"), c.m_sTel);
-    RFX_Text(pFX, column("sFax"), c.m_sFax);
-    RFX_Text(pFX, column("sEmail"), c.m_sEmail);
-    RFX_Text(pFX, column("sAddress1"), c.m_sAddress1);
-    RFX_Text(pFX, column("sAddress2"), c.m_sAddress2);
-    RFX_Text(pFX, column("sAddress3"), c.m_sAddress3);
-    RFX_Text(pFX, column("sAddress4"), c.m_sAddress4);
-    RFX_Text(pFX, column("sCounty"), c.m_sCounty);
-    RFX_Text(pFX, column("sPostCode"), c.m_sPostCode);
-    RFX_Text(pFX, column("sCountry"), c.m_sCountry);
-    RFX_Text(pFX, column("sBuyerID"), c.m_sBuyerID);
-    RFX_Text(pFX, column("sCode"), c.m_sCode);
-    RFX_Text(pFX, column("sCompany"), c.m_sCompany);
-    RFX_Text(pFX, column("sVATNumber"), c.m_sVATNumber);
+    ExchangeCustomerContact(pFX, alias, c);
+    RFX_Text(pFX, QualifiedColumn(alias, "sBuyerID"), c.m_sBuyerID);
+    RFX_Text(pFX, QualifiedColumn(alias, "sCode"), c.m_sCode);
+    RFX_Text(pFX, QualifiedColumn(alias, "sCompany"), c.m_sCompany);
+    RFX_Text(pFX, QualifiedColumn(alias, "sVATNumber"), c.m_sVATNumber);
 }
 
 } // namespace
@@ -65,39 +50,17 @@ void CSubstData::DoFieldExchange(CFieldExchange* pFX) {
     RFX_Text(pFX, "[sSalesSource]", m_sSalesSource);
     RFX_Text(pFX, "[sSalesName]", m_sSalesName);
     RFX_Text(pFX, "[sSalesNum]", m_sSalesNum);
-    RFX_Double(pFX, "[dSubTotal]", m_dSubTotal);
-    RFX_Double(pFX, "[dSubTotalTax]", m_dSubTotalTax);
-    RFX_Double(pFX, "[dTotalPnP]", m_dTotalPnP);
-    RFX_Double(pFX, "[dTotalPnPTax]", m_dTotalPnPTax);
-    RFX_Double(pFX, "[dInsurance]", m_dInsurance);
-    RFX_Double(pFX, "[dInsuranceTax]", m_dInsuranceTax);
-    RFX_Double(pFX, "[dGrandTotal]", m_dGrandTotal);
-    RFX_Double(pFX, "[dTotalPaid]", m_dTotalPaid);
+    ExchangeOrderTotals(pFX, *this);
     RFX_Text(pFX, "[sPaymentMethod]", m_sPaymentMethod);
     RFX_Long(pFX, "[nPaymentStatus]", m_nPaymentStatus);
-    RFX_Text(pFX, "[sOrderDate]", m_sOrderDate);
-    RFX_Text(pFX, "[sCheckoutDate]", m_sCheckoutDate);
-    RFX_Text(pFX, "[sPaymentDate]", m_sPaymentDate);
-    RFX_Text(pFX, "[sDispatchDate]", m_sDispatchDate);
-    RFX_Text(pFX, "[sInvoiceDate]", m_sInvoiceDate);
-    RFX_Text(pFX, "[sInvoiceNumber]", m_sInvoiceNumber);
-    RFX_Text(pFX, "[sFeedbackLeft]", m_sFeedbackLeft);
-    RFX_Text(pFX, "[sFeedbackReceived]", m_sFeedbackReceived);
-    RFX_Text(pFX, "[mNotes]", m_mNotes, kNotesLength);
-    RFX_Text(pFX, "[sListedOn]", m_sListedOn);
-    RFX_Text(pFX, "[sPostalService]", m_sPostalService);
-    RFX_Text(pFX, "[sTransactionID]", m_sTransactionID);
-    RFX_Text(pFX, "[sOrderID]", m_sOrderID);
+    ExchangeOrderDetails(pFX, *this);
     RFX_Text(pFX, "[TOrder].[sCurrency]", m_sCurrency);
     RFX_Text(pFX, "[sShippingInstructions]", m_sShippingInstructions);
     RFX_Text(pFX, "[TOrder].[sVATNumber]", m_sVATNumber);
     RFX_Text(pFX, "[sPaypalID]", m_sPaypalID);
     RFX_Text(pFX, "[sPurchaseOrderNum]", m_sPurchaseOrderNum);
     RFX_Double(pFX, "[TOrder].[dWeight]", m_dWeight);
-    RFX_Text(pFX, "[TOrderLine].[sItemID]", m_sItemID);
-    RFX_Text(pFX, "[TOrderLine].[sItemTitle]", m_sItemTitle, kItemTitleLength);
-    RFX_Text(pFX, "[TOrderLine].[sSKU]", m_sSKU);
-    RFX_Long(pFX, "[TOrderLine].[nQty]", m_nQty);
+    ExchangeOrderLineItem(pFX, "TOrderLine", *this);
     RFX_Double(pFX, "[TOrderLine].[dPrice]", m_dPrice);
     RFX_Double(pFX, "[TOrderLine].[dVAT]", m_dVAT);
     RFX_Double(pFX, "[TOrderLine].[dTax]", m_dTax);

@@ -1,10 +1,11 @@
 #pragma once
 // One row per order line with everything the document and e-mail macros need, and, when asked for,
 // the suppliers of each line's product.
+#include "Common/OrderColumns.h"
 #include "Common/WOCustom.h"
 #include "Platform/Db/Recordset.h"
 
-class CSubstData : public CRecordset {
+class CSubstData : public CRecordset, public OrderTotals, public OrderDetails, public OrderLineItem {
 public:
     explicit CSubstData(CDatabase* pDatabase = nullptr);
 
@@ -15,21 +16,8 @@ public:
 
     static constexpr UINT kFieldCount = 130;
     static constexpr UINT kFieldCountWithProducts = 133;
-    static constexpr int kItemTitleLength = 1024;
-    static constexpr int kNotesLength = 20000;
 
-    struct Customer {
-        CString m_sName;
-        CString m_sTel;
-        CString m_sFax;
-        CString m_sEmail;
-        CString m_sAddress1;
-        CString m_sAddress2;
-        CString m_sAddress3;
-        CString m_sAddress4;
-        CString m_sCounty;
-        CString m_sPostCode;
-        CString m_sCountry;
+    struct Customer : CustomerContact {
         CString m_sBuyerID;
         CString m_sCode;
         CString m_sCompany;
@@ -46,39 +34,14 @@ public:
     CString m_sSalesSource;
     CString m_sSalesName;
     CString m_sSalesNum;
-    double m_dSubTotal = 0;
-    double m_dSubTotalTax = 0;
-    double m_dTotalPnP = 0;
-    double m_dTotalPnPTax = 0;
-    double m_dInsurance = 0;
-    double m_dInsuranceTax = 0;
-    double m_dGrandTotal = 0;
-    double m_dTotalPaid = 0;
     CString m_sPaymentMethod;
     long m_nPaymentStatus = 0;
-    CString m_sOrderDate;
-    CString m_sCheckoutDate;
-    CString m_sPaymentDate;
-    CString m_sDispatchDate;
-    CString m_sInvoiceDate;
-    CString m_sInvoiceNumber;
-    CString m_sFeedbackLeft;
-    CString m_sFeedbackReceived;
-    CString m_mNotes;
-    CString m_sListedOn;
-    CString m_sPostalService;
-    CString m_sTransactionID;
-    CString m_sOrderID;
     CString m_sCurrency;
     CString m_sShippingInstructions;
     CString m_sVATNumber; // the order's
     CString m_sPaypalID;
     CString m_sPurchaseOrderNum;
     double m_dWeight = 0; // the order's
-    CString m_sItemID;
-    CString m_sItemTitle;
-    CString m_sSKU;
-    long m_nQty = 0;
     double m_dPrice = 0;
     double m_dVAT = 0;
     double m_dTax = 0;

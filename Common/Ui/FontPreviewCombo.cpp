@@ -7,17 +7,12 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <QStyleOptionComboBox>
-#include <QStyleOptionFocusRect>
-#include <QStylePainter>
-#include <QStyledItemDelegate>
 
 namespace {
 constexpr int kMarkWidth = 15;
@@ -45,55 +40,8 @@ QPixmap TrueTypeMark() {
 }
 } // namespace
 
-class CFontPreviewCombo::ItemDelegate : public QStyledItemDelegate {
-public:
-    ItemDelegate(CFontPreviewCombo* owner, QObject* parent) : QStyledItemDelegate(parent), m_pOwner(owner) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        m_pOwner->DrawItem(*painter, option.rect, index.row(), option.state & QStyle::State_Selected,
-                           option.state & QStyle::State_HasFocus);
-    }
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), m_pOwner->GetItemHeight());
-    }
-
-private:
-    CFontPreviewCombo* m_pOwner;
-};
-
-CFontPreviewCombo::CFontPreviewCombo() : m_sampleColour(GetSysColor(COLOR_WINDOWTEXT)) {}
-
-CFontPreviewCombo::~CFontPreviewCombo() {
-    delete m_pHook.data();
-}
-
-BOOL CFontPreviewCombo::SubclassDlgItem(UINT id, CWnd* parent) {
-    if (!CWnd::SubclassDlgItem(id, parent))
-        return FALSE;
-    QComboBox* combo = GetComboWidget();
-    if (!combo)
-        return TRUE;
-    combo->setItemDelegate(new ItemDelegate(this, combo));
-    m_pHook = CControlHook::Install(combo, [this](QEvent* event) {
-        if (event->type() != QEvent::Paint)
-            return false;
-        QComboBox* box = GetComboWidget();
-        QStylePainter painter(box);
-        QStyleOptionComboBox option;
-        option.initFrom(box);
-        option.editable = box->isEditable();
-        option.frame = box->hasFrame();
-        option.subControls = QStyle::SC_All;
-        painter.drawComplexControl(QStyle::CC_ComboBox, option);
-        QRect field =
-            box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
-        if (box->currentIndex() >= 0 && !box->isEditable())
-            DrawItem(painter, field, box->currentIndex(), false, box->hasFocus());
-        return true;
-    });
-    return TRUE;
-}
+CFontPreviewCombo::CFontPreviewCombo()
+    : COwnerDrawCombo(false), m_sampleColour(GetSysColor(COLOR_WINDOWTEXT)) {}
 
 void CFontPreviewCombo::SetPreviewStyle(int style, BOOL reload) {
     if (style == m_nStyle)
@@ -207,12 +155,8 @@ void CFontPreviewCombo::DrawItem(QPainter& painter, const QRect& rect, int index
         draw(text, own, sampleColour, sample);
         break;
     }
-    if (focused) {
-        QStyleOptionFocusRect option;
-        option.initFrom(combo);
-        option.rect = rect;
-        combo->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, combo);
-    }
+    if (focused)
+        DrawFocusRect(painter, rect);
     painter.restore();
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 // CFontPreviewCombo: the display's fonts in a combo box, each name shown with a sample of the
 // font (or in it), TrueType faces marked.
-#include "Common/Ui/ControlHook.h"
-#include "Platform/Ui/ComboBox.h"
+#include "Common/Ui/OwnerDrawCombo.h"
 #include "Platform/Ui/ImageList.h"
 
 #include <QFont>
@@ -15,7 +14,7 @@ class QRect;
 
 constexpr DWORD TRUETYPE_FONTTYPE = 0x0004;
 
-class CFontPreviewCombo : public CComboBox {
+class CFontPreviewCombo : public COwnerDrawCombo {
 public:
     enum PreviewStyle {
         NAME_ONLY = 0,        // the name in its own font
@@ -26,10 +25,6 @@ public:
     };
 
     CFontPreviewCombo();
-    ~CFontPreviewCombo() override;
-
-    // Takes over the dialog's combo box: its items are drawn here from now on.
-    BOOL SubclassDlgItem(UINT id, CWnd* parent);
 
     // The same style again changes nothing; reload refills the list at once.
     void SetPreviewStyle(int style, BOOL reload = TRUE);
@@ -38,17 +33,17 @@ public:
     void FillList();
 
     int GetCachedFontCount() const { return static_cast<int>(m_fonts.size()); }
-    int GetItemHeight() const { return m_nFontHeight + 4; }
+    int GetItemHeight() const override { return m_nFontHeight + 4; }
     int GetDropDownWidth() const;
     bool HasTrueTypeMark() const { return m_images.GetImageCount() > 0; }
 
-    void DrawItem(QPainter& painter, const QRect& rect, int index, bool selected, bool focused) const;
+    void DrawItem(QPainter& painter, const QRect& rect, int index, bool selected,
+                  bool focused) const override;
 
     CString m_strSample = "abcdeABCDE";
     COLORREF m_sampleColour;
 
 private:
-    class ItemDelegate;
     void Measure();
 
     CImageList m_images;
@@ -57,7 +52,6 @@ private:
     int m_nFontHeight = 16;
     int m_nWidestName = 0;
     int m_nWidestSample = 0;
-    QPointer<CControlHook> m_pHook;
 };
 
 // Loading selects the face (the first item when it is not listed); saving reads the selected

@@ -5,12 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QEvent>
 #include <QPainter>
-#include <QStyleOptionComboBox>
-#include <QStyleOptionFocusRect>
-#include <QStylePainter>
-#include <QStyledItemDelegate>
 
 namespace {
 constexpr int kBitmapRole = Qt::UserRole + 7;
@@ -19,55 +14,6 @@ QColor ToColor(COLORREF colour) {
     return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
 }
 } // namespace
-
-class CImageCombo::ItemDelegate : public QStyledItemDelegate {
-public:
-    ItemDelegate(CImageCombo* owner, QObject* parent) : QStyledItemDelegate(parent), m_pOwner(owner) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        m_pOwner->DrawItem(*painter, option.rect, index.row(), option.state & QStyle::State_Selected,
-                           option.state & QStyle::State_HasFocus);
-    }
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return QSize(std::max(m_pOwner->m_nWidest + 2, QStyledItemDelegate::sizeHint(option, index).width()),
-                     m_pOwner->GetItemHeight());
-    }
-
-private:
-    CImageCombo* m_pOwner;
-};
-
-CImageCombo::~CImageCombo() {
-    delete m_pHook.data();
-}
-
-BOOL CImageCombo::SubclassDlgItem(UINT id, CWnd* parent) {
-    if (!CWnd::SubclassDlgItem(id, parent))
-        return FALSE;
-    QComboBox* combo = GetComboWidget();
-    if (!combo)
-        return TRUE;
-    combo->setItemDelegate(new ItemDelegate(this, combo));
-    m_pHook = CControlHook::Install(combo, [this](QEvent* event) {
-        if (event->type() != QEvent::Paint)
-            return false;
-        QComboBox* box = GetComboWidget();
-        QStylePainter painter(box);
-        QStyleOptionComboBox option;
-        option.initFrom(box);
-        option.editable = box->isEditable();
-        option.frame = box->hasFrame();
-        option.subControls = QStyle::SC_All;
-        painter.drawComplexControl(QStyle::CC_ComboBox, option);
-        QRect field =
-            box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
-        if (box->currentIndex() >= 0 && !box->isEditable())
-            DrawItem(painter, field, box->currentIndex(), box->hasFocus(), box->hasFocus());
-        return true;
-    });
-    return TRUE;
-}
 
 int CImageCombo::AddItem(const CString& text, const QPixmap& bitmap) {
     return InsertItem(GetCount(), bitmap, text);
@@ -126,11 +72,7 @@ void CImageCombo::DrawItem(QPainter& painter, const QRect& rect, int index, bool
             painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
         }
     }
-    if (focused && combo->isEnabled()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(combo);
-        option.rect = rect;
-        combo->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, combo);
-    }
+    if (focused && combo->isEnabled())
+        DrawFocusRect(painter, rect);
     painter.restore();
 }

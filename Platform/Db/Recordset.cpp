@@ -58,6 +58,24 @@ Fetch FetchForSqlType(SQLSMALLINT type) {
 
 Cell FetchText(HSTMT hstmt, SQLUSMALLINT column);
 
+// Reads a value of a fixed size; false when the column is NULL.
+template <typename T> bool FetchFixed(HSTMT hstmt, SQLUSMALLINT column, SQLSMALLINT cType, T& value) {
+    SQLLEN indicator = 0;
+    SQLRETURN rc = SQLGetData(hstmt, column, cType, &value, 0, &indicator);
+    if (!Succeeded(rc))
+        ThrowStatement(rc, hstmt);
+    return indicator != SQL_NULL_DATA;
+}
+
+Stamp MakeStamp(int year, int month, int day, int hour, int minute, int second) {
+    return Stamp{static_cast<short>(year),
+                 static_cast<unsigned short>(month),
+                 static_cast<unsigned short>(day),
+                 static_cast<unsigned short>(hour),
+                 static_cast<unsigned short>(minute),
+                 static_cast<unsigned short>(second)};
+}
+
 // SQLite keeps dates as the order database's texts ("%Y/%m/%d %H:%M"), so that they compare with
 // the #date# literals and Now() of the rewritten SQL; a text that is no date reads as null.
 Cell FetchTextDate(HSTMT hstmt, SQLUSMALLINT column) {
@@ -66,37 +84,24 @@ Cell FetchTextDate(HSTMT hstmt, SQLUSMALLINT column) {
     std::optional<AccessDate> date = value ? ParseAccessDate(*value) : std::nullopt;
     if (!date)
         return Cell();
-    return Cell(Stamp{static_cast<short>(date->year), static_cast<unsigned short>(date->month),
-                      static_cast<unsigned short>(date->day), static_cast<unsigned short>(date->hour),
-                      static_cast<unsigned short>(date->minute), static_cast<unsigned short>(date->second)});
+    return Cell(MakeStamp(date->year, date->month, date->day, date->hour, date->minute, date->second));
 }
 
 Cell FetchCell(HSTMT hstmt, SQLUSMALLINT column, Fetch fetch, bool textDates) {
-    SQLLEN indicator = 0;
-    SQLRETURN rc = SQL_SUCCESS;
     if (fetch == Fetch::Timestamp && textDates)
         return FetchTextDate(hstmt, column);
     switch (fetch) {
     case Fetch::Integer: {
         SQLBIGINT value = 0;
-        rc = SQLGetData(hstmt, column, SQL_C_SBIGINT, &value, 0, &indicator);
-        if (!Succeeded(rc))
-            ThrowStatement(rc, hstmt);
-        return indicator == SQL_NULL_DATA ? Cell() : Cell(static_cast<long long>(value));
+        return FetchFixed(hstmt, column, SQL_C_SBIGINT, value) ? Cell(static_cast<long long>(value)) : Cell();
     }
     case Fetch::Real: {
         double value = 0;
-        rc = SQLGetData(hstmt, column, SQL_C_DOUBLE, &value, 0, &indicator);
-        if (!Succeeded(rc))
-            ThrowStatement(rc, hstmt);
-        return indicator == SQL_NULL_DATA ? Cell() : Cell(value);
+        return FetchFixed(hstmt, column, SQL_C_DOUBLE, value) ? Cell(value) : Cell();
     }
     case Fetch::Timestamp: {
         SQL_TIMESTAMP_STRUCT value{};
-        rc = SQLGetData(hstmt, column, SQL_C_TYPE_TIMESTAMP, &value, 0, &indicator);
-        if (!Succeeded(rc))
-            ThrowStatement(rc, hstmt);
-        if (indicator == SQL_NULL_DATA)
+        if (!FetchFixed(hstmt, column, SQL_C_TYPE_TIMESTAMP, value))
             return Cell();
         return Cell(Stamp{value.year, value.month, value.day, value.hour, value.minute, value.second});
     }
@@ -129,12 +134,8 @@ Cell FetchText(HSTMT hstmt, SQLUSMALLINT column) {
 }
 
 Stamp StampOf(const CTime& time) {
-    return Stamp{static_cast<short>(time.GetYear()),
-                 static_cast<unsigned short>(time.GetMonth()),
-                 static_cast<unsigned short>(time.GetDay()),
-                 static_cast<unsigned short>(time.GetHour()),
-                 static_cast<unsigned short>(time.GetMinute()),
-                 static_cast<unsigned short>(time.GetSecond())};
+    return MakeStamp(time.GetYear(), time.GetMonth(), time.GetDay(), time.GetHour(), time.GetMinute(),
+                     time.GetSecond());
 }
 
 CString CellText(const Cell& cell) {
@@ -180,10 +181,8 @@ Cell MemberCell(const CFieldBinding& f) {
         const auto& d = *static_cast<const COleDateTime*>(f.value);
         if (d.GetStatus() != COleDateTime::valid)
             return Cell();
-        return Cell(Stamp{static_cast<short>(d.GetYear()), static_cast<unsigned short>(d.GetMonth()),
-                          static_cast<unsigned short>(d.GetDay()), static_cast<unsigned short>(d.GetHour()),
-                          static_cast<unsigned short>(d.GetMinute()),
-                          static_cast<unsigned short>(d.GetSecond())});
+        return Cell(
+            MakeStamp(d.GetYear(), d.GetMonth(), d.GetDay(), d.GetHour(), d.GetMinute(), d.GetSecond()));
     }
     }
     return Cell();
@@ -264,31 +263,42 @@ void StoreMember(const CFieldBinding& f, const Cell& cell) {
     }
 }
 
+// Calls use(member, pseudoNull) with the member at its own type, for the kinds that hold one
+// number; false for text and dates.
+template <typename Use> bool WithNumberMember(const CFieldBinding& f, Use&& use) {
+    switch (f.kind) {
+    case FieldKind::Long:
+        use(*static_cast<long*>(f.value), AFX_RFX_LONG_PSEUDO_NULL);
+        return true;
+    case FieldKind::Long32:
+        use(*static_cast<LONG*>(f.value), AFX_RFX_LONG_PSEUDO_NULL);
+        return true;
+    case FieldKind::Int:
+        use(*static_cast<int*>(f.value), AFX_RFX_INT_PSEUDO_NULL);
+        return true;
+    case FieldKind::Byte:
+        use(*static_cast<BYTE*>(f.value), AFX_RFX_BYTE_PSEUDO_NULL);
+        return true;
+    case FieldKind::Bool:
+        use(*static_cast<BOOL*>(f.value), AFX_RFX_BOOL_PSEUDO_NULL);
+        return true;
+    case FieldKind::Double:
+        use(*static_cast<double*>(f.value), AFX_RFX_DOUBLE_PSEUDO_NULL);
+        return true;
+    case FieldKind::Single:
+        use(*static_cast<float*>(f.value), AFX_RFX_SINGLE_PSEUDO_NULL);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void SetPseudoNull(const CFieldBinding& f) {
+    if (WithNumberMember(f, [](auto& value, auto pseudoNull) { value = pseudoNull; }))
+        return;
     switch (f.kind) {
     case FieldKind::Text:
         static_cast<CString*>(f.value)->Empty();
-        break;
-    case FieldKind::Long:
-        *static_cast<long*>(f.value) = AFX_RFX_LONG_PSEUDO_NULL;
-        break;
-    case FieldKind::Long32:
-        *static_cast<LONG*>(f.value) = AFX_RFX_LONG_PSEUDO_NULL;
-        break;
-    case FieldKind::Int:
-        *static_cast<int*>(f.value) = AFX_RFX_INT_PSEUDO_NULL;
-        break;
-    case FieldKind::Byte:
-        *static_cast<BYTE*>(f.value) = AFX_RFX_BYTE_PSEUDO_NULL;
-        break;
-    case FieldKind::Bool:
-        *static_cast<BOOL*>(f.value) = AFX_RFX_BOOL_PSEUDO_NULL;
-        break;
-    case FieldKind::Double:
-        *static_cast<double*>(f.value) = AFX_RFX_DOUBLE_PSEUDO_NULL;
-        break;
-    case FieldKind::Single:
-        *static_cast<float*>(f.value) = AFX_RFX_SINGLE_PSEUDO_NULL;
         break;
     case FieldKind::Time:
         *static_cast<CTime*>(f.value) = CTime(0);
@@ -301,35 +311,27 @@ void SetPseudoNull(const CFieldBinding& f) {
     case FieldKind::OleDate:
         StoreMember(f, Cell());
         break;
+    default:
+        break;
     }
 }
 
 bool IsPseudoNull(const CFieldBinding& f) {
+    bool isNull = false;
+    if (WithNumberMember(f, [&](const auto& value, auto pseudoNull) { isNull = value == pseudoNull; }))
+        return isNull;
     switch (f.kind) {
     case FieldKind::Text:
         return static_cast<const CString*>(f.value)->IsEmpty();
-    case FieldKind::Long:
-        return *static_cast<const long*>(f.value) == AFX_RFX_LONG_PSEUDO_NULL;
-    case FieldKind::Long32:
-        return *static_cast<const LONG*>(f.value) == AFX_RFX_LONG_PSEUDO_NULL;
-    case FieldKind::Int:
-        return *static_cast<const int*>(f.value) == AFX_RFX_INT_PSEUDO_NULL;
-    case FieldKind::Byte:
-        return *static_cast<const BYTE*>(f.value) == AFX_RFX_BYTE_PSEUDO_NULL;
-    case FieldKind::Bool:
-        return *static_cast<const BOOL*>(f.value) == AFX_RFX_BOOL_PSEUDO_NULL;
-    case FieldKind::Double:
-        return *static_cast<const double*>(f.value) == AFX_RFX_DOUBLE_PSEUDO_NULL;
-    case FieldKind::Single:
-        return *static_cast<const float*>(f.value) == AFX_RFX_SINGLE_PSEUDO_NULL;
     case FieldKind::Time:
         return static_cast<const CTime*>(f.value)->GetTime() == 0;
     case FieldKind::Timestamp:
         return static_cast<const TIMESTAMP_STRUCT*>(f.value)->year == AFX_RFX_TIMESTAMP_PSEUDO_NULL;
     case FieldKind::OleDate:
         return static_cast<const COleDateTime*>(f.value)->GetStatus() == COleDateTime::null;
+    default:
+        return false;
     }
-    return false;
 }
 
 // What the member holds after a NULL was read or set.
@@ -369,6 +371,14 @@ Cell NullValueCell(const CFieldBinding& f) {
     copy.value = storage;
     StoreMember(copy, Cell());
     return MemberCell(copy);
+}
+
+// An UPDATE or DELETE by the row's key must meet exactly that row.
+void ExpectOneRowAffected(long long affected) {
+    if (affected == 0)
+        throw CDBException(AFX_SQL_ERROR_NO_ROWS_AFFECTED);
+    if (affected > 1)
+        throw CDBException(AFX_SQL_ERROR_MULTIPLE_ROWS_AFFECTED);
 }
 
 bool IsWholeSelect(const CString& sql) {
@@ -1052,11 +1062,7 @@ BOOL CRecordset::Update() {
         sql += (c ? "," : "") + QuoteName(columns[c]) + " = ?";
     std::vector<std::pair<Cell, FieldKind>> parameters = values;
     sql += " WHERE " + KeyCondition(parameters);
-    long long affected = RunChange(updateRow, sql, parameters);
-    if (affected == 0)
-        throw CDBException(AFX_SQL_ERROR_NO_ROWS_AFFECTED);
-    if (affected > 1)
-        throw CDBException(AFX_SQL_ERROR_MULTIPLE_ROWS_AFFECTED);
+    ExpectOneRowAffected(RunChange(updateRow, sql, parameters));
 
     // The snapshot keeps what was written, in every binding of each written column and in the key.
     std::vector<Cell>& row = m_rows[m_nCurrent];
@@ -1083,11 +1089,7 @@ void CRecordset::Delete() {
     CheckCurrentRecord();
     std::vector<std::pair<Cell, FieldKind>> parameters;
     CString sql = "DELETE FROM " + QuoteName(m_strTable) + " WHERE " + KeyCondition(parameters);
-    long long affected = RunChange(deleteRow, sql, parameters);
-    if (affected == 0)
-        throw CDBException(AFX_SQL_ERROR_NO_ROWS_AFFECTED);
-    if (affected > 1)
-        throw CDBException(AFX_SQL_ERROR_MULTIPLE_ROWS_AFFECTED);
+    ExpectOneRowAffected(RunChange(deleteRow, sql, parameters));
     m_rows.erase(m_rows.begin() + m_nCurrent);
     m_bDeleted = true;
 }

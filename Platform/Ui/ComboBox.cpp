@@ -1,6 +1,7 @@
 #include "Platform/Ui/ComboBox.h"
 
 #include "Platform/Ui/EditLimit.h"
+#include "Platform/Ui/ItemSearch.h"
 #include "Platform/Ui/QtText.h"
 #include "Platform/Ui/TemplateControls.h"
 
@@ -10,19 +11,10 @@
 
 namespace {
 int Find(const QComboBox* combo, int start, const CString& text, bool exact) {
-    if (!combo || combo->count() == 0)
+    if (!combo)
         return CB_ERR;
-    QString wanted = ToQt(text);
-    int count = combo->count();
-    int first = start < 0 || start >= count ? 0 : start + 1;
-    for (int step = 0; step < count; ++step) {
-        int index = (first + step) % count;
-        QString item = combo->itemText(index);
-        if (exact ? item.compare(wanted, Qt::CaseInsensitive) == 0
-                  : item.startsWith(wanted, Qt::CaseInsensitive))
-            return index;
-    }
-    return CB_ERR;
+    return FindItemText(combo->count(), start, text, exact,
+                        [combo](int index) { return combo->itemText(index); });
 }
 } // namespace
 

@@ -4,66 +4,32 @@
 #include "Platform/Ui/DataExchange.h"
 #include "Platform/Ui/DialogTemplates.h"
 #include "Platform/Ui/DialogUnits.h"
+#include "Platform/Ui/DialogWidget.h"
 #include "Platform/Ui/QtText.h"
 #include "Platform/Ui/TemplateControls.h"
 #include "Platform/Ui/WindowHandles.h"
 
-#include <QDialog>
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
 
-void SendCommand(QWidget* window, int id) {
-    if (CWnd* owner = CWnd::FromHandlePermanent(HandleOf(window))) {
-        CNotify notify;
-        notify.id = id;
-        notify.code = BN_CLICKED;
-        owner->Notify(notify);
-    }
-}
-
-// Enter, Escape and closing the window reach the dialog as IDOK and IDCANCEL, as on Windows.
-class DialogWidget : public QDialog {
+// Enter presses the default button, as on Windows; a multi-line edit keeps it for a new line.
+class TemplateDialogWidget : public DialogWidget {
 public:
-    DialogWidget(QWidget* parent, bool child) : QDialog(parent), m_child(child) {
-        if (child)
-            setWindowFlags(Qt::Widget);
-    }
-
-    void reject() override {
-        if (m_child)
-            return;
-        SendCommand(this, IDCANCEL);
-    }
+    using DialogWidget::DialogWidget;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        if (m_child) {
-            event->ignore(); // the owner of the page decides
+    void OnEnter() override {
+        if (qobject_cast<QPlainTextEdit*>(focusWidget()))
             return;
-        }
-        if (event->key() == Qt::Key_Escape) {
-            SendCommand(this, IDCANCEL);
-            return;
-        }
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            if (qobject_cast<QPlainTextEdit*>(focusWidget()))
+        for (QPushButton* button : findChildren<QPushButton*>())
+            if (button->isDefault() && button->isEnabled() && button->isVisible()) {
+                button->click();
                 return;
-            for (QPushButton* button : findChildren<QPushButton*>())
-                if (button->isDefault() && button->isEnabled() && button->isVisible()) {
-                    button->click();
-                    return;
-                }
-            SendCommand(this, IDOK);
-            return;
-        }
-        QDialog::keyPressEvent(event);
+            }
+        DialogWidget::OnEnter();
     }
-
-private:
-    bool m_child;
 };
 
 } // namespace
@@ -83,7 +49,7 @@ BOOL CDialog::CreateWindowFromTemplate(QWidget* parentWidget, bool child) {
     if (!m_pTemplate || GetWidget())
         return FALSE;
     const DialogTemplate& dialog = *m_pTemplate;
-    auto* widget = new DialogWidget(parentWidget, child);
+    auto* widget = new TemplateDialogWidget(parentWidget, child);
     if (!child) {
         Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
         if (dialog.style & WS_CAPTION)

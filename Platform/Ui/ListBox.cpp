@@ -1,5 +1,6 @@
 #include "Platform/Ui/ListBox.h"
 
+#include "Platform/Ui/ItemSearch.h"
 #include "Platform/Ui/QtText.h"
 
 #include <QListWidget>
@@ -11,20 +12,10 @@ constexpr int kDataRole = Qt::UserRole;
 constexpr const char* kExtentProperty = "vqHorizontalExtent";
 
 int Find(const QListWidget* list, int start, const CString& text, bool exact) {
-    if (!list || list->count() == 0)
+    if (!list)
         return LB_ERR;
-    QString wanted = ToQt(text);
-    int count = list->count();
-    int first = start < 0 || start >= count ? 0 : start + 1;
-    for (int step = 0; step < count; ++step) {
-        int index = (first + step) % count;
-        QString item = list->item(index)->text();
-        bool match = exact ? item.compare(wanted, Qt::CaseInsensitive) == 0
-                           : item.startsWith(wanted, Qt::CaseInsensitive);
-        if (match)
-            return index;
-    }
-    return LB_ERR;
+    return FindItemText(list->count(), start, text, exact,
+                        [list](int index) { return list->item(index)->text(); });
 }
 } // namespace
 

@@ -1,56 +1,17 @@
 #include "Platform/Ui/PropertySheet.h"
 
+#include "Platform/Ui/DialogWidget.h"
 #include "Platform/Ui/PropertyPage.h"
 #include "Platform/Ui/QtText.h"
 #include "Platform/Ui/WindowHandles.h"
 
-#include <QDialog>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
-
-void SendCommand(QWidget* window, int id) {
-    if (CWnd* owner = CWnd::FromHandlePermanent(HandleOf(window))) {
-        CNotify notify;
-        notify.id = id;
-        notify.code = BN_CLICKED;
-        owner->Notify(notify);
-    }
-}
-
-class SheetWidget : public QDialog {
-public:
-    SheetWidget(QWidget* parent, bool child) : QDialog(parent), m_child(child) {
-        if (child)
-            setWindowFlags(Qt::Widget);
-    }
-    void reject() override {
-        if (!m_child)
-            SendCommand(this, IDCANCEL);
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        if (m_child) {
-            event->ignore();
-            return;
-        }
-        if (event->key() == Qt::Key_Escape)
-            SendCommand(this, IDCANCEL);
-        else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-            SendCommand(this, IDOK);
-        else
-            QDialog::keyPressEvent(event);
-    }
-
-private:
-    bool m_child;
-};
 
 QPushButton* AddButton(QWidget* sheet, QHBoxLayout* row, const char* text, int id) {
     auto* button = new QPushButton(QString::fromUtf8(text), sheet);
@@ -100,7 +61,7 @@ BOOL CPropertySheet::BuildWindow(QWidget* parentWidget, bool child) {
     if (GetWidget() || m_pages.empty())
         return FALSE;
     m_bChild = child;
-    auto* sheet = new SheetWidget(parentWidget, child);
+    auto* sheet = new DialogWidget(parentWidget, child);
     if (!child)
         sheet->setWindowTitle(ToQt(m_strCaption));
     TakeWidget(sheet);

@@ -2,8 +2,8 @@
 #include "Platform/Db/OdbcInstaller.h"
 #include "Platform/Db/Recordset.h"
 
+#include "SiteDataSource.h"
 #include "support/ChildProcess.h"
-#include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -13,28 +13,7 @@
 
 namespace {
 
-// A site's data source over a new database file in the sandbox.
-class DatabaseTest : public vqtest::SandboxTest {
-protected:
-    void SetUp() override {
-        SandboxTest::SetUp();
-        m_file = Path("site/VQ_Orders.db");
-        std::filesystem::create_directories(Path("site"));
-        ASSERT_TRUE(
-            CreateSQLiteDataSource("ZV_MyShop30", m_file.c_str(), "Database Connection for My Shop ()"));
-    }
-
-    CString QueryText(CDatabase& db, const char* sql) {
-        CRecordset rs(&db);
-        rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly);
-        CString value;
-        if (!rs.IsEOF())
-            rs.GetFieldValue(short(0), value);
-        return value;
-    }
-
-    std::string m_file;
-};
+class DatabaseTest : public SiteDataSourceTest {};
 
 TEST_F(DatabaseTest, EveryConnectStringFormReachesTheSiteFile) {
     struct Case {

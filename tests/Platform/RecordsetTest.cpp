@@ -1,7 +1,6 @@
 #include "Platform/Db/Recordset.h"
-#include "Platform/Db/OdbcInstaller.h"
 
-#include "support/Sandbox.h"
+#include "SiteDataSource.h"
 
 #include <gtest/gtest.h>
 
@@ -76,12 +75,12 @@ public:
     CString m_b, m_sValShown, m_sVal;
 };
 
-class RecordsetTest : public vqtest::SandboxTest {
+class RecordsetTest : public SiteDataSourceTest {
 protected:
     void SetUp() override {
-        SandboxTest::SetUp();
-        std::filesystem::create_directories(Path("site"));
-        ASSERT_TRUE(CreateSQLiteDataSource("ZV_MyShop30", Path("site/VQ_Orders.db").c_str(), ""));
+        SiteDataSourceTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_db.OpenEx(kConnect);
         m_db.ExecuteSQL("CREATE TABLE TItem (ID LONG PRIMARY KEY, sName TEXT(255), nQty LONG, dPrice DOUBLE, "
                         "bFlag YESNO, nSmall SHORT, dtWhen DATETIME)");
@@ -99,14 +98,15 @@ protected:
         m_db.ExecuteSQL(sql);
     }
 
-    CString Query(const char* sql) {
-        CRecordset rs(&m_db);
-        rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly);
-        CString value;
-        if (!rs.IsEOF())
-            rs.GetFieldValue(short(0), value);
-        return value;
+    // Items A (quantity 1) and B (2), the recordset over them in that order.
+    void OpenTwoItems(CItemSet& rs) {
+        AddItem(1, "A", 1);
+        AddItem(2, "B", 2);
+        rs.m_strSort = "ID";
+        rs.Open();
     }
+
+    CString Query(const char* sql) { return QueryText(m_db, sql); }
 
     std::vector<std::string> Names(CItemSet& rs) {
         std::vector<std::string> names;
@@ -287,11 +287,8 @@ TEST_F(RecordsetTest, ChangesRoundTripWithAnyTextThroughEachKindOfRowKey) {
 }
 
 TEST_F(RecordsetTest, AnEditTouchesOnlyItsOwnRowAndOnlyTheChangedColumns) {
-    AddItem(1, "A", 1);
-    AddItem(2, "B", 2);
     CItemSet rs(&m_db);
-    rs.m_strSort = "ID";
-    rs.Open();
+    OpenTwoItems(rs);
     rs.Edit();
     EXPECT_FALSE(rs.Update()) << "nothing changed";
     // Another program changes the quantity; our edit of the name must not put the old one back.
@@ -315,11 +312,8 @@ TEST_F(RecordsetTest, AnEditTouchesOnlyItsOwnRowAndOnlyTheChangedColumns) {
 }
 
 TEST_F(RecordsetTest, CancelAndMoveDropAPendingChange) {
-    AddItem(1, "A", 1);
-    AddItem(2, "B", 2);
     CItemSet rs(&m_db);
-    rs.m_strSort = "ID";
-    rs.Open();
+    OpenTwoItems(rs);
     rs.Edit();
     rs.m_sName = "changed";
     rs.CancelUpdate();
