@@ -12,12 +12,6 @@
 #include <QStyleOptionFocusRect>
 #include <qdrawutil.h>
 
-namespace {
-QColor ToColor(COLORREF colour) {
-    return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
-}
-} // namespace
-
 CColourButton::~CColourButton() {
     delete m_pHook.data();
 }

@@ -14,9 +14,6 @@
 namespace {
 constexpr int kSystemIconSize = 32;
 
-QColor ToColor(COLORREF colour) {
-    return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
-}
 } // namespace
 
 CColourLabel::CColourLabel()

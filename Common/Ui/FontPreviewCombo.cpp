@@ -19,10 +19,6 @@ constexpr int kMarkWidth = 15;
 constexpr int kTextLeft = 25;
 constexpr int kColumnGap = 20;
 
-QColor ToColor(COLORREF colour) {
-    return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
-}
-
 // The TrueType mark: two overlapping "T"s, white as the transparent colour.
 QPixmap TrueTypeMark() {
     QPixmap mark(kMarkWidth, 12);

@@ -18,10 +18,6 @@
 namespace {
 enum { kBackground, kPressed, kDisabled, kHover, kFocusHorizontal, kFocusVertical };
 
-QColor ToColor(COLORREF colour) {
-    return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
-}
-
 QImage ToImage(const CPaletteDib& dib) {
     if (dib.IsEmpty())
         return QImage();

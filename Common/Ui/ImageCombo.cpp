@@ -10,9 +10,6 @@
 namespace {
 constexpr int kBitmapRole = Qt::UserRole + 7;
 
-QColor ToColor(COLORREF colour) {
-    return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
-}
 } // namespace
 
 int CImageCombo::AddItem(const CString& text, const QPixmap& bitmap) {

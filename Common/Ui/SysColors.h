@@ -3,6 +3,8 @@
 // application's palette so that the controls follow the desktop's colours.
 #include "Platform/Ui/WinUser.h"
 
+#include <QColor>
+
 constexpr int COLOR_WINDOW = 5;
 constexpr int COLOR_WINDOWTEXT = 8;
 constexpr int COLOR_HIGHLIGHT = 13;
@@ -16,3 +18,8 @@ constexpr int COLOR_3DDKSHADOW = 21;
 
 // Black for an index not listed above.
 COLORREF GetSysColor(int index);
+
+// A Windows colour value as Qt paints it.
+inline QColor ToColor(COLORREF colour) {
+    return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+}
