@@ -1,0 +1,71 @@
+#pragma once
+// Sites: one folder per web shop in "websites" of the program folder, holding the shop's order
+// database. A new site starts as a copy of the master database in "Master"; renaming a site
+// renames its folder. The windows that ask for names and show the lists belong to the main
+// program; what they do with the files is here.
+#include "Platform/Afx/String.h"
+
+constexpr int kMaxSiteNameLength = 20;
+extern const char kSiteNameTooLongMessage[];
+extern const char kSiteNameNotAFolderMessage[];
+
+enum class SiteChange {
+    Done,
+    // The name was refused before anything was touched.
+    BadName,
+    // Renaming to the site's own name.
+    Unchanged,
+    // Creating: the folder is not there after the attempt (#1), already has a database (#2), or
+    // the master database could not be copied into it (#3).
+    FolderNotCreated,
+    DatabaseExists,
+    CopyFailed,
+    // Renaming: a site of the new name exists, or the folder could not be renamed (#1).
+    NameTaken,
+    RenameFailed,
+};
+
+// The site-name windows' OK check: more than 20 characters keeps the window open.
+bool IsSiteNameLengthAllowed(const CString& name);
+// A name that stands for exactly one folder inside "websites": not empty, at most 20 characters,
+// no "/", "\", "..", a lone "." or control characters.
+bool IsSafeSiteName(const CString& name);
+
+// "websites" and "Master/VQ_Orders.mdb" of the program folder, and a site's folder and database.
+CString GetSitesFolder();
+CString GetMasterOrderDatabasePath();
+CString GetSiteFolder(const CString& site);
+CString GetSiteOrderDatabasePath(const CString& site);
+
+// The local sites: the sub-folders of "websites", names only. False when it cannot be listed.
+bool ListSites(CStringArray& sites);
+
+// Makes the site's folder (one level) and copies the master database into it. Every failure is
+// shown as a message box with an OK button (a log line in a silent run); what was made stays.
+SiteChange CreateSite(const CString& name);
+
+// Renames the site's folder. The site's data source follows the database to the new folder, so
+// that a program still working on the old site cannot have an empty database made in its place.
+SiteChange RenameSite(const CString& oldName, const CString& newName);
+
+// The sites window's choice of sites: those of this installation or another's data folder.
+enum SiteLocation { kLocalSites = 0, kOtherInstallation = 1 };
+
+struct SiteControlStates {
+    bool localList = false;
+    bool create = false;
+    bool rename = false;
+    bool browse = false;
+    bool location = false;
+    bool remoteList = false;
+};
+SiteControlStates GetSiteControlStates(int where, const CString& location);
+
+// The data folder of an installation at or below a folder the user picked: the folder followed by
+// "FNKD/Main/", "Main/" or "/", the first below which "websites" exists. Empty when none does.
+CString FindInstallationDataFolder(const CString& browseResult);
+
+// The sites of another installation's data folder (its "websites" sub-folders). selected: the one
+// named remoteSite, else the first, -1 when none. An empty location lists nothing; a folder that
+// cannot be listed shows "The Location is not valid" and gives false.
+bool ListRemoteSites(const CString& location, const CString& remoteSite, CStringArray& sites, int& selected);
