@@ -1,7 +1,10 @@
 #include "Platform/Db/OdbcInstaller.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <mutex>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -56,7 +59,7 @@ std::vector<CString> SplitDoubleNull(const std::vector<char>& buffer) {
 // One connection straight to a database file on the SQLite driver, for compact and repair.
 class FileConnection {
 public:
-    explicit FileConnection(const CString& path) {
+    explicit FileConnection(const CString& path, int busyTimeoutMs = 15000) {
         if (path.FindOneOf(";{}") >= 0) {
             Fail("The database path cannot be given to the driver: " + path);
             return;
@@ -66,7 +69,7 @@ public:
         SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
         CString connect;
         // NoCreat: a missing file is an error, not a new empty database.
-        connect.Format("DRIVER=%s;Database=%s;NoCreat=1;Timeout=15000", kSQLiteOdbcDriver, path);
+        connect.Format("DRIVER=%s;Database=%s;NoCreat=1;Timeout=%d", kSQLiteOdbcDriver, path, busyTimeoutMs);
         SQLRETURN rc = SQLDriverConnect(m_dbc, nullptr, (SQLCHAR*)connect.GetString(), SQL_NTS, nullptr, 0,
                                         nullptr, SQL_DRIVER_NOPROMPT);
         if (SQL_SUCCEEDED(rc))
@@ -126,6 +129,49 @@ bool IntegrityOk(FileConnection& db, std::vector<CString>& findings) {
     if (!db.Run("PRAGMA integrity_check", nullptr, &findings))
         return false;
     return findings.size() == 1 && findings[0] == "ok";
+}
+
+// An idle connection in rollback-journal mode holds no lock at all, so the descriptors of every
+// process we may look at (this one included) are checked as well.
+bool OpenedByAnyProcess(const struct stat& file) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (const fs::directory_entry& process : fs::directory_iterator("/proc", error)) {
+        std::string pid = process.path().filename();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code fdError;
+        for (const fs::directory_entry& fd : fs::directory_iterator(process.path() / "fd", fdError)) {
+            struct stat target {};
+            if (stat(fd.path().c_str(), &target) == 0 && target.st_dev == file.st_dev &&
+                target.st_ino == file.st_ino)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Every connection in write-ahead mode keeps a share of the journal's index; a connection that
+// wants the database for itself alone (exclusive locking mode) cannot start reading while any is
+// there. No real busy wait: a holder is an answer, not something to wait for.
+bool HeldByAnotherConnection(const CString& path) {
+    // The driver takes a time-out below 1 ms as its longest one.
+    FileConnection db(path, 1);
+    if (!db.IsOpen())
+        return false;
+    bool refused = !db.Run("PRAGMA locking_mode = EXCLUSIVE", nullptr) ||
+                   !db.Run("BEGIN EXCLUSIVE", nullptr) ||
+                   !db.Run("SELECT COUNT(*) FROM sqlite_master", nullptr);
+    db.Run("ROLLBACK", nullptr);
+    if (!refused)
+        return false;
+    // A file that is no database is refused too, but for another reason.
+    std::lock_guard lock(g_errorsLock);
+    return std::any_of(g_errors.begin(), g_errors.end(), [](const OdbcInstallerError& error) {
+        CString text = error.message;
+        text.MakeLower();
+        return text.Find("locked") >= 0 || text.Find("busy") >= 0;
+    });
 }
 
 } // namespace
@@ -243,6 +289,18 @@ BOOL RepairDatabaseFile(const CString& databasePath) {
     }
     for (const CString& finding : findings)
         Fail(finding);
+    return FALSE;
+}
+
+BOOL DatabaseFileInUse(const CString& databasePath) {
+    ClearErrors();
+    struct stat file {};
+    if (stat(databasePath, &file) != 0)
+        return FALSE;
+    if (OpenedByAnyProcess(file) || HeldByAnotherConnection(databasePath))
+        return TRUE;
+    // A failed probe of a file that is no database says nothing about its users.
+    ClearErrors();
     return FALSE;
 }
 

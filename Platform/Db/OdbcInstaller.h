@@ -43,5 +43,10 @@ BOOL CompactDatabaseFile(const CString& databasePath, const CString& targetPath)
 // remains, with the check's findings as the error records.
 BOOL RepairDatabaseFile(const CString& databasePath);
 
+// TRUE when a connection of this or another process has the database file open: Access kept a
+// lock file beside the database for as long as anyone had it open, SQLite keeps none. FALSE for a
+// missing file. Nothing beside the file (journal, shared index) is touched.
+BOOL DatabaseFileInUse(const CString& databasePath);
+
 // The records of the last failure, at most maxRecords, empty after a success.
 std::vector<OdbcInstallerError> GetOdbcInstallerErrors(int maxRecords = 8);
