@@ -8,8 +8,7 @@
 #include "Common/RegistryKey.h"
 #include "Common/SqlDialect.h"
 #include "Platform/Db/OdbcInstaller.h"
-#include "support/Sandbox.h"
-#include "support/ScriptedMessageBoxes.h"
+#include "support/SiteDatabase.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -25,8 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kSitePath = "websites\\My Shop\\VQ_Orders.mdb";
 
 // ---- reading the SQLite file as it is, past the code under test --------------------------------
 
@@ -175,29 +172,23 @@ bool IsSelfContained(const std::string& path) {
 
 // ---- the fixture: the current site "My Shop" on a SQLite file in the sandbox ----------------------
 
-class OrderDatabaseUpgradeTest : public vqtest::SandboxTest {
+class OrderDatabaseUpgradeTest : public vqtest::SiteDatabaseTest {
 protected:
+    OrderDatabaseUpgradeTest() : SiteDatabaseTest(Start::EmptyFile) {}
+
     void SetUp() override {
-        SandboxTest::SetUp();
-        SetStorefrontVersion(30, true);
+        SiteDatabaseTest::SetUp();
         SetSqlServerDialect(false);
-        g_Log.SetSilent(false);
         g_Log.ListBox = nullptr;
-        m_previousPause = SetUpgradePause([this](DWORD ms) { pauses.push_back(ms); });
-        vqtest::WriteWholeFile(SiteFile(), "");
-        ASSERT_TRUE(CDBAccess::EnsureSiteDSN("My Shop", "", 30, kSitePath));
-        CDBAccess::BuildSiteDSNName("My Shop", "", "ZV", 30);
+        // The shared set-up's own pause is put back by its TearDown.
+        SetUpgradePause([this](DWORD ms) { pauses.push_back(ms); });
     }
     void TearDown() override {
-        SetUpgradePause(m_previousPause);
         g_Log.SetSilent(false);
         g_Log.ListBox = nullptr;
-        g_strDSNBaseName = "CorvexCatalog";
-        g_strSiteDSNName.Empty();
-        SandboxTest::TearDown();
+        SiteDatabaseTest::TearDown();
     }
 
-    std::string SiteFile() const { return ProgramFolder() + "/websites/My Shop/VQ_Orders.mdb"; }
     // The site's file replaced, with nothing of the old database left beside it.
     void ReplaceSiteFile(const std::string& source = std::string()) {
         for (const char* suffix : {"", "-wal", "-shm"})
@@ -274,10 +265,6 @@ protected:
     }
 
     std::vector<DWORD> pauses;
-    vqtest::ScriptedMessageBoxes boxes;
-
-private:
-    UpgradePause m_previousPause;
 };
 
 // ---- a fresh database ----------------------------------------------------------------------------

@@ -2,11 +2,9 @@
 #include "Common/ConnectionTable.h"
 #include "Common/DBAccess.h"
 #include "Common/FNKDAddress.h"
-#include "Common/LogFile.h"
 #include "Common/OrderColours.h"
 #include "Common/OrderData.h"
 #include "Common/OrderDatabaseSchema.h"
-#include "Common/OrderDatabaseUpgrade.h"
 #include "Common/OrderItemRec.h"
 #include "Common/OrderLineDetail.h"
 #include "Common/OrderMemo.h"
@@ -17,21 +15,17 @@
 #include "Common/WendleOrderRS.h"
 #include "Common/WendleOrderSet.h"
 #include "Platform/Db/OdbcInstaller.h"
-#include "support/Sandbox.h"
-#include "support/ScriptedMessageBoxes.h"
+#include "support/SiteDatabase.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr const char* kSitePath = "websites\\My Shop\\VQ_Orders.mdb";
 
 // One row of a table of the order database, filled in every column: text columns hold
 // "<column>:<tag>", numbers a value made of the row's number and the column's place, so that a value
@@ -192,45 +186,13 @@ void ExpectBoundValues(CRecordset& rs, const Sources& sources) {
     }
 }
 
-class OrderRecordsetsTest : public vqtest::SandboxTest {
+class OrderRecordsetsTest : public vqtest::SiteDatabaseTest {
 protected:
-    void SetUp() override {
-        SandboxTest::SetUp();
-        SetStorefrontVersion(30, true);
-        g_Log.SetSilent(false);
-        m_previousPause = SetUpgradePause([](DWORD) {});
-        vqtest::WriteWholeFile(ProgramFolder() + "/websites/My Shop/VQ_Orders.mdb", "");
-        ASSERT_TRUE(CDBAccess::EnsureSiteDSN("My Shop", "", 30, kSitePath));
-        CDBAccess::BuildSiteDSNName("My Shop", "", "ZV", 30);
-        {
-            CDBAccess db;
-            ASSERT_TRUE(CreateBaseOrderTables(db));
-        }
-        UpgradeOrderDatabase();
-        m_db.emplace();
-        ASSERT_TRUE(m_db->IsOpen());
-        ASSERT_EQ(FindMissingOrderColumns(*m_db, 0, kOrderDatabaseLevel).GetSize(), 0);
-    }
-    void TearDown() override {
-        m_db.reset();
-        SetUpgradePause(m_previousPause);
-        SetStorefrontVersion(30, true);
-        g_strDSNBaseName = "CorvexCatalog";
-        SandboxTest::TearDown();
-    }
-
-    void Exec(const CString& sql) { ASSERT_TRUE(m_db->Execute(sql)) << sql; }
-    CString Value(const CString& sql) { return QueryValueText(*m_db, sql); }
-
     void WriteOrderOne() {
         for (const TableRow* row :
              {&kInvoice, &kDelivery, &kOrder, &kLine, &kCustom, &kProduct, &kMinor, &kColour, &kConnect})
             Exec(InsertStatement(*row));
     }
-
-    std::optional<CDBAccess> m_db;
-    UpgradePause m_previousPause;
-    vqtest::ScriptedMessageBoxes boxes;
 };
 
 struct RecordsetCase {
@@ -530,7 +492,7 @@ TEST_F(OrderRecordsetsTest, OrderColoursFollowWhereTheOrdersLive) {
         SCOPED_TRACE(testing::Message() << "storefront version " << c.storefrontVersion);
         SetStorefrontVersion(c.storefrontVersion, true);
         // The site's database keeps its name: the version picks the table, not the data source.
-        COrderColours rs(&m_db->GetDatabase());
+        COrderColours rs(&Db().GetDatabase());
         rs.Open();
         ASSERT_EQ(rs.GetRecordCount(), 1);
         EXPECT_EQ(rs.m_nColourSeq, c.id);
@@ -544,7 +506,7 @@ TEST_F(OrderRecordsetsTest, OrderColoursFollowWhereTheOrdersLive) {
 
 TEST_F(OrderRecordsetsTest, RecordsetsOverOneTableAddAndChangeRows) {
     WriteOrderOne();
-    CDatabase& db = m_db->GetDatabase();
+    CDatabase& db = Db().GetDatabase();
     struct Case {
         const char* name;
         std::function<void()> write;

@@ -18,6 +18,8 @@ void SiteDatabaseTest::SetUp() {
     WriteWholeFile(SiteFile(), "");
     ASSERT_TRUE(CDBAccess::EnsureSiteDSN("My Shop", "", 30, kSitePath));
     CDBAccess::BuildSiteDSNName("My Shop", "", "ZV", 30);
+    if (m_start == Start::EmptyFile)
+        return;
     {
         CDBAccess db;
         ASSERT_TRUE(CreateBaseOrderTables(db));

@@ -1,7 +1,8 @@
 #pragma once
 // The current site "My Shop" with a real order database at the current schema level: a SQLite
 // file in the sandbox's program folder, reached through the site's own ODBC data source, as an
-// unattended run finds it after UpgradeOrderDatabase.
+// unattended run finds it after UpgradeOrderDatabase. Tests of the upgrade itself start from the
+// data source over an empty file instead.
 #include "Common/DBAccess.h"
 #include "Common/OrderDatabaseUpgrade.h"
 #include "support/Sandbox.h"
@@ -14,6 +15,12 @@ namespace vqtest {
 
 class SiteDatabaseTest : public SandboxTest {
 protected:
+    enum class Start {
+        Upgraded,  // the tables made and upgraded, Db() open
+        EmptyFile, // the data source over an empty file: no tables, no connection, Db() unusable
+    };
+    explicit SiteDatabaseTest(Start start = Start::Upgraded) : m_start(start) {}
+
     void SetUp() override;
     void TearDown() override;
 
@@ -29,6 +36,7 @@ protected:
     ScriptedMessageBoxes boxes;
 
 private:
+    Start m_start;
     std::optional<CDBAccess> m_db;
     UpgradePause m_previousPause;
 };
