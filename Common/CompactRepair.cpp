@@ -10,6 +10,7 @@
 #include "Platform/Afx/Clock.h"
 #include "Platform/Db/OdbcInstaller.h"
 #include "Platform/Win/MessageBox.h"
+#include "Platform/Win/ScratchFolder.h"
 #include "Platform/Win/System.h"
 
 #include <cerrno>
@@ -263,24 +264,6 @@ bool IsSoundOrderDatabase(const CString& path) {
     return candidate.IsOpen() && candidate.QueryLong("SELECT COUNT(*) FROM TOrder") >= 0;
 }
 
-class ScratchFolder {
-public:
-    explicit ScratchFolder(const CString& near) {
-        std::string pattern = std::string(near.GetString()) + "/VQ_Restore_XXXXXX";
-        if (mkdtemp(pattern.data()))
-            m_path = pattern.c_str();
-    }
-    ~ScratchFolder() {
-        std::error_code error;
-        if (!m_path.IsEmpty())
-            std::filesystem::remove_all(m_path.GetString(), error);
-    }
-    const CString& Path() const { return m_path; }
-
-private:
-    CString m_path;
-};
-
 bool Restore(const CString& source, const CString& database, CString& reason) {
     if (!WaitForFile(source, 1, 0)) {
         reason = "The file does not exist";
@@ -295,7 +278,7 @@ bool Restore(const CString& source, const CString& database, CString& reason) {
     if (folder.IsEmpty())
         folder = ".";
     // Unpacked beside the database, so that putting it in place is one rename on one file system.
-    ScratchFolder scratch(folder);
+    CScratchFolder scratch("VQ_Restore_", folder);
     if (scratch.Path().IsEmpty()) {
         reason.Format("Cannot make a working folder in %s", folder);
         return false;

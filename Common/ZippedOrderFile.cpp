@@ -4,6 +4,7 @@
 #include "Common/GeneralHelpers.h"
 #include "Common/RegistryKey.h"
 #include "Common/ZipFunctions.h"
+#include "Platform/Win/ScratchFolder.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -27,30 +28,6 @@ bool StartsWithZipSignature(const CString& path) {
     std::fclose(file);
     return count == sizeof(head) && head[0] == 0x50 && head[1] == 0x4B && head[2] == 0x03 && head[3] == 0x04;
 }
-
-// The zip is unpacked in a folder of its own, so that nothing from an archive that is rejected
-// (or from the rest of one that is accepted) stays behind anywhere.
-class CUnpackFolder {
-public:
-    CUnpackFolder() {
-        std::error_code error;
-        std::string pattern = (fs::temp_directory_path(error) / "vq-order-XXXXXX").string();
-        if (!error && mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~CUnpackFolder() {
-        std::error_code error;
-        if (!m_path.IsEmpty())
-            fs::remove_all(m_path.str(), error);
-    }
-    CUnpackFolder(const CUnpackFolder&) = delete;
-    CUnpackFolder& operator=(const CUnpackFolder&) = delete;
-
-    const CString& Path() const { return m_path; }
-
-private:
-    CString m_path;
-};
 
 // The order file replaces the zip in one step: a reader never sees a half-copied import file.
 bool MoveIntoPlace(const CString& source, const CString& target) {
@@ -79,7 +56,9 @@ CString ExtractZippedOrderFile(const CString& importFilePath, CString& headText)
     if (!StartsWithZipSignature(importFile))
         return importFilePath;
 
-    CUnpackFolder folder;
+    // Unpacked in a folder of its own, so that nothing from an archive that is rejected (or
+    // from the rest of one that is accepted) stays behind anywhere.
+    CScratchFolder folder("vq-order-");
     if (folder.Path().IsEmpty())
         return importFilePath;
     CStringArray files;

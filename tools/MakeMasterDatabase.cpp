@@ -2,6 +2,7 @@
 // a copy of. The settings store, the ODBC data sources and the program log it needs on the way are
 // kept in a temporary folder of its own, so the user's are never touched.
 #include "Common/OrderDatabaseUpgrade.h"
+#include "Platform/Win/ScratchFolder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,25 +20,6 @@ fs::path DriverList() {
     const char* folder = std::getenv("ODBCSYSINI");
     return fs::path(folder && *folder ? folder : "/etc") / "odbcinst.ini";
 }
-
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/make_master_db-XXXXXX";
-        if (mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code error;
-        if (!m_path.empty())
-            fs::remove_all(m_path, error);
-    }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 bool Isolate(const fs::path& scratch) {
     std::error_code error;
@@ -67,11 +49,12 @@ int main(int argc, char** argv) {
     }
     const fs::path target = fs::absolute(argv[1]);
     // The driver list must be read before the environment moves.
-    ScratchFolder scratch;
-    if (scratch.Path().empty() || !Isolate(scratch.Path()))
+    CScratchFolder scratchFolder("make_master_db-");
+    const fs::path scratch = scratchFolder.Path().str();
+    if (!scratchFolder.IsValid() || !Isolate(scratch))
         return 1;
 
-    const fs::path made = scratch.Path() / "VQ_Orders.mdb";
+    const fs::path made = scratch / "VQ_Orders.mdb";
     if (!MakeMasterOrderDatabase(CString(made.string()))) {
         std::fprintf(stderr, "make_master_db: the master order database could not be made\n");
         return 1;

@@ -1,6 +1,7 @@
 #include "Platform/Print/HtmlPrint.h"
 
 #include "Platform/Win/Process.h"
+#include "Platform/Win/ScratchFolder.h"
 
 #include <sys/stat.h>
 
@@ -32,35 +33,6 @@ CString AbsolutePath(const CString& path) {
     fs::path absolute = fs::absolute(fs::path(path.str()), error);
     return error ? path : CString(absolute.lexically_normal().string());
 }
-
-// A folder of our own under TMPDIR, removed with its contents when the object goes.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/vq-print-XXXXXX";
-        if (mkdtemp(pattern.data()))
-            m_path = pattern;
-        else
-            m_error = errno;
-    }
-    ~ScratchFolder() {
-        if (!m_path.IsEmpty()) {
-            std::error_code ignored;
-            fs::remove_all(m_path.str(), ignored);
-        }
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    bool IsValid() const { return !m_path.IsEmpty(); }
-    int Error() const { return m_error; }
-    CString operator/(const char* name) const { return m_path + "/" + name; }
-
-private:
-    CString m_path;
-    int m_error = 0;
-};
 
 HtmlPrintResult Failure(HtmlPrintFailure failure, long error) {
     HtmlPrintResult result;
@@ -122,7 +94,7 @@ HtmlPrintResult RenderHtmlToPdf(const CString& htmlFile, const CString& pdfFile)
     // Chromium prints its error page, and reports success, for a page that is not there.
     if (!IsRegularFile(htmlFile))
         return Failure(HtmlPrintFailure::PageMissing, ENOENT);
-    ScratchFolder profile;
+    CScratchFolder profile("vq-print-");
     if (!profile.IsValid())
         return Failure(HtmlPrintFailure::RenderFailed, profile.Error());
     CString target = AbsolutePath(pdfFile);
@@ -168,7 +140,7 @@ HtmlPrintResult PrintPdfFile(const CString& pdfFile, const CString& printer) {
 }
 
 HtmlPrintResult PrintHtml(const CString& htmlFile, const CString& printer, const CString& keepFolder) {
-    ScratchFolder scratch;
+    CScratchFolder scratch("vq-print-");
     if (!scratch.IsValid())
         return Failure(HtmlPrintFailure::RenderFailed, scratch.Error());
     CString pdfFile = scratch / "document.pdf";

@@ -1,0 +1,23 @@
+#pragma once
+// A folder of our own for work in progress, removed with its contents when the object goes.
+#include "Platform/Afx/String.h"
+
+class CScratchFolder {
+public:
+    // Made in the parent folder, or in TMPDIR (else /tmp) when the parent is empty; its name
+    // begins with the prefix.
+    explicit CScratchFolder(const CString& prefix, const CString& parent = CString());
+    ~CScratchFolder();
+    CScratchFolder(const CScratchFolder&) = delete;
+    CScratchFolder& operator=(const CScratchFolder&) = delete;
+
+    // Empty when the folder could not be made; Error() then holds the system's error number.
+    const CString& Path() const { return m_path; }
+    bool IsValid() const { return !m_path.IsEmpty(); }
+    int Error() const { return m_error; }
+    CString operator/(const char* name) const { return m_path + "/" + name; }
+
+private:
+    CString m_path;
+    int m_error = 0;
+};
