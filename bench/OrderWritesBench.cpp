@@ -1,9 +1,9 @@
 // How fast orders reach a site's database: through a recordset's AddNew/Update, through
 // CDBAccess::Execute with the Access rewrite, and as a bare prepared INSERT on the same driver.
 // Every way commits each 100 rows. Usage: bench_order_writes [rows]
-#include "Common/DBAccess.h"
-#include "Common/GeneralHelpers.h"
-#include "Common/RegistryKey.h"
+#include "Common/Database/DBAccess.h"
+#include "Common/Helpers/FileHelpers.h"
+#include "Common/Settings/RegistryKey.h"
 #include "Platform/Db/Recordset.h"
 
 #include <chrono>

@@ -1,5 +1,5 @@
 // Order, customer and product files are read line by line from whatever a channel sent.
-#include "Common/FileGen.h"
+#include "Common/Files/FileGen.h"
 #include "FuzzFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

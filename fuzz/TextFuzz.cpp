@@ -1,5 +1,5 @@
 // Scrambled settings and file text in unknown encodings come from outside.
-#include "Common/TextScrambler.h"
+#include "Common/Helpers/TextScrambler.h"
 #include "Platform/Afx/CodePage.h"
 
 #include <cstdint>

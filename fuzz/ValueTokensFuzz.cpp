@@ -1,7 +1,7 @@
 // The token language over arbitrary texts. The first byte picks the options; in the rest a 0x01
 // byte switches between template text and substituted data. A text that is data throughout must
 // never reach the database.
-#include "Common/ValueTokens.h"
+#include "Common/Orders/ValueTokens.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Zipped order files and restore archives arrive from outside; nothing may land outside its folder.
-#include "Common/ZipFunctions.h"
+#include "Common/Files/ZipFunctions.h"
 #include "FuzzFile.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 // make_master_db <file>: makes the master order database that every new site's database starts as
 // a copy of. The settings store, the ODBC data sources and the program log it needs on the way are
 // kept in a temporary folder of its own, so the user's are never touched.
-#include "Common/OrderDatabaseUpgrade.h"
+#include "Common/Database/OrderDatabaseUpgrade.h"
 #include "Platform/Win/ScratchFolder.h"
 
 #include <cstdio>

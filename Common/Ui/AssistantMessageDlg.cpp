@@ -1,6 +1,6 @@
 #include "Common/Ui/AssistantMessageDlg.h"
 
-#include "Common/ErrorReport.h"
+#include "Common/Settings/ErrorReport.h"
 #include "Common/Ui/ServiceDialogTemplates.h"
 #include "Platform/Ui/DataExchange.h"
 #include "Platform/Ui/WinApp.h"

@@ -1,6 +1,6 @@
 #include "Common/Ui/CommandLineFiltersDlg.h"
 
-#include "Common/ErrorReport.h"
+#include "Common/Settings/ErrorReport.h"
 #include "Common/Ui/CommonDialogTemplates.h"
 #include "Platform/Ui/DataExchange.h"
 

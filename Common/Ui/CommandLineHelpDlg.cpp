@@ -1,6 +1,6 @@
 #include "Common/Ui/CommandLineHelpDlg.h"
 
-#include "Common/GeneralHelpers.h"
+#include "Common/Helpers/FileHelpers.h"
 #include "Common/Ui/CommonDialogTemplates.h"
 #include "Common/Ui/HyperLink.h"
 #include "Platform/Ui/QtText.h"

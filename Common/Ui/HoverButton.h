@@ -2,7 +2,7 @@
 // CHoverButton: a shaded button that lights up under the mouse, as a push button, a check box or
 // a radio button (following the template's style), with optional icons and a tooltip that can
 // differ while the button is checked.
-#include "Common/PaletteDib.h"
+#include "Common/Helpers/PaletteDib.h"
 #include "Common/Ui/ControlHook.h"
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/ToolTipCtrl.h"

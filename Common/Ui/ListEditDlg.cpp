@@ -1,6 +1,6 @@
 #include "Common/Ui/ListEditDlg.h"
 
-#include "Common/HelpFileCheck.h"
+#include "Common/Transfers/HelpFileCheck.h"
 #include "Common/Ui/CommonDialogTemplates.h"
 #include "Common/Ui/NameEntryDlg.h"
 #include "Platform/Ui/DataExchange.h"

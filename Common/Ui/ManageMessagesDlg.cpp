@@ -1,7 +1,7 @@
 #include "Common/Ui/ManageMessagesDlg.h"
 
-#include "Common/AssistantMessageStore.h"
-#include "Common/ErrorReport.h"
+#include "Common/Settings/AssistantMessageStore.h"
+#include "Common/Settings/ErrorReport.h"
 #include "Common/Ui/ServiceDialogTemplates.h"
 #include "Platform/Ui/DataExchange.h"
 #include "Platform/Ui/WinApp.h"

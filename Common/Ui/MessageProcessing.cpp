@@ -1,6 +1,6 @@
 #include "Common/Ui/MessageProcessing.h"
 
-#include "Common/ErrorReport.h"
+#include "Common/Settings/ErrorReport.h"
 #include "Common/Ui/AssistantMessageDlg.h"
 #include "Common/Ui/ManageMessagesDlg.h"
 #include "Common/Ui/ProgressWindow.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Assistant messages and the progress window as the rest of the programs open them.
-#include "Common/AssistantMessageStore.h"
+#include "Common/Settings/AssistantMessageStore.h"
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/WinTypes.h"
 

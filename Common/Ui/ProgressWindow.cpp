@@ -1,6 +1,6 @@
 #include "Common/Ui/ProgressWindow.h"
 
-#include "Common/ErrorReport.h"
+#include "Common/Settings/ErrorReport.h"
 #include "Common/Ui/ServiceDialogTemplates.h"
 #include "Platform/Ui/WindowHandles.h"
 #include "Platform/Win/Process.h"

@@ -3,7 +3,7 @@
 // progress bar (1302) and a button (1175) that opens a file or ends the window. Template 400
 // unless another is named (178 has the bar; 401 and 701 only text and button). A window whose
 // template the program does not have (158) is never made, and every call on it does nothing.
-#include "Common/ProgressSink.h"
+#include "Common/Settings/ProgressSink.h"
 #include "Common/Ui/ResizableDialog.h"
 
 class CProgressWindow : public CResizableDialog, public CProgressSink {

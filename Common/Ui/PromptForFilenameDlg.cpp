@@ -1,6 +1,6 @@
 #include "Common/Ui/PromptForFilenameDlg.h"
 
-#include "Common/ErrorReport.h"
+#include "Common/Settings/ErrorReport.h"
 #include "Common/Ui/CommonDialogTemplates.h"
 #include "Platform/Ui/DataExchange.h"
 #include "Platform/Ui/FileDialog.h"

@@ -1,6 +1,6 @@
 #include "Common/Ui/ResizableDialog.h"
 
-#include "Common/RegistryKey.h"
+#include "Common/Settings/RegistryKey.h"
 
 #include <QEvent>
 #include <QGuiApplication>

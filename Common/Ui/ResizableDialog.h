@@ -13,7 +13,7 @@
 // show state under "\AutoSizes\<signature>" (RegKeyMakerRoot), where the next opening of a
 // dialog with the same anchored controls restores them. A size grip is painted in the bottom-right
 // corner unless the dialog asks for none. The template needs WS_THICKFRAME to be resizable.
-#include "Common/ResizableLayout.h"
+#include "Common/Settings/ResizableLayout.h"
 #include "Platform/Ui/Dialog.h"
 
 #include <initializer_list>

@@ -3,7 +3,7 @@
 // user is done with it: the desktop's default program or one of the user's choice, remembered
 // per use, optionally without asking again. When DoModal returns the program has ended (or did
 // not start and was reported).
-#include "Common/ProgramChoice.h"
+#include "Common/Settings/ProgramChoice.h"
 #include "Common/Ui/ResizableDialog.h"
 
 class CSelectProgramDlg : public CResizableDialog {

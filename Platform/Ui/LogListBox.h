@@ -1,7 +1,7 @@
 #pragma once
 // The run list box on a real list box. The run log may be written from worker threads, so the
 // lines are kept here under a lock and the widget follows on the window thread.
-#include "Common/RunListBox.h"
+#include "Common/Settings/RunListBox.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "Platform/Ui/UiDisplay.h"
 
-#include "Common/LogFile.h"
+#include "Common/Settings/LogFile.h"
 
 #include <QGuiApplication>
 

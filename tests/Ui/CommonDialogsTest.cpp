@@ -1,4 +1,4 @@
-#include "Common/MemoryListBox.h"
+#include "Common/Settings/MemoryListBox.h"
 #include "Platform/Ui/ColorDialog.h"
 #include "Platform/Ui/Dialog.h"
 #include "Platform/Ui/FileDialog.h"

@@ -5,7 +5,7 @@
 #include "UiTestSupport.h"
 #include "support/ScriptedMessageBoxes.h"
 
-#include "Common/MemoryListBox.h"
+#include "Common/Settings/MemoryListBox.h"
 
 #include <QComboBox>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
 #include "Common/Ui/MessageProcessing.h"
-#include "Common/AssistantMessageStore.h"
-#include "Common/RegistryKey.h"
+#include "Common/Settings/AssistantMessageStore.h"
+#include "Common/Settings/RegistryKey.h"
 #include "Common/Ui/AssistantMessageDlg.h"
 #include "Common/Ui/ManageMessagesDlg.h"
 #include "Common/Ui/ProgressWindow.h"

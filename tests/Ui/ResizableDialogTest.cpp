@@ -1,5 +1,5 @@
 #include "Common/Ui/ResizableDialog.h"
-#include "Common/RegistryKey.h"
+#include "Common/Settings/RegistryKey.h"
 #include "UiTestSupport.h"
 
 #include <QGuiApplication>

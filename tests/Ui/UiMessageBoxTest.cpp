@@ -1,5 +1,5 @@
 #include "Platform/Ui/UiMessageBox.h"
-#include "Common/MemoryListBox.h"
+#include "Common/Settings/MemoryListBox.h"
 #include "Platform/Win/MessageBox.h"
 #include "UiTestSupport.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // One QApplication for the whole test executable, made by the first test that needs windows,
 // on the offscreen platform unless the caller chose another.
-#include "Common/LogFile.h"
+#include "Common/Settings/LogFile.h"
 #include "Platform/Ui/DialogTemplates.h"
 #include "Platform/Ui/UiDisplay.h"
 #include "Platform/Ui/WinApp.h"

@@ -1,6 +1,6 @@
 #include "support/Sandbox.h"
 
-#include "Common/LogFile.h"
+#include "Common/Settings/LogFile.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #include "support/SiteDatabase.h"
 
-#include "Common/LogFile.h"
-#include "Common/OrderDatabaseSchema.h"
-#include "Common/RegistryKey.h"
+#include "Common/Settings/LogFile.h"
+#include "Common/Database/OrderDatabaseSchema.h"
+#include "Common/Settings/RegistryKey.h"
 
 namespace vqtest {
 

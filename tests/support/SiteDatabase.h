@@ -3,8 +3,8 @@
 // file in the sandbox's program folder, reached through the site's own ODBC data source, as an
 // unattended run finds it after UpgradeOrderDatabase. Tests of the upgrade itself start from the
 // data source over an empty file instead.
-#include "Common/DBAccess.h"
-#include "Common/OrderDatabaseUpgrade.h"
+#include "Common/Database/DBAccess.h"
+#include "Common/Database/OrderDatabaseUpgrade.h"
 #include "support/Sandbox.h"
 #include "support/ScriptedMessageBoxes.h"
 

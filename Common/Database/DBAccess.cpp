@@ -1,0 +1,390 @@
+#include "Common/Database/DBAccess.h"
+
+#include "Common/Settings/ErrorReport.h"
+#include "Common/Helpers/FileHelpers.h"
+#include "Common/Helpers/TextHelpers.h"
+#include "Common/Settings/LogFile.h"
+#include "Common/Settings/RegistryKey.h"
+#include "Common/Database/SiteSqlLogin.h"
+#include "Common/Database/SqlDialect.h"
+#include "Platform/Afx/CRuntime.h"
+#include "Platform/Db/OdbcInstaller.h"
+#include "Platform/Db/Recordset.h"
+#include "Platform/Db/SqlTokenizer.h"
+#include "Platform/Win/MessageBox.h"
+
+#include <optional>
+
+CString g_strDSNBaseName = "CorvexCatalog";
+CString g_strSiteDSNName;
+CString g_strSqlLoginUser;
+CString g_strSqlLoginPassword;
+
+namespace {
+
+constexpr const char* kTitle = "Database Error";
+constexpr const char* kLongNameWarning =
+    "Warning ... your site name is quite long, please make sure that you do not have sites where the "
+    "first 25 characters (excluding spaces) are unique";
+constexpr const char* kHiddenValue = "********";
+
+CString RunContext(const CString& sql) {
+    CString context;
+    context.Format("Unable to run the SQL <%s>", sql);
+    return context;
+}
+
+CString SiteNamePart(const CString& site) {
+    return CutText(RemoveSpaces(site), CDBAccess::kMaxSiteNameLength);
+}
+
+} // namespace
+
+CDBAccess::CDBAccess(bool quiet, const CString& connect, bool useCursorLibrary) : m_bQuiet(quiet) {
+    RunReported(kTitle, [&] {
+        SetErrorStep(0);
+        CString connectString = connect.IsEmpty() ? BuildDefaultConnect() : connect;
+        try {
+            DWORD options = CDatabase::noOdbcDialog | (useCursorLibrary ? CDatabase::useCursorLib : 0);
+            m_db.OpenEx(connectString, options);
+        } catch (const CDBException& e) {
+            CString context;
+            context.Format("Unable to access the database using the connection string <%s>",
+                           MaskConnectPassword(connectString));
+            ReportDbError(context, e);
+            return;
+        }
+        UseSqlServerRewrite(m_db);
+        bool sqlServerLogin = false;
+        CString user, password;
+        if (GetSiteSqlServerLogin(sqlServerLogin, user, password))
+            m_db.SetQueryTimeout(kSqlServerQueryTimeout);
+    });
+}
+
+CDBAccess::~CDBAccess() {
+    RunReported(kTitle, [&] {
+        SetErrorStep(-1);
+        if (m_db.IsOpen()) {
+            SetErrorStep(-2);
+            m_db.Close();
+        }
+    });
+}
+
+CString CDBAccess::BuildDefaultConnect() {
+    CString connect;
+    RunReported(kTitle, [&] {
+        SetErrorStep(-3);
+        CString login;
+        if (!g_strSqlLoginUser.IsEmpty())
+            login.Format(";UID=%s;PWD=%s;", g_strSqlLoginUser, g_strSqlLoginPassword);
+        connect.Format("ODBC;DSN=%s%d%s", g_strDSNBaseName, GetStorefrontVersion(), login);
+    });
+    return connect;
+}
+
+CString CDBAccess::GetDSNBaseName() {
+    return g_strDSNBaseName;
+}
+
+CString CDBAccess::SetDSNBaseName(const CString& name) {
+    CString previous = g_strDSNBaseName;
+    g_strDSNBaseName = name;
+    return previous;
+}
+
+void CDBAccess::RunStatement(const CString& sql) {
+    // The connection's rewrite is the costly part of a statement: done once here, and the parts
+    // are run as they came out of it.
+    CString rewritten = m_db.RewriteStatement(sql);
+    if (rewritten.Find(';') < 0) {
+        m_db.ExecuteSQLAsIs(rewritten);
+        return;
+    }
+    CStringArray parts = SplitSqlStatements(rewritten);
+    if (parts.GetSize() == 0) {
+        m_db.ExecuteSQLAsIs(rewritten);
+        return;
+    }
+    std::optional<CDBException> failure;
+    for (int i = 0; i < parts.GetSize(); ++i) {
+        try {
+            m_db.ExecuteSQLAsIs(parts[i]);
+        } catch (const CDBException& e) {
+            if (!failure)
+                failure = e;
+        }
+    }
+    if (failure)
+        throw *failure;
+}
+
+bool CDBAccess::Execute(const CString& sql, bool ignoreErrors) {
+    bool ok = false;
+    RunReported(kTitle, [&] {
+        SetErrorStep(-9);
+        try {
+            RunStatement(sql);
+            ok = true;
+        } catch (const CDBException& e) {
+            if (!ignoreErrors)
+                ReportDbError(RunContext(m_db.RewriteStatement(sql)), e);
+        }
+    });
+    return ok;
+}
+
+bool CDBAccess::ReadFirstValue(const CString& sql, CString& value, bool& hasRow, bool ignoreErrors) {
+    hasRow = false;
+    try {
+        CRecordset rs(&m_db);
+        rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly);
+        if (!rs.IsEOF()) {
+            hasRow = true;
+            rs.GetFieldValue(short(0), value);
+        }
+        rs.Close();
+        return true;
+    } catch (const CDBException& e) {
+        if (!ignoreErrors)
+            ReportDbError(RunContext(sql), e);
+        return false;
+    }
+}
+
+bool CDBAccess::QueryValue(const CString& sql, CString& value, bool ignoreErrors) {
+    if (!m_db.IsOpen())
+        return false;
+    bool ok = false;
+    RunReported(kTitle, [&] {
+        SetErrorStep(-5);
+        bool hasRow = false;
+        ok = ReadFirstValue(sql, value, hasRow, ignoreErrors);
+    });
+    return ok;
+}
+
+long CDBAccess::QueryLong(const CString& sql) {
+    long result = -1;
+    RunReported(kTitle, [&] {
+        SetErrorStep(-10);
+        CString value;
+        bool hasRow = false;
+        if (ReadFirstValue(sql, value, hasRow, false) && hasRow && !value.IsEmpty())
+            result = AfxAtol(value);
+    });
+    return result;
+}
+
+CString QueryValueText(CDBAccess& database, const CString& sql) {
+    CString value;
+    database.QueryValue(sql, value, false);
+    return value;
+}
+
+bool CDBAccess::DropTable(const CString& table) {
+    bool ok = false;
+    RunReported(kTitle, [&] {
+        SetErrorStep(-4);
+        try {
+            RunStatement("DROP TABLE " + table);
+            ok = true;
+        } catch (const CDBException&) {
+        }
+    });
+    return ok;
+}
+
+bool CDBAccess::CreateTable(const CString& table, const CString& createFormat, bool dropFirst) {
+    if (dropFirst)
+        DropTable(table);
+    bool ok = false;
+    RunReported(kTitle, [&] {
+        SetErrorStep(-4);
+        CString sql = createFormat;
+        sql.Replace("%s", table);
+        try {
+            RunStatement(sql);
+            ok = true;
+        } catch (const CDBException&) {
+        }
+    });
+    return ok;
+}
+
+void CDBAccess::ColumnExists(const CString& table, const CString& column, const CString& type,
+                             const CString& defaultValue) {
+    RunReported(kTitle, [&] {
+        SetErrorStep(-9);
+        CString probe;
+        probe.Format("SELECT %s from %s where TRUE = FALSE", column, table);
+        try {
+            m_db.ExecuteSQL(probe);
+            return;
+        } catch (const CDBException&) {
+        }
+        CString defaultClause;
+        if (!defaultValue.IsEmpty())
+            defaultClause.Format("DEFAULT %s", defaultValue);
+        CString alter;
+        alter.Format("ALTER TABLE %s %s %s %s %s", table, GetAddColumnWords(), column, type, defaultClause);
+        // A failure here is not an expected outcome: the common report takes it.
+        RunStatement(alter);
+    });
+}
+
+CString CDBAccess::GetDatabaseFileName() {
+    CString name = m_db.GetDatabaseName();
+    if (name.IsEmpty())
+        return name;
+    // The Access driver names the file without its extension; the SQLite driver gives the whole path.
+    return WaitForFile(name, 1, 0) ? name : name + ".mdb";
+}
+
+CString CDBAccess::BuildRemoteMarker(const CString& dataFolder) {
+    if (dataFolder.IsEmpty())
+        return CString();
+    CString folder = ToSystemPath(dataFolder);
+    if (folder.Left(2) == "//") {
+        int end = folder.Find('/', 2);
+        return "R" + (end < 0 ? folder.Mid(2) : folder.Mid(2, end - 2));
+    }
+    return "R" + folder.Left(1);
+}
+
+CString CDBAccess::BuildSiteDSNFullName(const CString& site, const CString& dataFolder, int version,
+                                        bool warnLongName, const CString& prefix) {
+    CString name;
+    name.Format("%s%s_%s%d", prefix, BuildRemoteMarker(dataFolder), SiteNamePart(site), version);
+    if (warnLongName && RemoveSpaces(site).GetLength() > kMaxSiteNameLength) {
+        // An unattended run never waits for someone to press OK.
+        if (g_Log.Silent)
+            g_Log.Report(kLongNameWarning, CString(), MB_OK);
+        else
+            MessageBoxA(nullptr, kLongNameWarning, nullptr, MB_OK);
+    }
+    return name;
+}
+
+void CDBAccess::BuildSiteDSNName(const CString& site, const CString& dataFolder, const CString& prefix,
+                                 int version) {
+    g_strDSNBaseName = prefix + BuildRemoteMarker(dataFolder) + "_" + SiteNamePart(site);
+}
+
+bool CDBAccess::EnsureSiteDSN(const CString& site, const CString& dataFolder, int version,
+                              const CString& databasePath) {
+    bool ok = false;
+    RunReported(kTitle, [&] {
+        CString folder = dataFolder.IsEmpty() ? GetProgramPath() : ToSystemPath(dataFolder);
+        CString path = folder + BackslashIfMissing(folder) + ToSystemPath(databasePath);
+        if (!WaitForFile(path, 1, 1000))
+            return;
+        g_strSiteDSNName = BuildSiteDSNFullName(site, dataFolder, version, true, "ZV");
+        if (!DSNExists(g_strSiteDSNName)) {
+            CString description;
+            description.Format("Database Connection for %s (%s)", site,
+                               dataFolder.IsEmpty() ? CString() : CString("Remote"));
+            CreateAccessDSN(g_strSiteDSNName, path, description);
+        }
+        ok = true;
+    });
+    return ok;
+}
+
+bool CDBAccess::DSNExists(const CString& name) {
+    bool exists = false;
+    RunReported(kTitle, [&] {
+        SetErrorStep(-12);
+        try {
+            CDatabase db;
+            db.OpenEx("ODBC;DSN=" + name, CDatabase::noOdbcDialog | CDatabase::useCursorLib);
+            db.Close();
+            exists = true;
+        } catch (const CDBException&) {
+        }
+    });
+    return exists;
+}
+
+CString CDBAccess::FormatDbError(const CString& context, const CDBException& e) {
+    CString text;
+    text.Format("%s(%ld)\n\nThe error returned by the database is:\n\nODBC Error: %d: %sNative Error: %s\n",
+                context, g_nErrorStep, static_cast<int>(static_cast<short>(e.m_nRetCode)), e.m_strError,
+                e.m_strStateNativeOrigin);
+    return text;
+}
+
+void CDBAccess::ReportDbError(const CString& context, const CDBException& e) {
+    g_Log.ReadLogSetting();
+    long saved = g_Log.LogToFile;
+    g_Log.LogToFile = 1;
+    CString message = FormatDbError(context, e);
+    if (m_bQuiet)
+        g_Log.WriteFileLine(message, true);
+    else
+        g_Log.Report(message, "Database error", MB_OK);
+    m_bErrorReported = true;
+    g_Log.LogToFile = saved;
+}
+
+bool CreateAccessDSN(const CString& dsn, const CString& databasePath, const CString& description) {
+    if (databasePath.IsEmpty())
+        return false;
+    return CreateSQLiteDataSource(dsn, ToSystemPath(databasePath), description) != FALSE;
+}
+
+bool CreateSqlServerDSN(const CString& dsn, const CString& server, const CString& database,
+                        bool windowsSecurity) {
+    return CreateSqlServerDataSource(dsn, server, database, windowsSecurity) != FALSE;
+}
+
+CString MaskConnectPassword(const CString& connect) {
+    CString masked;
+    int length = connect.GetLength();
+    int at = 0;
+    while (at < length) {
+        int equals = -1;
+        int end = at;
+        while (end < length && connect[end] != ';' && connect[end] != '=')
+            ++end;
+        if (end < length && connect[end] == '=')
+            equals = end;
+        if (equals < 0) {
+            // A part without a value ("ODBC"): copied with its separator.
+            masked += connect.Mid(at, end < length ? end - at + 1 : end - at);
+            at = end + 1;
+            continue;
+        }
+        // The value runs to the next ';', or past a {braced value} in which ';' and "}}" may occur.
+        int valueStart = equals + 1;
+        int valueEnd = valueStart;
+        while (valueEnd < length && connect[valueEnd] == ' ')
+            ++valueEnd;
+        if (valueEnd < length && connect[valueEnd] == '{') {
+            for (++valueEnd; valueEnd < length; ++valueEnd) {
+                if (connect[valueEnd] == '}') {
+                    if (valueEnd + 1 < length && connect[valueEnd + 1] == '}')
+                        ++valueEnd;
+                    else {
+                        ++valueEnd;
+                        break;
+                    }
+                }
+            }
+        }
+        while (valueEnd < length && connect[valueEnd] != ';')
+            ++valueEnd;
+        CString key = connect.Mid(at, equals - at);
+        key.Trim();
+        masked += connect.Mid(at, valueStart - at);
+        if (key.CompareNoCase("PWD") == 0 || key.CompareNoCase("PASSWORD") == 0)
+            masked += kHiddenValue;
+        else
+            masked += connect.Mid(valueStart, valueEnd - valueStart);
+        if (valueEnd < length)
+            masked += ';';
+        at = valueEnd + 1;
+    }
+    return masked;
+}

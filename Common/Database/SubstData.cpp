@@ -1,0 +1,88 @@
+#include "Common/Database/SubstData.h"
+
+#include "Common/Database/DBAccess.h"
+
+namespace {
+
+void ExchangeCustomer(CFieldExchange* pFX, const char* alias, CSubstData::Customer& c) {
+    ExchangeCustomerContact(pFX, alias, c);
+    RFX_Text(pFX, QualifiedColumn(alias, "sBuyerID"), c.m_sBuyerID);
+    RFX_Text(pFX, QualifiedColumn(alias, "sCode"), c.m_sCode);
+    RFX_Text(pFX, QualifiedColumn(alias, "sCompany"), c.m_sCompany);
+    RFX_Text(pFX, QualifiedColumn(alias, "sVATNumber"), c.m_sVATNumber);
+}
+
+} // namespace
+
+CSubstData::CSubstData(CDatabase* pDatabase) : CRecordset(pDatabase) {
+    m_nFields = kFieldCount;
+    m_nDefaultType = snapshot;
+}
+
+CString CSubstData::GetDefaultConnect() {
+    return CDBAccess::BuildDefaultConnect();
+}
+
+CString CSubstData::GetDefaultSQL() {
+    if (m_bWithProducts) {
+        m_nFields = kFieldCountWithProducts;
+        return "((TOrderLine INNER JOIN (TCustomValues RIGHT JOIN ((TCustomer AS Invoice INNER JOIN TOrder "
+               "ON "
+               "Invoice.nCustSeq = TOrder.nInvoiceSeq) INNER JOIN TCustomer AS Delivery ON "
+               "TOrder.nDeliverySeq "
+               "= Delivery.nCustSeq) ON TCustomValues.nOrderSeq = TOrder.nOrderSeq) ON TOrderLine.nOrderSeq "
+               "= "
+               "TOrder.nOrderSeq) LEFT JOIN TProductMain ON TOrderLine.nProductSeq = TProductMain.nID) LEFT "
+               "JOIN TProductMinor ON TOrderLine.nProductSeq = TProductMinor.nID";
+    }
+    m_nFields = kFieldCount;
+    return " TOrderLine INNER JOIN (TCustomValues RIGHT JOIN ((TCustomer AS Invoice INNER JOIN TOrder ON "
+           "Invoice.nCustSeq = TOrder.nInvoiceSeq) INNER JOIN TCustomer AS Delivery ON TOrder.nDeliverySeq = "
+           "Delivery.nCustSeq) ON TCustomValues.nOrderSeq = TOrder.nOrderSeq) ON TOrderLine.nOrderSeq = "
+           "TOrder.nOrderSeq";
+}
+
+void CSubstData::DoFieldExchange(CFieldExchange* pFX) {
+    pFX->SetFieldType(CFieldExchange::outputColumn);
+    ExchangeCustomer(pFX, "Invoice", m_Invoice);
+    ExchangeCustomer(pFX, "Delivery", m_Delivery);
+    ExchangeCustomValues(pFX, m_C);
+    RFX_Text(pFX, "[sSalesSource]", m_sSalesSource);
+    RFX_Text(pFX, "[sSalesName]", m_sSalesName);
+    RFX_Text(pFX, "[sSalesNum]", m_sSalesNum);
+    ExchangeOrderTotals(pFX, *this);
+    RFX_Text(pFX, "[sPaymentMethod]", m_sPaymentMethod);
+    RFX_Long(pFX, "[nPaymentStatus]", m_nPaymentStatus);
+    ExchangeOrderDetails(pFX, *this);
+    RFX_Text(pFX, "[TOrder].[sCurrency]", m_sCurrency);
+    RFX_Text(pFX, "[sShippingInstructions]", m_sShippingInstructions);
+    RFX_Text(pFX, "[TOrder].[sVATNumber]", m_sVATNumber);
+    RFX_Text(pFX, "[sPaypalID]", m_sPaypalID);
+    RFX_Text(pFX, "[sPurchaseOrderNum]", m_sPurchaseOrderNum);
+    RFX_Double(pFX, "[TOrder].[dWeight]", m_dWeight);
+    ExchangeOrderLineItem(pFX, "TOrderLine", *this);
+    RFX_Double(pFX, "[TOrderLine].[dPrice]", m_dPrice);
+    RFX_Double(pFX, "[TOrderLine].[dVAT]", m_dVAT);
+    RFX_Double(pFX, "[TOrderLine].[dTax]", m_dTax);
+    RFX_Double(pFX, "[TOrderLine].[dTotal]", m_dTotal);
+    RFX_Double(pFX, "[TOrderLine].[dWeight]", m_dLineWeight);
+    RFX_Long(pFX, "[TOrderLine].[nShipped]", m_nShipped);
+    RFX_Long(pFX, "[TOrder].[nOrderSeq]", m_nOrderSeq);
+    RFX_Long(pFX, "[TOrderLine].[nOrderLineSeq]", m_nOrderLineSeq);
+    RFX_Double(pFX, "[TOrderLine].[dPnP]", m_dPnP);
+    RFX_Double(pFX, "[TOrderLine].[dPnPTax]", m_dPnPTax);
+    RFX_Long(pFX, "[TOrderLine].[nProductSeq]", m_nProductSeq);
+    RFX_Text(pFX, "[sCourier]", m_sCourier);
+    RFX_Text(pFX, "[sTrackingID]", m_sTrackingID);
+    RFX_Text(pFX, "[sTrackingInfo]", m_sTrackingInfo);
+    if (m_bWithProducts) {
+        RFX_Text(pFX, "[TProductMain].[sSupplier]", m_sSupplier);
+        RFX_Text(pFX, "[TProductMain].[sSupplier2]", m_sSupplier2);
+        RFX_Text(pFX, "[TProductMain].[sSupplier3]", m_sSupplier3);
+    } else {
+        // Not read: an earlier open with the products must not leave its suppliers behind.
+        m_sSupplier.Empty();
+        m_sSupplier2.Empty();
+        m_sSupplier3.Empty();
+    }
+}

@@ -1,0 +1,128 @@
+#include "Common/Files/FileGen.h"
+
+#include "Common/Settings/ErrorReport.h"
+#include "Common/Helpers/FileHelpers.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const ErrorTitle kTitle("File Gen Error", "File Gen");
+
+} // namespace
+
+CFileGen::CFileGen() {
+    std::memset(m_szBuffer, 0, sizeof(m_szBuffer));
+}
+
+CFileGen::~CFileGen() {
+    RunReported(kTitle, [&] {
+        SetErrorStep(-1);
+        Close();
+    });
+}
+
+bool CFileGen::Open(const CString& path, int mode) {
+    Close();
+    int flags = O_RDONLY;
+    if (mode == 2)
+        flags = O_WRONLY | O_CREAT;
+    else if (mode == 3)
+        flags = O_RDWR | O_CREAT;
+    m_hFile = ::open(ToSystemPath(path), flags | O_CLOEXEC, 0666);
+    return m_hFile >= 0;
+}
+
+void CFileGen::LoadBlock() {
+    ssize_t count;
+    do {
+        count = ::read(m_hFile, m_szBuffer, kBlockSize);
+    } while (count < 0 && errno == EINTR);
+    m_nBlockLength = count > 0 ? static_cast<int>(count) : 0;
+    m_szBuffer[m_nBlockLength] = '\0';
+    m_nReadPosition = 0;
+}
+
+char CFileGen::ReadChar() {
+    if (m_hFile < 0)
+        return 0;
+    if (!m_bLoaded) {
+        LoadBlock();
+        m_bLoaded = true;
+    }
+    if (m_nReadPosition >= m_nBlockLength)
+        LoadBlock();
+    // The position stays on a zero byte of the file, so the data ends there for good instead of
+    // going on with the next block.
+    if (m_nReadPosition >= m_nBlockLength || m_szBuffer[m_nReadPosition] == '\0')
+        return 0;
+    return m_szBuffer[m_nReadPosition++];
+}
+
+bool CFileGen::ReadLine(CString& line) {
+    line.Empty();
+    bool atEnd = true;
+    RunReported(kTitle, [&] {
+        SetErrorStep(-2);
+        if (!m_bStarted) {
+            m_bStarted = true;
+            m_cCurrent = ReadChar();
+        }
+        while (m_cCurrent != '\r' && m_cCurrent != '\n' && m_cCurrent != '\0') {
+            line += m_cCurrent;
+            m_cCurrent = ReadChar();
+        }
+        if (m_cCurrent == '\0')
+            return;
+        m_cCurrent = ReadChar();
+        if (m_cCurrent == '\n')
+            m_cCurrent = ReadChar();
+        atEnd = m_cCurrent == '\0';
+    });
+    return atEnd;
+}
+
+bool CFileGen::WriteLine(const CString& text, bool addLineEnd) {
+    bool written = false;
+    RunReported(kTitle, [&] {
+        SetErrorStep(-3);
+        struct stat status {};
+        if (m_hFile < 0 || ::fstat(m_hFile, &status) != 0)
+            return;
+        std::string bytes = text.str();
+        if (addLineEnd)
+            bytes += "\r\n";
+        // Written at the end without moving the file position, so that a reader of the same
+        // handle goes on where it was.
+        off_t end = status.st_size;
+        size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t count =
+                ::pwrite(m_hFile, bytes.data() + done, bytes.size() - done, end + static_cast<off_t>(done));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0)
+                return;
+            done += static_cast<size_t>(count);
+        }
+        written = true;
+    });
+    return written;
+}
+
+void CFileGen::Close() {
+    if (m_hFile < 0)
+        return;
+    ::close(m_hFile);
+    m_hFile = -1;
+    m_bStarted = false;
+    m_bLoaded = false;
+    m_cCurrent = 0;
+    m_nBlockLength = 0;
+    m_nReadPosition = 0;
+    m_szBuffer[0] = '\0';
+}

@@ -1,0 +1,556 @@
+#include "Common/Files/ZipFunctions.h"
+
+#include "Common/Helpers/FileHelpers.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
+#include <new>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+#include <zlib.h>
+
+namespace {
+
+constexpr size_t kBufferSize = 16384;
+constexpr int kMaxEntryName = 1024;
+constexpr long kLastUniqueNumber = 20001;
+
+bool PathExists(const CString& path) {
+    struct stat status;
+    return lstat(path, &status) == 0;
+}
+
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+// Names from other tools use "/", those of the old code "\": both separate folders.
+int LastSeparator(const std::string& name) {
+    size_t position = name.find_last_of("\\/");
+    return position == std::string::npos ? -1 : static_cast<int>(position);
+}
+
+// The extension is cut only from the file name, never from a folder such as "my.dir".
+CString MakeUniqueZipPath(const CString& filePath) {
+    CString base = filePath;
+    int dot = base.ReverseFind('.');
+    if (dot > LastSeparator(base.str()))
+        base = base.Left(dot);
+    CString candidate = base + ".zip";
+    if (!PathExists(candidate))
+        return candidate;
+    for (long number = 2;; ++number) {
+        candidate.Format("%s%ld.zip", base, number);
+        if (number == kLastUniqueNumber || !PathExists(candidate))
+            return candidate;
+    }
+}
+
+// Zip names are relative ("/" separated, no drive, no leading slash), so a full path loses its root.
+CString RelativeEntryName(const CString& path) {
+    std::string name = ToSystemPath(path).str();
+    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
+        name.erase(0, 2);
+    size_t first = name.find_first_not_of('/');
+    return CString(first == std::string::npos ? std::string() : name.substr(first));
+}
+
+// A read that stops short of the end of the file is a failure.
+bool ReadBlock(FILE* file, std::vector<char>& buffer, size_t& count) {
+    count = std::fread(buffer.data(), 1, buffer.size(), file);
+    return count == buffer.size() || !std::ferror(file);
+}
+
+int ComputeFileCrc(FILE* file, std::vector<char>& buffer, uLong& crc) {
+    crc = crc32(0L, Z_NULL, 0);
+    size_t count = 0;
+    do {
+        if (!ReadBlock(file, buffer, count))
+            return ZipSourceNotRead;
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(count));
+    } while (count == buffer.size());
+    std::rewind(file);
+    return ZipDone;
+}
+
+// Traditional PKWARE encryption. Debian's minizip cannot be used for it: it leaves decryption
+// out and its encryption keys come out wrong on 64-bit machines, so no other tool opens the result.
+class CTraditionalCrypto {
+public:
+    explicit CTraditionalCrypto(const CString& password) {
+        for (int i = 0; i < password.GetLength(); ++i)
+            Update(static_cast<unsigned char>(password.GetAt(i)));
+    }
+    unsigned char Encrypt(unsigned char plain) {
+        unsigned char cipher = plain ^ StreamByte();
+        Update(plain);
+        return cipher;
+    }
+    unsigned char Decrypt(unsigned char cipher) {
+        unsigned char plain = cipher ^ StreamByte();
+        Update(plain);
+        return plain;
+    }
+
+private:
+    static uint32_t CrcStep(uint32_t crc, unsigned char byte) {
+        static const z_crc_t* table = get_crc_table();
+        return static_cast<uint32_t>(table[(crc ^ byte) & 0xFF]) ^ (crc >> 8);
+    }
+    unsigned char StreamByte() const {
+        uint32_t temp = (m_keys[2] | 2) & 0xFFFF;
+        return static_cast<unsigned char>((temp * (temp ^ 1)) >> 8);
+    }
+    void Update(unsigned char plain) {
+        m_keys[0] = CrcStep(m_keys[0], plain);
+        m_keys[1] = (m_keys[1] + (m_keys[0] & 0xFF)) * 134775813u + 1;
+        m_keys[2] = CrcStep(m_keys[2], static_cast<unsigned char>(m_keys[1] >> 24));
+    }
+
+    uint32_t m_keys[3] = {0x12345678u, 0x23456789u, 0x34567890u};
+};
+
+constexpr int kCryptHeaderSize = 12;
+
+// Deflates and encrypts the source into the open raw entry. The header's last byte is the
+// check value that readers test the password against: the top byte of the entry's CRC.
+int WriteEncryptedEntry(zipFile zip, FILE* source, uLong crc, const CString& password,
+                        std::vector<char>& buffer) {
+    CTraditionalCrypto crypto(password);
+    std::random_device random;
+    unsigned char header[kCryptHeaderSize];
+    for (int i = 0; i < kCryptHeaderSize - 2; ++i)
+        header[i] = static_cast<unsigned char>(random());
+    header[kCryptHeaderSize - 2] = static_cast<unsigned char>(crc >> 16);
+    header[kCryptHeaderSize - 1] = static_cast<unsigned char>(crc >> 24);
+    for (auto& byte : header)
+        byte = crypto.Encrypt(byte);
+    if (zipWriteInFileInZip(zip, header, kCryptHeaderSize) < 0)
+        return ZipWriteFailed;
+
+    z_stream stream{};
+    if (deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK)
+        return ZipNoBuffer;
+    std::vector<unsigned char> out(buffer.size());
+    ZPOS64_T size = 0;
+    int result = ZipDone;
+    size_t count = 0;
+    do {
+        if (!ReadBlock(source, buffer, count)) {
+            result = ZipSourceNotRead;
+            break;
+        }
+        size += count;
+        const int flush = count == buffer.size() ? Z_NO_FLUSH : Z_FINISH;
+        stream.next_in = reinterpret_cast<Bytef*>(buffer.data());
+        stream.avail_in = static_cast<uInt>(count);
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            deflate(&stream, flush);
+            const size_t produced = out.size() - stream.avail_out;
+            for (size_t i = 0; i < produced; ++i)
+                out[i] = crypto.Encrypt(out[i]);
+            if (produced > 0 && zipWriteInFileInZip(zip, out.data(), static_cast<unsigned>(produced)) < 0)
+                result = ZipWriteFailed;
+        } while (result == ZipDone && stream.avail_out == 0);
+    } while (result == ZipDone && count == buffer.size());
+    deflateEnd(&stream);
+    if (zipCloseFileInZipRaw64(zip, size, crc) != ZIP_OK && result == ZipDone)
+        result = ZipWriteFailed;
+    return result;
+}
+
+time_t DosTimeToLocalTime(uLong dosTime) {
+    std::tm tm{};
+    tm.tm_year = static_cast<int>((dosTime >> 25) & 0x7F) + 80;
+    tm.tm_mon = static_cast<int>((dosTime >> 21) & 0x0F) - 1;
+    tm.tm_mday = static_cast<int>((dosTime >> 16) & 0x1F);
+    tm.tm_hour = static_cast<int>((dosTime >> 11) & 0x1F);
+    tm.tm_min = static_cast<int>((dosTime >> 5) & 0x3F);
+    tm.tm_sec = static_cast<int>(dosTime & 0x1F) * 2;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+// An entry that could write outside the target folder: a rooted name, a ".." part, or anything
+// but a plain file or folder (a symbolic link entry would let a later entry write through it).
+bool IsUnsafeEntry(const std::string& name, const unz_file_info64& info) {
+    if (name.empty() || IsSeparator(name[0]))
+        return true;
+    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
+        return true;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("\\/", start);
+        if (end == std::string::npos)
+            end = name.size();
+        if (name.compare(start, end - start, "..") == 0)
+            return true;
+        start = end + 1;
+    }
+    const uLong hostSystem = info.version >> 8;
+    constexpr uLong kUnix = 3, kMacOsX = 19;
+    if (hostSystem == kUnix || hostSystem == kMacOsX) {
+        const mode_t type = static_cast<mode_t>(info.external_fa >> 16) & S_IFMT;
+        if (type != 0 && type != S_IFREG && type != S_IFDIR)
+            return true;
+    }
+    return false;
+}
+
+bool ReadEntryInfo(unzFile zip, unz_file_info64& info, std::string& name) {
+    char buffer[kMaxEntryName + 1] = {};
+    if (unzGetCurrentFileInfo64(zip, &info, buffer, kMaxEntryName, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return false;
+    name = buffer;
+    return true;
+}
+
+// Every name is checked before anything is written, so a hostile archive leaves no trace.
+int CheckEntries(unzFile zip, ZPOS64_T count, CStringArray& files) {
+    int result = ZipDone;
+    for (ZPOS64_T i = 0; i < count; ++i) {
+        unz_file_info64 info;
+        std::string name;
+        if (!ReadEntryInfo(zip, info, name))
+            return ZipNoEntryInfo;
+        if (IsUnsafeEntry(name, info)) {
+            files.Add("** Unsafe entry : " + CString(name));
+            result = ZipUnsafeEntry;
+        }
+        if (i + 1 < count && unzGoToNextFile(zip) != UNZ_OK)
+            return ZipNoNextEntry;
+    }
+    if (count > 0 && unzGoToFirstFile(zip) != UNZ_OK)
+        return ZipNoNextEntry;
+    return result;
+}
+
+// The file is written under a name of its own and renamed into place only once its data has
+// passed the check, so a wrong password or a broken entry leaves no half-written file.
+int OpenPartFile(const CString& target, CString& partPath) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        partPath.Format("%s.%d.%d.part", target, static_cast<int>(getpid()), attempt);
+        int fd = open(partPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+bool WriteAll(int fd, const char* data, size_t length) {
+    while (length > 0) {
+        ssize_t written = write(fd, data, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        length -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// A plain entry is read through the library, which checks its CRC when it is closed after being
+// read to its end.
+bool CopyPlainEntry(unzFile zip, int fd, std::vector<char>& buffer, bool& written) {
+    int read = 0;
+    while ((read = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
+        if (!WriteAll(fd, buffer.data(), static_cast<size_t>(read))) {
+            written = false;
+            return false;
+        }
+    }
+    return read == 0 && unzCloseCurrentFile(zip) == UNZ_OK;
+}
+
+// An encrypted entry is read raw, decrypted and inflated here; the password is tested against the
+// header's check byte and the data against the entry's CRC and size.
+bool CopyEncryptedEntry(unzFile zip, const unz_file_info64& info, int method, const CString& password, int fd,
+                        std::vector<char>& buffer, bool& written) {
+    CTraditionalCrypto crypto(password);
+    unsigned char header[kCryptHeaderSize];
+    for (int got = 0; got < kCryptHeaderSize;) {
+        int read = unzReadCurrentFile(zip, header + got, static_cast<unsigned>(kCryptHeaderSize - got));
+        if (read <= 0)
+            return false;
+        got += read;
+    }
+    unsigned char check = 0;
+    for (unsigned char byte : header)
+        check = crypto.Decrypt(byte);
+    // Entries with a trailing data descriptor take the check byte from their time instead.
+    const auto expected = static_cast<unsigned char>((info.flag & 8) ? info.dosDate >> 8 : info.crc >> 24);
+    if (check != expected)
+        return false;
+
+    const bool deflated = method == Z_DEFLATED;
+    z_stream stream{};
+    if (deflated && inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        return false;
+    std::vector<unsigned char> out(buffer.size());
+    uLong crc = crc32(0L, Z_NULL, 0);
+    ZPOS64_T size = 0;
+    auto emit = [&](const unsigned char* data, size_t length) {
+        crc = crc32(crc, data, static_cast<uInt>(length));
+        size += length;
+        written = WriteAll(fd, reinterpret_cast<const char*>(data), length);
+    };
+    bool ended = !deflated;
+    bool broken = false;
+    int read = 0;
+    while (!broken && written &&
+           (read = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
+        auto* data = reinterpret_cast<unsigned char*>(buffer.data());
+        for (int i = 0; i < read; ++i)
+            data[i] = crypto.Decrypt(data[i]);
+        if (!deflated) {
+            emit(data, static_cast<size_t>(read));
+            continue;
+        }
+        stream.next_in = data;
+        stream.avail_in = static_cast<uInt>(read);
+        while (!ended && written) {
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            const int status = inflate(&stream, Z_NO_FLUSH);
+            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
+                broken = true;
+                break;
+            }
+            emit(out.data(), out.size() - stream.avail_out);
+            ended = status == Z_STREAM_END;
+            if (status == Z_BUF_ERROR || (stream.avail_out > 0 && stream.avail_in == 0))
+                break;
+        }
+    }
+    if (deflated)
+        inflateEnd(&stream);
+    unzCloseCurrentFile(zip);
+    return !broken && written && read == 0 && ended && crc == info.crc && size == info.uncompressed_size;
+}
+
+enum class CopyOutcome { Written, CheckFailed, NotWritten };
+
+CopyOutcome CopyEntryToFile(unzFile zip, const unz_file_info64& info, int method, const CString& password,
+                            const CString& target, std::vector<char>& buffer) {
+    CString partPath;
+    int fd = OpenPartFile(target, partPath);
+    if (fd < 0)
+        return CopyOutcome::NotWritten;
+    bool written = true;
+    const bool checked = (info.flag & 1)
+                             ? CopyEncryptedEntry(zip, info, method, password, fd, buffer, written)
+                             : CopyPlainEntry(zip, fd, buffer, written);
+    if (written && checked) {
+        // Only the last-write time can be set here; the access time stays.
+        struct timespec times[2] = {{0, UTIME_OMIT}, {DosTimeToLocalTime(info.dosDate), 0}};
+        futimens(fd, times);
+    }
+    written = close(fd) == 0 && written;
+    if (written && checked && rename(partPath, target) == 0)
+        return CopyOutcome::Written;
+    unlink(partPath);
+    if (written && !checked)
+        return CopyOutcome::CheckFailed;
+    return CopyOutcome::NotWritten;
+}
+
+} // namespace
+
+int GetFileDosTime(const CString& path, DWORD& dosTime) {
+    struct stat status;
+    if (stat(ToSystemPath(path), &status) != 0)
+        return 0;
+    std::tm tm{};
+    localtime_r(&status.st_mtime, &tm);
+    // DOS times run from 1980 to 2107.
+    if (tm.tm_year < 80) {
+        dosTime = (1u << 5 | 1u) << 16;
+    } else if (tm.tm_year > 207) {
+        dosTime = ((127u << 9 | 12u << 5 | 31u) << 16) | (23u << 11 | 59u << 5 | 29u);
+    } else {
+        const auto date = static_cast<DWORD>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+        const auto time = static_cast<DWORD>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+        dosTime = (date << 16) | time;
+    }
+    return 1;
+}
+
+int AddFileToZip(CString& filePath, const CString& zipPath, bool uniqueName, bool deleteSource,
+                 const CString& entryName, bool append, bool fullPathAsEntryName, const CString& password) {
+    const CString sourcePath = ToSystemPath(filePath);
+    const CString targetZip = uniqueName ? MakeUniqueZipPath(sourcePath) : ToSystemPath(zipPath);
+
+    std::vector<char> buffer;
+    try {
+        buffer.resize(kBufferSize);
+    } catch (const std::bad_alloc&) {
+        return ZipNoBuffer;
+    }
+
+    // The source is opened first: a missing source must not leave an empty entry or a new zip.
+    FILE* source = std::fopen(sourcePath, "rb");
+    if (!source)
+        return ZipSourceNotOpened;
+    // The encryption header's check byte is taken from the entry's CRC, which must be known before
+    // the first byte is written; other tools reject the password unless it is the real one.
+    uLong crcForCrypting = 0;
+    if (!password.IsEmpty()) {
+        if (int result = ComputeFileCrc(source, buffer, crcForCrypting); result != ZipDone) {
+            std::fclose(source);
+            return result;
+        }
+    }
+
+    // Appending never replaces a file that exists but cannot be read as a zip.
+    const bool addToExisting = append && PathExists(targetZip);
+    zipFile zip = zipOpen64(targetZip, addToExisting ? APPEND_STATUS_ADDINZIP : APPEND_STATUS_CREATE);
+    if (!zip) {
+        std::fclose(source);
+        return ZipCannotOpen;
+    }
+
+    zip_fileinfo info{};
+    DWORD dosTime = 0;
+    if (GetFileDosTime(sourcePath, dosTime))
+        info.dosDate = dosTime;
+
+    CString name = fullPathAsEntryName    ? RelativeEntryName(filePath)
+                   : !entryName.IsEmpty() ? entryName
+                                          : CString(sourcePath.Mid(LastSeparator(sourcePath.str()) + 1));
+
+    struct stat status;
+    const int zip64 = fstat(fileno(source), &status) == 0 && status.st_size >= 0xFFFFFFFFLL ? 1 : 0;
+    const bool encrypt = !password.IsEmpty();
+    // An encrypted entry is written raw (deflated and encrypted here) with the encryption flag set.
+    if (zipOpenNewFileInZip4_64(zip, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9,
+                                encrypt ? 1 : 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0,
+                                encrypt ? 1 : 0, zip64) != ZIP_OK) {
+        zipClose(zip, nullptr);
+        std::fclose(source);
+        return ZipCannotOpen;
+    }
+
+    int result = ZipDone;
+    if (encrypt) {
+        result = WriteEncryptedEntry(zip, source, crcForCrypting, password, buffer);
+    } else {
+        size_t count = 0;
+        do {
+            if (!ReadBlock(source, buffer, count))
+                result = ZipSourceNotRead;
+            else if (count > 0 && zipWriteInFileInZip(zip, buffer.data(), static_cast<unsigned>(count)) < 0)
+                result = ZipWriteFailed;
+        } while (result == ZipDone && count == buffer.size());
+        // A zip whose entry or directory never reached the disk is no success.
+        if (zipCloseFileInZip(zip) != ZIP_OK && result == ZipDone)
+            result = ZipWriteFailed;
+    }
+    std::fclose(source);
+    if (zipClose(zip, nullptr) != ZIP_OK && result == ZipDone)
+        result = ZipWriteFailed;
+    if (result != ZipDone)
+        return result;
+
+    if (deleteSource)
+        std::remove(sourcePath);
+    filePath = targetZip;
+    return ZipDone;
+}
+
+int ExtractZip(const CString& zipPath, const CString& destFolder, CStringArray& files,
+               bool goOnAfterCreateFailure, bool overwrite, const CString& overwriteText,
+               const CString& password) {
+    unzFile zip = unzOpen64(ToSystemPath(zipPath));
+    if (!zip)
+        return ZipCannotOpen;
+    unz_global_info64 global;
+    if (unzGetGlobalInfo64(zip, &global) != UNZ_OK) {
+        unzClose(zip);
+        return ZipNoDirectory;
+    }
+
+    int result = CheckEntries(zip, global.number_entry, files);
+    const CString folder = ToSystemPath(destFolder);
+    for (ZPOS64_T i = 0; result == ZipDone && i < global.number_entry; ++i) {
+        unz_file_info64 info;
+        std::string name;
+        if (!ReadEntryInfo(zip, info, name)) {
+            result = ZipNoEntryInfo;
+            break;
+        }
+        std::vector<char> buffer;
+        try {
+            buffer.resize(kBufferSize);
+        } catch (const std::bad_alloc&) {
+            result = ZipNoBuffer;
+            break;
+        }
+
+        const int separator = LastSeparator(name);
+        const CString entryFolder = ToSystemPath(CString(name.substr(0, separator < 0 ? 0 : separator)));
+        const CString fileName(name.substr(static_cast<size_t>(separator + 1)));
+        CString target;
+        if (!folder.IsEmpty())
+            target = folder + BackslashIfMissing(folder) + fileName;
+        else
+            target = entryFolder.IsEmpty() ? fileName : entryFolder + "/" + fileName;
+
+        if (fileName.IsEmpty()) {
+            // A folder entry: its folder is made where entry folders are kept, and it is no file.
+            if (folder.IsEmpty())
+                CreateFolderPath(entryFolder, false);
+        } else {
+            CreateFolderPath(target, true);
+            // Encrypted entries are opened raw and decrypted here; stronger encryption is not read.
+            const bool encrypted = (info.flag & 1) != 0;
+            int method = 0, level = 0;
+            if ((encrypted ? unzOpenCurrentFile2(zip, &method, &level, 1) : unzOpenCurrentFile(zip)) !=
+                UNZ_OK) {
+                result = ZipCannotOpen;
+                break;
+            }
+            if (encrypted && ((info.flag & 0x40) || (method != 0 && method != Z_DEFLATED))) {
+                unzCloseCurrentFile(zip);
+                result = ZipCannotOpen;
+                break;
+            }
+            const bool forced = !overwriteText.IsEmpty() && target.Find(overwriteText) >= 0;
+            if (!overwrite && PathExists(target) && !forced) {
+                files.Add("** File exists : " + target);
+                unzCloseCurrentFile(zip);
+            } else {
+                switch (CopyEntryToFile(zip, info, method, password, target, buffer)) {
+                case CopyOutcome::Written:
+                    files.Add(target);
+                    break;
+                case CopyOutcome::CheckFailed:
+                    files.Add("** Check failed : " + target);
+                    result = ZipCheckFailed;
+                    break;
+                case CopyOutcome::NotWritten:
+                    unzCloseCurrentFile(zip);
+                    files.Add("** Can't create : " + target);
+                    if (!goOnAfterCreateFailure)
+                        result = ZipCannotCreate;
+                    break;
+                }
+            }
+        }
+        if (result == ZipDone && i + 1 < global.number_entry && unzGoToNextFile(zip) != UNZ_OK)
+            result = ZipNoNextEntry;
+    }
+    unzClose(zip);
+    return result;
+}

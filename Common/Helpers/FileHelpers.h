@@ -1,0 +1,21 @@
+#pragma once
+// Paths, files and folders. Paths inside the programs use "/"; relative paths written the
+// Windows way ("websites\\%s") come through ToSystemPath, and every file function below applies it.
+#include "Platform/Afx/String.h"
+#include "Platform/Afx/WinTypes.h"
+
+CString ToSystemPath(const CString& path);
+
+// The program folder, "/" and the name (an empty name leaves the trailing "/").
+CString GetProgramPath(const CString& name = CString());
+bool WaitForFile(const CString& path, int tries, int pauseMs);
+CString ReadFileText(const CString& path);
+bool WriteFileText(const CString& path, const CString& text);
+void CreateFolderPath(const CString& path, bool lastPartIsFile);
+bool FindFiles(const CString& folder, CStringArray& list, bool folders, bool fullPaths);
+CString GetFileNameFromPath(const CString& path);
+CString SplitPath(const CString& path, CString& folder, CString& separator);
+CString JoinPath(const CString& folder, const CString& name, bool noSeparatorForEmptyFolder = false,
+                 const CString& separator = "/");
+// The name is kept from the old code; the separator given is this system's "/".
+CString BackslashIfMissing(const CString& path);

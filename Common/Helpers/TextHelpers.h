@@ -1,0 +1,26 @@
+#pragma once
+// Texts, bracketed setting fields, number texts and HTML escaping.
+#include "Platform/Afx/String.h"
+#include "Platform/Afx/WinTypes.h"
+
+int ExtractBracketField(const CString& text, int start, CString& field);
+CString NextBracketField(const CString& text, int& position);
+CString ExtractNestedBracketText(const CString& text, int& position);
+CString AppendNumber(const CString& text, int number);
+CString AppendLongNumber(const CString& text, long number);
+CString AppendIndexIfAbove(const CString& name, long index, long limit);
+CString FormatLongText(long number);
+CString WrapNumber(long number, const CString& delimiter);
+CString WrapText(const CString& text, const CString& delimiter);
+CString AppendCommaList(const CString& list, const CString& item);
+void AddIfNotEmpty(CStringArray& list, const CString& text);
+CString StripQuotes(const CString& text);
+CString RemoveSpaces(const CString& text);
+void EscapeHtml(CString& text, int maxLength = -1, const CString& extraAllowed = CString());
+CString ToPlainText(const CString& text);
+bool IsNumberText(LPCSTR text);
+CString FormatWindowsError(const CString& message, DWORD code);
+CString FormatNowText(bool dateOnly, bool partOfDay);
+double ParseNumberForRounding(const CString& text);
+void RoundNumberText(CString& text, int decimals);
+double SnapVatRate(double rate);

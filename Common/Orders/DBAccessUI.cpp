@@ -1,0 +1,63 @@
+#include "Common/Orders/DBAccessUI.h"
+
+#include "Common/Settings/ErrorReport.h"
+
+namespace {
+
+constexpr const char* kTitle = "Database UI Error";
+
+ValueTokenContext MakeContext(CDBAccess& database, const CString& currencySymbol, int decimals) {
+    ValueTokenContext context;
+    context.currencySymbol = currencySymbol;
+    context.decimals = decimals;
+    context.monthFirst = GetDateOrderCode() == 1;
+    // Query errors are part of the language: the value is then empty and nothing is reported.
+    context.runQuery = [&database](const CString& sql) {
+        CString value;
+        if (!database.QueryValue(sql, value, true))
+            value.Empty();
+        return value;
+    };
+    return context;
+}
+
+CString Evaluate(CDBAccess& database, const ValueText& text, ValueToken token, const CString& currencySymbol,
+                 int decimals, double& value) {
+    CString result = text.text;
+    RunReported(kTitle, [&] {
+        SetErrorStep(-190);
+        result = EvaluateValueToken(text, token, MakeContext(database, currencySymbol, decimals), value);
+    });
+    return result;
+}
+
+} // namespace
+
+CDBAccessUI::CDBAccessUI(bool quiet, const CString& connect) : CDBAccess(quiet, connect, true) {
+    RunReported(kTitle, [&] {
+        SetErrorStep(0);
+        CountryCodeList();
+    });
+}
+
+CDBAccessUI::~CDBAccessUI() {
+    SetErrorStep(-1);
+}
+
+CString FormatValueList(CDBAccess& database, const CString& text, const CString& currencySymbol, int decimals,
+                        double& value) {
+    return FormatValueList(database, ValueText(text), currencySymbol, decimals, value);
+}
+
+CString FormatValueList(CDBAccess& database, const ValueText& text, const CString& currencySymbol,
+                        int decimals, double& value) {
+    ValueToken token = FindValueToken(text.text);
+    if (!token.Found())
+        return text.text;
+    return Evaluate(database, text, token, currencySymbol, decimals, value);
+}
+
+CString FormatExpression(CDBAccess& database, const CString& text, long tokenCode,
+                         const CString& currencySymbol, int decimals, double& value) {
+    return Evaluate(database, ValueText(text), DecodeTokenCode(tokenCode), currencySymbol, decimals, value);
+}

@@ -1,0 +1,229 @@
+#include "Common/Orders/OrderTotals.h"
+
+#include "Common/Database/DBAccess.h"
+#include "Common/Settings/ErrorReport.h"
+#include "Common/Database/SqlDialect.h"
+#include "Common/Database/OrderLineDetail.h"
+#include "Common/Database/SubstData.h"
+#include "Platform/Afx/CRuntime.h"
+
+namespace {
+
+constexpr const char* kTitle = "WendleHelper Error";
+
+CString OrderLinesFilter(long orderSeq) {
+    CString filter;
+    filter.Format("TOrderLine.nOrderSeq = TOrder.nOrderSeq AND TOrder.nOrderSeq = %ld", orderSeq);
+    return filter;
+}
+
+// SKUs and titles come from order files: both go into the statement through the quoting function.
+CString ProductLookup(const char* column, const CString& sku, const CString& title) {
+    CString sql;
+    if (!sku.IsEmpty())
+        sql.Format("Select %s from TProductMain where sSKU = '%s'", column, EscapeSqlQuotes(sku).GetString());
+    else if (CString(column) == "dWeight")
+        sql.Format(
+            "Select dWeight from TProductMinor, TProductMain where sTitle = '%s' AND TProductMinor.nID = "
+            "TProductMain.nID",
+            EscapeSqlQuotes(title).GetString());
+    else
+        sql.Format("Select %s from TProductMinor where sTitle = '%s'", column,
+                   EscapeSqlQuotes(title).GetString());
+    return sql;
+}
+
+double QueryNumberText(CDBAccess& database, const CString& sql) {
+    return AfxAtof(QueryValueText(database, sql));
+}
+
+void SetLinePnP(CDBAccess& database, long orderLineSeq, double pnp, double pnpTax) {
+    CString sql;
+    sql.Format("UPDATE TOrderLine SET dPnP = %0.2f, dPnpTax = %0.2f WHERE nOrderLineSeq = %ld", pnp, pnpTax,
+               orderLineSeq);
+    database.Execute(sql);
+}
+
+} // namespace
+
+void UpdateOrderItemCount(CDBAccess& database, long orderSeq) {
+    RunReported(kTitle, [&] {
+        SetErrorStep(1);
+        CString sql;
+        sql.Format("SELECT sum(nQty) FROM TOrderLine WHERE nOrderSeq = %ld", orderSeq);
+        long items = database.QueryLong(sql);
+        if (items > 0) {
+            SetErrorStep(2);
+            sql.Format("UPDATE TOrder SET nTotalItems = %ld where nOrderSeq = %ld", items, orderSeq);
+            database.Execute(sql);
+        }
+    });
+}
+
+void UpdateOrderTotalPaid(CDBAccess& database, long orderSeq) {
+    RunReported(kTitle, [&] {
+        CString sql;
+        SetErrorStep(1);
+        // Status 1 (received) counts as paid here beside 10.
+        sql.Format(
+            "UPDATE TOrder SET dTotalPaid = dGrandTotal WHERE sPaymentDate <> '' AND (nPaymentStatus = 10 OR "
+            "nPaymentStatus = 1) AND [nOrderSeq] = %ld",
+            orderSeq);
+        database.Execute(sql);
+        SetErrorStep(2);
+        sql.Format("UPDATE TOrder SET dTotalPaid = 0.0 WHERE (sPaymentDate = '' OR IsNull(sPaymentDate)) AND "
+                   "[nOrderSeq] = %ld",
+                   orderSeq);
+        database.Execute(sql);
+        SetErrorStep(3);
+        sql.Format("UPDATE TOrder SET dOriginalGrandTotal = dGrandTotal WHERE [nOrderSeq] = %ld", orderSeq);
+        database.Execute(sql);
+        SetErrorStep(4);
+        UpdateOrderItemCount(database, orderSeq);
+    });
+}
+
+double QueryDoubleValue(CDBAccess& database, const CString& sql) {
+    double value = 0;
+    RunReported(kTitle, [&] {
+        SetErrorStep(1);
+        CRecordset rs(&database.GetDatabase());
+        rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly);
+        if (!rs.IsEOF()) {
+            CString text;
+            rs.GetFieldValue(short(0), text);
+            value = AfxAtof(text);
+        }
+        rs.Close();
+    });
+    return value;
+}
+
+double RecalculateOrderWeight(CDBAccess& database, long orderSeq, bool force) {
+    double total = 0;
+    RunReported(kTitle, [&] {
+        SetErrorStep(1);
+        CString sql;
+        sql.Format("Select dWeight from TOrder where nOrderSeq = %ld", orderSeq);
+        double weight = QueryDoubleValue(database, sql);
+        if (weight != 0 && !force) {
+            total = weight;
+            return;
+        }
+        SetErrorStep(2);
+        CSubstData lines(&database.GetDatabase());
+        lines.m_strFilter = OrderLinesFilter(orderSeq);
+        lines.m_strSort = "TOrderLine.nOrderLineSeq";
+        lines.Open();
+        while (!lines.IsEOF()) {
+            SetErrorStep(3);
+            double lineWeight = lines.m_dLineWeight;
+            if (lineWeight == 0 || force) {
+                double unit =
+                    QueryDoubleValue(database, ProductLookup("dWeight", lines.m_sSKU, lines.m_sItemTitle));
+                lineWeight = unit * lines.m_nQty;
+                if (lineWeight != 0 || force) {
+                    sql.Format("Update TOrderLine SET dWeight = %.2f WHERE nOrderLineSeq = %ld", lineWeight,
+                               lines.m_nOrderLineSeq);
+                    database.Execute(sql);
+                }
+            }
+            total += lineWeight;
+            lines.MoveNext();
+        }
+        lines.Close();
+        SetErrorStep(4);
+        if (force || total != 0) {
+            sql.Format("Update TOrder SET dWeight = %.2f WHERE nOrderSeq = %ld", total, orderSeq);
+            database.Execute(sql);
+        }
+    });
+    return total;
+}
+
+CString LinkOrderLinesToProducts(CDBAccess& database, long orderSeq, bool force) {
+    CString list;
+    RunReported(kTitle, [&] {
+        SetErrorStep(1);
+        CSubstData lines(&database.GetDatabase());
+        lines.m_strFilter = OrderLinesFilter(orderSeq);
+        lines.m_strSort = "TOrderLine.nOrderLineSeq";
+        lines.Open();
+        while (!lines.IsEOF()) {
+            SetErrorStep(2);
+            long id = lines.m_nProductSeq;
+            if (id < 1 || force) {
+                id = database.QueryLong(ProductLookup("nID", lines.m_sSKU, lines.m_sItemTitle));
+                if (id != 0 || force) {
+                    CString sql;
+                    sql.Format("Update TOrderLine SET nProductSeq = %ld WHERE nOrderLineSeq = %ld", id,
+                               lines.m_nOrderLineSeq);
+                    database.Execute(sql);
+                }
+            }
+            CString entry;
+            entry.Format(",%ld", id);
+            list += entry;
+            lines.MoveNext();
+        }
+        lines.Close();
+    });
+    return list;
+}
+
+void DistributeOrderPnP(CDBAccess& database, long orderSeq, double orderPnP, double orderPnPTax) {
+    RunReported(kTitle, [&] {
+        SetErrorStep(1);
+        CString sql;
+        sql.Format("select sum([TOrderLine].[dPnP]) from [TOrderLine] where nOrderSeq = %ld", orderSeq);
+        double sumPnP = QueryNumberText(database, sql);
+        sql.Format("select sum([TOrderLine].[dPnPTax]) from [TOrderLine] where nOrderSeq = %ld", orderSeq);
+        double sumTax = QueryNumberText(database, sql);
+        sql.Format("select count(*) from [TOrderLine] where nOrderSeq = %ld", orderSeq);
+        long count = database.QueryLong(sql);
+        if (orderPnP == sumPnP)
+            return;
+
+        SetErrorStep(2);
+        COrderLineDetail lines(&database.GetDatabase());
+        lines.m_strFilter = OrderLinesFilter(orderSeq);
+        lines.m_strSort = "TOrderLine.nOrderLineSeq";
+        lines.Open();
+        double totalPnP = 0, totalTax = 0;
+        double pnp = 0, tax = 0;
+        long lastLine = 0;
+        bool hasLines = false;
+        while (!lines.IsEOF()) {
+            SetErrorStep(3);
+            if (sumPnP == 0) {
+                pnp = RoundTo2Decimals(orderPnP / count);
+                tax = RoundTo2Decimals(orderPnPTax / count);
+            } else {
+                // The share is rounded before it is multiplied.
+                pnp = RoundTo2Decimals(lines.m_dPnP / sumPnP) * orderPnP;
+                tax = sumTax == 0 ? 0 : RoundTo2Decimals(lines.m_dPnPTax / sumTax) * orderPnPTax;
+            }
+            totalPnP += pnp;
+            totalTax += tax;
+            if (pnp != lines.m_dPnP || tax != lines.m_dPnPTax)
+                SetLinePnP(database, lines.m_nOrderLineSeq, pnp, tax);
+            lastLine = lines.m_nOrderLineSeq;
+            hasLines = true;
+            lines.MoveNext();
+        }
+        lines.Close();
+
+        SetErrorStep(4);
+        if (hasLines && (totalPnP != orderPnP || totalTax != orderPnPTax)) {
+            pnp = orderPnP - totalPnP + pnp;
+            tax = orderPnPTax - totalTax + tax;
+            SetLinePnP(database, lastLine, pnp, tax);
+        }
+    });
+}
+
+double RoundTo2Decimals(double value) {
+    CString text;
+    text.Format("%.02f", value);
+    return AfxAtof(text);
+}

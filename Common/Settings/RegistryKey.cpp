@@ -1,0 +1,269 @@
+#include "Common/Settings/RegistryKey.h"
+
+#include "Platform/Afx/CRuntime.h"
+
+#include <vector>
+
+CurrentSiteSettings g_CurrentSite;
+
+namespace {
+
+struct StorefrontVersion {
+    int number = 12;
+    CString text = "2013";
+    bool set = false;
+};
+StorefrontVersion g_storefront;
+
+constexpr DWORD kMissingNumber = static_cast<DWORD>(-99);
+
+const char* ProductPart(int id) {
+    switch (id) {
+    case 7:
+        return "\\Order Processing";
+    case 9:
+        return "\\Reports";
+    case 10:
+        return "\\Installation";
+    case 11:
+        return "\\MaillingLists";
+    case 12:
+        return "\\WendleOrders";
+    case 14:
+        return "\\Custom";
+    case 15:
+        return "\\Newsletter";
+    case 17:
+        return "\\Utilities";
+    case 18:
+        return "\\Suppliers";
+    case 19:
+        return "\\Replication";
+    case 20:
+        return "\\CustomerAccounts";
+    case 27:
+        return "\\Hilight";
+    case 29:
+        return "\\CostPrice";
+    case 36:
+        return "\\FNKD";
+    case 37:
+        return "\\PlayTrade";
+    case 38:
+        return "\\AmazonMP";
+    case 39:
+        return "\\AmazonSC";
+    case 40:
+        return "\\EBid";
+    default:
+        return "";
+    }
+}
+
+// Closes the key when the operation ends, however it ends.
+class OpenKey {
+public:
+    ~OpenKey() {
+        if (m_hKey)
+            RegCloseKey(m_hKey);
+    }
+    HKEY* operator&() { return &m_hKey; }
+    operator HKEY() const { return m_hKey; }
+
+private:
+    HKEY m_hKey = nullptr;
+};
+
+bool IsVersionAtLeast(int minimum) {
+    int v = g_storefront.number;
+    return v >= minimum && v != 30 && v != 75;
+}
+
+} // namespace
+
+CRegistryKey::CRegistryKey(const CString& /*machine*/, const CString& /*user*/, HKEY root) : m_hRoot(root) {}
+
+CString CRegistryKey::BuildKeyPath(int id, const CString& subkey, int version) const {
+    CString versionText;
+    if (version == -1)
+        versionText = g_storefront.text;
+    else
+        versionText.Format("%d", version);
+
+    CString root = "Software\\Quarrow";
+    if (g_storefront.number < 20)
+        root = "Software\\Quarrow\\V" + versionText;
+
+    CString product;
+    switch (id) {
+    case RegKeyStorefront:
+        root.Empty();
+        product = IsStorefrontVersion12OrLater() ? CString("Software\\Tovrane\\2013")
+                                                 : "Software\\Corvex\\Catalog" + versionText;
+        break;
+    case RegKeyAbsolute:
+        root.Empty();
+        break;
+    case RegKeyOrderProcessing:
+        root = "Software\\FennickOrders";
+        product = "\\FNKD";
+        break;
+    default:
+        product = ProductPart(id);
+        break;
+    }
+    // Remote users are not reached from this system, so the user part is always empty.
+    return root + product + subkey;
+}
+
+CString CRegistryKey::ReadString(int id, const CString& subkey, const CString& name, const CString& def,
+                                 int version) {
+    OpenKey key;
+    if (RegOpenKeyExA(m_hRoot, BuildKeyPath(id, subkey, version), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return def;
+    DWORD type = 0;
+    DWORD size = 0;
+    if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+        return def;
+    std::vector<BYTE> buffer(size + 1, 0);
+    if (RegQueryValueExA(key, name, nullptr, &type, buffer.data(), &size) != ERROR_SUCCESS)
+        return def;
+    CString text(reinterpret_cast<const char*>(buffer.data()));
+    return text.IsEmpty() ? def : text;
+}
+
+DWORD CRegistryKey::ReadDword(int id, const CString& subkey, const CString& name, DWORD def) {
+    OpenKey key;
+    // Reading a number creates its key, as callers have always seen it do.
+    if (RegCreateKeyExA(m_hRoot, BuildKeyPath(id, subkey), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return def;
+    DWORD type = 0;
+    DWORD value = 0;
+    DWORD size = sizeof(value);
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS)
+        return def;
+    if (value == kMissingNumber)
+        return def;
+    return value;
+}
+
+long CRegistryKey::ReadLong(int id, const CString& subkey, const CString& name, long def) {
+    return static_cast<LONG>(ReadDword(id, subkey, name, static_cast<DWORD>(def)));
+}
+
+bool CRegistryKey::ReadBool(int id, const CString& subkey, const CString& name, bool def) {
+    return ReadDword(id, subkey, name, def ? 1 : 0) == 1;
+}
+
+double CRegistryKey::ReadDouble(int id, const CString& subkey, const CString& name, double def) {
+    CString text;
+    text.Format("%f", def);
+    return AfxAtof(ReadString(id, subkey, name, text, -1));
+}
+
+void CRegistryKey::WriteString(int id, const CString& subkey, const CString& name, const CString& text) {
+    OpenKey key;
+    if (RegCreateKeyExA(m_hRoot, BuildKeyPath(id, subkey), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return;
+    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(static_cast<const char*>(text)),
+                   static_cast<DWORD>(text.GetLength() + 1));
+}
+
+void CRegistryKey::WriteDword(int id, const CString& subkey, const CString& name, DWORD value) {
+    OpenKey key;
+    if (RegCreateKeyExA(m_hRoot, BuildKeyPath(id, subkey), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return;
+    RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+}
+
+void CRegistryKey::WriteLong(int id, const CString& subkey, const CString& name, long value) {
+    WriteDword(id, subkey, name, static_cast<DWORD>(value));
+}
+
+void CRegistryKey::WriteBool(int id, const CString& subkey, const CString& name, bool value) {
+    WriteDword(id, subkey, name, value ? 1 : 0);
+}
+
+void CRegistryKey::WriteDouble(int id, const CString& subkey, const CString& name, double value) {
+    CString text;
+    text.Format("%f", value);
+    WriteString(id, subkey, name, text);
+}
+
+void CRegistryKey::EnumKeys(int id, CStringArray& keys, const CString& subkey, int version) {
+    OpenKey key;
+    if (RegOpenKeyExA(m_hRoot, BuildKeyPath(id, subkey, version), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return;
+    keys.RemoveAll();
+    for (DWORD index = 0;; ++index) {
+        char name[260];
+        DWORD length = sizeof(name);
+        // Any failure ends the walk: a key deleted meanwhile would fail at every index.
+        if (RegEnumKeyExA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        keys.Add(CString(name, static_cast<int>(length)));
+    }
+}
+
+void CRegistryKey::EnumValues(int id, CStringArray& values, const CString& subkey, int version,
+                              bool allTypes) {
+    OpenKey key;
+    if (RegOpenKeyExA(m_hRoot, BuildKeyPath(id, subkey, version), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return;
+    values.RemoveAll();
+    for (DWORD index = 0;; ++index) {
+        char name[16384];
+        DWORD length = sizeof(name);
+        DWORD type = 0;
+        if (RegEnumValueA(key, index, name, &length, nullptr, &type, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        if (allTypes || type == REG_SZ)
+            values.Add(CString(name, static_cast<int>(length)));
+    }
+}
+
+CString GetRegistryProductSubkey(int id) {
+    return ProductPart(id);
+}
+
+void SetStorefrontVersion(int number, bool force, bool reset) {
+    if (reset) {
+        g_storefront.set = false;
+        return;
+    }
+    if (g_storefront.set && !force)
+        return;
+    g_storefront.set = true;
+    g_storefront.number = number;
+    g_storefront.text.Format("%d", number);
+}
+
+int GetStorefrontVersion() {
+    return g_storefront.number;
+}
+CString GetStorefrontVersionText() {
+    return g_storefront.text;
+}
+bool IsStorefrontVersion9OrLater() {
+    return IsVersionAtLeast(9);
+}
+bool IsStorefrontVersion10OrLater() {
+    return IsVersionAtLeast(10);
+}
+bool IsStorefrontVersion11OrLater() {
+    return IsVersionAtLeast(11);
+}
+bool IsStorefrontVersion12OrLater() {
+    return IsVersionAtLeast(12);
+}
+bool IsLegacyStorefrontDatabase() {
+    int v = g_storefront.number;
+    return v == 75 || v < 20;
+}
+
+CString GetCurrentSiteName() {
+    return g_CurrentSite.bUseLocalSites ? g_CurrentSite.strLastSite : g_CurrentSite.strLastRemoteSite;
+}

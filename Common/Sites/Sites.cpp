@@ -1,0 +1,242 @@
+#include "Common/Sites/Sites.h"
+
+#include "Common/Database/DBAccess.h"
+#include "Common/Helpers/FileHelpers.h"
+#include "Common/Helpers/TextHelpers.h"
+#include "Common/Settings/LogFile.h"
+#include "Common/Settings/RegistryKey.h"
+#include "Platform/Db/OdbcInstaller.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+const char kSiteNameTooLongMessage[] = "The name of the new site can be a maximum of 20 characters";
+const char kSiteNameNotAFolderMessage[] =
+    "A site name cannot be empty or contain \"/\", \"\\\", \"..\" or control characters";
+
+namespace {
+
+constexpr char kOrderDatabaseName[] = "VQ_Orders.mdb";
+
+bool Exists(const CString& path) {
+    struct stat status {};
+    return stat(path, &status) == 0;
+}
+
+bool IsFolder(const CString& path) {
+    struct stat status {};
+    return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+void Tell(const char* text) {
+    g_Log.Report(text, CString(), MB_OK);
+}
+
+// Both checks of a name typed for a site, each with its own message.
+bool CheckSiteName(const CString& name) {
+    if (!IsSiteNameLengthAllowed(name)) {
+        Tell(kSiteNameTooLongMessage);
+        return false;
+    }
+    if (!IsSafeSiteName(name)) {
+        Tell(kSiteNameNotAFolderMessage);
+        return false;
+    }
+    return true;
+}
+
+// A site's data source is named after the site without blanks, and the names of data sources do
+// not tell case apart: two such sites would write their orders into one database.
+bool SharesDataSourceWithAnotherSite(const CString& name, const CString& self) {
+    CStringArray sites;
+    ListSites(sites);
+    for (int i = 0; i < sites.GetSize(); ++i) {
+        if (sites[i] != self && sites[i] != name &&
+            RemoveSpaces(sites[i]).CompareNoCase(RemoveSpaces(name)) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Never over what is already there: of two people making or naming the same site at once, one wins
+// and the other is told.
+bool MoveIntoPlace(const CString& from, const CString& to) {
+    return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0;
+}
+
+enum class CopyOutcome { Copied, TargetExists, Failed };
+
+// A copy cut short must not stand as the site's database: the next attempt would take it for one.
+CopyOutcome CopyWhole(const CString& source, const CString& folder, const CString& target) {
+    std::string temporary = (folder + "/." + kOrderDatabaseName + ".XXXXXX").str();
+    int handle = mkstemp(temporary.data());
+    if (handle < 0)
+        return CopyOutcome::Failed;
+    close(handle);
+    std::error_code error;
+    bool copied = std::filesystem::copy_file(source.str(), temporary,
+                                             std::filesystem::copy_options::overwrite_existing, error);
+    if (copied && !error && MoveIntoPlace(CString(temporary), target))
+        return CopyOutcome::Copied;
+    const bool targetExists = errno == EEXIST;
+    std::filesystem::remove(temporary, error);
+    return copied && targetExists ? CopyOutcome::TargetExists : CopyOutcome::Failed;
+}
+
+// The old data source would open (and so make) an empty database where the site used to be; the
+// new one may still point at a site of that name from before.
+void FollowDataSource(const CString& oldName, const CString& newName) {
+    const int version = GetStorefrontVersion();
+    CString oldSource = CDBAccess::BuildSiteDSNFullName(oldName, CString(), version, false, "ZV");
+    CString newSource = CDBAccess::BuildSiteDSNFullName(newName, CString(), version, false, "ZV");
+    if (oldSource != newSource &&
+        ToSystemPath(GetDataSourceAttribute(oldSource, "Database")) == GetSiteOrderDatabasePath(oldName))
+        RemoveUserDataSource(oldSource);
+    CString path = GetSiteOrderDatabasePath(newName);
+    if (!Exists(path))
+        return;
+    CString description;
+    description.Format("Database Connection for %s (%s)", newName, CString());
+    CreateAccessDSN(newSource, path, description);
+}
+
+} // namespace
+
+bool IsSiteNameLengthAllowed(const CString& name) {
+    return name.GetLength() <= kMaxSiteNameLength;
+}
+
+bool IsSafeSiteName(const CString& name) {
+    if (name.IsEmpty() || !IsSiteNameLengthAllowed(name) || name == "." || name.Find("..") >= 0)
+        return false;
+    for (int i = 0; i < name.GetLength(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+CString GetSitesFolder() {
+    return GetProgramPath("websites");
+}
+
+CString GetMasterOrderDatabasePath() {
+    return GetProgramPath("Master\\VQ_Orders.mdb");
+}
+
+CString GetSiteFolder(const CString& site) {
+    return GetSitesFolder() + "/" + site;
+}
+
+CString GetSiteOrderDatabasePath(const CString& site) {
+    return GetSiteFolder(site) + "/" + kOrderDatabaseName;
+}
+
+bool ListSites(CStringArray& sites) {
+    return FindFiles(GetSitesFolder(), sites, true, false);
+}
+
+SiteChange CreateSite(const CString& name) {
+    if (!CheckSiteName(name))
+        return SiteChange::BadName;
+    if (SharesDataSourceWithAnotherSite(name, name)) {
+        Tell("This website already exists (#2)");
+        return SiteChange::DatabaseExists;
+    }
+    CString folder = GetSiteFolder(name);
+    mkdir(folder, 0777);
+    if (!IsFolder(folder)) {
+        Tell("There was a problem creating a site with that name (#1)");
+        return SiteChange::FolderNotCreated;
+    }
+    CString target = folder + "/" + kOrderDatabaseName;
+    if (Exists(target)) {
+        Tell("This website already exists (#2)");
+        return SiteChange::DatabaseExists;
+    }
+    switch (CopyWhole(GetMasterOrderDatabasePath(), folder, target)) {
+    case CopyOutcome::Copied:
+        return SiteChange::Done;
+    case CopyOutcome::TargetExists:
+        Tell("This website already exists (#2)");
+        return SiteChange::DatabaseExists;
+    case CopyOutcome::Failed:
+        break;
+    }
+    Tell("There was a problem creating a site with that name (#3)");
+    return SiteChange::CopyFailed;
+}
+
+SiteChange RenameSite(const CString& oldName, const CString& newName) {
+    if (newName == oldName)
+        return SiteChange::Unchanged;
+    if (!CheckSiteName(newName))
+        return SiteChange::BadName;
+    if (!IsSafeSiteName(oldName)) {
+        Tell(kSiteNameNotAFolderMessage);
+        return SiteChange::BadName;
+    }
+    CString oldFolder = GetSiteFolder(oldName);
+    CString newFolder = GetSiteFolder(newName);
+    if (Exists(newFolder) || SharesDataSourceWithAnotherSite(newName, oldName)) {
+        Tell("A site with that name already exists");
+        return SiteChange::NameTaken;
+    }
+    // A database that another program has open moves with its folder: the program keeps its file,
+    // and its journal files beside it move along.
+    if (!MoveIntoPlace(oldFolder, newFolder) || !IsFolder(newFolder)) {
+        Tell("There was a problem renaming a site with that name (#1)");
+        return SiteChange::RenameFailed;
+    }
+    FollowDataSource(oldName, newName);
+    return SiteChange::Done;
+}
+
+SiteControlStates GetSiteControlStates(int where, const CString& location) {
+    SiteControlStates states;
+    const bool local = where == kLocalSites;
+    states.localList = states.create = states.rename = local;
+    states.browse = states.location = !local;
+    states.remoteList = !local && !location.IsEmpty();
+    return states;
+}
+
+CString FindInstallationDataFolder(const CString& browseResult) {
+    if (browseResult.IsEmpty())
+        return CString();
+    CString base = ToSystemPath(browseResult);
+    base.TrimRight('/');
+    // Each is the one before without its first folder.
+    for (const char* suffix : {"/FNKD/Main/", "/Main/", "/"}) {
+        CString location = base + suffix;
+        if (IsFolder(location + "websites"))
+            return location;
+    }
+    return CString();
+}
+
+bool ListRemoteSites(const CString& location, const CString& remoteSite, CStringArray& sites, int& selected) {
+    sites.RemoveAll();
+    selected = -1;
+    if (location.IsEmpty())
+        return true;
+    CString folder = ToSystemPath(location);
+    folder += BackslashIfMissing(folder);
+    if (!FindFiles(folder + "websites", sites, true, false)) {
+        Tell("The Location is not valid");
+        return false;
+    }
+    for (int i = 0; i < sites.GetSize() && selected < 0; ++i) {
+        if (sites[i] == remoteSite)
+            selected = i;
+    }
+    if (selected < 0 && sites.GetSize() > 0)
+        selected = 0;
+    return true;
+}

@@ -1,0 +1,52 @@
+#include "Common/Sites/StorefrontFolders.h"
+
+#include "Common/Helpers/FileHelpers.h"
+#include "Common/Settings/RegistryKey.h"
+
+namespace {
+
+CString ReadStorefrontSitesRoot(int version) {
+    CString folder = CRegistryKey(CString(), CString(), HKEY_LOCAL_MACHINE)
+                         .ReadString(RegKeyStorefront, "\\Sites", "SitesFolder", CString(), version);
+    return folder;
+}
+
+CString ReadStorefrontInstallRoot(int version) {
+    CString root =
+        CRegistryKey().ReadString(RegKeyStorefront, "\\Original\\InstallRoot", CString(), CString(), version);
+    if (root.IsEmpty())
+        root = CRegistryKey(CString(), CString(), HKEY_LOCAL_MACHINE)
+                   .ReadString(RegKeyStorefront, "\\Original\\InstallRoot", CString(), CString(), version);
+    return root;
+}
+
+CString ReadStorefrontSite(int version) {
+    return CRegistryKey().ReadString(RegKeyStorefront, CString(), "Site", CString(), version);
+}
+
+} // namespace
+
+CString GetStorefrontSiteFolder(CString& site, CString sitesFolder, CString subFolder, int version) {
+    if (site.IsEmpty())
+        site = ReadStorefrontSite(version);
+    if (sitesFolder.IsEmpty()) {
+        sitesFolder = ReadStorefrontSitesRoot(version);
+        if (!sitesFolder.IsEmpty())
+            subFolder.Empty();
+        else
+            sitesFolder = ReadStorefrontInstallRoot(version);
+    }
+    return ToSystemPath(sitesFolder + subFolder + "\\" + site);
+}
+
+CString GetStorefrontSitesFolder(CString& site, int version) {
+    site = ReadStorefrontSite(version);
+    CString folder = ReadStorefrontSitesRoot(version);
+    if (folder.IsEmpty())
+        folder = ReadStorefrontInstallRoot(version);
+    folder = ToSystemPath(folder);
+    CString candidate = folder + BackslashIfMissing(folder) + "Sites";
+    if (WaitForFile(candidate, 1, 1000))
+        folder = candidate;
+    return folder;
+}

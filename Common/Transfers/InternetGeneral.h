@@ -1,0 +1,59 @@
+#pragma once
+// File transfers of both programs: FTP send, fetch (one file, on a worker thread with a time-out),
+// removal, and URL downloads. Every step is written to the run log; results are codes, 0 done.
+#include "Common/Files/NamedMutex.h"
+#include "Platform/Afx/Collections.h"
+#include "Platform/Afx/String.h"
+#include "Platform/Afx/WinTypes.h"
+
+class CProgressSink;
+
+constexpr int FTP_TYPE_ASCII = 1;
+constexpr int FTP_TYPE_BINARY = 2;
+
+// 0 sent; -1 no internet handle; -3 the log-on failed; -2 the put failed.
+int FtpSendFile(const CString& server, const CString& user, const CString& password, const CString& localFile,
+                const CString& remoteFile, bool passive, long port = 21);
+
+// Fetches the first file that matches the pattern ("/orders/*.csv") into the download folder.
+// 0 fetched (localPath and remotePath set); -1 timed out (localPath empty); -3 no internet handle
+// or no connection; -4 the listing failed; -7 nothing matched or the fetch failed. One retrieval
+// at a time across processes; the caller's thread only waits. The worker's log lines are added
+// to the run log by the caller's thread once the worker is done; a worker that outlives the
+// time-out keeps its lines and results to itself (its lines reach only the program log).
+int FtpRetrieveFileWithTimeout(const CString& server, const CString& user, const CString& password,
+                               CString& localPath, const CString& pattern, bool passive, int timeoutSeconds,
+                               int delaySeconds, CString& remotePath, long port = 21);
+
+// Deletes every remote file in the folder that matches the pattern. 0 done; -6 some files
+// could not be removed; -3 no internet handle; -7 the log-on failed; -4 or -5 the listing failed.
+int FtpRemoveFiles(const CString& server, const CString& user, const CString& password, const CString& folder,
+                   const CString& pattern, bool passive, long port = 21);
+// Deletes exactly the remote files named (the remote paths retrievals gave), never others that
+// a pattern would match. Results as FtpRemoveFiles.
+int FtpRemoveRetrievedFiles(const CString& server, const CString& user, const CString& password,
+                            const CStringArray& remotePaths, bool passive, long port = 21);
+
+// 0 takes the calling thread's last error.
+CString GetInternetErrorText(DWORD code = 0);
+
+// To a file (target is its path) or, in text mode, into target (the first 32,767 bytes only).
+// 0 done; -1 no internet handle; -2 the URL cannot be opened; -3 the file cannot be created;
+// -4 a write failed; -5 nothing arrived or the transfer broke off. A file is replaced only by a
+// complete download. progress (may be null) follows the download against expectedSize bytes.
+int DownloadUrlToFile(CString& target, const CString& url, bool toFile, CProgressSink* progress,
+                      long expectedSize);
+
+// FTP_TYPE_ASCII or FTP_TYPE_BINARY for every later put and get; returns the type it replaces.
+int SetFtpTransferType(int type);
+
+// The folder fetched files go to (created when missing).
+CString GetFtpDownloadFolder();
+
+// "MWEBMUTEX" + "0": one transfer at a time across the programs.
+CNamedMutex& GetTransferMutex();
+
+// Settings under RegKeyUtilities: an extra CA file trusted for HTTPS, and time-outs in seconds.
+constexpr const char* kSettingCaFile = "CAFile";
+constexpr const char* kSettingConnectTimeout = "Internet Connect Timeout";
+constexpr const char* kSettingStallTimeout = "Internet Stall Timeout";

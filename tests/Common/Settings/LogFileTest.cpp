@@ -1,0 +1,223 @@
+#include "Common/Settings/LogFile.h"
+
+#include "Common/Settings/MemoryListBox.h"
+#include "Common/Settings/RegistryKey.h"
+#include "Platform/Win/System.h"
+#include "support/FakeClock.h"
+#include "support/FakeDesktop.h"
+#include "support/Sandbox.h"
+#include "support/ScriptedMessageBoxes.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+class LogFileTest : public vqtest::SandboxTest {
+protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        SetStorefrontVersion(30, true);
+    }
+
+    std::string LogText() const { return vqtest::ReadWholeFile(ProgramFolder() + "/QuarlLog.txt"); }
+    bool LogExists() const { return std::filesystem::exists(ProgramFolder() + "/QuarlLog.txt"); }
+    static std::string Header() { return std::string(GetCommandLineA()) + ", Version: 2.0.0.26\r\n"; }
+    static void SwitchFileLogging(bool on) {
+        CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\Log", "Log to file", on ? 1 : 0);
+    }
+
+    vqtest::FakeClock clock{2026, 3, 7, 9, 5, 4};
+    CMemoryListBox list;
+};
+
+TEST_F(LogFileTest, FileLinesAreWrittenOnlyWhenSwitchedOnOrForced) {
+    CLogFile log(false, RegKeyOrderProcessing);
+    log.WriteFileLine("not written", false);
+    EXPECT_FALSE(LogExists());
+
+    log.WriteFileLine("forced", true);
+    clock.Set(2026, 12, 31, 23, 59, 58);
+    log.WriteFileLine("two\nlines", true);
+    log.WriteFileLine("ends with its own\r\n", true);
+    EXPECT_EQ(LogText(), Header() + "2026/03/07-09:05.04 forced\r\n"
+                                    "2026/12/31-23:59.58 two\r\nlines\r\n"
+                                    "2026/12/31-23:59.58 ends with its own\r\n");
+}
+
+TEST_F(LogFileTest, TheSettingIsReadOnceAndEveryProcessAddsItsHeader) {
+    vqtest::WriteWholeFile(ProgramFolder() + "/QuarlLog.txt", "earlier run\r\n");
+    SwitchFileLogging(true);
+    CLogFile log(false, RegKeyOrderProcessing);
+    log.WriteFileLine("on", false);
+    SwitchFileLogging(false);
+    log.WriteFileLine("still on", false);
+    EXPECT_EQ(LogText(), "earlier run\r\n" + Header() + "2026/03/07-09:05.04 on\r\n" +
+                             "2026/03/07-09:05.04 still on\r\n");
+}
+
+TEST_F(LogFileTest, ListLinesCarryTimeAndIndent) {
+    CLogFile log(false, RegKeyOrderProcessing);
+    log.ListBox = &list;
+    log.AddLine("Starting run");
+    log.Indent(1);
+    log.AddLine("first\n\nsecond\n");
+    log.Indent(1);
+    log.AddLine("deeper");
+    EXPECT_EQ(log.Indent(-5), -5);
+    EXPECT_EQ(log.GetIndent(), 0);
+    log.AddLine("back");
+    const std::vector<CString> expected = {
+        "   09:05:04 Starting run",     "   09:05:04      first", "   09:05:04      second",
+        "   09:05:04           deeper", "   09:05:04 back",
+    };
+    EXPECT_EQ(list.Lines(), expected);
+    EXPECT_EQ(list.GetCurSel(), 4);
+    EXPECT_EQ(list.GetHorizontalExtent(), CString("   09:05:04           deeper").GetLength() * 3 / 2);
+    EXPECT_FALSE(LogExists());
+}
+
+TEST_F(LogFileTest, RawLineDropsTheTimeAndResetsTheIndentForGood) {
+    CLogFile log(false, RegKeyOrderProcessing);
+    log.ListBox = &list;
+    log.Indent(2);
+    log.AddLine("raw", true);
+    log.AddLine("after");
+    const std::vector<CString> expected = {"raw", "   09:05:04 after"};
+    EXPECT_EQ(list.Lines(), expected);
+}
+
+TEST_F(LogFileTest, OnlyTheLastLineIsCutTo999Characters) {
+    CLogFile log(false, RegKeyOrderProcessing);
+    log.ListBox = &list;
+    CString longLine('x', 1200);
+    log.AddLine(longLine + "\n" + longLine, true);
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.Lines()[0].GetLength(), 1200);
+    EXPECT_EQ(list.Lines()[1].GetLength(), 999);
+}
+
+TEST_F(LogFileTest, ListLinesReachTheFileWhenLoggingIsOn) {
+    SwitchFileLogging(true);
+    CLogFile log(false, RegKeyOrderProcessing);
+    log.ListBox = &list;
+    log.Indent(1);
+    log.AddLine("Imported 3 orders");
+    EXPECT_EQ(LogText(), Header() + "2026/03/07-09:05.04    09:05:04      Imported 3 orders\r\n");
+}
+
+TEST_F(LogFileTest, WithoutAListBoxAddLineDoesNothing) {
+    SwitchFileLogging(true);
+    CLogFile log(false, RegKeyOrderProcessing);
+    log.ToMemory = true;
+    log.AddLine("lost");
+    EXPECT_EQ(log.MemoryLines.GetSize(), 0);
+    EXPECT_FALSE(LogExists());
+}
+
+TEST_F(LogFileTest, TheListKeepsFiveHundredLinesAndTheMarkFollowsTheRun) {
+    CLogFile log(false, RegKeyOrderProcessing);
+    log.ListBox = &list;
+    for (int i = 0; i < 10; ++i)
+        log.AddLine(CString(std::to_string(i).c_str()), true);
+    log.SetMark(true);
+    for (int i = 0; i < 3; ++i) {
+        CString text;
+        text.Format("run %d", i);
+        log.AddLine(text, true);
+    }
+    CStringArray& lines = log.CollectMarkedLines();
+    ASSERT_EQ(lines.GetSize(), 3);
+    EXPECT_STREQ(lines[0], "run 0");
+
+    for (int i = 3; i < 600; ++i) {
+        CString text;
+        text.Format("run %d", i);
+        log.AddLine(text, true);
+    }
+    EXPECT_EQ(list.GetCount(), 500);
+    EXPECT_EQ(list.GetCurSel(), 499);
+    EXPECT_STREQ(list.Lines().front(), "run 100");
+    CStringArray& all = log.TakeMarkedLines();
+    ASSERT_EQ(all.GetSize(), 500);
+    EXPECT_STREQ(all[0], "run 100");
+    EXPECT_STREQ(all[499], "run 599");
+}
+
+TEST_F(LogFileTest, MarkFindsItsLineAgainAfterLinesDroppedAtTheTop) {
+    CLogFile log(false, RegKeyOrderProcessing);
+    log.ListBox = &list;
+    for (int i = 0; i < 450; ++i) {
+        CString text;
+        text.Format("before %d", i);
+        log.AddLine(text, true);
+    }
+    log.SetMark(true);
+    for (int i = 0; i < 100; ++i) {
+        CString text;
+        text.Format("run %d", i);
+        log.AddLine(text, true);
+    }
+    CStringArray& lines = log.TakeMarkedLines();
+    ASSERT_EQ(lines.GetSize(), 100);
+    EXPECT_STREQ(lines[0], "run 0");
+    EXPECT_EQ(log.ResetMark(), 500);
+}
+
+TEST_F(LogFileTest, MemoryModeCollectsLinesWithoutTimeAndLeavesTheListAlone) {
+    CLogFile log(false, RegKeyOrderProcessing);
+    log.ListBox = &list;
+    log.AddLine("in the list");
+    log.ToMemory = true;
+    log.SetMark(true);
+    log.Indent(1);
+    log.AddLine("Connecting\nDownloaded 2 files");
+    CStringArray& lines = log.TakeMarkedLines();
+    ASSERT_EQ(lines.GetSize(), 2);
+    EXPECT_STREQ(lines[0], "     Connecting");
+    EXPECT_STREQ(lines[1], "     Downloaded 2 files");
+    EXPECT_EQ(list.GetCount(), 1);
+}
+
+TEST_F(LogFileTest, ReportsBecomeBoxesOrListLines) {
+    SwitchFileLogging(true);
+    vqtest::ScriptedMessageBoxes boxes;
+    CLogFile log(false, RegKeyOrderProcessing);
+    log.ListBox = &list;
+
+    log.Report("Shown", "Caption", MB_OK);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Shown");
+    EXPECT_EQ(boxes.Shown()[0].caption, "Caption");
+    EXPECT_EQ(list.GetCount(), 0);
+
+    EXPECT_FALSE(log.SetSilent(true));
+    log.Report("Listed", "Caption", MB_OK);
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_STREQ(list.Lines()[0], "   09:05:04 Listed");
+    EXPECT_EQ(LogText(),
+              Header() + "2026/03/07-09:05.04 Shown\r\n" + "2026/03/07-09:05.04    09:05:04 Listed\r\n");
+}
+
+TEST_F(LogFileTest, AReportWithoutCaptionTakesTheActiveWindowsTitle) {
+    vqtest::ScriptedMessageBoxes boxes;
+    vqtest::FakeDesktop desktop;
+    CLogFile log(false, RegKeyOrderProcessing);
+    log.Report("No window", "", MB_OK);
+    desktop.active = desktop.Add(std::string(200, 'T'));
+    log.Report("Titled", "", MB_OK);
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0].caption, "");
+    EXPECT_EQ(boxes.Shown()[1].caption, std::string(127, 'T'));
+}
+
+TEST_F(LogFileTest, SilentReportWithoutAListBoxStillReachesTheFile) {
+    vqtest::ScriptedMessageBoxes boxes;
+    CLogFile log(true, RegKeyOrderProcessing);
+    log.Report("Nobody is watching", "Import", MB_OK);
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(LogText(), Header() + "2026/03/07-09:05.04 Nobody is watching\r\n");
+}
+
+} // namespace

@@ -1,0 +1,427 @@
+#include "Common/Sites/Sites.h"
+
+#include "Common/Database/DBAccess.h"
+#include "Common/Settings/LogFile.h"
+#include "Common/Database/OrderDatabaseSchema.h"
+#include "Common/Database/OrderDatabaseUpgrade.h"
+#include "Common/Settings/RegistryKey.h"
+#include "Platform/Db/OdbcInstaller.h"
+#include "support/ChildProcess.h"
+#include "support/Sandbox.h"
+#include "support/ScriptedMessageBoxes.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Texts(const CStringArray& list) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < list.GetSize(); ++i)
+        texts.push_back(list[i].str());
+    return texts;
+}
+
+// Makes the site current the way an unattended run does, through its own data source.
+void UseSite(const CString& site) {
+    ASSERT_TRUE(CDBAccess::EnsureSiteDSN(site, "", 30, "websites\\" + site + "\\VQ_Orders.mdb")) << site;
+    CDBAccess::BuildSiteDSNName(site, "", "ZV", 30);
+}
+
+bool WaitForPath(const std::string& path) {
+    for (int i = 0; i < 600 && !fs::exists(path); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return fs::exists(path);
+}
+
+class SitesTest : public vqtest::SandboxTest {
+protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        SetStorefrontVersion(30, true);
+        g_Log.SetSilent(false);
+        m_previousPause = SetUpgradePause([](DWORD) {});
+        fs::create_directories(Sites());
+        fs::create_directories(ProgramFolder() + "/Master");
+        // Made once: the upgrade takes a while, and every test starts from the same bytes.
+        static std::string master;
+        if (master.empty()) {
+            ASSERT_TRUE(MakeMasterOrderDatabase(Master().c_str()));
+            master = vqtest::ReadWholeFile(Master());
+        } else {
+            vqtest::WriteWholeFile(Master(), master);
+        }
+        m_master = master;
+        m_boxes.emplace();
+    }
+    void TearDown() override {
+        m_boxes.reset();
+        SetUpgradePause(m_previousPause);
+        g_strDSNBaseName = "CorvexCatalog";
+        SandboxTest::TearDown();
+    }
+
+    std::string Sites() const { return ProgramFolder() + "/websites"; }
+    std::string Master() const { return ProgramFolder() + "/Master/VQ_Orders.mdb"; }
+    std::string Database(const std::string& site) const { return Sites() + "/" + site + "/VQ_Orders.mdb"; }
+
+    std::vector<std::string> Listed() const {
+        CStringArray sites;
+        ListSites(sites);
+        return Texts(sites);
+    }
+    // The texts of the boxes shown since the last call.
+    std::vector<std::string> Boxes() {
+        std::vector<std::string> texts;
+        for (const auto& box : m_boxes->Shown()) {
+            EXPECT_EQ(box.type, static_cast<UINT>(MB_OK)) << box.text;
+            texts.push_back(box.text);
+        }
+        m_boxes.emplace();
+        return texts;
+    }
+
+    std::optional<vqtest::ScriptedMessageBoxes> m_boxes;
+    std::string m_master;
+    UpgradePause m_previousPause;
+};
+
+using Shown = std::vector<std::string>;
+
+TEST_F(SitesTest, NamesOfTwentyCharactersThatNameOneFolderInsideTheSitesFolderAreTaken) {
+    struct Row {
+        std::string name;
+        bool lengthAllowed;
+        bool safe;
+    };
+    const std::vector<Row> rows = {
+        {"My Shop", true, true},
+        {std::string(20, 'x'), true, true},
+        {std::string(21, 'x'), false, false},
+        // Bytes are counted, as in every text limit of the windows.
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", true, true},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9x", false, false},
+        {"Shop.v2", true, true},
+        {".hidden", true, true},
+        {"", true, false},
+        {".", true, false},
+        {"..", true, false},
+        {"../Master", true, false},
+        {"a..b", true, false},
+        {"a/b", true, false},
+        {"a\\b", true, false},
+        {"tab\there", true, false},
+        {"line\nbreak", true, false},
+        {std::string("del\x7F"), true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(IsSiteNameLengthAllowed(row.name.c_str()), row.lengthAllowed);
+        EXPECT_EQ(IsSafeSiteName(row.name.c_str()), row.safe);
+    }
+}
+
+TEST_F(SitesTest, ANewSiteIsACopyOfTheMasterThatOpensThroughItsDataSourceAndIsListed) {
+    ASSERT_EQ(CreateSite("My Shop"), SiteChange::Done);
+    ASSERT_EQ(CreateSite("Another"), SiteChange::Done);
+    EXPECT_EQ(Boxes(), Shown{});
+    EXPECT_EQ(vqtest::ReadWholeFile(Database("My Shop")), vqtest::ReadWholeFile(Master()));
+    EXPECT_EQ(vqtest::ListTree(Sites() + "/My Shop"), std::vector<std::string>{"VQ_Orders.mdb"})
+        << "nothing left beside the database";
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"Another", "My Shop"}));
+
+    UseSite("My Shop");
+    CDBAccess db;
+    ASSERT_TRUE(db.IsOpen());
+    EXPECT_EQ(FindMissingOrderColumns(db, 0, kOrderDatabaseLevel).GetSize(), 0);
+    EXPECT_TRUE(db.Execute("INSERT INTO TText (sValue) VALUES ('first order note')"));
+    EXPECT_EQ(vqtest::ReadWholeFile(Master()).find("first order note"), std::string::npos)
+        << "the master stays empty";
+}
+
+TEST_F(SitesTest, CreatingStopsWithItsMessageAndKeepsWhatWasThere) {
+    struct Row {
+        const char* what;
+        std::string name;
+        std::function<void()> before;
+        SiteChange result;
+        Shown boxes;
+        bool databaseAfter;
+    };
+    const std::vector<Row> rows = {
+        {"a folder without a database gets one",
+         "Empty Folder",
+         [this] { fs::create_directories(Sites() + "/Empty Folder"); },
+         SiteChange::Done,
+         {},
+         true},
+        {"a folder with a database keeps it",
+         "Taken",
+         [this] { vqtest::WriteWholeFile(Database("Taken"), "the shop's own orders"); },
+         SiteChange::DatabaseExists,
+         {"This website already exists (#2)"},
+         true},
+        {"no master: the folder stays without a database",
+         "No Master",
+         [this] { fs::remove(Master()); },
+         SiteChange::CopyFailed,
+         {"There was a problem creating a site with that name (#3)"},
+         false},
+        {"the folder cannot be made",
+         "Nowhere",
+         [this] { fs::remove_all(Sites()); },
+         SiteChange::FolderNotCreated,
+         {"There was a problem creating a site with that name (#1)"},
+         false},
+        // Both would reach one database through one data source.
+        {"differs from a site only in blanks and case",
+         "my shop",
+         [this] { ASSERT_EQ(CreateSite("MyShop"), SiteChange::Done); },
+         SiteChange::DatabaseExists,
+         {"This website already exists (#2)"},
+         false},
+        {"21 characters", std::string(21, 'n'), [] {}, SiteChange::BadName, {kSiteNameTooLongMessage}, false},
+        {"outside the sites folder",
+         "../Master",
+         [] {},
+         SiteChange::BadName,
+         {kSiteNameNotAFolderMessage},
+         false},
+        {"the sites folder itself", "", [] {}, SiteChange::BadName, {kSiteNameNotAFolderMessage}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::remove_all(Sites());
+        fs::create_directories(Sites());
+        vqtest::WriteWholeFile(Master(), m_master);
+        row.before();
+        Boxes();
+        const auto program = vqtest::ListTree(ProgramFolder());
+        const std::string taken =
+            fs::exists(Database(row.name)) ? vqtest::ReadWholeFile(Database(row.name)) : "";
+
+        EXPECT_EQ(CreateSite(row.name.c_str()), row.result);
+        EXPECT_EQ(Boxes(), row.boxes);
+        const bool named = !row.name.empty() && row.result != SiteChange::BadName;
+        EXPECT_EQ(named && fs::exists(Database(row.name)), row.databaseAfter);
+        if (row.result == SiteChange::DatabaseExists && !taken.empty())
+            EXPECT_EQ(vqtest::ReadWholeFile(Database(row.name)), taken);
+        if (row.result != SiteChange::Done) {
+            auto after = vqtest::ListTree(ProgramFolder());
+            if (row.result == SiteChange::CopyFailed)
+                std::erase(after, "websites/" + row.name);
+            EXPECT_EQ(after, program) << "nothing else made or left behind";
+        }
+    }
+}
+
+TEST_F(SitesTest, RenamingMovesTheSiteOrStopsWithItsMessage) {
+    struct Row {
+        const char* what;
+        std::string from, to;
+        SiteChange result;
+        Shown boxes;
+        std::vector<std::string> listed;
+    };
+    const std::vector<Row> rows = {
+        {"to a new name", "Old Shop", "New Shop", SiteChange::Done, {}, {"Corner", "New Shop"}},
+        {"to its own name", "Old Shop", "Old Shop", SiteChange::Unchanged, {}, {"Corner", "Old Shop"}},
+        {"to another site's name",
+         "Old Shop",
+         "Corner",
+         SiteChange::NameTaken,
+         {"A site with that name already exists"},
+         {"Corner", "Old Shop"}},
+        {"to a name that shares another site's data source",
+         "Old Shop",
+         "corner",
+         SiteChange::NameTaken,
+         {"A site with that name already exists"},
+         {"Corner", "Old Shop"}},
+        {"only the case of its own name",
+         "Old Shop",
+         "OLD SHOP",
+         SiteChange::Done,
+         {},
+         {"Corner", "OLD SHOP"}},
+        {"a site that is not there",
+         "Gone",
+         "Back",
+         SiteChange::RenameFailed,
+         {"There was a problem renaming a site with that name (#1)"},
+         {"Corner", "Old Shop"}},
+        {"to 21 characters",
+         "Old Shop",
+         std::string(21, 'n'),
+         SiteChange::BadName,
+         {kSiteNameTooLongMessage},
+         {"Corner", "Old Shop"}},
+        {"out of the sites folder",
+         "Old Shop",
+         "../Old Shop",
+         SiteChange::BadName,
+         {kSiteNameNotAFolderMessage},
+         {"Corner", "Old Shop"}},
+        {"a name from outside the sites folder",
+         "../Master",
+         "Master",
+         SiteChange::BadName,
+         {kSiteNameNotAFolderMessage},
+         {"Corner", "Old Shop"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::remove_all(Sites());
+        fs::create_directories(Sites());
+        ASSERT_EQ(CreateSite("Old Shop"), SiteChange::Done);
+        ASSERT_EQ(CreateSite("Corner"), SiteChange::Done);
+        vqtest::WriteWholeFile(Sites() + "/Old Shop/notes.txt", "kept with the site");
+        Boxes();
+
+        EXPECT_EQ(RenameSite(row.from.c_str(), row.to.c_str()), row.result);
+        EXPECT_EQ(Boxes(), row.boxes);
+        EXPECT_EQ(Listed(), row.listed);
+        EXPECT_TRUE(fs::exists(ProgramFolder() + "/Master/VQ_Orders.mdb"));
+        if (row.result == SiteChange::Done) {
+            EXPECT_EQ(vqtest::ReadWholeFile(Sites() + "/" + row.to + "/notes.txt"), "kept with the site");
+            EXPECT_EQ(vqtest::ReadWholeFile(Database(row.to)), vqtest::ReadWholeFile(Master()));
+        }
+    }
+}
+
+// A program that has the site's database open while the site is renamed: it goes on writing, and the
+// orders it writes are in the database under the new name.
+VQ_CHILD(sites_hold_open) {
+    const std::string ready = args.at(0), renamed = args.at(1);
+    SetStorefrontVersion(30, true);
+    if (!CDBAccess::EnsureSiteDSN("Old Shop", "", 30, "websites\\Old Shop\\VQ_Orders.mdb"))
+        return 2;
+    CDBAccess::BuildSiteDSNName("Old Shop", "", "ZV", 30);
+    CDBAccess db(true);
+    if (!db.Execute("INSERT INTO TText (sValue) VALUES ('before the rename')"))
+        return 3;
+    vqtest::WriteWholeFile(ready, "");
+    if (!WaitForPath(renamed))
+        return 4;
+    if (!db.Execute("INSERT INTO TText (sValue) VALUES ('after the rename')"))
+        return 5;
+    return 0;
+}
+
+TEST_F(SitesTest, ADatabaseOpenElsewhereMovesWholeAndItsDataSourceFollows) {
+    ASSERT_EQ(CreateSite("Old Shop"), SiteChange::Done);
+    // Left from an earlier site of the new name, pointing at a file that is no more.
+    ASSERT_TRUE(CreateAccessDSN("ZV_NewShop30", Path("elsewhere/VQ_Orders.mdb").c_str(), "stale"));
+    UseSite("Old Shop");
+    ASSERT_TRUE(DataSourceExists("ZV_OldShop30"));
+
+    const std::string ready = Path("ready"), renamed = Path("renamed");
+    int childResult = -1;
+    std::atomic<bool> childEnded = false;
+    std::thread child([&] {
+        childResult = vqtest::RunChildren({{"sites_hold_open", {ready, renamed}}});
+        childEnded = true;
+    });
+    while (!fs::exists(ready) && !childEnded)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool opened = fs::exists(ready);
+    SiteChange result = opened ? RenameSite("Old Shop", "New Shop") : SiteChange::RenameFailed;
+    vqtest::WriteWholeFile(renamed, "");
+    child.join();
+    ASSERT_TRUE(opened) << "the child never opened the database: " << childResult;
+    ASSERT_EQ(result, SiteChange::Done);
+    ASSERT_EQ(childResult, 0) << "the child could not write after the rename";
+    EXPECT_EQ(Boxes(), Shown{});
+
+    EXPECT_FALSE(DataSourceExists("ZV_OldShop30")) << "it would open an empty database in the old place";
+    EXPECT_EQ(std::string(GetDataSourceAttribute("ZV_NewShop30", "Database")), Database("New Shop"));
+    EXPECT_FALSE(CDBAccess::EnsureSiteDSN("Old Shop", "", 30, "websites\\Old Shop\\VQ_Orders.mdb"));
+    EXPECT_FALSE(fs::exists(Sites() + "/Old Shop"));
+
+    UseSite("New Shop");
+    CDBAccess db;
+    ASSERT_TRUE(db.IsOpen());
+    EXPECT_EQ(
+        db.QueryLong("SELECT COUNT(*) FROM TText WHERE sValue IN ('before the rename', 'after the rename')"),
+        2);
+    CString check;
+    EXPECT_TRUE(db.QueryValue("PRAGMA integrity_check", check));
+    EXPECT_EQ(std::string(check), "ok");
+}
+
+TEST_F(SitesTest, AnotherInstallationsDataFolderIsFoundBelowThePickedFolder) {
+    struct Row {
+        const char* what;
+        std::vector<std::string> websites; // below the picked folder
+        std::string picked;                // relative to the sandbox; empty: nothing picked
+        std::string location;              // relative to the sandbox; empty: none found
+    };
+    const std::vector<Row> rows = {
+        {"FNKD/Main before a websites folder right below", {"FNKD/Main", ""}, "inst", "inst/FNKD/Main/"},
+        {"Main", {"Main", "FNKD"}, "inst", "inst/Main/"},
+        {"the picked folder itself", {""}, "inst", "inst/"},
+        {"a picked folder ending in a separator", {"Main"}, "inst/", "inst/Main/"},
+        {"none", {"FNKD"}, "inst", ""},
+        {"nothing picked", {""}, "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::remove_all(Path("inst"));
+        for (const std::string& below : row.websites)
+            fs::create_directories(Path("inst/" + below + "/websites"));
+        CString picked = row.picked.empty() ? CString() : CString(Path(row.picked));
+        EXPECT_EQ(std::string(FindInstallationDataFolder(picked)),
+                  row.location.empty() ? "" : Path(row.location));
+    }
+}
+
+TEST_F(SitesTest, AnotherInstallationsSitesAreListedWithTheChosenOneSelected) {
+    fs::create_directories(Path("inst/Main/websites/Alpha"));
+    fs::create_directories(Path("inst/Main/websites/Beta"));
+    vqtest::WriteWholeFile(Path("inst/Main/websites/readme.txt"), "not a site");
+    fs::create_directories(Path("bare/websites"));
+    struct Row {
+        const char* what;
+        std::string location, remoteSite;
+        bool listed;
+        std::vector<std::string> sites;
+        int selected;
+        Shown boxes;
+    };
+    const std::vector<Row> rows = {
+        {"the chosen site", Path("inst/Main/"), "Beta", true, {"Alpha", "Beta"}, 1, {}},
+        {"without the ending separator", Path("inst/Main"), "Beta", true, {"Alpha", "Beta"}, 1, {}},
+        {"a chosen site that is gone: the first",
+         Path("inst/Main/"),
+         "Gamma",
+         true,
+         {"Alpha", "Beta"},
+         0,
+         {}},
+        {"no sites", Path("bare/"), "Alpha", true, {}, -1, {}},
+        {"no location", "", "Alpha", true, {}, -1, {}},
+        {"no websites folder", Path("inst/"), "Alpha", false, {}, -1, {"The Location is not valid"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        CStringArray sites;
+        sites.Add("left from before");
+        int selected = 7;
+        EXPECT_EQ(ListRemoteSites(row.location.c_str(), row.remoteSite.c_str(), sites, selected), row.listed);
+        EXPECT_EQ(Texts(sites), row.sites);
+        EXPECT_EQ(selected, row.selected);
+        EXPECT_EQ(Boxes(), row.boxes);
+    }
+}
+
+} // namespace
