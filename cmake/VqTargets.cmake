@@ -1,24 +1,46 @@
-# vq_library(<name> [LINKS ...]): the library of a layer folder, made of every .cpp in it.
+# vq_library(<name> [LINKS ...]): the library of a layer folder, made of every .cpp in it. A
+# folder with no sources yet is an interface library, so the layer order is stated from the start.
 function(vq_library name)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_LINKS})
+  endif()
 endfunction()
 
 # vq_test(<folder> [LINKS ...]): one test executable per top folder, made of every *Test.cpp
 # under tests/<folder>; each test case is a CTest test of its own so that ctest -j runs them apart.
 function(vq_test folder)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "LINKS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+  if(NOT sources)
+    return()
+  endif()
   set(exe test_${folder})
   add_executable(${exe} ${sources})
   target_link_libraries(${exe} PRIVATE vq_testsupport ${ARG_LINKS})
+  # GoogleTest's headers are most of what a test file costs to compile.
+  target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <filesystem> <functional> <map>
+                            <string> <vector> "${CMAKE_SOURCE_DIR}/Platform/Afx/String.h")
+  if(ARG_QT)
+    vq_qt_precompiled_headers(${exe})
+  endif()
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   include(GoogleTest)
   gtest_discover_tests(${exe}
     TEST_PREFIX "${folder}."
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# The Qt Widgets headers the window classes share, precompiled once per target.
+function(vq_qt_precompiled_headers target)
+  target_precompile_headers(${target} PRIVATE <QApplication> <QComboBox> <QEvent> <QLabel> <QLineEdit>
+                            <QListWidget> <QPainter> <QPushButton> <QWidget>)
 endfunction()
