@@ -44,3 +44,19 @@ function(vq_qt_precompiled_headers target)
   target_precompile_headers(${target} PRIVATE <QApplication> <QComboBox> <QEvent> <QLabel> <QLineEdit>
                             <QListWidget> <QPainter> <QPushButton> <QWidget>)
 endfunction()
+
+# vq_embed_text(<target> <file>...): each file (a path from the source root) also becomes a C++
+# string literal <build>/<file>.inc that the target's sources #include. Dialog id headers use it:
+# the classes include the header and the template parser reads the same #define lines.
+function(vq_embed_text target)
+  foreach(file ${ARGN})
+    set(input ${CMAKE_SOURCE_DIR}/${file})
+    set(output ${CMAKE_BINARY_DIR}/embedded/${file}.inc)
+    add_custom_command(OUTPUT ${output}
+      COMMAND ${CMAKE_COMMAND} -DINPUT=${input} -DOUTPUT=${output} -P ${CMAKE_SOURCE_DIR}/cmake/EmbedText.cmake
+      DEPENDS ${input} ${CMAKE_SOURCE_DIR}/cmake/EmbedText.cmake
+      VERBATIM)
+    target_sources(${target} PRIVATE ${output})
+  endforeach()
+  target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/embedded)
+endfunction()

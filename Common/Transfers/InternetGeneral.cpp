@@ -5,6 +5,7 @@
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/ProgressSink.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Common/Settings/ServiceDialogIds.h"
 #include "Platform/Net/WinInet.h"
 #include "Platform/Win/LastError.h"
 #include "Platform/Win/System.h"
@@ -524,8 +525,9 @@ int DownloadUrlToFile(CString& target, const CString& url, bool toFile, CProgres
         }
         fchmod(fd, 0644);
         if (progress) {
-            progress->Open(178, "Please wait while the file is downloaded", "Fennick Order Processing");
-            progress->SetRange(1302, 0, 100);
+            progress->Open(IDD_DOWNLOAD_PROGRESS, "Please wait while the file is downloaded",
+                           "Fennick Order Processing");
+            progress->SetRange(IDC_PROGRESS_BAR, 0, 100);
         }
         long long total = 0;
         while (read > 0 && result == 0) {
@@ -542,7 +544,7 @@ int DownloadUrlToFile(CString& target, const CString& url, bool toFile, CProgres
                 left -= static_cast<DWORD>(n);
             }
             if (progress && expectedSize > 0)
-                progress->SetPos(1302,
+                progress->SetPos(IDC_PROGRESS_BAR,
                                  static_cast<int>(std::min<long long>(100, total * 100 / expectedSize)));
             if (result == 0 && !InternetReadFile(file, buffer.data(), kBlockSize, &read)) {
                 line.Format("Nothing could be read from : %s", MaskUrl(url));

@@ -14,11 +14,12 @@ const ErrorTitle kTitle("Quarl Message Processing Error");
 } // namespace
 
 CAssistantMessageDlg::CAssistantMessageDlg(const CString& message, bool question, CWnd* parent)
-    : CDialog(UseServiceDialogTemplate(500), parent), m_strMessage(message), m_bQuestion(question) {}
+    : CDialog(UseServiceDialogTemplate(IDD_ASSISTANT_MESSAGE), parent), m_strMessage(message),
+      m_bQuestion(question) {}
 
 void CAssistantMessageDlg::DoDataExchange(CDataExchange* pDX) {
-    DDX_Control(pDX, 501, m_lblText);
-    DDX_Check(pDX, 502, m_nDontShowAgain);
+    DDX_Control(pDX, IDC_MESSAGE_TEXT, m_lblText);
+    DDX_Check(pDX, IDC_DONT_SHOW_AGAIN, m_nDontShowAgain);
 }
 
 BOOL CAssistantMessageDlg::OnInitDialog() {

@@ -9,31 +9,18 @@
 #include <filesystem>
 #include <system_error>
 
-namespace {
-constexpr int kTemplate = 200;
-constexpr int kModeFirst = 1453;
-constexpr int kModeEvery = 1454;
-constexpr int kModeNever = 1456;
-constexpr int kDays = 1455;
-constexpr int kDaysLabel = 1462;
-constexpr int kFolder = 1458;
-constexpr int kBrowse = 1039;
-constexpr int kChangedOnly = 1460;
-constexpr int kZip = 1461;
-} // namespace
-
-CBackupDlg::CBackupDlg(CWnd* parent) : CDialog(CommonDialogTemplate(kTemplate), parent) {
-    for (int id : {kModeFirst, kModeEvery, kModeNever})
+CBackupDlg::CBackupDlg(CWnd* parent) : CDialog(CommonDialogTemplate(IDD_BACKUP), parent) {
+    for (int id : {IDC_BACKUP_ON_CLOSE, IDC_BACKUP_EVERY, IDC_BACKUP_NEVER})
         On(BN_CLICKED, id, [this] { UpdateControls(); });
-    On(BN_CLICKED, kBrowse, [this] { OnBrowse(); });
+    On(BN_CLICKED, IDC_BROWSE, [this] { OnBrowse(); });
 }
 
 void CBackupDlg::DoDataExchange(CDataExchange* pDX) {
-    DDX_Radio(pDX, kModeFirst, m_nMode);
-    DDX_Text(pDX, kDays, m_nDays);
-    DDX_Text(pDX, kFolder, m_strFolder);
-    DDX_Check(pDX, kChangedOnly, m_bChangedOnly);
-    DDX_Check(pDX, kZip, m_bZip);
+    DDX_Radio(pDX, IDC_BACKUP_ON_CLOSE, m_nMode);
+    DDX_Text(pDX, IDC_BACKUP_DAYS, m_nDays);
+    DDX_Text(pDX, IDC_BACKUP_FOLDER, m_strFolder);
+    DDX_Check(pDX, IDC_BACKUP_CHANGED_ONLY, m_bChangedOnly);
+    DDX_Check(pDX, IDC_BACKUP_ZIP, m_bZip);
 }
 
 BOOL CBackupDlg::OnInitDialog() {
@@ -43,19 +30,19 @@ BOOL CBackupDlg::OnInitDialog() {
 }
 
 void CBackupDlg::UpdateControls() {
-    int mode = IsDlgButtonChecked(kModeEvery)   ? EVERY_DAYS
-               : IsDlgButtonChecked(kModeNever) ? NEVER
-                                                : ON_CLOSE;
-    for (int id : {kDays, kDaysLabel})
+    int mode = IsDlgButtonChecked(IDC_BACKUP_EVERY)   ? EVERY_DAYS
+               : IsDlgButtonChecked(IDC_BACKUP_NEVER) ? NEVER
+                                                      : ON_CLOSE;
+    for (int id : {IDC_BACKUP_DAYS, IDC_BACKUP_DAYS_LABEL})
         GetDlgItem(id)->EnableWindow(mode == EVERY_DAYS);
-    for (int id : {kFolder, kBrowse, kChangedOnly, kZip})
+    for (int id : {IDC_BACKUP_FOLDER, IDC_BROWSE, IDC_BACKUP_CHANGED_ONLY, IDC_BACKUP_ZIP})
         GetDlgItem(id)->EnableWindow(mode != NEVER);
 }
 
 void CBackupDlg::OnBrowse() {
-    CFolderBrowser browser(GetDlgItemText(kFolder), BIF_RETURNONLYFSDIRS, this);
+    CFolderBrowser browser(GetDlgItemText(IDC_BACKUP_FOLDER), BIF_RETURNONLYFSDIRS, this);
     if (browser.DoModal() == IDOK)
-        SetDlgItemText(kFolder, browser.GetFolder());
+        SetDlgItemText(IDC_BACKUP_FOLDER, browser.GetFolder());
 }
 
 void CBackupDlg::OnOK() {
@@ -70,7 +57,7 @@ void CBackupDlg::OnOK() {
             complaint = "The Backup Directory does not exist";
         if (complaint) {
             MessageBoxA(GetSafeHwnd(), complaint, AfxGetAppName(), MB_OK | MB_ICONEXCLAMATION);
-            GotoDlgCtrl(GetDlgItem(kFolder));
+            GotoDlgCtrl(GetDlgItem(IDC_BACKUP_FOLDER));
             return;
         }
     }

@@ -3,22 +3,16 @@
 #include "Common/Ui/CommonDialogTemplates.h"
 #include "Platform/Ui/DataExchange.h"
 
-namespace {
-constexpr int kTemplate = 130;
-constexpr int kName = 1005;
-constexpr int kColour = 1006;
-} // namespace
-
 CColourNameDlg::CColourNameDlg(COLORREF colour, const CString& name, const CString& caption, CWnd* parent)
-    : CDialog(CommonDialogTemplate(kTemplate), parent), m_colour(colour), m_strName(name),
+    : CDialog(CommonDialogTemplate(IDD_COLOUR_NAME), parent), m_colour(colour), m_strName(name),
       m_strCaption(caption) {}
 
 void CColourNameDlg::DoDataExchange(CDataExchange* pDX) {
-    DDX_Text(pDX, kName, m_strName);
+    DDX_Text(pDX, IDC_COLOUR_NAME, m_strName);
 }
 
 BOOL CColourNameDlg::OnInitDialog() {
-    m_colourButton.SubclassDlgItem(kColour, this);
+    m_colourButton.SubclassDlgItem(IDC_COLOUR_BUTTON, this);
     m_colourButton.SetColour(m_colour);
     CDialog::OnInitDialog();
     if (!m_strCaption.IsEmpty())

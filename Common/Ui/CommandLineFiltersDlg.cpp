@@ -8,21 +8,19 @@
 
 namespace {
 constexpr const char* kTitle = "Details memo Error";
-constexpr int kTemplate = 5002;
-constexpr int kFirstName = 1028;
-constexpr int kFirstFilter = 1038;
-constexpr int kFirstAssign = 1048;
-constexpr int kCurrentFilter = 1190;
+// A row is found by its offset from a column's first id.
+static_assert(IDC_FILTER_NAME10 - IDC_FILTER_NAME1 == CCommandLineFiltersDlg::kFilterCount - 1);
+static_assert(IDC_FILTER10 - IDC_FILTER1 == CCommandLineFiltersDlg::kFilterCount - 1);
+static_assert(IDC_FILTER_ASSIGN10 - IDC_FILTER_ASSIGN1 == CCommandLineFiltersDlg::kFilterCount - 1);
 } // namespace
 
 CCommandLineFiltersDlg::CCommandLineFiltersDlg(CWnd* parent)
-    : CResizableDialog(CommonDialogTemplate(kTemplate), parent, true) {
-    // The row is the id of the control that sent the notification minus the first id of its column.
+    : CResizableDialog(CommonDialogTemplate(IDD_COMMAND_LINE_FILTERS), parent, true) {
     for (int row = 0; row < kFilterCount; ++row) {
-        On(BN_CLICKED, kFirstAssign + row,
-           [this](const CNotify& notify) { OnAssign(notify.id - kFirstAssign); });
-        On(EN_SETFOCUS, kFirstFilter + row,
-           [this](const CNotify& notify) { OnFilterClicked(notify.id - kFirstFilter); });
+        On(BN_CLICKED, IDC_FILTER_ASSIGN1 + row,
+           [this](const CNotify& notify) { OnAssign(notify.id - IDC_FILTER_ASSIGN1); });
+        On(EN_SETFOCUS, IDC_FILTER1 + row,
+           [this](const CNotify& notify) { OnFilterClicked(notify.id - IDC_FILTER1); });
     }
 }
 
@@ -30,10 +28,10 @@ void CCommandLineFiltersDlg::DoDataExchange(CDataExchange* pDX) {
     RunReported(kTitle, [&] {
         SetErrorStep(-1);
         for (int row = 0; row < kFilterCount; ++row) {
-            DDX_Text(pDX, kFirstName + row, m_strNames[row]);
-            DDX_Text(pDX, kFirstFilter + row, m_strFilters[row]);
+            DDX_Text(pDX, IDC_FILTER_NAME1 + row, m_strNames[row]);
+            DDX_Text(pDX, IDC_FILTER1 + row, m_strFilters[row]);
         }
-        DDX_Text(pDX, kCurrentFilter, m_strCurrentFilter);
+        DDX_Text(pDX, IDC_CURRENT_FILTER, m_strCurrentFilter);
     });
 }
 
@@ -43,10 +41,10 @@ BOOL CCommandLineFiltersDlg::OnInitDialog() {
         SetErrorStep(-1);
         std::vector<ResizeAnchor> anchors;
         for (int row = 0; row < kFilterCount; ++row) {
-            anchors.push_back({static_cast<UINT>(kFirstFilter + row), ANCHOR_WIDEN});
-            anchors.push_back({static_cast<UINT>(kFirstAssign + row), ANCHOR_RIGHT});
+            anchors.push_back({static_cast<UINT>(IDC_FILTER1 + row), ANCHOR_WIDEN});
+            anchors.push_back({static_cast<UINT>(IDC_FILTER_ASSIGN1 + row), ANCHOR_RIGHT});
         }
-        anchors.push_back({kCurrentFilter, ANCHOR_WIDEN | ANCHOR_DOWN});
+        anchors.push_back({IDC_CURRENT_FILTER, ANCHOR_WIDEN | ANCHOR_DOWN});
         anchors.push_back({IDOK, ANCHOR_RIGHT | ANCHOR_DOWN});
         anchors.push_back({IDCANCEL, ANCHOR_RIGHT | ANCHOR_DOWN});
         InitLayout(anchors.data(), static_cast<UINT>(anchors.size()));

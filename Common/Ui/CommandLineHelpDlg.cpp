@@ -9,13 +9,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace {
-constexpr int kTemplate = 271;
-constexpr int kBrowser = 1879;
-} // namespace
-
 CCommandLineHelpDlg::CCommandLineHelpDlg(CWnd* parent)
-    : CResizableDialog(CommonDialogTemplate(kTemplate), parent, true) {}
+    : CResizableDialog(CommonDialogTemplate(IDD_COMMAND_LINE_HELP), parent, true) {}
 
 CString CCommandLineHelpDlg::GetHelpPagePath() {
     return ToSystemPath(GetProgramPath("Help\\FennickOrdersCL.html"));
@@ -23,10 +18,10 @@ CString CCommandLineHelpDlg::GetHelpPagePath() {
 
 BOOL CCommandLineHelpDlg::OnInitDialog() {
     CResizableDialog::OnInitDialog();
-    InitLayout({{kBrowser, 0x0180}, {IDOK, 0x000A}});
+    InitLayout({{IDC_HELP_BROWSER, 0x0180}, {IDOK, 0x000A}});
     // The template's browser control is an empty frame here; the page shows in a text browser
     // that fills it, so the frame's anchoring sizes the page too.
-    if (CWnd* frame = GetDlgItem(kBrowser); frame && frame->GetWidget()) {
+    if (CWnd* frame = GetDlgItem(IDC_HELP_BROWSER); frame && frame->GetWidget()) {
         auto* layout = new QVBoxLayout(frame->GetWidget());
         layout->setContentsMargins(0, 0, 0, 0);
         auto* browser = new QTextBrowser(frame->GetWidget());

@@ -2,6 +2,7 @@
 // The templates of the small shared windows (word lists, name entry, list pick, colour and name,
 // backup options, command-line filters and help, database version, import file prompt, wait).
 // Their classes register them on first use, so a program needs no template file for them.
+#include "Common/Ui/CommonDialogIds.h"
 #include "Platform/Afx/WinTypes.h"
 
 void RegisterCommonDialogTemplates();

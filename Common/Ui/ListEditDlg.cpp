@@ -6,8 +6,6 @@
 #include "Platform/Ui/DataExchange.h"
 
 namespace {
-constexpr int kTemplate = 141;
-
 // The entry equal to the text, other than 'except'; -1 when there is none.
 int FindEqual(const CListBox& list, const CString& text, int except) {
     for (int i = 0; i < list.GetCount(); ++i)
@@ -18,12 +16,13 @@ int FindEqual(const CListBox& list, const CString& text, int except) {
 } // namespace
 
 const CListEditDlg::ListIds CListEditDlg::kLists[2] = {
-    {0, 1621, 1622, 1623, 1624, "&Prefix text to add:", "&Prefix text to change:"},
-    {1, 1629, 1630, 1631, 1632, "&Word to add:", "&Word to change:"},
+    {0, IDC_PREFIX_LIST, IDC_PREFIX_ADD, IDC_PREFIX_REMOVE, IDC_PREFIX_CHANGE,
+     "&Prefix text to add:", "&Prefix text to change:"},
+    {1, IDC_WORD_LIST, IDC_WORD_ADD, IDC_WORD_REMOVE, IDC_WORD_CHANGE, "&Word to add:", "&Word to change:"},
 };
 
 CListEditDlg::CListEditDlg(CStringArray& prefixes, CStringArray& words, CWnd* parent)
-    : CDialog(CommonDialogTemplate(kTemplate), parent), m_prefixes(prefixes), m_words(words) {
+    : CDialog(CommonDialogTemplate(IDD_LIST_EDIT), parent), m_prefixes(prefixes), m_words(words) {
     for (const ListIds& ids : kLists) {
         On(BN_CLICKED, ids.add, [this, &ids] { OnAdd(ids); });
         On(BN_CLICKED, ids.change, [this, &ids] { OnChange(ids); });
@@ -31,7 +30,7 @@ CListEditDlg::CListEditDlg(CStringArray& prefixes, CStringArray& words, CWnd* pa
         On(BN_CLICKED, ids.remove, [this, &ids] { OnRemove(ids); });
         On(LBN_SELCHANGE, ids.list, [this] { UpdateButtons(); });
     }
-    On(BN_CLICKED, IDHELP, [] { CHelpFileCheck().WinHelp(kTemplate, 0); });
+    On(BN_CLICKED, IDHELP, [] { CHelpFileCheck().WinHelp(IDD_LIST_EDIT, 0); });
 }
 
 void CListEditDlg::DoDataExchange(CDataExchange* pDX) {

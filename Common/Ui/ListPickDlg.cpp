@@ -3,18 +3,13 @@
 #include "Common/Ui/CommonDialogTemplates.h"
 #include "Platform/Ui/DataExchange.h"
 
-namespace {
-constexpr int kTemplate = 179;
-constexpr int kList = 1305;
-} // namespace
-
 CListPickDlg::CListPickDlg(const CStringArray& list, CWnd* parent)
-    : CDialog(CommonDialogTemplate(kTemplate), parent), m_list(list) {
-    On(LBN_DBLCLK, kList, [this] { OnOK(); });
+    : CDialog(CommonDialogTemplate(IDD_LIST_PICK), parent), m_list(list) {
+    On(LBN_DBLCLK, IDC_PICK_LIST, [this] { OnOK(); });
 }
 
 void CListPickDlg::DoDataExchange(CDataExchange* pDX) {
-    DDX_Control(pDX, kList, m_listBox);
+    DDX_Control(pDX, IDC_PICK_LIST, m_listBox);
 }
 
 BOOL CListPickDlg::OnInitDialog() {

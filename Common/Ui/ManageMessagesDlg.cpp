@@ -14,15 +14,15 @@ constexpr int kColumnMargin = 47;
 } // namespace
 
 CManageMessagesDlg::CManageMessagesDlg(CWnd* parent)
-    : CResizableDialog(UseServiceDialogTemplate(700), parent, true) {
+    : CResizableDialog(UseServiceDialogTemplate(IDD_MANAGE_MESSAGES), parent, true) {
     m_nRadio = CAssistantMessageStore(AfxGetAppName()).ReadFutureMessagesOff() ? 1 : 0;
-    On(BN_CLICKED, 1011, [this] { CheckAll(true); });
-    On(BN_CLICKED, 1012, [this] { CheckAll(false); });
+    On(BN_CLICKED, IDC_SHOW_ALL, [this] { CheckAll(true); });
+    On(BN_CLICKED, IDC_SHOW_NONE, [this] { CheckAll(false); });
 }
 
 void CManageMessagesDlg::DoDataExchange(CDataExchange* pDX) {
-    DDX_Control(pDX, 1010, m_lstMessages);
-    DDX_Radio(pDX, 1015, m_nRadio);
+    DDX_Control(pDX, IDC_MESSAGE_LIST, m_lstMessages);
+    DDX_Radio(pDX, IDC_KEEP_SHOWING_MESSAGES, m_nRadio);
 }
 
 BOOL CManageMessagesDlg::OnInitDialog() {
@@ -40,13 +40,13 @@ BOOL CManageMessagesDlg::OnInitDialog() {
             m_lstMessages.SetItemText(item, 1, row.text);
             m_lstMessages.SetCheck(item, row.shown);
         }
-        InitLayout({{1017, ANCHOR_WIDEN | ANCHOR_TALLER},
-                    {1010, ANCHOR_WIDEN | ANCHOR_TALLER},
-                    {1011, ANCHOR_DOWN},
-                    {1012, ANCHOR_DOWN},
-                    {1014, ANCHOR_DOWN | ANCHOR_WIDEN},
-                    {1015, ANCHOR_DOWN},
-                    {1016, ANCHOR_DOWN},
+        InitLayout({{IDC_MESSAGES_GROUP, ANCHOR_WIDEN | ANCHOR_TALLER},
+                    {IDC_MESSAGE_LIST, ANCHOR_WIDEN | ANCHOR_TALLER},
+                    {IDC_SHOW_ALL, ANCHOR_DOWN},
+                    {IDC_SHOW_NONE, ANCHOR_DOWN},
+                    {IDC_MESSAGES_NOTE, ANCHOR_DOWN | ANCHOR_WIDEN},
+                    {IDC_KEEP_SHOWING_MESSAGES, ANCHOR_DOWN},
+                    {IDC_SHOW_NO_MESSAGES, ANCHOR_DOWN},
                     {IDOK, ANCHOR_DOWN | ANCHOR_RIGHT},
                     {IDCANCEL, ANCHOR_DOWN | ANCHOR_RIGHT}});
         FitMessageColumn();

@@ -9,7 +9,7 @@ public:
     explicit CManageMessagesDlg(CWnd* parent = nullptr);
 
     CListCtrl m_lstMessages;
-    // 0: continue to display assistant messages (1015), 1: show none (1016).
+    // 0: continue to display assistant messages, 1: show none.
     int m_nRadio = 0;
 
     void OnSize(UINT type, int clientWidth, int clientHeight) override;

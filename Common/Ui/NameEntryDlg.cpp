@@ -8,46 +8,32 @@
 #include "Platform/Ui/WinApp.h"
 #include "Platform/Win/MessageBox.h"
 
-namespace {
-constexpr int kTemplate = 147;
-constexpr int kNameLabel = 1625;
-constexpr int kName = 1623;
-constexpr int kRestore = 1070;
-constexpr int kListLabel = 1085;
-constexpr int kList = 1084;
-constexpr int kValueLabel = 1627;
-constexpr int kValue = 1626;
-constexpr int kPick = 1303;
-constexpr int kExclude = 1234;
-constexpr int kSecondCheck = 1235;
-} // namespace
-
 CNameEntryDlg::CNameEntryDlg(const CString& prompt, const CString& name, const CStringArray* names, int index,
                              const CString& caption, const CString& listLabel, const CString& valueLabel,
                              const CString& value, BOOL exclude, BOOL pickMode, BOOL secondCheck,
                              CWnd* parent, const CString& restoreName)
-    : CDialog(CommonDialogTemplate(kTemplate), parent), m_strName(name), m_strValue(value),
+    : CDialog(CommonDialogTemplate(IDD_NAME_ENTRY), parent), m_strName(name), m_strValue(value),
       m_bExclude(exclude ? 1 : 0), m_bSecondCheck(secondCheck ? 1 : 0), m_nIndex(index), m_strPrompt(prompt),
       m_strCaption(caption), m_strListLabel(listLabel), m_strValueLabel(valueLabel),
       m_strRestoreName(restoreName), m_pNames(names), m_bPickMode(pickMode != FALSE),
       m_bNewEntry(name.IsEmpty()) {
-    On(EN_CHANGE, kName, [this] { UpdateControls(); });
-    On(BN_CLICKED, kExclude, [this] { UpdateControls(); });
-    On(BN_CLICKED, kRestore, [this] { SetDlgItemText(kName, m_strRestoreName); });
-    On(BN_CLICKED, kPick, [this] { OnPick(); });
+    On(EN_CHANGE, IDC_NAME, [this] { UpdateControls(); });
+    On(BN_CLICKED, IDC_EXCLUDE, [this] { UpdateControls(); });
+    On(BN_CLICKED, IDC_RESTORE, [this] { SetDlgItemText(IDC_NAME, m_strRestoreName); });
+    On(BN_CLICKED, IDC_PICK, [this] { OnPick(); });
 }
 
 void CNameEntryDlg::DoDataExchange(CDataExchange* pDX) {
-    DDX_Control(pDX, kList, m_list);
-    DDX_Control(pDX, kName, m_nameEdit);
-    DDX_Control(pDX, kValue, m_valueEdit);
-    DDX_Text(pDX, kName, m_strName);
+    DDX_Control(pDX, IDC_NAME_LIST, m_list);
+    DDX_Control(pDX, IDC_NAME, m_nameEdit);
+    DDX_Control(pDX, IDC_VALUE, m_valueEdit);
+    DDX_Text(pDX, IDC_NAME, m_strName);
     DDV_MaxChars(pDX, m_strName, kMaxText);
     if (!m_strValueLabel.IsEmpty()) {
-        DDX_Text(pDX, kValue, m_strValue);
+        DDX_Text(pDX, IDC_VALUE, m_strValue);
         DDV_MaxChars(pDX, m_strValue, kMaxText);
-        DDX_Check(pDX, kExclude, m_bExclude);
-        DDX_Check(pDX, kSecondCheck, m_bSecondCheck);
+        DDX_Check(pDX, IDC_EXCLUDE, m_bExclude);
+        DDX_Check(pDX, IDC_SECOND_CHECK, m_bSecondCheck);
     }
 }
 
@@ -56,7 +42,7 @@ BOOL CNameEntryDlg::OnInitDialog() {
     if (!m_strCaption.IsEmpty())
         SetWindowText(m_strCaption);
     if (!m_strPrompt.IsEmpty())
-        SetDlgItemText(kNameLabel, m_strPrompt);
+        SetDlgItemText(IDC_NAME_LABEL, m_strPrompt);
     m_nameEdit.SetLimitText(kMaxText);
     m_valueEdit.SetLimitText(kMaxText);
 
@@ -66,20 +52,20 @@ BOOL CNameEntryDlg::OnInitDialog() {
             list->AddString((*m_pNames)[i]);
         list->SetCurSel(m_nIndex);
         if (!m_strListLabel.IsEmpty())
-            SetDlgItemText(kListLabel, m_strListLabel);
-        GetDlgItem(kListLabel)->ShowWindow(SW_SHOW);
+            SetDlgItemText(IDC_NAME_LIST_LABEL, m_strListLabel);
+        GetDlgItem(IDC_NAME_LIST_LABEL)->ShowWindow(SW_SHOW);
         list->ShowWindow(SW_SHOW);
     }
     if (!m_strRestoreName.IsEmpty())
-        GetDlgItem(kRestore)->ShowWindow(SW_SHOW);
+        GetDlgItem(IDC_RESTORE)->ShowWindow(SW_SHOW);
     if (!m_strValueLabel.IsEmpty()) {
-        SetDlgItemText(kValueLabel, m_strValueLabel);
-        for (int id : {kValueLabel, kValue, kExclude, kSecondCheck})
+        SetDlgItemText(IDC_VALUE_LABEL, m_strValueLabel);
+        for (int id : {IDC_VALUE_LABEL, IDC_VALUE, IDC_EXCLUDE, IDC_SECOND_CHECK})
             GetDlgItem(id)->ShowWindow(SW_SHOW);
     }
     if (m_bPickMode) {
-        GetDlgItem(kPick)->ShowWindow(SW_SHOW);
-        GetDlgItem(kPick)->EnableWindow(m_pNames && m_pNames->GetSize() > 0);
+        GetDlgItem(IDC_PICK)->ShowWindow(SW_SHOW);
+        GetDlgItem(IDC_PICK)->EnableWindow(m_pNames && m_pNames->GetSize() > 0);
     }
     UpdateControls();
     return TRUE;
@@ -87,8 +73,8 @@ BOOL CNameEntryDlg::OnInitDialog() {
 
 void CNameEntryDlg::UpdateControls() {
     if (!m_strRestoreName.IsEmpty())
-        GetDlgItem(kRestore)->EnableWindow(GetDlgItemText(kName) != m_strRestoreName);
-    GetDlgItem(kSecondCheck)->EnableWindow(IsDlgButtonChecked(kExclude) == BST_CHECKED);
+        GetDlgItem(IDC_RESTORE)->EnableWindow(GetDlgItemText(IDC_NAME) != m_strRestoreName);
+    GetDlgItem(IDC_SECOND_CHECK)->EnableWindow(IsDlgButtonChecked(IDC_EXCLUDE) == BST_CHECKED);
 }
 
 void CNameEntryDlg::OnPick() {
@@ -97,7 +83,7 @@ void CNameEntryDlg::OnPick() {
     CListPickDlg pick(*m_pNames, this);
     if (pick.DoModal() != IDOK)
         return;
-    SetDlgItemText(kValue, GetDlgItemText(kValue) + "[%" + pick.m_strChosen + "%]");
+    SetDlgItemText(IDC_VALUE, GetDlgItemText(IDC_VALUE) + "[%" + pick.m_strChosen + "%]");
 }
 
 void CNameEntryDlg::OnOK() {
@@ -108,14 +94,14 @@ void CNameEntryDlg::OnOK() {
     if (ChecksNames()) {
         if (m_strName.IsEmpty()) {
             MessageBoxA(GetSafeHwnd(), "You must enter a name", AfxGetAppName(), MB_OK | MB_ICONEXCLAMATION);
-            GotoDlgCtrl(GetDlgItem(kName));
+            GotoDlgCtrl(GetDlgItem(IDC_NAME));
             return;
         }
         for (int i = 0; i < m_pNames->GetSize(); ++i) {
             if ((*m_pNames)[i] == m_strName && (IsNewEntry() || i != m_nIndex)) {
                 MessageBoxA(GetSafeHwnd(), "The name has already been used", AfxGetAppName(),
                             MB_OK | MB_ICONEXCLAMATION);
-                GotoDlgCtrl(GetDlgItem(kName));
+                GotoDlgCtrl(GetDlgItem(IDC_NAME));
                 return;
             }
         }

@@ -24,7 +24,7 @@ CProgressWindow::CProgressWindow(const CString& text, const CString& caption, co
                                  const CString& fileToOpen, UINT templateId, CWnd* parent)
     : CResizableDialog(UseServiceDialogTemplate(templateId), parent), m_strText(text), m_strCaption(caption),
       m_strButtonText(buttonText), m_strFileToOpen(fileToOpen) {
-    On(BN_CLICKED, 1175, [this] { OnButton(); });
+    On(BN_CLICKED, IDC_PROGRESS_BUTTON, [this] { OnButton(); });
 }
 
 BOOL CProgressWindow::Create(UINT templateId, CWnd* parent) {
@@ -35,12 +35,12 @@ BOOL CProgressWindow::OnInitDialog() {
     CResizableDialog::OnInitDialog();
     RunReported(kTitle, [&] {
         SetErrorStep(-1);
-        SetDlgItemText(1174, m_strText);
+        SetDlgItemText(IDC_PROGRESS_TEXT, m_strText);
         if (!m_strFileToOpen.IsEmpty())
-            InitLayout({{1174, ANCHOR_WIDEN | ANCHOR_TALLER},
-                        {1175, ANCHOR_DOWN | ANCHOR_CENTRE},
+            InitLayout({{IDC_PROGRESS_TEXT, ANCHOR_WIDEN | ANCHOR_TALLER},
+                        {IDC_PROGRESS_BUTTON, ANCHOR_DOWN | ANCHOR_CENTRE},
                         {IDOK, ANCHOR_DOWN | ANCHOR_RIGHT}});
-        if (CWnd* button = GetDlgItem(1175)) {
+        if (CWnd* button = GetDlgItem(IDC_PROGRESS_BUTTON)) {
             if (m_strButtonText.IsEmpty())
                 button->ShowWindow(SW_HIDE);
             else
@@ -55,7 +55,7 @@ void CProgressWindow::OnButton() {
     RunReported(kTitle, [&] {
         SetErrorStep(-1);
         if (m_strFileToOpen.IsEmpty())
-            EndDialog(1175);
+            EndDialog(IDC_PROGRESS_BUTTON);
         else
             RunProgramAndWait("xdg-open", {m_strFileToOpen});
     });
@@ -63,8 +63,8 @@ void CProgressWindow::OnButton() {
 
 void CProgressWindow::SetText(const CString& text) {
     m_strText = text;
-    SetDlgItemText(1174, text);
-    if (CWnd* label = GetDlgItem(1174))
+    SetDlgItemText(IDC_PROGRESS_TEXT, text);
+    if (CWnd* label = GetDlgItem(IDC_PROGRESS_TEXT))
         label->UpdateWindow();
 }
 

@@ -1,24 +1,25 @@
 #pragma once
-// The small modeless window of a long step: a line of text (1174), a caption, optionally a
-// progress bar (1302) and a button (1175) that opens a file or ends the window. Template 400
-// unless another is named (178 has the bar; 401 and 701 only text and button). A window whose
-// template the program does not have (158) is never made, and every call on it does nothing.
+// The small modeless window of a long step: a line of text, a caption, optionally a progress bar
+// and a button that opens a file or ends the window. IDD_PROGRESS unless another template is named
+// (IDD_DOWNLOAD_PROGRESS has the bar; the others only text and button). A window whose template
+// the program does not have (158) is never made, and every call on it does nothing.
 #include "Common/Settings/ProgressSink.h"
+#include "Common/Settings/ServiceDialogIds.h"
 #include "Common/Ui/ResizableDialog.h"
 
 class CProgressWindow : public CResizableDialog, public CProgressSink {
 public:
     explicit CProgressWindow(const CString& text = CString(), const CString& caption = CString(),
                              const CString& buttonText = CString(), const CString& fileToOpen = CString(),
-                             UINT templateId = 400, CWnd* parent = nullptr);
+                             UINT templateId = IDD_PROGRESS, CWnd* parent = nullptr);
 
     // Modeless; the window is made hidden and shown by the caller (OpenProgressWindow shows it).
     BOOL Create(UINT templateId = 0, CWnd* parent = nullptr) override;
 
     void SetText(const CString& text);
     // PBM_SETRANGE and PBM_SETPOS on the bar with the id; nothing when there is no such bar.
-    void SetProgressRange(int maximum, int controlId = 1302);
-    void SetProgressPos(int position, int controlId = 1302);
+    void SetProgressRange(int maximum, int controlId = IDC_PROGRESS_BAR);
+    void SetProgressPos(int position, int controlId = IDC_PROGRESS_BAR);
 
     // CProgressSink: a download's window, centred on the screen.
     void Open(UINT templateId, const CString& text, const CString& caption) override;

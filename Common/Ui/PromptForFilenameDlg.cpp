@@ -7,16 +7,12 @@
 
 namespace {
 constexpr const char* kTitle = "Prompt for Filename Dialog Error";
-constexpr int kTemplate = 230;
-constexpr int kFileName = 1121;
-constexpr int kBrowse = 1039;
-constexpr int kNote = 1669;
 } // namespace
 
 CPromptForFilenameDlg::CPromptForFilenameDlg(const CString& fileName, int orderType, CWnd* parent)
-    : CResizableDialog(CommonDialogTemplate(kTemplate), parent, true), m_strFileName(fileName),
+    : CResizableDialog(CommonDialogTemplate(IDD_PROMPT_FOR_FILENAME), parent, true), m_strFileName(fileName),
       m_nOrderType(orderType) {
-    On(BN_CLICKED, kBrowse, [this] { OnBrowse(); });
+    On(BN_CLICKED, IDC_BROWSE, [this] { OnBrowse(); });
 }
 
 void CPromptForFilenameDlg::GetFileTypes(int orderType, CString& defaultExtension, CString& filter) {
@@ -48,7 +44,7 @@ void CPromptForFilenameDlg::GetFileTypes(int orderType, CString& defaultExtensio
 void CPromptForFilenameDlg::DoDataExchange(CDataExchange* pDX) {
     RunReported(kTitle, [&] {
         SetErrorStep(-1);
-        DDX_Text(pDX, kFileName, m_strFileName);
+        DDX_Text(pDX, IDC_IMPORT_FILE, m_strFileName);
     });
 }
 
@@ -56,8 +52,11 @@ BOOL CPromptForFilenameDlg::OnInitDialog() {
     CResizableDialog::OnInitDialog();
     RunReported(kTitle, [&] {
         SetErrorStep(-1);
-        InitLayout(
-            {{kFileName, 0x0085}, {kBrowse, 0x0009}, {kNote, 0x0086}, {IDOK, 0x000A}, {IDCANCEL, 0x000A}});
+        InitLayout({{IDC_IMPORT_FILE, 0x0085},
+                    {IDC_BROWSE, 0x0009},
+                    {IDC_IMPORT_NOTE, 0x0086},
+                    {IDOK, 0x000A},
+                    {IDCANCEL, 0x000A}});
     });
     return TRUE;
 }

@@ -14,8 +14,8 @@ const ErrorTitle kTitle("SelectProgram Error");
 
 CSelectProgramDlg::CSelectProgramDlg(const CString& file, const CString& use, const CString& title,
                                      const CString& defaultProgram, CWnd* parent)
-    : CResizableDialog(UseServiceDialogTemplate(300), parent, true), m_strFile(file), m_strUse(use),
-      m_strTitle(title) {
+    : CResizableDialog(UseServiceDialogTemplate(IDD_SELECT_PROGRAM), parent, true), m_strFile(file),
+      m_strUse(use), m_strTitle(title) {
     RunReported(kTitle, [&] {
         SetErrorStep(-1);
         CProgramChoice choice(use, defaultProgram, AfxGetAppName());
@@ -23,28 +23,28 @@ CSelectProgramDlg::CSelectProgramDlg(const CString& file, const CString& use, co
         m_nHow = choice.m_nHow;
         m_bDontAskAgain = choice.m_bDontAsk ? 1 : 0;
     });
-    On(BN_CLICKED, 1123, [this] { OnBrowse(); });
-    On(BN_CLICKED, 1152, [this] { OnUseDefaultProgram(); });
-    On(BN_CLICKED, 1153, [this] { UpdateProgramControls(); });
+    On(BN_CLICKED, IDC_PROGRAM_BROWSE, [this] { OnBrowse(); });
+    On(BN_CLICKED, IDC_DEFAULT_PROGRAM, [this] { OnUseDefaultProgram(); });
+    On(BN_CLICKED, IDC_OTHER_PROGRAM, [this] { UpdateProgramControls(); });
 }
 
 void CSelectProgramDlg::DoDataExchange(CDataExchange* pDX) {
-    DDX_Text(pDX, 1119, m_strProgram);
-    DDX_Radio(pDX, 1152, m_nHow);
-    DDX_Check(pDX, 1155, m_bDontAskAgain);
+    DDX_Text(pDX, IDC_PROGRAM, m_strProgram);
+    DDX_Radio(pDX, IDC_DEFAULT_PROGRAM, m_nHow);
+    DDX_Check(pDX, IDC_DONT_ASK_AGAIN, m_bDontAskAgain);
 }
 
 BOOL CSelectProgramDlg::OnInitDialog() {
     CResizableDialog::OnInitDialog();
     RunReported(kTitle, [&] {
         SetErrorStep(-1);
-        InitLayout({{1119, 0x0080},
+        InitLayout({{IDC_PROGRAM, 0x0080},
                     {IDOK, 0x000A},
                     {IDCANCEL, 0x000A},
-                    {1123, 0x0009},
-                    {1152, 0x0005},
-                    {1153, 0x0005},
-                    {1154, 0x0086}});
+                    {IDC_PROGRAM_BROWSE, 0x0009},
+                    {IDC_DEFAULT_PROGRAM, 0x0005},
+                    {IDC_OTHER_PROGRAM, 0x0005},
+                    {IDC_PROGRAM_FRAME, 0x0086}});
         SetWindowText(m_strTitle);
         UpdateProgramControls();
         if (m_bDontAskAgain)
@@ -58,9 +58,9 @@ void CSelectProgramDlg::UpdateProgramControls() {
         SetErrorStep(-1);
         UpdateData(TRUE);
         bool other = m_nHow != CProgramChoice::kDefaultProgram;
-        if (CWnd* edit = GetDlgItem(1119))
+        if (CWnd* edit = GetDlgItem(IDC_PROGRAM))
             edit->EnableWindow(other);
-        if (CWnd* browse = GetDlgItem(1123))
+        if (CWnd* browse = GetDlgItem(IDC_PROGRAM_BROWSE))
             browse->EnableWindow(other);
     });
 }

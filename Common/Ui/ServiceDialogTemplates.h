@@ -1,6 +1,7 @@
 #pragma once
 // The templates of the assistant-message, progress and program-chooser windows, registered the
 // first time one of them is built.
+#include "Common/Settings/ServiceDialogIds.h"
 #include "Platform/Afx/WinTypes.h"
 
 // Registers the templates once and gives the id back, for use in a base-class initialiser.

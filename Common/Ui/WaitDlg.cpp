@@ -2,17 +2,12 @@
 
 #include "Common/Ui/CommonDialogTemplates.h"
 
-namespace {
-constexpr int kTemplate = 278;
-constexpr int kInfo = 1347;
-} // namespace
-
 CWaitDlg::CWaitDlg(std::function<void()> signalCancel, CWnd* parent)
-    : CDialog(CommonDialogTemplate(kTemplate), parent), m_signalCancel(std::move(signalCancel)) {}
+    : CDialog(CommonDialogTemplate(IDD_WAIT), parent), m_signalCancel(std::move(signalCancel)) {}
 
 BOOL CWaitDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    m_infoLabel.SubclassDlgItem(kInfo, this);
+    m_infoLabel.SubclassDlgItem(IDC_INFO, this);
     m_infoLabel.SetBkColour(RGB(255, 255, 151));
     return TRUE;
 }

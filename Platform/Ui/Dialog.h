@@ -1,15 +1,16 @@
 #pragma once
 // CDialog: a window built from a dialog template, modal (DoModal) or modeless (Create).
+// The ids come from the #define header of the template set, which the templates are read with:
 //
 //   class CSiteNameDlg : public CDialog {
 //   public:
-//       CSiteNameDlg(CWnd* parent = nullptr) : CDialog(196, parent) {
-//           On(BN_CLICKED, 1039, [this] { OnBrowse(); });
+//       CSiteNameDlg(CWnd* parent = nullptr) : CDialog(IDD_SITE_NAME, parent) {
+//           On(BN_CLICKED, IDC_BROWSE, [this] { OnBrowse(); });
 //       }
 //       CString m_strSiteName;
 //   protected:
 //       void DoDataExchange(CDataExchange* pDX) override {
-//           DDX_Text(pDX, 1445, m_strSiteName);
+//           DDX_Text(pDX, IDC_SITE_NAME, m_strSiteName);
 //           DDV_MaxChars(pDX, m_strSiteName, 50);
 //       }
 //   };

@@ -2,7 +2,9 @@
 
 #include "Platform/Afx/Exceptions.h"
 #include "Platform/Ui/WinUser.h"
+#include "Platform/Win/MessageBox.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <map>
@@ -211,15 +213,28 @@ public:
     explicit TemplateError(const CString& message) { SetMessage(message); }
 };
 
-[[noreturn]] void Fail(int line, const std::string& reason) {
+// source: "Dialog template" or "Dialog ids", so that a line number says which text it counts in.
+[[noreturn]] void ThrowTemplateError(const char* source, int line, const std::string& reason) {
     CString message;
-    message.Format("Dialog template line %d: %s", line, reason.c_str());
+    message.Format("%s line %d: %s", source, line, reason.c_str());
     throw TemplateError(message);
 }
 
 class Parser {
 public:
-    explicit Parser(const CString& text) { Tokenize(text.str()); }
+    explicit Parser(const CString& text, const CString& idDefinitions = CString()) {
+        if (!idDefinitions.IsEmpty()) {
+            m_source = "Dialog ids";
+            Tokenize(idDefinitions.str());
+            if (!m_tokens.empty())
+                Fail(m_tokens.front().line, "only #define lines and comments belong among the ids");
+            m_source = "Dialog template";
+        }
+        Tokenize(text.str());
+        Token end;
+        end.line = m_tokens.empty() ? 1 : m_tokens.back().line;
+        m_tokens.push_back(end);
+    }
 
     std::vector<DialogTemplate> ParseAll() {
         std::vector<DialogTemplate> dialogs;
@@ -229,6 +244,10 @@ public:
     }
 
 private:
+    [[noreturn]] void Fail(int line, const std::string& reason) const {
+        ThrowTemplateError(m_source, line, reason);
+    }
+
     void Tokenize(const std::string& s) {
         int line = 1;
         size_t i = 0;
@@ -325,9 +344,6 @@ private:
             }
             m_tokens.push_back(token);
         }
-        Token end;
-        end.line = line;
-        m_tokens.push_back(end);
     }
 
     void Directive(const std::string& lineText, int line) {
@@ -342,8 +358,13 @@ private:
         if (name.IsEmpty() || value.IsEmpty())
             Fail(line, "incomplete #define");
         Parser valueParser(value);
+        valueParser.m_source = m_source;
         valueParser.m_names = m_names;
-        m_names[name.str()] = valueParser.Expression(line);
+        long number = valueParser.Expression(line);
+        // As a compiler would, refuse a second meaning for a name rather than pick one silently.
+        auto [known, added] = m_names.emplace(name.str(), number);
+        if (!added && known->second != number)
+            Fail(line, name.str() + " is defined again with another value");
     }
 
     const Token& Peek() const { return m_tokens[m_pos]; }
@@ -611,6 +632,7 @@ private:
     std::vector<Token> m_tokens;
     size_t m_pos = 0;
     std::unordered_map<std::string, long> m_names;
+    const char* m_source = "Dialog template";
 };
 
 std::mutex g_registryLock;
@@ -618,31 +640,66 @@ std::map<int, std::shared_ptr<const DialogTemplate>>& Registry() {
     static std::map<int, std::shared_ptr<const DialogTemplate>> registry;
     return registry;
 }
-// Replaced and removed templates stay alive: a window built from one may still point at it.
+// Removed templates stay alive: a window built from one may still point at it.
 std::vector<std::shared_ptr<const DialogTemplate>>& Retired() {
     static std::vector<std::shared_ptr<const DialogTemplate>> retired;
     return retired;
 }
 
+void ReportRefusedTemplates(const std::vector<int>& registered, const std::vector<int>& twice) {
+    CString message = "Dialog templates were not added:";
+    auto list = [&](const std::vector<int>& ids, const char* why) {
+        if (ids.empty())
+            return;
+        message += CString(" ") + why;
+        for (size_t i = 0; i < ids.size(); ++i) {
+            CString id;
+            id.Format("%s%d", i ? ", " : " ", ids[i]);
+            message += id;
+        }
+        message += ".";
+    };
+    list(registered, "a template is registered already with the id");
+    list(twice, "the text gives a template twice with the id");
+    MessageBoxA(nullptr, message.GetString(), "Dialog Templates", MB_OK | MB_ICONERROR);
+}
+
+// A later template never replaces an earlier one: two sets that claim one id are a fault to see,
+// not a window that silently changes with the order of registration.
+bool AddAllOrNone(const std::vector<DialogTemplate>& dialogs) {
+    std::vector<int> registered, twice;
+    {
+        std::lock_guard<std::mutex> lock(g_registryLock);
+        std::vector<int> seen;
+        for (const DialogTemplate& dialog : dialogs) {
+            if (Registry().count(dialog.id))
+                registered.push_back(dialog.id);
+            else if (std::find(seen.begin(), seen.end(), dialog.id) != seen.end())
+                twice.push_back(dialog.id);
+            seen.push_back(dialog.id);
+        }
+        if (registered.empty() && twice.empty()) {
+            for (const DialogTemplate& dialog : dialogs)
+                Registry()[dialog.id] = std::make_shared<const DialogTemplate>(dialog);
+            return true;
+        }
+    }
+    ReportRefusedTemplates(registered, twice);
+    return false;
+}
+
 } // namespace
 
-std::vector<DialogTemplate> ParseDialogTemplates(const CString& text) {
-    return Parser(text).ParseAll();
+std::vector<DialogTemplate> ParseDialogTemplates(const CString& text, const CString& idDefinitions) {
+    return Parser(text, idDefinitions).ParseAll();
 }
 
-void RegisterDialogTemplate(const DialogTemplate& dialog) {
-    std::lock_guard<std::mutex> lock(g_registryLock);
-    auto& slot = Registry()[dialog.id];
-    if (slot)
-        Retired().push_back(slot);
-    slot = std::make_shared<const DialogTemplate>(dialog);
+bool RegisterDialogTemplate(const DialogTemplate& dialog) {
+    return AddAllOrNone({dialog});
 }
 
-int RegisterDialogTemplates(const CString& text) {
-    std::vector<DialogTemplate> dialogs = ParseDialogTemplates(text);
-    for (const DialogTemplate& dialog : dialogs)
-        RegisterDialogTemplate(dialog);
-    return static_cast<int>(dialogs.size());
+bool RegisterDialogTemplates(const CString& text, const CString& idDefinitions) {
+    return AddAllOrNone(ParseDialogTemplates(text, idDefinitions));
 }
 
 bool LoadDialogTemplateFile(const CString& path) {
@@ -651,14 +708,21 @@ bool LoadDialogTemplateFile(const CString& path) {
         return false;
     std::ostringstream text;
     text << file.rdbuf();
-    RegisterDialogTemplates(CString(text.str()));
-    return true;
+    return RegisterDialogTemplates(CString(text.str()));
 }
 
 const DialogTemplate* FindDialogTemplate(int id) {
     std::lock_guard<std::mutex> lock(g_registryLock);
     auto found = Registry().find(id);
     return found == Registry().end() ? nullptr : found->second.get();
+}
+
+std::vector<int> RegisteredDialogTemplateIds() {
+    std::lock_guard<std::mutex> lock(g_registryLock);
+    std::vector<int> ids;
+    for (const auto& [id, dialog] : Registry())
+        ids.push_back(id);
+    return ids;
 }
 
 void RemoveDialogTemplate(int id) {

@@ -24,14 +24,21 @@
 #include <vector>
 
 // Throws CInvalidArgException with the line number and the reason on text it cannot read.
-std::vector<DialogTemplate> ParseDialogTemplates(const CString& text);
+// idDefinitions: a header of #define lines (and comments) read before the text, so that the
+// templates and the window classes that include the header name the same ids.
+std::vector<DialogTemplate> ParseDialogTemplates(const CString& text,
+                                                 const CString& idDefinitions = CString());
 
-// Adds the templates of the text to the process-wide registry; a template id given again replaces
-// the earlier one. Returns how many were added.
-int RegisterDialogTemplates(const CString& text);
-void RegisterDialogTemplate(const DialogTemplate& dialog);
-// Reads a template file and registers its templates; false when the file cannot be read.
+// Adds the templates of the text to the process-wide registry, all or none: an id already
+// registered, or given twice in the text, is refused with a message (MessageBoxA, so that an
+// unattended run logs it) and nothing is added. Throws as ParseDialogTemplates does.
+bool RegisterDialogTemplates(const CString& text, const CString& idDefinitions = CString());
+bool RegisterDialogTemplate(const DialogTemplate& dialog);
+// Reads a template file and registers its templates; false when the file cannot be read or its
+// templates were refused.
 bool LoadDialogTemplateFile(const CString& path);
 // Null when no template has the id.
 const DialogTemplate* FindDialogTemplate(int id);
+// The ids of the registered templates, in ascending order.
+std::vector<int> RegisteredDialogTemplateIds();
 void RemoveDialogTemplate(int id);

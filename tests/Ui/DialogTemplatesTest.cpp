@@ -1,8 +1,12 @@
 #include "Platform/Ui/DialogTemplates.h"
 #include "Platform/Afx/Exceptions.h"
 #include "Platform/Ui/WinUser.h"
+#include "support/Sandbox.h"
+#include "support/ScriptedMessageBoxes.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace {
 
@@ -125,22 +129,104 @@ TEST(DialogTemplates, RejectsBrokenTextWithItsLine) {
     }
 }
 
-TEST(DialogTemplates, RegistryFindsReplacesAndRemoves) {
-    EXPECT_EQ(RegisterDialogTemplates("9001 DIALOGEX 0,0,10,10\nCAPTION \"First\"\nBEGIN\nEND\n"
-                                      "9002 DIALOGEX 0,0,20,20\nBEGIN\nEND\n"),
-              2);
+TEST(DialogTemplates, RegistryFindsAndRemoves) {
+    vqtest::ScriptedMessageBoxes boxes;
+    EXPECT_TRUE(RegisterDialogTemplates("9001 DIALOGEX 0,0,10,10\nCAPTION \"First\"\nBEGIN\nEND\n"
+                                        "9002 DIALOGEX 0,0,20,20\nBEGIN\nEND\n"));
     const DialogTemplate* first = FindDialogTemplate(9001);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->caption, "First");
-    RegisterDialogTemplates("9001 DIALOGEX 0,0,10,10\nCAPTION \"Second\"\nBEGIN\nEND\n");
-    ASSERT_NE(FindDialogTemplate(9001), nullptr);
-    EXPECT_EQ(FindDialogTemplate(9001)->caption, "Second");
-    EXPECT_EQ(first->caption, "First"); // a window built from the old one still reads it
+    EXPECT_EQ(RegisteredDialogTemplateIds(), (std::vector<int>{9001, 9002}));
+    RemoveDialogTemplate(9001);
+    EXPECT_EQ(FindDialogTemplate(9001), nullptr);
+    EXPECT_EQ(first->caption, "First"); // a window built from the removed one still reads it
+    EXPECT_TRUE(RegisterDialogTemplates("9001 DIALOGEX 0,0,10,10\nCAPTION \"Again\"\nBEGIN\nEND\n"))
+        << "a removed id may be registered anew";
+    EXPECT_EQ(FindDialogTemplate(9001)->caption, "Again");
     RemoveDialogTemplate(9001);
     RemoveDialogTemplate(9002);
-    EXPECT_EQ(FindDialogTemplate(9001), nullptr);
     EXPECT_EQ(FindDialogTemplate(158), nullptr);
     EXPECT_FALSE(LoadDialogTemplateFile("/nonexistent/templates.rc"));
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// A template id given a second time is refused as a whole text, with a message naming the ids,
+// and the registered templates stay as they were.
+TEST(DialogTemplates, RegistryRefusesAnIdGivenTwice) {
+    struct Row {
+        const char* name;
+        const char* text;
+        const char* message;
+    };
+    const std::vector<Row> rows = {
+        {"already registered", "9011 DIALOGEX 0,0,10,10\nCAPTION \"Second\"\nBEGIN\nEND\n",
+         "registered already with the id 9011."},
+        {"among others", "9012 DIALOGEX 0,0,10,10\nBEGIN\nEND\n9011 DIALOGEX 0,0,10,10\nBEGIN\nEND\n",
+         "registered already with the id 9011."},
+        {"twice in one text", "9013 DIALOGEX 0,0,10,10\nBEGIN\nEND\n9013 DIALOGEX 0,0,10,10\nBEGIN\nEND\n",
+         "gives a template twice with the id 9013."},
+    };
+    ASSERT_TRUE(RegisterDialogTemplates("9011 DIALOGEX 0,0,10,10\nCAPTION \"First\"\nBEGIN\nEND\n"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        vqtest::ScriptedMessageBoxes boxes;
+        EXPECT_FALSE(RegisterDialogTemplates(row.text));
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_NE(boxes.Shown()[0].text.find(row.message), std::string::npos) << boxes.Shown()[0].text;
+        EXPECT_EQ(boxes.Shown()[0].type & MB_ICONERROR, UINT(MB_ICONERROR));
+        EXPECT_EQ(FindDialogTemplate(9011)->caption, "First");
+        EXPECT_EQ(RegisteredDialogTemplateIds(), std::vector<int>{9011}) << "nothing of the text was added";
+    }
+    vqtest::ScriptedMessageBoxes boxes;
+    DialogTemplate single;
+    single.id = 9011;
+    EXPECT_FALSE(RegisterDialogTemplate(single));
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+
+    vqtest::TempFolder folder;
+    std::ofstream(folder / "again.rc") << "9011 DIALOGEX 0,0,10,10\nBEGIN\nEND\n";
+    EXPECT_FALSE(LoadDialogTemplateFile((folder / "again.rc").c_str()));
+    EXPECT_EQ(FindDialogTemplate(9011)->caption, "First");
+    RemoveDialogTemplate(9011);
+}
+
+// The ids come from a header of #define lines read before the templates; the template's own line
+// numbers stay as they are, and a mistake in the header names the header.
+TEST(DialogTemplates, ReadsIdsFromAHeader) {
+    const char* ids = "#pragma once\n// the login window\n#define IDD_LOGIN 107\n#define IDC_USER 1025\n"
+                      "#define IDC_PASSWORD (IDC_USER + 1)\n";
+    std::vector<DialogTemplate> dialogs =
+        ParseDialogTemplates("IDD_LOGIN DIALOGEX 0,0,10,10\nBEGIN\n  EDITTEXT IDC_USER,1,1,1,1\n"
+                             "  EDITTEXT IDC_PASSWORD,1,1,1,1\nEND\n",
+                             ids);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].id, 107);
+    ASSERT_EQ(dialogs[0].controls.size(), 2u);
+    EXPECT_EQ(dialogs[0].controls[0].id, 1025);
+    EXPECT_EQ(dialogs[0].controls[1].id, 1026);
+
+    struct Row {
+        const char* ids;
+        const char* text;
+        const char* reason;
+    };
+    const std::vector<Row> rows = {
+        {"#define IDD_A 1\n", "IDD_A DIALOGEX 0,0,10,10\nBEGIN\n  EDITTEXT IDC_B,1,1,1,1\nEND",
+         "Dialog template line 3: unknown name IDC_B"},
+        {"#define IDD_A 1\nIDD_A DIALOGEX 0,0,1,1\n", "", "Dialog ids line 2: only #define lines"},
+        {"#define IDC_A 1\n\n#define IDC_A 2\n", "",
+         "Dialog ids line 3: IDC_A is defined again with another value"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.ids);
+        try {
+            ParseDialogTemplates(row.text, row.ids);
+            ADD_FAILURE() << "no error";
+        } catch (CInvalidArgException& error) {
+            EXPECT_NE(std::string(error.what()).find(row.reason), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_NO_THROW(ParseDialogTemplates("", "#define IDC_A 1\n#define IDC_A 1 // the same again\n"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Common/Ui/MessageProcessing.h"
 #include "Common/Settings/AssistantMessageStore.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Common/Settings/ServiceDialogIds.h"
 #include "Common/Ui/AssistantMessageDlg.h"
 #include "Common/Ui/ManageMessagesDlg.h"
 #include "Common/Ui/ProgressWindow.h"
@@ -65,14 +66,14 @@ struct AssistantHook {
     void Install() {
         CWnd::SetModalHook([this](CWnd& window) {
             ++shown;
-            text = window.GetDlgItemText(501);
+            text = window.GetDlgItemText(IDC_MESSAGE_TEXT);
             closeText = window.GetDlgItemText(IDOK);
             yesText = window.GetDlgItemText(IDCANCEL);
             yesVisible = Button(window, IDCANCEL)->isVisible();
             if (shown == 1)
                 Grab(window, "/tmp/h7a-assistant.png");
             if (answer.tick)
-                Click(window, 502);
+                Click(window, IDC_DONT_SHOW_AGAIN);
             Click(window, answer.button);
         });
     }
@@ -193,9 +194,9 @@ TEST_F(MessageProcessingTest, TheManageWindowWritesOnlyOnOk) {
         bool firstOff, secondOff, futureOff;
     };
     const std::vector<Row> rows = {
-        {1012, 1016, IDCANCEL, false, true, false},
-        {1012, 1016, IDOK, true, true, true},
-        {1011, 1015, IDOK, false, false, false},
+        {IDC_SHOW_NONE, IDC_SHOW_NO_MESSAGES, IDCANCEL, false, true, false},
+        {IDC_SHOW_NONE, IDC_SHOW_NO_MESSAGES, IDOK, true, true, true},
+        {IDC_SHOW_ALL, IDC_KEEP_SHOWING_MESSAGES, IDOK, false, false, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.allButton);
@@ -206,13 +207,14 @@ TEST_F(MessageProcessingTest, TheManageWindowWritesOnlyOnOk) {
             before.clear();
             for (int item = 0; item < dialog.m_lstMessages.GetItemCount(); ++item)
                 before.push_back(dialog.m_lstMessages.GetCheck(item));
-            radio = window.GetCheckedRadioButton(1015, 1016);
+            radio = window.GetCheckedRadioButton(IDC_KEEP_SHOWING_MESSAGES, IDC_SHOW_NO_MESSAGES);
             Click(window, row.allButton);
             Click(window, row.radio);
             Click(window, row.closeButton);
         });
         bool firstOff = Store().IsSwitchedOff("First hint"), secondOff = Store().IsSwitchedOff("Second hint");
-        int expectedRadio = Store().ReadFutureMessagesOff() ? 1016 : 1015;
+        int expectedRadio =
+            Store().ReadFutureMessagesOff() ? IDC_SHOW_NO_MESSAGES : IDC_KEEP_SHOWING_MESSAGES;
         ShowManageMessagesDlg();
         EXPECT_EQ(expectedRadio, radio);
         ASSERT_EQ(2u, before.size());
@@ -225,21 +227,22 @@ TEST_F(MessageProcessingTest, TheManageWindowWritesOnlyOnOk) {
 }
 
 TEST_F(MessageProcessingTest, AProgressWindowShowsItsTextAndBar) {
-    CProgressWindow* window = OpenProgressWindow(nullptr, 178, "Please wait while the file is downloaded",
-                                                 true, "Fennick Order Processing");
+    CProgressWindow* window =
+        OpenProgressWindow(nullptr, IDD_DOWNLOAD_PROGRESS, "Please wait while the file is downloaded", true,
+                           "Fennick Order Processing");
     ASSERT_NE(nullptr, window);
     ASSERT_NE(nullptr, window->GetWidget());
     EXPECT_TRUE(window->IsWindowVisible());
-    EXPECT_STREQ("Please wait while the file is downloaded", window->GetDlgItemText(1174));
+    EXPECT_STREQ("Please wait while the file is downloaded", window->GetDlgItemText(IDC_PROGRESS_TEXT));
     EXPECT_STREQ("Fennick Order Processing", window->GetWindowText());
-    auto* bar = qobject_cast<QProgressBar*>(FindControl(window->GetWidget(), 1302));
+    auto* bar = qobject_cast<QProgressBar*>(FindControl(window->GetWidget(), IDC_PROGRESS_BAR));
     ASSERT_NE(nullptr, bar);
-    window->SetProgressRange(200, 1302);
-    window->SetProgressPos(50, 1302);
+    window->SetProgressRange(200, IDC_PROGRESS_BAR);
+    window->SetProgressPos(50, IDC_PROGRESS_BAR);
     EXPECT_EQ(200, bar->maximum());
     EXPECT_EQ(50, bar->value());
     // Another id names no bar: nothing changes.
-    window->SetProgressPos(70, 1174);
+    window->SetProgressPos(70, IDC_PROGRESS_TEXT);
     EXPECT_EQ(50, bar->value());
     // Centred on the screen's work area.
     QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -247,17 +250,17 @@ TEST_F(MessageProcessingTest, AProgressWindowShowsItsTextAndBar) {
     EXPECT_NEAR(area.width() / 2, frame.center().x(), 2);
     EXPECT_NEAR(area.height() / 2, frame.center().y(), 2);
     // The hidden buttons of the template stay hidden without a button text.
-    EXPECT_FALSE(Button(*window, 1175)->isVisible());
+    EXPECT_FALSE(Button(*window, IDC_PROGRESS_BUTTON)->isVisible());
     vqtest::ProcessEventsFor(20);
     Grab(*window, "/tmp/h7a-progress.png");
     window->EndDialog(IDOK);
     delete window;
 
     // Centred on the parent's client area.
-    CProgressWindow parent(CString(), CString(), CString(), CString(), 701);
+    CProgressWindow parent(CString(), CString(), CString(), CString(), IDD_PROGRESS_WIDE);
     ASSERT_TRUE(parent.Create());
     parent.GetWidget()->setGeometry(100, 100, 600, 400);
-    CProgressWindow* child = OpenProgressWindow(&parent, 401, "Exporting", false, "Export");
+    CProgressWindow* child = OpenProgressWindow(&parent, IDD_PROGRESS_SMALL, "Exporting", false, "Export");
     QRect childFrame = child->GetWidget()->frameGeometry();
     EXPECT_NEAR(400, childFrame.center().x(), 2);
     EXPECT_NEAR(300, childFrame.center().y(), 2);
@@ -268,8 +271,8 @@ TEST_F(MessageProcessingTest, AWindowOfAMissingTemplateDoesNothing) {
     CProgressWindow* window = OpenProgressWindow(nullptr, 158, "Searching", true, "Search");
     ASSERT_NE(nullptr, window);
     EXPECT_EQ(nullptr, window->GetWidget());
-    window->SetProgressRange(10, 1302);
-    window->SetProgressPos(5, 1302);
+    window->SetProgressRange(10, IDC_PROGRESS_BAR);
+    window->SetProgressPos(5, IDC_PROGRESS_BAR);
     window->SetText("More");
     window->EndDialog(IDOK);
     EXPECT_FALSE(window->IsWindowVisible());
@@ -279,8 +282,8 @@ TEST_F(MessageProcessingTest, AWindowOfAMissingTemplateDoesNothing) {
     CProgressWindow sink;
     CProgressSink& progress = sink;
     progress.Open(158, "Downloading", "Fennick");
-    progress.SetRange(1302, 0, 100);
-    progress.SetPos(1302, 10);
+    progress.SetRange(IDC_PROGRESS_BAR, 0, 100);
+    progress.SetPos(IDC_PROGRESS_BAR, 10);
     progress.Close();
     EXPECT_EQ(nullptr, sink.GetWidget());
 }
@@ -288,12 +291,13 @@ TEST_F(MessageProcessingTest, AWindowOfAMissingTemplateDoesNothing) {
 TEST_F(MessageProcessingTest, TheProgressInterfaceDrivesTheWindow) {
     CProgressWindow sink;
     CProgressSink& progress = sink;
-    progress.Open(178, "Please wait while the file is downloaded", "Fennick Order Processing");
+    progress.Open(IDD_DOWNLOAD_PROGRESS, "Please wait while the file is downloaded",
+                  "Fennick Order Processing");
     ASSERT_NE(nullptr, sink.GetWidget());
     EXPECT_TRUE(sink.IsWindowVisible());
-    progress.SetRange(1302, 0, 100);
-    progress.SetPos(1302, 64);
-    auto* bar = qobject_cast<QProgressBar*>(FindControl(sink.GetWidget(), 1302));
+    progress.SetRange(IDC_PROGRESS_BAR, 0, 100);
+    progress.SetPos(IDC_PROGRESS_BAR, 64);
+    auto* bar = qobject_cast<QProgressBar*>(FindControl(sink.GetWidget(), IDC_PROGRESS_BAR));
     ASSERT_NE(nullptr, bar);
     EXPECT_EQ(64, bar->value());
     EXPECT_EQ(100, bar->maximum());
@@ -302,15 +306,15 @@ TEST_F(MessageProcessingTest, TheProgressInterfaceDrivesTheWindow) {
 }
 
 TEST_F(MessageProcessingTest, TheProgressButtonEndsTheWindowOrOpensItsFile) {
-    CProgressWindow plain("Done", "Export", "&Close", CString(), 401);
+    CProgressWindow plain("Done", "Export", "&Close", CString(), IDD_PROGRESS_SMALL);
     ASSERT_TRUE(plain.Create());
-    EXPECT_STREQ("&Close", plain.GetDlgItemText(1175));
+    EXPECT_STREQ("&Close", plain.GetDlgItemText(IDC_PROGRESS_BUTTON));
     EXPECT_FALSE(plain.IsLayoutRecorded());
-    Click(plain, 1175);
-    EXPECT_EQ(1175, plain.GetResult());
+    Click(plain, IDC_PROGRESS_BUTTON);
+    EXPECT_EQ(IDC_PROGRESS_BUTTON, plain.GetResult());
 
     // With a file to open the window is laid out for resizing and the button opens it.
-    CProgressWindow withFile("Exported", "Export", "&Open", "/tmp/none.csv", 701);
+    CProgressWindow withFile("Exported", "Export", "&Open", "/tmp/none.csv", IDD_PROGRESS_WIDE);
     ASSERT_TRUE(withFile.Create());
     EXPECT_TRUE(withFile.IsLayoutRecorded());
 }
@@ -346,16 +350,16 @@ TEST_F(SelectProgramDlgTest, FirstUseOffersTheDefaultProgramAndRunsItWithTheFile
     int radio = -1;
     CString program, caption;
     CWnd::SetModalHook([&](CWnd& window) {
-        radio = window.GetCheckedRadioButton(1152, 1153);
-        program = window.GetDlgItemText(1119);
+        radio = window.GetCheckedRadioButton(IDC_DEFAULT_PROGRAM, IDC_OTHER_PROGRAM);
+        program = window.GetDlgItemText(IDC_PROGRAM);
         caption = window.GetWindowText();
-        editEnabled = window.GetDlgItem(1119)->IsWindowEnabled();
+        editEnabled = window.GetDlgItem(IDC_PROGRAM)->IsWindowEnabled();
         Grab(window, "/tmp/h7a-selectprogram.png");
         Click(window, IDOK);
     });
     CSelectProgramDlg dialog(m_file.c_str(), "EmailEditor", "Select program to edit email message", "viewer");
     dialog.DoModal();
-    EXPECT_EQ(1153, radio);
+    EXPECT_EQ(IDC_OTHER_PROGRAM, radio);
     EXPECT_STREQ("viewer", program);
     EXPECT_TRUE(editEnabled);
     EXPECT_STREQ("Select program to edit email message", caption);
@@ -370,14 +374,14 @@ TEST_F(SelectProgramDlgTest, DefaultEmptiesTheProgramAndAnotherDoesNotRestoreIt)
     CString afterDefault, afterOther;
     bool enabledAfterDefault = true, enabledAfterOther = false;
     CWnd::SetModalHook([&](CWnd& window) {
-        Click(window, 1152);
-        afterDefault = window.GetDlgItemText(1119);
-        enabledAfterDefault =
-            window.GetDlgItem(1119)->IsWindowEnabled() || window.GetDlgItem(1123)->IsWindowEnabled();
-        Click(window, 1153);
-        afterOther = window.GetDlgItemText(1119);
-        enabledAfterOther =
-            window.GetDlgItem(1119)->IsWindowEnabled() && window.GetDlgItem(1123)->IsWindowEnabled();
+        Click(window, IDC_DEFAULT_PROGRAM);
+        afterDefault = window.GetDlgItemText(IDC_PROGRAM);
+        enabledAfterDefault = window.GetDlgItem(IDC_PROGRAM)->IsWindowEnabled() ||
+                              window.GetDlgItem(IDC_PROGRAM_BROWSE)->IsWindowEnabled();
+        Click(window, IDC_OTHER_PROGRAM);
+        afterOther = window.GetDlgItemText(IDC_PROGRAM);
+        enabledAfterOther = window.GetDlgItem(IDC_PROGRAM)->IsWindowEnabled() &&
+                            window.GetDlgItem(IDC_PROGRAM_BROWSE)->IsWindowEnabled();
         Click(window, IDCANCEL);
     });
     CSelectProgramDlg dialog(m_file.c_str(), "LogViewer", "Select program to view log", "viewer");
@@ -405,9 +409,9 @@ TEST_F(SelectProgramDlgTest, DontAskAgainRunsTheStoredChoiceWithoutAsking) {
         // The first time the user ticks "Don't show this dialog again".
         CWnd::SetModalHook([&](CWnd& window) {
             if (row.how == 0)
-                Click(window, 1152);
-            window.SetDlgItemText(1119, row.program);
-            Click(window, 1155);
+                Click(window, IDC_DEFAULT_PROGRAM);
+            window.SetDlgItemText(IDC_PROGRAM, row.program);
+            Click(window, IDC_DONT_ASK_AGAIN);
             Click(window, IDOK);
         });
         CSelectProgramDlg first(m_file.c_str(), "ReportHtmlEdit", "Select program to edit the HTML",
@@ -434,7 +438,7 @@ TEST_F(SelectProgramDlgTest, DontAskAgainRunsTheStoredChoiceWithoutAsking) {
         // Unticking it later brings the question back.
         CWnd::SetModalHook([&](CWnd& window) {
             ++asked;
-            Click(window, 1155);
+            Click(window, IDC_DONT_ASK_AGAIN);
             Click(window, IDOK);
         });
         CSelectProgramDlg third(m_file.c_str(), "ReportHtmlEdit", "Select program to edit the HTML",

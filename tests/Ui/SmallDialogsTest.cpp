@@ -2,6 +2,7 @@
 #include "Common/Ui/ColourNameDlg.h"
 #include "Common/Ui/CommandLineFiltersDlg.h"
 #include "Common/Ui/CommandLineHelpDlg.h"
+#include "Common/Ui/CommonDialogIds.h"
 #include "Common/Ui/DatabaseVersionDlg.h"
 #include "Common/Ui/ListEditDlg.h"
 #include "Common/Ui/ListPickDlg.h"
@@ -96,8 +97,8 @@ protected:
         auto* entry = dynamic_cast<CNameEntryDlg*>(&window);
         if (!entry)
             return false;
-        m_entryPrompts.push_back(window.GetDlgItemText(1625));
-        m_entryNames.push_back(window.GetDlgItemText(1623));
+        m_entryPrompts.push_back(window.GetDlgItemText(IDC_NAME_LABEL));
+        m_entryNames.push_back(window.GetDlgItemText(IDC_NAME));
         std::optional<CString> answer = m_entryAnswers.empty() ? std::nullopt : m_entryAnswers.front();
         if (!m_entryAnswers.empty())
             m_entryAnswers.pop_front();
@@ -105,7 +106,7 @@ protected:
             Click(window, IDCANCEL);
             return true;
         }
-        window.SetDlgItemText(1623, *answer);
+        window.SetDlgItemText(IDC_NAME, *answer);
         Click(window, IDOK);
         return true;
     }
@@ -119,15 +120,15 @@ TEST_F(SmallDialogsTest, WordListEditorAddsTrimmedWordsOnceAndWritesBackOnOk) {
     CWnd::SetModalHook([&](CWnd& window) {
         if (AnswerNameEntry(window))
             return;
-        EXPECT_EQ(Items(window, 1621), (std::vector<CString>{"Mr", "Mrs"}));
-        EXPECT_EQ(List(window, 1621)->currentRow(), 0);
-        EXPECT_EQ(List(window, 1629)->currentRow(), 0);
+        EXPECT_EQ(Items(window, IDC_PREFIX_LIST), (std::vector<CString>{"Mr", "Mrs"}));
+        EXPECT_EQ(List(window, IDC_PREFIX_LIST)->currentRow(), 0);
+        EXPECT_EQ(List(window, IDC_WORD_LIST)->currentRow(), 0);
         for (int i = 0; i < 4; ++i)
-            Click(window, 1622);
-        EXPECT_EQ(Items(window, 1621), (std::vector<CString>{"Mr", "Mrs", "Dr"}));
-        EXPECT_EQ(List(window, 1621)->currentRow(), 2) << "the added word is selected";
-        Click(window, 1630);
-        EXPECT_EQ(Items(window, 1629), (std::vector<CString>{"Ltd", "plc"}));
+            Click(window, IDC_PREFIX_ADD);
+        EXPECT_EQ(Items(window, IDC_PREFIX_LIST), (std::vector<CString>{"Mr", "Mrs", "Dr"}));
+        EXPECT_EQ(List(window, IDC_PREFIX_LIST)->currentRow(), 2) << "the added word is selected";
+        Click(window, IDC_WORD_ADD);
+        EXPECT_EQ(Items(window, IDC_WORD_LIST), (std::vector<CString>{"Ltd", "plc"}));
         Grab(window, "list-edit-141");
         Click(window, IDOK);
     });
@@ -147,13 +148,13 @@ TEST_F(SmallDialogsTest, WordListEditorChangesInPlaceAndRefusesDuplicates) {
     CWnd::SetModalHook([&](CWnd& window) {
         if (AnswerNameEntry(window))
             return;
-        List(window, 1621)->setCurrentRow(1);
-        Click(window, 1624);
-        EXPECT_EQ(Items(window, 1621), (std::vector<CString>{"Mr", "Dr", "Ms"}));
-        EXPECT_EQ(List(window, 1621)->currentRow(), 1);
-        Click(window, 1624); // to another entry's text: refused
-        Click(window, 1624); // empty: refused
-        EXPECT_EQ(Items(window, 1621), (std::vector<CString>{"Mr", "Dr", "Ms"}));
+        List(window, IDC_PREFIX_LIST)->setCurrentRow(1);
+        Click(window, IDC_PREFIX_CHANGE);
+        EXPECT_EQ(Items(window, IDC_PREFIX_LIST), (std::vector<CString>{"Mr", "Dr", "Ms"}));
+        EXPECT_EQ(List(window, IDC_PREFIX_LIST)->currentRow(), 1);
+        Click(window, IDC_PREFIX_CHANGE); // to another entry's text: refused
+        Click(window, IDC_PREFIX_CHANGE); // empty: refused
+        EXPECT_EQ(Items(window, IDC_PREFIX_LIST), (std::vector<CString>{"Mr", "Dr", "Ms"}));
         Click(window, IDCANCEL);
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
@@ -167,19 +168,19 @@ TEST_F(SmallDialogsTest, WordListEditorRemovesAndMovesTheSelection) {
     CStringArray words = Array({"Ltd"});
     CListEditDlg dialog(prefixes, words);
     CWnd::SetModalHook([&](CWnd& window) {
-        List(window, 1621)->setCurrentRow(1);
-        Click(window, 1623);
-        EXPECT_EQ(Items(window, 1621), (std::vector<CString>{"Mr", "Ms"}));
-        EXPECT_EQ(List(window, 1621)->currentRow(), 1) << "the entry now at the position";
-        Click(window, 1623);
-        EXPECT_EQ(List(window, 1621)->currentRow(), 0) << "removing the last selects the new last";
+        List(window, IDC_PREFIX_LIST)->setCurrentRow(1);
+        Click(window, IDC_PREFIX_REMOVE);
+        EXPECT_EQ(Items(window, IDC_PREFIX_LIST), (std::vector<CString>{"Mr", "Ms"}));
+        EXPECT_EQ(List(window, IDC_PREFIX_LIST)->currentRow(), 1) << "the entry now at the position";
+        Click(window, IDC_PREFIX_REMOVE);
+        EXPECT_EQ(List(window, IDC_PREFIX_LIST)->currentRow(), 0) << "removing the last selects the new last";
 
-        Click(window, 1631);
-        EXPECT_EQ(Items(window, 1629), std::vector<CString>{});
-        EXPECT_EQ(List(window, 1629)->currentRow(), -1);
-        EXPECT_FALSE(Enabled(window, 1632));
-        EXPECT_FALSE(Enabled(window, 1631));
-        EXPECT_TRUE(Enabled(window, 1623)) << "the other list keeps its buttons";
+        Click(window, IDC_WORD_REMOVE);
+        EXPECT_EQ(Items(window, IDC_WORD_LIST), std::vector<CString>{});
+        EXPECT_EQ(List(window, IDC_WORD_LIST)->currentRow(), -1);
+        EXPECT_FALSE(Enabled(window, IDC_WORD_CHANGE));
+        EXPECT_FALSE(Enabled(window, IDC_WORD_REMOVE));
+        EXPECT_TRUE(Enabled(window, IDC_PREFIX_REMOVE)) << "the other list keeps its buttons";
         Click(window, IDOK);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
@@ -211,17 +212,17 @@ TEST_F(SmallDialogsTest, NameEntryRefusesEmptyAndUsedNames) {
         CNameEntryDlg dialog("&Field name:", row.initial, &names, row.index, "Field", "&Insert before:");
         CWnd::SetModalHook([&](CWnd& window) {
             EXPECT_EQ(window.GetWindowText(), "Field");
-            EXPECT_EQ(window.GetDlgItemText(1625), "&Field name:");
-            EXPECT_EQ(Shown(window, 1084), row.initial.IsEmpty()) << row.name;
-            EXPECT_FALSE(Shown(window, 1626)) << row.name;
+            EXPECT_EQ(window.GetDlgItemText(IDC_NAME_LABEL), "&Field name:");
+            EXPECT_EQ(Shown(window, IDC_NAME_LIST), row.initial.IsEmpty()) << row.name;
+            EXPECT_FALSE(Shown(window, IDC_VALUE)) << row.name;
             if (row.initial.IsEmpty()) {
-                EXPECT_EQ(Items(window, 1084), (std::vector<CString>{"A", "B"}));
-                EXPECT_EQ(List(window, 1084)->currentRow(), row.index) << row.name;
-                EXPECT_EQ(window.GetDlgItemText(1085), "&Insert before:");
-                List(window, 1084)->setCurrentRow(row.listRow);
+                EXPECT_EQ(Items(window, IDC_NAME_LIST), (std::vector<CString>{"A", "B"}));
+                EXPECT_EQ(List(window, IDC_NAME_LIST)->currentRow(), row.index) << row.name;
+                EXPECT_EQ(window.GetDlgItemText(IDC_NAME_LIST_LABEL), "&Insert before:");
+                List(window, IDC_NAME_LIST)->setCurrentRow(row.listRow);
                 Grab(window, "name-entry-147");
             }
-            window.SetDlgItemText(1623, row.typed);
+            window.SetDlgItemText(IDC_NAME, row.typed);
             Click(window, IDOK);
             // A refusal keeps the window open; close it so that a wrong refusal fails, not hangs.
             if (window.IsWindowVisible())
@@ -244,31 +245,31 @@ TEST_F(SmallDialogsTest, NameEntryPicksIntoTheSecondTextAndRestoresTheName) {
                          "Totals");
     CWnd::SetModalHook([&](CWnd& window) {
         if (auto* pick = dynamic_cast<CListPickDlg*>(&window)) {
-            EXPECT_EQ(Items(window, 1305), (std::vector<CString>{"Order Number", "Customer"}));
-            EXPECT_EQ(List(window, 1305)->currentRow(), 0);
-            List(window, 1305)->setCurrentRow(1);
+            EXPECT_EQ(Items(window, IDC_PICK_LIST), (std::vector<CString>{"Order Number", "Customer"}));
+            EXPECT_EQ(List(window, IDC_PICK_LIST)->currentRow(), 0);
+            List(window, IDC_PICK_LIST)->setCurrentRow(1);
             Grab(window, "list-pick-179");
             // A double click is OK.
-            emit List(window, 1305)->itemDoubleClicked(List(window, 1305)->item(1));
+            emit List(window, IDC_PICK_LIST)->itemDoubleClicked(List(window, IDC_PICK_LIST)->item(1));
             (void)pick;
             return;
         }
-        EXPECT_FALSE(Shown(window, 1084)) << "pick mode shows no name list";
-        for (int id : {1626, 1627, 1234, 1235, 1303, 1070})
+        EXPECT_FALSE(Shown(window, IDC_NAME_LIST)) << "pick mode shows no name list";
+        for (int id : {IDC_VALUE, IDC_VALUE_LABEL, IDC_EXCLUDE, IDC_SECOND_CHECK, IDC_PICK, IDC_RESTORE})
             EXPECT_TRUE(Shown(window, id)) << id;
-        EXPECT_TRUE(Enabled(window, 1303));
-        EXPECT_TRUE(Enabled(window, 1070)) << "the name differs from the one to restore";
-        EXPECT_TRUE(Enabled(window, 1235));
-        Click(window, 1234);
-        EXPECT_FALSE(Enabled(window, 1235)) << "the second flag needs the first";
-        Click(window, 1234);
-        Click(window, 1303);
-        EXPECT_EQ(window.GetDlgItemText(1626), "Sum [%Customer%]");
-        Click(window, 1070);
-        EXPECT_EQ(window.GetDlgItemText(1623), "Totals");
-        EXPECT_FALSE(Enabled(window, 1070));
-        window.SetDlgItemText(1623, "Customer"); // pick mode does not check the name against the list
-        Click(window, 1235);
+        EXPECT_TRUE(Enabled(window, IDC_PICK));
+        EXPECT_TRUE(Enabled(window, IDC_RESTORE)) << "the name differs from the one to restore";
+        EXPECT_TRUE(Enabled(window, IDC_SECOND_CHECK));
+        Click(window, IDC_EXCLUDE);
+        EXPECT_FALSE(Enabled(window, IDC_SECOND_CHECK)) << "the second flag needs the first";
+        Click(window, IDC_EXCLUDE);
+        Click(window, IDC_PICK);
+        EXPECT_EQ(window.GetDlgItemText(IDC_VALUE), "Sum [%Customer%]");
+        Click(window, IDC_RESTORE);
+        EXPECT_EQ(window.GetDlgItemText(IDC_NAME), "Totals");
+        EXPECT_FALSE(Enabled(window, IDC_RESTORE));
+        window.SetDlgItemText(IDC_NAME, "Customer"); // pick mode does not check the name against the list
+        Click(window, IDC_SECOND_CHECK);
         Grab(window, "name-entry-147-pick");
         Click(window, IDOK);
     });
@@ -285,7 +286,7 @@ TEST_F(SmallDialogsTest, ListPickReturnsTheChosenTextOrNothingOnCancel) {
     for (bool ok : {true, false}) {
         CListPickDlg dialog(list);
         CWnd::SetModalHook([&](CWnd& window) {
-            List(window, 1305)->setCurrentRow(1);
+            List(window, IDC_PICK_LIST)->setCurrentRow(1);
             Click(window, ok ? IDOK : IDCANCEL);
         });
         EXPECT_EQ(dialog.DoModal(), ok ? IDOK : IDCANCEL);
@@ -303,9 +304,9 @@ TEST_F(SmallDialogsTest, ColourNameReturnsTheNameAndThePickedColour) {
         CColourNameDlg dialog(RGB(255, 0, 0), "Urgent", "Highlight Colour");
         CWnd::SetModalHook([&](CWnd& window) {
             EXPECT_EQ(window.GetWindowText(), "Highlight Colour");
-            EXPECT_EQ(window.GetDlgItemText(1005), "Urgent");
-            window.SetDlgItemText(1005, "Very urgent");
-            Click(window, 1006);
+            EXPECT_EQ(window.GetDlgItemText(IDC_COLOUR_NAME), "Urgent");
+            window.SetDlgItemText(IDC_COLOUR_NAME, "Very urgent");
+            Click(window, IDC_COLOUR_BUTTON);
             Grab(window, "colour-name-130");
             Click(window, ok ? IDOK : IDCANCEL);
         });
@@ -340,9 +341,9 @@ TEST_F(SmallDialogsTest, BackupOptionsCheckTheFolderExceptWhenNeverBackingUp) {
         dialog.m_bChangedOnly = 0;
         dialog.m_bZip = 1;
         CWnd::SetModalHook([&](CWnd& window) {
-            EXPECT_EQ(Enabled(window, 1455), row.mode == 1) << row.name;
-            EXPECT_EQ(Enabled(window, 1462), row.mode == 1) << row.name;
-            for (int id : {1458, 1039, 1460, 1461})
+            EXPECT_EQ(Enabled(window, IDC_BACKUP_DAYS), row.mode == 1) << row.name;
+            EXPECT_EQ(Enabled(window, IDC_BACKUP_DAYS_LABEL), row.mode == 1) << row.name;
+            for (int id : {IDC_BACKUP_FOLDER, IDC_BROWSE, IDC_BACKUP_CHANGED_ONLY, IDC_BACKUP_ZIP})
                 EXPECT_EQ(Enabled(window, id), row.mode != 2) << row.name << " " << id;
             if (row.mode == 1)
                 Grab(window, "backup-200");
@@ -377,18 +378,18 @@ TEST_F(SmallDialogsTest, BackupOptionsFollowTheModeAndBrowseForTheFolder) {
     CBackupDlg dialog;
     dialog.m_strFolder = "/start/here";
     CWnd::SetModalHook([&](CWnd& window) {
-        EXPECT_FALSE(Enabled(window, 1455));
-        Click(window, 1454);
-        EXPECT_TRUE(Enabled(window, 1455));
-        EXPECT_TRUE(Enabled(window, 1462));
-        Click(window, 1456);
-        EXPECT_FALSE(Enabled(window, 1455));
-        EXPECT_FALSE(Enabled(window, 1458));
-        EXPECT_FALSE(Enabled(window, 1461));
-        Click(window, 1453);
-        EXPECT_TRUE(Enabled(window, 1458));
-        Click(window, 1039);
-        EXPECT_EQ(window.GetDlgItemText(1458), CString(chosen.c_str()));
+        EXPECT_FALSE(Enabled(window, IDC_BACKUP_DAYS));
+        Click(window, IDC_BACKUP_EVERY);
+        EXPECT_TRUE(Enabled(window, IDC_BACKUP_DAYS));
+        EXPECT_TRUE(Enabled(window, IDC_BACKUP_DAYS_LABEL));
+        Click(window, IDC_BACKUP_NEVER);
+        EXPECT_FALSE(Enabled(window, IDC_BACKUP_DAYS));
+        EXPECT_FALSE(Enabled(window, IDC_BACKUP_FOLDER));
+        EXPECT_FALSE(Enabled(window, IDC_BACKUP_ZIP));
+        Click(window, IDC_BACKUP_ON_CLOSE);
+        EXPECT_TRUE(Enabled(window, IDC_BACKUP_FOLDER));
+        Click(window, IDC_BROWSE);
+        EXPECT_EQ(window.GetDlgItemText(IDC_BACKUP_FOLDER), CString(chosen.c_str()));
         Click(window, IDOK);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
@@ -406,14 +407,14 @@ TEST_F(SmallDialogsTest, CommandLineFiltersAssignAndTakeTheCurrentFilter) {
     dialog.m_strCurrentFilter = "sCountry = 'UK'";
     CWnd::SetModalHook([&](CWnd& window) {
         EXPECT_EQ(window.GetWindowText(), "Order Filters to use from Command Line");
-        EXPECT_EQ(window.GetDlgItemText(1037), "Filter 10");
-        Click(window, 1048 + 3);
-        EXPECT_EQ(window.GetDlgItemText(1038 + 3), "sCountry = 'UK'");
-        window.SetDlgItemText(1038 + 6, "nTotal > 100"); // typed, then clicked into
-        window.GetDlgItem(1038 + 6)->SetFocus();
+        EXPECT_EQ(window.GetDlgItemText(IDC_FILTER_NAME10), "Filter 10");
+        Click(window, IDC_FILTER_ASSIGN1 + 3);
+        EXPECT_EQ(window.GetDlgItemText(IDC_FILTER1 + 3), "sCountry = 'UK'");
+        window.SetDlgItemText(IDC_FILTER1 + 6, "nTotal > 100"); // typed, then clicked into
+        window.GetDlgItem(IDC_FILTER1 + 6)->SetFocus();
         QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);
-        QApplication::sendEvent(window.GetDlgItem(1038 + 6)->GetWidget(), &focus);
-        EXPECT_EQ(window.GetDlgItemText(1190), "nTotal > 100");
+        QApplication::sendEvent(window.GetDlgItem(IDC_FILTER1 + 6)->GetWidget(), &focus);
+        EXPECT_EQ(window.GetDlgItemText(IDC_CURRENT_FILTER), "nTotal > 100");
         Grab(window, "command-line-filters-5002");
         Click(window, IDOK);
     });
@@ -436,7 +437,7 @@ TEST_F(SmallDialogsTest, CommandLineHelpShowsThePageOfTheProgramFolder) {
         auto* browser = window.GetWidget()->findChild<QTextBrowser*>();
         ASSERT_NE(browser, nullptr);
         EXPECT_TRUE(browser->toPlainText().contains("/import runs the import."));
-        QWidget* frame = window.GetDlgItem(1879)->GetWidget();
+        QWidget* frame = window.GetDlgItem(IDC_HELP_BROWSER)->GetWidget();
         QSize before = frame->size();
         window.GetWidget()->resize(window.GetWidget()->size() + QSize(80, 40));
         vqtest::ProcessEventsFor(50);
@@ -452,11 +453,11 @@ TEST_F(SmallDialogsTest, DatabaseVersionReturnsTheNumber) {
         CDatabaseVersionDlg dialog;
         dialog.m_nVersion = 23;
         CWnd::SetModalHook([&](CWnd& window) {
-            EXPECT_EQ(window.GetDlgItemText(1828), "23");
-            QWidget* panel = window.GetDlgItem(1347)->GetWidget();
+            EXPECT_EQ(window.GetDlgItemText(IDC_DATABASE_VERSION), "23");
+            QWidget* panel = window.GetDlgItem(IDC_INFO)->GetWidget();
             QImage shot = panel->grab().toImage();
             EXPECT_EQ(shot.pixelColor(shot.width() - 3, shot.height() - 3), QColor(255, 255, 151));
-            window.SetDlgItemText(1828, "24");
+            window.SetDlgItemText(IDC_DATABASE_VERSION, "24");
             Grab(window, "database-version-260");
             Click(window, ok ? IDOK : IDCANCEL);
         });
@@ -499,10 +500,10 @@ TEST_F(SmallDialogsTest, ImportFilePromptBrowsesFromTheTypedName) {
         requests.clear();
         CPromptForFilenameDlg dialog("/data/orders/old.txt", 2);
         CWnd::SetModalHook([&](CWnd& window) {
-            EXPECT_EQ(window.GetDlgItemText(1121), "/data/orders/old.txt");
-            window.SetDlgItemText(1121, "/data/orders/typed.txt");
-            Click(window, 1039);
-            EXPECT_EQ(window.GetDlgItemText(1121), "/data/orders/today.txt");
+            EXPECT_EQ(window.GetDlgItemText(IDC_IMPORT_FILE), "/data/orders/old.txt");
+            window.SetDlgItemText(IDC_IMPORT_FILE, "/data/orders/typed.txt");
+            Click(window, IDC_BROWSE);
+            EXPECT_EQ(window.GetDlgItemText(IDC_IMPORT_FILE), "/data/orders/today.txt");
             Grab(window, "prompt-for-filename-230");
             Click(window, ok ? IDOK : IDCANCEL);
         });
@@ -520,7 +521,7 @@ TEST_F(SmallDialogsTest, ImportFilePromptBrowsesFromTheTypedName) {
     requests.clear();
     CPromptForFilenameDlg empty("", 6);
     CWnd::SetModalHook([&](CWnd& window) {
-        Click(window, 1039);
+        Click(window, IDC_BROWSE);
         Click(window, IDCANCEL);
     });
     empty.DoModal();
@@ -534,7 +535,7 @@ TEST_F(SmallDialogsTest, WaitWindowCancelSignalsTheWaitOnce) {
     CWaitDlg dialog([&] { ++cancels; });
     CWnd::SetModalHook([&](CWnd& window) {
         EXPECT_EQ(cancels, 0);
-        QImage shot = window.GetDlgItem(1347)->GetWidget()->grab().toImage();
+        QImage shot = window.GetDlgItem(IDC_INFO)->GetWidget()->grab().toImage();
         EXPECT_EQ(shot.pixelColor(shot.width() - 3, shot.height() - 3), QColor(255, 255, 151));
         Grab(window, "wait-278");
         Click(window, IDCANCEL);

@@ -4,6 +4,7 @@
 #include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/ProgressSink.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Common/Settings/ServiceDialogIds.h"
 #include "Platform/Net/WinInet.h"
 #include "Platform/Win/LastError.h"
 #include "support/ChildProcess.h"
@@ -343,8 +344,9 @@ TEST_F(InternetGeneralTest, DownloadsAreCompleteOrLeaveTheTargetAlone) {
         if (row.result == 0) {
             EXPECT_EQ(progress.events,
                       (std::vector<std::string>{
-                          "open 178 Please wait while the file is downloaded / Fennick Order Processing",
-                          "range 1302 0-100", "close"}));
+                          "open " + std::to_string(IDD_DOWNLOAD_PROGRESS) +
+                              " Please wait while the file is downloaded / Fennick Order Processing",
+                          "range " + std::to_string(IDC_PROGRESS_BAR) + " 0-100", "close"}));
             if (row.expected > 0) {
                 ASSERT_FALSE(progress.positions.empty());
                 EXPECT_EQ(progress.positions.back(), 100);
