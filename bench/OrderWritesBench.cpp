@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
         SetStorefrontVersion(30, true);
         if (!CDBAccess::EnsureSiteDSN("Bench Shop", "", 30, "websites\\Bench Shop\\VQ_Orders.mdb"))
             throw CDBException(AFX_SQL_ERROR, "the site's database file is missing");
-        CDBAccess::BuildSiteDSNName("Bench Shop", "", "ZV", 30);
+        CDBAccess::BuildSiteDSNName("Bench Shop", "", kSiteDSNPrefix, 30);
 
         CDBAccess access(true);
         for (const char* table : {"TOrderA", "TOrderB", "TOrderC"})

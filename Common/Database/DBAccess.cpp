@@ -26,6 +26,7 @@ constexpr const char* kTitle = "Database Error";
 constexpr const char* kLongNameWarning =
     "Warning ... your site name is quite long, please make sure that you do not have sites where the "
     "first 25 characters (excluding spaces) are unique";
+static_assert(CDBAccess::kMaxSiteNameInDSN == 25, "the long-name warning states the length");
 constexpr const char* kHiddenValue = "********";
 
 CString RunContext(const CString& sql) {
@@ -35,7 +36,7 @@ CString RunContext(const CString& sql) {
 }
 
 CString SiteNamePart(const CString& site) {
-    return CutText(RemoveSpaces(site), CDBAccess::kMaxSiteNameLength);
+    return CutText(RemoveSpaces(site), CDBAccess::kMaxSiteNameInDSN);
 }
 
 } // namespace
@@ -257,7 +258,7 @@ CString CDBAccess::BuildSiteDSNFullName(const CString& site, const CString& data
                                         bool warnLongName, const CString& prefix) {
     CString name;
     name.Format("%s%s_%s%d", prefix, BuildRemoteMarker(dataFolder), SiteNamePart(site), version);
-    if (warnLongName && RemoveSpaces(site).GetLength() > kMaxSiteNameLength) {
+    if (warnLongName && RemoveSpaces(site).GetLength() > kMaxSiteNameInDSN) {
         // An unattended run never waits for someone to press OK.
         if (g_Log.Silent)
             g_Log.Report(kLongNameWarning, CString(), MB_OK);
@@ -280,7 +281,7 @@ bool CDBAccess::EnsureSiteDSN(const CString& site, const CString& dataFolder, in
         CString path = folder + BackslashIfMissing(folder) + ToSystemPath(databasePath);
         if (!WaitForFile(path, 1, 1000))
             return;
-        g_strSiteDSNName = BuildSiteDSNFullName(site, dataFolder, version, true, "ZV");
+        g_strSiteDSNName = BuildSiteDSNFullName(site, dataFolder, version, true, kSiteDSNPrefix);
         if (!DSNExists(g_strSiteDSNName)) {
             CString description;
             description.Format("Database Connection for %s (%s)", site,

@@ -5,6 +5,9 @@
 #include "Platform/Afx/String.h"
 #include "Platform/Db/Database.h"
 
+// The start of every data source name of this system, sites and master database alike.
+inline constexpr const char* kSiteDSNPrefix = "ZV";
+
 // The current site's data source name without its version number; every default connection opens
 // it. "CorvexCatalog" until a site is chosen.
 extern CString g_strDSNBaseName;
@@ -65,14 +68,18 @@ public:
     CDatabase& GetDatabase() { return m_db; }
     bool IsOpen() const { return m_db.IsOpen(); }
 
-    static constexpr int kMaxSiteNameLength = 25;
+    // The characters of a site's name, blanks removed, that go into its data source name. Not the
+    // 20 of a site's folder (kMaxSiteNameLength in Sites.h) on purpose: the main program names the
+    // same data sources with this cut, and a folder made by other means may be longer.
+    static constexpr int kMaxSiteNameInDSN = 25;
     static constexpr DWORD kSqlServerQueryTimeout = 1500;
 
-    CDatabase m_db;
     bool m_bErrorReported = false;
-    bool m_bQuiet;
 
 private:
+    CDatabase m_db;
+    bool m_bQuiet;
+
     // Runs every statement the connection makes of sql; throws the first failure after all ran.
     void RunStatement(const CString& sql);
     bool ReadFirstValue(const CString& sql, CString& value, bool& hasRow, bool ignoreErrors);

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr const char* kTitle = "WendleHelper Error";
-constexpr const char* kProduct = "FNKD";
 
 UpgradePause g_upgradePause = [](DWORD milliseconds) { Sleep(milliseconds); };
 
@@ -208,7 +207,7 @@ void UpgradeOrderDatabase() {
     RunReported(kTitle, [&] {
         SetErrorStep(-326);
         CProductVersionTable versionTable;
-        int stored = versionTable.GetVersion(kProduct, 0);
+        int stored = versionTable.GetVersion(CProductVersionTable::kOrderSchemaProduct, 0);
         if (stored >= kOrderDatabaseLevel)
             return;
 
@@ -235,7 +234,7 @@ void UpgradeOrderDatabase() {
             }
             // Each level is kept as it is done, so that a later failure does not run its data
             // fixes again over data that has changed since.
-            versionTable.SetVersion(kProduct, level.level);
+            versionTable.SetVersion(CProductVersionTable::kOrderSchemaProduct, level.level);
         }
         // Below the current level some level has always run by now.
         database.reset();
@@ -246,7 +245,7 @@ void UpgradeOrderDatabase() {
 bool MakeMasterOrderDatabase(const CString& path) {
     bool made = false;
     CString savedBaseName = g_strDSNBaseName;
-    CString baseName = "ZV_Master";
+    CString baseName = CString(kSiteDSNPrefix) + "_Master";
     CString dsn;
     dsn.Format("%s%d", baseName, GetStorefrontVersion());
     UpgradePause savedPause = SetUpgradePause([](DWORD) {});
@@ -270,7 +269,7 @@ bool MakeMasterOrderDatabase(const CString& path) {
         {
             CProductVersionTable versionTable;
             CDBAccess database(false, CString(), true);
-            int level = versionTable.GetVersion(kProduct, 0);
+            int level = versionTable.GetVersion(CProductVersionTable::kOrderSchemaProduct, 0);
             CStringArray missing = FindMissingOrderColumns(database, 0, kOrderDatabaseLevel);
             if (level != kOrderDatabaseLevel || missing.GetSize() > 0)
                 problem.Format("The master order database stopped at level %d, %d columns missing.", level,

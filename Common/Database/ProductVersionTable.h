@@ -20,6 +20,9 @@ public:
     void SetVersion(const CString& product, int version);
 
     static constexpr const char* kTableName = "ZV_PROD_VER";
+    // The product code under which the order database's schema level is kept; the main program
+    // reads the same row.
+    static constexpr const char* kOrderSchemaProduct = "FNKD";
 
 private:
     CDBAccess m_database;

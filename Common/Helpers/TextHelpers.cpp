@@ -19,17 +19,31 @@ namespace {
 struct PlainRow {
     int byte;
     const char* text;
+    // Punctuation and blanks whose plain form loses nothing; HTML keeps them as such.
+    bool typographic;
 };
 
 // The fixed map of the old code from code page 1252 bytes to plain text.
 constexpr PlainRow kPlainRows[] = {
-    {0x84, "'"},        {0x91, "'"},  {0x92, "'"},        {0x93, "'"},    {0x94, "\"\""}, {0x85, "..."},
-    {0x95, "."},        {0x96, "-"},  {0x97, "-"},        {0xB7, "-"},    {0x99, "(TM)"}, {0xA0, " "},
-    {0x1A, " "},        {0x1D, " "},  {0x1E, " "},        {0xA3, ""},     {0xA9, "(c)"},  {0xAE, "(R)"},
-    {0xB0, " degrees"}, {0xB1, "+-"}, {0xB2, " squared"}, {0xB5, " mew"}, {0xBC, "1/4"},  {0xBD, "1/2"},
-    {0xBE, "3/4"},      {0xDF, "B"},  {0xE1, "a"},        {0xE4, "a"},    {0xE9, "e"},    {0xF1, "n"},
-    {0xF3, "o"},        {0xFA, "u"},  {0xFC, "u"},
+    {0x84, "'", true},         {0x91, "'", true},     {0x92, "'", true},         {0x93, "'", true},
+    {0x94, "\"\"", true},      {0x85, "...", true},   {0x95, ".", true},         {0x96, "-", true},
+    {0x97, "-", true},         {0xB7, "-", false},    {0x99, "(TM)", false},     {0xA0, " ", true},
+    {0x1A, " ", true},         {0x1D, " ", true},     {0x1E, " ", true},         {0xA3, "", false},
+    {0xA9, "(c)", false},      {0xAE, "(R)", false},  {0xB0, " degrees", false}, {0xB1, "+-", false},
+    {0xB2, " squared", false}, {0xB5, " mew", false}, {0xBC, "1/4", false},      {0xBD, "1/2", false},
+    {0xBE, "3/4", false},      {0xDF, "B", false},    {0xE1, "a", false},        {0xE4, "a", false},
+    {0xE9, "e", false},        {0xF1, "n", false},    {0xF3, "o", false},        {0xFA, "u", false},
+    {0xFC, "u", false},
 };
+
+const char* TypographicReplacement(char32_t c) {
+    int byte = UnicodeToCp1252(c);
+    for (const auto& row : kPlainRows) {
+        if (row.byte == byte)
+            return row.typographic ? row.text : nullptr;
+    }
+    return nullptr;
+}
 
 // Appends the plain text of one code page 1252 byte; every byte not in the map or plain ASCII
 // is dropped.
@@ -164,26 +178,50 @@ CString RemoveSpaces(const CString& text) {
     result.Remove(' ');
     return result;
 }
+// Works on characters, not bytes, so that names and prices keep every letter and sign: whatever
+// is outside the safe set becomes the entity of its code point.
 void EscapeHtml(CString& text, int maxLength, const CString& extraAllowed) {
-    std::string plain = static_cast<const char*>(ToPlainText(text));
     std::string result;
-    for (char c : plain) {
+    // False once the maximum is reached: with one the result always stays shorter than it, and an
+    // entity goes in whole or not at all.
+    auto append = [&](char32_t c) {
         std::string piece;
-        if (IsHtmlSafe(c, extraAllowed)) {
-            piece = c;
+        if (c < 0x80 && IsHtmlSafe(static_cast<char>(c), extraAllowed)) {
+            piece = static_cast<char>(c);
         } else if (c == '&') {
             piece = "&amp;";
         } else if (c == '>') {
             piece = "&gt;";
+        } else if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || (c >= 0x80 && c < 0xA0)) {
+            // Control characters are not text, and HTML has no entity for them.
+            return true;
         } else {
             char entity[16];
-            std::snprintf(entity, sizeof(entity), "&#%ld;", static_cast<long>(static_cast<unsigned char>(c)));
+            std::snprintf(entity, sizeof(entity), "&#%lu;", static_cast<unsigned long>(c));
             piece = entity;
         }
-        // With a maximum the result always stays shorter than it.
         if (maxLength != -1 && static_cast<long>(result.size() + piece.size()) >= maxLength)
-            break;
+            return false;
         result += piece;
+        return true;
+    };
+    std::string_view bytes(static_cast<const char*>(text), static_cast<size_t>(text.GetLength()));
+    bool room = true;
+    for (size_t i = 0; room && i < bytes.size();) {
+        char32_t c = 0;
+        size_t length = DecodeUtf8Char(bytes, i, c);
+        if (length == 0) {
+            // Not UTF-8: a byte of a code page 1252 file that came in unconverted.
+            c = Cp1252ToUnicode(static_cast<unsigned char>(bytes[i]));
+            length = 1;
+        }
+        i += length;
+        if (const char* replacement = TypographicReplacement(c)) {
+            for (const char* r = replacement; room && *r; ++r)
+                room = append(static_cast<unsigned char>(*r));
+        } else {
+            room = append(c);
+        }
     }
     text = result.c_str();
 }

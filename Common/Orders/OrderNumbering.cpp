@@ -1,6 +1,7 @@
 #include "Common/Orders/OrderNumbering.h"
 
 #include "Common/Database/DBAccess.h"
+#include "Common/Helpers/DesktopHelpers.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Database/SqlDialect.h"
 #include "Common/Files/LockFile.h"
@@ -80,10 +81,21 @@ CString NextInvoiceNumber(const CString& counter, bool useStep) {
     return CString(text.substr(0, firstDigit) + number);
 }
 
+CString AllocationOwnerText(const CString& computerName) {
+    CString owner = computerName;
+    owner.MakeLower();
+    // Computer names come in capitals, so a name with a letter never equals its small form; '*' is
+    // never part of a computer name.
+    if (owner == computerName)
+        owner = "*" + CutText(computerName, MAX_COMPUTERNAME_LENGTH - 1);
+    return owner;
+}
+
 bool TakeAllocationLock(CNamedMutex& programsOfThisPC, CLockFile& lockFile, const CString& folder,
                         const CString& record) {
     if (!programsOfThisPC.Lock(kAllocationMutexWaitMs))
         return false;
+    lockFile.SetSlotText(AllocationOwnerText(GetThisComputerName()));
     int status = lockFile.SyncSlot(folder, record, false, false, false);
     for (int retry = 0; status == CLockFile::kSyncKeyHeld && retry < kLockRecordRetries; ++retry) {
         CurrentPause()(kLockRecordPauseMs);
@@ -92,7 +104,7 @@ bool TakeAllocationLock(CNamedMutex& programsOfThisPC, CLockFile& lockFile, cons
     if (status == CLockFile::kSyncKeyHeld || status == CLockFile::kSyncNotOpened ||
         status == CLockFile::kSyncFileFull) {
         // No slot of ours is in the file: the release when the object goes must not open it again
-        // (an unreachable folder would cost another wait) nor drop this PC's other slots.
+        // (an unreachable folder would cost another wait).
         lockFile.SetFolder("");
     }
     return status == CLockFile::kSyncDone;

@@ -36,11 +36,18 @@ inline constexpr DWORD kLockRecordPauseMs = 1000;
 // owner, and taking one record drops the owner's slots for the others.
 inline constexpr const char* kAllocationMutexName = "VQALLOCATE";
 
-// Takes a record of the order-edit lock file for an allocation. The file tells PCs apart by their
-// names only, so the programs of this PC first queue on one named mutex for all such records
-// (their slots would otherwise count as one owner's and drop each other). While another PC holds
-// the record, pauses and asks again up to kLockRecordRetries times. True when both are held; both
-// are let go when the objects go.
+// The owner text of the allocation slots of the PC with this name. The main program holds the
+// orders its user edits under the bare computer name, and a take or a release drops every slot of
+// its owner but the one taken: under an owner text of their own, allocations never drop an order
+// slot of this PC, and the main program of this PC waits for them as for another PC. Fits the
+// owner field (15 characters) and stays one text per PC.
+CString AllocationOwnerText(const CString& computerName);
+
+// Takes a record of the order-edit lock file for an allocation, under this PC's
+// AllocationOwnerText. The file tells owners apart by that text only, so the programs of this PC
+// first queue on one named mutex for all such records (their slots would otherwise count as one
+// owner's and drop each other). While another PC holds the record, pauses and asks again up to
+// kLockRecordRetries times. True when both are held; both are let go when the objects go.
 bool TakeAllocationLock(CNamedMutex& programsOfThisPC, CLockFile& lockFile, const CString& folder,
                         const CString& record);
 

@@ -89,7 +89,9 @@ double QueryDoubleValue(CDBAccess& database, const CString& sql) {
         SetErrorStep(1);
         CRecordset rs(&database.GetDatabase());
         rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly);
-        if (!rs.IsEOF()) {
+        // Only a double field counts: a number kept as text, or a whole number, gives 0.
+        const SQLSMALLINT type = rs.GetFieldSQLType(0);
+        if (!rs.IsEOF() && (type == SQL_DOUBLE || type == SQL_FLOAT)) {
             CString text;
             rs.GetFieldValue(short(0), text);
             value = AfxAtof(text);

@@ -27,7 +27,6 @@ namespace {
 
 constexpr const char* kTitle = "Compact and Repair Error";
 constexpr const char* kCaption = "Compact and Repair";
-constexpr const char* kProductCode = "FNKD";
 constexpr const char* kEntryName = "VQ_Orders.mdb";
 constexpr double kBytesPerMegabyte = 1048576.0;
 constexpr const char* kInUseMessage =
@@ -387,7 +386,7 @@ long GetStoredOrderDatabaseLevel() {
     long level = 0;
     RunReported(kTitle, [&] {
         SetErrorStep(-1);
-        level = CProductVersionTable().GetVersion(kProductCode, 0);
+        level = CProductVersionTable().GetVersion(CProductVersionTable::kOrderSchemaProduct, 0);
     });
     return level;
 }
@@ -396,8 +395,8 @@ bool SetStoredOrderDatabaseLevel(long level) {
     return RunReported(kTitle, [&] {
         SetErrorStep(-2);
         CProductVersionTable table;
-        table.SetVersion(kProductCode, static_cast<int>(level));
-        if (table.GetVersion(kProductCode, -1) != level)
+        table.SetVersion(CProductVersionTable::kOrderSchemaProduct, static_cast<int>(level));
+        if (table.GetVersion(CProductVersionTable::kOrderSchemaProduct, -1) != level)
             throw CDBException(SQL_ERROR, "The database version could not be stored.");
     });
 }

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 const char kSiteNameTooLongMessage[] = "The name of the new site can be a maximum of 20 characters";
+static_assert(kMaxSiteNameLength == 20, "the message states the length");
 const char kSiteNameNotAFolderMessage[] =
     "A site name cannot be empty or contain \"/\", \"\\\", \"..\" or control characters";
 
@@ -92,8 +93,8 @@ CopyOutcome CopyWhole(const CString& source, const CString& folder, const CStrin
 // new one may still point at a site of that name from before.
 void FollowDataSource(const CString& oldName, const CString& newName) {
     const int version = GetStorefrontVersion();
-    CString oldSource = CDBAccess::BuildSiteDSNFullName(oldName, CString(), version, false, "ZV");
-    CString newSource = CDBAccess::BuildSiteDSNFullName(newName, CString(), version, false, "ZV");
+    CString oldSource = CDBAccess::BuildSiteDSNFullName(oldName, CString(), version, false, kSiteDSNPrefix);
+    CString newSource = CDBAccess::BuildSiteDSNFullName(newName, CString(), version, false, kSiteDSNPrefix);
     if (oldSource != newSource &&
         ToSystemPath(GetDataSourceAttribute(oldSource, "Database")) == GetSiteOrderDatabasePath(oldName))
         RemoveUserDataSource(oldSource);

@@ -5,6 +5,7 @@
 // program; what they do with the files is here.
 #include "Platform/Afx/String.h"
 
+// A site's folder name; its data source takes up to CDBAccess::kMaxSiteNameInDSN characters of it.
 constexpr int kMaxSiteNameLength = 20;
 extern const char kSiteNameTooLongMessage[];
 extern const char kSiteNameNotAFolderMessage[];

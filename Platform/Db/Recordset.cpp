@@ -826,6 +826,12 @@ void CRecordset::GetFieldValue(short index, CString& value) {
     value = CellText(m_rows[m_nCurrent][index]);
 }
 
+SQLSMALLINT CRecordset::GetFieldSQLType(short index) const {
+    if (!m_bOpen || index < 0 || index >= static_cast<short>(m_columnNames.size()))
+        throw CDBException(AFX_SQL_ERROR_FIELD_NOT_FOUND);
+    return m_columnTypes[static_cast<size_t>(index)];
+}
+
 void CRecordset::GetFieldValue(LPCTSTR name, CString& value) {
     CString wanted = PlainColumnName(name ? name : "");
     for (size_t i = 0; i < m_columnNames.size(); ++i)

@@ -73,6 +73,9 @@ public:
     // The value of any result column of the current row as text (empty for NULL).
     void GetFieldValue(short index, CString& value);
     void GetFieldValue(LPCTSTR name, CString& value);
+    // The SQL type the driver reports for a result column (SQL_DOUBLE, SQL_INTEGER, SQL_VARCHAR,
+    // ...): what MFC's variant read would have made of the field.
+    SQLSMALLINT GetFieldSQLType(short index) const;
     // The SELECT as built, before the connection's rewrite.
     const CString& GetSQL() const { return m_strSQL; }
 

@@ -17,7 +17,7 @@ void SiteDatabaseTest::SetUp() {
     m_previousPause = SetUpgradePause([](DWORD) {});
     WriteWholeFile(SiteFile(), "");
     ASSERT_TRUE(CDBAccess::EnsureSiteDSN("My Shop", "", 30, kSitePath));
-    CDBAccess::BuildSiteDSNName("My Shop", "", "ZV", 30);
+    CDBAccess::BuildSiteDSNName("My Shop", "", kSiteDSNPrefix, 30);
     if (m_start == Start::EmptyFile)
         return;
     {

@@ -52,7 +52,7 @@ bool OpenSiteAsTheImportRunDoes(const std::string& programFolder) {
         vqtest::WriteWholeFile(file, "");
     if (!CDBAccess::EnsureSiteDSN("My Shop", "", 30, kSitePath))
         return false;
-    CDBAccess::BuildSiteDSNName("My Shop", "", "ZV", 30);
+    CDBAccess::BuildSiteDSNName("My Shop", "", kSiteDSNPrefix, 30);
     return true;
 }
 
@@ -104,8 +104,9 @@ TEST_F(DBAccessTest, SiteNamesBecomeDataSourceNames) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.site + std::string(" in ") + c.dataFolder);
-        EXPECT_STREQ(CDBAccess::BuildSiteDSNFullName(c.site, c.dataFolder, 30, false, "ZV"), c.fullName);
-        CDBAccess::BuildSiteDSNName(c.site, c.dataFolder, "ZV", 99);
+        EXPECT_STREQ(CDBAccess::BuildSiteDSNFullName(c.site, c.dataFolder, 30, false, kSiteDSNPrefix),
+                     c.fullName);
+        CDBAccess::BuildSiteDSNName(c.site, c.dataFolder, kSiteDSNPrefix, 99);
         std::string base = c.fullName;
         base.resize(base.size() - 2);
         EXPECT_EQ(std::string(CDBAccess::GetDSNBaseName()), base) << "the base name has no version";
@@ -116,7 +117,7 @@ TEST_F(DBAccessTest, SiteNamesBecomeDataSourceNames) {
 
 TEST_F(DBAccessTest, DefaultConnectCarriesTheLoginOnlyWithAUserName) {
     EXPECT_STREQ(CDBAccess::BuildDefaultConnect(), "ODBC;DSN=CorvexCatalog30") << "before any site";
-    CDBAccess::BuildSiteDSNName("My Shop", "", "ZV", 30);
+    CDBAccess::BuildSiteDSNName("My Shop", "", kSiteDSNPrefix, 30);
     struct Case {
         const char* user;
         const char* password;
@@ -143,7 +144,7 @@ TEST_F(DBAccessTest, LongSiteNameWarnsOnlyWhenTheSiteIsMadeSureOfAndNeverWaitsIn
         "sites where the first 25 characters (excluding spaces) are unique";
     vqtest::WriteWholeFile(ProgramFolder() + "/websites/long/VQ_Orders.mdb", "");
 
-    CDBAccess::BuildSiteDSNName(longSite, "", "ZV", 30);
+    CDBAccess::BuildSiteDSNName(longSite, "", kSiteDSNPrefix, 30);
     EXPECT_TRUE(boxes.Shown().empty());
     EXPECT_TRUE(CDBAccess::EnsureSiteDSN(longSite, "", 30, "websites\\long\\VQ_Orders.mdb"));
     ASSERT_EQ(boxes.Shown().size(), 1u);
@@ -181,7 +182,7 @@ TEST_F(DBAccessTest, EnsureSiteDSNCreatesTheSitesDataSourceOverItsOwnFile) {
     EXPECT_EQ(std::string(GetDataSourceAttribute(remote, "Database")),
               data + "/websites/My Shop/VQ_Orders.mdb");
     EXPECT_STREQ(GetDataSourceAttribute(remote, "Description"), "Database Connection for My Shop (Remote)");
-    CDBAccess::BuildSiteDSNName("My Shop", data.c_str(), "ZV", 30);
+    CDBAccess::BuildSiteDSNName("My Shop", data.c_str(), kSiteDSNPrefix, 30);
     CDBAccess remoteDb(true);
     EXPECT_TRUE(remoteDb.IsOpen());
     EXPECT_EQ(std::string(remoteDb.GetDatabaseFileName()), data + "/websites/My Shop/VQ_Orders.mdb");

@@ -235,7 +235,7 @@ protected:
             }
         }
         if (level > 0)
-            CProductVersionTable().SetVersion("FNKD", level);
+            CProductVersionTable().SetVersion(CProductVersionTable::kOrderSchemaProduct, level);
     }
 
     // Three orders (paid, unpaid, payment date null), three lines, a product when the level has the
@@ -258,7 +258,9 @@ protected:
             Run({"INSERT INTO TCompany (sCompany) VALUES ('Shop')"});
     }
 
-    int StoredLevel() { return CProductVersionTable().GetVersion("FNKD", 0); }
+    int StoredLevel() {
+        return CProductVersionTable().GetVersion(CProductVersionTable::kOrderSchemaProduct, 0);
+    }
     CStringArray Missing() {
         CDBAccess db;
         return FindMissingOrderColumns(db, 0, kOrderDatabaseLevel);
@@ -303,6 +305,7 @@ TEST_F(OrderDatabaseUpgradeTest, BaseTablesUpgradedFromNothingHoldTheSchemaOfRec
     EXPECT_EQ(pauses, std::vector<DWORD>{2000});
     EXPECT_TRUE(boxes.Shown().empty());
     SqliteFile file(SiteFile());
+    // The code itself is pinned: the main program reads this row.
     EXPECT_EQ(file.Rows("SELECT ZVProduct, ZVVersion FROM ZV_PROD_VER"), std::vector<std::string>{"FNKD|24"});
     EXPECT_EQ(file.Rows("SELECT sInvoiceID, sProductID FROM TCompany"),
               std::vector<std::string>{"00000001|SKU000001"});
@@ -386,7 +389,7 @@ TEST_F(OrderDatabaseUpgradeTest, LevelSetBackByHandKeepsTheCountersADatabaseHas)
          "INSERT INTO TCompany (sCompany, sInvoiceID, sProductID) VALUES ('Second', '', NULL)"});
     for (int level : {22, 0}) {
         SCOPED_TRACE(level);
-        CProductVersionTable().SetVersion("FNKD", level);
+        CProductVersionTable().SetVersion(CProductVersionTable::kOrderSchemaProduct, level);
         UpgradeOrderDatabase();
         EXPECT_EQ(StoredLevel(), 24);
         SqliteFile file(SiteFile());
@@ -401,7 +404,7 @@ TEST_F(OrderDatabaseUpgradeTest, LevelSetBackByHandKeepsTheCountersADatabaseHas)
 TEST_F(OrderDatabaseUpgradeTest, ADatabaseAtTheLevelOrAboveIsLeftExactlyAsItWas) {
     struct Case {
         const char* what;
-        std::vector<std::string> versionRows; // ZVVersion values for FNKD after the first upgrade
+        std::vector<std::string> versionRows; // ZVVersion values for the schema after the first upgrade
         bool firstUpgradeRuns;                // before the first upgrade the rows are already there
     };
     const std::vector<Case> cases{
@@ -419,7 +422,8 @@ TEST_F(OrderDatabaseUpgradeTest, ADatabaseAtTheLevelOrAboveIsLeftExactlyAsItWas)
             CProductVersionTable table;
             Run({"DELETE FROM ZV_PROD_VER"});
             for (const std::string& version : c.versionRows)
-                Run({"INSERT INTO ZV_PROD_VER (ZVProduct, ZVVersion) VALUES ('FNKD', " + version + ")"});
+                Run({"INSERT INTO ZV_PROD_VER (ZVProduct, ZVVersion) VALUES ('" +
+                     std::string(CProductVersionTable::kOrderSchemaProduct) + "', " + version + ")"});
         }
         if (c.firstUpgradeRuns) {
             UpgradeOrderDatabase();

@@ -856,7 +856,7 @@ TEST_F(OrderRecordsetsTest, PaymentMethodsAreReadFromTheStorefrontConnection) {
 }
 
 TEST_F(OrderRecordsetsTest, WithoutTheSiteDataSourceNoRecordsetOpens) {
-    CDBAccess::BuildSiteDSNName("Other Shop", "", "ZV", 30);
+    CDBAccess::BuildSiteDSNName("Other Shop", "", kSiteDSNPrefix, 30);
     for (const RecordsetCase& c : EveryOrderRecordset()) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<CRecordset> rs = c.make();

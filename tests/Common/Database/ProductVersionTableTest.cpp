@@ -21,7 +21,7 @@ protected:
         g_Log.SetSilent(false);
         vqtest::WriteWholeFile(ProgramFolder() + "/websites/My Shop/VQ_Orders.mdb", "");
         ASSERT_TRUE(CDBAccess::EnsureSiteDSN("My Shop", "", 30, "websites\\My Shop\\VQ_Orders.mdb"));
-        CDBAccess::BuildSiteDSNName("My Shop", "", "ZV", 30);
+        CDBAccess::BuildSiteDSNName("My Shop", "", kSiteDSNPrefix, 30);
     }
     void TearDown() override {
         g_strDSNBaseName = "CorvexCatalog";
@@ -45,29 +45,29 @@ TEST_F(ProductVersionTableTest, AFreshDatabaseGetsTheTableAndOneRowPerProduct) {
         EXPECT_FALSE(db.QueryValue("SELECT COUNT(*) FROM ZV_PROD_VER", value, true)) << "no table yet";
     }
     CProductVersionTable table;
-    EXPECT_EQ(table.GetVersion("FNKD", 0), 0);
-    EXPECT_EQ(table.GetVersion("FNKD", 7), 7);
-    table.SetVersion("FNKD", 24);
-    EXPECT_EQ(Rows("FNKD"), 1);
-    EXPECT_EQ(table.GetVersion("FNKD", 0), 24);
-    table.SetVersion("FNKD", 24);
-    EXPECT_EQ(Rows("FNKD"), 1);
+    EXPECT_EQ(table.GetVersion(CProductVersionTable::kOrderSchemaProduct, 0), 0);
+    EXPECT_EQ(table.GetVersion(CProductVersionTable::kOrderSchemaProduct, 7), 7);
+    table.SetVersion(CProductVersionTable::kOrderSchemaProduct, 24);
+    EXPECT_EQ(Rows(CProductVersionTable::kOrderSchemaProduct), 1);
+    EXPECT_EQ(table.GetVersion(CProductVersionTable::kOrderSchemaProduct, 0), 24);
+    table.SetVersion(CProductVersionTable::kOrderSchemaProduct, 24);
+    EXPECT_EQ(Rows(CProductVersionTable::kOrderSchemaProduct), 1);
     table.SetVersion("OTHER", 3);
-    table.SetVersion("FNKD", 25);
-    EXPECT_EQ(table.GetVersion("FNKD", 0), 25);
+    table.SetVersion(CProductVersionTable::kOrderSchemaProduct, 25);
+    EXPECT_EQ(table.GetVersion(CProductVersionTable::kOrderSchemaProduct, 0), 25);
     EXPECT_EQ(table.GetVersion("OTHER", 0), 3);
     EXPECT_EQ(Rows("OTHER"), 1);
 
     // A second object on a database that has the table already creates nothing and says nothing.
     CProductVersionTable again;
-    EXPECT_EQ(again.GetVersion("FNKD", 0), 25);
+    EXPECT_EQ(again.GetVersion(CProductVersionTable::kOrderSchemaProduct, 0), 25);
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
 TEST_F(ProductVersionTableTest, NullOrRepeatedRowsNeitherHideTheLevelNorSurviveTheNextWrite) {
     struct Case {
         const char* what;
-        std::vector<const char*> rows; // ZVVersion values already stored for FNKD
+        std::vector<const char*> rows; // ZVVersion values already stored for the schema
         int readBefore;                // with the default 0
     };
     const std::vector<Case> cases{
@@ -84,35 +84,36 @@ TEST_F(ProductVersionTableTest, NullOrRepeatedRowsNeitherHideTheLevelNorSurviveT
             ASSERT_TRUE(db.Execute("DELETE FROM ZV_PROD_VER"));
             for (const char* version : c.rows) {
                 CString sql;
-                sql.Format("INSERT INTO ZV_PROD_VER (ZVProduct, ZVVersion) VALUES ('FNKD', %s)", version);
+                sql.Format("INSERT INTO ZV_PROD_VER (ZVProduct, ZVVersion) VALUES ('%s', %s)",
+                           CProductVersionTable::kOrderSchemaProduct, version);
                 ASSERT_TRUE(db.Execute(sql));
             }
         }
-        EXPECT_EQ(table.GetVersion("FNKD", 0), c.readBefore);
-        table.SetVersion("FNKD", 24);
-        EXPECT_EQ(table.GetVersion("FNKD", 0), 24);
-        EXPECT_EQ(Rows("FNKD"), 1);
+        EXPECT_EQ(table.GetVersion(CProductVersionTable::kOrderSchemaProduct, 0), c.readBefore);
+        table.SetVersion(CProductVersionTable::kOrderSchemaProduct, 24);
+        EXPECT_EQ(table.GetVersion(CProductVersionTable::kOrderSchemaProduct, 0), 24);
+        EXPECT_EQ(Rows(CProductVersionTable::kOrderSchemaProduct), 1);
     }
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
 TEST_F(ProductVersionTableTest, AFailedWriteKeepsTheVersionThatWasThere) {
     CProductVersionTable table;
-    table.SetVersion("FNKD", 12);
+    table.SetVersion(CProductVersionTable::kOrderSchemaProduct, 12);
     CDBAccess db;
     // The database refuses every new row: the old one must not be gone afterwards. (SQLite's own
     // statement, with a ';' inside, straight to the connection.)
     db.GetDatabase().ExecuteSQL("CREATE TRIGGER refuse BEFORE INSERT ON ZV_PROD_VER "
                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    table.SetVersion("FNKD", 24);
-    EXPECT_EQ(table.GetVersion("FNKD", 0), 12);
-    EXPECT_EQ(Rows("FNKD"), 1);
+    table.SetVersion(CProductVersionTable::kOrderSchemaProduct, 24);
+    EXPECT_EQ(table.GetVersion(CProductVersionTable::kOrderSchemaProduct, 0), 12);
+    EXPECT_EQ(Rows(CProductVersionTable::kOrderSchemaProduct), 1);
     EXPECT_TRUE(boxes.Shown().empty()) << "a failed write is not reported";
 
     ASSERT_TRUE(db.Execute("DROP TRIGGER refuse"));
     table.SetVersion("O'Brien", 2);
     EXPECT_EQ(table.GetVersion("O'Brien", 0), 2);
-    EXPECT_EQ(table.GetVersion("FNKD", 0), 12);
+    EXPECT_EQ(table.GetVersion(CProductVersionTable::kOrderSchemaProduct, 0), 12);
 }
 
 } // namespace

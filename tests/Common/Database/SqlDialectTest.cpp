@@ -73,7 +73,7 @@ TEST_F(SqlDialectTest, TheSitesOwnDatabaseKeepsItsStatementsWhateverTheFlagSays)
     std::string file = ProgramFolder() + "/websites/My Shop/VQ_Orders.mdb";
     vqtest::WriteWholeFile(file, "");
     ASSERT_TRUE(CDBAccess::EnsureSiteDSN("My Shop", "", 30, "websites\\My Shop\\VQ_Orders.mdb"));
-    CDBAccess::BuildSiteDSNName("My Shop", "", "ZV", 30);
+    CDBAccess::BuildSiteDSNName("My Shop", "", kSiteDSNPrefix, 30);
     vqtest::ScriptedMessageBoxes boxes;
 
     SetSqlServerDialect(true);

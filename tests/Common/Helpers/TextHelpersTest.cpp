@@ -2,6 +2,7 @@
 #include "Common/Database/SqlDialect.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Platform/Afx/CodePage.h"
 #include "Platform/Win/Desktop.h"
 #include "Platform/Win/Registry.h"
 #include "Platform/Win/System.h"
@@ -178,16 +179,83 @@ TEST(TextHelpers, EscapeHtmlWritesEntitiesWithinTheMaximum) {
         {"*+=-/_:.,()\\!$%#;", -1, "", "*+=-/_:.,()\\!$%#;"},
         {"abcdef", 4, "", "abc"},
         {"abc", 0, "", ""},
+        // Curly quotes still become straight ones; the pound sign is kept.
         {"\xC2\xA3"
          "5 \xE2\x80\x9C"
          "x",
-         -1, "", "5 &#39;x"},
+         -1, "", "&#163;5 &#39;x"},
         {"a\r\n", -1, "", "a&#13;&#10;"},
+        {"a\x01"
+         "b\xC2\x85",
+         -1, "", "ab"},
+        // A byte that is not UTF-8 is read as code page 1252.
+        {"\xA3"
+         "1 \x80",
+         -1, "", "&#163;1 &#8364;"},
+        // An entity goes in whole or not at all; a replacement is cut like plain text.
+        {"\xC5\x81ukasz", 6, "", ""},
+        {"\xC5\x81ukasz", 7, "", "&#321;"},
+        {"\xC5\x81ukasz", 8, "", "&#321;u"},
+        {"ab\xE2\x80\xA6", 5, "", "ab.."},
+        {"ab\xE2\x80\xA6", 6, "", "ab..."},
+        {"\xE2\x80\x9Dx\xE2\x80\x9D", 12, "", "&#34;&#34;x"},
+        {"\xF0\x9F\x98\x80!", 10, "", "&#128512;"},
+        {"\xF0\x9F\x98\x80!", 9, "", ""},
+        {"abc", -2, "", ""},
     };
     for (const Row& row : rows) {
         CString text = row.text.c_str();
         EscapeHtml(text, row.maximum, row.extra);
         EXPECT_STREQ(text, row.escaped) << row.text << " max " << row.maximum;
+    }
+}
+
+// Reads back what EscapeHtml writes, as a browser would.
+std::string DecodeHtmlEntities(const std::string& html) {
+    std::string text;
+    for (size_t i = 0; i < html.size();) {
+        if (html.compare(i, 5, "&amp;") == 0) {
+            text += '&';
+            i += 5;
+        } else if (html.compare(i, 4, "&gt;") == 0) {
+            text += '>';
+            i += 4;
+        } else if (html.compare(i, 2, "&#") == 0 && html.find(';', i) != std::string::npos) {
+            size_t end = html.find(';', i);
+            AppendUtf8(text, static_cast<char32_t>(std::stoul(html.substr(i + 2, end - i - 2))));
+            i = end + 1;
+        } else {
+            text += html[i++];
+        }
+    }
+    return text;
+}
+
+TEST(TextHelpers, EscapeHtmlKeepsEveryLetterOfNamesAndPrices) {
+    const char* const names[] = {
+        "Zo\xC3\xAB M\xC3\xBCller",                       // Latin with diacritics
+        "\xC5\x81ukasz \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87", // Polish
+        "Fran\xC3\xA7ois C\xC3\xA9line Stra\xC3\x9F"
+        "e",                                        // letters the plain map folds
+        "\xCE\x9D\xCE\xAF\xCE\xBA\xCE\xBF\xCF\x82", // Greek
+        "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD \xD0\x9F\xD0\xB5\xD1\x82\xD1\x80\xD0\xBE\xD0\xB2", // Cyrillic
+        "\xE5\xB1\xB1\xE7\x94\xB0 \xE5\xA4\xAA\xE9\x83\x8E",                                 // CJK
+        "Sam \xF0\x9F\x98\x80",                                                              // an emoji
+        "\xC2\xA3"
+        "12.00 \xE2\x82\xAC"
+        "9,50",                                                // pound and euro
+        "Tom & Jerry <3> \"Ltd\" 'x' @home ~^`[]{}|?",         // ASCII outside the safe set
+        "20\xC2\xB0 \xC2\xBD \xC2\xB5m \xC2\xA9 \xE2\x84\xA2", // signs the plain map spells out
+    };
+    for (const char* name : names) {
+        CString text = name;
+        EscapeHtml(text);
+        EXPECT_TRUE(IsUtf8(static_cast<const char*>(text))) << name;
+        std::string escaped = static_cast<const char*>(text);
+        EXPECT_EQ(escaped.find_first_of("<\"'"), std::string::npos) << escaped;
+        for (unsigned char byte : escaped)
+            EXPECT_LT(byte, 0x80) << escaped;
+        EXPECT_EQ(DecodeHtmlEntities(escaped), name);
     }
 }
 

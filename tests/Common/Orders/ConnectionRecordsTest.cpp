@@ -219,7 +219,7 @@ constexpr int kRecordsPerProgram = 12;
 // others meet too; each line of the results is "<number> <record>".
 VQ_CHILD(store_connection_records) {
     SetStorefrontVersion(30, true);
-    CDBAccess::BuildSiteDSNName("My Shop", "", "ZV", 30);
+    CDBAccess::BuildSiteDSNName("My Shop", "", kSiteDSNPrefix, 30);
     g_Log.SetSilent(true);
     std::ofstream results(args.at(0));
     for (int i = 0; i < kRecordsPerProgram; ++i) {

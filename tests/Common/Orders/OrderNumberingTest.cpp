@@ -1,10 +1,15 @@
 #include "Common/Orders/OrderNumbering.h"
 
+#include "Common/Orders/ConnectionRecords.h"
 #include "Common/Database/DBAccess.h"
+#include "Common/Helpers/DesktopHelpers.h"
 #include "Common/Database/SqlDialect.h"
 #include "Common/Files/LockFile.h"
 #include "Common/Settings/LogFile.h"
+#include "Common/Files/NamedMutex.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Common/Helpers/TextScrambler.h"
+#include "Platform/Win/System.h"
 #include "support/ChildProcess.h"
 #include "support/SiteDatabase.h"
 
@@ -254,13 +259,94 @@ TEST_F(AllocateNextIdTest, ARecordHeldByAnotherPCIsWaitedForAndNeverUsedUnguarde
     }
 }
 
+TEST(AllocationOwnerText, NeverEqualsAComputerNameAndFitsTheOwnerField) {
+    struct Case {
+        const char* computerName;
+        const char* owner;
+    };
+    const std::vector<Case> cases{
+        {"SHOP-PC", "shop-pc"},
+        {"WAREHOUSE-PC-01", "warehouse-pc-01"},
+        // Without a letter the small form would be the name itself.
+        {"1234-5678", "*1234-5678"},
+        {"123456789012345", "*12345678901234"},
+        {"", "*"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(AllocationOwnerText(c.computerName), c.owner) << c.computerName;
+        EXPECT_LE(AllocationOwnerText(c.computerName).GetLength(), static_cast<int>(MAX_COMPUTERNAME_LENGTH));
+    }
+}
+
+// An order slot as the main program writes it: key the site name and the order number, owner the
+// bare computer name, both scrambled and zero-padded.
+std::string MainProgramOrderSlot(const CString& orderKey) {
+    std::string slot(CLockFile::kLockSlotSize, '\0');
+    CString key, owner;
+    ScrambleText(orderKey, key);
+    ScrambleText(GetThisComputerName(), owner);
+    slot.replace(0, key.str().size(), key.str());
+    slot.replace(CLockFile::kKeyFieldSize, owner.str().size(), owner.str());
+    return slot;
+}
+
+// The slots of a lock file, without the byte that ends it (a rewrite leaves any value there).
+std::string LockFileSlots(const std::string& path) {
+    std::string bytes = vqtest::ReadWholeFile(path);
+    EXPECT_EQ(bytes.size() % CLockFile::kLockSlotSize, 1u) << path;
+    return bytes.substr(0, bytes.size() - bytes.size() % CLockFile::kLockSlotSize);
+}
+
+TEST_F(AllocateNextIdTest, AnAllocationKeepsTheOrderThisPCHasOpenInTheMainProgram) {
+    const std::string lockPath = ProgramFolder() + "/LDODR.LDF";
+    const std::string orderSlot = MainProgramOrderSlot("My Shop1042");
+    struct Case {
+        const char* name;
+        std::function<bool()> allocate;
+    };
+    const std::vector<Case> cases{
+        {"invoice number",
+         [&] { return AllocateNextId(nullptr, "00000001", true, true, Folder(), false) == "00000001"; }},
+        {"product id",
+         [&] { return AllocateNextId(nullptr, "SKU000001", false, true, Folder(), false) == "SKU000001"; }},
+        {"connection record", [] { return GetConnectionId(nullptr, "#[Account=a]") == 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetStored("", "");
+        vqtest::WriteWholeFile(lockPath, orderSlot + '\x5A');
+        EXPECT_TRUE(c.allocate());
+        EXPECT_TRUE(pauses.empty());
+        ASSERT_TRUE(fs::exists(lockPath));
+        EXPECT_EQ(LockFileSlots(lockPath), orderSlot) << "the order slot stays";
+    }
+
+    // While an allocation holds the record, the main program of this PC waits for it as for
+    // another PC, and the order slot stays beside it.
+    {
+        CNamedMutex programsOfThisPC(kAllocationMutexName);
+        CLockFile allocation(kOrderLockFileName, 30, 20);
+        ASSERT_TRUE(TakeAllocationLock(programsOfThisPC, allocation, Folder(), kCompanyLockRecord));
+        CLockFile mainProgram(kOrderLockFileName, 30, 20);
+        EXPECT_EQ(mainProgram.SyncSlot(Folder(), kCompanyLockRecord, false, false, false),
+                  CLockFile::kSyncKeyHeld);
+        mainProgram.SetFolder("");
+        EXPECT_STREQ(mainProgram.GetHolder(), AllocationOwnerText(GetThisComputerName()));
+        const std::string during = LockFileSlots(lockPath);
+        EXPECT_EQ(during.size(), 2u * CLockFile::kLockSlotSize);
+        EXPECT_EQ(during.substr(0, CLockFile::kLockSlotSize), orderSlot);
+    }
+    EXPECT_EQ(LockFileSlots(lockPath), orderSlot);
+    ClearConnectionNameCache();
+}
+
 // ---- several programs at once ---------------------------------------------------------------------
 
 constexpr int kNumbersPerProgram = 15;
 
 void MakeSiteCurrentInChild() {
     SetStorefrontVersion(30, true);
-    CDBAccess::BuildSiteDSNName("My Shop", "", "ZV", 30);
+    CDBAccess::BuildSiteDSNName("My Shop", "", kSiteDSNPrefix, 30);
     g_Log.SetSilent(true);
 }
 

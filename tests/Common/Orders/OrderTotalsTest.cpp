@@ -401,16 +401,23 @@ TEST_F(OrderTotalsTest, PostageSpreadOverNoLinesChangesNothing) {
 
 TEST_F(OrderTotalsTest, QueryDoubleValueAndRounding) {
     AddOrder(1);
-    Exec("UPDATE TOrder SET dWeight = 2.75, sPaymentDate = NULL");
+    AddOrder(2);
+    Exec("UPDATE TOrder SET dWeight = 2.75, sPaymentDate = NULL, sPaymentMethod = '7.5', nPaymentStatus = 10 "
+         "WHERE nOrderSeq = 1");
+    Exec("UPDATE TOrder SET dWeight = NULL WHERE nOrderSeq = 2");
+    // Only a field of a double column gives its value.
     struct Case {
         const char* sql;
         double expected;
     };
     const std::vector<Case> cases = {
         {"SELECT dWeight FROM TOrder WHERE nOrderSeq = 1", 2.75},
+        {"SELECT dGrandTotal, dWeight FROM TOrder WHERE nOrderSeq = 1", 25.5},
         {"SELECT dWeight FROM TOrder WHERE nOrderSeq = 99", 0},
+        {"SELECT dWeight FROM TOrder WHERE nOrderSeq = 2", 0},
+        {"SELECT nPaymentStatus FROM TOrder WHERE nOrderSeq = 1", 0},
+        {"SELECT sPaymentMethod FROM TOrder WHERE nOrderSeq = 1", 0},
         {"SELECT sPaymentDate FROM TOrder WHERE nOrderSeq = 1", 0},
-        {"SELECT dGrandTotal, dWeight FROM TOrder", 25.5},
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(QueryDoubleValue(Db(), c.sql), c.expected) << c.sql;

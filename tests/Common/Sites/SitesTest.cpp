@@ -35,7 +35,7 @@ std::vector<std::string> Texts(const CStringArray& list) {
 // Makes the site current the way an unattended run does, through its own data source.
 void UseSite(const CString& site) {
     ASSERT_TRUE(CDBAccess::EnsureSiteDSN(site, "", 30, "websites\\" + site + "\\VQ_Orders.mdb")) << site;
-    CDBAccess::BuildSiteDSNName(site, "", "ZV", 30);
+    CDBAccess::BuildSiteDSNName(site, "", kSiteDSNPrefix, 30);
 }
 
 bool WaitForPath(const std::string& path) {
@@ -306,7 +306,7 @@ VQ_CHILD(sites_hold_open) {
     SetStorefrontVersion(30, true);
     if (!CDBAccess::EnsureSiteDSN("Old Shop", "", 30, "websites\\Old Shop\\VQ_Orders.mdb"))
         return 2;
-    CDBAccess::BuildSiteDSNName("Old Shop", "", "ZV", 30);
+    CDBAccess::BuildSiteDSNName("Old Shop", "", kSiteDSNPrefix, 30);
     CDBAccess db(true);
     if (!db.Execute("INSERT INTO TText (sValue) VALUES ('before the rename')"))
         return 3;
