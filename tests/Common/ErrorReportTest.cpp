@@ -20,7 +20,7 @@ protected:
         SandboxTest::SetUp();
         g_bExceptionHandled = false;
         g_Log.SetSilent(false);
-        g_Log.ListBox = nullptr;
+        g_Log.SetListBox(nullptr);
     }
     std::string LogText() const { return vqtest::ReadWholeFile(ProgramFolder() + "/QuarlLog.txt"); }
 
@@ -48,7 +48,7 @@ TEST_F(ErrorReportTest, DatabaseFailureIsShownWithStepFileAndLineAndForcedIntoTh
     EXPECT_EQ(boxes.Shown()[0].caption, kTitle);
     EXPECT_EQ(LogText(), std::string(GetCommandLineA()) + ", Version: 2.0.0.26\r\n2026/05/01-14:30.00 " +
                              std::string(expected) + "\r\n");
-    EXPECT_EQ(g_Log.LogToFile, 0) << "the forced setting is put back";
+    EXPECT_FALSE(g_Log.IsLoggingToFile()) << "the forced setting is put back";
 }
 
 TEST_F(ErrorReportTest, AnyOtherFailureUsesTheShortForm) {
@@ -74,12 +74,12 @@ TEST_F(ErrorReportTest, AUnitMayNameItsOwnBoxCaption) {
 
 TEST_F(ErrorReportTest, SilentRunPutsTheReportInTheRunList) {
     CMemoryListBox list;
-    g_Log.ListBox = &list;
-    g_Log.SetSilent(true);
-    EXPECT_TRUE(RunReported(kTitle, [] {}));
-    EXPECT_FALSE(RunReported(kTitle, [] { throw std::runtime_error("x"); }));
-    g_Log.SetSilent(false);
-    g_Log.ListBox = nullptr;
+    {
+        CLogFile::ScopedListBox toList(g_Log, &list);
+        CLogFile::ScopedSilent silent(g_Log);
+        EXPECT_TRUE(RunReported(kTitle, [] {}));
+        EXPECT_FALSE(RunReported(kTitle, [] { throw std::runtime_error("x"); }));
+    }
     EXPECT_TRUE(boxes.Shown().empty());
     ASSERT_EQ(list.GetCount(), 1);
     EXPECT_EQ(std::string(list.Lines()[0]).rfind("   14:30:00 Import Orders Dialog Error (Error code:", 0),

@@ -58,7 +58,7 @@ TEST_F(LogFileTest, TheSettingIsReadOnceAndEveryProcessAddsItsHeader) {
 
 TEST_F(LogFileTest, ListLinesCarryTimeAndIndent) {
     CLogFile log(false, RegKeyOrderProcessing);
-    log.ListBox = &list;
+    log.SetListBox(&list);
     log.AddLine("Starting run");
     log.Indent(1);
     log.AddLine("first\n\nsecond\n");
@@ -79,7 +79,7 @@ TEST_F(LogFileTest, ListLinesCarryTimeAndIndent) {
 
 TEST_F(LogFileTest, RawLineDropsTheTimeAndResetsTheIndentForGood) {
     CLogFile log(false, RegKeyOrderProcessing);
-    log.ListBox = &list;
+    log.SetListBox(&list);
     log.Indent(2);
     log.AddLine("raw", true);
     log.AddLine("after");
@@ -89,7 +89,7 @@ TEST_F(LogFileTest, RawLineDropsTheTimeAndResetsTheIndentForGood) {
 
 TEST_F(LogFileTest, OnlyTheLastLineIsCutTo999Characters) {
     CLogFile log(false, RegKeyOrderProcessing);
-    log.ListBox = &list;
+    log.SetListBox(&list);
     CString longLine('x', 1200);
     log.AddLine(longLine + "\n" + longLine, true);
     ASSERT_EQ(list.GetCount(), 2);
@@ -100,7 +100,7 @@ TEST_F(LogFileTest, OnlyTheLastLineIsCutTo999Characters) {
 TEST_F(LogFileTest, ListLinesReachTheFileWhenLoggingIsOn) {
     SwitchFileLogging(true);
     CLogFile log(false, RegKeyOrderProcessing);
-    log.ListBox = &list;
+    log.SetListBox(&list);
     log.Indent(1);
     log.AddLine("Imported 3 orders");
     EXPECT_EQ(LogText(), Header() + "2026/03/07-09:05.04    09:05:04      Imported 3 orders\r\n");
@@ -109,15 +109,16 @@ TEST_F(LogFileTest, ListLinesReachTheFileWhenLoggingIsOn) {
 TEST_F(LogFileTest, WithoutAListBoxAddLineDoesNothing) {
     SwitchFileLogging(true);
     CLogFile log(false, RegKeyOrderProcessing);
-    log.ToMemory = true;
+    CStringArray memory;
+    CLogFile::ScopedToMemory toMemory(log, memory);
     log.AddLine("lost");
-    EXPECT_EQ(log.MemoryLines.GetSize(), 0);
+    EXPECT_EQ(memory.GetSize(), 0);
     EXPECT_FALSE(LogExists());
 }
 
 TEST_F(LogFileTest, TheListKeepsFiveHundredLinesAndTheMarkFollowsTheRun) {
     CLogFile log(false, RegKeyOrderProcessing);
-    log.ListBox = &list;
+    log.SetListBox(&list);
     for (int i = 0; i < 10; ++i)
         log.AddLine(CString(std::to_string(i).c_str()), true);
     log.SetMark(true);
@@ -126,7 +127,7 @@ TEST_F(LogFileTest, TheListKeepsFiveHundredLinesAndTheMarkFollowsTheRun) {
         text.Format("run %d", i);
         log.AddLine(text, true);
     }
-    CStringArray& lines = log.CollectMarkedLines();
+    CStringArray lines = log.CollectMarkedLines();
     ASSERT_EQ(lines.GetSize(), 3);
     EXPECT_STREQ(lines[0], "run 0");
 
@@ -138,7 +139,7 @@ TEST_F(LogFileTest, TheListKeepsFiveHundredLinesAndTheMarkFollowsTheRun) {
     EXPECT_EQ(list.GetCount(), 500);
     EXPECT_EQ(list.GetCurSel(), 499);
     EXPECT_STREQ(list.Lines().front(), "run 100");
-    CStringArray& all = log.TakeMarkedLines();
+    CStringArray all = log.TakeMarkedLines();
     ASSERT_EQ(all.GetSize(), 500);
     EXPECT_STREQ(all[0], "run 100");
     EXPECT_STREQ(all[499], "run 599");
@@ -146,7 +147,7 @@ TEST_F(LogFileTest, TheListKeepsFiveHundredLinesAndTheMarkFollowsTheRun) {
 
 TEST_F(LogFileTest, MarkFindsItsLineAgainAfterLinesDroppedAtTheTop) {
     CLogFile log(false, RegKeyOrderProcessing);
-    log.ListBox = &list;
+    log.SetListBox(&list);
     for (int i = 0; i < 450; ++i) {
         CString text;
         text.Format("before %d", i);
@@ -158,7 +159,7 @@ TEST_F(LogFileTest, MarkFindsItsLineAgainAfterLinesDroppedAtTheTop) {
         text.Format("run %d", i);
         log.AddLine(text, true);
     }
-    CStringArray& lines = log.TakeMarkedLines();
+    CStringArray lines = log.TakeMarkedLines();
     ASSERT_EQ(lines.GetSize(), 100);
     EXPECT_STREQ(lines[0], "run 0");
     EXPECT_EQ(log.ResetMark(), 500);
@@ -166,13 +167,14 @@ TEST_F(LogFileTest, MarkFindsItsLineAgainAfterLinesDroppedAtTheTop) {
 
 TEST_F(LogFileTest, MemoryModeCollectsLinesWithoutTimeAndLeavesTheListAlone) {
     CLogFile log(false, RegKeyOrderProcessing);
-    log.ListBox = &list;
+    log.SetListBox(&list);
     log.AddLine("in the list");
-    log.ToMemory = true;
+    CStringArray memory;
+    CLogFile::ScopedToMemory toMemory(log, memory);
     log.SetMark(true);
     log.Indent(1);
     log.AddLine("Connecting\nDownloaded 2 files");
-    CStringArray& lines = log.TakeMarkedLines();
+    CStringArray lines = log.TakeMarkedLines();
     ASSERT_EQ(lines.GetSize(), 2);
     EXPECT_STREQ(lines[0], "     Connecting");
     EXPECT_STREQ(lines[1], "     Downloaded 2 files");
@@ -183,7 +185,7 @@ TEST_F(LogFileTest, ReportsBecomeBoxesOrListLines) {
     SwitchFileLogging(true);
     vqtest::ScriptedMessageBoxes boxes;
     CLogFile log(false, RegKeyOrderProcessing);
-    log.ListBox = &list;
+    log.SetListBox(&list);
 
     log.Report("Shown", "Caption", MB_OK);
     ASSERT_EQ(boxes.Shown().size(), 1u);
