@@ -9,7 +9,11 @@
 #include "support/ScriptedMessageBoxes.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <latch>
+#include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -220,6 +224,107 @@ TEST_F(LogFileTest, SilentReportWithoutAListBoxStillReachesTheFile) {
     log.Report("Nobody is watching", "Import", MB_OK);
     EXPECT_TRUE(boxes.Shown().empty());
     EXPECT_EQ(LogText(), Header() + "2026/03/07-09:05.04 Nobody is watching\r\n");
+}
+
+// What a caller can see of the log's state on its thread; the probe line shows where list lines go.
+struct LogView {
+    bool silent;
+    CRunListBox* listBox;
+    bool loggingToFile;
+    int probeLinesInList;
+    bool operator==(const LogView&) const = default;
+};
+
+LogView ViewOf(CLogFile& log, CMemoryListBox& list) {
+    int before = list.GetCount();
+    log.AddLine("probe", true);
+    return {log.IsSilent(), log.GetListBox(), log.IsLoggingToFile(), list.GetCount() - before};
+}
+
+TEST_F(LogFileTest, EveryOverrideIsUndoneWhenItsScopeEndsByAnException) {
+    struct Row {
+        const char* name;
+        std::function<void(CLogFile&, const std::function<void()>&)> within;
+    };
+    CMemoryListBox other;
+    CStringArray memory;
+    const Row rows[] = {
+        {"silent",
+         [](CLogFile& log, auto& body) {
+             CLogFile::ScopedSilent silent(log);
+             body();
+         }},
+        {"another list",
+         [&](CLogFile& log, auto& body) {
+             CLogFile::ScopedListBox box(log, &other);
+             body();
+         }},
+        {"no list",
+         [](CLogFile& log, auto& body) {
+             CLogFile::ScopedListBox box(log, nullptr);
+             body();
+         }},
+        {"to memory",
+         [&](CLogFile& log, auto& body) {
+             CLogFile::ScopedToMemory toMemory(log, memory);
+             body();
+         }},
+        {"forced file",
+         [](CLogFile& log, auto& body) {
+             CLogFile::ScopedForceLogToFile forced(log);
+             body();
+         }},
+        {"nested",
+         [&](CLogFile& log, auto& body) {
+             CLogFile::ScopedSilent silent(log);
+             CLogFile::ScopedListBox box(log, &other);
+             CLogFile::ScopedSilent loud(log, false);
+             CLogFile::ScopedForceLogToFile forced(log);
+             body();
+         }},
+    };
+    CLogFile log(false, RegKeyOrderProcessing);
+    log.SetListBox(&list);
+    const LogView before = ViewOf(log, list);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_THROW(row.within(log,
+                                [&] {
+                                    EXPECT_NE(ViewOf(log, list), before) << "the override took effect";
+                                    throw std::runtime_error("failed half-way");
+                                }),
+                     std::runtime_error);
+        EXPECT_EQ(ViewOf(log, list), before);
+    }
+    EXPECT_EQ(memory.GetSize(), 1) << "only the probe made while collecting";
+}
+
+TEST_F(LogFileTest, AWorkersOverridesLeaveOtherThreadsAlone) {
+    CLogFile log(false, RegKeyOrderProcessing);
+    log.SetListBox(&list);
+    CMemoryListBox workerList;
+    std::latch overridden(1), checked(1);
+    std::thread worker([&] {
+        CLogFile::ScopedSilent silent(log);
+        CLogFile::ScopedListBox box(log, &workerList);
+        CLogFile::ScopedForceLogToFile forced(log);
+        overridden.count_down();
+        checked.wait();
+        EXPECT_TRUE(log.IsSilent());
+        log.AddLine("from the worker", true);
+    });
+    overridden.wait();
+    EXPECT_FALSE(log.IsSilent());
+    EXPECT_EQ(log.GetListBox(), &list);
+    EXPECT_FALSE(log.IsLoggingToFile());
+    log.AddLine("from the window", true);
+    checked.count_down();
+    worker.join();
+
+    EXPECT_EQ(list.Lines(), std::vector<CString>{"from the window"});
+    EXPECT_EQ(workerList.Lines(), std::vector<CString>{"from the worker"});
+    EXPECT_EQ(LogText(), Header() + "2026/03/07-09:05.04 from the worker\r\n")
+        << "only the worker forced its lines";
 }
 
 } // namespace
