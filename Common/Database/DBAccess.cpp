@@ -260,7 +260,7 @@ CString CDBAccess::BuildSiteDSNFullName(const CString& site, const CString& data
     name.Format("%s%s_%s%d", prefix, BuildRemoteMarker(dataFolder), SiteNamePart(site), version);
     if (warnLongName && RemoveSpaces(site).GetLength() > kMaxSiteNameInDSN) {
         // An unattended run never waits for someone to press OK.
-        if (g_Log.Silent)
+        if (g_Log.IsSilent())
             g_Log.Report(kLongNameWarning, CString(), MB_OK);
         else
             MessageBoxA(nullptr, kLongNameWarning, nullptr, MB_OK);
@@ -311,22 +311,19 @@ bool CDBAccess::DSNExists(const CString& name) {
 CString CDBAccess::FormatDbError(const CString& context, const CDBException& e) {
     CString text;
     text.Format("%s(%ld)\n\nThe error returned by the database is:\n\nODBC Error: %d: %sNative Error: %s\n",
-                context, g_nErrorStep, static_cast<int>(static_cast<short>(e.m_nRetCode)), e.m_strError,
+                context, GetErrorStep(), static_cast<int>(static_cast<short>(e.m_nRetCode)), e.m_strError,
                 e.m_strStateNativeOrigin);
     return text;
 }
 
 void CDBAccess::ReportDbError(const CString& context, const CDBException& e) {
-    g_Log.ReadLogSetting();
-    long saved = g_Log.LogToFile;
-    g_Log.LogToFile = 1;
+    CLogFile::ScopedForceLogToFile forced(g_Log);
     CString message = FormatDbError(context, e);
     if (m_bQuiet)
         g_Log.WriteFileLine(message, true);
     else
         g_Log.Report(message, "Database error", MB_OK);
     m_bErrorReported = true;
-    g_Log.LogToFile = saved;
 }
 
 bool CreateAccessDSN(const CString& dsn, const CString& databasePath, const CString& description) {

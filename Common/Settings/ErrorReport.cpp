@@ -3,28 +3,36 @@
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Settings/LogFile.h"
 
-long g_nErrorStep = 0;
-bool g_bExceptionHandled = false;
+namespace {
+thread_local long t_nErrorStep = 0;
+}
+
+std::atomic<bool> g_bExceptionHandled{false};
+
+void SetErrorStep(long step) {
+    t_nErrorStep = step;
+}
+
+long GetErrorStep() {
+    return t_nErrorStep;
+}
 
 CString FormatDatabaseFailure(const char* title, const CString& error, const char* file, long line) {
     CString text;
-    text.Format("%s, %s (Error code: %ld at %s:%ld)", title, error, g_nErrorStep, GetFileNameFromPath(file),
+    text.Format("%s, %s (Error code: %ld at %s:%ld)", title, error, GetErrorStep(), GetFileNameFromPath(file),
                 line);
     return text;
 }
 
 CString FormatFailure(const char* title, const char* file, long line) {
     CString text;
-    text.Format("%s (Error code: %ld at %s:%ld)", title, g_nErrorStep, GetFileNameFromPath(file), line);
+    text.Format("%s (Error code: %ld at %s:%ld)", title, GetErrorStep(), GetFileNameFromPath(file), line);
     return text;
 }
 
 void ReportFailureText(const CString& text, const char* caption) {
-    g_Log.ReadLogSetting();
-    long saved = g_Log.LogToFile;
-    g_Log.LogToFile = 1;
+    CLogFile::ScopedForceLogToFile forced(g_Log);
     g_Log.Report(text, caption, MB_OK | MB_ICONERROR);
-    g_Log.LogToFile = saved;
     g_bExceptionHandled = true;
 }
 

@@ -6,14 +6,15 @@
 #include "Platform/Afx/String.h"
 #include "Platform/Db/DBException.h"
 
-// The step number of the current operation, printed as "Error code" in reports.
-extern long g_nErrorStep;
-// Set whenever a failure has been caught and handled somewhere in the process.
-extern bool g_bExceptionHandled;
+#include <atomic>
 
-inline void SetErrorStep(long step) {
-    g_nErrorStep = step;
-}
+// The step number of the calling thread's current operation, printed as "Error code" in its
+// reports. Each thread has its own, so a transfer worker's step never shows in the window
+// thread's report.
+void SetErrorStep(long step);
+long GetErrorStep();
+// Set whenever a failure has been caught and handled somewhere in the process.
+extern std::atomic<bool> g_bExceptionHandled;
 
 // The title a source file reports under; the box caption is the title unless the unit names another.
 struct ErrorTitle {

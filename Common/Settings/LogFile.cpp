@@ -7,13 +7,31 @@
 #include "Platform/Win/Desktop.h"
 #include "Platform/Win/MessageBox.h"
 #include "Platform/Win/System.h"
+#include "Platform/Win/UnattendedSink.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 CLogFile g_Log(false, RegKeyOrderProcessing);
 
 namespace {
+
+// The window layer asks the run log whether a box may wait and where its text goes instead.
+class CRunLogSink : public CUnattendedSink {
+public:
+    CRunLogSink() { SetUnattendedSink(this); }
+    ~CRunLogSink() override { SetUnattendedSink(nullptr); }
+    bool IsSilent() const override { return g_Log.IsSilent(); }
+    void WriteLine(const CString& text) override { g_Log.WriteUnattendedLine(text); }
+};
+// Defined after g_Log, so made after it and gone before it.
+CRunLogSink g_runLogSink;
+
+// This thread's overrides of every log, newest last.
+thread_local std::vector<const CLogFile::ScopedOverride*> t_overrides;
 
 // Every operation of the log swallows its own failures: nothing may leave the log.
 template <class Body> void Guarded(Body&& body) {
@@ -39,7 +57,17 @@ bool WriteAll(int fd, const CString& bytes) {
 
 } // namespace
 
-CLogFile::CLogFile(bool silent, int productId) : Silent(silent), m_nProductId(productId) {}
+CLogFile::ScopedOverride::ScopedOverride(CLogFile& log, OverrideKind kind) : m_pLog(&log), m_kind(kind) {
+    t_overrides.push_back(this);
+}
+
+CLogFile::ScopedOverride::~ScopedOverride() {
+    auto found = std::find(t_overrides.rbegin(), t_overrides.rend(), this);
+    if (found != t_overrides.rend())
+        t_overrides.erase(std::next(found).base());
+}
+
+CLogFile::CLogFile(bool silent, int productId) : m_bSilent(silent), m_nProductId(productId) {}
 
 CLogFile::~CLogFile() {
     Guarded([&] { Restart(); });
@@ -52,23 +80,57 @@ void CLogFile::Restart() {
     m_fd = -1;
     m_bFileOpen = false;
     m_bSettingRead = false;
-    LogToFile = 0;
+    m_nLogToFile = 0;
+}
+
+const CLogFile::ScopedOverride* CLogFile::FindOverride(OverrideKind kind) const {
+    for (auto it = t_overrides.rbegin(); it != t_overrides.rend(); ++it)
+        if ((*it)->m_pLog == this && (*it)->m_kind == kind)
+            return *it;
+    return nullptr;
 }
 
 bool CLogFile::SetSilent(bool silent) {
-    bool previous = Silent;
-    Silent = silent;
+    return m_bSilent.exchange(silent);
+}
+
+CRunListBox* CLogFile::SetListBox(CRunListBox* listBox) {
+    // Under the lock: once this returns, no thread is still writing to the previous box.
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    CRunListBox* previous = m_pListBox;
+    m_pListBox = listBox;
     return previous;
 }
 
-void CLogFile::Report(const CString& text, const CString& caption, UINT type) {
+bool CLogFile::IsSilent() const {
+    if (const ScopedOverride* scoped = FindOverride(OverrideKind::Silent))
+        return scoped->m_bSilent;
+    return m_bSilent.load();
+}
+
+CRunListBox* CLogFile::GetListBox() const {
+    if (const ScopedOverride* scoped = FindOverride(OverrideKind::ListBox))
+        return scoped->m_pListBox;
     std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_pListBox;
+}
+
+CStringArray* CLogFile::MemoryLines() const {
+    const ScopedOverride* scoped = FindOverride(OverrideKind::ToMemory);
+    return scoped ? scoped->m_pLines : nullptr;
+}
+
+bool CLogFile::IsLoggingToFile() const {
+    if (FindOverride(OverrideKind::ForceFile))
+        return true;
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_nLogToFile != 0;
+}
+
+void CLogFile::Report(const CString& text, const CString& caption, UINT type) {
     Guarded([&] {
-        if (Silent) {
-            if (ListBox)
-                AddLine(text, false);
-            else
-                WriteFileLine(text, true); // no list to show it: the file is the only trace left
+        if (IsSilent()) {
+            WriteUnattendedLine(text);
             return;
         }
         CString title = caption;
@@ -77,9 +139,18 @@ void CLogFile::Report(const CString& text, const CString& caption, UINT type) {
             if (HWND active = desktop.ActiveWindow())
                 title = CutText(desktop.WindowTitle(active), 127);
         }
+        // Not under the log's lock: a worker's box waits for the window thread, which may be logging.
         MessageBoxA(nullptr, text, title, type);
         WriteFileLine(text, false);
     });
+}
+
+void CLogFile::WriteUnattendedLine(const CString& text) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (GetListBox())
+        AddLine(text, false);
+    else
+        WriteFileLine(text, true); // no list to show it: the file is the only trace left
 }
 
 void CLogFile::ReadLogSetting() {
@@ -88,7 +159,7 @@ void CLogFile::ReadLogSetting() {
         if (m_bSettingRead)
             return;
         m_bSettingRead = true;
-        LogToFile = CRegistryKey().ReadLong(m_nProductId, "\\Log", "Log to file", 0);
+        m_nLogToFile = CRegistryKey().ReadLong(m_nProductId, "\\Log", "Log to file", 0);
     });
 }
 
@@ -107,7 +178,7 @@ void CLogFile::WriteFileLine(const CString& text, bool force) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     Guarded([&] {
         ReadLogSetting();
-        if (LogToFile == 0 && !force)
+        if (m_nLogToFile == 0 && !force && !FindOverride(OverrideKind::ForceFile))
             return;
         if (!m_bFileOpen)
             OpenFile();
@@ -134,12 +205,14 @@ void CLogFile::WriteFileLine(const CString& text, bool force) {
 void CLogFile::AddLine(const CString& text, bool raw) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     Guarded([&] {
-        if (!ListBox)
+        CRunListBox* listBox = GetListBox();
+        if (!listBox)
             return;
+        CStringArray* memory = MemoryLines();
         CString prefix;
         if (raw)
             m_nIndent = 0;
-        else if (!ToMemory)
+        else if (!memory)
             prefix = "   " + CTime::GetCurrentTime().Format("%H:%M:%S") + " ";
         CString indent(' ', m_nIndent * 5);
 
@@ -160,19 +233,19 @@ void CLogFile::AddLine(const CString& text, bool raw) {
 
         for (int i = 0; i < entries.GetSize(); ++i) {
             const CString& entry = entries[i];
-            int width = ListBox->GetTextWidth(entry) * 3 / 2;
-            if (ToMemory) {
-                MemoryLines.Add(entry);
+            if (memory) {
+                memory->Add(entry);
             } else {
-                if (ListBox->GetHorizontalExtent() < width)
-                    ListBox->SetHorizontalExtent(width);
-                ListBox->AddString(entry);
-                if (ListBox->GetCount() > m_nListLimit) {
-                    ListBox->DeleteString(0);
-                    if (m_bCapturing && m_nMarkIndex > 0)
+                int width = listBox->GetTextWidth(entry) * 3 / 2;
+                if (listBox->GetHorizontalExtent() < width)
+                    listBox->SetHorizontalExtent(width);
+                listBox->AddString(entry);
+                if (listBox->GetCount() > m_nListLimit) {
+                    listBox->DeleteString(0);
+                    if (m_bCapturing && listBox == m_pMarkBox && m_nMarkIndex > 0)
                         --m_nMarkIndex;
                 }
-                ListBox->SetCurSel(ListBox->GetCount() - 1);
+                listBox->SetCurSel(listBox->GetCount() - 1);
             }
             WriteFileLine(entry, false);
         }
@@ -187,71 +260,74 @@ int CLogFile::Indent(int change) {
     return change;
 }
 
-CString CLogFile::TextOf(int index) const {
-    if (!ListBox || index < 0 || index >= ListBox->GetCount())
+int CLogFile::GetIndent() const {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_nIndent;
+}
+
+CString CLogFile::TextOf(CRunListBox* listBox, int index) const {
+    if (!listBox || index < 0 || index >= listBox->GetCount())
         return CString();
-    return ListBox->GetText(index);
+    return listBox->GetText(index);
 }
 
 void CLogFile::SetMark(bool on) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    if (m_bCapturing) {
-        m_bCapturing = true;
+    if (m_bCapturing)
         return;
-    }
-    if (!on) {
-        m_bCapturing = false;
+    if (!on)
         return;
-    }
-    int count = ListBox ? ListBox->GetCount() : 0;
+    CRunListBox* listBox = GetListBox();
+    int count = listBox ? listBox->GetCount() : 0;
+    m_pMarkBox = listBox;
     m_nMarkIndex = count;
-    m_strMarkText = TextOf(count - 1 < 1 ? 0 : count - 1);
+    m_strMarkText = TextOf(listBox, count - 1 < 1 ? 0 : count - 1);
     m_bCapturing = true;
 }
 
-CStringArray& CLogFile::TakeMarkedLines() {
+CStringArray CLogFile::TakeMarkedLines() {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     m_bCapturing = false;
     return CollectMarkedLines();
 }
 
-CStringArray& CLogFile::CollectMarkedLines() {
+CStringArray CLogFile::CollectMarkedLines() {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    m_capturedLines.RemoveAll();
-    if (ToMemory) {
-        for (int i = 0; i < MemoryLines.GetSize(); ++i)
-            m_capturedLines.Add(MemoryLines[i]);
-        return m_capturedLines;
+    CStringArray lines;
+    if (CStringArray* memory = MemoryLines()) {
+        lines.Copy(*memory);
+        return lines;
     }
-    int count = ListBox ? ListBox->GetCount() : 0;
+    CRunListBox* listBox = GetListBox();
+    int count = listBox ? listBox->GetCount() : 0;
     // Lines dropped at the top have shifted the marked entry: find it again by its text.
     while (m_nMarkIndex >= 1) {
-        if (TextOf(m_nMarkIndex) == m_strMarkText) {
+        if (TextOf(listBox, m_nMarkIndex) == m_strMarkText) {
             ++m_nMarkIndex;
             break;
         }
         --m_nMarkIndex;
     }
     for (int i = m_nMarkIndex; i < count; ++i)
-        m_capturedLines.Add(TextOf(i));
-    return m_capturedLines;
+        lines.Add(TextOf(listBox, i));
+    return lines;
 }
 
 int CLogFile::ResetMark() {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     m_bCapturing = false;
-    m_capturedLines.RemoveAll();
-    m_nMarkIndex = ListBox ? ListBox->GetCount() : 0;
+    CRunListBox* listBox = GetListBox();
+    m_nMarkIndex = listBox ? listBox->GetCount() : 0;
     return m_nMarkIndex;
 }
 
 CString CLogFile::GetListLine(int index) const {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    return TextOf(index);
+    return TextOf(GetListBox(), index);
 }
 
 void CLogFile::ClearList() {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    if (ListBox)
-        ListBox->ResetContent();
+    if (CRunListBox* listBox = GetListBox())
+        listBox->ResetContent();
 }

@@ -1,10 +1,18 @@
 #pragma once
 // The process-wide run log g_Log: lines for the run list box, the program log file QuarlLog.txt
 // and reports that become message boxes, or list lines when the run is silent.
+//
+// Any thread may add lines. The program sets the run's own state once at start (SetSilent,
+// SetListBox); everything else changes it only through the scoped overrides below, which are
+// per thread: the scheduler runs a transfer, an import and a mail beside the window, and a worker
+// that goes silent, collects its lines or forces its report into the file must not change what
+// the window thread does meanwhile. An override restores itself on every exit, exceptions
+// included, and must end on the thread that made it.
 #include "Common/Settings/RunListBox.h"
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/WinTypes.h"
 
+#include <atomic>
 #include <mutex>
 
 class CLogFile {
@@ -14,16 +22,27 @@ public:
     CLogFile(const CLogFile&) = delete;
     CLogFile& operator=(const CLogFile&) = delete;
 
+    // The run's own silence and list box, as the program sets them at start; each returns the
+    // previous value. A thread's override takes precedence on that thread.
     bool SetSilent(bool silent);
+    CRunListBox* SetListBox(CRunListBox* listBox);
+    // As the calling thread sees them.
+    bool IsSilent() const;
+    CRunListBox* GetListBox() const;
+    bool IsLoggingToFile() const;
+
     void Report(const CString& text, const CString& caption, UINT type);
+    // What a box would have shown when nobody may answer: a run list line, or a forced line of
+    // the program log when there is no list to show it.
+    void WriteUnattendedLine(const CString& text);
     void ReadLogSetting();
     void WriteFileLine(const CString& text, bool force);
     void AddLine(const CString& text, bool raw = false);
     int Indent(int change);
-    int GetIndent() const { return m_nIndent; }
+    int GetIndent() const;
     void SetMark(bool on);
-    CStringArray& TakeMarkedLines();
-    CStringArray& CollectMarkedLines();
+    CStringArray TakeMarkedLines();
+    CStringArray CollectMarkedLines();
     int ResetMark();
     CString GetListLine(int index) const;
     void ClearList();
@@ -31,22 +50,32 @@ public:
     // them: the next line reads the setting again and opens the file with a new header.
     void Restart();
 
-    // Fields other code sets directly.
-    long LogToFile = 0;
-    bool Silent = false;
-    CRunListBox* ListBox = nullptr;
-    bool ToMemory = false;
-    CStringArray MemoryLines;
+    class ScopedOverride;
+    // This thread's run is silent (or not) while the object lives.
+    class ScopedSilent;
+    // This thread's lines go to another list box (none, with nullptr) while the object lives.
+    class ScopedListBox;
+    // This thread's list lines are collected, without their time, into the caller's array
+    // instead of the list box (a list box must still be attached, as for any list line).
+    class ScopedToMemory;
+    // This thread's lines reach the program log whatever the "Log to file" setting says.
+    class ScopedForceLogToFile;
 
     static constexpr const char* kFileName = "QuarlLog.txt";
     static constexpr const char* kVersion = "2.0.0.26";
     static constexpr int kListLimit = 500;
 
 private:
+    enum class OverrideKind { Silent, ListBox, ToMemory, ForceFile };
+    const ScopedOverride* FindOverride(OverrideKind kind) const;
+    CStringArray* MemoryLines() const;
     void OpenFile();
-    CString TextOf(int index) const;
+    CString TextOf(CRunListBox* listBox, int index) const;
 
     mutable std::recursive_mutex m_lock; // transfer workers may log while the UI thread does
+    std::atomic<bool> m_bSilent;
+    CRunListBox* m_pListBox = nullptr;
+    long m_nLogToFile = 0;
     bool m_bFileOpen = false;
     bool m_bSettingRead = false;
     int m_nProductId;
@@ -54,9 +83,52 @@ private:
     int m_nListLimit = kListLimit;
     int m_fd = -1;
     bool m_bCapturing = false;
-    CStringArray m_capturedLines;
+    CRunListBox* m_pMarkBox = nullptr;
     int m_nMarkIndex = 0;
     CString m_strMarkText;
+};
+
+class CLogFile::ScopedOverride {
+public:
+    ScopedOverride(const ScopedOverride&) = delete;
+    ScopedOverride& operator=(const ScopedOverride&) = delete;
+
+protected:
+    ScopedOverride(CLogFile& log, OverrideKind kind);
+    ~ScopedOverride();
+
+    friend class CLogFile;
+    const CLogFile* m_pLog;
+    OverrideKind m_kind;
+    bool m_bSilent = false;
+    CRunListBox* m_pListBox = nullptr;
+    CStringArray* m_pLines = nullptr;
+};
+
+class CLogFile::ScopedSilent : public ScopedOverride {
+public:
+    explicit ScopedSilent(CLogFile& log, bool silent = true) : ScopedOverride(log, OverrideKind::Silent) {
+        m_bSilent = silent;
+    }
+};
+
+class CLogFile::ScopedListBox : public ScopedOverride {
+public:
+    ScopedListBox(CLogFile& log, CRunListBox* listBox) : ScopedOverride(log, OverrideKind::ListBox) {
+        m_pListBox = listBox;
+    }
+};
+
+class CLogFile::ScopedToMemory : public ScopedOverride {
+public:
+    ScopedToMemory(CLogFile& log, CStringArray& lines) : ScopedOverride(log, OverrideKind::ToMemory) {
+        m_pLines = &lines;
+    }
+};
+
+class CLogFile::ScopedForceLogToFile : public ScopedOverride {
+public:
+    explicit ScopedForceLogToFile(CLogFile& log) : ScopedOverride(log, OverrideKind::ForceFile) {}
 };
 
 extern CLogFile g_Log;

@@ -402,10 +402,8 @@ bool SetStoredOrderDatabaseLevel(long level) {
 }
 
 bool CompactAndRepairOrderDatabase(CRunListBox* listBox, bool startUpMode) {
-    CRunListBox* previousBox = g_Log.ListBox;
-    if (listBox)
-        g_Log.ListBox = listBox;
-    bool previousSilent = g_Log.SetSilent(true);
+    CLogFile::ScopedListBox box(g_Log, listBox ? listBox : g_Log.GetListBox());
+    CLogFile::ScopedSilent silent(g_Log);
     g_Log.SetMark(true);
     g_Log.Indent(-g_Log.GetIndent());
     Line("Starting Compact and Repair");
@@ -421,8 +419,6 @@ bool CompactAndRepairOrderDatabase(CRunListBox* listBox, bool startUpMode) {
     g_Log.Indent(-g_Log.GetIndent());
     Line(ok ? "Completed Compact and Repair" : "Completed Compact and Repair (with errors)");
     g_Log.TakeMarkedLines();
-    g_Log.ListBox = previousBox;
-    g_Log.SetSilent(previousSilent);
     return ok;
 }
 

@@ -1,7 +1,5 @@
 #include "Platform/Ui/UiDisplay.h"
 
-#include "Common/Settings/LogFile.h"
-
 #include <QGuiApplication>
 
 #include <atomic>
@@ -13,7 +11,7 @@ std::atomic<bool> g_offscreenRequested{false};
 }
 
 bool IsDisplayWanted() {
-    if (g_Log.Silent)
+    if (IsUnattendedRunSilent())
         return false;
     const char* off = std::getenv("VQ_NO_DISPLAY");
     if (off && *off && std::strcmp(off, "0") != 0)
@@ -28,11 +26,4 @@ bool IsDisplayWanted() {
 
 bool RequestOffscreenDisplay(bool request) {
     return g_offscreenRequested.exchange(request);
-}
-
-void WriteUnattendedLine(const CString& text) {
-    if (g_Log.ListBox)
-        g_Log.AddLine(text);
-    else
-        g_Log.WriteFileLine(text, true);
 }

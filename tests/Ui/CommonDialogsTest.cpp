@@ -33,7 +33,7 @@ TEST_F(CommonDialogsTest, WindowsFiltersBecomeQtFilters) {
 
 TEST_F(CommonDialogsTest, DialogsAreAnsweredByTheirHandlerOrCancelledWithoutADisplay) {
     CMemoryListBox lines;
-    g_Log.ListBox = &lines;
+    CLogFile::ScopedListBox toList(g_Log, &lines);
     CFileDialog open(TRUE, "*.exe, *.*", "", OFN_FILEMUSTEXIST, "Programs(*.exe)|*.exe|");
     EXPECT_EQ(open.DoModal(), IDCANCEL);
     EXPECT_EQ(lines.GetCount(), 1);

@@ -366,8 +366,8 @@ protected:
 
 TEST_F(DialogTest, WithoutADisplayModalWindowsNeverWait) {
     CMemoryListBox lines;
-    g_Log.ListBox = &lines;
-    g_Log.Silent = true;
+    CLogFile::ScopedListBox toList(g_Log, &lines);
+    CLogFile::ScopedSilent silent(g_Log);
     CDialog asking(Template(kLoginTemplate));
     EXPECT_EQ(asking.DoModal(), IDCANCEL);
     ASSERT_EQ(lines.GetCount(), 1);

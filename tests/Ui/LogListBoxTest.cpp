@@ -1,4 +1,4 @@
-#include "Platform/Ui/LogListBox.h"
+#include "Common/Ui/LogListBox.h"
 #include "Platform/Ui/Dialog.h"
 #include "Platform/Ui/ListBox.h"
 #include "UiTestSupport.h"
@@ -16,8 +16,7 @@ class LogListBoxTest : public vqtest::UiTest {};
 TEST_F(LogListBoxTest, TheRunLogFillsARealListBox) {
     QListWidget widget;
     CLogListBox box(&widget);
-    g_Log.ListBox = &box;
-    g_Log.ToMemory = false;
+    CLogFile::ScopedListBox toBox(g_Log, &box);
     g_Log.AddLine("first line of the run");
     ASSERT_EQ(widget.count(), 1);
     QString shown = widget.item(0)->text();

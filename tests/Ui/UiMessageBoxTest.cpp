@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -30,8 +31,8 @@ TEST_F(UiMessageBoxTest, WithoutADisplayTheDefaultAnswerComesAtOnceAndTheTextIsL
         {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, IDIGNORE},
     };
     CMemoryListBox lines;
-    g_Log.ListBox = &lines;
-    g_Log.Silent = true;
+    CLogFile::ScopedListBox toList(g_Log, &lines);
+    std::optional<CLogFile::ScopedSilent> silent(std::in_place, g_Log);
     QElapsedTimer clock;
     clock.start();
     for (const Row& row : rows) {
@@ -45,14 +46,14 @@ TEST_F(UiMessageBoxTest, WithoutADisplayTheDefaultAnswerComesAtOnceAndTheTextIsL
     EXPECT_NE(lines.GetText(1).Find("to the server"), -1);
 
     // Offscreen and not silent: nobody could answer, so the same happens.
-    g_Log.Silent = false;
+    silent.reset();
     EXPECT_EQ(MessageBoxA(nullptr, "offscreen", "", MB_YESNO | MB_DEFBUTTON2), IDNO);
     EXPECT_EQ(lines.GetCount(), static_cast<int>(rows.size() * 2 + 1));
 }
 
 TEST_F(UiMessageBoxTest, WithoutAListTheTextGoesToTheProgramLog) {
-    g_Log.ListBox = nullptr;
-    g_Log.Silent = true;
+    CLogFile::ScopedListBox noList(g_Log, nullptr);
+    CLogFile::ScopedSilent silent(g_Log);
     EXPECT_EQ(MessageBoxA(nullptr, "written to the file", "Caption", MB_OKCANCEL), IDOK);
     std::string log = vqtest::ReadWholeFile(ProgramFolder() + "/QuarlLog.txt");
     EXPECT_NE(log.find("written to the file\r\n"), std::string::npos) << log;

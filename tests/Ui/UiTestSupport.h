@@ -48,8 +48,8 @@ protected:
         CWnd::SetModalHook(nullptr);
         RequestOffscreenDisplay(false);
         RemoveUiServices();
-        g_Log.Silent = m_bWasSilent;
-        g_Log.ListBox = nullptr;
+        g_Log.SetSilent(m_bWasSilent);
+        g_Log.SetListBox(nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         SandboxTest::TearDown();
     }

@@ -63,13 +63,13 @@ protected:
         SetStorefrontVersion(30, true);
         ResetProcessNames();
         g_Log.SetSilent(false);
-        g_Log.ListBox = nullptr;
+        g_Log.SetListBox(nullptr);
         g_bExceptionHandled = false;
     }
     void TearDown() override {
         ResetProcessNames();
         g_Log.SetSilent(false);
-        g_Log.ListBox = nullptr;
+        g_Log.SetListBox(nullptr);
         SandboxTest::TearDown();
     }
 
@@ -134,7 +134,7 @@ TEST_F(DBAccessTest, DefaultConnectCarriesTheLoginOnlyWithAUserName) {
         g_strSqlLoginPassword = c.password;
         EXPECT_STREQ(CDBAccess::BuildDefaultConnect(), c.connect);
     }
-    EXPECT_EQ(g_nErrorStep, -3);
+    EXPECT_EQ(GetErrorStep(), -3);
 }
 
 TEST_F(DBAccessTest, LongSiteNameWarnsOnlyWhenTheSiteIsMadeSureOfAndNeverWaitsInASilentRun) {
@@ -153,7 +153,7 @@ TEST_F(DBAccessTest, LongSiteNameWarnsOnlyWhenTheSiteIsMadeSureOfAndNeverWaitsIn
     EXPECT_STREQ(g_strSiteDSNName, "ZV_ABCDEFGHIJKLMNOPQRSTUVWXY30");
 
     CMemoryListBox list;
-    g_Log.ListBox = &list;
+    g_Log.SetListBox(&list);
     g_Log.SetSilent(true);
     EXPECT_TRUE(CDBAccess::EnsureSiteDSN(longSite, "", 30, "websites\\long\\VQ_Orders.mdb"));
     EXPECT_EQ(boxes.Shown().size(), 1u) << "no box in a silent run";
@@ -219,7 +219,7 @@ TEST_F(DBAccessTest, DSNExistsOnlyForADataSourceThatOpens) {
     ASSERT_TRUE(OpenSiteAsTheImportRunDoes(ProgramFolder()));
     EXPECT_TRUE(CDBAccess::DSNExists("ZV_MyShop30"));
     EXPECT_FALSE(CDBAccess::DSNExists("ZV_Nowhere30"));
-    EXPECT_EQ(g_nErrorStep, -12);
+    EXPECT_EQ(GetErrorStep(), -12);
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
@@ -351,7 +351,7 @@ TEST_F(DBAccessSiteTest, DroppingAMissingTableOrCreatingAnExistingOneFailsWithou
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.call(), c.expected) << c.what;
-        EXPECT_EQ(g_nErrorStep, -4) << c.what;
+        EXPECT_EQ(GetErrorStep(), -4) << c.what;
     }
     EXPECT_EQ(db.QueryLong("SELECT COUNT(*) FROM TValues"), 0) << "dropped and made anew";
     EXPECT_TRUE(boxes.Shown().empty());
@@ -430,7 +430,7 @@ TEST_F(DBAccessSiteTest, DatabaseErrorTextIsExactAndReachesTheLogFileInEveryMode
         g_Log.Restart();
         vqtest::ScriptedMessageBoxes shown;
         CMemoryListBox list;
-        g_Log.ListBox = &list;
+        g_Log.SetListBox(&list);
         g_Log.SetSilent(c.silent);
 
         CDBAccess db(c.quiet);
@@ -448,7 +448,7 @@ TEST_F(DBAccessSiteTest, DatabaseErrorTextIsExactAndReachesTheLogFileInEveryMode
         else
             EXPECT_NE(LogText().find("Unable to run the SQL <INSERT INTO TMissing (nValue) VALUES (1)>(-9)"),
                       std::string::npos);
-        EXPECT_EQ(g_Log.LogToFile, 0) << "the forced setting is put back";
+        EXPECT_FALSE(g_Log.IsLoggingToFile()) << "the forced setting is put back";
     }
 }
 

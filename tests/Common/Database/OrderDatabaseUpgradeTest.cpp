@@ -179,13 +179,13 @@ protected:
     void SetUp() override {
         SiteDatabaseTest::SetUp();
         SetSqlServerDialect(false);
-        g_Log.ListBox = nullptr;
+        g_Log.SetListBox(nullptr);
         // The shared set-up's own pause is put back by its TearDown.
         SetUpgradePause([this](DWORD ms) { pauses.push_back(ms); });
     }
     void TearDown() override {
         g_Log.SetSilent(false);
-        g_Log.ListBox = nullptr;
+        g_Log.SetListBox(nullptr);
         SiteDatabaseTest::TearDown();
     }
 
@@ -493,7 +493,7 @@ TEST_F(OrderDatabaseUpgradeTest, AFailedLevelIsReportedNotStoredAndTriedAgainNex
                 db.GetDatabase().ExecuteSQL(sql.c_str());
         }
         CMemoryListBox list;
-        g_Log.ListBox = c.silent ? &list : nullptr;
+        g_Log.SetListBox(c.silent ? &list : nullptr);
         g_Log.SetSilent(c.silent);
         size_t boxesBefore = boxes.Shown().size();
         pauses.clear();
@@ -520,7 +520,7 @@ TEST_F(OrderDatabaseUpgradeTest, AFailedLevelIsReportedNotStoredAndTriedAgainNex
         else
             EXPECT_NE(reports.find("WendleHelper Error"), std::string::npos) << reports;
         g_Log.SetSilent(false);
-        g_Log.ListBox = nullptr;
+        g_Log.SetListBox(nullptr);
 
         // The next start, with the cause gone, takes up the level again and goes on to the end.
         {

@@ -190,7 +190,7 @@ protected:
         m_env.Set("TMPDIR", Path("tmp"));
         m_env.Set("PATH", Bin() + ":" + m_path);
         g_Log.SetSilent(false);
-        g_Log.ListBox = nullptr;
+        g_Log.SetListBox(nullptr);
     }
     void TearDown() override {
         g_Log.SetSilent(false);

@@ -8,7 +8,10 @@
 #include "support/ScriptedMessageBoxes.h"
 
 #include <gtest/gtest.h>
+#include <latch>
+#include <map>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -20,7 +23,7 @@ protected:
         SandboxTest::SetUp();
         g_bExceptionHandled = false;
         g_Log.SetSilent(false);
-        g_Log.ListBox = nullptr;
+        g_Log.SetListBox(nullptr);
     }
     std::string LogText() const { return vqtest::ReadWholeFile(ProgramFolder() + "/QuarlLog.txt"); }
 
@@ -48,7 +51,7 @@ TEST_F(ErrorReportTest, DatabaseFailureIsShownWithStepFileAndLineAndForcedIntoTh
     EXPECT_EQ(boxes.Shown()[0].caption, kTitle);
     EXPECT_EQ(LogText(), std::string(GetCommandLineA()) + ", Version: 2.0.0.26\r\n2026/05/01-14:30.00 " +
                              std::string(expected) + "\r\n");
-    EXPECT_EQ(g_Log.LogToFile, 0) << "the forced setting is put back";
+    EXPECT_FALSE(g_Log.IsLoggingToFile()) << "the forced setting is put back";
 }
 
 TEST_F(ErrorReportTest, AnyOtherFailureUsesTheShortForm) {
@@ -74,17 +77,78 @@ TEST_F(ErrorReportTest, AUnitMayNameItsOwnBoxCaption) {
 
 TEST_F(ErrorReportTest, SilentRunPutsTheReportInTheRunList) {
     CMemoryListBox list;
-    g_Log.ListBox = &list;
-    g_Log.SetSilent(true);
-    EXPECT_TRUE(RunReported(kTitle, [] {}));
-    EXPECT_FALSE(RunReported(kTitle, [] { throw std::runtime_error("x"); }));
-    g_Log.SetSilent(false);
-    g_Log.ListBox = nullptr;
+    {
+        CLogFile::ScopedListBox toList(g_Log, &list);
+        CLogFile::ScopedSilent silent(g_Log);
+        EXPECT_TRUE(RunReported(kTitle, [] {}));
+        EXPECT_FALSE(RunReported(kTitle, [] { throw std::runtime_error("x"); }));
+    }
     EXPECT_TRUE(boxes.Shown().empty());
     ASSERT_EQ(list.GetCount(), 1);
     EXPECT_EQ(std::string(list.Lines()[0]).rfind("   14:30:00 Import Orders Dialog Error (Error code:", 0),
               0u);
     EXPECT_NE(LogText().find("Import Orders Dialog Error (Error code:"), std::string::npos);
+}
+
+TEST_F(ErrorReportTest, ThreadsReportingAtOnceEachReportTheirOwnStep) {
+    // A transfer worker and an import fail over and over at the same time; each report must
+    // carry the step its own thread set, and every line must arrive.
+    constexpr int kRounds = 60;
+    CMemoryListBox list;
+    g_Log.SetListBox(&list);
+    g_Log.SetSilent(true);
+    std::latch start(2);
+    auto run = [&](const char* title, long firstStep) {
+        start.arrive_and_wait();
+        for (int i = 0; i < kRounds; ++i) {
+            CString line;
+            line.Format("%s round %d", title, i);
+            g_Log.AddLine(line, true);
+            RunReported(title, [&] {
+                SetErrorStep(firstStep - i);
+                std::this_thread::yield();
+                throw std::runtime_error("x");
+            });
+        }
+    };
+    std::thread transfer(run, "Transfer Error", -1000);
+    std::thread import(run, "Import Error", -5000);
+    transfer.join();
+    import.join();
+    g_Log.SetListBox(nullptr);
+    g_Log.SetSilent(false);
+
+    EXPECT_TRUE(boxes.Shown().empty());
+    ASSERT_EQ(list.GetCount(), 4 * kRounds);
+    std::map<std::string, int> next = {{"Transfer Error", 0}, {"Import Error", 0}};
+    std::map<std::string, long> firstStep = {{"Transfer Error", -1000}, {"Import Error", -5000}};
+    std::map<std::string, bool> reportDue;
+    for (const CString& entry : list.Lines()) {
+        std::string text(entry);
+        for (auto& [title, round] : next) {
+            if (text.rfind(title + " round ", 0) == 0) {
+                EXPECT_FALSE(reportDue[title]) << text;
+                EXPECT_EQ(text, title + " round " + std::to_string(round)) << "in order";
+                reportDue[title] = true;
+            } else if (text.find(title + " (Error code: ") != std::string::npos) {
+                ASSERT_TRUE(reportDue[title]) << text;
+                std::string step = std::to_string(firstStep[title] - round);
+                EXPECT_NE(text.find("(Error code: " + step + " at ErrorReportTest.cpp:"), std::string::npos)
+                    << text;
+                reportDue[title] = false;
+                ++round;
+            }
+        }
+    }
+    EXPECT_EQ(next["Transfer Error"], kRounds);
+    EXPECT_EQ(next["Import Error"], kRounds);
+    std::string file = LogText();
+    for (const char* title : {"Transfer Error (Error code: ", "Import Error (Error code: "}) {
+        int reports = 0;
+        for (size_t at = file.find(title); at != std::string::npos; at = file.find(title, at + 1))
+            ++reports;
+        EXPECT_EQ(reports, kRounds) << "every report is forced into the program log: " << title;
+    }
 }
 
 } // namespace

@@ -9,7 +9,11 @@
 #include "support/ScriptedMessageBoxes.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <latch>
+#include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -58,7 +62,7 @@ TEST_F(LogFileTest, TheSettingIsReadOnceAndEveryProcessAddsItsHeader) {
 
 TEST_F(LogFileTest, ListLinesCarryTimeAndIndent) {
     CLogFile log(false, RegKeyOrderProcessing);
-    log.ListBox = &list;
+    log.SetListBox(&list);
     log.AddLine("Starting run");
     log.Indent(1);
     log.AddLine("first\n\nsecond\n");
@@ -79,7 +83,7 @@ TEST_F(LogFileTest, ListLinesCarryTimeAndIndent) {
 
 TEST_F(LogFileTest, RawLineDropsTheTimeAndResetsTheIndentForGood) {
     CLogFile log(false, RegKeyOrderProcessing);
-    log.ListBox = &list;
+    log.SetListBox(&list);
     log.Indent(2);
     log.AddLine("raw", true);
     log.AddLine("after");
@@ -89,7 +93,7 @@ TEST_F(LogFileTest, RawLineDropsTheTimeAndResetsTheIndentForGood) {
 
 TEST_F(LogFileTest, OnlyTheLastLineIsCutTo999Characters) {
     CLogFile log(false, RegKeyOrderProcessing);
-    log.ListBox = &list;
+    log.SetListBox(&list);
     CString longLine('x', 1200);
     log.AddLine(longLine + "\n" + longLine, true);
     ASSERT_EQ(list.GetCount(), 2);
@@ -100,7 +104,7 @@ TEST_F(LogFileTest, OnlyTheLastLineIsCutTo999Characters) {
 TEST_F(LogFileTest, ListLinesReachTheFileWhenLoggingIsOn) {
     SwitchFileLogging(true);
     CLogFile log(false, RegKeyOrderProcessing);
-    log.ListBox = &list;
+    log.SetListBox(&list);
     log.Indent(1);
     log.AddLine("Imported 3 orders");
     EXPECT_EQ(LogText(), Header() + "2026/03/07-09:05.04    09:05:04      Imported 3 orders\r\n");
@@ -109,15 +113,16 @@ TEST_F(LogFileTest, ListLinesReachTheFileWhenLoggingIsOn) {
 TEST_F(LogFileTest, WithoutAListBoxAddLineDoesNothing) {
     SwitchFileLogging(true);
     CLogFile log(false, RegKeyOrderProcessing);
-    log.ToMemory = true;
+    CStringArray memory;
+    CLogFile::ScopedToMemory toMemory(log, memory);
     log.AddLine("lost");
-    EXPECT_EQ(log.MemoryLines.GetSize(), 0);
+    EXPECT_EQ(memory.GetSize(), 0);
     EXPECT_FALSE(LogExists());
 }
 
 TEST_F(LogFileTest, TheListKeepsFiveHundredLinesAndTheMarkFollowsTheRun) {
     CLogFile log(false, RegKeyOrderProcessing);
-    log.ListBox = &list;
+    log.SetListBox(&list);
     for (int i = 0; i < 10; ++i)
         log.AddLine(CString(std::to_string(i).c_str()), true);
     log.SetMark(true);
@@ -126,7 +131,7 @@ TEST_F(LogFileTest, TheListKeepsFiveHundredLinesAndTheMarkFollowsTheRun) {
         text.Format("run %d", i);
         log.AddLine(text, true);
     }
-    CStringArray& lines = log.CollectMarkedLines();
+    CStringArray lines = log.CollectMarkedLines();
     ASSERT_EQ(lines.GetSize(), 3);
     EXPECT_STREQ(lines[0], "run 0");
 
@@ -138,7 +143,7 @@ TEST_F(LogFileTest, TheListKeepsFiveHundredLinesAndTheMarkFollowsTheRun) {
     EXPECT_EQ(list.GetCount(), 500);
     EXPECT_EQ(list.GetCurSel(), 499);
     EXPECT_STREQ(list.Lines().front(), "run 100");
-    CStringArray& all = log.TakeMarkedLines();
+    CStringArray all = log.TakeMarkedLines();
     ASSERT_EQ(all.GetSize(), 500);
     EXPECT_STREQ(all[0], "run 100");
     EXPECT_STREQ(all[499], "run 599");
@@ -146,7 +151,7 @@ TEST_F(LogFileTest, TheListKeepsFiveHundredLinesAndTheMarkFollowsTheRun) {
 
 TEST_F(LogFileTest, MarkFindsItsLineAgainAfterLinesDroppedAtTheTop) {
     CLogFile log(false, RegKeyOrderProcessing);
-    log.ListBox = &list;
+    log.SetListBox(&list);
     for (int i = 0; i < 450; ++i) {
         CString text;
         text.Format("before %d", i);
@@ -158,7 +163,7 @@ TEST_F(LogFileTest, MarkFindsItsLineAgainAfterLinesDroppedAtTheTop) {
         text.Format("run %d", i);
         log.AddLine(text, true);
     }
-    CStringArray& lines = log.TakeMarkedLines();
+    CStringArray lines = log.TakeMarkedLines();
     ASSERT_EQ(lines.GetSize(), 100);
     EXPECT_STREQ(lines[0], "run 0");
     EXPECT_EQ(log.ResetMark(), 500);
@@ -166,13 +171,14 @@ TEST_F(LogFileTest, MarkFindsItsLineAgainAfterLinesDroppedAtTheTop) {
 
 TEST_F(LogFileTest, MemoryModeCollectsLinesWithoutTimeAndLeavesTheListAlone) {
     CLogFile log(false, RegKeyOrderProcessing);
-    log.ListBox = &list;
+    log.SetListBox(&list);
     log.AddLine("in the list");
-    log.ToMemory = true;
+    CStringArray memory;
+    CLogFile::ScopedToMemory toMemory(log, memory);
     log.SetMark(true);
     log.Indent(1);
     log.AddLine("Connecting\nDownloaded 2 files");
-    CStringArray& lines = log.TakeMarkedLines();
+    CStringArray lines = log.TakeMarkedLines();
     ASSERT_EQ(lines.GetSize(), 2);
     EXPECT_STREQ(lines[0], "     Connecting");
     EXPECT_STREQ(lines[1], "     Downloaded 2 files");
@@ -183,7 +189,7 @@ TEST_F(LogFileTest, ReportsBecomeBoxesOrListLines) {
     SwitchFileLogging(true);
     vqtest::ScriptedMessageBoxes boxes;
     CLogFile log(false, RegKeyOrderProcessing);
-    log.ListBox = &list;
+    log.SetListBox(&list);
 
     log.Report("Shown", "Caption", MB_OK);
     ASSERT_EQ(boxes.Shown().size(), 1u);
@@ -218,6 +224,107 @@ TEST_F(LogFileTest, SilentReportWithoutAListBoxStillReachesTheFile) {
     log.Report("Nobody is watching", "Import", MB_OK);
     EXPECT_TRUE(boxes.Shown().empty());
     EXPECT_EQ(LogText(), Header() + "2026/03/07-09:05.04 Nobody is watching\r\n");
+}
+
+// What a caller can see of the log's state on its thread; the probe line shows where list lines go.
+struct LogView {
+    bool silent;
+    CRunListBox* listBox;
+    bool loggingToFile;
+    int probeLinesInList;
+    bool operator==(const LogView&) const = default;
+};
+
+LogView ViewOf(CLogFile& log, CMemoryListBox& list) {
+    int before = list.GetCount();
+    log.AddLine("probe", true);
+    return {log.IsSilent(), log.GetListBox(), log.IsLoggingToFile(), list.GetCount() - before};
+}
+
+TEST_F(LogFileTest, EveryOverrideIsUndoneWhenItsScopeEndsByAnException) {
+    struct Row {
+        const char* name;
+        std::function<void(CLogFile&, const std::function<void()>&)> within;
+    };
+    CMemoryListBox other;
+    CStringArray memory;
+    const Row rows[] = {
+        {"silent",
+         [](CLogFile& log, auto& body) {
+             CLogFile::ScopedSilent silent(log);
+             body();
+         }},
+        {"another list",
+         [&](CLogFile& log, auto& body) {
+             CLogFile::ScopedListBox box(log, &other);
+             body();
+         }},
+        {"no list",
+         [](CLogFile& log, auto& body) {
+             CLogFile::ScopedListBox box(log, nullptr);
+             body();
+         }},
+        {"to memory",
+         [&](CLogFile& log, auto& body) {
+             CLogFile::ScopedToMemory toMemory(log, memory);
+             body();
+         }},
+        {"forced file",
+         [](CLogFile& log, auto& body) {
+             CLogFile::ScopedForceLogToFile forced(log);
+             body();
+         }},
+        {"nested",
+         [&](CLogFile& log, auto& body) {
+             CLogFile::ScopedSilent silent(log);
+             CLogFile::ScopedListBox box(log, &other);
+             CLogFile::ScopedSilent loud(log, false);
+             CLogFile::ScopedForceLogToFile forced(log);
+             body();
+         }},
+    };
+    CLogFile log(false, RegKeyOrderProcessing);
+    log.SetListBox(&list);
+    const LogView before = ViewOf(log, list);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_THROW(row.within(log,
+                                [&] {
+                                    EXPECT_NE(ViewOf(log, list), before) << "the override took effect";
+                                    throw std::runtime_error("failed half-way");
+                                }),
+                     std::runtime_error);
+        EXPECT_EQ(ViewOf(log, list), before);
+    }
+    EXPECT_EQ(memory.GetSize(), 1) << "only the probe made while collecting";
+}
+
+TEST_F(LogFileTest, AWorkersOverridesLeaveOtherThreadsAlone) {
+    CLogFile log(false, RegKeyOrderProcessing);
+    log.SetListBox(&list);
+    CMemoryListBox workerList;
+    std::latch overridden(1), checked(1);
+    std::thread worker([&] {
+        CLogFile::ScopedSilent silent(log);
+        CLogFile::ScopedListBox box(log, &workerList);
+        CLogFile::ScopedForceLogToFile forced(log);
+        overridden.count_down();
+        checked.wait();
+        EXPECT_TRUE(log.IsSilent());
+        log.AddLine("from the worker", true);
+    });
+    overridden.wait();
+    EXPECT_FALSE(log.IsSilent());
+    EXPECT_EQ(log.GetListBox(), &list);
+    EXPECT_FALSE(log.IsLoggingToFile());
+    log.AddLine("from the window", true);
+    checked.count_down();
+    worker.join();
+
+    EXPECT_EQ(list.Lines(), std::vector<CString>{"from the window"});
+    EXPECT_EQ(workerList.Lines(), std::vector<CString>{"from the worker"});
+    EXPECT_EQ(LogText(), Header() + "2026/03/07-09:05.04 from the worker\r\n")
+        << "only the worker forced its lines";
 }
 
 } // namespace

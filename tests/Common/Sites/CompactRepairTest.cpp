@@ -52,11 +52,11 @@ protected:
             pauses.push_back(ms);
             clock.Advance(std::chrono::milliseconds(ms));
         });
-        g_Log.ListBox = nullptr;
+        g_Log.SetListBox(nullptr);
     }
     void TearDown() override {
         SetCompactPause(m_previousPause);
-        g_Log.ListBox = nullptr;
+        g_Log.SetListBox(nullptr);
         g_Log.SetSilent(false);
         SiteDatabaseTest::TearDown();
     }
@@ -141,8 +141,8 @@ TEST_F(CompactRepairTest, CompactionKeepsEveryRowShrinksTheFileAndLeavesOnlyTheB
         EXPECT_TRUE(HasLine(line)) << line;
     EXPECT_NE(LastLine().find("Completed Compact and Repair"), std::string::npos);
     EXPECT_EQ(LastLine().find("with errors"), std::string::npos);
-    EXPECT_EQ(g_Log.ListBox, nullptr) << "the run log gets its own box back";
-    EXPECT_FALSE(g_Log.Silent);
+    EXPECT_EQ(g_Log.GetListBox(), nullptr) << "the run log gets its own box back";
+    EXPECT_FALSE(g_Log.IsSilent());
 
     double oldMb = oldSize / 1048576.0, newMb = newSize / 1048576.0;
     CString closing;

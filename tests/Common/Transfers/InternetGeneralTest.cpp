@@ -32,13 +32,10 @@ protected:
         CRegistryKey().WriteLong(RegKeyUtilities, "", kSettingStallTimeout, 2);
         fs::create_directories(Path("root/orders"));
         server = vqtest::StartFtpServer(Path("root"), Path("commands.log"));
-        g_Log.ListBox = &list;
-        g_Log.ToMemory = false;
+        g_Log.SetListBox(&list);
     }
     void TearDown() override {
-        g_Log.ListBox = nullptr;
-        g_Log.ToMemory = false;
-        g_Log.MemoryLines.RemoveAll();
+        g_Log.SetListBox(nullptr);
         server.reset();
         SandboxTest::TearDown();
     }
@@ -136,15 +133,15 @@ TEST_F(InternetGeneralTest, RetrievalFetchesTheFirstMatchIntoTheDownloadFolder) 
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.pattern);
-        g_Log.ToMemory = true;
-        g_Log.MemoryLines.RemoveAll();
+        CStringArray memory;
+        CLogFile::ScopedToMemory toMemory(g_Log, memory);
         CString localPath = "stale", remotePath;
         int result = FtpRetrieveFileWithTimeout("127.0.0.1", "orders", "secret", localPath,
                                                 row.pattern.c_str(), row.passive, 10, 0, remotePath, Port());
         EXPECT_EQ(result, row.result);
         std::vector<std::string> lines;
-        for (int i = 0; i < g_Log.MemoryLines.GetSize(); ++i)
-            lines.push_back(static_cast<LPCSTR>(g_Log.MemoryLines[i]));
+        for (int i = 0; i < memory.GetSize(); ++i)
+            lines.push_back(static_cast<LPCSTR>(memory[i]));
         EXPECT_EQ(lines, row.lines);
         if (row.result == 0) {
             EXPECT_EQ(std::string(remotePath), row.remote);

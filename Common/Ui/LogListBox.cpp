@@ -1,4 +1,4 @@
-#include "Platform/Ui/LogListBox.h"
+#include "Common/Ui/LogListBox.h"
 
 #include "Platform/Ui/ListBox.h"
 #include "Platform/Ui/QtText.h"
