@@ -5,7 +5,6 @@
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/WinTypes.h"
 
-#include <functional>
 
 class CDBAccess;
 class CLockFile;
@@ -43,8 +42,3 @@ inline constexpr const char* kAllocationMutexName = "VQALLOCATE";
 // are let go when the objects go.
 bool TakeAllocationLock(CNamedMutex& programsOfThisPC, CLockFile& lockFile, const CString& folder,
                         const CString& record);
-
-// The pause between two attempts on a held lock record; tests put their own in its place.
-// Returns the previous one.
-using AllocationPause = std::function<void(DWORD milliseconds)>;
-AllocationPause SetAllocationPause(AllocationPause pause);

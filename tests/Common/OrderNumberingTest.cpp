@@ -6,6 +6,7 @@
 #include "Common/LogFile.h"
 #include "Common/RegistryKey.h"
 #include "support/ChildProcess.h"
+#include "support/FakeClock.h"
 #include "support/SiteDatabase.h"
 
 #include <gtest/gtest.h>
@@ -81,14 +82,8 @@ class AllocateNextIdTest : public vqtest::SiteDatabaseTest {
 protected:
     void SetUp() override {
         SiteDatabaseTest::SetUp();
-        m_previousPause = SetAllocationPause([this](DWORD ms) {
-            pauses.push_back(ms);
-            if (onPause)
-                onPause(static_cast<int>(pauses.size()));
-        });
     }
     void TearDown() override {
-        SetAllocationPause(m_previousPause);
         SiteDatabaseTest::TearDown();
     }
 
@@ -116,9 +111,11 @@ protected:
 
     std::vector<DWORD> pauses;
     std::function<void(int)> onPause;
-
-private:
-    AllocationPause m_previousPause;
+    vqtest::FakeSleep sleeps{[this](DWORD ms) {
+        pauses.push_back(ms);
+        if (onPause)
+            onPause(static_cast<int>(pauses.size()));
+    }};
 };
 
 TEST_F(AllocateNextIdTest, HandsOutTheFirstNumberNoOrderUsesAndKeepsTheNextOneInTheCompanyRecord) {
