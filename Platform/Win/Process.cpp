@@ -133,7 +133,9 @@ ProgramRun Run(const CString& program, const std::vector<CString>& arguments, DW
 
 CString LimitText(DWORD milliseconds) {
     CString text;
-    if (milliseconds % 1000 == 0)
+    if (milliseconds == 1000)
+        text = "1 second";
+    else if (milliseconds % 1000 == 0)
         text.Format("%lu seconds", static_cast<unsigned long>(milliseconds / 1000));
     else
         text.Format("%lu milliseconds", static_cast<unsigned long>(milliseconds));
