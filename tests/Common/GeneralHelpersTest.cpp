@@ -51,11 +51,20 @@ TEST_F(GeneralHelpersTest, WaitForFileTriesAndPausesOnlyBetweenTries) {
     EXPECT_TRUE(WaitForFile(Path("here.txt").c_str(), 1, 1000));
     EXPECT_TRUE(WaitForFile(Path("folder").c_str(), 1, 1000));
 
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(WaitForFile(Path("missing.txt").c_str(), 2, 300));
-    auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(elapsed, std::chrono::milliseconds(300));
-    EXPECT_LT(elapsed, std::chrono::milliseconds(600)) << "slept after the last try";
+    std::vector<DWORD> pauses;
+    std::function<void()> duringPause;
+    vqtest::FakeSleep sleeps([&](DWORD ms) {
+        pauses.push_back(ms);
+        if (duringPause)
+            duringPause();
+    });
+    EXPECT_FALSE(WaitForFile(Path("missing.txt").c_str(), 3, 300));
+    EXPECT_EQ(pauses, (std::vector<DWORD>{300, 300})) << "no pause after the last try";
+
+    pauses.clear();
+    duringPause = [&] { vqtest::WriteWholeFile(Path("late.txt"), "x"); };
+    EXPECT_TRUE(WaitForFile(Path("late.txt").c_str(), 5, 1000));
+    EXPECT_EQ(pauses, std::vector<DWORD>{1000}) << "found at the try after it appeared";
 }
 
 TEST_F(GeneralHelpersTest, WriteFileTextReplacesTheFileAndReadFileTextReadsItBack) {
@@ -204,37 +213,59 @@ TEST(GeneralHelpers, UpdateWindowChainRepaintsAtMostTwentyWindowsUpwards) {
 TEST(GeneralHelpers, WaitForProcessRepaintsUntilTheProcessEnds) {
     vqtest::FakeDesktop desktop;
     HWND window = desktop.Add("Orders");
-
-    pid_t quick = fork();
-    if (quick == 0) {
-        usleep(900 * 1000);
-        _exit(0);
+    struct Case {
+        const char* name;
+        int endsDuringPause; // 0: runs on
+        int seconds;
+        std::vector<DWORD> pauses;
+        size_t repaints;
+        DWORD code;
+    };
+    const Case cases[] = {
+        {"ends during the first turn", 2, 30, {250, 500}, 1, 0},
+        {"runs past the wait", 0, 1, {250, 500, 500}, 2, STILL_ACTIVE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The child ends when the test closes the pipe.
+        int release[2];
+        ASSERT_EQ(pipe(release), 0);
+        pid_t child = fork();
+        if (child == 0) {
+            close(release[1]);
+            char byte;
+            while (read(release[0], &byte, 1) < 0 && errno == EINTR) {
+            }
+            _exit(0);
+        }
+        close(release[0]);
+        auto endChild = [&] {
+            close(release[1]);
+            siginfo_t info{};
+            // Until it has ended, without collecting it: that is WaitForProcess's part.
+            waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT);
+        };
+        std::vector<DWORD> pauses;
+        HANDLE process = OpenProcessForPid(child);
+        desktop.repainted.clear();
+        {
+            vqtest::FakeSleep sleeps([&](DWORD ms) {
+                pauses.push_back(ms);
+                if (static_cast<int>(pauses.size()) == c.endsDuringPause)
+                    endChild();
+            });
+            WaitForProcess(window, process, c.seconds);
+        }
+        EXPECT_EQ(pauses, c.pauses);
+        EXPECT_EQ(desktop.repainted.size(), c.repaints) << "one repaint a turn, two turns a second";
+        DWORD code = 0;
+        EXPECT_TRUE(GetExitCodeProcess(process, &code));
+        EXPECT_EQ(code, c.code);
+        if (c.endsDuringPause == 0)
+            endChild();
+        CloseHandle(process);
+        waitpid(child, nullptr, 0);
     }
-    HANDLE process = OpenProcessForPid(quick);
-    auto start = std::chrono::steady_clock::now();
-    WaitForProcess(window, process, 30);
-    auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(elapsed, std::chrono::seconds(10)) << "waited on after the process ended";
-    EXPECT_GE(desktop.repainted.size(), 1u);
-    DWORD code = 0;
-    EXPECT_TRUE(GetExitCodeProcess(process, &code));
-    EXPECT_EQ(code, 0u);
-    CloseHandle(process);
-
-    pid_t slow = fork();
-    if (slow == 0) {
-        usleep(5000 * 1000);
-        _exit(0);
-    }
-    process = OpenProcessForPid(slow);
-    desktop.repainted.clear();
-    WaitForProcess(window, process, 1);
-    EXPECT_EQ(desktop.repainted.size(), 2u) << "two turns per second";
-    EXPECT_TRUE(GetExitCodeProcess(process, &code));
-    EXPECT_EQ(code, STILL_ACTIVE);
-    kill(slow, SIGKILL);
-    waitpid(slow, nullptr, 0);
-    CloseHandle(process);
 }
 
 // Texts, fields and numbers.
