@@ -6,7 +6,6 @@
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/WinTypes.h"
 
-
 // The texts the compact-and-repair window shows.
 struct OrderDatabaseStatistics {
     CString strCustomers;

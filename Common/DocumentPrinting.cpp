@@ -64,8 +64,8 @@ bool RenderAndPrint(const CString& htmlFile, const CString& printer) {
     if (result.failure == HtmlPrintFailure::RendererMissing)
         text = kNeedRenderer;
     else if (result.failure == HtmlPrintFailure::TimedOut)
-        text.Format("Can't print to %s (from %s). %s", keepFolder.IsEmpty() ? PrinterText(printer) : keepFolder,
-                    htmlFile, result.problem);
+        text.Format("Can't print to %s (from %s). %s",
+                    keepFolder.IsEmpty() ? PrinterText(printer) : keepFolder, htmlFile, result.problem);
     else
         text.Format("Can't print to %s (from %s). Error = %ld",
                     keepFolder.IsEmpty() ? PrinterText(printer) : keepFolder, htmlFile, result.error);

@@ -5,7 +5,6 @@
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/WinTypes.h"
 
-
 class CDBAccess;
 class CLockFile;
 class CNamedMutex;

@@ -96,7 +96,8 @@ CString FileUrlFromPath(const CString& path) {
     return url;
 }
 
-HtmlPrintResult RenderHtmlToPdf(const CString& htmlFile, const CString& pdfFile, const HtmlPrintLimits& limits) {
+HtmlPrintResult RenderHtmlToPdf(const CString& htmlFile, const CString& pdfFile,
+                                const HtmlPrintLimits& limits) {
     // Chromium prints its error page, and reports success, for a page that is not there.
     if (!IsRegularFile(htmlFile))
         return Failure(HtmlPrintFailure::PageMissing, ENOENT);
@@ -106,21 +107,23 @@ HtmlPrintResult RenderHtmlToPdf(const CString& htmlFile, const CString& pdfFile,
     CString target = AbsolutePath(pdfFile);
     std::error_code ignored;
     fs::remove(target.str(), ignored);
-    ProgramRun run = RunProgramAndWait(kRenderer, {
-                                                    "--headless",
-                                                    "--no-sandbox",
-                                                    "--disable-gpu",
-                                                    "--no-first-run",
-                                                    "--disable-background-networking",
-                                                    "--disable-component-update",
-                                                    "--disable-sync",
-                                                    // only fatal messages: the run's output stays readable
-                                                    "--log-level=3",
-                                                    "--user-data-dir=" + (profile / "profile"),
-                                                    "--no-pdf-header-footer",
-                                                    "--print-to-pdf=" + target,
-                                                    FileUrlFromPath(AbsolutePath(htmlFile)),
-                                                }, limits.rendererMs);
+    ProgramRun run = RunProgramAndWait(kRenderer,
+                                       {
+                                           "--headless",
+                                           "--no-sandbox",
+                                           "--disable-gpu",
+                                           "--no-first-run",
+                                           "--disable-background-networking",
+                                           "--disable-component-update",
+                                           "--disable-sync",
+                                           // only fatal messages: the run's output stays readable
+                                           "--log-level=3",
+                                           "--user-data-dir=" + (profile / "profile"),
+                                           "--no-pdf-header-footer",
+                                           "--print-to-pdf=" + target,
+                                           FileUrlFromPath(AbsolutePath(htmlFile)),
+                                       },
+                                       limits.rendererMs);
     if (run.end == ProgramRun::End::NotStarted)
         return Failure(HtmlPrintFailure::RendererMissing, run.error);
     int exitCode = run.exitCode;

@@ -3,8 +3,8 @@
 #include "Common/GeneralHelpers.h"
 #include "Common/TextScrambler.h"
 #include "Platform/Win/System.h"
-#include "support/FakeClock.h"
 #include "support/ChildProcess.h"
+#include "support/FakeClock.h"
 #include "support/Sandbox.h"
 
 #include <chrono>

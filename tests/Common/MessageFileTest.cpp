@@ -4,8 +4,8 @@
 #include "Common/TextScrambler.h"
 #include "Platform/Win/SharedFile.h"
 #include "Platform/Win/System.h"
-#include "support/FakeClock.h"
 #include "support/ChildProcess.h"
+#include "support/FakeClock.h"
 #include "support/Sandbox.h"
 
 #include <chrono>

@@ -80,12 +80,8 @@ TEST_F(NextInvoiceNumberTest, TheConfiguredStepAppliesOnlyWhenAsked) {
 
 class AllocateNextIdTest : public vqtest::SiteDatabaseTest {
 protected:
-    void SetUp() override {
-        SiteDatabaseTest::SetUp();
-    }
-    void TearDown() override {
-        SiteDatabaseTest::TearDown();
-    }
+    void SetUp() override { SiteDatabaseTest::SetUp(); }
+    void TearDown() override { SiteDatabaseTest::TearDown(); }
 
     CString Folder() const { return CString(ProgramFolder().c_str()); }
 

@@ -70,9 +70,10 @@ TEST_F(ProcessTest, AProgramPastItsLimitIsEndedWithItsWholeGroupAndTheRunSaysSo)
 
         EXPECT_EQ(run.end, ProgramRun::End::TimedOut);
         EXPECT_FALSE(run.Succeeded());
-        EXPECT_EQ(std::string(run.Problem()), std::string(Program(c.name)) +
-                                                  " was still running after its time limit of 1500 milliseconds"
-                                                  " and was stopped");
+        EXPECT_EQ(std::string(run.Problem()),
+                  std::string(Program(c.name)) +
+                      " was still running after its time limit of 1500 milliseconds"
+                      " and was stopped");
         EXPECT_EQ(vqtest::StandInRuns(Bin(), c.name), (std::vector<std::vector<std::string>>{{"page.html"}}));
         pid_t helper = ReadPid(Path(std::string(c.name) + ".helper"));
         ASSERT_GT(helper, 0) << "the helper never started";
@@ -111,12 +112,14 @@ TEST_F(ProcessTest, AProgramWithinItsLimitGivesItsExitCode) {
 
     ProgramRun missing = RunProgramAndWait("no-such-program-here", {}, 60000);
     EXPECT_EQ(missing.end, ProgramRun::End::NotStarted);
-    EXPECT_EQ(std::string(missing.Problem()), "Cannot start no-such-program-here (No such file or directory)");
+    EXPECT_EQ(std::string(missing.Problem()),
+              "Cannot start no-such-program-here (No such file or directory)");
 }
 
 TEST_F(ProcessTest, AnOpenerStillRunningAtItsLimitIsLeftRunningAsTheViewer) {
     // Without a desktop session xdg-open runs the viewer in the foreground.
-    vqtest::WriteStandInProgram(Bin(), "xdg-open", 0, "echo $$ > '" + Path("viewer.pid") + "'\nexec sleep 300");
+    vqtest::WriteStandInProgram(Bin(), "xdg-open", 0,
+                                "echo $$ > '" + Path("viewer.pid") + "'\nexec sleep 300");
     vqtest::ScopedEnv env;
     env.Set("PATH", Bin() + ":/usr/bin:/bin");
 

@@ -33,8 +33,8 @@ void Click(CWnd& window, int id) {
     button->click();
 }
 
-void Grab(CWnd& window, const char* path) {
-    window.GetWidget()->grab().save(path);
+void Grab(CWnd& window, const char* name) {
+    vqtest::SaveScreenshot(window.GetWidget(), name);
 }
 
 class MessageProcessingTest : public vqtest::UiTest {
@@ -70,7 +70,7 @@ struct AssistantHook {
             yesText = window.GetDlgItemText(IDCANCEL);
             yesVisible = Button(window, IDCANCEL)->isVisible();
             if (shown == 1)
-                Grab(window, "/tmp/h7a-assistant.png");
+                Grab(window, "assistant");
             if (answer.tick)
                 Click(window, 502);
             Click(window, answer.button);
@@ -104,7 +104,7 @@ TEST_F(MessageProcessingTest, AMessageMetTheFirstTimeIsShownStoredAndListedTicke
             ticked = dialog.m_lstMessages.GetCheck(0);
             listed = dialog.m_lstMessages.GetItemText(0, 1);
         }
-        Grab(window, "/tmp/h7a-manage.png");
+        Grab(window, "manage");
         Click(window, IDCANCEL);
     });
     ShowManageMessagesDlg();
@@ -249,7 +249,7 @@ TEST_F(MessageProcessingTest, AProgressWindowShowsItsTextAndBar) {
     // The hidden buttons of the template stay hidden without a button text.
     EXPECT_FALSE(Button(*window, 1175)->isVisible());
     vqtest::ProcessEventsFor(20);
-    Grab(*window, "/tmp/h7a-progress.png");
+    Grab(*window, "progress");
     window->EndDialog(IDOK);
     delete window;
 
@@ -310,7 +310,7 @@ TEST_F(MessageProcessingTest, TheProgressButtonEndsTheWindowOrOpensItsFile) {
     EXPECT_EQ(1175, plain.GetResult());
 
     // With a file to open the window is laid out for resizing and the button opens it.
-    CProgressWindow withFile("Exported", "Export", "&Open", "/tmp/none.csv", 701);
+    CProgressWindow withFile("Exported", "Export", "&Open", "none.csv", 701);
     ASSERT_TRUE(withFile.Create());
     EXPECT_TRUE(withFile.IsLayoutRecorded());
 }
@@ -350,7 +350,7 @@ TEST_F(SelectProgramDlgTest, FirstUseOffersTheDefaultProgramAndRunsItWithTheFile
         program = window.GetDlgItemText(1119);
         caption = window.GetWindowText();
         editEnabled = window.GetDlgItem(1119)->IsWindowEnabled();
-        Grab(window, "/tmp/h7a-selectprogram.png");
+        Grab(window, "selectprogram");
         Click(window, IDOK);
     });
     CSelectProgramDlg dialog(m_file.c_str(), "EmailEditor", "Select program to edit email message", "viewer");
