@@ -18,8 +18,6 @@ namespace {
 
 constexpr const char* kTitle = "WendleHelper Error";
 
-UpgradePause g_upgradePause = [](DWORD milliseconds) { Sleep(milliseconds); };
-
 // Level 23 writes its counters into the row of TCompany when there is one, else makes that row.
 enum class Condition { Always, NoCompanyRow, CompanyRow };
 
@@ -195,15 +193,8 @@ bool IsSelfContained(const CString& path) {
            !std::filesystem::exists(std::string(path.GetString()) + "-wal", error);
 }
 
-} // namespace
-
-UpgradePause SetUpgradePause(UpgradePause pause) {
-    UpgradePause previous = std::move(g_upgradePause);
-    g_upgradePause = pause ? std::move(pause) : [](DWORD milliseconds) { Sleep(milliseconds); };
-    return previous;
-}
-
-void UpgradeOrderDatabase() {
+// The master database tool runs the levels without the pause: nothing else uses its new file yet.
+void RunUpgrade(bool pauseAfterwards) {
     RunReported(kTitle, [&] {
         SetErrorStep(-326);
         CProductVersionTable versionTable;
@@ -238,8 +229,15 @@ void UpgradeOrderDatabase() {
         }
         // Below the current level some level has always run by now.
         database.reset();
-        g_upgradePause(kUpgradePauseMs);
+        if (pauseAfterwards)
+            Sleep(kUpgradePauseMs);
     });
+}
+
+} // namespace
+
+void UpgradeOrderDatabase() {
+    RunUpgrade(true);
 }
 
 bool MakeMasterOrderDatabase(const CString& path) {
@@ -248,7 +246,6 @@ bool MakeMasterOrderDatabase(const CString& path) {
     CString baseName = CString(kSiteDSNPrefix) + "_Master";
     CString dsn;
     dsn.Format("%s%d", baseName, GetStorefrontVersion());
-    UpgradePause savedPause = SetUpgradePause([](DWORD) {});
     RunReported(kTitle, [&] {
         SetErrorStep(-326);
         // A journal left beside an old file would be taken for part of the new one.
@@ -264,7 +261,7 @@ bool MakeMasterOrderDatabase(const CString& path) {
             if (!CreateBaseOrderTables(database))
                 return ReportFailureText("Unable to create the tables of the master order database.", kTitle);
         }
-        UpgradeOrderDatabase();
+        RunUpgrade(false);
         CString problem;
         {
             CProductVersionTable versionTable;
@@ -290,6 +287,5 @@ bool MakeMasterOrderDatabase(const CString& path) {
     });
     RemoveUserDataSource(dsn);
     g_strDSNBaseName = savedBaseName;
-    SetUpgradePause(std::move(savedPause));
     return made;
 }

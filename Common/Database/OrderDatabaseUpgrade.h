@@ -4,19 +4,15 @@
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/WinTypes.h"
 
-#include <functional>
-
 // Callers make the site current (CDBAccess::EnsureSiteDSN, then BuildSiteDSNName) first. A level is
 // stored only once its statements have done their work; the first level that fails is reported,
 // stops the run and is tried again at the next call. Nothing runs on a database at the current
 // level or above, nor when its stored level cannot be read.
 void UpgradeOrderDatabase();
 
-// After a run that changed the database the calling thread waits this long before it goes on;
-// tests put a pause of their own in its place. Returns the previous one.
+// After a run that changed the database the calling thread waits this long (through Sleep)
+// before it goes on.
 inline constexpr DWORD kUpgradePauseMs = 2000;
-using UpgradePause = std::function<void(DWORD milliseconds)>;
-UpgradePause SetUpgradePause(UpgradePause pause);
 
 // Makes a master order database at path, which must not exist yet: an empty SQLite file with the
 // base tables, upgraded to the current level, in one self-contained file (no write-ahead journal

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -38,10 +39,22 @@ CString PrinterText(const CString& printer) {
     return printer.IsEmpty() ? CString("the default printer") : printer;
 }
 
+DWORD TimeLimitMs(CRegistryKey& key, const char* value, long defaultSeconds) {
+    // A day at most: anything longer is as good as no limit, and the milliseconds must fit.
+    constexpr long kMostSeconds = 24 * 60 * 60;
+    long seconds = key.ReadLong(RegKeyOrderProcessing, kPrintingSubkey, value, defaultSeconds);
+    if (seconds < 1)
+        seconds = defaultSeconds;
+    return static_cast<DWORD>(std::min(seconds, kMostSeconds)) * 1000;
+}
+
 bool RenderAndPrint(const CString& htmlFile, const CString& printer) {
-    CString keepFolder =
-        CRegistryKey().ReadString(RegKeyOrderProcessing, kPrintingSubkey, kPrintToFolderValue, "");
-    HtmlPrintResult result = PrintHtml(htmlFile, printer, ToSystemPath(keepFolder));
+    CRegistryKey key;
+    CString keepFolder = key.ReadString(RegKeyOrderProcessing, kPrintingSubkey, kPrintToFolderValue, "");
+    HtmlPrintLimits limits;
+    limits.rendererMs = TimeLimitMs(key, kRendererTimeLimitValue, kDefaultRendererTimeLimitSeconds);
+    limits.spoolerMs = TimeLimitMs(key, kSpoolerTimeLimitValue, kDefaultSpoolerTimeLimitSeconds);
+    HtmlPrintResult result = PrintHtml(htmlFile, printer, ToSystemPath(keepFolder), limits);
     if (result.Succeeded()) {
         if (!keepFolder.IsEmpty())
             g_Log.WriteFileLine("Printed " + htmlFile + " to " + result.pdfFile, false);
@@ -50,6 +63,9 @@ bool RenderAndPrint(const CString& htmlFile, const CString& printer) {
     CString text;
     if (result.failure == HtmlPrintFailure::RendererMissing)
         text = kNeedRenderer;
+    else if (result.failure == HtmlPrintFailure::TimedOut)
+        text.Format("Can't print to %s (from %s). %s",
+                    keepFolder.IsEmpty() ? PrinterText(printer) : keepFolder, htmlFile, result.problem);
     else
         text.Format("Can't print to %s (from %s). Error = %ld",
                     keepFolder.IsEmpty() ? PrinterText(printer) : keepFolder, htmlFile, result.error);
@@ -58,12 +74,12 @@ bool RenderAndPrint(const CString& htmlFile, const CString& printer) {
 }
 
 bool OpenInBrowser(const CString& htmlFile) {
-    int exitCode = RunProgramAndWait(kOpener, {htmlFile});
-    if (exitCode == 0)
+    ProgramRun run = OpenWithDesktop(htmlFile, kOpenerTimeLimitMs);
+    if (run.Opened())
         return true;
+    long error = run.end == ProgramRun::End::NotStarted ? run.error : run.exitCode;
     CString text;
-    text.Format("Can't print using %s %s. Error = %ld", kOpener, htmlFile,
-                static_cast<long>(exitCode < 0 ? ENOENT : exitCode));
+    text.Format("Can't print using %s %s. Error = %ld", kOpener, htmlFile, error);
     ShowProblem(text);
     return false;
 }
@@ -102,7 +118,7 @@ bool ShellOpenFile(const CString& file, HWND owner) {
     bool opened = false;
     RunReported(kTitle, [&] {
         SetErrorStep(-1);
-        opened = RunProgramAndWait(kOpener, {file}) == 0;
+        opened = OpenWithDesktop(file, kOpenerTimeLimitMs).Opened();
         if (!opened) {
             CString text;
             text.Format("Can't open %s", file);

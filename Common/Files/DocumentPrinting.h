@@ -21,6 +21,12 @@ enum : int {
 // as PDF files instead of going to a printer.
 constexpr const char* kPrintingSubkey = "\\Printing";
 constexpr const char* kPrintToFolderValue = "PrintToFolder";
+// Beside it, how many seconds the renderer and the print spooler may run before they are stopped
+// and the document is reported as not printed; a value below 1 takes the default.
+constexpr const char* kRendererTimeLimitValue = "RendererTimeLimit";
+constexpr const char* kSpoolerTimeLimitValue = "SpoolerTimeLimit";
+constexpr long kDefaultRendererTimeLimitSeconds = 120;
+constexpr long kDefaultSpoolerTimeLimitSeconds = 60;
 
 // Prints the page on the named printer, or the default one when the name is empty. There is no
 // print dialog here, so confirm and owner have nothing to act on. Failures are reported as

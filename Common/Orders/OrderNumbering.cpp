@@ -22,11 +22,6 @@ constexpr int kMaxCandidates = 10000;
 // Long enough for another program of this PC to sit out its own wait on another PC's record.
 constexpr DWORD kAllocationMutexWaitMs = 2 * kLockRecordRetries * kLockRecordPauseMs;
 
-AllocationPause& CurrentPause() {
-    static AllocationPause pause = [](DWORD milliseconds) { Sleep(milliseconds); };
-    return pause;
-}
-
 // Decimal addition on the digit texts, so that a counter of any width neither overflows nor
 // loses digits.
 std::string AddDecimal(const std::string& digits, unsigned long step) {
@@ -58,12 +53,6 @@ bool IsUsedByOrder(CDBAccess& database, const CString& number) {
 }
 
 } // namespace
-
-AllocationPause SetAllocationPause(AllocationPause pause) {
-    AllocationPause previous = CurrentPause();
-    CurrentPause() = std::move(pause);
-    return previous;
-}
 
 CString NextInvoiceNumber(const CString& counter, bool useStep) {
     long step = 1;
@@ -98,7 +87,7 @@ bool TakeAllocationLock(CNamedMutex& programsOfThisPC, CLockFile& lockFile, cons
     lockFile.SetSlotText(AllocationOwnerText(GetThisComputerName()));
     int status = lockFile.SyncSlot(folder, record, false, false, false);
     for (int retry = 0; status == CLockFile::kSyncKeyHeld && retry < kLockRecordRetries; ++retry) {
-        CurrentPause()(kLockRecordPauseMs);
+        Sleep(kLockRecordPauseMs);
         status = lockFile.SyncSlot(folder, record, false, false, false);
     }
     if (status == CLockFile::kSyncKeyHeld || status == CLockFile::kSyncNotOpened ||

@@ -5,8 +5,6 @@
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/WinTypes.h"
 
-#include <functional>
-
 class CDBAccess;
 class CLockFile;
 class CNamedMutex;
@@ -50,8 +48,3 @@ CString AllocationOwnerText(const CString& computerName);
 // kLockRecordRetries times. True when both are held; both are let go when the objects go.
 bool TakeAllocationLock(CNamedMutex& programsOfThisPC, CLockFile& lockFile, const CString& folder,
                         const CString& record);
-
-// The pause between two attempts on a held lock record; tests put their own in its place.
-// Returns the previous one.
-using AllocationPause = std::function<void(DWORD milliseconds)>;
-AllocationPause SetAllocationPause(AllocationPause pause);

@@ -33,15 +33,6 @@ constexpr const char* kInUseMessage =
     "You cannot compact and repair the order database because another application "
     "has the database open, please close them and try again";
 
-CompactPause g_pause;
-
-void Pause(DWORD milliseconds) {
-    if (g_pause)
-        g_pause(milliseconds);
-    else
-        Sleep(milliseconds);
-}
-
 void Line(const CString& text) {
     g_Log.AddLine(text);
 }
@@ -223,14 +214,14 @@ bool RunCompaction(bool startUpMode) {
 
     Line("Compacting database");
     g_Log.Indent(1);
-    Pause(1000);
+    Sleep(1000);
     CString compacted = MakeTimedDatabaseName(folder);
     if (!Compact(database, compacted))
         return false;
 
     Line("Renaming old database before copying compacted database");
     g_Log.Indent(1);
-    Pause(1000);
+    Sleep(1000);
     CString aside = MakeTimedDatabaseName(folder);
     if (!MoveAside(database, aside))
         return false;
@@ -336,12 +327,6 @@ bool Restore(const CString& source, const CString& database, CString& reason) {
 }
 
 } // namespace
-
-CompactPause SetCompactPause(CompactPause pause) {
-    CompactPause previous = std::move(g_pause);
-    g_pause = std::move(pause);
-    return previous;
-}
 
 CString MakeTimedDatabaseName(const CString& folder) {
     std::time_t now = afx::NowTimeT();

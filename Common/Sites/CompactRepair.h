@@ -6,8 +6,6 @@
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/WinTypes.h"
 
-#include <functional>
-
 // The texts the compact-and-repair window shows.
 struct OrderDatabaseStatistics {
     CString strCustomers;
@@ -48,7 +46,3 @@ CString CheckRestorePath(const CString& path);
 // current file is kept as a timed copy in its folder; on any failure the current database stays
 // as it was and reason says why. Refused while anyone has the database open.
 bool RestoreOrderDatabase(const CString& source, const CString& databasePath, CString& reason);
-
-// The one-second waits that keep the timed names apart; tests put a pause of their own in place.
-using CompactPause = std::function<void(DWORD milliseconds)>;
-CompactPause SetCompactPause(CompactPause pause);

@@ -72,7 +72,7 @@ int CHelpFileCheck::FindHelpTopic(UINT id) {
 
 bool CHelpFileCheck::OpenWithDesktop(const CString& helpFile, int) {
     // The desktop's viewer has no way to be told a topic: it opens the file.
-    return RunProgramAndWait("xdg-open", {helpFile}) == 0;
+    return ::OpenWithDesktop(helpFile, kOpenerTimeLimitMs).Opened();
 }
 
 void CHelpFileCheck::CheckForNewerHelp() {

@@ -57,7 +57,7 @@ void CProgressWindow::OnButton() {
         if (m_strFileToOpen.IsEmpty())
             EndDialog(IDC_PROGRESS_BUTTON);
         else
-            RunProgramAndWait("xdg-open", {m_strFileToOpen});
+            OpenWithDesktop(m_strFileToOpen, kOpenerTimeLimitMs);
     });
 }
 

@@ -1,12 +1,17 @@
 #include "Platform/Afx/Clock.h"
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 namespace afx {
 
 namespace {
 std::mutex g_clockMutex;
 ClockFunction g_clock;
+std::mutex g_sleepMutex;
+SleepFunction g_sleep;
+std::atomic<std::chrono::steady_clock::rep> g_skipped{0};
 } // namespace
 
 std::chrono::system_clock::time_point Now() {
@@ -25,6 +30,31 @@ std::time_t NowTimeT() {
 void SetClockForTesting(ClockFunction clock) {
     std::lock_guard lock(g_clockMutex);
     g_clock = std::move(clock);
+}
+
+void SleepFor(std::chrono::milliseconds duration) {
+    SleepFunction sleep;
+    {
+        std::lock_guard lock(g_sleepMutex);
+        sleep = g_sleep;
+    }
+    if (!sleep) {
+        std::this_thread::sleep_for(duration);
+        return;
+    }
+    g_skipped += std::chrono::duration_cast<std::chrono::steady_clock::duration>(duration).count();
+    sleep(duration);
+}
+
+std::chrono::steady_clock::time_point SteadyNow() {
+    return std::chrono::steady_clock::now() + std::chrono::steady_clock::duration(g_skipped.load());
+}
+
+SleepFunction SetSleepForTesting(SleepFunction sleep) {
+    std::lock_guard lock(g_sleepMutex);
+    SleepFunction previous = std::move(g_sleep);
+    g_sleep = std::move(sleep);
+    return previous;
 }
 
 std::tm LocalTm(std::time_t t) {

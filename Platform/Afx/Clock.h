@@ -1,5 +1,6 @@
 #pragma once
-// The one clock behind CTime and COleDateTime "now", so tests can fix the time of day.
+// The one clock behind CTime and COleDateTime "now", and the one pause behind Sleep, so tests can
+// fix the time of day and let pauses pass without waiting.
 #include <chrono>
 #include <ctime>
 #include <functional>
@@ -21,6 +22,29 @@ public:
     ~ScopedClockForTesting() { SetClockForTesting({}); }
     ScopedClockForTesting(const ScopedClockForTesting&) = delete;
     ScopedClockForTesting& operator=(const ScopedClockForTesting&) = delete;
+};
+
+using SleepFunction = std::function<void(std::chrono::milliseconds)>;
+
+// Every pause of the programs (Sleep, the waits between two attempts) comes here.
+void SleepFor(std::chrono::milliseconds duration);
+// A monotonic clock that also counts the pauses a replaced sleep let pass, so that a wait bounded
+// by it ends after as many pauses as it would with real ones.
+std::chrono::steady_clock::time_point SteadyNow();
+
+// Returns the previous one; an empty function brings back real sleeping.
+SleepFunction SetSleepForTesting(SleepFunction sleep);
+
+// Replaces the sleep for one scope and brings back the one before after.
+class ScopedSleepForTesting {
+public:
+    explicit ScopedSleepForTesting(SleepFunction sleep) : m_previous(SetSleepForTesting(std::move(sleep))) {}
+    ~ScopedSleepForTesting() { SetSleepForTesting(std::move(m_previous)); }
+    ScopedSleepForTesting(const ScopedSleepForTesting&) = delete;
+    ScopedSleepForTesting& operator=(const ScopedSleepForTesting&) = delete;
+
+private:
+    SleepFunction m_previous;
 };
 
 // Local time goes through localtime_r and mktime, so it follows TZ; after changing TZ call tzset().

@@ -41,6 +41,12 @@ HtmlPrintResult Failure(HtmlPrintFailure failure, long error) {
     return result;
 }
 
+HtmlPrintResult TimedOut(const ProgramRun& run) {
+    HtmlPrintResult result = Failure(HtmlPrintFailure::TimedOut, ETIMEDOUT);
+    result.problem = run.Problem();
+    return result;
+}
+
 CString PageTitle(const CString& htmlFile) {
     std::string stem = fs::path(htmlFile.str()).stem().string();
     return stem.empty() ? CString("document") : CString(stem);
@@ -90,7 +96,8 @@ CString FileUrlFromPath(const CString& path) {
     return url;
 }
 
-HtmlPrintResult RenderHtmlToPdf(const CString& htmlFile, const CString& pdfFile) {
+HtmlPrintResult RenderHtmlToPdf(const CString& htmlFile, const CString& pdfFile,
+                                const HtmlPrintLimits& limits) {
     // Chromium prints its error page, and reports success, for a page that is not there.
     if (!IsRegularFile(htmlFile))
         return Failure(HtmlPrintFailure::PageMissing, ENOENT);
@@ -100,23 +107,30 @@ HtmlPrintResult RenderHtmlToPdf(const CString& htmlFile, const CString& pdfFile)
     CString target = AbsolutePath(pdfFile);
     std::error_code ignored;
     fs::remove(target.str(), ignored);
-    int exitCode = RunProgramAndWait(kRenderer, {
-                                                    "--headless",
-                                                    "--no-sandbox",
-                                                    "--disable-gpu",
-                                                    "--no-first-run",
-                                                    "--disable-background-networking",
-                                                    "--disable-component-update",
-                                                    "--disable-sync",
-                                                    // only fatal messages: the run's output stays readable
-                                                    "--log-level=3",
-                                                    "--user-data-dir=" + (profile / "profile"),
-                                                    "--no-pdf-header-footer",
-                                                    "--print-to-pdf=" + target,
-                                                    FileUrlFromPath(AbsolutePath(htmlFile)),
-                                                });
-    if (exitCode < 0)
-        return Failure(HtmlPrintFailure::RendererMissing, ENOENT);
+    ProgramRun run = RunProgramAndWait(kRenderer,
+                                       {
+                                           "--headless",
+                                           "--no-sandbox",
+                                           "--disable-gpu",
+                                           "--no-first-run",
+                                           "--disable-background-networking",
+                                           "--disable-component-update",
+                                           "--disable-sync",
+                                           // only fatal messages: the run's output stays readable
+                                           "--log-level=3",
+                                           "--user-data-dir=" + (profile / "profile"),
+                                           "--no-pdf-header-footer",
+                                           "--print-to-pdf=" + target,
+                                           FileUrlFromPath(AbsolutePath(htmlFile)),
+                                       },
+                                       limits.rendererMs);
+    if (run.end == ProgramRun::End::NotStarted)
+        return Failure(HtmlPrintFailure::RendererMissing, run.error);
+    int exitCode = run.exitCode;
+    if (run.end == ProgramRun::End::TimedOut) {
+        fs::remove(target.str(), ignored);
+        return TimedOut(run);
+    }
     if (exitCode != 0 || !IsNonEmptyFile(target)) {
         // A PDF left by a failed run may be cut short: nobody should take it for the page.
         fs::remove(target.str(), ignored);
@@ -125,7 +139,7 @@ HtmlPrintResult RenderHtmlToPdf(const CString& htmlFile, const CString& pdfFile)
     return HtmlPrintResult();
 }
 
-HtmlPrintResult PrintPdfFile(const CString& pdfFile, const CString& printer) {
+HtmlPrintResult PrintPdfFile(const CString& pdfFile, const CString& printer, const HtmlPrintLimits& limits) {
     std::vector<CString> arguments;
     if (!printer.IsEmpty()) {
         arguments.push_back("-d");
@@ -133,22 +147,27 @@ HtmlPrintResult PrintPdfFile(const CString& pdfFile, const CString& printer) {
     }
     // An absolute path never starts with "-", so lp cannot take the file for an option.
     arguments.push_back(AbsolutePath(pdfFile));
-    int exitCode = RunProgramAndWait(kSpooler, arguments);
-    if (exitCode != 0)
-        return Failure(HtmlPrintFailure::PrinterFailed, exitCode < 0 ? ENOENT : exitCode);
+    ProgramRun run = RunProgramAndWait(kSpooler, arguments, limits.spoolerMs);
+    if (run.end == ProgramRun::End::TimedOut)
+        return TimedOut(run);
+    if (run.end == ProgramRun::End::NotStarted)
+        return Failure(HtmlPrintFailure::PrinterFailed, run.error);
+    if (run.exitCode != 0)
+        return Failure(HtmlPrintFailure::PrinterFailed, run.exitCode);
     return HtmlPrintResult();
 }
 
-HtmlPrintResult PrintHtml(const CString& htmlFile, const CString& printer, const CString& keepFolder) {
+HtmlPrintResult PrintHtml(const CString& htmlFile, const CString& printer, const CString& keepFolder,
+                          const HtmlPrintLimits& limits) {
     CScratchFolder scratch("vq-print-");
     if (!scratch.IsValid())
         return Failure(HtmlPrintFailure::RenderFailed, scratch.Error());
     CString pdfFile = scratch / "document.pdf";
-    HtmlPrintResult result = RenderHtmlToPdf(htmlFile, pdfFile);
+    HtmlPrintResult result = RenderHtmlToPdf(htmlFile, pdfFile, limits);
     if (!result.Succeeded())
         return result;
     if (!keepFolder.IsEmpty())
         return KeepPdf(pdfFile, keepFolder, PageTitle(htmlFile));
     // lp copies the file into the spooler before it returns, so the PDF may go afterwards.
-    return PrintPdfFile(pdfFile, printer);
+    return PrintPdfFile(pdfFile, printer, limits);
 }

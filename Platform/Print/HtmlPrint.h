@@ -3,6 +3,7 @@
 // CUPS's lp sends the PDF to a printer. A keep folder takes the PDF instead of a printer, which
 // is how a machine without printers (and a test) sees what was printed.
 #include "Platform/Afx/String.h"
+#include "Platform/Afx/WinTypes.h"
 
 enum class HtmlPrintFailure {
     None,
@@ -11,6 +12,13 @@ enum class HtmlPrintFailure {
     RenderFailed,    // chromium ran but left no PDF
     PrinterFailed,   // lp could not be started or refused the job
     KeepFailed,      // the PDF could not be put into the keep folder
+    TimedOut,        // chromium or lp ran past its time limit and was stopped
+};
+
+// How long the renderer and the spooler may run: a hung one must not hold up an unattended run.
+struct HtmlPrintLimits {
+    DWORD rendererMs = 120000;
+    DWORD spoolerMs = 60000;
 };
 
 struct HtmlPrintResult {
@@ -19,6 +27,8 @@ struct HtmlPrintResult {
     long error = 0;
     // Where the PDF was kept, when a keep folder was given.
     CString pdfFile;
+    // For TimedOut: which program ran out of time, and its limit.
+    CString problem;
 
     bool Succeeded() const { return failure == HtmlPrintFailure::None; }
 };
@@ -29,11 +39,14 @@ CString FileUrlFromPath(const CString& path);
 
 // Renders the page into pdfFile. Chromium takes one page per start (about two seconds, most of
 // it start-up), each with a user-data folder of its own that is removed afterwards.
-HtmlPrintResult RenderHtmlToPdf(const CString& htmlFile, const CString& pdfFile);
+HtmlPrintResult RenderHtmlToPdf(const CString& htmlFile, const CString& pdfFile,
+                                const HtmlPrintLimits& limits = HtmlPrintLimits());
 
 // Sends the PDF to the printer through lp; an empty name takes the system's default printer.
-HtmlPrintResult PrintPdfFile(const CString& pdfFile, const CString& printer);
+HtmlPrintResult PrintPdfFile(const CString& pdfFile, const CString& printer,
+                             const HtmlPrintLimits& limits = HtmlPrintLimits());
 
 // Renders the page and prints it, or, when keepFolder is not empty, keeps the PDF there as the
 // page's name with ".pdf" (with "-2", "-3", ... when that name is taken) and prints nothing.
-HtmlPrintResult PrintHtml(const CString& htmlFile, const CString& printer, const CString& keepFolder);
+HtmlPrintResult PrintHtml(const CString& htmlFile, const CString& printer, const CString& keepFolder,
+                          const HtmlPrintLimits& limits = HtmlPrintLimits());

@@ -6,12 +6,25 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <thread>
 
 extern char** environ;
 
 namespace {
 
-pid_t Spawn(const CString& program, const std::vector<CString>& arguments, const CString& workingFolder) {
+using SteadyClock = std::chrono::steady_clock;
+
+// Between SIGTERM and SIGKILL: long enough for a renderer to clean up its helpers.
+constexpr auto kEndGrace = std::chrono::seconds(2);
+
+enum class AtLimit { End, LeaveRunning };
+
+pid_t Spawn(const CString& program, const std::vector<CString>& arguments, const CString& workingFolder,
+            bool ownGroup, int& error) {
+    error = ENOENT;
     if (program.IsEmpty())
         return -1;
     std::vector<CString> texts;
@@ -28,28 +41,141 @@ pid_t Spawn(const CString& program, const std::vector<CString>& arguments, const
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     if (!workingFolder.IsEmpty())
         posix_spawn_file_actions_addchdir_np(&actions, workingFolder.GetString());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    short flags = 0;
+    if (ownGroup) {
+        // A group of its own lets a time limit end the helpers the program started as well.
+        posix_spawnattr_setpgroup(&attributes, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    // A thread that blocks or ignores signals must not hand that on: SIGTERM has to reach the child.
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signal : {SIGTERM, SIGINT, SIGPIPE, SIGCHLD})
+        sigaddset(&defaults, signal);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    flags |= POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    posix_spawnattr_setflags(&attributes, flags);
     pid_t pid = -1;
-    int error = posix_spawnp(&pid, program.GetString(), &actions, nullptr, argv.data(), environ);
+    error = posix_spawnp(&pid, program.GetString(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return error == 0 ? pid : -1;
 }
 
-} // namespace
-
-HANDLE StartProgram(const CString& program, const std::vector<CString>& arguments,
-                    const CString& workingFolder) {
-    pid_t pid = Spawn(program, arguments, workingFolder);
-    return pid > 0 ? OpenProcessForPid(pid) : nullptr;
+// True once the child has ended, without reaping it: while it is a zombie its pid (and so its
+// process group id) cannot be given to another process.
+bool HasEnded(pid_t pid) {
+    siginfo_t info{};
+    while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) < 0)
+        if (errno != EINTR)
+            return true;
+    return info.si_pid == pid;
 }
 
-int RunProgramAndWait(const CString& program, const std::vector<CString>& arguments,
-                      const CString& workingFolder) {
-    pid_t pid = Spawn(program, arguments, workingFolder);
-    if (pid <= 0)
-        return -1;
+// Polls on the real clock until the child has ended or the deadline has passed.
+bool WaitUntilEnded(pid_t pid, SteadyClock::time_point deadline) {
+    auto step = std::chrono::milliseconds(1);
+    while (!HasEnded(pid)) {
+        auto now = SteadyClock::now();
+        if (now >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::min<SteadyClock::duration>(step, deadline - now));
+        step = std::min(step * 2, std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+int Reap(pid_t pid) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR)
             return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void EndProcessGroup(pid_t pid) {
+    kill(-pid, SIGTERM);
+    WaitUntilEnded(pid, SteadyClock::now() + kEndGrace);
+    // Also when the leader went at SIGTERM: helpers of its group may have stayed behind.
+    kill(-pid, SIGKILL);
+}
+
+ProgramRun Run(const CString& program, const std::vector<CString>& arguments, DWORD timeLimitMs,
+               const CString& workingFolder, AtLimit atLimit) {
+    ProgramRun run;
+    run.program = program;
+    run.timeLimitMs = timeLimitMs;
+    pid_t pid = Spawn(program, arguments, workingFolder, atLimit == AtLimit::End, run.error);
+    if (pid <= 0)
+        return run;
+    run.error = 0;
+    if (!WaitUntilEnded(pid, SteadyClock::now() + std::chrono::milliseconds(timeLimitMs))) {
+        if (atLimit == AtLimit::LeaveRunning) {
+            // Waiting for the viewer to close is this thread's whole job.
+            std::thread([pid] { Reap(pid); }).detach();
+            run.end = ProgramRun::End::LeftRunning;
+            return run;
+        }
+        EndProcessGroup(pid);
+        Reap(pid);
+        run.end = ProgramRun::End::TimedOut;
+        return run;
+    }
+    run.exitCode = Reap(pid);
+    run.end = ProgramRun::End::Exited;
+    return run;
+}
+
+CString LimitText(DWORD milliseconds) {
+    CString text;
+    if (milliseconds == 1000)
+        text = "1 second";
+    else if (milliseconds % 1000 == 0)
+        text.Format("%lu seconds", static_cast<unsigned long>(milliseconds / 1000));
+    else
+        text.Format("%lu milliseconds", static_cast<unsigned long>(milliseconds));
+    return text;
+}
+
+} // namespace
+
+CString ProgramRun::Problem() const {
+    CString text;
+    switch (end) {
+    case End::NotStarted:
+        text.Format("Cannot start %s (%s)", program, std::strerror(error));
+        break;
+    case End::Exited:
+        if (exitCode != 0)
+            text.Format("%s ended with exit code %d", program, exitCode);
+        break;
+    case End::TimedOut:
+        text.Format("%s was still running after its time limit of %s and was stopped", program,
+                    LimitText(timeLimitMs));
+        break;
+    case End::LeftRunning:
+        break;
+    }
+    return text;
+}
+
+HANDLE StartProgram(const CString& program, const std::vector<CString>& arguments,
+                    const CString& workingFolder) {
+    int error = 0;
+    pid_t pid = Spawn(program, arguments, workingFolder, false, error);
+    return pid > 0 ? OpenProcessForPid(pid) : nullptr;
+}
+
+ProgramRun RunProgramAndWait(const CString& program, const std::vector<CString>& arguments, DWORD timeLimitMs,
+                             const CString& workingFolder) {
+    return Run(program, arguments, timeLimitMs, workingFolder, AtLimit::End);
+}
+
+ProgramRun OpenWithDesktop(const CString& target, DWORD timeLimitMs) {
+    return Run("xdg-open", {target}, timeLimitMs, CString(), AtLimit::LeaveRunning);
 }

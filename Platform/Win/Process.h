@@ -12,6 +12,37 @@
 HANDLE StartProgram(const CString& program, const std::vector<CString>& arguments,
                     const CString& workingFolder = CString());
 
-// Starts the program and waits until it ends: its exit code, or -1 when it could not be started.
-int RunProgramAndWait(const CString& program, const std::vector<CString>& arguments,
-                      const CString& workingFolder = CString());
+// How a program run by RunProgramAndWait or OpenWithDesktop ended.
+struct ProgramRun {
+    enum class End {
+        NotStarted,  // error holds the errno
+        Exited,      // exitCode holds the exit status, or 128 + the signal that ended it
+        TimedOut,    // still running at its time limit, so it was ended with its process group
+        LeftRunning, // still running at its time limit and left to run (see OpenWithDesktop)
+    };
+    End end = End::NotStarted;
+    int exitCode = -1;
+    int error = 0;
+    CString program;
+    DWORD timeLimitMs = 0;
+
+    bool Succeeded() const { return end == End::Exited && exitCode == 0; }
+    // For an opener: it said yes, or it is still showing the file.
+    bool Opened() const { return Succeeded() || end == End::LeftRunning; }
+    // What went wrong, naming the program (and the limit when it ran out); empty on success.
+    CString Problem() const;
+};
+
+// Starts the program in a process group of its own and waits for it at most timeLimitMs. A
+// program still running then is sent SIGTERM with its whole group (helpers it started included),
+// given a short grace and then killed; the result says TimedOut. The limit is measured on the real
+// clock, never the replaceable pause, since the child runs in real time.
+ProgramRun RunProgramAndWait(const CString& program, const std::vector<CString>& arguments, DWORD timeLimitMs,
+                             const CString& workingFolder = CString());
+
+// Opens the file or address with the desktop's program for it (xdg-open) and waits at most
+// timeLimitMs for the opener's verdict. Without a desktop session xdg-open runs the viewer itself
+// in the foreground: ending it at the limit would close what the user is reading, so it is left
+// running (LeftRunning, which counts as opened) and collected when it ends.
+ProgramRun OpenWithDesktop(const CString& target, DWORD timeLimitMs);
+inline constexpr DWORD kOpenerTimeLimitMs = 30000;

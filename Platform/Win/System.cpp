@@ -1,5 +1,7 @@
 #include "Platform/Win/System.h"
 
+#include "Platform/Afx/Clock.h"
+
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -127,11 +129,11 @@ BOOL GetComputerNameA(LPSTR buffer, DWORD* size) {
 }
 
 void Sleep(DWORD milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    afx::SleepFor(std::chrono::milliseconds(milliseconds));
 }
 
 DWORD GetTickCount() {
-    auto since = std::chrono::steady_clock::now().time_since_epoch();
+    auto since = afx::SteadyNow().time_since_epoch();
     return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 

@@ -21,8 +21,10 @@ CString GetProgramFolder();
 // that is too small gives FALSE with *size set to the size needed.
 BOOL GetComputerNameA(LPSTR buffer, DWORD* size);
 
+// Goes through the one replaceable pause of Platform/Afx/Clock.h.
 void Sleep(DWORD milliseconds);
-// Milliseconds since an arbitrary start, wrapping like the Windows counter.
+// Milliseconds since an arbitrary start, wrapping like the Windows counter; pauses let pass by a
+// replaced Sleep count as time gone by.
 DWORD GetTickCount();
 
 // A process handle wraps a pid. The exit code of a child is collected with waitpid (without

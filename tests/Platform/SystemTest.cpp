@@ -1,14 +1,21 @@
 #include "Platform/Win/System.h"
 
+#include "Platform/Afx/Clock.h"
+#include "Platform/Afx/Time.h"
 #include "support/ChildProcess.h"
+#include "support/FakeClock.h"
 #include "support/Sandbox.h"
 
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -54,17 +61,26 @@ TEST(System, ComputerNameNeedsRoomForItsTerminator) {
 }
 
 TEST(System, ExitCodeOfAChildIsKeptAfterItEnds) {
+    // The child ends when the test closes the pipe, not after some time.
+    int release[2];
+    ASSERT_EQ(pipe(release), 0);
     pid_t child = fork();
     if (child == 0) {
-        usleep(300 * 1000);
+        close(release[1]);
+        char byte;
+        while (read(release[0], &byte, 1) < 0 && errno == EINTR) {
+        }
         _exit(3);
     }
+    close(release[0]);
     HANDLE process = OpenProcessForPid(child);
     DWORD code = 0;
     ASSERT_TRUE(GetExitCodeProcess(process, &code));
     EXPECT_EQ(code, STILL_ACTIVE);
-    for (int i = 0; i < 100 && code == STILL_ACTIVE; ++i) {
-        Sleep(50);
+    close(release[1]);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (code == STILL_ACTIVE && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_TRUE(GetExitCodeProcess(process, &code));
     }
     EXPECT_EQ(code, 3u);
@@ -95,12 +111,27 @@ TEST(System, ProcessThatIsNotAChildIsFollowedUntilItIsGone) {
     CloseHandle(gone);
 }
 
-TEST(System, TickCountFollowsSleep) {
-    DWORD start = GetTickCount();
-    Sleep(120);
-    DWORD elapsed = GetTickCount() - start;
-    EXPECT_GE(elapsed, 120u);
-    EXPECT_LT(elapsed, 2000u);
+TEST(System, SleepGoesThroughTheReplaceablePauseAndTheTickCountCountsIt) {
+    vqtest::FakeClock clock(2024, 3, 5, 9, 0, 0);
+    std::vector<DWORD> pauses;
+    DWORD startTicks = GetTickCount();
+    CTime startTime = CTime::GetCurrentTime();
+    {
+        vqtest::FakeSleep sleeps([&](DWORD ms) { pauses.push_back(ms); }, &clock);
+        // Ten minutes of pauses, as a wait of 600 one-second attempts makes them.
+        for (int attempt = 0; attempt < 600; ++attempt)
+            Sleep(1000);
+        {
+            // A replacement inside another gives the outer one back when it goes.
+            afx::ScopedSleepForTesting inner([](std::chrono::milliseconds) {});
+            Sleep(5);
+        }
+        Sleep(250);
+    }
+    EXPECT_EQ(pauses.size(), 601u);
+    EXPECT_EQ(pauses.back(), 250u);
+    EXPECT_EQ((CTime::GetCurrentTime() - startTime).GetTotalSeconds(), 600);
+    EXPECT_GE(GetTickCount() - startTicks, 600255u) << "a wait bounded by the tick count ends as well";
 }
 
 } // namespace

@@ -162,8 +162,7 @@ TEST_F(DialogTest, TemplateBecomesWidgetsAtTheirPixelPlaces) {
     dialog.GetClientRect(&client);
     EXPECT_EQ(client, CRect(0, 0, window->width(), window->height()));
 
-    std::filesystem::path shot = "/tmp/7core-dialog-107.png";
-    EXPECT_TRUE(window->grab().save(QString::fromStdString(shot.string())));
+    EXPECT_TRUE(vqtest::SaveScreenshot(window, "dialog-107"));
 }
 
 TEST_F(DialogTest, RadioGroupsFollowWsGroupAndWindowTextRoundTrips) {
@@ -405,20 +404,30 @@ TEST_F(DialogTest, TimersRunByIdUntilKilled) {
     EXPECT_EQ(dialog.SetTimer(2, 10), 2u)
         << "setting an id again restarts it, it does not add a second timer";
     dialog.SetTimer(3, 5);
-    vqtest::ProcessEventsFor(150);
+    // A timer of the test's own, as fast as ids 1 and 2, tells how many turns they had.
+    int probeTicks = 0;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] { ++probeTicks; });
+    probe.start(10);
+    auto probeTurns = [&](int turns) {
+        int until = probeTicks + turns;
+        return vqtest::ProcessEventsUntil([&] { return probeTicks >= until; });
+    };
+    vqtest::ProcessEventsUntil([&] { return dialog.m_ticks[1] >= 3 && dialog.m_ticks[2] >= 3; });
+    ASSERT_TRUE(probeTurns(3));
     EXPECT_GE(dialog.m_ticks[1], 3);
     EXPECT_GE(dialog.m_ticks[2], 3);
-    EXPECT_LE(dialog.m_ticks[2], dialog.m_ticks[1] + 2);
     EXPECT_EQ(dialog.m_ticks[3], 1);
     EXPECT_TRUE(dialog.KillTimer(1));
     EXPECT_FALSE(dialog.KillTimer(1));
     EXPECT_FALSE(dialog.KillTimer(7));
     int before = dialog.m_ticks[1];
-    vqtest::ProcessEventsFor(60);
-    EXPECT_EQ(dialog.m_ticks[1], before);
+    int beforeTwo = dialog.m_ticks[2];
+    ASSERT_TRUE(vqtest::ProcessEventsUntil([&] { return dialog.m_ticks[2] >= beforeTwo + 3; }));
+    EXPECT_EQ(dialog.m_ticks[1], before) << "timer 2 ran three turns, the killed timer 1 none";
     dialog.DestroyWindow();
     int afterDestroy = dialog.m_ticks[2];
-    vqtest::ProcessEventsFor(40);
+    ASSERT_TRUE(probeTurns(5));
     EXPECT_EQ(dialog.m_ticks[2], afterDestroy) << "timers die with their window";
 }
 

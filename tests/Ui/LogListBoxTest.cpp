@@ -55,7 +55,7 @@ TEST_F(LogListBoxTest, LinesFromAWorkerThreadReachTheWidgetThroughTheEventLoop) 
     });
     worker.join();
     EXPECT_EQ(box.GetCount(), 19) << "the log sees its lines at once";
-    vqtest::ProcessEventsFor(20);
+    vqtest::ProcessEventsUntil([&] { return widget.count() == 19; });
     ASSERT_EQ(widget.count(), 19);
     EXPECT_EQ(widget.item(0)->text(), "worker 1");
     EXPECT_EQ(widget.item(18)->text(), "worker 19");

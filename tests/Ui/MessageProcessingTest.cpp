@@ -34,8 +34,8 @@ void Click(CWnd& window, int id) {
     button->click();
 }
 
-void Grab(CWnd& window, const char* path) {
-    window.GetWidget()->grab().save(path);
+void Grab(CWnd& window, const char* name) {
+    vqtest::SaveScreenshot(window.GetWidget(), name);
 }
 
 class MessageProcessingTest : public vqtest::UiTest {
@@ -71,7 +71,7 @@ struct AssistantHook {
             yesText = window.GetDlgItemText(IDCANCEL);
             yesVisible = Button(window, IDCANCEL)->isVisible();
             if (shown == 1)
-                Grab(window, "/tmp/h7a-assistant.png");
+                Grab(window, "assistant");
             if (answer.tick)
                 Click(window, IDC_DONT_SHOW_AGAIN);
             Click(window, answer.button);
@@ -105,7 +105,7 @@ TEST_F(MessageProcessingTest, AMessageMetTheFirstTimeIsShownStoredAndListedTicke
             ticked = dialog.m_lstMessages.GetCheck(0);
             listed = dialog.m_lstMessages.GetItemText(0, 1);
         }
-        Grab(window, "/tmp/h7a-manage.png");
+        Grab(window, "manage");
         Click(window, IDCANCEL);
     });
     ShowManageMessagesDlg();
@@ -252,7 +252,7 @@ TEST_F(MessageProcessingTest, AProgressWindowShowsItsTextAndBar) {
     // The hidden buttons of the template stay hidden without a button text.
     EXPECT_FALSE(Button(*window, IDC_PROGRESS_BUTTON)->isVisible());
     vqtest::ProcessEventsFor(20);
-    Grab(*window, "/tmp/h7a-progress.png");
+    Grab(*window, "progress");
     window->EndDialog(IDOK);
     delete window;
 
@@ -314,7 +314,7 @@ TEST_F(MessageProcessingTest, TheProgressButtonEndsTheWindowOrOpensItsFile) {
     EXPECT_EQ(IDC_PROGRESS_BUTTON, plain.GetResult());
 
     // With a file to open the window is laid out for resizing and the button opens it.
-    CProgressWindow withFile("Exported", "Export", "&Open", "/tmp/none.csv", IDD_PROGRESS_WIDE);
+    CProgressWindow withFile("Exported", "Export", "&Open", "none.csv", IDD_PROGRESS_WIDE);
     ASSERT_TRUE(withFile.Create());
     EXPECT_TRUE(withFile.IsLayoutRecorded());
 }
@@ -354,7 +354,7 @@ TEST_F(SelectProgramDlgTest, FirstUseOffersTheDefaultProgramAndRunsItWithTheFile
         program = window.GetDlgItemText(IDC_PROGRAM);
         caption = window.GetWindowText();
         editEnabled = window.GetDlgItem(IDC_PROGRAM)->IsWindowEnabled();
-        Grab(window, "/tmp/h7a-selectprogram.png");
+        Grab(window, "selectprogram");
         Click(window, IDOK);
     });
     CSelectProgramDlg dialog(m_file.c_str(), "EmailEditor", "Select program to edit email message", "viewer");

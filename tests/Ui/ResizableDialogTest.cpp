@@ -195,7 +195,7 @@ TEST_F(ResizableDialogTest, TheGripIsPaintedInTheCornerUnlessAskedNot) {
     withGrip.GetWidget()->resize(withGrip.GetWidget()->size() + QSize(30, 30));
     vqtest::ProcessEventsFor(30);
     EXPECT_GT(greyDots(withGrip), 6); // the grip stays in the corner
-    withGrip.GetWidget()->grab().save("/tmp/h7a-resizable.png");
+    vqtest::SaveScreenshot(withGrip.GetWidget(), "resizable");
 
     CSizesDlg noGrip(kAnchors, false, false, true);
     Open(noGrip);

@@ -166,7 +166,7 @@ TEST_F(SharedControlsTest, ColourButtonRepaintsOnlyForAChangedColour) {
     CColourButton button;
     ASSERT_TRUE(button.SubclassDlgItem(1006, m_dialog.get()));
     button.SetColour(RGB(0, 128, 0));
-    vqtest::ProcessEventsFor(50);
+    vqtest::ProcessPendingEvents();
     PaintCounter paints(button.GetWidget());
 
     SetColorDialogHandler([](COLORREF, COLORREF& chosen) {
@@ -174,7 +174,7 @@ TEST_F(SharedControlsTest, ColourButtonRepaintsOnlyForAChangedColour) {
         return true;
     });
     EXPECT_FALSE(button.PickColour());
-    vqtest::ProcessEventsFor(50);
+    vqtest::ProcessPendingEvents();
     EXPECT_EQ(paints.count, 0);
 
     SetColorDialogHandler([](COLORREF, COLORREF& chosen) {
@@ -182,7 +182,7 @@ TEST_F(SharedControlsTest, ColourButtonRepaintsOnlyForAChangedColour) {
         return true;
     });
     EXPECT_TRUE(button.PickColour());
-    vqtest::ProcessEventsFor(50);
+    vqtest::ProcessEventsUntil([&] { return paints.count > 0; });
     EXPECT_GT(paints.count, 0);
     EXPECT_EQ(button.GetColour(), RGB(0, 0, 128));
 }

@@ -71,7 +71,7 @@ bool Shown(CWnd& window, int id) {
 
 // Keeps a picture of the window as the user would see it.
 void Grab(CWnd& window, const char* name) {
-    window.GetWidget()->grab().save(QString::fromUtf8("/tmp/7b-") + QString::fromUtf8(name) + ".png");
+    vqtest::SaveScreenshot(window.GetWidget(), name);
 }
 
 class SmallDialogsTest : public vqtest::UiTest {

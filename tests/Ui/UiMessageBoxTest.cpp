@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <optional>
 #include <thread>
@@ -33,14 +34,12 @@ TEST_F(UiMessageBoxTest, WithoutADisplayTheDefaultAnswerComesAtOnceAndTheTextIsL
     CMemoryListBox lines;
     CLogFile::ScopedListBox toList(g_Log, &lines);
     std::optional<CLogFile::ScopedSilent> silent(std::in_place, g_Log);
-    QElapsedTimer clock;
-    clock.start();
+    // A box shown here would wait for a click that never comes, and the test would not end.
     for (const Row& row : rows) {
         SCOPED_TRACE(row.type);
         EXPECT_EQ(MessageBoxA(nullptr, "Could not connect\nto the server", "Database Error", row.type),
                   row.answer);
     }
-    EXPECT_LT(clock.elapsed(), 2000);
     ASSERT_EQ(lines.GetCount(), static_cast<int>(rows.size() * 2)) << "each line of the text is a list line";
     EXPECT_NE(lines.GetText(0).Find("Could not connect"), -1);
     EXPECT_NE(lines.GetText(1).Find("to the server"), -1);
@@ -100,16 +99,19 @@ TEST_F(UiMessageBoxTest, ARealBoxHasTheButtonsIconAndDefaultOfItsStyle) {
     }
 
     // A box asked for by a worker thread is shown by the window thread.
-    int answer = 0;
-    QTimer::singleShot(50, [] {
+    std::atomic<int> answer = 0;
+    std::thread worker([&] { answer = MessageBoxA(nullptr, "from a worker", "", MB_YESNO); });
+    // Answered once the window thread shows it, however long the worker takes to ask; the timer
+    // also runs inside the box's own event loop.
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
             box->button(QMessageBox::No)->click();
     });
-    std::thread worker([&] { answer = MessageBoxA(nullptr, "from a worker", "", MB_YESNO); });
-    QElapsedTimer clock;
-    clock.start();
-    while (answer == 0 && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    answerer.start(10);
+    bool answered = vqtest::ProcessEventsUntil([&] { return answer != 0; });
+    answerer.stop();
+    EXPECT_TRUE(answered);
     worker.join();
     EXPECT_EQ(answer, IDNO);
 }

@@ -11,9 +11,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
 
 namespace vqtest {
 
@@ -36,10 +40,39 @@ inline void ProcessEventsFor(int milliseconds) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// Pictures of windows go into the running test's sandbox (set by UiTest), never a shared folder.
+inline std::string& ScreenshotFolder() {
+    static std::string folder;
+    return folder;
+}
+inline bool SaveScreenshot(QWidget* widget, const std::string& name) {
+    return widget->grab().save(QString::fromStdString(ScreenshotFolder() + "/" + name + ".png"));
+}
+
+// Runs the event loop until done() holds, at most limitMs; false when the limit ran out first.
+inline bool ProcessEventsUntil(const std::function<bool()>& done, int limitMs = 10000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// Handles every event posted so far (repaints included) without waiting for new ones.
+inline void ProcessPendingEvents() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
 class UiTest : public SandboxTest {
 protected:
     void SetUp() override {
         SandboxTest::SetUp();
+        ScreenshotFolder() = Path("screenshots");
+        std::filesystem::create_directories(ScreenshotFolder());
         UiApplication();
         InstallUiServices();
         m_bWasSilent = g_Log.SetSilent(false);

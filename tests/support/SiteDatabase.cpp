@@ -3,6 +3,7 @@
 #include "Common/Settings/LogFile.h"
 #include "Common/Database/OrderDatabaseSchema.h"
 #include "Common/Settings/RegistryKey.h"
+#include "support/FakeClock.h"
 
 namespace vqtest {
 
@@ -14,7 +15,6 @@ void SiteDatabaseTest::SetUp() {
     SandboxTest::SetUp();
     SetStorefrontVersion(30, true);
     g_Log.SetSilent(false);
-    m_previousPause = SetUpgradePause([](DWORD) {});
     WriteWholeFile(SiteFile(), "");
     ASSERT_TRUE(CDBAccess::EnsureSiteDSN("My Shop", "", 30, kSitePath));
     CDBAccess::BuildSiteDSNName("My Shop", "", kSiteDSNPrefix, 30);
@@ -24,7 +24,10 @@ void SiteDatabaseTest::SetUp() {
         CDBAccess db;
         ASSERT_TRUE(CreateBaseOrderTables(db));
     }
-    UpgradeOrderDatabase();
+    {
+        FakeSleep noWait;
+        UpgradeOrderDatabase();
+    }
     m_db.emplace();
     ASSERT_TRUE(m_db->IsOpen());
     ASSERT_EQ(FindMissingOrderColumns(*m_db, 0, kOrderDatabaseLevel).GetSize(), 0);
@@ -32,7 +35,6 @@ void SiteDatabaseTest::SetUp() {
 
 void SiteDatabaseTest::TearDown() {
     m_db.reset();
-    SetUpgradePause(m_previousPause);
     SetStorefrontVersion(30, true);
     g_strDSNBaseName = "CorvexCatalog";
     g_strSiteDSNName.Empty();

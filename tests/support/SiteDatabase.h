@@ -38,7 +38,6 @@ protected:
 private:
     Start m_start;
     std::optional<CDBAccess> m_db;
-    UpgradePause m_previousPause;
 };
 
 } // namespace vqtest

@@ -8,6 +8,7 @@
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Database/SqlDialect.h"
 #include "Platform/Db/OdbcInstaller.h"
+#include "support/FakeClock.h"
 #include "support/SiteDatabase.h"
 
 #include <gtest/gtest.h>
@@ -180,8 +181,6 @@ protected:
         SiteDatabaseTest::SetUp();
         SetSqlServerDialect(false);
         g_Log.SetListBox(nullptr);
-        // The shared set-up's own pause is put back by its TearDown.
-        SetUpgradePause([this](DWORD ms) { pauses.push_back(ms); });
     }
     void TearDown() override {
         g_Log.SetSilent(false);
@@ -267,6 +266,7 @@ protected:
     }
 
     std::vector<DWORD> pauses;
+    vqtest::FakeSleep sleeps{[this](DWORD ms) { pauses.push_back(ms); }};
 };
 
 // ---- a fresh database ----------------------------------------------------------------------------

@@ -206,6 +206,10 @@ protected:
         return texts;
     }
 
+    static void LimitTo(const char* setting, long seconds) {
+        CRegistryKey().WriteLong(RegKeyOrderProcessing, kPrintingSubkey, setting, seconds);
+    }
+
     std::string WriteInvoice(const std::string& name) {
         std::string path = Path(name);
         vqtest::WriteWholeFile(path, "<html><head><meta charset=\"utf-8\"><title>Invoice</title></head><body>"
@@ -276,6 +280,24 @@ TEST_F(DocumentPrintingTest, PrintFailuresAreReportedAndNeverTakenForSuccess) {
              vqtest::WriteStandInProgram(Bin(), "lp", 0);
          },
          html, "Office", 0, ""},
+        {"renderer hangs",
+         [&] {
+             LimitTo(kRendererTimeLimitValue, 1);
+             vqtest::WriteStandInProgram(Bin(), "chromium", 0, "sleep 300");
+             vqtest::WriteStandInProgram(Bin(), "lp", 0);
+         },
+         html, "Office", 0,
+         "Can't print to Office (from " + html +
+             "). chromium was still running after its time limit of 1 second and was stopped"},
+        {"spooler hangs",
+         [&] {
+             LimitTo(kSpoolerTimeLimitValue, 2);
+             vqtest::WriteStandInProgram(Bin(), "chromium", 0, kFakeRenderer);
+             vqtest::WriteStandInProgram(Bin(), "lp", 0, "sleep 300");
+         },
+         html, "", 0,
+         "Can't print to the default printer (from " + html +
+             "). lp was still running after its time limit of 2 seconds and was stopped"},
         {"browser opener fails", [&] { vqtest::WriteStandInProgram(Bin(), "xdg-open", 4); }, html, "Office",
          1, "Can't print using xdg-open " + html + ". Error = 4"},
         {"opened in the browser", [&] { vqtest::WriteStandInProgram(Bin(), "xdg-open", 0); }, html, "Office",
@@ -286,6 +308,9 @@ TEST_F(DocumentPrintingTest, PrintFailuresAreReportedAndNeverTakenForSuccess) {
         fs::remove_all(Bin());
         fs::create_directories(Bin());
         m_env.Set("PATH", Bin() + ":" + m_path);
+        // Below 1: the defaults, which no stand-in comes near.
+        LimitTo(kRendererTimeLimitValue, 0);
+        LimitTo(kSpoolerTimeLimitValue, -5);
         size_t before = boxes.Shown().size();
         c.arrange();
 

@@ -4,6 +4,7 @@
 #include "Common/Helpers/TextScrambler.h"
 #include "Platform/Win/System.h"
 #include "support/ChildProcess.h"
+#include "support/FakeClock.h"
 #include "support/Sandbox.h"
 
 #include <chrono>
@@ -369,12 +370,12 @@ TEST_F(LockFileTest, DestructorReleasesUnlessTheSlotTextChanged) {
 
 TEST_F(LockFileTest, FileThatCannotBeOpenedGivesUpAfterTwentyAttempts) {
     CLockFile lock("LDODR", 30, 20);
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(lock.SyncSlot(CString(Path("missing-folder")), "K", false, false, false), 1);
-    auto waited = std::chrono::steady_clock::now() - start;
-    // Nineteen pauses of 500 ms between twenty attempts.
-    EXPECT_GE(waited, std::chrono::milliseconds(9400));
-    EXPECT_LT(waited, std::chrono::milliseconds(15000));
+    std::vector<DWORD> pauses;
+    {
+        vqtest::FakeSleep sleeps([&](DWORD ms) { pauses.push_back(ms); });
+        EXPECT_EQ(lock.SyncSlot(CString(Path("missing-folder")), "K", false, false, false), 1);
+    }
+    EXPECT_EQ(pauses, std::vector<DWORD>(19, 500)) << "nineteen pauses between twenty attempts";
     EXPECT_FALSE(fs::exists(Path("missing-folder")));
     // The destructor's release would wait as long again.
     lock.SetFolder("");

@@ -5,6 +5,7 @@
 #include "Platform/Win/SharedFile.h"
 #include "Platform/Win/System.h"
 #include "support/ChildProcess.h"
+#include "support/FakeClock.h"
 #include "support/Sandbox.h"
 
 #include <chrono>
@@ -157,9 +158,12 @@ TEST_F(MessageFileTest, ListWaitsForAPassInProgress) {
     ASSERT_EQ(Post("!RVT2!||Running"), 0);
     CSharedFile other;
     ASSERT_TRUE(other.OpenExclusive(CString(NoticePath()), 1, 0));
-    std::thread writer([&other, this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        // Mid-rewrite: a reader that does not wait would see a torn file.
+    // The other pass ends during the reader's third pause; until then a reader that does not wait
+    // would see the file mid-rewrite.
+    int pauses = 0;
+    vqtest::FakeSleep sleeps([&](DWORD) {
+        if (++pauses != 3)
+            return;
         other.SeekToBegin();
         std::string bytes = Slot("!RVT2!||Idle", "!RVT2!||Idle") + '\0';
         other.Write(bytes.data(), static_cast<UINT>(bytes.size()));
@@ -168,10 +172,8 @@ TEST_F(MessageFileTest, ListWaitsForAPassInProgress) {
     });
     CMessageFile reader("LDNBK", 30, 20);
     reader.SetFolder(CString(Folder()));
-    auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(reader.SyncSlot(CString(Folder()), "", false, false, true), 4);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
-    writer.join();
+    EXPECT_GE(pauses, 3) << "the reader went on before the other pass ended";
     EXPECT_EQ(Listed(reader), std::vector<std::string>{"!RVT2!||Idle"});
 }
 

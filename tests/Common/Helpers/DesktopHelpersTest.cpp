@@ -48,37 +48,59 @@ TEST(DesktopHelpers, UpdateWindowChainRepaintsAtMostTwentyWindowsUpwards) {
 TEST(DesktopHelpers, WaitForProcessRepaintsUntilTheProcessEnds) {
     vqtest::FakeDesktop desktop;
     HWND window = desktop.Add("Orders");
-
-    pid_t quick = fork();
-    if (quick == 0) {
-        usleep(900 * 1000);
-        _exit(0);
+    struct Case {
+        const char* name;
+        int endsDuringPause; // 0: runs on
+        int seconds;
+        std::vector<DWORD> pauses;
+        size_t repaints;
+        DWORD code;
+    };
+    const Case cases[] = {
+        {"ends during the first turn", 2, 30, {250, 500}, 1, 0},
+        {"runs past the wait", 0, 1, {250, 500, 500}, 2, STILL_ACTIVE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The child ends when the test closes the pipe.
+        int release[2];
+        ASSERT_EQ(pipe(release), 0);
+        pid_t child = fork();
+        if (child == 0) {
+            close(release[1]);
+            char byte;
+            while (read(release[0], &byte, 1) < 0 && errno == EINTR) {
+            }
+            _exit(0);
+        }
+        close(release[0]);
+        auto endChild = [&] {
+            close(release[1]);
+            siginfo_t info{};
+            // Until it has ended, without collecting it: that is WaitForProcess's part.
+            waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT);
+        };
+        std::vector<DWORD> pauses;
+        HANDLE process = OpenProcessForPid(child);
+        desktop.repainted.clear();
+        {
+            vqtest::FakeSleep sleeps([&](DWORD ms) {
+                pauses.push_back(ms);
+                if (static_cast<int>(pauses.size()) == c.endsDuringPause)
+                    endChild();
+            });
+            WaitForProcess(window, process, c.seconds);
+        }
+        EXPECT_EQ(pauses, c.pauses);
+        EXPECT_EQ(desktop.repainted.size(), c.repaints) << "one repaint a turn, two turns a second";
+        DWORD code = 0;
+        EXPECT_TRUE(GetExitCodeProcess(process, &code));
+        EXPECT_EQ(code, c.code);
+        if (c.endsDuringPause == 0)
+            endChild();
+        CloseHandle(process);
+        waitpid(child, nullptr, 0);
     }
-    HANDLE process = OpenProcessForPid(quick);
-    auto start = std::chrono::steady_clock::now();
-    WaitForProcess(window, process, 30);
-    auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(elapsed, std::chrono::seconds(10)) << "waited on after the process ended";
-    EXPECT_GE(desktop.repainted.size(), 1u);
-    DWORD code = 0;
-    EXPECT_TRUE(GetExitCodeProcess(process, &code));
-    EXPECT_EQ(code, 0u);
-    CloseHandle(process);
-
-    pid_t slow = fork();
-    if (slow == 0) {
-        usleep(5000 * 1000);
-        _exit(0);
-    }
-    process = OpenProcessForPid(slow);
-    desktop.repainted.clear();
-    WaitForProcess(window, process, 1);
-    EXPECT_EQ(desktop.repainted.size(), 2u) << "two turns per second";
-    EXPECT_TRUE(GetExitCodeProcess(process, &code));
-    EXPECT_EQ(code, STILL_ACTIVE);
-    kill(slow, SIGKILL);
-    waitpid(slow, nullptr, 0);
-    CloseHandle(process);
 }
 
 TEST(DesktopHelpers, ComputerNameIsShortAndUpperCase) {

@@ -48,11 +48,20 @@ TEST_F(FileHelpersTest, WaitForFileTriesAndPausesOnlyBetweenTries) {
     EXPECT_TRUE(WaitForFile(Path("here.txt").c_str(), 1, 1000));
     EXPECT_TRUE(WaitForFile(Path("folder").c_str(), 1, 1000));
 
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(WaitForFile(Path("missing.txt").c_str(), 2, 300));
-    auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(elapsed, std::chrono::milliseconds(300));
-    EXPECT_LT(elapsed, std::chrono::milliseconds(600)) << "slept after the last try";
+    std::vector<DWORD> pauses;
+    std::function<void()> duringPause;
+    vqtest::FakeSleep sleeps([&](DWORD ms) {
+        pauses.push_back(ms);
+        if (duringPause)
+            duringPause();
+    });
+    EXPECT_FALSE(WaitForFile(Path("missing.txt").c_str(), 3, 300));
+    EXPECT_EQ(pauses, (std::vector<DWORD>{300, 300})) << "no pause after the last try";
+
+    pauses.clear();
+    duringPause = [&] { vqtest::WriteWholeFile(Path("late.txt"), "x"); };
+    EXPECT_TRUE(WaitForFile(Path("late.txt").c_str(), 5, 1000));
+    EXPECT_EQ(pauses, std::vector<DWORD>{1000}) << "found at the try after it appeared";
 }
 
 TEST_F(FileHelpersTest, WriteFileTextReplacesTheFileAndReadFileTextReadsItBack) {

@@ -7,6 +7,7 @@
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Helpers/TextScrambler.h"
 #include "support/ChildProcess.h"
+#include "support/FakeClock.h"
 #include "support/SiteDatabase.h"
 
 #include <gtest/gtest.h>
@@ -31,15 +32,9 @@ protected:
     void SetUp() override {
         SiteDatabaseTest::SetUp();
         ClearConnectionNameCache();
-        m_previousPause = SetAllocationPause([this](DWORD ms) {
-            ++pauses;
-            if (onPause)
-                onPause(pauses);
-        });
     }
     void TearDown() override {
         ClearConnectionNameCache();
-        SetAllocationPause(m_previousPause);
         SiteDatabaseTest::TearDown();
     }
 
@@ -61,9 +56,11 @@ protected:
 
     int pauses = 0;
     std::function<void(int)> onPause;
-
-private:
-    AllocationPause m_previousPause;
+    vqtest::FakeSleep sleeps{[this](DWORD) {
+        ++pauses;
+        if (onPause)
+            onPause(pauses);
+    }};
 };
 
 TEST_F(ConnectionRecordsTest, TextsThatAreNotConnectionRecordsGetNoNumberAndWriteNothing) {

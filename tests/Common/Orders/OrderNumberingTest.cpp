@@ -11,6 +11,7 @@
 #include "Common/Helpers/TextScrambler.h"
 #include "Platform/Win/System.h"
 #include "support/ChildProcess.h"
+#include "support/FakeClock.h"
 #include "support/SiteDatabase.h"
 
 #include <gtest/gtest.h>
@@ -84,18 +85,8 @@ TEST_F(NextInvoiceNumberTest, TheConfiguredStepAppliesOnlyWhenAsked) {
 
 class AllocateNextIdTest : public vqtest::SiteDatabaseTest {
 protected:
-    void SetUp() override {
-        SiteDatabaseTest::SetUp();
-        m_previousPause = SetAllocationPause([this](DWORD ms) {
-            pauses.push_back(ms);
-            if (onPause)
-                onPause(static_cast<int>(pauses.size()));
-        });
-    }
-    void TearDown() override {
-        SetAllocationPause(m_previousPause);
-        SiteDatabaseTest::TearDown();
-    }
+    void SetUp() override { SiteDatabaseTest::SetUp(); }
+    void TearDown() override { SiteDatabaseTest::TearDown(); }
 
     CString Folder() const { return CString(ProgramFolder().c_str()); }
 
@@ -121,9 +112,11 @@ protected:
 
     std::vector<DWORD> pauses;
     std::function<void(int)> onPause;
-
-private:
-    AllocationPause m_previousPause;
+    vqtest::FakeSleep sleeps{[this](DWORD ms) {
+        pauses.push_back(ms);
+        if (onPause)
+            onPause(static_cast<int>(pauses.size()));
+    }};
 };
 
 TEST_F(AllocateNextIdTest, HandsOutTheFirstNumberNoOrderUsesAndKeepsTheNextOneInTheCompanyRecord) {

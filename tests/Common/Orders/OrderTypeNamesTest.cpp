@@ -1,6 +1,7 @@
 #include "Common/Orders/OrderTypeNames.h"
 
 #include "Common/Settings/RegistryKey.h"
+#include "support/FakeClock.h"
 #include "support/Sandbox.h"
 #include "support/ScriptedMessageBoxes.h"
 
@@ -93,12 +94,15 @@ TEST_F(OrderTypeNamesTest, NamesComeFromTheImportSectionInOrderUntilTheFirstGap)
 
 TEST_F(OrderTypeNamesTest, AnEmptyListIsReadAgainButALoadedOneIsKept) {
     // Each request looks for the file again, and must not wait for it to appear.
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_STREQ(GetOrderTypeName(0), "") << "no file yet";
-        EXPECT_EQ(FindOrderTypeIndex("eBay"), -1);
+    std::vector<DWORD> pauses;
+    {
+        vqtest::FakeSleep sleeps([&](DWORD ms) { pauses.push_back(ms); });
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_STREQ(GetOrderTypeName(0), "") << "no file yet";
+            EXPECT_EQ(FindOrderTypeIndex("eBay"), -1);
+        }
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_TRUE(pauses.empty());
     WriteInstalledTypes();
     EXPECT_STREQ(GetOrderTypeName(1), "eBay") << "an empty list looks at the file again";
 

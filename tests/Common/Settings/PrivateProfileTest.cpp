@@ -1,11 +1,13 @@
 #include "Common/Settings/PrivateProfile.h"
 
 #include "Common/Settings/RegistryKey.h"
+#include "support/FakeClock.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -185,21 +187,30 @@ TEST_F(PrivateProfileTest, SectionListsAndSplitLines) {
 
 TEST_F(PrivateProfileTest, TheCacheWaitsForAFileThatIsBeingWritten) {
     std::string path = Path("Late.ini");
-    std::thread writer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        vqtest::WriteWholeFile(path, "[Types]\r\nType1=Amazon\r\n");
+    std::vector<DWORD> pauses;
+    std::function<void()> duringPause;
+    vqtest::FakeSleep sleeps([&](DWORD ms) {
+        pauses.push_back(ms);
+        if (duringPause)
+            duringPause();
     });
+    // The writer finishes during the second pause.
+    duringPause = [&] {
+        if (pauses.size() == 2)
+            vqtest::WriteWholeFile(path, "[Types]\r\nType1=Amazon\r\n");
+    };
     CPrivateProfile late(path.c_str(), false, true);
     CString value;
     EXPECT_TRUE(late.GetString("Types", "Type1", value, ""));
-    writer.join();
     EXPECT_STREQ(value, "Amazon");
+    EXPECT_EQ(pauses, (std::vector<DWORD>{500, 500}));
 
-    auto start = std::chrono::steady_clock::now();
+    pauses.clear();
+    duringPause = nullptr;
     CPrivateProfile missing(Path("Missing.ini").c_str(), false, true);
     EXPECT_FALSE(missing.GetString("Types", "Type1", value, "none"));
     EXPECT_STREQ(value, "none");
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
+    EXPECT_EQ(pauses, std::vector<DWORD>(9, 500)) << "ten reads, half a second apart";
 }
 
 } // namespace

@@ -3,17 +3,22 @@
 #include "Common/Settings/RegistryKey.h"
 #include "Platform/Win/Process.h"
 #include "Platform/Win/System.h"
+#include "support/FakeClock.h"
 #include "support/Sandbox.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
 const char kApp[] = "Automation for Fennick Order Processing";
+constexpr DWORD kLimitMs = 60000;
 
 // Stand-in programs on PATH that write where they ran and each argument they got, in brackets.
 class ProgramChoiceTest : public vqtest::SandboxTest {
@@ -107,10 +112,17 @@ TEST_F(ProgramChoiceTest, RunsTheChosenOrDefaultProgramWithTheFileAsOneArgument)
         CProgramChoice choice("LogViewer", "notepad.exe", kApp);
         choice.m_strProgram = row.program;
         choice.m_nHow = row.how;
-        DWORD start = GetTickCount();
-        EXPECT_EQ(CProgramChoice::Outcome::Ran, choice.Run(file.c_str(), nullptr));
-        // A program that ends at once is seen after the first check.
-        EXPECT_LT(GetTickCount() - start, 2000u);
+        std::vector<DWORD> pauses;
+        {
+            // Each pause is cut to a few real milliseconds, so the wait still sees the program end.
+            vqtest::FakeSleep shortPauses{[&](DWORD ms) {
+                pauses.push_back(ms);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }};
+            EXPECT_EQ(CProgramChoice::Outcome::Ran, choice.Run(file.c_str(), nullptr));
+        }
+        // The wait ended with the program, before the 1 + 3600 pauses of its half hour ran out.
+        EXPECT_LT(pauses.size(), 3601u);
         std::string ran = Ran(row.expectedProgram);
         ASSERT_FALSE(ran.empty());
         EXPECT_NE(std::string::npos, ran.find("\n1\n[" + file + "]\n")) << ran;
@@ -152,13 +164,15 @@ TEST_F(ProgramChoiceTest, StartProgramPassesArgumentsUntouchedAndWaits) {
     // Shell characters reach the program as they are: nothing runs through a shell.
     const std::vector<CString> arguments = {"a b", "$(touch " + CString(Path("pwned").c_str()) + ")", "x;y",
                                             ""};
-    EXPECT_EQ(0, RunProgramAndWait("viewer", arguments, CString(Temp().c_str())));
+    EXPECT_TRUE(RunProgramAndWait("viewer", arguments, kLimitMs, CString(Temp().c_str())).Succeeded());
     EXPECT_EQ(Temp() + "\n4\n[a b]\n[$(touch " + Path("pwned") + ")]\n[x;y]\n[]\n", Ran("viewer"));
     EXPECT_FALSE(std::filesystem::exists(Path("pwned")));
 
     WriteStandIn("viewer", 7);
-    EXPECT_EQ(7, RunProgramAndWait("viewer", {}));
-    EXPECT_EQ(-1, RunProgramAndWait("no-such-program-here", {}));
+    EXPECT_EQ(7, RunProgramAndWait("viewer", {}, kLimitMs).exitCode);
+    ProgramRun missing = RunProgramAndWait("no-such-program-here", {}, kLimitMs);
+    EXPECT_EQ(missing.end, ProgramRun::End::NotStarted);
+    EXPECT_EQ(missing.error, ENOENT);
     EXPECT_EQ(nullptr, StartProgram("no-such-program-here", {}));
     EXPECT_EQ(nullptr, StartProgram("", {}));
 

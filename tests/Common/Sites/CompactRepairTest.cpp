@@ -48,14 +48,9 @@ class CompactRepairTest : public vqtest::SiteDatabaseTest {
 protected:
     void SetUp() override {
         SiteDatabaseTest::SetUp();
-        m_previousPause = SetCompactPause([this](DWORD ms) {
-            pauses.push_back(ms);
-            clock.Advance(std::chrono::milliseconds(ms));
-        });
         g_Log.SetListBox(nullptr);
     }
     void TearDown() override {
-        SetCompactPause(m_previousPause);
         g_Log.SetListBox(nullptr);
         g_Log.SetSilent(false);
         SiteDatabaseTest::TearDown();
@@ -105,10 +100,8 @@ protected:
 
     vqtest::FakeClock clock{2009, 3, 31, 14, 5, 2};
     std::vector<DWORD> pauses;
+    vqtest::FakeSleep sleeps{[this](DWORD ms) { pauses.push_back(ms); }, &clock};
     CMemoryListBox list;
-
-private:
-    CompactPause m_previousPause;
 };
 
 TEST_F(CompactRepairTest, CompactionKeepsEveryRowShrinksTheFileAndLeavesOnlyTheBackupZip) {

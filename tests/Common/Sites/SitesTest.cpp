@@ -50,7 +50,6 @@ protected:
         SandboxTest::SetUp();
         SetStorefrontVersion(30, true);
         g_Log.SetSilent(false);
-        m_previousPause = SetUpgradePause([](DWORD) {});
         fs::create_directories(Sites());
         fs::create_directories(ProgramFolder() + "/Master");
         // Made once: the upgrade takes a while, and every test starts from the same bytes.
@@ -66,7 +65,6 @@ protected:
     }
     void TearDown() override {
         m_boxes.reset();
-        SetUpgradePause(m_previousPause);
         g_strDSNBaseName = "CorvexCatalog";
         SandboxTest::TearDown();
     }
@@ -93,7 +91,6 @@ protected:
 
     std::optional<vqtest::ScriptedMessageBoxes> m_boxes;
     std::string m_master;
-    UpgradePause m_previousPause;
 };
 
 using Shown = std::vector<std::string>;

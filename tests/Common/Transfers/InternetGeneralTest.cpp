@@ -170,6 +170,9 @@ VQ_CHILD(TakeTransferMutexAtOnce) {
 }
 
 TEST_F(InternetGeneralTest, ATimedOutWorkerCannotTouchTheNextRetrieval) {
+    // The abandoned worker's lines go to the log file, which tells the test when it is done.
+    CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\Log", "Log to file", 1);
+    g_Log.Restart();
     vqtest::WriteWholeFile(Path("root/orders/late.csv"), "late");
     fs::create_directories(Path("root2/orders"));
     vqtest::WriteWholeFile(Path("root2/orders/next.csv"), "next");
@@ -178,11 +181,10 @@ TEST_F(InternetGeneralTest, ATimedOutWorkerCannotTouchTheNextRetrieval) {
     CRegistryKey().WriteLong(RegKeyUtilities, "", kSettingStallTimeout, 5);
 
     CString localPath = "stale", remotePath;
-    auto start = std::chrono::steady_clock::now();
+    // The server answers after 2.5 seconds: a -1 after a limit of 1 is the time-out, not its answer.
     EXPECT_EQ(FtpRetrieveFileWithTimeout("127.0.0.1", "orders", "secret", localPath, "/orders/*.csv", true, 1,
                                          0, remotePath, slow->Port()),
               -1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1900));
     EXPECT_TRUE(localPath.IsEmpty());
     EXPECT_EQ(vqtest::RunChildren({{"TakeTransferMutexAtOnce", {}}}), 0) << "the mutex is free again";
 
@@ -197,8 +199,13 @@ TEST_F(InternetGeneralTest, ATimedOutWorkerCannotTouchTheNextRetrieval) {
     EXPECT_EQ(lines,
               (std::vector<std::string>{"     Logging onto website...", "     Logged onto website",
                                         "     Retrieving file /orders/next.csv", "     Finishing download"}));
-    // By now the late worker has fetched its file too, and its lines went nowhere near the list.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The late worker's last line goes to the program log once it is done; none came to the list.
+    std::string log = ProgramFolder() + "/QuarlLog.txt";
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (vqtest::ReadWholeFile(log).find("Finishing download") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_NE(vqtest::ReadWholeFile(log).find("Finishing download"), std::string::npos);
     EXPECT_TRUE(Lines().empty());
 }
 

@@ -1,0 +1,137 @@
+#include "Platform/Win/Process.h"
+
+#include "support/Sandbox.h"
+#include "support/StandInProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+// Ended: no such process, or a zombie nobody has collected yet (it runs no more).
+bool HasEnded(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t close = text.rfind(')');
+    return text.empty() || close == std::string::npos || text.substr(close + 2, 1) == "Z";
+}
+
+bool EndsWithin(pid_t pid, std::chrono::seconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!HasEnded(pid)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+pid_t ReadPid(const std::string& path) {
+    std::ifstream in(path);
+    long pid = 0;
+    in >> pid;
+    return static_cast<pid_t>(pid);
+}
+
+class ProcessTest : public vqtest::SandboxTest {
+protected:
+    std::string Bin() const { return Path("bin"); }
+    CString Program(const std::string& name) const { return CString((Bin() + "/" + name).c_str()); }
+
+    // A program that starts a helper (as a renderer starts its own) and then never ends. The
+    // helper ignores SIGTERM, so only the SIGKILL to the whole group ends it.
+    void WriteHangingProgram(const std::string& name, bool ignoresTerm) {
+        std::string lines = "(trap '' TERM; exec sleep 300) &\n"
+                            "echo $! > '" +
+                            Path(name + ".helper") + "'\n";
+        if (ignoresTerm)
+            lines += "trap '' TERM\n";
+        lines += "wait\n";
+        vqtest::WriteStandInProgram(Bin(), name, 0, lines);
+    }
+};
+
+TEST_F(ProcessTest, AProgramPastItsLimitIsEndedWithItsWholeGroupAndTheRunSaysSo) {
+    struct Case {
+        const char* name;
+        bool ignoresTerm;
+    };
+    for (const Case& c : {Case{"ends-at-term", false}, Case{"ignores-term", true}}) {
+        SCOPED_TRACE(c.name);
+        WriteHangingProgram(c.name, c.ignoresTerm);
+
+        ProgramRun run = RunProgramAndWait(Program(c.name), {"page.html"}, 1500);
+
+        EXPECT_EQ(run.end, ProgramRun::End::TimedOut);
+        EXPECT_FALSE(run.Succeeded());
+        EXPECT_EQ(std::string(run.Problem()),
+                  std::string(Program(c.name)) +
+                      " was still running after its time limit of 1500 milliseconds"
+                      " and was stopped");
+        EXPECT_EQ(vqtest::StandInRuns(Bin(), c.name), (std::vector<std::vector<std::string>>{{"page.html"}}));
+        pid_t helper = ReadPid(Path(std::string(c.name) + ".helper"));
+        ASSERT_GT(helper, 0) << "the helper never started";
+        // Once orphaned, the helper is collected by init; it must not be running any more.
+        EXPECT_TRUE(EndsWithin(helper, std::chrono::seconds(10))) << "helper " << helper << " still runs";
+    }
+}
+
+TEST_F(ProcessTest, AProgramWithinItsLimitGivesItsExitCode) {
+    struct Case {
+        int exitCode;
+        const char* extraLines;
+        ProgramRun::End end;
+        int runExitCode;
+        const char* problem; // after the program's path
+    };
+    const Case cases[] = {
+        {0, "", ProgramRun::End::Exited, 0, ""},
+        {7, "", ProgramRun::End::Exited, 7, " ended with exit code 7"},
+        // A helper left behind by a program that ended in time is not the wait's business.
+        {0, "sleep 0.2 &", ProgramRun::End::Exited, 0, ""},
+        {0, "kill -KILL $$", ProgramRun::End::Exited, 128 + 9, " ended with exit code 137"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exitCode);
+        SCOPED_TRACE(c.extraLines);
+        vqtest::WriteStandInProgram(Bin(), "quick", c.exitCode, c.extraLines);
+
+        ProgramRun run = RunProgramAndWait(Program("quick"), {"a b", ""}, 60000);
+
+        EXPECT_EQ(run.end, c.end);
+        EXPECT_EQ(run.exitCode, c.runExitCode);
+        EXPECT_EQ(run.Succeeded(), c.runExitCode == 0);
+        EXPECT_EQ(std::string(run.Problem()), c.problem[0] ? std::string(Program("quick")) + c.problem : "");
+    }
+
+    ProgramRun missing = RunProgramAndWait("no-such-program-here", {}, 60000);
+    EXPECT_EQ(missing.end, ProgramRun::End::NotStarted);
+    EXPECT_EQ(std::string(missing.Problem()),
+              "Cannot start no-such-program-here (No such file or directory)");
+}
+
+TEST_F(ProcessTest, AnOpenerStillRunningAtItsLimitIsLeftRunningAsTheViewer) {
+    // Without a desktop session xdg-open runs the viewer in the foreground.
+    vqtest::WriteStandInProgram(Bin(), "xdg-open", 0,
+                                "echo $$ > '" + Path("viewer.pid") + "'\nexec sleep 300");
+    vqtest::ScopedEnv env;
+    env.Set("PATH", Bin() + ":/usr/bin:/bin");
+
+    ProgramRun run = OpenWithDesktop(Path("order.pdf").c_str(), 500);
+
+    EXPECT_EQ(run.end, ProgramRun::End::LeftRunning);
+    EXPECT_TRUE(run.Opened());
+    pid_t viewer = ReadPid(Path("viewer.pid"));
+    ASSERT_GT(viewer, 0);
+    EXPECT_FALSE(HasEnded(viewer)) << "the viewer was closed";
+    kill(viewer, SIGKILL);
+    EXPECT_TRUE(EndsWithin(viewer, std::chrono::seconds(10)));
+}
+
+} // namespace
