@@ -64,9 +64,12 @@ void SandboxTest::SetUp() {
     g_Log.Restart();
     m_temp.emplace();
     m_env.emplace();
-    for (const char* sub : {"config", "etc", "odbc", "program", "home"})
+    for (const char* sub : {"config", "etc", "odbc", "program", "home", "run"})
         fs::create_directories(Path(sub));
+    // Named mutexes live in the runtime folder: tests running at once must not share them.
+    fs::permissions(Path("run"), fs::perms::owner_all, fs::perm_options::replace);
     m_env->Set("HOME", Path("home"));
+    m_env->Set("XDG_RUNTIME_DIR", Path("run"));
     m_env->Set("XDG_CONFIG_HOME", Path("config"));
     m_env->Set("XDG_CONFIG_DIRS", Path("etc"));
     m_env->Set("ODBCSYSINI", DriverListFolder());
