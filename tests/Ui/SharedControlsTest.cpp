@@ -370,14 +370,16 @@ protected:
         m_env.Set("PATH", bin + ":" + (path ? path : "/usr/bin:/bin"));
     }
 
-    // What the opener received, once it has run (or after a short wait when it never does).
-    std::string Opened(int waitMs) {
-        for (int waited = 0; waited < waitMs; waited += 20) {
-            if (std::filesystem::exists(m_record))
-                break;
+    // What the opener received, once its last line is the one expected (or the limit passed).
+    std::string Opened(const std::string& lastLine) {
+        for (int waited = 0; waited < 10000; waited += 20) {
+            std::string text =
+                std::filesystem::exists(m_record) ? vqtest::ReadWholeFile(m_record) : std::string();
+            if (text.size() >= lastLine.size() &&
+                text.compare(text.size() - lastLine.size(), lastLine.size(), lastLine) == 0)
+                return text;
             vqtest::ProcessEventsFor(20);
         }
-        vqtest::ProcessEventsFor(50);
         return std::filesystem::exists(m_record) ? vqtest::ReadWholeFile(m_record) : std::string();
     }
 
@@ -394,7 +396,7 @@ TEST_F(HyperLinkTest, ClickOnTheTextOpensTheAddressAsOneArgument) {
     ASSERT_GT(extent.cx, 0);
     ASSERT_LT(extent.cx, link.GetWidget()->width()) << "the label must leave room beside its text";
     SendMouse(link.GetWidget(), QEvent::MouseButtonPress, QPoint(extent.cx / 2, extent.cy / 2));
-    EXPECT_EQ(Opened(5000), std::string(url.GetString()) + "\n");
+    EXPECT_EQ(Opened(std::string(url.GetString()) + "\n"), std::string(url.GetString()) + "\n");
 }
 
 TEST_F(HyperLinkTest, ClicksBesideTheTextOrWithoutAnAddressOpenNothing) {
@@ -406,7 +408,10 @@ TEST_F(HyperLinkTest, ClicksBesideTheTextOrWithoutAnAddressOpenNothing) {
     SendMouse(link.GetWidget(), QEvent::MouseButtonPress, QPoint(extent.cx / 2, extent.cy + 2));
     link.SetURL("");
     SendMouse(link.GetWidget(), QEvent::MouseButtonPress, QPoint(extent.cx / 2, extent.cy / 2));
-    EXPECT_EQ(Opened(600), "");
+    // A last click that does open: once its address arrives, it must be the only one.
+    link.SetURL("https://example.com/last");
+    SendMouse(link.GetWidget(), QEvent::MouseButtonPress, QPoint(extent.cx / 2, extent.cy / 2));
+    EXPECT_EQ(Opened("https://example.com/last\n"), "https://example.com/last\n");
 }
 
 TEST_F(HyperLinkTest, HandCursorShowsOnlyOverTheText) {
