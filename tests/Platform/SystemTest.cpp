@@ -61,23 +61,12 @@ TEST(System, ComputerNameNeedsRoomForItsTerminator) {
 }
 
 TEST(System, ExitCodeOfAChildIsKeptAfterItEnds) {
-    // The child ends when the test closes the pipe, not after some time.
-    int release[2];
-    ASSERT_EQ(pipe(release), 0);
-    pid_t child = fork();
-    if (child == 0) {
-        close(release[1]);
-        char byte;
-        while (read(release[0], &byte, 1) < 0 && errno == EINTR) {
-        }
-        _exit(3);
-    }
-    close(release[0]);
-    HANDLE process = OpenProcessForPid(child);
+    vqtest::HeldChild child(3);
+    HANDLE process = OpenProcessForPid(child.Pid());
     DWORD code = 0;
     ASSERT_TRUE(GetExitCodeProcess(process, &code));
     EXPECT_EQ(code, STILL_ACTIVE);
-    close(release[1]);
+    child.Release();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (code == STILL_ACTIVE && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -1,5 +1,6 @@
 #include "support/ChildProcess.h"
 
+#include <cerrno>
 #include <map>
 #include <spawn.h>
 #include <stdexcept>
@@ -57,6 +58,41 @@ bool RunChildIfAsked(int argc, char** argv, int& exitCode) {
     }
     exitCode = it->second(std::vector<std::string>(argv + 3, argv + argc));
     return true;
+}
+
+} // namespace vqtest
+
+namespace vqtest {
+
+HeldChild::HeldChild(int exitCode) {
+    int release[2];
+    if (pipe(release) != 0)
+        return;
+    m_pid = fork();
+    if (m_pid == 0) {
+        close(release[1]);
+        char byte;
+        while (read(release[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        _exit(exitCode);
+    }
+    close(release[0]);
+    m_release = release[1];
+}
+
+void HeldChild::Release() {
+    if (m_release < 0)
+        return;
+    close(m_release);
+    m_release = -1;
+    siginfo_t info{};
+    waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOWAIT);
+}
+
+HeldChild::~HeldChild() {
+    Release();
+    if (m_pid > 0)
+        waitpid(m_pid, nullptr, WNOHANG);
 }
 
 } // namespace vqtest

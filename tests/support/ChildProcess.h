@@ -2,6 +2,7 @@
 // Tests that need a second program (two writers of one store, two lockers of one file)
 // start this same test binary again as a named child.
 #include <string>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,24 @@ struct ChildRegistration {
 // Starts every child at once and waits for all of them. Returns 0 when every child exited
 // with 0, else the first failing child's exit status (or 128 + signal).
 int RunChildren(const std::vector<std::pair<std::string, std::vector<std::string>>>& children);
+
+// A forked child that runs until the test releases it, then exits with the given code: a child
+// that ends at a moment the test chooses, never after some time.
+class HeldChild {
+public:
+    explicit HeldChild(int exitCode);
+    ~HeldChild();
+    HeldChild(const HeldChild&) = delete;
+    HeldChild& operator=(const HeldChild&) = delete;
+
+    pid_t Pid() const { return m_pid; }
+    // Lets it exit and waits until it has, without collecting it (that is the code under test's part).
+    void Release();
+
+private:
+    pid_t m_pid = -1;
+    int m_release = -1;
+};
 
 // Called by the test main: runs the child named on the command line, if any.
 bool RunChildIfAsked(int argc, char** argv, int& exitCode);

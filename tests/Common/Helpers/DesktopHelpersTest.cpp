@@ -4,6 +4,7 @@
 #include "Platform/Win/Desktop.h"
 #include "Platform/Win/Registry.h"
 #include "Platform/Win/System.h"
+#include "support/ChildProcess.h"
 #include "support/FakeClock.h"
 #include "support/FakeDesktop.h"
 #include "support/Sandbox.h"
@@ -62,32 +63,15 @@ TEST(DesktopHelpers, WaitForProcessRepaintsUntilTheProcessEnds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // The child ends when the test closes the pipe.
-        int release[2];
-        ASSERT_EQ(pipe(release), 0);
-        pid_t child = fork();
-        if (child == 0) {
-            close(release[1]);
-            char byte;
-            while (read(release[0], &byte, 1) < 0 && errno == EINTR) {
-            }
-            _exit(0);
-        }
-        close(release[0]);
-        auto endChild = [&] {
-            close(release[1]);
-            siginfo_t info{};
-            // Until it has ended, without collecting it: that is WaitForProcess's part.
-            waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT);
-        };
+        vqtest::HeldChild child(0);
         std::vector<DWORD> pauses;
-        HANDLE process = OpenProcessForPid(child);
+        HANDLE process = OpenProcessForPid(child.Pid());
         desktop.repainted.clear();
         {
             vqtest::FakeSleep sleeps([&](DWORD ms) {
                 pauses.push_back(ms);
                 if (static_cast<int>(pauses.size()) == c.endsDuringPause)
-                    endChild();
+                    child.Release();
             });
             WaitForProcess(window, process, c.seconds);
         }
@@ -96,10 +80,7 @@ TEST(DesktopHelpers, WaitForProcessRepaintsUntilTheProcessEnds) {
         DWORD code = 0;
         EXPECT_TRUE(GetExitCodeProcess(process, &code));
         EXPECT_EQ(code, c.code);
-        if (c.endsDuringPause == 0)
-            endChild();
         CloseHandle(process);
-        waitpid(child, nullptr, 0);
     }
 }
 
