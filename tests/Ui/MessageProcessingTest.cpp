@@ -149,8 +149,9 @@ TEST_F(MessageProcessingTest, TheAnswerAndTheTickDecideWhatIsStored) {
         bool untouched = true;
         EXPECT_EQ(row.switchedOff, ShowAssistantMessage(message, &untouched, row.onlyAfterYes));
         EXPECT_EQ(row.switchedOff ? 1 : 2, hook.shown);
-        if (row.switchedOff)
+        if (row.switchedOff) {
             EXPECT_TRUE(untouched);
+        }
     }
 }
 

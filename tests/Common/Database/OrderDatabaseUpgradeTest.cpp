@@ -156,12 +156,15 @@ void ExpectSchemaOfRecord(const std::string& path) {
             EXPECT_EQ(Affinity(info[0]), ExpectedAffinity(column.type)) << info[0];
             std::string type = column.type;
             size_t width = type.find('(');
-            if (width != std::string::npos && ExpectedAffinity(type) == "TEXT")
+            if (width != std::string::npos && ExpectedAffinity(type) == "TEXT") {
                 EXPECT_NE(info[0].find(type.substr(width)), std::string::npos) << info[0];
-            if (std::string(column.type) == "counter")
+            }
+            if (std::string(column.type) == "counter") {
                 EXPECT_EQ(info[2], "1") << "the database numbers the rows";
-            if (std::string(column.type) == "Bit")
+            }
+            if (std::string(column.type) == "Bit") {
                 EXPECT_EQ(info[1], "0") << "existing orders read False";
+            }
         }
     }
 }

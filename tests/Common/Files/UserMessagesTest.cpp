@@ -85,9 +85,10 @@ TEST_F(UserMessagesTest, AMessageIsSplitShownOnceAndTakenOutOfTheFile) {
         if (!row.isMessage)
             left.insert(left.begin() + 1, row.notice);
         EXPECT_EQ(NoticesIn(Folder()), left);
-        if (row.isMessage)
+        if (row.isMessage) {
             EXPECT_EQ(std::string(FormatUserMessageCaption(sender)),
                       "You have received a message from " + row.sender);
+        }
     }
 }
 

@@ -175,7 +175,7 @@ TEST_F(StoredDateTest, DisplayInTheUsersDateOrder) {
 TEST_F(StoredDateTest, ParseStoredDate) {
     struct Case {
         const char* stored;
-        int year, month, day, hour, minute; // year 0: no date
+        int year, month = 0, day = 0, hour = 0, minute = 0; // year 0: no date
     };
     const std::vector<Case> cases = {
         {"2009/03/31 14:05", 2009, 3, 31, 14, 5},

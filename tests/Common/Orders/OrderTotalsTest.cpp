@@ -38,7 +38,7 @@ struct LineState {
     bool operator==(const LineState&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& os, const LineState& s) {
+[[maybe_unused]] std::ostream& operator<<(std::ostream& os, const LineState& s) {
     return os << "{" << s.weight << ", " << s.productSeq << ", " << s.pnp << ", " << s.pnpTax << "}";
 }
 

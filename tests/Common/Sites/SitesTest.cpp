@@ -211,8 +211,9 @@ TEST_F(SitesTest, CreatingStopsWithItsMessageAndKeepsWhatWasThere) {
         EXPECT_EQ(Boxes(), row.boxes);
         const bool named = !row.name.empty() && row.result != SiteChange::BadName;
         EXPECT_EQ(named && fs::exists(Database(row.name)), row.databaseAfter);
-        if (row.result == SiteChange::DatabaseExists && !taken.empty())
+        if (row.result == SiteChange::DatabaseExists && !taken.empty()) {
             EXPECT_EQ(vqtest::ReadWholeFile(Database(row.name)), taken);
+        }
         if (row.result != SiteChange::Done) {
             auto after = vqtest::ListTree(ProgramFolder());
             if (row.result == SiteChange::CopyFailed)
