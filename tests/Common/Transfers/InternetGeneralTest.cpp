@@ -310,8 +310,9 @@ TEST(MaskUrlTest, ThePasswordOfTheUserInformationNeverShows) {
     for (const Case& c : cases) {
         CString shown = MaskUrl(c.url);
         EXPECT_STREQ(shown, c.shown) << c.url;
-        if (c.password)
+        if (c.password) {
             EXPECT_EQ(shown.Find(c.password), -1) << shown;
+        }
     }
 }
 
