@@ -1,13 +1,14 @@
 #include "Common/Database/DBAccess.h"
 
-#include "Common/Settings/ErrorReport.h"
-#include "Common/Helpers/FileHelpers.h"
-#include "Common/Helpers/TextHelpers.h"
-#include "Common/Settings/LogFile.h"
-#include "Common/Settings/RegistryKey.h"
 #include "Common/Database/SiteSqlLogin.h"
 #include "Common/Database/SqlDialect.h"
+#include "Common/Helpers/FileHelpers.h"
+#include "Common/Helpers/TextHelpers.h"
+#include "Common/Settings/ErrorReport.h"
+#include "Common/Settings/LogFile.h"
+#include "Common/Settings/RegistryKey.h"
 #include "Platform/Afx/CRuntime.h"
+#include "Platform/Db/ConnectString.h"
 #include "Platform/Db/OdbcInstaller.h"
 #include "Platform/Db/Recordset.h"
 #include "Platform/Db/SqlTokenizer.h"
@@ -28,6 +29,9 @@ constexpr const char* kLongNameWarning =
     "first 25 characters (excluding spaces) are unique";
 static_assert(CDBAccess::kMaxSiteNameInDSN == 25, "the long-name warning states the length");
 constexpr const char* kHiddenValue = "********";
+constexpr const char* kBadDataSourceName =
+    "The site %s cannot have a data source: its name %s may not contain any of [ ] { } ( ) , ; ? * = ! @ \\ "
+    "or control characters";
 
 CString RunContext(const CString& sql) {
     CString context;
@@ -79,8 +83,11 @@ CString CDBAccess::BuildDefaultConnect() {
         SetErrorStep(-3);
         CString login;
         if (!g_strSqlLoginUser.IsEmpty())
-            login.Format(";UID=%s;PWD=%s;", g_strSqlLoginUser, g_strSqlLoginPassword);
-        connect.Format("ODBC;DSN=%s%d%s", g_strDSNBaseName, GetStorefrontVersion(), login);
+            login.Format(";UID=%s;PWD=%s;", ConnectStringValue(g_strSqlLoginUser),
+                         ConnectStringValue(g_strSqlLoginPassword));
+        CString dsn;
+        dsn.Format("%s%d", g_strDSNBaseName, GetStorefrontVersion());
+        connect.Format("ODBC;DSN=%s%s", ConnectStringValue(dsn), login);
     });
     return connect;
 }
@@ -281,12 +288,27 @@ bool CDBAccess::EnsureSiteDSN(const CString& site, const CString& dataFolder, in
         CString path = folder + BackslashIfMissing(folder) + ToSystemPath(databasePath);
         if (!WaitForFile(path, 1, 1000))
             return;
-        g_strSiteDSNName = BuildSiteDSNFullName(site, dataFolder, version, true, kSiteDSNPrefix);
+        CString name = BuildSiteDSNFullName(site, dataFolder, version, true, kSiteDSNPrefix);
+        // Such a name would be read as more than a name, and could open another site's database.
+        if (!IsValidDataSourceName(name)) {
+            CString text;
+            text.Format(kBadDataSourceName, site, name);
+            g_Log.Report(text, kTitle, MB_OK);
+            return;
+        }
+        g_strSiteDSNName = name;
         if (!DSNExists(g_strSiteDSNName)) {
             CString description;
             description.Format("Database Connection for %s (%s)", site,
                                dataFolder.IsEmpty() ? CString() : CString("Remote"));
-            CreateAccessDSN(g_strSiteDSNName, path, description);
+            if (!CreateAccessDSN(g_strSiteDSNName, path, description)) {
+                std::vector<OdbcInstallerError> errors = GetOdbcInstallerErrors(1);
+                CString text;
+                text.Format("Unable to create the data source %s for the site %s: %s", g_strSiteDSNName, site,
+                            errors.empty() ? CString("the installer gave no reason") : errors[0].message);
+                g_Log.Report(text, kTitle, MB_OK);
+                return;
+            }
         }
         ok = true;
     });
@@ -299,7 +321,8 @@ bool CDBAccess::DSNExists(const CString& name) {
         SetErrorStep(-12);
         try {
             CDatabase db;
-            db.OpenEx("ODBC;DSN=" + name, CDatabase::noOdbcDialog | CDatabase::useCursorLib);
+            db.OpenEx("ODBC;DSN=" + ConnectStringValue(name),
+                      CDatabase::noOdbcDialog | CDatabase::useCursorLib);
             db.Close();
             exists = true;
         } catch (const CDBException&) {
@@ -339,50 +362,12 @@ bool CreateSqlServerDSN(const CString& dsn, const CString& server, const CString
 
 CString MaskConnectPassword(const CString& connect) {
     CString masked;
-    int length = connect.GetLength();
-    int at = 0;
-    while (at < length) {
-        int equals = -1;
-        int end = at;
-        while (end < length && connect[end] != ';' && connect[end] != '=')
-            ++end;
-        if (end < length && connect[end] == '=')
-            equals = end;
-        if (equals < 0) {
-            // A part without a value ("ODBC"): copied with its separator.
-            masked += connect.Mid(at, end < length ? end - at + 1 : end - at);
-            at = end + 1;
+    int copied = 0;
+    for (const ConnectAttribute& attribute : ParseConnectString(connect)) {
+        if (attribute.key.CompareNoCase("PWD") != 0 && attribute.key.CompareNoCase("PASSWORD") != 0)
             continue;
-        }
-        // The value runs to the next ';', or past a {braced value} in which ';' and "}}" may occur.
-        int valueStart = equals + 1;
-        int valueEnd = valueStart;
-        while (valueEnd < length && connect[valueEnd] == ' ')
-            ++valueEnd;
-        if (valueEnd < length && connect[valueEnd] == '{') {
-            for (++valueEnd; valueEnd < length; ++valueEnd) {
-                if (connect[valueEnd] == '}') {
-                    if (valueEnd + 1 < length && connect[valueEnd + 1] == '}')
-                        ++valueEnd;
-                    else {
-                        ++valueEnd;
-                        break;
-                    }
-                }
-            }
-        }
-        while (valueEnd < length && connect[valueEnd] != ';')
-            ++valueEnd;
-        CString key = connect.Mid(at, equals - at);
-        key.Trim();
-        masked += connect.Mid(at, valueStart - at);
-        if (key.CompareNoCase("PWD") == 0 || key.CompareNoCase("PASSWORD") == 0)
-            masked += kHiddenValue;
-        else
-            masked += connect.Mid(valueStart, valueEnd - valueStart);
-        if (valueEnd < length)
-            masked += ';';
-        at = valueEnd + 1;
+        masked += connect.Mid(copied, attribute.valueStart - copied) + kHiddenValue;
+        copied = attribute.valueEnd;
     }
-    return masked;
+    return masked + connect.Mid(copied);
 }

@@ -1,7 +1,7 @@
 #include "Common/Settings/ProgramChoice.h"
 
-#include "Common/Settings/AssistantMessageStore.h"
 #include "Common/Helpers/DesktopHelpers.h"
+#include "Common/Settings/AssistantMessageStore.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Platform/Win/Process.h"
@@ -41,8 +41,10 @@ void CProgramChoice::SaveDontAsk() const {
 
 CProgramChoice::Outcome CProgramChoice::Run(const CString& file, HWND owner) const {
     bool chosen = !m_strProgram.IsEmpty() && m_nHow != kDefaultProgram;
-    HANDLE process = chosen ? StartProgram(m_strProgram, {file})
-                            : StartProgram(kDefaultOpener, {file}, GetProgramFolder());
+    // A chosen program may not know "--", and the desktop's opener does not.
+    CString argument = FileNameArgument(file);
+    HANDLE process = chosen ? StartProgram(m_strProgram, {argument})
+                            : StartProgram(kDefaultOpener, {argument}, GetProgramFolder());
     if (!process) {
         if (chosen) {
             g_Log.Report("Unable to run Program", "Error", MB_OK | MB_ICONEXCLAMATION);

@@ -1,14 +1,15 @@
 #include "Common/Sites/CompactRepair.h"
 
 #include "Common/Database/DBAccess.h"
-#include "Common/Settings/ErrorReport.h"
+#include "Common/Database/ProductVersionTable.h"
+#include "Common/Files/ZipFunctions.h"
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Helpers/TextHelpers.h"
+#include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
-#include "Common/Database/ProductVersionTable.h"
 #include "Common/Settings/RegistryKey.h"
-#include "Common/Files/ZipFunctions.h"
 #include "Platform/Afx/Clock.h"
+#include "Platform/Db/ConnectString.h"
 #include "Platform/Db/OdbcInstaller.h"
 #include "Platform/Win/MessageBox.h"
 #include "Platform/Win/ScratchFolder.h"
@@ -175,13 +176,8 @@ bool PutInPlace(const CString& database, const CString& compacted, const CString
 // Read from the data source where it names the file: opening the database to ask would switch a
 // file that someone holds in rollback-journal mode over to write-ahead mode.
 CString CurrentDatabaseFile() {
-    CString connect = CDBAccess::BuildDefaultConnect();
-    int start = connect.Find("DSN=");
-    if (start >= 0) {
-        CString dsn = connect.Mid(start + 4);
-        int end = dsn.Find(';');
-        if (end >= 0)
-            dsn = dsn.Left(end);
+    CString dsn = ConnectStringAttribute(CDBAccess::BuildDefaultConnect(), "DSN");
+    if (!dsn.IsEmpty()) {
         CString file = GetDataSourceAttribute(dsn, "Database");
         if (!file.IsEmpty() && GetDataSourceAttribute(dsn, "Driver") == kSQLiteOdbcDriver)
             return file;

@@ -5,6 +5,7 @@
 #include "Common/Helpers/TextHelpers.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Platform/Db/ConnectString.h"
 #include "Platform/Db/OdbcInstaller.h"
 
 #include <cerrno>
@@ -19,6 +20,8 @@ const char kSiteNameTooLongMessage[] = "The name of the new site can be a maximu
 static_assert(kMaxSiteNameLength == 20, "the message states the length");
 const char kSiteNameNotAFolderMessage[] =
     "A site name cannot be empty or contain \"/\", \"\\\", \"..\" or control characters";
+const char kSiteNameNotADataSourceMessage[] =
+    "A site name cannot contain any of [ ] { } ( ) , ; ? * = ! @ : its data source is named after it";
 
 namespace {
 
@@ -38,6 +41,15 @@ void Tell(const char* text) {
     g_Log.Report(text, CString(), MB_OK);
 }
 
+// Why IsSafeSiteName refused the name.
+const char* SiteNameRefusal(const CString& name) {
+    // A backslash is told as a folder's character, which it is too.
+    for (const char* special = kDataSourceNameSpecials; *special; ++special)
+        if (*special != '\\' && name.Find(*special) >= 0)
+            return kSiteNameNotADataSourceMessage;
+    return kSiteNameNotAFolderMessage;
+}
+
 // Both checks of a name typed for a site, each with its own message.
 bool CheckSiteName(const CString& name) {
     if (!IsSiteNameLengthAllowed(name)) {
@@ -45,7 +57,7 @@ bool CheckSiteName(const CString& name) {
         return false;
     }
     if (!IsSafeSiteName(name)) {
-        Tell(kSiteNameNotAFolderMessage);
+        Tell(SiteNameRefusal(name));
         return false;
     }
     return true;
@@ -115,12 +127,8 @@ bool IsSiteNameLengthAllowed(const CString& name) {
 bool IsSafeSiteName(const CString& name) {
     if (name.IsEmpty() || !IsSiteNameLengthAllowed(name) || name == "." || name.Find("..") >= 0)
         return false;
-    for (int i = 0; i < name.GetLength(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F)
-            return false;
-    }
-    return true;
+    // The data source's rule covers "\\" and control characters; "/" is left to the folder's.
+    return name.Find('/') < 0 && IsValidDataSourceName(name);
 }
 
 CString GetSitesFolder() {
@@ -180,7 +188,7 @@ SiteChange RenameSite(const CString& oldName, const CString& newName) {
     if (!CheckSiteName(newName))
         return SiteChange::BadName;
     if (!IsSafeSiteName(oldName)) {
-        Tell(kSiteNameNotAFolderMessage);
+        Tell(SiteNameRefusal(oldName));
         return SiteChange::BadName;
     }
     CString oldFolder = GetSiteFolder(oldName);

@@ -9,6 +9,7 @@
 constexpr int kMaxSiteNameLength = 20;
 extern const char kSiteNameTooLongMessage[];
 extern const char kSiteNameNotAFolderMessage[];
+extern const char kSiteNameNotADataSourceMessage[];
 
 enum class SiteChange {
     Done,
@@ -28,8 +29,9 @@ enum class SiteChange {
 
 // The site-name windows' OK check: more than 20 characters keeps the window open.
 bool IsSiteNameLengthAllowed(const CString& name);
-// A name that stands for exactly one folder inside "websites": not empty, at most 20 characters,
-// no "/", "\", "..", a lone "." or control characters.
+// A name that stands for exactly one folder inside "websites" and can name a data source: not
+// empty, at most 20 characters, no "/", "..", a lone "." or control characters, and none of the
+// characters ODBC reads in data source names and connect strings ([ ] { } ( ) , ; ? * = ! @ \).
 bool IsSafeSiteName(const CString& name);
 
 // "websites" and "Master/VQ_Orders.mdb" of the program folder, and a site's folder and database.

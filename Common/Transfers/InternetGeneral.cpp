@@ -1,7 +1,7 @@
 #include "Common/Transfers/InternetGeneral.h"
 
-#include "Common/Settings/ErrorReport.h"
 #include "Common/Helpers/FileHelpers.h"
+#include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/ProgressSink.h"
 #include "Common/Settings/RegistryKey.h"
@@ -10,10 +10,13 @@
 #include "Platform/Win/LastError.h"
 #include "Platform/Win/System.h"
 
+#include <curl/curl.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -103,22 +106,6 @@ bool IsPlainFileName(const CString& name) {
             return false;
     }
     return true;
-}
-
-// A URL as it may be shown: a password in it is masked.
-CString MaskUrl(const CString& url) {
-    int scheme = url.Find("://");
-    if (scheme < 0)
-        return url;
-    int hostStart = scheme + 3;
-    int at = url.Find('@', hostStart);
-    int slash = url.Find('/', hostStart);
-    if (at < 0 || (slash >= 0 && at > slash))
-        return url;
-    int colon = url.Find(':', hostStart);
-    if (colon < 0 || colon > at)
-        return url;
-    return url.Left(colon + 1) + "****" + url.Mid(at);
 }
 
 struct RetrievalState {
@@ -272,6 +259,34 @@ void LogRemovalCounts(long removed, long notRemoved) {
 }
 
 } // namespace
+
+CString MaskUrl(const CString& url) {
+    const int schemeEnd = url.Find("://");
+    const int authorityStart = schemeEnd < 0 ? 0 : schemeEnd + 3;
+    int userInfoEnd = -1;
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
+    if (parsed && schemeEnd >= 0 &&
+        curl_url_set(parsed.get(), CURLUPART_URL, url, CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+        char* password = nullptr;
+        if (curl_url_get(parsed.get(), CURLUPART_PASSWORD, &password, 0) != CURLUE_OK)
+            return url;
+        curl_free(password);
+        // As the parser reads it: the authority ends at the first of "/?#", and the user
+        // information at the last "@" inside it.
+        int authorityEnd = authorityStart;
+        while (authorityEnd < url.GetLength() && !std::strchr("/?#", url[authorityEnd]))
+            ++authorityEnd;
+        userInfoEnd = url.Left(authorityEnd).ReverseFind('@');
+    }
+    // A text the parser refuses may still hold a password: everything up to its last "@".
+    if (userInfoEnd < authorityStart)
+        userInfoEnd = url.ReverseFind('@');
+    if (userInfoEnd < authorityStart)
+        return url;
+    const int colon = url.Find(':', authorityStart);
+    const int maskFrom = colon >= 0 && colon < userInfoEnd ? colon + 1 : authorityStart;
+    return url.Left(maskFrom) + "****" + url.Mid(userInfoEnd);
+}
 
 CNamedMutex& GetTransferMutex() {
     static CNamedMutex mutex("MWEBMUTEX", 0);

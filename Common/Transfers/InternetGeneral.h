@@ -57,3 +57,7 @@ CNamedMutex& GetTransferMutex();
 constexpr const char* kSettingCaFile = "CAFile";
 constexpr const char* kSettingConnectTimeout = "Internet Connect Timeout";
 constexpr const char* kSettingStallTimeout = "Internet Stall Timeout";
+
+// The URL as it may be logged or shown: the password of its user information is masked, read as
+// URL parsing reads it; a text the parser refuses is masked up to its last "@".
+CString MaskUrl(const CString& url);

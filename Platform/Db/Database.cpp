@@ -1,6 +1,7 @@
 #include "Platform/Db/Database.h"
 
 #include "Platform/Db/AccessSql.h"
+#include "Platform/Db/ConnectString.h"
 #include "Platform/Db/OdbcInstaller.h"
 
 #include <vector>
@@ -21,29 +22,10 @@ CString StripOdbcPrefix(const CString& connect) {
     return connect;
 }
 
-// The value of one keyword of a connect string ("KEY=value;..."), braces taken off; empty if missing.
-CString ConnectValue(const CString& connect, const char* key) {
-    CString found;
-    int start = 0;
-    for (CString part = connect.Tokenize(";", start); start >= 0; part = connect.Tokenize(";", start)) {
-        int equals = part.Find('=');
-        if (equals < 0)
-            continue;
-        CString name = part.Left(equals);
-        name.Trim();
-        if (name.CompareNoCase(key) == 0) {
-            found = part.Mid(equals + 1);
-            found.Trim();
-            found.Trim("{}");
-        }
-    }
-    return found;
-}
-
 CString DriverOf(const CString& connect) {
-    CString driver = ConnectValue(connect, "DRIVER");
+    CString driver = ConnectStringAttribute(connect, "DRIVER");
     if (driver.IsEmpty()) {
-        CString dsn = ConnectValue(connect, "DSN");
+        CString dsn = ConnectStringAttribute(connect, "DSN");
         if (!dsn.IsEmpty())
             driver = GetDataSourceAttribute(dsn, "Driver");
     }
@@ -89,7 +71,7 @@ CString CDatabase::CompleteConnectString(const CString& connect) {
         return connect;
     CString complete = connect;
     auto add = [&](const char* key, const CString& value) {
-        if (value.IsEmpty() || !ConnectValue(connect, key).IsEmpty())
+        if (value.IsEmpty() || !ConnectStringAttribute(connect, key).IsEmpty())
             return;
         if (!complete.IsEmpty() && complete.Right(1) != ";")
             complete += ";";
@@ -111,7 +93,7 @@ BOOL CDatabase::Open(LPCTSTR dsn, BOOL exclusive, BOOL readOnly, LPCTSTR connect
         return FALSE;
     text = text.Mid(5);
     if (dsn && *dsn)
-        text += CString(";DSN=") + dsn;
+        text += ";DSN=" + ConnectStringValue(dsn);
     DWORD options = 0;
     if (exclusive)
         options |= openExclusive;
@@ -127,8 +109,8 @@ BOOL CDatabase::OpenEx(LPCTSTR connect, DWORD options) {
     CString request = CompleteConnectString(StripOdbcPrefix(connect ? connect : ""));
     // The driver manager remembers a data source's driver for a while after it is removed, and the
     // SQLite driver would then open an empty database; a missing data source fails here instead.
-    CString dsn = ConnectValue(request, "DSN");
-    if (!dsn.IsEmpty() && ConnectValue(request, "DRIVER").IsEmpty() && !DataSourceExists(dsn))
+    CString dsn = ConnectStringAttribute(request, "DSN");
+    if (!dsn.IsEmpty() && ConnectStringAttribute(request, "DRIVER").IsEmpty() && !DataSourceExists(dsn))
         throw CDBException(SQL_ERROR, "Data source name not found and no default driver specified\n",
                            "State:IM002,Native:0,Origin:[unixODBC][Driver Manager]\n");
 

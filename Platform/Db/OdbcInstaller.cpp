@@ -1,5 +1,7 @@
 #include "Platform/Db/OdbcInstaller.h"
 
+#include "Platform/Db/ConnectString.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
@@ -190,7 +192,7 @@ std::vector<CString> GetInstalledOdbcDrivers() {
 BOOL CreateUserDataSource(const CString& dsn, const CString& driver,
                           const std::vector<std::pair<CString, CString>>& attributes) {
     ClearErrors();
-    if (dsn.IsEmpty() || dsn.FindOneOf("[]=;") >= 0)
+    if (!IsValidDataSourceName(dsn))
         return Fail("Invalid data source name: " + dsn);
     UserConfigMode mode;
     // SQLConfigDataSource needs a setup library that the SQLite driver does not have.

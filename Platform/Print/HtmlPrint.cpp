@@ -31,7 +31,7 @@ bool IsNonEmptyFile(const CString& path) {
 CString AbsolutePath(const CString& path) {
     std::error_code error;
     fs::path absolute = fs::absolute(fs::path(path.str()), error);
-    return error ? path : CString(absolute.lexically_normal().string());
+    return error ? FileNameArgument(path) : CString(absolute.lexically_normal().string());
 }
 
 HtmlPrintResult Failure(HtmlPrintFailure failure, long error) {

@@ -164,6 +164,10 @@ CString ProgramRun::Problem() const {
     return text;
 }
 
+CString FileNameArgument(const CString& file) {
+    return file.Left(1) == "-" ? "./" + file : file;
+}
+
 HANDLE StartProgram(const CString& program, const std::vector<CString>& arguments,
                     const CString& workingFolder) {
     int error = 0;
@@ -177,5 +181,6 @@ ProgramRun RunProgramAndWait(const CString& program, const std::vector<CString>&
 }
 
 ProgramRun OpenWithDesktop(const CString& target, DWORD timeLimitMs) {
-    return Run("xdg-open", {target}, timeLimitMs, CString(), AtLimit::LeaveRunning);
+    // xdg-open knows no "--" to end its options.
+    return Run("xdg-open", {FileNameArgument(target)}, timeLimitMs, CString(), AtLimit::LeaveRunning);
 }

@@ -6,6 +6,10 @@
 
 #include <vector>
 
+// A file name as a program's argument: a relative name starting with "-" would be taken for an
+// option, and "./" in front keeps it the same file. Other names and addresses are left alone.
+CString FileNameArgument(const CString& file);
+
 // A program without "/" is looked up on PATH. The new process inherits only the standard input,
 // output and error. Returns a process handle of Platform/Win/System.h (close it with CloseHandle),
 // or null when the program could not be started.

@@ -151,6 +151,31 @@ TEST_F(PrintTest, PrinterNameReachesLpAsOneArgumentOrIsLeftToTheDefault) {
         EXPECT_EQ(runs[i], cases[i].arguments) << cases[i].printer;
 }
 
+TEST_F(PrintTest, PagesAndPdfsNamedLikeOptionsReachTheRendererAndLpAsFiles) {
+    vqtest::WriteStandInProgram(Bin(), "chromium", 0, kFakeRenderer);
+    vqtest::WriteStandInProgram(Bin(), "lp", 0);
+    WriteInvoice("--version");
+    vqtest::WriteWholeFile(Path("-d.pdf"), "%PDF-1.4");
+    // Relative names are what a program started in the sandbox would pass.
+    struct InFolder {
+        explicit InFolder(const std::string& folder) : previous(fs::current_path()) {
+            fs::current_path(folder);
+        }
+        ~InFolder() { fs::current_path(previous); }
+        fs::path previous;
+    } inSandbox(Temp());
+
+    ASSERT_TRUE(RenderHtmlToPdf("--version", "--print.pdf").Succeeded());
+    ASSERT_TRUE(PrintPdfFile("-d.pdf", "").Succeeded());
+
+    auto rendered = vqtest::StandInRuns(Bin(), "chromium");
+    ASSERT_EQ(rendered.size(), 1u);
+    EXPECT_EQ(rendered[0].back(), "file://" + Temp() + "/--version");
+    EXPECT_NE(std::find(rendered[0].begin(), rendered[0].end(), "--print-to-pdf=" + Path("--print.pdf")),
+              rendered[0].end());
+    EXPECT_EQ(vqtest::StandInRuns(Bin(), "lp"), (std::vector<std::vector<std::string>>{{Path("-d.pdf")}}));
+}
+
 TEST_F(PrintTest, MissingRendererPageOrPrinterIsAFailureNotSuccess) {
     std::string html = WriteInvoice("invoice.html");
     std::string pdf = Path("out.pdf");

@@ -134,4 +134,25 @@ TEST_F(ProcessTest, AnOpenerStillRunningAtItsLimitIsLeftRunningAsTheViewer) {
     EXPECT_TRUE(EndsWithin(viewer, std::chrono::seconds(10)));
 }
 
+TEST_F(ProcessTest, AFileNamedLikeAnOptionReachesTheOpenerAsAFile) {
+    vqtest::WriteStandInProgram(Bin(), "xdg-open", 0);
+    vqtest::ScopedEnv env;
+    env.Set("PATH", Bin() + ":/usr/bin:/bin");
+    struct Case {
+        const char* target;
+        const char* argument;
+    };
+    const Case cases[] = {
+        {"--version", "./--version"},         {"-x order.pdf", "./-x order.pdf"},
+        {"/tmp/--version", "/tmp/--version"}, {"https://example.com/-a", "https://example.com/-a"},
+        {"order.pdf", "order.pdf"},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(OpenWithDesktop(c.target, 60000).Succeeded()) << c.target;
+    auto runs = vqtest::StandInRuns(Bin(), "xdg-open");
+    ASSERT_EQ(runs.size(), std::size(cases));
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(runs[i], std::vector<std::string>{cases[i].argument}) << cases[i].target;
+}
+
 } // namespace

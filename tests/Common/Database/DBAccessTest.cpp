@@ -1,11 +1,12 @@
 #include "Common/Database/DBAccess.h"
 
+#include "Common/Database/SqlDialect.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RegistryKey.h"
-#include "Common/Database/SqlDialect.h"
 #include "Platform/Db/AccessSql.h"
+#include "Platform/Db/ConnectString.h"
 #include "Platform/Db/OdbcInstaller.h"
 #include "Platform/Win/System.h"
 #include "support/ChildProcess.h"
@@ -135,6 +136,55 @@ TEST_F(DBAccessTest, DefaultConnectCarriesTheLoginOnlyWithAUserName) {
         EXPECT_STREQ(CDBAccess::BuildDefaultConnect(), c.connect);
     }
     EXPECT_EQ(GetErrorStep(), -3);
+}
+
+// What the driver manager is given, read back by ODBC's rules: each value whole, no attribute added,
+// and nothing of the password in the logged form.
+TEST_F(DBAccessTest, LoginValuesWithConnectStringCharactersReachTheDriverWholeAndAreNeverLogged) {
+    CDBAccess::BuildSiteDSNName("My Shop", "", kSiteDSNPrefix, 30);
+    struct Case {
+        const char* user;
+        const char* password;
+        const char* connect;
+    };
+    const std::vector<Case> cases{
+        {"sa", "pa;ss2", "ODBC;DSN=ZV_MyShop30;UID=sa;PWD={pa;ss2};"},
+        {"sa", "x;DATABASE=master", "ODBC;DSN=ZV_MyShop30;UID=sa;PWD={x;DATABASE=master};"},
+        {"sa", "{open", "ODBC;DSN=ZV_MyShop30;UID=sa;PWD={{open};"},
+        {"sa", "clo}se}", "ODBC;DSN=ZV_MyShop30;UID=sa;PWD={clo}}se}}};"},
+        {"sa", "}};DSN=ZV_Other30;{", "ODBC;DSN=ZV_MyShop30;UID=sa;PWD={}}}};DSN=ZV_Other30;{};"},
+        {"sa", " blank", "ODBC;DSN=ZV_MyShop30;UID=sa;PWD={ blank};"},
+        {"sa", "p@ss/w=rd", "ODBC;DSN=ZV_MyShop30;UID=sa;PWD=p@ss/w=rd;"},
+        {"s;a", "plain", "ODBC;DSN=ZV_MyShop30;UID={s;a};PWD=plain;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.password);
+        g_strSqlLoginUser = c.user;
+        g_strSqlLoginPassword = c.password;
+        CString connect = CDBAccess::BuildDefaultConnect();
+        EXPECT_STREQ(connect, c.connect);
+
+        std::vector<std::pair<std::string, std::string>> read;
+        for (const ConnectAttribute& attribute : ParseConnectString(connect))
+            read.emplace_back(attribute.key.str(), attribute.value.str());
+        EXPECT_EQ(read, (std::vector<std::pair<std::string, std::string>>{
+                            {"DSN", "ZV_MyShop30"}, {"UID", c.user}, {"PWD", c.password}}));
+
+        CString masked = MaskConnectPassword(connect);
+        EXPECT_EQ(masked.Find(c.password), -1) << masked;
+        EXPECT_STREQ(ConnectStringAttribute(masked, "PWD"), "********") << masked;
+        EXPECT_STREQ(ConnectStringAttribute(masked, "UID"), c.user) << masked;
+    }
+
+    // A failed open is logged in the masked form.
+    g_strSqlLoginUser = "sa";
+    g_strSqlLoginPassword = "pa;ss2}}x";
+    CDBAccess::SetDSNBaseName("ZV_Nowhere");
+    CDBAccess quiet(true);
+    EXPECT_FALSE(quiet.IsOpen());
+    EXPECT_NE(LogText().find("<ODBC;DSN=ZV_Nowhere30;UID=sa;PWD=********;>"), std::string::npos) << LogText();
+    for (const char* piece : {"pa;", "ss2", "}}x"})
+        EXPECT_EQ(LogText().find(piece), std::string::npos) << piece;
 }
 
 TEST_F(DBAccessTest, LongSiteNameWarnsOnlyWhenTheSiteIsMadeSureOfAndNeverWaitsInASilentRun) {
@@ -503,6 +553,12 @@ TEST(DBAccessMask, PasswordsAreHiddenInEveryFormOfConnectString) {
         {"DSN=x;PWD=;", "DSN=x;PWD=********;"},
         {"DSN=x;PWD=a=b;UID=u", "DSN=x;PWD=********;UID=u"},
         {"DSN=x;PWDX=visible", "DSN=x;PWDX=visible"},
+        {"DSN=x;PWD={a}}b;c}", "DSN=x;PWD=********"},
+        {"DSN=x;PWD={a}}};UID=u", "DSN=x;PWD=********;UID=u"},
+        {"DSN=x;PWD={unclosed;UID=u", "DSN=x;PWD=********"},
+        {"DSN=x;PWD= {a;b} ;UID=u", "DSN=x;PWD=********;UID=u"},
+        {"DSN=x;PWD={a}junk;UID=u", "DSN=x;PWD=********;UID=u"},
+        {"DSN=x;UID={P;PWD=u};PWD=s", "DSN=x;UID={P;PWD=u};PWD=********"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(MaskConnectPassword(c.connect), c.shown) << c.connect;

@@ -187,4 +187,22 @@ TEST_F(ProgramChoiceTest, StartProgramPassesArgumentsUntouchedAndWaits) {
     CloseHandle(process);
 }
 
+TEST_F(ProgramChoiceTest, AFileNamedLikeAnOptionReachesTheProgramAsAFile) {
+    struct Row {
+        const char* program;
+        int how;
+        const char* ranName;
+    };
+    for (const Row& row : {Row{"viewer", CProgramChoice::kOtherProgram, "viewer"},
+                           Row{"", CProgramChoice::kDefaultProgram, "xdg-open"}}) {
+        SCOPED_TRACE(row.ranName);
+        CProgramChoice choice("LogViewer", "notepad.exe", kApp);
+        choice.m_strProgram = row.program;
+        choice.m_nHow = row.how;
+        EXPECT_EQ(CProgramChoice::Outcome::Ran, choice.Run("--version", nullptr));
+        std::string ran = Ran(row.ranName);
+        EXPECT_NE(ran.find("\n1\n[./--version]\n"), std::string::npos) << ran;
+    }
+}
+
 } // namespace

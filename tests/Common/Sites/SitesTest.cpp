@@ -1,9 +1,9 @@
 #include "Common/Sites/Sites.h"
 
 #include "Common/Database/DBAccess.h"
-#include "Common/Settings/LogFile.h"
 #include "Common/Database/OrderDatabaseSchema.h"
 #include "Common/Database/OrderDatabaseUpgrade.h"
+#include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Platform/Db/OdbcInstaller.h"
 #include "support/ChildProcess.h"
@@ -126,6 +126,50 @@ TEST_F(SitesTest, NamesOfTwentyCharactersThatNameOneFolderInsideTheSitesFolderAr
         EXPECT_EQ(IsSiteNameLengthAllowed(row.name.c_str()), row.lengthAllowed);
         EXPECT_EQ(IsSafeSiteName(row.name.c_str()), row.safe);
     }
+}
+
+// "Shop30;x" once named the data source "ZV_Shop30;x30", which the driver read as "ZV_Shop30" and
+// a stray "x30": the orders went into the site "Shop".
+TEST_F(SitesTest, NamesThatODBCWouldReadAsMoreThanANameAreRefusedAndOpenNoOtherSite) {
+    ASSERT_EQ(CreateSite("Shop"), SiteChange::Done);
+    UseSite("Shop");
+    Boxes();
+    const std::vector<std::string> hostile = {"Shop30;x", "My[Shop]", "a{b}",    "a(b)", "a,b",       "a?b",
+                                              "a*b",      "a=b",      "Shop!30", "a@b",  "Shop;DSN=x"};
+    for (const std::string& name : hostile) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(IsSafeSiteName(name.c_str()));
+        const auto before = vqtest::ListTree(Sites());
+        const std::string dataSources = vqtest::ReadWholeFile(Path("odbc/odbc.ini"));
+
+        EXPECT_EQ(CreateSite(name.c_str()), SiteChange::BadName);
+        EXPECT_EQ(Boxes(), Shown{kSiteNameNotADataSourceMessage});
+        EXPECT_EQ(RenameSite("Shop", name.c_str()), SiteChange::BadName);
+        EXPECT_EQ(Boxes(), Shown{kSiteNameNotADataSourceMessage});
+        EXPECT_EQ(vqtest::ListTree(Sites()), before) << "nothing written";
+        EXPECT_EQ(vqtest::ReadWholeFile(Path("odbc/odbc.ini")), dataSources);
+
+        // A folder of that name made by other means gets no data source, and does not pass for the
+        // site whose name it starts with.
+        vqtest::WriteWholeFile(Database(name), "");
+        EXPECT_FALSE(CDBAccess::EnsureSiteDSN(name.c_str(), "", 30,
+                                              ("websites\\" + name + "\\VQ_Orders.mdb").c_str()));
+        const Shown boxes = Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("may not contain any of [ ] { } ( ) , ; ? * = ! @"), std::string::npos)
+            << boxes[0];
+        EXPECT_STREQ(g_strSiteDSNName, "ZV_Shop30") << "the current site stays";
+        CDBAccess::BuildSiteDSNName(name.c_str(), "", kSiteDSNPrefix, 30);
+        {
+            CDBAccess db(true);
+            EXPECT_FALSE(db.IsOpen() && std::string(db.GetDatabaseFileName()) == Database("Shop"))
+                << "opened the site Shop";
+        }
+        EXPECT_EQ(vqtest::ReadWholeFile(Path("odbc/odbc.ini")), dataSources) << "no data source written";
+        fs::remove_all(Sites() + "/" + name);
+        g_strDSNBaseName = "CorvexCatalog";
+    }
+    EXPECT_TRUE(IsSafeSiteName("Shop 30.v2-x_y"));
 }
 
 TEST_F(SitesTest, ANewSiteIsACopyOfTheMasterThatOpensThroughItsDataSourceAndIsListed) {

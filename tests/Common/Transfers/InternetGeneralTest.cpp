@@ -288,6 +288,34 @@ TEST(InternetErrorTextTest, ExtendedErrorsGiveTheServersReply) {
         EXPECT_EQ(std::string(GetInternetErrorText(row.code)), row.text) << row.code;
 }
 
+TEST(MaskUrlTest, ThePasswordOfTheUserInformationNeverShows) {
+    struct Case {
+        const char* url;
+        const char* shown;
+        const char* password; // nothing of it may show
+    };
+    const std::vector<Case> cases{
+        {"ftp://user:secret@host:21/orders/", "ftp://user:****@host:21/orders/", "secret"},
+        {"ftp://user:p@ssB@host/x", "ftp://user:****@host/x", "p@ssB"},
+        {"ftp://user:pa/ssC@host", "ftp://user:****@host", "pa/ssC"},
+        {"https://user:pa?ss#D@host/a?b=c", "https://user:****@host/a?b=c", "pa?ss#D"},
+        {"ftp://us;er:pa;ss{}@host", "ftp://us;er:****@host", "pa;ss{}"},
+        {"user:plain@host", "user:****@host", "plain"},
+        // Nothing to hide.
+        {"ftp://user@host/", "ftp://user@host/", nullptr},
+        {"https://host/path/a@b?x=y@z", "https://host/path/a@b?x=y@z", nullptr},
+        {"ftp://host:2121/", "ftp://host:2121/", nullptr},
+        {"host", "host", nullptr},
+    };
+    for (const Case& c : cases) {
+        CString shown = MaskUrl(c.url);
+        EXPECT_STREQ(shown, c.shown) << c.url;
+        if (c.password) {
+            EXPECT_EQ(shown.Find(c.password), -1) << shown;
+        }
+    }
+}
+
 TEST(FtpTransferTypeTest, SettingReturnsTheTypeItReplaces) {
     int original = SetFtpTransferType(FTP_TYPE_BINARY);
     EXPECT_EQ(original, FTP_TYPE_ASCII);
