@@ -1,12 +1,12 @@
 #include "Common/Database/DBAccess.h"
 
-#include "Common/Settings/ErrorReport.h"
-#include "Common/Helpers/FileHelpers.h"
-#include "Common/Helpers/TextHelpers.h"
-#include "Common/Settings/LogFile.h"
-#include "Common/Settings/RegistryKey.h"
 #include "Common/Database/SiteSqlLogin.h"
 #include "Common/Database/SqlDialect.h"
+#include "Common/Helpers/FileHelpers.h"
+#include "Common/Helpers/TextHelpers.h"
+#include "Common/Settings/ErrorReport.h"
+#include "Common/Settings/LogFile.h"
+#include "Common/Settings/RegistryKey.h"
 #include "Platform/Afx/CRuntime.h"
 #include "Platform/Db/OdbcInstaller.h"
 #include "Platform/Db/Recordset.h"
@@ -136,10 +136,12 @@ bool CDBAccess::Execute(const CString& sql, bool ignoreErrors) {
     return ok;
 }
 
-bool CDBAccess::ReadFirstValue(const CString& sql, CString& value, bool& hasRow, bool ignoreErrors) {
+bool CDBAccess::ReadFirstValue(const CString& sql, const std::vector<CRecordset::Cell>& parameters,
+                               CString& value, bool& hasRow, bool ignoreErrors) {
     hasRow = false;
     try {
         CRecordset rs(&m_db);
+        rs.SetParameters(parameters);
         rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly);
         if (!rs.IsEOF()) {
             hasRow = true;
@@ -155,13 +157,18 @@ bool CDBAccess::ReadFirstValue(const CString& sql, CString& value, bool& hasRow,
 }
 
 bool CDBAccess::QueryValue(const CString& sql, CString& value, bool ignoreErrors) {
+    return QueryValue(sql, {}, value, ignoreErrors);
+}
+
+bool CDBAccess::QueryValue(const CString& sql, const std::vector<CRecordset::Cell>& parameters,
+                           CString& value, bool ignoreErrors) {
     if (!m_db.IsOpen())
         return false;
     bool ok = false;
     RunReported(kTitle, [&] {
         SetErrorStep(-5);
         bool hasRow = false;
-        ok = ReadFirstValue(sql, value, hasRow, ignoreErrors);
+        ok = ReadFirstValue(sql, parameters, value, hasRow, ignoreErrors);
     });
     return ok;
 }
@@ -172,7 +179,7 @@ long CDBAccess::QueryLong(const CString& sql) {
         SetErrorStep(-10);
         CString value;
         bool hasRow = false;
-        if (ReadFirstValue(sql, value, hasRow, false) && hasRow && !value.IsEmpty())
+        if (ReadFirstValue(sql, {}, value, hasRow, false) && hasRow && !value.IsEmpty())
             result = AfxAtol(value);
     });
     return result;
