@@ -143,10 +143,12 @@ bool CDBAccess::Execute(const CString& sql, bool ignoreErrors) {
     return ok;
 }
 
-bool CDBAccess::ReadFirstValue(const CString& sql, CString& value, bool& hasRow, bool ignoreErrors) {
+bool CDBAccess::ReadFirstValue(const CString& sql, const std::vector<CRecordset::Cell>& parameters,
+                               CString& value, bool& hasRow, bool ignoreErrors) {
     hasRow = false;
     try {
         CRecordset rs(&m_db);
+        rs.SetParameters(parameters);
         rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly);
         if (!rs.IsEOF()) {
             hasRow = true;
@@ -162,13 +164,18 @@ bool CDBAccess::ReadFirstValue(const CString& sql, CString& value, bool& hasRow,
 }
 
 bool CDBAccess::QueryValue(const CString& sql, CString& value, bool ignoreErrors) {
+    return QueryValue(sql, {}, value, ignoreErrors);
+}
+
+bool CDBAccess::QueryValue(const CString& sql, const std::vector<CRecordset::Cell>& parameters,
+                           CString& value, bool ignoreErrors) {
     if (!m_db.IsOpen())
         return false;
     bool ok = false;
     RunReported(kTitle, [&] {
         SetErrorStep(-5);
         bool hasRow = false;
-        ok = ReadFirstValue(sql, value, hasRow, ignoreErrors);
+        ok = ReadFirstValue(sql, parameters, value, hasRow, ignoreErrors);
     });
     return ok;
 }
@@ -179,7 +186,7 @@ long CDBAccess::QueryLong(const CString& sql) {
         SetErrorStep(-10);
         CString value;
         bool hasRow = false;
-        if (ReadFirstValue(sql, value, hasRow, false) && hasRow && !value.IsEmpty())
+        if (ReadFirstValue(sql, {}, value, hasRow, false) && hasRow && !value.IsEmpty())
             result = AfxAtol(value);
     });
     return result;

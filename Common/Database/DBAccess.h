@@ -4,6 +4,9 @@
 // it is made and closes it when it goes. The unit also names and creates the sites' data sources.
 #include "Platform/Afx/String.h"
 #include "Platform/Db/Database.h"
+#include "Platform/Db/Recordset.h"
+
+#include <vector>
 
 // The start of every data source name of this system, sites and master database alike.
 inline constexpr const char* kSiteDSNPrefix = "ZV";
@@ -38,6 +41,10 @@ public:
     bool Execute(const CString& sql, bool ignoreErrors = false);
     // Field 0 of the first row as text; no row leaves value as it was and still gives true.
     bool QueryValue(const CString& sql, CString& value, bool ignoreErrors = false);
+    // The same with values bound to the "?" of the query, one each, in order: the way a value from
+    // outside enters a query.
+    bool QueryValue(const CString& sql, const std::vector<CRecordset::Cell>& parameters, CString& value,
+                    bool ignoreErrors = false);
     // Field 0 of the first row read as a number (atol); -1 for no row, an empty or null field, or
     // a reported error.
     long QueryLong(const CString& sql);
@@ -82,7 +89,8 @@ private:
 
     // Runs every statement the connection makes of sql; throws the first failure after all ran.
     void RunStatement(const CString& sql);
-    bool ReadFirstValue(const CString& sql, CString& value, bool& hasRow, bool ignoreErrors);
+    bool ReadFirstValue(const CString& sql, const std::vector<CRecordset::Cell>& parameters, CString& value,
+                        bool& hasRow, bool ignoreErrors);
 };
 
 // The first field of the first row as text; empty when there is no row or the query fails.

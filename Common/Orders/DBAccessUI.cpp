@@ -1,6 +1,9 @@
 #include "Common/Orders/DBAccessUI.h"
 
 #include "Common/Settings/ErrorReport.h"
+#include "Common/Settings/LogFile.h"
+
+#include <vector>
 
 namespace {
 
@@ -12,9 +15,9 @@ ValueTokenContext MakeContext(CDBAccess& database, const CString& currencySymbol
     context.decimals = decimals;
     context.monthFirst = GetDateOrderCode() == 1;
     // Query errors are part of the language: the value is then empty and nothing is reported.
-    context.runQuery = [&database](const CString& sql) {
+    context.runQuery = [&database](const CString& sql, const std::vector<CRecordset::Cell>& parameters) {
         CString value;
-        if (!database.QueryValue(sql, value, true))
+        if (!database.QueryValue(sql, parameters, value, true))
             value.Empty();
         return value;
     };
@@ -26,7 +29,17 @@ CString Evaluate(CDBAccess& database, const ValueText& text, ValueToken token, c
     CString result = text.text;
     RunReported(kTitle, [&] {
         SetErrorStep(-190);
-        result = EvaluateValueToken(text, token, MakeContext(database, currencySymbol, decimals), value);
+        ValueTokenWork work;
+        ValueTokenContext context = MakeContext(database, currencySymbol, decimals);
+        context.work = &work;
+        result = EvaluateValueToken(text, token, context, value);
+        if (work.limit) {
+            CString line;
+            line.Format("The value text \"%s\" was evaluated only in part: %s", CutText(text.text, 80),
+                        work.limit);
+            g_Log.AddLine(line);
+            g_Log.WriteFileLine(line, true);
+        }
     });
     return result;
 }

@@ -1,14 +1,17 @@
 #include "Common/Orders/ValueTokens.h"
 
-#include "Common/Settings/ErrorReport.h"
 #include "Common/Helpers/TextHelpers.h"
-#include "Common/Database/SqlDialect.h"
+#include "Common/Settings/ErrorReport.h"
 #include "Platform/Afx/CRuntime.h"
+#include "Platform/Db/Extension/AccessDate.h"
+#include "Platform/Db/SqlTokenizer.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -21,12 +24,14 @@ constexpr int kCountryRowWidth = kCountryNameWidth + 2;
 constexpr int kCountryCodeWidth = 4;
 
 // Limits for texts built to blow up (a replacement that multiplies tokens, a million decimals, a
-// deep nest of arguments); ordinary texts stay far below them. Reaching one stops the evaluation
-// with the text as it stands.
+// deep nest of arguments); ordinary texts stay far below them. The text may grow to a multiple of
+// the one evaluated, and the steps together may read a multiple of that. Reaching one stops the
+// evaluation with the text as it stands.
 constexpr int kMaxSteps = 10000;
-constexpr long long kMaxWorkBytes = 32LL << 20;
-constexpr int kMaxDepth = 64;
-constexpr int kMaxTextBytes = 1 << 20;
+constexpr int kTextAllowance = 8192;
+constexpr int kTextGrowth = 16;
+constexpr long long kWorkPerTextByte = 64;
+constexpr int kMaxDepth = 32;
 constexpr int kMaxDecimalPlaces = 4096;
 
 struct CountryRow {
@@ -323,13 +328,16 @@ ValueText Marked(const CString& text, bool data) {
     return data ? ValueText::Data(text) : ValueText(text);
 }
 
-ValueText Trimmed(const ValueText& text) {
-    const std::string& s = text.text.str();
-    size_t first = s.find_first_not_of(kWhitespace);
-    if (first == std::string::npos)
+// The part [first, first + count) of the text without its blanks at either end, copied once.
+ValueText TrimmedPart(const ValueText& text, int first, int count) {
+    first = std::clamp(first, 0, text.GetLength());
+    std::string_view s =
+        text.text.view().substr(static_cast<size_t>(first), static_cast<size_t>(std::max(count, 0)));
+    size_t start = s.find_first_not_of(kWhitespace);
+    if (start == std::string_view::npos)
         return ValueText();
     size_t last = s.find_last_not_of(kWhitespace);
-    return text.Mid(static_cast<int>(first), static_cast<int>(last - first + 1));
+    return text.Mid(first + static_cast<int>(start), static_cast<int>(last - start + 1));
 }
 
 bool StartsWith(const CString& text, const CString& prefix) {
@@ -345,54 +353,137 @@ bool IsNumberOperand(const CString& text) {
     return !text.IsEmpty() && IsNumberText(text);
 }
 
-// A data run spliced into a query: inside a quoted literal with its quotes doubled, elsewhere
-// only a plain number, so that no substituted value can change what the statement does.
-bool IsSqlNumber(const CString& run) {
+using Cell = CRecordset::Cell;
+
+// A run of data standing where SQL would: a number when it reads as one, else a text.
+Cell DataValue(const CString& run) {
     CString digits = run;
     if (digits.GetLength() > 1 && digits.GetAt(0) == '-')
         digits = digits.Mid(1);
-    return IsNumberOperand(digits);
+    if (!IsNumberOperand(digits))
+        return Cell(run.str());
+    double number = AfxAtof(run);
+    if (number == std::trunc(number) && std::fabs(number) < 9e15 && run.Find('.') < 0)
+        return Cell(static_cast<long long>(number));
+    return Cell(number);
 }
 
-bool BuildEmbeddedQuery(const ValueText& statement, bool bracesToBrackets, CString& sql) {
-    std::string out;
-    bool inQuote = false;
+// The statement of an embedded query and the values for its "?".
+struct EmbeddedQuery {
+    CString sql;
+    std::vector<Cell> parameters;
+};
+
+// The template's text alone decides what the statement is: it is split by the SQL tokenizer with
+// each run of data standing as one mark byte, so that no quote, bracket, comment or minus sign of
+// the data can join or end a token of the template. A run then becomes a bound "?"; in a quoted
+// text or a #date# of the template, that whole literal, template text and data together, becomes
+// one. A name cannot be bound: data in a [bracketed name] is kept there when it cannot close it,
+// and data in a comment is left out. False when the data cannot be kept in its place.
+bool BuildEmbeddedQuery(const ValueText& statement, bool bracesToBrackets, EmbeddedQuery& query) {
+    constexpr char kMark = '\x01';
+    std::string skeleton;
+    std::vector<size_t> markAt;
+    std::vector<CString> runs;
     const int length = statement.GetLength();
     for (int i = 0; i < length;) {
         if (!statement.IsData(i)) {
             char c = statement.text.GetAt(i++);
-            if (c == '\'')
-                inQuote = !inQuote;
-            else if (bracesToBrackets && c == '{')
+            if (bracesToBrackets && c == '{')
                 c = '[';
             else if (bracesToBrackets && c == '}')
                 c = ']';
-            out += c;
+            skeleton += c;
             continue;
         }
         int end = i;
         while (end < length && statement.IsData(end))
             ++end;
-        CString run = statement.text.Mid(i, end - i);
-        if (inQuote)
-            out += EscapeSqlQuotes(run).str();
-        else if (IsSqlNumber(run))
-            out += run.str();
-        else
-            return false;
+        markAt.push_back(skeleton.size());
+        runs.push_back(statement.text.Mid(i, end - i));
+        skeleton += kMark;
         i = end;
     }
-    sql = CString(std::move(out));
+
+    std::string_view s = skeleton;
+    std::string sql;
+    size_t run = 0;
+    for (size_t at = 0; at < s.size();) {
+        SqlTokenKind kind;
+        const size_t end = EndOfSqlToken(s, at, kind);
+        const size_t first = run;
+        while (run < markAt.size() && markAt[run] < end)
+            ++run;
+        if (first == run) {
+            sql.append(s.substr(at, end - at));
+            at = end;
+            continue;
+        }
+        // The token's own text with the data of its marks in place; close: a doubled close stands
+        // for one.
+        auto withData = [&](size_t from, size_t to, char close, bool keepData) {
+            std::string value;
+            size_t r = first;
+            for (size_t k = from; k < to; ++k) {
+                if (r < run && markAt[r] == k) {
+                    if (keepData)
+                        value += runs[r].str();
+                    ++r;
+                } else if (close && s[k] == close) {
+                    if (k + 1 >= to || s[k + 1] != close)
+                        break;
+                    value += close;
+                    ++k;
+                } else {
+                    value += s[k];
+                }
+            }
+            return value;
+        };
+        switch (kind) {
+        case SqlTokenKind::Text:
+        case SqlTokenKind::DoubleText:
+            query.parameters.push_back(Cell(withData(at + 1, end, s[at], true)));
+            sql += '?';
+            break;
+        case SqlTokenKind::Date: {
+            std::optional<AccessDate> date = ParseAccessDate(withData(at + 1, end, '#', true));
+            if (!date)
+                return false;
+            query.parameters.push_back(Cell(CRecordset::Stamp{
+                static_cast<short>(date->year), static_cast<unsigned short>(date->month),
+                static_cast<unsigned short>(date->day), static_cast<unsigned short>(date->hour),
+                static_cast<unsigned short>(date->minute), static_cast<unsigned short>(date->second)}));
+            sql += '?';
+            break;
+        }
+        case SqlTokenKind::BracketName:
+            for (size_t r = first; r < run; ++r)
+                if (runs[r].Find(']') >= 0)
+                    return false;
+            sql += withData(at, end, 0, true);
+            break;
+        case SqlTokenKind::Comment:
+            sql += withData(at, end, 0, false);
+            break;
+        default:
+            query.parameters.push_back(DataValue(runs[first]));
+            sql += '?';
+            break;
+        }
+        at = end;
+    }
+    query.sql = CString(std::move(sql));
     return true;
 }
 
 // What the database holds is data, whoever wrote the query.
 ValueText RunEmbeddedQuery(const ValueText& statement, bool bracesToBrackets,
                            const ValueTokenContext& context) {
-    CString sql;
-    if (!context.runQuery || !BuildEmbeddedQuery(statement, bracesToBrackets, sql))
+    EmbeddedQuery query;
+    if (!context.runQuery || !BuildEmbeddedQuery(statement, bracesToBrackets, query))
         return ValueText();
-    return ValueText::Data(context.runQuery(sql));
+    return ValueText::Data(context.runQuery(query.sql, query.parameters));
 }
 
 CString FormatNumber(double value, bool money, const ValueTokenContext& context) {
@@ -447,14 +538,18 @@ ValueText FixDecimals(const ValueText& a, int places) {
     return result;
 }
 
-ValueText ReplaceAll(const ValueText& a, const ValueText& find, const ValueText& replacement) {
+// a as it is when the result would be longer than maxLength.
+ValueText ReplaceAll(const ValueText& a, const ValueText& find, const ValueText& replacement,
+                     long long maxLength, bool& tooLong) {
     if (find.GetLength() == 0)
         return a;
     long long count = 0;
     for (int at = a.text.Find(find.text); at >= 0; at = a.text.Find(find.text, at + find.GetLength()))
         ++count;
-    if (a.GetLength() + count * (replacement.GetLength() - find.GetLength()) > kMaxTextBytes)
+    if (a.GetLength() + count * (replacement.GetLength() - find.GetLength()) > maxLength) {
+        tooLong = true;
         return a;
+    }
     ValueText result;
     int from = 0;
     for (int at = a.text.Find(find.text); at >= 0; at = a.text.Find(find.text, from)) {
@@ -534,24 +629,44 @@ enum class StepEnd {
 
 class Evaluation {
 public:
-    Evaluation(const ValueTokenContext& context, double& value) : m_context(context), m_value(value) {}
+    Evaluation(const ValueTokenContext& context, double& value, int textLength)
+        : m_context(context), m_value(value),
+          m_maxText(kTextAllowance + kTextGrowth * static_cast<long long>(textLength)),
+          m_maxWork(kWorkPerTextByte * m_maxText) {}
+
+    ~Evaluation() {
+        if (ValueTokenWork* work = m_context.work) {
+            work->bytesHandled = m_work;
+            work->peakBytesHeld = m_peakHeld;
+            work->steps = m_steps;
+            work->limit = m_limit;
+        }
+    }
 
     ValueText Run(ValueText text, ValueToken token) {
+        Held held(*this, text.GetLength());
         bool valueFromText = false;
         for (;;) {
             if (!token.Found())
                 token = FindValueToken(text.text);
-            if (!token.Found() || ++m_steps > kMaxSteps || text.GetLength() > kMaxTextBytes)
+            if (!token.Found() || m_limit)
                 break;
+            if (text.GetLength() > m_maxText) {
+                m_limit = "the text grew too long";
+                break;
+            }
             m_work += text.GetLength();
-            if (m_work > kMaxWorkBytes)
+            if (++m_steps > kMaxSteps || m_work > m_maxWork) {
+                m_limit = "it took too many steps";
                 break;
+            }
             ValueText next;
             StepEnd end = Step(text, token, next);
             if (end == StepEnd::Unchanged)
                 break;
             valueFromText = valueFromText || end != StepEnd::ArithmeticAgain;
             text = std::move(next);
+            held.Set(text.GetLength());
             if (end == StepEnd::Final)
                 break;
             token = ValueToken();
@@ -562,9 +677,27 @@ public:
     }
 
 private:
+    // The bytes of text a run holds while it lasts, counted for the peak.
+    class Held {
+    public:
+        Held(Evaluation& evaluation, long long bytes) : m_evaluation(evaluation) { Set(bytes); }
+        ~Held() { Set(0); }
+        void Set(long long bytes) {
+            m_evaluation.m_held += bytes - m_bytes;
+            m_bytes = bytes;
+            m_evaluation.m_peakHeld = std::max(m_evaluation.m_peakHeld, m_evaluation.m_held);
+        }
+
+    private:
+        Evaluation& m_evaluation;
+        long long m_bytes = 0;
+    };
+
     ValueText Argument(const ValueText& arg) {
-        if (m_depth >= kMaxDepth)
+        if (m_depth >= kMaxDepth) {
+            m_limit = "its arguments are nested too deep";
             return arg;
+        }
         ++m_depth;
         ValueText result = Run(arg, ValueToken());
         --m_depth;
@@ -572,8 +705,8 @@ private:
     }
 
     StepEnd Step(const ValueText& text, ValueToken token, ValueText& out) {
-        ValueText left = Trimmed(text.Mid(0, token.position));
-        ValueText right = Trimmed(text.Mid(token.position + 3));
+        ValueText left = TrimmedPart(text, 0, token.position);
+        ValueText right = TrimmedPart(text, token.position + 3, text.GetLength() - token.position - 3);
 
         bool money = false;
         const CString& symbol = m_context.currencySymbol;
@@ -617,7 +750,10 @@ private:
                 return StepEnd::Unchanged;
             ValueText find = Argument(ExtractBracketedArg(args, false));
             ValueText replacement = Argument(ExtractBracketedArg(args, false));
-            out = ReplaceAll(left, find, replacement).Append(args);
+            bool tooLong = false;
+            out = ReplaceAll(left, find, replacement, m_maxText, tooLong).Append(args);
+            if (tooLong)
+                m_limit = "the text grew too long";
             return StepEnd::Again;
         }
         case '?': {
@@ -635,6 +771,8 @@ private:
             out = Marked(RearrangeDate(left.text, AfxAtoi(right.text), m_context.monthFirst), left.HasData());
             return StepEnd::Final;
         case 'I':
+            // The name is looked for in the whole list of countries, several times.
+            m_work += CountryNameList().GetLength();
             out = Marked(CountryNameToCode(left.text), left.HasData()).Append(right);
             return StepEnd::Again;
         }
@@ -744,9 +882,14 @@ private:
 
     const ValueTokenContext& m_context;
     double& m_value;
+    const long long m_maxText;
+    const long long m_maxWork;
     int m_steps = 0;
     long long m_work = 0;
+    long long m_held = 0;
+    long long m_peakHeld = 0;
     int m_depth = 0;
+    const char* m_limit = nullptr;
 };
 
 template <class Text> Text TakeBracketedArg(Text& text, bool useLastBracket, const CString& plain) {
@@ -888,7 +1031,7 @@ ValueToken DecodeTokenCode(long code) {
 }
 
 CString EvaluateValueText(const ValueText& text, const ValueTokenContext& context, double& value) {
-    return Evaluation(context, value).Run(text, ValueToken()).text;
+    return Evaluation(context, value, text.GetLength()).Run(text, ValueToken()).text;
 }
 
 CString EvaluateValueToken(const ValueText& text, ValueToken token, const ValueTokenContext& context,
@@ -898,7 +1041,7 @@ CString EvaluateValueToken(const ValueText& text, ValueToken token, const ValueT
     if (!token.Found() || token.position + 2 >= s.GetLength() || s.GetAt(token.position) != '[' ||
         s.GetAt(token.position + 1) != kValueTokenChars[token.kind] || s.GetAt(token.position + 2) != ']')
         token = ValueToken();
-    return Evaluation(context, value).Run(text, token).text;
+    return Evaluation(context, value, text.GetLength()).Run(text, token).text;
 }
 
 CString ExtractBracketedArg(CString& text, bool useLastBracket) {

@@ -2,12 +2,14 @@
 // The small postfix language of configured texts: a token "[c]" after a value works on that value,
 // with optional bracketed arguments after it, evaluated from left to right. "<!>" at the start of an
 // operand runs an SQL query for it. Text that came from a substituted value (an order field, a
-// channel's data) is marked as data: "<!>" within data is plain text, and data spliced into a
-// query of the template must sit inside a quoted literal or be a number.
+// channel's data) is marked as data: "<!>" within data is plain text, and data in a query of the
+// template reaches the database only as a bound value.
 #include "Platform/Afx/String.h"
+#include "Platform/Db/Recordset.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // A text with one mark per byte: whether the byte came from a substituted value or from the
 // template or settings text the user wrote.
@@ -32,14 +34,26 @@ struct ValueText {
     ValueText Mid(int first) const { return Mid(first, GetLength() - first); }
 };
 
+// What one evaluation took. Texts built to blow up (a replacement that multiplies its text, a deep
+// nest of arguments) stop at a limit that grows with the length of the text evaluated.
+struct ValueTokenWork {
+    long long bytesHandled = 0;  // bytes of text the steps read, nested arguments included
+    long long peakBytesHeld = 0; // most bytes of text held at once by the steps under way
+    int steps = 0;
+    const char* limit = nullptr; // what stopped the evaluation early; nullptr when nothing did
+};
+
 struct ValueTokenContext {
     CString currencySymbol;
     int decimals = 2;
     // Dates are written month first ("Mar 12 2009").
     bool monthFirst = false;
-    // Runs an embedded query; the first field of its first row, empty when there is none or it
-    // fails. Without one, embedded queries give the empty text.
-    std::function<CString(const CString& sql)> runQuery;
+    // Runs an embedded query with values bound to its "?", one each, in order; the first field of
+    // its first row, empty when there is none or it fails. Without one, embedded queries give the
+    // empty text.
+    std::function<CString(const CString& sql, const std::vector<CRecordset::Cell>& parameters)> runQuery;
+    // Filled in by the evaluation when set: what it cost, and the limit that stopped it.
+    ValueTokenWork* work = nullptr;
 };
 
 // The token characters in code order: token code = (2048 << index) | position.

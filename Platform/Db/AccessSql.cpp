@@ -122,8 +122,6 @@ void RewriteTextsAndDates(Tokens& t) {
             token = MakeToken(SqlTokenKind::Text, *text);
 }
 
-// A pattern that already holds % or _ is written for ODBC's wildcards and is left alone; only one
-// written with Access's own * and ? (and [x] for a literal x) is changed.
 void RewriteLikePatterns(Tokens& t) {
     for (size_t i = 0; i < t.size(); ++i) {
         if (!t[i].IsWord("LIKE"))
@@ -131,24 +129,10 @@ void RewriteLikePatterns(Tokens& t) {
         size_t p = NextSignificant(t, i + 1);
         if (p >= t.size() || t[p].kind != SqlTokenKind::Text)
             continue;
-        std::string pattern = SqlTokenValue(t[p]).str();
-        if (pattern.find_first_of("%_") != std::string::npos ||
-            pattern.find_first_of("*?[") == std::string::npos)
-            continue;
-        std::string like;
-        for (size_t k = 0; k < pattern.size(); ++k) {
-            char c = pattern[k];
-            if (c == '*')
-                like += '%';
-            else if (c == '?')
-                like += '_';
-            else if (c == '[' && k + 2 < pattern.size() && pattern[k + 2] == ']') {
-                like += pattern[k + 1];
-                k += 2;
-            } else
-                like += c;
-        }
-        t[p] = MakeToken(SqlTokenKind::Text, QuoteText(CString(like)));
+        CString pattern = SqlTokenValue(t[p]);
+        CString like = AccessLikePattern(pattern);
+        if (like != pattern)
+            t[p] = MakeToken(SqlTokenKind::Text, QuoteText(like));
     }
 }
 
@@ -778,6 +762,27 @@ std::optional<CString> RewriteTextsAndDatesOnly(const CString& sql) {
 }
 
 } // namespace
+
+CString AccessLikePattern(const CString& pattern) {
+    std::string_view text = pattern.view();
+    if (text.find_first_of("%_") != std::string_view::npos ||
+        text.find_first_of("*?[") == std::string_view::npos)
+        return pattern;
+    std::string like;
+    for (size_t k = 0; k < text.size(); ++k) {
+        char c = text[k];
+        if (c == '*')
+            like += '%';
+        else if (c == '?')
+            like += '_';
+        else if (c == '[' && k + 2 < text.size() && text[k + 2] == ']') {
+            like += text[k + 1];
+            k += 2;
+        } else
+            like += c;
+    }
+    return CString(std::move(like));
+}
 
 CString RewriteAccessSql(const CString& sql) {
     if (std::optional<CString> quick = RewriteTextsAndDatesOnly(sql))

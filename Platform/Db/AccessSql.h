@@ -15,6 +15,10 @@
 // extension's Now, Date and DateAdd, so that comparing them with stored dates works.
 CString RewriteAccessSql(const CString& sql);
 
+// A LIKE pattern written with Access's wildcards (* and ?, [x] for a literal x) in ODBC's terms. A
+// pattern that already holds % or _ is written for ODBC's wildcards and comes back unchanged.
+CString AccessLikePattern(const CString& pattern);
+
 // Full path of the SQLite extension that supplies the Access functions SQLite lacks, for the
 // data source's LoadExt= attribute; empty when it cannot be found. Looked for beside the running
 // program first, then in the bin folder of the build that made this library.

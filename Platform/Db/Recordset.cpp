@@ -1,10 +1,14 @@
 #include "Platform/Db/Recordset.h"
 
+#include "Platform/Db/AccessSql.h"
 #include "Platform/Db/Extension/AccessDate.h"
+#include "Platform/Db/SqlTokenizer.h"
 
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -510,6 +514,67 @@ void BindParameter(HSTMT hstmt, SQLUSMALLINT number, Parameter& p, const Cell& c
         ThrowStatement(rc, hstmt);
 }
 
+constexpr std::string_view kParameterName = "vq$parameter$";
+
+bool IsParameterName(const SqlToken& token) {
+    std::string_view text = token.text.view();
+    return token.kind == SqlTokenKind::Word && text.size() > kParameterName.size() &&
+           SameWord(text.substr(0, kParameterName.size()), kParameterName.data());
+}
+
+// The query as the connection runs it, and in bound the values of its "?" in their new order. A
+// rewrite may move a "?" (TOP n goes to the end as LIMIT n), so each goes through it as a name of
+// its own and is found again after.
+CString RewriteWithParameters(const CDatabase& database, const CString& sql, const std::vector<Cell>& values,
+                              std::vector<Cell>& bound) {
+    const CDBException misfit(SQL_ERROR, "The query's parameters do not fit its \"?\" marks.");
+    std::vector<SqlToken> tokens = TokenizeSql(sql);
+    std::vector<Cell> named = values;
+    size_t next = 0;
+    const SqlToken* previous = nullptr;
+    for (SqlToken& token : tokens) {
+        if (IsParameterName(token))
+            throw misfit;
+        if (token.IsOperator("?")) {
+            if (next >= values.size())
+                throw misfit;
+            // The rewrite turns Access's wildcards in a quoted pattern; a pattern that is a parameter
+            // gets the same.
+            std::string* pattern = std::get_if<std::string>(&named[next]);
+            if (pattern && database.IsSQLite() && previous && previous->IsWord("LIKE"))
+                *pattern = AccessLikePattern(CString(*pattern)).str();
+            token.text = CString(std::string(kParameterName) + std::to_string(next));
+            ++next;
+        }
+        if (!token.IsBlank())
+            previous = &token;
+    }
+    if (next != values.size())
+        throw misfit;
+    std::vector<SqlToken> rewritten = TokenizeSql(database.RewriteStatement(JoinSqlTokens(tokens)));
+    bound.clear();
+    for (SqlToken& token : rewritten) {
+        // The SQLite driver looks for the "?" itself and knows only quotes: an apostrophe in a
+        // comment or a bracketed name would hide the marks after it.
+        if (token.kind == SqlTokenKind::Comment)
+            token.text = " ";
+        if (token.kind == SqlTokenKind::BracketName && database.IsSQLite() &&
+            token.text.view().find_first_of("'\"") != std::string_view::npos) {
+            CString name = SqlTokenValue(token);
+            name.Replace("\"", "\"\"");
+            token.text = "\"" + name + "\"";
+        }
+        if (!IsParameterName(token))
+            continue;
+        size_t index = std::stoul(std::string(token.text.view().substr(kParameterName.size())));
+        if (index >= named.size())
+            throw misfit;
+        bound.push_back(named[index]);
+        token.text = "?";
+    }
+    return JoinSqlTokens(rewritten);
+}
+
 } // namespace
 
 CRecordset::CRecordset(CDatabase* database) : m_pDatabase(database) {}
@@ -613,12 +678,21 @@ void CRecordset::Execute(UINT openType, const CString& requestedSql, DWORD optio
         sql += " ORDER BY " + m_strSort;
     m_strSQL = sql;
 
+    std::vector<Cell> bound;
+    CString statement = m_parameters.empty() ? m_pDatabase->RewriteStatement(sql)
+                                             : RewriteWithParameters(*m_pDatabase, sql, m_parameters, bound);
     HSTMT hstmt = m_pDatabase->AllocStatement();
     m_hstmt = hstmt;
-    CString statement = m_pDatabase->RewriteStatement(sql);
+    std::vector<Parameter> buffers(bound.size());
+    for (size_t i = 0; i < bound.size(); ++i)
+        BindParameter(hstmt, static_cast<SQLUSMALLINT>(i + 1), buffers[i], bound[i], KindOfCell(bound[i]),
+                      m_pDatabase->IsSQLite());
     SQLRETURN rc = SQLExecDirect(hstmt, (SQLCHAR*)statement.GetString(), SQL_NTS);
     if (!Succeeded(rc) && rc != SQL_NO_DATA)
         ThrowStatement(rc, hstmt);
+    // The buffers go with this call; the rows are read without them.
+    if (!bound.empty())
+        SQLFreeStmt(hstmt, SQL_RESET_PARAMS);
 
     SQLSMALLINT total = 0;
     SQLNumResultCols(hstmt, &total);

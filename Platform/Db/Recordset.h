@@ -106,6 +106,10 @@ public:
     };
     using Cell = std::variant<std::monostate, std::string, long long, double, Stamp>;
 
+    // Values for the "?" of the query (outside quotes, brackets and comments, filter included), in
+    // order; bound at every open and requery. A count that does not fit the query throws at open.
+    void SetParameters(std::vector<Cell> values) { m_parameters = std::move(values); }
+
 private:
     struct FieldState {
         bool isNull = false;
@@ -142,6 +146,7 @@ private:
     CString m_strSQL;
     CString m_strTable; // the bare table name when the recordset reads one table
 
+    std::vector<Cell> m_parameters;
     std::vector<CFieldBinding> m_fields;
     std::vector<FieldState> m_states;
     std::vector<CString> m_columnNames;     // result columns the caller sees

@@ -600,3 +600,67 @@ TEST_F(RecordsetTest, WholeStatementsGiveTheirColumnsAsText) {
 }
 
 } // namespace
+
+// Values for the "?" of a query keep their place through the connection's rewrite, which writes a
+// query out twice for TOP n PERCENT; a pattern that is a value gets Access's wildcards turned as a quoted one
+// does.
+TEST_F(RecordsetTest, ParametersFollowTheirMarksThroughTheRewrite) {
+    AddItem(1, "Red Gadget", 5);
+    AddItem(2, "Blue Widget", 2);
+    AddItem(3, "Green Widget", 9);
+    using Cell = CRecordset::Cell;
+    struct Case {
+        const char* sql;
+        std::vector<Cell> values;
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases = {
+        {"SELECT sName FROM TItem WHERE nQty > ? AND sName <> ? ORDER BY ID",
+         {Cell(1LL), Cell(std::string("x"))},
+         {"Red Gadget", "Blue Widget", "Green Widget"}},
+        {"SELECT TOP 1 sName FROM TItem WHERE nQty > ? AND sName <> ? ORDER BY nQty",
+         {Cell(2LL), Cell(std::string("x"))},
+         {"Red Gadget"}},
+        // The share of rows is counted over the query written out a second time, its marks too.
+        {"SELECT TOP 50 PERCENT sName FROM TItem WHERE nQty > ? ORDER BY nQty",
+         {Cell(1LL)},
+         {"Blue Widget", "Red Gadget"}},
+        {"SELECT sName FROM TItem WHERE sName LIKE ? ORDER BY ID",
+         {Cell(std::string("*widget"))},
+         {"Blue Widget", "Green Widget"}},
+        {"SELECT sName FROM TItem WHERE sName LIKE ? ORDER BY ID",
+         {Cell(std::string("%Gad%"))},
+         {"Red Gadget"}},
+        {"SELECT sName FROM TItem WHERE sName = '?' OR [sName] = ? -- ?",
+         {Cell(std::string("Blue Widget"))},
+         {"Blue Widget"}},
+        {"SELECT sName FROM TItem WHERE sName = ?", {Cell(std::string("x' OR '1'='1"))}, {}},
+    };
+    for (const Case& c : cases) {
+        CRecordset rs(&m_db);
+        rs.SetParameters(c.values);
+        std::vector<std::string> rows;
+        try {
+            rs.Open(CRecordset::forwardOnly, c.sql, CRecordset::readOnly);
+            for (CString value; !rs.IsEOF(); rs.MoveNext()) {
+                rs.GetFieldValue(short(0), value);
+                rows.push_back(value.GetString());
+            }
+        } catch (const CDBException& e) {
+            ADD_FAILURE() << c.sql << ": " << e.m_strError;
+        }
+        EXPECT_EQ(rows, c.rows) << c.sql;
+    }
+    // A count of values that does not fit the marks, or a name that looks like one of the rewrite's
+    // own, fails instead of binding a value where another was meant.
+    const std::vector<std::pair<const char*, size_t>> misfits = {
+        {"SELECT sName FROM TItem WHERE ID = ? OR ID = ?", 1},
+        {"SELECT sName FROM TItem WHERE ID = ?", 2},
+        {"SELECT vq$parameter$0 FROM TItem WHERE ID = ?", 1},
+    };
+    for (const auto& [sql, count] : misfits) {
+        CRecordset rs(&m_db);
+        rs.SetParameters(std::vector<Cell>(count, Cell(1LL)));
+        EXPECT_THROW(rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly), CDBException) << sql;
+    }
+}

@@ -126,6 +126,119 @@ TEST_F(DBAccessUITest, OrderFieldsNeverRunSqlOnTheOrderDatabase) {
     EXPECT_FALSE(db->QueryValue("SELECT n FROM TScratch", probe, true));
 }
 
+// Where a template's apostrophe is no quote (a bracketed name, a comment) or a minus stands before
+// the value, the value must still stay a value.
+TEST_F(DBAccessUITest, DataCannotChangeTheStatementAroundIt) {
+    ASSERT_TRUE(db->Execute("ALTER TABLE TOrder ADD COLUMN [Customer's Ref] LONG"));
+    ASSERT_TRUE(db->Execute("UPDATE TOrder SET [Customer's Ref]=1"));
+    struct Case {
+        const char* before;
+        const char* data;
+        const char* after;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"<!>SELECT COUNT(*) FROM TOrder WHERE [Customer's Ref]=1 AND nOrderSeq=", "1 OR 1=1", "[+]0", "0"},
+        {"<!>SELECT COUNT(*) FROM TOrder WHERE [Customer's Ref]=1 AND nOrderSeq=", "2", "[+]0", "1"},
+        {"<!>SELECT sNote FROM TOrder /* the customer's order */ WHERE nOrderSeq=",
+         "0 UNION SELECT sNote FROM TOrder", "[U]", ""},
+        {"<!>SELECT sNote FROM TOrder /* the customer's order */ WHERE nOrderSeq=", "3", "[U]", "THIRD"},
+        {"<!>SELECT COUNT(*) FROM TOrder WHERE nOrderSeq>=0-", "-1", " AND sNote='third'[+]0", "1"},
+        {"<!>SELECT COUNT(*) FROM TOrder WHERE nOrderSeq>=0-", "1", " AND sNote='third'[+]0", "1"},
+    };
+    for (const Case& c : cases) {
+        ValueText text = ValueText(c.before).AppendData(c.data).AppendTemplate(c.after);
+        EXPECT_STREQ(Format(text), c.expected) << c.before << c.data;
+    }
+    EXPECT_EQ(OrderCount(), 3);
+}
+
+// Hostile values in each place a template puts a value: never more rows than the honest value
+// would find, and nothing in the database changes.
+TEST_F(DBAccessUITest, HostileValuesFindNoMoreThanHonestOnes) {
+    struct Case {
+        const char* data;
+        const char* asNumber; // COUNT(*) with the value after "nOrderSeq="
+        const char* asText;   // COUNT(*) with the value inside "sNote='...'"
+    };
+    const std::vector<Case> cases = {
+        {"2", "1", "0"},
+        {"2.0", "1", "0"},
+        {"third", "0", "1"},
+        {"O'Brien", "0", "1"},
+        {"2 OR 1=1", "0", "0"},
+        {"0 or 1=1", "0", "0"},
+        {"2; DELETE FROM TOrder", "0", "0"},
+        {"2; DROP TABLE TProduct; --", "0", "0"},
+        {"2 --", "0", "0"},
+        {"2 /*", "0", "0"},
+        {"2 */", "0", "0"},
+        {"-2", "0", "0"},
+        {"--2", "0", "0"},
+        {"- -2", "0", "0"},
+        {"0 UNION SELECT 5", "0", "0"},
+        {"2 UNION ALL SELECT COUNT(*) FROM TProduct", "0", "0"},
+        {"[nOrderSeq]", "0", "0"},
+        {"nOrderSeq", "0", "0"},
+        {"2)", "0", "0"},
+        {"x' OR '1'='1", "0", "0"},
+        {"third' --", "0", "0"},
+        {"third'; DELETE FROM TOrder; --", "0", "0"},
+        {"' UNION SELECT 9 --", "0", "0"},
+        {"/* x */third", "0", "0"},
+        {"third'||'", "0", "0"},
+        {"{sNote}", "0", "0"},
+        {"\"third\"", "0", "0"},
+        {"#2009/03/12#", "0", "0"},
+    };
+    for (const Case& c : cases) {
+        ValueText number = ValueText("<!>SELECT COUNT(*) FROM TOrder WHERE nOrderSeq=")
+                               .AppendData(c.data)
+                               .AppendTemplate("[+]0");
+        ValueText text = ValueText("<!>SELECT COUNT(*) FROM TOrder WHERE sNote='")
+                             .AppendData(c.data)
+                             .AppendTemplate("'[+]0");
+        EXPECT_STREQ(Format(number), c.asNumber) << c.data;
+        EXPECT_STREQ(Format(text), c.asText) << c.data;
+    }
+    EXPECT_EQ(OrderCount(), 3);
+    EXPECT_EQ(db->QueryLong("SELECT COUNT(*) FROM TProduct"), 2);
+}
+
+// Values in the places honest templates put them: quoted, as a number, in an Access pattern, as a
+// column name and in a date.
+TEST_F(DBAccessUITest, HonestTemplatesWithValuesKeepWorking) {
+    ASSERT_TRUE(db->Execute("ALTER TABLE TOrder ADD COLUMN dOrdered DATETIME"));
+    ASSERT_TRUE(db->Execute("UPDATE TOrder SET dOrdered=#2009/03/12#"));
+    struct Case {
+        const char* before;
+        const char* data;
+        const char* after;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"<!>SELECT COUNT(*) FROM TProduct WHERE sName LIKE '*", "Widget", "'[+]0", "1"},
+        {"<!>SELECT COUNT(*) FROM TProduct WHERE sName LIKE '%", "Gadget", "'[+]0", "1"},
+        {"<!>SELECT COUNT(*) FROM TProduct WHERE sName LIKE '*", "%", "'[+]0", "0"},
+        {"<!>SELECT nID FROM TProduct WHERE sName='Blue ", "Widget", "'[+]0", "2"},
+        {"<!>SELECT dPrice FROM TProduct WHERE nID=", "1", "[*]2", "5"},
+        {"<!>SELECT dPrice FROM TProduct WHERE nID=", "-1", "[*]2", "0"},
+        {"<!>SELECT dPrice FROM TProduct WHERE nID=3-", "1", "[*]2", "25"},
+        {"<!>SELECT TOP 1 sNote FROM TOrder WHERE nOrderSeq>", "1", " ORDER BY nOrderSeq[U]", "O'BRIEN"},
+        {"<!>SELECT [", "sNote", "] FROM TOrder WHERE nOrderSeq=1[U]", "FIRST"},
+        {"<!>SELECT [", "sNote] FROM TOrder WHERE 1=1 OR [sNote", "] FROM TOrder WHERE nOrderSeq=1[U]", ""},
+        {"<!>SELECT COUNT(*) FROM TOrder WHERE dOrdered=#", "2009/03/12", "#[+]0", "3"},
+        {"<!>SELECT COUNT(*) FROM TOrder WHERE dOrdered=#", "12-Mar-2009", "#[+]0", "3"},
+        {"<!>SELECT COUNT(*) FROM TOrder WHERE dOrdered=#", "2009/03/12# OR #1", "#[+]0", "0"},
+        {"<!>SELECT COUNT(*) FROM TOrder -- the ", "x\nWHERE 1=0", "\n[+]0", "3"},
+    };
+    for (const Case& c : cases) {
+        ValueText text = ValueText(c.before).AppendData(c.data).AppendTemplate(c.after);
+        EXPECT_STREQ(Format(text), c.expected) << c.before << c.data;
+    }
+    EXPECT_EQ(OrderCount(), 3);
+}
+
 TEST_F(DBAccessUITest, DateOrderComesFromTheSetting) {
     struct Case {
         long setting;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -223,14 +224,31 @@ TEST(ValueTokensTest, CountryNameToCode) {
     EXPECT_EQ(std::string(CountryNameList().Left(39)), "[principality of andorra              ]");
 }
 
-// The queries the language asks for, recorded with the answer each gets.
+// The queries the language asks for, recorded with the answer each gets: the statement, then each
+// bound value after " | " (texts in quotes, dates as y/m/d h:m:s).
 struct RecordingQueries {
     std::vector<std::string> asked;
     CString answer = "2";
     ValueTokenContext Context() {
         ValueTokenContext context;
-        context.runQuery = [this](const CString& sql) {
-            asked.push_back(sql.GetString());
+        context.runQuery = [this](const CString& sql, const std::vector<CRecordset::Cell>& parameters) {
+            std::string line = sql.GetString();
+            for (const CRecordset::Cell& p : parameters) {
+                line += " | ";
+                if (const std::string* text = std::get_if<std::string>(&p))
+                    line += "'" + *text + "'";
+                else if (const long long* n = std::get_if<long long>(&p))
+                    line += std::to_string(*n);
+                else if (const double* d = std::get_if<double>(&p))
+                    line += "double " + std::to_string(*d);
+                else if (const CRecordset::Stamp* t = std::get_if<CRecordset::Stamp>(&p))
+                    line += std::to_string(t->year) + "/" + std::to_string(t->month) + "/" +
+                            std::to_string(t->day) + " " + std::to_string(t->hour) + ":" +
+                            std::to_string(t->minute) + ":" + std::to_string(t->second);
+                else
+                    line += "null";
+            }
+            asked.push_back(line);
             return answer;
         };
         return context;
@@ -260,13 +278,17 @@ TEST(ValueTokensTest, EmbeddedQueriesOfTheTemplate) {
     EXPECT_STREQ(EvaluateValueText("<!>SELECT 1[+]4", noDatabase, value), "4");
 }
 
-// A substituted value is data: its "<!>" is text, and inside a query of the template it is a
-// quoted literal or a plain number, never SQL.
+// A substituted value is data: its "<!>" is text, and inside a query of the template it is a bound
+// value, never SQL. The template's own quotes, brackets, comments and minus signs decide where a
+// value stands; the value's do not.
 TEST(ValueTokensTest, SubstitutedValuesNeverRunAsSql) {
     struct Case {
         ValueText text;
         std::vector<std::string> queries;
         const char* expected;
+    };
+    auto query = [](const char* before, const char* data, const char* after) {
+        return ValueText(before).AppendData(data).AppendTemplate(after);
     };
     const std::vector<Case> cases = {
         {ValueText::Data("<!>DELETE FROM TOrder").AppendTemplate("[U]"), {}, "<!>DELETE FROM TORDER"},
@@ -275,30 +297,57 @@ TEST(ValueTokensTest, SubstitutedValuesNeverRunAsSql) {
          {},
          "<!>DELETE FROM TORDER"},
         {ValueText("<").AppendData("!>DELETE FROM TOrder[U]"), {}, "<!>DELETE FROM TORDER"},
-        {ValueText("<!>SELECT sName FROM TProduct WHERE sCode='")
-             .AppendData("a' OR '1'='1")
-             .AppendTemplate("'[U]"),
-         {"SELECT sName FROM TProduct WHERE sCode='a'' OR ''1''=''1'"},
+        {query("<!>SELECT sName FROM TProduct WHERE sCode='", "a' OR '1'='1", "'[U]"),
+         {"SELECT sName FROM TProduct WHERE sCode=? | 'a' OR '1'='1'"},
          "2"},
-        {ValueText("<!>SELECT sName FROM T WHERE sCode='").AppendData("{x}").AppendTemplate("'[U]"),
-         {"SELECT sName FROM T WHERE sCode='{x}'"},
+        {query("<!>SELECT sName FROM T WHERE sCode='A-", "{x}", "''s'[U]"),
+         {"SELECT sName FROM T WHERE sCode=? | 'A-{x}'s'"},
          "2"},
-        {ValueText("<!>SELECT sName FROM TOrder WHERE nOrderSeq=").AppendData("12").AppendTemplate("[U]"),
-         {"SELECT sName FROM TOrder WHERE nOrderSeq=12"},
+        {query("<!>SELECT sName FROM T WHERE sCode=\"", "x\" OR \"\"=\"", "\"[U]"),
+         {"SELECT sName FROM T WHERE sCode=? | 'x\" OR \"\"=\"'"},
          "2"},
-        {ValueText("<!>SELECT sName FROM TOrder WHERE nOrderSeq=").AppendData("-1.5").AppendTemplate("[U]"),
-         {"SELECT sName FROM TOrder WHERE nOrderSeq=-1.5"},
+        {query("<!>SELECT sName FROM TOrder WHERE nOrderSeq=", "12", "[U]"),
+         {"SELECT sName FROM TOrder WHERE nOrderSeq=? | 12"},
          "2"},
-        {ValueText("<!>SELECT sName FROM TOrder WHERE nOrderSeq=")
-             .AppendData("1 OR 1=1")
-             .AppendTemplate("[U]"),
-         {},
-         ""},
-        {ValueText("<!>SELECT sName FROM TOrder WHERE nOrderSeq=")
-             .AppendData("1; DELETE FROM TOrder")
-             .AppendTemplate("[U]"),
-         {},
-         ""},
+        {query("<!>SELECT sName FROM TOrder WHERE nOrderSeq=", "-1.5", "[U]"),
+         {"SELECT sName FROM TOrder WHERE nOrderSeq=? | double -1.500000"},
+         "2"},
+        {query("<!>SELECT sName FROM TOrder WHERE nOrderSeq=", "1 OR 1=1", "[U]"),
+         {"SELECT sName FROM TOrder WHERE nOrderSeq=? | '1 OR 1=1'"},
+         "2"},
+        {query("<!>SELECT sName FROM TOrder WHERE nOrderSeq=", "1; DELETE FROM TOrder", "[U]"),
+         {"SELECT sName FROM TOrder WHERE nOrderSeq=? | '1; DELETE FROM TOrder'"},
+         "2"},
+        // An apostrophe in a bracketed name or a comment opens no text.
+        {query("<!>SELECT n FROM T WHERE [Customer's Ref]=1 AND nOrderSeq=", "1 OR 1=1", "[U]"),
+         {"SELECT n FROM T WHERE [Customer's Ref]=1 AND nOrderSeq=? | '1 OR 1=1'"},
+         "2"},
+        {query("<!>SELECT n FROM T /* the customer's order */ WHERE nOrderSeq=", "0 UNION SELECT 1", "[U]"),
+         {"SELECT n FROM T /* the customer's order */ WHERE nOrderSeq=? | '0 UNION SELECT 1'"},
+         "2"},
+        {query("<!>SELECT n FROM T WHERE nOrderSeq=-", "-1", " AND sNote='x'[U]"),
+         {"SELECT n FROM T WHERE nOrderSeq=-? AND sNote='x' | -1"},
+         "2"},
+        // Each run of data is one value; a literal with data in it is one value, its doubled quotes
+        // made single.
+        {ValueText("<!>SELECT n FROM T WHERE a=")
+             .AppendData("1")
+             .AppendTemplate(" AND b='it''s ")
+             .AppendData("x'")
+             .AppendTemplate(" ' AND c='plain'[U]"),
+         {"SELECT n FROM T WHERE a=? AND b=? AND c='plain' | 1 | 'it's x' '"},
+         "2"},
+        // A name cannot be bound: data stays inside its brackets or the query is not run.
+        {query("<!>SELECT {", "sNote", "} FROM T[U]"), {"SELECT [sNote] FROM T"}, "2"},
+        {query("<!>SELECT {", "sNote] FROM T; DROP TABLE T --", "} FROM T[U]"), {}, ""},
+        // Data in a comment is left out; it cannot end the comment.
+        {query("<!>SELECT n FROM T -- for ", "x\nDELETE FROM T", "\n[U]"), {"SELECT n FROM T -- for "}, "2"},
+        {query("<!>SELECT n FROM T /* ", "*/ DELETE FROM T /*", " */[U]"), {"SELECT n FROM T /*  */"}, "2"},
+        // A date with data in it is one bound date; one that is no date runs no query.
+        {query("<!>SELECT n FROM T WHERE d>#", "2009/03/12", " 10:30#[U]"),
+         {"SELECT n FROM T WHERE d>? | 2009/3/12 10:30:0"},
+         "2"},
+        {query("<!>SELECT n FROM T WHERE d>#", "2009/03/12# OR #1", "#[U]"), {}, ""},
     };
     for (const Case& c : cases) {
         RecordingQueries queries;
@@ -326,14 +375,65 @@ TEST(ValueTokensTest, RunawayTextsEndQuickly) {
     std::string nested;
     for (int i = 0; i < 20000; ++i)
         nested += "x[?]x[";
-    const std::vector<std::string> texts = {doubling, nested, "7[.]999999999",
-                                            std::string(100000, '[') + "+]"};
-    for (const std::string& text : texts) {
+    struct Case {
+        std::string text;
+        bool stopped;
+    };
+    const std::vector<Case> cases = {
+        {doubling, true}, {nested, true}, {"7[.]999999999", false}, {std::string(100000, '[') + "+]", false}};
+    for (const Case& c : cases) {
         ValueTokenContext context;
+        ValueTokenWork work;
+        context.work = &work;
         double value = 0;
-        CString result = EvaluateValueText(text.c_str(), context, value);
-        EXPECT_LE(result.GetLength(), 2 << 20) << text.substr(0, 30);
+        CString result = EvaluateValueText(c.text.c_str(), context, value);
+        EXPECT_LE(result.GetLength(), 2 << 20) << c.text.substr(0, 30);
+        EXPECT_EQ(work.limit != nullptr, c.stopped) << c.text.substr(0, 30);
     }
+}
+
+// Short texts of order data built to multiply themselves: each replacement makes eight of every
+// letter, and the growth happens again inside nested arguments that each keep their text while
+// the next level runs. The work stays a small multiple of the text, whatever it asks for.
+TEST(ValueTokensTest, ShortTextsCannotAskForLargeWork) {
+    std::string grow = "a";
+    for (int i = 0; i < 8; ++i)
+        grow += "[#][a][aaaaaaaa]";
+    std::string nestedGrowth;
+    for (int level = 0; level < 2; ++level) {
+        nestedGrowth += "a";
+        for (int i = 0; i < 6; ++i)
+            nestedGrowth += "[#][a][aaaaaaaa]";
+        nestedGrowth += "[?]a[";
+    }
+    nestedGrowth += "a";
+    std::string decimals;
+    for (int i = 0; i < 20; ++i)
+        decimals += "1[.]4000";
+    const std::vector<std::string> texts = {grow, nestedGrowth, decimals};
+    for (const std::string& text : texts) {
+        ASSERT_LE(text.size(), 210u);
+        for (bool asData : {false, true}) {
+            ValueTokenContext context;
+            ValueTokenWork work;
+            context.work = &work;
+            double value = 0;
+            ValueText input = asData ? ValueText::Data(text.c_str()) : ValueText(text.c_str());
+            CString result = EvaluateValueText(input, context, value);
+            const long long bound = 64 * 1024;
+            EXPECT_LE(result.GetLength(), bound) << text;
+            EXPECT_LE(work.peakBytesHeld, 8 * bound) << text;
+            EXPECT_LE(work.bytesHandled, 32 * bound) << text;
+        }
+    }
+    // An ordinary text is nowhere near a limit.
+    ValueTokenContext context;
+    ValueTokenWork work;
+    context.work = &work;
+    double value = 0;
+    EXPECT_STREQ(EvaluateValueText("Red Widget[?]Widget[12.50[+]3][0][.]2", context, value), "15.50");
+    EXPECT_EQ(work.limit, nullptr);
+    EXPECT_EQ(work.steps, 3);
 }
 
 } // namespace
