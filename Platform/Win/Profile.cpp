@@ -156,22 +156,27 @@ public:
 
     LoadResult Load(const char* path) {
         m_path = path;
+        std::string bytes;
+        LoadResult result = ReadBytes(path, bytes);
+        if (result != LoadResult::Loaded)
+            return result;
+        m_exists = true;
+        m_encoding = DetectTextEncoding(bytes);
+        Split(DecodeText(bytes, m_encoding));
+        return LoadResult::Loaded;
+    }
+
+    static LoadResult ReadBytes(const char* path, std::string& bytes) {
         FILE* file = std::fopen(path, "rb");
         if (!file)
             return errno == ENOENT ? LoadResult::Missing : LoadResult::Failed;
-        std::string bytes;
         char block[65536];
         size_t count;
         while ((count = std::fread(block, 1, sizeof(block), file)) > 0)
             bytes.append(block, count);
         bool failed = std::ferror(file) != 0;
         std::fclose(file);
-        if (failed)
-            return LoadResult::Failed;
-        m_exists = true;
-        m_encoding = DetectTextEncoding(bytes);
-        Split(DecodeText(bytes, m_encoding));
-        return LoadResult::Loaded;
+        return failed ? LoadResult::Failed : LoadResult::Loaded;
     }
 
     bool Save() const;
@@ -492,6 +497,13 @@ bool FindValue(const IniFile& ini, LPCSTR section, LPCSTR key, std::string& valu
 
 CString DecodeProfileText(std::string_view bytes) {
     return CString(DecodeText(bytes, DetectTextEncoding(bytes)));
+}
+
+CString ReadProfileText(LPCSTR fileName) {
+    std::string bytes;
+    if (!fileName || IniFile::ReadBytes(fileName, bytes) != IniFile::LoadResult::Loaded)
+        return CString();
+    return DecodeProfileText(bytes);
 }
 
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buffer, DWORD size,

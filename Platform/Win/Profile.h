@@ -63,3 +63,6 @@ BOOL WritePrivateProfileSectionA(LPCSTR section, LPCSTR lines, LPCSTR fileName);
 // File bytes as text (UTF-8, without a byte-order mark), each encoding read as above. For code
 // that reads INI text itself.
 CString DecodeProfileText(std::string_view bytes);
+// The whole file as text, decoded as above; empty when it cannot be read. A UTF-16 file holds zero
+// bytes, so INI text is never read as a C string.
+CString ReadProfileText(LPCSTR fileName);
