@@ -1,7 +1,7 @@
 #include "Common/Settings/PrivateProfile.h"
 
-#include "Common/Settings/ErrorReport.h"
 #include "Common/Helpers/FileHelpers.h"
+#include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Platform/Afx/CRuntime.h"
 #include "Platform/Win/Profile.h"
@@ -142,7 +142,7 @@ bool CPrivateProfile::SplitKeyValue(const CString& line, CString& key, CString& 
 bool CPrivateProfile::LoadCachedText() {
     // Another program may be rewriting the file just now: an empty read is tried again.
     for (int attempt = 1; attempt <= kReadTries; ++attempt) {
-        m_strCachedText = DecodeProfileText(ReadFileText(m_strPath).view());
+        m_strCachedText = ReadProfileText(ToSystemPath(m_strPath));
         m_nTextLength = m_strCachedText.GetLength();
         if (!m_strCachedText.IsEmpty())
             return true;

@@ -120,3 +120,146 @@ CString DecodeFileText(std::string_view bytes) {
         bytes.remove_prefix(kUtf8ByteOrderMark.size());
     return IsUtf8(bytes) ? CString(bytes) : CString(Cp1252ToUtf8(bytes));
 }
+
+std::string MixedToUtf8(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        char32_t c;
+        size_t length = DecodeUtf8Char(text, i, c);
+        if (length == 0) {
+            AppendUtf8(result, Cp1252ToUnicode(static_cast<unsigned char>(text[i++])));
+            continue;
+        }
+        result.append(text.substr(i, length));
+        i += length;
+    }
+    return result;
+}
+
+namespace {
+
+constexpr char32_t kReplacementChar = 0xFFFD;
+
+unsigned Utf16Unit(std::string_view bytes, size_t i, bool bigEndian) {
+    auto first = static_cast<unsigned char>(bytes[i]);
+    auto second = static_cast<unsigned char>(bytes[i + 1]);
+    return bigEndian ? (first << 8) | second : (second << 8) | first;
+}
+
+void AppendUtf16Unit(std::string& bytes, unsigned unit, bool bigEndian) {
+    char high = static_cast<char>(unit >> 8);
+    char low = static_cast<char>(unit & 0xFF);
+    bytes += bigEndian ? high : low;
+    bytes += bigEndian ? low : high;
+}
+
+} // namespace
+
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+    std::string text;
+    text.reserve(bytes.size());
+    size_t i = 0;
+    for (; i + 1 < bytes.size(); i += 2) {
+        unsigned unit = Utf16Unit(bytes, i, bigEndian);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < bytes.size()) {
+            unsigned next = Utf16Unit(bytes, i + 2, bigEndian);
+            if (next >= 0xDC00 && next <= 0xDFFF) {
+                AppendUtf8(text, 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        AppendUtf8(text, unit >= 0xD800 && unit <= 0xDFFF ? kReplacementChar : unit);
+    }
+    if (i < bytes.size())
+        AppendUtf8(text, kReplacementChar);
+    return text;
+}
+
+std::string Utf8ToUtf16(std::string_view text, bool bigEndian) {
+    std::string bytes;
+    bytes.reserve(text.size() * 2);
+    for (size_t i = 0; i < text.size();) {
+        char32_t c;
+        size_t length = DecodeUtf8Char(text, i, c);
+        if (length == 0) {
+            c = Cp1252ToUnicode(static_cast<unsigned char>(text[i]));
+            length = 1;
+        }
+        i += length;
+        if (c >= 0x10000) {
+            AppendUtf16Unit(bytes, 0xD800 + ((c - 0x10000) >> 10), bigEndian);
+            AppendUtf16Unit(bytes, 0xDC00 + ((c - 0x10000) & 0x3FF), bigEndian);
+        } else {
+            AppendUtf16Unit(bytes, c, bigEndian);
+        }
+    }
+    return bytes;
+}
+
+TextEncoding DetectTextEncoding(std::string_view bytes) {
+    if (bytes.starts_with(kUtf8ByteOrderMark))
+        return {TextEncoding::Utf8, true};
+    if (bytes.starts_with("\xFF\xFE"))
+        return {TextEncoding::Utf16Le, true};
+    if (bytes.starts_with("\xFE\xFF"))
+        return {TextEncoding::Utf16Be, true};
+    // Neither UTF-8 nor the code page has a zero byte in text.
+    if (bytes.size() >= 2 && bytes.size() % 2 == 0 && bytes[0] != '\0' && bytes[1] == '\0')
+        return {TextEncoding::Utf16Le, false};
+    return {IsUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Cp1252, false};
+}
+
+std::string DecodeText(std::string_view bytes, TextEncoding encoding) {
+    switch (encoding.form) {
+    case TextEncoding::Utf8:
+        if (encoding.byteOrderMark && bytes.starts_with(kUtf8ByteOrderMark))
+            bytes.remove_prefix(kUtf8ByteOrderMark.size());
+        return std::string(bytes);
+    case TextEncoding::Cp1252:
+        return Cp1252ToUtf8(bytes);
+    case TextEncoding::Utf16Le:
+    case TextEncoding::Utf16Be:
+        if (encoding.byteOrderMark && bytes.size() >= 2)
+            bytes.remove_prefix(2);
+        return Utf16ToUtf8(bytes, encoding.form == TextEncoding::Utf16Be);
+    }
+    return std::string(bytes);
+}
+
+bool EncodeText(std::string_view text, TextEncoding encoding, std::string& bytes) {
+    switch (encoding.form) {
+    case TextEncoding::Utf8:
+        bytes = encoding.byteOrderMark ? std::string(kUtf8ByteOrderMark) : std::string();
+        bytes += MixedToUtf8(text);
+        return true;
+    case TextEncoding::Cp1252:
+        bytes.clear();
+        bytes.reserve(text.size());
+        for (size_t i = 0; i < text.size();) {
+            char32_t c;
+            size_t length = DecodeUtf8Char(text, i, c);
+            if (length == 0) {
+                bytes += text[i++];
+                continue;
+            }
+            i += length;
+            int byte = UnicodeToCp1252(c);
+            if (byte < 0)
+                return false;
+            bytes += static_cast<char>(byte);
+        }
+        return true;
+    case TextEncoding::Utf16Le:
+    case TextEncoding::Utf16Be: {
+        bool bigEndian = encoding.form == TextEncoding::Utf16Be;
+        bytes.clear();
+        if (encoding.byteOrderMark)
+            AppendUtf16Unit(bytes, 0xFEFF, bigEndian);
+        bytes += Utf8ToUtf16(text, bigEndian);
+        return true;
+    }
+    }
+    return false;
+}

@@ -26,6 +26,32 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // pass through unchanged.
 std::string Utf8ToCp1252(std::string_view text);
 
+// Text that should be UTF-8 but may carry stray bytes: every byte that is not part of a UTF-8
+// character is read as Windows-1252, as it would be in a file.
+std::string MixedToUtf8(std::string_view text);
+
+// UTF-16 bytes (no byte-order mark) as UTF-8. A lone surrogate or an odd last byte becomes
+// U+FFFD, so that the rest of the text is kept.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian);
+// UTF-8 text as UTF-16 bytes; bytes that are not UTF-8 are read as Windows-1252.
+std::string Utf8ToUtf16(std::string_view text, bool bigEndian);
+
+// How a text file is stored. Files made by Windows programs come as UTF-8 (with or without a
+// byte-order mark), in the Windows-1252 code page, or as UTF-16 with its mark; a UTF-16LE file
+// without a mark is known by the zero byte behind its first character.
+struct TextEncoding {
+    enum Form { Utf8, Cp1252, Utf16Le, Utf16Be };
+    Form form = Utf8;
+    bool byteOrderMark = false;
+};
+
+TextEncoding DetectTextEncoding(std::string_view bytes);
+// The text of the bytes (without their byte-order mark) as UTF-8.
+std::string DecodeText(std::string_view bytes, TextEncoding encoding);
+// The UTF-8 text as bytes of the encoding, with its byte-order mark; false when the encoding has
+// no byte for one of the characters (only Windows-1252 lacks any).
+bool EncodeText(std::string_view text, TextEncoding encoding, std::string& bytes);
+
 // File bytes as text: valid UTF-8 as it is (without its byte-order mark), anything else read as
 // Windows-1252.
 CString DecodeFileText(std::string_view bytes);

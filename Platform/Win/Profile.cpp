@@ -1,6 +1,7 @@
 #include "Platform/Win/Profile.h"
 
 #include "Platform/Afx/CodePage.h"
+#include "Platform/Win/SharedFile.h"
 
 #include <atomic>
 #include <cerrno>
@@ -8,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <signal.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +36,74 @@ bool SameName(std::string_view a, std::string_view b) {
 
 bool HasLineBreak(const char* text) {
     return text && std::strpbrk(text, "\r\n") != nullptr;
+}
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Where a write lands: the file a link points at (the link itself stays), its folder and name.
+struct IniPlace {
+    std::string target;
+    std::string folder;
+    std::string name;
+
+    std::string Beside(const std::string& file) const { return folder + "/" + file; }
+};
+
+IniPlace PlaceOf(const char* path) {
+    IniPlace place;
+    place.target = path;
+    if (char* resolved = ::realpath(path, nullptr)) {
+        place.target = resolved;
+        std::free(resolved);
+    }
+    size_t slash = place.target.rfind('/');
+    place.folder =
+        slash == std::string::npos ? std::string(".") : place.target.substr(0, slash == 0 ? 1 : slash);
+    place.name = slash == std::string::npos ? place.target : place.target.substr(slash + 1);
+    return place;
+}
+
+std::string TemporaryName(const IniPlace& place, unsigned number) {
+    return "." + place.name + "." + std::to_string(::getpid()) + "." + std::to_string(number) + ".tmp";
+}
+
+// A writer killed between making its temporary file and renaming it leaves the file behind. Only
+// the file's own leftovers are looked at, while its lock keeps its other writers out, and only
+// those of a process that is gone: the number in the name is the writer's process id.
+void RemoveLeftoversOfDeadWriters(const IniPlace& place) {
+    DIR* folder = ::opendir(place.folder.c_str());
+    if (!folder)
+        return;
+    const std::string prefix = "." + place.name + ".";
+    constexpr std::string_view suffix = ".tmp";
+    while (const dirent* entry = ::readdir(folder)) {
+        std::string_view file = entry->d_name;
+        if (file.size() <= prefix.size() + suffix.size() || !file.starts_with(prefix) ||
+            !file.ends_with(suffix))
+            continue;
+        std::string_view middle = file.substr(prefix.size(), file.size() - prefix.size() - suffix.size());
+        size_t dot = middle.find('.');
+        if (dot == std::string_view::npos || !AllDigits(middle.substr(0, dot)) ||
+            !AllDigits(middle.substr(dot + 1)) || dot > 9)
+            continue;
+        auto pid = static_cast<pid_t>(std::stol(std::string(middle.substr(0, dot))));
+        if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH)
+            ::unlinkat(::dirfd(folder), entry->d_name, 0);
+    }
+    ::closedir(folder);
+}
+
+// Names a read could never find again: a key that reads as a section header or a comment or that
+// holds the "=" closing every key, a section name holding the "]" closing its header.
+bool IsReadableKey(const char* key) {
+    std::string_view name = Trim(key);
+    return !name.starts_with('[') && !name.starts_with(';') && name.find('=') == std::string_view::npos;
+}
+
+bool IsReadableSection(const char* section) {
+    return std::strchr(section, ']') == nullptr;
 }
 
 enum class LineKind { Blank, Comment, Section, Key, Other };
@@ -85,27 +156,27 @@ public:
 
     LoadResult Load(const char* path) {
         m_path = path;
+        std::string bytes;
+        LoadResult result = ReadBytes(path, bytes);
+        if (result != LoadResult::Loaded)
+            return result;
+        m_exists = true;
+        m_encoding = DetectTextEncoding(bytes);
+        Split(DecodeText(bytes, m_encoding));
+        return LoadResult::Loaded;
+    }
+
+    static LoadResult ReadBytes(const char* path, std::string& bytes) {
         FILE* file = std::fopen(path, "rb");
         if (!file)
             return errno == ENOENT ? LoadResult::Missing : LoadResult::Failed;
-        std::string bytes;
         char block[65536];
         size_t count;
         while ((count = std::fread(block, 1, sizeof(block), file)) > 0)
             bytes.append(block, count);
         bool failed = std::ferror(file) != 0;
         std::fclose(file);
-        if (failed)
-            return LoadResult::Failed;
-        m_exists = true;
-        std::string_view view = bytes;
-        if (view.starts_with(kUtf8ByteOrderMark)) {
-            m_bom = true;
-            view.remove_prefix(kUtf8ByteOrderMark.size());
-        }
-        m_cp1252 = !IsUtf8(view);
-        Split(m_cp1252 ? Cp1252ToUtf8(view) : std::string(view));
-        return LoadResult::Loaded;
+        return failed ? LoadResult::Failed : LoadResult::Loaded;
     }
 
     bool Save() const;
@@ -195,8 +266,7 @@ private:
 
     std::string m_path;
     bool m_exists = false;
-    bool m_bom = false;
-    bool m_cp1252 = false;
+    TextEncoding m_encoding; // a new file is UTF-8
 };
 
 bool WriteAll(int fd, const std::string& bytes) {
@@ -217,29 +287,21 @@ bool IniFile::Save() const {
     std::string text;
     for (const Line& line : lines)
         text += line.text + line.end;
-    std::string bytes = m_bom ? std::string(kUtf8ByteOrderMark) : std::string();
-    bytes += m_cp1252 ? Utf8ToCp1252(text) : text;
+    std::string bytes;
+    // Text the code page cannot hold makes the file UTF-8, which holds every line as it was read;
+    // a "?" in its place would lose it without a word.
+    if (!EncodeText(text, m_encoding, bytes))
+        EncodeText(text, TextEncoding{}, bytes);
 
-    // A link is followed so that the file it points at is replaced, not the link itself.
-    std::string target = m_path;
     struct stat status {};
     bool existed = m_exists && ::stat(m_path.c_str(), &status) == 0;
-    if (existed) {
-        if (char* resolved = ::realpath(m_path.c_str(), nullptr)) {
-            target = resolved;
-            std::free(resolved);
-        }
-    }
-    size_t slash = target.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    const IniPlace place = PlaceOf(m_path.c_str());
 
     static std::atomic<unsigned> counter{0};
     std::string temp;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temp = folder + (slash == std::string::npos ? "/." : ".") + name + "." + std::to_string(::getpid()) +
-               "." + std::to_string(counter++) + ".tmp";
+        temp = place.Beside(TemporaryName(place, counter++));
         // 0666 lets the umask decide for a new file, as creating it in place would.
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
@@ -251,14 +313,47 @@ bool IniFile::Save() const {
         WriteAll(fd, bytes) && (!existed || ::fchmod(fd, status.st_mode & 07777) == 0) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok)
-        ok = std::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok)
+        ok = std::rename(temp.c_str(), place.target.c_str()) == 0;
+    if (!ok) {
         ::unlink(temp.c_str());
-    return ok;
+        return false;
+    }
+    // The new name must outlast a power cut as well as the new bytes.
+    int folder = ::open(place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
 }
 
-// Writers read, change and replace the whole file; one at a time within the process.
+// Writers read, change and replace the whole file. Other programs (the scheduler, the order
+// processor, the main program) change the same files, so the whole read-change-write holds a lock
+// file beside the INI file: not the INI file itself, which the rename replaces by a new one that
+// the old lock does not cover. The lock file is removed while still held (the lock class opens it
+// again when its name has gone meanwhile), so no trace is left in the folder.
 std::mutex g_writeLock;
+constexpr int kLockAttempts = 6000;
+constexpr DWORD kLockPauseMs = 5;
+
+template <class Change> BOOL RewriteLocked(LPCSTR fileName, Change change) {
+    std::lock_guard<std::mutex> threadLock(g_writeLock);
+    const IniPlace place = PlaceOf(fileName);
+    CSharedFile lock;
+    // A folder we cannot write to takes no lock file; nor can the file be rewritten there, but a
+    // change that leaves it as it is still succeeds.
+    bool locked = ::access(place.folder.c_str(), W_OK | X_OK) == 0;
+    if (locked && !lock.OpenExclusive(CString(place.Beside("." + place.name + ".lock").c_str()),
+                                      kLockAttempts, kLockPauseMs))
+        return FALSE;
+    IniFile ini;
+    BOOL result = ini.Load(fileName) == IniFile::LoadResult::Failed ? FALSE : change(ini);
+    if (locked) {
+        RemoveLeftoversOfDeadWriters(place);
+        lock.Remove();
+    }
+    return result;
+}
 
 std::string DefaultText(LPCSTR def) {
     std::string text = def ? def : "";
@@ -401,7 +496,14 @@ bool FindValue(const IniFile& ini, LPCSTR section, LPCSTR key, std::string& valu
 } // namespace
 
 CString DecodeProfileText(std::string_view bytes) {
-    return DecodeFileText(bytes);
+    return CString(DecodeText(bytes, DetectTextEncoding(bytes)));
+}
+
+CString ReadProfileText(LPCSTR fileName) {
+    std::string bytes;
+    if (!fileName || IniFile::ReadBytes(fileName, bytes) != IniFile::LoadResult::Loaded)
+        return CString();
+    return DecodeProfileText(bytes);
 }
 
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buffer, DWORD size,
@@ -470,62 +572,67 @@ DWORD GetPrivateProfileSectionNamesA(LPSTR buffer, DWORD size, LPCSTR fileName) 
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
-    if (!section || !fileName || HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value))
+    if (!section || !fileName || HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value) ||
+        !IsReadableSection(section) || (key && !IsReadableKey(key)))
         return FALSE;
-    std::lock_guard<std::mutex> lock(g_writeLock);
-    IniFile ini;
-    if (ini.Load(fileName) == IniFile::LoadResult::Failed)
-        return FALSE;
-    std::string_view name = Trim(section);
-    int header = ini.FindSection(name);
-    if (!key)
-        return ini.RemoveSection(header);
-    std::string_view keyName = Trim(key);
-    int line = header < 0 ? -1 : ini.FindKey(header, keyName);
-    if (!value) {
-        if (line < 0)
-            return TRUE;
-        ini.EraseLines(line, line + 1);
+    // Bytes that are not UTF-8 are Windows-1252 text, as in a file: written as they stand they
+    // would turn a UTF-8 file into one that every later read takes for Windows-1252.
+    const std::string sectionText = MixedToUtf8(section);
+    const std::string keyText = key ? MixedToUtf8(key) : std::string();
+    const std::string valueText = value ? MixedToUtf8(value) : std::string();
+    return RewriteLocked(fileName, [&](IniFile& ini) -> BOOL {
+        std::string_view name = Trim(sectionText);
+        int header = ini.FindSection(name);
+        if (!key)
+            return ini.RemoveSection(header);
+        std::string_view keyName = Trim(keyText);
+        int line = header < 0 ? -1 : ini.FindKey(header, keyName);
+        if (!value) {
+            if (line < 0)
+                return TRUE;
+            ini.EraseLines(line, line + 1);
+            return ini.Save();
+        }
+        if (header < 0) {
+            ini.AppendLine("[" + std::string(name) + "]");
+            ini.AppendLine(std::string(keyName) + "=" + valueText);
+        } else if (line >= 0) {
+            // The name keeps the spelling the file gave it.
+            std::string stored(ParseLine(ini.lines[static_cast<size_t>(line)].text).name);
+            ini.lines[static_cast<size_t>(line)].text = stored + "=" + valueText;
+        } else {
+            ini.InsertLine(ini.LastContentLine(header) + 1, std::string(keyName) + "=" + valueText);
+        }
         return ini.Save();
-    }
-    if (header < 0) {
-        ini.AppendLine("[" + std::string(name) + "]");
-        ini.AppendLine(std::string(keyName) + "=" + value);
-    } else if (line >= 0) {
-        // The name keeps the spelling the file gave it.
-        std::string stored(ParseLine(ini.lines[static_cast<size_t>(line)].text).name);
-        ini.lines[static_cast<size_t>(line)].text = stored + "=" + value;
-    } else {
-        ini.InsertLine(ini.LastContentLine(header) + 1, std::string(keyName) + "=" + value);
-    }
-    return ini.Save();
+    });
 }
 
 BOOL WritePrivateProfileSectionA(LPCSTR section, LPCSTR lines, LPCSTR fileName) {
-    if (!section || !fileName || HasLineBreak(section))
+    if (!section || !fileName || HasLineBreak(section) || !IsReadableSection(section))
         return FALSE;
     std::vector<std::string> newLines = LinesFromList(lines);
-    for (const std::string& line : newLines) {
-        if (HasLineBreak(line.c_str()))
+    for (std::string& line : newLines) {
+        // A header among the lines would cut the section in two.
+        if (HasLineBreak(line.c_str()) || ParseLine(line).kind == LineKind::Section)
             return FALSE;
+        line = MixedToUtf8(line);
     }
-    std::lock_guard<std::mutex> lock(g_writeLock);
-    IniFile ini;
-    if (ini.Load(fileName) == IniFile::LoadResult::Failed)
-        return FALSE;
-    std::string_view name = Trim(section);
-    int header = ini.FindSection(name);
-    if (!lines)
-        return ini.RemoveSection(header);
-    if (header < 0) {
-        ini.AppendLine("[" + std::string(name) + "]");
-        for (std::string& line : newLines)
-            ini.AppendLine(std::move(line));
-    } else {
-        ini.EraseLines(header + 1, ini.LastContentLine(header) + 1);
-        int at = header + 1;
-        for (std::string& line : newLines)
-            ini.InsertLine(at++, std::move(line));
-    }
-    return ini.Save();
+    const std::string sectionText = MixedToUtf8(section);
+    return RewriteLocked(fileName, [&](IniFile& ini) -> BOOL {
+        std::string_view name = Trim(sectionText);
+        int header = ini.FindSection(name);
+        if (!lines)
+            return ini.RemoveSection(header);
+        if (header < 0) {
+            ini.AppendLine("[" + std::string(name) + "]");
+            for (std::string& line : newLines)
+                ini.AppendLine(std::move(line));
+        } else {
+            ini.EraseLines(header + 1, ini.LastContentLine(header) + 1);
+            int at = header + 1;
+            for (std::string& line : newLines)
+                ini.InsertLine(at++, std::move(line));
+        }
+        return ini.Save();
+    });
 }

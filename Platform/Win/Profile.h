@@ -6,12 +6,19 @@
 // - blanks around names and values are ignored, and one pair of matching quotes (" or ')
 //   around a value is removed when a single value is read;
 // - lines starting with ";" are comments; a line without "=" is a key without a value;
-// - a file that is valid UTF-8 (a byte-order mark is skipped) is read as it is, any other file
-//   as Windows-1252; a rewrite keeps the file's encoding, its mark and every untouched byte;
+// - a file is UTF-16 (LE or BE with its byte-order mark, LE without one known by its zero
+//   bytes), UTF-8 (with or without a mark) when it is valid UTF-8, else Windows-1252; a rewrite
+//   keeps the file's encoding, its mark and every untouched line. New text that a Windows-1252
+//   file cannot hold makes it a UTF-8 file rather than a file with "?" in the text's place: the
+//   programs that share these files read either, and nothing is lost;
+// - texts given to the write calls that are not UTF-8 are read as Windows-1252;
 // - line ends are kept as they are; new lines take the file's first line end, CR LF in a file
 //   that has none (and so in a new file);
 // - a write replaces the file through a temporary file in the same folder, keeping its mode, so
-//   that a reader never sees half a file and a failed write leaves the old one.
+//   that a reader never sees half a file and a failed write leaves the old one; the temporary
+//   files of a writer that was killed are removed by the next write of the file;
+// - writers in several programs take turns: each read-change-write holds a lock file beside the
+//   INI file (".<name>.lock", gone again when the write is done), so no write loses another.
 //
 // Paths are system paths: stored INI paths with "\" are converted by the callers, not here.
 // Buffer sizes and return counts are in bytes; a value cut to fit is never cut inside a character.
@@ -44,14 +51,18 @@ DWORD GetPrivateProfileSectionNamesA(LPSTR buffer, DWORD size, LPCSTR fileName);
 // Sets a value, creating the file and the section as needed. A NULL key removes the section, a
 // NULL value removes the key; removing what is not there succeeds without touching the file. A
 // NULL section, or a CR or LF in any of the texts (it would break the file into other lines),
-// gives FALSE.
+// gives FALSE; so do names that no read would find again: a key starting with "[" or ";" or
+// holding "=", a section holding "]". Blanks around names are dropped, on reads as on writes.
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
 
 // Replaces every line of the section with the lines of the list (NUL-terminated texts closed by
 // one more NUL), creating the section as needed; blank lines that close the section stay. A NULL
-// list removes the section.
+// list removes the section. A section header among the lines gives FALSE.
 BOOL WritePrivateProfileSectionA(LPCSTR section, LPCSTR lines, LPCSTR fileName);
 
-// File bytes as text: valid UTF-8 as it is (without its byte-order mark), anything else read as
-// Windows-1252. For code that reads INI text itself.
+// File bytes as text (UTF-8, without a byte-order mark), each encoding read as above. For code
+// that reads INI text itself.
 CString DecodeProfileText(std::string_view bytes);
+// The whole file as text, decoded as above; empty when it cannot be read. A UTF-16 file holds zero
+// bytes, so INI text is never read as a C string.
+CString ReadProfileText(LPCSTR fileName);

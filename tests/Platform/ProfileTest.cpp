@@ -1,14 +1,20 @@
 #include "Platform/Win/Profile.h"
 
+#include "support/ChildProcess.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iconv.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -225,8 +231,17 @@ TEST_F(ProfileTest, WritesChangeOnlyTheirLineAndKeepLineEnds) {
         // A Windows-1252 file stays one: the new text is written in its code page and the other
         // lines keep their bytes, including the bytes the code page leaves undefined.
         {"Windows-1252 kept", "[S]\r\nName=M\xFCller \x80\x81\r\nk=1\r\n",
-         [](auto p) { return WritePrivateProfileStringA("S", "k", "\xC3\xA9\xE2\x82\xAC\xE4\xB8\x80", p); },
-         "[S]\r\nName=M\xFCller \x80\x81\r\nk=\xE9\x80?\r\n"},
+         [](auto p) { return WritePrivateProfileStringA("S", "k", "\xC3\xA9\xE2\x82\xAC", p); },
+         "[S]\r\nName=M\xFCller \x80\x81\r\nk=\xE9\x80\r\n"},
+        // Text the code page cannot hold makes it a UTF-8 file; the other lines keep their
+        // characters, the undefined bytes as the C1 controls they are read as.
+        {"Windows-1252 becomes UTF-8", "[S]\r\nName=M\xFCller \x80\x81\r\nk=1\r\n",
+         [](auto p) { return WritePrivateProfileStringA("S", "k", "\xE4\xB8\x80", p); },
+         "[S]\r\nName=M\xC3\xBCller \xE2\x82\xAC\xC2\x81\r\nk=\xE4\xB8\x80\r\n"},
+        // Bytes that are not UTF-8 are Windows-1252 text, as they would be in a file.
+        {"stray Windows-1252 byte in UTF-8", "[S]\r\nName=M\xC3\xBCller\r\n",
+         [](auto p) { return WritePrivateProfileStringA("S", "Ort", "Z\xFCrich", p); },
+         "[S]\r\nName=M\xC3\xBCller\r\nOrt=Z\xC3\xBCrich\r\n"},
         {"new file", "", [](auto p) { return WritePrivateProfileStringA("S", "k", "v", p); },
          "[S]\r\nk=v\r\n"},
     };
@@ -291,6 +306,19 @@ TEST_F(ProfileTest, RefusedWritesLeaveTheFileAlone) {
         {"line break in a key", [&] { return WritePrivateProfileStringA("S", "a\nb", "v", path.c_str()); }},
         {"line break in a section line",
          [&] { return WritePrivateProfileSectionA("S", "a=1\nb=2\0", path.c_str()); }},
+        {"key read as a section",
+         [&] { return WritePrivateProfileStringA("S", "[Evil]", "v", path.c_str()); }},
+        {"key read as a comment",
+         [&] { return WritePrivateProfileStringA("S", ";Note", "v", path.c_str()); }},
+        {"key with =", [&] { return WritePrivateProfileStringA("S", "a=b", "v", path.c_str()); }},
+        {"key with = to remove",
+         [&] { return WritePrivateProfileStringA("S", "k=1", nullptr, path.c_str()); }},
+        {"section with ]", [&] { return WritePrivateProfileStringA("Sec]tion", "k", "v", path.c_str()); }},
+        {"section with ] to remove",
+         [&] { return WritePrivateProfileStringA("S]x", nullptr, nullptr, path.c_str()); }},
+        {"section lines with ]", [&] { return WritePrivateProfileSectionA("S]", "a=1\0", path.c_str()); }},
+        {"section header among section lines",
+         [&] { return WritePrivateProfileSectionA("S", "a=1\0[Other]\0x=1\0", path.c_str()); }},
         {"missing folder",
          [&] { return WritePrivateProfileStringA("S", "k", "v", (temp / "none/New.ini").c_str()); }},
         {"file that cannot be read",
@@ -301,6 +329,156 @@ TEST_F(ProfileTest, RefusedWritesLeaveTheFileAlone) {
         EXPECT_EQ(ReadWholeFile(path), before) << row.what;
     }
     EXPECT_TRUE(std::filesystem::is_directory(temp / "Folder.ini"));
+}
+
+// UTF-8 text in another encoding, by the C library rather than the code under test.
+std::string Convert(const std::string& text, const char* to) {
+    iconv_t cd = iconv_open(to, "UTF-8");
+    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << to;
+    std::string in = text;
+    std::string out(text.size() * 4 + 4, '\0');
+    char* from = in.data();
+    char* into = out.data();
+    size_t left = in.size(), room = out.size();
+    EXPECT_NE(iconv(cd, &from, &left, &into, &room), static_cast<size_t>(-1)) << to;
+    iconv_close(cd);
+    out.resize(out.size() - room);
+    return out;
+}
+
+TEST_F(ProfileTest, AFileKeepsItsEncodingAndEveryCharacter) {
+    const std::string text = "[Kunden]\r\nName=M\xC3\xBCller\r\nOrt=\xC3\x96rebro \xE2\x82\xAC\r\n";
+    const std::string latin = "Gr\xC3\xBC\xC3\x9F \xC3\xA9t\xC3\xA9"; // Grüß été
+    const std::string other = "\xC5\x81\xC3\xB3"
+                              "d\xC5\xBA \xD0\x96 \xF0\x9F\x93\xA6"; // Łódź Ж, a parcel
+    const std::string utf8Mark = "\xEF\xBB\xBF";
+    const std::string le = "\xFF\xFE", be = "\xFE\xFF";
+    struct Row {
+        const char* what;
+        std::function<std::string(const std::string&)> encode;
+        // What the file is after a write of text the encoding can hold, and after one it cannot.
+        std::function<std::string(const std::string&)> afterOther;
+    };
+    auto utf8 = [](const std::string& t) { return t; };
+    auto withMark = [&](const std::string& t) { return utf8Mark + t; };
+    auto cp1252 = [](const std::string& t) { return Convert(t, "WINDOWS-1252"); };
+    auto utf16le = [&](const std::string& t) { return le + Convert(t, "UTF-16LE"); };
+    auto utf16be = [&](const std::string& t) { return be + Convert(t, "UTF-16BE"); };
+    auto bareLe = [](const std::string& t) { return Convert(t, "UTF-16LE"); };
+    const Row rows[] = {
+        {"UTF-8", utf8, utf8},
+        {"UTF-8 with its mark", withMark, withMark},
+        {"Windows-1252", cp1252, utf8}, // text it cannot hold makes it UTF-8
+        {"UTF-16LE", utf16le, utf16le},
+        {"UTF-16BE", utf16be, utf16be},
+        {"UTF-16LE without its mark", bareLe, bareLe},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string path = Write("Kunden.ini", row.encode(text));
+        EXPECT_EQ(GetString("kunden", "name", "", path), "M\xC3\xBCller");
+
+        ASSERT_TRUE(WritePrivateProfileStringA("Kunden", "Latin", latin.c_str(), path.c_str()));
+        std::string withLatin = text + "Latin=" + latin + "\r\n";
+        EXPECT_EQ(ReadWholeFile(path), row.encode(withLatin)) << "the file keeps its encoding";
+
+        ASSERT_TRUE(WritePrivateProfileStringA("Kunden", "Other", other.c_str(), path.c_str()));
+        EXPECT_EQ(ReadWholeFile(path), row.afterOther(withLatin + "Other=" + other + "\r\n"));
+
+        EXPECT_EQ(GetString("Kunden", "Name", "", path), "M\xC3\xBCller");
+        EXPECT_EQ(GetString("Kunden", "Ort", "", path), "\xC3\x96rebro \xE2\x82\xAC");
+        EXPECT_EQ(GetString("Kunden", "Latin", "", path), latin);
+        EXPECT_EQ(GetString("Kunden", "Other", "", path), other);
+        char buffer[256];
+        GetPrivateProfileSectionNamesA(buffer, sizeof(buffer), path.c_str());
+        EXPECT_EQ(ListOf(buffer), std::vector<std::string>{"Kunden"});
+    }
+}
+
+TEST_F(ProfileTest, ABrokenUtf16FileStillReads) {
+    // A lone surrogate and an odd last byte: the rest of the file must not be lost with them.
+    using namespace std::string_literals;
+    std::string path = Write("Broken.ini", "\xFF\xFE[\0S\0]\0\n\0k\0=\0v\0\x00\xD8\n\0x\0=\0"
+                                           "1\0\n\0Z"s);
+    EXPECT_EQ(GetString("S", "k", "", path), "v\xEF\xBF\xBD");
+    EXPECT_EQ(GetString("S", "x", "", path), "1");
+}
+
+// ---- Several programs writing one file ---------------------------------------------------------
+
+constexpr int kKeysPerWriter = 300;
+
+VQ_CHILD(ProfileWriter) {
+    const std::string& path = args.at(0);
+    const std::string& me = args.at(1);
+    for (int i = 0; i < kKeysPerWriter; ++i) {
+        std::string key = "W" + me + "K" + std::to_string(i);
+        // Half into a section of its own, half into one all writers share.
+        std::string section = i % 2 ? "Shared" : "Writer" + me;
+        if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), std::to_string(i).c_str(),
+                                        path.c_str())) {
+            std::fprintf(stderr, "write %s failed\n", key.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+TEST_F(ProfileTest, WritersInSeveralProgramsLoseNothing) {
+    std::string path = Write("Settings.ini", "; shared by the scheduler and the order processor\r\n");
+    const int writers = 4;
+    std::vector<std::pair<std::string, std::vector<std::string>>> children;
+    for (int w = 0; w < writers; ++w)
+        children.push_back({"ProfileWriter", {path, std::to_string(w)}});
+    ASSERT_EQ(vqtest::RunChildren(children), 0);
+
+    int found = 0;
+    for (int w = 0; w < writers; ++w) {
+        for (int i = 0; i < kKeysPerWriter; ++i) {
+            std::string key = "W" + std::to_string(w) + "K" + std::to_string(i);
+            std::string section = i % 2 ? "Shared" : "Writer" + std::to_string(w);
+            found += GetString(section.c_str(), key.c_str(), "", path) == std::to_string(i);
+        }
+    }
+    EXPECT_EQ(found, writers * kKeysPerWriter);
+    EXPECT_EQ(vqtest::ListTree(temp.Path()), std::vector<std::string>{"Settings.ini"})
+        << "no lock or temporary file is left behind";
+}
+
+// ---- Leftovers of a writer that was killed -----------------------------------------------------
+
+pid_t DeadProcess() {
+    pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return pid;
+}
+
+TEST_F(ProfileTest, TemporaryFilesOfDeadWritersAreRemovedOnTheNextWrite) {
+    std::string path = Write("Settings.ini", "[S]\r\nk=1\r\n");
+    const std::string dead = std::to_string(DeadProcess());
+    const std::string alive = std::to_string(getppid());
+    const std::vector<std::string> leftovers = {".Settings.ini." + dead + ".0.tmp",
+                                                ".Settings.ini." + dead + ".17.tmp"};
+    const std::vector<std::string> kept = {
+        ".Settings.ini." + alive + ".3.tmp", // its writer may still be at work
+        ".Other.ini." + dead + ".1.tmp",     // another file's, left to that file's writers
+        ".Settings.ini.x" + dead + ".1.tmp",
+        "Settings.ini." + dead + ".1.tmp",
+    };
+    for (const std::string& name : leftovers)
+        WriteWholeFile(temp / name, "[S]\r\nhalf");
+    for (const std::string& name : kept)
+        WriteWholeFile(temp / name, "[S]\r\nhalf");
+
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "k", "2", path.c_str()));
+    std::vector<std::string> expected = kept;
+    expected.push_back("Settings.ini");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(vqtest::ListTree(temp.Path()), expected);
+    EXPECT_EQ(ReadWholeFile(path), "[S]\r\nk=2\r\n");
 }
 
 } // namespace

@@ -185,6 +185,24 @@ TEST_F(PrivateProfileTest, SectionListsAndSplitLines) {
     }
 }
 
+TEST_F(PrivateProfileTest, TheCacheReadsUtf16FilesAsTheProfileFunctionsDo) {
+    // "[Kunden]\r\nName=Müller\r\n" as Windows writes a Unicode INI file.
+    std::string utf16 = "\xFF\xFE";
+    for (char32_t c : U"[Kunden]\r\nName=M\u00FCller\r\n") {
+        if (c == 0)
+            break;
+        utf16 += static_cast<char>(c & 0xFF);
+        utf16 += static_cast<char>(c >> 8);
+    }
+    vqtest::WriteWholeFile(Path("Kunden.ini"), utf16);
+    for (bool useCache : {false, true}) {
+        CPrivateProfile profile(Path("Kunden.ini").c_str(), false, useCache);
+        CString value;
+        EXPECT_TRUE(profile.GetString("Kunden", "Name", value, "")) << useCache;
+        EXPECT_STREQ(value, "M\xC3\xBCller") << useCache;
+    }
+}
+
 TEST_F(PrivateProfileTest, TheCacheWaitsForAFileThatIsBeingWritten) {
     std::string path = Path("Late.ini");
     std::vector<DWORD> pauses;
