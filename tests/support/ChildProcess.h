@@ -2,6 +2,7 @@
 // Tests that need a second program (two writers of one store, two lockers of one file)
 // start this same test binary again as a named child.
 #include <string>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,9 @@ using ChildBody = int (*)(const std::vector<std::string>& args);
 struct ChildRegistration {
     ChildRegistration(const char* name, ChildBody body);
 };
+
+// Starts one child and returns its process id without waiting, for a test that ends it itself.
+pid_t StartChild(const std::string& name, const std::vector<std::string>& args);
 
 // Starts every child at once and waits for all of them. Returns 0 when every child exited
 // with 0, else the first failing child's exit status (or 128 + signal).
