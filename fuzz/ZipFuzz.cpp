@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string folder = path + ".out";
     std::filesystem::create_directories(folder);
     CStringArray files;
-    ExtractZip(path.c_str(), folder.c_str(), files, true, true, "", "secret");
+    // Limits as for a zipped order file, kept small so that a bomb costs the fuzzer little.
+    ExtractZip(path.c_str(), folder.c_str(), files, true, true, "", "secret", ZipLimits{8u << 20, 200});
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     unlink(path.c_str());

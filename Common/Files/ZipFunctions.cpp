@@ -1,17 +1,22 @@
 #include "Common/Files/ZipFunctions.h"
 
+#include "Common/Files/PartFile.h"
 #include "Common/Helpers/FileHelpers.h"
 
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
+#include <limits>
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 #include <new>
 #include <random>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -216,68 +221,121 @@ bool ReadEntryInfo(unzFile zip, unz_file_info64& info, std::string& name) {
     return true;
 }
 
-// Every name is checked before anything is written, so a hostile archive leaves no trace.
-int CheckEntries(unzFile zip, ZPOS64_T count, CStringArray& files) {
-    int result = ZipDone;
+// A name cut at the limit could end in a separator and pass for a folder; a zero byte would hide
+// the rest of the name.
+bool IsCutName(const std::string& name, const unz_file_info64& info) {
+    return info.size_filename > static_cast<uLong>(kMaxEntryName) || name.size() != info.size_filename;
+}
+
+// Result lines are one to a name: a line break in a name would let an archive forge a line.
+bool HasControlCharacter(const std::string& name) {
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7F)
+            return true;
+    }
+    return false;
+}
+
+CString PrintableName(const std::string& name) {
+    std::string printable = name;
+    for (char& c : printable) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    }
+    return CString(printable);
+}
+
+// Where an entry's file lands: directly in the destination folder when there is one (the entry's
+// folders dropped), else under its own folders below the current one. The file name is empty for
+// a folder entry.
+struct EntryTarget {
+    CString entryFolder;
+    CString fileName;
+    CString path;
+};
+
+EntryTarget TargetOfEntry(const std::string& name, const CString& destFolder) {
+    const int separator = LastSeparator(name);
+    EntryTarget target;
+    target.entryFolder = ToSystemPath(CString(name.substr(0, separator < 0 ? 0 : separator)));
+    target.fileName = CString(name.substr(static_cast<size_t>(separator + 1)));
+    if (!destFolder.IsEmpty())
+        target.path = destFolder + BackslashIfMissing(destFolder) + target.fileName;
+    else
+        target.path =
+            target.entryFolder.IsEmpty() ? target.fileName : target.entryFolder + "/" + target.fileName;
+    return target;
+}
+
+// Every name is checked before anything is written, so a hostile archive leaves no trace; two
+// entries landing on one file would otherwise have the later one silently replace the earlier.
+int CheckEntries(unzFile zip, ZPOS64_T count, const CString& destFolder, CStringArray& files) {
+    bool unsafe = false, duplicate = false;
+    std::set<std::string> landing;
     for (ZPOS64_T i = 0; i < count; ++i) {
         unz_file_info64 info;
         std::string name;
         if (!ReadEntryInfo(zip, info, name))
             return ZipNoEntryInfo;
-        if (IsUnsafeEntry(name, info)) {
-            files.Add("** Unsafe entry : " + CString(name));
-            result = ZipUnsafeEntry;
+        if (IsCutName(name, info)) {
+            files.Add("** Name too long : " + PrintableName(CutText(CString(name), 60).str()) + "...");
+            unsafe = true;
+        } else if (IsUnsafeEntry(name, info) || HasControlCharacter(name)) {
+            files.Add("** Unsafe entry : " + PrintableName(name));
+            unsafe = true;
+        } else {
+            const EntryTarget target = TargetOfEntry(name, destFolder);
+            if (!target.fileName.IsEmpty() &&
+                !landing.insert(std::filesystem::path(target.path.str()).lexically_normal().string())
+                     .second) {
+                files.Add("** Duplicate name : " + CString(name));
+                duplicate = true;
+            }
         }
         if (i + 1 < count && unzGoToNextFile(zip) != UNZ_OK)
             return ZipNoNextEntry;
     }
     if (count > 0 && unzGoToFirstFile(zip) != UNZ_OK)
         return ZipNoNextEntry;
-    return result;
+    return unsafe ? ZipUnsafeEntry : duplicate ? ZipDuplicateName : ZipDone;
 }
 
-// The file is written under a name of its own and renamed into place only once its data has
-// passed the check, so a wrong password or a broken entry leaves no half-written file.
-int OpenPartFile(const CString& target, CString& partPath) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        partPath.Format("%s.%d.%d.part", target, static_cast<int>(getpid()), attempt);
-        int fd = open(partPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
+// An entry's data on its way into its part file, counted against what the caller allows to be
+// unpacked: the bytes really inflated, whatever the archive claims.
+struct EntryOutput {
+    int fd = -1;
+    std::uint64_t& remaining;
+    bool written = true;
+    bool overLimit = false;
 
-bool WriteAll(int fd, const char* data, size_t length) {
-    while (length > 0) {
-        ssize_t written = write(fd, data, length);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
+    bool Write(const void* data, size_t length) {
+        if (length > remaining) {
+            overLimit = true;
             return false;
-        data += written;
-        length -= static_cast<size_t>(written);
+        }
+        remaining -= length;
+        written = WriteToPart(fd, data, length);
+        return written;
     }
-    return true;
-}
+    bool Ok() const { return written && !overLimit; }
+};
 
 // A plain entry is read through the library, which checks its CRC when it is closed after being
 // read to its end.
-bool CopyPlainEntry(unzFile zip, int fd, std::vector<char>& buffer, bool& written) {
+bool CopyPlainEntry(unzFile zip, EntryOutput& output, std::vector<char>& buffer) {
     int read = 0;
     while ((read = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
-        if (!WriteAll(fd, buffer.data(), static_cast<size_t>(read))) {
-            written = false;
+        if (!output.Write(buffer.data(), static_cast<size_t>(read)))
             return false;
-        }
     }
     return read == 0 && unzCloseCurrentFile(zip) == UNZ_OK;
 }
 
 // An encrypted entry is read raw, decrypted and inflated here; the password is tested against the
-// header's check byte and the data against the entry's CRC and size.
-bool CopyEncryptedEntry(unzFile zip, const unz_file_info64& info, int method, const CString& password, int fd,
-                        std::vector<char>& buffer, bool& written) {
+// header's check byte and the data against the entry's CRC and size. Inflating stops as soon as
+// the data runs past the size the entry claims.
+bool CopyEncryptedEntry(unzFile zip, const unz_file_info64& info, int method, const CString& password,
+                        EntryOutput& output, std::vector<char>& buffer) {
     CTraditionalCrypto crypto(password);
     unsigned char header[kCryptHeaderSize];
     for (int got = 0; got < kCryptHeaderSize;) {
@@ -301,15 +359,18 @@ bool CopyEncryptedEntry(unzFile zip, const unz_file_info64& info, int method, co
     std::vector<unsigned char> out(buffer.size());
     uLong crc = crc32(0L, Z_NULL, 0);
     ZPOS64_T size = 0;
+    bool broken = false;
     auto emit = [&](const unsigned char* data, size_t length) {
         crc = crc32(crc, data, static_cast<uInt>(length));
         size += length;
-        written = WriteAll(fd, reinterpret_cast<const char*>(data), length);
+        if (size > info.uncompressed_size)
+            broken = true;
+        else
+            output.Write(data, length);
     };
     bool ended = !deflated;
-    bool broken = false;
     int read = 0;
-    while (!broken && written &&
+    while (!broken && output.Ok() &&
            (read = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
         auto* data = reinterpret_cast<unsigned char*>(buffer.data());
         for (int i = 0; i < read; ++i)
@@ -320,7 +381,7 @@ bool CopyEncryptedEntry(unzFile zip, const unz_file_info64& info, int method, co
         }
         stream.next_in = data;
         stream.avail_in = static_cast<uInt>(read);
-        while (!ended && written) {
+        while (!ended && !broken && output.Ok()) {
             stream.next_out = out.data();
             stream.avail_out = static_cast<uInt>(out.size());
             const int status = inflate(&stream, Z_NO_FLUSH);
@@ -337,33 +398,32 @@ bool CopyEncryptedEntry(unzFile zip, const unz_file_info64& info, int method, co
     if (deflated)
         inflateEnd(&stream);
     unzCloseCurrentFile(zip);
-    return !broken && written && read == 0 && ended && crc == info.crc && size == info.uncompressed_size;
+    return !broken && output.Ok() && read == 0 && ended && crc == info.crc && size == info.uncompressed_size;
 }
 
-enum class CopyOutcome { Written, CheckFailed, NotWritten };
+enum class CopyOutcome { Written, CheckFailed, NotWritten, TooLarge };
 
+// The file is written under a name of its own and renamed into place only once its data has
+// passed the check, so a wrong password or a broken entry leaves no half-written file.
 CopyOutcome CopyEntryToFile(unzFile zip, const unz_file_info64& info, int method, const CString& password,
-                            const CString& target, std::vector<char>& buffer) {
+                            const CString& target, std::uint64_t& remaining, std::vector<char>& buffer) {
     CString partPath;
-    int fd = OpenPartFile(target, partPath);
-    if (fd < 0)
+    EntryOutput output{OpenPartFile(target, partPath), remaining};
+    if (output.fd < 0)
         return CopyOutcome::NotWritten;
-    bool written = true;
-    const bool checked = (info.flag & 1)
-                             ? CopyEncryptedEntry(zip, info, method, password, fd, buffer, written)
-                             : CopyPlainEntry(zip, fd, buffer, written);
-    if (written && checked) {
+    const bool checked = (info.flag & 1) ? CopyEncryptedEntry(zip, info, method, password, output, buffer)
+                                         : CopyPlainEntry(zip, output, buffer);
+    if (output.Ok() && checked) {
         // Only the last-write time can be set here; the access time stays.
         struct timespec times[2] = {{0, UTIME_OMIT}, {DosTimeToLocalTime(info.dosDate), 0}};
-        futimens(fd, times);
+        futimens(output.fd, times);
+        return CommitPartFile(output.fd, partPath, target) ? CopyOutcome::Written : CopyOutcome::NotWritten;
     }
-    written = close(fd) == 0 && written;
-    if (written && checked && rename(partPath, target) == 0)
-        return CopyOutcome::Written;
+    close(output.fd);
     unlink(partPath);
-    if (written && !checked)
-        return CopyOutcome::CheckFailed;
-    return CopyOutcome::NotWritten;
+    if (output.overLimit)
+        return CopyOutcome::TooLarge;
+    return output.written ? CopyOutcome::CheckFailed : CopyOutcome::NotWritten;
 }
 
 } // namespace
@@ -413,10 +473,35 @@ int AddFileToZip(CString& filePath, const CString& zipPath, bool uniqueName, boo
         }
     }
 
+    // The zip is written as a part beside the archive (a copy of it when appending) and renamed
+    // over it when complete: a writer killed part-way leaves the old archive, never a broken one.
+    // A link is followed so that the archive it points at is replaced, not the link itself.
+    CString archive = targetZip;
+    if (char* resolved = realpath(targetZip, nullptr)) {
+        archive = resolved;
+        std::free(resolved);
+    }
+    struct stat existing;
+    const bool exists = stat(archive, &existing) == 0;
+    // An archive that could not be written in place is not replaced either.
+    if (exists && (!S_ISREG(existing.st_mode) || access(archive, W_OK) != 0)) {
+        std::fclose(source);
+        return ZipCannotOpen;
+    }
+    RemoveStalePartFiles(FolderOfFile(archive));
+    CString partPath;
+    int partFd = OpenPartFile(archive, partPath);
+    bool prepared = partFd >= 0 && (!append || !exists || CopyFileIntoPart(archive, partFd));
+    if (partFd >= 0)
+        close(partFd);
     // Appending never replaces a file that exists but cannot be read as a zip.
-    const bool addToExisting = append && PathExists(targetZip);
-    zipFile zip = zipOpen64(targetZip, addToExisting ? APPEND_STATUS_ADDINZIP : APPEND_STATUS_CREATE);
+    const bool addToExisting = append && exists;
+    zipFile zip = prepared
+                      ? zipOpen64(partPath, addToExisting ? APPEND_STATUS_ADDINZIP : APPEND_STATUS_CREATE)
+                      : nullptr;
     if (!zip) {
+        if (partFd >= 0)
+            unlink(partPath);
         std::fclose(source);
         return ZipCannotOpen;
     }
@@ -438,6 +523,7 @@ int AddFileToZip(CString& filePath, const CString& zipPath, bool uniqueName, boo
                                 encrypt ? 1 : 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0,
                                 encrypt ? 1 : 0, zip64) != ZIP_OK) {
         zipClose(zip, nullptr);
+        unlink(partPath);
         std::fclose(source);
         return ZipCannotOpen;
     }
@@ -460,8 +546,20 @@ int AddFileToZip(CString& filePath, const CString& zipPath, bool uniqueName, boo
     std::fclose(source);
     if (zipClose(zip, nullptr) != ZIP_OK && result == ZipDone)
         result = ZipWriteFailed;
-    if (result != ZipDone)
+    if (result == ZipDone) {
+        // The archive keeps its permissions when it is replaced.
+        int fd = open(partPath, O_RDONLY | O_CLOEXEC);
+        if (fd >= 0 && exists && fchmod(fd, existing.st_mode & 07777) != 0) {
+            close(fd);
+            fd = -1;
+        }
+        if (!CommitPartFile(fd, partPath, archive))
+            result = ZipWriteFailed;
+    }
+    if (result != ZipDone) {
+        unlink(partPath);
         return result;
+    }
 
     if (deleteSource)
         std::remove(sourcePath);
@@ -471,7 +569,7 @@ int AddFileToZip(CString& filePath, const CString& zipPath, bool uniqueName, boo
 
 int ExtractZip(const CString& zipPath, const CString& destFolder, CStringArray& files,
                bool goOnAfterCreateFailure, bool overwrite, const CString& overwriteText,
-               const CString& password) {
+               const CString& password, const ZipLimits& limits) {
     unzFile zip = unzOpen64(ToSystemPath(zipPath));
     if (!zip)
         return ZipCannotOpen;
@@ -481,8 +579,19 @@ int ExtractZip(const CString& zipPath, const CString& destFolder, CStringArray& 
         return ZipNoDirectory;
     }
 
-    int result = CheckEntries(zip, global.number_entry, files);
+    if (limits.maxEntries != 0 && global.number_entry > limits.maxEntries) {
+        CString line;
+        line.Format("** Too many entries : %llu", static_cast<unsigned long long>(global.number_entry));
+        files.Add(line);
+        unzClose(zip);
+        return ZipOverLimit;
+    }
     const CString folder = ToSystemPath(destFolder);
+    int result = CheckEntries(zip, global.number_entry, folder, files);
+    std::uint64_t remaining =
+        limits.maxUnpackedBytes != 0 ? limits.maxUnpackedBytes : std::numeric_limits<std::uint64_t>::max();
+    // Parts that killed extractions left are cleared from each folder as it is first written.
+    std::set<std::string> clearedFolders;
     for (ZPOS64_T i = 0; result == ZipDone && i < global.number_entry; ++i) {
         unz_file_info64 info;
         std::string name;
@@ -498,19 +607,12 @@ int ExtractZip(const CString& zipPath, const CString& destFolder, CStringArray& 
             break;
         }
 
-        const int separator = LastSeparator(name);
-        const CString entryFolder = ToSystemPath(CString(name.substr(0, separator < 0 ? 0 : separator)));
-        const CString fileName(name.substr(static_cast<size_t>(separator + 1)));
-        CString target;
-        if (!folder.IsEmpty())
-            target = folder + BackslashIfMissing(folder) + fileName;
-        else
-            target = entryFolder.IsEmpty() ? fileName : entryFolder + "/" + fileName;
-
-        if (fileName.IsEmpty()) {
+        const EntryTarget entry = TargetOfEntry(name, folder);
+        const CString& target = entry.path;
+        if (entry.fileName.IsEmpty()) {
             // A folder entry: its folder is made where entry folders are kept, and it is no file.
             if (folder.IsEmpty())
-                CreateFolderPath(entryFolder, false);
+                CreateFolderPath(entry.entryFolder, false);
         } else {
             CreateFolderPath(target, true);
             // Encrypted entries are opened raw and decrypted here; stronger encryption is not read.
@@ -531,13 +633,21 @@ int ExtractZip(const CString& zipPath, const CString& destFolder, CStringArray& 
                 files.Add("** File exists : " + target);
                 unzCloseCurrentFile(zip);
             } else {
-                switch (CopyEntryToFile(zip, info, method, password, target, buffer)) {
+                const CString targetFolder = FolderOfFile(target);
+                if (clearedFolders.insert(targetFolder.str()).second)
+                    RemoveStalePartFiles(targetFolder);
+                switch (CopyEntryToFile(zip, info, method, password, target, remaining, buffer)) {
                 case CopyOutcome::Written:
                     files.Add(target);
                     break;
                 case CopyOutcome::CheckFailed:
                     files.Add("** Check failed : " + target);
                     result = ZipCheckFailed;
+                    break;
+                case CopyOutcome::TooLarge:
+                    unzCloseCurrentFile(zip);
+                    files.Add("** Too large : " + target);
+                    result = ZipOverLimit;
                     break;
                 case CopyOutcome::NotWritten:
                     unzCloseCurrentFile(zip);

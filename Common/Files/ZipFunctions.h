@@ -5,6 +5,8 @@
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/WinTypes.h"
 
+#include <cstdint>
+
 enum ZipResult : int {
     ZipDone = 0,
     ZipNoBuffer = -1,
@@ -17,7 +19,16 @@ enum ZipResult : int {
     ZipCannotCreate = -8, // only when not going on after such files
     ZipCheckFailed = -11, // e.g. a wrong password
     ZipNoNextEntry = -12,
-    ZipUnsafeEntry = -13, // a name or entry type that would write outside the target folder
+    ZipUnsafeEntry = -13,   // a name or entry type that would write outside the target folder
+    ZipOverLimit = -14,     // more entries or more unpacked data than the caller allows
+    ZipDuplicateName = -15, // two entries that would land on one file
+};
+
+// What an archive from outside may unpack to; 0 is no limit. The bytes are those really written,
+// whatever sizes the archive claims.
+struct ZipLimits {
+    std::uint64_t maxUnpackedBytes = 0;
+    std::uint64_t maxEntries = 0;
 };
 
 // The file's last-write time in local time as a DOS value (date in the high 16 bits). Returns 1
@@ -36,4 +47,4 @@ int AddFileToZip(CString& filePath, const CString& zipPath, bool uniqueName, boo
 // files receives every path written and a "** ..." line for every file not written.
 int ExtractZip(const CString& zipPath, const CString& destFolder, CStringArray& files,
                bool goOnAfterCreateFailure, bool overwrite, const CString& overwriteText = CString(),
-               const CString& password = CString());
+               const CString& password = CString(), const ZipLimits& limits = ZipLimits());

@@ -1,19 +1,18 @@
 #include "Common/Files/ZippedOrderFile.h"
 
 #include "Common/Files/FileGen.h"
+#include "Common/Files/PartFile.h"
+#include "Common/Files/ZipFunctions.h"
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Settings/RegistryKey.h"
-#include "Common/Files/ZipFunctions.h"
 #include "Platform/Win/ScratchFolder.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <system_error>
-
-namespace fs = std::filesystem;
+#include <unistd.h>
 
 namespace {
 
@@ -35,13 +34,17 @@ bool MoveIntoPlace(const CString& source, const CString& target) {
         return true;
     if (errno != EXDEV)
         return false;
-    const CString part = target + ".part";
-    std::error_code error;
-    if (fs::copy_file(source.str(), part.str(), fs::copy_options::overwrite_existing, error) &&
-        std::rename(part, target) == 0)
-        return true;
-    fs::remove(part.str(), error);
-    return false;
+    RemoveStalePartFiles(FolderOfFile(target));
+    CString partPath;
+    const int fd = OpenPartFile(target, partPath);
+    if (fd < 0)
+        return false;
+    if (!CopyFileIntoPart(source, fd)) {
+        close(fd);
+        unlink(partPath);
+        return false;
+    }
+    return CommitPartFile(fd, partPath, target);
 }
 
 } // namespace
@@ -49,6 +52,20 @@ bool MoveIntoPlace(const CString& source, const CString& target) {
 CString GetOrderFilePassword() {
     return CRegistryKey().ReadString(RegKeyOrderProcessing, "\\OrderImport", "OrderFilePassword",
                                      kDefaultOrderFilePassword);
+}
+
+// A setting of 0 would lift the limit by mistake: it stands for the default.
+ZipLimits GetOrderFileLimits() {
+    CRegistryKey key;
+    DWORD megabytes = key.ReadDword(RegKeyOrderProcessing, "\\OrderImport", "OrderFileMaxUnpackedMB",
+                                    kDefaultOrderFileMaxUnpackedMB);
+    DWORD entries = key.ReadDword(RegKeyOrderProcessing, "\\OrderImport", "OrderFileMaxEntries",
+                                  kDefaultOrderFileMaxEntries);
+    ZipLimits limits;
+    limits.maxUnpackedBytes = std::uint64_t{megabytes != 0 ? megabytes : kDefaultOrderFileMaxUnpackedMB}
+                              << 20;
+    limits.maxEntries = entries != 0 ? entries : kDefaultOrderFileMaxEntries;
+    return limits;
 }
 
 CString ExtractZippedOrderFile(const CString& importFilePath, CString& headText) {
@@ -62,8 +79,8 @@ CString ExtractZippedOrderFile(const CString& importFilePath, CString& headText)
     if (folder.Path().IsEmpty())
         return importFilePath;
     CStringArray files;
-    const int result =
-        ExtractZip(importFile, folder.Path(), files, true, true, CString(), GetOrderFilePassword());
+    const int result = ExtractZip(importFile, folder.Path(), files, true, true, CString(),
+                                  GetOrderFilePassword(), GetOrderFileLimits());
     const CString identityFile = folder.Path() + "/" + kOrderFileIdentityName;
     if (result != ZipDone || files.GetSize() == 0 || files.GetAt(0) != identityFile)
         return importFilePath;

@@ -23,20 +23,23 @@ ChildRegistration::ChildRegistration(const char* name, ChildBody body) {
     Children()[name] = body;
 }
 
+pid_t StartChild(const std::string& name, const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"/proc/self/exe", kChildSwitch, name};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv)
+        cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, cargv.data(), environ) != 0)
+        throw std::runtime_error("cannot start child " + name);
+    return pid;
+}
+
 int RunChildren(const std::vector<std::pair<std::string, std::vector<std::string>>>& children) {
     std::vector<pid_t> pids;
-    for (const auto& [name, args] : children) {
-        std::vector<std::string> argv{"/proc/self/exe", kChildSwitch, name};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> cargv;
-        for (auto& a : argv)
-            cargv.push_back(a.data());
-        cargv.push_back(nullptr);
-        pid_t pid = 0;
-        if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, cargv.data(), environ) != 0)
-            throw std::runtime_error("cannot start child " + name);
-        pids.push_back(pid);
-    }
+    for (const auto& [name, args] : children)
+        pids.push_back(StartChild(name, args));
     int result = 0;
     for (pid_t pid : pids) {
         int status = 0;

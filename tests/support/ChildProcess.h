@@ -14,6 +14,9 @@ struct ChildRegistration {
     ChildRegistration(const char* name, ChildBody body);
 };
 
+// Starts one child and returns its process id without waiting, for a test that ends it itself.
+pid_t StartChild(const std::string& name, const std::vector<std::string>& args);
+
 // Starts every child at once and waits for all of them. Returns 0 when every child exited
 // with 0, else the first failing child's exit status (or 128 + signal).
 int RunChildren(const std::vector<std::pair<std::string, std::vector<std::string>>>& children);

@@ -1,15 +1,25 @@
 #include "Common/Files/ZipFunctions.h"
 
+#include "support/ChildProcess.h"
 #include "support/RunProgram.h"
 #include "support/Sandbox.h"
 
+#include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -79,6 +89,41 @@ std::vector<EntryInfo> ReadEntries(const std::string& path) {
     }
     unzClose(zip);
     return entries;
+}
+
+// Adds one file to a zip as the backups do, for a test that kills it part-way.
+// The marker file tells the test that the write begins now.
+VQ_CHILD(ZipWriter) {
+    CString filePath = args.at(0).c_str();
+    vqtest::WriteWholeFile(args.at(3), "");
+    return AddFileToZip(filePath, args.at(1).c_str(), false, false, "", args.at(2) == "append") == ZipDone
+               ? 0
+               : 1;
+}
+
+VQ_CHILD(ExitAtOnce) {
+    return 0;
+}
+
+int WaitForChild(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The entry names as Debian's unzip reads them, once it has tested every entry; nullopt when the
+// archive does not pass the test.
+std::optional<std::set<std::string>> TestedEntryNames(const std::string& zip) {
+    if (vqtest::RunProgram({"unzip", "-tq", zip}).exitCode != 0)
+        return std::nullopt;
+    vqtest::ProgramResult list = vqtest::RunProgram({"unzip", "-Z1", zip});
+    if (list.exitCode != 0)
+        return std::nullopt;
+    std::set<std::string> names;
+    std::istringstream lines(list.output);
+    for (std::string line; std::getline(lines, line);)
+        names.insert(line);
+    return names;
 }
 
 class ZipFunctionsTest : public vqtest::SandboxTest {
@@ -470,6 +515,216 @@ TEST_F(ZipFunctionsTest, EntriesThatWouldLandOutsideAreRefused) {
             EXPECT_FALSE(fs::exists("/abs.txt"));
             EXPECT_FALSE(fs::exists(Path("outside")));
         }
+    }
+}
+
+TEST_F(ZipFunctionsTest, AWriterKilledPartWayLeavesTheOldArchiveOrTheNewOne) {
+    // Data that does not compress, so that the write takes long enough to be hit in its middle.
+    std::mt19937 random(611);
+    std::string bytes(3 << 20, '\0');
+    for (auto& byte : bytes)
+        byte = static_cast<char>(random());
+    const std::string source = MakeFile("big.bin", bytes);
+    const std::string pristine = Path("pristine.zip");
+    CraftZip(pristine, {{"one.txt", "one"}});
+    fs::create_directories(Path("w"));
+
+    struct Row {
+        std::string mode;
+        std::set<std::string> before; // empty: no archive before
+    };
+    for (const Row& row : std::vector<Row>{{"new", {}}, {"append", {"one.txt"}}}) {
+        const std::string zip = Path("w/" + row.mode + ".zip");
+        auto reset = [&] {
+            fs::remove(zip);
+            if (!row.before.empty())
+                fs::copy_file(pristine, zip);
+        };
+        std::set<std::string> after = row.before;
+        after.insert("big.bin");
+
+        const std::string marker = Path("writing");
+        // Starts a writer and returns once it has begun writing.
+        auto startWriter = [&] {
+            fs::remove(marker);
+            const pid_t pid = vqtest::StartChild("ZipWriter", {source, zip, row.mode, marker});
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!fs::exists(marker) && std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            return pid;
+        };
+
+        // One write to its end shows how long a write takes on this machine.
+        reset();
+        pid_t pid = startWriter();
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(WaitForChild(pid), 0);
+        const auto span =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+        ASSERT_EQ(TestedEntryNames(zip), after);
+
+        std::uniform_int_distribution<long long> delay(0, span.count());
+        for (int attempt = 0; attempt < 15; ++attempt) {
+            reset();
+            pid = startWriter();
+            std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+            kill(pid, SIGKILL);
+            WaitForChild(pid);
+            if (row.before.empty() && !fs::exists(zip))
+                continue;
+            const auto names = TestedEntryNames(zip);
+            if (!names) {
+                ADD_FAILURE() << row.mode << " attempt " << attempt << ": a broken archive";
+                continue;
+            }
+            EXPECT_TRUE(*names == after || *names == row.before) << row.mode << " attempt " << attempt;
+        }
+    }
+
+    // What the killed writers left beside the archives goes with the next write into the folder.
+    CString filePath = source.c_str();
+    ASSERT_EQ(AddFileToZip(filePath, Path("w/last.zip").c_str(), false, false), ZipDone);
+    for (const auto& name : vqtest::ListTree(Path("w")))
+        EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+}
+
+TEST_F(ZipFunctionsTest, PartsOfDeadWritersGoWithTheNextExtraction) {
+    const pid_t dead = vqtest::StartChild("ExitAtOnce", {});
+    ASSERT_EQ(WaitForChild(dead), 0);
+    const std::string live = std::to_string(getpid());
+    const std::string dest = Path("out");
+    fs::create_directories(dest);
+    for (const std::string& name :
+         {"order.txt." + std::to_string(dead) + ".0.part", "other.bin." + std::to_string(dead) + ".7.part",
+          "order.txt." + live + ".3.part", std::string("notes.part"), std::string("x.y.part")})
+        vqtest::WriteWholeFile(dest + "/" + name, "left over");
+    CraftZip(Path("a.zip"), {{"order.txt", "order"}});
+
+    CStringArray files;
+    ASSERT_EQ(ExtractZip(Path("a.zip").c_str(), dest.c_str(), files, false, true), ZipDone);
+    EXPECT_EQ(
+        vqtest::ListTree(dest),
+        (std::vector<std::string>{"notes.part", "order.txt", "order.txt." + live + ".3.part", "x.y.part"}));
+}
+
+TEST_F(ZipFunctionsTest, ArchivesPastTheLimitsOrWithClashingOrForgedNamesAreRefused) {
+    const std::string zeros(5 << 20, '\0');
+    const std::string half(600 << 10, '\0');
+    // Cut at the name limit it would end in a separator and pass for a folder.
+    const std::string longName = std::string(1023, 'a') + "/evil.txt";
+    const ZipLimits oneMegabyte{1 << 20, 1000};
+    struct Row {
+        std::string label;
+        std::vector<CraftedEntry> entries;
+        ZipLimits limits;
+        bool intoFolder;
+        int expected;
+        std::vector<std::string> lines; // "@" stands for where the files land
+        std::vector<std::string> tree;
+    };
+    const std::vector<Row> rows = {
+        {"zeros that unpack past the limit",
+         {{"zeros.bin", zeros}},
+         oneMegabyte,
+         true,
+         ZipOverLimit,
+         {"** Too large : @zeros.bin"},
+         {}},
+        {"entries past the limit together",
+         {{"a.bin", half}, {"b.bin", half}},
+         oneMegabyte,
+         true,
+         ZipOverLimit,
+         {"@a.bin", "** Too large : @b.bin"},
+         {"a.bin"}},
+        {"more entries than allowed",
+         {{"1.txt", "1"}, {"2.txt", "2"}, {"3.txt", "3"}},
+         {0, 2},
+         true,
+         ZipOverLimit,
+         {"** Too many entries : 3"},
+         {}},
+        {"within the limits",
+         {{"a.bin", half}, {"2.txt", "2"}},
+         {1 << 20, 2},
+         true,
+         ZipDone,
+         {"@a.bin", "@2.txt"},
+         {"2.txt", "a.bin"}},
+        {"one name twice",
+         {{"order.txt", "first"}, {"order.txt", "second"}},
+         {},
+         true,
+         ZipDuplicateName,
+         {"** Duplicate name : order.txt"},
+         {}},
+        {"two folders, one name, into a folder",
+         {{"a/order.txt", "a"}, {"b/order.txt", "b"}},
+         {},
+         true,
+         ZipDuplicateName,
+         {"** Duplicate name : b/order.txt"},
+         {}},
+        {"two folders, one name, folders kept",
+         {{"a/order.txt", "a"}, {"b/order.txt", "b"}},
+         {},
+         false,
+         ZipDone,
+         {"@a/order.txt", "@b/order.txt"},
+         {"a", "a/order.txt", "b", "b/order.txt"}},
+        {"one path spelt two ways",
+         {{"x\\y.txt", "1"}, {"x//./y.txt", "2"}},
+         {},
+         false,
+         ZipDuplicateName,
+         {"** Duplicate name : x//./y.txt"},
+         {}},
+        {"a name longer than the limit",
+         {{longName, "evil"}},
+         {},
+         true,
+         ZipUnsafeEntry,
+         {"** Name too long : " + longName.substr(0, 60) + "..."},
+         {}},
+        {"a line feed in a name",
+         {{"a\n** Check failed : b.txt", "x"}},
+         {},
+         true,
+         ZipUnsafeEntry,
+         {"** Unsafe entry : a?** Check failed : b.txt"},
+         {}},
+        {"a carriage return in a name",
+         {{"c\r.txt", "x"}},
+         {},
+         false,
+         ZipUnsafeEntry,
+         {"** Unsafe entry : c?.txt"},
+         {}},
+    };
+    for (const auto& row : rows) {
+        const std::string zip = Path("limits.zip");
+        fs::remove(zip);
+        CraftZip(zip, row.entries);
+        const std::string folder = Path("out");
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        CStringArray files;
+        int result = 0;
+        if (row.intoFolder) {
+            result = ExtractZip(zip.c_str(), folder.c_str(), files, true, true, "", "", row.limits);
+        } else {
+            CurrentFolder current(folder);
+            result = ExtractZip(zip.c_str(), "", files, true, true, "", "", row.limits);
+        }
+        EXPECT_EQ(result, row.expected) << row.label;
+        std::vector<std::string> lines;
+        for (std::string line : row.lines) {
+            if (size_t at = line.find('@'); at != std::string::npos)
+                line.replace(at, 1, row.intoFolder ? folder + "/" : "");
+            lines.push_back(line);
+        }
+        EXPECT_EQ(Items(files), lines) << row.label;
+        EXPECT_EQ(vqtest::ListTree(folder), row.tree) << row.label;
     }
 }
 

@@ -1,7 +1,7 @@
 #include "Common/Files/ZippedOrderFile.h"
 
-#include "Common/Settings/RegistryKey.h"
 #include "Common/Files/ZipFunctions.h"
+#include "Common/Settings/RegistryKey.h"
 #include "support/RunProgram.h"
 #include "support/Sandbox.h"
 
@@ -142,6 +142,10 @@ TEST_F(ZippedOrderFileTest, OtherArchivesStayZipsAndLeaveNothingBehind) {
          }},
         {"identity in a zip of Debian's with another password",
          [&](const std::string& zip) { ToolZip(zip, kSixLines, "Other999"); }},
+        {"a later entry that lands on the identity's name",
+         [&](const std::string& zip) {
+             ZipEntries(zip, {{identity, kSixLines}, {"sub/" + identity, "forged;order\r\n"}}, password);
+         }},
         {"an entry that points outside",
          [&](const std::string& zip) {
              zipFile file = zipOpen64(zip.c_str(), APPEND_STATUS_CREATE);
@@ -185,6 +189,63 @@ TEST_F(ZippedOrderFileTest, ThePasswordIsASetting) {
         ExtractZippedOrderFile(path.c_str(), head);
         EXPECT_EQ(vqtest::ReadWholeFile(path) == kSixLines, row.accepted) << row.password;
         ExpectNoTraces(row.password);
+    }
+}
+
+TEST_F(ZippedOrderFileTest, UnpackLimitsAreSettings) {
+    const ZipLimits defaults = GetOrderFileLimits();
+    EXPECT_EQ(defaults.maxUnpackedBytes, uint64_t{kDefaultOrderFileMaxUnpackedMB} << 20);
+    EXPECT_EQ(defaults.maxEntries, kDefaultOrderFileMaxEntries);
+
+    const std::string identity = kOrderFileIdentityName;
+    // Two megabytes of order lines, which pack into a few kilobytes.
+    std::string big;
+    while (big.size() < (2u << 20))
+        big += "1001;ACME;0000000000000000000000000000000000000000000000000000000000000000\r\n";
+    struct Row {
+        std::string label;
+        DWORD maxMegabytes; // 0: the setting is not written
+        DWORD maxEntries;
+        std::vector<std::pair<std::string, std::string>> entries;
+        bool accepted;
+    };
+    const std::vector<Row> rows = {
+        {"the defaults take a large order file",
+         0,
+         0,
+         {{identity, big}, {"a.txt", "a"}, {"b.txt", "b"}},
+         true},
+        {"unpacked past the size setting", 1, 1000, {{identity, big}}, false},
+        {"more entries than the setting",
+         512,
+         2,
+         {{identity, kSixLines}, {"a.txt", "a"}, {"b.txt", "b"}},
+         false},
+        {"as many entries as the setting",
+         512,
+         3,
+         {{identity, kSixLines}, {"a.txt", "a"}, {"b.txt", "b"}},
+         true},
+    };
+    for (const auto& row : rows) {
+        if (row.maxMegabytes != 0) {
+            CRegistryKey().WriteDword(RegKeyOrderProcessing, "\\OrderImport", "OrderFileMaxUnpackedMB",
+                                      row.maxMegabytes);
+            CRegistryKey().WriteDword(RegKeyOrderProcessing, "\\OrderImport", "OrderFileMaxEntries",
+                                      row.maxEntries);
+            EXPECT_EQ(GetOrderFileLimits().maxUnpackedBytes, uint64_t{row.maxMegabytes} << 20) << row.label;
+            EXPECT_EQ(GetOrderFileLimits().maxEntries, row.maxEntries) << row.label;
+        }
+        const std::string path = Path("import/orders.txt");
+        fs::remove(path);
+        ZipEntries(path, row.entries, kDefaultOrderFilePassword);
+        const std::string zipBytes = vqtest::ReadWholeFile(path);
+        CString head;
+        ExtractZippedOrderFile(path.c_str(), head);
+        const std::string now = vqtest::ReadWholeFile(path);
+        EXPECT_TRUE(now == (row.accepted ? row.entries[0].second : zipBytes))
+            << row.label << ": " << now.size();
+        ExpectNoTraces(row.label);
     }
 }
 

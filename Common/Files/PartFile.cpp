@@ -1,0 +1,131 @@
+#include "Common/Files/PartFile.h"
+
+#include "Common/Helpers/FileHelpers.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr const char* kPartSuffix = ".part";
+
+// The writer's process id from "<target>.<pid>.<n>.part", or 0 when the name is not such a part.
+pid_t PartWriter(const std::string& name) {
+    const std::string suffix = kPartSuffix;
+    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return 0;
+    const std::string stem = name.substr(0, name.size() - suffix.size());
+    const size_t counterDot = stem.rfind('.');
+    if (counterDot == std::string::npos || counterDot == 0)
+        return 0;
+    const size_t pidDot = stem.rfind('.', counterDot - 1);
+    if (pidDot == std::string::npos || pidDot == 0)
+        return 0;
+    const std::string counter = stem.substr(counterDot + 1);
+    const std::string pid = stem.substr(pidDot + 1, counterDot - pidDot - 1);
+    auto allDigits = [](const std::string& text) {
+        return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (!allDigits(counter) || !allDigits(pid))
+        return 0;
+    return static_cast<pid_t>(std::stol(pid));
+}
+
+} // namespace
+
+CString FolderOfFile(const CString& path) {
+    CString folder, separator;
+    SplitPath(ToSystemPath(path), folder, separator);
+    if (!folder.IsEmpty())
+        return folder;
+    return path.Left(1) == "/" ? CString("/") : CString(".");
+}
+
+bool WriteToPart(int fd, const void* data, size_t length) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (length > 0) {
+        ssize_t written = write(fd, bytes, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        length -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+int OpenPartFile(const CString& target, CString& partPath) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        partPath.Format("%s.%d.%d%s", target, static_cast<int>(getpid()), attempt, kPartSuffix);
+        int fd = open(partPath, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+bool CopyFileIntoPart(const CString& source, int fd) {
+    int in = open(ToSystemPath(source), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    std::vector<char> buffer(1 << 16);
+    bool ok = true;
+    for (;;) {
+        ssize_t count = read(in, buffer.data(), buffer.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            ok = count == 0;
+            break;
+        }
+        if (!WriteToPart(fd, buffer.data(), static_cast<size_t>(count))) {
+            ok = false;
+            break;
+        }
+    }
+    close(in);
+    return ok;
+}
+
+bool CommitPartFile(int fd, const CString& partPath, const CString& target) {
+    bool ok = fd >= 0 && fsync(fd) == 0;
+    ok = (fd < 0 || close(fd) == 0) && ok;
+    if (ok)
+        ok = std::rename(partPath, target) == 0;
+    if (!ok) {
+        unlink(partPath);
+        return false;
+    }
+    // Some file systems refuse to flush a folder; the file itself is on the disk by then.
+    int folder = open(FolderOfFile(target), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        fsync(folder);
+        close(folder);
+    }
+    return true;
+}
+
+void RemoveStalePartFiles(const CString& folder) {
+    DIR* dir = opendir(ToSystemPath(folder));
+    if (!dir)
+        return;
+    while (dirent* entry = readdir(dir)) {
+        const pid_t writer = PartWriter(entry->d_name);
+        // A writer is gone only when the system says there is no such process; one of another user
+        // (EPERM) is still running.
+        if (writer <= 0 || kill(writer, 0) == 0 || errno != ESRCH)
+            continue;
+        struct stat status;
+        if (fstatat(dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode))
+            unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+    closedir(dir);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// A file is written under a name of its own beside its target and renamed over it once complete,
+// so that a reader, a kill or a power cut finds the old file or the new one, never a part of one.
+// The part's name, "<target>.<pid>.<n>.part", tells the parts of a writer that was killed from
+// those still being written.
+#include "Platform/Afx/String.h"
+
+#include <cstddef>
+
+// Creates a new, empty part for the target. Returns its descriptor (-1 when it cannot be made).
+int OpenPartFile(const CString& target, CString& partPath);
+
+// Writes all of the data, going on after short writes; false on a failure.
+bool WriteToPart(int fd, const void* data, size_t length);
+
+// Copies a whole file into an open part, from its start.
+bool CopyFileIntoPart(const CString& source, int fd);
+
+// Flushes the part to the disk, closes it, renames it over the target and flushes the folder, so
+// that the new name survives a power cut. Any failure removes the part and leaves the target alone.
+bool CommitPartFile(int fd, const CString& partPath, const CString& target);
+
+// Removes the parts in the folder whose writers are no longer running.
+void RemoveStalePartFiles(const CString& folder);
+
+// The folder a file is in ("." for a bare name), as the functions above take it.
+CString FolderOfFile(const CString& path);
