@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -21,6 +23,15 @@ using Lines = std::vector<std::string>;
 const char* const kUnread = "The following fields appear in the file but are not read in: ";
 const char* const kMissing = "Information only (not required):Fields not found in file are ";
 const char* const kRemoved = "Line removed - does not have a valid main field ID ";
+
+// A log line: the message and its bracketed list.
+std::string Logged(const char* message, const char* list) {
+    std::string line = message;
+    line += '[';
+    line += list;
+    line += ']';
+    return line;
+}
 
 class FileColumnsTest : public vqtest::SandboxTest {
 protected:
@@ -78,7 +89,7 @@ TEST_F(FileColumnsTest, RemapWritesTheWantedColumnsInTheWantedOrder) {
          "Order ID,A",
          OrderOptions(),
          "Order ID,A\r\n1,a\r\n",
-         {std::string(kUnread) + "[Extra,More]"}},
+         {Logged(kUnread, "Extra,More")}},
         {"known postage columns go unreported",
          "Order ID,Postage and Packing,Postage and Packaging\r\n1,p,q\r\n",
          "Order ID",
@@ -96,7 +107,7 @@ TEST_F(FileColumnsTest, RemapWritesTheWantedColumnsInTheWantedOrder) {
          "Order ID,A,B",
          OrderOptions(0, true),
          "Order ID,A,B\r\n1,,\r\n2,,\r\n",
-         {std::string(kMissing) + "[A,B]"}},
+         {Logged(kMissing, "A,B")}},
         {"missing columns unnamed without verbose logging",
          "Order ID\r\n1\r\n",
          "Order ID,A",
@@ -108,19 +119,19 @@ TEST_F(FileColumnsTest, RemapWritesTheWantedColumnsInTheWantedOrder) {
          "Order ID,A",
          OrderOptions(0, true),
          "Order ID,A\r\n1,a\r\n",
-         {std::string(kMissing) + "[]"}},
+         {Logged(kMissing, "")}},
         {"lines without an order ID removed",
          "Order ID,A\r\n1,a\r\n,b\r\n3,c\r\n  ,d",
          "Order ID,A",
          OrderOptions(),
          "Order ID,A\r\n1,a\r\n3,c\r\n  ,d\r\n",
-         {std::string(kRemoved) + "[,b]"}},
+         {Logged(kRemoved, ",b")}},
         {"no order ID column removes every line",
          "A,B\r\n1,2\r\n",
          "Order ID,A",
          OrderOptions(),
          "Order ID,A\r\n",
-         {std::string(kUnread) + "[B]", std::string(kRemoved) + "[1,2]"}},
+         {Logged(kUnread, "B"), Logged(kRemoved, "1,2")}},
         {"quoted fields pass as the reader keeps them",
          "Order ID,Desc\r\n1,\"Red, large\"\r\n",
          "Order ID,Desc",
@@ -145,7 +156,7 @@ TEST_F(FileColumnsTest, RemapWritesTheWantedColumnsInTheWantedOrder) {
          "a,order-id",
          OrderOptions(1),
          "a,order-id\r\n2,\r\n",
-         {std::string(kUnread) + "[x order-id]"}},
+         {Logged(kUnread, "x order-id")}},
         {"upper-cased lookups, header as given",
          "ORDER ID,A\r\n1,a\r\n",
          "ORDER ID,a",
@@ -157,13 +168,13 @@ TEST_F(FileColumnsTest, RemapWritesTheWantedColumnsInTheWantedOrder) {
          "Order ID,!Custom",
          OrderOptions(),
          "Order ID,!Custom\r\n1,c1\r\n",
-         {std::string(kUnread) + "[Custom 1,Custom 2]"}},
+         {Logged(kUnread, "Custom 1,Custom 2")}},
         {"file imports report postage and log nothing missing",
          "SKU,Postage and Packing\r\nS,p\r\n",
          "SKU,Title",
          FileImportRemapOptions("Product Import Base", '"', true, ',', true),
          "SKU,Title\r\nS,\r\n",
-         {std::string(kUnread) + "[Postage and Packing]"}},
+         {Logged(kUnread, "Postage and Packing")}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -192,9 +203,9 @@ TEST_F(FileColumnsTest, LongMissingListIsLoggedWholeInPieces) {
     std::string output;
     Lines log = Remap("Order ID\r\n1\r\n2\r\n", wanted, "Order ID", OrderOptions(0, true), output);
     ASSERT_GE(log.size(), 3u);
-    const std::string head = std::string(kMissing) + "[";
-    ASSERT_EQ(log[0].substr(0, head.size()), head);
-    std::string joined = log[0].substr(head.size(), log[0].size() - head.size() - 1);
+    const std::string_view first = log[0];
+    ASSERT_TRUE(first.starts_with(kMissing) && first.ends_with("]")) << first;
+    std::string joined(first.substr(std::strlen(kMissing) + 1, first.size() - std::strlen(kMissing) - 2));
     EXPECT_EQ(joined.size(), 200u);
     for (size_t i = 1; i < log.size(); ++i) {
         EXPECT_FALSE(log[i].empty());
