@@ -1,0 +1,87 @@
+#pragma once
+// The one reader of delimited order, customer and product files: a header row, then records whose
+// double-quoted fields may run over several lines. Text comes out as UTF-8: a file that is valid
+// UTF-8 as it is (without its byte-order mark), any other read as Windows-1252. The separator and
+// the quote character are ASCII, so they never stand inside a converted character.
+#include "Platform/Afx/String.h"
+
+#include <cstddef>
+
+class CDelimitedFileReader {
+public:
+    static constexpr int kBlockSize = 512;
+    // A quoted field that never closes swallows at most this many further lines.
+    static constexpr int kMaxContinuationLines = 20000;
+
+    CDelimitedFileReader(char quote, bool keepQuotes, char separator, bool quotesAtFieldStart);
+    virtual ~CDelimitedFileReader();
+    CDelimitedFileReader(const CDelimitedFileReader&) = delete;
+    CDelimitedFileReader& operator=(const CDelimitedFileReader&) = delete;
+
+    // Header mode 2 starts the header row at "order-id", mode 3 at "payments-status" (the two
+    // Amazon report layouts, which put a report title before it); other modes take it whole.
+    bool Open(const CString& fileName, int headerMode, bool upperCase);
+    void Close();
+
+    // End-of-file is only ever set, at the end of the file's last record.
+    CString ReadField(bool& endOfRecord, bool& endOfFile);
+    bool ReadRecord(bool& endOfFile);
+
+    // A name beginning with "!" matches the first header, from the cursor on, that begins with
+    // the rest. The search starts after the last match, so fields asked for in header order hit
+    // at once and duplicate headers come back in turn.
+    CString GetFieldByName(const CString& name, bool& found);
+
+    int GetHeaderCount() const { return m_HeaderNames.GetSize(); }
+    void RewindHeader() { m_nHeaderCursor = 0; }
+    CString GetNextHeaderName();
+    const CStringArray& GetHeaderNames() const { return m_HeaderNames; }
+    const CStringArray& GetRecordFields() const { return m_RecordFields; }
+    // The last physical line read, without its line end.
+    CString GetCurrentLine() const { return m_strRawLine; }
+
+private:
+    static constexpr int kEndOfData = -1;
+
+    int ReadRawByte();
+    void UnreadRawByte(unsigned char byte);
+    int NextChar();
+    bool DecodeUtf8Source();
+    void StartCharacterSource();
+    CString ReadLine(bool& endOfFile);
+    int ParseField(CString& field);
+
+    int m_hFile = -1;
+    CStringArray m_HeaderNames;
+    CStringArray m_RecordFields;
+    int m_nLookupCursor = 0;
+    int m_nFieldCount = 0;
+    char m_cQuote;
+    bool m_bInQuotes = false;
+    bool m_bKeepQuotes;
+    int m_nHeaderCursor = 0;
+    CString m_strCurrentLine;
+    int m_nPosition = 0;
+    bool m_bEndOfFile = false;
+    bool m_bLookaheadStarted = false;
+    int m_nLookahead = kEndOfData;
+    unsigned char m_szBuffer[kBlockSize + 1];
+    size_t m_nBytesRead = kBlockSize;
+    bool m_bBufferLoaded = false;
+    size_t m_nReadPosition = 0;
+    CString m_strRawLine;
+    char m_cSeparator;
+    bool m_bQuotesAtFieldStart;
+    CString m_strFileName;
+
+    // Decided over the whole file at Open, so a character split by a block border never counts.
+    bool m_bUtf8 = true;
+    bool m_bSawInvalidUtf8 = false;
+    // Bytes taken from the file but not yet used (a character that turned out not to be UTF-8),
+    // and the UTF-8 bytes of a converted character still to hand out.
+    unsigned char m_Unread[4];
+    int m_nUnread = 0;
+    unsigned char m_Pending[4];
+    int m_nPending = 0;
+    int m_nPendingPosition = 0;
+};

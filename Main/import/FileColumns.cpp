@@ -1,0 +1,195 @@
+#include "Main/import/FileColumns.h"
+
+#include "Common/Files/FileGen.h"
+#include "Common/Helpers/FileHelpers.h"
+#include "Common/Helpers/TextHelpers.h"
+#include "Common/Orders/OrderTypeNames.h"
+#include "Common/Settings/LogFile.h"
+#include "Main/import/DelimitedFileReader.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+const ErrorTitle kOrderImportTitle("Order Import Base");
+
+constexpr int kLogPieceLength = 200;
+
+struct FileLayout {
+    long columns;
+    int orderType;
+    int otherOrderType; // -1: the layout is one order type's alone
+};
+
+constexpr FileLayout kFileLayouts[] = {
+    {3, 5, 11},  {5, 5, 11},  {46, 5, 11},  {34, 1, 8},  {40, 1, 8},
+    {41, 1, 8},  {21, 7, -1}, {54, 13, -1}, {25, 3, -1}, {29, 3, -1},
+    {55, 9, -1}, {26, 2, -1}, {56, 10, -1}, {27, 4, -1}, {100, 12, -1},
+};
+
+void DeleteFileQuietly(const CString& path) {
+    std::error_code ignored;
+    std::filesystem::remove(ToSystemPath(path).GetString(), ignored);
+}
+
+// The texts between separators of a list that ends with one; empty names are kept.
+CStringArray SplitWantedList(const CString& wanted, char separator) {
+    CStringArray names;
+    int start = 0;
+    for (int at = wanted.Find(separator); at >= 0; at = wanted.Find(separator, start)) {
+        names.Add(wanted.Mid(start, at - start));
+        start = at + 1;
+    }
+    return names;
+}
+
+CString JoinFields(const CStringArray& fields) {
+    CString text;
+    for (int i = 0; i < fields.GetSize(); ++i) {
+        if (i > 0)
+            text += ",";
+        text += fields[i];
+    }
+    return text;
+}
+
+// The whole list over as many lines as it takes, none longer than a log piece and none empty.
+void LogMissingColumns(const CString& missing) {
+    CString rest = missing;
+    CString piece = CutText(rest, kLogPieceLength);
+    CString line;
+    line.Format("Information only (not required):Fields not found in file are [%s]", piece);
+    g_Log.AddLine(line);
+    rest = rest.Mid(piece.GetLength());
+    while (!rest.IsEmpty()) {
+        piece = CutText(rest, kLogPieceLength);
+        if (piece.IsEmpty())
+            piece = rest.Left(1);
+        g_Log.AddLine(piece);
+        rest = rest.Mid(piece.GetLength());
+    }
+}
+
+} // namespace
+
+ColumnRemapOptions OrderImportRemapOptions(int channel, bool verbose, char quote, bool keepQuotes,
+                                           char separator, bool quotesAtFieldStart, bool upperCase) {
+    ColumnRemapOptions options;
+    options.cQuote = quote;
+    options.bKeepQuotes = keepQuotes;
+    options.cSeparator = separator;
+    options.bQuotesAtFieldStart = quotesAtFieldStart;
+    options.nHeaderMode = channel == 2 || channel == 3 ? channel : 0;
+    options.bUpperCase = upperCase;
+    options.strKnownExtraColumns = kKnownExtraOrderColumns;
+    options.bLogMissingColumns = verbose;
+    options.title = kOrderImportTitle;
+    return options;
+}
+
+ColumnRemapOptions FileImportRemapOptions(const ErrorTitle& title, char quote, bool keepQuotes,
+                                          char separator, bool quotesAtFieldStart) {
+    ColumnRemapOptions options;
+    options.cQuote = quote;
+    options.bKeepQuotes = keepQuotes;
+    options.cSeparator = separator;
+    options.bQuotesAtFieldStart = quotesAtFieldStart;
+    options.title = title;
+    return options;
+}
+
+CString RemapFileColumns(const CString& fileName, const CString& wantedHeader, const CString& mainField,
+                         const ColumnRemapOptions& options) {
+    const CString outputName = fileName + "RM";
+    CString result;
+    RunReported(options.title, [&] {
+        DeleteFileQuietly(outputName);
+        CDelimitedFileReader reader(options.cQuote, options.bKeepQuotes, options.cSeparator,
+                                    options.bQuotesAtFieldStart);
+        if (!reader.Open(fileName, options.nHeaderMode, false)) {
+            result = outputName;
+            return;
+        }
+        CFileGen output;
+        if (output.Open(outputName, 2)) {
+            output.WriteLine(wantedHeader, true);
+            CString wanted = wantedHeader;
+            if (options.bUpperCase)
+                wanted.MakeUpper();
+            wanted += options.cSeparator;
+            const CStringArray wantedNames = SplitWantedList(wanted, options.cSeparator);
+
+            CString unread;
+            for (const CString& name : reader.GetHeaderNames()) {
+                CString probe = name + options.cSeparator;
+                probe.TrimLeft();
+                if (wanted.Find(probe) < 0 && options.strKnownExtraColumns.Find(name + ",") < 0)
+                    unread = AppendCommaList(unread, name);
+            }
+            if (!unread.IsEmpty()) {
+                CString line;
+                line.Format("The following fields appear in the file but are not read in: [%s]", unread);
+                g_Log.AddLine(line);
+            }
+
+            bool endOfFile = false;
+            bool written = false;
+            CString missing;
+            while (!endOfFile) {
+                reader.ReadRecord(endOfFile);
+                const CStringArray& fields = reader.GetRecordFields();
+                bool found = false;
+                if (reader.GetFieldByName(mainField, found).IsEmpty()) {
+                    // The reader hands the file's end as one more empty record when the last line
+                    // has a line end: that is no line of the file.
+                    if (endOfFile && fields.GetSize() == 1 && fields[0].IsEmpty())
+                        break;
+                    CString line;
+                    line.Format("Line removed - does not have a valid main field ID [%s]",
+                                JoinFields(fields));
+                    g_Log.AddLine(line);
+                    continue;
+                }
+                CString record;
+                for (int i = 0; i < wantedNames.GetSize(); ++i) {
+                    if (i > 0)
+                        record += options.cSeparator;
+                    CString value = reader.GetFieldByName(wantedNames[i], found);
+                    if (found)
+                        record += value;
+                    else if (!written)
+                        missing = AppendCommaList(missing, wantedNames[i]);
+                }
+                output.WriteLine(record, true);
+                if (!written) {
+                    written = true;
+                    if (options.bLogMissingColumns)
+                        LogMissingColumns(missing);
+                }
+            }
+            output.Close();
+        }
+        reader.Close();
+        DeleteFileQuietly(fileName);
+        result = outputName;
+    });
+    return result;
+}
+
+CString CheckFileType(long columns) {
+    CString text;
+    RunReported(kOrderImportTitle, [&] {
+        SetErrorStep(-13);
+        for (const FileLayout& layout : kFileLayouts) {
+            if (layout.columns != columns)
+                continue;
+            CString names = GetOrderTypeName(layout.orderType);
+            if (layout.otherOrderType >= 0)
+                names.Format("%s or %s", names, GetOrderTypeName(layout.otherOrderType));
+            text.Format("This looks like a %s file", names);
+            return;
+        }
+    });
+    return text;
+}

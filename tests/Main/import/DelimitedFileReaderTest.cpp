@@ -1,0 +1,282 @@
+#include "Main/import/DelimitedFileReader.h"
+
+#include "support/Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Fields = std::vector<std::string>;
+using Records = std::vector<Fields>;
+
+struct Settings {
+    bool keepQuotes = false;
+    bool quotesAtFieldStart = true;
+    char separator = ',';
+    int headerMode = 0;
+    bool upperCase = false;
+};
+
+const Settings kPlain;
+const Settings kKeep{true};
+const Settings kNoFieldStart{false, false};
+const Settings kKeepNoFieldStart{true, false};
+
+Fields ToFields(const CStringArray& array) {
+    Fields fields;
+    for (const CString& text : array)
+        fields.push_back(text.str());
+    return fields;
+}
+
+class DelimitedFileReaderTest : public vqtest::SandboxTest {
+protected:
+    std::string WriteFile(const std::string& bytes) {
+        std::string path = Path("orders.csv");
+        vqtest::WriteWholeFile(path, bytes);
+        return path;
+    }
+
+    // Every record up to the one read together with the end of the file.
+    static Records ReadAll(CDelimitedFileReader& reader) {
+        Records records;
+        bool endOfFile = false;
+        while (!endOfFile && records.size() < 100) {
+            reader.ReadRecord(endOfFile);
+            records.push_back(ToFields(reader.GetRecordFields()));
+        }
+        return records;
+    }
+
+    Records ReadAll(const std::string& bytes, const Settings& settings, Fields* headers = nullptr) {
+        CDelimitedFileReader reader('"', settings.keepQuotes, settings.separator,
+                                    settings.quotesAtFieldStart);
+        EXPECT_TRUE(reader.Open(WriteFile(bytes).c_str(), settings.headerMode, settings.upperCase));
+        if (headers)
+            *headers = ToFields(reader.GetHeaderNames());
+        return ReadAll(reader);
+    }
+};
+
+TEST_F(DelimitedFileReaderTest, RecordsSplitAsTheQuoteAndLineRulesSay) {
+    // The first block ends between the CR and the LF.
+    const std::string block(508, 'x');
+    struct Row {
+        const char* what;
+        std::string bytes;
+        Settings settings;
+        Records records;
+    };
+    const std::vector<Row> rows = {
+        {"quoted separator", "H\r\na,\"b,c\",d", kPlain, {{"a", "b,c", "d"}}},
+        {"quoted separator, quotes kept", "H\r\na,\"b,c\",d", kKeep, {{"a", "\"b,c\"", "d"}}},
+        {"doubled quote puts no quote in", "H\r\n\"x\"\"y\",z", kPlain, {{"xy", "z"}}},
+        {"quote then blank stays open", "H\r\n\"x\" ,z\r\nmore", kPlain, {{"x ,zmore"}}},
+        {"quote inside a field, kept", "H\r\nab\"c,d", kKeep, {{"ab\"c", "d"}}},
+        {"quote inside a field, dropped", "H\r\nab\"c,d", kPlain, {{"abc", "d"}}},
+        {"no quoted sections without field-start quotes", "H\r\n\"a,b\",c", kNoFieldStart, {{"a", "b", "c"}}},
+        {"same, quotes kept", "H\r\n\"a,b\",c", kKeepNoFieldStart, {{"\"a", "b\"", "c"}}},
+        {"trailing separator", "H\r\na,b,", kPlain, {{"a", "b"}}},
+        {"empty fields between", "H\r\n,a,,b", kPlain, {{"", "a", "", "b"}}},
+        {"quoted field over three lines", "H\r\n\"l1\r\nl2\nl3\",x", kPlain, {{"l1l2l3", "x"}}},
+        {"unclosed quote at the end of the file", "H\r\na,\"open\r\nrest", kPlain, {{"a", "openrest"}}},
+        {"CR LF", "H\r\na,b\r\nc,d\r\n", kPlain, {{"a", "b"}, {"c", "d"}}},
+        {"LF", "H\na,b\nc,d\n", kPlain, {{"a", "b"}, {"c", "d"}}},
+        {"CR", "H\ra,b\rc,d\r", kPlain, {{"a", "b"}, {"c", "d"}}},
+        {"last line without a line end", "H\r\na,b\r\nc,d", kPlain, {{"a", "b"}, {"c", "d"}}},
+        {"LF LF is one line end", "H\na\n\nb", kPlain, {{"a"}, {"b"}}},
+        {"CR LF CR LF leaves an empty line", "H\r\na\r\n\r\nb", kPlain, {{"a"}, {""}, {"b"}}},
+        {"CR CR leaves an empty line", "H\ra\r\rb", kPlain, {{"a"}, {""}, {"b"}}},
+        {"LF CR leaves an empty line", "H\na\n\rb", kPlain, {{"a"}, {""}, {"b"}}},
+        {"header only", "H\r\n", kPlain, {{""}}},
+        {"tab separated", "H\r\na\t\"b\tc\"\td", {false, true, '\t'}, {{"a", "b\tc", "d"}}},
+        {"zero byte skipped", std::string("H\r\na\0b,c", 9), kPlain, {{"ab", "c"}}},
+        {"CR LF across the block border", "H\r\n" + block + "\r\nz", kPlain, {{block}, {"z"}}},
+        {"quoted field across the block border",
+         "H\r\n" + std::string(500, 'q') + ",\"a,b" + std::string(20, 'c') + "\",d",
+         kPlain,
+         {{std::string(500, 'q'), "a,b" + std::string(20, 'c'), "d"}}},
+        {"zero byte in a later block hides nothing",
+         "H\r\n" + std::string(700, 'y') + std::string(1, '\0') + "tail\r\nnext",
+         kPlain,
+         {{std::string(700, 'y') + "tail"}, {"next"}}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(ReadAll(row.bytes, row.settings), row.records) << row.what;
+}
+
+TEST_F(DelimitedFileReaderTest, HeaderRowIsTrimmedUnquotedAndCutByMode) {
+    struct Row {
+        const char* what;
+        std::string bytes;
+        Settings settings;
+        Fields headers;
+        Records records;
+    };
+    const Settings mode2{false, true, '\t', 2};
+    const Settings mode3{false, true, '\t', 3};
+    const std::vector<Row> rows = {
+        {"trailing empty header", "Order,Total,\r\n1,2", kPlain, {"Order", "Total"}, {{"1", "2"}}},
+        {"empty header between", "A,,B\r\n1,2,3", kPlain, {"A", "", "B"}, {{"1", "2", "3"}}},
+        {"quoted and blank", "\"SKU\", EAN\r\n1,2", kPlain, {"SKU", "EAN"}, {{"1", "2"}}},
+        {"quoted and blank, quotes kept", "\"SKU\", EAN\r\n1,2", kKeep, {"SKU", "EAN"}, {{"1", "2"}}},
+        {"upper-cased", "sku,Ean\r\n1,2", {false, true, ',', 0, true}, {"SKU", "EAN"}, {{"1", "2"}}},
+        {"mode 2 cuts before order-id",
+         "Report x\torder-id\tsku\r\n1\t2",
+         mode2,
+         {"order-id", "sku"},
+         {{"1", "2"}}},
+        {"mode 2 keeps a row starting with it",
+         "order-id\tsku\r\n1\t2",
+         mode2,
+         {"order-id", "sku"},
+         {{"1", "2"}}},
+        {"mode 3 cuts before payments-status",
+         "x\tpayments-status\torder-id\r\n1\t2",
+         mode3,
+         {"payments-status", "order-id"},
+         {{"1", "2"}}},
+        {"mode 0 cuts nothing", "x order-id,a\r\n1,2", kPlain, {"x order-id", "a"}, {{"1", "2"}}},
+        {"header field over two lines", "\"He\r\nad\",X\r\nr1,r2", kPlain, {"Head", "X"}, {{"r1", "r2"}}},
+        {"empty header row", "\r\na,b", kPlain, {}, {{"a", "b"}}},
+        {"empty file", "", kPlain, {}, {{""}}},
+    };
+    for (const Row& row : rows) {
+        Fields headers;
+        EXPECT_EQ(ReadAll(row.bytes, row.settings, &headers), row.records) << row.what;
+        EXPECT_EQ(headers, row.headers) << row.what;
+    }
+}
+
+TEST_F(DelimitedFileReaderTest, TextComesOutAsUtf8WhateverTheFileWasWritten) {
+    const std::string euro = "\xE2\x82\xAC";
+    const std::string eAcute = "\xC3\xA9";
+    // The header row takes 3 bytes, so a character after 508 'p' starts at the first block's last
+    // byte, after 507 at the one before it.
+    auto acrossBorder = [](const std::string& character, size_t padding) {
+        return "H\r\n" + std::string(padding, 'p') + character + ",z";
+    };
+    struct Row {
+        const char* what;
+        std::string bytes;
+        Fields headers;
+        Records records;
+    };
+    const std::vector<Row> rows = {
+        {"Windows-1252",
+         "Name\r\nCaf\xE9,\x80 5,\x93q\x94",
+         {"Name"},
+         {{"Caf" + eAcute, euro + " 5", "\xE2\x80\x9Cq\xE2\x80\x9D"}}},
+        {"UTF-8", "Name\r\nCaf" + eAcute + "," + euro, {"Name"}, {{"Caf" + eAcute, euro}}},
+        {"UTF-8 with byte-order mark",
+         "\xEF\xBB\xBFSKU,Name\r\n" + eAcute + ",b",
+         {"SKU", "Name"},
+         {{eAcute, "b"}}},
+        {"byte-order mark before Windows-1252", "\xEF\xBB\xBFSKU\r\n\xE9", {"SKU"}, {{eAcute}}},
+        {"two-byte character across the block border",
+         acrossBorder(eAcute, 508),
+         {"H"},
+         {{std::string(508, 'p') + eAcute, "z"}}},
+        {"three-byte character, two bytes in the first block",
+         acrossBorder(euro, 507),
+         {"H"},
+         {{std::string(507, 'p') + euro, "z"}}},
+        {"three-byte character, one byte in the first block",
+         acrossBorder(euro, 508),
+         {"H"},
+         {{std::string(508, 'p') + euro, "z"}}},
+        // One byte that is not UTF-8 far into the file makes the whole file Windows-1252.
+        {"decided for the whole file",
+         "H\r\n" + eAcute + "\r\n" + std::string(1500, 'k') + "\xE9",
+         {"H"},
+         {{"\xC3\x83\xC2\xA9"}, {std::string(1500, 'k') + eAcute}}},
+        {"truncated character at the end", "H\r\nab\xE2\x82", {"H"}, {{"ab\xC3\xA2\xE2\x80\x9A"}}},
+    };
+    for (const Row& row : rows) {
+        Fields headers;
+        EXPECT_EQ(ReadAll(row.bytes, kPlain, &headers), row.records) << row.what;
+        EXPECT_EQ(headers, row.headers) << row.what;
+    }
+}
+
+TEST_F(DelimitedFileReaderTest, UnclosedQuoteSwallowsAtMostTwentyThousandLines) {
+    std::string bytes = "H\n\"a\n";
+    for (int i = 0; i < CDelimitedFileReader::kMaxContinuationLines + 1; ++i)
+        bytes += "x\n";
+    bytes += "tail";
+    Records records = ReadAll(bytes, kPlain);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0], Fields{"a" + std::string(CDelimitedFileReader::kMaxContinuationLines, 'x')});
+    EXPECT_EQ(records[1], Fields{"tail"}) << "the line past the limit is dropped, the next one is a record";
+}
+
+TEST_F(DelimitedFileReaderTest, FieldByFieldWithCurrentLineAndEndFlags) {
+    CDelimitedFileReader reader('"', false, ',', true);
+    ASSERT_TRUE(reader.Open(WriteFile("H1,H2\r\n\"l1\r\nl2\r\nl3\",x\r\nlast").c_str(), 0, false));
+    bool endOfRecord = true, endOfFile = false;
+    EXPECT_EQ(reader.ReadField(endOfRecord, endOfFile), "l1l2l3");
+    EXPECT_FALSE(endOfRecord);
+    EXPECT_EQ(reader.GetCurrentLine(), "l3\",x");
+    EXPECT_EQ(reader.ReadField(endOfRecord, endOfFile), "x");
+    EXPECT_TRUE(endOfRecord);
+    EXPECT_FALSE(endOfFile);
+    EXPECT_EQ(reader.ReadField(endOfRecord, endOfFile), "last");
+    EXPECT_TRUE(endOfRecord);
+    EXPECT_TRUE(endOfFile);
+    EXPECT_EQ(reader.GetCurrentLine(), "last");
+    // Past the end: empty fields with both flags set, and the flag is never cleared.
+    EXPECT_EQ(reader.ReadField(endOfRecord, endOfFile), "");
+    EXPECT_TRUE(endOfRecord);
+    EXPECT_TRUE(endOfFile);
+    // A record asked for with the flag already set reads nothing.
+    EXPECT_TRUE(reader.ReadRecord(endOfFile));
+    EXPECT_TRUE(reader.GetRecordFields().IsEmpty());
+}
+
+TEST_F(DelimitedFileReaderTest, FieldByNameRotatesFromTheLastMatch) {
+    CDelimitedFileReader reader('"', false, ',', true);
+    ASSERT_TRUE(
+        reader.Open(WriteFile("Id,Custom1,Name,Custom2,Name,Extra\r\n1,c1,n1,c2,n2").c_str(), 0, false));
+    bool endOfFile = false;
+    reader.ReadRecord(endOfFile);
+    struct Lookup {
+        const char* name;
+        const char* value;
+        bool found;
+    };
+    const std::vector<Lookup> lookups = {
+        {"Name", "n1", true},    {"Name", "n2", true},   {"Name", "n1", true},    {"!Custom", "c2", true},
+        {"!Custom", "c1", true}, {"custom1", "", false}, {"Extra", "", true},     {"!", "1", true},
+        {"Missing", "", false},  {"Id", "1", true},      {"IdLonger", "", false},
+    };
+    for (const Lookup& lookup : lookups) {
+        bool found = !lookup.found;
+        EXPECT_EQ(reader.GetFieldByName(lookup.name, found), lookup.value) << lookup.name;
+        EXPECT_EQ(found, lookup.found) << lookup.name;
+    }
+    reader.RewindHeader();
+    EXPECT_EQ(reader.GetNextHeaderName(), "Id");
+    EXPECT_EQ(reader.GetHeaderCount(), 6);
+    reader.Close();
+    bool found = true;
+    EXPECT_EQ(reader.GetFieldByName("Name", found), "") << "a closed reader has no headers";
+    EXPECT_FALSE(found);
+}
+
+TEST_F(DelimitedFileReaderTest, FileThatCannotBeOpenedGivesFalse) {
+    std::filesystem::create_directories(Path("folder"));
+    for (const std::string& path : {Path("missing.csv"), Path("folder")}) {
+        CDelimitedFileReader reader('"', true, ',', true);
+        EXPECT_FALSE(reader.Open(path.c_str(), 0, false)) << path;
+        EXPECT_EQ(reader.GetHeaderCount(), 0);
+        bool endOfRecord = false, endOfFile = false;
+        EXPECT_EQ(reader.ReadField(endOfRecord, endOfFile), "");
+        EXPECT_TRUE(endOfFile) << "nothing to read is the end of the data";
+    }
+}
+
+} // namespace

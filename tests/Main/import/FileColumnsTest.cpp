@@ -1,0 +1,279 @@
+#include "Main/import/FileColumns.h"
+
+#include "Common/Orders/OrderTypeNames.h"
+#include "Common/Settings/LogFile.h"
+#include "Common/Settings/MemoryListBox.h"
+#include "support/Sandbox.h"
+#include "support/ScriptedMessageBoxes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Lines = std::vector<std::string>;
+
+const char* const kUnread = "The following fields appear in the file but are not read in: ";
+const char* const kMissing = "Information only (not required):Fields not found in file are ";
+const char* const kRemoved = "Line removed - does not have a valid main field ID ";
+
+// A log line: the message and its bracketed list.
+std::string Logged(const char* message, const char* list) {
+    std::string line = message;
+    line += '[';
+    line += list;
+    line += ']';
+    return line;
+}
+
+class FileColumnsTest : public vqtest::SandboxTest {
+protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        g_OrderTypeNameList.RemoveAll();
+    }
+    void TearDown() override {
+        g_OrderTypeNameList.RemoveAll();
+        SandboxTest::TearDown();
+    }
+
+    // Runs the remapping on a work copy holding the bytes; the log lines it wrote come back.
+    Lines Remap(const std::string& bytes, const std::string& wanted, const std::string& mainField,
+                const ColumnRemapOptions& options, std::string& output) {
+        const std::string input = Path("_dwd1234562");
+        vqtest::WriteWholeFile(input, bytes);
+        CMemoryListBox list;
+        CLogFile::ScopedListBox toList(g_Log, &list);
+        CStringArray memory;
+        CLogFile::ScopedToMemory toMemory(g_Log, memory);
+        output = RemapFileColumns(input.c_str(), wanted.c_str(), mainField.c_str(), options).str();
+        Lines lines;
+        for (const CString& line : memory)
+            lines.push_back(line.str());
+        return lines;
+    }
+
+    vqtest::ScriptedMessageBoxes boxes;
+};
+
+ColumnRemapOptions OrderOptions(int channel = 0, bool verbose = false, char separator = ',',
+                                bool upperCase = false) {
+    return OrderImportRemapOptions(channel, verbose, '"', true, separator, true, upperCase);
+}
+
+TEST_F(FileColumnsTest, RemapWritesTheWantedColumnsInTheWantedOrder) {
+    struct Row {
+        const char* what;
+        std::string bytes;
+        std::string wanted;
+        ColumnRemapOptions options;
+        std::string written;
+        Lines log;
+    };
+    const std::vector<Row> rows = {
+        {"reordered",
+         "B,A,Order ID\r\n2,1,x\r\n4,3,y\r\n",
+         "Order ID,A,B",
+         OrderOptions(),
+         "Order ID,A,B\r\nx,1,2\r\ny,3,4\r\n",
+         {}},
+        {"extra columns dropped and named once",
+         "Order ID,Extra,A,More\r\n1,e,a,m\r\n",
+         "Order ID,A",
+         OrderOptions(),
+         "Order ID,A\r\n1,a\r\n",
+         {Logged(kUnread, "Extra,More")}},
+        {"known postage columns go unreported",
+         "Order ID,Postage and Packing,Postage and Packaging\r\n1,p,q\r\n",
+         "Order ID",
+         OrderOptions(),
+         "Order ID\r\n1\r\n",
+         {}},
+        {"a file column that ends a wanted name counts as read",
+         "Order ID,Name\r\n1,n\r\n",
+         "Order ID,Buyer Name",
+         OrderOptions(),
+         "Order ID,Buyer Name\r\n1,\r\n",
+         {}},
+        {"missing columns give empty fields, named once with verbose logging",
+         "Order ID\r\n1\r\n2\r\n",
+         "Order ID,A,B",
+         OrderOptions(0, true),
+         "Order ID,A,B\r\n1,,\r\n2,,\r\n",
+         {Logged(kMissing, "A,B")}},
+        {"missing columns unnamed without verbose logging",
+         "Order ID\r\n1\r\n",
+         "Order ID,A",
+         OrderOptions(),
+         "Order ID,A\r\n1,\r\n",
+         {}},
+        {"nothing missing shows an empty list",
+         "Order ID,A\r\n1,a\r\n",
+         "Order ID,A",
+         OrderOptions(0, true),
+         "Order ID,A\r\n1,a\r\n",
+         {Logged(kMissing, "")}},
+        {"lines without an order ID removed",
+         "Order ID,A\r\n1,a\r\n,b\r\n3,c\r\n  ,d",
+         "Order ID,A",
+         OrderOptions(),
+         "Order ID,A\r\n1,a\r\n3,c\r\n  ,d\r\n",
+         {Logged(kRemoved, ",b")}},
+        {"no order ID column removes every line",
+         "A,B\r\n1,2\r\n",
+         "Order ID,A",
+         OrderOptions(),
+         "Order ID,A\r\n",
+         {Logged(kUnread, "B"), Logged(kRemoved, "1,2")}},
+        {"quoted fields pass as the reader keeps them",
+         "Order ID,Desc\r\n1,\"Red, large\"\r\n",
+         "Order ID,Desc",
+         OrderOptions(),
+         "Order ID,Desc\r\n1,\"Red, large\"\r\n",
+         {}},
+        {"header only", "Order ID,A\r\n", "Order ID,A", OrderOptions(), "Order ID,A\r\n", {}},
+        {"Amazon report header cut at order-id",
+         "Report\torder-id\tsku\r\n1\tS1\r\n",
+         "sku\torder-id",
+         OrderOptions(2, false, '\t'),
+         "sku\torder-id\r\nS1\t1\r\n",
+         {}},
+        {"Amazon payments header cut at payments-status",
+         "x\tpayments-status\torder-id\r\nok\t7\r\n",
+         "order-id\tpayments-status",
+         OrderOptions(3, false, '\t'),
+         "order-id\tpayments-status\r\n7\tok\r\n",
+         {}},
+        {"other channels cut nothing",
+         "x order-id,a\r\n1,2\r\n",
+         "a,order-id",
+         OrderOptions(1),
+         "a,order-id\r\n2,\r\n",
+         {Logged(kUnread, "x order-id")}},
+        {"upper-cased lookups, header as given",
+         "ORDER ID,A\r\n1,a\r\n",
+         "ORDER ID,a",
+         OrderOptions(0, false, ',', true),
+         "ORDER ID,a\r\n1,a\r\n",
+         {}},
+        {"prefix names take the first matching column",
+         "Order ID,Custom 1,Custom 2\r\n1,c1,c2\r\n",
+         "Order ID,!Custom",
+         OrderOptions(),
+         "Order ID,!Custom\r\n1,c1\r\n",
+         {Logged(kUnread, "Custom 1,Custom 2")}},
+        {"file imports report postage and log nothing missing",
+         "SKU,Postage and Packing\r\nS,p\r\n",
+         "SKU,Title",
+         FileImportRemapOptions("Product Import Base", '"', true, ',', true),
+         "SKU,Title\r\nS,\r\n",
+         {Logged(kUnread, "Postage and Packing")}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string output;
+        // The main field is the first wanted column, except in the Amazon layouts.
+        const std::string key =
+            row.options.nHeaderMode != 0 ? "order-id" : row.wanted.substr(0, row.wanted.find_first_of(",\t"));
+        EXPECT_EQ(Remap(row.bytes, row.wanted, key, row.options, output), row.log);
+        EXPECT_EQ(output, Path("_dwd1234562RM"));
+        EXPECT_EQ(vqtest::ReadWholeFile(output), row.written);
+        EXPECT_FALSE(fs::exists(Path("_dwd1234562"))) << "the work copy is consumed";
+    }
+}
+
+TEST_F(FileColumnsTest, LongMissingListIsLoggedWholeInPieces) {
+    std::string wanted = "Order ID";
+    std::string missing;
+    for (int i = 0; i < 40; ++i) {
+        std::string name = "Column" + std::to_string(100 + i);
+        wanted += "," + name;
+        missing += (missing.empty() ? "" : ",") + name;
+    }
+    // A multi-byte character where a 200-byte cut would split it.
+    wanted += ",\xC3\xA9t\xC3\xA9";
+    missing += ",\xC3\xA9t\xC3\xA9";
+    std::string output;
+    Lines log = Remap("Order ID\r\n1\r\n2\r\n", wanted, "Order ID", OrderOptions(0, true), output);
+    ASSERT_GE(log.size(), 3u);
+    const std::string_view first = log[0];
+    ASSERT_TRUE(first.starts_with(kMissing) && first.ends_with("]")) << first;
+    std::string joined(first.substr(std::strlen(kMissing) + 1, first.size() - std::strlen(kMissing) - 2));
+    EXPECT_EQ(joined.size(), 200u);
+    for (size_t i = 1; i < log.size(); ++i) {
+        EXPECT_FALSE(log[i].empty());
+        EXPECT_LE(log[i].size(), 200u);
+        joined += log[i];
+    }
+    EXPECT_EQ(joined, missing);
+}
+
+TEST_F(FileColumnsTest, FilesThatCannotBeOpenedOrWritten) {
+    // An input that can't be opened: the output's name, and no output.
+    CString output = RemapFileColumns(Path("absent.csv").c_str(), "Order ID", "Order ID", OrderOptions());
+    EXPECT_EQ(output.str(), Path("absent.csvRM"));
+    EXPECT_FALSE(fs::exists(Path("absent.csvRM")));
+
+    // An output that can't be created: the input is consumed all the same.
+    fs::create_directories(Path("orders.csvRM/keep"));
+    vqtest::WriteWholeFile(Path("orders.csv"), "Order ID\r\n1\r\n");
+    output = RemapFileColumns(Path("orders.csv").c_str(), "Order ID", "Order ID", OrderOptions());
+    EXPECT_EQ(output.str(), Path("orders.csvRM"));
+    EXPECT_FALSE(fs::exists(Path("orders.csv")));
+    EXPECT_TRUE(fs::is_directory(Path("orders.csvRM")));
+
+    // A stale output from an earlier run is replaced, not appended to.
+    vqtest::WriteWholeFile(Path("next.csvRM"), "stale\r\n");
+    vqtest::WriteWholeFile(Path("next.csv"), "Order ID\r\n1\r\n");
+    output = RemapFileColumns(Path("next.csv").c_str(), "Order ID", "Order ID", OrderOptions());
+    EXPECT_EQ(vqtest::ReadWholeFile(output.str()), "Order ID\r\n1\r\n");
+}
+
+TEST_F(FileColumnsTest, CheckFileTypeNamesTheLayoutsOfThatManyColumns) {
+    const std::vector<std::string> names = {
+        "Native File", "eBay",      "Amazon Marketplace", "Amazon Seller Central",
+        "PlayTrade",   "RomanCart", "FTP Native",         "eBid",
+        "osCommerce",  "Corvex",    "CubeCart",           "Interspire",
+        "eDirectory",  "X-Cart",
+    };
+    std::string ini = "[Import]\r\n";
+    for (size_t i = 0; i < names.size(); ++i)
+        ini += "Type" + std::to_string(i + 1) + "=" + names[i] + "\r\n";
+    vqtest::WriteWholeFile(ProgramFolder() + "/VQ_Types.ini", ini);
+    struct Row {
+        long columns;
+        const char* text;
+    };
+    const std::vector<Row> rows = {
+        {3, "This looks like a RomanCart or Interspire file"},
+        {5, "This looks like a RomanCart or Interspire file"},
+        {46, "This looks like a RomanCart or Interspire file"},
+        {34, "This looks like a eBay or osCommerce file"},
+        {40, "This looks like a eBay or osCommerce file"},
+        {41, "This looks like a eBay or osCommerce file"},
+        {21, "This looks like a eBid file"},
+        {25, "This looks like a Amazon Seller Central file"},
+        {29, "This looks like a Amazon Seller Central file"},
+        {26, "This looks like a Amazon Marketplace file"},
+        {27, "This looks like a PlayTrade file"},
+        {54, "This looks like a X-Cart file"},
+        {55, "This looks like a Corvex file"},
+        {56, "This looks like a CubeCart file"},
+        {100, "This looks like a eDirectory file"},
+        {30, ""},
+        {0, ""},
+        {-1, ""},
+        {156, ""},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(CheckFileType(row.columns), row.text) << row.columns;
+}
+
+} // namespace
