@@ -1,8 +1,8 @@
 #include "Common/Orders/ValueTokens.h"
 
-#include "Common/Settings/ErrorReport.h"
-#include "Common/Helpers/TextHelpers.h"
 #include "Common/Database/SqlDialect.h"
+#include "Common/Helpers/TextHelpers.h"
+#include "Common/Settings/ErrorReport.h"
 #include "Platform/Afx/CRuntime.h"
 
 #include <algorithm>
@@ -28,11 +28,6 @@ constexpr long long kMaxWorkBytes = 32LL << 20;
 constexpr int kMaxDepth = 64;
 constexpr int kMaxTextBytes = 1 << 20;
 constexpr int kMaxDecimalPlaces = 4096;
-
-struct CountryRow {
-    const char* code;
-    const char* name;
-};
 
 constexpr CountryRow kCountryTable[] = {
     {"ad", "Principality of Andorra"},
@@ -934,6 +929,10 @@ CString CountryNameToCode(const CString& name) {
     code.TrimRight(' ');
     code.MakeUpper();
     return code;
+}
+
+std::span<const CountryRow> CountryTable() {
+    return kCountryTable;
 }
 
 const CString& CountryCodeList() {

@@ -7,6 +7,7 @@
 #include "Platform/Afx/String.h"
 
 #include <functional>
+#include <span>
 #include <string>
 
 // A text with one mark per byte: whether the byte came from a substituted value or from the
@@ -68,6 +69,13 @@ CString EvaluateValueToken(const ValueText& text, ValueToken token, const ValueT
 // "]" of the text instead of at the bracket that closes the first one.
 CString ExtractBracketedArg(CString& text, bool useLastBracket);
 ValueText ExtractBracketedArg(ValueText& text, bool useLastBracket);
+
+struct CountryRow {
+    const char* code; // lower case
+    const char* name;
+};
+// The one country table, in the order of the lists below.
+std::span<const CountryRow> CountryTable();
 
 // The country's Internet code in capitals ("France" gives FR); a name not in the table comes back
 // unchanged.
