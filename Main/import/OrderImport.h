@@ -178,6 +178,21 @@ public:
     // letters and digits, everything else is kept.
     static void ScrambleImportText(CString& text);
 
+    // Field parsing and the VAT decision.
+    CString StripQuotes(const CString& text);
+    // The date in the stored form "%Y/%m/%d %H:%M", the text unchanged (layout 8, digits only) or
+    // empty (year 0 or 2000, month and day 0). layout -1: the channel's.
+    CString NormaliseDate(const CString& text, long layout = -1);
+    CString CurrencyCodeFromSymbol(const CString& price);
+    double RoundMoney(double value);
+    long RoundNearest(double value);
+    double ParseAmount(const CString& text);
+    CString CountryNameFromCode(const CString& code);
+    bool ShouldSplitVat(long addressLayout);
+    void SplitVat(double& amount, double& tax, double rate, bool exclusive);
+    double GetProductVatRate(const CString& code, double defaultRate);
+    CString ProtectEmbeddedQuotes(const CString& line);
+
     CDBAccess& GetDatabase() { return *m_pDb; }
 
     // The registry counters of handed-out ids, per user, shared by every site.
