@@ -1,10 +1,10 @@
 #include "Common/Database/OrderDatabaseUpgrade.h"
 
 #include "Common/Database/DBAccess.h"
-#include "Common/Settings/ErrorReport.h"
-#include "Common/Helpers/FileHelpers.h"
 #include "Common/Database/OrderDatabaseSchema.h"
 #include "Common/Database/ProductVersionTable.h"
+#include "Common/Helpers/FileHelpers.h"
+#include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Platform/Db/OdbcInstaller.h"
 #include "Platform/Win/System.h"
@@ -227,6 +227,8 @@ void RunUpgrade(bool pauseAfterwards) {
             // fixes again over data that has changed since.
             versionTable.SetVersion(CProductVersionTable::kOrderSchemaProduct, level.level);
         }
+        if (database)
+            EnsureOrderIndexes(*database);
         // Below the current level some level has always run by now.
         database.reset();
         if (pauseAfterwards)
@@ -235,6 +237,30 @@ void RunUpgrade(bool pauseAfterwards) {
 }
 
 } // namespace
+
+void EnsureOrderIndexes(CDBAccess& database) {
+    struct IndexedColumn {
+        const char* table;
+        const char* column;
+    };
+    static constexpr IndexedColumn kIndexed[] = {
+        {"TOrder", "nOrderSeq"},        {"TOrder", "sSalesNum"},         {"TOrderLine", "nOrderLineSeq"},
+        {"TOrderLine", "nOrderSeq"},    {"TCustomer", "nCustSeq"},       {"TCustomer", "sBuyerID"},
+        {"TCustomValues", "nOrderSeq"}, {"TProductMain", "nID"},         {"TProductMain", "sSKU"},
+        {"TProductMain", "sEbay"},      {"TProductMain", "sAmazon_mp"},  {"TProductMain", "sAmazon_sc"},
+        {"TProductMain", "sPlaytrade"}, {"TProductMain", "sFennick"},    {"TProductMain", "sRoman_cart"},
+        {"TProductMain", "sEbid"},      {"TProductMain", "sOscommerce"}, {"TProductMain", "sCorvex"},
+        {"TProductMain", "sCube_cart"}, {"TProductMain", "sInterspire"}, {"TProductMain", "sEdirectory"},
+        {"TProductMain", "sXCart"},
+    };
+    for (const IndexedColumn& indexed : kIndexed) {
+        CString sql;
+        sql.Format("CREATE INDEX IX_%s_%s ON %s (%s)", indexed.table, indexed.column, indexed.table,
+                   indexed.column);
+        // Fails when the index is there already (or the column is not): either way nothing to do.
+        database.Execute(sql, true);
+    }
+}
 
 void UpgradeOrderDatabase() {
     RunUpgrade(true);

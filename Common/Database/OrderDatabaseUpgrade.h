@@ -4,11 +4,19 @@
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/WinTypes.h"
 
+class CDBAccess;
+
 // Callers make the site current (CDBAccess::EnsureSiteDSN, then BuildSiteDSNName) first. A level is
 // stored only once its statements have done their work; the first level that fails is reported,
 // stops the run and is tried again at the next call. Nothing runs on a database at the current
 // level or above, nor when its stored level cannot be read.
 void UpgradeOrderDatabase();
+
+// Makes the indexes of the columns that the order writers look rows up by (order, line and
+// customer keys, sales numbers, buyer ids, the product ids, SKUs and code columns), each when it is
+// missing. Not a level: any database may lack them, whatever its level, and making them changes
+// nothing else. A column the database lacks gets no index; nothing is reported.
+void EnsureOrderIndexes(CDBAccess& database);
 
 // After a run that changed the database the calling thread waits this long (through Sleep)
 // before it goes on.

@@ -34,11 +34,6 @@ constexpr long long kWorkPerTextByte = 64;
 constexpr int kMaxDepth = 32;
 constexpr int kMaxDecimalPlaces = 4096;
 
-struct CountryRow {
-    const char* code;
-    const char* name;
-};
-
 constexpr CountryRow kCountryTable[] = {
     {"ad", "Principality of Andorra"},
     {"ae", "United Arab Emirates"},
@@ -1077,6 +1072,10 @@ CString CountryNameToCode(const CString& name) {
     code.TrimRight(' ');
     code.MakeUpper();
     return code;
+}
+
+std::span<const CountryRow> CountryTable() {
+    return kCountryTable;
 }
 
 const CString& CountryCodeList() {

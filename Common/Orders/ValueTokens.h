@@ -8,6 +8,7 @@
 #include "Platform/Db/Recordset.h"
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,13 @@ CString EvaluateValueToken(const ValueText& text, ValueToken token, const ValueT
 // "]" of the text instead of at the bracket that closes the first one.
 CString ExtractBracketedArg(CString& text, bool useLastBracket);
 ValueText ExtractBracketedArg(ValueText& text, bool useLastBracket);
+
+struct CountryRow {
+    const char* code; // lower case
+    const char* name;
+};
+// The one country table, in the order of the lists below.
+std::span<const CountryRow> CountryTable();
 
 // The country's Internet code in capitals ("France" gives FR); a name not in the table comes back
 // unchanged.

@@ -154,13 +154,15 @@ void CDatabase::Close() {
     FreeDirectStatement();
     ++m_nConnectionSerial;
     NewStatementSerial();
-    if (m_bTransactionPending)
+    // SQLite rolls back a transaction of ours when the connection closes.
+    if (m_bTransactionPending && !m_bOwnTransaction)
         SQLEndTran(SQL_HANDLE_DBC, m_hdbc, SQL_ROLLBACK);
     SQLDisconnect(m_hdbc);
     SQLFreeHandle(SQL_HANDLE_DBC, m_hdbc);
     m_hdbc = nullptr;
     m_strConnect.Empty();
     m_bTransactionPending = false;
+    m_bOwnTransaction = false;
     m_bSQLite = false;
     m_rewriter = nullptr;
 }
@@ -236,9 +238,29 @@ BOOL CDatabase::BeginTrans() {
     return TRUE;
 }
 
+BOOL CDatabase::BeginWriteTrans() {
+    if (!m_bSQLite)
+        return BeginTrans();
+    if (!m_hdbc || m_bTransactionPending)
+        return FALSE;
+    // In autocommit mode the driver leaves transactions to SQLite, so the statements below are
+    // the only ones that begin and end this one.
+    ExecuteSQLAsIs("BEGIN IMMEDIATE");
+    m_bTransactionPending = true;
+    m_bOwnTransaction = true;
+    return TRUE;
+}
+
 BOOL CDatabase::CommitTrans() {
     if (!m_hdbc || !m_bTransactionPending)
         return FALSE;
+    if (m_bOwnTransaction) {
+        // A failed commit (the database busy) leaves the transaction open for a rollback.
+        ExecuteSQLAsIs("COMMIT");
+        m_bTransactionPending = false;
+        m_bOwnTransaction = false;
+        return TRUE;
+    }
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_hdbc, SQL_COMMIT);
     if (!Succeeded(rc)) {
         // The transaction stays open, so the caller can still roll it back.
@@ -252,6 +274,12 @@ BOOL CDatabase::CommitTrans() {
 BOOL CDatabase::Rollback() {
     if (!m_hdbc || !m_bTransactionPending)
         return FALSE;
+    if (m_bOwnTransaction) {
+        m_bTransactionPending = false;
+        m_bOwnTransaction = false;
+        ExecuteSQLAsIs("ROLLBACK");
+        return TRUE;
+    }
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_hdbc, SQL_ROLLBACK);
     m_bTransactionPending = false;
     SQLSetConnectAttr(m_hdbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);

@@ -49,8 +49,15 @@ public:
     DWORD GetQueryTimeout() const { return m_dwQueryTimeout; }
 
     BOOL BeginTrans();
+    // A transaction that holds the database's write lock from its start, so that what it reads
+    // before its first write (a free id, say) cannot be taken by another connection meanwhile. On
+    // SQLite the driver's own transactions begin deferred and, in write-ahead mode, a second writer
+    // fails at its first write instead of waiting; this one waits (the busy time-out) at its start.
+    // Elsewhere the same as BeginTrans. Ended by CommitTrans or Rollback.
+    BOOL BeginWriteTrans();
     BOOL CommitTrans();
     BOOL Rollback();
+    BOOL IsTransactionPending() const { return m_bTransactionPending; }
 
     // True for a connection to the SQLite driver, known once the connection is open.
     bool IsSQLite() const { return m_bSQLite; }
@@ -86,6 +93,8 @@ protected:
     bool m_bUpdatable = false;
     bool m_bTransactions = false;
     bool m_bTransactionPending = false;
+    // The pending transaction was begun by a statement of ours, not by the driver.
+    bool m_bOwnTransaction = false;
     bool m_bSQLite = false;
     StatementRewriter m_rewriter;
 

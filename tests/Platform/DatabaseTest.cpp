@@ -127,6 +127,42 @@ TEST_F(DatabaseTest, TransactionsCommitOrLeaveNoTrace) {
     }
 }
 
+TEST_F(DatabaseTest, AWriteTransactionHoldsTheWriteLockFromItsStart) {
+    CDatabase setup;
+    setup.OpenEx("ODBC;DSN=ZV_MyShop30");
+    setup.ExecuteSQL("CREATE TABLE TOrder (nOrderSeq LONG)");
+    for (bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "commit" : "rollback");
+        setup.ExecuteSQL("DELETE FROM TOrder");
+        CDatabase db;
+        db.OpenEx("ODBC;DSN=ZV_MyShop30");
+        ASSERT_TRUE(db.BeginWriteTrans());
+        EXPECT_TRUE(db.IsTransactionPending());
+        EXPECT_FALSE(db.BeginWriteTrans());
+        EXPECT_FALSE(db.BeginTrans());
+        // Before any write of its own, another connection can already not write.
+        CDatabase other;
+        other.OpenEx("ODBC;DSN=ZV_MyShop30;Timeout=100");
+        EXPECT_THROW(other.ExecuteSQL("INSERT INTO TOrder (nOrderSeq) VALUES (9)"), CDBException);
+        EXPECT_EQ(QueryText(other, "SELECT COUNT(*) FROM TOrder"), "0") << "readers go on";
+        db.ExecuteSQL("INSERT INTO TOrder (nOrderSeq) VALUES (1)");
+        EXPECT_TRUE(commit ? db.CommitTrans() : db.Rollback());
+        EXPECT_FALSE(db.IsTransactionPending());
+        EXPECT_EQ(QueryText(setup, "SELECT COUNT(*) FROM TOrder"), commit ? "1" : "0");
+        other.ExecuteSQL("INSERT INTO TOrder (nOrderSeq) VALUES (9)");
+        db.ExecuteSQL("INSERT INTO TOrder (nOrderSeq) VALUES (3)");
+        EXPECT_EQ(QueryText(setup, "SELECT COUNT(*) FROM TOrder WHERE nOrderSeq = 3"), "1")
+            << "autocommit again";
+    }
+    CDatabase db;
+    db.OpenEx("ODBC;DSN=ZV_MyShop30");
+    ASSERT_TRUE(db.BeginWriteTrans());
+    db.ExecuteSQL("INSERT INTO TOrder (nOrderSeq) VALUES (5)");
+    db.Close();
+    EXPECT_EQ(QueryText(setup, "SELECT COUNT(*) FROM TOrder WHERE nOrderSeq = 5"), "0")
+        << "closing rolls back";
+}
+
 TEST_F(DatabaseTest, ClosingWithAPendingTransactionRollsItBack) {
     CDatabase db;
     db.OpenEx("ODBC;DSN=ZV_MyShop30");

@@ -1,0 +1,261 @@
+#include "Main/import/OrderImport.h"
+
+#include "Common/Database/DBAccess.h"
+#include "Common/Database/OrderDatabaseUpgrade.h"
+#include "Common/Helpers/TextHelpers.h"
+#include "Common/Orders/ConnectionRecords.h"
+#include "Common/Orders/OrderTypeNames.h"
+#include "Common/Orders/ValueTokens.h"
+#include "Common/Settings/ErrorReport.h"
+#include "Common/Settings/LogFile.h"
+#include "Common/Settings/RegistryKey.h"
+#include "Main/import/OrderImportShared.h"
+
+#include <mutex>
+
+namespace {
+
+constexpr int kCountryCodeWidth = 4;
+constexpr int kCountryNameWidth = 37;
+
+struct ProcessValues {
+    std::mutex lock;
+    CString defaultCourier;
+    CString currentConnection;
+};
+
+ProcessValues& Values() {
+    static ProcessValues values;
+    return values;
+}
+
+CString Padded(const CString& text, int width) {
+    return CutText(text + CString(' ', width), width);
+}
+
+bool BuildsCountryTable(long channel) {
+    return channel == 1 || channel == 2 || channel == 4 || channel == 12;
+}
+
+} // namespace
+
+void SetImportDefaultCourier(const CString& courier) {
+    std::lock_guard<std::mutex> hold(Values().lock);
+    Values().defaultCourier = courier;
+}
+
+CString GetImportDefaultCourier() {
+    std::lock_guard<std::mutex> hold(Values().lock);
+    return Values().defaultCourier;
+}
+
+void SetCurrentImportConnection(const CString& record) {
+    std::lock_guard<std::mutex> hold(Values().lock);
+    Values().currentConnection = record;
+}
+
+CString GetCurrentImportConnection() {
+    std::lock_guard<std::mutex> hold(Values().lock);
+    return Values().currentConnection;
+}
+
+COrderImport::COrderImport(bool updateStockPaidOnly, const CString& importCurrency, long taxModel,
+                           long settingsNumber, bool overwriteExisting, bool confirmEachOrder,
+                           double vatPercentage, long channel, bool verbose, CString* lastInvoiceNumber,
+                           long* newProductCount, bool updateOrdersOnly, bool createProducts,
+                           bool updateStock, const CString& productSection, const CString& siteName,
+                           bool splitVatPostage, CDBAccess* database)
+    : m_bUpdateStockPaidOnly(updateStockPaidOnly), m_strImportCurrency(importCurrency), m_nTaxModel(taxModel),
+      m_nSettingsNumber(settingsNumber), m_bOverwriteExisting(overwriteExisting),
+      m_bConfirmEachOrder(confirmEachOrder), m_dVatPercentage(vatPercentage), m_nChannel(channel),
+      m_bVerbose(verbose), m_pLastInvoiceNumber(lastInvoiceNumber), m_pNewProductCount(newProductCount),
+      m_bUpdateOrdersOnly(updateOrdersOnly), m_bCreateProducts(createProducts), m_bUpdateStock(updateStock),
+      m_strProductSection(productSection), m_strSiteName(siteName), m_bSplitVatPostage(splitVatPostage),
+      m_pDb(database) {
+    RunReported(kOrderImportTitle, [&] {
+        SetErrorStep(-1);
+        CRegistryKey registry;
+        if (!registry.ReadBool(RegKeyOrderProcessing, "\\FNKD", AppendNumber("SettingsUpgraded", channel),
+                               false))
+            m_nSettingsNumber = 0;
+        m_arrOrder.SetSize(kOrderSlots);
+        m_arrCustomer.SetSize(kCustomerSlots);
+        m_arrOrderLine.SetSize(kLineSlots);
+        m_arrCustomValues.SetSize(kCustomValueSlots);
+        if (!m_pDb) {
+            m_pDb = new CDBAccess();
+            m_bOwnDb = true;
+        }
+        // A site that is at its level already never runs the upgrade again, so the indexes the
+        // writers' look-ups need are made sure of here too.
+        if (m_pDb->IsOpen())
+            EnsureOrderIndexes(*m_pDb);
+        if (BuildsCountryTable(channel)) {
+            for (const CountryRow& row : CountryTable()) {
+                m_strCountryCodes += "[" + Padded(row.code, kCountryCodeWidth) + "]";
+                m_strCountryNames += Padded(row.name, kCountryNameWidth);
+            }
+        }
+        m_bCustomersSameAddress =
+            registry.ReadBool(RegKeyOrderProcessing, "", "OtherCustomersSameAddress", true);
+        m_bUniqueCustomer = registry.ReadBool(RegKeyOrderProcessing, "", "OtherUniqueCustomer", true);
+        if (m_strImportCurrency.IsEmpty())
+            m_strImportCurrency = GetDefaultImportCurrency();
+        m_bEncryptOnImport = registry.ReadBool(RegKeyOrderProcessing, "", "EncryptOnImport", false);
+        registry.WriteBool(RegKeyOrderProcessing, "", "EncryptOnImport", m_bEncryptOnImport);
+    });
+}
+
+COrderImport::~COrderImport() {
+    RunReported(kOrderImportTitle, [&] {
+        SetErrorStep(-2);
+        // An order left open is not whole: it goes.
+        if (IsOrderOpen())
+            EndOrder(false);
+        if (m_bOwnDb)
+            delete m_pDb;
+        m_pDb = nullptr;
+    });
+}
+
+long COrderImport::SetChannel(long channel) {
+    SetErrorStep(-17);
+    long previous = m_nChannel;
+    m_nChannel = channel;
+    return previous;
+}
+
+CString COrderImport::AddImportedOrder(long orderSeq) {
+    SetErrorStep(-18);
+    CString number;
+    number.Format("%ld", orderSeq);
+    if (!m_strImportedOrders.IsEmpty())
+        m_strImportedOrders += ",";
+    m_strImportedOrders += number;
+    return m_strImportedOrders;
+}
+
+CString COrderImport::TakeImportedOrders() {
+    CString orders = m_strImportedOrders;
+    m_strImportedOrders.Empty();
+    m_strProductLinks.Empty();
+    m_strStockUpdated.Empty();
+    return orders;
+}
+
+CString COrderImport::TakeStockUpdatedProducts() {
+    CString products = m_strStockUpdated;
+    m_strStockUpdated.Empty();
+    return products;
+}
+
+bool COrderImport::IsOrderOpen() const {
+    return m_pDb && m_pDb->IsOpen() && m_pDb->GetDatabase().IsTransactionPending();
+}
+
+bool COrderImport::BeginOrder() {
+    bool begun = false;
+    RunReported(kOrderImportTitle, [&] {
+        if (!m_pDb || !m_pDb->IsOpen() || IsOrderOpen())
+            return;
+        m_bConnectionStored = false;
+        begun = m_pDb->GetDatabase().BeginWriteTrans();
+    });
+    return begun;
+}
+
+bool COrderImport::EndOrder(bool keep) {
+    if (!IsOrderOpen())
+        return false;
+    bool kept = false;
+    if (keep) {
+        kept = RunReported(kOrderImportTitle, [&] { m_pDb->GetDatabase().CommitTrans(); });
+    }
+    if (!kept) {
+        RunReported(kOrderImportTitle, [&] { m_pDb->GetDatabase().Rollback(); });
+        if (m_bConnectionStored)
+            ClearConnectionNameCache();
+    }
+    m_bConnectionStored = false;
+    return kept;
+}
+
+long COrderImport::AllocateId(const CString& table, const CString& idColumn) {
+    CRegistryKey registry;
+    long candidate = registry.ReadLong(RegKeyOrderProcessing, kCounterSubkey, idColumn, 0);
+    CString sql;
+    if (candidate <= 0) {
+        sql.Format("select top 1 %s from %s order by %s desc", idColumn, table, idColumn);
+        candidate = m_pDb->QueryLong(sql);
+    }
+    // Ids start at 1: a stored 0 would read as no row.
+    if (candidate < 0)
+        candidate = 0;
+    do {
+        ++candidate;
+        sql.Format("select %s from %s where %s = %ld", idColumn, table, idColumn, candidate);
+    } while (m_pDb->QueryLong(sql) != -1);
+    registry.WriteLong(RegKeyOrderProcessing, kCounterSubkey, idColumn, candidate);
+    return candidate;
+}
+
+long COrderImport::FindOrAllocateId(const CString& table, const CString& keyColumn, const CString& key,
+                                    const CString& idColumn, bool& isNew, const CString& extraCondition) {
+    long id = -1;
+    RunReported(kOrderImportTitle, [&] {
+        SetErrorStep(-8);
+        CString sql;
+        sql.Format("select %s from %s where %s = '%s' ", idColumn, table, keyColumn, EscapeSqlQuotes(key));
+        long found = m_pDb->QueryLong(sql + extraCondition);
+        if (found != -1) {
+            id = found;
+            return;
+        }
+        id = AllocateId(table, idColumn);
+        isNew = true;
+    });
+    return id;
+}
+
+long COrderImport::FindOrderSeqBySalesNum(const CString& salesNum) {
+    long orderSeq = -1;
+    RunReported(kOrderImportTitle, [&] {
+        SetErrorStep(-14);
+        CString sql;
+        sql.Format("select nOrderSeq from TOrder where sSalesNum = '%s'",
+                   EscapeSqlQuotes(CutText(ScrambledIfAsked(salesNum), kShortText)));
+        orderSeq = m_pDb->QueryLong(sql);
+    });
+    return orderSeq;
+}
+
+namespace {
+// Fifty characters each, every one of its own class, no two neighbours alike (a run of one letter
+// must not come out as a run). They never change: stored texts are compared with texts
+// scrambled later.
+constexpr const char* kLowerTable = "kemubcrdlsbqgbcnchcrnbsdhusbsmbhbrejnerdsjrvfdsugl";
+constexpr const char* kUpperTable = "DRWCSBTGPVRNYKOSOLJHZFWYHCSJQPKXOJTCDQNFYKEPNBVCYR";
+constexpr const char* kDigitTable = "95979714710497465075291703423671276842684656321230";
+} // namespace
+
+void COrderImport::ScrambleImportText(CString& text) {
+    CString scrambled = text;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const int c = static_cast<unsigned char>(text.GetAt(i));
+        if (c >= 'a' && c <= 'z')
+            scrambled.SetAt(i, kLowerTable[(i + 'z' - c) % 50]);
+        else if (c >= 'A' && c <= 'Z')
+            scrambled.SetAt(i, kUpperTable[(i + 'Z' - c) % 50]);
+        else if (c >= '0' && c <= '9')
+            scrambled.SetAt(i, kDigitTable[(i + '9' - c) % 50]);
+    }
+    text = scrambled;
+}
+
+CString COrderImport::ScrambledIfAsked(const CString& text) const {
+    if (!m_bEncryptOnImport)
+        return text;
+    CString scrambled = text;
+    ScrambleImportText(scrambled);
+    return scrambled;
+}

@@ -1,0 +1,265 @@
+#pragma once
+// The base of every order importer. An importer reads its input and, order by order, fills the
+// four records of text slots held here and hands each to a writer, which makes a row of TOrder,
+// TCustomer, TOrderLine or TCustomValues in the site's order database.
+//
+// Slots hold plain text: the writers cut each text to its column and quote it themselves, so an
+// importer never doubles quotes. The writes of one order (customers, order, custom values, lines,
+// the final write and its follow-ups) belong between BeginOrder and EndOrder: they reach the
+// database together or not at all, and the write lock is held from before the first id is looked
+// for, so two programs importing into one site never hand out one id twice.
+#include "Platform/Afx/Collections.h"
+#include "Platform/Afx/String.h"
+
+class CDBAccess;
+
+// Order record slots.
+enum OrderSlot : int {
+    kOrderSalesSource = 0,
+    kOrderSalesNum = 1,
+    kOrderSubTotalTax = 2,
+    kOrderTotalPnP = 3,
+    kOrderTotalPnPTax = 4,
+    kOrderInsurance = 5,
+    kOrderGrandTotal = 6,
+    kOrderPaymentMethod = 7,
+    kOrderOrderDate = 8,
+    kOrderCheckoutDate = 9,
+    kOrderPaymentDate = 10,
+    kOrderDispatchDate = 11,
+    kOrderInvoiceDate = 12,
+    kOrderInvoiceNumber = 13,
+    kOrderFeedbackLeft = 14,
+    kOrderFeedbackReceived = 15,
+    kOrderNotes = 16,
+    kOrderListedOn = 17,
+    kOrderPostalService = 18,
+    kOrderTransactionID = 19,
+    kOrderOrderID = 20,
+    kOrderCurrency = 21,
+    kOrderVATNumber = 22,
+    kOrderPaypalID = 23,
+    kOrderPurchaseOrderNum = 24,
+    kOrderWeight = 25,
+    kOrderPaymentStatus = 26,
+    kOrderShippedStatus = 27,
+    kOrderSubTotal = 28,
+    kOrderInvoiceSeq = 29,
+    kOrderDeliverySeq = 30,
+    kOrderInsuranceTax = 31,
+    kOrderTotalItems = 32,
+    kOrderFees = 33,
+    kOrderTotalTax = 34,
+    kOrderShippingInstructions = 35,
+    kOrderColourSeq = 36,
+    kOrderInvoiceStatus = 37,
+    kOrderPackingListStatus = 38,
+    kOrderCourier = 39,
+    kOrderTrackingID = 40,
+    kOrderTrackingInfo = 41,
+    kOrderConnectionName = 42,
+    kOrderSlots = 43,
+};
+
+// Customer record slots; the customer type is given to the writer.
+enum CustomerSlot : int {
+    kCustName = 0,
+    kCustTel = 1,
+    kCustEmail = 2,
+    kCustAddress1 = 3,
+    kCustAddress2 = 4,
+    kCustAddress3 = 5,
+    kCustAddress4 = 6,
+    kCustCounty = 7,
+    kCustPostCode = 8,
+    kCustCountry = 9,
+    kCustVATNumber = 10,
+    kCustBuyerID = 11,
+    kCustCompany = 12,
+    kCustFax = 13,
+    kCustCode = 14,
+    kCustNotes = 15,
+    kCustomerSlots = 16,
+};
+
+// Order-line record slots; the writer gives the line its own key.
+enum LineSlot : int {
+    kLineItemID = 0,
+    kLineItemTitle = 1,
+    kLineSKU = 2,
+    kLineQty = 3,
+    kLinePrice = 4,
+    kLineVAT = 5,
+    kLineTax = 6,
+    kLinePnP = 7,
+    kLinePnPTax = 8,
+    kLineTotal = 9,
+    kLineOrderSeq = 10,
+    kLineProductSeq = 11,
+    kLineWeight = 12,
+    kLineShipped = 13,
+    kLineTransID = 14,
+    kLineSlots = 15,
+};
+
+// Custom-value record: slot 0 the order's nOrderSeq, slots 1 to 50 the values C1 to C50.
+inline constexpr int kCustomValueSlots = 52;
+inline constexpr int kCustomValueCount = 50;
+
+// Customer types (nType).
+enum : long { kCustomerInvoice = 0, kCustomerDelivery = 1, kCustomerSupplier = 2 };
+
+// The order-processing settings' default courier, taken by an added order that names none.
+void SetImportDefaultCourier(const CString& courier);
+CString GetImportDefaultCourier();
+// The connection record of the import type an unattended run imports; orders that name none
+// take it.
+void SetCurrentImportConnection(const CString& record);
+CString GetCurrentImportConnection();
+
+class COrderImport {
+public:
+    COrderImport(bool updateStockPaidOnly, const CString& importCurrency, long taxModel, long settingsNumber,
+                 bool overwriteExisting, bool confirmEachOrder, double vatPercentage, long channel,
+                 bool verbose, CString* lastInvoiceNumber, long* newProductCount, bool updateOrdersOnly,
+                 bool createProducts, bool updateStock, const CString& productSection,
+                 const CString& siteName, bool splitVatPostage, CDBAccess* database);
+    virtual ~COrderImport();
+    COrderImport(const COrderImport&) = delete;
+    COrderImport& operator=(const COrderImport&) = delete;
+
+    // Imports the input the importer was built for, counting each imported order; true when it ran.
+    virtual bool Import(long& count) = 0;
+
+    // The channel, and with it the date layout; returns the previous one.
+    long SetChannel(long channel);
+    void SetSalesName(const CString& name) { m_strSalesName = name; }
+    void SetUseProductVat(bool use) { m_bUseProductVat = use; }
+    void SetOverwriteProductDetails(bool overwrite) { m_bOverwriteProductDetails = overwrite; }
+    void SetOverwriteExisting(bool overwrite) { m_bOverwriteExisting = overwrite; }
+
+    CString AddImportedOrder(long orderSeq);
+    CString GetImportedOrders() const { return m_strImportedOrders; }
+    // The imported-order list, emptied together with the product-link and stock-updated lists.
+    CString TakeImportedOrders();
+    CString GetStockUpdatedProducts() const { return m_strStockUpdated; }
+    CString TakeStockUpdatedProducts();
+    CString GetProductLinkList() const { return m_strProductLinks; }
+
+    // One order's writes, all or nothing. BeginOrder waits for the site's write lock (false when
+    // it cannot be had or the database is not open); EndOrder commits when keep is set and the
+    // commit works, else rolls back, and says whether the order was kept. A writer called outside
+    // an order runs in a transaction of its own.
+    bool BeginOrder();
+    bool EndOrder(bool keep);
+    bool IsOrderOpen() const;
+
+    // The writers: the new or found key, or -1 when nothing was written.
+    long WriteOrder(bool& ignored, long orderSeq = -1);
+    long WriteOrderLine();
+    long WriteCustomValues();
+    long WriteCustomer(long type);
+    long WriteCustomerFromFields(long type, const CString& address1, const CString& address2,
+                                 const CString& address3, const CString& address4, const CString& buyerID,
+                                 const CString& company, const CString& country, const CString& county,
+                                 const CString& email, const CString& fax, const CString& name,
+                                 const CString& tel, const CString& postCode, const CString& vatNumber,
+                                 const CString& code, const CString& notes);
+    // row: the seventeen fields of a customer file row; returns the row's buyer ID.
+    CString WriteCustomerFromRow(const CStringArray& row, bool overwrite, bool updateOnly, long& custSeq);
+
+    // The id of the row whose key column holds the key (extraCondition appended to the lookup),
+    // else the next free id, with isNew set. -1 when neither could be had.
+    long FindOrAllocateId(const CString& table, const CString& keyColumn, const CString& key,
+                          const CString& idColumn, bool& isNew, const CString& extraCondition);
+    long FindOrderSeqBySalesNum(const CString& salesNum);
+
+    // The one-way scramble of "EncryptOnImport": same text, same result; letters and digits stay
+    // letters and digits, everything else is kept.
+    static void ScrambleImportText(CString& text);
+
+    // Field parsing and the VAT decision.
+    CString StripQuotes(const CString& text);
+    // The date in the stored form "%Y/%m/%d %H:%M", the text unchanged (layout 8, digits only) or
+    // empty (year 0 or 2000, month and day 0). layout -1: the channel's.
+    CString NormaliseDate(const CString& text, long layout = -1);
+    CString CurrencyCodeFromSymbol(const CString& price);
+    double RoundMoney(double value);
+    long RoundNearest(double value);
+    double ParseAmount(const CString& text);
+    CString CountryNameFromCode(const CString& code);
+    bool ShouldSplitVat(long addressLayout);
+    void SplitVat(double& amount, double& tax, double rate, bool exclusive);
+    double GetProductVatRate(const CString& code, double defaultRate);
+    CString ProtectEmbeddedQuotes(const CString& line);
+
+    CDBAccess& GetDatabase() { return *m_pDb; }
+
+    // The registry counters of handed-out ids, per user, shared by every site.
+    static constexpr const char* kCounterSubkey = "\\OrderImport";
+
+protected:
+    CStringArray m_arrOrder;
+    CStringArray m_arrCustomer;
+    CStringArray m_arrOrderLine;
+    CStringArray m_arrCustomValues;
+
+    // Construction values.
+    bool m_bUpdateStockPaidOnly;
+    CString m_strImportCurrency;
+    long m_nTaxModel;
+    long m_nSettingsNumber;
+    bool m_bOverwriteExisting;
+    bool m_bConfirmEachOrder;
+    double m_dVatPercentage;
+    long m_nChannel;
+    bool m_bVerbose;
+    CString* m_pLastInvoiceNumber;
+    long* m_pNewProductCount;
+    bool m_bUpdateOrdersOnly;
+    bool m_bCreateProducts;
+    bool m_bUpdateStock;
+    CString m_strProductSection;
+    CString m_strSiteName;
+    bool m_bSplitVatPostage;
+
+    // Set after construction.
+    CString m_strSalesName;
+    bool m_bUseProductVat = false;
+    bool m_bOverwriteProductDetails = false;
+
+    // The VAT decision, set by the importers' constructors; the lists upper case, wrapped in commas.
+    bool m_bSplitVat = false;
+    CString m_strVatCountries;
+    bool m_bDontSplitVat = false;
+    CString m_strDontSplitVatLocations;
+    // The eBay importer's quote protection.
+    bool m_bProtectQuotes = false;
+
+    bool m_bEncryptOnImport = false;
+    bool m_bCustomersSameAddress = true;
+    bool m_bUniqueCustomer = true;
+    bool m_bMatchBuyerIdOnly = false;
+    bool m_bOrderAdded = false;
+
+    // Built for channels 1, 2, 4 and 12: "[code]" rows of 6 and names of 37 characters.
+    CString m_strCountryCodes;
+    CString m_strCountryNames;
+
+    CString m_strImportedOrders;
+    CString m_strStockUpdated;
+    CString m_strProductLinks;
+
+private:
+    class CWriteScope;
+
+    CDBAccess* m_pDb = nullptr;
+    bool m_bOwnDb = false;
+    // A TConnect row stored by a rolled-back order is gone again, so the cache must forget it.
+    bool m_bConnectionStored = false;
+
+    CString ScrambledIfAsked(const CString& text) const;
+    long AllocateId(const CString& table, const CString& idColumn);
+    long WriteOrderRow(long orderSeq, bool isNew, bool fieldUpdate, const CString& salesNum);
+    long ConnectionIdForOrder();
+};

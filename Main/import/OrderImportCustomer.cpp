@@ -1,0 +1,168 @@
+#include "Main/import/OrderImport.h"
+
+#include "Common/Database/DBAccess.h"
+#include "Common/Settings/ErrorReport.h"
+#include "Common/Settings/LogFile.h"
+#include "Main/import/OrderImportShared.h"
+
+namespace {
+
+// The column and its length in characters, slot by slot.
+struct CustomerColumn {
+    const char* name;
+    int maxBytes;
+};
+constexpr CustomerColumn kCustomerColumns[kCustomerSlots] = {
+    {"sName", kLongText},           {"sTel", kTrackingText},    {"sEmail", kLongText},
+    {"sAddress1", kLongText},       {"sAddress2", kLongText},   {"sAddress3", kLongText},
+    {"sAddress4", kLongText},       {"sCounty", kTrackingText}, {"sPostCode", kShortText},
+    {"sCountry", kShortText},       {"sVATNumber", kShortText}, {"sBuyerID", kShortText},
+    {"sCompany", kLongText},        {"sFax", kShortText},       {"sCode", kShortText},
+    {"sNotes", kCustomerNotesText},
+};
+
+// The customer file row's fields in slot order (field 14 is the type, no slot).
+constexpr int kRowFieldOfSlot[kCustomerSlots] = {0, 12, 13, 3, 4, 5, 6, 7, 8, 9, 10, 1, 2, 11, 15, 16};
+constexpr int kRowTypeField = 14;
+constexpr int kRowBuyerIdField = 1;
+
+} // namespace
+
+long COrderImport::WriteCustomer(long type) {
+    CWriteScope scope(*this);
+    long result = -1;
+    RunReported(kOrderImportTitle, [&] {
+        SetErrorStep(-5);
+        // The values as written: the slots stay as the importer filled them.
+        CString value[kCustomerSlots];
+        for (int i = 0; i < kCustomerSlots; ++i)
+            value[i] = m_arrCustomer[i];
+        if (value[kCustBuyerID].IsEmpty())
+            value[kCustBuyerID] = value[kCustName];
+        CString condition;
+        if (!m_bMatchBuyerIdOnly) {
+            // An address without its first line moves up; the lines it came from keep their text.
+            if (value[kCustAddress1].IsEmpty()) {
+                if (value[kCustAddress2].IsEmpty())
+                    value[kCustAddress2] = value[kCustAddress3];
+                value[kCustAddress1] = value[kCustAddress2];
+            }
+        }
+        for (int i = 0; i < kCustomerSlots; ++i) {
+            value[i] = CutText(value[i], kCustomerColumns[i].maxBytes);
+            if (i != kCustCountry)
+                value[i] = ScrambledIfAsked(value[i]);
+        }
+        if (!m_bMatchBuyerIdOnly) {
+            condition.Format(" and nType =%ld and sAddress1 = '%s' and sPostCode = '%s' ", type,
+                             SqlText(value[kCustAddress1]), SqlText(value[kCustPostCode]));
+            if (!m_bCustomersSameAddress) {
+                // The company or name is compared whole, as the importer gave it.
+                const bool byCompany = !m_arrCustomer[kCustCompany].IsEmpty();
+                CString whole = byCompany ? m_arrCustomer[kCustCompany] : m_arrCustomer[kCustName];
+                condition += CString("and ") + (byCompany ? "sCompany" : "sName") + "= '" +
+                             SqlText(ScrambledIfAsked(whole)) + "'";
+            }
+            if (m_bUniqueCustomer)
+                condition += " and 1=2 ";
+        }
+        bool isNew = false;
+        const long custSeq =
+            FindOrAllocateId("TCustomer", "sBuyerID", value[kCustBuyerID], "nCustSeq", isNew, condition);
+        if (custSeq == -1)
+            return;
+        CString sql;
+        CString line;
+        if (isNew) {
+            sql.Format(
+                "insert into %s (sName, sTel, sEmail, sAddress1, sAddress2, sAddress3, sAddress4, sCounty, "
+                "sPostCode, sCountry, sVATNumber, nCustSeq, nState, sArchive, sBuyerID, sCompany, sFax, "
+                "nType,sCode,sNotes) values('%s','%s','%s','%s','%s','%s','%s','%s','%s','%s','%s',%ld,0,'',"
+                "'%s','%s','%s',%ld,'%s','%s')",
+                "TCustomer", SqlText(value[kCustName]), SqlText(value[kCustTel]), SqlText(value[kCustEmail]),
+                SqlText(value[kCustAddress1]), SqlText(value[kCustAddress2]), SqlText(value[kCustAddress3]),
+                SqlText(value[kCustAddress4]), SqlText(value[kCustCounty]), SqlText(value[kCustPostCode]),
+                SqlText(value[kCustCountry]), SqlText(value[kCustVATNumber]), custSeq,
+                SqlText(value[kCustBuyerID]), SqlText(value[kCustCompany]), SqlText(value[kCustFax]), type,
+                SqlText(value[kCustCode]), SqlText(value[kCustNotes]));
+            if (!m_pDb->Execute(sql))
+                return;
+            if (m_bVerbose) {
+                line.Format("New customer %s added", value[kCustBuyerID]);
+                g_Log.AddLine(line);
+            }
+        } else if (m_bOverwriteExisting) {
+            sql.Format(
+                "update %s set sName = '%s', sTel = '%s', sEmail = '%s', sAddress1 = '%s', sAddress2 = '%s', "
+                "sAddress3 = '%s', sAddress4 = '%s', sCounty = '%s', sPostCode = '%s', sCountry = '%s', "
+                "sVATNumber = '%s', sBuyerID = '%s', sCompany = '%s', sFax = '%s', sCode = '%s', "
+                "sNotes = '%s' where nCustSeq = %ld",
+                "TCustomer", SqlText(value[kCustName]), SqlText(value[kCustTel]), SqlText(value[kCustEmail]),
+                SqlText(value[kCustAddress1]), SqlText(value[kCustAddress2]), SqlText(value[kCustAddress3]),
+                SqlText(value[kCustAddress4]), SqlText(value[kCustCounty]), SqlText(value[kCustPostCode]),
+                SqlText(value[kCustCountry]), SqlText(value[kCustVATNumber]), SqlText(value[kCustBuyerID]),
+                SqlText(value[kCustCompany]), SqlText(value[kCustFax]), SqlText(value[kCustCode]),
+                SqlText(value[kCustNotes]), custSeq);
+            if (!m_pDb->Execute(sql))
+                return;
+            if (m_bVerbose) {
+                line.Format("Existing customer %s updated", value[kCustBuyerID]);
+                g_Log.AddLine(line);
+            }
+        } else if (m_bVerbose) {
+            line.Format("Customer %s ignored as already exists", value[kCustBuyerID]);
+            g_Log.AddLine(line);
+        }
+        result = custSeq;
+    });
+    return scope.Finish(result);
+}
+
+long COrderImport::WriteCustomerFromFields(
+    long type, const CString& address1, const CString& address2, const CString& address3,
+    const CString& address4, const CString& buyerID, const CString& company, const CString& country,
+    const CString& county, const CString& email, const CString& fax, const CString& name, const CString& tel,
+    const CString& postCode, const CString& vatNumber, const CString& code, const CString& notes) {
+    long result = -1;
+    RunReported(kOrderImportTitle, [&] {
+        SetErrorStep(-22);
+        m_arrCustomer[kCustAddress1] = address1;
+        m_arrCustomer[kCustAddress2] = address2;
+        m_arrCustomer[kCustAddress3] = address3;
+        m_arrCustomer[kCustAddress4] = address4;
+        m_arrCustomer[kCustBuyerID] = buyerID;
+        m_arrCustomer[kCustCompany] = company;
+        m_arrCustomer[kCustCountry] = country;
+        m_arrCustomer[kCustCounty] = county;
+        m_arrCustomer[kCustEmail] = email;
+        m_arrCustomer[kCustFax] = fax;
+        m_arrCustomer[kCustName] = name;
+        m_arrCustomer[kCustTel] = tel;
+        m_arrCustomer[kCustPostCode] = postCode;
+        m_arrCustomer[kCustVATNumber] = vatNumber;
+        m_arrCustomer[kCustCode] = code;
+        m_arrCustomer[kCustNotes] = notes;
+        m_bMatchBuyerIdOnly = true;
+        result = WriteCustomer(type);
+    });
+    return result;
+}
+
+CString COrderImport::WriteCustomerFromRow(const CStringArray& row, bool overwrite, bool updateOnly,
+                                           long& custSeq) {
+    custSeq = -1;
+    CString buyerID;
+    RunReported(kOrderImportTitle, [&] {
+        SetErrorStep(-23);
+        // A short row reads as one with empty fields at its end.
+        auto field = [&](int index) { return index < row.GetSize() ? row[index] : CString(); };
+        for (int i = 0; i < kCustomerSlots; ++i)
+            m_arrCustomer[i] = field(kRowFieldOfSlot[i]);
+        m_bOverwriteExisting = overwrite;
+        m_bUpdateOrdersOnly = updateOnly;
+        m_bMatchBuyerIdOnly = true;
+        custSeq = WriteCustomer(SlotCount(field(kRowTypeField)));
+        buyerID = field(kRowBuyerIdField);
+    });
+    return buyerID;
+}
