@@ -178,6 +178,13 @@ public:
     // letters and digits, everything else is kept.
     static void ScrambleImportText(CString& text);
 
+    // Before a file is read: its columns made the wanted ones, in order (the file is consumed;
+    // returns the new file's name), and the order types whose files have a number of columns.
+    CString RemapFileColumns(const CString& fileName, const CString& wantedHeader, const CString& mainField,
+                             char quote, bool keepQuotes, char separator, bool quotesAtFieldStart,
+                             bool upperCase);
+    CString CheckFileType(long columns);
+
     // Field parsing and the VAT decision.
     CString StripQuotes(const CString& text);
     // The date in the stored form "%Y/%m/%d %H:%M", the text unchanged (layout 8, digits only) or

@@ -1,5 +1,7 @@
 #include "Main/import/OrderImport.h"
 
+#include "Main/import/FileColumns.h"
+
 #include "Common/Database/DBAccess.h"
 #include "Common/Helpers/TextHelpers.h"
 #include "Common/Settings/ErrorReport.h"
@@ -288,4 +290,16 @@ CString COrderImport::ProtectEmbeddedQuotes(const CString& line) {
             result += CString(line[i]);
     }
     return result;
+}
+
+CString COrderImport::RemapFileColumns(const CString& fileName, const CString& wantedHeader,
+                                       const CString& mainField, char quote, bool keepQuotes, char separator,
+                                       bool quotesAtFieldStart, bool upperCase) {
+    return ::RemapFileColumns(fileName, wantedHeader, mainField,
+                              OrderImportRemapOptions(m_nChannel, m_bVerbose, quote, keepQuotes, separator,
+                                                      quotesAtFieldStart, upperCase));
+}
+
+CString COrderImport::CheckFileType(long columns) {
+    return ::CheckFileType(columns);
 }
