@@ -98,8 +98,12 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
     return text;
 }
 
-std::string Utf8ToCp1252(std::string_view text) {
-    std::string bytes;
+namespace {
+
+// Bytes that are not UTF-8 pass as they are; a character the code page lacks becomes '?' or,
+// when strict, fails the conversion.
+bool ConvertUtf8ToCp1252(std::string_view text, std::string& bytes, bool strict) {
+    bytes.clear();
     bytes.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         char32_t c;
@@ -110,8 +114,18 @@ std::string Utf8ToCp1252(std::string_view text) {
         }
         i += length;
         int byte = UnicodeToCp1252(c);
+        if (byte < 0 && strict)
+            return false;
         bytes += byte < 0 ? '?' : static_cast<char>(byte);
     }
+    return true;
+}
+
+} // namespace
+
+std::string Utf8ToCp1252(std::string_view text) {
+    std::string bytes;
+    ConvertUtf8ToCp1252(text, bytes, false);
     return bytes;
 }
 
@@ -235,22 +249,7 @@ bool EncodeText(std::string_view text, TextEncoding encoding, std::string& bytes
         bytes += MixedToUtf8(text);
         return true;
     case TextEncoding::Cp1252:
-        bytes.clear();
-        bytes.reserve(text.size());
-        for (size_t i = 0; i < text.size();) {
-            char32_t c;
-            size_t length = DecodeUtf8Char(text, i, c);
-            if (length == 0) {
-                bytes += text[i++];
-                continue;
-            }
-            i += length;
-            int byte = UnicodeToCp1252(c);
-            if (byte < 0)
-                return false;
-            bytes += static_cast<char>(byte);
-        }
-        return true;
+        return ConvertUtf8ToCp1252(text, bytes, true);
     case TextEncoding::Utf16Le:
     case TextEncoding::Utf16Be: {
         bool bigEndian = encoding.form == TextEncoding::Utf16Be;
