@@ -300,6 +300,27 @@ TEST_F(OrderImportProductsTest, ComponentLinesNeedAProductWithComponentsOnOrder)
     EXPECT_EQ(Value("select count(*) from TOrderLine"), "0");
 }
 
+TEST_F(OrderImportProductsTest, ComponentsAndFollowUpsGoWithTheirOrder) {
+    Product(1, "KIT", "Kit", "", 0, true, "[2]", "[1]");
+    Product(2, "BOLT", "Bolt");
+    Order(1, 0, 0, 10.00, 0);
+    Line(11, 1, 1, 0, 0);
+    CProductImport importer(&Db(), options);
+    ASSERT_TRUE(importer.BeginOrder());
+    importer.FillLine(1, "KIT", "1", "1");
+    importer.AddComponentLines();
+    importer.DistributePostage(1, 10.00, 0, 2);
+    importer.LinkLinesToProducts(1);
+    EXPECT_TRUE(importer.IsOrderOpen()) << "the follow-ups join the order's transaction";
+    EXPECT_FALSE(importer.EndOrder(false));
+    EXPECT_EQ(Value("select count(*) from TOrderLine"), "1");
+    EXPECT_EQ(AfxAtof(LineValue("dPnP", 11)), 0.0);
+
+    importer.FillLine(1, "KIT", "1", "1");
+    importer.AddComponentLines();
+    EXPECT_EQ(Value("select count(*) from TOrderLine"), "2") << "on its own it commits";
+}
+
 TEST_F(OrderImportProductsTest, PostageIsSpreadAndTheLastLineTakesWhatIsLeft) {
     Order(1, 10.00, 2.00, 10.00, 2.00);
     Line(11, 1, 2, 1.50, 3.00, 0.60);
