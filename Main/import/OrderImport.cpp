@@ -140,6 +140,8 @@ CString COrderImport::TakeImportedOrders() {
     m_strImportedOrders.Empty();
     m_strProductLinks.Empty();
     m_strStockUpdated.Empty();
+    // A new import: its log says again that products are left alone.
+    m_bProductSeamNoted = false;
     return orders;
 }
 

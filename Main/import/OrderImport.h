@@ -11,6 +11,8 @@
 #include "Platform/Afx/Collections.h"
 #include "Platform/Afx/String.h"
 
+#include <vector>
+
 class CDBAccess;
 
 // Order record slots.
@@ -200,6 +202,20 @@ public:
     double GetProductVatRate(const CString& code, double defaultRate);
     CString ProtectEmbeddedQuotes(const CString& line);
 
+    // Products and stock of the current line, and the derived figures of written orders. The
+    // product work goes through the installed product seam (ImportProductSeam.h).
+    // costPrice -1.0: none. Updates line slots 2 (SKU), 3 (quantity) and 11 (product nID).
+    void LookupLineProduct(double costPrice);
+    bool UpdateStockForLine();
+    // A line of the order for every component of the line's product, components of components too.
+    void AddComponentLines();
+    double UpdateOrderWeight(long orderSeq);
+    void LinkLinesToProducts(long orderSeq);
+    void UpdatePaidTotals(long orderSeq);
+    void DistributePostage(long orderSeq, double postage, double postageTax, long lineCount);
+    // orders: nOrderSeq separated by commas.
+    void RecalculateImportedLines(const CString& orders);
+
     CDBAccess& GetDatabase() { return *m_pDb; }
 
     // The registry counters of handed-out ids, per user, shared by every site.
@@ -269,4 +285,9 @@ private:
     long AllocateId(const CString& table, const CString& idColumn);
     long WriteOrderRow(long orderSeq, bool isNew, bool fieldUpdate, const CString& salesNum);
     long ConnectionIdForOrder();
+    // Set once the run log has said that the product seam creates and changes nothing.
+    bool m_bProductSeamNoted = false;
+    void NoteInactiveProductSeam();
+    long ProductPackSize(const CString& productSeq);
+    void WriteComponentLines(long productId, long quantity, bool isComponent, std::vector<long>& path);
 };

@@ -5,6 +5,7 @@
 #include "Common/Database/DBAccess.h"
 #include "Common/Helpers/TextHelpers.h"
 #include "Common/Settings/ErrorReport.h"
+#include "Main/import/ImportProductSeam.h"
 #include "Main/import/OrderImportShared.h"
 
 #include <cmath>
@@ -18,6 +19,14 @@ constexpr const char* kMonths = "JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC";
 constexpr const char* kChannelCodeColumns[] = {
     "sEbay",       "sAmazon_mp", "sAmazon_sc", "sPlaytrade",  "sFennick",    "sRoman_cart", "sEbid",
     "sOscommerce", "sCorvex",    "sCube_cart", "sInterspire", "sEdirectory", "sXCart"};
+
+} // namespace
+
+const char* ChannelCodeColumn(long channel) {
+    return channel >= 0 && channel <= 12 ? kChannelCodeColumns[channel] : nullptr;
+}
+
+namespace {
 
 CString MonthNumber(const CString& name) {
     CString upper = name;

@@ -1,0 +1,336 @@
+#include "Main/import/OrderImport.h"
+
+#include "Common/Database/DBAccess.h"
+#include "Common/Database/OrderLineDetail.h"
+#include "Common/Orders/OrderTotals.h"
+#include "Common/Settings/ErrorReport.h"
+#include "Common/Settings/LogFile.h"
+#include "Main/import/ImportProductSeam.h"
+#include "Main/import/OrderImportShared.h"
+
+#include <algorithm>
+
+namespace {
+
+// A product lists at most this many components.
+constexpr int kMaxComponents = 10;
+
+// The whole numbers between "[" and "]" of a component list, in order, at most kMaxComponents.
+std::vector<long> BracketedNumbers(const CString& list) {
+    std::vector<long> numbers;
+    int start = list.Find('[');
+    while (start >= 0 && static_cast<int>(numbers.size()) < kMaxComponents) {
+        const int end = list.Find(']', start + 1);
+        if (end < 0)
+            break;
+        numbers.push_back(SlotCount(list.Mid(start + 1, end - start - 1)));
+        start = list.Find('[', end + 1);
+    }
+    return numbers;
+}
+
+} // namespace
+
+void COrderImport::NoteInactiveProductSeam() {
+    if (m_bProductSeamNoted || GetImportProductSeam().ChangesProducts())
+        return;
+    m_bProductSeamNoted = true;
+    const CString line = "Products are not created and stock is not changed: product management is not "
+                         "installed";
+    g_Log.AddLine(line);
+    g_Log.WriteFileLine(line, true);
+}
+
+// The sell-pack size of the product; 1 for none, 0, or a product id without a row.
+long COrderImport::ProductPackSize(const CString& productSeq) {
+    long id = 0;
+    if (!ReadWholeNumber(productSeq, id) || id <= 0)
+        return 1;
+    CString sql;
+    sql.Format("SELECT nSellPackSize FROM TProductMain where nID = %ld", id);
+    const long size = m_pDb->QueryLong(sql);
+    return size > 0 ? size : 1;
+}
+
+void COrderImport::LookupLineProduct(double costPrice) {
+    CWriteScope scope(*this);
+    RunReported(kOrderImportTitle, [&] {
+        SetErrorStep(-20);
+        CStringArray& slot = m_arrOrderLine;
+        const CString givenSKU = slot[kLineSKU];
+        if (m_bCreateProducts)
+            NoteInactiveProductSeam();
+        // While no product can be created, the line still finds the one that is there.
+        if (m_bCreateProducts && GetImportProductSeam().ChangesProducts()) {
+            long id = -1;
+            const CString sku = GetImportProductSeam().AddFromOrderLine(
+                *m_pDb, m_pNewProductCount, m_bVerbose, slot, CutText(m_arrOrder[kOrderCurrency], kShortText),
+                m_strProductSection, id, m_nChannel, m_bOverwriteProductDetails, costPrice);
+            if (!sku.IsEmpty())
+                slot[kLineSKU] = CutText(sku, kShortText);
+            if (id != -1)
+                slot[kLineProductSeq].Format("%ld", id);
+        } else if (m_pDb && m_pDb->IsOpen() && !givenSKU.IsEmpty()) {
+            CString sql;
+            long id = -1;
+            if (const char* column = ChannelCodeColumn(m_nChannel)) {
+                sql.Format("select nID from %s where %s = '%s' ", "TProductMain", column, SqlText(givenSKU));
+                id = m_pDb->QueryLong(sql);
+            }
+            if (id == -1) {
+                sql.Format("select nID from %s where sSKU = '%s' ", "TProductMain", SqlText(givenSKU));
+                id = m_pDb->QueryLong(sql);
+            }
+            if (id != -1) {
+                slot[kLineProductSeq].Format("%ld", id);
+                sql.Format("select sSKU from %s where nID = %ld ", "TProductMain", id);
+                slot[kLineSKU] = CutText(QueryValueText(*m_pDb, sql), kShortText);
+            }
+        }
+        // A channel code turned into the shop's SKU counts the channel's packs as single items.
+        if (slot[kLineSKU] != givenSKU) {
+            long id = 0;
+            if (ReadWholeNumber(slot[kLineProductSeq], id) && id > 0)
+                slot[kLineQty].Format("%ld",
+                                      SlotCount(slot[kLineQty]) * ProductPackSize(slot[kLineProductSeq]));
+        }
+    });
+    scope.Finish(0);
+}
+
+bool COrderImport::UpdateStockForLine() {
+    CWriteScope scope(*this);
+    RunReported(kOrderImportTitle, [&] {
+        SetErrorStep(-19);
+        if (!m_bUpdateStock || !m_bOrderAdded)
+            return;
+        NoteInactiveProductSeam();
+        CImportProductSeam& seam = GetImportProductSeam();
+        CStringArray& slot = m_arrOrderLine;
+        CString line;
+        if (!m_bCreateProducts) {
+            slot[kLineSKU] = seam.FindSKUByPlatformCode(*m_pDb, m_nChannel, slot[kLineSKU], slot[kLineSKU]);
+            if (m_bVerbose) {
+                line.Format("SKU (%s) found for stock to check", slot[kLineSKU]);
+                g_Log.AddLine(line);
+            }
+        }
+        if (m_bUpdateStockPaidOnly && CString(m_arrOrder[kOrderPaymentStatus]).Trim() != "10")
+            return;
+        const long packSize = ProductPackSize(slot[kLineProductSeq]);
+        if (m_bVerbose) {
+            line.Format("Pack size found (%ld)", packSize);
+            g_Log.AddLine(line);
+        }
+        const CString changed = seam.UpdateStockForOrderLine(*m_pDb, m_pNewProductCount, m_bVerbose, -1,
+                                                             slot[kLineSKU], slot[kLineItemTitle], true,
+                                                             m_nChannel, packSize, SlotCount(slot[kLineQty]));
+        if (changed.IsEmpty())
+            return;
+        if (!m_strStockUpdated.IsEmpty())
+            m_strStockUpdated += ",";
+        m_strStockUpdated += changed;
+    });
+    scope.Finish(0);
+    return true;
+}
+
+void COrderImport::AddComponentLines() {
+    CWriteScope scope(*this);
+    long result = 0;
+    RunReported(kOrderImportTitle, [&] {
+        long productId = 0;
+        long quantity = 0;
+        if (!ReadWholeNumber(m_arrOrderLine[kLineProductSeq], productId) || productId <= 0 ||
+            !ReadWholeNumber(m_arrOrderLine[kLineQty], quantity))
+            return;
+        // The importer's line stays as it was for whatever it does next.
+        CStringArray line;
+        line.Copy(m_arrOrderLine);
+        std::vector<long> path;
+        WriteComponentLines(productId, quantity, false, path);
+        m_arrOrderLine.Copy(line);
+    });
+    scope.Finish(result);
+}
+
+// path: the products from the line's own down to this one's parent; a product met again on it is
+// a component of itself: it gets its line but is not expanded a second time.
+void COrderImport::WriteComponentLines(long productId, long quantity, bool isComponent,
+                                       std::vector<long>& path) {
+    ImportProductDetails product;
+    if (!GetImportProductSeam().ReadProductDetails(*m_pDb, productId, product))
+        return;
+    if (isComponent && !product.sTitle.IsEmpty()) {
+        CStringArray& slot = m_arrOrderLine;
+        slot[kLineItemID] = product.sEAN;
+        slot[kLineItemTitle] = product.sTitle;
+        slot[kLineSKU] = product.sSKU;
+        slot[kLineQty].Format("%ld", quantity);
+        for (int i = kLinePrice; i <= kLineTotal; ++i)
+            slot[i] = "0.0";
+        slot[kLineProductSeq].Format("%ld", productId);
+        // The weight comes from the product when the order's weight is worked out; shipped as
+        // the line it belongs to.
+        slot[kLineWeight].Empty();
+        slot[kLineTransID].Empty();
+        WriteOrderLine();
+    }
+    if (!product.bComponentsOnOrder)
+        return;
+    if (std::find(path.begin(), path.end(), productId) != path.end()) {
+        CString line;
+        line.Format("Product %ld is a component of itself: its components are added once", productId);
+        g_Log.AddLine(line);
+        return;
+    }
+    const std::vector<long> ids = BracketedNumbers(product.sComponentID);
+    const std::vector<long> quantities = BracketedNumbers(product.sComponentQty);
+    // Pairs only: an id without a quantity, or a quantity without an id, is left out.
+    const size_t pairs = std::min(ids.size(), quantities.size());
+    path.push_back(productId);
+    for (size_t i = 0; i < pairs; ++i) {
+        if (ids[i] > 0)
+            WriteComponentLines(ids[i], quantities[i] * quantity, true, path);
+    }
+    path.pop_back();
+}
+
+double COrderImport::UpdateOrderWeight(long orderSeq) {
+    CWriteScope scope(*this);
+    const double weight = RecalculateOrderWeight(*m_pDb, orderSeq, false);
+    scope.Finish(0);
+    return weight;
+}
+
+void COrderImport::LinkLinesToProducts(long orderSeq) {
+    CWriteScope scope(*this);
+    m_strProductLinks += LinkOrderLinesToProducts(*m_pDb, orderSeq, false);
+    scope.Finish(0);
+}
+
+void COrderImport::UpdatePaidTotals(long orderSeq) {
+    CWriteScope scope(*this);
+    UpdateOrderTotalPaid(*m_pDb, orderSeq);
+    scope.Finish(0);
+}
+
+void COrderImport::DistributePostage(long orderSeq, double postage, double postageTax, long lineCount) {
+    if (lineCount <= 0 || (postage <= 0 && postageTax <= 0))
+        return;
+    CWriteScope scope(*this);
+    RunReported(kOrderImportTitle, [&] {
+        SetErrorStep(-21);
+        COrderLineDetail lines(&m_pDb->GetDatabase());
+        lines.m_strFilter.Format(
+            "TOrderLine.nOrderSeq = TOrder.nOrderSeq AND TOrder.nOrderSeq = %ld AND TOrder.nState = 0",
+            orderSeq);
+        lines.m_strSort = "TOrderLine.nOrderLineSeq";
+        lines.Open();
+        CString sql;
+        while (!lines.IsEOF()) {
+            sql.Format("UPDATE TOrderLine SET dPnP = %0.2f, dPnPTax = %0.2f WHERE nOrderLineSeq = %ld",
+                       postage / lineCount, postageTax / lineCount, lines.m_nOrderLineSeq);
+            m_pDb->Execute(sql);
+            lines.MoveNext();
+        }
+        lines.Close();
+    });
+    scope.Finish(0);
+}
+
+void COrderImport::RecalculateImportedLines(const CString& orders) {
+    // Only whole numbers reach the statement.
+    CString list;
+    int start = 0;
+    while (start <= orders.GetLength()) {
+        int end = orders.Find(',', start);
+        if (end < 0)
+            end = orders.GetLength();
+        long orderSeq = 0;
+        if (ReadWholeNumber(orders.Mid(start, end - start), orderSeq)) {
+            CString number;
+            number.Format(list.IsEmpty() ? "%ld" : ",%ld", orderSeq);
+            list += number;
+        }
+        start = end + 1;
+    }
+    if (list.IsEmpty())
+        return;
+    CWriteScope scope(*this);
+    RunReported(kOrderImportTitle, [&] {
+        SetErrorStep(-16);
+        COrderLineDetail lines(&m_pDb->GetDatabase());
+        lines.m_strFilter.Format(
+            "TOrderLine.nOrderSeq = TOrder.nOrderSeq AND TOrder.nOrderSeq in (%s) AND TOrder.nState = 0",
+            list);
+        lines.m_strSort = "TOrderLine.nOrderLineSeq";
+        lines.Open();
+        struct Run {
+            long orderSeq = -1;
+            double total = 0, tax = 0, pnp = 0, pnpTax = 0;
+            // The order's columns and the last line's.
+            double subTotal = 0, subTotalTax = 0, totalPnP = 0, totalPnPTax = 0;
+            long lastLine = 0, lastQty = 0;
+            double lastTotal = 0, lastTax = 0, lastPnP = 0, lastPnPTax = 0;
+        };
+        // Amounts are stored with two decimals: a sum differs only when it does in cents.
+        auto settle = [&](const Run& run) {
+            CString sql;
+            const double total = run.subTotal - RoundTo2Decimals(run.total);
+            if (RoundTo2Decimals(total) != 0) {
+                sql.Format("UPDATE TOrderLine SET dTotal = %0.2f WHERE nOrderLineSeq = %ld",
+                           run.lastTotal + total, run.lastLine);
+                m_pDb->Execute(sql);
+                if (run.lastQty == 1) {
+                    sql.Format("UPDATE TOrderLine SET dPrice = %0.2f WHERE nOrderLineSeq = %ld",
+                               run.lastTotal + total, run.lastLine);
+                    m_pDb->Execute(sql);
+                }
+            }
+            struct Column {
+                const char* name;
+                double order, sum, last;
+            };
+            const Column columns[] = {{"dTax", run.subTotalTax, run.tax, run.lastTax},
+                                      {"dPnP", run.totalPnP, run.pnp, run.lastPnP},
+                                      {"dPnPTax", run.totalPnPTax, run.pnpTax, run.lastPnPTax}};
+            for (const Column& column : columns) {
+                const double difference = column.order - RoundTo2Decimals(column.sum);
+                if (RoundTo2Decimals(difference) == 0)
+                    continue;
+                sql.Format("UPDATE TOrderLine SET %s = %0.2f WHERE nOrderLineSeq = %ld", column.name,
+                           column.last + difference, run.lastLine);
+                m_pDb->Execute(sql);
+            }
+        };
+        Run run;
+        while (!lines.IsEOF()) {
+            if (lines.m_nOrderSeq != run.orderSeq) {
+                if (run.orderSeq != -1)
+                    settle(run);
+                run = Run();
+                run.orderSeq = lines.m_nOrderSeq;
+                run.subTotal = lines.m_dSubTotal;
+                run.subTotalTax = lines.m_dSubTotalTax;
+                run.totalPnP = lines.m_dTotalPnP;
+                run.totalPnPTax = lines.m_dTotalPnPTax;
+            }
+            run.total += lines.m_dTotal;
+            run.tax += lines.m_dTax;
+            run.pnp += lines.m_dPnP;
+            run.pnpTax += lines.m_dPnPTax;
+            run.lastLine = lines.m_nOrderLineSeq;
+            run.lastQty = lines.m_nQty;
+            run.lastTotal = lines.m_dTotal;
+            run.lastTax = lines.m_dTax;
+            run.lastPnP = lines.m_dPnP;
+            run.lastPnPTax = lines.m_dPnPTax;
+            lines.MoveNext();
+        }
+        if (run.orderSeq != -1)
+            settle(run);
+        lines.Close();
+    });
+    scope.Finish(0);
+}
