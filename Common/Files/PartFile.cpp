@@ -1,6 +1,7 @@
 #include "Common/Files/PartFile.h"
 
 #include "Common/Helpers/FileHelpers.h"
+#include "Platform/Win/System.h"
 
 #include <cerrno>
 #include <csignal>
@@ -15,28 +16,6 @@
 namespace {
 
 constexpr const char* kPartSuffix = ".part";
-
-// The writer's process id from "<target>.<pid>.<n>.part", or 0 when the name is not such a part.
-pid_t PartWriter(const std::string& name) {
-    const std::string suffix = kPartSuffix;
-    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-        return 0;
-    const std::string stem = name.substr(0, name.size() - suffix.size());
-    const size_t counterDot = stem.rfind('.');
-    if (counterDot == std::string::npos || counterDot == 0)
-        return 0;
-    const size_t pidDot = stem.rfind('.', counterDot - 1);
-    if (pidDot == std::string::npos || pidDot == 0)
-        return 0;
-    const std::string counter = stem.substr(counterDot + 1);
-    const std::string pid = stem.substr(pidDot + 1, counterDot - pidDot - 1);
-    auto allDigits = [](const std::string& text) {
-        return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
-    };
-    if (!allDigits(counter) || !allDigits(pid))
-        return 0;
-    return static_cast<pid_t>(std::stol(pid));
-}
 
 } // namespace
 
@@ -114,18 +93,5 @@ bool CommitPartFile(int fd, const CString& partPath, const CString& target) {
 }
 
 void RemoveStalePartFiles(const CString& folder) {
-    DIR* dir = opendir(ToSystemPath(folder));
-    if (!dir)
-        return;
-    while (dirent* entry = readdir(dir)) {
-        const pid_t writer = PartWriter(entry->d_name);
-        // A writer is gone only when the system says there is no such process; one of another user
-        // (EPERM) is still running.
-        if (writer <= 0 || kill(writer, 0) == 0 || errno != ESRCH)
-            continue;
-        struct stat status;
-        if (fstatat(dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode))
-            unlinkat(dirfd(dir), entry->d_name, 0);
-    }
-    closedir(dir);
+    RemoveLeftoversOfDeadWriters(ToSystemPath(folder), std::string_view(), kPartSuffix);
 }

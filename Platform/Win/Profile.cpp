@@ -2,6 +2,7 @@
 
 #include "Platform/Afx/CodePage.h"
 #include "Platform/Win/SharedFile.h"
+#include "Platform/Win/System.h"
 
 #include <atomic>
 #include <cerrno>
@@ -38,10 +39,6 @@ bool HasLineBreak(const char* text) {
     return text && std::strpbrk(text, "\r\n") != nullptr;
 }
 
-bool AllDigits(std::string_view text) {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
 // Where a write lands: the file a link points at (the link itself stays), its folder and name.
 struct IniPlace {
     std::string target;
@@ -67,32 +64,6 @@ IniPlace PlaceOf(const char* path) {
 
 std::string TemporaryName(const IniPlace& place, unsigned number) {
     return "." + place.name + "." + std::to_string(::getpid()) + "." + std::to_string(number) + ".tmp";
-}
-
-// A writer killed between making its temporary file and renaming it leaves the file behind. Only
-// the file's own leftovers are looked at, while its lock keeps its other writers out, and only
-// those of a process that is gone: the number in the name is the writer's process id.
-void RemoveLeftoversOfDeadWriters(const IniPlace& place) {
-    DIR* folder = ::opendir(place.folder.c_str());
-    if (!folder)
-        return;
-    const std::string prefix = "." + place.name + ".";
-    constexpr std::string_view suffix = ".tmp";
-    while (const dirent* entry = ::readdir(folder)) {
-        std::string_view file = entry->d_name;
-        if (file.size() <= prefix.size() + suffix.size() || !file.starts_with(prefix) ||
-            !file.ends_with(suffix))
-            continue;
-        std::string_view middle = file.substr(prefix.size(), file.size() - prefix.size() - suffix.size());
-        size_t dot = middle.find('.');
-        if (dot == std::string_view::npos || !AllDigits(middle.substr(0, dot)) ||
-            !AllDigits(middle.substr(dot + 1)) || dot > 9)
-            continue;
-        auto pid = static_cast<pid_t>(std::stol(std::string(middle.substr(0, dot))));
-        if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH)
-            ::unlinkat(::dirfd(folder), entry->d_name, 0);
-    }
-    ::closedir(folder);
 }
 
 // Names a read could never find again: a key that reads as a section header or a comment or that
@@ -349,7 +320,8 @@ template <class Change> BOOL RewriteLocked(LPCSTR fileName, Change change) {
     IniFile ini;
     BOOL result = ini.Load(fileName) == IniFile::LoadResult::Failed ? FALSE : change(ini);
     if (locked) {
-        RemoveLeftoversOfDeadWriters(place);
+        // Only this file's leftovers, while its lock keeps its other writers out.
+        RemoveLeftoversOfDeadWriters(place.folder.c_str(), "." + place.name, ".tmp");
         lock.Remove();
     }
     return result;

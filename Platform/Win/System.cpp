@@ -9,11 +9,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -181,4 +184,48 @@ BOOL CloseHandle(HANDLE handle) {
     g_processes.erase(process);
     delete process;
     return TRUE;
+}
+
+namespace {
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The writer's process id in a leftover's name, or 0 for any other name.
+pid_t LeftoverWriter(std::string_view name, std::string_view stem, std::string_view suffix) {
+    if (name.size() <= suffix.size() || !name.ends_with(suffix))
+        return 0;
+    name.remove_suffix(suffix.size());
+    const size_t counterDot = name.rfind('.');
+    if (counterDot == std::string_view::npos || counterDot == 0)
+        return 0;
+    const size_t pidDot = name.rfind('.', counterDot - 1);
+    if (pidDot == std::string_view::npos || pidDot == 0)
+        return 0;
+    std::string_view pid = name.substr(pidDot + 1, counterDot - pidDot - 1);
+    std::string_view counter = name.substr(counterDot + 1);
+    if (!AllDigits(pid) || pid.size() > 9 || !AllDigits(counter) || counter.size() > 9)
+        return 0;
+    if (!stem.empty() && name.substr(0, pidDot) != stem)
+        return 0;
+    return static_cast<pid_t>(std::stol(std::string(pid)));
+}
+
+} // namespace
+
+void RemoveLeftoversOfDeadWriters(const char* folder, std::string_view stem, std::string_view suffix) {
+    DIR* dir = opendir(folder);
+    if (!dir)
+        return;
+    while (const dirent* entry = readdir(dir)) {
+        const pid_t writer = LeftoverWriter(entry->d_name, stem, suffix);
+        // Gone only when the system says there is no such process; another user's (EPERM) runs.
+        if (writer <= 0 || kill(writer, 0) == 0 || errno != ESRCH)
+            continue;
+        struct stat status;
+        if (fstatat(dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode))
+            unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+    closedir(dir);
 }

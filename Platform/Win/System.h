@@ -3,6 +3,7 @@
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/WinTypes.h"
 
+#include <string_view>
 #include <sys/types.h>
 
 constexpr DWORD STILL_ACTIVE = 259;
@@ -34,3 +35,8 @@ HANDLE OpenProcessForPid(pid_t pid);
 BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode);
 // Closes a handle made by OpenProcessForPid; anything else gives FALSE.
 BOOL CloseHandle(HANDLE handle);
+
+// A writer names its temporary files "<stem>.<pid>.<n><suffix>". Removes the regular ones in the
+// folder whose writer no longer exists on this machine; an empty stem takes any stem, another only
+// that one. A process the system reports as running (of any user) keeps its files.
+void RemoveLeftoversOfDeadWriters(const char* folder, std::string_view stem, std::string_view suffix);
