@@ -1,0 +1,86 @@
+#pragma once
+// The option values of one native (or CubeCart) import type, the shop formats the format chooser
+// offers with their presets, and the storefront's version number. The windows that edit them are
+// built on this; the importer reads the same values by the same names.
+#include "Platform/Afx/String.h"
+
+inline constexpr const char* kNativeDefaultNewHeading =
+    "Order ID,Sub-total,Total P&P,Payment method,Shipping method,Order date,Delivery Instructions,"
+    "Invoice Customer,Invoice Telephone,Invoice Fax,Invoice Email,Invoice Address line 1,"
+    "Invoice Address line 2,Invoice Address line 3,Invoice Address line 4,Invoice County,"
+    "Invoice Postcode,Invoice Country,Invoice,Invoice Company,Item ID,Item title,SKU,Item quantity,"
+    "Item price";
+inline constexpr const char* kNativeDefaultDontSplitLocations = "Guernsey,Jersey,Alderney";
+inline constexpr const char* kNativeDefaultVatCountries =
+    "Belgium,Bulgaria,Czech Republic,Denmark,Germany,Estonia,Ireland,Spain,France,Greece,Italy,Cyprus,"
+    "Latvia,Lithuania,Luxembourg,Hungary,Malta,Austria,Poland,Portugal,Romania,Slovenia,Slovak Republic,"
+    "Finland,Sweden,United Kingdom,Great Britain,Netherlands";
+
+// The stored name of an option value: "CC" (CubeCart) or "NA" in front, the settings number
+// behind when it is above 0.
+CString NativeOptionValueName(const CString& name, bool cubeCart, long settingsNumber);
+
+// Shop formats, as NativeImportFormat counts them.
+enum NativeImportFormatCode : long {
+    kFormatCustom = 0,
+    kFormatMagento = 1,
+    kFormatEkmPowershop = 2,
+    kFormatPinnacleCart = 3,
+    kFormatStorefrontOnline = 4,
+    kFormatPayPal = 5,
+    kShopFormatCount = 6,
+};
+
+struct ShopFormatPreset {
+    const char* name;
+    // The header a format's files are read by; empty for the custom format, which keeps its own.
+    CString heading;
+    // -1: left as it is (the custom format).
+    long dateFormat;
+    int retailPrices;
+    int vatExclusive;
+};
+// Index NativeImportFormat (0 "Custom format" to 5 "PayPal").
+const ShopFormatPreset& GetShopFormatPreset(long format);
+
+class CNativeImportOptions {
+public:
+    // vatApplies: the VAT values belong to this import type; cubeCart selects the "CC" names.
+    CNativeImportOptions(bool vatApplies, bool cubeCart, long settingsNumber);
+
+    // Every value, defaults where none is stored; before the numbered names are in use
+    // ("SettingsUpgraded4" unset) the unnumbered ones are read.
+    bool Load();
+    // Every value under the type's own numbered names, then the upgrade flag.
+    bool Save() const;
+
+    // The format chooser's answer: -1 nothing chosen, 0 the standard layout (no change), n above 0
+    // the shop format n - 1 with its preset.
+    void ApplyChosenFormat(int choice);
+    // The chooser's entries: "Standard FNKD format", then the shop formats.
+    static CStringArray ChooserEntries();
+
+    long m_nDateFormat = 0;
+    CString m_sNewHeading = kNativeDefaultNewHeading;
+    bool m_bUseNewHeading = false;
+    bool m_bDontSplitVat = false;
+    CString m_sDontSplitVatLocations = kNativeDefaultDontSplitLocations;
+    CString m_sVatCountryCodes = kNativeDefaultVatCountries;
+    bool m_bSplitVat = false;
+    bool m_bRetailPrices = false;
+    bool m_bVatExclusive = false;
+    long m_nImportFormat = 0;
+    bool m_bUseDifferentInvoiceNumbers = false;
+
+    bool VatApplies() const { return m_bVatApplies; }
+    bool IsCubeCart() const { return m_bCubeCart; }
+    long SettingsNumber() const { return m_nSettingsNumber; }
+
+private:
+    bool m_bVatApplies;
+    bool m_bCubeCart;
+    long m_nSettingsNumber;
+};
+
+// The storefront's version text as a number: its leading number as atol reads it, "7 MU" 75.
+long StorefrontVersionNumber(const CString& version);

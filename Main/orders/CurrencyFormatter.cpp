@@ -1,0 +1,45 @@
+#include "Main/orders/CurrencyFormatter.h"
+
+#include "Common/Settings/ErrorReport.h"
+
+#include <utility>
+
+namespace {
+constexpr const char* kTitle = "Fennick Order Order Item Dlg Error";
+}
+
+CCurrencyFormatter::CCurrencyFormatter(CString sSymbol) : m_sSymbol(std::move(sSymbol)) {}
+
+CString CCurrencyFormatter::FormatAmount(double dValue, bool bWithSymbol, bool bWeightSuffix) const {
+    CString text;
+    if (!RunReported(kTitle, [&] {
+            SetErrorStep(-1);
+            text.Format("%s%.02f%s", bWithSymbol ? m_sSymbol : CString(), dValue,
+                        bWeightSuffix ? CString("KG") : CString());
+        }))
+        text.Empty();
+    return text;
+}
+
+CString CCurrencyFormatter::SetSymbol(CString sSymbol) {
+    CString previous = m_sSymbol;
+    RunReported(kTitle, [&] {
+        SetErrorStep(-2);
+        m_sSymbol = std::move(sSymbol);
+    });
+    return previous;
+}
+
+CString CCurrencyFormatter::GetSymbol() const {
+    return m_sSymbol;
+}
+
+CString LongToText(long nValue) {
+    CString text;
+    if (!RunReported(kTitle, [&] {
+            SetErrorStep(-3);
+            text.Format("%ld", nValue);
+        }))
+        text.Empty();
+    return text;
+}
