@@ -92,7 +92,8 @@ const std::array<ShopFormatPreset, kShopFormatCount>& ShopFormatPresets() {
 }
 
 bool IsUpgraded(CRegistryKey& key) {
-    return key.ReadBool(RegKeyOrderProcessing, kSubkey, AppendNumber("SettingsUpgraded", kNativeChannel), false);
+    return key.ReadBool(RegKeyOrderProcessing, kSubkey, AppendNumber("SettingsUpgraded", kNativeChannel),
+                        false);
 }
 
 } // namespace
@@ -147,7 +148,9 @@ bool CNativeImportOptions::Save() const {
     return RunReported(kTitle, [&] {
         SetErrorStep(-3);
         CRegistryKey key;
-        auto name = [&](const char* value) { return NativeOptionValueName(value, m_bCubeCart, m_nSettingsNumber); };
+        auto name = [&](const char* value) {
+            return NativeOptionValueName(value, m_bCubeCart, m_nSettingsNumber);
+        };
         auto writeFlag = [&](const char* value, bool flag) {
             key.WriteDword(RegKeyOrderProcessing, kSubkey, name(value), flag ? 1 : 0);
         };
