@@ -35,12 +35,13 @@ struct ShopFormatPreset {
     const char* name;
     // The header a format's files are read by; empty for the custom format, which keeps its own.
     CString heading;
-    // -1: left as it is (the custom format).
+    // -1: left as it is (the custom format); retailPrices and vatExclusive are 0 or 1 otherwise.
     long dateFormat;
     int retailPrices;
     int vatExclusive;
 };
-// Index NativeImportFormat (0 "Custom format" to 5 "PayPal").
+// Index NativeImportFormat (0 "Custom format" to 5 "PayPal"); a code out of range gives the custom
+// format.
 const ShopFormatPreset& GetShopFormatPreset(long format);
 
 class CNativeImportOptions {
@@ -51,12 +52,14 @@ public:
     // Every value, defaults where none is stored; before the numbered names are in use
     // ("SettingsUpgraded4" unset) the unnumbered ones are read.
     bool Load();
-    // Every value under the type's own numbered names, then the upgrade flag.
+    // Every value under the type's own numbered names, then the upgrade flag; false (reported)
+    // when the store could not be written.
     bool Save() const;
 
     // The format chooser's answer: -1 nothing chosen, 0 the standard layout (no change), n above 0
-    // the shop format n - 1 with its preset.
-    void ApplyChosenFormat(int choice);
+    // the shop format n - 1 with its preset. An answer beyond the list is reported and changes
+    // nothing (false).
+    bool ApplyChosenFormat(int choice);
     // The chooser's entries: "Standard FNKD format", then the shop formats.
     static CStringArray ChooserEntries();
 
