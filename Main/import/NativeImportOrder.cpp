@@ -267,11 +267,14 @@ CString CNativeImport::InvoiceName() {
 CString CNativeImport::DeliveryName(const CString& invoiceName) {
     const CString first = Field(kColDeliveryFirstname);
     const CString last = Field(kColDeliveryLastname);
-    const CString own = ShopDeliveryName();
+    CString name = ShopDeliveryName();
     // Nobody named for the parcel: it goes to the buyer.
-    if (own.IsEmpty() && first.IsEmpty() && last.IsEmpty())
+    if (name.IsEmpty() && first.IsEmpty() && last.IsEmpty())
         return invoiceName;
-    return WithNames(own.IsEmpty() ? invoiceName : own, first, last);
+    // The shop layouts keep the buyer's name when they give no delivery name of their own.
+    if (name.IsEmpty() && (ImportFormat == kFormatEkmPowershop || ImportFormat == kFormatStorefrontOnline))
+        name = invoiceName;
+    return WithNames(name, first, last);
 }
 
 void CNativeImport::FillOrderSlots(long invoiceSeq, long deliverySeq) {
