@@ -690,3 +690,152 @@ TEST_F(NativeCopyTest, OrdersMoveBetweenSitesAndExistingOnesStay) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NativeCopyTest, FailedOrderIsPassedOverAndTheCopyGoesOn) {
+    Options there;
+    there.database = &*source;
+    ASSERT_EQ(Run(NativeFile({Line(Item("K1", "S1")), Line(Item("K2", "S2")), Line(Item("K2", "S2b")),
+                              Line(Item("K3", "S3"))}),
+                  there),
+              3);
+    // A line of SKU S2 in the target: the copy of K2 is refused there.
+    ASSERT_EQ(Run(NativeFile({Line(Item("Z9", "S2"))})), 1);
+    Exec("create unique index uxTestSku on TOrderLine (sSKU)");
+
+    CString copied;
+    EXPECT_EQ(Copy("!", copied), -1);
+    EXPECT_EQ(copied.GetString(), SourceSeq("K1") + "," + SourceSeq("K3"));
+    EXPECT_EQ(Value("select count(*) from TOrder where sSalesNum = 'K2'"), "0");
+    EXPECT_EQ(Value("select count(*) from TOrderLine where sSKU = 'S2b'"), "0");
+    EXPECT_TRUE(Logged("2 items successfully processed. 1 errors"));
+}
+
+TEST_F(NativeImportTest, EkmPowershopOrderOfOnlyTaxTakesTheConfiguredRate) {
+    const char* ekmColumns[] = {"CustomerID",
+                                "OrderGateway",
+                                "OrderNumber",
+                                "OrderDate",
+                                "TotalTax",
+                                "TotalDelivery",
+                                "TotalDiscounts",
+                                "SubTotal",
+                                "TotalCost",
+                                "BillingEmailAddress",
+                                "BillingFirstName",
+                                "BillingLastName",
+                                "BillingCompanyName",
+                                "BillingAddress1",
+                                "BillingAddress2",
+                                "BillingTown",
+                                "BillingCounty",
+                                "BillingCountry",
+                                "BillingPostCode",
+                                "BillingTelephone",
+                                "ShippingCompany",
+                                "ShippingFirstName",
+                                "ShippingLastName",
+                                "ShippingAddress1",
+                                "ShippingAddress2",
+                                "ShippingTown",
+                                "ShippingCounty",
+                                "ShippingCountry",
+                                "ShippingPostCode",
+                                "DeliveryMethod",
+                                "Discounts",
+                                "CheckoutFields",
+                                "Notes",
+                                "Status",
+                                "TransactionID",
+                                "TransactionStatus",
+                                "ProductID",
+                                "ProductName",
+                                "ProductCode",
+                                "ProductOptions",
+                                "ProductPrice",
+                                "ProductDiscount",
+                                "ProductDelivery",
+                                "ProductQuantity",
+                                "ProductRRP"};
+    const std::map<std::string, std::string> native = {{"OrderNumber", "Order ID"},
+                                                       {"TotalTax", "Total Tax"},
+                                                       {"TotalCost", "Grand total"},
+                                                       {"BillingFirstName", "Invoice Fax"},
+                                                       {"BillingLastName", "Invoice Customer"},
+                                                       {"ProductName", "Item title"},
+                                                       {"ProductOptions", "Item weight"},
+                                                       {"ProductPrice", "Item price"},
+                                                       {"ProductQuantity", "Item quantity"}};
+    std::string heading;
+    for (const char* column : ekmColumns) {
+        auto it = native.find(column);
+        heading += (heading.empty() ? "" : ",") + (it == native.end() ? std::string("NA") : it->second);
+    }
+    Setting("NANativeImportFormat", 2);
+    Setting("NANativeRetailPrices", 1);
+    Setting("NANativeImportUseNewHeading", 1);
+    Setting("NANativeImportNewHeading", heading.c_str());
+    Setting("VAT percentage", "17.5");
+    const std::string file = "OrderNumber,BillingFirstName,BillingLastName,TotalTax,TotalCost,ProductName,"
+                             "ProductPrice,ProductQuantity,ProductOptions,Unused\r\n"
+                             "E100,Kim,Lee,20.00,20.00,Mug:Plate,11.75:23.50,2:1,Red|[No Options],x\r\n";
+    ASSERT_EQ(Run(file), 1);
+    EXPECT_EQ(
+        Value(
+            "select group_concat(sItemTitle || '/' || nQty || '/' || printf('%.2f/%.2f/%.2f', dPrice, dTax, "
+            "dVAT), ';') from (select * from TOrderLine order by nOrderLineSeq)"),
+        "Mug Red/2/10.00/0.00/0.00;Plate/1/20.00/0.00/0.00");
+    EXPECT_EQ(
+        Value("select c.sName || '/' || c.sFax from TCustomer c, TOrder o where c.nCustSeq = o.nInvoiceSeq"),
+        "Kim Lee/");
+}
+
+TEST_F(NativeImportTest, PinnacleCartProductsRunFromTheCustomColumnsIntoTheExtraFields) {
+    Setting("NANativeImportFormat", 3);
+    // The first product, its options, then the run of seven-column groups.
+    std::string header = "Order ID,Item ID,SKU,Item title,Item quantity,Item price,Custom:Entered val. 1";
+    std::vector<std::string> run;
+    for (int i = 2; i <= 48; ++i)
+        run.push_back("Custom:Entered val. " + std::to_string(i));
+    for (int i = 1; i <= 120; ++i)
+        run.push_back("ExtraField" + std::to_string(i));
+    for (const std::string& name : run)
+        header += "," + name;
+    auto order = [&](const std::string& id, int groups) {
+        std::string line = id + ",P0,SKU0,First,1,5.00,Blue";
+        for (size_t i = 0; i < run.size(); ++i) {
+            const size_t group = i / 7;
+            const size_t column = i % 7;
+            std::string value;
+            if (static_cast<int>(group) < groups) {
+                const std::string g = std::to_string(group);
+                const std::string values[] = {"SKU" + id + g, "ID" + g, "T" + g,  "2",
+                                              "3.00",         "0.1",    "opt" + g};
+                value = values[column];
+            }
+            line += "," + value;
+        }
+        return line;
+    };
+    // 167 run columns hold 23 whole groups and one without its options; there are never more than 24.
+    ASSERT_EQ(Run(header + "\r\n" + order("P1", 7) + "\r\n" + order("P2", 99) + "\r\n"), 2);
+    auto lines = [&](const char* salesNum) {
+        return Of(
+            "select count(*) from TOrderLine l, TOrder o where l.nOrderSeq = o.nOrderSeq and o.sSalesNum = "
+            "'%s'",
+            salesNum);
+    };
+    EXPECT_EQ(lines("P1"), "8");
+    EXPECT_EQ(lines("P2"), "25");
+    EXPECT_EQ(Value("select sItemTitle from TOrderLine where sSKU = 'SKU0' limit 1"), "First : Blue");
+    // Group 6 begins in "Custom:Entered val. 44" and ends in "ExtraField2".
+    EXPECT_EQ(
+        Value("select sItemTitle || '/' || sItemID || '/' || nQty from TOrderLine where sSKU = 'SKUP16'"),
+        "T6 : opt6/ID6/2");
+    EXPECT_EQ(Value("select sItemTitle from TOrderLine where sSKU = 'SKUP223'"), "T23");
+    // No custom values in this layout.
+    EXPECT_EQ(Count("TCustomValues"), "0");
+}
+
+} // namespace
