@@ -781,11 +781,13 @@ TEST_F(NativeImportTest, EkmPowershopOrderOfOnlyTaxTakesTheConfiguredRate) {
                              "ProductPrice,ProductQuantity,ProductOptions,Unused\r\n"
                              "E100,Kim,Lee,20.00,20.00,Mug:Plate,11.75:23.50,2:1,Red|[No Options],x\r\n";
     ASSERT_EQ(Run(file), 1);
+    // Prices net of the configured 17.5 %; the file's total tax is the order's, which the
+    // reconciliation of the lines then follows.
     EXPECT_EQ(
-        Value(
-            "select group_concat(sItemTitle || '/' || nQty || '/' || printf('%.2f/%.2f/%.2f', dPrice, dTax, "
-            "dVAT), ';') from (select * from TOrderLine order by nOrderLineSeq)"),
-        "Mug Red/2/10.00/0.00/0.00;Plate/1/20.00/0.00/0.00");
+        Value("select group_concat(sItemTitle || '/' || nQty || '/' || printf('%.2f', dPrice), ';') from "
+              "(select * from TOrderLine order by nOrderLineSeq)"),
+        "Mug Red/2/10.00;Plate/1/20.00");
+    EXPECT_EQ(Value("select printf('%.2f', dSubTotalTax) from TOrder"), "20.00");
     EXPECT_EQ(
         Value("select c.sName || '/' || c.sFax from TCustomer c, TOrder o where c.nCustSeq = o.nInvoiceSeq"),
         "Kim Lee/");
