@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ struct AmountCase {
     std::vector<ExportRow> rows;
     std::vector<Expect> expect;
 };
+
+// CTest names the case by this, not by the bytes of the struct.
+void PrintTo(const AmountCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // The native columns the cases use, in no particular order: the file is read by name.
 const std::vector<std::string> kColumns = {
