@@ -8,6 +8,8 @@
 #include "Main/import/OrderImport.h"
 #include "Main/orders/CurrencyFormatter.h"
 
+class CDelimitedFileReader;
+
 class CNativeImport : public COrderImport {
 public:
     CNativeImport(bool updateStockPaidOnly, const CString& importCurrency, long taxModel, long settingsNumber,
@@ -55,7 +57,75 @@ protected:
     long ImportFormat = 0;
     bool CubeCartQtyAdjust = false;
 
+    // The rows of the next order into FieldArray; false once the file holds no more. A row too
+    // short to start an order is logged, counted in removed and passed over.
+    bool ReadOrder(CDelimitedFileReader& reader, long& removed);
+    // One field of a row of the order at its position; itemCursor is the next item entry.
+    void StoreField(const CString& field, int position, bool firstRow, int& itemCursor);
+    // Entry `entry` of the first item, cut at each delimiter, spread over the items in turn.
+    void SpreadMultiValue(int entry, char delimiter);
+    // The entry of an item (0 the first), the array grown to hold it and an empty item after it.
+    CString& ItemEntry(int item, int entry);
+    // A column of the order's first row; empty beyond the layout.
+    CString Field(int position) const;
+
 private:
+    enum class OrderResult { Kept, Skipped, Missing, Failed };
+    // The money of the order being written.
+    struct Amounts {
+        double rate = 0;
+        bool split = true;
+        double insurance = 0;
+        double insuranceTax = 0;
+        double postage = 0;
+        double postageTax = 0;
+        double net = 0;
+        double tax = 0;
+        double weight = 0;
+        long quantity = 0;
+        int items = 0;
+    };
+
     // Copies the orders of "!<list>" from SourceDatabase.
     bool CopyOrders(long& count);
+    bool ImportFile(long& count);
+    // Copies the file without its blank lines, the header row replaced when asked.
+    bool CopyWithoutBlankLines(const CString& from, const CString& to);
+
+    OrderResult ImportOrder(long& count, CString& runOrders);
+    OrderResult WriteWholeOrder(long& orderSeq);
+    void CleanFields();
+    bool WriteCustomers(long& invoiceSeq, long& deliverySeq, bool& split);
+    CString InvoiceName();
+    CString DeliveryName(const CString& invoiceName);
+    void FillOrderSlots(long invoiceSeq, long deliverySeq);
+    bool WriteCustomValues(long orderSeq);
+    bool WriteLines(long orderSeq, Amounts& amounts);
+    bool PrepareLine(int item);
+
+    // Before the first write: the order's rate and the insurance.
+    void StartAmounts(Amounts& amounts);
+    // After the first write: the postage as the file gives it.
+    void StartPostage(Amounts& amounts);
+    bool WriteDiscountLine(long orderSeq, Amounts& amounts);
+    void LineAmounts(int item, Amounts& amounts);
+    void FinishTotals(Amounts& amounts);
+
+    static CString ShopColumnList(long format);
+    // The names as each layout builds them, before the first and last names are added; the
+    // columns they use up are emptied. Empty from ShopDeliveryName: nobody named for delivery.
+    CString ShopInvoiceName();
+    CString ShopDeliveryName();
+    void ReworkShopItems();
+    void ReadPinnacleGroups();
+    bool PaymentReceived() const;
+
+    int m_nColumns = kNativeColumns;
+    bool m_bPaid = false;
+    bool m_bDispatched = false;
+    // The reader's place between orders: the first field of the next row, read ahead.
+    bool m_bReaderAtEnd = false;
+    bool m_bHaveNextField = false;
+    bool m_bNextEndsRecord = false;
+    CString m_strNextField;
 };

@@ -8,6 +8,7 @@
 // the final write and its follow-ups) belong between BeginOrder and EndOrder: they reach the
 // database together or not at all, and the write lock is held from before the first id is looked
 // for, so two programs importing into one site never hand out one id twice.
+#include "Common/Database/WOCustom.h"
 #include "Platform/Afx/Collections.h"
 #include "Platform/Afx/String.h"
 
@@ -104,9 +105,9 @@ enum LineSlot : int {
     kLineSlots = 15,
 };
 
-// Custom-value record: slot 0 the order's nOrderSeq, slots 1 to 50 the values C1 to C50.
+// Custom-value record: slot 0 the order's nOrderSeq, slots 1 to 50 the values C1 to C50
+// (kCustomValueCount, shared with the recordsets over TCustomValues).
 inline constexpr int kCustomValueSlots = 52;
-inline constexpr int kCustomValueCount = 50;
 
 // Customer types (nType).
 enum : long { kCustomerInvoice = 0, kCustomerDelivery = 1, kCustomerSupplier = 2 };

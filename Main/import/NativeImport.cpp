@@ -1,0 +1,374 @@
+#include "Main/import/NativeImport.h"
+
+#include "Common/Files/FileGen.h"
+#include "Common/Helpers/FileHelpers.h"
+#include "Common/Helpers/TextHelpers.h"
+#include "Common/Orders/OrderTypeNames.h"
+#include "Common/Settings/ErrorReport.h"
+#include "Common/Settings/LogFile.h"
+#include "Common/Settings/RegistryKey.h"
+#include "Main/import/DelimitedFileReader.h"
+#include "Main/import/NativeImportColumns.h"
+#include "Platform/Win/MessageBox.h"
+#include "Platform/Win/ScratchFolder.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+// The native layout's names in column order; "ExtraField<n>" follow for Pinnacle Cart.
+CStringArray NativeColumnNames() {
+    CStringArray names;
+    for (const char* name : {"Order ID",        "Transaction ID", "Invoice number", "Sales source",
+                             "Listed on",       "Order number",   "Sub-total",      "SubTotal tax",
+                             "Total P&P",       "Total P&P tax",  "Insurance",      "Insurance Tax",
+                             "Total Tax",       "Grand total",    "Fees",           "Payment method",
+                             "Shipping method", "Order date",     "Invoice date",   "Checkout date",
+                             "Payment date",    "Dispatch date",  "Currency",       "Paypal ID",
+                             "PO num",          "VAT Number",     "Total weight",   "Delivery Instructions",
+                             "Total items",     "Feedback left",  "Notes",          "Feedback received"})
+        names.Add(name);
+    for (const char* who : {"Invoice", "Delivery"}) {
+        const CString w(who);
+        for (const char* part : {" Customer", " Telephone", " Fax", " Email"})
+            names.Add(w + part);
+        for (int line = 1; line <= 4; ++line)
+            names.Add(AppendNumber(w + " Address line ", line));
+        names.Add(w + " County");
+        names.Add(w + " Postcode");
+        names.Add(w + " Country");
+        names.Add(w + (w == "Invoice" ? " VAT number" : " VAT Number"));
+        names.Add(w + " Buyer ID");
+        names.Add(w + " Company");
+    }
+    for (const char* name :
+         {"Item ID", "Item title", "SKU", "Item quantity", "Item price", "Item tax", "Item P&P",
+          "Item P&P tax", "Item total", "VAT rate", "Item weight", "Shipped Qty"})
+        names.Add(name);
+    for (int i = 1; i <= 4; ++i)
+        names.Add(AppendNumber("Email Sent #", i));
+    names.Add("Discount");
+    for (int i = 1; i <= 50; ++i)
+        names.Add(AppendNumber("Custom:Entered val. ", i));
+    for (const char* name : {"Payment Status", "Invoice Firstname", "Invoice Lastname", "Delivery Firstname",
+                             "Delivery Lastname"})
+        names.Add(name);
+    for (int i = 2; i <= 4; ++i)
+        names.Add(AppendNumber("Item title", i));
+    names.Add("Delivery Instructions2");
+    names.Add("Colour");
+    for (int i = 5; i <= 20; ++i)
+        names.Add(AppendNumber("Item title", i));
+    for (const char* name : {"Courier", "Tracking ID", "Tracking Info."})
+        names.Add(name);
+    return names;
+}
+
+// The setting's list upper-cased with a comma on each side, so that a name is found with
+// ",NAME,"; an empty one is the default.
+CString CommaWrappedList(const CString& stored, const char* fallback) {
+    CString list = stored.IsEmpty() ? CString(fallback) : stored;
+    list.MakeUpper();
+    return "," + list + ",";
+}
+
+void LogLine(const char* format, const CString& a) {
+    CString line;
+    line.Format(format, a);
+    g_Log.AddLine(line);
+}
+
+// Puts the run log's indent back where the run found it, however the run ends.
+class CIndentRestore {
+public:
+    CIndentRestore() : m_start(g_Log.GetIndent()) {}
+    ~CIndentRestore() { g_Log.Indent(m_start - g_Log.GetIndent()); }
+    CIndentRestore(const CIndentRestore&) = delete;
+    CIndentRestore& operator=(const CIndentRestore&) = delete;
+
+private:
+    int m_start;
+};
+
+} // namespace
+
+CNativeImport::CNativeImport(bool updateStockPaidOnly, const CString& importCurrency, long taxModel,
+                             long settingsNumber, const CString& siteName, bool createProducts,
+                             bool updateStock, const CString& productSection, const CString& fileName,
+                             bool confirmEachOrder, bool overwriteExisting, double vatPercentage,
+                             bool verbose, CString* lastInvoiceNumber, long* newProductCount,
+                             bool updateOrdersOnly, const CString& currencySymbol, bool cubeCartMode,
+                             bool splitVatPostage, CDBAccess* database)
+    : COrderImport(updateStockPaidOnly, importCurrency, taxModel, settingsNumber, overwriteExisting,
+                   confirmEachOrder, vatPercentage, 4, verbose, lastInvoiceNumber, newProductCount,
+                   updateOrdersOnly, createProducts, updateStock, productSection, siteName, splitVatPostage,
+                   database),
+      CurrencyFormatter(currencySymbol), FileName(fileName), CubeCartMode(cubeCartMode) {
+    RunReported(kNativeImportTitle, [&] {
+        SetErrorStep(-1);
+        CRegistryKey registry;
+        auto prefixed = [&](const char* name) {
+            return NativeOptionValueName(name, CubeCartMode, m_nSettingsNumber);
+        };
+        auto numbered = [&](const char* name) { return AppendIndexIfAbove(name, m_nSettingsNumber, 0); };
+        CString locations, countries;
+        if (CubeCartMode) {
+            // The CubeCart options keep these under their own names.
+            m_bDontSplitVat = registry.ReadBool(RegKeyOrderProcessing, kFnkdSubkey,
+                                                numbered("CubeCartDontSplitVat"), false);
+            locations = registry.ReadString(RegKeyOrderProcessing, kFnkdSubkey,
+                                            numbered("CubeCartDontSplitVatLocations"),
+                                            kNativeDefaultDontSplitLocations);
+            countries = registry.ReadString(RegKeyOrderProcessing, kFnkdSubkey,
+                                            numbered("CubeCartVatCountryCodes"), kNativeDefaultVatCountries);
+            m_bSplitVat =
+                registry.ReadBool(RegKeyOrderProcessing, kFnkdSubkey, numbered("CubeCartSplitVAT"), false);
+            CubeCartQtyAdjust =
+                registry.ReadBool(RegKeyOrderProcessing, kFnkdSubkey, numbered("CubeCartQtyAdjust"), false);
+        } else {
+            m_bDontSplitVat =
+                registry.ReadBool(RegKeyOrderProcessing, kFnkdSubkey, prefixed("NativeDontSplitVat"), false);
+            locations = registry.ReadString(RegKeyOrderProcessing, kFnkdSubkey,
+                                            prefixed("NativeDontSplitVatLocations"),
+                                            kNativeDefaultDontSplitLocations);
+            countries = registry.ReadString(RegKeyOrderProcessing, kFnkdSubkey,
+                                            prefixed("NativeVatCountryCodes"), kNativeDefaultVatCountries);
+            m_bSplitVat =
+                registry.ReadBool(RegKeyOrderProcessing, kFnkdSubkey, prefixed("NativeSplitVAT"), false);
+        }
+        m_strDontSplitVatLocations = CommaWrappedList(locations, kNativeDefaultDontSplitLocations);
+        m_strVatCountries = CommaWrappedList(countries, kNativeDefaultVatCountries);
+        RetailPrices =
+            registry.ReadBool(RegKeyOrderProcessing, kFnkdSubkey, prefixed("NativeRetailPrices"), false);
+        VATExclusive =
+            registry.ReadBool(RegKeyOrderProcessing, kFnkdSubkey, prefixed("NativeVATExclusive"), false);
+        ImportFormat =
+            registry.ReadLong(RegKeyOrderProcessing, kFnkdSubkey, prefixed("NativeImportFormat"), 0);
+    });
+}
+
+CNativeImport::~CNativeImport() {
+    RunReported(kNativeImportTitle, [&] { SetErrorStep(-2); });
+}
+
+long CNativeImport::DateLayoutFromSetting(long dateFormat) {
+    switch (dateFormat) {
+    case 0:
+        return 1;
+    case 1:
+        return 0;
+    case 2:
+        return 2;
+    case 4:
+        return 13;
+    default:
+        // 3 and anything unknown: dates are taken as they stand.
+        return 8;
+    }
+}
+
+CString CNativeImport::NativeHeader(bool withExtraFields, char delimiter) {
+    CStringArray names = NativeColumnNames();
+    if (withExtraFields)
+        for (int i = 1; i <= kPinnacleColumns - kNativeColumns; ++i)
+            names.Add(AppendNumber("ExtraField", i));
+    CString header;
+    for (int i = 0; i < names.GetSize(); ++i) {
+        if (i > 0)
+            header += delimiter;
+        header += names[i];
+    }
+    return header;
+}
+
+bool CNativeImport::Import(long& count) {
+    CIndentRestore indent;
+    bool result = false;
+    if (!RunReported(kNativeImportTitle, [&] {
+            SetErrorStep(-3);
+            result = ImportFile(count);
+        }))
+        result = false;
+    // An order a failure left open is not whole: it goes.
+    if (IsOrderOpen())
+        EndOrder(false);
+    return result;
+}
+
+bool CNativeImport::ImportFile(long& count) {
+    g_Log.AddLine("");
+    LogLine("Processing %s...", FileName);
+    g_Log.Indent(1);
+    if (!FileName.IsEmpty() && FileName[0] == '!')
+        return CopyOrders(count);
+
+    // Every work file lives here and goes with it, whatever happens below.
+    CScratchFolder scratch("_dwd");
+    CString work;
+    if (scratch.IsValid()) {
+        CString pattern = scratch / "_dwdXXXXXX";
+        const int handle = mkstemp(pattern.GetBuffer());
+        pattern.ReleaseBuffer();
+        if (handle >= 0) {
+            ::close(handle);
+            work = pattern;
+        }
+    }
+    if (work.IsEmpty()) {
+        g_Log.AddLine("Can't make temporary file");
+        return false;
+    }
+    std::error_code error;
+    std::filesystem::copy_file(ToSystemPath(FileName).GetString(), work.GetString(),
+                               std::filesystem::copy_options::overwrite_existing, error);
+    if (error) {
+        CString text;
+        text.Format("Can't copy %s to %s (%ld), is the file to process location correct?", FileName, work,
+                    static_cast<long>(error.value()));
+        g_Log.AddLine(text);
+        g_Log.Report(text, kNativeImportTitle, MB_OK);
+        return false;
+    }
+
+    // The date layout shares the channel's member; the rewrites must not read it as a header mode.
+    const long dateLayout = SetChannel(4);
+    if (ImportFormat == kFormatPayPal || ImportFormat == kFormatEkmPowershop) {
+        work = RemapFileColumns(work, ShopColumnList(ImportFormat),
+                                ImportFormat == kFormatPayPal ? "Transaction ID" : "OrderNumber", '"', true,
+                                ',', true, false);
+    }
+    SetChannel(dateLayout);
+    if (work.IsEmpty())
+        return false;
+
+    const CString second = work + "2";
+    if (!CopyWithoutBlankLines(work, second))
+        return false;
+
+    const char delimiter = ImportFormat == kFormatStorefrontOnline ? ';' : ',';
+    SetChannel(4);
+    const CString rewritten =
+        RemapFileColumns(second, NativeHeader(ImportFormat == kFormatPinnacleCart, delimiter), "Order ID",
+                         '"', true, delimiter, true, false);
+    SetChannel(dateLayout);
+
+    g_Log.AddLine("Find file format");
+    CDelimitedFileReader reader('"', true, delimiter, true);
+    if (rewritten.IsEmpty() || !reader.Open(rewritten, 0, false))
+        return false;
+    const long columns = reader.GetHeaderCount();
+    CString line;
+    if (columns != kNativeColumns && columns != kPinnacleColumns) {
+        line.Format("Unrecognised format (%ld columns)", columns);
+        g_Log.AddLine(line);
+        g_Log.AddLine(CheckFileType(columns));
+        return false;
+    }
+    m_nColumns = static_cast<int>(columns);
+    g_Log.Indent(1);
+    line.Format("%ld fields per item found (%s format)", columns,
+                CubeCartMode ? GetOrderTypeName(10) : CString("Fennick Order Processing"));
+    g_Log.AddLine(line);
+    g_Log.Indent(-1);
+    g_Log.AddLine("Checking each line conforms to format found");
+    g_Log.Indent(1);
+
+    long removed = 0;
+    long failed = 0;
+    bool writeFailed = false;
+    CString runOrders;
+    m_bReaderAtEnd = false;
+    m_bHaveNextField = false;
+    while (ReadOrder(reader, removed)) {
+        switch (ImportOrder(count, runOrders)) {
+        case OrderResult::Failed:
+            writeFailed = true;
+            ++failed;
+            break;
+        case OrderResult::Missing:
+            // Update-only: nothing to update is no failure of the file.
+            ++failed;
+            break;
+        default:
+            break;
+        }
+    }
+    reader.Close();
+
+    if (!m_bUpdateOrdersOnly && !GetImportedOrders().IsEmpty()) {
+        g_Log.AddLine("Validating orderlines against main orders");
+        RecalculateImportedLines(runOrders);
+    }
+    g_Log.Indent(-1);
+    const long dropped = removed + failed;
+    line.Format("%ld items successfully processed. %ld line%s removed", count, dropped,
+                dropped == 1 ? "" : "s");
+    g_Log.AddLine(line);
+    g_Log.Indent(-1);
+    return !writeFailed;
+}
+
+bool CNativeImport::CopyWithoutBlankLines(const CString& from, const CString& to) {
+    g_Log.AddLine("Removing blank lines");
+    CString line;
+    CFileGen input;
+    if (!input.Open(from, 1)) {
+        line.Format("Can't open %s (%ld)", from, static_cast<long>(errno));
+        g_Log.AddLine(line);
+        return false;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(ToSystemPath(to).GetString(), ignored);
+    CFileGen output;
+    if (!output.Open(to, 2)) {
+        line.Format("1. Can't open %s to write to (%ld)", to, static_cast<long>(errno));
+        g_Log.AddLine(line);
+        return false;
+    }
+    TakeImportedOrders();
+    bool useNewHeading = false;
+    CString newHeading;
+    if (!CubeCartMode) {
+        CRegistryKey registry;
+        useNewHeading =
+            registry.ReadLong(RegKeyOrderProcessing, kFnkdSubkey,
+                              NativeOptionValueName("NativeImportUseNewHeading", false, m_nSettingsNumber),
+                              0) != 0;
+        newHeading =
+            registry.ReadString(RegKeyOrderProcessing, kFnkdSubkey,
+                                NativeOptionValueName("NativeImportNewHeading", false, m_nSettingsNumber),
+                                kNativeDefaultNewHeading);
+    }
+    long blanks = 0;
+    bool first = true;
+    bool failed = false;
+    for (bool atEnd = false; !atEnd;) {
+        CString text;
+        atEnd = input.ReadLine(text);
+        if (text.IsEmpty()) {
+            ++blanks;
+            continue;
+        }
+        if (first && useNewHeading)
+            text = newHeading;
+        first = false;
+        if (!output.WriteLine(text, true)) {
+            line.Format("1. Can't write %s to %s (%ld)", text, to, static_cast<long>(errno));
+            g_Log.AddLine(line);
+            failed = true;
+        }
+    }
+    input.Close();
+    output.Close();
+    if (failed)
+        return false;
+    g_Log.Indent(1);
+    line.Format("%ld blank lines removed", blanks);
+    g_Log.AddLine(line);
+    g_Log.Indent(-1);
+    return true;
+}
