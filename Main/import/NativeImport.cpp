@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr const char* kDefaultVatCountries = kNativeDefaultVatCountries;
-
 // The native layout's names in column order; "ExtraField<n>" follow for Pinnacle Cart.
 CStringArray NativeColumnNames() {
     CStringArray names;
@@ -126,7 +124,7 @@ CNativeImport::CNativeImport(bool updateStockPaidOnly, const CString& importCurr
                                             numbered("CubeCartDontSplitVatLocations"),
                                             kNativeDefaultDontSplitLocations);
             countries = registry.ReadString(RegKeyOrderProcessing, kFnkdSubkey,
-                                            numbered("CubeCartVatCountryCodes"), kDefaultVatCountries);
+                                            numbered("CubeCartVatCountryCodes"), kNativeDefaultVatCountries);
             m_bSplitVat =
                 registry.ReadBool(RegKeyOrderProcessing, kFnkdSubkey, numbered("CubeCartSplitVAT"), false);
             CubeCartQtyAdjust =
@@ -138,12 +136,12 @@ CNativeImport::CNativeImport(bool updateStockPaidOnly, const CString& importCurr
                                             prefixed("NativeDontSplitVatLocations"),
                                             kNativeDefaultDontSplitLocations);
             countries = registry.ReadString(RegKeyOrderProcessing, kFnkdSubkey,
-                                            prefixed("NativeVatCountryCodes"), kDefaultVatCountries);
+                                            prefixed("NativeVatCountryCodes"), kNativeDefaultVatCountries);
             m_bSplitVat =
                 registry.ReadBool(RegKeyOrderProcessing, kFnkdSubkey, prefixed("NativeSplitVAT"), false);
         }
         m_strDontSplitVatLocations = CommaWrappedList(locations, kNativeDefaultDontSplitLocations);
-        m_strVatCountries = CommaWrappedList(countries, kDefaultVatCountries);
+        m_strVatCountries = CommaWrappedList(countries, kNativeDefaultVatCountries);
         RetailPrices =
             registry.ReadBool(RegKeyOrderProcessing, kFnkdSubkey, prefixed("NativeRetailPrices"), false);
         VATExclusive =

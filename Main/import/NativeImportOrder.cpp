@@ -12,9 +12,8 @@
 
 namespace {
 
-constexpr int kItemEntries = CNativeImport::kItemEntries;
 // Room for this many items is made at a time.
-constexpr int kItemGrowth = 1000 / kItemEntries;
+constexpr int kItemGrowth = 1000 / CNativeImport::kItemEntries;
 
 CString WithNames(CString name, const CString& first, const CString& last) {
     for (const CString* part : {&first, &last}) {
