@@ -9,12 +9,6 @@
 
 namespace {
 
-CString Money(double value) {
-    CString text;
-    text.Format("%.2f", value);
-    return text;
-}
-
 CString RateText(double rate) {
     CString text;
     text.Format("%0.2f%%", rate);
@@ -45,8 +39,8 @@ void CNativeImport::StartAmounts(Amounts& amounts) {
     if (amounts.split && m_bSplitVatPostage)
         SplitVat(amounts.insurance, amounts.insuranceTax, amounts.rate, VATExclusive);
     if (!m_bUpdateOrdersOnly || amounts.insurance != 0 || amounts.insuranceTax != 0) {
-        m_arrOrder[kOrderInsurance] = Money(amounts.insurance);
-        m_arrOrder[kOrderInsuranceTax] = Money(amounts.insuranceTax);
+        m_arrOrder[kOrderInsurance] = MoneyText(amounts.insurance);
+        m_arrOrder[kOrderInsuranceTax] = MoneyText(amounts.insuranceTax);
     }
 }
 
@@ -82,11 +76,11 @@ bool CNativeImport::WriteDiscountLine(long orderSeq, Amounts& amounts) {
     slot[kLineItemTitle] = "Discount";
     slot[kLineSKU] = "DSCNT";
     slot[kLineQty] = "1";
-    slot[kLinePrice] = Money(discount);
-    slot[kLineTotal] = Money(discount);
-    slot[kLineTax] = Money(tax);
-    slot[kLinePnP] = Money(0);
-    slot[kLinePnPTax] = Money(0);
+    slot[kLinePrice] = MoneyText(discount);
+    slot[kLineTotal] = MoneyText(discount);
+    slot[kLineTax] = MoneyText(tax);
+    slot[kLinePnP] = MoneyText(0);
+    slot[kLinePnPTax] = MoneyText(0);
     slot[kLineVAT] = rateText;
     slot[kLineOrderSeq].Format("%ld", orderSeq);
     slot[kLineShipped] = "1";
@@ -135,7 +129,7 @@ void CNativeImport::LineAmounts(int item, Amounts& amounts) {
     }
     CString& rateEntry = ItemEntry(item, kItemVATRate);
     if (rateEntry.IsEmpty())
-        rateEntry = Money(amounts.rate);
+        rateEntry = MoneyText(amounts.rate);
     if (ImportFormat == kFormatPinnacleCart)
         tax = total * amounts.rate * 0.01;
     if (tax == 0 || RetailPrices) {
@@ -169,11 +163,11 @@ void CNativeImport::LineAmounts(int item, Amounts& amounts) {
     amounts.quantity += quantity;
 
     CStringArray& slot = m_arrOrderLine;
-    slot[kLinePrice] = Money(price);
-    slot[kLineTotal] = Money(quantity * price);
-    slot[kLineTax] = Money(tax);
-    slot[kLinePnP] = Money(postage);
-    slot[kLinePnPTax] = Money(postageTax);
+    slot[kLinePrice] = MoneyText(price);
+    slot[kLineTotal] = MoneyText(quantity * price);
+    slot[kLineTax] = MoneyText(tax);
+    slot[kLinePnP] = MoneyText(postage);
+    slot[kLinePnPTax] = MoneyText(postageTax);
     slot[kLineVAT] = rateText;
 }
 
@@ -185,7 +179,7 @@ void CNativeImport::FinishTotals(Amounts& amounts) {
         SplitVat(amounts.postage, amounts.postageTax, amounts.rate, VATExclusive);
     if (fileTax != 0)
         amounts.tax = fileTax - amounts.postageTax - amounts.insuranceTax;
-    m_arrOrder[kOrderTotalTax] = Money(amounts.postageTax + amounts.tax + amounts.insuranceTax);
+    m_arrOrder[kOrderTotalTax] = MoneyText(amounts.postageTax + amounts.tax + amounts.insuranceTax);
 
     double grandTotal = 0;
     if (ImportFormat == kFormatPayPal) {
@@ -198,11 +192,11 @@ void CNativeImport::FinishTotals(Amounts& amounts) {
     }
     CStringArray& slot = m_arrOrder;
     slot[kOrderTotalItems].Format("%ld", amounts.quantity);
-    slot[kOrderSubTotal] = Money(amounts.net);
-    slot[kOrderSubTotalTax] = Money(amounts.tax);
-    slot[kOrderTotalPnP] = Money(amounts.postage);
-    slot[kOrderTotalPnPTax] = Money(amounts.postageTax);
-    slot[kOrderGrandTotal] = Money(grandTotal);
+    slot[kOrderSubTotal] = MoneyText(amounts.net);
+    slot[kOrderSubTotalTax] = MoneyText(amounts.tax);
+    slot[kOrderTotalPnP] = MoneyText(amounts.postage);
+    slot[kOrderTotalPnPTax] = MoneyText(amounts.postageTax);
+    slot[kOrderGrandTotal] = MoneyText(grandTotal);
     if (slot[kOrderWeight].IsEmpty())
         slot[kOrderWeight] = CurrencyFormatter.FormatAmount(amounts.weight, false, true);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Positions of the native order file's columns, and the item entries that follow them in
 // FieldArray; shared by the native importer's source files.
+#include "Platform/Afx/String.h"
 
 enum NativeColumn : int {
     kColOrderID = 0,
@@ -99,6 +100,13 @@ enum NativeItemEntry : int {
 
 // A row that starts an order reaches at least "Courier".
 inline constexpr int kMinimumOrderFields = 154;
+
+// A slot's amount, as every amount goes into the slots.
+inline CString MoneyText(double value) {
+    CString text;
+    text.Format("%.2f", value);
+    return text;
+}
 
 inline constexpr const char* kNativeImportTitle = "Native Import Base";
 inline constexpr const char* kFnkdSubkey = "\\FNKD";

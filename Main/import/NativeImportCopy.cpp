@@ -10,18 +10,6 @@
 
 namespace {
 
-CString Number(long value) {
-    CString text;
-    text.Format("%ld", value);
-    return text;
-}
-
-CString Money(double value) {
-    CString text;
-    text.Format("%.2f", value);
-    return text;
-}
-
 void FillCustomer(CStringArray& slot, const CAllData::Customer& customer) {
     for (int i = 0; i < kCustomerSlots; ++i)
         slot[i].Empty();
@@ -46,11 +34,11 @@ void FillOrder(CStringArray& slot, const CAllData& rs, long invoiceSeq, long del
         slot[i].Empty();
     slot[kOrderSalesSource] = rs.m_sSalesSource;
     slot[kOrderSalesNum] = rs.m_sSalesNum;
-    slot[kOrderSubTotalTax] = Money(rs.m_dSubTotalTax);
-    slot[kOrderTotalPnP] = Money(rs.m_dTotalPnP);
-    slot[kOrderTotalPnPTax] = Money(rs.m_dTotalPnPTax);
-    slot[kOrderInsurance] = Money(rs.m_dInsurance);
-    slot[kOrderGrandTotal] = Money(rs.m_dGrandTotal);
+    slot[kOrderSubTotalTax] = MoneyText(rs.m_dSubTotalTax);
+    slot[kOrderTotalPnP] = MoneyText(rs.m_dTotalPnP);
+    slot[kOrderTotalPnPTax] = MoneyText(rs.m_dTotalPnPTax);
+    slot[kOrderInsurance] = MoneyText(rs.m_dInsurance);
+    slot[kOrderGrandTotal] = MoneyText(rs.m_dGrandTotal);
     slot[kOrderPaymentMethod] = rs.m_sPaymentMethod;
     slot[kOrderOrderDate] = rs.m_sOrderDate;
     slot[kOrderCheckoutDate] = rs.m_sCheckoutDate;
@@ -69,20 +57,20 @@ void FillOrder(CStringArray& slot, const CAllData& rs, long invoiceSeq, long del
     slot[kOrderVATNumber] = rs.m_sVATNumber;
     slot[kOrderPaypalID] = rs.m_sPaypalID;
     slot[kOrderPurchaseOrderNum] = rs.m_sPurchaseOrderNum;
-    slot[kOrderWeight] = Money(rs.m_dWeight);
-    slot[kOrderPaymentStatus] = Number(rs.m_nPaymentStatus);
-    slot[kOrderShippedStatus] = Number(rs.m_nShippedStatus);
-    slot[kOrderSubTotal] = Money(rs.m_dSubTotal);
-    slot[kOrderInvoiceSeq] = Number(invoiceSeq);
-    slot[kOrderDeliverySeq] = Number(deliverySeq);
-    slot[kOrderInsuranceTax] = Money(rs.m_dInsuranceTax);
-    slot[kOrderTotalItems] = Number(rs.m_nTotalItems);
-    slot[kOrderFees] = Money(rs.m_nFees);
-    slot[kOrderTotalTax] = Money(rs.m_dTotalTax);
+    slot[kOrderWeight] = MoneyText(rs.m_dWeight);
+    slot[kOrderPaymentStatus] = FormatLongText(rs.m_nPaymentStatus);
+    slot[kOrderShippedStatus] = FormatLongText(rs.m_nShippedStatus);
+    slot[kOrderSubTotal] = MoneyText(rs.m_dSubTotal);
+    slot[kOrderInvoiceSeq] = FormatLongText(invoiceSeq);
+    slot[kOrderDeliverySeq] = FormatLongText(deliverySeq);
+    slot[kOrderInsuranceTax] = MoneyText(rs.m_dInsuranceTax);
+    slot[kOrderTotalItems] = FormatLongText(rs.m_nTotalItems);
+    slot[kOrderFees] = MoneyText(rs.m_nFees);
+    slot[kOrderTotalTax] = MoneyText(rs.m_dTotalTax);
     slot[kOrderShippingInstructions] = rs.m_sShippingInstructions;
-    slot[kOrderColourSeq] = Number(rs.m_nColourSeq);
-    slot[kOrderInvoiceStatus] = Number(rs.m_nInvoiceStatus);
-    slot[kOrderPackingListStatus] = Number(rs.m_nPackingListStatus);
+    slot[kOrderColourSeq] = FormatLongText(rs.m_nColourSeq);
+    slot[kOrderInvoiceStatus] = FormatLongText(rs.m_nInvoiceStatus);
+    slot[kOrderPackingListStatus] = FormatLongText(rs.m_nPackingListStatus);
     slot[kOrderCourier] = rs.m_sCourier;
     slot[kOrderTrackingID] = rs.m_sTrackingID;
     slot[kOrderTrackingInfo] = rs.m_sTrackingInfo;
@@ -99,16 +87,16 @@ void FillLine(CStringArray& slot, const CAllData& rs, long orderSeq) {
     slot[kLineItemID] = rs.m_sItemID;
     slot[kLineItemTitle] = rs.m_sItemTitle;
     slot[kLineSKU] = rs.m_sSKU;
-    slot[kLineQty] = Number(rs.m_nQty);
-    slot[kLinePrice] = Money(rs.m_dPrice);
-    slot[kLineVAT] = Money(rs.m_dVAT);
-    slot[kLineTax] = Money(rs.m_dTax);
-    slot[kLinePnP] = Money(rs.m_dPnP);
-    slot[kLinePnPTax] = Money(rs.m_dPnPTax);
-    slot[kLineTotal] = Money(rs.m_dTotal);
-    slot[kLineOrderSeq] = Number(orderSeq);
-    slot[kLineWeight] = Money(rs.m_dLineWeight);
-    slot[kLineShipped] = Number(rs.m_nShipped);
+    slot[kLineQty] = FormatLongText(rs.m_nQty);
+    slot[kLinePrice] = MoneyText(rs.m_dPrice);
+    slot[kLineVAT] = MoneyText(rs.m_dVAT);
+    slot[kLineTax] = MoneyText(rs.m_dTax);
+    slot[kLinePnP] = MoneyText(rs.m_dPnP);
+    slot[kLinePnPTax] = MoneyText(rs.m_dPnPTax);
+    slot[kLineTotal] = MoneyText(rs.m_dTotal);
+    slot[kLineOrderSeq] = FormatLongText(orderSeq);
+    slot[kLineWeight] = MoneyText(rs.m_dLineWeight);
+    slot[kLineShipped] = FormatLongText(rs.m_nShipped);
     slot[kLineTransID] = rs.m_sTransID;
 }
 
@@ -122,7 +110,7 @@ bool ReadOrderList(const CString& text, CString& list) {
         long number = 0;
         if (!ReadWholeNumber(text.Mid(start, end - start), number))
             return false;
-        list = AppendCommaList(list, Number(number));
+        list = AppendCommaList(list, FormatLongText(number));
         start = end + 1;
     }
     return true;
@@ -175,7 +163,7 @@ bool CNativeImport::CopyOrders(long& count) {
                 // Present already and not to be overwritten: its source stays where it is.
                 if (ignored)
                     return true;
-                m_arrCustomValues[0] = Number(orderSeq);
+                m_arrCustomValues[0] = FormatLongText(orderSeq);
                 for (int i = 0; i < kCustomValueCount; ++i)
                     m_arrCustomValues[i + 1] = rs.m_C[i];
                 if (COrderImport::WriteCustomValues() == -1)
@@ -201,7 +189,7 @@ bool CNativeImport::CopyOrders(long& count) {
                 line.Format("Order added for: %s", m_arrCustomer[kCustName]);
                 g_Log.AddLine(line);
                 ++count;
-                CopiedOrderIds = AppendCommaList(CopiedOrderIds, Number(sourceSeq));
+                CopiedOrderIds = AppendCommaList(CopiedOrderIds, FormatLongText(sourceSeq));
             } else if (!ignored) {
                 ++errors;
             }

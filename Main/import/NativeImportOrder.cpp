@@ -26,18 +26,6 @@ CString WithNames(CString name, const CString& first, const CString& last) {
     return name;
 }
 
-CString Formatted(const char* format, long value) {
-    CString text;
-    text.Format(format, value);
-    return text;
-}
-
-CString Money(double value) {
-    CString text;
-    text.Format("%.2f", value);
-    return text;
-}
-
 } // namespace
 
 CString CNativeImport::Field(int position) const {
@@ -164,7 +152,7 @@ CNativeImport::OrderResult CNativeImport::ImportOrder(long& count, CString& runO
     AddImportedOrder(orderSeq);
     ++count;
     if (!m_bUpdateOrdersOnly) {
-        runOrders = AppendCommaList(runOrders, Formatted("%ld", orderSeq));
+        runOrders = AppendCommaList(runOrders, FormatLongText(orderSeq));
         CString line;
         line.Format("Order added for: %s", m_arrCustomer[kCustName]);
         g_Log.AddLine(line);
@@ -323,7 +311,7 @@ void CNativeImport::FillOrderSlots(long invoiceSeq, long deliverySeq) {
     slot[kOrderNotes] = Field(kColNotes);
     slot[kOrderFeedbackReceived] = Field(kColFeedbackReceived);
     if (!(updateOnly && Field(kColFees).IsEmpty()))
-        slot[kOrderFees] = Money(AfxAtof(StripCurrencySymbol(Field(kColFees))));
+        slot[kOrderFees] = MoneyText(AfxAtof(StripCurrencySymbol(Field(kColFees))));
     slot[kOrderColourSeq] = Field(kColColour);
     slot[kOrderCourier] = Field(kColCourier);
     slot[kOrderTrackingID] = Field(kColTrackingID);
@@ -331,15 +319,15 @@ void CNativeImport::FillOrderSlots(long invoiceSeq, long deliverySeq) {
     slot[kOrderInvoiceStatus] = "0";
     slot[kOrderPackingListStatus] = "0";
     if (!updateOnly) {
-        slot[kOrderInvoiceSeq] = Formatted("%ld", invoiceSeq);
-        slot[kOrderDeliverySeq] = Formatted("%ld", deliverySeq);
+        slot[kOrderInvoiceSeq] = FormatLongText(invoiceSeq);
+        slot[kOrderDeliverySeq] = FormatLongText(deliverySeq);
     }
 
     m_bDispatched = !Field(kColDispatchDate).IsEmpty();
     if (!updateOnly)
         slot[kOrderShippedStatus] = m_bDispatched ? "1" : "0";
     if (!(updateOnly && Field(kColTotalItems).IsEmpty()))
-        slot[kOrderTotalItems] = Formatted("%ld", m_bDispatched ? AfxAtol(Field(kColTotalItems)) : 0L);
+        slot[kOrderTotalItems] = FormatLongText(m_bDispatched ? AfxAtol(Field(kColTotalItems)) : 0L);
 
     // Dates.
     CString orderDate = Field(kColOrderDate);
@@ -370,7 +358,7 @@ void CNativeImport::FillOrderSlots(long invoiceSeq, long deliverySeq) {
         if (!statusText.IsEmpty()) {
             status = -1;
             for (long code = 0; code <= 11 && status < 0; ++code)
-                if (statusText.CompareNoCase(GetPaymentStatusText(Formatted("%ld", code), true)) == 0)
+                if (statusText.CompareNoCase(GetPaymentStatusText(FormatLongText(code), true)) == 0)
                     status = code;
             if (status < 0) {
                 CString upper = statusText;
@@ -385,7 +373,7 @@ void CNativeImport::FillOrderSlots(long invoiceSeq, long deliverySeq) {
                     slot[kOrderPaymentMethod] = "Paid";
             }
         }
-        slot[kOrderPaymentStatus] = Formatted("%ld", status);
+        slot[kOrderPaymentStatus] = FormatLongText(status);
         if (slot[kOrderPaymentDate].IsEmpty() && m_bPaid)
             slot[kOrderPaymentDate] = slot[kOrderOrderDate];
     } else if (slot[kOrderDispatchDate].IsEmpty() && m_bDispatched) {
@@ -403,7 +391,7 @@ bool CNativeImport::WriteCustomValues(long orderSeq) {
     }
     if (!any)
         return true;
-    m_arrCustomValues[0] = Formatted("%ld", orderSeq);
+    m_arrCustomValues[0] = FormatLongText(orderSeq);
     return COrderImport::WriteCustomValues() != -1;
 }
 
@@ -443,7 +431,7 @@ bool CNativeImport::WriteLines(long orderSeq, Amounts& amounts) {
         slot[kLineQty] = ItemEntry(item, kItemQty);
         slot[kLineWeight] = ItemEntry(item, kItemWeight);
         slot[kLineShipped] = ItemEntry(item, kItemShippedQty);
-        slot[kLineOrderSeq] = Formatted("%ld", orderSeq);
+        slot[kLineOrderSeq] = FormatLongText(orderSeq);
         // Products are looked up by the native code column, whatever the date layout is.
         const long dateLayout = SetChannel(4);
         LookupLineProduct(-1.0);
