@@ -10,7 +10,10 @@
 // for, so two programs importing into one site never hand out one id twice.
 #include "Platform/Afx/Collections.h"
 #include "Platform/Afx/String.h"
+#include "Platform/Db/Recordset.h"
 
+#include <map>
+#include <string>
 #include <vector>
 
 class CDBAccess;
@@ -281,8 +284,22 @@ private:
     // A TConnect row stored by a rolled-back order is gone again, so the cache must forget it.
     bool m_bConnectionStored = false;
 
+    // The registry counters of the open order: each read at its first use in the order, counted on
+    // in memory while the order holds the write lock, and stored when the order ends (or at once,
+    // outside an order), so that other programs start past them.
+    struct IdCounter {
+        long last = 0;
+        bool inUse = false;
+    };
+    std::map<std::string, IdCounter> m_idCounters;
+    void StoreIdCounters();
+
     CString ScrambledIfAsked(const CString& text) const;
     long AllocateId(const CString& table, const CString& idColumn);
+    // FindOrAllocateId with a condition whose values are bound to its "?" marks.
+    long FindOrAllocateIdWhere(const CString& table, const CString& keyColumn, const CString& key,
+                               const CString& idColumn, bool& isNew, const CString& condition,
+                               const std::vector<CRecordset::Cell>& conditionValues);
     long WriteOrderRow(long orderSeq, bool isNew, bool fieldUpdate, const CString& salesNum);
     long ConnectionIdForOrder();
     // Set once the run log has said that the product seam creates and changes nothing.
