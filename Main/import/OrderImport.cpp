@@ -140,8 +140,10 @@ CString COrderImport::TakeImportedOrders() {
     m_strImportedOrders.Empty();
     m_strProductLinks.Empty();
     m_strStockUpdated.Empty();
-    // A new import: its log says again that products are left alone.
+    // A new import: its log says again that products are left alone, and the counters are read
+    // afresh.
     m_bProductSeamNoted = false;
+    m_idCounters.clear();
     return orders;
 }
 
@@ -188,7 +190,7 @@ bool COrderImport::EndOrder(bool keep) {
 long COrderImport::AllocateId(const CString& table, const CString& idColumn) {
     IdCounter& counter = m_idCounters[idColumn.str()];
     long candidate = counter.last;
-    if (!counter.inUse) {
+    if (!counter.known) {
         candidate = CRegistryKey().ReadLong(RegKeyOrderProcessing, kCounterSubkey, idColumn, 0);
         if (candidate <= 0) {
             CString sql;
@@ -206,18 +208,21 @@ long COrderImport::AllocateId(const CString& table, const CString& idColumn) {
         ++candidate;
     } while (m_pDb->QueryLong(probe, {static_cast<long long>(candidate)}) != -1);
     counter.last = candidate;
-    counter.inUse = true;
-    if (!IsOrderOpen())
+    counter.known = true;
+    counter.toStore = true;
+    if (!IsOrderOpen()) {
         StoreIdCounters();
+        counter.known = false;
+    }
     return candidate;
 }
 
 void COrderImport::StoreIdCounters() {
     CRegistryKey registry;
     for (auto& [name, counter] : m_idCounters) {
-        if (counter.inUse)
+        if (counter.toStore)
             registry.WriteLong(RegKeyOrderProcessing, kCounterSubkey, name.c_str(), counter.last);
-        counter.inUse = false;
+        counter.toStore = false;
     }
 }
 

@@ -284,12 +284,14 @@ private:
     // A TConnect row stored by a rolled-back order is gone again, so the cache must forget it.
     bool m_bConnectionStored = false;
 
-    // The registry counters of the open order: each read at its first use in the order, counted on
-    // in memory while the order holds the write lock, and stored when the order ends (or at once,
-    // outside an order), so that other programs start past them.
+    // The registry counters: each read at its first use in an import, then counted on in memory
+    // (the probe steps over ids that other programs took meanwhile), and stored when an order ends
+    // (or at once, outside an order) so that other programs and later imports start past them.
+    // Outside an order nothing is remembered.
     struct IdCounter {
         long last = 0;
-        bool inUse = false;
+        bool known = false;
+        bool toStore = false;
     };
     std::map<std::string, IdCounter> m_idCounters;
     void StoreIdCounters();
