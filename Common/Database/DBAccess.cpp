@@ -10,6 +10,7 @@
 #include "Platform/Afx/CRuntime.h"
 #include "Platform/Db/ConnectString.h"
 #include "Platform/Db/OdbcInstaller.h"
+#include "Platform/Db/PreparedStatement.h"
 #include "Platform/Db/Recordset.h"
 #include "Platform/Db/SqlTokenizer.h"
 #include "Platform/Win/MessageBox.h"
@@ -28,6 +29,9 @@ constexpr const char* kLongNameWarning =
     "Warning ... your site name is quite long, please make sure that you do not have sites where the "
     "first 25 characters (excluding spaces) are unique";
 static_assert(CDBAccess::kMaxSiteNameInDSN == 25, "the long-name warning states the length");
+// Statements kept prepared on one connection; past this many texts they all go and the cache
+// starts again, so that a caller making texts of its own cannot grow it without end.
+constexpr size_t kMaxPreparedStatements = 64;
 constexpr const char* kHiddenValue = "********";
 constexpr const char* kBadDataSourceName =
     "The site %s cannot have a data source: its name %s may not contain any of [ ] { } ( ) , ; ? * = ! @ \\ "
@@ -70,6 +74,7 @@ CDBAccess::CDBAccess(bool quiet, const CString& connect, bool useCursorLibrary) 
 CDBAccess::~CDBAccess() {
     RunReported(kTitle, [&] {
         SetErrorStep(-1);
+        m_prepared.clear();
         if (m_db.IsOpen()) {
             SetErrorStep(-2);
             m_db.Close();
@@ -188,6 +193,48 @@ long CDBAccess::QueryLong(const CString& sql) {
         bool hasRow = false;
         if (ReadFirstValue(sql, {}, value, hasRow, false) && hasRow && !value.IsEmpty())
             result = AfxAtol(value);
+    });
+    return result;
+}
+
+CPreparedStatement& CDBAccess::PreparedStatement(const CString& sql) {
+    auto found = m_prepared.find(sql.str());
+    if (found != m_prepared.end())
+        return *found->second;
+    if (m_prepared.size() >= kMaxPreparedStatements)
+        m_prepared.clear();
+    auto& statement = m_prepared[sql.str()];
+    statement = std::make_unique<CPreparedStatement>(&m_db, sql);
+    return *statement;
+}
+
+bool CDBAccess::ExecuteBound(const CString& sql, const std::vector<CRecordset::Cell>& parameters,
+                             bool ignoreErrors) {
+    bool ok = false;
+    RunReported(kTitle, [&] {
+        SetErrorStep(-9);
+        try {
+            PreparedStatement(sql).Execute(parameters);
+            ok = true;
+        } catch (const CDBException& e) {
+            if (!ignoreErrors)
+                ReportDbError(RunContext(sql), e);
+        }
+    });
+    return ok;
+}
+
+long CDBAccess::QueryLong(const CString& sql, const std::vector<CRecordset::Cell>& parameters) {
+    long result = -1;
+    RunReported(kTitle, [&] {
+        SetErrorStep(-10);
+        CString value;
+        try {
+            if (PreparedStatement(sql).QueryFirst(parameters, value) && !value.IsEmpty())
+                result = AfxAtol(value);
+        } catch (const CDBException& e) {
+            ReportDbError(RunContext(sql), e);
+        }
     });
     return result;
 }

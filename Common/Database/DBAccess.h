@@ -6,7 +6,12 @@
 #include "Platform/Db/Database.h"
 #include "Platform/Db/Recordset.h"
 
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
+
+class CPreparedStatement;
 
 // The start of every data source name of this system, sites and master database alike.
 inline constexpr const char* kSiteDSNPrefix = "ZV";
@@ -48,6 +53,13 @@ public:
     // Field 0 of the first row read as a number (atol); -1 for no row, an empty or null field, or
     // a reported error.
     long QueryLong(const CString& sql);
+    // Execute and QueryLong with values bound to the "?" of the statement, one each, in order. The
+    // statement is kept prepared, by its text, as long as the connection: for a writer that runs
+    // the same statements for every order of an import. (Not an overload of Execute: a single
+    // value in braces would pick its ignoreErrors.)
+    bool ExecuteBound(const CString& sql, const std::vector<CRecordset::Cell>& parameters,
+                      bool ignoreErrors = false);
+    long QueryLong(const CString& sql, const std::vector<CRecordset::Cell>& parameters);
     // Both fail silently: a missing table to drop or a table that is there already are expected.
     bool DropTable(const CString& table);
     bool CreateTable(const CString& table, const CString& createFormat, bool dropFirst);
@@ -86,6 +98,10 @@ public:
 private:
     CDatabase m_db;
     bool m_bQuiet;
+    // Declared after the connection, so that the statements go before it closes.
+    std::map<std::string, std::unique_ptr<CPreparedStatement>> m_prepared;
+
+    CPreparedStatement& PreparedStatement(const CString& sql);
 
     // Runs every statement the connection makes of sql; throws the first failure after all ran.
     void RunStatement(const CString& sql);

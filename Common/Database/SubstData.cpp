@@ -23,23 +23,26 @@ CString CSubstData::GetDefaultConnect() {
     return CDBAccess::BuildDefaultConnect();
 }
 
+// The joins are written flat, each joined to what stands before it: the same rows as Access's
+// nested form (an order's lines with both its customers and its custom values, if any), but
+// SQLite materialises a bracketed join whole, a scan of every order to read one order's lines.
+namespace {
+constexpr const char* kOrderJoins =
+    "TCustomer AS Invoice INNER JOIN TOrder ON Invoice.nCustSeq = TOrder.nInvoiceSeq "
+    "INNER JOIN TCustomer AS Delivery ON TOrder.nDeliverySeq = Delivery.nCustSeq "
+    "LEFT JOIN TCustomValues ON TCustomValues.nOrderSeq = TOrder.nOrderSeq "
+    "INNER JOIN TOrderLine ON TOrderLine.nOrderSeq = TOrder.nOrderSeq";
+} // namespace
+
 CString CSubstData::GetDefaultSQL() {
     if (m_bWithProducts) {
         m_nFields = kFieldCountWithProducts;
-        return "((TOrderLine INNER JOIN (TCustomValues RIGHT JOIN ((TCustomer AS Invoice INNER JOIN TOrder "
-               "ON "
-               "Invoice.nCustSeq = TOrder.nInvoiceSeq) INNER JOIN TCustomer AS Delivery ON "
-               "TOrder.nDeliverySeq "
-               "= Delivery.nCustSeq) ON TCustomValues.nOrderSeq = TOrder.nOrderSeq) ON TOrderLine.nOrderSeq "
-               "= "
-               "TOrder.nOrderSeq) LEFT JOIN TProductMain ON TOrderLine.nProductSeq = TProductMain.nID) LEFT "
-               "JOIN TProductMinor ON TOrderLine.nProductSeq = TProductMinor.nID";
+        return CString(kOrderJoins) +
+               " LEFT JOIN TProductMain ON TOrderLine.nProductSeq = TProductMain.nID"
+               " LEFT JOIN TProductMinor ON TOrderLine.nProductSeq = TProductMinor.nID";
     }
     m_nFields = kFieldCount;
-    return " TOrderLine INNER JOIN (TCustomValues RIGHT JOIN ((TCustomer AS Invoice INNER JOIN TOrder ON "
-           "Invoice.nCustSeq = TOrder.nInvoiceSeq) INNER JOIN TCustomer AS Delivery ON TOrder.nDeliverySeq = "
-           "Delivery.nCustSeq) ON TCustomValues.nOrderSeq = TOrder.nOrderSeq) ON TOrderLine.nOrderSeq = "
-           "TOrder.nOrderSeq";
+    return kOrderJoins;
 }
 
 void CSubstData::DoFieldExchange(CFieldExchange* pFX) {

@@ -1,15 +1,35 @@
 #include "Common/Orders/OrderTotals.h"
 
 #include "Common/Database/DBAccess.h"
-#include "Common/Settings/ErrorReport.h"
-#include "Common/Database/SqlDialect.h"
+#include "Common/Database/OrderColumns.h"
 #include "Common/Database/OrderLineDetail.h"
+#include "Common/Database/SqlDialect.h"
 #include "Common/Database/SubstData.h"
+#include "Common/Settings/ErrorReport.h"
 #include "Platform/Afx/CRuntime.h"
 
 namespace {
 
 constexpr const char* kTitle = "WendleHelper Error";
+
+// The lines of one order as CSubstData gives them (the same joins, so an order without both its
+// customers has none), with only the columns the weight and the product links need: the whole
+// order-and-customer row costs more to read than the rest of an import's order put together.
+class COrderLineProducts : public CRecordset, public OrderLineItem {
+public:
+    using CRecordset::CRecordset;
+    CString GetDefaultSQL() override { return CSubstData().GetDefaultSQL(); }
+    void DoFieldExchange(CFieldExchange* pFX) override {
+        pFX->SetFieldType(CFieldExchange::outputColumn);
+        ExchangeOrderLineItem(pFX, "TOrderLine", *this);
+        RFX_Double(pFX, "[TOrderLine].[dWeight]", m_dLineWeight);
+        RFX_Long(pFX, "[TOrderLine].[nOrderLineSeq]", m_nOrderLineSeq);
+        RFX_Long(pFX, "[TOrderLine].[nProductSeq]", m_nProductSeq);
+    }
+    double m_dLineWeight = 0;
+    long m_nOrderLineSeq = 0;
+    long m_nProductSeq = 0;
+};
 
 CString OrderLinesFilter(long orderSeq) {
     CString filter;
@@ -49,35 +69,31 @@ void SetLinePnP(CDBAccess& database, long orderLineSeq, double pnp, double pnpTa
 void UpdateOrderItemCount(CDBAccess& database, long orderSeq) {
     RunReported(kTitle, [&] {
         SetErrorStep(1);
-        CString sql;
-        sql.Format("SELECT sum(nQty) FROM TOrderLine WHERE nOrderSeq = %ld", orderSeq);
-        long items = database.QueryLong(sql);
+        const long long order = orderSeq;
+        long items = database.QueryLong("SELECT sum(nQty) FROM TOrderLine WHERE nOrderSeq = ?", {order});
         if (items > 0) {
             SetErrorStep(2);
-            sql.Format("UPDATE TOrder SET nTotalItems = %ld where nOrderSeq = %ld", items, orderSeq);
-            database.Execute(sql);
+            database.ExecuteBound("UPDATE TOrder SET nTotalItems = ? where nOrderSeq = ?",
+                                  {static_cast<long long>(items), order});
         }
     });
 }
 
 void UpdateOrderTotalPaid(CDBAccess& database, long orderSeq) {
     RunReported(kTitle, [&] {
-        CString sql;
+        const std::vector<CRecordset::Cell> order{static_cast<long long>(orderSeq)};
         SetErrorStep(1);
         // Status 1 (received) counts as paid here beside 10.
-        sql.Format(
-            "UPDATE TOrder SET dTotalPaid = dGrandTotal WHERE sPaymentDate <> '' AND (nPaymentStatus = 10 OR "
-            "nPaymentStatus = 1) AND [nOrderSeq] = %ld",
-            orderSeq);
-        database.Execute(sql);
+        database.ExecuteBound("UPDATE TOrder SET dTotalPaid = dGrandTotal WHERE sPaymentDate <> '' AND "
+                              "(nPaymentStatus = 10 OR nPaymentStatus = 1) AND [nOrderSeq] = ?",
+                              order);
         SetErrorStep(2);
-        sql.Format("UPDATE TOrder SET dTotalPaid = 0.0 WHERE (sPaymentDate = '' OR IsNull(sPaymentDate)) AND "
-                   "[nOrderSeq] = %ld",
-                   orderSeq);
-        database.Execute(sql);
+        database.ExecuteBound("UPDATE TOrder SET dTotalPaid = 0.0 WHERE (sPaymentDate = '' OR "
+                              "IsNull(sPaymentDate)) AND [nOrderSeq] = ?",
+                              order);
         SetErrorStep(3);
-        sql.Format("UPDATE TOrder SET dOriginalGrandTotal = dGrandTotal WHERE [nOrderSeq] = %ld", orderSeq);
-        database.Execute(sql);
+        database.ExecuteBound("UPDATE TOrder SET dOriginalGrandTotal = dGrandTotal WHERE [nOrderSeq] = ?",
+                              order);
         SetErrorStep(4);
         UpdateOrderItemCount(database, orderSeq);
     });
@@ -113,7 +129,7 @@ double RecalculateOrderWeight(CDBAccess& database, long orderSeq, bool force) {
             return;
         }
         SetErrorStep(2);
-        CSubstData lines(&database.GetDatabase());
+        COrderLineProducts lines(&database.GetDatabase());
         lines.m_strFilter = OrderLinesFilter(orderSeq);
         lines.m_strSort = "TOrderLine.nOrderLineSeq";
         lines.Open();
@@ -147,7 +163,7 @@ CString LinkOrderLinesToProducts(CDBAccess& database, long orderSeq, bool force)
     CString list;
     RunReported(kTitle, [&] {
         SetErrorStep(1);
-        CSubstData lines(&database.GetDatabase());
+        COrderLineProducts lines(&database.GetDatabase());
         lines.m_strFilter = OrderLinesFilter(orderSeq);
         lines.m_strSort = "TOrderLine.nOrderLineSeq";
         lines.Open();
@@ -156,12 +172,10 @@ CString LinkOrderLinesToProducts(CDBAccess& database, long orderSeq, bool force)
             long id = lines.m_nProductSeq;
             if (id < 1 || force) {
                 id = database.QueryLong(ProductLookup("nID", lines.m_sSKU, lines.m_sItemTitle));
-                if (id != 0 || force) {
-                    CString sql;
-                    sql.Format("Update TOrderLine SET nProductSeq = %ld WHERE nOrderLineSeq = %ld", id,
-                               lines.m_nOrderLineSeq);
-                    database.Execute(sql);
-                }
+                if (id != 0 || force)
+                    database.ExecuteBound(
+                        "Update TOrderLine SET nProductSeq = ? WHERE nOrderLineSeq = ?",
+                        {static_cast<long long>(id), static_cast<long long>(lines.m_nOrderLineSeq)});
             }
             CString entry;
             entry.Format(",%ld", id);

@@ -140,8 +140,10 @@ CString COrderImport::TakeImportedOrders() {
     m_strImportedOrders.Empty();
     m_strProductLinks.Empty();
     m_strStockUpdated.Empty();
-    // A new import: its log says again that products are left alone.
+    // A new import: its log says again that products are left alone, and the counters are read
+    // afresh.
     m_bProductSeamNoted = false;
+    m_idCounters.clear();
     return orders;
 }
 
@@ -169,6 +171,9 @@ bool COrderImport::BeginOrder() {
 bool COrderImport::EndOrder(bool keep) {
     if (!IsOrderOpen())
         return false;
+    // Stored while the write lock is still held, and whether or not the order stays: an id handed
+    // out stays used.
+    RunReported(kOrderImportTitle, [&] { StoreIdCounters(); });
     bool kept = false;
     if (keep) {
         kept = RunReported(kOrderImportTitle, [&] { m_pDb->GetDatabase().CommitTrans(); });
@@ -183,32 +188,60 @@ bool COrderImport::EndOrder(bool keep) {
 }
 
 long COrderImport::AllocateId(const CString& table, const CString& idColumn) {
-    CRegistryKey registry;
-    long candidate = registry.ReadLong(RegKeyOrderProcessing, kCounterSubkey, idColumn, 0);
-    CString sql;
-    if (candidate <= 0) {
-        sql.Format("select top 1 %s from %s order by %s desc", idColumn, table, idColumn);
-        candidate = m_pDb->QueryLong(sql);
+    IdCounter& counter = m_idCounters[idColumn.str()];
+    long candidate = counter.last;
+    if (!counter.known) {
+        candidate = CRegistryKey().ReadLong(RegKeyOrderProcessing, kCounterSubkey, idColumn, 0);
+        if (candidate <= 0) {
+            CString sql;
+            sql.Format("select top 1 %s from %s order by %s desc", idColumn, table, idColumn);
+            candidate = m_pDb->QueryLong(sql, {});
+        }
     }
     // Ids start at 1: a stored 0 would read as no row.
     if (candidate < 0)
         candidate = 0;
+    // Rows another program wrote without the counter are stepped over.
+    CString probe;
+    probe.Format("select %s from %s where %s = ?", idColumn, table, idColumn);
     do {
         ++candidate;
-        sql.Format("select %s from %s where %s = %ld", idColumn, table, idColumn, candidate);
-    } while (m_pDb->QueryLong(sql) != -1);
-    registry.WriteLong(RegKeyOrderProcessing, kCounterSubkey, idColumn, candidate);
+    } while (m_pDb->QueryLong(probe, {static_cast<long long>(candidate)}) != -1);
+    counter.last = candidate;
+    counter.known = true;
+    counter.toStore = true;
+    if (!IsOrderOpen()) {
+        StoreIdCounters();
+        counter.known = false;
+    }
     return candidate;
+}
+
+void COrderImport::StoreIdCounters() {
+    CRegistryKey registry;
+    for (auto& [name, counter] : m_idCounters) {
+        if (counter.toStore)
+            registry.WriteLong(RegKeyOrderProcessing, kCounterSubkey, name.c_str(), counter.last);
+        counter.toStore = false;
+    }
 }
 
 long COrderImport::FindOrAllocateId(const CString& table, const CString& keyColumn, const CString& key,
                                     const CString& idColumn, bool& isNew, const CString& extraCondition) {
+    return FindOrAllocateIdWhere(table, keyColumn, key, idColumn, isNew, extraCondition, {});
+}
+
+long COrderImport::FindOrAllocateIdWhere(const CString& table, const CString& keyColumn, const CString& key,
+                                         const CString& idColumn, bool& isNew, const CString& condition,
+                                         const std::vector<CRecordset::Cell>& conditionValues) {
     long id = -1;
     RunReported(kOrderImportTitle, [&] {
         SetErrorStep(-8);
         CString sql;
-        sql.Format("select %s from %s where %s = '%s' ", idColumn, table, keyColumn, EscapeSqlQuotes(key));
-        long found = m_pDb->QueryLong(sql + extraCondition);
+        sql.Format("select %s from %s where %s = ? ", idColumn, table, keyColumn);
+        std::vector<CRecordset::Cell> values{key.str()};
+        values.insert(values.end(), conditionValues.begin(), conditionValues.end());
+        long found = m_pDb->QueryLong(sql + condition, values);
         if (found != -1) {
             id = found;
             return;
@@ -223,10 +256,8 @@ long COrderImport::FindOrderSeqBySalesNum(const CString& salesNum) {
     long orderSeq = -1;
     RunReported(kOrderImportTitle, [&] {
         SetErrorStep(-14);
-        CString sql;
-        sql.Format("select nOrderSeq from TOrder where sSalesNum = '%s'",
-                   EscapeSqlQuotes(CutText(ScrambledIfAsked(salesNum), kShortText)));
-        orderSeq = m_pDb->QueryLong(sql);
+        orderSeq = m_pDb->QueryLong("select nOrderSeq from TOrder where sSalesNum = ?",
+                                    {CutText(ScrambledIfAsked(salesNum), kShortText).str()});
     });
     return orderSeq;
 }

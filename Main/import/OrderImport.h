@@ -11,7 +11,10 @@
 #include "Common/Database/WOCustom.h"
 #include "Platform/Afx/Collections.h"
 #include "Platform/Afx/String.h"
+#include "Platform/Db/Recordset.h"
 
+#include <map>
+#include <string>
 #include <vector>
 
 class CDBAccess;
@@ -282,8 +285,24 @@ private:
     // A TConnect row stored by a rolled-back order is gone again, so the cache must forget it.
     bool m_bConnectionStored = false;
 
+    // The registry counters: each read at its first use in an import, then counted on in memory
+    // (the probe steps over ids that other programs took meanwhile), and stored when an order ends
+    // (or at once, outside an order) so that other programs and later imports start past them.
+    // Outside an order nothing is remembered.
+    struct IdCounter {
+        long last = 0;
+        bool known = false;
+        bool toStore = false;
+    };
+    std::map<std::string, IdCounter> m_idCounters;
+    void StoreIdCounters();
+
     CString ScrambledIfAsked(const CString& text) const;
     long AllocateId(const CString& table, const CString& idColumn);
+    // FindOrAllocateId with a condition whose values are bound to its "?" marks.
+    long FindOrAllocateIdWhere(const CString& table, const CString& keyColumn, const CString& key,
+                               const CString& idColumn, bool& isNew, const CString& condition,
+                               const std::vector<CRecordset::Cell>& conditionValues);
     long WriteOrderRow(long orderSeq, bool isNew, bool fieldUpdate, const CString& salesNum);
     long ConnectionIdForOrder();
     // Set once the run log has said that the product seam creates and changes nothing.

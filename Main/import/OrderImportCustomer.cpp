@@ -26,6 +26,25 @@ constexpr int kRowFieldOfSlot[kCustomerSlots] = {0, 12, 13, 3, 4, 5, 6, 7, 8, 9,
 constexpr int kRowTypeField = 14;
 constexpr int kRowBuyerIdField = 1;
 
+// The columns of every slot, then the key and the type: a new customer.
+CString InsertCustomerSql() {
+    CString columns, marks;
+    for (const CustomerColumn& column : kCustomerColumns) {
+        columns += CString(column.name) + ",";
+        marks += "?,";
+    }
+    return "insert into TCustomer (" + columns + "nCustSeq,nType,nState,sArchive) values (" + marks +
+           "?,?,0,'')";
+}
+
+// Every slot's column, by the key.
+CString UpdateCustomerSql() {
+    CString assignments;
+    for (const CustomerColumn& column : kCustomerColumns)
+        assignments += CString(assignments.IsEmpty() ? "" : ", ") + column.name + " = ?";
+    return "update TCustomer set " + assignments + " where nCustSeq = ?";
+}
+
 } // namespace
 
 long COrderImport::WriteCustomer(long type) {
@@ -40,6 +59,7 @@ long COrderImport::WriteCustomer(long type) {
         if (value[kCustBuyerID].IsEmpty())
             value[kCustBuyerID] = value[kCustName];
         CString condition;
+        std::vector<CRecordset::Cell> conditionValues;
         if (!m_bMatchBuyerIdOnly) {
             // An address without its first line moves up; the lines it came from keep their text.
             if (value[kCustAddress1].IsEmpty()) {
@@ -54,56 +74,41 @@ long COrderImport::WriteCustomer(long type) {
                 value[i] = ScrambledIfAsked(value[i]);
         }
         if (!m_bMatchBuyerIdOnly) {
-            condition.Format(" and nType =%ld and sAddress1 = '%s' and sPostCode = '%s' ", type,
-                             SqlText(value[kCustAddress1]), SqlText(value[kCustPostCode]));
+            condition = " and nType = ? and sAddress1 = ? and sPostCode = ? ";
+            conditionValues = {static_cast<long long>(type), value[kCustAddress1].str(),
+                               value[kCustPostCode].str()};
             if (!m_bCustomersSameAddress) {
                 // The company or name is compared whole, as the importer gave it.
                 const bool byCompany = !m_arrCustomer[kCustCompany].IsEmpty();
                 CString whole = byCompany ? m_arrCustomer[kCustCompany] : m_arrCustomer[kCustName];
-                condition += CString("and ") + (byCompany ? "sCompany" : "sName") + "= '" +
-                             SqlText(ScrambledIfAsked(whole)) + "'";
+                condition += CString("and ") + (byCompany ? "sCompany" : "sName") + " = ? ";
+                conditionValues.push_back(ScrambledIfAsked(whole).str());
             }
             if (m_bUniqueCustomer)
                 condition += " and 1=2 ";
         }
         bool isNew = false;
-        const long custSeq =
-            FindOrAllocateId("TCustomer", "sBuyerID", value[kCustBuyerID], "nCustSeq", isNew, condition);
+        const long custSeq = FindOrAllocateIdWhere("TCustomer", "sBuyerID", value[kCustBuyerID], "nCustSeq",
+                                                   isNew, condition, conditionValues);
         if (custSeq == -1)
             return;
-        CString sql;
+        // Slot order, then the key where the statement needs it.
+        std::vector<CRecordset::Cell> values;
+        for (int i = 0; i < kCustomerSlots; ++i)
+            values.push_back(value[i].str());
         CString line;
         if (isNew) {
-            sql.Format(
-                "insert into %s (sName, sTel, sEmail, sAddress1, sAddress2, sAddress3, sAddress4, sCounty, "
-                "sPostCode, sCountry, sVATNumber, nCustSeq, nState, sArchive, sBuyerID, sCompany, sFax, "
-                "nType,sCode,sNotes) values('%s','%s','%s','%s','%s','%s','%s','%s','%s','%s','%s',%ld,0,'',"
-                "'%s','%s','%s',%ld,'%s','%s')",
-                "TCustomer", SqlText(value[kCustName]), SqlText(value[kCustTel]), SqlText(value[kCustEmail]),
-                SqlText(value[kCustAddress1]), SqlText(value[kCustAddress2]), SqlText(value[kCustAddress3]),
-                SqlText(value[kCustAddress4]), SqlText(value[kCustCounty]), SqlText(value[kCustPostCode]),
-                SqlText(value[kCustCountry]), SqlText(value[kCustVATNumber]), custSeq,
-                SqlText(value[kCustBuyerID]), SqlText(value[kCustCompany]), SqlText(value[kCustFax]), type,
-                SqlText(value[kCustCode]), SqlText(value[kCustNotes]));
-            if (!m_pDb->Execute(sql))
+            values.push_back(static_cast<long long>(custSeq));
+            values.push_back(static_cast<long long>(type));
+            if (!m_pDb->ExecuteBound(InsertCustomerSql(), values))
                 return;
             if (m_bVerbose) {
                 line.Format("New customer %s added", value[kCustBuyerID]);
                 g_Log.AddLine(line);
             }
         } else if (m_bOverwriteExisting) {
-            sql.Format(
-                "update %s set sName = '%s', sTel = '%s', sEmail = '%s', sAddress1 = '%s', sAddress2 = '%s', "
-                "sAddress3 = '%s', sAddress4 = '%s', sCounty = '%s', sPostCode = '%s', sCountry = '%s', "
-                "sVATNumber = '%s', sBuyerID = '%s', sCompany = '%s', sFax = '%s', sCode = '%s', "
-                "sNotes = '%s' where nCustSeq = %ld",
-                "TCustomer", SqlText(value[kCustName]), SqlText(value[kCustTel]), SqlText(value[kCustEmail]),
-                SqlText(value[kCustAddress1]), SqlText(value[kCustAddress2]), SqlText(value[kCustAddress3]),
-                SqlText(value[kCustAddress4]), SqlText(value[kCustCounty]), SqlText(value[kCustPostCode]),
-                SqlText(value[kCustCountry]), SqlText(value[kCustVATNumber]), SqlText(value[kCustBuyerID]),
-                SqlText(value[kCustCompany]), SqlText(value[kCustFax]), SqlText(value[kCustCode]),
-                SqlText(value[kCustNotes]), custSeq);
-            if (!m_pDb->Execute(sql))
+            values.push_back(static_cast<long long>(custSeq));
+            if (!m_pDb->ExecuteBound(UpdateCustomerSql(), values))
                 return;
             if (m_bVerbose) {
                 line.Format("Existing customer %s updated", value[kCustBuyerID]);

@@ -46,9 +46,8 @@ long COrderImport::ProductPackSize(const CString& productSeq) {
     long id = 0;
     if (!ReadWholeNumber(productSeq, id) || id <= 0)
         return 1;
-    CString sql;
-    sql.Format("SELECT nSellPackSize FROM TProductMain where nID = %ld", id);
-    const long size = m_pDb->QueryLong(sql);
+    const long size = m_pDb->QueryLong("SELECT nSellPackSize FROM TProductMain where nID = ?",
+                                       {static_cast<long long>(id)});
     return size > 0 ? size : 1;
 }
 
@@ -71,18 +70,15 @@ void COrderImport::LookupLineProduct(double costPrice) {
             if (id != -1)
                 slot[kLineProductSeq].Format("%ld", id);
         } else if (m_pDb && m_pDb->IsOpen() && !givenSKU.IsEmpty()) {
-            CString sql;
             long id = -1;
-            if (const char* column = ChannelCodeColumn(m_nChannel)) {
-                sql.Format("select nID from %s where %s = '%s' ", "TProductMain", column, SqlText(givenSKU));
-                id = m_pDb->QueryLong(sql);
-            }
-            if (id == -1) {
-                sql.Format("select nID from %s where sSKU = '%s' ", "TProductMain", SqlText(givenSKU));
-                id = m_pDb->QueryLong(sql);
-            }
+            if (const char* column = ChannelCodeColumn(m_nChannel))
+                id = m_pDb->QueryLong(CString("select nID from TProductMain where ") + column + " = ? ",
+                                      {givenSKU.str()});
+            if (id == -1)
+                id = m_pDb->QueryLong("select nID from TProductMain where sSKU = ? ", {givenSKU.str()});
             if (id != -1) {
                 slot[kLineProductSeq].Format("%ld", id);
+                CString sql;
                 sql.Format("select sSKU from %s where nID = %ld ", "TProductMain", id);
                 slot[kLineSKU] = CutText(QueryValueText(*m_pDb, sql), kShortText);
             }

@@ -4,6 +4,7 @@
 #include "Common/Helpers/TextHelpers.h"
 #include "Common/Orders/ConnectionRecords.h"
 #include "Common/Orders/OrderNumbering.h"
+#include "Common/Orders/OrderTotals.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
 #include "Main/import/OrderImportShared.h"
@@ -108,8 +109,8 @@ long COrderImport::WriteOrder(bool& ignored, long orderSeq) {
         if (result == -1 || given || isNew || fieldUpdate)
             return;
         // Overwritten: the importer writes the order's lines afresh.
-        line.Format("delete from %s where nOrderSeq = %ld", "TOrderLine", orderSeq);
-        if (!m_pDb->Execute(line)) {
+        if (!m_pDb->ExecuteBound("delete from TOrderLine where nOrderSeq = ?",
+                                 {static_cast<long long>(orderSeq)})) {
             result = -1;
             return;
         }
@@ -123,15 +124,18 @@ long COrderImport::WriteOrder(bool& ignored, long orderSeq) {
 
 // The insert, the whole-row update or the field update of the order record.
 long COrderImport::WriteOrderRow(long orderSeq, bool isNew, bool fieldUpdate, const CString& salesNum) {
+    using Cell = CRecordset::Cell;
     const CStringArray& slot = m_arrOrder;
-    auto text = [&](int index, int maxBytes) {
+    auto text = [&](int index, int maxBytes) -> Cell {
         const bool scrambled = index == kOrderSalesNum || index == kOrderFeedbackLeft ||
                                index == kOrderFeedbackReceived || index == kOrderOrderID;
         CString value = CutText(slot[index], maxBytes);
-        return SqlText(scrambled ? ScrambledIfAsked(value) : value);
+        return (scrambled ? ScrambledIfAsked(value) : value).str();
     };
-    auto amount = [&](int index) { return SlotAmount(slot[index]); };
-    auto count = [&](int index) { return SlotCount(slot[index]); };
+    // Amounts are stored as their two-decimal text would give them.
+    auto amount = [&](int index) -> Cell { return RoundTo2Decimals(SlotAmount(slot[index])); };
+    auto count = [&](int index) -> Cell { return static_cast<long long>(SlotCount(slot[index])); };
+    auto whole = [](long value) -> Cell { return static_cast<long long>(value); };
 
     struct NumberSlot {
         int index;
@@ -156,72 +160,60 @@ long COrderImport::WriteOrderRow(long orderSeq, bool isNew, bool fieldUpdate, co
     CString line;
     if (fieldUpdate) {
         CString pieces;
-        auto addText = [&](const char* column, int index, int maxBytes) {
-            if (!slot[index].IsEmpty())
-                pieces += CString(",") + column + " = '" + text(index, maxBytes) + "'";
+        std::vector<Cell> values;
+        auto add = [&](const char* column, int index, Cell value) {
+            if (slot[index].IsEmpty())
+                return;
+            pieces += CString(",") + column + " = ?";
+            values.push_back(std::move(value));
         };
-        auto addAmount = [&](const char* column, int index) {
-            if (!slot[index].IsEmpty()) {
-                CString piece;
-                piece.Format(",%s = %.2f", column, amount(index));
-                pieces += piece;
-            }
-        };
-        auto addLong = [&](const char* column, int index, long value) {
-            if (!slot[index].IsEmpty()) {
-                CString piece;
-                piece.Format(",%s = %ld", column, value);
-                pieces += piece;
-            }
-        };
-        addText("sSalesSource", kOrderSalesSource, kShortText);
-        addText("sSalesNum", kOrderSalesNum, kShortText);
-        addLong("nInvoiceSeq", kOrderInvoiceSeq, numbers.invoiceSeq);
-        addLong("nDeliverySeq", kOrderDeliverySeq, numbers.deliverySeq);
-        addAmount("dSubTotalTax", kOrderSubTotalTax);
-        addAmount("dTotalPnP", kOrderTotalPnP);
-        addAmount("dTotalPnPTax", kOrderTotalPnPTax);
-        addAmount("dInsurance", kOrderInsurance);
-        addAmount("dGrandTotal", kOrderGrandTotal);
-        addText("sPaymentMethod", kOrderPaymentMethod, kShortText);
-        addText("sOrderDate", kOrderOrderDate, kShortText);
-        addText("sCheckoutDate", kOrderCheckoutDate, kShortText);
-        addText("sPaymentDate", kOrderPaymentDate, kShortText);
-        addText("sDispatchDate", kOrderDispatchDate, kShortText);
-        addText("sInvoiceDate", kOrderInvoiceDate, kShortText);
-        addText("sFeedbackLeft", kOrderFeedbackLeft, kLongText);
-        addText("sFeedbackReceived", kOrderFeedbackReceived, kLongText);
-        addText("mNotes", kOrderNotes, INT_MAX);
-        addText("sListedOn", kOrderListedOn, kShortText);
-        addText("sPostalService", kOrderPostalService, kShortText);
-        addText("sTransactionID", kOrderTransactionID, kShortText);
-        addText("sOrderID", kOrderOrderID, kShortText);
-        addText("sCurrency", kOrderCurrency, kShortText);
-        addText("sVATNumber", kOrderVATNumber, kShortText);
-        addText("sPaypalID", kOrderPaypalID, kShortText);
-        addText("sPurchaseOrderNum", kOrderPurchaseOrderNum, kShortText);
-        addAmount("dWeight", kOrderWeight);
-        addLong("nPaymentStatus", kOrderPaymentStatus, numbers.paymentStatus);
-        addAmount("dSubTotal", kOrderSubTotal);
-        addLong("nShippedStatus", kOrderShippedStatus, numbers.shippedStatus);
-        addAmount("dInsuranceTax", kOrderInsuranceTax);
-        addLong("nTotalItems", kOrderTotalItems, count(kOrderTotalItems));
-        addAmount("nFees", kOrderFees);
-        addAmount("dTotalTax", kOrderTotalTax);
-        addText("sShippingInstructions", kOrderShippingInstructions, kLongText);
-        addLong("nColourSeq", kOrderColourSeq, count(kOrderColourSeq));
-        addText("sCourier", kOrderCourier, kShortText);
-        addText("sTrackingID", kOrderTrackingID, kTrackingText);
-        addText("sTrackingInfo", kOrderTrackingInfo, kTrackingText);
+        add("sSalesSource", kOrderSalesSource, text(kOrderSalesSource, kShortText));
+        add("sSalesNum", kOrderSalesNum, text(kOrderSalesNum, kShortText));
+        add("nInvoiceSeq", kOrderInvoiceSeq, whole(numbers.invoiceSeq));
+        add("nDeliverySeq", kOrderDeliverySeq, whole(numbers.deliverySeq));
+        add("dSubTotalTax", kOrderSubTotalTax, amount(kOrderSubTotalTax));
+        add("dTotalPnP", kOrderTotalPnP, amount(kOrderTotalPnP));
+        add("dTotalPnPTax", kOrderTotalPnPTax, amount(kOrderTotalPnPTax));
+        add("dInsurance", kOrderInsurance, amount(kOrderInsurance));
+        add("dGrandTotal", kOrderGrandTotal, amount(kOrderGrandTotal));
+        add("sPaymentMethod", kOrderPaymentMethod, text(kOrderPaymentMethod, kShortText));
+        add("sOrderDate", kOrderOrderDate, text(kOrderOrderDate, kShortText));
+        add("sCheckoutDate", kOrderCheckoutDate, text(kOrderCheckoutDate, kShortText));
+        add("sPaymentDate", kOrderPaymentDate, text(kOrderPaymentDate, kShortText));
+        add("sDispatchDate", kOrderDispatchDate, text(kOrderDispatchDate, kShortText));
+        add("sInvoiceDate", kOrderInvoiceDate, text(kOrderInvoiceDate, kShortText));
+        add("sFeedbackLeft", kOrderFeedbackLeft, text(kOrderFeedbackLeft, kLongText));
+        add("sFeedbackReceived", kOrderFeedbackReceived, text(kOrderFeedbackReceived, kLongText));
+        add("mNotes", kOrderNotes, text(kOrderNotes, INT_MAX));
+        add("sListedOn", kOrderListedOn, text(kOrderListedOn, kShortText));
+        add("sPostalService", kOrderPostalService, text(kOrderPostalService, kShortText));
+        add("sTransactionID", kOrderTransactionID, text(kOrderTransactionID, kShortText));
+        add("sOrderID", kOrderOrderID, text(kOrderOrderID, kShortText));
+        add("sCurrency", kOrderCurrency, text(kOrderCurrency, kShortText));
+        add("sVATNumber", kOrderVATNumber, text(kOrderVATNumber, kShortText));
+        add("sPaypalID", kOrderPaypalID, text(kOrderPaypalID, kShortText));
+        add("sPurchaseOrderNum", kOrderPurchaseOrderNum, text(kOrderPurchaseOrderNum, kShortText));
+        add("dWeight", kOrderWeight, amount(kOrderWeight));
+        add("nPaymentStatus", kOrderPaymentStatus, whole(numbers.paymentStatus));
+        add("dSubTotal", kOrderSubTotal, amount(kOrderSubTotal));
+        add("nShippedStatus", kOrderShippedStatus, whole(numbers.shippedStatus));
+        add("dInsuranceTax", kOrderInsuranceTax, amount(kOrderInsuranceTax));
+        add("nTotalItems", kOrderTotalItems, count(kOrderTotalItems));
+        add("nFees", kOrderFees, amount(kOrderFees));
+        add("dTotalTax", kOrderTotalTax, amount(kOrderTotalTax));
+        add("sShippingInstructions", kOrderShippingInstructions, text(kOrderShippingInstructions, kLongText));
+        add("nColourSeq", kOrderColourSeq, count(kOrderColourSeq));
+        add("sCourier", kOrderCourier, text(kOrderCourier, kShortText));
+        add("sTrackingID", kOrderTrackingID, text(kOrderTrackingID, kTrackingText));
+        add("sTrackingInfo", kOrderTrackingInfo, text(kOrderTrackingInfo, kTrackingText));
         if (!slot[kOrderConnectionName].IsEmpty() || !GetCurrentImportConnection().IsEmpty()) {
-            CString piece;
-            piece.Format(",nConnectID = %ld", ConnectionIdForOrder());
-            pieces += piece;
+            pieces += ",nConnectID = ?";
+            values.push_back(whole(ConnectionIdForOrder()));
         }
         // Nothing to change is no failure: the order stays as it is.
         if (!pieces.IsEmpty()) {
-            line.Format("update %s set %s where nOrderSeq = %ld", "TOrder", pieces.Mid(1), orderSeq);
-            if (!m_pDb->Execute(line))
+            values.push_back(whole(orderSeq));
+            if (!m_pDb->ExecuteBound("update TOrder set " + pieces.Mid(1) + " where nOrderSeq = ?", values))
                 return -1;
         }
         if (m_bVerbose) {
@@ -231,46 +223,72 @@ long COrderImport::WriteOrderRow(long orderSeq, bool isNew, bool fieldUpdate, co
         return orderSeq;
     }
 
-    const long colourSeq = count(kOrderColourSeq) < 1 ? -1 : count(kOrderColourSeq);
+    const long colourSeq = SlotCount(slot[kOrderColourSeq]) < 1 ? -1 : SlotCount(slot[kOrderColourSeq]);
     const long connectId = ConnectionIdForOrder();
-    const CString importDate = CTime::GetCurrentTime().Format("%Y/%m/%d %H:%M");
+    const Cell importDate = CutText(CTime::GetCurrentTime().Format("%Y/%m/%d %H:%M"), kShortText).str();
+    const Cell salesName = CutText(m_strSalesName, kShortText).str();
     if (isNew) {
         CString courier = slot[kOrderCourier];
         if (courier.IsEmpty())
             courier = GetImportDefaultCourier();
-        line.Format(
-            "insert into %s "
+        static const CString insert =
+            "insert into TOrder "
             "(sSalesSource,sSalesNum,nInvoiceSeq,nDeliverySeq,dSubTotalTax,dTotalPnP,dTotalPnPTax,"
             "dInsurance,dGrandTotal,sPaymentMethod,sOrderDate,sCheckoutDate,sPaymentDate,sDispatchDate,"
             "sInvoiceDate,sInvoiceNumber,sFeedbackLeft,sFeedbackReceived,mNotes,sListedOn,sPostalService,"
             "sTransactionID,sOrderID,sCurrency,sVATNumber,nOrderSeq,nColourSeq,sPaypalID,sPurchaseOrderNum,"
             "dWeight,nState,sArchive,nPaymentStatus,nShippedStatus,dSubTotal,dInsuranceTax,nTotalItems,nFees,"
             "dTotalTax,sShippingInstructions,nInvoiceStatus,nPackingListStatus,sImportDate,sSalesName,"
-            "sCourier,"
-            "sTrackingID,sTrackingInfo,nConnectID) values "
-            "('%s','%s',%ld,%ld,%.2f,%.2f,%.2f,%.2f,%.2f,'%s','%s',"
-            "'%s','%s','%s','%s','%s','%s','%s','%s','%s','%s','%s','%s','%s','%s',%ld, "
-            "%ld,'%s','%s',%.2f,0,'',"
-            "%ld,%ld,%.2f,%.2f,%ld, %.2f, %.2f,'%s',%ld,%ld,'%s','%s','%s','%s','%s',%ld)",
-            "TOrder", text(kOrderSalesSource, kShortText), text(kOrderSalesNum, kShortText),
-            numbers.invoiceSeq, numbers.deliverySeq, amount(kOrderSubTotalTax), amount(kOrderTotalPnP),
-            amount(kOrderTotalPnPTax), amount(kOrderInsurance), amount(kOrderGrandTotal),
-            text(kOrderPaymentMethod, kShortText), text(kOrderOrderDate, kShortText),
-            text(kOrderCheckoutDate, kShortText), text(kOrderPaymentDate, kShortText),
-            text(kOrderDispatchDate, kShortText), text(kOrderInvoiceDate, kShortText),
-            text(kOrderInvoiceNumber, kShortText), text(kOrderFeedbackLeft, kLongText),
-            text(kOrderFeedbackReceived, kLongText), text(kOrderNotes, INT_MAX),
-            text(kOrderListedOn, kShortText), text(kOrderPostalService, kShortText),
-            text(kOrderTransactionID, kShortText), text(kOrderOrderID, kShortText),
-            text(kOrderCurrency, kShortText), text(kOrderVATNumber, kShortText), orderSeq, colourSeq,
-            text(kOrderPaypalID, kShortText), text(kOrderPurchaseOrderNum, kShortText), amount(kOrderWeight),
-            numbers.paymentStatus, numbers.shippedStatus, amount(kOrderSubTotal), amount(kOrderInsuranceTax),
-            count(kOrderTotalItems), amount(kOrderFees), amount(kOrderTotalTax),
-            text(kOrderShippingInstructions, kLongText), count(kOrderInvoiceStatus),
-            count(kOrderPackingListStatus), SqlText(importDate, kShortText),
-            SqlText(m_strSalesName, kShortText), SqlText(courier, kShortText),
-            text(kOrderTrackingID, kTrackingText), text(kOrderTrackingInfo, kTrackingText), connectId);
-        if (!m_pDb->Execute(line))
+            "sCourier,sTrackingID,sTrackingInfo,nConnectID) values "
+            "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,'',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
+            "?)";
+        const std::vector<Cell> values{text(kOrderSalesSource, kShortText),
+                                       text(kOrderSalesNum, kShortText),
+                                       whole(numbers.invoiceSeq),
+                                       whole(numbers.deliverySeq),
+                                       amount(kOrderSubTotalTax),
+                                       amount(kOrderTotalPnP),
+                                       amount(kOrderTotalPnPTax),
+                                       amount(kOrderInsurance),
+                                       amount(kOrderGrandTotal),
+                                       text(kOrderPaymentMethod, kShortText),
+                                       text(kOrderOrderDate, kShortText),
+                                       text(kOrderCheckoutDate, kShortText),
+                                       text(kOrderPaymentDate, kShortText),
+                                       text(kOrderDispatchDate, kShortText),
+                                       text(kOrderInvoiceDate, kShortText),
+                                       text(kOrderInvoiceNumber, kShortText),
+                                       text(kOrderFeedbackLeft, kLongText),
+                                       text(kOrderFeedbackReceived, kLongText),
+                                       text(kOrderNotes, INT_MAX),
+                                       text(kOrderListedOn, kShortText),
+                                       text(kOrderPostalService, kShortText),
+                                       text(kOrderTransactionID, kShortText),
+                                       text(kOrderOrderID, kShortText),
+                                       text(kOrderCurrency, kShortText),
+                                       text(kOrderVATNumber, kShortText),
+                                       whole(orderSeq),
+                                       whole(colourSeq),
+                                       text(kOrderPaypalID, kShortText),
+                                       text(kOrderPurchaseOrderNum, kShortText),
+                                       amount(kOrderWeight),
+                                       whole(numbers.paymentStatus),
+                                       whole(numbers.shippedStatus),
+                                       amount(kOrderSubTotal),
+                                       amount(kOrderInsuranceTax),
+                                       count(kOrderTotalItems),
+                                       amount(kOrderFees),
+                                       amount(kOrderTotalTax),
+                                       text(kOrderShippingInstructions, kLongText),
+                                       count(kOrderInvoiceStatus),
+                                       count(kOrderPackingListStatus),
+                                       importDate,
+                                       salesName,
+                                       CutText(courier, kShortText).str(),
+                                       text(kOrderTrackingID, kTrackingText),
+                                       text(kOrderTrackingInfo, kTrackingText),
+                                       whole(connectId)};
+        if (!m_pDb->ExecuteBound(insert, values))
             return -1;
         if (m_bVerbose) {
             line.Format("New Order line %s added", salesNum);
@@ -282,33 +300,60 @@ long COrderImport::WriteOrderRow(long orderSeq, bool isNew, bool fieldUpdate, co
         return orderSeq;
     }
 
-    line.Format(
-        "update %s set sSalesSource = '%s', sSalesNum = '%s' , nInvoiceSeq = %ld , nDeliverySeq = %ld ,"
-        "dSubTotalTax = %.2f,dTotalPnP = %.2f,dTotalPnPTax = %.2f,dInsurance = %.2f,dGrandTotal = %.2f,"
-        "sPaymentMethod = '%s',sOrderDate = '%s',sCheckoutDate = '%s',sPaymentDate = '%s',sDispatchDate = "
-        "'%s',"
-        "sInvoiceDate = '%s',sFeedbackLeft = '%s',sFeedbackReceived = '%s',mNotes = '%s',sListedOn = '%s',"
-        "sPostalService = '%s',sTransactionID = '%s',sOrderID = '%s',sCurrency = '%s',sVATNumber = '%s',"
-        "sPaypalID = '%s',sPurchaseOrderNum = '%s',dWeight = %.2f,nPaymentStatus = %ld,nShippedStatus = %ld,"
-        "dSubTotal = %.2f, dInsuranceTax = %.2f, nTotalItems = %ld, nFees = %.2f, dTotalTax = %.2f, "
-        "sShippingInstructions = '%s', sImportDate = '%s', sSalesName = '%s', nColourSeq = %ld, nState = 0, "
-        "sCourier = '%s', sTrackingID = '%s', sTrackingInfo = '%s', nConnectID = %ld where nOrderSeq = %ld",
-        "TOrder", text(kOrderSalesSource, kShortText), text(kOrderSalesNum, kShortText), numbers.invoiceSeq,
-        numbers.deliverySeq, amount(kOrderSubTotalTax), amount(kOrderTotalPnP), amount(kOrderTotalPnPTax),
-        amount(kOrderInsurance), amount(kOrderGrandTotal), text(kOrderPaymentMethod, kShortText),
-        text(kOrderOrderDate, kShortText), text(kOrderCheckoutDate, kShortText),
-        text(kOrderPaymentDate, kShortText), text(kOrderDispatchDate, kShortText),
-        text(kOrderInvoiceDate, kShortText), text(kOrderFeedbackLeft, kLongText),
-        text(kOrderFeedbackReceived, kLongText), text(kOrderNotes, INT_MAX), text(kOrderListedOn, kShortText),
-        text(kOrderPostalService, kShortText), text(kOrderTransactionID, kShortText),
-        text(kOrderOrderID, kShortText), text(kOrderCurrency, kShortText), text(kOrderVATNumber, kShortText),
-        text(kOrderPaypalID, kShortText), text(kOrderPurchaseOrderNum, kShortText), amount(kOrderWeight),
-        numbers.paymentStatus, numbers.shippedStatus, amount(kOrderSubTotal), amount(kOrderInsuranceTax),
-        count(kOrderTotalItems), amount(kOrderFees), amount(kOrderTotalTax),
-        text(kOrderShippingInstructions, kLongText), SqlText(importDate, kShortText),
-        SqlText(m_strSalesName, kShortText), colourSeq, text(kOrderCourier, kShortText),
-        text(kOrderTrackingID, kTrackingText), text(kOrderTrackingInfo, kTrackingText), connectId, orderSeq);
-    if (!m_pDb->Execute(line))
+    static const CString update =
+        "update TOrder set sSalesSource = ?, sSalesNum = ?, nInvoiceSeq = ?, nDeliverySeq = ?, "
+        "dSubTotalTax = ?, dTotalPnP = ?, dTotalPnPTax = ?, dInsurance = ?, dGrandTotal = ?, "
+        "sPaymentMethod = ?, sOrderDate = ?, sCheckoutDate = ?, sPaymentDate = ?, sDispatchDate = ?, "
+        "sInvoiceDate = ?, sFeedbackLeft = ?, sFeedbackReceived = ?, mNotes = ?, sListedOn = ?, "
+        "sPostalService = ?, sTransactionID = ?, sOrderID = ?, sCurrency = ?, sVATNumber = ?, "
+        "sPaypalID = ?, sPurchaseOrderNum = ?, dWeight = ?, nPaymentStatus = ?, nShippedStatus = ?, "
+        "dSubTotal = ?, dInsuranceTax = ?, nTotalItems = ?, nFees = ?, dTotalTax = ?, "
+        "sShippingInstructions = ?, sImportDate = ?, sSalesName = ?, nColourSeq = ?, nState = 0, "
+        "sCourier = ?, sTrackingID = ?, sTrackingInfo = ?, nConnectID = ? where nOrderSeq = ?";
+    const std::vector<Cell> values{text(kOrderSalesSource, kShortText),
+                                   text(kOrderSalesNum, kShortText),
+                                   whole(numbers.invoiceSeq),
+                                   whole(numbers.deliverySeq),
+                                   amount(kOrderSubTotalTax),
+                                   amount(kOrderTotalPnP),
+                                   amount(kOrderTotalPnPTax),
+                                   amount(kOrderInsurance),
+                                   amount(kOrderGrandTotal),
+                                   text(kOrderPaymentMethod, kShortText),
+                                   text(kOrderOrderDate, kShortText),
+                                   text(kOrderCheckoutDate, kShortText),
+                                   text(kOrderPaymentDate, kShortText),
+                                   text(kOrderDispatchDate, kShortText),
+                                   text(kOrderInvoiceDate, kShortText),
+                                   text(kOrderFeedbackLeft, kLongText),
+                                   text(kOrderFeedbackReceived, kLongText),
+                                   text(kOrderNotes, INT_MAX),
+                                   text(kOrderListedOn, kShortText),
+                                   text(kOrderPostalService, kShortText),
+                                   text(kOrderTransactionID, kShortText),
+                                   text(kOrderOrderID, kShortText),
+                                   text(kOrderCurrency, kShortText),
+                                   text(kOrderVATNumber, kShortText),
+                                   text(kOrderPaypalID, kShortText),
+                                   text(kOrderPurchaseOrderNum, kShortText),
+                                   amount(kOrderWeight),
+                                   whole(numbers.paymentStatus),
+                                   whole(numbers.shippedStatus),
+                                   amount(kOrderSubTotal),
+                                   amount(kOrderInsuranceTax),
+                                   count(kOrderTotalItems),
+                                   amount(kOrderFees),
+                                   amount(kOrderTotalTax),
+                                   text(kOrderShippingInstructions, kLongText),
+                                   importDate,
+                                   salesName,
+                                   whole(colourSeq),
+                                   text(kOrderCourier, kShortText),
+                                   text(kOrderTrackingID, kTrackingText),
+                                   text(kOrderTrackingInfo, kTrackingText),
+                                   whole(connectId),
+                                   whole(orderSeq)};
+    if (!m_pDb->ExecuteBound(update, values))
         return -1;
     if (m_bVerbose) {
         line.Format("Existing order %s updated", salesNum);
@@ -323,8 +368,8 @@ long COrderImport::WriteOrderLine() {
     RunReported(kOrderImportTitle, [&] {
         SetErrorStep(-4);
         const CStringArray& slot = m_arrOrderLine;
-        auto text = [&](int index, int maxBytes) {
-            return SqlText(ScrambledIfAsked(CutText(slot[index], maxBytes)));
+        auto text = [&](int index, int maxBytes) -> CRecordset::Cell {
+            return ScrambledIfAsked(CutText(slot[index], maxBytes)).str();
         };
         long orderSeq = 0;
         if (!ReadWholeNumber(slot[kLineOrderSeq], orderSeq)) {
@@ -332,19 +377,25 @@ long COrderImport::WriteOrderLine() {
             return;
         }
         const long lineSeq = AllocateId("TOrderLine", "nOrderLineSeq");
-        CString sql;
-        sql.Format(
-            "insert into %s (sItemID,sItemTitle,sSKU,nQty,dPrice,dVAT,dTax,dPnP,dPnPTax,dTotal,nOrderSeq,"
-            "nOrderLineSeq,nProductSeq,dWeight,nShipped,sTransID) values('%s','%s','%s',%ld,%.2f,%.2f,%.2f,"
-            "%.2f,%.2f,%.2f,%ld,%ld,%ld,%0.2f,%ld,'%s')",
-            "TOrderLine", text(kLineItemID, kShortText), text(kLineItemTitle, kLineTitleText),
-            text(kLineSKU, kShortText), SlotCount(slot[kLineQty]), SlotAmount(slot[kLinePrice]),
-            SlotAmount(slot[kLineVAT]), SlotAmount(slot[kLineTax]), SlotAmount(slot[kLinePnP]),
-            SlotAmount(slot[kLinePnPTax]), SlotAmount(slot[kLineTotal]), orderSeq, lineSeq,
-            SlotCount(slot[kLineProductSeq]), SlotAmount(slot[kLineWeight]), SlotCount(slot[kLineShipped]),
-            SqlText(slot[kLineTransID], kShortText));
-        if (!m_pDb->Execute(sql))
+        auto amount = [&](int index) -> CRecordset::Cell {
+            return RoundTo2Decimals(SlotAmount(slot[index]));
+        };
+        auto count = [&](int index) -> CRecordset::Cell {
+            return static_cast<long long>(SlotCount(slot[index]));
+        };
+        static const CString insert =
+            "insert into TOrderLine (sItemID,sItemTitle,sSKU,nQty,dPrice,dVAT,dTax,dPnP,dPnPTax,dTotal,"
+            "nOrderSeq,nOrderLineSeq,nProductSeq,dWeight,nShipped,sTransID) "
+            "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+        if (!m_pDb->ExecuteBound(insert, {text(kLineItemID, kShortText), text(kLineItemTitle, kLineTitleText),
+                                          text(kLineSKU, kShortText), count(kLineQty), amount(kLinePrice),
+                                          amount(kLineVAT), amount(kLineTax), amount(kLinePnP),
+                                          amount(kLinePnPTax), amount(kLineTotal),
+                                          static_cast<long long>(orderSeq), static_cast<long long>(lineSeq),
+                                          count(kLineProductSeq), amount(kLineWeight), count(kLineShipped),
+                                          CutText(slot[kLineTransID], kShortText).str()}))
             return;
+        CString sql;
         if (m_bVerbose) {
             sql.Format("New orderline for %s added", ScrambledIfAsked(slot[kLineSKU]));
             g_Log.AddLine(sql);
@@ -365,21 +416,24 @@ long COrderImport::WriteCustomValues() {
             ReportNotWholeNumber("Custom values of order", slot[0], "nOrderSeq", slot[0]);
             return;
         }
-        CString sql;
-        sql.Format("select nOrderSeq from %s where nOrderSeq = %ld", "TCustomValues", orderSeq);
+        const CRecordset::Cell key = static_cast<long long>(orderSeq);
         // Any row counts, 0 included: ids start at 1, but a row must never be added twice.
-        const bool exists = m_pDb->QueryLong(sql) != -1;
+        const bool exists =
+            m_pDb->QueryLong("select nOrderSeq from TCustomValues where nOrderSeq = ?", {key}) != -1;
         CString line;
         if (!exists) {
-            CString columns = "nOrderSeq";
-            CString values;
-            values.Format("%ld", orderSeq);
-            for (int i = 1; i <= kCustomValueCount; ++i) {
-                columns += ", " + AppendNumber("C", i);
-                values += ", '" + SqlText(slot[i]) + "'";
-            }
-            sql.Format("insert into %s (%s) values (%s)", "TCustomValues", columns, values);
-            if (!m_pDb->Execute(sql))
+            static const CString insert = [] {
+                CString columns = "nOrderSeq", marks = "?";
+                for (int i = 1; i <= kCustomValueCount; ++i) {
+                    columns += ", " + AppendNumber("C", i);
+                    marks += ",?";
+                }
+                return "insert into TCustomValues (" + columns + ") values (" + marks + ")";
+            }();
+            std::vector<CRecordset::Cell> values{key};
+            for (int i = 1; i <= kCustomValueCount; ++i)
+                values.push_back(slot[i].str());
+            if (!m_pDb->ExecuteBound(insert, values))
                 return;
             if (m_bVerbose) {
                 line.Format("New Custom order value %s added", slot[0]);
@@ -397,17 +451,20 @@ long COrderImport::WriteCustomValues() {
             return;
         }
         CString assignments;
+        std::vector<CRecordset::Cell> values;
         for (int i = 1; i <= kCustomValueCount; ++i) {
             if (m_bUpdateOrdersOnly && slot[i].IsEmpty())
                 continue;
             if (!assignments.IsEmpty())
-                assignments += m_bUpdateOrdersOnly ? "," : ", ";
-            assignments += AppendNumber("C", i) + " = '" + SqlText(slot[i]) + "'";
+                assignments += ", ";
+            assignments += AppendNumber("C", i) + " = ?";
+            values.push_back(slot[i].str());
         }
         // Nothing to change is no failure.
         if (!assignments.IsEmpty()) {
-            sql.Format("update %s set %s where nOrderSeq = %ld", "TCustomValues", assignments, orderSeq);
-            if (!m_pDb->Execute(sql))
+            values.push_back(key);
+            if (!m_pDb->ExecuteBound("update TCustomValues set " + assignments + " where nOrderSeq = ?",
+                                     values))
                 return;
         }
         if (m_bVerbose) {

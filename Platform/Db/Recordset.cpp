@@ -3,6 +3,7 @@
 #include "Platform/Db/AccessSql.h"
 #include "Platform/Db/Extension/AccessDate.h"
 #include "Platform/Db/SqlTokenizer.h"
+#include "Platform/Db/StatementParameters.h"
 
 #include <algorithm>
 #include <cctype>
@@ -433,14 +434,7 @@ CString QuoteName(const CString& name) {
     return "[" + quoted + "]";
 }
 
-struct Parameter {
-    std::string text;
-    SQLBIGINT integer = 0;
-    double real = 0;
-    unsigned char bit = 0;
-    SQL_TIMESTAMP_STRUCT stamp{};
-    SQLLEN indicator = 0;
-};
+} // namespace
 
 FieldKind KindOfCell(const Cell& cell) {
     if (std::holds_alternative<long long>(cell))
@@ -452,7 +446,7 @@ FieldKind KindOfCell(const Cell& cell) {
     return FieldKind::Text;
 }
 
-void BindParameter(HSTMT hstmt, SQLUSMALLINT number, Parameter& p, const Cell& cell, FieldKind kind,
+void BindParameter(HSTMT hstmt, SQLUSMALLINT number, StatementParameter& p, const Cell& cell, FieldKind kind,
                    bool textDates) {
     SQLRETURN rc = SQL_SUCCESS;
     if (std::holds_alternative<std::monostate>(cell)) {
@@ -514,6 +508,8 @@ void BindParameter(HSTMT hstmt, SQLUSMALLINT number, Parameter& p, const Cell& c
         ThrowStatement(rc, hstmt);
 }
 
+namespace {
+
 constexpr std::string_view kParameterName = "vq$parameter$";
 
 bool IsParameterName(const SqlToken& token) {
@@ -522,37 +518,34 @@ bool IsParameterName(const SqlToken& token) {
            SameWord(text.substr(0, kParameterName.size()), kParameterName.data());
 }
 
-// The query as the connection runs it, and in bound the values of its "?" in their new order. A
-// rewrite may move a "?" (TOP n goes to the end as LIMIT n), so each goes through it as a name of
-// its own and is found again after.
-CString RewriteWithParameters(const CDatabase& database, const CString& sql, const std::vector<Cell>& values,
-                              std::vector<Cell>& bound) {
+} // namespace
+
+// Each "?" goes through the rewrite as a name of its own and is found again after.
+RewrittenMarks RewriteParameterMarks(const CDatabase& database, const CString& sql, size_t count) {
     const CDBException misfit(SQL_ERROR, "The query's parameters do not fit its \"?\" marks.");
     std::vector<SqlToken> tokens = TokenizeSql(sql);
-    std::vector<Cell> named = values;
+    RewrittenMarks result;
+    result.likePattern.assign(count, false);
     size_t next = 0;
     const SqlToken* previous = nullptr;
     for (SqlToken& token : tokens) {
         if (IsParameterName(token))
             throw misfit;
         if (token.IsOperator("?")) {
-            if (next >= values.size())
+            if (next >= count)
                 throw misfit;
             // The rewrite turns Access's wildcards in a quoted pattern; a pattern that is a parameter
             // gets the same.
-            std::string* pattern = std::get_if<std::string>(&named[next]);
-            if (pattern && database.IsSQLite() && previous && previous->IsWord("LIKE"))
-                *pattern = AccessLikePattern(CString(*pattern)).str();
+            result.likePattern[next] = database.IsSQLite() && previous && previous->IsWord("LIKE");
             token.text = CString(std::string(kParameterName) + std::to_string(next));
             ++next;
         }
         if (!token.IsBlank())
             previous = &token;
     }
-    if (next != values.size())
+    if (next != count)
         throw misfit;
     std::vector<SqlToken> rewritten = TokenizeSql(database.RewriteStatement(JoinSqlTokens(tokens)));
-    bound.clear();
     for (SqlToken& token : rewritten) {
         // The SQLite driver looks for the "?" itself and knows only quotes: an apostrophe in a
         // comment or a bracketed name would hide the marks after it.
@@ -567,12 +560,30 @@ CString RewriteWithParameters(const CDatabase& database, const CString& sql, con
         if (!IsParameterName(token))
             continue;
         size_t index = std::stoul(std::string(token.text.view().substr(kParameterName.size())));
-        if (index >= named.size())
+        if (index >= count)
             throw misfit;
-        bound.push_back(named[index]);
+        result.order.push_back(index);
         token.text = "?";
     }
-    return JoinSqlTokens(rewritten);
+    result.statement = JoinSqlTokens(rewritten);
+    return result;
+}
+
+namespace {
+
+// The query as the connection runs it, and in bound the values of its "?" in their new order.
+CString RewriteWithParameters(const CDatabase& database, const CString& sql, const std::vector<Cell>& values,
+                              std::vector<Cell>& bound) {
+    RewrittenMarks marks = RewriteParameterMarks(database, sql, values.size());
+    bound.clear();
+    for (size_t index : marks.order) {
+        Cell value = values[index];
+        std::string* pattern = std::get_if<std::string>(&value);
+        if (pattern && marks.likePattern[index])
+            *pattern = AccessLikePattern(CString(*pattern)).str();
+        bound.push_back(std::move(value));
+    }
+    return marks.statement;
 }
 
 } // namespace
@@ -683,7 +694,7 @@ void CRecordset::Execute(UINT openType, const CString& requestedSql, DWORD optio
                                              : RewriteWithParameters(*m_pDatabase, sql, m_parameters, bound);
     HSTMT hstmt = m_pDatabase->AllocStatement();
     m_hstmt = hstmt;
-    std::vector<Parameter> buffers(bound.size());
+    std::vector<StatementParameter> buffers(bound.size());
     for (size_t i = 0; i < bound.size(); ++i)
         BindParameter(hstmt, static_cast<SQLUSMALLINT>(i + 1), buffers[i], bound[i], KindOfCell(bound[i]),
                       m_pDatabase->IsSQLite());
@@ -1059,7 +1070,7 @@ long long CRecordset::RunChange(ChangeKind kind, const CString& sql,
     }
 
     HSTMT hstmt = prepared.hstmt;
-    std::vector<Parameter> buffers(parameters.size());
+    std::vector<StatementParameter> buffers(parameters.size());
     try {
         for (size_t i = 0; i < parameters.size(); ++i)
             BindParameter(hstmt, static_cast<SQLUSMALLINT>(i + 1), buffers[i], parameters[i].first,

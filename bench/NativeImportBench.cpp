@@ -1,0 +1,546 @@
+// How fast native order files reach a site: a generated file of N orders (two lines, two
+// customers and a few custom values each) imported into a site of the run's own, against the same
+// rows put into a fresh database by bare prepared INSERTs on the same driver, one transaction per
+// order either way. The file goes in as two imports, the first tenth and then the rest, so that the
+// time per order with a small database can be set against the time with a large one.
+// Usage: bench_native_import [orders] [--base]
+//   --base: the order-import base's writers fed the same rows, without the file reader.
+#include "Common/Database/DBAccess.h"
+#include "Common/Database/OrderDatabaseSchema.h"
+#include "Common/Database/OrderDatabaseUpgrade.h"
+#include "Common/Helpers/FileHelpers.h"
+#include "Common/Settings/LogFile.h"
+#include "Common/Settings/RegistryKey.h"
+#include "Main/import/NativeImport.h"
+#include "Main/import/OrderImport.h"
+#include "Platform/Db/Recordset.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <variant>
+#include <vector>
+
+namespace {
+
+constexpr int kLinesPerOrder = 2;
+constexpr int kCustomValues = 3;
+constexpr const char* kShop = "Bench Shop";
+constexpr const char* kBareShop = "Bench Bare";
+
+// One order as the generated file holds it.
+struct BenchOrder {
+    std::string orderId, salesNum, invoiceName, invoiceTel, invoiceEmail, invoiceAddress1, invoiceAddress2,
+        invoiceCounty, invoicePostCode, deliveryName, deliveryAddress1, deliveryPostCode, country,
+        paymentDate;
+    struct Line {
+        std::string itemId, title, sku;
+        long quantity;
+        double price;
+    } lines[kLinesPerOrder];
+    std::string custom[kCustomValues];
+    double subTotal, postage, grandTotal;
+};
+
+BenchOrder MakeOrder(long n) {
+    BenchOrder order;
+    const std::string number = std::to_string(n);
+    order.orderId = "NB-" + number;
+    order.salesNum = "NB-" + number;
+    order.invoiceName = "Alice Buyer " + number;
+    order.invoiceTel = "01632 " + std::to_string(100000 + n % 900000);
+    order.invoiceEmail = "alice" + number + "@example.com";
+    order.invoiceAddress1 = std::to_string(1 + n % 200) + " High Street";
+    order.invoiceAddress2 = "Flat " + std::to_string(1 + n % 9);
+    order.invoiceCounty = "Kent";
+    order.invoicePostCode = "CT" + std::to_string(1 + n % 20) + " " + std::to_string(n % 10) + "AB";
+    order.deliveryName = "Bob Receiver " + number;
+    order.deliveryAddress1 = std::to_string(1 + n % 300) + " Low Road";
+    order.deliveryPostCode = "ME" + std::to_string(1 + n % 20) + " " + std::to_string(n % 10) + "XY";
+    order.country = "United Kingdom";
+    order.paymentDate = "2026/05/01 10:05";
+    order.subTotal = 0;
+    for (int i = 0; i < kLinesPerOrder; ++i) {
+        BenchOrder::Line& line = order.lines[i];
+        const long product = (n * kLinesPerOrder + i) % 500;
+        line.itemId = "IT" + std::to_string(product);
+        line.title = "Garden widget model " + std::to_string(product);
+        line.sku = "SKU-" + std::to_string(product);
+        line.quantity = 1 + (n + i) % 3;
+        line.price = 4.5 + product % 20;
+        order.subTotal += line.quantity * line.price;
+    }
+    for (int i = 0; i < kCustomValues; ++i)
+        order.custom[i] = "value " + std::to_string(i + 1) + " of " + number;
+    order.postage = 3.95;
+    order.grandTotal = order.subTotal + order.postage;
+    return order;
+}
+
+std::string Money(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+// The native file of orders first to last: one row per line, the second row of an order a
+// continuation row with the same "Order ID".
+[[maybe_unused]] void WriteNativeFile(const std::string& path, long first, long last) {
+    std::ofstream file(path, std::ios::binary);
+    file << "Order ID,Order number,Payment method,Shipping method,Order date,Payment date,Currency,"
+            "Sub-total,Total P&P,Grand total,Payment Status,"
+            "Invoice Customer,Invoice Telephone,Invoice Email,Invoice Address line 1,Invoice Address line 2,"
+            "Invoice County,Invoice Postcode,Invoice Country,"
+            "Delivery Customer,Delivery Address line 1,Delivery Postcode,Delivery Country,"
+            "Item ID,Item title,SKU,Item quantity,Item price";
+    for (int i = 1; i <= kCustomValues; ++i)
+        file << ",Custom:Entered val. " << i;
+    file << "\r\n";
+    for (long n = first; n <= last; ++n) {
+        const BenchOrder order = MakeOrder(n);
+        for (int i = 0; i < kLinesPerOrder; ++i) {
+            const BenchOrder::Line& line = order.lines[i];
+            file << order.orderId << ',' << order.salesNum << ",PayPal,Royal Mail,01/05/2026 10:00,"
+                 << "01/05/2026 10:05,GBP," << Money(order.subTotal) << ',' << Money(order.postage) << ','
+                 << Money(order.grandTotal) << ",10," << order.invoiceName << ',' << order.invoiceTel << ','
+                 << order.invoiceEmail << ',' << order.invoiceAddress1 << ',' << order.invoiceAddress2 << ','
+                 << order.invoiceCounty << ',' << order.invoicePostCode << ',' << order.country << ','
+                 << order.deliveryName << ',' << order.deliveryAddress1 << ',' << order.deliveryPostCode
+                 << ',' << order.country << ',' << line.itemId << ',' << line.title << ',' << line.sku << ','
+                 << line.quantity << ',' << Money(line.price);
+            for (const std::string& value : order.custom)
+                file << ',' << value;
+            file << "\r\n";
+        }
+    }
+}
+
+// The base's writers fed each order's rows the way a file importer does.
+class CBaseWritersImport : public COrderImport {
+public:
+    explicit CBaseWritersImport(CDBAccess* database)
+        : COrderImport(false, "GBP", 0, 0, false, false, 20.0, 4, false, nullptr, nullptr, false, false,
+                       false, CString(), kShop, false, database) {}
+    bool Import(long&) override { return true; }
+
+    bool WriteOne(const BenchOrder& order) {
+        if (!BeginOrder())
+            return false;
+        long customers[2] = {-1, -1};
+        for (long type : {kCustomerInvoice, kCustomerDelivery}) {
+            for (int i = 0; i < kCustomerSlots; ++i)
+                m_arrCustomer[i].Empty();
+            const bool invoice = type == kCustomerInvoice;
+            m_arrCustomer[kCustName] = (invoice ? order.invoiceName : order.deliveryName).c_str();
+            m_arrCustomer[kCustAddress1] = (invoice ? order.invoiceAddress1 : order.deliveryAddress1).c_str();
+            m_arrCustomer[kCustPostCode] = (invoice ? order.invoicePostCode : order.deliveryPostCode).c_str();
+            m_arrCustomer[kCustCountry] = order.country.c_str();
+            if (invoice) {
+                m_arrCustomer[kCustTel] = order.invoiceTel.c_str();
+                m_arrCustomer[kCustEmail] = order.invoiceEmail.c_str();
+                m_arrCustomer[kCustAddress2] = order.invoiceAddress2.c_str();
+                m_arrCustomer[kCustCounty] = order.invoiceCounty.c_str();
+            }
+            customers[type] = WriteCustomer(type);
+        }
+        for (int i = 0; i < kOrderSlots; ++i)
+            m_arrOrder[i].Empty();
+        m_arrOrder[kOrderSalesNum] = order.salesNum.c_str();
+        m_arrOrder[kOrderOrderID] = order.orderId.c_str();
+        m_arrOrder[kOrderPaymentMethod] = "PayPal";
+        m_arrOrder[kOrderPostalService] = "Royal Mail";
+        m_arrOrder[kOrderOrderDate] = "2026/05/01 10:00";
+        m_arrOrder[kOrderPaymentDate] = order.paymentDate.c_str();
+        m_arrOrder[kOrderCurrency] = "GBP";
+        m_arrOrder[kOrderSubTotal] = Money(order.subTotal).c_str();
+        m_arrOrder[kOrderTotalPnP] = Money(order.postage).c_str();
+        m_arrOrder[kOrderGrandTotal] = Money(order.grandTotal).c_str();
+        m_arrOrder[kOrderPaymentStatus] = "10";
+        m_arrOrder[kOrderShippedStatus] = "0";
+        m_arrOrder[kOrderInvoiceSeq].Format("%ld", customers[0]);
+        m_arrOrder[kOrderDeliverySeq].Format("%ld", customers[1]);
+        bool ignored = false;
+        const long orderSeq = WriteOrder(ignored);
+        if (orderSeq == -1 || ignored)
+            return EndOrder(false) || ignored;
+        for (int i = 0; i < kCustomValueSlots; ++i)
+            m_arrCustomValues[i].Empty();
+        m_arrCustomValues[0].Format("%ld", orderSeq);
+        for (int i = 0; i < kCustomValues; ++i)
+            m_arrCustomValues[i + 1] = order.custom[i].c_str();
+        WriteCustomValues();
+        long items = 0;
+        for (const BenchOrder::Line& line : order.lines) {
+            for (int i = 0; i < kLineSlots; ++i)
+                m_arrOrderLine[i].Empty();
+            m_arrOrderLine[kLineItemID] = line.itemId.c_str();
+            m_arrOrderLine[kLineItemTitle] = line.title.c_str();
+            m_arrOrderLine[kLineSKU] = line.sku.c_str();
+            m_arrOrderLine[kLineQty].Format("%ld", line.quantity);
+            m_arrOrderLine[kLinePrice] = Money(line.price).c_str();
+            m_arrOrderLine[kLineTotal] = Money(line.price * line.quantity).c_str();
+            m_arrOrderLine[kLineOrderSeq].Format("%ld", orderSeq);
+            if (WriteOrderLine() == -1)
+                return EndOrder(false);
+            items += line.quantity;
+        }
+        UpdateOrderWeight(orderSeq);
+        LinkLinesToProducts(orderSeq);
+        UpdatePaidTotals(orderSeq);
+        m_arrOrder[kOrderTotalItems].Format("%ld", items);
+        if (WriteOrder(ignored, orderSeq) == -1)
+            return EndOrder(false);
+        AddImportedOrder(orderSeq);
+        return EndOrder(true);
+    }
+};
+
+// A statement prepared once whose values are bound at each run: the bare way in.
+class CBareInsert {
+public:
+    using Value = std::variant<std::string, long long, double>;
+    CBareInsert(CDatabase& db, const std::string& sql) : m_db(db), m_hstmt(db.AllocStatement()) {
+        if (!SQL_SUCCEEDED(SQLPrepare(m_hstmt, (SQLCHAR*)sql.c_str(), SQL_NTS)))
+            AfxThrowDBException(SQL_ERROR, &m_db, m_hstmt);
+    }
+    ~CBareInsert() { SQLFreeHandle(SQL_HANDLE_STMT, m_hstmt); }
+    void Run(const std::vector<Value>& values) {
+        m_lengths.assign(values.size(), 0);
+        for (size_t i = 0; i < values.size(); ++i) {
+            SQLUSMALLINT number = static_cast<SQLUSMALLINT>(i + 1);
+            if (const auto* text = std::get_if<std::string>(&values[i])) {
+                m_lengths[i] = static_cast<SQLLEN>(text->size());
+                SQLBindParameter(m_hstmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                                 std::max<SQLULEN>(text->size(), 1), 0, (SQLPOINTER)text->data(),
+                                 m_lengths[i], &m_lengths[i]);
+            } else if (const auto* whole = std::get_if<long long>(&values[i])) {
+                SQLBindParameter(m_hstmt, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0,
+                                 (SQLPOINTER)whole, 0, &m_lengths[i]);
+            } else {
+                SQLBindParameter(m_hstmt, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0,
+                                 (SQLPOINTER)&std::get<double>(values[i]), 0, &m_lengths[i]);
+            }
+        }
+        if (!SQL_SUCCEEDED(SQLExecute(m_hstmt)))
+            AfxThrowDBException(SQL_ERROR, &m_db, m_hstmt);
+        SQLFreeStmt(m_hstmt, SQL_CLOSE);
+    }
+
+private:
+    CDatabase& m_db;
+    HSTMT m_hstmt;
+    std::vector<SQLLEN> m_lengths;
+};
+
+std::string Marks(int count) {
+    std::string marks = "?";
+    for (int i = 1; i < count; ++i)
+        marks += ",?";
+    return marks;
+}
+
+// The same rows as the importer writes, through bare prepared INSERTs, one transaction per order.
+double BareInserts(CDatabase& db, long first, long last) {
+    CBareInsert customer(db,
+                         "insert into TCustomer (sName,sTel,sEmail,sAddress1,sAddress2,sAddress3,sAddress4,"
+                         "sCounty,sPostCode,sCountry,sVATNumber,nCustSeq,nState,sArchive,sBuyerID,sCompany,"
+                         "sFax,nType,sCode,sNotes) values (" +
+                             Marks(20) + ")");
+    CBareInsert order(
+        db,
+        "insert into TOrder (sSalesSource,sSalesNum,nInvoiceSeq,nDeliverySeq,dSubTotalTax,dTotalPnP,"
+        "dTotalPnPTax,dInsurance,dGrandTotal,sPaymentMethod,sOrderDate,sCheckoutDate,sPaymentDate,"
+        "sDispatchDate,sInvoiceDate,sInvoiceNumber,sFeedbackLeft,sFeedbackReceived,mNotes,sListedOn,"
+        "sPostalService,sTransactionID,sOrderID,sCurrency,sVATNumber,nOrderSeq,nColourSeq,sPaypalID,"
+        "sPurchaseOrderNum,dWeight,nState,sArchive,nPaymentStatus,nShippedStatus,dSubTotal,dInsuranceTax,"
+        "nTotalItems,nFees,dTotalTax,sShippingInstructions,nInvoiceStatus,nPackingListStatus,sImportDate,"
+        "sSalesName,sCourier,sTrackingID,sTrackingInfo,nConnectID,dTotalPaid,dOriginalGrandTotal) values (" +
+            Marks(50) + ")");
+    CBareInsert line(db, "insert into TOrderLine (sItemID,sItemTitle,sSKU,nQty,dPrice,dVAT,dTax,dPnP,dPnPTax,"
+                         "dTotal,nOrderSeq,nOrderLineSeq,nProductSeq,dWeight,nShipped,sTransID) values (" +
+                             Marks(16) + ")");
+    std::string customColumns = "nOrderSeq";
+    for (int i = 1; i <= kCustomValueCount; ++i)
+        customColumns += ",C" + std::to_string(i);
+    CBareInsert custom(db, "insert into TCustomValues (" + customColumns + ") values (" +
+                               Marks(kCustomValueCount + 1) + ")");
+
+    const std::string empty;
+    long long nextCustomer = 1, nextOrder = 1, nextLine = 1;
+    auto start = std::chrono::steady_clock::now();
+    for (long n = first; n <= last; ++n) {
+        const BenchOrder o = MakeOrder(n);
+        db.BeginWriteTrans();
+        const long long invoiceSeq = nextCustomer++, deliverySeq = nextCustomer++;
+        customer.Run({o.invoiceName,
+                      o.invoiceTel,
+                      o.invoiceEmail,
+                      o.invoiceAddress1,
+                      o.invoiceAddress2,
+                      empty,
+                      empty,
+                      o.invoiceCounty,
+                      o.invoicePostCode,
+                      o.country,
+                      empty,
+                      invoiceSeq,
+                      0LL,
+                      empty,
+                      o.invoiceName,
+                      empty,
+                      empty,
+                      0LL,
+                      empty,
+                      empty});
+        customer.Run({o.deliveryName,
+                      empty,
+                      empty,
+                      o.deliveryAddress1,
+                      empty,
+                      empty,
+                      empty,
+                      empty,
+                      o.deliveryPostCode,
+                      o.country,
+                      empty,
+                      deliverySeq,
+                      0LL,
+                      empty,
+                      o.deliveryName,
+                      empty,
+                      empty,
+                      1LL,
+                      empty,
+                      empty});
+        const long long orderSeq = nextOrder++;
+        long long items = 0;
+        for (const BenchOrder::Line& l : o.lines)
+            items += l.quantity;
+        order.Run({empty,
+                   o.salesNum,
+                   invoiceSeq,
+                   deliverySeq,
+                   0.0,
+                   o.postage,
+                   0.0,
+                   0.0,
+                   o.grandTotal,
+                   std::string("PayPal"),
+                   std::string("2026/05/01 10:00"),
+                   empty,
+                   o.paymentDate,
+                   empty,
+                   empty,
+                   empty,
+                   empty,
+                   empty,
+                   empty,
+                   empty,
+                   std::string("Royal Mail"),
+                   empty,
+                   o.orderId,
+                   std::string("GBP"),
+                   empty,
+                   orderSeq,
+                   -1LL,
+                   empty,
+                   empty,
+                   0.0,
+                   0LL,
+                   empty,
+                   10LL,
+                   0LL,
+                   o.subTotal,
+                   0.0,
+                   items,
+                   0.0,
+                   0.0,
+                   empty,
+                   0LL,
+                   0LL,
+                   std::string("2026/05/01 10:00"),
+                   empty,
+                   empty,
+                   empty,
+                   empty,
+                   -1LL,
+                   o.grandTotal,
+                   o.grandTotal});
+        std::vector<CBareInsert::Value> values{orderSeq};
+        for (int i = 0; i < kCustomValueCount; ++i)
+            values.push_back(i < kCustomValues ? o.custom[i] : empty);
+        custom.Run(values);
+        for (const BenchOrder::Line& l : o.lines)
+            line.Run({l.itemId, l.title, l.sku, static_cast<long long>(l.quantity), l.price, 0.0, 0.0, 0.0,
+                      0.0, l.price * l.quantity, orderSeq, nextLine++, -1LL, 0.0, 0LL, empty});
+        db.CommitTrans();
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A site of the bench's own with an order database at the current level.
+void MakeSite(const std::string& base, const char* site) {
+    const std::string relative = std::string("websites/") + site + "/VQ_Orders.mdb";
+    std::filesystem::create_directories(base + "/program/websites/" + site);
+    WriteFileText((base + "/program/" + relative).c_str(), "");
+    CString path = relative.c_str();
+    path.Replace("/", "\\");
+    if (!CDBAccess::EnsureSiteDSN(site, "", 30, path))
+        throw CDBException(AFX_SQL_ERROR, "the site's database file is missing");
+    CDBAccess::BuildSiteDSNName(site, "", kSiteDSNPrefix, 30);
+    {
+        CDBAccess db(true);
+        if (!CreateBaseOrderTables(db))
+            throw CDBException(AFX_SQL_ERROR, "the order tables could not be made");
+    }
+    UpgradeOrderDatabase();
+    CDBAccess db(true);
+    EnsureOrderIndexes(db);
+}
+
+long PeakResidentKB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+struct Timing {
+    double firstPart = 0, rest = 0;
+    double Total() const { return firstPart + rest; }
+};
+
+// Imports orders first to last as one run of the importer; seconds taken.
+double ImportThroughBase(long first, long last) {
+    CDBAccess db(true);
+    CBaseWritersImport importer(&db);
+    auto start = std::chrono::steady_clock::now();
+    for (long n = first; n <= last; ++n) {
+        if (!importer.WriteOne(MakeOrder(n)))
+            throw CDBException(AFX_SQL_ERROR, "an order was not written");
+        if (n % 1000 == 0)
+            importer.TakeImportedOrders();
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Until the native importer is in the build (VQ_BENCH_NATIVE), the base's writers stand in.
+#ifdef VQ_BENCH_NATIVE
+double ImportThroughNative(const std::string& folder, long first, long last) {
+    const std::string file = folder + "/orders-" + std::to_string(first) + ".csv";
+    WriteNativeFile(file, first, last);
+    CDBAccess db(true);
+    long newProducts = 0;
+    CNativeImport importer(false, "GBP", 0, 0, kShop, false, false, CString(), file.c_str(), false, false,
+                           20.0, false, nullptr, &newProducts, false, "£", false, false, &db);
+    long count = 0;
+    auto start = std::chrono::steady_clock::now();
+    const bool ok = importer.Import(count);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!ok || count != last - first + 1) {
+        CString text;
+        text.Format("the import stopped: %ld of %ld orders", count, last - first + 1);
+        throw CDBException(AFX_SQL_ERROR, text);
+    }
+    std::filesystem::remove(file);
+    return seconds;
+}
+#endif
+
+} // namespace
+
+int main(int argc, char** argv) {
+    long orders = 100000;
+    bool throughBase = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--base") == 0)
+            throughBase = true;
+        else
+            orders = std::atol(argv[i]);
+    }
+    if (orders < 10) {
+        std::fprintf(stderr, "usage: %s [orders, at least 10] [--base]\n", argv[0]);
+        return 2;
+    }
+    // Data sources, settings and log in a folder of the run's own: the user's are never touched.
+    std::string base = (std::filesystem::temp_directory_path() / "vqbench-XXXXXX").string();
+    if (!mkdtemp(base.data()))
+        return 2;
+    setenv("ODBCINI", (base + "/odbc.ini").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
+    setenv("VQ_PROGRAM_FOLDER", (base + "/program").c_str(), 1);
+    std::filesystem::create_directories(base + "/work");
+
+    int status = 0;
+    try {
+        SetStorefrontVersion(30, true);
+        g_Log.SetSilent(true);
+        MakeSite(base, kBareShop);
+        MakeSite(base, kShop);
+
+        const long firstPart = orders / 10;
+        Timing import;
+#ifndef VQ_BENCH_NATIVE
+        throughBase = true;
+#endif
+        if (throughBase) {
+            import.firstPart = ImportThroughBase(1, firstPart);
+            import.rest = ImportThroughBase(firstPart + 1, orders);
+#ifdef VQ_BENCH_NATIVE
+        } else {
+            import.firstPart = ImportThroughNative(base + "/work", 1, firstPart);
+            import.rest = ImportThroughNative(base + "/work", firstPart + 1, orders);
+#endif
+        }
+        const long peakKB = PeakResidentKB();
+        {
+            CDBAccess check(true);
+            if (check.QueryLong("select count(*) from TOrder") != orders ||
+                check.QueryLong("select count(*) from TOrderLine") != orders * kLinesPerOrder)
+                throw CDBException(AFX_SQL_ERROR, "orders or lines missing after the import");
+        }
+
+        CDBAccess::BuildSiteDSNName(kBareShop, "", kSiteDSNPrefix, 30);
+        Timing bare;
+        {
+            CDatabase db;
+            db.OpenEx(CDBAccess::BuildDefaultConnect(), CDatabase::useCursorLib);
+            bare.firstPart = BareInserts(db, 1, firstPart);
+            bare.rest = BareInserts(db, firstPart + 1, orders);
+        }
+
+        auto perSecond = [orders](double seconds) { return seconds > 0 ? orders / seconds : 0.0; };
+        auto perOrderUs = [](double seconds, long count) { return count > 0 ? seconds * 1e6 / count : 0.0; };
+        std::printf(
+            "%ld orders, %d lines, 2 customers and %d custom values each; one transaction per order\n\n",
+            orders, kLinesPerOrder, kCustomValues);
+        std::printf("%-42s %10s %10s %14s %14s\n", "way", "seconds", "orders/s", "us/order 1st",
+                    "us/order rest");
+        std::printf("%-42s %10.2f %10.0f %14.1f %14.1f\n",
+                    throughBase ? "(a) order-import base writers" : "(a) CNativeImport::Import",
+                    import.Total(), perSecond(import.Total()), perOrderUs(import.firstPart, firstPart),
+                    perOrderUs(import.rest, orders - firstPart));
+        std::printf("%-42s %10.2f %10.0f %14.1f %14.1f\n", "(b) bare prepared INSERTs", bare.Total(),
+                    perSecond(bare.Total()), perOrderUs(bare.firstPart, firstPart),
+                    perOrderUs(bare.rest, orders - firstPart));
+        const double growth =
+            perOrderUs(import.rest, orders - firstPart) / perOrderUs(import.firstPart, firstPart);
+        std::printf("\n(a)/(b) %.2f (target at least 0.50)\n",
+                    perSecond(import.Total()) / perSecond(bare.Total()));
+        std::printf("per order, orders %ld..%ld against 1..%ld: %.2f (target at most 1.50)\n", firstPart + 1,
+                    orders, firstPart, growth);
+        std::printf("peak resident memory during the import: %.1f MB (target under 200 MB)\n",
+                    peakKB / 1024.0);
+    } catch (const CDBException& e) {
+        std::fprintf(stderr, "failed: %s%s\n", e.m_strError.GetString(),
+                     e.m_strStateNativeOrigin.GetString());
+        status = 1;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(base, ignored);
+    return status;
+}
