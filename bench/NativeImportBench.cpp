@@ -428,8 +428,6 @@ double ImportThroughBase(long first, long last) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Until the native importer is in the build (VQ_BENCH_NATIVE), the base's writers stand in.
-#ifdef VQ_BENCH_NATIVE
 double ImportThroughNative(const std::string& folder, long first, long last) {
     const std::string file = folder + "/orders-" + std::to_string(first) + ".csv";
     WriteNativeFile(file, first, last);
@@ -449,7 +447,6 @@ double ImportThroughNative(const std::string& folder, long first, long last) {
     std::filesystem::remove(file);
     return seconds;
 }
-#endif
 
 } // namespace
 
@@ -484,17 +481,12 @@ int main(int argc, char** argv) {
 
         const long firstPart = orders / 10;
         Timing import;
-#ifndef VQ_BENCH_NATIVE
-        throughBase = true;
-#endif
         if (throughBase) {
             import.firstPart = ImportThroughBase(1, firstPart);
             import.rest = ImportThroughBase(firstPart + 1, orders);
-#ifdef VQ_BENCH_NATIVE
         } else {
             import.firstPart = ImportThroughNative(base + "/work", 1, firstPart);
             import.rest = ImportThroughNative(base + "/work", firstPart + 1, orders);
-#endif
         }
         const long peakKB = PeakResidentKB();
         {

@@ -239,6 +239,36 @@ long CDBAccess::QueryLong(const CString& sql, const std::vector<CRecordset::Cell
     return result;
 }
 
+bool CDBAccess::QueryRowsBound(const CString& sql, const std::vector<CRecordset::Cell>& parameters,
+                               std::vector<CStringArray>& rows) {
+    bool ok = false;
+    RunReported(kTitle, [&] {
+        SetErrorStep(-11);
+        try {
+            PreparedStatement(sql).QueryRows(parameters, rows);
+            ok = true;
+        } catch (const CDBException& e) {
+            rows.clear();
+            ReportDbError(RunContext(sql), e);
+        }
+    });
+    return ok;
+}
+
+bool CDBAccess::QueryFirstBound(const CString& sql, const std::vector<CRecordset::Cell>& parameters,
+                                CString& value) {
+    bool found = false;
+    RunReported(kTitle, [&] {
+        SetErrorStep(-12);
+        try {
+            found = PreparedStatement(sql).QueryFirst(parameters, value);
+        } catch (const CDBException& e) {
+            ReportDbError(RunContext(sql), e);
+        }
+    });
+    return found;
+}
+
 CString QueryValueText(CDBAccess& database, const CString& sql) {
     CString value;
     database.QueryValue(sql, value, false);

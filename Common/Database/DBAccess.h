@@ -60,6 +60,11 @@ public:
     bool ExecuteBound(const CString& sql, const std::vector<CRecordset::Cell>& parameters,
                       bool ignoreErrors = false);
     long QueryLong(const CString& sql, const std::vector<CRecordset::Cell>& parameters);
+    // Every row of a kept query, each field as text; false (reported) when it failed.
+    bool QueryRowsBound(const CString& sql, const std::vector<CRecordset::Cell>& parameters,
+                        std::vector<CStringArray>& rows);
+    // Field 0 of the first row of a kept query; false for no row or a reported failure.
+    bool QueryFirstBound(const CString& sql, const std::vector<CRecordset::Cell>& parameters, CString& value);
     // Both fail silently: a missing table to drop or a table that is there already are expected.
     bool DropTable(const CString& table);
     bool CreateTable(const CString& table, const CString& createFormat, bool dropFirst);

@@ -12,45 +12,40 @@ namespace {
 
 constexpr const char* kTitle = "WendleHelper Error";
 
-// The lines of one order as CSubstData gives them (the same joins, so an order without both its
-// customers has none), with only the columns the weight and the product links need: the whole
-// order-and-customer row costs more to read than the rest of an import's order put together.
-class COrderLineProducts : public CRecordset, public OrderLineItem {
-public:
-    using CRecordset::CRecordset;
-    CString GetDefaultSQL() override { return CSubstData().GetDefaultSQL(); }
-    void DoFieldExchange(CFieldExchange* pFX) override {
-        pFX->SetFieldType(CFieldExchange::outputColumn);
-        ExchangeOrderLineItem(pFX, "TOrderLine", *this);
-        RFX_Double(pFX, "[TOrderLine].[dWeight]", m_dLineWeight);
-        RFX_Long(pFX, "[TOrderLine].[nOrderLineSeq]", m_nOrderLineSeq);
-        RFX_Long(pFX, "[TOrderLine].[nProductSeq]", m_nProductSeq);
-    }
-    double m_dLineWeight = 0;
-    long m_nOrderLineSeq = 0;
-    long m_nProductSeq = 0;
-};
-
 CString OrderLinesFilter(long orderSeq) {
     CString filter;
     filter.Format("TOrderLine.nOrderSeq = TOrder.nOrderSeq AND TOrder.nOrderSeq = %ld", orderSeq);
     return filter;
 }
 
-// SKUs and titles come from order files: both go into the statement through the quoting function.
-CString ProductLookup(const char* column, const CString& sku, const CString& title) {
+// The lines of one order as CSubstData gives them (the same joins, so an order without both its
+// customers has none), with only the columns the weight and the product links need, by a query
+// kept prepared: these passes run for every order an import writes.
+enum LineColumn { kLineSeq, kLineSKU, kLineTitle, kLineQty, kLineWeight, kLineProductSeq };
+
+bool ReadOrderLines(CDBAccess& database, long orderSeq, std::vector<CStringArray>& rows) {
+    static const CString sql =
+        "SELECT TOrderLine.nOrderLineSeq, TOrderLine.sSKU, TOrderLine.sItemTitle, TOrderLine.nQty, "
+        "TOrderLine.dWeight, TOrderLine.nProductSeq FROM " +
+        CSubstData().GetDefaultSQL() +
+        " WHERE TOrderLine.nOrderSeq = TOrder.nOrderSeq AND TOrder.nOrderSeq = ? ORDER BY "
+        "TOrderLine.nOrderLineSeq";
+    return database.QueryRowsBound(sql, {static_cast<long long>(orderSeq)}, rows);
+}
+
+// A product's column by the line's SKU, or by its title when it has none; SKUs and titles come
+// from order files, so they go in as values.
+bool LookupProduct(CDBAccess& database, const char* column, const CString& sku, const CString& title,
+                   CString& value) {
     CString sql;
     if (!sku.IsEmpty())
-        sql.Format("Select %s from TProductMain where sSKU = '%s'", column, EscapeSqlQuotes(sku).GetString());
+        sql.Format("Select %s from TProductMain where sSKU = ?", column);
     else if (CString(column) == "dWeight")
-        sql.Format(
-            "Select dWeight from TProductMinor, TProductMain where sTitle = '%s' AND TProductMinor.nID = "
-            "TProductMain.nID",
-            EscapeSqlQuotes(title).GetString());
+        sql = "Select dWeight from TProductMinor, TProductMain where sTitle = ? AND TProductMinor.nID = "
+              "TProductMain.nID";
     else
-        sql.Format("Select %s from TProductMinor where sTitle = '%s'", column,
-                   EscapeSqlQuotes(title).GetString());
-    return sql;
+        sql.Format("Select %s from TProductMinor where sTitle = ?", column);
+    return database.QueryFirstBound(sql, {std::string((sku.IsEmpty() ? title : sku).GetString())}, value);
 }
 
 double QueryNumberText(CDBAccess& database, const CString& sql) {
@@ -121,40 +116,36 @@ double RecalculateOrderWeight(CDBAccess& database, long orderSeq, bool force) {
     double total = 0;
     RunReported(kTitle, [&] {
         SetErrorStep(1);
-        CString sql;
-        sql.Format("Select dWeight from TOrder where nOrderSeq = %ld", orderSeq);
-        double weight = QueryDoubleValue(database, sql);
+        const long long order = orderSeq;
+        CString stored;
+        double weight = 0;
+        if (database.QueryFirstBound("Select dWeight from TOrder where nOrderSeq = ?", {order}, stored))
+            weight = AfxAtof(stored);
         if (weight != 0 && !force) {
             total = weight;
             return;
         }
         SetErrorStep(2);
-        COrderLineProducts lines(&database.GetDatabase());
-        lines.m_strFilter = OrderLinesFilter(orderSeq);
-        lines.m_strSort = "TOrderLine.nOrderLineSeq";
-        lines.Open();
-        while (!lines.IsEOF()) {
+        std::vector<CStringArray> lines;
+        ReadOrderLines(database, orderSeq, lines);
+        for (const CStringArray& line : lines) {
             SetErrorStep(3);
-            double lineWeight = lines.m_dLineWeight;
+            double lineWeight = AfxAtof(line[kLineWeight]);
             if (lineWeight == 0 || force) {
-                double unit =
-                    QueryDoubleValue(database, ProductLookup("dWeight", lines.m_sSKU, lines.m_sItemTitle));
-                lineWeight = unit * lines.m_nQty;
-                if (lineWeight != 0 || force) {
-                    sql.Format("Update TOrderLine SET dWeight = %.2f WHERE nOrderLineSeq = %ld", lineWeight,
-                               lines.m_nOrderLineSeq);
-                    database.Execute(sql);
-                }
+                CString unit;
+                LookupProduct(database, "dWeight", line[kLineSKU], line[kLineTitle], unit);
+                lineWeight = AfxAtof(unit) * AfxAtol(line[kLineQty]);
+                if (lineWeight != 0 || force)
+                    database.ExecuteBound(
+                        "Update TOrderLine SET dWeight = ? WHERE nOrderLineSeq = ?",
+                        {RoundTo2Decimals(lineWeight), static_cast<long long>(AfxAtol(line[kLineSeq]))});
             }
             total += lineWeight;
-            lines.MoveNext();
         }
-        lines.Close();
         SetErrorStep(4);
-        if (force || total != 0) {
-            sql.Format("Update TOrder SET dWeight = %.2f WHERE nOrderSeq = %ld", total, orderSeq);
-            database.Execute(sql);
-        }
+        if (force || total != 0)
+            database.ExecuteBound("Update TOrder SET dWeight = ? WHERE nOrderSeq = ?",
+                                  {RoundTo2Decimals(total), order});
     });
     return total;
 }
@@ -163,26 +154,26 @@ CString LinkOrderLinesToProducts(CDBAccess& database, long orderSeq, bool force)
     CString list;
     RunReported(kTitle, [&] {
         SetErrorStep(1);
-        COrderLineProducts lines(&database.GetDatabase());
-        lines.m_strFilter = OrderLinesFilter(orderSeq);
-        lines.m_strSort = "TOrderLine.nOrderLineSeq";
-        lines.Open();
-        while (!lines.IsEOF()) {
+        std::vector<CStringArray> lines;
+        ReadOrderLines(database, orderSeq, lines);
+        for (const CStringArray& line : lines) {
             SetErrorStep(2);
-            long id = lines.m_nProductSeq;
+            long id = AfxAtol(line[kLineProductSeq]);
             if (id < 1 || force) {
-                id = database.QueryLong(ProductLookup("nID", lines.m_sSKU, lines.m_sItemTitle));
+                CString found;
+                id = LookupProduct(database, "nID", line[kLineSKU], line[kLineTitle], found) &&
+                             !found.IsEmpty()
+                         ? AfxAtol(found)
+                         : -1;
                 if (id != 0 || force)
                     database.ExecuteBound(
                         "Update TOrderLine SET nProductSeq = ? WHERE nOrderLineSeq = ?",
-                        {static_cast<long long>(id), static_cast<long long>(lines.m_nOrderLineSeq)});
+                        {static_cast<long long>(id), static_cast<long long>(AfxAtol(line[kLineSeq]))});
             }
             CString entry;
             entry.Format(",%ld", id);
             list += entry;
-            lines.MoveNext();
         }
-        lines.Close();
     });
     return list;
 }

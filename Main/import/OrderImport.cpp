@@ -112,6 +112,7 @@ COrderImport::~COrderImport() {
         // An order left open is not whole: it goes.
         if (IsOrderOpen())
             EndOrder(false);
+        StoreIdCounters();
         if (m_bOwnDb)
             delete m_pDb;
         m_pDb = nullptr;
@@ -143,6 +144,7 @@ CString COrderImport::TakeImportedOrders() {
     // A new import: its log says again that products are left alone, and the counters are read
     // afresh.
     m_bProductSeamNoted = false;
+    StoreIdCounters();
     m_idCounters.clear();
     return orders;
 }
@@ -169,11 +171,19 @@ bool COrderImport::BeginOrder() {
 }
 
 bool COrderImport::EndOrder(bool keep) {
+    return FinishOrder(keep, false);
+}
+
+bool COrderImport::FinishOrder(bool keep, bool storeCounters) {
     if (!IsOrderOpen())
         return false;
-    // Stored while the write lock is still held, and whether or not the order stays: an id handed
-    // out stays used.
-    RunReported(kOrderImportTitle, [&] { StoreIdCounters(); });
+    // Stored while the write lock is still held, and whether or not the order stays, but in an
+    // import only every few orders: each store is a settings write, and a counter left behind by
+    // a crash costs the next import no more than probes past the ids the database holds.
+    if (storeCounters || ++m_nOrdersSinceCounterStore >= kOrdersPerCounterStore) {
+        RunReported(kOrderImportTitle, [&] { StoreIdCounters(); });
+        m_nOrdersSinceCounterStore = 0;
+    }
     bool kept = false;
     if (keep) {
         kept = RunReported(kOrderImportTitle, [&] { m_pDb->GetDatabase().CommitTrans(); });

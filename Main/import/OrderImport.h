@@ -287,7 +287,8 @@ private:
 
     // The registry counters: each read at its first use in an import, then counted on in memory
     // (the probe steps over ids that other programs took meanwhile), and stored when an order ends
-    // (or at once, outside an order) so that other programs and later imports start past them.
+    // (every kOrdersPerCounterStore orders, at the end of an import and at once outside an order)
+    // so that other programs and later imports start past them.
     // Outside an order nothing is remembered.
     struct IdCounter {
         long last = 0;
@@ -295,6 +296,10 @@ private:
         bool toStore = false;
     };
     std::map<std::string, IdCounter> m_idCounters;
+    // A writer's own transaction stores its counters at once.
+    bool FinishOrder(bool keep, bool storeCounters);
+    static constexpr int kOrdersPerCounterStore = 50;
+    int m_nOrdersSinceCounterStore = 0;
     void StoreIdCounters();
 
     CString ScrambledIfAsked(const CString& text) const;
@@ -309,5 +314,7 @@ private:
     bool m_bProductSeamNoted = false;
     void NoteInactiveProductSeam();
     long ProductPackSize(const CString& productSeq);
+    // orders: at most a batch of whole numbers, separated by commas.
+    void RecalculateLinesOf(const CString& orders);
     void WriteComponentLines(long productId, long quantity, bool isComponent, std::vector<long>& path);
 };

@@ -1,5 +1,7 @@
 #include "Main/import/OrderImport.h"
 
+#include <vector>
+
 #include "Common/Database/DBAccess.h"
 #include "Common/Database/OrderLineDetail.h"
 #include "Common/Orders/OrderTotals.h"
@@ -9,6 +11,7 @@
 #include "Main/import/OrderImportShared.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -236,8 +239,11 @@ void COrderImport::DistributePostage(long orderSeq, double postage, double posta
 }
 
 void COrderImport::RecalculateImportedLines(const CString& orders) {
-    // Only whole numbers reach the statement.
-    CString list;
+    // Only whole numbers reach the statement. The orders go in batches: a recordset holds its
+    // rows in memory, and a run may have imported any number of orders.
+    constexpr int kOrdersPerBatch = 500;
+    std::vector<CString> batches;
+    int inBatch = 0;
     int start = 0;
     while (start <= orders.GetLength()) {
         int end = orders.Find(',', start);
@@ -245,14 +251,22 @@ void COrderImport::RecalculateImportedLines(const CString& orders) {
             end = orders.GetLength();
         long orderSeq = 0;
         if (ReadWholeNumber(orders.Mid(start, end - start), orderSeq)) {
+            if (batches.empty() || inBatch == kOrdersPerBatch) {
+                batches.emplace_back();
+                inBatch = 0;
+            }
             CString number;
-            number.Format(list.IsEmpty() ? "%ld" : ",%ld", orderSeq);
-            list += number;
+            number.Format(inBatch == 0 ? "%ld" : ",%ld", orderSeq);
+            batches.back() += number;
+            ++inBatch;
         }
         start = end + 1;
     }
-    if (list.IsEmpty())
-        return;
+    for (const CString& list : batches)
+        RecalculateLinesOf(list);
+}
+
+void COrderImport::RecalculateLinesOf(const CString& list) {
     CWriteScope scope(*this);
     RunReported(kOrderImportTitle, [&] {
         SetErrorStep(-16);

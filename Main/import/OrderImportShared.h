@@ -44,7 +44,7 @@ public:
         : m_importer(importer), m_own(!importer.IsOrderOpen() && importer.BeginOrder()) {}
     ~CWriteScope() {
         if (m_own)
-            m_importer.EndOrder(m_keep);
+            m_importer.FinishOrder(m_keep, true);
     }
     CWriteScope(const CWriteScope&) = delete;
     CWriteScope& operator=(const CWriteScope&) = delete;
@@ -54,7 +54,7 @@ public:
         if (!m_own)
             return result;
         m_own = false;
-        return m_importer.EndOrder(m_keep) ? result : -1;
+        return m_importer.FinishOrder(m_keep, true) ? result : -1;
     }
 
 private:

@@ -20,14 +20,14 @@ bool IsWholeNumberType(SQLSMALLINT type) {
            type == SQL_BIT;
 }
 
-// Field 1 of the fetched row as text; whole text however long, empty for NULL.
-CString FieldText(HSTMT hstmt) {
+// A field of the fetched row (1 the first) as text; whole text however long, empty for NULL.
+CString FieldText(HSTMT hstmt, SQLUSMALLINT column = 1) {
     SQLSMALLINT type = SQL_VARCHAR;
-    SQLDescribeCol(hstmt, 1, nullptr, 0, nullptr, &type, nullptr, nullptr, nullptr);
+    SQLDescribeCol(hstmt, column, nullptr, 0, nullptr, &type, nullptr, nullptr, nullptr);
     SQLLEN indicator = 0;
     if (IsWholeNumberType(type)) {
         SQLBIGINT number = 0;
-        SQLRETURN rc = SQLGetData(hstmt, 1, SQL_C_SBIGINT, &number, 0, &indicator);
+        SQLRETURN rc = SQLGetData(hstmt, column, SQL_C_SBIGINT, &number, 0, &indicator);
         if (!Succeeded(rc))
             ThrowStatement(rc, hstmt);
         if (indicator == SQL_NULL_DATA)
@@ -39,7 +39,7 @@ CString FieldText(HSTMT hstmt) {
     std::string text;
     char chunk[1024];
     for (;;) {
-        SQLRETURN rc = SQLGetData(hstmt, 1, SQL_C_CHAR, chunk, sizeof chunk, &indicator);
+        SQLRETURN rc = SQLGetData(hstmt, column, SQL_C_CHAR, chunk, sizeof chunk, &indicator);
         if (rc == SQL_NO_DATA)
             break;
         if (!Succeeded(rc))
@@ -148,6 +148,31 @@ bool CPreparedStatement::QueryFirst(const std::vector<Cell>& values, CString& va
         SQLFreeStmt(hstmt, SQL_CLOSE);
         SQLFreeStmt(hstmt, SQL_RESET_PARAMS);
         return hasRow;
+    } catch (...) {
+        Release();
+        throw;
+    }
+}
+
+void CPreparedStatement::QueryRows(const std::vector<Cell>& values, std::vector<CStringArray>& rows) {
+    rows.clear();
+    std::vector<StatementParameter> buffers;
+    Run(values, buffers);
+    HSTMT hstmt = m_hstmt;
+    try {
+        SQLSMALLINT columns = 0;
+        SQLRETURN rc = SQLNumResultCols(hstmt, &columns);
+        if (!Succeeded(rc))
+            ThrowStatement(rc, hstmt);
+        while ((rc = SQLFetch(hstmt)) != SQL_NO_DATA) {
+            if (!Succeeded(rc))
+                ThrowStatement(rc, hstmt);
+            CStringArray& row = rows.emplace_back();
+            for (SQLSMALLINT column = 1; column <= columns; ++column)
+                row.Add(FieldText(hstmt, static_cast<SQLUSMALLINT>(column)));
+        }
+        SQLFreeStmt(hstmt, SQL_CLOSE);
+        SQLFreeStmt(hstmt, SQL_RESET_PARAMS);
     } catch (...) {
         Release();
         throw;

@@ -27,6 +27,8 @@ public:
     // Field 0 of the first row as text (a whole-number column as its digits, NULL as empty text);
     // false, with value left as it was, when there is no row.
     bool QueryFirst(const std::vector<Cell>& values, CString& value);
+    // Every row, each field as QueryFirst gives it; for small results such as one order's lines.
+    void QueryRows(const std::vector<Cell>& values, std::vector<CStringArray>& rows);
 
     // Frees the handle; the next run prepares the statement again.
     void Release();

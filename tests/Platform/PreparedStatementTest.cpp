@@ -80,6 +80,26 @@ TEST_F(PreparedStatementTest, QueryFirstTellsNoRowAndReadsLongTextWhole) {
     EXPECT_EQ(value.str(), memo + "end");
 }
 
+// Every row with every field: whole numbers as digits, NULL as empty text, long text whole.
+TEST_F(PreparedStatementTest, QueryRowsGivesEveryRowAndField) {
+    const std::string memo(3000, 'n');
+    CPreparedStatement insert(&m_db, "INSERT INTO TItem (ID, sName, nQty, mNotes) VALUES (?, ?, ?, ?)");
+    insert.Execute({1LL, std::string("O'Brien"), 2LL, memo});
+    insert.Execute({2LL, std::string("Kim"), Cell(), std::string("x")});
+    insert.Execute({3LL, std::string("other"), 5LL, std::string("y")});
+    CPreparedStatement rows(&m_db, "SELECT ID, sName, nQty, mNotes FROM TItem WHERE ID < ? ORDER BY ID");
+    std::vector<CStringArray> result;
+    rows.QueryRows({3LL}, result);
+    ASSERT_EQ(result.size(), 2u);
+    EXPECT_EQ(result[0][0], "1");
+    EXPECT_EQ(result[0][1], "O'Brien");
+    EXPECT_EQ(result[0][2], "2");
+    EXPECT_EQ(result[0][3].str(), memo);
+    EXPECT_EQ(result[1][2], "") << "NULL";
+    rows.QueryRows({0LL}, result);
+    EXPECT_TRUE(result.empty()) << "no row empties what was there";
+}
+
 // The Access rewrite runs once, at the first run: TOP moves to the end, wildcards of a LIKE
 // pattern given as a value are turned too, and each value still reaches its own mark.
 TEST_F(PreparedStatementTest, TheAccessRewriteKeepsEachValueAtItsMark) {

@@ -1,7 +1,9 @@
+#include "Common/Helpers/TextHelpers.h"
 #include "Main/import/ImportProductSeam.h"
 #include "Main/import/OrderImport.h"
 
 #include "Common/Database/DBAccess.h"
+#include "Common/Helpers/TextHelpers.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/MemoryListBox.h"
 #include "Platform/Afx/CRuntime.h"
@@ -363,6 +365,23 @@ TEST_F(OrderImportProductsTest, RecalculationGivesEachOrdersDifferenceToItsLastL
     EXPECT_EQ(AfxAtof(LineValue("dTotal", 22)), 7.00);
     EXPECT_EQ(AfxAtof(LineValue("dPrice", 22)), 3.00);
     EXPECT_EQ(AfxAtof(LineValue("dTotal", 31)), 0.50);
+}
+
+// The orders are read a batch at a time: the ones past the first batch are settled too.
+TEST_F(OrderImportProductsTest, RecalculationReachesEveryBatchOfALongImport) {
+    constexpr long kOrders = 1203;
+    Exec("begin");
+    CString list;
+    for (long order = 1; order <= kOrders; ++order) {
+        Order(order, 10.00, 0, 0, 0); // every order 1.00 short in its goods
+        Line(order, order, 1, 9.00, 9.00);
+        list += (order == 1 ? "" : ",") + FormatLongText(order);
+    }
+    Exec("commit");
+    CProductImport importer(&Db(), options);
+    importer.RecalculateImportedLines(list);
+    for (long order : {1L, 500L, 501L, 1000L, 1001L, kOrders})
+        EXPECT_EQ(AfxAtof(LineValue("dTotal", order)), 10.00) << "order " << order;
 }
 
 TEST_F(OrderImportProductsTest, TheDefaultSeamSaysOncePerImportThatItChangesNothing) {
