@@ -1,4 +1,3 @@
-#include "Common/Helpers/TextHelpers.h"
 #include "Main/import/ImportProductSeam.h"
 #include "Main/import/OrderImport.h"
 
