@@ -25,17 +25,18 @@ CString CAllData::GetDefaultConnect() {
     return CDBAccess::BuildDefaultConnect();
 }
 
+// The joins are written flat, each joined to what stands before it: the same rows as Access's
+// nested form, which SQLite would materialise whole for every query.
 CString CAllData::GetDefaultSQL() {
     if (m_bOuterJoins)
-        return "TCustomValues RIGHT JOIN (TCustomer AS Delivery RIGHT JOIN (TCustomer AS Invoice RIGHT JOIN "
-               "(TOrderLine RIGHT JOIN TOrder ON TOrderLine.nOrderSeq = TOrder.nOrderSeq) ON "
-               "Invoice.nCustSeq "
-               "= TOrder.nInvoiceSeq) ON Delivery.nCustSeq = TOrder.nDeliverySeq) ON TCustomValues.nOrderSeq "
-               "= TOrder.nOrderSeq";
-    return "TCustomValues RIGHT JOIN (TCustomer AS Delivery INNER JOIN (TCustomer AS Invoice INNER JOIN "
-           "(TOrderLine INNER JOIN TOrder ON TOrderLine.nOrderSeq = TOrder.nOrderSeq) ON Invoice.nCustSeq = "
-           "TOrder.nInvoiceSeq) ON Delivery.nCustSeq = TOrder.nDeliverySeq) ON TCustomValues.nOrderSeq = "
-           "TOrder.nOrderSeq";
+        return "TOrder LEFT JOIN TOrderLine ON TOrderLine.nOrderSeq = TOrder.nOrderSeq "
+               "LEFT JOIN TCustomer AS Invoice ON Invoice.nCustSeq = TOrder.nInvoiceSeq "
+               "LEFT JOIN TCustomer AS Delivery ON Delivery.nCustSeq = TOrder.nDeliverySeq "
+               "LEFT JOIN TCustomValues ON TCustomValues.nOrderSeq = TOrder.nOrderSeq";
+    return "TOrderLine INNER JOIN TOrder ON TOrderLine.nOrderSeq = TOrder.nOrderSeq "
+           "INNER JOIN TCustomer AS Invoice ON Invoice.nCustSeq = TOrder.nInvoiceSeq "
+           "INNER JOIN TCustomer AS Delivery ON Delivery.nCustSeq = TOrder.nDeliverySeq "
+           "LEFT JOIN TCustomValues ON TCustomValues.nOrderSeq = TOrder.nOrderSeq";
 }
 
 void CAllData::DoFieldExchange(CFieldExchange* pFX) {
