@@ -152,7 +152,10 @@ CNativeImport::OrderResult CNativeImport::ImportOrder(long& count, CString& runO
     AddImportedOrder(orderSeq);
     ++count;
     if (!m_bUpdateOrdersOnly) {
-        runOrders = AppendCommaList(runOrders, FormatLongText(orderSeq));
+        // Appended in place: a run may hold any number of orders.
+        if (!runOrders.IsEmpty())
+            runOrders += ",";
+        runOrders += FormatLongText(orderSeq);
         CString line;
         line.Format("Order added for: %s", m_arrCustomer[kCustName]);
         g_Log.AddLine(line);

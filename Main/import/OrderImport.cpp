@@ -126,7 +126,7 @@ long COrderImport::SetChannel(long channel) {
     return previous;
 }
 
-CString COrderImport::AddImportedOrder(long orderSeq) {
+const CString& COrderImport::AddImportedOrder(long orderSeq) {
     SetErrorStep(-18);
     CString number;
     number.Format("%ld", orderSeq);

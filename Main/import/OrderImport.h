@@ -144,7 +144,7 @@ public:
     void SetOverwriteProductDetails(bool overwrite) { m_bOverwriteProductDetails = overwrite; }
     void SetOverwriteExisting(bool overwrite) { m_bOverwriteExisting = overwrite; }
 
-    CString AddImportedOrder(long orderSeq);
+    const CString& AddImportedOrder(long orderSeq);
     CString GetImportedOrders() const { return m_strImportedOrders; }
     // The imported-order list, emptied together with the product-link and stock-updated lists.
     CString TakeImportedOrders();

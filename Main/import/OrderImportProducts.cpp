@@ -274,7 +274,9 @@ void COrderImport::RecalculateLinesOf(const CString& list) {
         lines.m_strFilter.Format(
             "TOrderLine.nOrderSeq = TOrder.nOrderSeq AND TOrder.nOrderSeq in (%s) AND TOrder.nState = 0",
             list);
-        lines.m_strSort = "TOrderLine.nOrderLineSeq";
+        // By order first: sorted by line alone, SQLite would walk every line of the site to spare
+        // itself the sort, for each batch.
+        lines.m_strSort = "TOrder.nOrderSeq, TOrderLine.nOrderLineSeq";
         lines.Open();
         struct Run {
             long orderSeq = -1;
