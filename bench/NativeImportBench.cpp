@@ -432,7 +432,6 @@ double ImportThroughNative(const std::string& folder, long first, long last) {
     const std::string file = folder + "/orders-" + std::to_string(first) + ".csv";
     WriteNativeFile(file, first, last);
     CDBAccess db(true);
-    if (getenv("BENCH_CACHE")) db.GetDatabase().ExecuteSQLAsIs(getenv("BENCH_CACHE"));
     long newProducts = 0;
     CNativeImport importer(false, "GBP", 0, 0, kShop, false, false, CString(), file.c_str(), false, false,
                            20.0, false, nullptr, &newProducts, false, "£", false, false, &db);

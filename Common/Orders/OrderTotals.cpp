@@ -78,16 +78,12 @@ void UpdateOrderTotalPaid(CDBAccess& database, long orderSeq) {
     RunReported(kTitle, [&] {
         const std::vector<CRecordset::Cell> order{static_cast<long long>(orderSeq)};
         SetErrorStep(1);
-        // Status 1 (received) counts as paid here beside 10.
-        database.ExecuteBound("UPDATE TOrder SET dTotalPaid = dGrandTotal WHERE sPaymentDate <> '' AND "
-                              "(nPaymentStatus = 10 OR nPaymentStatus = 1) AND [nOrderSeq] = ?",
-                              order);
-        SetErrorStep(2);
-        database.ExecuteBound("UPDATE TOrder SET dTotalPaid = 0.0 WHERE (sPaymentDate = '' OR "
-                              "IsNull(sPaymentDate)) AND [nOrderSeq] = ?",
-                              order);
-        SetErrorStep(3);
-        database.ExecuteBound("UPDATE TOrder SET dOriginalGrandTotal = dGrandTotal WHERE [nOrderSeq] = ?",
+        // One statement, run for every imported order. Status 1 (received) counts as paid here
+        // beside 10; an order with a payment date but another status keeps what it had.
+        database.ExecuteBound("UPDATE TOrder SET dTotalPaid = CASE "
+                              "WHEN sPaymentDate <> '' AND (nPaymentStatus = 10 OR nPaymentStatus = 1) "
+                              "THEN dGrandTotal WHEN sPaymentDate = '' OR IsNull(sPaymentDate) THEN 0.0 "
+                              "ELSE dTotalPaid END, dOriginalGrandTotal = dGrandTotal WHERE [nOrderSeq] = ?",
                               order);
         SetErrorStep(4);
         UpdateOrderItemCount(database, orderSeq);

@@ -84,12 +84,13 @@ long COrderImport::WriteCustomer(long type) {
                 condition += CString("and ") + (byCompany ? "sCompany" : "sName") + " = ? ";
                 conditionValues.push_back(ScrambledIfAsked(whole).str());
             }
-            if (m_bUniqueCustomer)
-                condition += " and 1=2 ";
         }
-        bool isNew = false;
-        const long custSeq = FindOrAllocateIdWhere("TCustomer", "sBuyerID", value[kCustBuyerID], "nCustSeq",
-                                                   isNew, condition, conditionValues);
+        // A unique customer is never looked for: each order gets customers of its own.
+        const bool alwaysNew = !m_bMatchBuyerIdOnly && m_bUniqueCustomer;
+        bool isNew = alwaysNew;
+        const long custSeq = alwaysNew ? AllocateId("TCustomer", "nCustSeq")
+                                       : FindOrAllocateIdWhere("TCustomer", "sBuyerID", value[kCustBuyerID],
+                                                               "nCustSeq", isNew, condition, conditionValues);
         if (custSeq == -1)
             return;
         // Slot order, then the key where the statement needs it.
