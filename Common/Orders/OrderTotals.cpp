@@ -65,12 +65,11 @@ void UpdateOrderItemCount(CDBAccess& database, long orderSeq) {
     RunReported(kTitle, [&] {
         SetErrorStep(1);
         const long long order = orderSeq;
-        long items = database.QueryLong("SELECT sum(nQty) FROM TOrderLine WHERE nOrderSeq = ?", {order});
-        if (items > 0) {
-            SetErrorStep(2);
-            database.ExecuteBound("UPDATE TOrder SET nTotalItems = ? where nOrderSeq = ?",
-                                  {static_cast<long long>(items), order});
-        }
+        // One statement, run for every imported order; a sum of 0 or below keeps the count.
+        database.ExecuteBound("UPDATE TOrder SET nTotalItems = (SELECT sum(nQty) FROM TOrderLine WHERE "
+                              "TOrderLine.nOrderSeq = ?) WHERE nOrderSeq = ? AND (SELECT sum(nQty) FROM "
+                              "TOrderLine WHERE TOrderLine.nOrderSeq = ?) > 0",
+                              {order, order, order});
     });
 }
 
