@@ -5,16 +5,6 @@
 
 namespace {
 
-bool Succeeded(SQLRETURN rc) {
-    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
-}
-
-[[noreturn]] void ThrowStatement(SQLRETURN rc, HSTMT hstmt) {
-    CDBException e(rc);
-    e.BuildErrorString(SQL_HANDLE_STMT, hstmt);
-    throw e;
-}
-
 bool IsWholeNumberType(SQLSMALLINT type) {
     return type == SQL_INTEGER || type == SQL_SMALLINT || type == SQL_TINYINT || type == SQL_BIGINT ||
            type == SQL_BIT;

@@ -18,16 +18,6 @@ using Stamp = CRecordset::Stamp;
 
 enum class Fetch { Text, Integer, Real, Timestamp };
 
-bool Succeeded(SQLRETURN rc) {
-    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
-}
-
-[[noreturn]] void ThrowStatement(SQLRETURN rc, HSTMT hstmt) {
-    CDBException e(rc);
-    e.BuildErrorString(SQL_HANDLE_STMT, hstmt);
-    throw e;
-}
-
 Fetch FetchFor(FieldKind kind) {
     switch (kind) {
     case FieldKind::Text:

@@ -1,10 +1,21 @@
 #pragma once
-// Values bound to the "?" marks of a statement, shared by the recordsets and the prepared
-// statements: how a value is bound, and how the marks survive the connection's rewrite.
+// What the recordsets and the prepared statements share: return codes and statement errors, how a
+// value is bound to a "?" mark, and how the marks survive the connection's rewrite.
 #include "Platform/Db/Recordset.h"
 
 #include <string>
 #include <vector>
+
+inline bool Succeeded(SQLRETURN rc) {
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
+
+// The statement's own error text, state and native error.
+[[noreturn]] inline void ThrowStatement(SQLRETURN rc, HSTMT hstmt) {
+    CDBException e(rc);
+    e.BuildErrorString(SQL_HANDLE_STMT, hstmt);
+    throw e;
+}
 
 // The buffers of one bound value; they must outlive the statement's execution.
 struct StatementParameter {
