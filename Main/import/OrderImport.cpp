@@ -166,6 +166,15 @@ bool COrderImport::BeginOrder() {
             return;
         m_bConnectionStored = false;
         begun = m_pDb->GetDatabase().BeginWriteTrans();
+        m_bNoOtherWriter = false;
+        if (!begun || !m_pDb->GetDatabase().IsSQLite())
+            return;
+        // SQLite counts the commits of every other connection: while the count stands still,
+        // nobody else has taken an id since this import's last order, and the counters need no
+        // probe.
+        const long version = m_pDb->QueryLong("PRAGMA data_version", {});
+        m_bNoOtherWriter = version != -1 && version == m_nDataVersion;
+        m_nDataVersion = version;
     });
     return begun;
 }
@@ -211,12 +220,16 @@ long COrderImport::AllocateId(const CString& table, const CString& idColumn) {
     // Ids start at 1: a stored 0 would read as no row.
     if (candidate < 0)
         candidate = 0;
-    // Rows another program wrote without the counter are stepped over.
-    CString probe;
-    probe.Format("select %s from %s where %s = ?", idColumn, table, idColumn);
-    do {
+    if (counter.known && m_bNoOtherWriter && IsOrderOpen()) {
         ++candidate;
-    } while (m_pDb->QueryLong(probe, {static_cast<long long>(candidate)}) != -1);
+    } else {
+        // Rows another program wrote without the counter are stepped over.
+        CString probe;
+        probe.Format("select %s from %s where %s = ?", idColumn, table, idColumn);
+        do {
+            ++candidate;
+        } while (m_pDb->QueryLong(probe, {static_cast<long long>(candidate)}) != -1);
+    }
     counter.last = candidate;
     counter.known = true;
     counter.toStore = true;

@@ -298,6 +298,10 @@ private:
     std::map<std::string, IdCounter> m_idCounters;
     // A writer's own transaction stores its counters at once.
     bool FinishOrder(bool keep, bool storeCounters);
+    // The database's count of other connections' commits when this import's order began, and
+    // whether it stood still since the order before.
+    long m_nDataVersion = -1;
+    bool m_bNoOtherWriter = false;
     static constexpr int kOrdersPerCounterStore = 50;
     int m_nOrdersSinceCounterStore = 0;
     void StoreIdCounters();

@@ -481,6 +481,32 @@ TEST_F(OrderImportTest, ScrambleImportTextKeepsEachCharactersClass) {
     EXPECT_NE(same[0], same[1]) << "a letter at two positions is looked up at two indexes";
 }
 
+// Within an import the ids are counted on in memory; a row another connection commits between two
+// orders is still stepped over, and one the importer's own connection wrote needs no probe.
+TEST_F(OrderImportTest, IdsCountedOnInMemoryStepOverAnotherProgramsRows) {
+    CTestImport importer = Make();
+    auto writeOrder = [&](const CString& salesNum) {
+        EXPECT_TRUE(importer.BeginOrder());
+        importer.FillOrder(salesNum);
+        bool ignored = false;
+        const long orderSeq = importer.WriteOrder(ignored);
+        EXPECT_TRUE(importer.EndOrder(true));
+        return orderSeq;
+    };
+    EXPECT_EQ(writeOrder("A"), 1);
+    EXPECT_EQ(writeOrder("B"), 2);
+    {
+        CDBAccess other(true);
+        ASSERT_TRUE(other.IsOpen());
+        ASSERT_TRUE(other.Execute("insert into TOrder (nOrderSeq, sSalesNum) values (3, 'X')"));
+        ASSERT_TRUE(other.Execute("insert into TOrder (nOrderSeq, sSalesNum) values (4, 'Y')"));
+    }
+    EXPECT_EQ(writeOrder("C"), 5) << "the other program's rows are stepped over";
+    EXPECT_EQ(writeOrder("D"), 6);
+    EXPECT_EQ(Count("TOrder"), "6");
+    EXPECT_EQ(Value("select sSalesNum from TOrder where nOrderSeq = 5"), "C");
+}
+
 TEST_F(OrderImportTest, OrderLinesAreAddedWithTheirValues) {
     CTestImport importer = Make();
     importer.FillLine(7, "SKU-1");
