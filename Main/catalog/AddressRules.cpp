@@ -142,8 +142,8 @@ void CAddressRules::LoadRules() {
     for (int field = 0; field < kFieldCount; ++field) {
         const RuleValues& values = kRuleValues[field];
         for (int role = 0; role < kRoleCount; ++role) {
-            m_nCapitalise[field][role] =
-                key.ReadLong(RegKeyOrderProcessing, kSubkey, values.capitalise[role], values.defaultCapitalise);
+            m_nCapitalise[field][role] = key.ReadLong(RegKeyOrderProcessing, kSubkey, values.capitalise[role],
+                                                      values.defaultCapitalise);
             m_nUpperCase[field][role] =
                 key.ReadLong(RegKeyOrderProcessing, kSubkey, values.upperCase[role], values.defaultUpperCase);
         }
@@ -160,7 +160,8 @@ void CAddressRules::SaveRules() const {
     for (int field = 0; field < kFieldCount; ++field) {
         const RuleValues& values = kRuleValues[field];
         for (int role = 0; role < kRoleCount; ++role) {
-            key.WriteLong(RegKeyOrderProcessing, kSubkey, values.capitalise[role], m_nCapitalise[field][role]);
+            key.WriteLong(RegKeyOrderProcessing, kSubkey, values.capitalise[role],
+                          m_nCapitalise[field][role]);
             key.WriteLong(RegKeyOrderProcessing, kSubkey, values.upperCase[role], m_nUpperCase[field][role]);
         }
     }
@@ -236,10 +237,11 @@ bool CAddressRules::FormatCustomer(CFNKDAddress& customer, Role role) const {
         CString* text;
     };
     const Column columns[] = {
-        {Add1, &customer.m_sAddress2},    {Add2, &customer.m_sAddress3},  {City, &customer.m_sAddress4},
-        {County, &customer.m_sCounty},    {Name, &customer.m_sName},      {Salutation, &customer.m_sBuyerID},
-        {JobTitle, &customer.m_sCompany}, {Company, &customer.m_sAddress1}, {Country, &customer.m_sCountry},
-        {Postcode, &customer.m_sPostCode},
+        {Add1, &customer.m_sAddress2},    {Add2, &customer.m_sAddress3},
+        {City, &customer.m_sAddress4},    {County, &customer.m_sCounty},
+        {Name, &customer.m_sName},        {Salutation, &customer.m_sBuyerID},
+        {JobTitle, &customer.m_sCompany}, {Company, &customer.m_sAddress1},
+        {Country, &customer.m_sCountry},  {Postcode, &customer.m_sPostCode},
     };
     bool changed = false;
     for (const Column& column : columns) {

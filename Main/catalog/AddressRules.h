@@ -11,7 +11,19 @@ class CAddressRules {
 public:
     // The rule fields, in the order each customer record is formatted: the country is re-cased
     // before the postcode, whose spacing depends on it.
-    enum Field { Add1, Add2, City, County, Name, Salutation, JobTitle, Company, Country, Postcode, kFieldCount };
+    enum Field {
+        Add1,
+        Add2,
+        City,
+        County,
+        Name,
+        Salutation,
+        JobTitle,
+        Company,
+        Country,
+        Postcode,
+        kFieldCount
+    };
     enum Role { Delivery, Invoice, kRoleCount };
 
     // All flags off and both lists empty until LoadRules.
@@ -30,7 +42,8 @@ public:
     bool FormatOrderAddresses(CDBAccess* database, const CString& orderIds) const;
 
     // Re-cases one text in place; true when any character or letter case changed.
-    bool FormatText(CString& text, bool capitalise, bool upperCase, bool nameMode, bool postcodeSpacing) const;
+    bool FormatText(CString& text, bool capitalise, bool upperCase, bool nameMode,
+                    bool postcodeSpacing) const;
 
     // Nonzero means on; where both of a pair are on, upper case wins.
     long m_nCapitalise[kFieldCount][kRoleCount];
