@@ -1,6 +1,7 @@
 #include "Main/catalog/ReorderLevels.h"
 
 #include "Common/Database/DBAccess.h"
+#include "Common/Database/DBProductDetailsStock.h"
 #include "Common/Helpers/TextHelpers.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
@@ -14,20 +15,6 @@
 #include <vector>
 
 namespace {
-
-enum Column {
-    kId,
-    kCalcMode,
-    kReorderDays,
-    kCalcDays,
-    kPackSize,
-    kAddLeadTime,
-    kLeadTimeDays,
-    kMinimumLevel,
-    kOutOfStockLevel,
-    kReorderLevel,
-    kCurrentStock
-};
 
 struct NewLevels {
     long id;
@@ -57,36 +44,28 @@ CString CReorderLevels::CalculateReorderLevels(bool logMode, const CString& prod
     if (!logMode)
         progress.emplace("Please wait while the stock details are updated");
     bool anyChanged = false;
-    bool read = true;
     const bool ran = RunReported(kProductDefnTitle, [&] {
         SetErrorStep(-10);
-        CString sql =
-            "SELECT nID, nStockCalcMode, nReorderDays, nStockCalcDays, nStockPackSize, bAddLeadTime, "
-            "nLeadTimeDays, nMinimumLevel, nOutOfStockLvl, nReorderStockLvl, nCurrentStock "
-            "FROM TProductMain WHERE bUseStockControl = 1 AND bUseStockDays = 1";
+        CDBProductDetailsStock product(&m_db.GetDatabase());
+        product.m_strFilter = "bUseStockControl = 1 AND bUseStockDays = 1";
         if (!products.empty())
-            sql += " AND " + ProductListCondition("nID", products);
-        sql += " ORDER BY nID";
-        std::vector<CStringArray> rows;
-        if (!m_db.QueryRowsBound(sql, {}, rows)) {
-            read = false; // reported by the query
-            return;
-        }
+            product.m_strFilter += " AND " + ProductListCondition("nID", products);
+        product.m_strSort = "nID";
+        product.Open();
         std::vector<NewLevels> changed;
-        for (const CStringArray& row : rows) {
-            const long id = std::atol(row[kId]);
-            const long storedOutOfStock = std::atol(row[kOutOfStockLevel]);
-            long outOfStock = storedOutOfStock;
-            const long level = ComputeReorderLevel(
-                std::atol(row[kCalcMode]), std::atol(row[kReorderDays]), std::atol(row[kCalcDays]),
-                std::atol(row[kPackSize]), std::atol(row[kAddLeadTime]) != 0, std::atol(row[kLeadTimeDays]),
-                id, std::atol(row[kMinimumLevel]), outOfStock);
-            if (level == std::atol(row[kReorderLevel]) && outOfStock == storedOutOfStock)
+        for (; !product.IsEOF(); product.MoveNext()) {
+            long outOfStock = product.m_nOutOfStockLvl;
+            const long level = ComputeReorderLevel(product.m_nStockCalcMode, product.m_nReorderDays,
+                                                   product.m_nStockCalcDays, product.m_nStockPackSize,
+                                                   product.m_bAddLeadTime != 0, product.m_nLeadTimeDays,
+                                                   product.m_nID, product.m_nMinimumLevel, outOfStock);
+            if (level == product.m_nReorderStockLvl && outOfStock == product.m_nOutOfStockLvl)
                 continue;
-            changed.push_back({id, level, outOfStock});
-            if (outOfStock > std::atol(row[kCurrentStock]))
-                belowLevel = AppendCommaList(belowLevel, FormatLongText(id));
+            changed.push_back({product.m_nID, level, outOfStock});
+            if (outOfStock > product.m_nCurrentStock)
+                belowLevel = AppendCommaList(belowLevel, FormatLongText(product.m_nID));
         }
+        product.Close();
         anyChanged = !changed.empty();
         if (anyChanged && logMode) {
             CString line;
@@ -101,10 +80,10 @@ CString CReorderLevels::CalculateReorderLevels(bool logMode, const CString& prod
         }
     });
     progress.reset();
-    if (ran && read && anyChanged) {
+    if (ran && anyChanged) {
         if (!logMode)
             GetCatalogNotices().ShowAssistantMessage("Products reorder levels have been updated");
-    } else if (ran && read) {
+    } else if (ran) {
         if (logMode)
             g_Log.AddLine("No products need their stock reorder levels updating");
         else
