@@ -420,6 +420,11 @@ TEST_F(StockControlTest, AddedStockOffersStockControlAndNeedsAMatch) {
     EXPECT_EQ(boxes.Shown().size(), 2u);
     EXPECT_EQ(Stock(1), "8");
 
+    // A product whose stock was never set counts from 0.
+    Exec("insert into TProductMain (nID, sSKU, bUseStockControl) values (3, 'UNSET', 1)");
+    EXPECT_TRUE(edits.AddStockToProduct("UNSET", "", 4));
+    EXPECT_EQ(Stock(3), "4");
+
     EXPECT_FALSE(edits.AddStockToProduct("NONE", "", 4));
     EXPECT_FALSE(edits.AddStockToProduct("", "", 4));
     EXPECT_EQ(Stock(1), "8");
