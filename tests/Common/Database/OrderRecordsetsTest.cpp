@@ -1,6 +1,10 @@
 #include "Common/Database/AllData.h"
 #include "Common/Database/ConnectionTable.h"
 #include "Common/Database/DBAccess.h"
+#include "Common/Database/DBProductDetails.h"
+#include "Common/Database/DBProductDetailsPricing.h"
+#include "Common/Database/DBProductDetailsSmall.h"
+#include "Common/Database/DBProductDetailsStock.h"
 #include "Common/Database/FNKDAddress.h"
 #include "Common/Database/OrderColours.h"
 #include "Common/Database/OrderData.h"
@@ -9,11 +13,11 @@
 #include "Common/Database/OrderLineDetail.h"
 #include "Common/Database/OrderMemo.h"
 #include "Common/Database/PaymentMethodsSet.h"
-#include "Common/Settings/RegistryKey.h"
 #include "Common/Database/SubstData.h"
 #include "Common/Database/WOCustom.h"
 #include "Common/Database/WendleOrderRS.h"
 #include "Common/Database/WendleOrderSet.h"
+#include "Common/Settings/RegistryKey.h"
 #include "Platform/Db/OdbcInstaller.h"
 #include "support/SiteDatabase.h"
 
@@ -176,6 +180,10 @@ void ExpectBoundValues(CRecordset& rs, const Sources& sources) {
             ASSERT_EQ(expected.kind, ColumnKind::Integer);
             EXPECT_EQ(*static_cast<long*>(field.value), expected.number);
             break;
+        case FieldKind::Int:
+            ASSERT_EQ(expected.kind, ColumnKind::Integer);
+            EXPECT_EQ(*static_cast<int*>(field.value), expected.number);
+            break;
         case FieldKind::Double:
             ASSERT_EQ(expected.kind, ColumnKind::Real);
             EXPECT_DOUBLE_EQ(*static_cast<double*>(field.value), expected.real);
@@ -249,6 +257,25 @@ std::vector<RecordsetCase> EveryOrderRecordset() {
              return std::unique_ptr<CRecordset>(std::move(rs));
          },
          130, 133, "", withProducts},
+        {"CDBProductDetails",
+         Make<CDBProductDetails>,
+         90,
+         90,
+         "[TProductMain].[nID] = 5",
+         {{"TProductMain", &kProduct}, {"TProductMinor", &kMinor}}},
+        {"CDBProductDetailsSmall",
+         Make<CDBProductDetailsSmall>,
+         2,
+         2,
+         "sSKU = 'sSKU:prod'",
+         {{"TProductMain", &kProduct}}},
+        {"CDBProductDetailsStock",
+         Make<CDBProductDetailsStock>,
+         16,
+         16,
+         "nID in (5)",
+         {{"TProductMain", &kProduct}}},
+        {"CDBProductDetailsPricing", Make<CDBProductDetailsPricing>, 4, 4, "", {{"TProductMinor", &kMinor}}},
     };
 }
 

@@ -1,0 +1,214 @@
+#include "Main/catalog/StockControl.h"
+
+#include "Common/Database/DBAccess.h"
+#include "Common/Database/WriteLockScope.h"
+#include "Common/Helpers/TextHelpers.h"
+#include "Common/Settings/ErrorReport.h"
+#include "Common/Settings/LogFile.h"
+#include "Main/catalog/ProductList.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kMaxComponents = 10;
+
+// Up to ten values of a component list text, each read by its leading whole number.
+std::vector<long> ReadComponentList(const CString& text) {
+    std::vector<long> values;
+    int position = -2;
+    while (static_cast<int>(values.size()) < kMaxComponents) {
+        const CString value = NextBracketField(text, position);
+        if (position < 0)
+            break;
+        values.push_back(std::atol(value));
+    }
+    return values;
+}
+
+enum LineColumn {
+    kId,
+    kSubId,
+    kUseStockControl,
+    kCurrentStock,
+    kSiteStock,
+    kOutOfStockLevel,
+    kComponentIds,
+    kComponentQtys
+};
+
+} // namespace
+
+CStockControl::CStockControl(CDBAccess& database, bool log, const StockSettings& settings)
+    : m_db(database), m_bLog(log), m_settings(settings) {}
+
+int CStockControl::SellingPlatformOfChannel(long channel) {
+    switch (channel) {
+    case 0:
+        return 1;
+    case 1:
+    case 2:
+        return 2;
+    case 3:
+        return 3;
+    case 4:
+        return 5;
+    case 8:
+        return 4;
+    case 10:
+        return 9;
+    case 11:
+        return 7;
+    default:
+        return 0;
+    }
+}
+
+CString CStockControl::UpdateStockForOrderLine(long productId, const CString& sku, const CString& title,
+                                               long factor, long channel, long quantity) {
+    CString outOfStock;
+    if (productId == -1 && sku.IsEmpty() && title.IsEmpty())
+        return outOfStock;
+    m_bFailed = false;
+    RunReported(kProductDefnTitle, [&] {
+        SetErrorStep(-8);
+        // The line and its components are one unit: read and written while no other program writes.
+        CWriteLockScope lock(m_db.GetDatabase());
+        std::vector<long> path;
+        outOfStock = UpdateLine(productId, sku, title, factor, channel, quantity, path);
+        if (m_bFailed) {
+            if (lock.OwnsTransaction())
+                outOfStock.Empty();
+            return;
+        }
+        lock.Commit();
+    });
+    return outOfStock;
+}
+
+CString CStockControl::UpdateLine(long productId, const CString& sku, const CString& title, long factor,
+                                  long channel, long quantity, std::vector<long>& path) {
+    CString outOfStock;
+    CString keyCondition;
+    std::vector<CRecordset::Cell> key;
+    if (productId != -1) {
+        keyCondition = "TProductMain.nID = ?";
+        key.emplace_back(static_cast<long long>(productId));
+    } else if (!sku.IsEmpty()) {
+        keyCondition = "sSKU = ?";
+        key.emplace_back(std::string(sku));
+    } else {
+        keyCondition = "sTitle = ?";
+        key.emplace_back(std::string(title));
+    }
+    CString sql;
+    sql.Format(
+        "SELECT TProductMain.nID, nSubID, bUseStockControl, nCurrentStock, nSiteStock, nOutOfStockLvl, "
+        "sComponentID, sComponentQty FROM TProductMain INNER JOIN TProductMinor "
+        "ON TProductMain.nID = TProductMinor.nID WHERE %s AND nSellingPlatform = ?%s "
+        "ORDER BY TProductMain.nID, nSubID",
+        keyCondition, m_settings.OnlyStockControlled() ? " AND bUseStockControl = 1" : "");
+
+    std::vector<CStringArray> rows;
+    for (int platform : {SellingPlatformOfChannel(channel), 0}) {
+        std::vector<CRecordset::Cell> values = key;
+        values.emplace_back(static_cast<long long>(platform));
+        if (!m_db.QueryRowsBound(sql, values, rows)) {
+            m_bFailed = true;
+            return outOfStock;
+        }
+        if (!rows.empty() || platform == 0)
+            break;
+    }
+    if (rows.empty())
+        return outOfStock;
+
+    const CStringArray& row = rows.front();
+    const long id = std::atol(row[kId]);
+    CString line;
+    if (m_bLog) {
+        line.Format("Product found (%s)", sku);
+        g_Log.AddLine(line);
+    }
+    if (std::atol(row[kUseStockControl]) != 0) {
+        if (m_bLog) {
+            line.Format("Stock control enabled, update stock (%s)", sku);
+            g_Log.AddLine(line);
+        }
+        outOfStock = AppendCommaList(outOfStock, AdjustStock(quantity, factor, std::atol(row[kSiteStock]),
+                                                             std::atol(row[kCurrentStock]),
+                                                             std::atol(row[kOutOfStockLevel]), id,
+                                                             std::atol(row[kSubId]), sku));
+        if (m_bFailed)
+            return outOfStock;
+    } else if (m_bLog) {
+        line.Format("Stock control NOT enabled (%s)", sku);
+        g_Log.AddLine(line);
+    }
+
+    const std::vector<long> components = ReadComponentList(row[kComponentIds]);
+    const std::vector<long> quantities = ReadComponentList(row[kComponentQtys]);
+    path.push_back(id);
+    bool anyComponent = false;
+    for (size_t i = 0; i < components.size() && !m_bFailed; ++i) {
+        const long component = components[i];
+        if (component <= 0)
+            continue;
+        anyComponent = true;
+        if (std::find(path.begin(), path.end(), component) != path.end()) {
+            // A product made (further down) of itself: its stock is taken once, on the way in.
+            line.Format("Component %ld of product %ld contains itself - skipped", component, id);
+            g_Log.AddLine(line);
+            continue;
+        }
+        if (m_bLog)
+            g_Log.AddLine("Component found - checking Stock control");
+        const long componentQty = i < quantities.size() ? quantities[i] : 0;
+        outOfStock = MergeProductList(outOfStock, UpdateLine(component, CString(), CString(), componentQty,
+                                                             channel, quantity * factor, path));
+    }
+    path.pop_back();
+    if (m_bLog && !anyComponent)
+        g_Log.AddLine("No components found");
+    return outOfStock;
+}
+
+CString CStockControl::AdjustStock(long quantity, long factor, long siteStock, long currentStock,
+                                   long outOfStockLevel, long productId, long subId, const CString& sku) {
+    const long amount = quantity * factor;
+    CString line;
+    if (m_bLog) {
+        line.Format("Stock %s being adjusted by %ld", sku, amount);
+        g_Log.AddLine(line);
+    }
+    long newSiteStock = siteStock;
+    long newCurrentStock = currentStock;
+    if (siteStock > 0) {
+        // The platform's own units go first; what they do not cover comes from the shared stock,
+        // and the site stock ends at 0 rather than counting the uncovered units a second time.
+        const long covered = std::min(amount, siteStock);
+        newSiteStock = siteStock - covered;
+        newCurrentStock = currentStock - (amount - covered);
+    } else {
+        newCurrentStock = currentStock - amount;
+    }
+    CString result;
+    if (newCurrentStock <= outOfStockLevel)
+        result = FormatLongText(productId);
+    if (m_bLog) {
+        line.Format("%s stock updated. %ld remaining (site stock (%ld))", sku, newCurrentStock, newSiteStock);
+        g_Log.AddLine(line);
+    }
+    if (!m_db.ExecuteBound("UPDATE TProductMain SET nCurrentStock = ? WHERE nID = ?",
+                           {static_cast<long long>(newCurrentStock), static_cast<long long>(productId)}) ||
+        !m_db.ExecuteBound("UPDATE TProductMinor SET nSiteStock = ? WHERE nSubID = ?",
+                           {static_cast<long long>(newSiteStock), static_cast<long long>(subId)}))
+        m_bFailed = true;
+    return result;
+}
+
+bool CStockControl::AddToCurrentStock(long productId, long amount) {
+    return m_db.ExecuteBound("UPDATE TProductMain SET nCurrentStock = Nz(nCurrentStock, 0) + ? WHERE nID = ?",
+                             {static_cast<long long>(amount), static_cast<long long>(productId)});
+}
