@@ -4,6 +4,8 @@
 #include "Common/Database/DBProductDetails.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/MemoryListBox.h"
+#include "Common/Settings/RegistryKey.h"
+#include "support/ChildProcess.h"
 #include "support/SiteDatabase.h"
 
 #include <gtest/gtest.h>
@@ -577,6 +579,47 @@ TEST_F(ProductDefnTest, SaveMinorNeedsAProduct) {
     defn.Field(3) = "By sub id";
     EXPECT_EQ(defn.SaveMinor(3, true, true), 1);
     EXPECT_EQ(Text("select sTitle from TProductMinor where nSubID = 1"), "By sub id");
+}
+
+} // namespace
+
+// args: SKU prefix, count, "trans" to save each product inside a transaction of the caller's own
+// (as an import writes its orders).
+VQ_CHILD(create_products) {
+    SetStorefrontVersion(30, true);
+    CDBAccess::BuildSiteDSNName("My Shop", "", kSiteDSNPrefix, 30);
+    g_Log.SetSilent(true);
+    const int count = std::stoi(args.at(1));
+    const bool inTransaction = args.at(2) == "trans";
+    CDBAccess db(true);
+    CString autoSKU;
+    for (int i = 0; i < count; ++i) {
+        CProductDefn defn(&autoSKU, &db, false);
+        defn.Field(CProductDefn::fieldSKU) = CString((args.at(0) + std::to_string(i)).c_str());
+        if (inTransaction && !db.GetDatabase().BeginWriteTrans())
+            return 2;
+        if (defn.Save(false, false, false, -1, false) <= 0)
+            return 3;
+        if (inTransaction && !db.GetDatabase().CommitTrans())
+            return 4;
+    }
+    return 0;
+}
+
+namespace {
+
+TEST_F(ProductDefnTest, TwoProgramsCreatingProductsAtOnceGiveNoNumberTwice) {
+    constexpr int kEach = 100;
+    ASSERT_EQ(vqtest::RunChildren({{"create_products", {"A", std::to_string(kEach), "trans"}},
+                                   {"create_products", {"B", std::to_string(kEach), "own"}}}),
+              0);
+    EXPECT_EQ(Text("select count(*) from TProductMain"), std::to_string(2 * kEach));
+    EXPECT_EQ(Text("select count(distinct nID) from TProductMain"), std::to_string(2 * kEach));
+    EXPECT_EQ(Text("select count(distinct nSubID) from TProductMinor"), std::to_string(2 * kEach));
+    EXPECT_EQ(
+        Text("select count(*) from TProductMain m where (select count(*) from TProductMinor n where n.nID = "
+             "m.nID) <> 1"),
+        "0");
 }
 
 } // namespace
