@@ -248,8 +248,8 @@ CProductDefn::CProductDefn(CString* autoSKU, CDBAccess* database, bool log, bool
     SetErrorStep(stepConstruct);
     RunReported(kProductDefnTitle, [&] {
         if (!m_pDatabase) {
-            m_pDatabase = new CDBAccess(false);
-            m_bOwnsDatabase = true;
+            m_ownDatabase = std::make_unique<CDBAccess>(false);
+            m_pDatabase = m_ownDatabase.get();
         }
         CRegistryKey key;
         m_nProductHoldsStock = key.ReadLong(RegKeyOrderProcessing, "", "OtherProductHoldsStock", 0);
@@ -260,8 +260,8 @@ CProductDefn::CProductDefn(CString* autoSKU, CDBAccess* database, bool log, bool
 
 CProductDefn::~CProductDefn() {
     SetErrorStep(stepDestruct);
-    if (m_bOwnsDatabase)
-        RunReported(kProductDefnTitle, [&] { delete m_pDatabase; });
+    if (m_ownDatabase)
+        RunReported(kProductDefnTitle, [&] { m_ownDatabase.reset(); });
 }
 
 const char* CProductDefn::ChannelCodeColumn(long channel) {

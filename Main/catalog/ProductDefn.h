@@ -6,6 +6,7 @@
 #include "Platform/Afx/String.h"
 
 #include <bitset>
+#include <memory>
 
 class CDBAccess;
 
@@ -91,7 +92,7 @@ private:
 
     CString m_strField[kFieldCount];
     CDBAccess* m_pDatabase = nullptr;
-    bool m_bOwnsDatabase = false;
+    std::unique_ptr<CDBAccess> m_ownDatabase;
     CString* m_pAutoSKU = nullptr;
     bool m_bLog = false;
     bool m_bKeepSKU = false;

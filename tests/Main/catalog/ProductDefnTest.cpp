@@ -445,6 +445,15 @@ TEST_F(ProductDefnTest, AnExportedRowReadBackByNumberGivesTheSameRow) {
     defn.Field(58) = "";
     ASSERT_EQ(defn.Save(false, false, false, -1, false), 1);
     CStringArray exported = ExportRow(Db().GetDatabase(), 1);
+    std::vector<std::string> headings{""};
+    for (const char* c = kProductFileHeading; *c; ++c)
+        if (*c == ',')
+            headings.emplace_back();
+        else
+            headings.back().push_back(*c);
+    ASSERT_EQ(headings.size(), static_cast<size_t>(kProductFileColumns));
+    EXPECT_EQ(headings[4], "Price");
+    EXPECT_EQ(headings[86], "ID");
     EXPECT_STREQ(exported.GetAt(4), "3.50");
 
     Exec("delete from TProductMinor");
