@@ -314,8 +314,9 @@ TEST_F(ProductDefnTest, SaveFindsUpdatesOrInsertsAsTheFieldsSay) {
         EXPECT_EQ(defn.Save(c.onlySet, false, c.update, c.channel, c.relativeStock), c.expected);
         for (const auto& [sql, expected] : c.checks)
             EXPECT_EQ(Text(sql), expected) << sql;
-        if (c.autoSKU[0])
+        if (c.autoSKU[0]) {
             EXPECT_STREQ(autoSKU, c.autoSKUAfter);
+        }
     }
     EXPECT_TRUE(boxes.Shown().empty());
 }
