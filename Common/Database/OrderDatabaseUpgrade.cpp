@@ -251,7 +251,8 @@ void EnsureOrderIndexes(CDBAccess& database) {
         {"TProductMain", "sPlaytrade"}, {"TProductMain", "sFennick"},    {"TProductMain", "sRoman_cart"},
         {"TProductMain", "sEbid"},      {"TProductMain", "sOscommerce"}, {"TProductMain", "sCorvex"},
         {"TProductMain", "sCube_cart"}, {"TProductMain", "sInterspire"}, {"TProductMain", "sEdirectory"},
-        {"TProductMain", "sXCart"},
+        {"TProductMain", "sXCart"},     {"TProductMinor", "nID"},        {"TProductMinor", "sTitle"},
+        {"TOrderLine", "nProductSeq"},
     };
     for (const IndexedColumn& indexed : kIndexed) {
         CString sql;

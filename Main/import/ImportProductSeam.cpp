@@ -2,6 +2,8 @@
 
 #include "Common/Database/DBAccess.h"
 #include "Common/Settings/ErrorReport.h"
+#include "Main/catalog/ProductDefn.h"
+#include "Main/catalog/StockControl.h"
 #include "Main/import/OrderImportShared.h"
 #include "Platform/Afx/CRuntime.h"
 
@@ -24,28 +26,48 @@ CImportProductSeam& GetImportProductSeam() {
     return seam ? *seam : g_defaultSeam;
 }
 
-CString CDefaultImportProductSeam::AddFromOrderLine(CDBAccess&, long*, bool, const CStringArray&,
-                                                    const CString&, const CString&, long& productId, long,
-                                                    bool, double) {
-    productId = -1;
-    return CString();
+namespace {
+
+// The products the definition inserted go to the import's own counter as well; the process-wide
+// one counts them already.
+class CNewProductCount {
+public:
+    explicit CNewProductCount(long* count) : m_pCount(count), m_nBefore(g_nNewProductsAdded) {}
+    ~CNewProductCount() {
+        if (m_pCount && m_pCount != &g_nNewProductsAdded)
+            *m_pCount += g_nNewProductsAdded - m_nBefore;
+    }
+    CNewProductCount(const CNewProductCount&) = delete;
+    CNewProductCount& operator=(const CNewProductCount&) = delete;
+
+private:
+    long* m_pCount;
+    long m_nBefore;
+};
+
+} // namespace
+
+CString CDefaultImportProductSeam::AddFromOrderLine(CDBAccess& database, long* newProductCount, bool verbose,
+                                                    const CStringArray& line, const CString& currency,
+                                                    const CString& section, long& productId, long channel,
+                                                    bool overwrite, double costPrice) {
+    CNewProductCount count(newProductCount);
+    CProductDefn product(nullptr, &database, verbose, true);
+    return product.AddFromOrderLine(line, currency, section, productId, channel, overwrite, costPrice);
 }
 
 CString CDefaultImportProductSeam::FindSKUByPlatformCode(CDBAccess& database, long channel,
                                                          const CString& code, const CString& defaultText) {
-    const char* column = ChannelCodeColumn(channel);
-    if (!column || code.IsEmpty() || !database.IsOpen())
-        return defaultText;
-    CString sql;
-    sql.Format("select sSKU from %s where %s = ? ", "TProductMain", column);
-    CString sku;
-    bool found = database.QueryValue(sql, {std::string(code.GetString())}, sku);
-    return found && !sku.IsEmpty() ? sku.TrimRight() : defaultText;
+    CProductDefn product(nullptr, &database, false, true);
+    return product.FindSKUByPlatformCode(channel, code, defaultText);
 }
 
-CString CDefaultImportProductSeam::UpdateStockForOrderLine(CDBAccess&, long*, bool, long, const CString&,
-                                                           const CString&, bool, long, long, long) {
-    return CString();
+CString CDefaultImportProductSeam::UpdateStockForOrderLine(CDBAccess& database, long*, bool verbose,
+                                                           long productId, const CString& sku,
+                                                           const CString& title, bool flag, long channel,
+                                                           long quantity) {
+    return CStockControl(database, verbose)
+        .UpdateStockForOrderLine(productId, sku, title, flag ? 1 : 0, channel, quantity);
 }
 
 bool CDefaultImportProductSeam::ReadProductDetails(CDBAccess& database, long productId,

@@ -141,9 +141,7 @@ CString COrderImport::TakeImportedOrders() {
     m_strImportedOrders.Empty();
     m_strProductLinks.Empty();
     m_strStockUpdated.Empty();
-    // A new import: its log says again that products are left alone, and the counters are read
-    // afresh.
-    m_bProductSeamNoted = false;
+    // A new import: the counters are read afresh.
     StoreIdCounters();
     m_idCounters.clear();
     return orders;

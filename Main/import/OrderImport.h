@@ -314,9 +314,7 @@ private:
                                const std::vector<CRecordset::Cell>& conditionValues);
     long WriteOrderRow(long orderSeq, bool isNew, bool fieldUpdate, const CString& salesNum);
     long ConnectionIdForOrder();
-    // Set once the run log has said that the product seam creates and changes nothing.
-    bool m_bProductSeamNoted = false;
-    void NoteInactiveProductSeam();
+    // The sell-pack size of the product; 1 for none, 0, or a product id without a row.
     long ProductPackSize(const CString& productSeq);
     // orders: at most a batch of whole numbers, separated by commas.
     void RecalculateLinesOf(const CString& orders);

@@ -5,7 +5,7 @@
 #include "Common/Database/DBAccess.h"
 #include "Common/Helpers/TextHelpers.h"
 #include "Common/Settings/ErrorReport.h"
-#include "Main/import/ImportProductSeam.h"
+#include "Main/catalog/ProductDefn.h"
 #include "Main/import/OrderImportShared.h"
 
 #include <cmath>
@@ -14,19 +14,6 @@
 namespace {
 
 constexpr const char* kMonths = "JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC";
-
-// The product code column of each channel 0 to 12; other channels match by SKU alone.
-constexpr const char* kChannelCodeColumns[] = {
-    "sEbay",       "sAmazon_mp", "sAmazon_sc", "sPlaytrade",  "sFennick",    "sRoman_cart", "sEbid",
-    "sOscommerce", "sCorvex",    "sCube_cart", "sInterspire", "sEdirectory", "sXCart"};
-
-} // namespace
-
-const char* ChannelCodeColumn(long channel) {
-    return channel >= 0 && channel <= 12 ? kChannelCodeColumns[channel] : nullptr;
-}
-
-namespace {
 
 CString MonthNumber(const CString& name) {
     CString upper = name;
@@ -267,9 +254,8 @@ double COrderImport::GetProductVatRate(const CString& code, double defaultRate) 
             return;
         CString sql;
         long id = -1;
-        if (m_nChannel >= 0 && m_nChannel <= 12) {
-            sql.Format("select nID from %s where %s = '%s' ", "TProductMain", kChannelCodeColumns[m_nChannel],
-                       EscapeSqlQuotes(code));
+        if (const char* column = CProductDefn::ChannelCodeColumn(m_nChannel)) {
+            sql.Format("select nID from %s where %s = '%s' ", "TProductMain", column, EscapeSqlQuotes(code));
             id = m_pDb->QueryLong(sql);
         }
         if (id == -1) {

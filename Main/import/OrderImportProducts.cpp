@@ -7,6 +7,7 @@
 #include "Common/Orders/OrderTotals.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
+#include "Main/catalog/ProductDefn.h"
 #include "Main/import/ImportProductSeam.h"
 #include "Main/import/OrderImportShared.h"
 
@@ -34,16 +35,6 @@ std::vector<long> BracketedNumbers(const CString& list) {
 
 } // namespace
 
-void COrderImport::NoteInactiveProductSeam() {
-    if (m_bProductSeamNoted || GetImportProductSeam().ChangesProducts())
-        return;
-    m_bProductSeamNoted = true;
-    const CString line = "Products are not created and stock is not changed: product management is not "
-                         "installed";
-    g_Log.AddLine(line);
-    g_Log.WriteFileLine(line, true);
-}
-
 // The sell-pack size of the product; 1 for none, 0, or a product id without a row.
 long COrderImport::ProductPackSize(const CString& productSeq) {
     long id = 0;
@@ -60,8 +51,6 @@ void COrderImport::LookupLineProduct(double costPrice) {
         SetErrorStep(-20);
         CStringArray& slot = m_arrOrderLine;
         const CString givenSKU = slot[kLineSKU];
-        if (m_bCreateProducts)
-            NoteInactiveProductSeam();
         // While no product can be created, the line still finds the one that is there.
         if (m_bCreateProducts && GetImportProductSeam().ChangesProducts()) {
             long id = -1;
@@ -74,7 +63,7 @@ void COrderImport::LookupLineProduct(double costPrice) {
                 slot[kLineProductSeq].Format("%ld", id);
         } else if (m_pDb && m_pDb->IsOpen() && !givenSKU.IsEmpty()) {
             long id = -1;
-            if (const char* column = ChannelCodeColumn(m_nChannel))
+            if (const char* column = CProductDefn::ChannelCodeColumn(m_nChannel))
                 id = m_pDb->QueryLong(CString("select nID from TProductMain where ") + column + " = ? ",
                                       {givenSKU.str()});
             if (id == -1)
@@ -103,7 +92,6 @@ bool COrderImport::UpdateStockForLine() {
         SetErrorStep(-19);
         if (!m_bUpdateStock || !m_bOrderAdded)
             return;
-        NoteInactiveProductSeam();
         CImportProductSeam& seam = GetImportProductSeam();
         CStringArray& slot = m_arrOrderLine;
         CString line;
@@ -116,14 +104,10 @@ bool COrderImport::UpdateStockForLine() {
         }
         if (m_bUpdateStockPaidOnly && CString(m_arrOrder[kOrderPaymentStatus]).Trim() != "10")
             return;
-        const long packSize = ProductPackSize(slot[kLineProductSeq]);
-        if (m_bVerbose) {
-            line.Format("Pack size found (%ld)", packSize);
-            g_Log.AddLine(line);
-        }
-        const CString changed = seam.UpdateStockForOrderLine(*m_pDb, m_pNewProductCount, m_bVerbose, -1,
-                                                             slot[kLineSKU], slot[kLineItemTitle], true,
-                                                             m_nChannel, packSize, SlotCount(slot[kLineQty]));
+        // The quantity is in single items already: the lookup multiplied a channel's packs out.
+        const CString changed =
+            seam.UpdateStockForOrderLine(*m_pDb, m_pNewProductCount, m_bVerbose, -1, slot[kLineSKU],
+                                         slot[kLineItemTitle], true, m_nChannel, SlotCount(slot[kLineQty]));
         if (changed.IsEmpty())
             return;
         if (!m_strStockUpdated.IsEmpty())

@@ -81,6 +81,8 @@ struct NativeImportSettings {
     bool splitVatPostage = false;
     bool cubeCart = false;
     bool verbose = true;
+    bool createProducts = false;
+    bool updateStock = false;
     long settingsNumber = 0;
     // -1: the layout the controller derives from the type's date format.
     long dateLayout = -1;
@@ -129,16 +131,17 @@ protected:
     struct Result {
         bool ok = false;
         long count = 0;
+        long newProducts = 0;
     };
     Result Run(const std::string& file, const Settings& s = Settings()) {
         CString lastInvoice;
-        long newProducts = 0;
-        CNativeImport importer(false, CString(), 0, s.settingsNumber, "My Shop", false, false, CString(),
-                               file.c_str(), false, false, s.vatPercentage, s.verbose, &lastInvoice,
-                               &newProducts, s.updateOnly, CString(), s.cubeCart, s.splitVatPostage, &Db());
+        Result result;
+        CNativeImport importer(false, CString(), 0, s.settingsNumber, "My Shop", s.createProducts,
+                               s.updateStock, "Section", file.c_str(), false, false, s.vatPercentage,
+                               s.verbose, &lastInvoice, &result.newProducts, s.updateOnly, CString(),
+                               s.cubeCart, s.splitVatPostage, &Db());
         importer.SetDateLayout(s.dateLayout >= 0 ? s.dateLayout
                                                  : CNativeImport::DateLayoutFromSetting(m_dateFormat));
-        Result result;
         result.ok = importer.Import(result.count);
         return result;
     }

@@ -53,7 +53,7 @@ public:
     struct StockCall {
         long productId;
         std::string sku, title;
-        long channel, packSize, quantity;
+        long channel, quantity;
     };
     bool ChangesProducts() const override { return true; }
     CString AddFromOrderLine(CDBAccess&, long* newProductCount, bool, const CStringArray& line,
@@ -67,9 +67,8 @@ public:
         return createdSKU;
     }
     CString UpdateStockForOrderLine(CDBAccess&, long*, bool, long productId, const CString& sku,
-                                    const CString& title, bool, long channel, long packSize,
-                                    long quantity) override {
-        stock.push_back({productId, sku.GetString(), title.GetString(), channel, packSize, quantity});
+                                    const CString& title, bool, long channel, long quantity) override {
+        stock.push_back({productId, sku.GetString(), title.GetString(), channel, quantity});
         CString answer = answers.empty() ? CString() : answers.front();
         if (!answers.empty())
             answers.erase(answers.begin());
@@ -188,7 +187,6 @@ TEST_F(OrderImportProductsTest, CreatingProductsGoesThroughTheSeam) {
     EXPECT_EQ(importer.m_arrOrderLine[kLineSKU], CString('N', 50));
     EXPECT_EQ(importer.m_arrOrderLine[kLineProductSeq], "42");
     EXPECT_EQ(importer.m_arrOrderLine[kLineQty], "2") << "no product row: a pack of 1";
-    EXPECT_EQ(LogCount("stock is not changed"), 0) << "a seam that creates products says nothing";
 }
 
 TEST_F(OrderImportProductsTest, StockChangesOnlyForAddedAndWhenAskedPaidOrders) {
@@ -223,11 +221,9 @@ TEST_F(OrderImportProductsTest, StockChangesOnlyForAddedAndWhenAskedPaidOrders) 
     EXPECT_EQ(seam.stock[0].sku, "SHOP-6") << "the channel code made the shop's SKU";
     EXPECT_EQ(seam.stock[0].title, "Item CH6");
     EXPECT_EQ(seam.stock[0].channel, 4);
-    EXPECT_EQ(seam.stock[0].packSize, 6);
-    EXPECT_EQ(seam.stock[0].quantity, 2);
-    EXPECT_EQ(seam.stock[1].packSize, 1) << "a product id without a row is a pack of 1";
+    EXPECT_EQ(seam.stock[0].quantity, 2) << "the quantity as the line holds it";
+    EXPECT_EQ(seam.stock[1].quantity, 1);
     EXPECT_EQ(seam.stock[2].sku, "OTHER");
-    EXPECT_EQ(seam.stock[2].packSize, 1);
     EXPECT_EQ(importer.GetStockUpdatedProducts(), "SHOP-6,A,B") << "an empty answer keeps the list";
 }
 
@@ -383,42 +379,12 @@ TEST_F(OrderImportProductsTest, RecalculationReachesEveryBatchOfALongImport) {
         EXPECT_EQ(AfxAtof(LineValue("dTotal", order)), 10.00) << "order " << order;
 }
 
-TEST_F(OrderImportProductsTest, TheDefaultSeamSaysOncePerImportThatItChangesNothing) {
-    Product(1, "SHOP-6", "Six pack", "CH6", 6);
-    const std::string note = "Products are not created and stock is not changed";
-    {
-        CProductImport importer(&Db(), options);
-        importer.m_bOrderAdded = true;
-        importer.FillLine(1, "CH6", "1");
-        importer.LookupLineProduct(-1.0);
-        importer.UpdateStockForLine();
-        EXPECT_EQ(LogCount(note), 0) << "neither option is on";
-    }
-    options.createProducts = true;
-    options.updateStock = true;
-    CProductImport importer(&Db(), options);
-    importer.m_bOrderAdded = true;
-    importer.TakeImportedOrders();
-    for (int i = 0; i < 3; ++i) {
-        importer.FillLine(1, "CH6", "1");
-        importer.LookupLineProduct(-1.0);
-        EXPECT_TRUE(importer.UpdateStockForLine());
-    }
-    EXPECT_EQ(LogCount(note), 1);
-    EXPECT_EQ(importer.m_arrOrderLine[kLineSKU], "SHOP-6") << "the default still finds the shop's SKU";
-    EXPECT_EQ(importer.GetStockUpdatedProducts(), "");
-    EXPECT_EQ(importer.newProducts, 0);
-    importer.TakeImportedOrders();
-    importer.UpdateStockForLine();
-    EXPECT_EQ(LogCount(note), 2) << "the next import says it again";
-}
-
 TEST_F(OrderImportProductsTest, TheSeamIsReplacedAndRestored) {
     CRecordingSeam seam;
     CImportProductSeam* original = SetImportProductSeam(&seam);
     EXPECT_EQ(&GetImportProductSeam(), &seam);
     EXPECT_EQ(SetImportProductSeam(original), &seam);
-    EXPECT_FALSE(GetImportProductSeam().ChangesProducts());
+    EXPECT_TRUE(GetImportProductSeam().ChangesProducts()) << "the default creates products";
 }
 
 } // namespace

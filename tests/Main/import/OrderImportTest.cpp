@@ -693,9 +693,11 @@ TEST_F(OrderImportTest, AnOrderEndedWithoutKeepingLeavesNothing) {
 
 TEST_F(OrderImportTest, TheLookUpColumnsAreIndexed) {
     CTestImport importer = Make();
-    for (const char* index : {"IX_TOrder_sSalesNum", "IX_TOrder_nOrderSeq", "IX_TOrderLine_nOrderLineSeq",
-                              "IX_TCustomer_nCustSeq", "IX_TCustomer_sBuyerID", "IX_TProductMain_nID",
-                              "IX_TProductMain_sSKU", "IX_TProductMain_sEbay", "IX_TProductMain_sXCart"}) {
+    for (const char* index :
+         {"IX_TOrder_sSalesNum", "IX_TOrder_nOrderSeq", "IX_TOrderLine_nOrderLineSeq",
+          "IX_TCustomer_nCustSeq", "IX_TCustomer_sBuyerID", "IX_TProductMain_nID", "IX_TProductMain_sSKU",
+          "IX_TProductMain_sEbay", "IX_TProductMain_sXCart", "IX_TProductMinor_nID",
+          "IX_TProductMinor_sTitle", "IX_TOrderLine_nProductSeq"}) {
         SCOPED_TRACE(index);
         EXPECT_EQ(Value(CString("select count(*) from sqlite_master where type = 'index' and name = '") +
                         index + "'"),
