@@ -348,8 +348,9 @@ TEST_F(OrderImportTest, NumberSlotsMustBeWholeNumbers) {
         }
         EXPECT_EQ(result != -1, c.written);
         EXPECT_EQ(Count("TOrder"), c.written ? "2" : "1");
-        if (!c.written)
+        if (!c.written) {
             EXPECT_TRUE(Contains(Lines(memory), "must be a whole number")) << "said why";
+        }
         EXPECT_TRUE(boxes.Shown().empty());
     }
     CTestImport importer = Make();
@@ -469,8 +470,9 @@ TEST_F(OrderImportTest, ScrambleImportTextKeepsEachCharactersClass) {
             EXPECT_EQ(std::islower(a) != 0, std::islower(b) != 0);
             EXPECT_EQ(std::isupper(a) != 0, std::isupper(b) != 0);
             EXPECT_EQ(std::isdigit(a) != 0, std::isdigit(b) != 0);
-            if (!std::isalnum(a))
+            if (!std::isalnum(a)) {
                 EXPECT_EQ(a, b);
+            }
         }
         CString twice = text;
         COrderImport::ScrambleImportText(twice);
