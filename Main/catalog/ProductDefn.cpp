@@ -1,10 +1,12 @@
 #include "Main/catalog/ProductDefn.h"
 
 #include "Common/Database/DBAccess.h"
+#include "Common/Database/WriteLockScope.h"
 #include "Common/Orders/OrderNumbering.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Main/catalog/StockControl.h"
 #include "Platform/Afx/CRuntime.h"
 
 #include <cctype>
@@ -29,8 +31,6 @@ const char* const kProductFileHeading =
     "nMinimumLevel,nSellPackSize,sComponentID,sComponentQty,bComponentsOnOrder,ID";
 
 namespace {
-
-const ErrorTitle kProductDefnTitle("Product Defn");
 
 enum ErrorStep : long {
     stepConstruct = -1,
@@ -186,37 +186,6 @@ CRecordset::Cell ValueCell(const Column& column, const CString& text) {
     return std::monostate();
 }
 
-// Holds the database's write lock from before a free number is read until its row is in: inside
-// the caller's open transaction, else a short one of its own.
-class CWriteLock {
-public:
-    explicit CWriteLock(CDatabase& database) : m_database(database) {
-        if (!database.IsTransactionPending())
-            m_bOwn = database.BeginWriteTrans();
-    }
-    ~CWriteLock() {
-        if (m_bOwn) {
-            try {
-                m_database.Rollback();
-            } catch (...) {
-            }
-        }
-    }
-    CWriteLock(const CWriteLock&) = delete;
-    CWriteLock& operator=(const CWriteLock&) = delete;
-
-    bool Commit() {
-        if (!m_bOwn)
-            return true;
-        m_bOwn = false;
-        return m_database.CommitTrans();
-    }
-
-private:
-    CDatabase& m_database;
-    bool m_bOwn = false;
-};
-
 // One more than the table's highest key; 1 for an empty table.
 long NextKey(CDBAccess& database, const char* table, const char* key) {
     CString sql;
@@ -303,7 +272,7 @@ long CProductDefn::Save(bool onlySetFields, bool mainRowOnly, bool update, long 
     RunReported(kProductDefnTitle, [&] {
         if (!m_pDatabase || !m_pDatabase->IsOpen())
             return;
-        CWriteLock lock(m_pDatabase->GetDatabase());
+        CWriteLockScope lock(m_pDatabase->GetDatabase());
         productId = SaveMain(onlySetFields, mainRowOnly, update, channel, relativeStock);
         if (productId != -1 && !lock.Commit())
             productId = -1;
@@ -373,24 +342,26 @@ long CProductDefn::SaveMain(bool onlySetFields, bool mainRowOnly, bool update, l
         } else {
             CString assignments;
             std::vector<CRecordset::Cell> values;
+            bool stockMoved = false;
             for (const Column& column : kMainColumns) {
                 const CString& text = m_strField[column.field];
                 if (!m_updateFields.test(column.field) || (onlySetFields && text.IsEmpty()))
                     continue;
                 if (column.field == fieldSKU && (foundByChannel || m_bKeepSKU))
                     continue;
-                CRecordset::Cell value = ValueCell(column, text);
                 if (column.field == fieldCurrentStock && relativeStock &&
                     (text.Left(1) == "+" || text.Left(1) == "-")) {
-                    CString sql, current;
-                    sql.Format("select nCurrentStock from %s where nID = ?", kMainTable);
-                    db.QueryFirstBound(sql, {static_cast<long long>(productId)}, current);
-                    value = static_cast<long long>(AfxAtol(current)) + AfxAtol(text);
+                    // Moved in the database itself: a figure read here could be stale by the write.
+                    if (!CStockControl(db, false, StockSettings())
+                             .AddToCurrentStock(productId, AfxAtol(text)))
+                        return -1;
+                    stockMoved = true;
+                    continue;
                 }
                 assignments += ",";
                 assignments += column.name;
                 assignments += " = ?";
-                values.push_back(std::move(value));
+                values.push_back(ValueCell(column, text));
             }
             if (!assignments.IsEmpty()) {
                 CString sql;
@@ -398,8 +369,9 @@ long CProductDefn::SaveMain(bool onlySetFields, bool mainRowOnly, bool update, l
                 values.emplace_back(std::in_place_type<long long>, productId);
                 if (!db.ExecuteBound(sql, values))
                     return -1;
-                LogLine("Product amended (%s)", m_strField[fieldTitle]);
             }
+            if (!assignments.IsEmpty() || stockMoved)
+                LogLine("Product amended (%s)", m_strField[fieldTitle]);
         }
     } else {
         productId = givenNumber != -1 ? givenNumber : NextKey(db, kMainTable, "nID");
@@ -436,7 +408,7 @@ long CProductDefn::SaveMinor(long productId, bool onlySetFields, bool update) {
     RunReported(kProductDefnTitle, [&] {
         if (!m_pDatabase || !m_pDatabase->IsOpen())
             return;
-        CWriteLock lock(m_pDatabase->GetDatabase());
+        CWriteLockScope lock(m_pDatabase->GetDatabase());
         subId = SaveMinorRow(productId, onlySetFields, update);
         if (subId != -1 && !lock.Commit())
             subId = -1;

@@ -513,6 +513,52 @@ TEST_F(ProductDefnTest, ImportModesAndShortRows) {
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
+TEST_F(ProductDefnTest, ASignedStockFigureMovesTheStoredStock) {
+    struct Case {
+        const char* name;
+        const char* setup;
+        const char* stock;
+        bool callerTransaction;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"plus adds", "", "+5", false, "15"},
+        {"minus takes", "", "-12", false, "-2"},
+        {"no sign sets", "", "4", false, "4"},
+        {"empty stock counts as 0", "update TProductMain set nCurrentStock = null where nID = 7", "+3", false,
+         "3"},
+        {"inside the caller's transaction", "", "-2", true, "8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("delete from TProductMinor");
+        Exec("delete from TProductMain");
+        for (const char* sql : kTwoProducts)
+            Exec(sql);
+        if (*c.setup)
+            Exec(c.setup);
+        CStringArray row;
+        for (int i = 0; i < kProductFileColumns; ++i)
+            row.Add("");
+        row.SetAt(0, "SEVEN");
+        row.SetAt(14, c.stock);
+        if (c.callerTransaction) {
+            ASSERT_TRUE(Db().GetDatabase().BeginWriteTrans());
+        }
+        long id = 0;
+        CString autoSKU;
+        CProductDefn defn(&autoSKU, &Db(), false);
+        EXPECT_STREQ(defn.SaveImportRow(row, 1, true, id), "SEVEN");
+        EXPECT_EQ(id, 7);
+        if (c.callerTransaction) {
+            EXPECT_TRUE(Db().GetDatabase().IsTransactionPending());
+            Db().GetDatabase().CommitTrans();
+        }
+        EXPECT_EQ(Text("select nCurrentStock from TProductMain where nID = 7"), c.expected);
+        EXPECT_EQ(Text("select nCurrentStock from TProductMain where nID = 3"), "1");
+    }
+}
+
 TEST_F(ProductDefnTest, HostileTextsAreStoredAsCutWithOneApostropheAfterTwoSaves) {
     for (const char* sql : kTwoProducts)
         Exec(sql);
