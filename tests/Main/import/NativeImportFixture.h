@@ -132,6 +132,9 @@ protected:
         bool ok = false;
         long count = 0;
         long newProducts = 0;
+        // The importer's lists after the run: order numbers, products at their out-of-stock level.
+        CString importedOrders;
+        CString stockUpdated;
     };
     Result Run(const std::string& file, const Settings& s = Settings()) {
         CString lastInvoice;
@@ -143,6 +146,8 @@ protected:
         importer.SetDateLayout(s.dateLayout >= 0 ? s.dateLayout
                                                  : CNativeImport::DateLayoutFromSetting(m_dateFormat));
         result.ok = importer.Import(result.count);
+        result.importedOrders = importer.GetImportedOrders();
+        result.stockUpdated = importer.GetStockUpdatedProducts();
         return result;
     }
 

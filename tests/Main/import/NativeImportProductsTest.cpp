@@ -2,6 +2,9 @@
 // definitions and stock control on the import's own connection.
 #include "NativeImportFixture.h"
 
+#include "Main/catalog/AddressRules.h"
+#include "Main/catalog/ReorderLevels.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -86,6 +89,41 @@ TEST_F(NativeImportProductsTest, WithoutCreatingProductsStockFollowsTheChannelCo
     EXPECT_EQ(Count("TProductMain"), "1");
     EXPECT_EQ(Line("N1", "MUG", "nProductSeq"), "7") << "the channel's code turned into the shop's SKU";
     EXPECT_EQ(Value("select nCurrentStock from TProductMain where nID = 7"), "8");
+}
+
+TEST_F(NativeImportProductsTest, AnImportRunThenResetsReorderLevelsAndReCasesItsCustomers) {
+    // The mug counts its stock days: its reorder level follows what sells, at least 5.
+    Exec("update TProductMain set nOutOfStockLvl = 8, bUseStockDays = 1, nStockCalcMode = 0, nReorderDays = "
+         "30, "
+         "nMinimumLevel = 5, nReorderStockLvl = 0 where nID = 7");
+    ExportRow lower = Item("N1", "MUG", "Mug", "3");
+    lower["Invoice Customer"] = "ann SMITH";
+    const auto result = Import("orders.csv", {lower, Item("N1", "LAMP", "Lamp", "1")});
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.newProducts, 1);
+    const CString lamp = ProductOf("LAMP");
+    ASSERT_FALSE(lamp.IsEmpty());
+    EXPECT_EQ(Line("N1", "LAMP", "nProductSeq"), lamp);
+    EXPECT_EQ(Value("select nCurrentStock from TProductMain where nID = 7"), "7");
+    EXPECT_EQ(result.stockUpdated, "7") << "7 left is at or below the out-of-stock level of 8";
+
+    // The reorder step of the run, over the products the orders drew on.
+    CReorderLevels levels(Db(), StockSettings{0, false});
+    EXPECT_STREQ(levels.CalculateReorderLevels(true, "," + lamp + ",7"), "")
+        << "7 in stock is above the new out-of-stock level";
+    EXPECT_EQ(Value("select nReorderStockLvl from TProductMain where nID = 7"), "5");
+    EXPECT_EQ(Value("select nOutOfStockLvl from TProductMain where nID = 7"), "5")
+        << "the out-of-stock level comes down to the new reorder level";
+    EXPECT_TRUE(Logged("1 products need their stock updating"));
+    EXPECT_TRUE(Logged("Completed Automatic Stock Reorder Levels Calculations"));
+
+    ASSERT_FALSE(result.importedOrders.IsEmpty());
+    EXPECT_EQ(result.importedOrders, Order("N1", "nOrderSeq"));
+    EXPECT_EQ(Customer("N1", 0, "sName"), "ann SMITH") << "stored as the file gave it";
+    CAddressRules rules;
+    rules.m_nCapitalise[CAddressRules::Name][CAddressRules::Invoice] = 1;
+    EXPECT_TRUE(rules.FormatOrderAddresses(&Db(), result.importedOrders));
+    EXPECT_EQ(Customer("N1", 0, "sName"), "Ann Smith");
 }
 
 } // namespace
