@@ -5,7 +5,6 @@
 #include "Common/Orders/OrderNumbering.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
-#include "Common/Settings/RegistryKey.h"
 #include "Main/catalog/StockControl.h"
 #include "Platform/Afx/CRuntime.h"
 
@@ -220,10 +219,6 @@ CProductDefn::CProductDefn(CString* autoSKU, CDBAccess* database, bool log, bool
             m_ownDatabase = std::make_unique<CDBAccess>(false);
             m_pDatabase = m_ownDatabase.get();
         }
-        CRegistryKey key;
-        m_nProductHoldsStock = key.ReadLong(RegKeyOrderProcessing, "", "OtherProductHoldsStock", 0);
-        m_bStockInBatches =
-            key.ReadBool(RegKeyOrderProcessing, "", "OtherOptionsStockInBatchesOnReport", true);
     });
 }
 

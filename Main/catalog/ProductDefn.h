@@ -68,9 +68,6 @@ public:
     static const char* ChannelCodeColumn(long channel);
     static int ChannelCodeField(long channel);
 
-    long m_nProductHoldsStock = 0;
-    bool m_bStockInBatches = true;
-
 private:
     // Where Save looks for the product the fields describe.
     struct Lookup {

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -252,21 +253,22 @@ double COrderImport::GetProductVatRate(const CString& code, double defaultRate) 
     RunReported(kOrderImportTitle, [&] {
         if (!m_bUseProductVat || !m_pDb || !m_pDb->IsOpen())
             return;
-        CString sql;
+        // The code comes from the order file: a bound value, by statements kept for the import.
+        const std::vector<CRecordset::Cell> key{code.str()};
         long id = -1;
         if (const char* column = CProductDefn::ChannelCodeColumn(m_nChannel)) {
-            sql.Format("select nID from %s where %s = '%s' ", "TProductMain", column, EscapeSqlQuotes(code));
-            id = m_pDb->QueryLong(sql);
-        }
-        if (id == -1) {
-            sql.Format("select nID from %s where sSKU = '%s' ", "TProductMain", EscapeSqlQuotes(code));
-            id = m_pDb->QueryLong(sql);
+            CString sql;
+            sql.Format("select nID from TProductMain where %s = ? ", column);
+            id = m_pDb->QueryLong(sql, key);
         }
         if (id == -1)
+            id = m_pDb->QueryLong("select nID from TProductMain where sSKU = ? ", key);
+        if (id == -1)
             return;
-        sql.Format("select dVATRate from %s where nID = %ld", "TProductMinor", id);
         CString value;
-        if (m_pDb->QueryValue(sql, value) && !value.IsEmpty())
+        if (m_pDb->QueryFirstBound("select dVATRate from TProductMinor where nID = ?",
+                                   {static_cast<long long>(id)}, value) &&
+            !value.IsEmpty())
             rate = AfxAtof(value);
     });
     return rate;
