@@ -4,7 +4,7 @@
 #include "Platform/Ui/FileDialog.h"
 #include "Platform/Ui/FolderDialog.h"
 #include "Platform/Win/Desktop.h"
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include <QClipboard>
 

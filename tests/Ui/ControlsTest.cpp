@@ -5,7 +5,7 @@
 #include "Platform/Ui/ListCtrl.h"
 #include "Platform/Ui/ProgressCtrl.h"
 #include "Platform/Ui/SpinButtonCtrl.h"
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include <QTreeWidget>
 

@@ -20,7 +20,7 @@
 #include "Common/Ui/SelectProgramDlg.h"
 #include "Common/Ui/ServiceDialogTemplates.h"
 #include "Common/Ui/WaitDlg.h"
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <gtest/gtest.h>

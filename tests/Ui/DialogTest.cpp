@@ -2,7 +2,7 @@
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/DataExchange.h"
 #include "Platform/Ui/WindowHandles.h"
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include "Common/Settings/MemoryListBox.h"

@@ -1,7 +1,7 @@
 #include "Common/Ui/LogListBox.h"
 #include "Platform/Ui/Dialog.h"
 #include "Platform/Ui/ListBox.h"
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include <QFontMetrics>
 #include <QListWidget>

@@ -8,7 +8,7 @@
 #include "Common/Ui/SelectProgramDlg.h"
 #include "Platform/Ui/WinApp.h"
 #include "Platform/Ui/WindowHandles.h"
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
 #include "Platform/Ui/PropertySheet.h"
 #include "Platform/Ui/DataExchange.h"
 #include "Platform/Ui/PropertyPage.h"
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include <QPushButton>
 #include <QTabWidget>

@@ -1,6 +1,6 @@
 #include "Common/Ui/ResizableDialog.h"
 #include "Common/Settings/RegistryKey.h"
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -12,7 +12,7 @@
 #include "Platform/Ui/DialogUnits.h"
 #include "Platform/Ui/FolderDialog.h"
 #include "Platform/Ui/QtText.h"
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

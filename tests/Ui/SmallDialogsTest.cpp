@@ -13,7 +13,7 @@
 #include "Platform/Ui/FileDialog.h"
 #include "Platform/Ui/FolderDialog.h"
 #include "Platform/Ui/QtText.h"
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
 #include "Platform/Ui/UiMessageBox.h"
 #include "Common/Settings/MemoryListBox.h"
 #include "Platform/Win/MessageBox.h"
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
