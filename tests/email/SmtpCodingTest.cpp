@@ -1,5 +1,5 @@
-#include "email/lib/Base64Buffer.h"
 #include "email/lib/SmtpCoding.h"
+#include "email/lib/Base64Buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,8 @@ TEST(SmtpCoding, Base64LinesAndPadding) {
         {std::string("\xFF\xFE\xFD", 3), 0, "//79"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(EncodeBase64Text(c.input, c.flags).str(), c.expected) << c.input.size() << " bytes, flags " << c.flags;
+        EXPECT_EQ(EncodeBase64Text(c.input, c.flags).str(), c.expected)
+            << c.input.size() << " bytes, flags " << c.flags;
         EXPECT_EQ(DecodeBase64Text(c.expected).str(), c.input) << c.expected;
     }
 }
@@ -162,7 +163,8 @@ TEST(SmtpCoding, HeaderTextInEncodedWords) {
         {std::string(150, 'a'), "UTF-8", std::string(150, 'a')},
         // Chunks of 70 bytes; only the one holding the byte is encoded, and nothing joins them.
         {latin, "iso-8859-1",
-         a70 + "=?iso-8859-1?q?" + std::string(30, 'a') + "=E9" + std::string(39, 'a') + "?=" + std::string(10, 'a')},
+         a70 + "=?iso-8859-1?q?" + std::string(30, 'a') + "=E9" + std::string(39, 'a') +
+             "?=" + std::string(10, 'a')},
         {"Caf\xC3\xA9 au lait", "UTF-8", "=?UTF-8?q?Caf=C3=A9_au_lait?="},
         {"\xC3\xA9 _?=", "UTF-8", "=?UTF-8?q?=C3=A9_=5F=3F=3D?="},
         // A character that would straddle the 70th byte starts the next chunk.
