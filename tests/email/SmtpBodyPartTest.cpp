@@ -170,8 +170,9 @@ TEST_F(SmtpBodyPartFiles, UnreadableOrOversizedAttachmentsGiveNoBody) {
         part.SetMaxAttachmentSize(10);
         SetLastError(0);
         EXPECT_EQ(Body(part).has_value(), c.readable) << c.file;
-        if (c.file == "eleven.bin")
+        if (c.file == "eleven.bin") {
             EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+        }
     }
 }
 
