@@ -56,6 +56,6 @@ enum class OpenSSLBindResult {
 // failed binding logs why and leaves the binding clear, so the next call tries again.
 OpenSSLBindResult BindOpenSSL();
 
-// For tests: the files BindOpenSSL loads (libssl.so.3 and libcrypto.so.3 when never set). Only
-// while the binding is clear; a test of the failures sets names, binds, and puts the real ones back.
+// For tests: the files the next BindOpenSSL loads (libssl.so.3 and libcrypto.so.3 when never set).
+// Clears the binding so that it loads again; a table already handed out stays valid.
 void SetOpenSSLLibraryNames(const char* sslLibrary, const char* cryptoLibrary);

@@ -32,6 +32,8 @@ public:
     int Receive(void* buffer, int length, int flags = 0);
     // True when data (or the peer's close) is waiting within timeoutMs.
     BOOL IsReadable(DWORD timeoutMs);
+    // True when a send can go out within timeoutMs.
+    BOOL IsWritable(DWORD timeoutMs);
     void Close();
 
     // Each connects to the proxy and asks it for host:port; on any failure the socket is closed

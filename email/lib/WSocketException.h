@@ -5,7 +5,7 @@
 
 class CWSocketException : public CException {
 public:
-    explicit CWSocketException(DWORD error) : m_nError(error) {}
+    explicit CWSocketException(DWORD error);
 
     // The system's text for the error; FALSE with an empty buffer when there is none.
     BOOL GetErrorMessage(LPTSTR error, UINT maxError, UINT* helpContext = nullptr) const override;
