@@ -217,8 +217,9 @@ TEST_F(SmtpConnectionTest, EachLoginDeliversAndNoSecretIsLogged) {
         // The lone period of the text came through dot-stuffing as it was.
         EXPECT_TRUE(Contains(mail, "Your order is on its way.\r\n.\r\nThanks"));
         EXPECT_TRUE(Contains(vqtest::ReadWholeFile(Path("mail/1.env")), "RCPT TO:buyer@example.test"));
-        if (c.tls && std::string(c.mode) == "starttls")
+        if (c.tls && std::string(c.mode) == "starttls") {
             EXPECT_TRUE(Contains(Commands(), "EHLO\nSTARTTLS\nEHLO\nAUTH\n")) << Commands();
+        }
         EXPECT_EQ(RunLog(), "");
         ExpectNoSecret(c.password);
     }
