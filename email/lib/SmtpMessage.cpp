@@ -1,0 +1,221 @@
+#include "email/lib/SmtpMessage.h"
+
+#include "Platform/Afx/Clock.h"
+#include "email/lib/SmtpCoding.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kPreamble = "This is a multi-part message in MIME format";
+
+// RFC 5322 wants English names whatever the user's locale; strftime would follow the process
+// locale, and switching that is not safe beside other threads.
+CString FormatDate(std::time_t now) {
+    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::tm local = afx::LocalTm(now);
+    const long offsetMinutes = local.tm_gmtoff / 60;
+    const long absolute = std::labs(offsetMinutes);
+    CString date;
+    date.Format("%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", kDays[local.tm_wday], local.tm_mday,
+                kMonths[local.tm_mon], local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec,
+                offsetMinutes < 0 ? '-' : '+', absolute / 60, absolute % 60);
+    return date;
+}
+
+CString JoinForHeader(const std::vector<std::unique_ptr<CSmtpAddress>>& list, const CString& charset) {
+    CString text;
+    for (const auto& address : list) {
+        if (!text.IsEmpty())
+            text += ",";
+        text += address->FormatForHeader(true, charset);
+    }
+    return text;
+}
+
+} // namespace
+
+CSmtpMessage::CSmtpMessage() = default;
+
+CSmtpMessage::~CSmtpMessage() = default;
+
+std::vector<std::unique_ptr<CSmtpAddress>>* CSmtpMessage::List(int type) {
+    switch (type) {
+    case TO:
+        return &m_To;
+    case CC:
+        return &m_Cc;
+    case BCC:
+        return &m_Bcc;
+    default:
+        return nullptr;
+    }
+}
+
+const std::vector<std::unique_ptr<CSmtpAddress>>* CSmtpMessage::List(int type) const {
+    return const_cast<CSmtpMessage*>(this)->List(type);
+}
+
+int CSmtpMessage::AddRecipient(const CSmtpAddress& address, int type) {
+    auto* list = List(type);
+    if (list == nullptr)
+        return -1;
+    list->push_back(std::make_unique<CSmtpAddress>(address));
+    return static_cast<int>(list->size()) - 1;
+}
+
+int CSmtpMessage::ParseRecipientList(const CString& text, CArray<CSmtpAddress>& addresses) {
+    addresses.RemoveAll();
+    const std::string_view s = text.view();
+    bool quoted = false;
+    size_t start = 0;
+    for (size_t i = 0; i <= s.size(); ++i) {
+        const bool end = i == s.size();
+        if (!end && s[i] == '"') {
+            quoted = !quoted;
+            continue;
+        }
+        if (end || (!quoted && (s[i] == ',' || s[i] == ';'))) {
+            CString item(s.substr(start, i - start));
+            item.Trim();
+            const CSmtpAddress address(item);
+            if (!address.m_sAddress.IsEmpty())
+                addresses.Add(address);
+            start = i + 1;
+        }
+    }
+    return addresses.GetSize();
+}
+
+bool CSmtpMessage::AddMultipleRecipients(const CString& text, int type) {
+    CArray<CSmtpAddress> addresses;
+    ParseRecipientList(text, addresses);
+    for (const CSmtpAddress& address : addresses)
+        AddRecipient(address, type);
+    return !addresses.IsEmpty();
+}
+
+int CSmtpMessage::GetRecipientCount(int type) const {
+    const auto* list = List(type);
+    return list ? static_cast<int>(list->size()) : 0;
+}
+
+CSmtpAddress* CSmtpMessage::GetRecipient(int index, int type) {
+    auto* list = List(type);
+    if (list == nullptr || index < 0 || index >= static_cast<int>(list->size()))
+        return nullptr;
+    return (*list)[static_cast<size_t>(index)].get();
+}
+
+void CSmtpMessage::AddTextBody(const CString& text) {
+    if (!m_bMime) {
+        m_RootPart.SetText(text);
+        return;
+    }
+    if (CSmtpBodyPart* part = m_RootPart.FindChildByType("text/plain")) {
+        part->SetText(text);
+        return;
+    }
+    m_RootPart.SetText(kPreamble);
+    m_RootPart.SetContentType("multipart/mixed");
+    CSmtpBodyPart part;
+    part.SetCharset(m_RootPart.GetCharset());
+    part.SetText(text);
+    m_RootPart.AddChild(part);
+}
+
+void CSmtpMessage::AddHTMLBody(const CString& html, const CString& contentBase) {
+    if (CSmtpBodyPart* part = m_RootPart.FindChildByType("text/html")) {
+        part->SetText(html);
+        part->SetContentType("text/html");
+        return;
+    }
+    m_RootPart.SetText(kPreamble);
+    m_RootPart.SetContentType("multipart/mixed");
+    CSmtpBodyPart part;
+    part.SetCharset(m_RootPart.GetCharset());
+    part.SetText(html);
+    part.SetContentType("text/html");
+    part.SetContentBase(contentBase);
+    m_RootPart.AddChild(part);
+}
+
+int CSmtpMessage::AddBodyPart(const CSmtpBodyPart& part) {
+    SetMime(true);
+    return m_RootPart.AddChild(part);
+}
+
+void CSmtpMessage::SetMime(bool on) {
+    if (m_bMime == on)
+        return;
+    m_bMime = on;
+    m_RootPart.RemoveAllChildren();
+    if (!on)
+        return;
+    const CString kept = m_RootPart.GetText();
+    m_RootPart.SetText(kPreamble);
+    m_RootPart.SetContentType("multipart/mixed");
+    if (!kept.IsEmpty())
+        AddTextBody(kept);
+}
+
+bool CSmtpMessage::HasSafeHeaderText() const {
+    if (!m_From.IsSafe() || !m_ReplyTo.IsSafe() || !IsSafeHeaderText(m_sSubject) ||
+        !IsSafeHeaderText(m_sXMailer))
+        return false;
+    for (const auto* list : {&m_To, &m_Cc, &m_Bcc})
+        for (const auto& address : *list)
+            if (!address->IsSafe())
+                return false;
+    for (const CString& line : m_CustomHeaders)
+        if (!IsSafeHeaderText(line))
+            return false;
+    const CSmtpBodyPart& root = m_RootPart;
+    return IsSafeHeaderText(root.GetContentType()) && IsSafeHeaderText(root.GetCharset());
+}
+
+CString CSmtpMessage::GetHeader() {
+    if (!HasSafeHeaderText())
+        return CString();
+    const CString charset = m_RootPart.GetCharset();
+    CString header;
+    header.Format("From: %s\r\nTo: %s\r\n", m_From.FormatForHeader(true, charset),
+                  JoinForHeader(m_To, charset));
+    const CString cc = JoinForHeader(m_Cc, charset);
+    if (!cc.IsEmpty())
+        header.AppendFormat("Cc: %s\r\n", cc);
+    header.AppendFormat("Subject: %s", EncodeHeaderText(m_sSubject, charset));
+    if (!m_sXMailer.IsEmpty())
+        header.AppendFormat("\r\nX-Mailer: %s", m_sXMailer);
+    header += "\r\n";
+
+    if (!m_bMime)
+        header.AppendFormat("Content-Type: %s;\r\n\tcharset=%s\r\n", m_RootPart.GetContentType(), charset);
+    else if (m_RootPart.GetChildCount() == 0)
+        header.AppendFormat("MIME-Version: 1.0\r\nContent-Type: %s\r\n", m_RootPart.GetContentType());
+    else
+        header.AppendFormat("MIME-Version: 1.0\r\nContent-Type: %s; boundary=\"%s\"\r\n",
+                            m_RootPart.GetContentType(), m_RootPart.GetBoundary());
+
+    if (!m_ReplyTo.m_sAddress.IsEmpty())
+        header.AppendFormat("Reply-To: %s\r\n", m_ReplyTo.FormatForHeader(true, charset));
+    header.AppendFormat("Date: %s\r\n", FormatDate(afx::NowTimeT()));
+    switch (m_nPriority) {
+    case LOW_PRIORITY:
+        header += "X-Priority: 5\r\n";
+        break;
+    case NORMAL_PRIORITY:
+        header += "X-Priority: 3\r\n";
+        break;
+    case HIGH_PRIORITY:
+        header += "X-Priority: 1\r\n";
+        break;
+    default:
+        break;
+    }
+    for (const CString& line : m_CustomHeaders)
+        header.AppendFormat("%s\r\n", line);
+    return header;
+}
