@@ -77,8 +77,7 @@ HINTERNET OpenInternet() {
     long stall = key.ReadLong(RegKeyUtilities, "", kSettingStallTimeout, 60);
     InternetSetTimeouts(session, static_cast<DWORD>(connect > 0 ? connect : 60) * 1000,
                         static_cast<DWORD>(stall > 0 ? stall : 60) * 1000);
-    CString caFile = key.ReadString(RegKeyUtilities, "", kSettingCaFile, "");
-    InternetSetCaFile(session, caFile);
+    InternetSetCaFile(session, GetCaFileSetting());
     return session;
 }
 
@@ -259,6 +258,11 @@ void LogRemovalCounts(long removed, long notRemoved) {
 }
 
 } // namespace
+
+CString GetCaFileSetting() {
+    CRegistryKey key;
+    return key.ReadString(RegKeyUtilities, "", kSettingCaFile, "");
+}
 
 CString MaskUrl(const CString& url) {
     const int schemeEnd = url.Find("://");

@@ -57,6 +57,8 @@ CNamedMutex& GetTransferMutex();
 constexpr const char* kSettingCaFile = "CAFile";
 constexpr const char* kSettingConnectTimeout = "Internet Connect Timeout";
 constexpr const char* kSettingStallTimeout = "Internet Stall Timeout";
+// The extra CA file, as HTTPS and mail read it; empty when none is set.
+CString GetCaFileSetting();
 
 // The URL as it may be logged or shown: the password of its user information is masked, read as
 // URL parsing reads it; a text the parser refuses is masked up to its last "@".
