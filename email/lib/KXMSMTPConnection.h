@@ -10,6 +10,7 @@
 #include "email/lib/SspiNtlmLogin.h"
 
 #include <memory>
+#include <string>
 
 class CSmtpAddress;
 class CSmtpBodyPart;
@@ -135,6 +136,13 @@ public:
     static void ReportSmtpError(DWORD code, DWORD facility, const CString& replyText);
     static void ReportSmtpStatus(LONG status, const CString& replyText);
 
+    // The CRAM-MD5 answer (RFC 2195) before its base64 form: the user name, a blank and the
+    // HMAC-MD5 of the challenge keyed with the password, in lower-case hex; empty when OpenSSL fails.
+    static CString CramMD5Response(const CString& userName, const CString& password,
+                                   const std::string& challenge);
+    // A new envelope id: 32 upper-case hex digits.
+    static CString MakeEnvelopeId();
+
 protected:
     virtual CString FormatMailFrom(const CString& address, int notifyFlags, bool returnFull,
                                    CString& envelopeId);
@@ -151,21 +159,28 @@ protected:
     void LoginAuthLogin(const CString& userName, const CString& password);
     void LoginAuthPlain(const CString& userName, const CString& password);
 
-    bool CreateSockets();
+    bool CreateSockets(bool tls);
+    bool CreateTlsSession();
+    // The transport up to the greeting; clearGreeting tells that TLS was asked for and the
+    // server answered in clear text, so the connection is in clear until STARTTLS.
+    bool OpenTransport(const CString& host, int port, bool tls, bool& clearGreeting);
     // The TCP path by the proxy type, then the TLS handshake when tls is set; a socket failure
-    // throws, a failed handshake is reported and gives false.
+    // throws, a failed handshake gives false.
     bool ConnectTransport(const CString& host, int port, bool tls);
     // Clear greeting on a TLS connection: EHLO, STARTTLS, handshake on the same socket, EHLO.
     bool UpgradeWithStartTls(const CString& host, const CString& name);
     // Sends the whole text; false after a reported failure.
     bool SendLine(const CString& text);
+    bool SendBytes(const char* bytes, int length);
     int SendData(const char* bytes, int length);
     int ReceiveData(char* buffer, int length);
     bool IsReadable(DWORD timeoutMs);
     void CloseSockets();
 
+    CString ReplyAfterCode() const;
+
 private:
-    bool ConnectAndGreet(const CString& host, int port, bool tls);
+    bool ReadFailed();
 
     std::unique_ptr<CTlsContext> m_pTlsContext;
     std::unique_ptr<CTlsSocket> m_pTlsSocket;

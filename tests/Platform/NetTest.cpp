@@ -4,6 +4,7 @@
 #include "support/ChildProcess.h"
 #include "support/LoopbackServer.h"
 #include "support/Sandbox.h"
+#include "support/TestCertificates.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -251,24 +252,17 @@ TEST_F(NetHttpTest, DownloadsInBlocksAndFailsOnErrorsAndBreaks) {
 }
 
 TEST_F(NetHttpTest, TlsPeersAreVerifiedAndAnExtraCaIsTrusted) {
-    const std::string make =
-        "cd '" + Temp() +
-        "' && openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=TestCA "
-        ">/dev/null 2>&1 && openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj "
-        "/CN=127.0.0.1 >/dev/null 2>&1 && printf 'subjectAltName=IP:127.0.0.1\\n' > ext.cnf && openssl x509 "
-        "-req "
-        "-in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2 -extfile ext.cnf "
-        ">/dev/null 2>&1";
-    ASSERT_EQ(std::system(make.c_str()), 0);
+    vqtest::TestCertificateAuthority ca(Temp());
+    auto server = ca.IssueServer("server", {"IP:127.0.0.1"});
     vqtest::WriteWholeFile(Path("www/v.txt"), "27");
-    vqtest::LoopbackServer https(
-        "http_server.py", {"--root", Path("www"), "--cert", Path("server.pem"), "--key", Path("server.key")});
+    vqtest::LoopbackServer https("http_server.py",
+                                 {"--root", Path("www"), "--cert", server.certificate, "--key", server.key});
     std::string url = "https://127.0.0.1:" + std::to_string(https.Port()) + "/v.txt";
 
     std::string body;
     EXPECT_FALSE(ReadAll(url, body));
     EXPECT_EQ(GetLastError(), ERROR_INTERNET_INVALID_CA);
-    InternetSetCaFile(session, Path("ca.pem").c_str());
+    InternetSetCaFile(session, ca.CaFile().c_str());
     ASSERT_TRUE(ReadAll(url, body));
     EXPECT_EQ(body, "27");
 }

@@ -13,18 +13,17 @@ namespace {
 // TZ for one test; tzset makes local time follow it.
 class ScopedTimeZone {
 public:
-    explicit ScopedTimeZone(const std::string& tz) {
-        m_env.Set("TZ", tz);
+    explicit ScopedTimeZone(const std::string& tz) : m_env(std::make_unique<vqtest::ScopedEnv>()) {
+        m_env->Set("TZ", tz);
         tzset();
     }
     ~ScopedTimeZone() {
-        m_env.~ScopedEnv();
-        new (&m_env) vqtest::ScopedEnv();
+        m_env.reset();
         tzset();
     }
 
 private:
-    vqtest::ScopedEnv m_env;
+    std::unique_ptr<vqtest::ScopedEnv> m_env;
 };
 
 struct RecipientListCase {

@@ -29,6 +29,11 @@ bool LoopbackServer::FtpAvailable() {
            std::filesystem::exists("/usr/lib/python3/dist-packages/pyftpdlib");
 }
 
+bool LoopbackServer::SmtpAvailable() {
+    return std::filesystem::exists(kPython) &&
+           std::filesystem::exists("/usr/lib/python3/dist-packages/aiosmtpd");
+}
+
 LoopbackServer::LoopbackServer(const std::string& script, const std::vector<std::string>& args) {
     char folder[] = "/tmp/vqserver-XXXXXX";
     if (!mkdtemp(folder))
@@ -84,6 +89,25 @@ std::unique_ptr<LoopbackServer> StartFtpServer(const std::string& root, const st
         "ftp_server.py", std::vector<std::string>{"--root", root, "--user", "orders", "--password", "secret",
                                                   "--command-log", commandLog, "--slow-command", slowCommand,
                                                   "--slow-seconds", std::to_string(slowSeconds)});
+}
+
+std::unique_ptr<LoopbackServer> StartSmtpServer(const SmtpServerOptions& options) {
+    std::vector<std::string> args = {
+        "--mode",        options.mode,       "--cert",        options.certificate,
+        "--key",         options.key,        "--user",        options.user,
+        "--password",    options.password,   "--nt-hash",     options.ntHash,
+        "--mail-folder", options.mailFolder, "--command-log", options.commandLog};
+    for (const auto& address : options.refusedRecipients) {
+        args.push_back("--refuse");
+        args.push_back(address);
+    }
+    return std::make_unique<LoopbackServer>("smtp_server.py", args);
+}
+
+std::unique_ptr<LoopbackServer> StartScriptedSmtpServer(const std::string& scriptFile,
+                                                        const std::string& recordFile) {
+    return std::make_unique<LoopbackServer>(
+        "scripted_smtp.py", std::vector<std::string>{"--script", scriptFile, "--record", recordFile});
 }
 
 } // namespace vqtest

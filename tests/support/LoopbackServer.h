@@ -21,6 +21,8 @@ public:
 
     // The Debian packages the servers need (Python and pyftpdlib) are installed.
     static bool FtpAvailable();
+    // And aiosmtpd for the SMTP server.
+    static bool SmtpAvailable();
 
 private:
     void Stop();
@@ -35,5 +37,24 @@ private:
 // is answered only after slowSeconds.
 std::unique_ptr<LoopbackServer> StartFtpServer(const std::string& root, const std::string& commandLog,
                                                const std::string& slowCommand = "", double slowSeconds = 0);
+
+// The SMTP server of smtp_server.py; see there for the modes.
+struct SmtpServerOptions {
+    std::string mode = "plain"; // plain, starttls, implicit, greet554, silent
+    std::string certificate;    // PEM files for starttls and implicit
+    std::string key;
+    std::string user; // empty: no login asked for
+    std::string password;
+    std::string ntHash;     // hex, for NTLM logins
+    std::string mailFolder; // <n>.eml and <n>.env per delivered message
+    std::string commandLog; // the verb of every command, one a line
+    std::vector<std::string> refusedRecipients;
+};
+std::unique_ptr<LoopbackServer> StartSmtpServer(const SmtpServerOptions& options);
+
+// One SMTP connection played from a script (scripted_smtp.py); what the client sends is appended
+// to recordFile line by line.
+std::unique_ptr<LoopbackServer> StartScriptedSmtpServer(const std::string& scriptFile,
+                                                        const std::string& recordFile);
 
 } // namespace vqtest
