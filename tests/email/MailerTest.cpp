@@ -4,6 +4,7 @@
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RegistryKey.h"
+#include "email/lib/OpenSSLBinding.h"
 #include "email/lib/SmtpCoding.h"
 #include "support/FakeClock.h"
 #include "support/LoopbackServer.h"
@@ -564,6 +565,45 @@ TEST_F(MailerSmtpTest, TheMethodThatConnectsIsRememberedForTheNextMailer) {
     EXPECT_EQ(StoredConnectionType(), 2u);
     EXPECT_EQ(mailer.Send("anna@example.com", "", "Hello", "Text", "", false, ""), 0) << RunLog();
     ExpectNoPasswordAnywhere();
+}
+
+TEST_F(MailerSmtpTest, WithoutAWorkingTlsBindingNothingIsConnected) {
+    auto server = vqtest::StartSmtpServer(Options());
+    struct Row {
+        const char* name;
+        const char* ssl;
+        const char* crypto;
+    };
+    // A missing file, and files that load but are not OpenSSL: neither may fall back to clear text.
+    const Row rows[] = {
+        {"missing", "libssl-missing.so.3", "libcrypto-missing.so.3"},
+        {"not OpenSSL", "libz.so.1", "libz.so.1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetOpenSSLLibraryNames(row.ssl, row.crypto);
+        CMailer mailer("", 1, "127.0.0.1", server->Port(), "Shop", "shop@example.com", "shop", kPassword,
+                       RegKeyUtilities, -1, true);
+        EXPECT_FALSE(mailer.IsReady());
+        EXPECT_EQ(mailer.Send("anna@example.com", "", "Hello", "", "", false, ""), -10);
+    }
+    SetOpenSSLLibraryNames("libssl.so.3", "libcrypto.so.3");
+    EXPECT_EQ(vqtest::ReadWholeFile(Path("commands.log")), "") << "no connection was made";
+}
+
+TEST_F(MailerSmtpTest, ARefusedRecipientGivesTheServersReply) {
+    auto options = Options("");
+    options.refusedRecipients = {"eve@example.com"};
+    auto server = vqtest::StartSmtpServer(options);
+    CMailer mailer("", 1, "127.0.0.1", server->Port(), "Shop", "shop@example.com", "", "", RegKeyUtilities,
+                   -1, false);
+    ASSERT_TRUE(mailer.IsReady());
+    EXPECT_EQ(mailer.Send("eve@example.com", "", "Hello", "", "", false, ""), -5);
+    // The server's last reply, whichever command it answered.
+    EXPECT_EQ(CountLogged("Can't send message ("), 1) << RunLog();
+    EXPECT_NE(SendLog().find("Sent Hello-Can't send message ("), std::string::npos) << SendLog();
+    EXPECT_NE(SendLog().find(") to eve@example.com. Error(-5)\r\n"), std::string::npos) << SendLog();
+    EXPECT_TRUE(vqtest::ListTree(Path("mail")).empty());
 }
 
 } // namespace
