@@ -2,6 +2,7 @@
 
 #include "Platform/Win/Registry.h"
 #include "Platform/Win/SocketErrors.h"
+#include "email/lib/SmtpCoding.h"
 #include "email/lib/WSocketException.h"
 
 #include <arpa/inet.h>
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <openssl/evp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -74,13 +74,6 @@ void PutPort(std::vector<unsigned char>& bytes, UINT port) {
 void PutAddress(std::vector<unsigned char>& bytes, const in_addr& address) {
     const auto* raw = reinterpret_cast<const unsigned char*>(&address.s_addr);
     bytes.insert(bytes.end(), raw, raw + 4);
-}
-
-CString Base64(const CString& text) {
-    std::vector<unsigned char> out(4 * ((text.GetLength() + 2) / 3) + 1);
-    int length = EVP_EncodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.GetString()),
-                                 text.GetLength());
-    return CString(reinterpret_cast<const char*>(out.data()), length);
 }
 
 } // namespace
@@ -314,7 +307,9 @@ void CSmtpSocket::HttpProxyHandshake(LPCTSTR host, UINT port, CString& proxyRepl
     if (user) {
         CString credentials;
         credentials.Format("%s:%s", user, password ? password : "");
-        request += "Proxy-authorization: Basic " + Base64(credentials) + "\r\n";
+        request += "Proxy-authorization: Basic " +
+                   EncodeBase64Text(std::string_view(credentials.GetString(), credentials.GetLength())) +
+                   "\r\n";
     }
     if (userAgent) {
         CString agent;
