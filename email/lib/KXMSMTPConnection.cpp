@@ -284,6 +284,7 @@ bool CKXMSMTPConnection::OpenTransport(const CString& host, int port, bool tls, 
             return true;
         }
         CloseSockets();
+        m_bSSL = false;
         static constexpr DWORD kHandshakeCodes[] = {SMTP_ERR_TLS_CONNECT, SMTP_ERR_TLS_SOCKS4,
                                                     SMTP_ERR_TLS_SOCKS5, SMTP_ERR_TLS_HTTP_PROXY};
         DWORD code = kHandshakeCodes[(m_nProxyType >= 0 && m_nProxyType <= 3) ? m_nProxyType : 0];

@@ -17,7 +17,8 @@ namespace {
 
 constexpr BYTE kSignature[8] = {'N', 'T', 'L', 'M', 'S', 'S', 'P', 0};
 constexpr DWORD kChallengeType = 2;
-constexpr size_t kChallengeHeaderSize = 48; // up to and including the target info fields
+constexpr size_t kChallengeMinimumSize = 32; // up to and including the server challenge
+constexpr size_t kChallengeHeaderSize = 48;  // up to and including the target info fields
 constexpr WORD kMsvAvEOL = 0;
 constexpr WORD kMsvAvTimestamp = 7;
 
@@ -67,11 +68,13 @@ EVP_MD* FetchMd4() {
             EVP_MD_free(md);
             return;
         }
-        ERR_clear_error();
         OSSL_PROVIDER_load(nullptr, "default");
         OSSL_PROVIDER_load(nullptr, "legacy");
     });
-    return EVP_MD_fetch(nullptr, "MD4", nullptr);
+    EVP_MD* md = EVP_MD_fetch(nullptr, "MD4", nullptr);
+    // A failed fetch or load leaves errors that the TLS layer would later report as its own.
+    ERR_clear_error();
+    return md;
 }
 
 } // namespace
@@ -92,8 +95,8 @@ std::vector<BYTE> BuildNtlmNegotiate() {
 
 SECURITY_STATUS ParseNtlmChallenge(const BYTE* data, size_t length, NtlmChallenge& challenge) {
     challenge = NtlmChallenge();
-    if (!data || length < kChallengeHeaderSize - 16 ||
-        std::memcmp(data, kSignature, sizeof kSignature) != 0 || ReadDword(data + 8) != kChallengeType)
+    if (!data || length < kChallengeMinimumSize || std::memcmp(data, kSignature, sizeof kSignature) != 0 ||
+        ReadDword(data + 8) != kChallengeType)
         return SEC_E_INVALID_TOKEN;
     challenge.nFlags = ReadDword(data + 20);
     std::memcpy(challenge.serverChallenge.data(), data + 24, 8);
@@ -220,40 +223,33 @@ std::vector<BYTE> BuildNtlmAuthenticate(const NtlmChallenge& challenge, const CS
     struct Field {
         const void* data;
         size_t length;
+        size_t offset = 0;
     };
-    // Header order of the fields; the payload follows the 64-byte header in the order given here.
-    const Field lm{responses.lmResponse.data(), responses.lmResponse.size()};
-    const Field nt{responses.ntResponse.data(), responses.ntResponse.size()};
-    const Field dom{domainBytes.data(), domainBytes.size()};
-    const Field usr{userBytes.data(), userBytes.size()};
-    const Field ws{workstationBytes.data(), workstationBytes.size()};
-    const Field key{nullptr, 0};
+    Field lm{responses.lmResponse.data(), responses.lmResponse.size()};
+    Field nt{responses.ntResponse.data(), responses.ntResponse.size()};
+    Field dom{domainBytes.data(), domainBytes.size()};
+    Field usr{userBytes.data(), userBytes.size()};
+    Field ws{workstationBytes.data(), workstationBytes.size()};
+    Field key{nullptr, 0};
 
-    for (const Field* field : {&lm, &nt, &dom, &usr, &ws})
+    // The payload follows the 64-byte header, names first, as Windows lays it out.
+    constexpr size_t kHeaderSize = 64;
+    size_t offset = kHeaderSize;
+    for (Field* field : {&dom, &usr, &ws, &lm, &nt, &key}) {
         if (field->length > 0xFFFF)
             return {};
+        field->offset = offset;
+        offset += field->length;
+    }
 
     std::vector<BYTE> out;
     PutBytes(out, kSignature, sizeof kSignature);
     PutDword(out, 3);
-    size_t offset = 64;
-    auto putField = [&](const Field& field) {
-        PutWord(out, static_cast<WORD>(field.length));
-        PutWord(out, static_cast<WORD>(field.length));
-        PutDword(out, static_cast<DWORD>(offset));
-        offset += field.length;
-    };
-    // Payload order: domain, user, workstation, LM, NT, key.
-    size_t payloadStart = offset;
-    offset = payloadStart + dom.length + usr.length + ws.length;
-    putField(lm);
-    putField(nt);
-    offset = payloadStart;
-    putField(dom);
-    putField(usr);
-    putField(ws);
-    offset = payloadStart + dom.length + usr.length + ws.length + lm.length + nt.length;
-    putField(key);
+    for (const Field* field : {&lm, &nt, &dom, &usr, &ws, &key}) {
+        PutWord(out, static_cast<WORD>(field->length));
+        PutWord(out, static_cast<WORD>(field->length));
+        PutDword(out, static_cast<DWORD>(field->offset));
+    }
     PutDword(out, flags);
     for (const Field* field : {&dom, &usr, &ws, &lm, &nt})
         PutBytes(out, field->data, field->length);

@@ -2,7 +2,9 @@
 
 #include "NtlmTestVectors.h"
 #include "Platform/Afx/CodePage.h"
+#include "support/ChildProcess.h"
 #include "support/RunProgram.h"
+#include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -149,4 +151,27 @@ TEST(SspiNtlmLoginTest, ObjectServesASecondLoginAfterAFailedOne) {
     login.sent.clear();
     EXPECT_EQ(login.NtlmAuthenticate("User", "Password"), SEC_E_OK);
     EXPECT_EQ(login.sent.size(), 2u);
+}
+
+// MD4 is missing when libcrypto finds no legacy provider; that must fail before anything is sent.
+VQ_CHILD(NtlmWithoutMd4) {
+    if (IsMd4Available())
+        return 2;
+    ScriptedLogin login;
+    if (login.NtlmAuthenticate("Domain\\User", "Password") != SEC_E_ALGORITHM_MISMATCH)
+        return 3;
+    if (!login.sent.empty())
+        return 4;
+    // A given NT hash needs no MD4.
+    login.SetNtHash(ToHash(kPasswordNtHashHex));
+    return login.NtlmAuthenticate("Domain\\User", "Password") == SEC_E_OK ? 0 : 5;
+}
+
+class SspiNtlmLoginSandboxTest : public vqtest::SandboxTest {};
+
+TEST_F(SspiNtlmLoginSandboxTest, WithoutMd4TheLoginFailsBeforeSendingAnything) {
+    std::filesystem::create_directory(Path("no-modules"));
+    vqtest::ScopedEnv env;
+    env.Set("OPENSSL_MODULES", Path("no-modules"));
+    EXPECT_EQ(vqtest::RunChildren({{"NtlmWithoutMd4", {}}}), 0);
 }

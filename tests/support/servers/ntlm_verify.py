@@ -5,8 +5,10 @@ MD4 is needed on the Python side.
 Run as a program: ntlm_verify.py <nt hash hex> <server challenge hex> <authenticate hex>
 exits 0 and prints "domain\\user" when the message proves the hash, else exits 1 with the reason.
 """
+import base64
 import hashlib
 import hmac
+import os
 import struct
 import sys
 
@@ -73,6 +75,33 @@ def verify_authenticate(message, server_challenge, nt_hash):
     if not hmac.compare_digest(proof, nt_response[:16]):
         return False, "wrong NTProofStr", ""
     return True, user, domain
+
+
+async def smtp_auth_ntlm(server, args, nt_hash):
+    """The body of an aiosmtpd handler's auth_NTLM(self, server, args): takes the NEGOTIATE token of
+    "AUTH NTLM <token>" (or asks for it), sends a CHALLENGE in a 334 reply and checks the answer
+    against nt_hash. A wrong answer gets aiosmtpd's 535."""
+    from aiosmtpd.smtp import MISSING, AuthResult
+
+    if len(args) == 2:
+        try:
+            negotiate = base64.b64decode(args[1], validate=True)
+        except ValueError:
+            await server.push("501 5.5.2 Can't decode base64")
+            return AuthResult(success=False)
+    else:
+        negotiate = await server.challenge_auth("")
+        if negotiate is MISSING:
+            return AuthResult(success=False)
+    if negotiate[:8] != SIGNATURE or negotiate[8:12] != struct.pack("<I", 1):
+        await server.push("501 5.5.2 Not an NTLM NEGOTIATE message")
+        return AuthResult(success=False)
+    server_challenge = os.urandom(8)
+    answer = await server.challenge_auth(make_challenge(server_challenge))
+    if answer is MISSING:
+        return AuthResult(success=False)
+    ok, user, domain = verify_authenticate(answer, server_challenge, nt_hash)
+    return AuthResult(success=ok, handled=False, auth_data=domain + "\\" + user if ok else None)
 
 
 def main(argv):

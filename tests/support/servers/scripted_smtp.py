@@ -2,11 +2,13 @@
 
 The script file holds one step per line: "S <bytes>" sends the bytes (\\r, \\n and \\xNN escapes
 understood), "R" waits for one line from the client, "D"
-reads message lines up to the lone period, "C" closes the connection, "W" waits for the
+reads message lines up to the lone period, "P" pauses a moment so that the next bytes
+come in a read of their own, "C" closes the connection, "W" waits for the
 client to close. Every line the client sends is appended to the record file as it arrives."""
 import argparse
 import os
 import socket
+import time
 
 parser = argparse.ArgumentParser()
 parser.add_argument("--port-file", required=True)
@@ -60,6 +62,8 @@ for kind, payload in steps:
             line = read_line()
             if line is None or line == b".":
                 break
+    elif kind == "P":
+        time.sleep(0.2)
     elif kind == "C":
         connection.close()
         break
