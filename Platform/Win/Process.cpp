@@ -2,8 +2,11 @@
 
 #include "Platform/Win/System.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -23,7 +26,7 @@ constexpr auto kEndGrace = std::chrono::seconds(2);
 enum class AtLimit { End, LeaveRunning };
 
 pid_t Spawn(const CString& program, const std::vector<CString>& arguments, const CString& workingFolder,
-            bool ownGroup, int& error) {
+            bool ownGroup, int& error, int inputFd = -1) {
     error = ENOENT;
     if (program.IsEmpty())
         return -1;
@@ -37,6 +40,8 @@ pid_t Spawn(const CString& program, const std::vector<CString>& arguments, const
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (inputFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, inputFd, STDIN_FILENO);
     // CreateProcess was asked to inherit no handles.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     if (!workingFolder.IsEmpty())
@@ -131,6 +136,45 @@ ProgramRun Run(const CString& program, const std::vector<CString>& arguments, DW
     return run;
 }
 
+// Writes the bytes to the pipe until all are written, the reader has gone or the deadline has passed.
+// SIGPIPE is held back on this thread meanwhile, so a reader that quits early gives EPIPE, not the end
+// of the program.
+void WriteInput(int fd, const std::string& input, SteadyClock::time_point deadline) {
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    bool brokenPipe = false;
+    size_t written = 0;
+    while (written < input.size()) {
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+        if (left <= 0)
+            break;
+        pollfd ready{fd, POLLOUT, 0};
+        int polled = poll(&ready, 1, static_cast<int>(std::min<long long>(left, 1000)));
+        if (polled < 0 && errno != EINTR)
+            break;
+        if (polled <= 0)
+            continue;
+        ssize_t count = write(fd, input.data() + written, input.size() - written);
+        if (count < 0) {
+            if (errno == EAGAIN || errno == EINTR)
+                continue;
+            brokenPipe = errno == EPIPE;
+            break;
+        }
+        written += static_cast<size_t>(count);
+    }
+    if (brokenPipe) {
+        // Take the pending signal off this thread before it is unblocked.
+        timespec none{0, 0};
+        sigtimedwait(&pipeSignal, nullptr, &none);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
 CString LimitText(DWORD milliseconds) {
     CString text;
     if (milliseconds == 1000)
@@ -178,6 +222,38 @@ HANDLE StartProgram(const CString& program, const std::vector<CString>& argument
 ProgramRun RunProgramAndWait(const CString& program, const std::vector<CString>& arguments, DWORD timeLimitMs,
                              const CString& workingFolder) {
     return Run(program, arguments, timeLimitMs, workingFolder, AtLimit::End);
+}
+
+ProgramRun RunProgramWithInput(const CString& program, const std::vector<CString>& arguments,
+                               const std::string& input, DWORD timeLimitMs) {
+    ProgramRun run;
+    run.program = program;
+    run.timeLimitMs = timeLimitMs;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        run.error = errno;
+        return run;
+    }
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeLimitMs);
+    pid_t pid = Spawn(program, arguments, CString(), true, run.error, fds[0]);
+    close(fds[0]);
+    if (pid <= 0) {
+        close(fds[1]);
+        return run;
+    }
+    run.error = 0;
+    fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    WriteInput(fds[1], input, deadline);
+    close(fds[1]);
+    if (!WaitUntilEnded(pid, deadline)) {
+        EndProcessGroup(pid);
+        Reap(pid);
+        run.end = ProgramRun::End::TimedOut;
+        return run;
+    }
+    run.exitCode = Reap(pid);
+    run.end = ProgramRun::End::Exited;
+    return run;
 }
 
 ProgramRun OpenWithDesktop(const CString& target, DWORD timeLimitMs) {

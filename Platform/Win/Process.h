@@ -4,6 +4,7 @@
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/WinTypes.h"
 
+#include <string>
 #include <vector>
 
 // A file name as a program's argument: a relative name starting with "-" would be taken for an
@@ -43,6 +44,11 @@ struct ProgramRun {
 // clock, never the replaceable pause, since the child runs in real time.
 ProgramRun RunProgramAndWait(const CString& program, const std::vector<CString>& arguments, DWORD timeLimitMs,
                              const CString& workingFolder = CString());
+
+// As RunProgramAndWait, with the bytes as the program's standard input (closed after them). A
+// program that stops reading early gets no more; the limit covers writing and waiting together.
+ProgramRun RunProgramWithInput(const CString& program, const std::vector<CString>& arguments,
+                               const std::string& input, DWORD timeLimitMs);
 
 // Opens the file or address with the desktop's program for it (xdg-open) and waits at most
 // timeLimitMs for the opener's verdict. Without a desktop session xdg-open runs the viewer itself

@@ -156,3 +156,43 @@ TEST_F(ProcessTest, AFileNamedLikeAnOptionReachesTheOpenerAsAFile) {
 }
 
 } // namespace
+
+namespace {
+
+class ProgramInputTest : public vqtest::SandboxTest {
+protected:
+    std::string Bin() const { return Path("bin"); }
+    CString Program(const std::string& name) const { return CString((Bin() + "/" + name).c_str()); }
+};
+
+TEST_F(ProgramInputTest, TheInputReachesTheProgramWhole) {
+    vqtest::WriteStandInProgram(Bin(), "reader", 0, "cat > '" + Path("input") + "'");
+    std::string input;
+    for (int i = 0; i < 20000; ++i) // more than a pipe holds
+        input += "line " + std::to_string(i) + "\r\n";
+
+    ProgramRun run = RunProgramWithInput(Program("reader"), {"-i", "--", "a b"}, input, 60000);
+
+    EXPECT_TRUE(run.Succeeded()) << run.Problem().str();
+    EXPECT_EQ(vqtest::ReadWholeFile(Path("input")), input);
+    EXPECT_EQ(vqtest::StandInRuns(Bin(), "reader"),
+              (std::vector<std::vector<std::string>>{{"-i", "--", "a b"}}));
+}
+
+TEST_F(ProgramInputTest, AProgramThatStopsReadingEarlyEndsTheRunNotTheCaller) {
+    vqtest::WriteStandInProgram(Bin(), "refuser", 75, "head -c 10 > /dev/null");
+    ProgramRun run = RunProgramWithInput(Program("refuser"), {}, std::string(1 << 20, 'x'), 60000);
+    EXPECT_EQ(run.end, ProgramRun::End::Exited);
+    EXPECT_EQ(run.exitCode, 75);
+
+    ProgramRun missing = RunProgramWithInput(Program("missing"), {}, "text", 60000);
+    EXPECT_EQ(missing.end, ProgramRun::End::NotStarted);
+}
+
+TEST_F(ProgramInputTest, AProgramPastItsLimitIsEnded) {
+    vqtest::WriteStandInProgram(Bin(), "stuck", 0, "exec sleep 300");
+    ProgramRun run = RunProgramWithInput(Program("stuck"), {}, std::string(1 << 20, 'x'), 300);
+    EXPECT_EQ(run.end, ProgramRun::End::TimedOut);
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+#include "Common/Settings/EmailSetup.h"
+
+#include "Common/Helpers/FileHelpers.h"
+#include "Common/Helpers/TextScrambler.h"
+#include "Common/Settings/ErrorReport.h"
+#include "Common/Settings/RegistryKey.h"
+#include "Platform/Afx/Time.h"
+
+namespace {
+
+const ErrorTitle kTitle("MailSetup Error");
+
+// The default log file lives in the program folder, which tests and installations can move: it
+// is worked out at each load, never stored.
+CString DefaultLogFile() {
+    return GetProgramPath("EmailLog.txt");
+}
+
+} // namespace
+
+CEmailSetup::CEmailSetup(int callerId, const CString& site, bool compactForm)
+    : m_strSite(site), m_nCallerId(callerId), m_bCompactForm(compactForm) {
+    m_strLogFile = DefaultLogFile();
+    Load();
+}
+
+CString CEmailSetup::GetSiteValueName(const CString& name) const {
+    if (m_nSameSettings == 1 || m_bUseDifferentSender == TRUE) {
+        CString perSite;
+        perSite.Format("%s%s", name, m_strSite);
+        return perSite;
+    }
+    return name;
+}
+
+CString CEmailSetup::GetUserName() const {
+    return m_bNeedUserName ? m_strUserName : CString();
+}
+
+CString CEmailSetup::GetPassword() const {
+    return m_bNeedUserName ? m_strPassword : CString();
+}
+
+CString CEmailSetup::GetLogFileName() const {
+    if (!m_bLogPerDay)
+        return m_strLogFile;
+    CString first = m_strLogFile;
+    CString extension;
+    // The last dot of the whole path, folders included, as the old code searched it.
+    int dot = m_strLogFile.ReverseFind('.');
+    if (dot >= 0) {
+        first = m_strLogFile.Left(dot);
+        extension = m_strLogFile.Mid(dot);
+    }
+    CTime now = CTime::GetCurrentTime();
+    CString name;
+    name.Format("%s%04d%02d%02d%s", first, now.GetYear(), now.GetMonth(), now.GetDay(), extension);
+    return name;
+}
+
+void CEmailSetup::Load() {
+    RunReported(kTitle, [&] {
+        CRegistryKey key;
+        if (m_strSite.IsEmpty())
+            m_strSite = key.ReadString(RegKeyStorefront, "", "Site", "Site1");
+        m_nSameSettings = static_cast<int>(key.ReadDword(RegKeyUtilities, kSubkey, "SameSettings", 0));
+        m_bUseDifferentSender =
+            key.ReadDword(RegKeyUtilities, kSubkey, "UseDifferentSender", 0) ? TRUE : FALSE;
+
+        m_nEmailType = static_cast<int>(key.ReadDword(RegKeyUtilities, kSubkey, "EMailType", kMapi));
+        m_strHost = key.ReadString(RegKeyUtilities, kSubkey, "SMTPHost", "");
+        m_nPort = static_cast<short>(key.ReadDword(RegKeyUtilities, kSubkey, "SMTPPort", 25));
+        LoadSiteSender();
+        m_bNeedUserName = key.ReadDword(RegKeyUtilities, kSubkey, "NeedUName", 0) ? TRUE : FALSE;
+        m_strUserName = key.ReadString(RegKeyUtilities, kSubkey, "UserName", "");
+        UnscrambleTextReversed(key.ReadString(RegKeyUtilities, kSubkey, "Password", ""), m_strPassword);
+        m_bLogInfo = key.ReadDword(RegKeyUtilities, kSubkey, "LogInfo", 1) ? TRUE : FALSE;
+        m_strLogFile = key.ReadString(RegKeyUtilities, kSubkey, "LogFile", DefaultLogFile());
+        m_bLogPerDay = key.ReadDword(RegKeyUtilities, kSubkey, "LogPerDay", 1) ? TRUE : FALSE;
+        m_nAuthenticationType =
+            static_cast<int>(key.ReadDword(RegKeyUtilities, kSubkey, "AuthenticationType", 0));
+        m_bSSL = key.ReadDword(RegKeyUtilities, kSubkey, GetSiteValueName("SSL"), 0) ? TRUE : FALSE;
+        m_nSmtpTimeout = key.ReadDword(RegKeyUtilities, kSubkey, "SMTPTimeout", kDefaultSmtpTimeoutSeconds);
+        m_strSendmailProgram =
+            key.ReadString(RegKeyUtilities, kSubkey, "SendmailProgram", kDefaultSendmailProgram);
+    });
+}
+
+void CEmailSetup::LoadSiteSender() {
+    RunReported(kTitle, [&] {
+        CRegistryKey key;
+        m_strSenderName = key.ReadString(RegKeyUtilities, kSubkey, GetSiteValueName("SMTPName"), "");
+        m_strReplyAddress = key.ReadString(RegKeyUtilities, kSubkey, GetSiteValueName("SMTPReply"), "");
+    });
+}
+
+void CEmailSetup::SaveSiteSender() {
+    RunReported(kTitle, [&] {
+        CRegistryKey key;
+        key.WriteString(RegKeyUtilities, kSubkey, GetSiteValueName("SMTPName"), m_strSenderName);
+        key.WriteString(RegKeyUtilities, kSubkey, GetSiteValueName("SMTPReply"), m_strReplyAddress);
+    });
+}
+
+BOOL CEmailSetup::Save() {
+    RunReported(kTitle, [&] {
+        CRegistryKey key;
+        key.WriteDword(RegKeyUtilities, kSubkey, "EMailType", static_cast<DWORD>(m_nEmailType));
+        key.WriteString(RegKeyUtilities, kSubkey, "SMTPHost", m_strHost);
+        // Widened with its sign, as the 16-bit field was.
+        key.WriteDword(RegKeyUtilities, kSubkey, "SMTPPort", static_cast<DWORD>(static_cast<int>(m_nPort)));
+        SaveSiteSender();
+        key.WriteDword(RegKeyUtilities, kSubkey, "LogInfo", m_bLogInfo ? 1 : 0);
+        key.WriteString(RegKeyUtilities, kSubkey, "LogFile", m_strLogFile);
+        key.WriteDword(RegKeyUtilities, kSubkey, "LogPerDay", m_bLogPerDay ? 1 : 0);
+        key.WriteDword(RegKeyUtilities, kSubkey, "UseDifferentSender", m_bUseDifferentSender ? 1 : 0);
+        key.WriteDword(RegKeyUtilities, kSubkey, "NeedUName", m_bNeedUserName ? 1 : 0);
+        key.WriteString(RegKeyUtilities, kSubkey, "UserName", m_strUserName);
+        key.WriteDword(RegKeyUtilities, kSubkey, "AuthenticationType",
+                       static_cast<DWORD>(m_nAuthenticationType));
+        key.WriteDword(RegKeyUtilities, kSubkey, GetSiteValueName("SSL"), m_bSSL ? 1 : 0);
+        CString scrambled;
+        ScrambleTextReversed(m_strPassword, scrambled);
+        key.WriteString(RegKeyUtilities, kSubkey, "Password", scrambled);
+        key.WriteDword(RegKeyUtilities, kSubkey, "SameSettings", static_cast<DWORD>(m_nSameSettings));
+        key.WriteDword(RegKeyUtilities, kSubkey, "SMTPTimeout", m_nSmtpTimeout);
+        key.WriteString(RegKeyUtilities, kSubkey, "SendmailProgram", m_strSendmailProgram);
+        // Failures (a folder that exists, one that cannot be made) are the mail writer's concern.
+        if (!m_strLogFile.IsEmpty())
+            CreateFolderPath(m_strLogFile, true);
+    });
+    return TRUE;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// One mail connection with one set of settings: by Simple MAPI (the local mail system) or by our
+// own SMTP client. Made on the caller's stack, Send called once or more, destroyed at the end of
+// the caller's scope; every send writes one line to the e-mail send log.
+#include "Platform/Afx/String.h"
+#include "Platform/Afx/WinTypes.h"
+#include "Platform/Mail/SimpleMapi.h"
+
+#include <memory>
+#include <vector>
+
+class CKXMSMTPConnection;
+
+// True when the first six characters, upper-cased, are "<HTML>" (no blanks skipped).
+bool IsHTMLText(const CString& text);
+
+class CMailer {
+public:
+    // connectionType negative: everything but productId comes from the stored e-mail setup of the
+    // site (empty: the storefront's current site); 0: MAPI; positive: SMTP with these arguments.
+    // loginMethod -1 starts from the stored "EmailConnectionType". Nothing leaves the constructor:
+    // IsReady tells whether the object can send.
+    CMailer(CString site, int connectionType, CString host, int port, CString senderName,
+            CString senderAddress, CString userName, CString password, int productId, int loginMethod,
+            bool useSSL);
+    virtual ~CMailer();
+    CMailer(const CMailer&) = delete;
+    CMailer& operator=(const CMailer&) = delete;
+
+    // 0 when the message went out, else the code of the last failure (see the codes below).
+    int Send(CString to, CString cc, CString subject, CString body, CString attachments, bool zip,
+             CString bcc);
+
+    // The item from start up to the next ";" (or the end), trimmed; the position after that ";",
+    // or -1 when none followed.
+    static int GetNextListItem(int start, const CString& list, CString& item);
+    void WriteSendLog(const CString& line);
+
+    bool IsReady() const { return m_bReady != 0; }
+
+    enum Result : int {
+        kSent = 0,
+        kCannotLogon = -1,
+        kUnknownRecipient = -3,
+        kTooManyRecipients = -4,
+        kCannotSend = -5,
+        kTooManyAttachments = -8,
+        kNotReady = -10,
+        kNoSenderAddress = -11,
+        kMissingAttachment = -12,
+        kUnsafeHeaderText = -13,
+    };
+    static constexpr int kMaxRecipients = 99;
+    static constexpr int kMaxAttachments = 19;
+    static constexpr const char* kConnectionTypeValue = "EmailConnectionType";
+
+private:
+    struct SendState;
+    struct Attachment {
+        CString path;
+        bool keep = false;
+    };
+    void Fail(SendState& state, int code, const CString& message);
+    void SendByMapi(SendState& state, const CString& to, const CString& cc, const CString& bcc,
+                    const CString& subject, const CString& body, const CString& attachments, bool zip);
+    void SendBySmtp(SendState& state, const CString& to, const CString& cc, const CString& bcc,
+                    const CString& subject, const CString& body, const CString& attachments, bool zip);
+    // The files of the attachment specification, zipped when asked, each logged as it is added.
+    std::vector<CString> CollectAttachments(SendState& state, const CString& attachments, bool zip,
+                                            bool skipListForm);
+    void LoadMapi(const CString& sendmailProgram);
+    void ConnectSmtp(int loginMethod);
+
+    BYTE m_bUseMAPI = 0;
+    BYTE m_bReady = 0;
+    LPMAPILOGON m_pfnMAPILogon = nullptr;
+    LPMAPILOGOFF m_pfnMAPILogoff = nullptr;
+    LPMAPISENDMAIL m_pfnMAPISendMail = nullptr;
+    LPMAPIFREEBUFFER m_pfnMAPIFreeBuffer = nullptr;
+    LPMAPIRESOLVENAME m_pfnMAPIResolveName = nullptr;
+    HMAPILIB m_hMAPI = nullptr;
+    LHANDLE m_hSession = 0;
+    std::unique_ptr<CKXMSMTPConnection> m_pConnection;
+    CString m_sHost;
+    int m_nPort = 0;
+    CString m_sSenderName;
+    CString m_sSenderAddress;
+    CString m_sUserName;
+    CString m_sPassword;
+    int m_nProductId = 0;
+    BOOL m_bUseSSL = FALSE;
+};
