@@ -4,6 +4,8 @@
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Common/Transfers/InternetGeneral.h"
+#include "email/lib/NtlmMessages.h"
 #include "email/lib/OpenSSLBinding.h"
 #include "email/lib/SmtpCoding.h"
 #include "support/FakeClock.h"
@@ -11,6 +13,7 @@
 #include "support/RunProgram.h"
 #include "support/Sandbox.h"
 #include "support/StandInProgram.h"
+#include "support/TestCertificates.h"
 
 #include <filesystem>
 #include <functional>
@@ -564,6 +567,66 @@ TEST_F(MailerSmtpTest, TheMethodThatConnectsIsRememberedForTheNextMailer) {
     ASSERT_TRUE(mailer.IsReady()) << RunLog();
     EXPECT_EQ(StoredConnectionType(), 2u);
     EXPECT_EQ(mailer.Send("anna@example.com", "", "Hello", "Text", "", false, ""), 0) << RunLog();
+    ExpectNoPasswordAnywhere();
+}
+
+TEST_F(MailerSmtpTest, StoredSettingsWithSslDeliverByEachTlsRoadAndLoginAndRefuseAnUnknownCa) {
+    vqtest::TestCertificateAuthority trusted(Temp(), "trusted");
+    vqtest::TestCertificateAuthority unknown(Temp(), "unknown");
+    CRegistryKey().WriteString(RegKeyUtilities, "", kSettingCaFile, trusted.CaFile().c_str());
+    NtlmHash hash{};
+    ASSERT_EQ(ComputeNtHash(kPassword, hash), SEC_E_OK) << "libcrypto has no MD4";
+    std::string hashHex;
+    for (unsigned char byte : hash) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", byte);
+        hashHex += digits;
+    }
+    struct Row {
+        const char* mode;
+        int authenticationType; // as the setup stores it: 2 CRAM MD5, 3 LOGIN, 4 PLAIN, 5 NTLM
+        const char* mechanism;
+    };
+    const Row rows[] = {
+        {"starttls", 2, "CRAM-MD5"}, {"starttls", 3, "LOGIN"},    {"starttls", 4, "PLAIN"},
+        {"starttls", 5, "NTLM"},     {"implicit", 2, "CRAM-MD5"}, {"implicit", 3, "LOGIN"},
+        {"implicit", 4, "PLAIN"},    {"implicit", 5, "NTLM"},
+    };
+    for (const bool knownCa : {true, false}) {
+        const auto certificate =
+            (knownCa ? trusted : unknown).IssueServer(knownCa ? "good" : "bad", {"IP:127.0.0.1"});
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.mode) + " " + row.mechanism + (knownCa ? "" : " unknown CA"));
+            fs::remove_all(Path("mail"));
+            fs::create_directories(Path("mail"));
+            fs::remove(Path("commands.log"));
+            auto options = Options();
+            options.mode = row.mode;
+            options.certificate = certificate.certificate;
+            options.key = certificate.key;
+            options.ntHash = hashHex;
+            auto server = vqtest::StartSmtpServer(options);
+            StoreSmtp(server->Port(), "shop", row.authenticationType);
+            CEmailSetup setup(RegKeyUtilities, "", false);
+            setup.m_bSSL = TRUE;
+            setup.Save();
+
+            CMailer mailer("", -1, "", 0, "", "", "", "", RegKeyUtilities, -1, false);
+            const std::string commands = vqtest::ReadWholeFile(Path("commands.log"));
+            if (!knownCa) {
+                EXPECT_FALSE(mailer.IsReady());
+                EXPECT_EQ(commands.find("AUTH"), std::string::npos) << commands;
+                EXPECT_EQ(mailer.Send("anna@example.com", "", "Order", "Text", "", false, ""), -10);
+                continue;
+            }
+            ASSERT_TRUE(mailer.IsReady()) << RunLog();
+            EXPECT_NE(commands.find("AUTH"), std::string::npos) << commands;
+            EXPECT_EQ(mailer.Send("anna@example.com", "", "Order", "Text", File("note.txt", "n"), false, ""),
+                      0)
+                << RunLog();
+            EXPECT_TRUE(fs::exists(Path("mail/1.eml")));
+        }
+    }
     ExpectNoPasswordAnywhere();
 }
 
