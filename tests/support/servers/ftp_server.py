@@ -1,12 +1,12 @@
 """FTP server on 127.0.0.1 for tests: one user, a root folder, a log of the commands it got."""
 import argparse
-import os
 import logging
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
+import loopback
 
 parser = argparse.ArgumentParser()
 parser.add_argument("--root", required=True)
@@ -37,7 +37,5 @@ Handler.passive_ports = None
 Handler.auth_failed_timeout = 0.1
 server = FTPServer(("127.0.0.1", 0), Handler)
 port = server.socket.getsockname()[1]
-with open(args.port_file + ".tmp", "w") as f:
-    f.write(str(port))
-os.rename(args.port_file + ".tmp", args.port_file)
+loopback.report_port(args.port_file, port)
 server.serve_forever()

@@ -2,8 +2,8 @@
 import argparse
 import functools
 import http.server
-import os
 import ssl
+import loopback
 
 parser = argparse.ArgumentParser()
 parser.add_argument("--root", required=True)
@@ -35,7 +35,5 @@ if args.cert:
     context.load_cert_chain(args.cert, args.key)
     server.socket = context.wrap_socket(server.socket, server_side=True)
 port = server.socket.getsockname()[1]
-with open(args.port_file + ".tmp", "w") as f:
-    f.write(str(port))
-os.rename(args.port_file + ".tmp", args.port_file)
+loopback.report_port(args.port_file, port)
 server.serve_forever()

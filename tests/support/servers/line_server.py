@@ -7,11 +7,11 @@ says a word, also during a TLS handshake.
 """
 import argparse
 import hashlib
-import os
 import socket
 import socketserver
 import ssl
 import time
+import loopback
 
 parser = argparse.ArgumentParser()
 parser.add_argument("--port-file", required=True)
@@ -79,7 +79,5 @@ class Server(socketserver.ThreadingTCPServer):
 
 
 server = Server(("127.0.0.1", 0), Handler)
-with open(args.port_file + ".tmp", "w") as f:
-    f.write(str(server.server_address[1]))
-os.rename(args.port_file + ".tmp", args.port_file)
+loopback.report_port(args.port_file, server.server_address[1])
 server.serve_forever()

@@ -7,13 +7,13 @@ Each request is appended to --log as one JSON line (never the password itself).
 import argparse
 import base64
 import json
-import os
 import select
 import socket
 import socketserver
 import struct
 import threading
 import time
+import loopback
 
 parser = argparse.ArgumentParser()
 parser.add_argument("--port-file", required=True)
@@ -179,7 +179,5 @@ class Server(socketserver.ThreadingTCPServer):
 
 
 server = Server(("127.0.0.1", 0), Handler)
-with open(args.port_file + ".tmp", "w") as f:
-    f.write(str(server.server_address[1]))
-os.rename(args.port_file + ".tmp", args.port_file)
+loopback.report_port(args.port_file, server.server_address[1])
 server.serve_forever()

@@ -4,8 +4,8 @@ Takes any number of connections one after another. EHLO offers PLAIN, LOGIN, CRA
 every AUTH is refused with 535. HELO is accepted unless --refuse-helo is given. Each command is
 appended to the command log as its verb, and for AUTH the mechanism (never what follows it)."""
 import argparse
-import os
 import socket
+import loopback
 
 parser = argparse.ArgumentParser()
 parser.add_argument("--port-file", required=True)
@@ -17,9 +17,7 @@ listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
 listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 listener.bind(("127.0.0.1", 0))
 listener.listen(8)
-with open(args.port_file + ".tmp", "w") as f:
-    f.write(str(listener.getsockname()[1]))
-os.rename(args.port_file + ".tmp", args.port_file)
+loopback.report_port(args.port_file, listener.getsockname()[1])
 
 
 def log(text):

@@ -6,9 +6,9 @@ reads message lines up to the lone period, "P" pauses a moment so that the next 
 come in a read of their own, "C" closes the connection, "W" waits for the
 client to close. Every line the client sends is appended to the record file as it arrives."""
 import argparse
-import os
 import socket
 import time
+import loopback
 
 parser = argparse.ArgumentParser()
 parser.add_argument("--port-file", required=True)
@@ -28,9 +28,7 @@ listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
 listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 listener.bind(("127.0.0.1", 0))
 listener.listen(1)
-with open(args.port_file + ".tmp", "w") as f:
-    f.write(str(listener.getsockname()[1]))
-os.rename(args.port_file + ".tmp", args.port_file)
+loopback.report_port(args.port_file, listener.getsockname()[1])
 
 connection, _ = listener.accept()
 pending = b""

@@ -20,6 +20,7 @@ warnings.simplefilter("ignore")
 logging.disable(logging.CRITICAL)
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword, MISSING
+import loopback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -175,9 +176,7 @@ async def main():
     else:
         server = await loop.create_server(factory, "127.0.0.1", 0)
     port = server.sockets[0].getsockname()[1]
-    with open(args.port_file + ".tmp", "w") as f:
-        f.write(str(port))
-    os.rename(args.port_file + ".tmp", args.port_file)
+    loopback.report_port(args.port_file, port)
     await server.serve_forever()
 
 
