@@ -110,6 +110,23 @@ void EndProcessGroup(pid_t pid) {
     kill(-pid, SIGKILL);
 }
 
+// Waits for the started program until the deadline; past it the group is ended (or left running)
+// and the run says which.
+void WaitForRun(pid_t pid, SteadyClock::time_point deadline, AtLimit atLimit, ProgramRun& run) {
+    if (WaitUntilEnded(pid, deadline)) {
+        run.exitCode = Reap(pid);
+        run.end = ProgramRun::End::Exited;
+    } else if (atLimit == AtLimit::LeaveRunning) {
+        // Waiting for the viewer to close is this thread's whole job.
+        std::thread([pid] { Reap(pid); }).detach();
+        run.end = ProgramRun::End::LeftRunning;
+    } else {
+        EndProcessGroup(pid);
+        Reap(pid);
+        run.end = ProgramRun::End::TimedOut;
+    }
+}
+
 ProgramRun Run(const CString& program, const std::vector<CString>& arguments, DWORD timeLimitMs,
                const CString& workingFolder, AtLimit atLimit) {
     ProgramRun run;
@@ -119,20 +136,7 @@ ProgramRun Run(const CString& program, const std::vector<CString>& arguments, DW
     if (pid <= 0)
         return run;
     run.error = 0;
-    if (!WaitUntilEnded(pid, SteadyClock::now() + std::chrono::milliseconds(timeLimitMs))) {
-        if (atLimit == AtLimit::LeaveRunning) {
-            // Waiting for the viewer to close is this thread's whole job.
-            std::thread([pid] { Reap(pid); }).detach();
-            run.end = ProgramRun::End::LeftRunning;
-            return run;
-        }
-        EndProcessGroup(pid);
-        Reap(pid);
-        run.end = ProgramRun::End::TimedOut;
-        return run;
-    }
-    run.exitCode = Reap(pid);
-    run.end = ProgramRun::End::Exited;
+    WaitForRun(pid, SteadyClock::now() + std::chrono::milliseconds(timeLimitMs), atLimit, run);
     return run;
 }
 
@@ -245,14 +249,7 @@ ProgramRun RunProgramWithInput(const CString& program, const std::vector<CString
     fcntl(fds[1], F_SETFL, O_NONBLOCK);
     WriteInput(fds[1], input, deadline);
     close(fds[1]);
-    if (!WaitUntilEnded(pid, deadline)) {
-        EndProcessGroup(pid);
-        Reap(pid);
-        run.end = ProgramRun::End::TimedOut;
-        return run;
-    }
-    run.exitCode = Reap(pid);
-    run.end = ProgramRun::End::Exited;
+    WaitForRun(pid, deadline, AtLimit::End, run);
     return run;
 }
 
