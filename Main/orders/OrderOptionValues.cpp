@@ -30,7 +30,7 @@ void CReportPageSettings::LoadSettings() {
 
 CString CReportPageSettings::GetTemplatePath() const {
     const CString folder = GetDataFolder(true);
-    return (folder.IsEmpty() ? folder : BackslashIfMissing(folder)) + m_strTemplate;
+    return folder.IsEmpty() ? m_strTemplate : folder + BackslashIfMissing(folder) + m_strTemplate;
 }
 
 void CCompanyDetailsValues::LoadFromDatabase() {
