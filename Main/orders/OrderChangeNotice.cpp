@@ -1,0 +1,3 @@
+#include "Main/orders/WendleOrdersDlg.h"
+
+void CWendleOrdersDlg::NotifyOrdersChanged() {}
