@@ -62,8 +62,8 @@ bool ShowsCostPrice(long fieldClass) {
 }
 
 // The first found of the keys, each numbered or plain, in the user copy and the catalogue.
-CString ReadViewText(CPrivateProfile& user, CPrivateProfile& catalogue, const CString& section, const char* key,
-                     long view) {
+CString ReadViewText(CPrivateProfile& user, CPrivateProfile& catalogue, const CString& section,
+                     const char* key, long view) {
     CString value;
     const CString numbered = Numbered(key, view);
     if (user.GetString(section, numbered, value, "") || catalogue.GetString(section, numbered, value, "") ||
@@ -123,7 +123,8 @@ int CWendleOrdersDlg::LoadViews() {
         } else if (numViews == 0) {
             LogLine("0 Views found in VQ_FennickOrderUsrFields.ini\n");
             CString name;
-            while (numViews < kMaxViews && user->GetString(kViews, Numbered("ViewName", numViews + 1), name, ""))
+            while (numViews < kMaxViews &&
+                   user->GetString(kViews, Numbered("ViewName", numViews + 1), name, ""))
                 ++numViews;
             if (numViews == 0) {
                 LogLine("No view details found in VQ_FennickOrderUsrFields.ini\n");
@@ -200,8 +201,8 @@ int CWendleOrdersDlg::LoadViews() {
             user->GetBool(section, "NoExport", noExport, false);
             user->GetBool(section, "Total", total, false);
 
-            auto* field = new CViewField(id, name, sortType, width, fieldSql, filterType, enabled, fieldClass, 0,
-                                         noExport, total, defaultWidth);
+            auto* field = new CViewField(id, name, sortType, width, fieldSql, filterType, enabled, fieldClass,
+                                         0, noExport, total, defaultWidth);
             list.m_arrViewFields.push_back(field);
 
             CString value;
@@ -286,14 +287,16 @@ bool CWendleOrdersDlg::BuildColumnOrder() {
             } else if (order > 0) {
                 // A slot holding field 0 reads as free, so field 0 is never reported as a duplicate.
                 if (list.m_ColumnOrder[order - 1] != 0 && !problem) {
-                    text.Format("There are at least 2 items with an Order number of %d", static_cast<int>(order));
+                    text.Format("There are at least 2 items with an Order number of %d",
+                                static_cast<int>(order));
                     report(text);
                 }
                 list.m_ColumnOrder[order - 1] = static_cast<int>(i);
             } else {
                 --back;
                 if (list.m_ColumnOrder[back] != 0 && !problem) {
-                    text.Format("There is a problem with the order sequence.\nOrder value of %d is already used by %d",
+                    text.Format("There is a problem with the order sequence.\nOrder value of %d is already "
+                                "used by %d",
                                 static_cast<int>(back), list.m_ColumnOrder[back]);
                     report(text);
                 }
@@ -305,10 +308,11 @@ bool CWendleOrdersDlg::BuildColumnOrder() {
     if (!problem)
         return false;
     // No is the default: an unattended run must neither overwrite the shared file nor end.
-    const int answer = MessageBoxA(nullptr,
-                                   "Do you want to use the previously saved views (to resolve the problem)?\n\n"
-                                   "This will automatically close Fennick Order Processing.",
-                                   kAppName, MB_YESNO | MB_ICONSTOP | MB_DEFBUTTON2);
+    const int answer =
+        MessageBoxA(nullptr,
+                    "Do you want to use the previously saved views (to resolve the problem)?\n\n"
+                    "This will automatically close Fennick Order Processing.",
+                    kAppName, MB_YESNO | MB_ICONSTOP | MB_DEFBUTTON2);
     if (answer != IDYES)
         return false;
     CopyFileOver(GetProgramPath(kBackupFile), GetProgramPath(kUserFile));
@@ -348,7 +352,8 @@ void CWendleOrdersDlg::SaveViewFiles() {
             if (field->m_nViewOrder[v] != 0)
                 staging.WriteInt(section, Numbered("Order", v), static_cast<int>(field->m_nViewOrder[v]));
             if (field->m_nViewCriteria[v] != 0)
-                staging.WriteInt(section, Numbered("CriteriaSelected", v), static_cast<int>(field->m_nViewCriteria[v]));
+                staging.WriteInt(section, Numbered("CriteriaSelected", v),
+                                 static_cast<int>(field->m_nViewCriteria[v]));
             if (!field->m_strViewTexts[0][v].IsEmpty())
                 staging.WriteString(section, Numbered("LastString", v), field->m_strViewTexts[0][v]);
             if (field->m_strViewNames[v] != field->m_strName)
