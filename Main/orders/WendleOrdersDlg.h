@@ -15,6 +15,7 @@
 #include <vector>
 
 class CDBAccess;
+class CProgressSink;
 class COrdersWindowSide;
 
 // One named highlight colour of the site.
@@ -88,8 +89,9 @@ public:
     int LoadViewsSilently();
     // True when the user chose to restore the saved views (the caller then ends the process).
     bool BuildColumnOrder();
-    // Writes the user views file through its ".new" staging copy; the views part of a settings save.
-    void SaveViewsFile();
+    // The views part of the settings save: column widths, the saved copy of the user views file
+    // and, when a view changed, the file itself, written in full beside it first.
+    void SaveViewFiles();
 
     // Selection and the frame of a bulk action.
     bool GetSelectedOrderIds(CString* orderIds, bool allRows, bool lineKeys);
@@ -294,6 +296,12 @@ public:
     std::array<CString, kShippingCommentCount> m_sShippingComments;
     long m_nShippingNextRemoteComment = 0;
 };
+
+// The progress window of the window's own set-up and exit save, when one is open.
+extern CProgressSink* g_pSaveProgress;
+// For the view last built: 0xAC, field id, 0xAC, column name, 0xAC for each field it shows.
+extern CString g_sViewCaptionText;
+void BuildViewCaptionText(long view, const std::vector<CViewField*>& fields);
 
 // The orders window the settings loader published last; cleared when that object goes.
 extern CWendleOrdersDlg* g_pOrdersWindow;

@@ -70,10 +70,6 @@ CString ShippingCommentName(int index) {
     return name;
 }
 
-CString UserViewsPath(const char* extension) {
-    return GetProgramPath(CString("VQ_FennickOrderUsrFields") + extension);
-}
-
 } // namespace
 
 namespace {
@@ -284,19 +280,7 @@ void CWendleOrdersDlg::SaveSettings(bool release) {
             registry.WriteString(RegKeyOrderProcessing, "\\OrderViews", "LWeight", m_sListFontWeight);
             registry.WriteString(RegKeyOrderProcessing, "\\OrderViews", "LFont", m_sListFontName);
 
-            for (const CViewField* field : m_OrderList.m_arrViewFields) {
-                if (!field)
-                    continue;
-                CString id;
-                id.Format("%ld", field->m_nID);
-                registry.WriteLong(RegKeyOrderProcessing, "\\IDWidths", id, field->m_nWidth);
-            }
-
-            // The backup is what the views reader falls back on when the user file holds no views.
-            CopyFileReplacing(UserViewsPath(".ini"), UserViewsPath(".bak"));
-            std::remove(ToSystemPath(UserViewsPath(".new")));
-            if (m_OrderList.m_bViewsChanged)
-                SaveViewsFile();
+            SaveViewFiles();
         }
         if (release) {
             auto& fields = m_OrderList.m_arrViewFields;
