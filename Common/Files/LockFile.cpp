@@ -1,7 +1,7 @@
 #include "Common/Files/LockFile.h"
 
-#include "Common/Helpers/FileHelpers.h"
 #include "Common/Helpers/DesktopHelpers.h"
+#include "Common/Helpers/FileHelpers.h"
 #include "Common/Helpers/TextScrambler.h"
 #include "Platform/Afx/Exceptions.h"
 #include "Platform/Win/SharedFile.h"

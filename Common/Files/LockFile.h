@@ -25,7 +25,8 @@ public:
 
     // Gets the plain second text of every slot in file order, marks the slots to drop and may give
     // a text to add as a slot of its own (key and second field both that text).
-    using SlotEdit = std::function<std::optional<CString>(const std::vector<CString>& texts, std::vector<bool>& drop)>;
+    using SlotEdit =
+        std::function<std::optional<CString>(const std::vector<CString>& texts, std::vector<bool>& drop)>;
 
     CLockFile(const CString& name, int maxSlots, int passInterval);
     // Releases this owner's slots.

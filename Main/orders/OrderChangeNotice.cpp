@@ -1,7 +1,10 @@
 #include "Main/orders/OrderChangeNotice.h"
 
 #include "Common/Files/MessageFile.h"
+#include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
+#include "Common/Settings/RegistryKey.h"
+#include "Main/orders/WendleOrdersDlg.h"
 
 #include <climits>
 #include <cstdint>
@@ -81,7 +84,8 @@ bool PostOrderChangeNotice(const CString& folder, const CString& site) {
                 drop[i] = true;
             }
             const int headLength = static_cast<int>(sizeof(kOrderChangeMarker) - 1 + 2);
-            const CString entries = oldNotice.GetLength() >= headLength ? oldNotice.Mid(headLength) : CString();
+            const CString entries =
+                oldNotice.GetLength() >= headLength ? oldNotice.Mid(headLength) : CString();
             const CString notice = BuildOrderChangeNotice(CountOrderChange(entries, site));
             if (notice.IsEmpty()) {
                 tooLong = true;
@@ -97,4 +101,10 @@ bool PostOrderChangeNotice(const CString& folder, const CString& site) {
         return false;
     }
     return status == CLockFile::kSyncDone;
+}
+
+void CWendleOrdersDlg::NotifyOrdersChanged() {
+    SetErrorStep(-174);
+    RunReported("Fennick Order Processing Error",
+                [] { PostOrderChangeNotice(GetDataFolder(true), GetCurrentSiteName()); });
 }

@@ -86,7 +86,10 @@ TEST_F(OrderChangeNoticeTest, EachCallRaisesTheSiteCountInTheOneNotice) {
         // A plain text search, as the main program reads the notice.
         {"a site inside another's name", {"!FNCN!||MyShop§5¬"}, "Shop", {"!FNCN!||MyShop§6¬"}},
         {"a count that is no number", {"!FNCN!||Website1§x¬"}, "Website1", {"!FNCN!||Website1§1¬"}},
-        {"a count read as far as its digits", {"!FNCN!||Website1§ 12ab¬"}, "Website1", {"!FNCN!||Website1§13¬"}},
+        {"a count read as far as its digits",
+         {"!FNCN!||Website1§ 12ab¬"},
+         "Website1",
+         {"!FNCN!||Website1§13¬"}},
         {"an entry without its end", {"!FNCN!||Website1§7"}, "Website1", {"!FNCN!||Website1§7Website1§1¬"}},
         {"the count wraps as a 32-bit number",
          {"!FNCN!||Website1§2147483647¬"},
@@ -138,8 +141,8 @@ TEST_F(OrderChangeNoticeTest, ALongNoticeGivesUpWholeEntriesFromItsFront) {
     Post("!FNCN!||" + entries);
     ASSERT_TRUE(PostOrderChangeNotice(CString(Folder()), CString(sites[0])));
     // A's entry moved to the end; B goes so that C, D, E and A fit in 8 + 120 bytes.
-    const std::string expected = "!FNCN!||" + sites[2] + "\xA7" + "1\xAC" + sites[3] + "\xA7" + "1\xAC" + sites[4] +
-                                 "\xA7" + "1\xAC" + sites[0] + "\xA7" + "2\xAC";
+    const std::string expected = "!FNCN!||" + sites[2] + "\xA7" + "1\xAC" + sites[3] + "\xA7" + "1\xAC" +
+                                 sites[4] + "\xA7" + "1\xAC" + sites[0] + "\xA7" + "2\xAC";
     ASSERT_EQ(expected.size(), 128u);
     EXPECT_EQ(Notices(), std::vector<std::string>{expected});
 }
@@ -197,8 +200,14 @@ TEST_F(OrderChangeNoticeTest, ProgramsCountingAtOnceLoseNoCount) {
     ASSERT_EQ(vqtest::RunChildren(children), 0);
     const std::vector<std::string> notices = Notices();
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_NE(notices[0].find("Website1\xA7" "75\xAC"), std::string::npos) << notices[0];
-    EXPECT_NE(notices[0].find("Shop2\xA7" "25\xAC"), std::string::npos) << notices[0];
+    EXPECT_NE(notices[0].find("Website1\xA7"
+                              "75\xAC"),
+              std::string::npos)
+        << notices[0];
+    EXPECT_NE(notices[0].find("Shop2\xA7"
+                              "25\xAC"),
+              std::string::npos)
+        << notices[0];
 }
 
 } // namespace
