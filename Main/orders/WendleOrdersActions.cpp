@@ -475,8 +475,12 @@ void CWendleOrdersDlg::ShipOrders() {
                       : !m_pWindowSide || m_pWindowSide->GetControlText(kShipButtonId) == "&Ship Orders";
         const bool lineMode = m_bViewShowsOrderLines && m_bDisplayOnlyIncludeSelectedLines && !m_bSilent;
         CString lineIds;
-        if (lineMode)
+        if (lineMode) {
             GetSelectedOrderIds(&lineIds, false, true);
+            // Ticked rows without a line: the line statement changes nothing instead of failing.
+            if (lineIds.IsEmpty())
+                lineIds = "-1";
+        }
 
         // The marketplace first: what it does never changes the statements below.
         if (m_bShippingRemoteEnabled && ship) {
@@ -530,11 +534,15 @@ void CWendleOrdersDlg::CreateTrackingDetails() {
             return;
         ShowFeaturesHint();
         BeginOrderUpdate();
-        if (COrderTrackingService* tracking =
-                RequireOrderService(GetOrderTrackingService(), "Sending tracking details"))
-            tracking->SendTrackingDetails(ids, m_sCurrencySymbol, m_OrderList.GetCheckedCount(),
-                                          m_OrderList.m_arrViewFields, m_bOtherPricesIncludeVAT,
-                                          static_cast<int>(m_OrderList.m_nCurrentView));
+        COrderTrackingService* tracking =
+            RequireOrderService(GetOrderTrackingService(), "Sending tracking details");
+        if (!tracking) {
+            EndOrderUpdate(false, CString(), nullptr, false, false, nullptr);
+            return;
+        }
+        tracking->SendTrackingDetails(ids, m_sCurrencySymbol, m_OrderList.GetCheckedCount(),
+                                      m_OrderList.m_arrViewFields, m_bOtherPricesIncludeVAT,
+                                      static_cast<int>(m_OrderList.m_nCurrentView));
         CDBAccessUI db;
         EndOrderUpdate(true, OrderCondition(ids), &db, false, false, &db);
     });

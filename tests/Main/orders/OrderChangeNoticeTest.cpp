@@ -131,20 +131,34 @@ TEST_F(OrderChangeNoticeTest, TheNoticeSlotIsByteExact) {
 }
 
 TEST_F(OrderChangeNoticeTest, ALongNoticeGivesUpWholeEntriesFromItsFront) {
-    // Five entries of 30 bytes: the notice would be 8 + 150 bytes.
-    std::string entries;
-    std::vector<std::string> sites;
-    for (int i = 0; i < 5; ++i) {
-        sites.push_back(std::string(26, static_cast<char>('A' + i)));
-        entries += sites.back() + "\xA7" + "1\xAC";
+    // Entries of 30 bytes: four of them fill a slot's 128 exactly.
+    auto site = [](char letter) { return std::string(27, letter); };
+    auto entry = [&](char letter, int count) {
+        return site(letter) + "\xA7" + std::to_string(count) + "\xAC";
+    };
+    struct Row {
+        const char* name;
+        std::string before;
+        char counted;
+        std::string after;
+    };
+    const std::vector<Row> rows = {
+        {"a fifth site pushes out the oldest", entry('A', 1) + entry('B', 1) + entry('C', 1) + entry('D', 1),
+         'E', entry('B', 1) + entry('C', 1) + entry('D', 1) + entry('E', 1)},
+        {"counting a site again moves it without loss",
+         entry('A', 1) + entry('B', 1) + entry('C', 1) + entry('D', 1), 'A',
+         entry('B', 1) + entry('C', 1) + entry('D', 1) + entry('A', 2)},
+        // One digit more is one byte too many: a whole entry goes, never part of one.
+        {"a longer count", entry('A', 9) + entry('B', 1) + entry('C', 1) + entry('D', 1), 'A',
+         entry('C', 1) + entry('D', 1) + entry('A', 10)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(NoticePath());
+        Post("!FNCN!||" + row.before);
+        ASSERT_TRUE(PostOrderChangeNotice(CString(Folder()), CString(site(row.counted))));
+        EXPECT_EQ(Notices(), std::vector<std::string>{"!FNCN!||" + row.after});
     }
-    Post("!FNCN!||" + entries);
-    ASSERT_TRUE(PostOrderChangeNotice(CString(Folder()), CString(sites[0])));
-    // A's entry moved to the end; B goes so that C, D, E and A fit in 8 + 120 bytes.
-    const std::string expected = "!FNCN!||" + sites[2] + "\xA7" + "1\xAC" + sites[3] + "\xA7" + "1\xAC" +
-                                 sites[4] + "\xA7" + "1\xAC" + sites[0] + "\xA7" + "2\xAC";
-    ASSERT_EQ(expected.size(), 128u);
-    EXPECT_EQ(Notices(), std::vector<std::string>{expected});
 }
 
 TEST_F(OrderChangeNoticeTest, ASiteTooLongForASlotPostsNothingAndKeepsTheOldNotice) {
