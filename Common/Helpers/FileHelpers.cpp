@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -79,6 +81,26 @@ bool WriteFileText(const CString& path, const CString& text) {
     size_t length = static_cast<size_t>(text.GetLength());
     bool written = std::fwrite(static_cast<const char*>(text), 1, length, file) == length;
     return std::fclose(file) == 0 && written;
+}
+
+bool CopyFileReplacing(const CString& source, const CString& target) {
+    const std::string from = ToSystemPath(source).GetString();
+    const std::string to = ToSystemPath(target).GetString();
+    std::string temporary = to + ".XXXXXX";
+    const int handle = mkstemp(temporary.data());
+    if (handle < 0)
+        return false;
+    close(handle);
+    std::error_code error;
+    const bool copied =
+        std::filesystem::copy_file(from, temporary, std::filesystem::copy_options::overwrite_existing, error);
+    if (copied && !error) {
+        std::filesystem::rename(temporary, to, error);
+        if (!error)
+            return true;
+    }
+    std::filesystem::remove(temporary, error);
+    return false;
 }
 
 void CreateFolderPath(const CString& path, bool lastPartIsFile) {

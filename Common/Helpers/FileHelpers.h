@@ -11,6 +11,9 @@ CString GetProgramPath(const CString& name = CString());
 bool WaitForFile(const CString& path, int tries, int pauseMs);
 CString ReadFileText(const CString& path);
 bool WriteFileText(const CString& path, const CString& text);
+// Copies through a temporary file beside the target and renames it into place, so a reader never
+// sees half a copy. False (the target unchanged) when the source is missing or the copy fails.
+bool CopyFileReplacing(const CString& source, const CString& target);
 void CreateFolderPath(const CString& path, bool lastPartIsFile);
 bool FindFiles(const CString& folder, CStringArray& list, bool folders, bool fullPaths);
 CString GetFileNameFromPath(const CString& path);

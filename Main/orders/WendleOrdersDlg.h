@@ -88,6 +88,8 @@ public:
     int LoadViewsSilently();
     // True when the user chose to restore the saved views (the caller then ends the process).
     bool BuildColumnOrder();
+    // Writes the user views file through its ".new" staging copy; the views part of a settings save.
+    void SaveViewsFile();
 
     // Selection and the frame of a bulk action.
     bool GetSelectedOrderIds(CString* orderIds, bool allRows, bool lineKeys);

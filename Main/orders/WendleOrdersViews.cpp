@@ -18,3 +18,5 @@ int CWendleOrdersDlg::LoadViewsSilently() {
 bool CWendleOrdersDlg::BuildColumnOrder() {
     return false;
 }
+
+void CWendleOrdersDlg::SaveViewsFile() {}
