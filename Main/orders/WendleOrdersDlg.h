@@ -127,6 +127,21 @@ public:
     // Hands a run to the document engine service.
     void ProcessDocuments(int mode, const CString& condition, const CString& orderIds, long focused);
 
+    // The order ids of an action: the stored ones when silent, else the ticked rows. False, after
+    // reporting a list that is not one, when there is nothing to act on.
+    bool TakeOrderIdsToProcess(CString& orderIds);
+    // The selection check and the ids; false when the action stops before any change.
+    bool StartBulkAction(bool takeDialogData, CString& orderIds);
+    void RestartTimerAfterFailure();
+    static void SplitOrderIds(const CString& ids, CStringArray& each);
+    // Window work runs only with a window and never in a silent run.
+    bool HasWindowWork() const;
+    void ShowWindowMessage(const CString& text);
+    void SetAllTicks(bool ticked);
+    // Sets the document kind flags and the print batch size of the kind.
+    void ChooseDocument(bool invoice);
+    void PrintDocuments(bool invoice, int mode);
+
     // Posts "!FNCN!" so other programs and PCs refresh their order lists.
     static void NotifyOrdersChanged();
 
@@ -302,6 +317,11 @@ extern CProgressSink* g_pSaveProgress;
 // For the view last built: 0xAC, field id, 0xAC, column name, 0xAC for each field it shows.
 extern CString g_sViewCaptionText;
 void BuildViewCaptionText(long view, const std::vector<CViewField*>& fields);
+// The window's refresh timer (0 when it is not running) and whether no bulk action is running, so
+// that the timer's work waits; set by the order-list window while one of its quick exports runs.
+extern unsigned g_nAutoRefreshTimer;
+extern bool g_bOrderUpdateIdle;
+extern bool g_bBatchCommand;
 
 // The orders window the settings loader published last; cleared when that object goes.
 extern CWendleOrdersDlg* g_pOrdersWindow;
