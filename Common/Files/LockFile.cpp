@@ -1,7 +1,7 @@
 #include "Common/Files/LockFile.h"
 
-#include "Common/Helpers/FileHelpers.h"
 #include "Common/Helpers/DesktopHelpers.h"
+#include "Common/Helpers/FileHelpers.h"
 #include "Common/Helpers/TextScrambler.h"
 #include "Platform/Afx/Exceptions.h"
 #include "Platform/Win/SharedFile.h"
@@ -68,8 +68,12 @@ CString CLockFile::GetSlotText() const {
 }
 
 CString CLockFile::FilePath() const {
+    return FilePathIn(m_sFolder);
+}
+
+CString CLockFile::FilePathIn(const CString& folder) const {
     CString path;
-    path.Format("%s\\%s.LDF", m_sFolder, m_sName);
+    path.Format("%s\\%s.LDF", folder, m_sName);
     return ToSystemPath(path);
 }
 
@@ -179,4 +183,76 @@ int CLockFile::FullPass(bool release, bool list) {
     }
     file.Close();
     return m_nStatus;
+}
+
+int CLockFile::EditSlots(const CString& folder, const SlotEdit& edit) {
+    if (folder.IsEmpty())
+        return kSyncDone;
+    const auto slotSize = static_cast<UINT>(m_Slot.size());
+    const int secondSize = SecondFieldSize();
+    CSharedFile file;
+    if (!file.OpenExclusive(FilePathIn(folder), kOpenAttempts, kOpenPauseMs))
+        return kSyncNotOpened;
+    int status = kSyncDone;
+    try {
+        std::vector<std::string> slots;
+        std::vector<CString> texts;
+        std::string slot(slotSize, '\0');
+        while (file.Read(slot.data(), slotSize) == slotSize) {
+            slots.push_back(slot);
+            texts.push_back(Unscrambled(FieldText(slot, kKeyFieldSize, secondSize)));
+        }
+        std::vector<bool> drop(slots.size(), false);
+        const std::optional<CString> added = edit(texts, drop);
+        drop.resize(slots.size(), false);
+
+        std::vector<std::string> retained;
+        for (size_t i = 0; i < slots.size(); ++i) {
+            if (!drop[i])
+                retained.push_back(slots[i]);
+        }
+        bool rewrite = retained.size() != slots.size();
+        if (added) {
+            std::string addedSlot(slotSize, '\0');
+            PutField(addedSlot, 0, kKeyFieldSize, *added);
+            PutField(addedSlot, kKeyFieldSize, secondSize, *added);
+            const std::string_view addedKey = FieldText(addedSlot, 0, kKeyFieldSize);
+            const std::string_view addedSecond = FieldText(addedSlot, kKeyFieldSize, secondSize);
+            bool present = false;
+            for (const std::string& kept : retained) {
+                if (FieldText(kept, 0, kKeyFieldSize) != addedKey)
+                    continue;
+                if (FieldText(kept, kKeyFieldSize, secondSize) == addedSecond)
+                    present = true;
+                else
+                    status = kSyncKeyHeld;
+            }
+            if (status == kSyncDone && !present) {
+                if (static_cast<int>(retained.size()) < m_nMaxSlots) {
+                    retained.push_back(addedSlot);
+                    rewrite = true;
+                } else {
+                    status = kSyncFileFull;
+                }
+            }
+        }
+        if (status != kSyncDone)
+            rewrite = false;
+        if (rewrite) {
+            std::string bytes;
+            bytes.reserve(retained.size() * slotSize);
+            for (const std::string& kept : retained)
+                bytes += kept;
+            file.SeekToBegin();
+            file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+            file.SetLength(bytes.size() + 1);
+        }
+        // The hold may have made the file: a file without slots is never left behind.
+        if (rewrite ? retained.empty() : slots.empty())
+            file.Remove();
+    } catch (CException&) {
+        status = kSyncNoPass;
+    }
+    file.Close();
+    return status;
 }

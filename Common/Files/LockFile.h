@@ -6,7 +6,10 @@
 // byte, no header.
 #include "Platform/Afx/String.h"
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 class CLockFile {
 public:
@@ -19,6 +22,11 @@ public:
     };
     static constexpr int kKeyFieldSize = 257;
     static constexpr int kLockSlotSize = 288;
+
+    // Gets the plain second text of every slot in file order, marks the slots to drop and may give
+    // a text to add as a slot of its own (key and second field both that text).
+    using SlotEdit =
+        std::function<std::optional<CString>(const std::vector<CString>& texts, std::vector<bool>& drop)>;
 
     CLockFile(const CString& name, int maxSlots, int passInterval);
     // Releases this owner's slots.
@@ -53,12 +61,21 @@ public:
     int SlotTextCapacity() const { return (SecondFieldSize() - 1) / 2; }
 
 protected:
+    // One exclusive hold of the file in the folder, with a take's attempts, for a read, the drops
+    // and the write together: nothing another program writes in between is lost. Leaves the
+    // object's own slot, folder and key alone. Returns kSyncDone when the edit is in the file
+    // (also when it changed nothing), kSyncNotOpened, kSyncFileFull (the added slot found no room)
+    // or kSyncKeyHeld (another slot has the added text as its key); in those cases the file is
+    // left as it was.
+    int EditSlots(const CString& folder, const SlotEdit& edit);
+
     // listReadsOnly: a list pass reads the file without creating or locking it exclusively.
     CLockFile(const CString& name, int maxSlots, int passInterval, int slotSize, bool listReadsOnly);
 
 private:
     int SecondFieldSize() const { return static_cast<int>(m_Slot.size()) - kKeyFieldSize; }
     CString FilePath() const;
+    CString FilePathIn(const CString& folder) const;
     int FullPass(bool release, bool list);
 
     std::string m_Slot;

@@ -15,4 +15,10 @@ public:
     // that take: 0 also when the text was already posted, 2 when the file is full. The slot stays
     // through the destructor only when the slot text is changed first.
     int WriteComputerSlot(const CString& folder, const CString& text);
+
+    // Takes notices out and posts one in their place under one hold of the file in the folder, so
+    // that two programs updating the same notice at once lose nothing. The edit gets every
+    // notice's text in file order, marks those to take out and returns the text to post (nothing
+    // posts nothing). Returns the status as EditSlots gives it; the object's own slot is untouched.
+    int ReplaceNotices(const CString& folder, const SlotEdit& edit) { return EditSlots(folder, edit); }
 };

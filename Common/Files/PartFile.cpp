@@ -92,6 +92,19 @@ bool CommitPartFile(int fd, const CString& partPath, const CString& target) {
     return true;
 }
 
+bool CopyFileOver(const CString& source, const CString& target) {
+    CString partPath;
+    int fd = OpenPartFile(ToSystemPath(target), partPath);
+    if (fd < 0)
+        return false;
+    if (!CopyFileIntoPart(source, fd)) {
+        close(fd);
+        unlink(partPath);
+        return false;
+    }
+    return CommitPartFile(fd, partPath, ToSystemPath(target));
+}
+
 void RemoveStalePartFiles(const CString& folder) {
     RemoveLeftoversOfDeadWriters(ToSystemPath(folder), std::string_view(), kPartSuffix);
 }

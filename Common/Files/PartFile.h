@@ -20,6 +20,10 @@ bool CopyFileIntoPart(const CString& source, int fd);
 // that the new name survives a power cut. Any failure removes the part and leaves the target alone.
 bool CommitPartFile(int fd, const CString& partPath, const CString& target);
 
+// Copies the source over the target through a part, so that a reader of the target never finds it
+// half copied. A missing source leaves the target alone; false when nothing was copied.
+bool CopyFileOver(const CString& source, const CString& target);
+
 // Removes the parts in the folder whose writers are no longer running.
 void RemoveStalePartFiles(const CString& folder);
 

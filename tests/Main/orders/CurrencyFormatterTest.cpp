@@ -49,6 +49,19 @@ TEST(CurrencyFormatterTest, AmountsWithSymbolAndSuffixAndHowTheyReadBack) {
          3.0},
         // Only one character is taken off again: the rest of a longer symbol makes the text 0.
         {"US$", 12.5, true, false, "US$12.50", 0.0},
+        // A one-byte symbol from a file in the old code page comes off as one character too.
+        {"\xA3", 12.5, true, false,
+         "\xA3"
+         "12.50",
+         12.5},
+        // Halfway values follow the C library's conversion of the binary value.
+        {"", 0.125, false, false, "0.12", 0.12},
+        {"", 0.375, false, false, "0.38", 0.38},
+        {"", 2.675, false, false, "2.67", 2.67},
+        {"", 1.005, false, false, "1.00", 1.0},
+        // Rounded to zero, a negative amount keeps its sign.
+        {kPound, -0.004, true, false, "\xC2\xA3-0.00", 0.0},
+        {"", 1e15, false, false, "1000000000000000.00", 1e15},
     };
     for (const Row& row : rows) {
         CCurrencyFormatter formatter(row.symbol);

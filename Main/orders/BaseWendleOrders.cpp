@@ -1,0 +1,128 @@
+#include "Main/orders/BaseWendleOrders.h"
+
+#include "Common/Settings/ErrorReport.h"
+#include "Common/Settings/PrivateProfile.h"
+
+#include <algorithm>
+
+namespace {
+
+// One key of a view: exactly one of the three members is set.
+struct ViewKey {
+    const char* name;
+    long ViewRecord::*number = nullptr;
+    bool ViewRecord::*flag = nullptr;
+    CString ViewRecord::*text = nullptr;
+    const char* defaultText = "";
+};
+
+constexpr ViewKey Number(const char* name, long ViewRecord::*member) {
+    return {name, member, nullptr, nullptr};
+}
+constexpr ViewKey Flag(const char* name, bool ViewRecord::*member) {
+    return {name, nullptr, member, nullptr};
+}
+constexpr ViewKey Text(const char* name, CString ViewRecord::*member, const char* def = "") {
+    return {name, nullptr, nullptr, member, def};
+}
+
+// In the order the main program writes them, after "ViewName".
+const ViewKey kViewKeys[] = {
+    Number("ViewID", &ViewRecord::ViewID),
+    Flag("ViewStoreFilter", &ViewRecord::ViewStoreFilter),
+    Flag("IncAll", &ViewRecord::IncAll),
+    Flag("IncHeaders", &ViewRecord::IncHeaders),
+    Flag("IncQuotes", &ViewRecord::IncQuotes),
+    Flag("IncFooter", &ViewRecord::IncFooter),
+    Flag("IncHeader", &ViewRecord::IncHeader),
+    Flag("IncTots", &ViewRecord::IncTots),
+    Flag("IncMemo", &ViewRecord::IncMemo),
+    Number("OutputFormat", &ViewRecord::OutputFormat),
+    Flag("OrdersSameLine", &ViewRecord::OrdersSameLine),
+    Flag("GroupOrdersByDay", &ViewRecord::GroupOrdersByDay),
+    Number("SpecialFormat", &ViewRecord::SpecialFormat),
+    Flag("InvoiceNumber", &ViewRecord::InvoiceNumber),
+    Flag("IncludeColumn", &ViewRecord::IncludeColumn),
+    Text("InvoiceValue", &ViewRecord::InvoiceValue),
+    Text("IncludeColumnValue", &ViewRecord::IncludeColumnValue),
+    Text("HelpLink", &ViewRecord::HelpLink),
+    Flag("Exportable", &ViewRecord::Exportable),
+    Text("Separator", &ViewRecord::Separator, ","),
+    Text("QuoteChar", &ViewRecord::QuoteChar),
+    Text("FooterTxt", &ViewRecord::FooterTxt),
+    Text("HeaderTxt", &ViewRecord::HeaderTxt),
+    Flag("ExportAllFields", &ViewRecord::ExportAllFields),
+    Text("ExportFile", &ViewRecord::ExportFile),
+    Text("ExportMemo", &ViewRecord::ExportMemo),
+    Flag("ViewIgnoreNoOrderLine", &ViewRecord::ViewIgnoreNoOrderLine),
+    Flag("ViewShowAdjustments", &ViewRecord::ViewShowAdjustments),
+    Flag("ViewHideCancelledOrders", &ViewRecord::ViewHideCancelledOrders),
+    Flag("ViewOnlyIncludeFullyPaidOrders", &ViewRecord::ViewOnlyIncludeFullyPaidOrders),
+    Text("Description", &ViewRecord::Description),
+};
+
+CString Numbered(const char* key, int number) {
+    CString name;
+    name.Format("%s%d", key, number);
+    return name;
+}
+
+} // namespace
+
+CBaseWendleOrders::CBaseWendleOrders(int productId) : m_nProductId(productId), m_ViewRecords(kMaxViews) {
+    SetErrorStep(-1);
+}
+
+CBaseWendleOrders::~CBaseWendleOrders() {
+    SetErrorStep(-2);
+}
+
+void CBaseWendleOrders::LoadViews(CPrivateProfile& ini) {
+    // The count is read again before each view; the records end at kMaxViews whatever it says.
+    for (int view = 1; view - 1 < m_nNumViews && view - 1 < kMaxViews; ++view) {
+        CString name;
+        ini.GetString(kViewsSection, Numbered("ViewName", view), name, "");
+        m_arrViewNames.Add(name);
+        ViewRecord& record = m_ViewRecords[view - 1];
+        for (const ViewKey& key : kViewKeys) {
+            const CString keyName = Numbered(key.name, view);
+            if (key.number) {
+                int value = 0;
+                ini.GetInt(kViewsSection, keyName, value, 0);
+                record.*key.number = value;
+            } else if (key.flag) {
+                bool value = false;
+                ini.GetBool(kViewsSection, keyName, value, key.flag == &ViewRecord::ViewStoreFilter);
+                record.*key.flag = value;
+            } else {
+                ini.GetString(kViewsSection, keyName, record.*key.text, key.defaultText);
+            }
+        }
+    }
+}
+
+void CBaseWendleOrders::SaveViews(CPrivateProfile& ini) {
+    const int count = static_cast<int>(std::clamp<long>(m_nNumViews, 0, kMaxViews));
+    ini.WriteInt(kViewsSection, "NumViews", count);
+    for (int view = 1; view <= count; ++view) {
+        ini.WriteString(kViewsSection, Numbered("ViewName", view),
+                        view - 1 < m_arrViewNames.GetSize() ? m_arrViewNames[view - 1] : CString());
+        const ViewRecord& record = m_ViewRecords[view - 1];
+        for (const ViewKey& key : kViewKeys) {
+            const CString keyName = Numbered(key.name, view);
+            if (key.number)
+                ini.WriteInt(kViewsSection, keyName, static_cast<int>(record.*key.number));
+            else if (key.flag)
+                ini.WriteBool(kViewsSection, keyName, record.*key.flag);
+            else
+                ini.WriteString(kViewsSection, keyName, record.*key.text);
+        }
+    }
+}
+
+void CBaseWendleOrders::SetCheck(int row, bool checked) {
+    if (checked)
+        m_setCheckedRows.insert(row);
+    else
+        m_setCheckedRows.erase(row);
+}

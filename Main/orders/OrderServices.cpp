@@ -1,0 +1,53 @@
+#include "Main/orders/OrderServices.h"
+
+#include "Common/Settings/LogFile.h"
+
+#include <atomic>
+
+namespace {
+
+// Installed once at start, before any run; atomics keep a late install from tearing.
+std::atomic<COrderDocumentService*> s_documentService{nullptr};
+std::atomic<COrderMarketplaceService*> s_marketplaceService{nullptr};
+std::atomic<COrderTrackingService*> s_trackingService{nullptr};
+std::atomic<COrderMailService*> s_mailService{nullptr};
+std::atomic<COrderImportService*> s_importService{nullptr};
+
+} // namespace
+
+void SetOrderDocumentService(COrderDocumentService* service) {
+    s_documentService = service;
+}
+COrderDocumentService* GetOrderDocumentService() {
+    return s_documentService;
+}
+void SetOrderMarketplaceService(COrderMarketplaceService* service) {
+    s_marketplaceService = service;
+}
+COrderMarketplaceService* GetOrderMarketplaceService() {
+    return s_marketplaceService;
+}
+void SetOrderTrackingService(COrderTrackingService* service) {
+    s_trackingService = service;
+}
+COrderTrackingService* GetOrderTrackingService() {
+    return s_trackingService;
+}
+void SetOrderMailService(COrderMailService* service) {
+    s_mailService = service;
+}
+COrderMailService* GetOrderMailService() {
+    return s_mailService;
+}
+void SetOrderImportService(COrderImportService* service) {
+    s_importService = service;
+}
+COrderImportService* GetOrderImportService() {
+    return s_importService;
+}
+
+void ReportServiceNotAvailable(const CString& step) {
+    CString line;
+    line.Format("%s is not available. Run Failed.", static_cast<const char*>(step));
+    g_Log.AddLine(line);
+}

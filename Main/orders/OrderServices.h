@@ -1,0 +1,76 @@
+#pragma once
+// Services that the orders object needs from libraries above it. Each library implements its
+// interface and the program installs it at start; a step whose service is not installed logs
+// "<step> is not available. Run Failed." and changes nothing.
+#include "Platform/Afx/String.h"
+
+#include <vector>
+
+class CDBAccess;
+class CViewField;
+class CWendleOrdersDlg;
+
+// The document engine and its option pages.
+class COrderDocumentService {
+public:
+    virtual ~COrderDocumentService() = default;
+    // Runs the engine in one of its modes (1, 2 print runs; 6 focused order; 7 e-mail; 8 picking
+    // list). With an empty condition it asks the window for its orders.
+    virtual void ProcessDocuments(CWendleOrdersDlg& window, int mode, const CString& condition,
+                                  const CString& orderIds, long focused) = 0;
+    // The user text macros of the current order database; an empty table gets the defaults first.
+    virtual void LoadMacros(CWendleOrdersDlg& window) = 0;
+};
+
+// Completing sales on the marketplace when orders are shipped.
+class COrderMarketplaceService {
+public:
+    virtual ~COrderMarketplaceService() = default;
+    virtual void MarkOrdersShipped(CDBAccess& database, const CString& orderIds) = 0;
+};
+
+// The order-tracking pages uploaded for customers.
+class COrderTrackingService {
+public:
+    virtual ~COrderTrackingService() = default;
+    virtual void SendTrackingDetails(const CString& orderIds, const CString& currencySymbol, long tickedCount,
+                                     const std::vector<CViewField*>& fields, bool pricesIncludeVAT,
+                                     int currentView) = 0;
+};
+
+// Customer e-mail by template.
+class COrderMailService {
+public:
+    virtual ~COrderMailService() = default;
+    // Sends template `templateIndex` to the customers of the orders.
+    virtual void EmailOrders(CWendleOrdersDlg& window, const CString& orderIds, int templateIndex) = 0;
+};
+
+// The order import controller.
+class COrderImportService {
+public:
+    virtual ~COrderImportService() = default;
+    virtual void ImportOrders(CWendleOrdersDlg& window) = 0;
+};
+
+// Installed for the whole process; null uninstalls. The caller keeps the object alive.
+void SetOrderDocumentService(COrderDocumentService* service);
+COrderDocumentService* GetOrderDocumentService();
+void SetOrderMarketplaceService(COrderMarketplaceService* service);
+COrderMarketplaceService* GetOrderMarketplaceService();
+void SetOrderTrackingService(COrderTrackingService* service);
+COrderTrackingService* GetOrderTrackingService();
+void SetOrderMailService(COrderMailService* service);
+COrderMailService* GetOrderMailService();
+void SetOrderImportService(COrderImportService* service);
+COrderImportService* GetOrderImportService();
+
+// Logs "<step> is not available. Run Failed." in the run log.
+void ReportServiceNotAvailable(const CString& step);
+
+// The service, or null after logging that the step is not available.
+template <class Service> Service* RequireOrderService(Service* service, const CString& step) {
+    if (!service)
+        ReportServiceNotAvailable(step);
+    return service;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// What the orders object asks of the order-list window when it has one: the rows with their ticks
+// and keys, the action buttons and the timer. The window classes implement it; without one (an
+// unattended run) the object does no window work at all.
+#include "Platform/Afx/String.h"
+
+// The keys a row of the order list carries.
+struct OrderRowKeys {
+    long nOrderSeq = -1;
+    // -1 unless the row shows an order line.
+    long nOrderLineSeq = -1;
+    long nPaymentStatus = 0;
+    // 1 shipped, 2 deleted.
+    int nImage = 0;
+};
+
+class COrdersWindowSide {
+public:
+    virtual ~COrdersWindowSide() = default;
+
+    virtual int GetRowCount() const = 0;
+    virtual bool IsRowTicked(int row) const = 0;
+    virtual void SetRowTicked(int row, bool ticked) = 0;
+    // False for a row without row data.
+    virtual bool GetRowKeys(int row, OrderRowKeys& keys) const = 0;
+    // The first selected row, -1 when none.
+    virtual int GetFirstSelectedRow() const = 0;
+
+    // The controls' values into the object's members.
+    virtual void TakeDialogData() = 0;
+    virtual CString GetControlText(int id) const = 0;
+    virtual void SetControlText(int id, const CString& text) = 0;
+    virtual void EnableControl(int id, bool enable) = 0;
+    virtual void ShowControl(int id, bool show) = 0;
+    // The filter panel follows the chosen filter field and the stored filters.
+    virtual void UpdateFilterPanel() = 0;
+
+    // The window's timer; StartTimer returns its id (0 when it could not start).
+    virtual unsigned StartTimer(unsigned id, unsigned milliseconds) = 0;
+    virtual void KillTimer(unsigned timerId) = 0;
+
+    // The list is refilled from the database (the window's refill command, posted).
+    virtual void RefillList() = 0;
+    virtual void ShowAssistantMessage(const CString& text) = 0;
+    virtual void ShowMessage(const CString& text) = 0;
+};

@@ -1,0 +1,663 @@
+#include "Main/orders/WendleOrdersDlg.h"
+
+#include "Common/Database/DBAccess.h"
+#include "Common/Orders/DBAccessUI.h"
+#include "Common/Settings/ErrorReport.h"
+#include "Common/Settings/LogFile.h"
+#include "Main/catalog/StockControl.h"
+#include "Main/orders/OrderIdList.h"
+#include "Main/orders/OrderServices.h"
+#include "Main/orders/OrdersWindowSide.h"
+#include "Platform/Afx/Clock.h"
+#include "Platform/Afx/Time.h"
+#include "Platform/Win/MessageBox.h"
+
+#include <chrono>
+#include <set>
+#include <vector>
+
+unsigned g_nAutoRefreshTimer = 0;
+bool g_bOrderUpdateIdle = true;
+bool g_bBatchCommand = false;
+
+namespace {
+
+constexpr char kTitle[] = "Fennick Order Processing Error";
+
+// The main program's statements, kept as it writes them: the order list enters each as it is, which
+// is why every list is checked first.
+constexpr char kMarkPaidSql[] =
+    "UPDATE [TOrder] SET [TOrder].nPaymentStatus = 10, [TOrder].[sPaymentDate] = '%s', [TOrder].[dTotalPaid] "
+    "= "
+    "[TOrder].[dGrandTotal] WHERE ((TOrder.nPaymentStatus <> 10) AND ((TOrder.[nOrderSeq]) In (%s)))";
+constexpr char kMarkUnpaidSql[] = "UPDATE [TOrder] SET [TOrder].nPaymentStatus = 6, [TOrder].[sPaymentDate] "
+                                  "= '%s', [TOrder].[dTotalPaid] = 0.0 "
+                                  "WHERE ((TOrder.nPaymentStatus = 10) AND ((TOrder.[nOrderSeq]) In (%s)))";
+constexpr char kColourSql[] =
+    "UPDATE [TOrder] SET nColourSeq = %ld where [nOrderSeq] in (%s) and (TOrder.nPaymentStatus <> 10)";
+constexpr char kShipOrderSql[] =
+    "UPDATE [TOrder] SET [TOrder].nShippedStatus = 1, [TOrder].[sDispatchDate] = '%s' WHERE "
+    "((TOrder.nShippedStatus = 0) AND ((TOrder.[nOrderSeq]) In (%s)))";
+constexpr char kUnshipOrderSql[] =
+    "UPDATE [TOrder] SET [TOrder].nShippedStatus = 0, [TOrder].[sDispatchDate] = '%s' WHERE "
+    "((TOrder.nShippedStatus = 1) AND ((TOrder.[nOrderSeq]) In (%s)))";
+constexpr char kShipLinesOfOrdersSql[] =
+    "UPDATE TOrderLine SET nShipped = nQty WHERE nOrderSeq In (%s) AND nQty<>0";
+constexpr char kUnshipLinesOfOrdersSql[] =
+    "UPDATE TOrderLine SET nShipped = 0 WHERE nOrderSeq In (%s) AND nQty<>0";
+constexpr char kShipChosenLinesSql[] =
+    "UPDATE TOrderLine SET nShipped = nQty WHERE nOrderLineSeq In (%s) AND nQty<>0";
+constexpr char kUnshipChosenLinesSql[] =
+    "UPDATE TOrderLine SET nShipped = 0 WHERE nOrderLineSeq In (%s) AND nQty<>0";
+constexpr char kShippedQuantitySql[] = "SELECT sum(nShipped) FROM TOrderLine where nOrderSeq = %s";
+constexpr char kOrderedQuantitySql[] = "SELECT sum(nQty) FROM TOrderLine where nOrderSeq = %s";
+constexpr char kStampSql[] = "UPDATE [TOrder] SET [TOrder].[sOrderChangeDate] = '%s' WHERE %s";
+// The orders that the paid (or unpaid) statement is about to change, and their lines with a product.
+constexpr char kOrdersToPaySql[] =
+    "SELECT nOrderSeq FROM TOrder WHERE nPaymentStatus <> 10 AND nOrderSeq IN (%s)";
+constexpr char kOrdersToUnpaySql[] =
+    "SELECT nOrderSeq FROM TOrder WHERE nPaymentStatus = 10 AND nOrderSeq IN (%s)";
+constexpr char kStockLinesSql[] = "SELECT nProductSeq, nQty FROM TOrderLine WHERE nOrderSeq IN (%s) AND "
+                                  "nProductSeq > 0 ORDER BY nOrderSeq, nOrderLineSeq";
+
+constexpr char kStampFormat[] = "%Y/%m/%d %H:%M";
+// The order type whose selling platform an order's stock comes from.
+constexpr long kStockOrderType = 4;
+
+constexpr int kOrderListId = 1004;
+constexpr int kPaidButtonId = 1008;
+constexpr int kShipButtonId = 1009;
+constexpr unsigned kRefreshTimerId = 1;
+constexpr unsigned kRefreshTimerPeriod = 2000;
+
+CString Sql(const char* format, const CString& a) {
+    CString sql;
+    sql.Format(format, a);
+    return sql;
+}
+
+CString Sql(const char* format, const CString& a, const CString& b) {
+    CString sql;
+    sql.Format(format, a, b);
+    return sql;
+}
+
+CString NowStamp() {
+    return CTime::GetCurrentTime().Format(kStampFormat);
+}
+
+// The day of a date chosen in the window, at the hour given.
+CString DayStamp(const COleDateTime& date, int hour) {
+    return CTime(date.GetYear(), date.GetMonth(), date.GetDay(), hour, 0, 0).Format(kStampFormat);
+}
+
+// The ids of the rows of a query's first column, joined by commas.
+CString JoinFirstColumn(const std::vector<CStringArray>& rows) {
+    CString ids;
+    for (const CStringArray& row : rows) {
+        if (row.GetSize() == 0)
+            continue;
+        if (!ids.IsEmpty())
+            ids += ",";
+        ids += row[0];
+    }
+    return ids;
+}
+
+} // namespace
+
+// ---- Selection -------------------------------------------------------------------------------
+
+bool CWendleOrdersDlg::GetSelectedOrderIds(CString* orderIds, bool allRows, bool lineKeys) {
+    bool any = false;
+    RunReported(kTitle, [&] {
+        if (!m_pWindowSide)
+            return;
+        const int rows = m_pWindowSide->GetRowCount();
+        if (rows <= 0)
+            return;
+        if (orderIds && orderIds->IsEmpty())
+            *orderIds = ",";
+        for (int row = 0; row < rows; ++row) {
+            if (!allRows && !m_pWindowSide->IsRowTicked(row))
+                continue;
+            any = true;
+            if (!orderIds)
+                return;
+            OrderRowKeys keys;
+            if (!m_pWindowSide->GetRowKeys(row, keys))
+                continue;
+            const long id = lineKeys ? keys.nOrderLineSeq : keys.nOrderSeq;
+            if (id == -1)
+                continue;
+            CString item;
+            item.Format("%ld,", id);
+            if (orderIds->Find("," + item) < 0)
+                *orderIds += item;
+        }
+        if (orderIds) {
+            // The leading and the trailing comma.
+            *orderIds = orderIds->Left(orderIds->GetLength() - 1);
+            *orderIds = orderIds->Mid(1);
+        }
+    });
+    return any;
+}
+
+bool CWendleOrdersDlg::TakeOrderIdsToProcess(CString& orderIds) {
+    if (m_bSilent) {
+        orderIds = m_sOrderIdsToProcess;
+    } else {
+        orderIds.Empty();
+        GetSelectedOrderIds(&orderIds, false, false);
+        // Nothing ticked: nothing to do (the window greys the buttons then).
+        if (orderIds.IsEmpty())
+            return false;
+    }
+    if (IsOrderIdList(orderIds))
+        return true;
+    CString text;
+    text.Format("The orders to process \"%s\" are not a list of order numbers; no order was changed.",
+                CutText(orderIds, 100));
+    ReportFailureText(text, kTitle);
+    return false;
+}
+
+bool CWendleOrdersDlg::GetDocumentOrderIds(const CString&, CString& condition, CString& orderIds, int mode) {
+    bool found = false;
+    RunReported(kTitle, [&] {
+        if (mode == 6) {
+            OrderRowKeys keys;
+            const int row = m_pWindowSide ? m_pWindowSide->GetFirstSelectedRow() : -1;
+            if (row < 0 || !m_pWindowSide->GetRowKeys(row, keys) || keys.nOrderSeq == -1) {
+                ShowWindowMessage("Please select an order first");
+                return;
+            }
+            orderIds.Format("%ld", keys.nOrderSeq);
+        } else if (m_bSilent) {
+            orderIds = m_sOrderIdsToProcess;
+        } else {
+            orderIds.Empty();
+            if (!GetSelectedOrderIds(&orderIds, false, false)) {
+                ShowWindowMessage("Please select an order first");
+                return;
+            }
+        }
+        if (!IsOrderIdList(orderIds)) {
+            CString text;
+            text.Format("The orders to process \"%s\" are not a list of order numbers; no order was changed.",
+                        CutText(orderIds, 100));
+            ReportFailureText(text, kTitle);
+            return;
+        }
+        condition = OrderCondition(orderIds);
+        found = true;
+    });
+    return found;
+}
+
+bool CWendleOrdersDlg::DocumentSelectionHook(const CString&) {
+    return false;
+}
+
+// ---- The frame of a bulk action --------------------------------------------------------------
+
+void CWendleOrdersDlg::BeginOrderUpdate() {
+    RunReported(kTitle, [&] {
+        g_bOrderUpdateIdle = false;
+        if (g_nAutoRefreshTimer != 0) {
+            if (m_pWindowSide)
+                m_pWindowSide->KillTimer(g_nAutoRefreshTimer);
+            g_nAutoRefreshTimer = 0;
+        }
+        m_sPackingListTemplatePath = m_PackingListOptions.GetTemplatePath();
+        m_sInvoiceTemplatePath = m_InvoiceOptions.GetTemplatePath();
+        m_sPurchaseOrderTemplatePath = m_PurchaseOrderOptions.GetTemplatePath();
+        EnableControls(false);
+    });
+}
+
+void CWendleOrdersDlg::EndOrderUpdate(bool changed, const CString& condition, CDBAccess* database,
+                                      bool noStamp, bool noRefresh, CDBAccess* refreshDatabase) {
+    RunReported(kTitle, [&] {
+        EnableControls(true);
+        UpdateActionButtons();
+        if (!changed || !database)
+            return;
+        if (!noStamp) {
+            database->Execute(Sql(kStampSql, NowStamp(), condition));
+            // Lets the other programs' readers see the stamp before the notice makes them look.
+            if (!refreshDatabase)
+                afx::SleepFor(std::chrono::milliseconds(500));
+        }
+        if (!noRefresh && !m_bSilent)
+            RefreshOrderList(false, !(m_bViewShowsOrderLines && m_bAutoRefresh2), refreshDatabase);
+        NotifyOrdersChanged();
+    });
+    if (!m_bSilent) {
+        g_bOrderUpdateIdle = true;
+        if (g_nAutoRefreshTimer == 0 && m_pWindowSide)
+            g_nAutoRefreshTimer = m_pWindowSide->StartTimer(kRefreshTimerId, kRefreshTimerPeriod);
+    }
+}
+
+// ---- Window operations: none without a window or in a silent run ----------------------------------
+
+bool CWendleOrdersDlg::HasWindowWork() const {
+    return m_pWindowSide && !m_bSilent;
+}
+
+void CWendleOrdersDlg::ShowWindowMessage(const CString& text) {
+    if (HasWindowWork())
+        m_pWindowSide->ShowMessage(text);
+}
+
+void CWendleOrdersDlg::EnableControls(bool enable) {
+    if (!HasWindowWork())
+        return;
+    for (int id : {kOrderListId, 1012, kPaidButtonId, 1018, 1019, kShipButtonId, 1014, 1086, 1033, 1013, 1015,
+                   1010, 1020})
+        m_pWindowSide->EnableControl(id, enable);
+}
+
+void CWendleOrdersDlg::UpdateActionButtons() {
+    if (!HasWindowWork() || m_bIgnoreListNotify)
+        return;
+    RunReported(kTitle, [&] {
+        COrdersWindowSide& window = *m_pWindowSide;
+        window.TakeDialogData();
+        window.EnableControl(kOrderListId, true);
+        for (int id : {1048, 1049, 1047, 1063, 1064, 1069, 1068, 1076})
+            window.EnableControl(id, true);
+        window.EnableControl(1045, !m_bUseStoredFilters);
+
+        const bool ticked = GetSelectedOrderIds(nullptr, false, false);
+        OrderRowKeys clicked;
+        const bool hasClicked = m_nClickedItem >= 0 && m_nClickedItem < window.GetRowCount() &&
+                                window.GetRowKeys(static_cast<int>(m_nClickedItem), clicked);
+        struct Button {
+            int id;
+            long mask;
+            bool second;
+        };
+        const Button buttons[] = {
+            {1012, 0x4, false},          {1010, 0x10, false},           {1020, 0x10, false},
+            {kPaidButtonId, 0x8, false}, {kShipButtonId, 0x100, false}, {1019, 0x2, true},
+            {1014, 0x80, false},         {1086, 0x80, false},           {1013, 0x200000, false},
+            {1015, 0x400000, false}};
+        for (const Button& button : buttons) {
+            const long features = button.second ? m_nFeaturesAvailable2 : m_nFeaturesAvailable;
+            window.EnableControl(button.id, ticked && (features & button.mask) != 0);
+        }
+        window.SetControlText(1010,
+                              hasClicked && clicked.nImage == 2 ? "Un&Delete Orders" : "&Delete Orders");
+        window.SetControlText(kPaidButtonId, hasClicked && clicked.nPaymentStatus == 10 ? "&Mark as UnPaid"
+                                                                                        : "&Mark as Paid");
+        window.SetControlText(kShipButtonId,
+                              hasClicked && clicked.nImage == 1 ? "Unshi&p Orders" : "&Ship Orders");
+
+        const bool paidDate =
+            ticked && (m_nFeaturesAvailable & 0x8) && hasClicked && clicked.nPaymentStatus != 10;
+        window.ShowControl(1079, paidDate);
+        window.ShowControl(1527, paidDate);
+        window.EnableControl(1079, m_bUseSelectedPaidDate != 0);
+        window.EnableControl(1527, ticked);
+        const bool shipDate =
+            ticked && (m_nFeaturesAvailable & 0x100) && !(hasClicked && clicked.nImage == 1);
+        window.ShowControl(1078, shipDate);
+        window.ShowControl(1526, shipDate);
+        window.EnableControl(1078, m_bUseSelectedShipDate != 0);
+        window.EnableControl(1526, ticked);
+        window.UpdateFilterPanel();
+    });
+}
+
+void CWendleOrdersDlg::RefreshOrderList(bool keepSelection, bool keepPosition, CDBAccess*) {
+    if (!HasWindowWork())
+        return;
+    RunReported(kTitle, [&] {
+        m_bIgnoreListNotify = true;
+        if (m_bAutoRefresh)
+            keepSelection = keepPosition = false;
+        const long columns = static_cast<long>(m_OrderList.m_ColumnOrder.size());
+        if (m_nViewSortColumn != -99 && std::labs(m_nViewSortColumn) - 1 >= columns)
+            m_nViewSortColumn = columns;
+        if (!keepSelection && !keepPosition)
+            LoadColourList();
+        ResetColumnTotals();
+        m_bIgnoreListNotify = false;
+        m_pWindowSide->RefillList();
+        UpdateActionButtons();
+    });
+}
+
+void CWendleOrdersDlg::ResetColumnTotals() {
+    // The mark of a column total not computed yet.
+    m_ColumnTotals.assign(m_OrderList.m_ColumnOrder.size(), 99999999.99999);
+}
+
+void CWendleOrdersDlg::ShowFeaturesHint() {
+    if (!HasWindowWork() || g_bBatchCommand)
+        return;
+    m_pWindowSide->ShowAssistantMessage("To allow only certain features (e.g. Print Invoice) to be "
+                                        "used\nselect the 'Setup Available Features...' "
+                                        "menu option under the Tools menu option.");
+}
+
+void CWendleOrdersDlg::SetAllTicks(bool ticked) {
+    if (!HasWindowWork())
+        return;
+    m_bIgnoreListNotify = true;
+    for (int row = 0; row < m_pWindowSide->GetRowCount(); ++row)
+        m_pWindowSide->SetRowTicked(row, ticked);
+    m_bIgnoreListNotify = false;
+    UpdateActionButtons();
+}
+
+void CWendleOrdersDlg::TickAllOrders() {
+    SetAllTicks(true);
+}
+
+void CWendleOrdersDlg::UntickAllOrders() {
+    SetAllTicks(false);
+}
+
+void CWendleOrdersDlg::OnListClick() {
+    // The click itself (hit test, tick toggling) is the window's; the object only follows it.
+    UpdateActionButtons();
+}
+
+bool CWendleOrdersDlg::IsSelectionTooLarge() {
+    bool tooLarge = false;
+    RunReported(kTitle, [&] {
+        if (m_OrderList.GetCheckedCount() <= kMaxSelectedOrders)
+            return;
+        CString text;
+        text.Format("You have too many orders selected. The maximum that can be processed at once is %ld",
+                    kMaxSelectedOrders);
+        ShowWindowMessage(text);
+        tooLarge = true;
+    });
+    return tooLarge;
+}
+
+// ---- The bulk actions --------------------------------------------------------------------------
+
+bool CWendleOrdersDlg::StartBulkAction(bool takeDialogData, CString& orderIds) {
+    if (!m_bSilent) {
+        if (takeDialogData && m_pWindowSide)
+            m_pWindowSide->TakeDialogData();
+        if (IsSelectionTooLarge())
+            return false;
+    }
+    return TakeOrderIdsToProcess(orderIds);
+}
+
+void CWendleOrdersDlg::MarkOrdersPaid() {
+    CString ids;
+    if (!StartBulkAction(true, ids))
+        return;
+    RunReported(kTitle, [&] {
+        CDBAccessUI db;
+        ShowFeaturesHint();
+        BeginOrderUpdate();
+        const CString paidTime =
+            m_bUseSelectedPaidDate && !m_bSilent ? DayStamp(m_dtFilterTo3, 0) : NowStamp();
+        const bool paid =
+            m_bSilent || !m_pWindowSide || m_pWindowSide->GetControlText(kPaidButtonId) == "&Mark as Paid";
+
+        // The stock follows only the orders whose status this statement changes: which those are is
+        // read in the same write transaction, so no other program changes them in between.
+        const bool moveStock = m_bUpdateStockOnPaid && db.IsOpen();
+        const bool inTransaction = moveStock && db.GetDatabase().BeginWriteTrans();
+        CString changedIds;
+        bool stockKnown = false;
+        if (inTransaction) {
+            std::vector<CStringArray> rows;
+            stockKnown = db.QueryRowsBound(Sql(paid ? kOrdersToPaySql : kOrdersToUnpaySql, ids), {}, rows);
+            changedIds = JoinFirstColumn(rows);
+        }
+        const bool updated = paid ? db.Execute(Sql(kMarkPaidSql, paidTime, ids))
+                                  : db.Execute(Sql(kMarkUnpaidSql, CString(), ids));
+        if (inTransaction) {
+            if (updated && stockKnown && !changedIds.IsEmpty()) {
+                std::vector<CStringArray> lines;
+                if (db.QueryRowsBound(Sql(kStockLinesSql, changedIds), {}, lines)) {
+                    CStockControl stock(db, false);
+                    for (const CStringArray& line : lines) {
+                        const long quantity = atol(line[1]);
+                        // Paying takes the goods from stock; unpaying gives them back.
+                        stock.UpdateStockForOrderLine(atol(line[0]), "", "", 1, kStockOrderType,
+                                                      paid ? quantity : -quantity);
+                    }
+                }
+            }
+            if (db.GetDatabase().IsTransactionPending()) {
+                if (updated)
+                    db.GetDatabase().CommitTrans();
+                else
+                    db.GetDatabase().Rollback();
+            }
+        }
+        EndOrderUpdate(true, OrderCondition(ids), &db, false, false, &db);
+    });
+    RestartTimerAfterFailure();
+}
+
+void CWendleOrdersDlg::SetOrdersColour(long colour) {
+    CString ids;
+    if (!StartBulkAction(true, ids))
+        return;
+    RunReported(kTitle, [&] {
+        CDBAccessUI db;
+        ShowFeaturesHint();
+        BeginOrderUpdate();
+        CString sql;
+        sql.Format(kColourSql, colour, ids);
+        db.Execute(sql);
+        EndOrderUpdate(true, OrderCondition(ids), &db, false, false, &db);
+    });
+    RestartTimerAfterFailure();
+}
+
+void CWendleOrdersDlg::ShipOrders() {
+    CString ids;
+    if (!StartBulkAction(true, ids))
+        return;
+    RunReported(kTitle, [&] {
+        CDBAccessUI db;
+        ShowFeaturesHint();
+        BeginOrderUpdate();
+        const CString dispatchTime =
+            m_bUseSelectedShipDate && !m_bSilent ? DayStamp(m_dtFilterFrom3, 12) : NowStamp();
+        const bool ship =
+            m_bSilent ? m_bShipChoice
+                      : !m_pWindowSide || m_pWindowSide->GetControlText(kShipButtonId) == "&Ship Orders";
+        const bool lineMode = m_bViewShowsOrderLines && m_bDisplayOnlyIncludeSelectedLines && !m_bSilent;
+        CString lineIds;
+        if (lineMode) {
+            GetSelectedOrderIds(&lineIds, false, true);
+            // Ticked rows without a line: the line statement changes nothing instead of failing.
+            if (lineIds.IsEmpty())
+                lineIds = "-1";
+        }
+
+        // The marketplace first: what it does never changes the statements below.
+        if (m_bShippingRemoteEnabled && ship) {
+            if (COrderMarketplaceService* marketplace = RequireOrderService(
+                    GetOrderMarketplaceService(), "Marking orders shipped on the marketplace"))
+                marketplace->MarkOrdersShipped(db, ids);
+        }
+
+        if (!lineMode && ship) {
+            db.Execute(Sql(kShipOrderSql, dispatchTime, ids));
+            db.Execute(Sql(kShipLinesOfOrdersSql, ids));
+        } else if (!lineMode) {
+            db.Execute(Sql(kUnshipOrderSql, CString(), ids));
+            db.Execute(Sql(kUnshipLinesOfOrdersSql, ids));
+        } else if (ship) {
+            db.Execute(Sql(kShipChosenLinesSql, lineIds));
+            CStringArray each;
+            SplitOrderIds(ids, each);
+            for (int i = 0; i < each.GetSize(); ++i) {
+                const long shipped = db.QueryLong(Sql(kShippedQuantitySql, each[i]));
+                const long ordered = db.QueryLong(Sql(kOrderedQuantitySql, each[i]));
+                // An order with lines still to ship keeps its status and dispatch date.
+                if (shipped >= ordered)
+                    db.Execute(Sql(kShipOrderSql, dispatchTime, each[i]));
+            }
+        } else {
+            db.Execute(Sql(kUnshipChosenLinesSql, lineIds));
+            db.Execute(Sql(kUnshipOrderSql, CString(), ids));
+        }
+        EndOrderUpdate(true, OrderCondition(ids), &db, false, false, &db);
+    });
+    RestartTimerAfterFailure();
+}
+
+void CWendleOrdersDlg::CreateTrackingDetails() {
+    if (IsSelectionTooLarge())
+        return;
+    RunReported(kTitle, [&] {
+        if (!HasWindowWork())
+            return;
+        CString question;
+        question.Format("Do you want to create tracking details for %ld selected customer(s)?",
+                        m_OrderList.GetCheckedCount());
+        if (MessageBoxA(nullptr, question, "Fennick Order Processing", MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+        m_pWindowSide->ShowAssistantMessage(
+            "To not be asked before tracking each of the orders untick\n'Ask before "
+            "creating tracking details for each order' on the Order Tracking options");
+        CString ids;
+        if (!TakeOrderIdsToProcess(ids))
+            return;
+        ShowFeaturesHint();
+        BeginOrderUpdate();
+        COrderTrackingService* tracking =
+            RequireOrderService(GetOrderTrackingService(), "Sending tracking details");
+        if (!tracking) {
+            EndOrderUpdate(false, CString(), nullptr, false, false, nullptr);
+            return;
+        }
+        tracking->SendTrackingDetails(ids, m_sCurrencySymbol, m_OrderList.GetCheckedCount(),
+                                      m_OrderList.m_arrViewFields, m_bOtherPricesIncludeVAT,
+                                      static_cast<int>(m_OrderList.m_nCurrentView));
+        CDBAccessUI db;
+        EndOrderUpdate(true, OrderCondition(ids), &db, false, false, &db);
+    });
+    RestartTimerAfterFailure();
+}
+
+void CWendleOrdersDlg::FormatAddresses() {
+    CString ids;
+    // The only action that does not take the dialog data first.
+    if (!StartBulkAction(false, ids))
+        return;
+    RunReported(kTitle, [&] {
+        CDBAccessUI db;
+        ShowFeaturesHint();
+        BeginOrderUpdate();
+        m_FormatAddressPage.FormatOrderAddresses(&db, ids);
+        EndOrderUpdate(true, OrderCondition(ids), &db, false, false, &db);
+    });
+    RestartTimerAfterFailure();
+}
+
+// ---- Colours -----------------------------------------------------------------------------------
+
+void CWendleOrdersDlg::LoadColourList() {
+    RunReported(kTitle, [&] {
+        m_nColourCount = 0;
+        CDBAccess db;
+        std::vector<CStringArray> rows;
+        if (!db.IsOpen() ||
+            !db.QueryRowsBound("SELECT nColourSeq, sName, nRGB FROM TColour ORDER BY nColourSeq", {}, rows)) {
+            ShowWindowMessage("colours can't be retrieved.");
+            return;
+        }
+        static const char* const kDefaultNames[] = {"None", "Light green", "Butterscotch", "Yellow", "White",
+                                                    "Cyan", "Violet",      "Purple",       "Grey"};
+        // The window has room for so many; the colours dialog shows far fewer.
+        for (const CStringArray& row : rows) {
+            if (m_nColourCount >= kColourCount || row.GetSize() < 3)
+                break;
+            ColourEntry& entry = m_Colours[static_cast<size_t>(m_nColourCount)];
+            entry.nColourSeq = atol(row[0]);
+            entry.strName = row[1];
+            entry.nRGB = atol(row[2]);
+            if (entry.strName.IsEmpty() && m_nColourCount < 9)
+                entry.strName = kDefaultNames[m_nColourCount];
+            ++m_nColourCount;
+        }
+    });
+}
+
+// ---- Documents ---------------------------------------------------------------------------------
+
+void CWendleOrdersDlg::ChooseDocument(bool invoice) {
+    m_bDocInvoice = invoice ? 1 : 0;
+    m_bDocPackingList = invoice ? 0 : 1;
+    m_bDocPurchaseOrder = 0;
+    m_bDocReport = 0;
+    m_nPrintBatchSize = (invoice ? m_InvoiceOptions : m_PackingListOptions).GetPrintBatchSize();
+}
+
+void CWendleOrdersDlg::PrintDocuments(bool invoice, int mode) {
+    RunReported(kTitle, [&] {
+        if ((mode == 2 || !m_bSilent) && IsSelectionTooLarge())
+            return;
+        ChooseDocument(invoice);
+        ProcessDocuments(mode, CString(), CString(), -1);
+    });
+}
+
+void CWendleOrdersDlg::PrintInvoices() {
+    PrintDocuments(true, 1);
+}
+
+void CWendleOrdersDlg::PrintPackingLists() {
+    PrintDocuments(false, 1);
+}
+
+void CWendleOrdersDlg::PrintInvoicesMode2() {
+    PrintDocuments(true, 2);
+}
+
+void CWendleOrdersDlg::PrintPackingListsMode2() {
+    PrintDocuments(false, 2);
+}
+
+void CWendleOrdersDlg::ProcessDocuments(int mode, const CString& condition, const CString& orderIds,
+                                        long focused) {
+    if (COrderDocumentService* documents =
+            RequireOrderService(GetOrderDocumentService(), "Printing documents"))
+        documents->ProcessDocuments(*this, mode, condition, orderIds, focused);
+}
+
+void CWendleOrdersDlg::OnImportOrders() {
+    if (COrderImportService* import = RequireOrderService(GetOrderImportService(), "Importing orders"))
+        import->ImportOrders(*this);
+}
+
+// ---- Helpers -----------------------------------------------------------------------------------
+
+void CWendleOrdersDlg::RestartTimerAfterFailure() {
+    // A failure inside an action may have skipped the frame's end: the window's timer runs again.
+    if (!m_bSilent) {
+        g_bOrderUpdateIdle = true;
+        if (g_nAutoRefreshTimer == 0 && m_pWindowSide)
+            g_nAutoRefreshTimer = m_pWindowSide->StartTimer(kRefreshTimerId, kRefreshTimerPeriod);
+    }
+}
+
+void CWendleOrdersDlg::SplitOrderIds(const CString& ids, CStringArray& each) {
+    int start = 0;
+    while (start <= ids.GetLength()) {
+        int comma = ids.Find(',', start);
+        if (comma < 0)
+            comma = ids.GetLength();
+        each.Add(ids.Mid(start, comma - start));
+        start = comma + 1;
+    }
+}

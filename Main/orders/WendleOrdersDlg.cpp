@@ -1,0 +1,171 @@
+#include "Main/orders/WendleOrdersDlg.h"
+
+#include "Common/Helpers/FileHelpers.h"
+#include "Common/Orders/ViewField.h"
+#include "Common/Settings/ErrorReport.h"
+#include "Common/Settings/RegistryKey.h"
+
+#include <cstdio>
+
+namespace {
+
+const ErrorTitle kTitle("Fennick Order Processing Error");
+
+} // namespace
+
+CWendleOrdersDlg* g_pOrdersWindow = nullptr;
+CString g_sProgramFolder;
+CString g_sDefaultCourier;
+long g_nIncludeCountryPrintName = 2;
+long g_nAddressBlockWidth = 35;
+bool g_bEUFormatForAddresses = false;
+long g_nMsgDelayWait = 10;
+long g_nItemSelectionColour = 0;
+bool g_bSortCaseInsensitive = false;
+long g_nBackupDatabaseResult = 0;
+
+CWendleOrdersDlg::CWendleOrdersDlg()
+    : m_OrderList(RegKeyOrderProcessing),
+      m_PackingListOptions("Packing List", "Packing List Options", "Templates\\PackingListStandard.html", 0),
+      m_InvoiceOptions("Invoice", "Invoice Options", "Templates\\InvoiceStandard.html", 1),
+      m_PurchaseOrderOptions("Purchase Order", "Purchase Order Options",
+                             "Templates\\PurchaseOrderStandard.html", 2),
+      m_PrivateNotices("LPMBK", 30, 20) {
+    RunReported(kTitle, [&] {
+        m_FormatAddressPage.LoadRules();
+        const COleDateTime now = COleDateTime::GetCurrentTime();
+        m_dtFilterFrom1 = m_dtFilterTo1 = now;
+        m_dtFilterFrom2 = m_dtFilterTo2 = now;
+        m_dtFilterFrom3 = m_dtFilterTo3 = now;
+        g_sProgramFolder = GetProgramPath();
+        m_OrderList.m_nDecimals = 2;
+        m_bShopTypeListed.fill(true);
+        m_bShopTypeListed[12] = false;
+    });
+}
+
+CWendleOrdersDlg::~CWendleOrdersDlg() {
+    // The run that made this object may outlive it; a dangling pointer would be read by the data
+    // folder lookup and the marketplace step.
+    if (g_pOrdersWindow == this)
+        g_pOrdersWindow = nullptr;
+    for (auto it = m_OrderList.m_arrViewFields.rbegin(); it != m_OrderList.m_arrViewFields.rend(); ++it)
+        delete *it;
+    m_OrderList.m_arrViewFields.clear();
+}
+
+void CWendleOrdersDlg::SetOrderIdsToProcess(const CString& orderIds) {
+    m_sOrderIdsToProcess = orderIds;
+}
+
+namespace {
+
+// Every entry reports under its own step code and leaves silent mode off, whatever happened.
+template <class Action> void RunSilentEntry(CWendleOrdersDlg& window, long step, Action&& action) {
+    SetErrorStep(step);
+    window.m_bSilent = true;
+    RunReported(kTitle, action);
+    window.m_bSilent = false;
+}
+
+} // namespace
+
+void CWendleOrdersDlg::AutoFormatAddresses() {
+    RunSilentEntry(*this, -6107, [&] { FormatAddresses(); });
+}
+
+void CWendleOrdersDlg::AutoMarkPaid(bool paid) {
+    RunSilentEntry(*this, -6108, [&] {
+        m_bPaidChoice = paid;
+        MarkOrdersPaid();
+    });
+}
+
+void CWendleOrdersDlg::AutoSetColour(long colour) {
+    RunSilentEntry(*this, -6109, [&] { SetOrdersColour(colour); });
+}
+
+void CWendleOrdersDlg::AutoMarkShipped(bool ship) {
+    RunSilentEntry(*this, -6110, [&] {
+        m_bShipChoice = ship;
+        ShipOrders();
+    });
+}
+
+void CWendleOrdersDlg::AutoPrintPickingList() {
+    RunSilentEntry(*this, -6111, [&] { PrintPickingList(); });
+}
+
+void CWendleOrdersDlg::AutoPrintPackingLists() {
+    RunSilentEntry(*this, -6112, [&] { PrintPackingLists(); });
+}
+
+void CWendleOrdersDlg::AutoPrintInvoices() {
+    RunSilentEntry(*this, -6113, [&] { PrintInvoices(); });
+}
+
+void CWendleOrdersDlg::PrintPickingList() {
+    RunReported(kTitle, [&] {
+        SetErrorStep(-329);
+        m_bDocReport = 1;
+        m_bDocInvoice = m_bDocPackingList = m_bDocPurchaseOrder = 0;
+        m_nPrintBatchSize = 0;
+        // Picking lists go straight to the printer, this one and every later one.
+        CRegistryKey().WriteBool(RegKeyOrderProcessing, "\\PickingList", "PrintPreview", false);
+        ProcessDocuments(8, CString(), CString(), -1);
+    });
+}
+
+CString CWendleOrdersDlg::GetNextShippingComment() {
+    const long count = kShippingCommentCount;
+    long& position = m_nShippingNextRemoteComment;
+    if (!m_bShippingRemoteCommentEnabled || position < 0 || position >= count)
+        return CString();
+    long found = -1;
+    for (long step = 0; step < count && found < 0; ++step) {
+        const long index = (position + step) % count;
+        if (!m_sShippingComments[index].IsEmpty())
+            found = index;
+    }
+    if (found < 0)
+        return CString();
+    for (long step = 1; step <= count; ++step) {
+        const long index = (found + step) % count;
+        if (!m_sShippingComments[index].IsEmpty()) {
+            position = index;
+            break;
+        }
+    }
+    return m_sShippingComments[found];
+}
+
+CString GetDataFolder(bool allowLocal) {
+    if (!g_pOrdersWindow)
+        return CString();
+    if (g_CurrentSite.bUseLocalSites)
+        return allowLocal ? g_sProgramFolder : CString();
+    return g_pOrdersWindow->m_sRemotePath;
+}
+
+CString FormatTimeStamp(const CTime& time) {
+    CString text;
+    text.Format("[%d][%d][%d][%d][%d][%d]", time.GetYear(), time.GetMonth(), time.GetDay(), time.GetHour(),
+                time.GetMinute(), time.GetSecond());
+    return text;
+}
+
+bool ParseTimeStamp(const CString& text, CTime& time) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    char end = 0;
+    if (std::sscanf(text, "[%d][%d][%d][%d][%d][%d]%c", &year, &month, &day, &hour, &minute, &second, &end) !=
+        6)
+        return false;
+    time = CTime(year, month, day, hour, minute, second);
+    return true;
+}
+
+void StripHtmlClosingTags(CString& html) {
+    html.Replace("</body>", "");
+    html.Replace("</html>", "");
+    html.Replace("</table>", "");
+}
