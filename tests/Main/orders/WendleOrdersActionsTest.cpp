@@ -556,4 +556,27 @@ TEST_F(WendleOrdersActionsTest, TrackingDetailsAreSentOnlyWhenAnsweredYesAndThen
     dlg->m_pWindowSide = nullptr;
 }
 
+TEST_F(WendleOrdersActionsTest, ColourListNamesUnnamedColoursByPositionAndHoldsAtMost255) {
+    Exec("delete from TColour");
+    for (int seq = 1; seq <= 300; ++seq) {
+        CString sql;
+        sql.Format("insert into TColour (nColourSeq, nRGB, sName) values (%d, %d, '%s')", seq, seq * 16,
+                   seq == 3 ? "Mine" : "");
+        Exec(sql);
+    }
+    dlg->LoadColourList();
+    ASSERT_EQ(dlg->m_nColourCount, 255);
+    const char* names[] = {"None", "Light green", "Mine",   "Yellow", "White",
+                           "Cyan", "Violet",      "Purple", "Grey",   ""};
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(dlg->m_Colours[static_cast<size_t>(i)].strName, names[i]) << i;
+        EXPECT_EQ(dlg->m_Colours[static_cast<size_t>(i)].nRGB, (i + 1) * 16) << i;
+    }
+    EXPECT_EQ(dlg->m_Colours[254].nColourSeq, 255);
+
+    Exec("delete from TColour");
+    dlg->LoadColourList();
+    EXPECT_EQ(dlg->m_nColourCount, 0);
+}
+
 } // namespace
