@@ -45,6 +45,15 @@ public:
     std::vector<Run> runs;
 };
 
+class RecordingTracking : public COrderTrackingService {
+public:
+    void SendTrackingDetails(const CString& orderIds, const CString&, long tickedCount,
+                             const std::vector<CViewField*>&, bool, int) override {
+        calls.push_back(orderIds.str() + " of " + std::to_string(tickedCount));
+    }
+    std::vector<std::string> calls;
+};
+
 // Records each marketplace call with the order's shipped status at that moment.
 class RecordingMarketplace : public COrderMarketplaceService {
 public:
@@ -138,7 +147,9 @@ protected:
     void TearDown() override {
         SetOrderDocumentService(nullptr);
         SetOrderMarketplaceService(nullptr);
+        SetOrderTrackingService(nullptr);
         dlg.reset();
+        g_nAutoRefreshTimer = 0;
         g_CurrentSite = savedSite;
         listBox.reset();
         sleep.reset();
@@ -487,6 +498,85 @@ TEST_F(WendleOrdersActionsTest, WindowSelectionListsEachOrderOnceAndLineModeShip
     EXPECT_EQ(Value("select nShippedStatus from TOrder where nOrderSeq = 4"), "0");
     dlg->m_pWindowSide = nullptr;
     g_nAutoRefreshTimer = 0;
+}
+
+TEST_F(WendleOrdersActionsTest, TooManyTickedOrdersStopTheWindowActionBeforeAnyChange) {
+    StandInWindow window;
+    window.rows.push_back({{4, -1, 6, 0}, true});
+    window.captions[1008] = "&Mark as Paid";
+    dlg->m_pWindowSide = &window;
+    for (int row = 0; row < 10001; ++row)
+        dlg->m_OrderList.m_setCheckedRows.insert(row);
+    dlg->MarkOrdersPaid();
+    EXPECT_EQ(OrderRow(4), "6||0.00|-1|0||");
+    EXPECT_EQ(window.messages,
+              std::vector<std::string>{
+                  "You have too many orders selected. The maximum that can be processed at once is 10000"});
+
+    dlg->m_OrderList.m_setCheckedRows.erase(0);
+    dlg->MarkOrdersPaid();
+    EXPECT_EQ(OrderRow(4), std::string("10|") + kNow + "|40.00|-1|0||" + kNow);
+
+    // A silent run takes its stored list whatever the window has ticked.
+    dlg->m_OrderList.m_setCheckedRows.insert(0);
+    dlg->SetOrderIdsToProcess("1");
+    dlg->AutoMarkPaid(true);
+    EXPECT_EQ(Value("select nPaymentStatus from TOrder where nOrderSeq = 1"), "10");
+    dlg->m_pWindowSide = nullptr;
+}
+
+TEST_F(WendleOrdersActionsTest, TrackingDetailsAreSentOnlyWhenAnsweredYesAndThenStampTheOrders) {
+    StandInWindow window;
+    window.rows.push_back({{2, -1, 9, 0}, true});
+    window.rows.push_back({{4, -1, 6, 0}, true});
+    dlg->m_pWindowSide = &window;
+    dlg->m_OrderList.m_setCheckedRows = {0, 1};
+    RecordingTracking tracking;
+    SetOrderTrackingService(&tracking);
+
+    boxes.Answer(IDNO);
+    dlg->CreateTrackingDetails();
+    EXPECT_TRUE(tracking.calls.empty());
+    EXPECT_EQ(Value("select sOrderChangeDate from TOrder where nOrderSeq = 2"), "");
+
+    boxes.Answer(IDYES);
+    dlg->CreateTrackingDetails();
+    EXPECT_EQ(tracking.calls, std::vector<std::string>{"2,4 of 2"});
+    EXPECT_EQ(Value("select sOrderChangeDate from TOrder where nOrderSeq = 4"), kNow);
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Do you want to create tracking details for 2 selected customer(s)?");
+
+    // Without the tracking service: logged, nothing stamped.
+    SetOrderTrackingService(nullptr);
+    Exec("update TOrder set sOrderChangeDate = ''");
+    boxes.Answer(IDYES);
+    dlg->CreateTrackingDetails();
+    EXPECT_TRUE(Logged("Sending tracking details is not available. Run Failed."));
+    EXPECT_EQ(Value("select sOrderChangeDate from TOrder where nOrderSeq = 4"), "");
+    dlg->m_pWindowSide = nullptr;
+}
+
+TEST_F(WendleOrdersActionsTest, ColourListNamesUnnamedColoursByPositionAndHoldsAtMost255) {
+    Exec("delete from TColour");
+    for (int seq = 1; seq <= 300; ++seq) {
+        CString sql;
+        sql.Format("insert into TColour (nColourSeq, nRGB, sName) values (%d, %d, '%s')", seq, seq * 16,
+                   seq == 3 ? "Mine" : "");
+        Exec(sql);
+    }
+    dlg->LoadColourList();
+    ASSERT_EQ(dlg->m_nColourCount, 255);
+    const char* names[] = {"None", "Light green", "Mine",   "Yellow", "White",
+                           "Cyan", "Violet",      "Purple", "Grey",   ""};
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(dlg->m_Colours[static_cast<size_t>(i)].strName, names[i]) << i;
+        EXPECT_EQ(dlg->m_Colours[static_cast<size_t>(i)].nRGB, (i + 1) * 16) << i;
+    }
+    EXPECT_EQ(dlg->m_Colours[254].nColourSeq, 255);
+
+    Exec("delete from TColour");
+    dlg->LoadColourList();
+    EXPECT_EQ(dlg->m_nColourCount, 0);
 }
 
 } // namespace
