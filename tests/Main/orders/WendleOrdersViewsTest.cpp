@@ -354,6 +354,12 @@ struct ColumnOrderCase {
     std::string message; // empty: none
 };
 
+void PrintTo(const ColumnOrderCase& c, std::ostream* out) {
+    *out << "orders";
+    for (long order : c.orders)
+        *out << " " << order;
+}
+
 class ColumnOrderTest : public WendleOrdersViewsTest,
                         public ::testing::WithParamInterface<ColumnOrderCase> {};
 
