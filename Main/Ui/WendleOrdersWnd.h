@@ -42,6 +42,9 @@ public:
     // "Ignore", then each of the object's colours with its swatch; the selection follows the
     // highlight filter.
     void FillColourList(CImageCombo& combo);
+    // Gives the object back its previous window side and frees the rows.
+    BOOL DestroyWindow() override;
+
     // The options sheet (menu command): the option pages in their fixed order, those of the
     // features the user has.
     void OnOptions();
@@ -79,7 +82,6 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
-    BOOL DestroyWindow() override;
 
 private:
     void OnListItemChanged(const CNotify& notify);
