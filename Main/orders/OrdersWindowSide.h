@@ -43,4 +43,8 @@ public:
     virtual void RefillList() = 0;
     virtual void ShowAssistantMessage(const CString& text) = 0;
     virtual void ShowMessage(const CString& text) = 0;
+
+    // A progress window around an interactive document run; none unless the window makes one.
+    virtual void BeginDocumentProgress(const CString& text) {}
+    virtual void EndDocumentProgress() {}
 };

@@ -608,6 +608,18 @@ void CWendleOrdersDlg::PrintDocuments(bool invoice, int mode) {
         if ((mode == 2 || !m_bSilent) && IsSelectionTooLarge())
             return;
         ChooseDocument(invoice);
+        const bool progress = mode == 1 && HasWindowWork();
+        if (progress)
+            m_pWindowSide->BeginDocumentProgress(invoice ? "Please wait while the invoices are printed"
+                                                         : "Please wait while the packing lists are printed");
+        // The window closes even when the engine fails.
+        struct ProgressEnd {
+            COrdersWindowSide* window;
+            ~ProgressEnd() {
+                if (window)
+                    window->EndDocumentProgress();
+            }
+        } end{progress ? m_pWindowSide : nullptr};
         ProcessDocuments(mode, CString(), CString(), -1);
     });
 }
