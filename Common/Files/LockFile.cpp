@@ -40,6 +40,18 @@ CString Unscrambled(std::string_view field) {
     return plain;
 }
 
+// Replaces the file's slots with the kept ones. The byte after the slots makes the last read come
+// back short.
+void WriteSlots(CSharedFile& file, const std::vector<std::string>& retained, size_t slotSize) {
+    std::string bytes;
+    bytes.reserve(retained.size() * slotSize);
+    for (const std::string& kept : retained)
+        bytes += kept;
+    file.SeekToBegin();
+    file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+    file.SetLength(bytes.size() + 1);
+}
+
 } // namespace
 
 CLockFile::CLockFile(const CString& name, int maxSlots, int passInterval)
@@ -165,14 +177,7 @@ int CLockFile::FullPass(bool release, bool list) {
                 }
             }
             if (rewrite) {
-                std::string bytes;
-                bytes.reserve(retained.size() * slotSize);
-                for (const std::string& kept : retained)
-                    bytes += kept;
-                file.SeekToBegin();
-                file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-                // The byte after the slots makes the last read come back short.
-                file.SetLength(bytes.size() + 1);
+                WriteSlots(file, retained, slotSize);
                 if (retained.empty())
                     file.Remove();
                 m_nStatus = kSyncDone;
@@ -238,15 +243,8 @@ int CLockFile::EditSlots(const CString& folder, const SlotEdit& edit) {
         }
         if (status != kSyncDone)
             rewrite = false;
-        if (rewrite) {
-            std::string bytes;
-            bytes.reserve(retained.size() * slotSize);
-            for (const std::string& kept : retained)
-                bytes += kept;
-            file.SeekToBegin();
-            file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-            file.SetLength(bytes.size() + 1);
-        }
+        if (rewrite)
+            WriteSlots(file, retained, slotSize);
         // The hold may have made the file: a file without slots is never left behind.
         if (rewrite ? retained.empty() : slots.empty())
             file.Remove();
