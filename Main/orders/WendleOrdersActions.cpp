@@ -393,14 +393,23 @@ bool CWendleOrdersDlg::StartBulkAction(bool takeDialogData, CString& orderIds) {
     return TakeOrderIdsToProcess(orderIds);
 }
 
-void CWendleOrdersDlg::MarkOrdersPaid() {
+void CWendleOrdersDlg::RunBulkAction(bool takeDialogData,
+                                     const std::function<void(CDBAccess&, const CString&)>& change) {
     CString ids;
-    if (!StartBulkAction(true, ids))
+    if (!StartBulkAction(takeDialogData, ids))
         return;
     RunReported(kTitle, [&] {
         CDBAccessUI db;
         ShowFeaturesHint();
         BeginOrderUpdate();
+        change(db, ids);
+        EndOrderUpdate(true, OrderCondition(ids), &db, false, false, &db);
+    });
+    RestartTimerAfterFailure();
+}
+
+void CWendleOrdersDlg::MarkOrdersPaid() {
+    RunBulkAction(true, [&](CDBAccess& db, const CString& ids) {
         const CString paidTime =
             m_bUseSelectedPaidDate && !m_bSilent ? DayStamp(m_dtFilterTo3, 0) : NowStamp();
         const bool paid =
@@ -439,35 +448,19 @@ void CWendleOrdersDlg::MarkOrdersPaid() {
                     db.GetDatabase().Rollback();
             }
         }
-        EndOrderUpdate(true, OrderCondition(ids), &db, false, false, &db);
     });
-    RestartTimerAfterFailure();
 }
 
 void CWendleOrdersDlg::SetOrdersColour(long colour) {
-    CString ids;
-    if (!StartBulkAction(true, ids))
-        return;
-    RunReported(kTitle, [&] {
-        CDBAccessUI db;
-        ShowFeaturesHint();
-        BeginOrderUpdate();
+    RunBulkAction(true, [&](CDBAccess& db, const CString& ids) {
         CString sql;
         sql.Format(kColourSql, colour, ids);
         db.Execute(sql);
-        EndOrderUpdate(true, OrderCondition(ids), &db, false, false, &db);
     });
-    RestartTimerAfterFailure();
 }
 
 void CWendleOrdersDlg::ShipOrders() {
-    CString ids;
-    if (!StartBulkAction(true, ids))
-        return;
-    RunReported(kTitle, [&] {
-        CDBAccessUI db;
-        ShowFeaturesHint();
-        BeginOrderUpdate();
+    RunBulkAction(true, [&](CDBAccess& db, const CString& ids) {
         const CString dispatchTime =
             m_bUseSelectedShipDate && !m_bSilent ? DayStamp(m_dtFilterFrom3, 12) : NowStamp();
         const bool ship =
@@ -510,9 +503,7 @@ void CWendleOrdersDlg::ShipOrders() {
             db.Execute(Sql(kUnshipChosenLinesSql, lineIds));
             db.Execute(Sql(kUnshipOrderSql, CString(), ids));
         }
-        EndOrderUpdate(true, OrderCondition(ids), &db, false, false, &db);
     });
-    RestartTimerAfterFailure();
 }
 
 void CWendleOrdersDlg::CreateTrackingDetails() {
@@ -550,18 +541,10 @@ void CWendleOrdersDlg::CreateTrackingDetails() {
 }
 
 void CWendleOrdersDlg::FormatAddresses() {
-    CString ids;
     // The only action that does not take the dialog data first.
-    if (!StartBulkAction(false, ids))
-        return;
-    RunReported(kTitle, [&] {
-        CDBAccessUI db;
-        ShowFeaturesHint();
-        BeginOrderUpdate();
+    RunBulkAction(false, [&](CDBAccess& db, const CString& ids) {
         m_FormatAddressPage.FormatOrderAddresses(&db, ids);
-        EndOrderUpdate(true, OrderCondition(ids), &db, false, false, &db);
     });
-    RestartTimerAfterFailure();
 }
 
 // ---- Colours -----------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "Platform/Afx/Time.h"
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class CDBAccess;
@@ -132,6 +133,9 @@ public:
     bool TakeOrderIdsToProcess(CString& orderIds);
     // The selection check and the ids; false when the action stops before any change.
     bool StartBulkAction(bool takeDialogData, CString& orderIds);
+    // The frame every bulk action shares: the orders to act on, then the change between
+    // BeginOrderUpdate and EndOrderUpdate on one connection, under the common failure report.
+    void RunBulkAction(bool takeDialogData, const std::function<void(CDBAccess&, const CString&)>& change);
     void RestartTimerAfterFailure();
     static void SplitOrderIds(const CString& ids, CStringArray& each);
     // Window work runs only with a window and never in a silent run.
