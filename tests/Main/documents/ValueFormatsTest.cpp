@@ -65,11 +65,13 @@ TEST(ValueFormatsTest, CutAtWordTakesOneLineAtATime) {
     const std::vector<Case> cases{
         {"hello world again", 8, {{"hello   ", " world again"}, {"world   ", " again"}, {"again   ", ""}}},
         {"abcdefghijk", 4, {{"abcd", "efghijk"}, {"efgh", "ijk"}, {"ijk ", ""}}},
-        {"ab cdefghij", 4, {{"ab  ", " cdefghij"}, {"cde ", "fghij"}, {"fghi", "j"}}},
-        // The cut falls on a blank: nothing goes back.
-        {"abcd efgh", 4, {{"abcd", " efgh"}, {"efgh", ""}}},
-        // A blank only at the start of the line: the cut goes one back from the width.
+        // A blank only at the start of the line: the last character goes back, so that the line
+        // still holds something.
+        {"ab cdefghij", 4, {{"ab  ", " cdefghij"}, {"cd  ", "efghij"}, {"efgh", "ij"}, {"ij  ", ""}}},
         {" abcdefg", 4, {{"ab  ", "cdefg"}}},
+        // The cut falls before a blank: nothing goes back.
+        {"abcd efgh", 4, {{"abcd", " efgh"}, {"ef  ", "gh"}, {"gh  ", ""}}},
+        {"abc  ", 3, {{"abc", "  "}, {"   ", ""}}},
         // A text that fits whole keeps its words together.
         {"two words", 20, {{"two words           ", ""}}},
         {"", 3, {{"   ", ""}}},
