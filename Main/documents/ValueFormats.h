@@ -1,0 +1,23 @@
+#pragma once
+// Putting values into documents: company macros, numbers and money, fixed-width text columns.
+// The time stamps of settings are FormatTimeStamp and ParseTimeStamp of the orders object.
+#include "Platform/Afx/String.h"
+
+CString FormatInt(const CString& format, long value);
+CString FormatInt2(const CString& format, long first, long second);
+CString FormatLong(long value, const CString& format);
+// The prefix as it is (a "%" in it is no directive), then the value with two decimals.
+CString FormatMoney(double value, const CString& prefix);
+
+// Replaces the "[%COMPANY_...%]" macros by the current site's TCompany row, or by empty texts
+// when the table has no row; the text comes back unchanged when the database does not open.
+CString ReplaceCompanyMacros(const CString& text);
+
+// Exactly width characters: the text cut to width, right-aligned with leading blanks.
+CString PadText(const CString& text, int width);
+
+// Takes one line of exactly width characters off the front of the text for fixed-width
+// documents: a cut inside a word goes back to the word's start, which stays in the text with the
+// blank before it; leading blanks of the line are dropped, and it is padded to width. A word
+// longer than the width is cut at the width. A width below 1 takes nothing.
+CString CutAtWord(CString& text, int width);
