@@ -108,3 +108,8 @@
 // An options page whose settings another window edits; the sheet gives it its caption
 #define IDD_ORDER_OPTIONS_PAGE 5102
 #define IDC_ORDER_OPTIONS_PAGE_TEXT 5103
+
+// The user text macros page of the order options
+#define IDD_MACRO_OPTIONS 193
+#define IDC_MACRO_LIST 5110
+#define IDC_MACRO_INFO 5111

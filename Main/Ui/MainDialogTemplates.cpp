@@ -145,6 +145,15 @@ FONT 8, "MS Sans Serif"
 BEGIN
     LTEXT           "These options are set in the order program.",IDC_ORDER_OPTIONS_PAGE_TEXT,7,7,276,12
 END
+
+IDD_MACRO_OPTIONS DIALOGEX 0, 0, 290, 218
+STYLE WS_CHILD | WS_CAPTION
+CAPTION "Text Macros"
+FONT 8, "MS Sans Serif"
+BEGIN
+    LTEXT           "Your own texts and images for the documents. Put a macro's key into a template.",IDC_MACRO_INFO,7,7,276,18
+    CONTROL         "",IDC_MACRO_LIST,"SysListView32",LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP,7,28,276,183
+END
 )rc";
 } // namespace
 

@@ -33,7 +33,8 @@ CString CReportPageSettings::GetTemplatePath() const {
     return folder.IsEmpty() ? m_strTemplate : folder + BackslashIfMissing(folder) + m_strTemplate;
 }
 
-void CCompanyDetailsValues::LoadFromDatabase() {
+bool CCompanyDetailsValues::LoadFromDatabase() {
+    bool read = false;
     RunReported(ErrorTitle("CompanyDetails Error"), [&] {
         CDBAccess database;
         if (!database.IsOpen())
@@ -43,8 +44,10 @@ void CCompanyDetailsValues::LoadFromDatabase() {
                 "SELECT sAddress1, sAddress2, sAddress3, sAddress4, sSellerID, sCompany, "
                 "sCountry, sCounty, sEmail, sContactName, sPhone, sFax, sPostcode, sReg, "
                 "sVat, sWebsite FROM [TCompany]",
-                {}, rows) ||
-            rows.empty())
+                {}, rows))
+            return;
+        read = true;
+        if (rows.empty())
             return;
         CString* fields[] = {&strAddress1, &strAddress2,    &strAddress3, &strAddress4,
                              &strSellerID, &strCompany,     &strCountry,  &strCounty,
@@ -54,6 +57,7 @@ void CCompanyDetailsValues::LoadFromDatabase() {
         for (int i = 0; i < 16 && i < row.GetSize(); ++i)
             *fields[i] = row[i];
     });
+    return read;
 }
 
 // In the page's field order.

@@ -78,8 +78,9 @@ struct CCompanyDetailsValues {
     long nSheetPosition = 0;
 
     // Copies the first row of the current site's TCompany; no row leaves the fields as they
-    // were. Failures are reported under "CompanyDetails Error" and change nothing.
-    void LoadFromDatabase();
+    // were. Failures are reported under "CompanyDetails Error" and change nothing. True when the
+    // table was read, with or without a row.
+    bool LoadFromDatabase();
 };
 
 // What the orders object reads of one document options page ("Packing List", "Invoice",

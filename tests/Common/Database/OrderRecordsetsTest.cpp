@@ -13,6 +13,7 @@
 #include "Common/Database/OrderLineDetail.h"
 #include "Common/Database/OrderMemo.h"
 #include "Common/Database/PaymentMethodsSet.h"
+#include "Common/Database/ReportText.h"
 #include "Common/Database/SubstData.h"
 #include "Common/Database/WOCustom.h"
 #include "Common/Database/WendleOrderRS.h"
@@ -129,6 +130,7 @@ const TableRow kProduct{"TProductMain", "prod", 6, {{"nID", 5}}};
 const TableRow kMinor{"TProductMinor", "minor", 7, {{"nID", 5}}};
 const TableRow kColour{"TColour", "colour", 8, {{"nColourSeq", 3}}};
 const TableRow kConnect{"TConnect", "conn", 9, {{"nConnectID", 1}}};
+const TableRow kText{"TText", "text", 10, {{"nType", 2}}};
 
 // Aliases and tables of a recordset's FROM clause, each with the row it meets.
 using Sources = std::map<std::string, const TableRow*>;
@@ -197,8 +199,8 @@ void ExpectBoundValues(CRecordset& rs, const Sources& sources) {
 class OrderRecordsetsTest : public vqtest::SiteDatabaseTest {
 protected:
     void WriteOrderOne() {
-        for (const TableRow* row :
-             {&kInvoice, &kDelivery, &kOrder, &kLine, &kCustom, &kProduct, &kMinor, &kColour, &kConnect})
+        for (const TableRow* row : {&kInvoice, &kDelivery, &kOrder, &kLine, &kCustom, &kProduct, &kMinor,
+                                    &kColour, &kConnect, &kText})
             Exec(InsertStatement(*row));
     }
 };
@@ -249,6 +251,7 @@ std::vector<RecordsetCase> EveryOrderRecordset() {
         {"CWOCustom", Make<CWOCustom>, 51, 51, "", {{"TCustomValues", &kCustom}}},
         {"CWendleOrderRS", Make<CWendleOrderRS>, 4, 4, "", {{"TOrder", &kOrder}}},
         {"CWendleOrderSet", Make<CWendleOrderSet>, 3, 3, "", {{"TOrder", &kOrder}}},
+        {"CReportText", Make<CReportText>, 7, 7, "", {{"TText", &kText}}},
         {"CSubstData", Make<CSubstData>, 130, 130, "", order},
         {"CSubstData with products",
          [] {

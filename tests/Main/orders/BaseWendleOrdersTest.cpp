@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 std::string Crlf(std::initializer_list<std::string> lines) {
@@ -124,6 +126,101 @@ TEST_F(BaseWendleOrdersTest, ReadingStopsAtTwoHundredViews) {
     ASSERT_EQ(list.m_arrViewNames.GetSize(), 200);
     EXPECT_EQ(list.m_arrViewNames[199], "V200");
     EXPECT_EQ(list.m_ViewRecords[199].ViewID, 200);
+}
+
+// The count in the file bounds the reading, and the records end at the 200th view; a view past
+// the count is never read.
+TEST_F(BaseWendleOrdersTest, ViewCountsReadExactlyTheirViews) {
+    for (int count : {0, 1, 3, 200, 201}) {
+        SCOPED_TRACE(count);
+        std::string text = "[Views]\r\nNumViews=" + std::to_string(count) + "\r\n";
+        for (int n = 1; n <= count + 1; ++n)
+            text += "ViewName" + std::to_string(n) + "=V" + std::to_string(n) + "\r\nViewID" +
+                    std::to_string(n) + "=" + std::to_string(n) + "\r\n";
+        vqtest::WriteWholeFile(UserFile(), text);
+        CBaseWendleOrders views(36);
+        for (ViewRecord& record : views.m_ViewRecords)
+            record.ViewID = -7;
+        views.m_nNumViews = count;
+        CPrivateProfile in("VQ_FennickOrderUsrFields.ini", true, true);
+        views.LoadViews(in);
+
+        const int read = std::min(count, 200);
+        ASSERT_EQ(views.m_arrViewNames.GetSize(), read);
+        for (int n = 1; n <= read; ++n) {
+            EXPECT_EQ(views.m_arrViewNames[n - 1], CString(("V" + std::to_string(n)).c_str()));
+            EXPECT_EQ(views.m_ViewRecords[n - 1].ViewID, n);
+        }
+        if (read < 200)
+            EXPECT_EQ(views.m_ViewRecords[read].ViewID, -7) << "a view past the count was read";
+        ASSERT_EQ(views.m_ViewRecords.size(), 200u);
+    }
+}
+
+TEST_F(BaseWendleOrdersTest, StoredFlagTextsReadAsTheMainProgramWroteThem) {
+    struct Row {
+        const char* stored;
+        bool set;
+    };
+    const Row rows[] = {{"1", true}, {"2", true}, {"-1", true}, {"0", false}, {"", false}};
+    for (const Row& row : rows) {
+        for (const char* key : {"IncAll", "ViewStoreFilter", "ViewOnlyIncludeFullyPaidOrders"}) {
+            SCOPED_TRACE(std::string(key) + "=" + row.stored);
+            vqtest::WriteWholeFile(UserFile(),
+                                   Crlf({"[Views]", "ViewName1=One", std::string(key) + "1=" + row.stored}));
+            CBaseWendleOrders views(36);
+            views.m_nNumViews = 1;
+            CPrivateProfile in("VQ_FennickOrderUsrFields.ini", true, true);
+            views.LoadViews(in);
+            const ViewRecord& r = views.m_ViewRecords[0];
+            const bool value = std::string(key) == "IncAll"            ? r.IncAll
+                               : std::string(key) == "ViewStoreFilter" ? r.ViewStoreFilter
+                                                                       : r.ViewOnlyIncludeFullyPaidOrders;
+            EXPECT_EQ(value, row.set);
+        }
+    }
+}
+
+// Every one of the keys is written by a full save; a later file that names only the view must
+// bring each back to its load default, not keep what the record held.
+TEST_F(BaseWendleOrdersTest, EveryMissingKeyOfALaterViewTakesItsDefault) {
+    for (ViewRecord& r : list.m_ViewRecords) {
+        r.ViewID = 5;
+        r.ViewStoreFilter = false;
+        r.IncAll = r.IncHeaders = r.IncQuotes = r.IncFooter = r.IncHeader = r.IncTots = r.IncMemo = true;
+        r.ExportFile = r.QuoteChar = r.FooterTxt = r.HeaderTxt = r.ExportMemo = r.Description = "x";
+        r.Separator = ";";
+        r.ExportAllFields = r.OrdersSameLine = r.GroupOrdersByDay = r.InvoiceNumber = r.IncludeColumn = true;
+        r.OutputFormat = 3;
+        r.SpecialFormat = 4;
+        r.InvoiceValue = r.IncludeColumnValue = r.HelpLink = "y";
+        r.Exportable = r.ViewIgnoreNoOrderLine = r.ViewShowAdjustments = r.ViewHideCancelledOrders =
+            r.ViewOnlyIncludeFullyPaidOrders = true;
+    }
+    vqtest::WriteWholeFile(UserFile(), Crlf({"[Views]", "NumViews=3", "ViewName1=A", "ViewID1=1",
+                                             "ViewName2=B", "ViewID2=2", "ViewName3=C"}));
+    list.m_nNumViews = 3;
+    CPrivateProfile in("VQ_FennickOrderUsrFields.ini", true, true);
+    list.LoadViews(in);
+
+    ASSERT_EQ(list.m_arrViewNames.GetSize(), 3);
+    EXPECT_EQ(list.m_arrViewNames[2], "C");
+    EXPECT_EQ(list.m_ViewRecords[1].ViewID, 2);
+    const ViewRecord& r = list.m_ViewRecords[2];
+    EXPECT_EQ(r.ViewID, 0);
+    EXPECT_TRUE(r.ViewStoreFilter);
+    for (bool flag : {r.IncAll, r.IncHeaders, r.IncQuotes, r.IncFooter, r.IncHeader, r.IncTots, r.IncMemo,
+                      r.ExportAllFields, r.OrdersSameLine, r.GroupOrdersByDay, r.InvoiceNumber,
+                      r.IncludeColumn, r.Exportable, r.ViewIgnoreNoOrderLine, r.ViewShowAdjustments,
+                      r.ViewHideCancelledOrders, r.ViewOnlyIncludeFullyPaidOrders})
+        EXPECT_FALSE(flag);
+    EXPECT_EQ(r.OutputFormat, 0);
+    EXPECT_EQ(r.SpecialFormat, 0);
+    EXPECT_EQ(r.Separator, ",");
+    for (const CString* text : {&r.ExportFile, &r.QuoteChar, &r.FooterTxt, &r.HeaderTxt, &r.ExportMemo,
+                                &r.Description, &r.InvoiceValue, &r.IncludeColumnValue, &r.HelpLink})
+        EXPECT_TRUE(text->IsEmpty()) << *text;
+    EXPECT_EQ(list.m_ViewRecords[3].ViewID, 5) << "only the counted views are overwritten";
 }
 
 TEST_F(BaseWendleOrdersTest, TickedRowsAreCountedOnce) {
