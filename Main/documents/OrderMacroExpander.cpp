@@ -3,6 +3,7 @@
 #include "Common/Database/DBAccess.h"
 #include "Common/Database/DBProductDetails.h"
 #include "Common/Database/FNKDAddress.h"
+#include "Common/Database/ReportText.h"
 #include "Common/Database/SqlDialect.h"
 #include "Common/Files/DocumentPrinting.h"
 #include "Common/Helpers/FileHelpers.h"
@@ -665,23 +666,21 @@ namespace {
 // The user macros of TText, each group of rows of one key with the value its conditions give.
 void LoadUserMacros(CDBAccess& database, const OrderSubstRecord& record,
                     std::vector<OrderUserMacro>& macros) {
-    std::vector<CStringArray> rows;
-    if (!database.QueryRowsBound(
-            "SELECT sField, nType, sCheckField, sCheckValue, sValue FROM TText ORDER BY sField, ID", {},
-            rows))
+    CReportText rows(&database.GetDatabase());
+    rows.m_strSort = "sField, ID";
+    if (!rows.Open())
         return;
     const CEmailMap matcher;
-    for (size_t first = 0; first < rows.size();) {
+    while (!rows.IsEOF()) {
+        const CString key = rows.m_sField;
+        const long kind = rows.m_nType;
         CStringArray fields, checks, values;
-        size_t next = first;
-        for (; next < rows.size() && rows[next][0] == rows[first][0]; ++next) {
-            fields.Add(rows[next][2]);
-            checks.Add(rows[next][3]);
-            values.Add(rows[next][4]);
+        for (; !rows.IsEOF() && rows.m_sField == key; rows.MoveNext()) {
+            fields.Add(rows.m_sCheckField);
+            checks.Add(rows.m_sCheckValue);
+            values.Add(rows.m_sValue);
         }
-        macros.push_back(
-            {rows[first][0], std::atol(rows[first][1]), matcher.MatchOrder(fields, checks, values, record)});
-        first = next;
+        macros.push_back({key, kind, matcher.MatchOrder(fields, checks, values, record)});
     }
 }
 
@@ -696,8 +695,9 @@ ValueText ExpandOrderMacros(const ValueText& templateText, const OrderSubstRecor
         CRegistryKey registry;
         sources.blankText = registry.ReadString(RegKeyOrderProcessing, "\\HTML", "BlankSpace", "&nbsp;");
         CDBAccess database(false, CString());
+        // A TText that cannot be read leaves the user macros out; the rest goes on.
         if (database.IsOpen())
-            LoadUserMacros(database, record, sources.userMacros);
+            RunReported(kTitle, [&] { LoadUserMacros(database, record, sources.userMacros); });
         sources.blankImagePath = GetProgramPath("blank.gif");
         sources.fileExists = [](const CString& path) { return !path.IsEmpty() && WaitForFile(path, 1, 0); };
         sources.readFile = [](const CString& path) { return ReadFileText(path); };
