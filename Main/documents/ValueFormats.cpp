@@ -29,23 +29,26 @@ CString FormatIntegers(const CString& format, std::initializer_list<long> values
         int end = i + 1;
         while (end < length && std::strchr("-+ 0#", text[end]))
             ++end;
+        const int widthStart = end;
         while (end < length && text[end] >= '0' && text[end] <= '9')
             ++end;
+        bool sensible = end - widthStart <= 3; // no field of a billion blanks
         if (end < length && text[end] == '.') {
-            ++end;
+            const int precisionStart = ++end;
             while (end < length && text[end] >= '0' && text[end] <= '9')
                 ++end;
+            sensible = sensible && end - precisionStart <= 3;
         }
         int spec = end;
         while (end < length && (text[end] == 'l' || text[end] == 'h'))
             ++end;
         if (end < length && std::strchr("diouxX", text[end]) && next != values.end() && end - spec <= 2 &&
-            end - i < 32) {
+            sensible) {
             // The directive again with "ll" so that every value is passed as long long.
             std::string directive(text + i, spec - i);
             directive += "ll";
             directive += text[end];
-            char buffer[96];
+            char buffer[1100];
             std::snprintf(buffer, sizeof buffer, directive.c_str(), static_cast<long long>(*next++));
             result += buffer;
             i = end + 1;
@@ -55,6 +58,26 @@ CString FormatIntegers(const CString& format, std::initializer_list<long> values
         ++i;
     }
     return result;
+}
+
+bool IsContinuationByte(char ch) {
+    return (static_cast<unsigned char>(ch) & 0xC0) == 0x80;
+}
+
+// Bytes of the character that starts the text: its lead byte and the continuation bytes after it.
+int NextCharLength(const CString& text) {
+    int length = 1;
+    while (length < text.GetLength() && IsContinuationByte(text.GetAt(length)))
+        ++length;
+    return length;
+}
+
+// Where the last character of the line starts (0 for a line of one character).
+int LastCharStart(const CString& line) {
+    int start = line.GetLength() - 1;
+    while (start > 0 && IsContinuationByte(line.GetAt(start)))
+        --start;
+    return start;
 }
 
 } // namespace
@@ -100,25 +123,30 @@ CString ReplaceCompanyMacros(const CString& text) {
 CString PadText(const CString& text, int width) {
     if (width < 1)
         return CString();
-    CString cut = text.Left(width);
+    CString cut = CutText(text, width);
     return CString(' ', width - cut.GetLength()) + cut;
 }
 
 CString CutAtWord(CString& text, int width) {
     if (width < 1)
         return CString();
-    CString line = text.Left(width);
+    CString line = CutText(text, width);
+    // A character wider than the whole line is taken whole, so that a caller cutting until the text
+    // is used up always gets on.
+    if (line.IsEmpty() && !text.IsEmpty())
+        line = text.Left(NextCharLength(text));
     text = text.Mid(line.GetLength());
     int blank = line.ReverseFind(' ');
     if (blank == 0)
-        blank = width - 1;
-    // A text that fitted whole was not cut inside a word.
-    if (!text.IsEmpty() && text.GetAt(0) != ' ' && blank >= 0 && blank < line.GetLength()) {
+        blank = LastCharStart(line);
+    // A text that fitted whole was not cut inside a word; and the whole line never goes back, or
+    // the text would never get shorter.
+    if (!text.IsEmpty() && text.GetAt(0) != ' ' && blank > 0) {
         text = line.Mid(blank) + text;
         line = line.Left(blank);
     }
     line.TrimLeft(' ');
     if (line.GetLength() < width)
         line += CString(' ', width - line.GetLength());
-    return line.Left(width);
+    return line;
 }

@@ -13,11 +13,15 @@ CString FormatMoney(double value, const CString& prefix);
 // when the table has no row; the text comes back unchanged when the database does not open.
 CString ReplaceCompanyMacros(const CString& text);
 
-// Exactly width characters: the text cut to width, right-aligned with leading blanks.
+// Widths below count bytes, as every length of CString does, and a cut never splits a UTF-8
+// character.
+
+// Exactly width bytes: the text cut to width, right-aligned with leading blanks.
 CString PadText(const CString& text, int width);
 
-// Takes one line of exactly width characters off the front of the text for fixed-width
-// documents: a cut inside a word goes back to the word's start, which stays in the text with the
-// blank before it; leading blanks of the line are dropped, and it is padded to width. A word
-// longer than the width is cut at the width. A width below 1 takes nothing.
+// Takes one line of width bytes off the front of the text for fixed-width documents: a cut inside
+// a word goes back to the word's start, which stays in the text with the blank before it; leading
+// blanks of the line are dropped, and it is padded to width. A word longer than the width is cut
+// at the width. Each call takes at least one character while the text is not empty, so cutting
+// until it is empty ends; a width below 1 takes nothing.
 CString CutAtWord(CString& text, int width);

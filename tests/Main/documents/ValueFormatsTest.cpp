@@ -31,6 +31,9 @@ TEST(ValueFormatsTest, NumbersAndMoney) {
         {FormatInt("%s %n %p %f %d", 9), "%s %n %p %f 9"},
         {FormatInt("%", 9), "%"},
         {FormatInt("trailing %l", 9), "trailing %l"},
+        {FormatInt("%999d|", 1).Right(5), "   1|"},
+        {FormatInt("%1000d|%d", 1), "%1000d|1"},
+        {FormatInt("%.1000d", 1), "%.1000d"},
         {FormatMoney(12.5, "GBP"), "GBP12.50"},
         {FormatMoney(12.5, ""), "12.50"},
         {FormatMoney(-0.125, "$"), "$-0.12"},
@@ -65,11 +68,20 @@ TEST(ValueFormatsTest, CutAtWordTakesOneLineAtATime) {
     const std::vector<Case> cases{
         {"hello world again", 8, {{"hello   ", " world again"}, {"world   ", " again"}, {"again   ", ""}}},
         {"abcdefghijk", 4, {{"abcd", "efghijk"}, {"efgh", "ijk"}, {"ijk ", ""}}},
-        {"ab cdefghij", 4, {{"ab  ", " cdefghij"}, {"cde ", "fghij"}, {"fghi", "j"}}},
-        // The cut falls on a blank: nothing goes back.
-        {"abcd efgh", 4, {{"abcd", " efgh"}, {"efgh", ""}}},
-        // A blank only at the start of the line: the cut goes one back from the width.
+        // A blank only at the start of the line: the last character goes back, so that the line
+        // still holds something.
+        {"ab cdefghij", 4, {{"ab  ", " cdefghij"}, {"cd  ", "efghij"}, {"efgh", "ij"}, {"ij  ", ""}}},
         {" abcdefg", 4, {{"ab  ", "cdefg"}}},
+        // The cut falls before a blank: nothing goes back.
+        {"abcd efgh", 4, {{"abcd", " efgh"}, {"ef  ", "gh"}, {"gh  ", ""}}},
+        {"abc  ", 3, {{"abc", "  "}, {"   ", ""}}},
+        // Width 1 with a blank before a word: the line is never handed back whole.
+        {" a b", 1, {{" ", "a b"}, {"a", " b"}, {" ", "b"}, {"b", ""}}},
+        // A two-byte character is never split: it goes to the next line, or whole when it alone
+        // is wider than the line.
+        {"Zo\xC3\xAB", 3, {{"Zo ", "\xC3\xAB"}, {"\xC3\xAB ", ""}}},
+        {"\xC3\xAB", 1, {{"\xC3\xAB", ""}}},
+        {"ab \xC3\xABxy", 4, {{"ab  ", " \xC3\xABxy"}, {"\xC3\xAB  ", "xy"}, {"xy  ", ""}}},
         // A text that fits whole keeps its words together.
         {"two words", 20, {{"two words           ", ""}}},
         {"", 3, {{"   ", ""}}},
