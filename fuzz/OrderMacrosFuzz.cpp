@@ -14,8 +14,8 @@
 namespace {
 
 bool OwnTag(const std::string& out, size_t at) {
-    static const char* const tags[] = {"<br>",   "<b>",     "</b>",   "<td>",      "</td>", "<tr valign",
-                                       "</tr>",  "<table ", "</table>", "<div align", "</div>"};
+    static const char* const tags[] = {"<br>",  "<b>",     "</b>",     "<td>",       "</td>", "<tr valign",
+                                       "</tr>", "<table ", "</table>", "<div align", "</div>"};
     for (const char* tag : tags)
         if (out.compare(at, std::strlen(tag), tag) == 0)
             return true;
@@ -37,15 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     OrderSubstRecord record;
-    CString* texts[] = {&record.Invoice.sName, &record.Delivery.sAddress1, &record.Notes, &record.SalesNum,
-                        &record.Currency,      &record.CustomValues[0],   &record.GrandTotal};
+    CString* texts[] = {&record.Invoice.sName, &record.Delivery.sAddress1, &record.Notes,
+                        &record.SalesNum,      &record.Currency,           &record.CustomValues[0],
+                        &record.GrandTotal};
     size_t next = 1;
     for (CString* text : texts)
         if (next < parts.size())
             *text = parts[next++];
     for (; next < parts.size(); ++next) {
-        CStringArray* lists[] = {&record.InvoiceAddress, &record.ItemIDs, &record.ItemTitles, &record.ItemQtys,
-                                 &record.ItemSKUs};
+        CStringArray* lists[] = {&record.InvoiceAddress, &record.ItemIDs, &record.ItemTitles,
+                                 &record.ItemQtys, &record.ItemSKUs};
         lists[next % 5]->Add(parts[next]);
     }
     for (int i = 0; i < record.ItemIDs.GetSize(); ++i)

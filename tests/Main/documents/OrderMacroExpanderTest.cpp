@@ -13,7 +13,8 @@ OrderSubstRecord ThreeLineRecord() {
     r.Invoice.sName = "Ann Buyer";
     r.SalesNum = "123456789012";
     r.Currency = "\xC2\xA3";
-    r.GrandTotal = "\xC2\xA3" "12.00";
+    r.GrandTotal = "\xC2\xA3"
+                   "12.00";
     for (int i = 1; i <= 3; ++i) {
         CString n;
         n.Format("%d", i);
@@ -32,8 +33,8 @@ OrderSubstRecord ThreeLineRecord() {
     return r;
 }
 
-std::string Expand(const CString& templateText, const OrderSubstRecord& record, const OrderMacroOptions& options,
-                   OrderMacroSources& sources) {
+std::string Expand(const CString& templateText, const OrderSubstRecord& record,
+                   const OrderMacroOptions& options, OrderMacroSources& sources) {
     return FinishOrderMacroText(ExpandOrderMacroText(ValueText(templateText), record, options, sources),
                                 options.html)
         .GetString();
@@ -72,14 +73,19 @@ TEST(OrderMacroExpanderTest, KeysOfTheRecordAndPrintControls) {
         {"an unknown key stays; letter case counts", "[%ord_num%] [%NO_SUCH%]", "[%ord_num%] [%NO_SUCH%]"},
         {"lines 4 to 22 become empty, 30 too while [%ITEM remains; 201 stays",
          "[%ITEM_SKU1%]|[%ITEM_SKU3%]|[%ITEM_SKU4%]|[%ITEM_SKU22%]|[%ITEM_SKU30%]|[%ITEM_SKU201%]",
-         "K1|K3|||||[%ITEM_SKU201%]"},
-        {"without [%ITEM left, keys past 22 stay", "[%ITEM_SKU2%] [%PRODUCT_SKU23%]", "K2 [%PRODUCT_SKU23%]"},
-        {"all ten line keys", "[%ITEM_ID2%][%ITEM_TITLE2%][%ITEM_PRICE2%][%ITEM_VAT_RATE2%][%ITEM_TAX2%]"
-                              "[%ITEM_TOTAL2%][%ITEM_WEIGHT2%][%ITEM_SHIPPED_QTY2%][%ITEM_QTY2%]",
+         "K1|K3||||[%ITEM_SKU201%]"},
+        {"keys past 22 go while their family is in the text; past 200 they stay",
+         "[%ITEM_SKU2%] [%PRODUCT_SKU23%] [%SUPPLIER_ADD199-3%] [%SUPPLIER_ADD201-1%]",
+         "K2   [%SUPPLIER_ADD201-1%]"},
+        {"all ten line keys",
+         "[%ITEM_ID2%][%ITEM_TITLE2%][%ITEM_PRICE2%][%ITEM_VAT_RATE2%][%ITEM_TAX2%]"
+         "[%ITEM_TOTAL2%][%ITEM_WEIGHT2%][%ITEM_SHIPPED_QTY2%][%ITEM_QTY2%]",
          "I2Title 2P2V2T2S2W2D21"},
-        {"quantity highlight: 3 is highlighted, 1 is not", "[%ITEM_QTY3%] [%ITEM_QTY1%]", "<b>3</b> 1", highlight},
-        {"print controls with ink saver", "[%PRINT_WIDTH%]x[%PRINT_HEIGHT%]/[%PRINT_MESSAGE_HEIGHT%][%BLANK%]"
-                                          "<td [%INK_SAVER%]>",
+        {"quantity highlight: 3 is highlighted, 1 is not", "[%ITEM_QTY3%] [%ITEM_QTY1%]", "<b>3</b> 1",
+         highlight},
+        {"print controls with ink saver",
+         "[%PRINT_WIDTH%]x[%PRINT_HEIGHT%]/[%PRINT_MESSAGE_HEIGHT%][%BLANK%]"
+         "<td [%INK_SAVER%]>",
          "640x480/20<td >", print},
         {"without ink saver the cell is black", "<td [%INK_SAVER%]>", "<td bgcolor=\"#000000\">"},
         {"reprint without a database is empty", "[%REPRINT%]x", "x"},
@@ -136,14 +142,19 @@ TEST(OrderMacroExpanderTest, UserMacrosByKind) {
         return CString("<i>[%ORD_NUM%]</i>");
     };
     sources.userMacros = {
-        {"[%LOGO%]", 1, "/files/logo.png"},   {"[%GONE%]", 1, "/files/none.png"},
-        {"[%FOOT%]", 1, "/files/foot.htm"},   {"[%UNUSED%]", 1, "/files/unused.png"},
-        {"[%WEB%]", 2, "example.com/a.png"},  {"[%SAFE%]", 2, "https://example.com"},
-        {"[%NOWEB%]", 2, ""},                 {"[%MSG%]", 0, "Thanks <b>[%INV_CUST_NAME%]</b>"},
+        {"[%LOGO%]", 1, "/files/logo.png"},
+        {"[%GONE%]", 1, "/files/none.png"},
+        {"[%FOOT%]", 1, "/files/foot.htm"},
+        {"[%UNUSED%]", 1, "/files/unused.png"},
+        {"[%WEB%]", 2, "example.com/a.png"},
+        {"[%SAFE%]", 2, "https://example.com"},
+        {"[%NOWEB%]", 2, ""},
+        {"[%MSG%]", 0, "Thanks <b>[%INV_CUST_NAME%]</b>"},
     };
     record.SalesNum = "S<1>";
     record.Invoice.sName = "Ann";
-    const std::string out = Expand("[%LOGO%]|[%GONE%]|[%FOOT%]|[%WEB%]|[%SAFE%]|[%NOWEB%]|[%MSG%]", record, {}, sources);
+    const std::string out =
+        Expand("[%LOGO%]|[%GONE%]|[%FOOT%]|[%WEB%]|[%SAFE%]|[%NOWEB%]|[%MSG%]", record, {}, sources);
     EXPECT_EQ(out, "file:///files/logo.png|file:///prog/blank.gif|<i>S&lt;1&gt;</i>|http://example.com/a.png|"
                    "https://example.com|http://|Thanks <b>Ann</b>");
     // A file macro whose key is not in the text is not looked at.
@@ -173,8 +184,8 @@ TEST(OrderMacroExpanderTest, DataIsNeverAKeyNorABlockMarker) {
         done.Replace("[%COMPANY_NAME%]", "Shop");
         return done;
     };
-    const std::string out = Expand("<p>[%INV_CUST_NAME%]</p><p>[%NOTES%]</p>[%CUSTOM_ENTERED1%] #=#[%ORD_NUM%]#=#",
-                                   record, {}, sources);
+    const std::string out = Expand(
+        "<p>[%INV_CUST_NAME%]</p><p>[%NOTES%]</p>[%CUSTOM_ENTERED1%] #=#[%ORD_NUM%]#=#", record, {}, sources);
     EXPECT_EQ(out, "<p>&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;</p><p>[%ORD_NUM%] #=#/etc/passwd#=# "
                    "#!#&lt;!&gt;DELETE FROM TOrder#!# [%COMPANY_NAME%]</p>[%INV_CUST_NAME%] #=#S-1#=#");
     EXPECT_TRUE(read.empty());
@@ -200,8 +211,8 @@ TEST(OrderMacroExpanderTest, FileAndValueBlocksOfTheTemplate) {
         currencies.push_back(currency.GetString());
         return "[" + inner.text + "]";
     };
-    const std::string out = Expand("a#=#/t/f.htm#=#b#=#/t/f.htm#=#c #!#x#!# #!#[%ORD_GRAND_TOTAL%]#!# #=#", record,
-                                   {}, sources);
+    const std::string out =
+        Expand("a#=#/t/f.htm#=#b#=#/t/f.htm#=#c #!#x#!# #!#[%ORD_GRAND_TOTAL%]#!# #=#", record, {}, sources);
     // The file is read once for both blocks; a value holding data is data; the lone marker stays.
     EXPECT_EQ(out, "a<hr>b<hr>c [x] [$3&lt;] #=#");
     EXPECT_EQ(read, (std::vector<std::string>{"/t/f.htm"}));
