@@ -30,7 +30,7 @@ protected:
     // The table in ID order, read apart from the code under test.
     std::vector<Row> TableRows() {
         std::vector<Row> rows;
-        CReportText text(&Db());
+        CReportText text(&Db().GetDatabase());
         text.m_strSort = "ID";
         text.Open();
         for (; !text.IsEOF(); text.MoveNext())
@@ -69,7 +69,7 @@ TEST_F(MacroOptionValuesTest, NewPageHoldsNoMacrosAndItsAddressFieldsUnset) {
 // The program folder's name goes into the seeding statements; an apostrophe in it must neither
 // break them nor lose the image rows.
 TEST_F(MacroOptionValuesTest, AnEmptyTableGetsTheSixDefaultsOnceWhateverTheProgramFolderIsCalled) {
-    for (const std::string folder : {std::string("program"), std::string("O'Brien's Orders")}) {
+    for (const std::string& folder : {std::string("program"), std::string("O'Brien's Orders")}) {
         SCOPED_TRACE(folder);
         Exec("DELETE FROM TText");
         const std::string programFolder = Path(folder);
@@ -158,8 +158,11 @@ TEST_F(MacroOptionValuesTest, ATableThatCannotBeReadIsReportedAndLeavesTheListEm
     EXPECT_TRUE(macros.m_Macros.empty());
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].caption, "Macro Options Error");
-    EXPECT_NE(boxes.Shown()[0].text.find("Error code: -5"), std::string::npos) << boxes.Shown()[0].text;
-    EXPECT_NE(boxes.Shown()[0].text.find("MacroOptionValues"), std::string::npos) << boxes.Shown()[0].text;
+    // The step is the connect string builder's own by then, as for every recordset of the site.
+    EXPECT_NE(boxes.Shown()[0].text.find("Macro Options Error, no such table: TText"), std::string::npos)
+        << boxes.Shown()[0].text;
+    EXPECT_NE(boxes.Shown()[0].text.find("(Error code: -3 at MacroOptionValues.cpp:"), std::string::npos)
+        << boxes.Shown()[0].text;
 }
 
 // The build puts the image beside the programs; a browser must read it as one transparent pixel.
