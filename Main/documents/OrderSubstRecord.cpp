@@ -57,9 +57,11 @@ void ReadOrder(const CSubstData& rs, OrderSubstRecord& record, int countryMode, 
                bool pricesIncludeVAT, bool euAddressForm, int currentView) {
     CopyCustomer(rs.m_Invoice, record.Invoice);
     CopyCustomer(rs.m_Delivery, record.Delivery);
-    for (int n = 0; n < OrderSubstRecord::kCustomValueCount; ++n)
+    for (int n = 0; n < OrderSubstRecord::kCustomValueCount; ++n) {
+        record.CustomValueFromField[n] = rs.m_C[n].IsEmpty();
         record.CustomValues[n] =
             rs.m_C[n].IsEmpty() ? ViewValue(fields, kFirstCustomValueId + n, currentView) : rs.m_C[n];
+    }
     for (int k = 0; k < OrderSubstRecord::kFixedValueCount; ++k)
         record.FixedValues[k] = ViewValue(fields, kFirstFixedValueId + k, currentView);
 

@@ -34,7 +34,10 @@ struct OrderSubstRecord {
     Customer Invoice;
     Customer Delivery;
     std::array<CString, kCustomValueCount> CustomValues; // [0] is custom value 1
-    std::array<CString, kFixedValueCount> FixedValues;   // [0] is fixed value 1
+    // True where the custom value is the field definition's stand-in for an empty order value: that
+    // text is the user's own, like the template, while the order's values are data.
+    std::array<bool, kCustomValueCount> CustomValueFromField{};
+    std::array<CString, kFixedValueCount> FixedValues; // [0] is fixed value 1
     CString SalesSource;
     CString SalesName;
     CString SalesNum;

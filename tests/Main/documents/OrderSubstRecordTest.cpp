@@ -261,6 +261,10 @@ TEST_F(OrderSubstRecordTest, LoadsTheOrderAsItsDocumentsShowIt) {
              EXPECT_EQ(Text(r.CustomValues[1]), "") << "field 120 is not in the list";
              EXPECT_EQ(Text(r.FixedValues[0]), "view 3 of 68");
              EXPECT_EQ(Text(r.FixedValues[1]), "") << "field 69 is not in the list";
+             EXPECT_FALSE(r.CustomValueFromField[0]);
+             EXPECT_TRUE(r.CustomValueFromField[6]);
+             EXPECT_FALSE(r.CustomValueFromField[7]);
+             EXPECT_TRUE(r.CustomValueFromField[1]);
          }},
         {"an order without custom values",
          {"DELETE FROM TCustomValues"},
