@@ -245,31 +245,41 @@ const char* const kProductImages[] = {"PRODUCT_IMAGE1-", "PRODUCT_IMAGE2-", "PRO
 
 // Every numbered product key of line n but the custom values, each with the function's text.
 template <class Each> void ForEachProductKey(long n, Each each) {
-    for (const auto& [name, member] : kProductTexts)
+    // Members are copied out of the table entries: lambdas cannot capture structured bindings
+    // on every compiler we build with.
+    for (const auto& entry : kProductTexts) {
+        const ProductText member = entry.second;
         each(
-            NumberedKey(name, n), [member](const CDBProductDetails& p) { return p.*member; }, false);
-    for (const auto& [name, member] : kProductMoney)
+            NumberedKey(entry.first, n), [member](const CDBProductDetails& p) { return p.*member; }, false);
+    }
+    for (const auto& entry : kProductMoney) {
+        const ProductAmount member = entry.second;
         each(
-            NumberedKey(name, n),
+            NumberedKey(entry.first, n),
             [member](const CDBProductDetails& p) { return FormatMoney(p.*member, p.m_sCurrency); }, false);
-    for (const auto& [name, member] : kProductNumbers)
+    }
+    for (const auto& entry : kProductNumbers) {
+        const ProductAmount member = entry.second;
         each(
-            NumberedKey(name, n),
+            NumberedKey(entry.first, n),
             [member](const CDBProductDetails& p) {
                 CString t;
                 t.Format("%.2f", p.*member);
                 return t;
             },
             false);
-    for (const auto& [name, member] : kProductCounts)
+    }
+    for (const auto& entry : kProductCounts) {
+        const ProductCount member = entry.second;
         each(
-            NumberedKey(name, n),
+            NumberedKey(entry.first, n),
             [member](const CDBProductDetails& p) {
                 CString t;
                 t.Format("%ld", p.*member);
                 return t;
             },
             false);
+    }
     for (int k = 0; k < 5; ++k)
         each(
             NumberedKey(kProductImages[k], n), [k](const CDBProductDetails& p) { return p.m_sImage[k]; },
