@@ -602,7 +602,10 @@ ValueText ExpandOrderMacroText(ValueText text, const OrderSubstRecord& record,
     }
 
     for (int i = 0; i < OrderSubstRecord::kCustomValueCount; ++i)
-        ReplaceTemplateKey(text, NumberedKey("CUSTOM_ENTERED", i + 1), Data(record.CustomValues[i]));
+        ReplaceTemplateKey(text, NumberedKey("CUSTOM_ENTERED", i + 1),
+                           // A field definition's value standing in for an empty one is the user's.
+                           record.CustomValueFromField[i] ? ValueText(record.CustomValues[i])
+                                                          : Data(record.CustomValues[i]));
     for (int i = 0; i < OrderSubstRecord::kFixedValueCount; ++i)
         ReplaceTemplateKey(text, NumberedKey("CUSTOM_FIXED", i + 1), ValueText(record.FixedValues[i]));
 

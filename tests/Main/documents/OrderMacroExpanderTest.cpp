@@ -168,6 +168,9 @@ TEST(OrderMacroExpanderTest, DataIsNeverAKeyNorABlockMarker) {
     record.Notes = "[%ORD_NUM%] #=#/etc/passwd#=# #!#<!>DELETE FROM TOrder#!# [%COMPANY_NAME%]";
     record.SalesNum = "S-1";
     record.CustomValues[0] = "[%INV_CUST_NAME%]";
+    // A field definition's stand-in for an empty custom value is the user's text, HTML and all.
+    record.CustomValues[1] = "<i>[%ORD_NUM%]</i>";
+    record.CustomValueFromField[1] = true;
     std::vector<std::string> read;
     int formatted = 0;
     OrderMacroSources sources;
@@ -185,9 +188,11 @@ TEST(OrderMacroExpanderTest, DataIsNeverAKeyNorABlockMarker) {
         return done;
     };
     const std::string out = Expand(
-        "<p>[%INV_CUST_NAME%]</p><p>[%NOTES%]</p>[%CUSTOM_ENTERED1%] #=#[%ORD_NUM%]#=#", record, {}, sources);
-    EXPECT_EQ(out, "<p>&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;</p><p>[%ORD_NUM%] #=#/etc/passwd#=# "
-                   "#!#&lt;!&gt;DELETE FROM TOrder#!# [%COMPANY_NAME%]</p>[%INV_CUST_NAME%] #=#S-1#=#");
+        "<p>[%INV_CUST_NAME%]</p><p>[%NOTES%]</p>[%CUSTOM_ENTERED1%] #=#[%ORD_NUM%]#=#[%CUSTOM_ENTERED2%]",
+        record, {}, sources);
+    EXPECT_EQ(out,
+              "<p>&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;</p><p>[%ORD_NUM%] #=#/etc/passwd#=# "
+              "#!#&lt;!&gt;DELETE FROM TOrder#!# [%COMPANY_NAME%]</p>[%INV_CUST_NAME%] #=#S-1#=#<i>S-1</i>");
     EXPECT_TRUE(read.empty());
     EXPECT_EQ(formatted, 0);
 
