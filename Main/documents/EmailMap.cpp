@@ -199,6 +199,21 @@ bool ConditionHolds(const OrderSubstRecord& record, int index, const CString& ch
     }
     return false;
 }
+// Whether the comparison's result (below, equal or above 0) satisfies the operator; ">" and "<"
+// include equality.
+bool OrderHolds(char op, int order) {
+    switch (op) {
+    case '>':
+        return order >= 0;
+    case '<':
+        return order <= 0;
+    case '=':
+        return order == 0;
+    default:
+        return order != 0;
+    }
+}
+
 } // namespace
 
 CEmailMap::CEmailMap() {
@@ -261,20 +276,7 @@ bool CEmailMap::CompareText(CString recordText, CString condition) {
         }
         const char op = condition[0];
         const int order = Bytes(recordText).compare(Bytes(condition).substr(1));
-        switch (op) {
-        case '>':
-            holds = order >= 0;
-            break;
-        case '<':
-            holds = order <= 0;
-            break;
-        case '=':
-            holds = order == 0;
-            break;
-        default:
-            holds = order != 0;
-            break;
-        }
+        holds = OrderHolds(op, order);
     });
     return holds;
 }
@@ -292,20 +294,7 @@ bool CEmailMap::CompareNumber(CString recordText, CString condition) {
         const char op = condition[0];
         const double operand = AfxAtof(condition.Mid(1));
         const double value = AfxAtof(StripCurrencySymbol(recordText));
-        switch (op) {
-        case '>':
-            holds = value >= operand;
-            break;
-        case '<':
-            holds = value <= operand;
-            break;
-        case '=':
-            holds = value == operand;
-            break;
-        default:
-            holds = value != operand;
-            break;
-        }
+        holds = OrderHolds(op, value < operand ? -1 : value > operand ? 1 : 0);
     });
     return holds;
 }
