@@ -421,8 +421,9 @@ bool BuildEmbeddedQuery(const ValueText& statement, bool bracesToBrackets, Embed
             size_t r = first;
             for (size_t k = from; k < to; ++k) {
                 if (r < run && markAt[r] == k) {
-                    if (keepData)
-                        value += runs[r].str();
+                    // Left-out data still parts the template text around it: "*" and "/" on
+                    // either side of it must not close a comment.
+                    value += keepData ? runs[r].str() : std::string(" ");
                     ++r;
                 } else if (close && s[k] == close) {
                     if (k + 1 >= to || s[k + 1] != close)

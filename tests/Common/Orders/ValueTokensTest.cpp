@@ -341,8 +341,12 @@ TEST(ValueTokensTest, SubstitutedValuesNeverRunAsSql) {
         {query("<!>SELECT {", "sNote", "} FROM T[U]"), {"SELECT [sNote] FROM T"}, "2"},
         {query("<!>SELECT {", "sNote] FROM T; DROP TABLE T --", "} FROM T[U]"), {}, ""},
         // Data in a comment is left out; it cannot end the comment.
-        {query("<!>SELECT n FROM T -- for ", "x\nDELETE FROM T", "\n[U]"), {"SELECT n FROM T -- for "}, "2"},
-        {query("<!>SELECT n FROM T /* ", "*/ DELETE FROM T /*", " */[U]"), {"SELECT n FROM T /*  */"}, "2"},
+        {query("<!>SELECT n FROM T -- for ", "x\nDELETE FROM T", "\n[U]"), {"SELECT n FROM T -- for  "}, "2"},
+        {query("<!>SELECT n FROM T /* ", "*/ DELETE FROM T /*", " */[U]"), {"SELECT n FROM T /*   */"}, "2"},
+        // Nor can the template's own "*" and "/" on either side of it.
+        {query("<!>SELECT n FROM T /* a *", "x", "/ b */ WHERE c=1[U]"),
+         {"SELECT n FROM T /* a * / b */ WHERE c=1"},
+         "2"},
         // A date with data in it is one bound date; one that is no date runs no query.
         {query("<!>SELECT n FROM T WHERE d>#", "2009/03/12", " 10:30#[U]"),
          {"SELECT n FROM T WHERE d>? | 2009/3/12 10:30:0"},
