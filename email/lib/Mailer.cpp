@@ -93,6 +93,7 @@ CMailer::CMailer(CString site, int connectionType, CString host, int port, CStri
     m_nProductId = productId;
     m_bUseSSL = useSSL ? TRUE : FALSE;
     RunReported(kTitle, [&] {
+        CString sendmailProgram;
         if (connectionType < 0) {
             if (site.IsEmpty())
                 site = CRegistryKey().ReadString(RegKeyStorefront, "", "Site", "");
@@ -106,6 +107,7 @@ CMailer::CMailer(CString site, int connectionType, CString host, int port, CStri
             m_sPassword = setup.GetPassword();
             loginMethod = setup.GetAuthenticationType();
             m_bUseSSL = setup.GetSSL();
+            sendmailProgram = setup.GetSendmailProgram();
         } else {
             m_bUseMAPI = connectionType == 0;
             m_sHost = host;
@@ -114,9 +116,11 @@ CMailer::CMailer(CString site, int connectionType, CString host, int port, CStri
             m_sSenderAddress = senderAddress;
             m_sUserName = userName;
             m_sPassword = password;
+            if (m_bUseMAPI)
+                sendmailProgram = CEmailSetup(RegKeyUtilities, site, false).GetSendmailProgram();
         }
         if (m_bUseMAPI)
-            LoadMapi(CEmailSetup(RegKeyUtilities, site, false).GetSendmailProgram());
+            LoadMapi(sendmailProgram);
         else
             ConnectSmtp(loginMethod);
     });

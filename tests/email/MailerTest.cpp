@@ -210,7 +210,7 @@ TEST_F(MailerTest, MapiRecipientFailuresSendNothing) {
 TEST_F(MailerTest, AttachmentsFromListsAndFolders) {
     struct Row {
         const char* name;
-        std::function<std::string()> make; // the specification
+        std::function<std::string()> make; // the attachment list as the caller passes it
         bool zip;
         int code;
         std::vector<std::string> attached;  // names of the files the message carries

@@ -86,8 +86,8 @@ TEST(SmtpBodyPart, HeadersOfEachKind) {
          "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; "
          "filename=\"orders.zip\"\r\n\r\n"},
         // A file name may hold a line break; it must not reach the header.
-        {"title with a line break", [](CSmtpBodyPart& p) { p.SetFilename("/tmp/a\r\nX-Evil: 1.pdf"); }, false,
-         "<refused>"},
+        {"title with a line break", [](CSmtpBodyPart& p) { p.SetFilename("/data/out/a\r\nX-Evil: 1.pdf"); },
+         false, "<refused>"},
         {"content id with a line break",
          [](CSmtpBodyPart& p) {
              p.SetText("x");
