@@ -6,9 +6,15 @@
 #include "Common/Helpers/DesktopHelpers.h"
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Settings/ErrorReport.h"
+#include "Common/Settings/PrivateProfile.h"
 #include "Common/Settings/RegistryKey.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 long g_nInternetExplorerVersion = 0;
 
@@ -91,9 +97,99 @@ CString CReportPageSettings::GetTemplatePath() const {
     CString path;
     RunReported(ErrorTitle(kReportOptionsError), [&] {
         const CString folder = GetDataFolder(true);
-        path = folder.IsEmpty() ? m_strTemplate : folder + BackslashIfMissing(folder) + m_strTemplate;
+        // Without a data folder the template stays relative to where the program runs.
+        path = ToSystemPath(folder.IsEmpty() ? m_strTemplate
+                                             : folder + BackslashIfMissing(folder) + m_strTemplate);
     });
     return path;
+}
+
+std::vector<CReportPageSettings::TemplateSet> CReportPageSettings::ReadTemplateSets(int& chosen) const {
+    std::vector<TemplateSet> sets;
+    chosen = 0;
+    RunReported(ErrorTitle(kReportOptionsError), [&] {
+        CPrivateProfile profile("VQ_FennickTemplates.ini", true, false);
+        const CStringArray sections = profile.GetSectionNames();
+        for (int i = 0; i < sections.GetSize(); ++i) {
+            TemplateSet set;
+            CString type;
+            profile.GetString(sections[i], "Name", set.name, "");
+            profile.GetString(sections[i], "Type", type, "");
+            profile.GetString(sections[i], "File", set.file, "");
+            if (type != m_strName)
+                continue;
+            if (set.name == m_strOtherTemplate)
+                chosen = static_cast<int>(sets.size());
+            sets.push_back(set);
+        }
+    });
+    return sets;
+}
+
+CString CReportPageSettings::GetSetTemplate(long paperType) const {
+    static const char* const kSets[3][3] = {
+        {"Templates\\InvoiceStandard.html", "Templates\\PackingListStandard.html",
+         "Templates\\PurchaseOrderStandard.html"},
+        {"Templates\\InvoiceDocWallets.html", "Templates\\PackingListDocWallets.html",
+         "Templates\\PurchaseOrderDocWallets.html"},
+        {"Templates\\InvoiceTessal.html", "Templates\\PackingListTessal.html",
+         "Templates\\PurchaseOrderTessal.html"},
+    };
+    if (paperType < 0 || paperType > 2)
+        return CString();
+    const int column = m_strName == "Invoice" ? 0 : m_strName == "Packing List" ? 1 : 2;
+    return kSets[paperType][column];
+}
+
+void CReportPageSettings::ChooseTemplateSet(long paperType, const std::vector<TemplateSet>& sets,
+                                            int position) {
+    if (paperType == 3) {
+        if (position >= 0 && position < static_cast<int>(sets.size()))
+            m_strTemplate = "Templates\\" + sets[position].file;
+        return;
+    }
+    m_strTemplate = GetSetTemplate(paperType);
+}
+
+void CReportPageSettings::TemplateBrowsed(const CString& chosenPath) {
+    // The dialogs of this system give '/' paths; a stored Windows path has '\\'.
+    const int cut = std::max(chosenPath.ReverseFind('\\'), chosenPath.ReverseFind('/'));
+    m_strTemplate = "Templates\\" + chosenPath.Mid(cut + 1);
+}
+
+void CReportPageSettings::SwitchUseDifferentReport(bool useDifferent) {
+    m_bUseDifferentReport = !useDifferent;
+    SaveSettings();
+    m_bUseDifferentReport = useDifferent;
+    RunReported(ErrorTitle(kReportOptionsError), [&] {
+        CRegistryKey().WriteBool(RegKeyOrderProcessing, m_strSubkey, "UseDifferentReport", useDifferent);
+    });
+    LoadSettings();
+}
+
+int CReportPageSettings::GetSupplierPosition() const {
+    const long number = std::atol(m_strSupplierToUse);
+    return number > 0 ? static_cast<int>(number - 1) : 0;
+}
+
+bool CReportPageSettings::EditHilightCode(const std::function<void(const CString& file)>& edit) {
+    bool edited = false;
+    RunReported(ErrorTitle(kReportOptionsError), [&] {
+        std::string pattern = std::string(GetProgramPath()) + "_htmlXXXXXX";
+        const int handle = mkstemp(pattern.data());
+        if (handle < 0)
+            return;
+        close(handle);
+        const CString file = pattern.c_str();
+        if (!WriteFileText(file, m_strHilightCode))
+            return;
+        edit(file);
+        m_strHilightCode = ReadFileText(file);
+        edited = true;
+        // Only the text is kept: the file would pile up beside the programs.
+        unlink(pattern.c_str());
+    });
+    return edited;
 }
 
 bool CCompanyDetailsValues::LoadFromDatabase() {

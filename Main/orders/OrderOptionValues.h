@@ -4,6 +4,9 @@
 // object reads of each document options page. The option pages of the main program edit these.
 #include "Platform/Afx/String.h"
 
+#include <functional>
+#include <vector>
+
 // A setting directly under the order program's key (or under `subkey`).
 struct OptionValueRow {
     enum Kind { Flag, Number, Text };
@@ -115,6 +118,41 @@ public:
     static const char kDefaultHilightCode[];
     // "ReportMessageHeight" when none is stored: 20 before Internet Explorer 7, else 300.
     static long DefaultMessageHeight();
+
+    // A template set of VQ_FennickTemplates.ini that belongs to this page's document.
+    struct TemplateSet {
+        CString name;
+        CString file;
+    };
+    // The sets of the template-set file in the program folder for this page's document, in file
+    // order. `chosen` gets the position of the set named like "ReportOtherTemplate" (the later of
+    // equal names), or 0 when none is.
+    std::vector<TemplateSet> ReadTemplateSets(int& chosen) const;
+    // The template of set `paperType` (0 standard, 1 DocWallets, 2 label stationery) for this
+    // page's document.
+    CString GetSetTemplate(long paperType) const;
+    // Choosing a set: 0 to 2 store the set's file; 3 stores the file of the set at `position`
+    // of `sets` (no position selected changes nothing).
+    void ChooseTemplateSet(long paperType, const std::vector<TemplateSet>& sets, int position);
+    // Page start without a set for this document: the other-set choice is gone, so a stored one
+    // falls back to label stationery (the template itself is kept).
+    void NoTemplateSets() {
+        if (m_nPaperType == 3)
+            m_nPaperType = 2;
+    }
+    // A browsed template is always looked for in the data folder's "Templates" folder.
+    void TemplateBrowsed(const CString& chosenPath);
+    // Switching the per-site option: every value is saved under the old names, the switch alone
+    // under its own, then the values are read under the new names.
+    void SwitchUseDifferentReport(bool useDifferent);
+    // Position in the supplier list: "ReportsSupplierToUse" minus 1, the first when it is no
+    // number.
+    int GetSupplierPosition() const;
+    // Documents per print job the page accepts.
+    static bool IsValidOutputToPrinter(long count) { return count >= 1 && count <= 10000; }
+    // Lets `edit` change the highlight HTML in a fresh "_html" file of the program folder, then
+    // reads it back. False when no file could be made.
+    bool EditHilightCode(const std::function<void(const CString& file)>& edit);
 
     CString m_strName;
     CString m_strCaption;

@@ -1,0 +1,41 @@
+#pragma once
+// CReportOptionsPage: the options page of one order document (invoices, packing lists, purchase
+// orders) over CReportPageSettings, which the unattended run reads without this window.
+#include "Main/orders/OrderOptionValues.h"
+#include "Platform/Ui/ComboBox.h"
+#include "Platform/Ui/PropertyPage.h"
+
+#include <vector>
+
+// The orders window's prices-include-VAT option while its options sheet is open.
+extern bool g_bOptionsPricesIncludeVAT;
+// The sheet position of the options page last brought to the front.
+extern long g_nLastOptionsPage;
+
+class CReportOptionsPage : public CPropertyPage {
+public:
+    CReportOptionsPage(const CString& name, const CString& caption, const CString& defaultTemplate);
+
+    CReportPageSettings m_settings;
+    long m_nSheetPosition = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    BOOL OnSetActive() override;
+
+    void UpdateControls();
+    void OnTemplateSet(long paperType);
+    void OnOtherSetSelected();
+    void OnBrowseTemplate();
+    void OnEditTemplate();
+    void OnEditHighlightCode();
+    void OnUseDifferentReport();
+
+private:
+    CComboBox m_printers;
+    CComboBox m_sets;
+    CComboBox m_suppliers;
+    std::vector<CReportPageSettings::TemplateSet> m_templateSets;
+};
