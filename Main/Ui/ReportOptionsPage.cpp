@@ -32,7 +32,10 @@ CReportOptionsPage::CReportOptionsPage(const CString& name, const CString& capti
         On(BN_CLICKED, kSetButtons[set], [this, set] { OnTemplateSet(set); });
     On(BN_CLICKED, IDC_REPORT_SET_OTHER, [this] { OnTemplateSet(3); });
     On(CBN_SELCHANGE, IDC_REPORT_OTHER_SETS, [this] { OnOtherSetSelected(); });
-    On(EN_CHANGE, IDC_REPORT_TEMPLATE, [this] { UpdateControls(); });
+    On(EN_CHANGE, IDC_REPORT_TEMPLATE, [this] {
+        if (m_bReady && !m_bExchanging)
+            UpdateControls();
+    });
     On(BN_CLICKED, IDC_REPORT_OUTPUT_IN_PARTS, [this] { UpdateControls(); });
     On(BN_CLICKED, IDC_REPORT_USE_SUPPLIERS, [this] { UpdateControls(); });
     On(BN_CLICKED, IDC_REPORT_BROWSE, [this] { OnBrowseTemplate(); });
@@ -42,6 +45,11 @@ CReportOptionsPage::CReportOptionsPage(const CString& name, const CString& capti
 }
 
 void CReportOptionsPage::DoDataExchange(CDataExchange* pDX) {
+    m_bExchanging = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_bExchanging};
     CReportPageSettings& s = m_settings;
     auto check = [pDX](int id, bool& flag) {
         int checked = flag;
@@ -108,6 +116,7 @@ BOOL CReportOptionsPage::OnInitDialog() {
         } else {
             m_sets.SetCurSel(chosen);
         }
+        m_bReady = true;
         UpdateControls();
     });
     return TRUE;

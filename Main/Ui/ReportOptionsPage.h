@@ -38,4 +38,7 @@ private:
     CComboBox m_sets;
     CComboBox m_suppliers;
     std::vector<CReportPageSettings::TemplateSet> m_templateSets;
+    // The template box reports its own changes while the data exchange fills it.
+    bool m_bReady = false;
+    bool m_bExchanging = false;
 };

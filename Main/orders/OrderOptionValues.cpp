@@ -108,6 +108,9 @@ std::vector<CReportPageSettings::TemplateSet> CReportPageSettings::ReadTemplateS
     std::vector<TemplateSet> sets;
     chosen = 0;
     RunReported(ErrorTitle(kReportOptionsError), [&] {
+        // Without the file the profile reader would wait for it before giving up.
+        if (!WaitForFile(GetProgramPath("VQ_FennickTemplates.ini"), 1, 0))
+            return;
         CPrivateProfile profile("VQ_FennickTemplates.ini", true, false);
         const CStringArray sections = profile.GetSectionNames();
         for (int i = 0; i < sections.GetSize(); ++i) {

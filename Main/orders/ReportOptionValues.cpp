@@ -1,6 +1,7 @@
 #include "Main/orders/ReportOptionValues.h"
 
 #include "Common/Helpers/DesktopHelpers.h"
+#include "Common/Helpers/FileHelpers.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/PrivateProfile.h"
 #include "Common/Settings/RegistryKey.h"
@@ -73,6 +74,9 @@ int CReportOptionValues::ReadGroupingFields() {
     m_nFieldCount = 0;
     int chosen = 0;
     RunReported(ErrorTitle(kPickingListOptionsError), [&] {
+        // Without the file the profile reader would wait for it before giving up.
+        if (!WaitForFile(GetProgramPath("VQ_FennickOrderFields.ini"), 1, 0))
+            return;
         CPrivateProfile catalogue("VQ_FennickOrderFields.ini", true, true);
         for (long n = 1;; ++n) {
             CString section;

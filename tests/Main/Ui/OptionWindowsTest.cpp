@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -38,7 +39,9 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         RequestOffscreenDisplay(true);
-        desktop.printers = {"Office Laser", "Labels"};
+        // After the window services, which bring the desktop of the toolkit.
+        desktop.emplace();
+        desktop->printers = {"Office Laser", "Labels"};
         fs::create_directories(ProgramFolder());
     }
     static void Click(CWnd& window, int id) {
@@ -53,7 +56,12 @@ protected:
         return static_cast<QComboBox*>(window.GetDlgItem(id)->GetWidget());
     }
 
-    vqtest::FakeDesktop desktop;
+    void TearDown() override {
+        desktop.reset();
+        UiTest::TearDown();
+    }
+
+    std::optional<vqtest::FakeDesktop> desktop;
 };
 
 TEST_F(OptionWindowsTest, DocumentPageShowsItsSettingsChangesTheSetAndSavesOnOk) {
