@@ -2,8 +2,6 @@
 
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Settings/ErrorReport.h"
-#include "Common/Ui/ColourLabel.h"
-#include "Common/Ui/HyperLink.h"
 #include "Common/Ui/SelectProgramDlg.h"
 #include "Main/Ui/MainDialogTemplates.h"
 #include "Main/orders/WendleOrdersDlg.h"
@@ -88,16 +86,15 @@ BOOL CReportOptionsPage::OnInitDialog() {
         m_settings.LoadSettings();
         for (const CString& printer : CDesktop::Current().Printers())
             m_printers.AddString(printer);
-        if (m_printers.SelectString(-1, m_settings.m_strPrinter) < 0 ||
-            m_printers.GetLBText(m_printers.GetCurSel()) != m_settings.m_strPrinter)
-            m_printers.SetCurSel(0);
+        // Exact names only: a stored printer that has gone selects the first one.
+        const int printer = m_printers.FindStringExact(-1, m_settings.m_strPrinter);
+        m_printers.SetCurSel(
+            printer >= 0 && m_printers.GetLBText(printer) == m_settings.m_strPrinter ? printer : 0);
 
-        auto* note = new CColourLabel;
-        note->SubclassDlgItem(IDC_REPORT_NOTE, this);
-        note->SetBkColour(RGB(255, 255, 151));
-        auto* link = new CHyperLink;
-        link->SubclassDlgItem(IDC_REPORT_LINK, this);
-        link->SetURL("https://www.example.com/label-stationery");
+        m_note.SubclassDlgItem(IDC_REPORT_NOTE, this);
+        m_note.SetBkColour(RGB(255, 255, 151));
+        m_link.SubclassDlgItem(IDC_REPORT_LINK, this);
+        m_link.SetURL("https://www.example.com/label-stationery");
 
         int chosen = 0;
         m_templateSets = m_settings.ReadTemplateSets(chosen);

@@ -1,6 +1,8 @@
 #pragma once
 // CReportOptionsPage: the options page of one order document (invoices, packing lists, purchase
 // orders) over CReportPageSettings, which the unattended run reads without this window.
+#include "Common/Ui/ColourLabel.h"
+#include "Common/Ui/HyperLink.h"
 #include "Main/orders/OrderOptionValues.h"
 #include "Platform/Ui/ComboBox.h"
 #include "Platform/Ui/PropertyPage.h"
@@ -37,6 +39,8 @@ private:
     CComboBox m_printers;
     CComboBox m_sets;
     CComboBox m_suppliers;
+    CColourLabel m_note;
+    CHyperLink m_link;
     std::vector<CReportPageSettings::TemplateSet> m_templateSets;
     // The template box reports its own changes while the data exchange fills it.
     bool m_bReady = false;
