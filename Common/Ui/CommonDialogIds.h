@@ -103,3 +103,8 @@
 #define IDC_FILTER_ASSIGN9 1056
 #define IDC_FILTER_ASSIGN10 1057
 #define IDC_CURRENT_FILTER 1190
+
+// Lines a long operation wrote to the run log, with a copy to the clipboard
+#define IDD_SEND_RESULTS 6155
+#define IDC_SEND_RESULTS_LIST 1152
+#define IDC_SEND_RESULTS_COPY 1339

@@ -5,6 +5,8 @@
 #include "Common/Ui/ProgressWindow.h"
 #include "Main/Ui/FormatAddressPage.h"
 #include "Main/Ui/MainDialogTemplates.h"
+#include "Main/Ui/ReportOptions.h"
+#include "Main/Ui/ReportOptionsPage.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Ui/DataExchange.h"
 #include "Platform/Ui/PropertyPage.h"
@@ -347,12 +349,23 @@ void CWendleOrdersWnd::OnOptions() {
         placeholder("Display");
         placeholder("Other");
         placeholder("Shipping");
+        // Each document page edits its own copy; OK hands it to the object, which prints with it.
+        std::vector<std::pair<CReportOptionsPage*, CReportPageSettings*>> documentPages;
+        auto documentPage = [&](CReportPageSettings& settings) {
+            auto page = std::make_unique<CReportOptionsPage>(settings.m_strName, settings.m_strCaption,
+                                                             settings.m_strDefaultTemplate);
+            page->m_nSheetPosition = sheet.GetPageCount();
+            documentPages.emplace_back(page.get(), &settings);
+            sheet.AddPage(page.get());
+            pages.push_back(std::move(page));
+        };
+        g_bOptionsPricesIncludeVAT = m_orders.m_bOtherPricesIncludeVAT;
         if (features & 0x200000)
-            placeholder("Invoice Options");
+            documentPage(m_orders.m_InvoiceOptions);
         if (features & 0x400000)
-            placeholder("Packing List Options");
+            documentPage(m_orders.m_PackingListOptions);
         if (features & 0x20)
-            placeholder("Purchase Order Options");
+            documentPage(m_orders.m_PurchaseOrderOptions);
         CFormatAddressPage* addressPage = nullptr;
         if (features & 0x4) {
             auto page = std::make_unique<CFormatAddressPage>();
@@ -368,7 +381,21 @@ void CWendleOrdersWnd::OnOptions() {
             placeholder("Order Tracking");
         if (features2 & 0x8)
             placeholder("Company Details");
-        placeholder("Reports");
+        auto reports = std::make_unique<CReportOptions>();
+        CReportOptionValues& contents = reports->m_values;
+        contents.m_nSheetPosition = sheet.GetPageCount();
+        contents.m_bPickingIncludeOrders = m_orders.m_bPickingIncludeOrders;
+        contents.m_bPickingIncludeTime = m_orders.m_bPickingIncludeTime;
+        contents.m_bPickingCompact = m_orders.m_bPickingCompact;
+        contents.m_bSalesIncludeOrders = m_orders.m_bSalesIncludeOrders;
+        contents.m_bSalesIncludeTime = m_orders.m_bSalesIncludeTime;
+        contents.m_bSalesIncludeProducts = m_orders.m_bSalesIncludeProducts;
+        contents.m_bProfitIncludeOrders = m_orders.m_bProfitIncludeOrders;
+        contents.m_bProfitIncludePandP = m_orders.m_bProfitIncludePandP;
+        contents.m_sSalesGroupingName = m_orders.m_sSalesGroupingName;
+        contents.m_sSalesGroupingSQL = m_orders.m_sSalesGroupingSQL;
+        sheet.AddPage(reports.get());
+        pages.push_back(std::move(reports));
         if (s_nLastOptionsPage >= sheet.GetPageCount())
             sheet.SetActivePage(0);
 
@@ -378,6 +405,21 @@ void CWendleOrdersWnd::OnOptions() {
         // The page stored its rules on OK; the object formats with them from now on.
         if (result == IDOK && addressPage)
             m_orders.m_FormatAddressPage = addressPage->m_rules;
+        if (result == IDOK) {
+            for (const auto& [page, settings] : documentPages)
+                *settings = page->m_settings;
+            m_orders.m_bOtherPricesIncludeVAT = g_bOptionsPricesIncludeVAT;
+            m_orders.m_bPickingIncludeOrders = contents.m_bPickingIncludeOrders;
+            m_orders.m_bPickingIncludeTime = contents.m_bPickingIncludeTime;
+            m_orders.m_bPickingCompact = contents.m_bPickingCompact;
+            m_orders.m_bSalesIncludeOrders = contents.m_bSalesIncludeOrders;
+            m_orders.m_bSalesIncludeTime = contents.m_bSalesIncludeTime;
+            m_orders.m_bSalesIncludeProducts = contents.m_bSalesIncludeProducts;
+            m_orders.m_bProfitIncludeOrders = contents.m_bProfitIncludeOrders;
+            m_orders.m_bProfitIncludePandP = contents.m_bProfitIncludePandP;
+            m_orders.m_sSalesGroupingName = contents.m_sSalesGroupingName;
+            m_orders.m_sSalesGroupingSQL = contents.m_sSalesGroupingSQL;
+        }
         m_orders.UpdateActionButtons();
     });
 }

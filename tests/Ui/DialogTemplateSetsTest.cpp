@@ -18,10 +18,11 @@
 #include "Common/Ui/ProgressWindow.h"
 #include "Common/Ui/PromptForFilenameDlg.h"
 #include "Common/Ui/SelectProgramDlg.h"
+#include "Common/Ui/SendResultsDlg.h"
 #include "Common/Ui/ServiceDialogTemplates.h"
 #include "Common/Ui/WaitDlg.h"
-#include "support/UiTestSupport.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,10 @@ const std::vector<TemplateUse>& Uses() {
          IDD_COMMAND_LINE_HELP,
          [] { return std::make_unique<CCommandLineHelpDlg>(); },
          {IDC_HELP_BROWSER, IDOK}},
+        {"CSendResultsDlg",
+         IDD_SEND_RESULTS,
+         [] { return std::make_unique<CSendResultsDlg>(&names, "Results"); },
+         {IDC_SEND_RESULTS_LIST, IDC_SEND_RESULTS_COPY, IDOK}},
         {"CWaitDlg", IDD_WAIT, [] { return std::make_unique<CWaitDlg>(nullptr); }, {IDC_INFO, IDCANCEL}},
         {"CCommandLineFiltersDlg", IDD_COMMAND_LINE_FILTERS,
          [] { return std::make_unique<CCommandLineFiltersDlg>(); }, CommandLineFilterIds()},

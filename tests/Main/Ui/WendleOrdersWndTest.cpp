@@ -373,6 +373,31 @@ TEST_F(WendleOrdersWndTest, OptionsSheetOffersThePagesOfTheUsersFeaturesInTheirO
     EXPECT_EQ(opened, 6);
 }
 
+TEST_F(WendleOrdersWndTest, OptionsSheetOkHandsTheDocumentAndReportChoicesToTheObject) {
+    Open();
+    orders->m_bPickingIncludeOrders = false;
+    orders->m_sSalesGroupingName = "Order :: Nothing";
+    orders->m_sSalesGroupingSQL = "sNothing";
+    CWnd::SetModalHook([&](CWnd& shown) {
+        auto& sheet = dynamic_cast<CPropertySheet&>(shown);
+        sheet.SetActivePage(3);
+        CPropertyPage* invoice = sheet.GetActivePage();
+        ASSERT_EQ(invoice->GetCaption().str(), "Invoice Options");
+        static_cast<QAbstractButton*>(invoice->GetDlgItem(IDC_REPORT_SET_DOCWALLETS)->GetWidget())->click();
+        sheet.SetActivePage(sheet.GetPageCount() - 1);
+        CPropertyPage* reports = sheet.GetActivePage();
+        static_cast<QAbstractButton*>(reports->GetDlgItem(IDC_REPORTS_PICKING_ORDERS)->GetWidget())->click();
+        sheet.PressButton(PSBTN_OK);
+    });
+    window->OnOptions();
+    EXPECT_EQ(orders->m_InvoiceOptions.m_strTemplate.str(), "Templates\\InvoiceDocWallets.html");
+    EXPECT_EQ(orders->m_InvoiceOptions.m_nPaperType, 1);
+    EXPECT_TRUE(orders->m_bPickingIncludeOrders);
+    // The stored grouping is not in the catalogue: OK takes no grouping.
+    EXPECT_EQ(orders->m_sSalesGroupingName.str(), " Don't group orders");
+    EXPECT_EQ(orders->m_sSalesGroupingSQL.str(), "");
+}
+
 TEST_F(WendleOrdersWndTest, PrintingFromTheWindowShowsProgressWhileTheEngineRunsButNotSilently) {
     RecordingDocuments documents;
     SetOrderDocumentService(&documents);

@@ -329,10 +329,10 @@ TEST_F(WendleOrdersDlgTest, DocumentTemplatesFollowTheSiteLoadedAfterConstructio
     window.m_InvoiceOptions.LoadSettings();
     window.m_PackingListOptions.LoadSettings();
     EXPECT_EQ(Text(window.m_InvoiceOptions.m_strTemplate), "Templates\\A.html");
-    EXPECT_EQ(Text(window.m_InvoiceOptions.GetTemplatePath()), Text(GetProgramPath()) + "Templates\\A.html");
+    EXPECT_EQ(Text(window.m_InvoiceOptions.GetTemplatePath()), Text(GetProgramPath()) + "Templates/A.html");
     // Without a published window there is no data folder to put in front.
     g_pOrdersWindow = nullptr;
-    EXPECT_EQ(Text(window.m_InvoiceOptions.GetTemplatePath()), "Templates\\A.html");
+    EXPECT_EQ(Text(window.m_InvoiceOptions.GetTemplatePath()), "Templates/A.html");
     EXPECT_EQ(Text(window.m_PackingListOptions.m_strTemplate), "Templates\\P.html");
     EXPECT_EQ(window.m_PackingListOptions.GetPrintBatchSize(), 25);
     EXPECT_EQ(window.m_InvoiceOptions.GetPrintBatchSize(), 0);
