@@ -2,6 +2,7 @@
 // The picking list, the sales report and the profit report: one document over every selected order
 // line, built from template pieces appended to the run's batch file. The document engine opens the
 // order lines in the report's sort, hands each row to AddRow and calls Finish at the end.
+#include "Main/documents/ReportText.h"
 #include "Platform/Afx/String.h"
 
 #include <array>
@@ -65,8 +66,7 @@ private:
     void WritePiece(const CString& batchFile, CString text) const;
     CString GroupValue(const CSubstData& row) const;
     void WriteProductTotal(const CString& batchFile) const;
-    void ReplaceOrderMacros(CString& text, const CSubstData& row) const;
-    void ReplaceDeliveryMacros(CString& text, const CSubstData& row) const;
+    MacroValues OrderMacroValues(const CSubstData& row) const;
     int CurrencySlot(const CString& currency);
 
     CWendleOrdersDlg& m_Window;

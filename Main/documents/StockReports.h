@@ -23,5 +23,5 @@ enum : unsigned {
 void RunStockReport(CWendleOrdersDlg& window, const CString& header, const CString& product,
                     const CString& footer, const CString& sortColumn, const CString& condition, bool print);
 
-// One of the eight commands above; false for any other command.
-bool RunStockReportCommand(CWendleOrdersDlg& window, unsigned command);
+// One of the eight commands above; any other command does nothing.
+void RunStockReportCommand(CWendleOrdersDlg& window, unsigned command);
