@@ -1,0 +1,11 @@
+#pragma once
+// Shared by the one-shot printer and the renderer session; not for callers outside Platform/Print.
+#include "Platform/Print/HtmlPrint.h"
+
+// Counts one Chromium start for GetRendererStartCount.
+void CountRendererStart();
+
+// When a print hook is set, hands it the job (with the page's text) and returns true with its
+// result; false when no hook is set and the job is to be printed.
+bool SendToPrintHook(const CString& htmlFile, const CString& printer, const CString& keepFolder,
+                     HtmlPrintResult& result);
