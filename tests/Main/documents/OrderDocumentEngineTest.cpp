@@ -32,6 +32,7 @@
 
 namespace {
 
+const std::string kDefaultTemplates = std::string(VQ_FIXTURES_FOLDER) + "/../../Templates/";
 const std::string kGoldenFolder = std::string(VQ_FIXTURES_FOLDER) + "/documents/engine/";
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
@@ -89,7 +90,9 @@ protected:
         sql.Format(
             "INSERT INTO TOrder (nOrderSeq, nInvoiceSeq, nDeliverySeq, nState, sSalesSource, sSalesNum, "
             "dGrandTotal, sCurrency, nOrderType, nInvoiceStatus, nPackingListStatus, "
-            "nPurchaseOrderStatus) VALUES (%ld, 10, 11, 0, 'Shop', 'S-%ld', 10, 'GBP', %ld, %ld, 0, 0)",
+            "nPurchaseOrderStatus, nPaymentStatus, nShippedStatus) VALUES (%ld, 10, 11, 0, 'Shop', 'S-%ld', "
+            "10, "
+            "'GBP', %ld, %ld, 0, 0, 0, 0)",
             seq, seq, orderType, invoiceStatus);
         Exec(sql);
     }
@@ -428,6 +431,12 @@ TEST_F(OrderDocumentEngineTest, HeadlessEntriesInImportOrderPrintThreeJobs) {
         AddLine(seq, seq * 10, "SKU-A", 0, 1);
         AddLine(seq, seq * 10 + 1, "SKU-B", 0, 0);
     }
+    // The picking list comes from the default report templates.
+    for (const char* name :
+         {"PickingListHeader.html", "PickingListProduct.html", "PickingListProductHeader.html",
+          "PickingListProductDetail.html", "PickingListOrderHeader.html", "PickingListOrderDetail.html",
+          "PickingListFooter.html"})
+        std::filesystem::copy_file(kDefaultTemplates + name, ProgramFolder() + "/Templates/" + name);
     CRegistryKey().WriteBool(RegKeyOrderProcessing, "\\PickingList", "PrintPreview", true);
     CWendleOrdersDlg& orders = Window("1,2,3", 3);
     orders.m_bSilent = false;
@@ -440,7 +449,7 @@ TEST_F(OrderDocumentEngineTest, HeadlessEntriesInImportOrderPrintThreeJobs) {
     orders.AutoPrintInvoices();
 
     ASSERT_EQ(jobs.size(), 3u);
-    EXPECT_GE(jobs[0].html.Find("S-1"), 0); // the picking list
+    EXPECT_GE(jobs[0].html.Find("SKU-B"), 0); // the picking list
     EXPECT_EQ(Count(jobs[1].html.GetString(), "<p>Packing S-"), 3);
     EXPECT_EQ(Count(jobs[2].html.GetString(), "<p>Invoice S-"), 3);
     EXPECT_FALSE(CRegistryKey().ReadBool(RegKeyOrderProcessing, "\\PickingList", "PrintPreview", true));
@@ -454,12 +463,14 @@ TEST_F(OrderDocumentEngineTest, HeadlessEntriesInImportOrderPrintThreeJobs) {
     EXPECT_FALSE(orders.m_bSilent);
     EXPECT_TRUE(boxes.Shown().empty());
 
-    // With zero-shipped lines left out, an order with nothing shipped prints no packing list line.
+    // With zero-shipped lines left out and nothing shipped, the picking list finds nothing to print.
     jobs.clear();
     Exec("UPDATE TOrderLine SET nShipped = 0");
     orders.m_bDisplayZeroShippedItems = false;
-    orders.AutoPrintPackingLists();
+    orders.AutoPrintPickingList();
     EXPECT_TRUE(jobs.empty());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "No orders have been found to print");
 }
 
 // Names are taken by creating the file, so a taken name is never shared; the number runs on.
