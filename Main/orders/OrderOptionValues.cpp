@@ -3,34 +3,97 @@
 #include "Main/orders/WendleOrdersDlg.h"
 
 #include "Common/Database/DBAccess.h"
+#include "Common/Helpers/DesktopHelpers.h"
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/RegistryKey.h"
 
 #include <vector>
 
+long g_nInternetExplorerVersion = 0;
+
+namespace {
+const char kReportOptionsError[] = "Report Options Error";
+}
+
+const char CReportPageSettings::kDefaultHilightCode[] =
+    "<font color=\"#FF0000\" size=\"+2\"><b>[%%]</b></font>";
+
+long CReportPageSettings::DefaultMessageHeight() {
+    return g_nInternetExplorerVersion < 7 ? 20 : 300;
+}
+
 CReportPageSettings::CReportPageSettings(const CString& name, const CString& caption,
                                          const CString& defaultTemplate, int kind)
     : m_strName(name), m_strCaption(caption), m_strSubkey("\\" + caption),
-      m_strDefaultTemplate(defaultTemplate), m_nKind(kind), m_strTemplate(defaultTemplate) {}
+      m_strDefaultTemplate(defaultTemplate), m_nKind(kind), m_strTemplate(defaultTemplate),
+      m_strHilightCode(kDefaultHilightCode), m_nMessageHeight(DefaultMessageHeight()) {}
+
+CString CReportPageSettings::SiteValueName(const CString& name) const {
+    return m_bUseDifferentReport ? name + GetCurrentSiteName() : name;
+}
 
 void CReportPageSettings::LoadSettings() {
-    CRegistryKey registry;
-    m_bUseDifferentReport =
-        registry.ReadBool(RegKeyOrderProcessing, m_strSubkey, "UseDifferentReport", false);
-    // With a template per site the value name carries the current site's name at its end.
-    const CString templateName =
-        m_bUseDifferentReport ? CString("ReportTemplate") + GetCurrentSiteName() : CString("ReportTemplate");
-    m_strTemplate =
-        registry.ReadString(RegKeyOrderProcessing, m_strSubkey, templateName, m_strDefaultTemplate);
-    m_bOutputToPrinterEnabled =
-        registry.ReadBool(RegKeyOrderProcessing, m_strSubkey, "ReportsOutputToPrinterEnabled", false);
-    m_nOutputToPrinter = registry.ReadLong(RegKeyOrderProcessing, m_strSubkey, "ReportsOutputToPrinter", 10);
+    RunReported(ErrorTitle(kReportOptionsError), [&] {
+        CRegistryKey registry;
+        const int id = RegKeyOrderProcessing;
+        m_bUseDifferentReport = registry.ReadBool(id, m_strSubkey, "UseDifferentReport", false);
+        m_strPrinter = registry.ReadString(id, m_strSubkey, "ReportPrinter", "");
+        m_strTemplate =
+            registry.ReadString(id, m_strSubkey, SiteValueName("ReportTemplate"), m_strDefaultTemplate);
+        m_strOtherTemplate = registry.ReadString(id, m_strSubkey, SiteValueName("ReportOtherTemplate"), "");
+        m_bDismissPrintDialog = registry.ReadBool(id, m_strSubkey, "DisMissPrintDialog", true);
+        m_bPrintIfNotPrinted = registry.ReadBool(id, m_strSubkey, "PrintIfNotPrinted", false);
+        m_bInkSaveMode = registry.ReadBool(id, m_strSubkey, "ReportInkSaveMode", false);
+        m_bHilightQty = registry.ReadBool(id, m_strSubkey, "ReportHilightQty", false);
+        m_strHilightCode = registry.ReadString(id, m_strSubkey, "ReportHilightCode", kDefaultHilightCode);
+        m_nPageWidth = registry.ReadLong(id, m_strSubkey, "ReportPageWidth", 1000);
+        m_nMessageHeight = registry.ReadLong(id, m_strSubkey, "ReportMessageHeight", DefaultMessageHeight());
+        m_nHeaderHeight = registry.ReadLong(id, m_strSubkey, "ReportHeaderHeight", 10);
+        m_nPaperType = registry.ReadLong(id, m_strSubkey, SiteValueName("ReportPaperType"), 0);
+        m_bOutputToPrinterEnabled =
+            registry.ReadBool(id, m_strSubkey, "ReportsOutputToPrinterEnabled", false);
+        m_bUseReprint = registry.ReadBool(id, m_strSubkey, "ReportsUseReprint", false);
+        m_bUseSuppliers = registry.ReadBool(id, m_strSubkey, "ReportsUseSuppliers", false);
+        m_strSupplierToUse = registry.ReadString(id, m_strSubkey, "ReportsSupplierToUse", "1");
+        m_nOutputToPrinter = registry.ReadLong(id, m_strSubkey, "ReportsOutputToPrinter", 10);
+        if (m_strPrinter.IsEmpty())
+            m_strPrinter = GetDefaultPrinterName("");
+    });
+}
+
+void CReportPageSettings::SaveSettings() const {
+    RunReported(ErrorTitle(kReportOptionsError), [&] {
+        CRegistryKey registry;
+        const int id = RegKeyOrderProcessing;
+        registry.WriteString(id, m_strSubkey, "ReportPrinter", m_strPrinter);
+        registry.WriteBool(id, m_strSubkey, "DisMissPrintDialog", m_bDismissPrintDialog);
+        registry.WriteBool(id, m_strSubkey, "PrintIfNotPrinted", m_bPrintIfNotPrinted);
+        registry.WriteBool(id, m_strSubkey, "ReportInkSaveMode", m_bInkSaveMode);
+        registry.WriteBool(id, m_strSubkey, "ReportHilightQty", m_bHilightQty);
+        registry.WriteString(id, m_strSubkey, "ReportHilightCode", m_strHilightCode);
+        registry.WriteBool(id, m_strSubkey, "UseDifferentReport", m_bUseDifferentReport);
+        registry.WriteLong(id, m_strSubkey, "ReportPageWidth", m_nPageWidth);
+        registry.WriteLong(id, m_strSubkey, "ReportMessageHeight", m_nMessageHeight);
+        registry.WriteLong(id, m_strSubkey, "ReportHeaderHeight", m_nHeaderHeight);
+        registry.WriteString(id, m_strSubkey, SiteValueName("ReportTemplate"), m_strTemplate);
+        registry.WriteString(id, m_strSubkey, SiteValueName("ReportOtherTemplate"), m_strOtherTemplate);
+        registry.WriteLong(id, m_strSubkey, SiteValueName("ReportPaperType"), m_nPaperType);
+        registry.WriteBool(id, m_strSubkey, "ReportsOutputToPrinterEnabled", m_bOutputToPrinterEnabled);
+        registry.WriteBool(id, m_strSubkey, "ReportsUseReprint", m_bUseReprint);
+        registry.WriteBool(id, m_strSubkey, "ReportsUseSuppliers", m_bUseSuppliers);
+        registry.WriteString(id, m_strSubkey, "ReportsSupplierToUse", m_strSupplierToUse);
+        registry.WriteLong(id, m_strSubkey, "ReportsOutputToPrinter", m_nOutputToPrinter);
+    });
 }
 
 CString CReportPageSettings::GetTemplatePath() const {
-    const CString folder = GetDataFolder(true);
-    return folder.IsEmpty() ? m_strTemplate : folder + BackslashIfMissing(folder) + m_strTemplate;
+    CString path;
+    RunReported(ErrorTitle(kReportOptionsError), [&] {
+        const CString folder = GetDataFolder(true);
+        path = folder.IsEmpty() ? m_strTemplate : folder + BackslashIfMissing(folder) + m_strTemplate;
+    });
+    return path;
 }
 
 bool CCompanyDetailsValues::LoadFromDatabase() {

@@ -83,28 +83,65 @@ struct CCompanyDetailsValues {
     bool LoadFromDatabase();
 };
 
-// What the orders object reads of one document options page ("Packing List", "Invoice",
-// "Purchase Order"): the template and the printer batches. Settings under "\" + caption.
+// The Internet Explorer major version the unattended import records before the orders window is
+// built; 0 until then, which counts as below 7.
+extern long g_nInternetExplorerVersion;
+
+// The settings of one document options page ("Packing List", "Invoice", "Purchase Order"): printer,
+// template and template set, print selection, layout values for the order macros, quantity
+// highlight, print batches, reprint mark and (purchase orders) the supplier choice. Settings under
+// "\" + caption; with "UseDifferentReport" set the template, set name and paper type are kept per
+// site.
 class CReportPageSettings {
 public:
     CReportPageSettings(const CString& name, const CString& caption, const CString& defaultTemplate,
                         int kind);
 
-    // Reads the page's values; the template follows the current site when "UseDifferentReport"
-    // is set, so a reload after the site is known picks the site's template.
+    // Reads the page's values; the per-site values follow the current site when
+    // "UseDifferentReport" is set, so a reload after the site is known picks the site's values.
     void LoadSettings();
-    // The data folder (local sites: the program folder) with a trailing separator, then the template.
+    // Writes every value, the per-site ones under the current site's names.
+    void SaveSettings() const;
+    // The data folder (local sites: the program folder) with a trailing separator, then the
+    // template, as a path of this system.
     CString GetTemplatePath() const;
     // Documents per printer batch: "ReportsOutputToPrinter" when enabled, else 0.
     long GetPrintBatchSize() const { return m_bOutputToPrinterEnabled ? m_nOutputToPrinter : 0; }
+
+    // The value name for `name`, with the current site's name at its end when templates are kept
+    // per site.
+    CString SiteValueName(const CString& name) const;
+    // The highlight HTML used when none is stored; "[%%]" stands for the quantity.
+    static const char kDefaultHilightCode[];
+    // "ReportMessageHeight" when none is stored: 20 before Internet Explorer 7, else 300.
+    static long DefaultMessageHeight();
 
     CString m_strName;
     CString m_strCaption;
     CString m_strSubkey;
     CString m_strDefaultTemplate;
     int m_nKind;
+    CString m_strPrinter;
     bool m_bUseDifferentReport = false;
     CString m_strTemplate;
+    CString m_strOtherTemplate;
+    bool m_bDismissPrintDialog = true;
+    bool m_bPrintIfNotPrinted = false;
+    bool m_bInkSaveMode = false;
+    bool m_bHilightQty = false;
+    CString m_strHilightCode;
+    long m_nPageWidth = 1000;
+    long m_nMessageHeight = 20;
+    long m_nHeaderHeight = 10;
+    // The template set in use: 0 standard, 1 DocWallets, 2 label stationery, 3 a set of the
+    // template-set file; -1 until read.
+    long m_nPaperType = -1;
     bool m_bOutputToPrinterEnabled = false;
+    bool m_bUseReprint = false;
+    bool m_bUseSuppliers = false;
+    // The product's supplier column for purchase orders: "1", "2", anything else the third.
+    CString m_strSupplierToUse = "1";
     long m_nOutputToPrinter = 10;
+    // Handed with the printer to the HTML printing service; nothing changes it.
+    int m_nPrintMode = 0;
 };
