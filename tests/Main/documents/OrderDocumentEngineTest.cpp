@@ -13,7 +13,9 @@
 #include "Main/orders/OrderServices.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Print/HtmlPrint.h"
+#include "Platform/Print/RendererSession.h"
 #include "support/FakeClock.h"
+#include "support/RunProgram.h"
 #include "support/SiteDatabase.h"
 #include "support/StandInProgram.h"
 
@@ -500,6 +502,81 @@ TEST_F(OrderDocumentEngineTest, BatchFileNamesSkipTakenNamesAndReuseTheOldestWhe
     ASSERT_EQ(::utimensat(AT_FDCWD, oldest.c_str(), times, 0), 0);
     EXPECT_EQ(FileName(GetBatchFileName()), "_dwdBatchPrint17.html");
     EXPECT_EQ(vqtest::ReadWholeFile(oldest), "");
+}
+
+// The same runs through a real renderer into the print-to-folder folder, read back as text.
+class OrderDocumentPrintingTest : public OrderDocumentEngineTest {
+protected:
+    void SetUp() override {
+        OrderDocumentEngineTest::SetUp();
+        SetHtmlPrintHook(HtmlPrintHook());
+        std::filesystem::create_directories(Path("tmp"));
+        env.Set("TMPDIR", Path("tmp"));
+        CRegistryKey().WriteString(RegKeyOrderProcessing, kPrintingSubkey, kPrintToFolderValue,
+                                   Path("printed").c_str());
+        std::filesystem::copy(kDefaultTemplates, ProgramFolder() + "/Templates",
+                              std::filesystem::copy_options::overwrite_existing |
+                                  std::filesystem::copy_options::recursive);
+        for (long seq = 1; seq <= 6; ++seq) {
+            AddOrder(seq);
+            AddLine(seq, seq * 10, "SKU-A", 0, 1);
+        }
+    }
+
+    std::string PdfText(const std::string& name) {
+        vqtest::ProgramResult result =
+            vqtest::RunProgram({"pdftotext", "-enc", "UTF-8", Path("printed") + "/" + name, "-"});
+        EXPECT_EQ(result.exitCode, 0) << name << " " << result.output;
+        return result.output;
+    }
+
+    vqtest::ScopedEnv env;
+};
+
+TEST_F(OrderDocumentPrintingTest, ImportStepsPrintPickingListPackingListsAndInvoicesWithOneRendererStart) {
+    CWendleOrdersDlg& orders = Window("1,2,3", 3);
+    for (CReportPageSettings* page : {&orders.m_InvoiceOptions, &orders.m_PackingListOptions}) {
+        page->m_strTemplate = page->m_strDefaultTemplate;
+        page->m_strPrinter.Empty();
+    }
+    const long startsBefore = GetRendererStartCount();
+    orders.AutoPrintPickingList();
+    orders.AutoPrintPackingLists();
+    orders.AutoPrintInvoices();
+    EXPECT_EQ(GetRendererStartCount() - startsBefore, 1);
+
+    EXPECT_NE(PdfText("_dwdBatchPrint0.pdf").find("SKU-A"), std::string::npos);
+    for (const char* pdf : {"_dwdBatchPrint1.pdf", "_dwdBatchPrint2.pdf"}) {
+        const std::string text = PdfText(pdf);
+        for (const char* order : {"S-1", "S-2", "S-3"})
+            EXPECT_NE(text.find(order), std::string::npos) << pdf << " " << order << "\n" << text;
+        EXPECT_EQ(text.find("S-4"), std::string::npos) << pdf;
+    }
+    for (long seq = 1; seq <= 3; ++seq) {
+        EXPECT_EQ(Text(Order(seq, "nInvoiceStatus")), "1") << seq;
+        EXPECT_EQ(Text(Order(seq, "nPackingListStatus")), "1") << seq;
+    }
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(OrderDocumentPrintingTest, LabelSheetsPrintedOneJobEachThroughOneRenderer) {
+    CString text;
+    text.Format(kLabelTemplate, "#PT#");
+    Template("Invoice.html", text.GetString());
+    const long startsBefore = GetRendererStartCount();
+    Window("1,2,3,4,5,6", 6).PrintInvoices();
+    EXPECT_EQ(GetRendererStartCount() - startsBefore, 1);
+
+    const std::string first = PdfText("_dwdBatchPrint0.pdf");
+    const std::string second = PdfText("_dwdBatchPrint0001.pdf");
+    for (const char* order : {"S-1", "S-2", "S-3", "S-4"}) {
+        EXPECT_NE(first.find(order), std::string::npos) << order << "\n" << first;
+        EXPECT_EQ(second.find(order), std::string::npos) << order;
+    }
+    for (const char* order : {"S-5", "S-6"})
+        EXPECT_NE(second.find(order), std::string::npos) << order << "\n" << second;
+    EXPECT_NE(second.find("York"), std::string::npos);
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 } // namespace
