@@ -8,11 +8,11 @@
 #include "Common/Orders/OrderCodeTables.h"
 #include "Common/Orders/OrderTotals.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Main/documents/BatchPrintFile.h"
 #include "Main/documents/ReportText.h"
 #include "Main/documents/ValueFormats.h"
 #include "Main/orders/WendleOrdersDlg.h"
 
-#include <filesystem>
 
 namespace {
 
@@ -228,7 +228,7 @@ void COrderReport::WriteProductTotal(const CString& batchFile) const {
 void COrderReport::AddRow(const CSubstData& row, const CString& batchFile, const CString& lineCondition,
                           const CString& lineFilter) {
     const PieceSet& pieces = PiecesOf(m_nMode, m_bCompact);
-    if (m_bFirstRow && !std::filesystem::exists(std::string(ToSystemPath(batchFile)))) {
+    if (m_bFirstRow && !BatchFileHasDocument(batchFile)) {
         WritePiece(batchFile, Piece(pieces.header));
         if ((IsPicking() && !IncludesOrders()) || (m_nMode == kProfitReport && IncludesOrders()))
             WritePiece(batchFile, Piece(pieces.productHeader));

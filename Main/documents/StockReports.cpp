@@ -9,17 +9,12 @@
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Main/documents/BatchPrintFile.h"
 #include "Main/documents/ReportText.h"
 #include "Main/documents/ValueFormats.h"
 #include "Main/orders/WendleOrdersDlg.h"
 
 #include <array>
-
-#if __has_include("Main/documents/BatchPrintFile.h")
-#include "Main/documents/BatchPrintFile.h"
-#else
-CString GetBatchFileName();
-#endif
 
 namespace {
 
@@ -226,6 +221,10 @@ void RunStockReport(CWendleOrdersDlg& window, const CString& header, const CStri
 
         SetErrorStep(2);
         batchFile = GetBatchFileName();
+        if (batchFile.IsEmpty()) {
+            g_Log.WriteFileLine("Stock report not made: no batch file could be created in the program folder", true);
+            return;
+        }
         written = true;
         WriteDocumentFile(batchFile, ReadTemplate(header));
         StockReportWriter writer(database, blank);
