@@ -1,7 +1,7 @@
 #include "Platform/Print/HtmlPrint.h"
 
+#include "Platform/Print/PrintJobs.h"
 #include "Platform/Print/RendererSession.h"
-#include "Platform/Print/RendererStarts.h"
 
 #include "Platform/Win/Process.h"
 #include "Platform/Win/ScratchFolder.h"
@@ -216,8 +216,21 @@ HtmlPrintResult PrintHtml(const CString& htmlFile, const CString& printer, const
     HtmlPrintResult result = RenderHtmlToPdf(htmlFile, pdfFile, limits);
     if (!result.Succeeded())
         return result;
+    return DeliverPdf(pdfFile, htmlFile, printer, keepFolder, limits);
+}
+
+HtmlPrintResult DeliverPdf(const CString& pdfFile, const CString& htmlFile, const CString& printer,
+                           const CString& keepFolder, const HtmlPrintLimits& limits) {
     if (!keepFolder.IsEmpty())
         return KeepPdf(pdfFile, keepFolder, PageTitle(htmlFile));
     // lp copies the file into the spooler before it returns, so the PDF may go afterwards.
     return PrintPdfFile(pdfFile, printer, limits);
+}
+
+bool IsPrintablePage(const CString& htmlFile) {
+    return IsRegularFile(htmlFile);
+}
+
+CString AbsolutePrintPath(const CString& path) {
+    return AbsolutePath(path);
 }

@@ -5,6 +5,7 @@
 // time limit: a page that never finishes loading costs that job, not the run.
 #include "Platform/Print/HtmlPrint.h"
 
+#include <chrono>
 #include <memory>
 
 class CRendererSession {
@@ -27,8 +28,12 @@ public:
     // Stops the renderer now; the next job starts a new one.
     void Close();
 
-private:
     class Renderer;
+
+private:
+    HtmlPrintResult Render(const CString& htmlFile, const CString& pdfFile,
+                           std::chrono::steady_clock::time_point deadline, DWORD limitMs);
+
     std::unique_ptr<Renderer> m_renderer;
 };
 

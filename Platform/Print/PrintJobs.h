@@ -9,3 +9,10 @@ void CountRendererStart();
 // result; false when no hook is set and the job is to be printed.
 bool SendToPrintHook(const CString& htmlFile, const CString& printer, const CString& keepFolder,
                      HtmlPrintResult& result);
+
+bool IsPrintablePage(const CString& htmlFile);
+CString AbsolutePrintPath(const CString& path);
+
+// A rendered PDF goes into the keep folder when one is given, else to the printer through lp.
+HtmlPrintResult DeliverPdf(const CString& pdfFile, const CString& htmlFile, const CString& printer,
+                           const CString& keepFolder, const HtmlPrintLimits& limits);
