@@ -108,7 +108,7 @@ bool WaitUntilEnded(pid_t pid, SteadyClock::time_point deadline) {
 // One running Chromium and the DevTools conversation with it.
 class CRendererSession::Renderer {
 public:
-    enum class Outcome { Answered, TimedOut, Lost };
+    enum class Outcome { Answered, Refused, TimedOut, Lost };
 
     ~Renderer() { Stop(true); }
 
@@ -186,8 +186,45 @@ public:
 
     bool IsLost() const { return m_lost; }
 
+    // The one tab every job of this renderer is printed in, opened by the first job.
+    Outcome OpenTab(SteadyClock::time_point deadline) {
+        if (!m_sessionId.empty())
+            return Outcome::Answered;
+        json answer;
+        Outcome outcome = CallBrowser("Target.createTarget", {{"url", "about:blank"}}, deadline, answer);
+        std::string targetId =
+            outcome == Outcome::Answered ? answer.value("/result/targetId"_json_pointer, "") : "";
+        if (outcome == Outcome::Answered && !targetId.empty())
+            outcome = CallBrowser("Target.attachToTarget", {{"targetId", targetId}, {"flatten", true}},
+                                  deadline, answer);
+        std::string sessionId =
+            outcome == Outcome::Answered ? answer.value("/result/sessionId"_json_pointer, "") : "";
+        if (outcome == Outcome::Answered && sessionId.empty())
+            return Outcome::Refused;
+        m_sessionId = sessionId;
+        if (outcome == Outcome::Answered)
+            outcome = Call("Page.enable", json::object(), deadline, answer);
+        // Lifecycle events carry the loader, so a late event of an earlier page is not taken for this one.
+        if (outcome == Outcome::Answered)
+            outcome = Call("Page.setLifecycleEventsEnabled", {{"enabled", true}}, deadline, answer);
+        if (outcome != Outcome::Answered)
+            m_sessionId.clear();
+        return outcome;
+    }
+
+    // A command to the tab.
+    Outcome Call(const std::string& method, const json& params, SteadyClock::time_point deadline,
+                 json& answer) {
+        return Send(method, params, m_sessionId, deadline, answer);
+    }
+
+    Outcome CallBrowser(const std::string& method, const json& params, SteadyClock::time_point deadline,
+                        json& answer) {
+        return Send(method, params, "", deadline, answer);
+    }
+
     // Sends the command and waits for its answer until the deadline; events met meanwhile are noted.
-    Outcome Call(const std::string& method, const json& params, const std::string& sessionId,
+    Outcome Send(const std::string& method, const json& params, const std::string& sessionId,
                  SteadyClock::time_point deadline, json& answer) {
         long id = ++m_lastId;
         json message = {{"id", id}, {"method", method}, {"params", params}};
@@ -195,7 +232,7 @@ public:
             message["sessionId"] = sessionId;
         std::string text = message.dump();
         text.push_back('\0');
-        if (!Send(text))
+        if (!SendText(text))
             return Outcome::Lost;
         for (;;) {
             json next;
@@ -230,7 +267,7 @@ public:
         if (politely && !m_lost) {
             std::string text = json{{"id", ++m_lastId}, {"method", "Browser.close"}}.dump();
             text.push_back('\0');
-            Send(text);
+            SendText(text);
         }
         if (!politely || m_lost || !WaitUntilEnded(m_pid, SteadyClock::now() + kCloseGrace)) {
             kill(-m_pid, SIGTERM);
@@ -249,7 +286,7 @@ public:
     }
 
 private:
-    bool Send(const std::string& text) {
+    bool SendText(const std::string& text) {
         size_t sent = 0;
         while (sent < text.size()) {
             // MSG_NOSIGNAL: a renderer that died gives EPIPE, not the end of this program.
@@ -322,6 +359,7 @@ private:
     long m_lastId = 0;
     std::string m_buffer;
     std::set<std::string> m_loaded;
+    std::string m_sessionId;
 };
 
 CRendererSession::CRendererSession() = default;
@@ -357,8 +395,9 @@ HtmlPrintResult CRendererSession::Print(const CString& htmlFile, const CString& 
 HtmlPrintResult CRendererSession::Render(const CString& htmlFile, const CString& pdfFile,
                                          std::chrono::steady_clock::time_point deadline, DWORD limitMs) {
     using Outcome = Renderer::Outcome;
+    Outcome outcome = Outcome::Lost;
     // A renderer that went away between jobs is started again once for this job.
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    for (int attempt = 0; attempt < 2 && outcome == Outcome::Lost; ++attempt) {
         bool fresh = false;
         if (!m_renderer || m_renderer->IsLost()) {
             m_renderer.reset();
@@ -368,73 +407,53 @@ HtmlPrintResult CRendererSession::Render(const CString& htmlFile, const CString&
             m_renderer = std::move(renderer);
             fresh = true;
         }
-        Renderer& renderer = *m_renderer;
-        json answer;
-        Outcome outcome =
-            renderer.Call("Target.createTarget", {{"url", "about:blank"}}, "", deadline, answer);
-        if (outcome == Outcome::Lost && !fresh)
-            continue;
-        std::string targetId;
-        if (outcome == Outcome::Answered)
-            targetId = answer.value("/result/targetId"_json_pointer, "");
-        std::string sessionId;
-        if (!targetId.empty()) {
-            outcome = renderer.Call("Target.attachToTarget", {{"targetId", targetId}, {"flatten", true}}, "",
-                                    deadline, answer);
-            if (outcome == Outcome::Answered)
-                sessionId = answer.value("/result/sessionId"_json_pointer, "");
-        }
-        std::string base64;
-        CString problem;
-        if (!sessionId.empty()) {
-            renderer.ForgetLoads();
-            outcome = renderer.Call("Page.enable", json::object(), sessionId, deadline, answer);
-            if (outcome == Outcome::Answered)
-                outcome = renderer.Call("Page.setLifecycleEventsEnabled", {{"enabled", true}}, sessionId,
-                                        deadline, answer);
-            std::string loaderId;
-            if (outcome == Outcome::Answered) {
-                outcome = renderer.Call("Page.navigate", {{"url", FileUrlFromPath(htmlFile).str()}},
-                                        sessionId, deadline, answer);
-                if (outcome == Outcome::Answered) {
-                    loaderId = answer.value("/result/loaderId"_json_pointer, "");
-                    problem = answer.value("/result/errorText"_json_pointer, "").c_str();
-                }
-            }
-            if (outcome == Outcome::Answered && !loaderId.empty() && problem.IsEmpty())
-                outcome = renderer.WaitForLoad(loaderId, deadline);
-            if (outcome == Outcome::Answered && !loaderId.empty() && problem.IsEmpty()) {
-                json params = {
-                    {"printBackground", true}, {"preferCSSPageSize", true}, {"displayHeaderFooter", false}};
-                outcome = renderer.Call("Page.printToPDF", params, sessionId, deadline, answer);
-                if (outcome == Outcome::Answered)
-                    base64 = answer.value("/result/data"_json_pointer, "");
-            }
-        }
-        if (outcome == Outcome::TimedOut) {
-            // Whatever the page waits for, it holds the renderer: stop it, the next job starts another.
-            m_renderer->Stop(false);
-            m_renderer.reset();
-            CString text;
-            text.Format("%s was still running after its time limit of %s and was stopped", kRenderer,
-                        LimitText(limitMs));
-            return Failure(HtmlPrintFailure::TimedOut, ETIMEDOUT, text);
-        }
-        if (outcome == Outcome::Lost) {
-            m_renderer.reset();
-            return Failure(HtmlPrintFailure::RenderFailed, EPIPE, "chromium ended while printing");
-        }
-        if (!targetId.empty())
-            renderer.Call("Target.closeTarget", {{"targetId", targetId}}, "", deadline, answer);
-        std::string bytes;
-        if (base64.empty() || !DecodeBase64(base64, bytes) || bytes.empty())
-            return Failure(HtmlPrintFailure::RenderFailed, ENOENT, problem);
-        std::ofstream out(pdfFile.str(), std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out)
-            return Failure(HtmlPrintFailure::RenderFailed, EIO);
-        return HtmlPrintResult();
+        outcome = m_renderer->OpenTab(deadline);
+        if (fresh)
+            break;
     }
-    return Failure(HtmlPrintFailure::RenderFailed, EPIPE, "chromium ended while printing");
+    Renderer& renderer = *m_renderer;
+    json answer;
+    std::string base64;
+    CString problem;
+    std::string loaderId;
+    if (outcome == Outcome::Answered) {
+        renderer.ForgetLoads();
+        outcome =
+            renderer.Call("Page.navigate", {{"url", FileUrlFromPath(htmlFile).str()}}, deadline, answer);
+        if (outcome == Outcome::Answered) {
+            loaderId = answer.value("/result/loaderId"_json_pointer, "");
+            problem = answer.value("/result/errorText"_json_pointer, "").c_str();
+        }
+    }
+    if (outcome == Outcome::Answered && !loaderId.empty() && problem.IsEmpty())
+        outcome = renderer.WaitForLoad(loaderId, deadline);
+    if (outcome == Outcome::Answered && !loaderId.empty() && problem.IsEmpty()) {
+        json params = {
+            {"printBackground", true}, {"preferCSSPageSize", true}, {"displayHeaderFooter", false}};
+        outcome = renderer.Call("Page.printToPDF", params, deadline, answer);
+        if (outcome == Outcome::Answered)
+            base64 = answer.value("/result/data"_json_pointer, "");
+    }
+    if (outcome == Outcome::TimedOut) {
+        // Whatever the page waits for, it holds the renderer: stop it, the next job starts another.
+        m_renderer->Stop(false);
+        m_renderer.reset();
+        CString text;
+        text.Format("%s was still running after its time limit of %s and was stopped", kRenderer,
+                    LimitText(limitMs));
+        return Failure(HtmlPrintFailure::TimedOut, ETIMEDOUT, text);
+    }
+    if (outcome == Outcome::Lost) {
+        m_renderer.reset();
+        return Failure(HtmlPrintFailure::RenderFailed, EPIPE, "chromium ended while printing");
+    }
+    std::string bytes;
+    if (base64.empty() || !DecodeBase64(base64, bytes) || bytes.empty())
+        return Failure(HtmlPrintFailure::RenderFailed, ENOENT, problem);
+    std::ofstream out(pdfFile.str(), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        return Failure(HtmlPrintFailure::RenderFailed, EIO);
+    return HtmlPrintResult();
 }

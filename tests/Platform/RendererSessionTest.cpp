@@ -95,6 +95,8 @@ TEST_F(RendererSessionTest, PageWaitingOnAnImageForeverIsStoppedAtItsLimitAndThe
     std::string keep = Path("kept");
     long startsBefore = GetRendererStartCount();
     CRendererSession session;
+    // Started by a job of its own, so the stuck job's limit is spent on its page alone.
+    ASSERT_TRUE(session.Print(fine.c_str(), "", keep.c_str(), Limits(20000)).Succeeded());
 
     HtmlPrintResult result = session.Print(stuck.c_str(), "", keep.c_str(), Limits(3000));
 
@@ -106,6 +108,7 @@ TEST_F(RendererSessionTest, PageWaitingOnAnImageForeverIsStoppedAtItsLimitAndThe
 
     result = session.Print(fine.c_str(), "", keep.c_str(), Limits(20000));
     ASSERT_TRUE(result.Succeeded()) << static_cast<int>(result.failure) << " " << result.problem;
+    EXPECT_EQ(result.pdfFile, CString((keep + "/fine-2.pdf").c_str()));
     EXPECT_NE(PdfText(result.pdfFile.str()).find("FINE-2"), std::string::npos);
     EXPECT_EQ(GetRendererStartCount() - startsBefore, 2);
 }
