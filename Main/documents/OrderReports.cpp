@@ -8,11 +8,10 @@
 #include "Common/Orders/OrderCodeTables.h"
 #include "Common/Orders/OrderTotals.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Main/documents/BatchPrintFile.h"
 #include "Main/documents/ReportText.h"
 #include "Main/documents/ValueFormats.h"
 #include "Main/orders/WendleOrdersDlg.h"
-
-#include <filesystem>
 
 namespace {
 
@@ -30,9 +29,14 @@ struct PieceSet {
     const char* footer;
 };
 
-const PieceSet kPicking = {"PickingListHeader",         "PickingListProductHeader", "PickingListProduct",
-                           "PickingListProductDetail",  "PickingListOrderHeader",   "PickingListOrderDetail",
-                           nullptr,                     "PickingListFooter"};
+const PieceSet kPicking = {"PickingListHeader",
+                           "PickingListProductHeader",
+                           "PickingListProduct",
+                           "PickingListProductDetail",
+                           "PickingListOrderHeader",
+                           "PickingListOrderDetail",
+                           nullptr,
+                           "PickingListFooter"};
 const PieceSet kPickingCompact = {"PickingListHeaderC",
                                   "PickingListProductHeaderC",
                                   "PickingListProductC",
@@ -41,10 +45,11 @@ const PieceSet kPickingCompact = {"PickingListHeaderC",
                                   nullptr,
                                   nullptr,
                                   "PickingListFooterC"};
-const PieceSet kSales = {"SalesHeader",      "", "SalesProduct", "SalesProduct", "SalesOrderHeader",
-                         "SalesOrderDetail", "SalesProductTotal", "SalesFooter"};
-const PieceSet kProfit = {"ProfitHeader", "ProfitProductHeader", nullptr,         nullptr, nullptr, nullptr,
-                          "ProfitProductTotal", "ProfitFooter"};
+const PieceSet kSales = {
+    "SalesHeader",       "",           "SalesProduct", "SalesProduct", "SalesOrderHeader", "SalesOrderDetail",
+    "SalesProductTotal", "SalesFooter"};
+const PieceSet kProfit = {"ProfitHeader", "ProfitProductHeader", nullptr,       nullptr, nullptr,
+                          nullptr,        "ProfitProductTotal",  "ProfitFooter"};
 
 // How a row's product is found: the line column that holds the key and the product column it
 // matches ("TProductMinor.sTitle" for titles; the main table has no title).
@@ -81,15 +86,15 @@ bool GroupSourceOfName(const CString& name, GroupSource& source) {
         {"Custom Value : Entered", {"TCustomValues", "nOrderSeq = %ld", GroupSource::Order}},
         {"OrderDetail", {"TOrderLine", "nOrderLineSeq = %ld", GroupSource::Line}},
         {"Invoice",
-         {"TOrder INNER JOIN TCustomer AS Invoice ON TOrder.nInvoiceSeq = Invoice.nCustSeq", "nOrderSeq = %ld",
-          GroupSource::Order}},
+         {"TOrder INNER JOIN TCustomer AS Invoice ON TOrder.nInvoiceSeq = Invoice.nCustSeq",
+          "nOrderSeq = %ld", GroupSource::Order}},
         {"Delivery",
          {"TOrder INNER JOIN TCustomer AS Delivery ON TOrder.nDeliverySeq = Delivery.nCustSeq",
           "nOrderSeq = %ld", GroupSource::Order}},
         {"Memo", {"TOrder", "nOrderSeq = %ld", GroupSource::Order}},
         {"Product",
-         {"TProductMain INNER JOIN TProductMinor ON TProductMain.nID = TProductMinor.nID", "TProductMain.nID = %ld",
-          GroupSource::Product}},
+         {"TProductMain INNER JOIN TProductMinor ON TProductMain.nID = TProductMinor.nID",
+          "TProductMain.nID = %ld", GroupSource::Product}},
         {"Order", {"TOrder", "nOrderSeq = %ld", GroupSource::Order}},
     };
     for (const Section& section : kSections) {
@@ -101,7 +106,9 @@ bool GroupSourceOfName(const CString& name, GroupSource& source) {
     return false;
 }
 
-CString Count(long value) { return FormatLong(value, "%ld"); }
+CString Count(long value) {
+    return FormatLong(value, "%ld");
+}
 
 constexpr size_t kOrderNumberMacros = 5;
 
@@ -132,7 +139,9 @@ COrderReport::COrderReport(CWendleOrdersDlg& window, CDBAccess& database, int mo
     }
 }
 
-bool COrderReport::IncludesOrders() const { return m_bIncludeOrders; }
+bool COrderReport::IncludesOrders() const {
+    return m_bIncludeOrders;
+}
 
 CString COrderReport::GetSort(bool& joinProducts) const {
     joinProducts = false;
@@ -228,7 +237,7 @@ void COrderReport::WriteProductTotal(const CString& batchFile) const {
 void COrderReport::AddRow(const CSubstData& row, const CString& batchFile, const CString& lineCondition,
                           const CString& lineFilter) {
     const PieceSet& pieces = PiecesOf(m_nMode, m_bCompact);
-    if (m_bFirstRow && !std::filesystem::exists(std::string(ToSystemPath(batchFile)))) {
+    if (m_bFirstRow && !BatchFileHasDocument(batchFile)) {
         WritePiece(batchFile, Piece(pieces.header));
         if ((IsPicking() && !IncludesOrders()) || (m_nMode == kProfitReport && IncludesOrders()))
             WritePiece(batchFile, Piece(pieces.productHeader));
@@ -243,14 +252,16 @@ void COrderReport::AddRow(const CSubstData& row, const CString& batchFile, const
                    "[TProductMinor].[nID] WHERE %s = '%s'",
                    key.productColumn, static_cast<const char*>(quoted));
         m_dCostPrice = QueryDoubleValue(m_Database, sql);
-        sql.Format("SELECT dShipCostPrice FROM TProductMain INNER JOIN TProductMinor ON [TProductMain].[nID] = "
-                   "[TProductMinor].[nID] WHERE %s = '%s'",
-                   key.productColumn, static_cast<const char*>(quoted));
+        sql.Format(
+            "SELECT dShipCostPrice FROM TProductMain INNER JOIN TProductMinor ON [TProductMain].[nID] = "
+            "[TProductMinor].[nID] WHERE %s = '%s'",
+            key.productColumn, static_cast<const char*>(quoted));
         m_dShipCostPrice = QueryDoubleValue(m_Database, sql);
     }
 
     const bool lineEntries = IsPicking() && m_nSortBy != 0;
-    const bool brk = m_bFirstRow || lineEntries || (IsGrouped() ? groupValue != m_sGroupValue : key.value != m_sKey);
+    const bool brk =
+        m_bFirstRow || lineEntries || (IsGrouped() ? groupValue != m_sGroupValue : key.value != m_sKey);
     if (brk) {
         if (!m_bFirstRow && !IsPicking())
             WriteProductTotal(batchFile);
@@ -271,7 +282,7 @@ void COrderReport::AddRow(const CSubstData& row, const CString& batchFile, const
         const long shipped = m_Database.QueryLong(sql);
 
         const char* entryPiece = (IncludesOrders() || m_nMode == kSalesReport) ? pieces.productWithOrders
-                                                                                 : pieces.productWithoutOrders;
+                                                                               : pieces.productWithoutOrders;
         if (IsGrouped())
             entryPiece = "SalesOtherField";
         CString text = Piece(entryPiece);
@@ -280,10 +291,11 @@ void COrderReport::AddRow(const CSubstData& row, const CString& batchFile, const
             CString needed;
             if (CString(key.lineColumn) != "sItemID") {
                 // A title key finds its product through the platform row that holds the title.
-                const CString from = CString(key.lineColumn) == "sSKU"
-                                         ? CString("TProductMain")
-                                         : CString("TProductMain INNER JOIN TProductMinor ON [TProductMain].[nID] "
-                                                   "= [TProductMinor].[nID]");
+                const CString from =
+                    CString(key.lineColumn) == "sSKU"
+                        ? CString("TProductMain")
+                        : CString("TProductMain INNER JOIN TProductMinor ON [TProductMain].[nID] "
+                                  "= [TProductMinor].[nID]");
                 sql.Format("select sBinLocation from %s where %s = '%s'", static_cast<const char*>(from),
                            key.productColumn, static_cast<const char*>(quoted));
                 bin = QueryValueText(m_Database, sql);
@@ -347,8 +359,9 @@ void COrderReport::AddRow(const CSubstData& row, const CString& batchFile, const
         CString detail = Piece(pieces.orderDetail);
         if (!detail.IsEmpty()) {
             MacroValues values = OrderMacroValues(row);
-            values.insert(values.begin() + kOrderNumberMacros,
-                          {{"[%ITEM_QTY%]", Count(row.m_nQty)}, {"[%ITEM_SHIPPED_QTY%]", Count(row.m_nShipped)}});
+            values.insert(
+                values.begin() + kOrderNumberMacros,
+                {{"[%ITEM_QTY%]", Count(row.m_nQty)}, {"[%ITEM_SHIPPED_QTY%]", Count(row.m_nShipped)}});
             ReplaceMacrosOnce(detail, values);
             WritePiece(batchFile, detail);
         }
@@ -395,21 +408,21 @@ void COrderReport::Finish(const CString& batchFile, CRendererSession* session) {
             footer += copy;
             const CString currency = HtmlText(m_nCurrencyCount > 0 ? m_Currencies[i].text : CString());
             const Totals t = m_nCurrencyCount > 0 ? m_Currencies[i].totals : Totals();
-            ReplaceMacrosOnce(footer,
-                              {{"[%TOTAL_SALES_PRODUCT%]", FormatMoney(t.sales, currency)},
-                               {"[%TOTAL_SALES_PRODUCT_TAX%]", FormatMoney(t.salesTax, currency)},
-                               {"[%TOTAL_SALES_PRODUCT_SHIPPING%]", FormatMoney(t.shipping, currency)},
-                               {"[%TOTAL_SALES_PRODUCT_SHIPPING_TAX%]", FormatMoney(t.shippingTax, currency)},
-                               {"[%TOTAL_SALES_PRODUCT_TOTAL_TAX%]", FormatMoney(t.totalTax, currency)},
-                               {"[%TOTAL_SALES_PRODUCT_TOTAL%]", FormatMoney(t.total, currency)},
-                               {"[%TOTAL_SALES_PRODUCT_GRAND_TOTAL%]", FormatMoney(t.grandTotal, currency)},
-                               {"[%TOTAL_COSTS_PRODUCT%]", FormatMoney(t.costs, currency)},
-                               {"[%TOTAL_COSTS_PRODUCT_SHIPPING%]", FormatMoney(t.shippingCosts, currency)},
-                               {"[%TOTAL_PROFITS_PRODUCT%]", FormatMoney(t.profits, currency)},
-                               {"[%TOTAL_PROFITS_PRODUCT_SHIPPING%]",
-                                FormatMoney(t.shipping - t.shippingCosts, currency)},
-                               {"[%TOTAL_PROFITS%]", FormatMoney(t.profits + t.shipping - t.shippingCosts, currency)},
-                               {"[%TOTAL_QTY_PRODUCTS%]", Count(t.quantity)}});
+            ReplaceMacrosOnce(
+                footer,
+                {{"[%TOTAL_SALES_PRODUCT%]", FormatMoney(t.sales, currency)},
+                 {"[%TOTAL_SALES_PRODUCT_TAX%]", FormatMoney(t.salesTax, currency)},
+                 {"[%TOTAL_SALES_PRODUCT_SHIPPING%]", FormatMoney(t.shipping, currency)},
+                 {"[%TOTAL_SALES_PRODUCT_SHIPPING_TAX%]", FormatMoney(t.shippingTax, currency)},
+                 {"[%TOTAL_SALES_PRODUCT_TOTAL_TAX%]", FormatMoney(t.totalTax, currency)},
+                 {"[%TOTAL_SALES_PRODUCT_TOTAL%]", FormatMoney(t.total, currency)},
+                 {"[%TOTAL_SALES_PRODUCT_GRAND_TOTAL%]", FormatMoney(t.grandTotal, currency)},
+                 {"[%TOTAL_COSTS_PRODUCT%]", FormatMoney(t.costs, currency)},
+                 {"[%TOTAL_COSTS_PRODUCT_SHIPPING%]", FormatMoney(t.shippingCosts, currency)},
+                 {"[%TOTAL_PROFITS_PRODUCT%]", FormatMoney(t.profits, currency)},
+                 {"[%TOTAL_PROFITS_PRODUCT_SHIPPING%]", FormatMoney(t.shipping - t.shippingCosts, currency)},
+                 {"[%TOTAL_PROFITS%]", FormatMoney(t.profits + t.shipping - t.shippingCosts, currency)},
+                 {"[%TOTAL_QTY_PRODUCTS%]", Count(t.quantity)}});
         }
         WritePiece(batchFile, footer);
     }

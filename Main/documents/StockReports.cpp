@@ -9,17 +9,14 @@
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Main/documents/BatchPrintFile.h"
 #include "Main/documents/ReportText.h"
 #include "Main/documents/ValueFormats.h"
 #include "Main/orders/WendleOrdersDlg.h"
+#include "Platform/Print/RendererSession.h"
 
 #include <array>
-
-#if __has_include("Main/documents/BatchPrintFile.h")
-#include "Main/documents/BatchPrintFile.h"
-#else
-CString GetBatchFileName();
-#endif
+#include <memory>
 
 namespace {
 
@@ -143,26 +140,26 @@ public:
         CurrencyGroup& group = m_Groups[GroupOf(p.m_sCurrency)];
         const CString currency = HtmlText(p.m_sCurrency);
         const double valuation = static_cast<double>(p.m_nCurrentStock) * p.m_dCostPrice;
-        ReplaceMacrosOnce(
-            text, {{"[%PRODUCT_SKU%]", Text(p.m_sSKU)},
-                   {"[%PRODUCT_EAN%]", Text(p.m_sEAN)},
-                   {"[%PRODUCT_TITLE%]", Text(p.m_sTitle)},
-                   {"[%PRODUCT_DESC%]", Text(p.m_sDescription)},
-                   {"[%PRODUCT_BIN%]", Text(p.m_sBinLocation)},
-                   {"[%PRODUCT_PRICE%]", FormatMoney(p.m_dPrice, currency)},
-                   {"[%PRODUCT_SHIP_COST%]", FormatMoney(p.m_dShipCost, currency)},
-                   {"[%PRODUCT_VAT_RATE%]", FormatMoney(p.m_dVATRate, "")},
-                   {"[%PRODUCT_WEIGHT%]", FormatMoney(p.m_dWeight, "")},
-                   {"[%PRODUCT_TYPE%]", Text(p.m_sType)},
-                   {"[%PRODUCT_COST_PRICE%]", FormatMoney(p.m_dCostPrice, currency)},
-                   {"[%PRODUCT_STOCK_LEVEL%]", FormatLong(p.m_nCurrentStock, "%ld")},
-                   {"[%PRODUCT_STOCK_REORDER_LEVEL%]",
-                    FormatLong(ReorderLevelInPacks(p.m_nReorderStockLvl, p.m_nStockPackSize), "%ld")},
-                   {"[%PRODUCT_STOCK_OUT_LEVEL%]", FormatLong(p.m_nOutOfStockLvl, "%ld")},
-                   {"[%PRODUCT_STOCK_SUPPLIER%]", Text(p.m_sSupplier)},
-                   {"[%PRODUCT_STOCK_SUPPLIER2%]", Text(p.m_sSupplier2)},
-                   {"[%PRODUCT_STOCK_SUPPLIER3%]", Text(p.m_sSupplier3)},
-                   {"[%PRODUCT_VALUATION%]", FormatMoney(valuation, currency)}});
+        ReplaceMacrosOnce(text,
+                          {{"[%PRODUCT_SKU%]", Text(p.m_sSKU)},
+                           {"[%PRODUCT_EAN%]", Text(p.m_sEAN)},
+                           {"[%PRODUCT_TITLE%]", Text(p.m_sTitle)},
+                           {"[%PRODUCT_DESC%]", Text(p.m_sDescription)},
+                           {"[%PRODUCT_BIN%]", Text(p.m_sBinLocation)},
+                           {"[%PRODUCT_PRICE%]", FormatMoney(p.m_dPrice, currency)},
+                           {"[%PRODUCT_SHIP_COST%]", FormatMoney(p.m_dShipCost, currency)},
+                           {"[%PRODUCT_VAT_RATE%]", FormatMoney(p.m_dVATRate, "")},
+                           {"[%PRODUCT_WEIGHT%]", FormatMoney(p.m_dWeight, "")},
+                           {"[%PRODUCT_TYPE%]", Text(p.m_sType)},
+                           {"[%PRODUCT_COST_PRICE%]", FormatMoney(p.m_dCostPrice, currency)},
+                           {"[%PRODUCT_STOCK_LEVEL%]", FormatLong(p.m_nCurrentStock, "%ld")},
+                           {"[%PRODUCT_STOCK_REORDER_LEVEL%]",
+                            FormatLong(ReorderLevelInPacks(p.m_nReorderStockLvl, p.m_nStockPackSize), "%ld")},
+                           {"[%PRODUCT_STOCK_OUT_LEVEL%]", FormatLong(p.m_nOutOfStockLvl, "%ld")},
+                           {"[%PRODUCT_STOCK_SUPPLIER%]", Text(p.m_sSupplier)},
+                           {"[%PRODUCT_STOCK_SUPPLIER2%]", Text(p.m_sSupplier2)},
+                           {"[%PRODUCT_STOCK_SUPPLIER3%]", Text(p.m_sSupplier3)},
+                           {"[%PRODUCT_VALUATION%]", FormatMoney(valuation, currency)}});
         if (text.Find("[%SUPPLIER") >= 0) {
             long n = 1;
             for (const CString* supplier : {&p.m_sSupplier, &p.m_sSupplier2, &p.m_sSupplier3})
@@ -182,9 +179,9 @@ public:
                 StripHtmlClosingTags(footer);
             footer += copy;
             const CurrencyGroup group = m_nGroups > 0 ? m_Groups[i] : CurrencyGroup();
-            ReplaceMacrosOnce(footer,
-                              {{"[%PRODUCT_TOTAL_VALUATION%]", FormatMoney(group.valuation, HtmlText(group.text))},
-                               {"[%PRODUCT_TOTAL_ITEMS%]", FormatLong(group.items, "%ld")}});
+            ReplaceMacrosOnce(
+                footer, {{"[%PRODUCT_TOTAL_VALUATION%]", FormatMoney(group.valuation, HtmlText(group.text))},
+                         {"[%PRODUCT_TOTAL_ITEMS%]", FormatLong(group.items, "%ld")}});
         }
         ReplaceDateMacros(footer);
         return footer;
@@ -201,7 +198,6 @@ private:
 
 void RunStockReport(CWendleOrdersDlg& window, const CString& header, const CString& product,
                     const CString& footer, const CString& sortColumn, const CString& condition, bool print) {
-    (void)window;
     CRegistryKey registry;
     bool written = false;
     CString batchFile;
@@ -226,6 +222,11 @@ void RunStockReport(CWendleOrdersDlg& window, const CString& header, const CStri
 
         SetErrorStep(2);
         batchFile = GetBatchFileName();
+        if (batchFile.IsEmpty()) {
+            g_Log.WriteFileLine("Stock report not made: no batch file could be created in the program folder",
+                                true);
+            return;
+        }
         written = true;
         WriteDocumentFile(batchFile, ReadTemplate(header));
         StockReportWriter writer(database, blank);
@@ -244,9 +245,12 @@ void RunStockReport(CWendleOrdersDlg& window, const CString& header, const CStri
     const CString printer = registry.ReadString(RegKeyOrderProcessing, "\\Product", "ReportPrinter", "");
     const bool dismiss = registry.ReadBool(RegKeyOrderProcessing, "\\Product", "DisMissPrintDialog", true);
     const long mode = registry.ReadLong(RegKeyOrderProcessing, "\\Product", "ModePrintDialog", 0);
-    if (print)
-        PrintHtmlFile(batchFile, printer, dismiss, nullptr, static_cast<int>(mode));
-    else
+    if (print) {
+        // The window's renderer, so reports printed one after another start Chromium once.
+        if (!window.m_pRenderer)
+            window.m_pRenderer = std::make_shared<CRendererSession>();
+        PrintHtmlFile(batchFile, printer, dismiss, nullptr, static_cast<int>(mode), window.m_pRenderer.get());
+    } else
         ShellOpenFile(batchFile, nullptr);
 }
 
