@@ -451,7 +451,8 @@ TEST_F(OrderDocumentEngineTest, HeadlessEntriesInImportOrderPrintThreeJobs) {
     orders.AutoPrintInvoices();
 
     ASSERT_EQ(jobs.size(), 3u);
-    EXPECT_GE(jobs[0].html.Find("SKU-B"), 0); // the picking list
+    EXPECT_GE(jobs[0].html.Find("<h2>Picking list</h2>"), 0);
+    EXPECT_GE(jobs[0].html.Find("SKU-B"), 0);
     EXPECT_EQ(Count(jobs[1].html.GetString(), "<p>Packing S-"), 3);
     EXPECT_EQ(Count(jobs[2].html.GetString(), "<p>Invoice S-"), 3);
     EXPECT_FALSE(CRegistryKey().ReadBool(RegKeyOrderProcessing, "\\PickingList", "PrintPreview", true));
