@@ -424,6 +424,42 @@ TEST_F(OrderDocumentEngineTest, EmailModeWithoutTheMailLibraryFailsClearly) {
     EXPECT_TRUE(jobs.empty());
 }
 
+// Records each mailing; the answer of the second call decides whether the run goes on.
+class RecordingSender : public COrderEmailSender {
+public:
+    bool EmailOrder(CWendleOrdersDlg&, long orderSeq, const CString& lineFilter, int templateNumber, long,
+                    CDBAccess&) override {
+        calls.push_back(std::to_string(orderSeq) + "|" + lineFilter.GetString() + "|" +
+                        std::to_string(templateNumber));
+        return calls.size() != 2 || secondSucceeds;
+    }
+    std::vector<std::string> calls;
+    bool secondSucceeds = true;
+};
+
+TEST_F(OrderDocumentEngineTest, EmailModeMailsEachOrderOnceAndStopsAtAFailure) {
+    for (long seq = 1; seq <= 3; ++seq) {
+        AddOrder(seq);
+        AddLine(seq, seq * 10, "SKU-A", 0, 1);
+        AddLine(seq, seq * 10 + 1, "SKU-B", 0, 1);
+    }
+    RecordingSender sender;
+    SetOrderEmailSender(&sender);
+    CWendleOrdersDlg& orders = Window("1,2,3", 3);
+    orders.m_bDocInvoice = orders.m_bDocPackingList = orders.m_bDocPurchaseOrder = orders.m_bDocReport = 0;
+    orders.m_nEmailTemplate = 4;
+    orders.ProcessDocuments(7, CString(), CString(), -1);
+    EXPECT_EQ(sender.calls, (std::vector<std::string>{"1||4", "2||4", "3||4"}));
+
+    sender.calls.clear();
+    sender.secondSucceeds = false;
+    orders.ProcessDocuments(7, CString(), CString(), 2);
+    EXPECT_EQ(sender.calls, (std::vector<std::string>{"1||2", "2||2"}));
+    SetOrderEmailSender(nullptr);
+    EXPECT_TRUE(jobs.empty());
+    EXPECT_EQ(Text(Order(1, "nInvoiceStatus")), "0");
+}
+
 // The import's order-processing steps in their order on one orders object.
 TEST_F(OrderDocumentEngineTest, HeadlessEntriesInImportOrderPrintThreeJobs) {
     Template("Invoice.html", kInvoiceTemplate);
