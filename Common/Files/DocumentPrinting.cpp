@@ -1,12 +1,13 @@
 #include "Common/Files/DocumentPrinting.h"
 
-#include "Common/Settings/ErrorReport.h"
 #include "Common/Helpers/FileHelpers.h"
+#include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Platform/Afx/Exceptions.h"
 #include "Platform/Afx/Time.h"
 #include "Platform/Print/HtmlPrint.h"
+#include "Platform/Print/RendererSession.h"
 #include "Platform/Win/Process.h"
 
 #include <fcntl.h>
@@ -48,13 +49,14 @@ DWORD TimeLimitMs(CRegistryKey& key, const char* value, long defaultSeconds) {
     return static_cast<DWORD>(std::min(seconds, kMostSeconds)) * 1000;
 }
 
-bool RenderAndPrint(const CString& htmlFile, const CString& printer) {
+bool RenderAndPrint(const CString& htmlFile, const CString& printer, CRendererSession* session) {
     CRegistryKey key;
     CString keepFolder = key.ReadString(RegKeyOrderProcessing, kPrintingSubkey, kPrintToFolderValue, "");
     HtmlPrintLimits limits;
     limits.rendererMs = TimeLimitMs(key, kRendererTimeLimitValue, kDefaultRendererTimeLimitSeconds);
     limits.spoolerMs = TimeLimitMs(key, kSpoolerTimeLimitValue, kDefaultSpoolerTimeLimitSeconds);
-    HtmlPrintResult result = PrintHtml(htmlFile, printer, ToSystemPath(keepFolder), limits);
+    HtmlPrintResult result = session ? session->Print(htmlFile, printer, ToSystemPath(keepFolder), limits)
+                                     : PrintHtml(htmlFile, printer, ToSystemPath(keepFolder), limits);
     if (result.Succeeded()) {
         if (!keepFolder.IsEmpty())
             g_Log.WriteFileLine("Printed " + htmlFile + " to " + result.pdfFile, false);
@@ -101,11 +103,16 @@ bool IsInsideProgramFolder(const CString& name) {
 } // namespace
 
 bool PrintHtmlFile(const CString& htmlFile, const CString& printer, bool confirm, HWND owner, int method) {
+    return PrintHtmlFile(htmlFile, printer, confirm, owner, method, nullptr);
+}
+
+bool PrintHtmlFile(const CString& htmlFile, const CString& printer, bool confirm, HWND owner, int method,
+                   CRendererSession* session) {
     bool printed = false;
     RunReported(kTitle, [&] {
         SetErrorStep(-1);
         if (method == PrintMethodRender)
-            printed = RenderAndPrint(htmlFile, printer);
+            printed = RenderAndPrint(htmlFile, printer, session);
         else if (method == PrintMethodBrowser)
             printed = OpenInBrowser(htmlFile);
         else

@@ -6,6 +6,8 @@
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/WinTypes.h"
 
+class CRendererSession;
+
 enum : int {
     FileKindOther = 0,
     FileKindImage = 1, // JPG, JPEG, PNG, GIF
@@ -32,6 +34,10 @@ constexpr long kDefaultSpoolerTimeLimitSeconds = 60;
 // print dialog here, so confirm and owner have nothing to act on. Failures are reported as
 // message boxes (lines in a silent run); true only when the page was printed, kept or opened.
 bool PrintHtmlFile(const CString& htmlFile, const CString& printer, bool confirm, HWND owner, int method);
+// As above through the session's renderer, so a run of many jobs starts Chromium once; a null
+// session starts one for this job alone.
+bool PrintHtmlFile(const CString& htmlFile, const CString& printer, bool confirm, HWND owner, int method,
+                   CRendererSession* session);
 
 // Opens the file with the desktop's program for it; "Can't open %s" when that fails.
 bool ShellOpenFile(const CString& file, HWND owner);

@@ -5,6 +5,7 @@
 // order-list window holds the controls and calls this object; the members below keep the controls'
 // values.
 #include "Common/Files/MessageFile.h"
+#include "Common/Orders/ValueTokens.h"
 #include "Main/catalog/AddressRules.h"
 #include "Main/orders/BaseWendleOrders.h"
 #include "Main/orders/OrderOptionValues.h"
@@ -13,9 +14,11 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CDBAccess;
+class CRendererSession;
 class CProgressSink;
 class COrdersWindowSide;
 
@@ -34,17 +37,26 @@ struct NoticeReaderParams {
     long nHandle = 0;
 };
 
-// Working fields the document engine keeps in the object between documents.
-struct DocumentEngineState {
-    bool bFlag1 = false;
-    long nValue1 = 0;
-    long nValue2 = 0;
-    long nValue3 = 0;
-    CString strText;
+// What the document engine keeps on the object during one run. The marked fields are cleared at
+// the start of every run; the template text is empty between runs.
+struct DocumentRunState {
+    // "#<order key><supplier>#" of every document written in this run; mode 7's mailing keeps its
+    // own keys here too. Cleared.
+    CString sWrittenKeys;
+    // The template being filled; for a label template the sheet with the positions filled so far.
+    // The marks of what came with the orders stay until the text is written.
+    ValueText Text;
+    bool bLabelTemplate = false;  // cleared
+    long nLabelPosition = 0;      // the last position filled on the sheet; cleared
+    long nLabelsPerSheet = 0;     // cleared
+    bool bPrintEachSheet = false; // cleared
+    bool bNoAddressPadding = false;
+    long nDocumentsInBatch = 0; // since the batch file was last printed; cleared
+    long nBatchSerial = 0;      // follow-on files of this run; cleared
+    // The run's first batch file, from which follow-on names are formed.
+    CString sFirstBatchFile;
     // The picking list's "ReportsSortBy".
     long nPickingSortBy = 0;
-    bool bFlag2 = false;
-    long nValue4 = 0;
 };
 
 class CWendleOrdersDlg {
@@ -276,7 +288,9 @@ public:
     bool m_bMoveOverwriteOrders = false;
     CString m_sMoveAllOrdersTo;
     bool m_bGetSelectedItemsTotal = false;
-    DocumentEngineState m_DocumentEngine;
+    DocumentRunState m_DocumentEngine;
+    // One renderer for every print job of this object's life, started by the first job.
+    std::shared_ptr<CRendererSession> m_pRenderer;
     CString m_sAutoArchiveTo;
     long m_nAutoArchiveDate = 0;
     bool m_bAutoArchiveOn = true;

@@ -1,13 +1,20 @@
 #include "Platform/Print/HtmlPrint.h"
 
+#include "Platform/Print/PrintJobs.h"
+#include "Platform/Print/RendererSession.h"
+
 #include "Platform/Win/Process.h"
 #include "Platform/Win/ScratchFolder.h"
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -77,7 +84,46 @@ HtmlPrintResult KeepPdf(const CString& pdfFile, const CString& keepFolder, const
     return Failure(HtmlPrintFailure::KeepFailed, EEXIST);
 }
 
+std::mutex g_hookMutex;
+HtmlPrintHook g_hook;
+std::atomic<long> g_rendererStarts{0};
+
 } // namespace
+
+void CountRendererStart() {
+    ++g_rendererStarts;
+}
+
+long GetRendererStartCount() {
+    return g_rendererStarts.load();
+}
+
+HtmlPrintHook SetHtmlPrintHook(HtmlPrintHook hook) {
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    HtmlPrintHook previous = std::move(g_hook);
+    g_hook = std::move(hook);
+    return previous;
+}
+
+bool SendToPrintHook(const CString& htmlFile, const CString& printer, const CString& keepFolder,
+                     HtmlPrintResult& result) {
+    HtmlPrintHook hook;
+    {
+        std::lock_guard<std::mutex> lock(g_hookMutex);
+        hook = g_hook;
+    }
+    if (!hook)
+        return false;
+    HtmlPrintJob job{htmlFile, printer, keepFolder, CString()};
+    std::ifstream in(htmlFile.str(), std::ios::binary);
+    if (in) {
+        std::ostringstream text;
+        text << in.rdbuf();
+        job.html = CString(text.str());
+    }
+    result = hook(job);
+    return true;
+}
 
 CString FileUrlFromPath(const CString& path) {
     static const char kHex[] = "0123456789ABCDEF";
@@ -126,6 +172,7 @@ HtmlPrintResult RenderHtmlToPdf(const CString& htmlFile, const CString& pdfFile,
                                        limits.rendererMs);
     if (run.end == ProgramRun::End::NotStarted)
         return Failure(HtmlPrintFailure::RendererMissing, run.error);
+    CountRendererStart();
     int exitCode = run.exitCode;
     if (run.end == ProgramRun::End::TimedOut) {
         fs::remove(target.str(), ignored);
@@ -159,6 +206,9 @@ HtmlPrintResult PrintPdfFile(const CString& pdfFile, const CString& printer, con
 
 HtmlPrintResult PrintHtml(const CString& htmlFile, const CString& printer, const CString& keepFolder,
                           const HtmlPrintLimits& limits) {
+    HtmlPrintResult hooked;
+    if (SendToPrintHook(htmlFile, printer, keepFolder, hooked))
+        return hooked;
     CScratchFolder scratch("vq-print-");
     if (!scratch.IsValid())
         return Failure(HtmlPrintFailure::RenderFailed, scratch.Error());
@@ -166,8 +216,21 @@ HtmlPrintResult PrintHtml(const CString& htmlFile, const CString& printer, const
     HtmlPrintResult result = RenderHtmlToPdf(htmlFile, pdfFile, limits);
     if (!result.Succeeded())
         return result;
+    return DeliverPdf(pdfFile, htmlFile, printer, keepFolder, limits);
+}
+
+HtmlPrintResult DeliverPdf(const CString& pdfFile, const CString& htmlFile, const CString& printer,
+                           const CString& keepFolder, const HtmlPrintLimits& limits) {
     if (!keepFolder.IsEmpty())
         return KeepPdf(pdfFile, keepFolder, PageTitle(htmlFile));
     // lp copies the file into the spooler before it returns, so the PDF may go afterwards.
     return PrintPdfFile(pdfFile, printer, limits);
+}
+
+bool IsPrintablePage(const CString& htmlFile) {
+    return IsRegularFile(htmlFile);
+}
+
+CString AbsolutePrintPath(const CString& path) {
+    return AbsolutePath(path);
 }

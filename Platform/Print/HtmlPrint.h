@@ -5,6 +5,8 @@
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/WinTypes.h"
 
+#include <functional>
+
 enum class HtmlPrintFailure {
     None,
     PageMissing,     // the HTML file is not there
@@ -50,3 +52,17 @@ HtmlPrintResult PrintPdfFile(const CString& pdfFile, const CString& printer,
 // page's name with ".pdf" (with "-2", "-3", ... when that name is taken) and prints nothing.
 HtmlPrintResult PrintHtml(const CString& htmlFile, const CString& printer, const CString& keepFolder,
                           const HtmlPrintLimits& limits = HtmlPrintLimits());
+
+// A print job as a hook sees it: the page's text is read when the job is printed.
+struct HtmlPrintJob {
+    CString htmlFile;
+    CString printer;
+    CString keepFolder;
+    CString html;
+};
+using HtmlPrintHook = std::function<HtmlPrintResult(const HtmlPrintJob&)>;
+
+// While a hook is set, every job (PrintHtml's and every renderer session's) goes to it instead of
+// Chromium and lp, so a test can see what would have been printed. Returns the previous hook; an
+// empty hook restores printing.
+HtmlPrintHook SetHtmlPrintHook(HtmlPrintHook hook);

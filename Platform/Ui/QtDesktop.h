@@ -1,7 +1,8 @@
 #pragma once
 // The desktop of the running program: its own top-level widgets, Qt's active window and the
-// clipboard. Printers are not known here (none are listed).
+// clipboard. Printers are the ones CUPS knows.
 #include "Platform/Win/Desktop.h"
+#include "Platform/Win/Printers.h"
 
 class CQtDesktop : public CDesktop {
 public:
@@ -11,6 +12,6 @@ public:
     HWND ParentWindow(HWND window) override;
     void RepaintWindow(HWND window) override;
     bool SetClipboardText(const CString& text) override;
-    std::vector<CString> Printers() override { return {}; }
+    std::vector<CString> Printers() override { return CupsPrinters(); }
     HWND ActiveWindow() override;
 };

@@ -1,5 +1,7 @@
 #include "Platform/Win/Desktop.h"
 
+#include "Platform/Win/Printers.h"
+
 #include <atomic>
 
 namespace {
@@ -12,7 +14,7 @@ public:
     HWND ParentWindow(HWND) override { return nullptr; }
     void RepaintWindow(HWND) override {}
     bool SetClipboardText(const CString&) override { return false; }
-    std::vector<CString> Printers() override { return {}; }
+    std::vector<CString> Printers() override { return CupsPrinters(); }
 };
 
 NoDesktop g_noDesktop;

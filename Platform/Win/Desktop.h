@@ -1,7 +1,7 @@
 #pragma once
 // The window system as far as the shared code needs it: windows and their titles, repainting,
 // the clipboard and the printer list. This layer has no toolkit; the default desktop has no
-// windows, no clipboard and no printers, and the user-interface layer installs a real one.
+// windows and no clipboard (its printers are CUPS's), and the user-interface layer installs a real one.
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/WinTypes.h"
 

@@ -26,7 +26,7 @@ constexpr auto kEndGrace = std::chrono::seconds(2);
 enum class AtLimit { End, LeaveRunning };
 
 pid_t Spawn(const CString& program, const std::vector<CString>& arguments, const CString& workingFolder,
-            bool ownGroup, int& error, int inputFd = -1) {
+            bool ownGroup, int& error, int inputFd = -1, int outputFd = -1) {
     error = ENOENT;
     if (program.IsEmpty())
         return -1;
@@ -42,6 +42,8 @@ pid_t Spawn(const CString& program, const std::vector<CString>& arguments, const
     posix_spawn_file_actions_init(&actions);
     if (inputFd >= 0)
         posix_spawn_file_actions_adddup2(&actions, inputFd, STDIN_FILENO);
+    if (outputFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
     // CreateProcess was asked to inherit no handles.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     if (!workingFolder.IsEmpty())
@@ -249,6 +251,50 @@ ProgramRun RunProgramWithInput(const CString& program, const std::vector<CString
     fcntl(fds[1], F_SETFL, O_NONBLOCK);
     WriteInput(fds[1], input, deadline);
     close(fds[1]);
+    WaitForRun(pid, deadline, AtLimit::End, run);
+    return run;
+}
+
+ProgramRun RunProgramForOutput(const CString& program, const std::vector<CString>& arguments,
+                               DWORD timeLimitMs, std::string& output) {
+    output.clear();
+    ProgramRun run;
+    run.program = program;
+    run.timeLimitMs = timeLimitMs;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        run.error = errno;
+        return run;
+    }
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeLimitMs);
+    pid_t pid = Spawn(program, arguments, CString(), true, run.error, -1, fds[1]);
+    close(fds[1]);
+    if (pid <= 0) {
+        close(fds[0]);
+        return run;
+    }
+    run.error = 0;
+    // Read until the program (and every helper holding its output) is done, or the deadline.
+    for (;;) {
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+        if (left <= 0)
+            break;
+        pollfd ready{fds[0], POLLIN, 0};
+        int polled = poll(&ready, 1, static_cast<int>(std::min<long long>(left, 1000)));
+        if (polled < 0 && errno != EINTR)
+            break;
+        if (polled <= 0)
+            continue;
+        char chunk[4096];
+        ssize_t count = read(fds[0], chunk, sizeof chunk);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        output.append(chunk, static_cast<size_t>(count));
+    }
+    close(fds[0]);
     WaitForRun(pid, deadline, AtLimit::End, run);
     return run;
 }

@@ -50,6 +50,10 @@ ProgramRun RunProgramAndWait(const CString& program, const std::vector<CString>&
 ProgramRun RunProgramWithInput(const CString& program, const std::vector<CString>& arguments,
                                const std::string& input, DWORD timeLimitMs);
 
+// As RunProgramAndWait, with what the program writes to its standard output collected in output.
+ProgramRun RunProgramForOutput(const CString& program, const std::vector<CString>& arguments,
+                               DWORD timeLimitMs, std::string& output);
+
 // Opens the file or address with the desktop's program for it (xdg-open) and waits at most
 // timeLimitMs for the opener's verdict. Without a desktop session xdg-open runs the viewer itself
 // in the foreground: ending it at the limit would close what the user is reading, so it is left

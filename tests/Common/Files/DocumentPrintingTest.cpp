@@ -2,6 +2,7 @@
 
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Platform/Print/RendererSession.h"
 #include "support/FakeClock.h"
 #include "support/RunProgram.h"
 #include "support/Sandbox.h"
@@ -240,6 +241,44 @@ TEST_F(DocumentPrintingTest, PrintedInvoiceIsKeptAsPdfWhenThePrintToFolderSettin
         EXPECT_NE(text.output.find(expected), std::string::npos) << expected << " missing from:\n"
                                                                  << text.output;
     EXPECT_TRUE(vqtest::ListTree(Path("tmp")).empty());
+}
+
+TEST_F(DocumentPrintingTest, SessionPrintsEveryJobToTheFolderWithOneRendererStart) {
+    CRegistryKey().WriteString(RegKeyOrderProcessing, kPrintingSubkey, kPrintToFolderValue,
+                               Path("printed").c_str());
+    std::string first = WriteInvoice("batch-1.html");
+    std::string second = WriteInvoice("batch-2.html");
+    long startsBefore = GetRendererStartCount();
+    {
+        CRendererSession session;
+        for (const std::string& html : {first, second, first})
+            EXPECT_TRUE(PrintHtmlFile(html.c_str(), "", false, nullptr, PrintMethodRender, &session)) << html;
+    }
+
+    EXPECT_EQ(GetRendererStartCount() - startsBefore, 1);
+    EXPECT_TRUE(boxes.Shown().empty());
+    for (const char* pdf : {"batch-1.pdf", "batch-2.pdf", "batch-1-2.pdf"}) {
+        vqtest::ProgramResult text =
+            vqtest::RunProgram({"pdftotext", "-enc", "UTF-8", Path("printed/") + pdf, "-"});
+        ASSERT_EQ(text.exitCode, 0) << pdf << text.output;
+        EXPECT_NE(text.output.find("Invoice INV-2077"), std::string::npos) << pdf;
+    }
+    EXPECT_TRUE(vqtest::ListTree(Path("tmp")).empty());
+}
+
+TEST_F(DocumentPrintingTest, SessionReportsARendererPastItsLimitAndStartsAnotherForTheNextJob) {
+    LimitTo(kRendererTimeLimitValue, 1);
+    vqtest::WriteStandInProgram(Bin(), "chromium", 0, "exec sleep 300");
+    std::string html = WriteInvoice("invoice.html");
+    CRendererSession session;
+
+    EXPECT_FALSE(PrintHtmlFile(html.c_str(), "Office", true, nullptr, PrintMethodRender, &session));
+    EXPECT_FALSE(PrintHtmlFile(html.c_str(), "Office", true, nullptr, PrintMethodRender, &session));
+
+    std::string box = "Can't print to Office (from " + html +
+                      "). chromium was still running after its time limit of 1 second and was stopped";
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{box, box}));
+    EXPECT_EQ(vqtest::StandInRuns(Bin(), "chromium").size(), 2u);
 }
 
 TEST_F(DocumentPrintingTest, PrintFailuresAreReportedAndNeverTakenForSuccess) {

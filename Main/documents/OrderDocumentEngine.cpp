@@ -1,0 +1,646 @@
+#include "Main/documents/OrderDocumentEngine.h"
+
+#include "Common/Database/DBAccess.h"
+#include "Common/Database/SqlDialect.h"
+#include "Common/Database/SubstData.h"
+#include "Common/Files/DocumentPrinting.h"
+#include "Common/Helpers/FileHelpers.h"
+#include "Common/Orders/ViewField.h"
+#include "Common/Settings/ErrorReport.h"
+#include "Common/Settings/LogFile.h"
+#include "Main/documents/BatchPrintFile.h"
+#include "Main/documents/BlankImage.h"
+#include "Main/documents/MacroOptionValues.h"
+#include "Main/documents/OrderMacroExpander.h"
+#include "Main/documents/OrderReports.h"
+#include "Main/documents/RefundOptionsDlg.h"
+#include "Main/documents/ValueFormats.h"
+#include "Main/orders/OrdersWindowSide.h"
+#include "Main/orders/WendleOrdersDlg.h"
+#include "Platform/Afx/Time.h"
+#include "Platform/Print/RendererSession.h"
+#include "Platform/Win/MessageBox.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const ErrorTitle kTitle("Fennick Order Processing Error");
+
+// The fixed macros a label position numbers, in the order they are activated.
+const char* const kNumberedMacros[] = {
+    "INV_ADD",
+    "DEL_ADD",
+    "ORD_NUM",
+    "ORD_DATE",
+    "INV_CUST_NAME",
+    "INV_COMPANY",
+    "DEL_CUST_NAME",
+    "DEL_COMPANY",
+    "INV_CUST_NAME",
+    "INV_COMPANY",
+    "INV_TEL_NUM",
+    "INV_FAX_NUM",
+    "INV_EMAIL",
+    "INV_ADD_LINE1",
+    "INV_ADD_LINE2",
+    "INV_ADD_LINE3",
+    "INV_ADD_LINE4",
+    "INV_COUNTY",
+    "INV_POSTCODE",
+    "INV_COUNTRY",
+    "INV_BUYER_ID",
+    "INV_CODE",
+    "DEL_CUST_NAME",
+    "DEL_COMPANY",
+    "DEL_TEL_NUM",
+    "DEL_FAX_NUM",
+    "DEL_EMAIL",
+    "DEL_ADD_LINE1",
+    "DEL_ADD_LINE2",
+    "DEL_ADD_LINE3",
+    "DEL_ADD_LINE4",
+    "DEL_COUNTY",
+    "DEL_POSTCODE",
+    "DEL_COUNTRY",
+    "DEL_BUYER_ID",
+    "DEL_CODE",
+    "SALES_SOURCE",
+    "ORD_NUM",
+    "ORD_TRANS_ID",
+    "ORDER_ID",
+    "INVOICE_NUM",
+    "CHECKOUT_DATE",
+    "ORD_DATE",
+    "INV_DATE",
+    "PAY_DATE",
+    "DISPATCH_DATE",
+    "LISTED_ON",
+    "PAYMENT_METHOD",
+    "POSTAL_SERVICE",
+    "PAYPAL_ID",
+    "VAT_NUMBER",
+    "INVOICE_VAT_NUMBER",
+    "DELIVERY_VAT_NUMBER",
+    "CURRENCY",
+    "PO_NUMBER",
+    "TOTAL_WEIGHT",
+    "DELIVERY_INSTRUCTIONS",
+    "COURIER",
+    "TRACKING_ID",
+    "TRACKING_INFO",
+    "FEEDBACK_LEFT",
+    "FEEDBACK_RECEIVED",
+    "NOTES",
+    "ORD_SUB_TOTAL",
+    "ORD_SUB_TOTAL_TAX",
+    "ORD_PNP",
+    "ORD_PNP_TAX",
+    "ORD_INSURANCE",
+    "ORD_INSURANCE_TAX",
+    "ORD_TOTAL_TAX",
+    "ORD_GRAND_TOTAL",
+};
+const char* const kItemMacros[] = {"ITEM_ID",     "ITEM_TITLE",      "ITEM_SKU", "ITEM_QTY",
+                                   "ITEM_PRICE",  "ITEM_VAT_RATE",   "ITEM_TAX", "ITEM_TOTAL",
+                                   "ITEM_WEIGHT", "ITEM_SHIPPED_QTY"};
+constexpr long kItemMacroLines = 22;
+// Positions blanked when a sheet is completed, and so the most a sheet can have.
+constexpr long kMaxLabelPositions = 65;
+const char kEightBreaks[] = "<BR><BR><BR><BR><BR><BR><BR><BR>";
+const char kMissingTemplate[] = "The print template file can't be found. Please check your printing options.";
+const char kLabelMarginHint[] =
+    "If you are printing onto Avery labels you should change your Top Margin to 13mm and Bottom Margin to "
+    "11.9 mm, Left and Right Marings to 19.05, in Microsoft Internet Explorer Page Setup";
+
+std::atomic<COrderEmailSender*> s_emailSender{nullptr};
+
+// "[%NAME%]" numbered for label position k: "[%NAME#k#%]". A macro without the closing "%]" has no
+// numbered form.
+CString NumberedForm(const CString& macro, long position) {
+    if (macro.GetLength() < 2 || macro.Right(2) != "%]")
+        return CString();
+    return macro.Left(macro.GetLength() - 2) + FormatInt("#%ld#", position) + "%]";
+}
+
+CString FixedMacro(const char* name) {
+    return CString("[%") + name + "%]";
+}
+
+CString ItemMacro(const char* name, long line) {
+    return CString("[%") + name + FormatInt("%ld", line) + "%]";
+}
+
+struct UserMacroName {
+    CString field;
+    long type = 0;
+};
+
+std::vector<UserMacroName> LoadUserMacroNames(CDBAccess& database) {
+    std::vector<UserMacroName> names;
+    std::vector<CStringArray> rows;
+    if (database.QueryRowsBound("SELECT sField, nType FROM TText ORDER BY sField, ID", {}, rows))
+        for (const CStringArray& row : rows)
+            if (row.GetSize() >= 2)
+                names.push_back({row[0], atol(row[1])});
+    return names;
+}
+
+void ReplaceNumbered(ValueText& text, const CString& macro, long position, const ValueText& value) {
+    const CString numbered = NumberedForm(macro, position);
+    if (!numbered.IsEmpty())
+        ReplaceTemplateKey(text, numbered, value);
+}
+
+// Position k's numbered macros become the plain ones the expander fills.
+void ActivateLabelPosition(ValueText& text, long position, const std::vector<UserMacroName>& userMacros) {
+    for (const char* name : kNumberedMacros)
+        ReplaceNumbered(text, FixedMacro(name), position, ValueText(FixedMacro(name)));
+    for (const UserMacroName& macro : userMacros)
+        ReplaceNumbered(text, macro.field, position, ValueText(macro.field));
+    for (long line = 1; line <= kItemMacroLines; ++line)
+        for (const char* name : kItemMacros)
+            ReplaceNumbered(text, ItemMacro(name, line), position, ValueText(ItemMacro(name, line)));
+}
+
+// Removes the first occurrence of the marker; true when there was one.
+bool TakeMarker(CString& text, const char* marker) {
+    const int at = text.Find(marker);
+    if (at < 0)
+        return false;
+    text.Delete(at, static_cast<int>(strlen(marker)));
+    return true;
+}
+
+// "#NX#<n>#": the label positions of a sheet; 0 for a template that is not a label template.
+long TakeLabelMarker(CString& text) {
+    const int at = text.Find("#NX#");
+    if (at < 0)
+        return 0;
+    const int close = text.Find('#', at + 4);
+    long positions = 2;
+    if (close >= 0) {
+        positions = atol(text.Mid(at + 4, close - at - 4));
+        text.Delete(at, close + 1 - at);
+    } else {
+        TakeMarker(text, "#NX#2#");
+    }
+    // A sheet holds at least one position and no more than completing a sheet blanks.
+    if (positions < 1)
+        positions = 1;
+    if (positions > kMaxLabelPositions)
+        positions = kMaxLabelPositions;
+    return positions;
+}
+
+void RunListOrAssistant(CWendleOrdersDlg& window, const CString& text) {
+    if (window.m_bSilent)
+        g_Log.AddLine(text);
+    else if (window.m_pWindowSide)
+        window.m_pWindowSide->ShowAssistantMessage(text);
+    else
+        g_Log.AddLine(text);
+}
+
+CRendererSession* Renderer(CWendleOrdersDlg& window) {
+    if (!window.m_pRenderer)
+        window.m_pRenderer = std::make_shared<CRendererSession>();
+    return window.m_pRenderer.get();
+}
+
+// Prints (mode 1) or opens (mode 2) one finished print job.
+void OutputBatch(CWendleOrdersDlg& window, int mode, const CString& batchFile, const CString& printer,
+                 bool dismissPrintDialog, int printMode) {
+    if (mode == 1)
+        PrintHtmlFile(batchFile, printer, dismissPrintDialog, nullptr, printMode, Renderer(window));
+    else if (mode == 2)
+        ShellOpenFile(batchFile, nullptr);
+}
+
+const CReportPageSettings& PageFor(CWendleOrdersDlg& window, const CString& documentName) {
+    if (documentName == "Invoice")
+        return window.m_InvoiceOptions;
+    if (documentName == "Packing List")
+        return window.m_PackingListOptions;
+    return window.m_PurchaseOrderOptions;
+}
+
+CString StampTime() {
+    return CTime::GetCurrentTime().Format("%Y/%m/%d %H:%M");
+}
+
+// The view column's sort SQL for "ViewSortColumn" (± position + 1, negative descending).
+CString ViewSort(CWendleOrdersDlg& window) {
+    const long column = window.m_nViewSortColumn;
+    if (column == -99 || column == 0)
+        return CString();
+    const CBaseWendleOrders& list = window.m_OrderList;
+    const size_t position = static_cast<size_t>(std::labs(column) - 1);
+    if (position >= list.m_ColumnOrder.size())
+        return CString();
+    const int field = list.m_ColumnOrder[position];
+    if (field < 0 || static_cast<size_t>(field) >= list.m_arrViewFields.size() ||
+        !list.m_arrViewFields[field])
+        return CString();
+    CString sort = list.m_arrViewFields[field]->m_strFieldSQL;
+    if (sort.IsEmpty())
+        return sort;
+    if (column < 0)
+        sort += " DESC";
+    return sort;
+}
+
+void ShowProgress(CWendleOrdersDlg& window, long count, long total) {
+    CString text;
+    text.Format("Processing %ld of %ld", count, total);
+    if (window.HasWindowWork())
+        window.m_pWindowSide->ShowMessage(text);
+    else
+        g_Log.AddLine(text);
+}
+
+} // namespace
+
+void SetOrderEmailSender(COrderEmailSender* sender) {
+    s_emailSender = sender;
+}
+
+COrderEmailSender* GetOrderEmailSender() {
+    return s_emailSender;
+}
+
+void COrderDocumentEngine::LoadMacros(CWendleOrdersDlg&) {
+    CMacroOptionValues().LoadMacros();
+}
+
+bool COrderDocumentEngine::WriteOrderDocument(CWendleOrdersDlg& window, int mode, const CString& documentName,
+                                              const CString& templatePath, const CString& orderKey,
+                                              CString& batchFile, bool dismissPrintDialog,
+                                              CDBAccess& database, const CString& lineFilter,
+                                              const CString& printer, int printMode) {
+    if (mode != 1 && mode != 2)
+        return false;
+    DocumentRunState& state = window.m_DocumentEngine;
+    CString path = templatePath;
+    if (path.Find('\\') < 0 && path.Find('/') < 0)
+        path = GetProgramPath(path);
+
+    const bool sheetInProgress = state.bLabelTemplate && state.nLabelPosition != state.nLabelsPerSheet;
+    if (!sheetInProgress) {
+        CString text = ReadFileText(path);
+        state.bLabelTemplate = false;
+        state.nLabelPosition = 0;
+        state.nLabelsPerSheet = 0;
+        state.bPrintEachSheet = false;
+        if (!text.IsEmpty()) {
+            if (TakeMarker(text, "#PT#")) {
+                state.bPrintEachSheet = true;
+                if (!window.m_bSilent && window.m_pWindowSide)
+                    window.m_pWindowSide->ShowAssistantMessage(kLabelMarginHint);
+            }
+            state.nLabelsPerSheet = TakeLabelMarker(text);
+            state.bLabelTemplate = state.nLabelsPerSheet > 0;
+            state.bNoAddressPadding = TakeMarker(text, "#NAP#");
+        }
+        state.Text = ValueText(text);
+    }
+    if (state.Text.GetLength() == 0) {
+        RunListOrAssistant(window, kMissingTemplate);
+        return false;
+    }
+
+    if (state.bLabelTemplate) {
+        ++state.nLabelPosition;
+        ActivateLabelPosition(state.Text, state.nLabelPosition, LoadUserMacroNames(database));
+    }
+
+    const long orderSeq = atol(orderKey);
+    OrderSubstRecord record;
+    LoadOrderSubstData(orderSeq, record, static_cast<int>(g_nIncludeCountryPrintName), lineFilter,
+                       window.m_OrderList.m_arrViewFields, window.m_bOtherPricesIncludeVAT,
+                       g_bEUFormatForAddresses, static_cast<int>(window.m_OrderList.m_nCurrentView));
+
+    const CReportPageSettings& page = PageFor(window, documentName);
+    OrderMacroOptions options;
+    options.html = true;
+    options.printWidth = page.m_nPageWidth;
+    options.printHeight = page.m_nHeaderHeight;
+    options.messageHeight = page.m_nMessageHeight;
+    options.inkSaver = page.m_bInkSaveMode;
+    options.quantityHighlight = page.m_bHilightQty;
+    options.highlightPattern = page.m_strHilightCode;
+    options.labelCount = static_cast<int>(state.nLabelsPerSheet + (state.bNoAddressPadding ? 8 : 0));
+    options.reprintKind = !page.m_bUseReprint              ? 0
+                          : documentName == "Invoice"      ? 1
+                          : documentName == "Packing List" ? 2
+                                                           : 3;
+    options.countryMode = static_cast<int>(g_nIncludeCountryPrintName);
+    options.addressBlockWidth = static_cast<int>(g_nAddressBlockWidth);
+    options.euAddressForm = g_bEUFormatForAddresses;
+    state.Text = ExpandOrderMacros(state.Text, record, options);
+
+    CString orderType;
+    orderType.Format("Select nOrderType from TOrder where nOrderSeq = %ld", orderSeq);
+    if (database.QueryLong(orderType) == 1) {
+        CRefundOptionsDlg refund(orderSeq, nullptr);
+        ApplyRefundWording(state.Text, refund.m_strRefundPrint);
+    }
+
+    if (state.bLabelTemplate && state.nLabelPosition != state.nLabelsPerSheet)
+        return true;
+
+    ++state.nDocumentsInBatch;
+    const bool flush = state.bPrintEachSheet ||
+                       (window.m_nPrintBatchSize != 0 && state.nDocumentsInBatch >= window.m_nPrintBatchSize);
+    CString html = FinishOrderMacroText(state.Text, true);
+    // Every document after a file's first starts on a new page, the one that ends a job too.
+    if (BatchFileHasDocument(batchFile))
+        html = kPageBreakBlock + html;
+    WriteDocumentFile(batchFile, html);
+    state.Text = ValueText();
+
+    if (flush) {
+        state.nDocumentsInBatch = 0;
+        OutputBatch(window, mode, batchFile, printer, dismissPrintDialog, printMode);
+        if (state.sFirstBatchFile.IsEmpty())
+            state.sFirstBatchFile = batchFile;
+        ++state.nBatchSerial;
+        const CString next = NextFollowOnBatchFileName(state.sFirstBatchFile, state.nBatchSerial);
+        if (!next.IsEmpty())
+            batchFile = next;
+    }
+    return true;
+}
+
+void COrderDocumentEngine::CompleteLabelSheet(CWendleOrdersDlg& window, const CString& batchFile) {
+    DocumentRunState& state = window.m_DocumentEngine;
+    if (state.Text.GetLength() == 0)
+        return;
+    if (state.bLabelTemplate || state.Text.text.Find("#%]") >= 0) {
+        CDBAccess database;
+        const std::vector<UserMacroName> userMacros = LoadUserMacroNames(database);
+        const ValueText blankImage(GetBlankImagePath());
+        for (long position = 1; position <= kMaxLabelPositions; ++position) {
+            for (const char* name : kNumberedMacros) {
+                const bool address = CString(name) == "INV_ADD" || CString(name) == "DEL_ADD";
+                ReplaceNumbered(state.Text, FixedMacro(name), position,
+                                address ? ValueText(kEightBreaks) : ValueText());
+            }
+            for (const UserMacroName& macro : userMacros)
+                ReplaceNumbered(state.Text, macro.field, position,
+                                macro.type == 1 ? blankImage : ValueText());
+            for (long line = 1; line <= kItemMacroLines; ++line)
+                for (const char* name : kItemMacros)
+                    ReplaceNumbered(state.Text, ItemMacro(name, line), position, ValueText());
+        }
+    }
+    CString html = FinishOrderMacroText(state.Text, true);
+    if (BatchFileHasDocument(batchFile))
+        html = kPageBreakBlock + html;
+    WriteDocumentFile(batchFile, html);
+    state.Text = ValueText();
+}
+
+bool COrderDocumentEngine::PrintOrderDocument(CWendleOrdersDlg& window, int mode, const CString& orderKey,
+                                              const CString& orderCondition, const CString& documentName,
+                                              const CString& templatePath, const CReportPageSettings& page,
+                                              CString& batchFile, CDBAccess& database, int kind,
+                                              const CString& lineFilter, const CString& printer,
+                                              const CString& supplier, int printMode) {
+    DocumentRunState& state = window.m_DocumentEngine;
+    const CString key = "#" + orderKey + supplier + "#";
+    bool written = true;
+    if (state.sWrittenKeys.Find(key) < 0) {
+        written = WriteOrderDocument(window, mode, documentName, templatePath, orderKey, batchFile,
+                                     page.m_bDismissPrintDialog, database, lineFilter, printer, printMode);
+        state.sWrittenKeys += key;
+    }
+    if (mode != 1 || !written)
+        return false;
+    const char* status = nullptr;
+    const char* date = nullptr;
+    switch (kind) {
+    case DocumentKindPackingList:
+        status = "UPDATE [TOrder] SET nPackingListStatus = %d WHERE %s %s";
+        date = "UPDATE [TOrder] SET sPackingListPrintDate = '%s' WHERE %s %s";
+        break;
+    case DocumentKindInvoice:
+        status = "UPDATE [TOrder] SET nInvoiceStatus = %d  WHERE %s %s";
+        date = "UPDATE [TOrder] SET sInvoicePrintDate = '%s'  WHERE %s %s";
+        break;
+    case DocumentKindPurchaseOrder:
+        status = "UPDATE [TOrder] SET nPurchaseOrderStatus = %d  WHERE %s %s";
+        date = "UPDATE [TOrder] SET sPurchaseOrderPrintDate = '%s'  WHERE %s %s";
+        break;
+    default:
+        return false;
+    }
+    CString sql;
+    sql.Format(status, 1, (LPCTSTR)orderCondition, "");
+    const bool statusDone = database.Execute(sql);
+    sql.Format(date, (LPCTSTR)StampTime(), (LPCTSTR)orderCondition, "");
+    const bool dateDone = database.Execute(sql);
+    return statusDone || dateDone;
+}
+
+void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, const CString& conditionIn,
+                                            const CString& orderIdsIn, long emailTemplate) {
+    if (mode != 1 && mode != 2 && mode != 7 && mode != 8 && mode != 9 && mode != 10)
+        return;
+    RunReported(kTitle, [&] {
+        const bool report = window.m_bDocReport != 0;
+        if (!window.m_bSilent && window.m_pWindowSide)
+            window.m_pWindowSide->TakeDialogData();
+        window.ShowFeaturesHint();
+        window.BeginOrderUpdate();
+
+        CString lineFilter;
+        if ((window.m_bDisplayOnlyIncludeSelectedLines || report) && window.m_bViewShowsOrderLines &&
+            !window.m_bSilent) {
+            CString lineIds;
+            if (window.GetSelectedOrderIds(&lineIds, false, true) && !lineIds.IsEmpty())
+                lineFilter.Format(" AND [TOrderLine].[nOrderLineSeq] in (%s)", (LPCTSTR)lineIds);
+        }
+        if ((mode == 1 || mode == 2 || mode == 8) && !window.m_bDisplayZeroShippedItems)
+            lineFilter += " AND [TOrderLine].[nShipped] > 0";
+
+        CString condition = conditionIn;
+        CString orderIds = orderIdsIn;
+        if (condition.IsEmpty() && !window.GetDocumentOrderIds(CString(), condition, orderIds, mode)) {
+            window.EndOrderUpdate(false, CString(), nullptr, false, false, nullptr);
+            return;
+        }
+        CString lineCondition;
+        lineCondition.Format("[TOrderLine].[nOrderSeq] IN (%s)", (LPCTSTR)orderIds);
+
+        if (mode == 1 || mode == 2) {
+            const char* statusColumn = nullptr;
+            if (window.m_bDocInvoice)
+                statusColumn = window.m_InvoiceOptions.m_bPrintIfNotPrinted ? "nInvoiceStatus" : nullptr;
+            else if (window.m_bDocPackingList)
+                statusColumn =
+                    window.m_PackingListOptions.m_bPrintIfNotPrinted ? "nPackingListStatus" : nullptr;
+            else if (window.m_bDocPurchaseOrder)
+                statusColumn =
+                    window.m_PurchaseOrderOptions.m_bPrintIfNotPrinted ? "nPurchaseOrderStatus" : nullptr;
+            if (statusColumn) {
+                if (!condition.IsEmpty())
+                    condition += " AND ";
+                condition += CString(statusColumn) + " = 0";
+            }
+        }
+
+        CDBAccess database;
+        const long templateNumber = emailTemplate == -1 ? window.m_nEmailTemplate : emailTemplate;
+        const CReportPageSettings& purchasePage = window.m_PurchaseOrderOptions;
+        bool perSupplier = window.m_bDocPurchaseOrder && purchasePage.m_bUseSuppliers;
+        CString supplierSuffix = "3";
+        if (purchasePage.m_strSupplierToUse == "1")
+            supplierSuffix.Empty();
+        else if (purchasePage.m_strSupplierToUse == "2")
+            supplierSuffix = "2";
+
+        CSubstData rs(&database.GetDatabase());
+        rs.m_strFilter = condition;
+        std::unique_ptr<COrderReport> orderReport;
+        if (report && mode >= 8) {
+            orderReport = std::make_unique<COrderReport>(window, database, mode);
+            bool joinProducts = false;
+            rs.m_strSort = orderReport->GetSort(joinProducts);
+            rs.m_strFilter += lineFilter;
+            rs.m_bWithProducts = joinProducts || rs.m_strSort.Find("TProduct") >= 0;
+        } else if (perSupplier) {
+            rs.m_strSort = "[TOrder].[nOrderSeq], [TProductMain].[sSupplier], [TProductMain].[sSupplier2], "
+                           "[TProductMain].[sSupplier3]";
+            rs.m_bWithProducts = TRUE;
+        } else {
+            rs.m_strSort = ViewSort(window);
+            rs.m_bWithProducts = rs.m_strSort.Find("TProduct") >= 0;
+        }
+        rs.Open();
+
+        DocumentRunState& state = window.m_DocumentEngine;
+        bool changed = false;
+        CString batchFile;
+        const bool found = !rs.IsEOF();
+        if (!found) {
+            MessageBoxA(nullptr, "No orders have been found to print", "Fennick Order Processing", MB_OK);
+        } else {
+            if (mode != 7) {
+                batchFile = GetBatchFileName();
+                state.sFirstBatchFile = batchFile;
+            }
+            state.sWrittenKeys.Empty();
+            state.bLabelTemplate = false;
+            state.nLabelPosition = 0;
+            state.nLabelsPerSheet = 0;
+            state.bPrintEachSheet = false;
+            state.nDocumentsInBatch = 0;
+            state.nBatchSerial = 0;
+            const long total =
+                window.m_bSilent ? window.m_nOrdersToProcess : window.m_OrderList.GetCheckedCount();
+
+            CString finalPrinter;
+            bool finalDismiss = true;
+            int finalPrintMode = 0;
+            CString processed;
+            long count = 0;
+            for (; !rs.IsEOF(); rs.MoveNext()) {
+                CString orderKey;
+                orderKey.Format("%ld", rs.m_nOrderSeq);
+                CString orderCondition;
+                orderCondition.Format(" [TOrder].[nOrderSeq] = %ld", rs.m_nOrderSeq);
+                const CString marker = "[" + orderKey + "]";
+                if (!report && !window.m_bDocPurchaseOrder && !(mode == 7 && perSupplier) &&
+                    processed.Find(marker) >= 0)
+                    continue;
+                ++count;
+                ShowProgress(window, count, total);
+
+                CString supplier;
+                CString supplierCondition;
+                if (perSupplier) {
+                    supplier = supplierSuffix.IsEmpty() ? rs.m_sSupplier
+                               : supplierSuffix == "2"  ? rs.m_sSupplier2
+                                                        : rs.m_sSupplier3;
+                    if (!supplier.IsEmpty())
+                        supplierCondition.Format(" AND [TProductMain].[sSupplier%s] = '%s'",
+                                                 (LPCTSTR)supplierSuffix, (LPCTSTR)EscapeSqlQuotes(supplier));
+                    else
+                        supplierCondition.Format(" AND ([TProductMain].[sSupplier%s] = '' OR "
+                                                 "IsNull([TProductMain].[sSupplier%s]))",
+                                                 (LPCTSTR)supplierSuffix, (LPCTSTR)supplierSuffix);
+                }
+
+                if (mode == 7) {
+                    COrderEmailSender* sender = GetOrderEmailSender();
+                    if (!sender) {
+                        ReportServiceNotAvailable("E-mailing orders");
+                        break;
+                    }
+                    if (!sender->EmailOrder(window, rs.m_nOrderSeq, lineFilter + supplierCondition,
+                                            static_cast<int>(templateNumber), 0, database))
+                        break;
+                } else if (orderReport) {
+                    orderReport->AddRow(rs, batchFile, lineCondition, lineFilter);
+                } else {
+                    struct Kind {
+                        long flag;
+                        const char* name;
+                        const CString& templatePath;
+                        const CReportPageSettings& page;
+                        int kind;
+                        CString lineFilter;
+                        CString supplier;
+                    };
+                    const Kind kinds[] = {
+                        {window.m_bDocPackingList, "Packing List", window.m_sPackingListTemplatePath,
+                         window.m_PackingListOptions, DocumentKindPackingList, lineFilter, CString()},
+                        {window.m_bDocInvoice, "Invoice", window.m_sInvoiceTemplatePath,
+                         window.m_InvoiceOptions, DocumentKindInvoice, CString(), CString()},
+                        {window.m_bDocPurchaseOrder, "Purchase Order", window.m_sPurchaseOrderTemplatePath,
+                         window.m_PurchaseOrderOptions, DocumentKindPurchaseOrder,
+                         lineFilter + supplierCondition, perSupplier ? supplier : CString()},
+                    };
+                    for (const Kind& kind : kinds) {
+                        if (!kind.flag)
+                            continue;
+                        if (PrintOrderDocument(window, mode, orderKey, orderCondition, kind.name,
+                                               kind.templatePath, kind.page, batchFile, database, kind.kind,
+                                               kind.lineFilter, kind.page.m_strPrinter, kind.supplier,
+                                               kind.page.m_nPrintMode))
+                            changed = true;
+                        finalPrinter = kind.page.m_strPrinter;
+                        finalDismiss = kind.page.m_bDismissPrintDialog;
+                        finalPrintMode = kind.page.m_nPrintMode;
+                    }
+                }
+                processed += marker;
+            }
+
+            if (state.Text.GetLength() != 0)
+                CompleteLabelSheet(window, batchFile);
+            if (orderReport) {
+                if (BatchFileHasDocument(batchFile))
+                    orderReport->Finish(batchFile, Renderer(window));
+            } else if (BatchFileHasDocument(batchFile))
+                OutputBatch(window, mode, batchFile, finalPrinter, finalDismiss, finalPrintMode);
+        }
+        rs.Close();
+
+        CString idsCondition;
+        idsCondition.Format(" [TOrder].[nOrderSeq] IN (%s)", (LPCTSTR)orderIds);
+        window.EndOrderUpdate(changed, idsCondition, &database, false, false, nullptr);
+        if (window.HasWindowWork())
+            window.m_pWindowSide->ShowMessage(CString());
+    });
+}
+
+void InstallOrderDocumentEngine() {
+    static COrderDocumentEngine engine;
+    SetOrderDocumentService(&engine);
+}

@@ -1,0 +1,459 @@
+#include "Platform/Print/RendererSession.h"
+
+#include "Platform/Print/PrintJobs.h"
+#include "Platform/Win/ScratchFolder.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using json = nlohmann::json;
+using SteadyClock = std::chrono::steady_clock;
+
+const char kRenderer[] = "chromium";
+// Chromium reads its DevTools messages from fd 3 and writes them to fd 4.
+constexpr int kRendererReadFd = 3;
+constexpr int kRendererWriteFd = 4;
+// How long a closing renderer may take before it is killed.
+constexpr auto kCloseGrace = std::chrono::seconds(3);
+// Between SIGTERM and SIGKILL for a renderer that is stopped.
+constexpr auto kEndGrace = std::chrono::seconds(2);
+
+HtmlPrintResult Failure(HtmlPrintFailure failure, long error, const CString& problem = CString()) {
+    HtmlPrintResult result;
+    result.failure = failure;
+    result.error = error;
+    result.problem = problem;
+    return result;
+}
+
+CString LimitText(DWORD milliseconds) {
+    CString text;
+    if (milliseconds == 1000)
+        text = "1 second";
+    else if (milliseconds % 1000 == 0)
+        text.Format("%lu seconds", static_cast<unsigned long>(milliseconds / 1000));
+    else
+        text.Format("%lu milliseconds", static_cast<unsigned long>(milliseconds));
+    return text;
+}
+
+bool DecodeBase64(const std::string& text, std::string& bytes) {
+    static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    int table[256];
+    std::fill(std::begin(table), std::end(table), -1);
+    for (size_t i = 0; i < kAlphabet.size(); ++i)
+        table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<int>(i);
+    bytes.clear();
+    bytes.reserve(text.size() / 4 * 3);
+    unsigned value = 0;
+    int bits = 0;
+    for (unsigned char ch : text) {
+        if (ch == '=')
+            break;
+        int digit = table[ch];
+        if (digit < 0)
+            return false;
+        value = (value << 6) | static_cast<unsigned>(digit);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes.push_back(static_cast<char>((value >> bits) & 0xFF));
+        }
+    }
+    return true;
+}
+
+bool HasEnded(pid_t pid) {
+    siginfo_t info{};
+    while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) < 0)
+        if (errno != EINTR)
+            return true;
+    return info.si_pid == pid;
+}
+
+bool WaitUntilEnded(pid_t pid, SteadyClock::time_point deadline) {
+    auto step = std::chrono::milliseconds(1);
+    while (!HasEnded(pid)) {
+        auto now = SteadyClock::now();
+        if (now >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::min<SteadyClock::duration>(step, deadline - now));
+        step = std::min(step * 2, std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+} // namespace
+
+// One running Chromium and the DevTools conversation with it.
+class CRendererSession::Renderer {
+public:
+    enum class Outcome { Answered, Refused, TimedOut, Lost };
+
+    ~Renderer() { Stop(true); }
+
+    // Starts Chromium with its profile in a scratch folder; the errno when it cannot start.
+    int Start() {
+        if (!m_profile.IsValid())
+            return m_profile.Error();
+        int pair[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+            return errno;
+        // Above the fds the child is given, so its dup2 calls cannot overwrite one another.
+        int ours = fcntl(pair[0], F_DUPFD_CLOEXEC, 10);
+        int theirs = fcntl(pair[1], F_DUPFD_CLOEXEC, 10);
+        close(pair[0]);
+        close(pair[1]);
+        if (ours < 0 || theirs < 0) {
+            int error = errno;
+            if (ours >= 0)
+                close(ours);
+            if (theirs >= 0)
+                close(theirs);
+            return error;
+        }
+        std::vector<CString> texts = {
+            kRenderer,
+            "--headless",
+            "--no-sandbox",
+            "--disable-gpu",
+            "--no-first-run",
+            "--disable-background-networking",
+            "--disable-component-update",
+            "--disable-sync",
+            "--log-level=3",
+            "--remote-debugging-pipe",
+            "--user-data-dir=" + (m_profile / "profile"),
+            "about:blank",
+        };
+        std::vector<char*> argv;
+        for (CString& text : texts)
+            argv.push_back(const_cast<char*>(text.GetString()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, theirs, kRendererReadFd);
+        posix_spawn_file_actions_adddup2(&actions, theirs, kRendererWriteFd);
+        posix_spawn_file_actions_addclosefrom_np(&actions, kRendererWriteFd + 1);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        // A group of its own, so stopping it ends its helper processes too.
+        posix_spawnattr_setpgroup(&attributes, 0);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        for (int signal : {SIGTERM, SIGINT, SIGPIPE, SIGCHLD})
+            sigaddset(&defaults, signal);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes,
+                                 POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        pid_t pid = -1;
+        int error = posix_spawnp(&pid, kRenderer, &actions, &attributes, argv.data(), environ);
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        close(theirs);
+        if (error != 0) {
+            close(ours);
+            return error;
+        }
+        m_pid = pid;
+        m_fd = ours;
+        CountRendererStart();
+        return 0;
+    }
+
+    bool IsLost() const { return m_lost; }
+
+    // The one tab every job of this renderer is printed in, opened by the first job.
+    Outcome OpenTab(SteadyClock::time_point deadline) {
+        if (!m_sessionId.empty())
+            return Outcome::Answered;
+        json answer;
+        Outcome outcome = CallBrowser("Target.createTarget", {{"url", "about:blank"}}, deadline, answer);
+        std::string targetId =
+            outcome == Outcome::Answered ? answer.value("/result/targetId"_json_pointer, "") : "";
+        if (outcome == Outcome::Answered && !targetId.empty())
+            outcome = CallBrowser("Target.attachToTarget", {{"targetId", targetId}, {"flatten", true}},
+                                  deadline, answer);
+        std::string sessionId =
+            outcome == Outcome::Answered ? answer.value("/result/sessionId"_json_pointer, "") : "";
+        if (outcome == Outcome::Answered && sessionId.empty())
+            return Outcome::Refused;
+        m_sessionId = sessionId;
+        if (outcome == Outcome::Answered)
+            outcome = Call("Page.enable", json::object(), deadline, answer);
+        // Lifecycle events carry the loader, so a late event of an earlier page is not taken for this one.
+        if (outcome == Outcome::Answered)
+            outcome = Call("Page.setLifecycleEventsEnabled", {{"enabled", true}}, deadline, answer);
+        if (outcome != Outcome::Answered)
+            m_sessionId.clear();
+        return outcome;
+    }
+
+    // A command to the tab.
+    Outcome Call(const std::string& method, const json& params, SteadyClock::time_point deadline,
+                 json& answer) {
+        return Send(method, params, m_sessionId, deadline, answer);
+    }
+
+    Outcome CallBrowser(const std::string& method, const json& params, SteadyClock::time_point deadline,
+                        json& answer) {
+        return Send(method, params, "", deadline, answer);
+    }
+
+    // Sends the command and waits for its answer until the deadline; events met meanwhile are noted.
+    Outcome Send(const std::string& method, const json& params, const std::string& sessionId,
+                 SteadyClock::time_point deadline, json& answer) {
+        long id = ++m_lastId;
+        json message = {{"id", id}, {"method", method}, {"params", params}};
+        if (!sessionId.empty())
+            message["sessionId"] = sessionId;
+        std::string text = message.dump();
+        text.push_back('\0');
+        if (!SendText(text))
+            return Outcome::Lost;
+        for (;;) {
+            json next;
+            Outcome outcome = Receive(deadline, next);
+            if (outcome != Outcome::Answered)
+                return outcome;
+            if (next.contains("id") && next["id"] == id) {
+                answer = std::move(next);
+                return Outcome::Answered;
+            }
+        }
+    }
+
+    // Waits until the page of the loader has fired its load event.
+    Outcome WaitForLoad(const std::string& loaderId, SteadyClock::time_point deadline) {
+        while (m_loaded.count(loaderId) == 0) {
+            json next;
+            Outcome outcome = Receive(deadline, next);
+            if (outcome != Outcome::Answered)
+                return outcome;
+        }
+        return Outcome::Answered;
+    }
+
+    void ForgetLoads() { m_loaded.clear(); }
+
+    // Asks the renderer to close and waits a little; kills its process group when it stays, or
+    // straight away when asked not to wait.
+    void Stop(bool politely) {
+        if (m_pid <= 0)
+            return;
+        if (politely && !m_lost) {
+            std::string text = json{{"id", ++m_lastId}, {"method", "Browser.close"}}.dump();
+            text.push_back('\0');
+            SendText(text);
+        }
+        if (!politely || m_lost || !WaitUntilEnded(m_pid, SteadyClock::now() + kCloseGrace)) {
+            kill(-m_pid, SIGTERM);
+            WaitUntilEnded(m_pid, SteadyClock::now() + kEndGrace);
+        }
+        // Helpers of its group may stay behind the leader.
+        kill(-m_pid, SIGKILL);
+        int status = 0;
+        while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        m_pid = -1;
+        if (m_fd >= 0)
+            close(m_fd);
+        m_fd = -1;
+        m_lost = true;
+    }
+
+private:
+    bool SendText(const std::string& text) {
+        size_t sent = 0;
+        while (sent < text.size()) {
+            // MSG_NOSIGNAL: a renderer that died gives EPIPE, not the end of this program.
+            ssize_t count = send(m_fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0) {
+                m_lost = true;
+                return false;
+            }
+            sent += static_cast<size_t>(count);
+        }
+        return true;
+    }
+
+    // The next whole message, or the deadline, or the end of the connection.
+    Outcome Receive(SteadyClock::time_point deadline, json& message) {
+        for (;;) {
+            size_t end = m_buffer.find('\0');
+            if (end != std::string::npos) {
+                message =
+                    json::parse(m_buffer.begin(), m_buffer.begin() + static_cast<long>(end), nullptr, false);
+                m_buffer.erase(0, end + 1);
+                if (message.is_discarded())
+                    continue;
+                Note(message);
+                return Outcome::Answered;
+            }
+            if (m_lost)
+                return Outcome::Lost;
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+            if (left <= 0)
+                return Outcome::TimedOut;
+            pollfd ready{m_fd, POLLIN, 0};
+            int polled = poll(&ready, 1, static_cast<int>(std::min<long long>(left, 1000)));
+            if (polled < 0 && errno != EINTR) {
+                m_lost = true;
+                continue;
+            }
+            if (polled <= 0)
+                continue;
+            char chunk[65536];
+            ssize_t count = recv(m_fd, chunk, sizeof chunk, 0);
+            if (count < 0 && (errno == EINTR || errno == EAGAIN))
+                continue;
+            if (count <= 0) {
+                m_lost = true;
+                continue;
+            }
+            m_buffer.append(chunk, static_cast<size_t>(count));
+        }
+    }
+
+    void Note(const json& message) {
+        if (!message.contains("method"))
+            return;
+        const std::string method = message.value("method", "");
+        if (method == "Page.lifecycleEvent") {
+            const json& params = message["params"];
+            if (params.value("name", "") == "load")
+                m_loaded.insert(params.value("loaderId", ""));
+        }
+    }
+
+    CScratchFolder m_profile{"vq-print-"};
+    pid_t m_pid = -1;
+    int m_fd = -1;
+    bool m_lost = false;
+    long m_lastId = 0;
+    std::string m_buffer;
+    std::set<std::string> m_loaded;
+    std::string m_sessionId;
+};
+
+CRendererSession::CRendererSession() = default;
+CRendererSession::~CRendererSession() = default;
+
+bool CRendererSession::IsRunning() const {
+    return m_renderer && !m_renderer->IsLost();
+}
+
+void CRendererSession::Close() {
+    m_renderer.reset();
+}
+
+HtmlPrintResult CRendererSession::Print(const CString& htmlFile, const CString& printer,
+                                        const CString& keepFolder, const HtmlPrintLimits& limits) {
+    HtmlPrintResult hooked;
+    if (SendToPrintHook(htmlFile, printer, keepFolder, hooked))
+        return hooked;
+    // Chromium prints its error page, and reports success, for a page that is not there.
+    if (!IsPrintablePage(htmlFile))
+        return Failure(HtmlPrintFailure::PageMissing, ENOENT);
+    CScratchFolder scratch("vq-print-");
+    if (!scratch.IsValid())
+        return Failure(HtmlPrintFailure::RenderFailed, scratch.Error());
+    CString pdfFile = scratch / "document.pdf";
+    auto deadline = SteadyClock::now() + std::chrono::milliseconds(limits.rendererMs);
+    HtmlPrintResult result = Render(AbsolutePrintPath(htmlFile), pdfFile, deadline, limits.rendererMs);
+    if (!result.Succeeded())
+        return result;
+    return DeliverPdf(pdfFile, htmlFile, printer, keepFolder, limits);
+}
+
+HtmlPrintResult CRendererSession::Render(const CString& htmlFile, const CString& pdfFile,
+                                         std::chrono::steady_clock::time_point deadline, DWORD limitMs) {
+    using Outcome = Renderer::Outcome;
+    Outcome outcome = Outcome::Lost;
+    // A renderer that went away between jobs is started again once for this job.
+    for (int attempt = 0; attempt < 2 && outcome == Outcome::Lost; ++attempt) {
+        bool fresh = false;
+        if (!m_renderer || m_renderer->IsLost()) {
+            m_renderer.reset();
+            auto renderer = std::make_unique<Renderer>();
+            if (int error = renderer->Start())
+                return Failure(HtmlPrintFailure::RendererMissing, error);
+            m_renderer = std::move(renderer);
+            fresh = true;
+        }
+        outcome = m_renderer->OpenTab(deadline);
+        if (fresh)
+            break;
+    }
+    Renderer& renderer = *m_renderer;
+    json answer;
+    std::string base64;
+    CString problem;
+    std::string loaderId;
+    if (outcome == Outcome::Answered) {
+        renderer.ForgetLoads();
+        outcome =
+            renderer.Call("Page.navigate", {{"url", FileUrlFromPath(htmlFile).str()}}, deadline, answer);
+        if (outcome == Outcome::Answered) {
+            loaderId = answer.value("/result/loaderId"_json_pointer, "");
+            problem = answer.value("/result/errorText"_json_pointer, "").c_str();
+        }
+    }
+    if (outcome == Outcome::Answered && !loaderId.empty() && problem.IsEmpty())
+        outcome = renderer.WaitForLoad(loaderId, deadline);
+    if (outcome == Outcome::Answered && !loaderId.empty() && problem.IsEmpty()) {
+        json params = {
+            {"printBackground", true}, {"preferCSSPageSize", true}, {"displayHeaderFooter", false}};
+        outcome = renderer.Call("Page.printToPDF", params, deadline, answer);
+        if (outcome == Outcome::Answered)
+            base64 = answer.value("/result/data"_json_pointer, "");
+    }
+    if (outcome == Outcome::TimedOut) {
+        // Whatever the page waits for, it holds the renderer: stop it, the next job starts another.
+        m_renderer->Stop(false);
+        m_renderer.reset();
+        CString text;
+        text.Format("%s was still running after its time limit of %s and was stopped", kRenderer,
+                    LimitText(limitMs));
+        return Failure(HtmlPrintFailure::TimedOut, ETIMEDOUT, text);
+    }
+    if (outcome == Outcome::Lost) {
+        m_renderer.reset();
+        return Failure(HtmlPrintFailure::RenderFailed, EPIPE, "chromium ended while printing");
+    }
+    std::string bytes;
+    if (base64.empty() || !DecodeBase64(base64, bytes) || bytes.empty())
+        return Failure(HtmlPrintFailure::RenderFailed, ENOENT, problem);
+    std::ofstream out(pdfFile.str(), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        return Failure(HtmlPrintFailure::RenderFailed, EIO);
+    return HtmlPrintResult();
+}

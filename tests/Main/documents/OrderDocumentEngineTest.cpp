@@ -1,0 +1,619 @@
+// Document runs of the engine over a real site database, with every print job caught by the print
+// hook. The batch files are compared with golden files (the sandbox folder stands as "@SANDBOX@";
+// VQ_UPDATE_GOLDEN=1 rewrites them).
+#include "Main/documents/OrderDocumentEngine.h"
+
+#include "../orders/WendleOrdersTestSupport.h"
+#include "Common/Files/DocumentPrinting.h"
+#include "Common/Helpers/FileHelpers.h"
+#include "Common/Settings/LogFile.h"
+#include "Common/Settings/MemoryListBox.h"
+#include "Common/Settings/RegistryKey.h"
+#include "Main/documents/BatchPrintFile.h"
+#include "Main/orders/OrderServices.h"
+#include "Main/orders/WendleOrdersDlg.h"
+#include "Platform/Print/HtmlPrint.h"
+#include "Platform/Print/RendererSession.h"
+#include "support/FakeClock.h"
+#include "support/RunProgram.h"
+#include "support/SiteDatabase.h"
+#include "support/StandInProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kDefaultTemplates = std::string(VQ_FIXTURES_FOLDER) + "/../../Templates/";
+const std::string kGoldenFolder = std::string(VQ_FIXTURES_FOLDER) + "/documents/engine/";
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+int Count(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+std::string Text(const CString& text) {
+    return text.GetString();
+}
+
+std::string FileName(const CString& path) {
+    return std::filesystem::path(path.GetString()).filename().string();
+}
+
+class OrderDocumentEngineTest : public vqtest::SiteDatabaseTest {
+protected:
+    void SetUp() override {
+        SiteDatabaseTest::SetUp();
+        vqtest::ResetOrderWindowGlobals();
+        listBox.emplace(g_Log, &list);
+        CRegistryKey().WriteLong(RegKeyOrderProcessing, "", "Use Local Sites", 1);
+        InstallOrderDocumentEngine();
+        previousHook = SetHtmlPrintHook([this](const HtmlPrintJob& job) {
+            jobs.push_back(job);
+            return HtmlPrintResult();
+        });
+        std::filesystem::create_directories(ProgramFolder() + "/Templates");
+        Exec("INSERT INTO TCustomer (nCustSeq, nType, nState, sName, sAddress1, sAddress3, sPostCode, "
+             "sCountry) "
+             "VALUES (10, 0, 0, 'Ann Buyer', '1 Long Road', 'Leeds', 'LS1 1AA', 'United Kingdom')");
+        Exec("INSERT INTO TCustomer (nCustSeq, nType, nState, sName, sAddress1, sAddress3, sPostCode, "
+             "sCountry) "
+             "VALUES (11, 0, 0, 'Bob <Receiver>', '9 High St', 'York', 'YO1 1AA', 'United Kingdom')");
+    }
+    void TearDown() override {
+        SetHtmlPrintHook(previousHook);
+        SetOrderDocumentService(nullptr);
+        window.reset();
+        listBox.reset();
+        vqtest::ResetOrderWindowGlobals();
+        SiteDatabaseTest::TearDown();
+    }
+
+    void AddOrder(long seq, long orderType = 0, long invoiceStatus = 0) {
+        CString sql;
+        sql.Format(
+            "INSERT INTO TOrder (nOrderSeq, nInvoiceSeq, nDeliverySeq, nState, sSalesSource, sSalesNum, "
+            "dGrandTotal, sCurrency, nOrderType, nInvoiceStatus, nPackingListStatus, "
+            "nPurchaseOrderStatus, nPaymentStatus, nShippedStatus) VALUES (%ld, 10, 11, 0, 'Shop', 'S-%ld', "
+            "10, "
+            "'GBP', %ld, %ld, 0, 0, 0, 0)",
+            seq, seq, orderType, invoiceStatus);
+        Exec(sql);
+    }
+    void AddLine(long order, long line, const char* sku, long product, long shipped) {
+        CString sql;
+        sql.Format(
+            "INSERT INTO TOrderLine (nOrderSeq, nOrderLineSeq, sItemTitle, sItemID, sSKU, nProductSeq, "
+            "nQty, dPrice, dTax, dTotal, nShipped) VALUES (%ld, %ld, 'Item %ld', 'I%ld', '%s', %ld, 1, 5, "
+            "0, 5, %ld)",
+            order, line, line, line, (LPCTSTR)EscapeQuotes(sku), product, shipped);
+        Exec(sql);
+    }
+    void AddProduct(long id, const char* supplier) {
+        CString sql;
+        if (supplier)
+            sql.Format("INSERT INTO TProductMain (nID, sSKU, sSupplier) VALUES (%ld, 'P%ld', '%s')", id, id,
+                       (LPCTSTR)EscapeQuotes(supplier));
+        else
+            sql.Format("INSERT INTO TProductMain (nID, sSKU, sSupplier) VALUES (%ld, 'P%ld', NULL)", id, id);
+        Exec(sql);
+        sql.Format("INSERT INTO TProductMinor (nID, sTitle) VALUES (%ld, 'Product %ld')", id, id);
+        Exec(sql);
+    }
+    static CString EscapeQuotes(const char* text) {
+        CString escaped = text;
+        escaped.Replace("'", "''");
+        return escaped;
+    }
+    void Template(const std::string& name, const std::string& text) {
+        vqtest::WriteWholeFile(ProgramFolder() + "/Templates/" + name, text);
+    }
+
+    // A silent orders object over the orders, as the unattended import leaves it.
+    CWendleOrdersDlg& Window(const char* orderIds, long count) {
+        window = std::make_unique<CWendleOrdersDlg>();
+        window->LoadSettings(window.get(), 0);
+        window->m_bSilent = true;
+        window->SetOrderIdsToProcess(orderIds);
+        window->m_nOrdersToProcess = count;
+        for (CReportPageSettings* page :
+             {&window->m_InvoiceOptions, &window->m_PackingListOptions, &window->m_PurchaseOrderOptions}) {
+            page->m_bUseReprint = false;
+            page->m_strPrinter = "Office";
+        }
+        window->m_InvoiceOptions.m_strTemplate = "Templates\\Invoice.html";
+        window->m_PackingListOptions.m_strTemplate = "Templates\\Packing.html";
+        window->m_PurchaseOrderOptions.m_strTemplate = "Templates\\Purchase.html";
+        return *window;
+    }
+
+    std::string Jobs() const {
+        std::string text;
+        for (const HtmlPrintJob& job : jobs)
+            text += "== job " + FileName(job.htmlFile) + " on " + job.printer.GetString() + "\n" +
+                    job.html.GetString() + "\n";
+        return ReplaceAll(text, Temp(), "@SANDBOX@");
+    }
+
+    void ExpectGolden(const std::string& name, const std::string& output) {
+        const std::string golden = kGoldenFolder + name + ".golden.htm";
+        if (const char* update = std::getenv("VQ_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+            std::filesystem::create_directories(kGoldenFolder);
+            std::ofstream(golden, std::ios::binary) << output;
+        }
+        EXPECT_EQ(output, vqtest::ReadWholeFile(golden)) << name;
+    }
+
+    CString Order(long seq, const char* column) {
+        CString sql;
+        sql.Format("SELECT %s FROM TOrder WHERE nOrderSeq = %ld", column, seq);
+        return Value(sql);
+    }
+
+    vqtest::FakeClock clock{2024, 3, 6, 9, 30};
+    CMemoryListBox list;
+    std::optional<CLogFile::ScopedListBox> listBox;
+    HtmlPrintHook previousHook;
+    std::vector<HtmlPrintJob> jobs;
+    std::unique_ptr<CWendleOrdersDlg> window;
+};
+
+const char kInvoiceTemplate[] =
+    "<p>Invoice [%ORD_NUM%] to [%DEL_CUST_NAME%]: [%ITEM_SKU1%] [%ITEM_SKU2%]</p>";
+
+TEST_F(OrderDocumentEngineTest, ThreeInvoicesMakeOneJobWithTwoPageBreaksAndAreStamped) {
+    Template("Invoice.html", kInvoiceTemplate);
+    for (long seq = 1; seq <= 3; ++seq) {
+        AddOrder(seq);
+        AddLine(seq, seq * 10, "SKU-A", 0, 1);
+        AddLine(seq, seq * 10 + 1, "SKU-B", 0, 0);
+    }
+    CWendleOrdersDlg& orders = Window("1,2,3", 3);
+    orders.PrintInvoices();
+
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(FileName(jobs[0].htmlFile), "_dwdBatchPrint0.html");
+    EXPECT_EQ(Count(jobs[0].html.GetString(), kPageBreakBlock), 2);
+    ExpectGolden("three_invoices", Jobs());
+    for (long seq = 1; seq <= 3; ++seq) {
+        EXPECT_EQ(Text(Order(seq, "nInvoiceStatus")), "1") << seq;
+        EXPECT_EQ(Text(Order(seq, "sInvoicePrintDate")), "2024/03/06 09:30") << seq;
+        EXPECT_EQ(Text(Order(seq, "nPackingListStatus")), "0") << seq;
+    }
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    // The same orders, all printed, with "print if not printed": nothing is found, written or printed.
+    jobs.clear();
+    orders.m_InvoiceOptions.m_bPrintIfNotPrinted = true;
+    orders.PrintInvoices();
+    EXPECT_TRUE(jobs.empty());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "No orders have been found to print");
+    EXPECT_FALSE(std::filesystem::exists(ProgramFolder() + "/_dwdBatchPrint1.html"));
+}
+
+TEST_F(OrderDocumentEngineTest, PreviewOpensTheSameFileAndStampsNothing) {
+    Template("Invoice.html", kInvoiceTemplate);
+    for (long seq = 1; seq <= 2; ++seq) {
+        AddOrder(seq);
+        AddLine(seq, seq * 10, "SKU-A", 0, 1);
+    }
+    const std::string bin = Path("bin");
+    std::filesystem::create_directories(bin);
+    vqtest::WriteStandInProgram(bin, "xdg-open", 0);
+    vqtest::ScopedEnv env;
+    env.Set("PATH", bin + ":" + std::getenv("PATH"));
+
+    Window("1,2", 2).PrintInvoicesMode2();
+    EXPECT_TRUE(jobs.empty());
+    const auto runs = vqtest::StandInRuns(bin, "xdg-open");
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(FileName(runs[0].back().c_str()), "_dwdBatchPrint0.html");
+    EXPECT_EQ(Count(vqtest::ReadWholeFile(runs[0].back()), "Invoice S-"), 2);
+    EXPECT_EQ(Text(Order(1, "nInvoiceStatus")), "0");
+    EXPECT_TRUE(Order(2, "sInvoicePrintDate").IsEmpty());
+}
+
+TEST_F(OrderDocumentEngineTest, AJobLimitOfTwoOverFiveOrdersPrintsThreeJobsFromFollowOnFiles) {
+    Template("Invoice.html", kInvoiceTemplate);
+    for (long seq = 1; seq <= 5; ++seq) {
+        AddOrder(seq);
+        AddLine(seq, seq * 10, "SKU-A", 0, 1);
+    }
+    CWendleOrdersDlg& orders = Window("1,2,3,4,5", 5);
+    orders.m_InvoiceOptions.m_bOutputToPrinterEnabled = true;
+    orders.m_InvoiceOptions.m_nOutputToPrinter = 2;
+    orders.PrintInvoices();
+
+    ASSERT_EQ(jobs.size(), 3u);
+    EXPECT_EQ(FileName(jobs[0].htmlFile), "_dwdBatchPrint0.html");
+    EXPECT_EQ(FileName(jobs[1].htmlFile), "_dwdBatchPrint0001.html");
+    EXPECT_EQ(FileName(jobs[2].htmlFile), "_dwdBatchPrint0002.html");
+    ExpectGolden("job_limit_two", Jobs());
+    EXPECT_FALSE(std::filesystem::exists(ProgramFolder() + "/_dwdBatchPrint0003.html"));
+
+    // Four orders fill two jobs exactly: the empty follow-on file taken after the second is not printed.
+    jobs.clear();
+    orders.SetOrderIdsToProcess("1,2,3,4");
+    orders.PrintInvoices();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(FileName(jobs[0].htmlFile), "_dwdBatchPrint1.html");
+    EXPECT_EQ(FileName(jobs[1].htmlFile), "_dwdBatchPrint1001.html");
+}
+
+// Four labels a sheet: the macros of each position carry its number.
+const char kLabelTemplate[] = "<table>#NX#4#%s\n"
+                              "<tr><td>[%%DEL_ADD#1#%%]|[%%ORD_NUM#1#%%]|[%%ITEM_SKU1#1#%%]</td>"
+                              "<td>[%%DEL_ADD#2#%%]|[%%ORD_NUM#2#%%]|[%%ITEM_SKU1#2#%%]</td></tr>\n"
+                              "<tr><td>[%%DEL_ADD#3#%%]|[%%ORD_NUM#3#%%]|[%%ITEM_SKU1#3#%%]</td>"
+                              "<td>[%%DEL_ADD#4#%%]|[%%ORD_NUM#4#%%]|[%%ITEM_SKU1#4#%%]</td></tr></table>";
+
+TEST_F(OrderDocumentEngineTest, LabelSheetsOfFourOverSixOrders) {
+    for (long seq = 1; seq <= 6; ++seq) {
+        AddOrder(seq);
+        AddLine(seq, seq * 10, seq == 2 ? "[%ORD_NUM#3#%]" : "SKU<&>", 0, 1);
+    }
+    struct Case {
+        const char* name;
+        const char* markers;
+        size_t jobs;
+    };
+    // Order 2's SKU looks like a numbered macro of a later position: as order data it stays text.
+    for (const Case& c : std::vector<Case>{{"labels_four_a_sheet", "", 1},
+                                           {"labels_each_sheet_printed", "#PT#", 2},
+                                           {"labels_no_address_padding", "#NAP#", 1}}) {
+        CString text;
+        text.Format(kLabelTemplate, c.markers);
+        Template("Invoice.html", text.GetString());
+        jobs.clear();
+        Window("1,2,3,4,5,6", 6).PrintInvoices();
+        ASSERT_EQ(jobs.size(), c.jobs) << c.name;
+        const std::string all = Jobs();
+        EXPECT_EQ(Count(all, "#NX#") + Count(all, "#PT#") + Count(all, "#NAP#"), 0) << c.name;
+        ExpectGolden(c.name, all);
+        for (long seq = 1; seq <= 6; ++seq)
+            EXPECT_EQ(Text(Order(seq, "nInvoiceStatus")), "1") << c.name << seq;
+        Exec("UPDATE TOrder SET nInvoiceStatus = 0");
+    }
+    // A silent run never shows the label margin hint.
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(OrderDocumentEngineTest, AddressPaddingFollowsTheNoPaddingMarker) {
+    AddOrder(1);
+    AddLine(1, 10, "SKU", 0, 1);
+    struct Case {
+        const char* text;
+        bool padded;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"<p>[%DEL_ADD%]</p>", true}, {"#NAP#<p>[%DEL_ADD%]</p>", false}}) {
+        Template("Invoice.html", c.text);
+        jobs.clear();
+        Window("1", 1).PrintInvoices();
+        ASSERT_EQ(jobs.size(), 1u) << c.text;
+        const std::string html = jobs[0].html.GetString();
+        EXPECT_EQ(html.find("#NAP#"), std::string::npos);
+        // Four address lines; padding adds breaks up to eight.
+        EXPECT_EQ(Count(html, "<br>") + Count(html, "<BR>") >= 7, c.padded) << c.text << "\n" << html;
+    }
+}
+
+TEST_F(OrderDocumentEngineTest, PurchaseOrdersOnePerSupplierWithQuotedSupplierNames) {
+    Template("Purchase.html", "<p>PO [%ORD_NUM%]: [%ITEM_SKU1%] [%ITEM_SKU2%] [%ITEM_SKU3%]</p>");
+    AddProduct(500, "A");
+    AddProduct(501, "O'Neill");
+    AddProduct(502, nullptr);
+    AddProduct(503, "");
+    AddOrder(1);
+    AddLine(1, 10, "A-1", 500, 1);
+    AddLine(1, 11, "ON'1", 501, 1);
+    AddLine(1, 12, "NONE-1", 502, 1);
+    AddLine(1, 13, "A-2", 500, 1);
+    AddLine(1, 14, "EMPTY-1", 503, 0);
+    AddOrder(2);
+    AddLine(2, 20, "A-3", 500, 1);
+    AddLine(2, 21, "A-4", 500, 1);
+    CWendleOrdersDlg& orders = Window("1,2", 2);
+    orders.m_PurchaseOrderOptions.m_bUseSuppliers = true;
+    orders.m_PurchaseOrderOptions.m_strSupplierToUse = "1";
+    orders.m_bDocPurchaseOrder = 1;
+    orders.m_bDocInvoice = orders.m_bDocPackingList = orders.m_bDocReport = 0;
+    orders.ProcessDocuments(1, CString(), CString(), -1);
+
+    ASSERT_EQ(jobs.size(), 1u);
+    // Order 1: supplier A (two lines), none or empty, O'Neill; order 2: A once.
+    EXPECT_EQ(Count(jobs[0].html.GetString(), "<p>PO "), 4);
+    ExpectGolden("purchase_orders_per_supplier", Jobs());
+    EXPECT_EQ(Text(Order(1, "nPurchaseOrderStatus")), "1");
+    EXPECT_EQ(Text(Order(2, "sPurchaseOrderPrintDate")), "2024/03/06 09:30");
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    // Without shipped-zero lines the empty supplier's purchase order has only the unshipped line left out.
+    jobs.clear();
+    orders.m_bDisplayZeroShippedItems = false;
+    orders.ProcessDocuments(1, CString(), CString(), -1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].html.Find("EMPTY-1"), -1);
+    EXPECT_GE(jobs[0].html.Find("NONE-1"), 0);
+}
+
+TEST_F(OrderDocumentEngineTest, RefundOrdersShowTheRefundWord) {
+    Template("Invoice.html", "<h1>INVOICE</h1><p>Invoices and invoice [%ITEM_TITLE1%]</p>");
+    AddOrder(1, 1);
+    AddLine(1, 10, "SKU", 0, 1);
+    AddOrder(2, 0);
+    AddLine(2, 20, "SKU", 0, 1);
+    struct Case {
+        const char* ids;
+        const char* refundPrint; // null: absent
+        const char* expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"1", nullptr, "<h1>Refund</h1><p>Refunds and Refund Item 10</p>"},
+             {"1", "", "<h1>Refund</h1><p>Refunds and Refund Item 10</p>"},
+             // The word itself holds "Invoice": the third pass changes what the earlier ones put in.
+             {"1", "Credit Invoice",
+              "<h1>Credit Credit Invoice</h1><p>Credit Invoices and Credit Credit Invoice "
+              "Item 10</p>"},
+             {"2", "Credit", "<h1>INVOICE</h1><p>Invoices and invoice Item 20</p>"},
+         }) {
+        // Only the first case runs before the value is ever written.
+        if (c.refundPrint)
+            CRegistryKey().WriteString(RegKeyOrderProcessing, "\\RefundOptions", "RefundPrint",
+                                       c.refundPrint);
+        jobs.clear();
+        Window(c.ids, 1).PrintInvoices();
+        ASSERT_EQ(jobs.size(), 1u);
+        EXPECT_EQ(std::string(jobs[0].html.GetString()), c.expected)
+            << c.ids << " " << (c.refundPrint ? c.refundPrint : "-");
+    }
+}
+
+TEST_F(OrderDocumentEngineTest, AMissingTemplateIsReportedForEveryOrderAndNothingIsStamped) {
+    AddOrder(1);
+    AddLine(1, 10, "SKU", 0, 1);
+    AddOrder(2);
+    AddLine(2, 20, "SKU", 0, 1);
+    CStringArray lines;
+    {
+        CLogFile::ScopedToMemory toMemory(g_Log, lines);
+        Window("1,2", 2).PrintInvoices();
+    }
+    EXPECT_TRUE(jobs.empty());
+    int reports = 0;
+    for (int i = 0; i < lines.GetSize(); ++i)
+        reports +=
+            lines[i] == "The print template file can't be found. Please check your printing options." ? 1 : 0;
+    EXPECT_EQ(reports, 2);
+    EXPECT_EQ(Text(Order(1, "nInvoiceStatus")), "0");
+}
+
+TEST_F(OrderDocumentEngineTest, EmailModeWithoutTheMailLibraryFailsClearly) {
+    AddOrder(1);
+    AddLine(1, 10, "SKU", 0, 1);
+    CStringArray lines;
+    CWendleOrdersDlg& orders = Window("1", 1);
+    orders.m_bDocInvoice = orders.m_bDocPackingList = orders.m_bDocPurchaseOrder = orders.m_bDocReport = 0;
+    {
+        CLogFile::ScopedToMemory toMemory(g_Log, lines);
+        orders.ProcessDocuments(7, CString(), CString(), -1);
+    }
+    bool said = false;
+    for (int i = 0; i < lines.GetSize(); ++i)
+        said = said || lines[i] == "E-mailing orders is not available. Run Failed.";
+    EXPECT_TRUE(said);
+    EXPECT_TRUE(jobs.empty());
+}
+
+// Records each mailing; the answer of the second call decides whether the run goes on.
+class RecordingSender : public COrderEmailSender {
+public:
+    bool EmailOrder(CWendleOrdersDlg&, long orderSeq, const CString& lineFilter, int templateNumber, long,
+                    CDBAccess&) override {
+        calls.push_back(std::to_string(orderSeq) + "|" + lineFilter.GetString() + "|" +
+                        std::to_string(templateNumber));
+        return calls.size() != 2 || secondSucceeds;
+    }
+    std::vector<std::string> calls;
+    bool secondSucceeds = true;
+};
+
+TEST_F(OrderDocumentEngineTest, EmailModeMailsEachOrderOnceAndStopsAtAFailure) {
+    for (long seq = 1; seq <= 3; ++seq) {
+        AddOrder(seq);
+        AddLine(seq, seq * 10, "SKU-A", 0, 1);
+        AddLine(seq, seq * 10 + 1, "SKU-B", 0, 1);
+    }
+    RecordingSender sender;
+    SetOrderEmailSender(&sender);
+    CWendleOrdersDlg& orders = Window("1,2,3", 3);
+    orders.m_bDocInvoice = orders.m_bDocPackingList = orders.m_bDocPurchaseOrder = orders.m_bDocReport = 0;
+    orders.m_nEmailTemplate = 4;
+    orders.ProcessDocuments(7, CString(), CString(), -1);
+    EXPECT_EQ(sender.calls, (std::vector<std::string>{"1||4", "2||4", "3||4"}));
+
+    sender.calls.clear();
+    sender.secondSucceeds = false;
+    orders.ProcessDocuments(7, CString(), CString(), 2);
+    EXPECT_EQ(sender.calls, (std::vector<std::string>{"1||2", "2||2"}));
+    SetOrderEmailSender(nullptr);
+    EXPECT_TRUE(jobs.empty());
+    EXPECT_EQ(Text(Order(1, "nInvoiceStatus")), "0");
+}
+
+// The import's order-processing steps in their order on one orders object.
+TEST_F(OrderDocumentEngineTest, HeadlessEntriesInImportOrderPrintThreeJobs) {
+    Template("Invoice.html", kInvoiceTemplate);
+    Template("Packing.html", "<p>Packing [%ORD_NUM%]: [%ITEM_SKU1%] [%ITEM_SKU2%]</p>");
+    for (long seq = 1; seq <= 3; ++seq) {
+        AddOrder(seq);
+        AddLine(seq, seq * 10, "SKU-A", 0, 1);
+        AddLine(seq, seq * 10 + 1, "SKU-B", 0, 0);
+    }
+    // The picking list comes from the default report templates.
+    for (const char* name :
+         {"PickingListHeader.html", "PickingListProduct.html", "PickingListProductHeader.html",
+          "PickingListProductDetail.html", "PickingListOrderHeader.html", "PickingListOrderDetail.html",
+          "PickingListFooter.html"})
+        std::filesystem::copy_file(kDefaultTemplates + name, ProgramFolder() + "/Templates/" + name);
+    CRegistryKey().WriteBool(RegKeyOrderProcessing, "\\PickingList", "PrintPreview", true);
+    CWendleOrdersDlg& orders = Window("1,2,3", 3);
+    orders.m_bSilent = false;
+    orders.AutoFormatAddresses();
+    orders.AutoMarkPaid(true);
+    orders.AutoSetColour(255);
+    orders.AutoMarkShipped(true);
+    orders.AutoPrintPickingList();
+    orders.AutoPrintPackingLists();
+    orders.AutoPrintInvoices();
+
+    ASSERT_EQ(jobs.size(), 3u);
+    EXPECT_GE(jobs[0].html.Find("<h2>Picking list</h2>"), 0);
+    EXPECT_GE(jobs[0].html.Find("SKU-B"), 0);
+    EXPECT_EQ(Count(jobs[1].html.GetString(), "<p>Packing S-"), 3);
+    EXPECT_EQ(Count(jobs[2].html.GetString(), "<p>Invoice S-"), 3);
+    EXPECT_FALSE(CRegistryKey().ReadBool(RegKeyOrderProcessing, "\\PickingList", "PrintPreview", true));
+    for (long seq = 1; seq <= 3; ++seq) {
+        EXPECT_EQ(Text(Order(seq, "nInvoiceStatus")), "1") << seq;
+        EXPECT_EQ(Text(Order(seq, "nPackingListStatus")), "1") << seq;
+        EXPECT_FALSE(Order(seq, "sOrderChangeDate").IsEmpty()) << seq;
+    }
+    EXPECT_EQ(Text(Value("SELECT COUNT(*) FROM TOrder WHERE nPaymentStatus = 10 AND nShippedStatus = 1")),
+              "3");
+    EXPECT_FALSE(orders.m_bSilent);
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    // With zero-shipped lines left out and nothing shipped, the picking list finds nothing to print.
+    jobs.clear();
+    Exec("UPDATE TOrderLine SET nShipped = 0");
+    orders.m_bDisplayZeroShippedItems = false;
+    orders.AutoPrintPickingList();
+    EXPECT_TRUE(jobs.empty());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "No orders have been found to print");
+}
+
+// Names are taken by creating the file, so a taken name is never shared; the number runs on.
+TEST_F(OrderDocumentEngineTest, BatchFileNamesSkipTakenNamesAndReuseTheOldestWhenAllAreTaken) {
+    const std::string folder = ProgramFolder() + "/";
+    vqtest::WriteWholeFile(folder + "_dwdBatchPrint0.html", "old");
+    vqtest::WriteWholeFile(folder + "_dwdBatchPrint2.html", "old");
+    EXPECT_EQ(FileName(GetBatchFileName()), "_dwdBatchPrint1.html");
+    EXPECT_EQ(FileName(GetBatchFileName()), "_dwdBatchPrint3.html");
+    EXPECT_FALSE(BatchFileHasDocument(GetProgramPath("_dwdBatchPrint3.html")));
+    EXPECT_TRUE(BatchFileHasDocument(GetProgramPath("_dwdBatchPrint2.html")));
+
+    vqtest::WriteWholeFile(folder + "_dwdBatchPrint3001.html", "taken");
+    long serial = 1;
+    EXPECT_EQ(FileName(NextFollowOnBatchFileName(GetProgramPath("_dwdBatchPrint3.html"), serial)),
+              "_dwdBatchPrint3002.html");
+    EXPECT_EQ(serial, 2);
+
+    // Every name taken: the least recently written file is emptied and used again.
+    for (long n = 4; n <= kMaxBatchFileNumber; ++n) {
+        const std::string name = folder + "_dwdBatchPrint" + std::to_string(n) + ".html";
+        ::close(::open(name.c_str(), O_WRONLY | O_CREAT, 0666));
+    }
+    const std::string oldest = folder + "_dwdBatchPrint17.html";
+    vqtest::WriteWholeFile(oldest, "oldest");
+    struct timespec times[2] = {{1000, 0}, {1000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, oldest.c_str(), times, 0), 0);
+    EXPECT_EQ(FileName(GetBatchFileName()), "_dwdBatchPrint17.html");
+    EXPECT_EQ(vqtest::ReadWholeFile(oldest), "");
+}
+
+// The same runs through a real renderer into the print-to-folder folder, read back as text.
+class OrderDocumentPrintingTest : public OrderDocumentEngineTest {
+protected:
+    void SetUp() override {
+        OrderDocumentEngineTest::SetUp();
+        SetHtmlPrintHook(HtmlPrintHook());
+        std::filesystem::create_directories(Path("tmp"));
+        env.Set("TMPDIR", Path("tmp"));
+        CRegistryKey().WriteString(RegKeyOrderProcessing, kPrintingSubkey, kPrintToFolderValue,
+                                   Path("printed").c_str());
+        std::filesystem::copy(kDefaultTemplates, ProgramFolder() + "/Templates",
+                              std::filesystem::copy_options::overwrite_existing |
+                                  std::filesystem::copy_options::recursive);
+        for (long seq = 1; seq <= 6; ++seq) {
+            AddOrder(seq);
+            AddLine(seq, seq * 10, "SKU-A", 0, 1);
+        }
+    }
+
+    std::string PdfText(const std::string& name) {
+        vqtest::ProgramResult result =
+            vqtest::RunProgram({"pdftotext", "-enc", "UTF-8", Path("printed") + "/" + name, "-"});
+        EXPECT_EQ(result.exitCode, 0) << name << " " << result.output;
+        return result.output;
+    }
+
+    vqtest::ScopedEnv env;
+};
+
+TEST_F(OrderDocumentPrintingTest, ImportStepsPrintPickingListPackingListsAndInvoicesWithOneRendererStart) {
+    CWendleOrdersDlg& orders = Window("1,2,3", 3);
+    for (CReportPageSettings* page : {&orders.m_InvoiceOptions, &orders.m_PackingListOptions}) {
+        page->m_strTemplate = page->m_strDefaultTemplate;
+        page->m_strPrinter.Empty();
+    }
+    const long startsBefore = GetRendererStartCount();
+    orders.AutoPrintPickingList();
+    orders.AutoPrintPackingLists();
+    orders.AutoPrintInvoices();
+    EXPECT_EQ(GetRendererStartCount() - startsBefore, 1);
+
+    EXPECT_NE(PdfText("_dwdBatchPrint0.pdf").find("SKU-A"), std::string::npos);
+    for (const char* pdf : {"_dwdBatchPrint1.pdf", "_dwdBatchPrint2.pdf"}) {
+        const std::string text = PdfText(pdf);
+        for (const char* order : {"S-1", "S-2", "S-3"})
+            EXPECT_NE(text.find(order), std::string::npos) << pdf << " " << order << "\n" << text;
+        EXPECT_EQ(text.find("S-4"), std::string::npos) << pdf;
+    }
+    for (long seq = 1; seq <= 3; ++seq) {
+        EXPECT_EQ(Text(Order(seq, "nInvoiceStatus")), "1") << seq;
+        EXPECT_EQ(Text(Order(seq, "nPackingListStatus")), "1") << seq;
+    }
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(OrderDocumentPrintingTest, LabelSheetsPrintedOneJobEachThroughOneRenderer) {
+    CString text;
+    text.Format(kLabelTemplate, "#PT#");
+    Template("Invoice.html", text.GetString());
+    const long startsBefore = GetRendererStartCount();
+    Window("1,2,3,4,5,6", 6).PrintInvoices();
+    EXPECT_EQ(GetRendererStartCount() - startsBefore, 1);
+
+    const std::string first = PdfText("_dwdBatchPrint0.pdf");
+    const std::string second = PdfText("_dwdBatchPrint0001.pdf");
+    for (const char* order : {"S-1", "S-2", "S-3", "S-4"}) {
+        EXPECT_NE(first.find(order), std::string::npos) << order << "\n" << first;
+        EXPECT_EQ(second.find(order), std::string::npos) << order;
+    }
+    for (const char* order : {"S-5", "S-6"})
+        EXPECT_NE(second.find(order), std::string::npos) << order << "\n" << second;
+    EXPECT_NE(second.find("York"), std::string::npos);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+} // namespace

@@ -1,0 +1,359 @@
+// The picking list, sales and profit reports run through the document engine over a real site
+// database, and the four product stock reports; the printed batch file is taken from the print
+// hook and compared with golden files. VQ_UPDATE_GOLDEN=1 rewrites them (check the difference).
+#include "Main/documents/OrderReports.h"
+#include "Main/documents/OrderDocumentEngine.h"
+#include "Main/documents/StockReports.h"
+
+#include "Common/Files/DocumentPrinting.h"
+#include "Common/Settings/LogFile.h"
+#include "Common/Settings/RegistryKey.h"
+#include "Main/orders/WendleOrdersDlg.h"
+#include "Platform/Print/HtmlPrint.h"
+#include "Platform/Print/RendererSession.h"
+#include "support/FakeClock.h"
+#include "support/RunProgram.h"
+#include "support/SiteDatabase.h"
+#include "support/StandInProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kFolder = std::string(VQ_FIXTURES_FOLDER) + "/reports/";
+
+class ReportTestBase : public vqtest::SiteDatabaseTest {
+protected:
+    void SetUp() override {
+        SiteDatabaseTest::SetUp();
+        fs::create_directories(ProgramFolder() + "/Templates");
+        for (const auto& entry : fs::directory_iterator(kFolder + "Templates"))
+            fs::copy_file(entry.path(), ProgramFolder() + "/Templates/" + entry.path().filename().string());
+        previousHook = SetHtmlPrintHook([this](const HtmlPrintJob& job) {
+            jobs.push_back(job);
+            return HtmlPrintResult();
+        });
+        dlg = std::make_unique<CWendleOrdersDlg>();
+        g_pOrdersWindow = dlg.get();
+        dlg->m_bSilent = true;
+        dlg->m_bDisplayZeroShippedItems = true;
+    }
+    void TearDown() override {
+        dlg.reset();
+        g_pOrdersWindow = nullptr;
+        SetHtmlPrintHook(previousHook);
+        SiteDatabaseTest::TearDown();
+    }
+
+    void ExpectGolden(const std::string& name, const std::string& output) {
+        const std::string golden = kFolder + name + ".golden.htm";
+        if (const char* update = std::getenv("VQ_UPDATE_GOLDEN"); update && std::string(update) == "1")
+            std::ofstream(golden, std::ios::binary) << output;
+        EXPECT_EQ(output, vqtest::ReadWholeFile(golden)) << name;
+    }
+
+    static void Setting(const char* subkey, const char* name, long value) {
+        CRegistryKey().WriteLong(RegKeyOrderProcessing, subkey, name, value);
+    }
+
+    std::vector<HtmlPrintJob> jobs;
+    HtmlPrintHook previousHook;
+    std::unique_ptr<CWendleOrdersDlg> dlg;
+    vqtest::FakeClock clock{2024, 3, 6, 9, 30};
+};
+
+class OrderReportsTest : public ReportTestBase {
+protected:
+    void SetUp() override {
+        ReportTestBase::SetUp();
+        // Delivery customers; the names carry text that must print as text.
+        Exec("INSERT INTO TCustomer (nCustSeq, nType, nState, sName, sCompany, sPostCode) VALUES "
+             "(10, 0, 0, 'Ivy Payer', '', 'LS1'), (11, 1, 0, 'Zoe', 'Zeta Ltd', 'Z1'), "
+             "(12, 1, 0, 'Al & Bo', 'Alpha Co', 'A1'), (13, 1, 0, 'Mo <b>', 'Mid Co', 'M1')");
+        Exec("INSERT INTO TOrder (nOrderSeq, nInvoiceSeq, nDeliverySeq, nState, sSalesNum, sOrderDate, "
+             "sInvoiceNumber, sCurrency) VALUES "
+             "(1, 10, 11, 0, '100000001', '2024/03/01 10:00', 'INV1', 'GBP '), "
+             "(2, 10, 12, 0, 'S2 [%ITEM_SKU%]', '2024/03/02 11:00', 'INV2', 'GBP '), "
+             "(3, 10, 13, 0, '3', '2024/03/03 12:00', 'INV3', '$')");
+        Exec(
+            "INSERT INTO TOrderLine (nOrderSeq, nOrderLineSeq, sSKU, sItemTitle, sItemID, nProductSeq, nQty, "
+            "nShipped, dTotal, dTax, dPnP, dPnPTax) VALUES "
+            "(1, 101, 'ABC', 'Alpha box', 'I-ABC', 1, 2, 1, 20, 4, 2, 0.4), "
+            "(1, 102, 'XYZ', 'Xylo', 'I-XYZ', 2, 1, 0, 5, 1, 0, 0), "
+            "(2, 201, 'ABC', 'Alpha box', 'I-ABC', 1, 2, 2, 20, 4, 1, 0.2), "
+            "(3, 301, 'Q''1', 'Quote item', 'I-Q', 3, 3, 3, 30, 6, 3, 0), "
+            "(3, 302, '', 'Loose Widget', 'I-LW', 4, 1, 1, 8, 0, 0, 0), "
+            "(3, 303, '', '', 'ITEM-9', 0, 1, 0, 2, 0, 0, 0)");
+        // Loose Widget is found by its title, which only the platform row holds.
+        Exec("INSERT INTO TProductMain (nID, sSKU, sBinLocation, nCurrentStock, dCostPrice, dShipCostPrice) "
+             "VALUES "
+             "(1, 'ABC', '12', 5, 3, 0.5), (2, 'XYZ', '9', -3, 1, 0), (3, 'Q''1', '100', -1, 4, 1), "
+             "(4, 'LW', 'L9', 2, 2, 0)");
+        Exec("INSERT INTO TProductMinor (nID, sTitle) VALUES (1, 'Alpha box'), (2, 'Xylo'), (3, 'Quote "
+             "item'), "
+             "(4, 'Loose Widget')");
+    }
+
+    // Runs the report over the orders and gives the one printed document.
+    std::string Run(int mode, const char* ids = "1,2,3") {
+        dlg->m_bDocReport = 1;
+        CString condition;
+        condition.Format("[TOrder].[nOrderSeq] IN (%s)", ids);
+        const size_t before = jobs.size();
+        COrderDocumentEngine().ProcessDocuments(*dlg, mode, condition, ids, -1);
+        EXPECT_EQ(jobs.size(), before + 1) << "one print job per report";
+        EXPECT_TRUE(boxes.Shown().empty()) << (boxes.Shown().empty() ? "" : boxes.Shown().front().text);
+        return jobs.size() > before ? jobs.back().html.str() : std::string();
+    }
+
+    // One field of each picking entry in document order: "key" (SKU, else title, else item id),
+    // "company" or "order" (the order number).
+    static std::vector<std::string> EntryFields(const std::string& html, const std::string& field) {
+        std::vector<std::string> values;
+        const std::regex entry(
+            "<tr><td>([^|]*)\\|([^|]*)\\|([^<]*)</td>.*<td>([^|]*)\\|[^|]*\\|([^<]*)</td></tr>");
+        for (auto it = std::sregex_iterator(html.begin(), html.end(), entry); it != std::sregex_iterator();
+             ++it) {
+            const std::smatch& m = *it;
+            std::string value = field == "company"    ? m[4].str()
+                                : field == "order"    ? m[5].str()
+                                : !m[1].str().empty() ? m[1].str()
+                                : !m[3].str().empty() ? m[3].str()
+                                                      : m[2].str();
+            values.push_back(std::regex_replace(value, std::regex("&#39;"), "'"));
+        }
+        return values;
+    }
+};
+
+TEST_F(OrderReportsTest, ReportsOverThreeOrdersMatchTheirGoldenFiles) {
+    struct Case {
+        const char* golden;
+        int mode;
+        bool includeOrders;
+        const char* ids;
+    };
+    // ABC twice in two orders sums to 4; XYZ's stock of -3 shows 3 needed, ABC's 5 nothing;
+    // the SKU with a quote finds its bin and cost; the title-keyed line finds its product by
+    // the platform title; the item-id line has no bin or stock.
+    for (const Case& c : std::vector<Case>{{"picking", COrderReport::kPickingList, false, "1,2,3"},
+                                           {"picking-orders", COrderReport::kPickingList, true, "1,2"},
+                                           {"sales-orders", COrderReport::kSalesReport, true, "1,2,3"},
+                                           {"profit", COrderReport::kProfitReport, true, "1,2,3"}}) {
+        SCOPED_TRACE(c.golden);
+        dlg->m_bPickingIncludeOrders = dlg->m_bSalesIncludeOrders = dlg->m_bProfitIncludeOrders =
+            c.includeOrders;
+        ExpectGolden(c.golden, Run(c.mode, c.ids));
+    }
+}
+
+TEST_F(OrderReportsTest, SalesInTwoCurrenciesEndWithAFooterEach) {
+    const std::string html = Run(COrderReport::kSalesReport);
+    ExpectGolden("sales-currencies", html);
+    // The first footer lost its closing tags; only the last copy closes the document.
+    EXPECT_NE(html.find("grand $49.00</p>\n<p>5 items, sales GBP 45.00"), std::string::npos) << html;
+    EXPECT_EQ(html.find("</body>"), html.rfind("</body>"));
+    EXPECT_NE(html.find("grand GBP 57.60</p></table></body></html>"), std::string::npos) << html;
+}
+
+TEST_F(OrderReportsTest, GroupedSalesWriteOneEntryPerDeliveryCompany) {
+    dlg->m_sSalesGroupingName = "Delivery Company";
+    dlg->m_sSalesGroupingSQL = "Delivery.sCompany";
+    ExpectGolden("sales-grouped", Run(COrderReport::kSalesReport));
+}
+
+TEST_F(OrderReportsTest, PickingSortsOtherThanProductWriteOneEntryPerLine) {
+    struct Case {
+        long sortBy;
+        const char* field;
+        std::vector<std::string> values;
+    };
+    // 1: bins as text (the item-id line has none); 2: bins as numbers (none and "L9" count as 0);
+    // 3: delivery company and name; 4: the order. Lines of one order keep no set order in 3 and 4.
+    for (const Case& c : std::vector<Case>{
+             {1, "key", {"ITEM-9", "Q'1", "ABC", "ABC", "XYZ", "Loose Widget"}},
+             {2, "key", {"ITEM-9", "Loose Widget", "XYZ", "ABC", "ABC", "Q'1"}},
+             {3, "company", {"Alpha Co", "Mid Co", "Mid Co", "Mid Co", "Zeta Ltd", "Zeta Ltd"}},
+             {4, "order", {"100000001", "100000001", "S2 &#91;%ITEM_SKU%&#93;", "3", "3", "3"}}}) {
+        SCOPED_TRACE(c.sortBy);
+        Setting("\\PickingList", "ReportsSortBy", c.sortBy);
+        const std::string html = Run(COrderReport::kPickingList);
+        EXPECT_EQ(EntryFields(html, c.field), c.values) << html;
+        if (c.sortBy == 3) {
+            // Each line its own entry with its own quantity.
+            EXPECT_EQ(EntryFields(html, "key").size(), 6u);
+            EXPECT_NE(html.find("<tr><td>ABC|I-ABC|Alpha box</td><td>bin 12</td><td>qty 2/1</td>"),
+                      std::string::npos);
+            ExpectGolden("picking-sort3", html);
+        }
+    }
+}
+
+TEST_F(OrderReportsTest, PreviewOpensTheBatchFileInsteadOfPrinting) {
+    fs::create_directories(Path("bin"));
+    vqtest::WriteStandInProgram(Path("bin"), "xdg-open", 0);
+    vqtest::ScopedEnv env;
+    env.Set("PATH", Path("bin") + ":/usr/bin:/bin");
+    CRegistryKey().WriteBool(RegKeyOrderProcessing, "\\Sales", "PrintPreview", true);
+    dlg->m_bDocReport = 1;
+    COrderDocumentEngine().ProcessDocuments(*dlg, COrderReport::kSalesReport, "[TOrder].[nOrderSeq] IN (1)",
+                                            "1", -1);
+    EXPECT_TRUE(jobs.empty());
+    const auto runs = vqtest::StandInRuns(Path("bin"), "xdg-open");
+    ASSERT_EQ(runs.size(), 1u);
+    ASSERT_EQ(runs[0].size(), 1u);
+    EXPECT_NE(vqtest::ReadWholeFile(runs[0][0]).find("Alpha box"), std::string::npos);
+}
+
+TEST_F(OrderReportsTest, PickingListOfTheWindowPrintsEvenWhenPreviewWasLeftOn) {
+    COrderDocumentEngine engine;
+    SetOrderDocumentService(&engine);
+    CRegistryKey().WriteBool(RegKeyOrderProcessing, "\\PickingList", "PrintPreview", true);
+    dlg->SetOrderIdsToProcess("1,2");
+    dlg->m_nOrdersToProcess = 2;
+    dlg->PrintPickingList();
+    SetOrderDocumentService(nullptr);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_NE(jobs[0].html.str().find("<tr><td>ABC|I-ABC|Alpha box</td><td>bin 12</td><td>qty 4/3</td>"),
+              std::string::npos)
+        << jobs[0].html.str();
+}
+
+TEST_F(OrderReportsTest, RealRendererKeepsThePickingListAsAPdfThatShowsTheOrders) {
+    SetHtmlPrintHook(nullptr);
+    CRegistryKey().WriteString(RegKeyOrderProcessing, kPrintingSubkey, kPrintToFolderValue,
+                               Path("printed").c_str());
+    dlg->m_bPickingIncludeOrders = true;
+    dlg->m_bDocReport = 1;
+    const long startsBefore = GetRendererStartCount();
+    COrderDocumentEngine().ProcessDocuments(*dlg, COrderReport::kPickingList, "[TOrder].[nOrderSeq] IN (1,2)",
+                                            "1,2", -1);
+    EXPECT_TRUE(boxes.Shown().empty()) << (boxes.Shown().empty() ? "" : boxes.Shown().front().text);
+    EXPECT_EQ(GetRendererStartCount(), startsBefore + 1);
+    ASSERT_TRUE(fs::exists(Path("printed/_dwdBatchPrint0.pdf")));
+    vqtest::ProgramResult text =
+        vqtest::RunProgram({"pdftotext", "-enc", "UTF-8", Path("printed/_dwdBatchPrint0.pdf"), "-"});
+    ASSERT_EQ(text.exitCode, 0) << text.output;
+    for (const char* expected :
+         {"ABC Alpha box bin 12 qty 4", "XYZ Xylo bin 9 qty 1 need 3", "1-0000-0001", "Al & Bo, A1"})
+        EXPECT_NE(text.output.find(expected), std::string::npos) << expected << " missing from:\n"
+                                                                 << text.output;
+}
+
+class StockReportsTest : public ReportTestBase {
+protected:
+    void SetUp() override {
+        ReportTestBase::SetUp();
+        // A supplier, a buyer whose id is a supplier text, and a supplier named with a quote.
+        Exec("INSERT INTO TCustomer (nCustSeq, nType, nState, sName, sBuyerID, sTel, sAddress1, sPostCode) "
+             "VALUES (20, 2, 0, 'Acme Supplies', 'Acme', '0161', '1 Mill Lane', 'M1 1AA'), "
+             "(21, 0, 0, 'A Buyer', 'Best', '999', '', ''), "
+             "(22, 2, 0, 'Nell & Sons', 'O''Neill', '0200', '', ''), "
+             "(23, 0, 0, 'Blank Buyer', '', '555', '', '')");
+        Product(1, "P-B", "Beta", 4, 5, 2, 5, 1.5, "GBP ", "Acme", 1);
+        Product(2, "P-A", "Alpha <x>", 3, 7, 1, 5, 2.5, "$", "O'Neill", 1);
+        Product(3, "P-C", "Gamma", 10, 10, 10, 0, 1, "GBP ", "Best", 1);
+        Product(4, "P-D", "Hidden", 0, 7, 5, 0, 9, "GBP ", "Acme", 0);
+        Exec("UPDATE TProductMain SET sSupplier2 = 'Best' WHERE nID = 1");
+    }
+
+    void Product(long id, const char* sku, const char* title, long stock, long reorder, long out, long pack,
+                 double cost, const char* currency, const char* supplier, int stockControl) {
+        CString sql;
+        sql.Format("INSERT INTO TProductMain (nID, sSKU, nCurrentStock, nReorderStockLvl, nOutOfStockLvl, "
+                   "nStockPackSize, dCostPrice, sSupplier, bUseStockControl) VALUES (%ld, '%s', %ld, "
+                   "%ld, %ld, %ld, %g, '%s', %d)",
+                   id, sku, stock, reorder, out, pack, cost,
+                   std::regex_replace(supplier, std::regex("'"), "''").c_str(), stockControl);
+        Exec(sql);
+        sql.Format(
+            "INSERT INTO TProductMinor (nID, sTitle, sCurrency, dVATRate) VALUES (%ld, '%s', '%s', 17.5)", id,
+            title, currency);
+        Exec(sql);
+    }
+
+    std::string RunCommand(unsigned command) {
+        const size_t before = jobs.size();
+        RunStockReportCommand(*dlg, command);
+        EXPECT_EQ(jobs.size(), before + 1);
+        EXPECT_TRUE(boxes.Shown().empty());
+        return jobs.size() > before ? jobs.back().html.str() : std::string();
+    }
+};
+
+TEST_F(StockReportsTest, StockReportMatchesItsGoldenFile) {
+    // Valuation 3 x 2.5 = $7.50, VAT 17.50, reorder 7 in packs of 5 shows 10, 10 in packs of 5
+    // shows 10; the product outside stock control is left out; an empty EAN takes the blank text.
+    ExpectGolden("stock", RunCommand(ID_STOCK_REPORT_PRINT));
+}
+
+TEST_F(StockReportsTest, KindsSelectTheirProductsAndSortBySupplierOnRequest) {
+    for (const char* kind : {"OutOfStockReport", "StockValuationReport"})
+        for (const char* part : {"Header", "Product", "Footer"})
+            fs::copy_file(ProgramFolder() + "/Templates/StockReport" + part + ".html",
+                          ProgramFolder() + "/Templates/" + kind + part + ".html");
+    struct Case {
+        unsigned command;
+        long sortBy;
+        std::vector<std::string> skus;
+    };
+    // Out of stock: stock <= out level (10 <= 10 is in); reorder: stock <= reorder level.
+    for (const Case& c : std::vector<Case>{{ID_STOCK_REPORT_PRINT, 0, {"P-A", "P-B", "P-C"}},
+                                           {ID_STOCK_REPORT_PRINT, 1, {"P-B", "P-C", "P-A"}},
+                                           {ID_STOCK_REPORT_PRINT, 2, {"P-A", "P-B", "P-C"}},
+                                           {ID_OUT_OF_STOCK_REPORT_PRINT, 0, {"P-C"}},
+                                           {ID_REORDER_REPORT_PRINT, 0, {"P-A", "P-B", "P-C"}},
+                                           {ID_STOCK_VALUATION_REPORT_PRINT, 0, {"P-A", "P-B", "P-C"}}}) {
+        SCOPED_TRACE(std::to_string(c.command) + " sort " + std::to_string(c.sortBy));
+        Setting("\\Product", "ReportsSortBy", c.sortBy);
+        const std::string html = RunCommand(c.command);
+        std::vector<std::string> skus;
+        const std::regex row("<tr><td>(P-[A-Z])</td>");
+        for (auto it = std::sregex_iterator(html.begin(), html.end(), row); it != std::sregex_iterator();
+             ++it)
+            skus.push_back((*it)[1].str());
+        EXPECT_EQ(skus, c.skus) << html;
+    }
+}
+
+TEST_F(StockReportsTest, SuppliersAreCustomersOfTheSupplierTypeOnly) {
+    // P-B: Acme is a supplier, its second supplier "Best" only a buyer, its third empty (and an
+    // empty buyer id exists). P-A's supplier has a quote in its id.
+    Exec("UPDATE TCustomer SET sAddress2 = '" + CString(std::string(60, 'x').c_str()) + " " +
+         CString(std::string(60, 'y').c_str()) + " " + CString(std::string(120, 'z').c_str()) +
+         "' WHERE nCustSeq = 20");
+    ExpectGolden("reorder-suppliers", RunCommand(ID_REORDER_REPORT_PRINT));
+}
+
+TEST_F(StockReportsTest, AnEmptySelectionGivesOneFooterWithZeroTotals) {
+    Exec("UPDATE TProductMain SET bUseStockControl = 0");
+    const std::string html = RunCommand(ID_STOCK_REPORT_PRINT);
+    EXPECT_NE(html.find("<p>0 items worth 0.00</p>"), std::string::npos) << html;
+}
+
+TEST_F(StockReportsTest, PreviewLeavesTheFileAndTakesTheNextNameNextTime) {
+    fs::create_directories(Path("bin"));
+    vqtest::WriteStandInProgram(Path("bin"), "xdg-open", 0);
+    vqtest::ScopedEnv env;
+    env.Set("PATH", Path("bin") + ":/usr/bin:/bin");
+    RunStockReportCommand(*dlg, ID_STOCK_REPORT_PREVIEW);
+    RunStockReportCommand(*dlg, ID_STOCK_REPORT_PREVIEW);
+    EXPECT_TRUE(jobs.empty());
+    const auto runs = vqtest::StandInRuns(Path("bin"), "xdg-open");
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0], std::vector<std::string>{ProgramFolder() + "/_dwdBatchPrint0.html"});
+    EXPECT_EQ(runs[1], std::vector<std::string>{ProgramFolder() + "/_dwdBatchPrint1.html"});
+    EXPECT_NE(vqtest::ReadWholeFile(runs[1][0]).find("P-A"), std::string::npos);
+}
+
+} // namespace
