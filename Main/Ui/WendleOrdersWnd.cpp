@@ -50,8 +50,6 @@ void ExchangeFlag(CDataExchange* pDX, int id, long& flag) {
 
 } // namespace
 
-int CWendleOrdersWnd::s_nLastOptionsPage = 0;
-
 const CWendleOrdersWnd::ActionButton CWendleOrdersWnd::kActionButtons[kActionButtonCount] = {
     {IDC_ORDERS_EMAIL, "Sent emails using the selected template"},
     {IDC_ORDERS_TRACK, "Upload information to your website to allow people to track their orders"},
@@ -297,6 +295,10 @@ void CWendleOrdersWnd::ShowMessage(const CString& text) {
     MessageBoxA(GetSafeHwnd(), text, kCaption, MB_OK | MB_ICONINFORMATION);
 }
 
+void CWendleOrdersWnd::SetStatusText(const CString& text) {
+    SetControlText(IDC_ORDERS_INFO, text);
+}
+
 void CWendleOrdersWnd::BeginDocumentProgress(const CString& text) {
     EndDocumentProgress();
     m_pDocumentProgress.reset(OpenProgressWindow(this, IDD_PROGRESS, text, false, kCaption));
@@ -336,7 +338,7 @@ void CWendleOrdersWnd::FillColourList(CImageCombo& combo) {
 void CWendleOrdersWnd::OnOptions() {
     RunReported(kTitle, [&] {
         TakeDialogData();
-        CPropertySheet sheet("Options", this, static_cast<UINT>(std::max(0, s_nLastOptionsPage)));
+        CPropertySheet sheet("Options", this, static_cast<UINT>(std::max(0L, g_nLastOptionsPage)));
         sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
 
         const long features = m_orders.m_nFeaturesAvailable;
@@ -396,12 +398,12 @@ void CWendleOrdersWnd::OnOptions() {
         contents.m_sSalesGroupingSQL = m_orders.m_sSalesGroupingSQL;
         sheet.AddPage(reports.get());
         pages.push_back(std::move(reports));
-        if (s_nLastOptionsPage >= sheet.GetPageCount())
+        if (g_nLastOptionsPage >= sheet.GetPageCount())
             sheet.SetActivePage(0);
 
         const INT_PTR result = sheet.DoModal();
         if (sheet.GetActiveIndex() >= 0)
-            s_nLastOptionsPage = sheet.GetActiveIndex();
+            g_nLastOptionsPage = sheet.GetActiveIndex();
         // The page stored its rules on OK; the object formats with them from now on.
         if (result == IDOK && addressPage)
             m_orders.m_FormatAddressPage = addressPage->m_rules;

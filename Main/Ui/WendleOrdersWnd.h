@@ -66,6 +66,7 @@ public:
     void RefillList() override;
     void ShowAssistantMessage(const CString& text) override;
     void ShowMessage(const CString& text) override;
+    void SetStatusText(const CString& text) override;
     void BeginDocumentProgress(const CString& text) override;
     void EndDocumentProgress() override;
 
@@ -75,9 +76,6 @@ public:
     CListBox m_lbLog;
     CColourLabel m_lblColour1;
     CColourLabel m_lblColour2;
-
-    // The options page shown last, where the next sheet opens.
-    static int s_nLastOptionsPage;
 
 protected:
     BOOL OnInitDialog() override;

@@ -258,7 +258,7 @@ void ShowProgress(CWendleOrdersDlg& window, long count, long total) {
     CString text;
     text.Format("Processing %ld of %ld", count, total);
     if (window.HasWindowWork())
-        window.m_pWindowSide->ShowMessage(text);
+        window.m_pWindowSide->SetStatusText(text);
     else
         g_Log.AddLine(text);
 }
@@ -636,7 +636,7 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
         idsCondition.Format(" [TOrder].[nOrderSeq] IN (%s)", (LPCTSTR)orderIds);
         window.EndOrderUpdate(changed, idsCondition, &database, false, false, nullptr);
         if (window.HasWindowWork())
-            window.m_pWindowSide->ShowMessage(CString());
+            window.m_pWindowSide->SetStatusText(CString());
     });
 }
 

@@ -6,8 +6,10 @@
 #include "Common/Settings/RegistryKey.h"
 #include "Main/Ui/FormatAddressPage.h"
 #include "Main/Ui/MainDialogIds.h"
+#include "Main/documents/OrderDocumentEngine.h"
 #include "Main/orders/OrderServices.h"
 #include "Main/orders/WendleOrdersDlg.h"
+#include "Platform/Print/HtmlPrint.h"
 #include "Platform/Ui/PropertySheet.h"
 #include "support/FakeClock.h"
 #include "support/SiteDatabase.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -414,6 +417,32 @@ TEST_F(WendleOrdersWndTest, PrintingFromTheWindowShowsProgressWhileTheEngineRuns
     EXPECT_EQ(documents.runs,
               (std::vector<std::string>{"1 invoices 2 with progress", "1 packing lists 2 with progress",
                                         "1 invoices 1,3", "2 invoices 2"}));
+}
+
+TEST_F(WendleOrdersWndTest, DocumentRunShowsItsProgressInTheStatusLineAndNoMessageBox) {
+    vqtest::ScriptedMessageBoxes shown;
+    COrderDocumentEngine engine;
+    SetOrderDocumentService(&engine);
+    orders->m_bDisplayZeroShippedItems = true;
+    Exec("insert into TCustomer (nCustSeq, nType, nState, sName) values (70, 0, 0, 'Ann Buyer')");
+    Exec("update TOrder set nInvoiceSeq = 70, nDeliverySeq = 70 where nOrderSeq = 2");
+    std::filesystem::create_directories(ProgramFolder() + "/Templates");
+    vqtest::WriteWholeFile(ProgramFolder() + "/Templates/Invoice.html", "<p>[%INV_CUST_NAME%]</p>");
+    orders->m_InvoiceOptions.m_strTemplate = "Templates\\Invoice.html";
+    Open();
+    std::vector<std::string> statusAtPrint;
+    HtmlPrintHook previous = SetHtmlPrintHook([&](const HtmlPrintJob&) {
+        statusAtPrint.push_back(window->GetDlgItemText(IDC_ORDERS_INFO).str());
+        return HtmlPrintResult();
+    });
+    AddRow(2, -1, 9, 0);
+    window->SetRowTicked(0, true);
+    orders->UpdateActionButtons();
+    Click(IDC_ORDERS_PRINT_INVOICES);
+    SetHtmlPrintHook(previous);
+    EXPECT_EQ(statusAtPrint, std::vector<std::string>{"Processing 1 of 1"});
+    EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_INFO).str(), "");
+    EXPECT_TRUE(shown.Shown().empty()) << shown.Shown().front().text;
 }
 
 } // namespace
