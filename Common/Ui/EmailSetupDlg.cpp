@@ -155,8 +155,8 @@ void CEmailSetupDlg::OnGetSettings() {
         CString site = m_strSite;
         // The storefront keeps its sites under "Sites" of its install root when it names no
         // sites folder of its own.
-        CString folder = GetStorefrontSiteFolder(site, m_strSitesFolder,
-                                                 m_strSitesFolder.IsEmpty() ? "\\Sites" : "", -1);
+        CString folder =
+            GetStorefrontSiteFolder(site, m_strSitesFolder, m_strSitesFolder.IsEmpty() ? "\\Sites" : "", -1);
         CString connect = CDBAccess::BuildDefaultConnect();
         connect.TrimRight(';');
         // The site's own data source, pointed at the catalogue file instead of the orders.
@@ -178,7 +178,7 @@ BOOL CEmailSetupDlg::ValidateAndSave() {
             return;
         if (m_nEmailType == kSmtp) {
             struct Check {
-                bool failed;
+                BOOL failed;
                 const char* text;
                 int control;
             };
@@ -186,10 +186,11 @@ BOOL CEmailSetupDlg::ValidateAndSave() {
                 {m_strSenderName.IsEmpty(), "You must enter a name of the sender. For example, Jo Bloggs",
                  IDC_MAIL_SENDER_NAME},
                 {m_strReplyAddress.IsEmpty(),
-                 "You must enter a reply address. For example, sales@yourshop.example.com", IDC_MAIL_REPLY_ADDRESS},
+                 "You must enter a reply address. For example, sales@yourshop.example.com",
+                 IDC_MAIL_REPLY_ADDRESS},
                 {m_strHost.IsEmpty(), "You must enter a host name", IDC_MAIL_SERVER},
-                {m_nPort < 0, "Invalid port number. The default value is 25", IDC_MAIL_PORT},
-                {m_bNeedUserName && (m_strUserName.IsEmpty() || m_strPassword.IsEmpty()),
+                {m_nPort < 0 ? TRUE : FALSE, "Invalid port number. The default value is 25", IDC_MAIL_PORT},
+                {m_bNeedUserName && (m_strUserName.IsEmpty() || m_strPassword.IsEmpty()) ? TRUE : FALSE,
                  "You must enter a user name and password", IDC_MAIL_USER_NAME},
             };
             for (const Check& check : checks) {
@@ -214,8 +215,9 @@ void CEmailSetupDlg::OnTest() {
     RunReported(kTitle, [&] {
         if (!ValidateAndSave())
             return;
-        CTestSendDlg test(GetConnectionType(), GetSMTPServer(), GetSMTPPort(), GetSenderName(), GetReplyAddress(),
-                          CEmailSetup::GetUserName(), GetPassword(), GetAuthenticationType(), GetSSL(), this);
+        CTestSendDlg test(GetConnectionType(), GetSMTPServer(), GetSMTPPort(), GetSenderName(),
+                          GetReplyAddress(), CEmailSetup::GetUserName(), GetPassword(),
+                          GetAuthenticationType(), GetSSL(), this);
         test.DoModal();
     });
 }
@@ -225,7 +227,8 @@ void CEmailSetupDlg::OnViewLog() {
         if (!UpdateData(TRUE))
             return;
         // No program offered: the desktop's default program for the file, unless the user picks one.
-        CSelectProgramDlg viewer(GetLogFileName(), "LogViewer", "Select program to view log", CString(), this);
+        CSelectProgramDlg viewer(GetLogFileName(), "LogViewer", "Select program to view log", CString(),
+                                 this);
         viewer.DoModal();
     });
 }
@@ -235,8 +238,8 @@ void CEmailSetupDlg::OnBrowseLogFile() {
         if (!UpdateData(TRUE))
             return;
         CFileDialog browse(TRUE, "txt", m_strLogFile.IsEmpty() ? nullptr : static_cast<LPCTSTR>(m_strLogFile),
-                           OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "Text files(*.txt)|*.txt|All Files (*.*)|*.*|",
-                           this);
+                           OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                           "Text files(*.txt)|*.txt|All Files (*.*)|*.*|", this);
         if (browse.DoModal() != IDOK)
             return;
         m_strLogFile = browse.GetPathName();

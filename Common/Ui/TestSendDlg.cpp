@@ -27,8 +27,9 @@ CTestSendDlg::CTestSendDlg(int connectionType, const CString& host, int port, co
 bool CTestSendDlg::CheckAddress(CWnd* dialog, const CString& address) {
     if (!address.IsEmpty())
         return true;
-    MessageBoxA(dialog->GetSafeHwnd(), "You must enter an email address to send to. For example, jo@example.com",
-                AfxGetAppName(), MB_OK | MB_ICONEXCLAMATION);
+    MessageBoxA(dialog->GetSafeHwnd(),
+                "You must enter an email address to send to. For example, jo@example.com", AfxGetAppName(),
+                MB_OK | MB_ICONEXCLAMATION);
     return false;
 }
 
@@ -72,7 +73,8 @@ void CTestSendDlg::OnOK() {
         request.useSSL = m_bUseSSL != FALSE;
         request.to = m_sAddress;
         request.subject = "Test Message";
-        request.body = m_bSendAsHTML && m_nConnectionType != CEmailSetup::kMapi ? kHtmlTestPage : "Test Message";
+        request.body =
+            m_bSendAsHTML && m_nConnectionType != CEmailSetup::kMapi ? kHtmlTestPage : "Test Message";
         // The outcome is in the list's lines; no result box.
         CMailSendService::SendToList(&m_runList, request);
     });

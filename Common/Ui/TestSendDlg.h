@@ -9,8 +9,8 @@ class CTestSendDlg : public CDialog {
 public:
     // loginMethod: -1 automatic, 0 none, 1 CRAM-MD5, 2 LOGIN, 3 PLAIN, 4 NTLM.
     CTestSendDlg(int connectionType, const CString& host, int port, const CString& senderName,
-                 const CString& senderAddress, const CString& userName, const CString& password, int loginMethod,
-                 BOOL useSSL, CWnd* parent = nullptr);
+                 const CString& senderAddress, const CString& userName, const CString& password,
+                 int loginMethod, BOOL useSSL, CWnd* parent = nullptr);
 
     static constexpr const char* kHtmlTestPage =
         "<html><head><title>Test email</title><meta http-equiv=\"Content-Type\" content=\"text/html; "

@@ -1,11 +1,11 @@
+#include "Common/Ui/EmailSetupDlg.h"
 #include "Common/Helpers/TextScrambler.h"
 #include "Common/Settings/EmailSetup.h"
 #include "Common/Settings/LogFile.h"
-#include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/MailSendService.h"
+#include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Ui/EmailDialogIds.h"
-#include "Common/Ui/EmailSetupDlg.h"
 #include "Common/Ui/TestSendDlg.h"
 #include "Platform/Ui/QtText.h"
 #include "support/ScriptedMessageBoxes.h"
@@ -124,7 +124,8 @@ TEST_F(EmailSetupDlgTest, OkChecksOnlySmtpSettingsAndWritesNothingUntilTheyPass)
          "You must enter a name of the sender. For example, Jo Bloggs"},
         {"no reply address", true, [](CWnd& w) { w.SetDlgItemText(IDC_MAIL_REPLY_ADDRESS, ""); },
          "You must enter a reply address. For example, sales@yourshop.example.com"},
-        {"no server", true, [](CWnd& w) { w.SetDlgItemText(IDC_MAIL_SERVER, ""); }, "You must enter a host name"},
+        {"no server", true, [](CWnd& w) { w.SetDlgItemText(IDC_MAIL_SERVER, ""); },
+         "You must enter a host name"},
         {"port 0", true, [](CWnd& w) { w.SetDlgItemText(IDC_MAIL_PORT, "0"); }, nullptr},
         {"negative port", true, [](CWnd& w) { w.SetDlgItemText(IDC_MAIL_PORT, "-1"); },
          "Invalid port number. The default value is 25"},
@@ -158,8 +159,9 @@ TEST_F(EmailSetupDlgTest, OkChecksOnlySmtpSettingsAndWritesNothingUntilTheyPass)
             EXPECT_EQ(result, IDCANCEL);
             EXPECT_TRUE(stayedOpen);
             ASSERT_EQ(rowBoxes.Shown().size(), 1u);
-            if (CString(row.message) != "*")
+            if (CString(row.message) != "*") {
                 EXPECT_EQ(rowBoxes.Shown()[0].text, row.message);
+            }
             EXPECT_EQ(StoredDword("EMailType"), 7u) << "nothing is written";
         } else {
             EXPECT_EQ(result, IDOK);
@@ -267,8 +269,9 @@ TEST_F(EmailSetupDlgTest, ControlsFollowTheFormTheConnectionAndTheSwitches) {
             Click(window, IDCANCEL);
         });
         dialog.DoModal();
-        if (row.callerId == 12)
+        if (row.callerId == 12) {
             EXPECT_EQ(dialog.m_strSite, "South") << "the given site stays current";
+        }
     }
 
     // The switches act at once.
@@ -364,7 +367,8 @@ TEST_F(EmailSetupDlgTest, TheTestWindowHandsTheRunLogBackOnEveryWayOut) {
         SCOPED_TRACE(row.name);
         service.requests.clear();
         service.fail = row.fail;
-        CTestSendDlg dialog(row.connectionType, "mail.example.com", 25, "Shop", "shop@example.com", "", "", -1, FALSE);
+        CTestSendDlg dialog(row.connectionType, "mail.example.com", 25, "Shop", "shop@example.com", "", "",
+                            -1, FALSE);
         CWnd::SetModalHook([&](CWnd& window) {
             EXPECT_EQ(Enabled(window, IDC_TEST_AS_HTML), row.connectionType != 0);
             window.SetDlgItemText(IDC_TEST_ADDRESS, "anna@example.com");
@@ -401,7 +405,8 @@ TEST_F(EmailSetupDlgTest, AnEmptyTestAddressIsRefusedAndEachWindowRemembersItsOw
     });
     dialog.DoModal();
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].text.rfind("You must enter an email address to send to. For example, ", 0), 0u);
+    EXPECT_EQ(boxes.Shown()[0].text.rfind("You must enter an email address to send to. For example, ", 0),
+              0u);
     EXPECT_EQ(service.requests.size(), 1u);
     EXPECT_EQ(Stored("TestSend"), "settings@example.com");
     EXPECT_EQ(CRegistryKey().ReadString(RegKeyOrderProcessing, "\\Email Templates", "TestSend", "<missing>"),

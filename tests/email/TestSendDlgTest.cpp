@@ -1,10 +1,10 @@
+#include "Common/Ui/TestSendDlg.h"
 #include "Common/Settings/EmailSetup.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Ui/EmailDialogIds.h"
 #include "Common/Ui/LocalTestSendDlg.h"
-#include "Common/Ui/TestSendDlg.h"
 #include "Platform/Ui/QtText.h"
 #include "email/lib/MailerSendService.h"
 #include "email/lib/SmtpCoding.h"
@@ -54,7 +54,8 @@ protected:
         UiTest::SetUp();
         SetStorefrontVersion(30, true);
         CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\Log", "Log to file", 1);
-        CRegistryKey().WriteString(RegKeyUtilities, CEmailSetup::kSubkey, "LogFile", Path("EmailLog.txt").c_str());
+        CRegistryKey().WriteString(RegKeyUtilities, CEmailSetup::kSubkey, "LogFile",
+                                   Path("EmailLog.txt").c_str());
         CRegistryKey().WriteDword(RegKeyUtilities, CEmailSetup::kSubkey, "SMTPTimeout", 2);
         g_Log.SetListBox(&schedulerList);
         fs::create_directories(Path("mail"));
@@ -105,8 +106,8 @@ TEST_F(TestSendDlgTest, AnAutomaticTestStartsFromPlainAndKeepsTheLoginThatConnec
         auto server = vqtest::StartSmtpServer(Options(row.mechanisms));
         // Learned earlier: an automatic test must not start from it.
         CRegistryKey().WriteDword(RegKeyUtilities, "", "EmailConnectionType", 1);
-        CTestSendDlg dialog(1, "127.0.0.1", server->Port(), "Quarrow Shop", "shop@example.com", "shop", kPassword,
-                            -1, FALSE);
+        CTestSendDlg dialog(1, "127.0.0.1", server->Port(), "Quarrow Shop", "shop@example.com", "shop",
+                            kPassword, -1, FALSE);
         std::vector<std::string> lines;
         CWnd::SetModalHook([&](CWnd& window) {
             window.SetDlgItemText(IDC_TEST_ADDRESS, "anna@example.com");
@@ -125,7 +126,8 @@ TEST_F(TestSendDlgTest, AnAutomaticTestStartsFromPlainAndKeepsTheLoginThatConnec
         EXPECT_EQ(StoredConnectionType(), row.stored);
         ExpectNoPassword(Joined(lines));
     }
-    EXPECT_EQ(CRegistryKey().ReadString(RegKeyUtilities, CEmailSetup::kSubkey, "TestSend", ""), "anna@example.com");
+    EXPECT_EQ(CRegistryKey().ReadString(RegKeyUtilities, CEmailSetup::kSubkey, "TestSend", ""),
+              "anna@example.com");
     EXPECT_EQ(schedulerList.GetCount(), 0) << "the test's lines stay in its own list";
     EXPECT_TRUE(boxes.Shown().empty());
     ExpectNoPassword(vqtest::ReadWholeFile(ProgramFolder() + "/QuarlLog.txt"));
@@ -192,7 +194,8 @@ TEST_F(TestSendDlgTest, ATemplateTestGoesOutWithTheStoredSettingsOfTheCurrentSit
     std::string mail = vqtest::ReadWholeFile(Path("mail/1.eml"));
     EXPECT_NE(mail.find("Subject: Your order 17 has shipped"), std::string::npos) << Joined(lines);
     EXPECT_NE(mail.find("it is on its way."), std::string::npos);
-    EXPECT_NE(vqtest::ReadWholeFile(Path("mail/1.env")).find("MAIL FROM:shop@example.com"), std::string::npos);
+    EXPECT_NE(vqtest::ReadWholeFile(Path("mail/1.env")).find("MAIL FROM:shop@example.com"),
+              std::string::npos);
     EXPECT_EQ(CRegistryKey().ReadString(RegKeyOrderProcessing, "\\Email Templates", "TestSend", ""),
               "anna@example.com");
     EXPECT_EQ(CRegistryKey().ReadString(RegKeyUtilities, CEmailSetup::kSubkey, "TestSend", ""),
