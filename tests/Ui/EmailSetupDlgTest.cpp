@@ -1,4 +1,5 @@
 #include "Common/Ui/EmailSetupDlg.h"
+#include "Common/Database/DBAccess.h"
 #include "Common/Helpers/TextScrambler.h"
 #include "Common/Settings/EmailSetup.h"
 #include "Common/Settings/LogFile.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -83,10 +85,12 @@ class EmailSetupDlgTest : public vqtest::UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
+        scripted.emplace();
         SetStorefrontVersion(30, true);
         m_previousService = CMailSendService::Install(&service);
     }
     void TearDown() override {
+        scripted.reset();
         CMailSendService::Install(m_previousService);
         UiTest::TearDown();
     }
@@ -104,7 +108,9 @@ protected:
     }
 
     RecordingSendService service;
-    vqtest::ScriptedMessageBoxes boxes;
+    // Made after the window services, which install the real boxes.
+    std::optional<vqtest::ScriptedMessageBoxes> scripted;
+    const std::vector<vqtest::ShownMessageBox>& Boxes() const { return scripted->Shown(); }
 
 private:
     CMailSendService* m_previousService = nullptr;
@@ -148,6 +154,8 @@ TEST_F(EmailSetupDlgTest, OkChecksOnlySmtpSettingsAndWritesNothingUntilTheyPass)
         CWnd::SetModalHook([&](CWnd& window) {
             if (row.smtp)
                 TypeSmtpSetup(window);
+            else
+                Click(window, IDC_MAIL_SEND_MAPI);
             row.type(window);
             Click(window, IDOK);
             stayedOpen = dialog.GetResult() == -1;
@@ -188,9 +196,9 @@ TEST_F(EmailSetupDlgTest, AWriteTheStoreRefusesIsReportedAndOkStaysOpen) {
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_TRUE(stayedOpen);
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_NE(boxes.Shown()[0].text.find("the e-mail settings could not be saved"), std::string::npos)
-        << boxes.Shown()[0].text;
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].text.find("the e-mail settings could not be saved"), std::string::npos)
+        << Boxes()[0].text;
 }
 
 TEST_F(EmailSetupDlgTest, SwitchingTheSiteWritesTheSiteLeftAndShowsTheOneChosenWithItsTlsFlag) {
@@ -387,7 +395,7 @@ TEST_F(EmailSetupDlgTest, TheTestWindowHandsTheRunLogBackOnEveryWayOut) {
         EXPECT_EQ(service.requests[0].loginMethod, 0) << "automatic without a user name: none";
         EXPECT_EQ(g_Log.GetListBox(), &schedulerList);
         EXPECT_FALSE(g_Log.IsSilent());
-        EXPECT_TRUE(boxes.Shown().empty()) << "failures are list lines, not boxes";
+        EXPECT_TRUE(Boxes().empty()) << "failures are list lines, not boxes";
     }
     EXPECT_EQ(schedulerList.GetCount(), 0) << "no line of the tests reached the scheduler's list";
     g_Log.AddLine("back again");
@@ -404,13 +412,46 @@ TEST_F(EmailSetupDlgTest, AnEmptyTestAddressIsRefusedAndEachWindowRemembersItsOw
         Click(window, IDCANCEL);
     });
     dialog.DoModal();
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].text.rfind("You must enter an email address to send to. For example, ", 0),
-              0u);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text.rfind("You must enter an email address to send to. For example, ", 0), 0u);
     EXPECT_EQ(service.requests.size(), 1u);
     EXPECT_EQ(Stored("TestSend"), "settings@example.com");
     EXPECT_EQ(CRegistryKey().ReadString(RegKeyOrderProcessing, "\\Email Templates", "TestSend", "<missing>"),
               "<missing>");
+}
+
+TEST_F(EmailSetupDlgTest, GetSettingsFillsTheSenderFromTheSitesCatalogueWithoutWritingIt) {
+    // The site's own data source (over an empty order file) and a catalogue file beside it.
+    vqtest::WriteWholeFile(ProgramFolder() + "/websites/North/VQ_Orders.mdb", "");
+    ASSERT_TRUE(CDBAccess::EnsureSiteDSN("North", "", 30, "websites\\North\\VQ_Orders.mdb"));
+    CDBAccess::BuildSiteDSNName("North", "", kSiteDSNPrefix, 30);
+    std::filesystem::create_directories(Path("sites/North"));
+    {
+        CString connect = CDBAccess::BuildDefaultConnect();
+        connect.TrimRight(';');
+        CDBAccess catalogue(false, connect + ";Database=" + Path("sites/North/CorvexCatalog.mdb").c_str());
+        ASSERT_TRUE(catalogue.IsOpen());
+        ASSERT_TRUE(
+            catalogue.Execute("CREATE TABLE [Setup] ([Company Name] TEXT(50), [Email Address] TEXT(50))"));
+        ASSERT_TRUE(
+            catalogue.Execute("INSERT INTO [Setup] VALUES ('North Traders', 'sales@north.example.com')"));
+    }
+    Store("EMailType", 1);
+    Store("SameSettings", 1);
+    CEmailSetupDlg dialog(12, "North", false);
+    dialog.m_strSitesFolder = Path("sites").c_str();
+    CWnd::SetModalHook([&](CWnd& window) {
+        window.SetDlgItemText(IDC_MAIL_SENDER_NAME, "typed");
+        Click(window, IDC_MAIL_GET_SETTINGS);
+        EXPECT_EQ(window.GetDlgItemText(IDC_MAIL_SENDER_NAME), "North Traders");
+        EXPECT_EQ(window.GetDlgItemText(IDC_MAIL_REPLY_ADDRESS), "sales@north.example.com");
+        Click(window, IDCANCEL);
+    });
+    dialog.DoModal();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0].text;
+    EXPECT_EQ(Stored("SMTPNameNorth"), "<missing>") << "nothing is written";
+    g_strDSNBaseName = "CorvexCatalog";
+    g_strSiteDSNName.Empty();
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -52,6 +53,7 @@ class TestSendDlgTest : public vqtest::UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
+        scripted.emplace();
         SetStorefrontVersion(30, true);
         CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\Log", "Log to file", 1);
         CRegistryKey().WriteString(RegKeyUtilities, CEmailSetup::kSubkey, "LogFile",
@@ -62,6 +64,7 @@ protected:
         m_previous = CMailSendService::Install(&service);
     }
     void TearDown() override {
+        scripted.reset();
         CMailSendService::Install(m_previous);
         UiTest::TearDown();
     }
@@ -82,7 +85,9 @@ protected:
 
     CMemoryListBox schedulerList;
     CMailerSendService service;
-    vqtest::ScriptedMessageBoxes boxes;
+    // Made after the window services, which install the real boxes.
+    std::optional<vqtest::ScriptedMessageBoxes> scripted;
+    const std::vector<vqtest::ShownMessageBox>& Boxes() const { return scripted->Shown(); }
 
 private:
     CMailSendService* m_previous = nullptr;
@@ -94,15 +99,17 @@ TEST_F(TestSendDlgTest, AnAutomaticTestStartsFromPlainAndKeepsTheLoginThatConnec
     struct Row {
         const char* name;
         std::vector<std::string> mechanisms;
-        DWORD stored; // "EmailConnectionType" after the test
+        DWORD stored;      // "EmailConnectionType" after the test
+        bool plainRefused; // the first login, PLAIN, was refused
     };
     const Row rows[] = {
-        {"a server with every login", {}, 3},
-        {"a server offering LOGIN only", {"LOGIN"}, 2},
+        {"a server with every login", {}, 3, false},
+        {"a server offering LOGIN only", {"LOGIN"}, 2, true},
     };
-    int delivered = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        fs::remove_all(Path("mail"));
+        fs::create_directories(Path("mail"));
         auto server = vqtest::StartSmtpServer(Options(row.mechanisms));
         // Learned earlier: an automatic test must not start from it.
         CRegistryKey().WriteDword(RegKeyUtilities, "", "EmailConnectionType", 1);
@@ -117,19 +124,20 @@ TEST_F(TestSendDlgTest, AnAutomaticTestStartsFromPlainAndKeepsTheLoginThatConnec
             Click(window, IDCANCEL);
         });
         dialog.DoModal();
-        ++delivered;
-        std::string mail = vqtest::ReadWholeFile(Path("mail/" + std::to_string(delivered) + ".eml"));
+        std::string mail = vqtest::ReadWholeFile(Path("mail/1.eml"));
         EXPECT_NE(mail.find("Subject: Test Message"), std::string::npos) << Joined(lines);
         EXPECT_NE(mail.find("<html><head><title>Test email</title>"), std::string::npos) << mail;
         EXPECT_NE(mail.find("text/html"), std::string::npos);
         EXPECT_NE(Joined(lines).find("Creating (SMTP) email message"), std::string::npos) << Joined(lines);
         EXPECT_EQ(StoredConnectionType(), row.stored);
+        EXPECT_EQ(Joined(lines).find("Unexpected AUTH PLAIN response") != std::string::npos, row.plainRefused)
+            << "the test starts from PLAIN, not from the method learned earlier";
         ExpectNoPassword(Joined(lines));
     }
     EXPECT_EQ(CRegistryKey().ReadString(RegKeyUtilities, CEmailSetup::kSubkey, "TestSend", ""),
               "anna@example.com");
     EXPECT_EQ(schedulerList.GetCount(), 0) << "the test's lines stay in its own list";
-    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_TRUE(Boxes().empty());
     ExpectNoPassword(vqtest::ReadWholeFile(ProgramFolder() + "/QuarlLog.txt"));
     g_Log.AddLine("next run line");
     EXPECT_EQ(schedulerList.GetCount(), 1) << "the scheduler's list gets the run log back";
@@ -158,7 +166,7 @@ TEST_F(TestSendDlgTest, AFailedTestLeavesItsLinesAndTriesAgainOnTheNextSend) {
     dialog.DoModal();
     EXPECT_GT(afterFirst, 0u);
     EXPECT_GT(afterSecond, afterFirst) << "the second send tried again";
-    EXPECT_TRUE(boxes.Shown().empty()) << "failures are lines in the list";
+    EXPECT_TRUE(Boxes().empty()) << "failures are lines in the list";
     EXPECT_EQ(schedulerList.GetCount(), 0);
     EXPECT_EQ(StoredConnectionType(), 0u) << "automatic without a user name: no login";
 }
@@ -190,7 +198,7 @@ TEST_F(TestSendDlgTest, ATemplateTestGoesOutWithTheStoredSettingsOfTheCurrentSit
         Click(window, IDCANCEL);
     });
     dialog.DoModal();
-    ASSERT_EQ(boxes.Shown().size(), 1u) << "an empty address is refused first";
+    ASSERT_EQ(Boxes().size(), 1u) << "an empty address is refused first";
     std::string mail = vqtest::ReadWholeFile(Path("mail/1.eml"));
     EXPECT_NE(mail.find("Subject: Your order 17 has shipped"), std::string::npos) << Joined(lines);
     EXPECT_NE(mail.find("it is on its way."), std::string::npos);
