@@ -7,8 +7,11 @@
 #include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Ui/EmailDialogIds.h"
+#include "Common/Ui/SelectProgramDlg.h"
 #include "Common/Ui/TestSendDlg.h"
+#include "Platform/Ui/FileDialog.h"
 #include "Platform/Ui/QtText.h"
+#include "support/FakeClock.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/UiTestSupport.h"
 
@@ -418,6 +421,37 @@ TEST_F(EmailSetupDlgTest, AnEmptyTestAddressIsRefusedAndEachWindowRemembersItsOw
     EXPECT_EQ(Stored("TestSend"), "settings@example.com");
     EXPECT_EQ(CRegistryKey().ReadString(RegKeyOrderProcessing, "\\Email Templates", "TestSend", "<missing>"),
               "<missing>");
+}
+
+TEST_F(EmailSetupDlgTest, BrowseAndViewLogWorkOnTheLogFileAsTyped) {
+    vqtest::FakeClock clock{2026, 12, 12, 10, 0, 0};
+    std::vector<FileDialogRequest> asked;
+    FileDialogHandler previous = SetFileDialogHandler([&](const FileDialogRequest& request, CString& chosen) {
+        asked.push_back(request);
+        chosen = "/var/log/shop/Mail.log";
+        return true;
+    });
+    CEmailSetupDlg dialog(RegKeyUtilities, "", false);
+    CString viewed;
+    CWnd::SetModalHook([&](CWnd& window) {
+        if (auto* chooser = dynamic_cast<CSelectProgramDlg*>(&window)) {
+            viewed = chooser->m_strFile;
+            Click(window, IDCANCEL);
+            return;
+        }
+        window.SetDlgItemText(IDC_MAIL_LOG_FILE, "/typed/EmailLog.txt");
+        Click(window, IDC_MAIL_BROWSE_LOG);
+        EXPECT_EQ(window.GetDlgItemText(IDC_MAIL_LOG_FILE), "/var/log/shop/Mail.log");
+        Click(window, IDC_MAIL_VIEW_LOG);
+        Click(window, IDCANCEL);
+    });
+    dialog.DoModal();
+    SetFileDialogHandler(previous);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].initialPath, "/typed/EmailLog.txt");
+    EXPECT_EQ(asked[0].filter, "Text files(*.txt)|*.txt|All Files (*.*)|*.*|");
+    EXPECT_EQ(viewed, "/var/log/shop/Mail20261212.log") << "today's file of the path shown, not yet saved";
+    EXPECT_EQ(Stored("LogFile"), "<missing>");
 }
 
 TEST_F(EmailSetupDlgTest, GetSettingsFillsTheSenderFromTheSitesCatalogueWithoutWritingIt) {
