@@ -70,7 +70,7 @@ void CEmailSetup::Load() {
         m_nEmailType = static_cast<int>(key.ReadDword(RegKeyUtilities, kSubkey, "EMailType", kMapi));
         m_strHost = key.ReadString(RegKeyUtilities, kSubkey, "SMTPHost", "");
         m_nPort = static_cast<short>(key.ReadDword(RegKeyUtilities, kSubkey, "SMTPPort", 25));
-        LoadSiteSender();
+        LoadSiteSender(); // the TLS flag among them
         m_bNeedUserName = key.ReadDword(RegKeyUtilities, kSubkey, "NeedUName", 0) ? TRUE : FALSE;
         m_strUserName = key.ReadString(RegKeyUtilities, kSubkey, "UserName", "");
         UnscrambleTextReversed(key.ReadString(RegKeyUtilities, kSubkey, "Password", ""), m_strPassword);
@@ -79,7 +79,6 @@ void CEmailSetup::Load() {
         m_bLogPerDay = key.ReadDword(RegKeyUtilities, kSubkey, "LogPerDay", 1) ? TRUE : FALSE;
         m_nAuthenticationType =
             static_cast<int>(key.ReadDword(RegKeyUtilities, kSubkey, "AuthenticationType", 0));
-        m_bSSL = key.ReadDword(RegKeyUtilities, kSubkey, GetSiteValueName("SSL"), 0) ? TRUE : FALSE;
         m_nSmtpTimeout = key.ReadDword(RegKeyUtilities, kSubkey, "SMTPTimeout", kDefaultSmtpTimeoutSeconds);
         m_strSendmailProgram =
             key.ReadString(RegKeyUtilities, kSubkey, "SendmailProgram", kDefaultSendmailProgram);
@@ -91,43 +90,86 @@ void CEmailSetup::LoadSiteSender() {
         CRegistryKey key;
         m_strSenderName = key.ReadString(RegKeyUtilities, kSubkey, GetSiteValueName("SMTPName"), "");
         m_strReplyAddress = key.ReadString(RegKeyUtilities, kSubkey, GetSiteValueName("SMTPReply"), "");
+        m_bSSL = key.ReadDword(RegKeyUtilities, kSubkey, GetSiteValueName("SSL"), 0) ? TRUE : FALSE;
     });
 }
 
-void CEmailSetup::SaveSiteSender() {
+namespace {
+
+// Collects the writes of one save: the first value the store refused names the failure.
+class CSettingsWriter {
+public:
+    void String(const CString& name, const CString& text) {
+        Note(name, m_key.WriteString(RegKeyUtilities, CEmailSetup::kSubkey, name, text));
+    }
+    void Dword(const CString& name, DWORD value) {
+        Note(name, m_key.WriteDword(RegKeyUtilities, CEmailSetup::kSubkey, name, value));
+    }
+    // Reports the first refused value; true when everything was written.
+    bool Report() const {
+        if (m_strFailed.IsEmpty())
+            return true;
+        CString text;
+        text.Format("%s, the e-mail settings could not be saved (value \"%s\")", kTitle.title, m_strFailed);
+        ReportFailureText(text, kTitle.caption);
+        return false;
+    }
+
+private:
+    void Note(const CString& name, bool written) {
+        if (!written && m_strFailed.IsEmpty())
+            m_strFailed = name;
+    }
+    CRegistryKey m_key;
+    CString m_strFailed;
+};
+
+// The TLS flag travels with the sender values: it is per site like them, so leaving a site must
+// keep that site's flag and arriving must show the new site's own.
+void WriteSiteSender(const CEmailSetup& setup, CSettingsWriter& writer) {
+    writer.String(setup.GetSiteValueName("SMTPName"), setup.m_strSenderName);
+    writer.String(setup.GetSiteValueName("SMTPReply"), setup.m_strReplyAddress);
+    writer.Dword(setup.GetSiteValueName("SSL"), setup.m_bSSL ? 1 : 0);
+}
+
+} // namespace
+
+BOOL CEmailSetup::SaveSiteSender() {
+    bool saved = false;
     RunReported(kTitle, [&] {
-        CRegistryKey key;
-        key.WriteString(RegKeyUtilities, kSubkey, GetSiteValueName("SMTPName"), m_strSenderName);
-        key.WriteString(RegKeyUtilities, kSubkey, GetSiteValueName("SMTPReply"), m_strReplyAddress);
+        CSettingsWriter writer;
+        WriteSiteSender(*this, writer);
+        saved = writer.Report();
     });
+    return saved ? TRUE : FALSE;
 }
 
 BOOL CEmailSetup::Save() {
+    bool saved = false;
     RunReported(kTitle, [&] {
-        CRegistryKey key;
-        key.WriteDword(RegKeyUtilities, kSubkey, "EMailType", static_cast<DWORD>(m_nEmailType));
-        key.WriteString(RegKeyUtilities, kSubkey, "SMTPHost", m_strHost);
+        CSettingsWriter writer;
+        writer.Dword("EMailType", static_cast<DWORD>(m_nEmailType));
+        writer.String("SMTPHost", m_strHost);
         // Widened with its sign, as the 16-bit field was.
-        key.WriteDword(RegKeyUtilities, kSubkey, "SMTPPort", static_cast<DWORD>(static_cast<int>(m_nPort)));
-        SaveSiteSender();
-        key.WriteDword(RegKeyUtilities, kSubkey, "LogInfo", m_bLogInfo ? 1 : 0);
-        key.WriteString(RegKeyUtilities, kSubkey, "LogFile", m_strLogFile);
-        key.WriteDword(RegKeyUtilities, kSubkey, "LogPerDay", m_bLogPerDay ? 1 : 0);
-        key.WriteDword(RegKeyUtilities, kSubkey, "UseDifferentSender", m_bUseDifferentSender ? 1 : 0);
-        key.WriteDword(RegKeyUtilities, kSubkey, "NeedUName", m_bNeedUserName ? 1 : 0);
-        key.WriteString(RegKeyUtilities, kSubkey, "UserName", m_strUserName);
-        key.WriteDword(RegKeyUtilities, kSubkey, "AuthenticationType",
-                       static_cast<DWORD>(m_nAuthenticationType));
-        key.WriteDword(RegKeyUtilities, kSubkey, GetSiteValueName("SSL"), m_bSSL ? 1 : 0);
+        writer.Dword("SMTPPort", static_cast<DWORD>(static_cast<int>(m_nPort)));
+        WriteSiteSender(*this, writer);
+        writer.Dword("LogInfo", m_bLogInfo ? 1 : 0);
+        writer.String("LogFile", m_strLogFile);
+        writer.Dword("LogPerDay", m_bLogPerDay ? 1 : 0);
+        writer.Dword("UseDifferentSender", m_bUseDifferentSender ? 1 : 0);
+        writer.Dword("NeedUName", m_bNeedUserName ? 1 : 0);
+        writer.String("UserName", m_strUserName);
+        writer.Dword("AuthenticationType", static_cast<DWORD>(m_nAuthenticationType));
         CString scrambled;
         ScrambleTextReversed(m_strPassword, scrambled);
-        key.WriteString(RegKeyUtilities, kSubkey, "Password", scrambled);
-        key.WriteDword(RegKeyUtilities, kSubkey, "SameSettings", static_cast<DWORD>(m_nSameSettings));
-        key.WriteDword(RegKeyUtilities, kSubkey, "SMTPTimeout", m_nSmtpTimeout);
-        key.WriteString(RegKeyUtilities, kSubkey, "SendmailProgram", m_strSendmailProgram);
+        writer.String("Password", scrambled);
+        writer.Dword("SameSettings", static_cast<DWORD>(m_nSameSettings));
+        writer.Dword("SMTPTimeout", m_nSmtpTimeout);
+        writer.String("SendmailProgram", m_strSendmailProgram);
         // Failures (a folder that exists, one that cannot be made) are the mail writer's concern.
         if (!m_strLogFile.IsEmpty())
             CreateFolderPath(m_strLogFile, true);
+        saved = writer.Report();
     });
-    return TRUE;
+    return saved ? TRUE : FALSE;
 }

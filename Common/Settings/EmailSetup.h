@@ -42,11 +42,12 @@ public:
     // (Re)reads every value; the per-site switches come first since they decide the later names.
     void Load();
     // Writes every value whatever the connection type (validating is the dialog's job) and makes
-    // the log file's folders. A failure while writing is reported; the result is still TRUE.
+    // the log file's folders. A value the store refuses is reported and the result is FALSE, so a
+    // dialog does not close as if its settings were kept.
     BOOL Save();
-    // The sender values of the current site alone: written when the dialog leaves a site, read
-    // when it arrives at another.
-    void SaveSiteSender();
+    // The per-site values of the current site alone (sender name, reply address, TLS flag):
+    // written when the dialog leaves a site, read when it arrives at another.
+    BOOL SaveSiteSender();
     void LoadSiteSender();
 
     // Settings, as the dialog's field exchange binds them.

@@ -162,21 +162,22 @@ double CRegistryKey::ReadDouble(int id, const CString& subkey, const CString& na
     return AfxAtof(ReadString(id, subkey, name, text, -1));
 }
 
-void CRegistryKey::WriteString(int id, const CString& subkey, const CString& name, const CString& text) {
+bool CRegistryKey::WriteString(int id, const CString& subkey, const CString& name, const CString& text) {
     OpenKey key;
     if (RegCreateKeyExA(m_hRoot, BuildKeyPath(id, subkey), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
                         nullptr, &key, nullptr) != ERROR_SUCCESS)
-        return;
-    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(static_cast<const char*>(text)),
-                   static_cast<DWORD>(text.GetLength() + 1));
+        return false;
+    return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(static_cast<const char*>(text)),
+                          static_cast<DWORD>(text.GetLength() + 1)) == ERROR_SUCCESS;
 }
 
-void CRegistryKey::WriteDword(int id, const CString& subkey, const CString& name, DWORD value) {
+bool CRegistryKey::WriteDword(int id, const CString& subkey, const CString& name, DWORD value) {
     OpenKey key;
     if (RegCreateKeyExA(m_hRoot, BuildKeyPath(id, subkey), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
                         nullptr, &key, nullptr) != ERROR_SUCCESS)
-        return;
-    RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+        return false;
+    return RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value)) ==
+           ERROR_SUCCESS;
 }
 
 void CRegistryKey::WriteLong(int id, const CString& subkey, const CString& name, long value) {

@@ -28,8 +28,9 @@ public:
     bool ReadBool(int id, const CString& subkey, const CString& name, bool def);
     double ReadDouble(int id, const CString& subkey, const CString& name, double def);
 
-    void WriteString(int id, const CString& subkey, const CString& name, const CString& text);
-    void WriteDword(int id, const CString& subkey, const CString& name, DWORD value);
+    // False when the store refused the write (the callers that must know check it).
+    bool WriteString(int id, const CString& subkey, const CString& name, const CString& text);
+    bool WriteDword(int id, const CString& subkey, const CString& name, DWORD value);
     void WriteLong(int id, const CString& subkey, const CString& name, long value);
     void WriteBool(int id, const CString& subkey, const CString& name, bool value);
     void WriteDouble(int id, const CString& subkey, const CString& name, double value);

@@ -101,6 +101,10 @@ std::unique_ptr<LoopbackServer> StartSmtpServer(const SmtpServerOptions& options
         args.push_back("--refuse");
         args.push_back(address);
     }
+    for (const auto& mechanism : options.onlyMechanisms) {
+        args.push_back("--only-auth");
+        args.push_back(mechanism);
+    }
     return std::make_unique<LoopbackServer>("smtp_server.py", args);
 }
 

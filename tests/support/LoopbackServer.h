@@ -49,6 +49,7 @@ struct SmtpServerOptions {
     std::string mailFolder; // <n>.eml and <n>.env per delivered message
     std::string commandLog; // the verb of every command, one a line
     std::vector<std::string> refusedRecipients;
+    std::vector<std::string> onlyMechanisms; // login mechanisms offered; empty: all
 };
 std::unique_ptr<LoopbackServer> StartSmtpServer(const SmtpServerOptions& options);
 

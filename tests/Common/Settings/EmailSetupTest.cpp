@@ -4,6 +4,7 @@
 #include "Common/Settings/RegistryKey.h"
 #include "support/FakeClock.h"
 #include "support/Sandbox.h"
+#include "support/ScriptedMessageBoxes.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -121,14 +122,38 @@ TEST_F(EmailSetupTest, TheSiteSenderAloneIsWrittenWhenTheDialogLeavesASite) {
     CEmailSetup setup(RegKeyUtilities, "A", false);
     setup.m_strSenderName = "Shop A";
     setup.m_strReplyAddress = "a@example.com";
+    setup.m_bSSL = TRUE;
     setup.m_strHost = "not saved";
-    setup.SaveSiteSender();
+    EXPECT_TRUE(setup.SaveSiteSender());
     setup.m_strSite = "B";
     setup.LoadSiteSender();
     EXPECT_EQ(setup.GetSenderName(), "");
+    EXPECT_FALSE(setup.GetSSL()) << "B's own TLS flag, not A's";
     EXPECT_EQ(Stored("SMTPNameA"), "Shop A");
     EXPECT_EQ(Stored("SMTPReplyA"), "a@example.com");
+    EXPECT_EQ(StoredDword("SSLA"), 1u);
+    EXPECT_EQ(StoredDword("SSLB"), 0xDEADu) << "arriving reads, it does not write";
     EXPECT_EQ(Stored("SMTPHost"), "<missing>");
+}
+
+TEST_F(EmailSetupTest, AWriteTheStoreRefusesIsReportedAndTheSaveFails) {
+    vqtest::WriteWholeFile(Path("not-a-folder"), "x");
+    CEmailSetup setup(RegKeyUtilities, "", false);
+    setup.m_strHost = "mail.example.com";
+    vqtest::ScriptedMessageBoxes boxes;
+    {
+        vqtest::ScopedEnv env;
+        env.Set("XDG_CONFIG_HOME", Path("not-a-folder"));
+        EXPECT_FALSE(setup.Save());
+        EXPECT_FALSE(setup.SaveSiteSender());
+    }
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0].text,
+              "MailSetup Error, the e-mail settings could not be saved (value \"EMailType\")");
+    EXPECT_EQ(boxes.Shown()[1].text,
+              "MailSetup Error, the e-mail settings could not be saved (value \"SMTPName\")");
+    EXPECT_TRUE(setup.Save()) << "the store is back";
+    EXPECT_EQ(Stored("SMTPHost"), "mail.example.com");
 }
 
 TEST_F(EmailSetupTest, SavedValuesComeBackAndThePasswordIsStoredScrambled) {

@@ -35,6 +35,8 @@ parser.add_argument("--nt-hash", default="")
 parser.add_argument("--mail-folder", default="")
 parser.add_argument("--command-log", default="")
 parser.add_argument("--refuse", action="append", default=[])
+# The login mechanisms to offer (all when none is named), for a server that knows fewer.
+parser.add_argument("--only-auth", action="append", default=[])
 args = parser.parse_args()
 
 
@@ -160,6 +162,9 @@ async def main():
 
     def factory():
         options = dict(authenticator=authenticator, auth_required=login_wanted, hostname="loopback.test")
+        if args.only_auth:
+            known = {"LOGIN", "PLAIN", "CRAM-MD5", "NTLM"}
+            options.update(auth_exclude_mechanism=sorted(known - set(args.only_auth)))
         if args.mode == "starttls":
             options.update(tls_context=tls_context(), require_starttls=True)
         else:
