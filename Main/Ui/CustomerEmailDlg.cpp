@@ -238,6 +238,7 @@ BOOL CCustomerEmailDlg::OnInitDialog() {
         m_formatList.SetCurSel(entry);
         ShowFlagNames();
 
+        m_bOpened = true;
         if (m_sMessageFile.IsEmpty()) {
             bool answer = false;
             const bool notShown = ShowAssistantMessage(
@@ -260,6 +261,10 @@ void CCustomerEmailDlg::Enable(int id, bool enable) {
 }
 
 void CCustomerEmailDlg::UpdateControls() {
+    // Filling the controls at opening changes texts: reading them back then would take the
+    // choices not yet filled in as "none".
+    if (!m_bOpened)
+        return;
     RunReported(kTitle, [&] {
         UpdateData(TRUE);
         const bool report = m_bIncludeReport != 0;

@@ -72,4 +72,5 @@ private:
     void Enable(int id, bool enable);
 
     CComboBox m_formatList;
+    bool m_bOpened = false;
 };
