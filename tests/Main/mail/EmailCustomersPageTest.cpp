@@ -22,7 +22,7 @@ const CString kSubkey = "\\Email Templates";
 
 std::set<std::string> StoredValueNames(const CString& subkey = kSubkey) {
     CStringArray names;
-    CRegistryKey().EnumValues(RegKeyOrderProcessing, names, subkey);
+    CRegistryKey().EnumValues(RegKeyOrderProcessing, names, subkey, -1, true);
     std::set<std::string> result;
     for (int i = 0; i < names.GetSize(); ++i)
         result.insert(static_cast<const char*>(names[i]));
