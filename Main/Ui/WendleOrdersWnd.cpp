@@ -5,6 +5,8 @@
 #include "Common/Ui/ProgressWindow.h"
 #include "Main/Ui/FormatAddressPage.h"
 #include "Main/Ui/MainDialogTemplates.h"
+#include "Main/Ui/ShippingOptions.h"
+#include "Main/Ui/TrackOptionsPage.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Ui/DataExchange.h"
 #include "Platform/Ui/PropertyPage.h"
@@ -346,7 +348,11 @@ void CWendleOrdersWnd::OnOptions() {
         };
         placeholder("Display");
         placeholder("Other");
-        placeholder("Shipping");
+        auto shippingPage = std::make_unique<CShippingOptions>();
+        shippingPage->LoadFrom(m_orders);
+        sheet.AddPage(shippingPage.get());
+        CShippingOptions* shipping = shippingPage.get();
+        pages.push_back(std::move(shippingPage));
         if (features & 0x200000)
             placeholder("Invoice Options");
         if (features & 0x400000)
@@ -364,8 +370,11 @@ void CWendleOrdersWnd::OnOptions() {
             placeholder("Customer Emails");
         if (features2 & 0x1)
             placeholder("User Text Macros");
-        if (features2 & 0x2)
-            placeholder("Order Tracking");
+        if (features2 & 0x2) {
+            // Saves its own values, per site, on OK.
+            pages.push_back(std::make_unique<CTrackOptionsPage>());
+            sheet.AddPage(pages.back().get());
+        }
         if (features2 & 0x8)
             placeholder("Company Details");
         placeholder("Reports");
@@ -378,6 +387,9 @@ void CWendleOrdersWnd::OnOptions() {
         // The page stored its rules on OK; the object formats with them from now on.
         if (result == IDOK && addressPage)
             m_orders.m_FormatAddressPage = addressPage->m_rules;
+        // Saved with the object's own settings.
+        if (result == IDOK)
+            shipping->StoreInto(m_orders);
         m_orders.UpdateActionButtons();
     });
 }
