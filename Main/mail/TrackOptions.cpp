@@ -275,3 +275,17 @@ bool CTrackOptions::UploadOrderPage(long nOrderSeq, const CString& prefix, void*
     ::unlink(workFile);
     return uploaded;
 }
+
+void CTrackOptions::RemoveTrackingFiles() {
+    if (MessageBoxA(nullptr,
+                    "Are you sure that you want to remove all of the tracking files from your server?",
+                    "Fennick Order Processing", MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
+        return;
+    CResultsCapture capture;
+    RunReported(kTitle, [&] {
+        SetErrorStep(7);
+        FtpRemoveFiles(m_sFtpServer, m_sUsername, m_sPassword, m_sFtpDirectory, kPagePattern,
+                       m_bPassiveFTP != FALSE, m_nFtpPort);
+    });
+    capture.ShowResults("Order Details removal");
+}

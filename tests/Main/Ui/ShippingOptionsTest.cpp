@@ -62,7 +62,8 @@ TEST_F(ShippingOptionsTest, CommentsFollowTheirBoxAndOkGivesTheValuesBack) {
         // Typing stops at 80 characters.
         auto* edit = static_cast<QLineEdit*>(page.GetDlgItem(IDC_SHIPPING_COMMENT10)->GetWidget());
         edit->setText("");
-        edit->insert(QString(90, 'x'));
+        for (int i = 0; i < 90; ++i)
+            edit->insert("x");
         EXPECT_EQ(edit->text().size(), 80);
         page.SetDlgItemText(IDC_SHIPPING_COURIER, "DPD");
         Click(page, IDC_SHIPPING_NEXT5);
