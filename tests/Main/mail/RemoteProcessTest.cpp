@@ -279,7 +279,8 @@ TEST_F(RemoteProcessTest, WithAWindowTheLinesGoToTheResultsWindowOnlyWhenTheLast
 TEST_F(RemoteProcessTest, CourierFallsBackToTheDefaultAndAMissingOneFailsTheLine) {
     ebay.Install();
     window->m_bShippingRemoteCommentEnabled = true;
-    window->m_nShippingNextRemoteComment = 0;
+    window->m_sShippingComments[0] = "first";
+    window->m_sShippingComments[1] = "second";
     Order(1, ebayConnection, "eBay", "");
     Line(11, 1, "NOCOURIER");
     struct Row {
