@@ -43,11 +43,11 @@ protected:
         UiTest::TearDown();
     }
     CurrentSiteSettings savedSite;
-    vqtest::ScriptedMessageBoxes boxes;
 };
 
-// Hangs offscreen after the refused OK: the sheet's second OK is not yet reached.
-TEST_F(TrackOptionsPageTest, DISABLED_ShowsTheValuesRefusesAnAddressAndKeepsTheUntouchedPassword) {
+TEST_F(TrackOptionsPageTest, ShowsTheValuesRefusesAnAddressAndKeepsTheUntouchedPassword) {
+    // After the window services, which install the real message box.
+    vqtest::ScriptedMessageBoxes boxes;
     CTrackOptionsPage page;
     CPropertySheet sheet("Options");
     sheet.AddPage(&page);
