@@ -5,6 +5,8 @@
 // time per order with a small database can be set against the time with a large one.
 // Usage: bench_native_import [orders] [--base]
 //   --base: the order-import base's writers fed the same rows, without the file reader.
+#include "BenchSupport.h"
+
 #include "Common/Database/DBAccess.h"
 #include "Common/Database/OrderDatabaseSchema.h"
 #include "Common/Database/OrderDatabaseUpgrade.h"
@@ -381,26 +383,6 @@ double BareInserts(CDatabase& db, long first, long last) {
         db.CommitTrans();
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// A site of the bench's own with an order database at the current level.
-void MakeSite(const std::string& base, const char* site) {
-    const std::string relative = std::string("websites/") + site + "/VQ_Orders.mdb";
-    std::filesystem::create_directories(base + "/program/websites/" + site);
-    WriteFileText((base + "/program/" + relative).c_str(), "");
-    CString path = relative.c_str();
-    path.Replace("/", "\\");
-    if (!CDBAccess::EnsureSiteDSN(site, "", 30, path))
-        throw CDBException(AFX_SQL_ERROR, "the site's database file is missing");
-    CDBAccess::BuildSiteDSNName(site, "", kSiteDSNPrefix, 30);
-    {
-        CDBAccess db(true);
-        if (!CreateBaseOrderTables(db))
-            throw CDBException(AFX_SQL_ERROR, "the order tables could not be made");
-    }
-    UpgradeOrderDatabase();
-    CDBAccess db(true);
-    EnsureOrderIndexes(db);
 }
 
 long PeakResidentKB() {

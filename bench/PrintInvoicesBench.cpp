@@ -3,6 +3,8 @@
 // job limit (one batch file, one print job) and once with 10 documents per job. Each run has a
 // window of its own, so each counts its own renderer starts.
 // Usage: bench_print_invoices [orders]   (default 500)
+#include "BenchSupport.h"
+
 #include "Common/Database/DBAccess.h"
 #include "Common/Database/OrderDatabaseSchema.h"
 #include "Common/Database/OrderDatabaseUpgrade.h"
@@ -28,25 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kShop = "Bench Shop";
-
-void MakeSite(const std::string& base) {
-    const std::string relative = std::string("websites/") + kShop + "/VQ_Orders.mdb";
-    fs::create_directories(base + "/program/websites/" + kShop);
-    WriteFileText((base + "/program/" + relative).c_str(), "");
-    CString path = relative.c_str();
-    path.Replace("/", "\\");
-    if (!CDBAccess::EnsureSiteDSN(kShop, "", 30, path))
-        throw CDBException(AFX_SQL_ERROR, "the site's database file is missing");
-    CDBAccess::BuildSiteDSNName(kShop, "", kSiteDSNPrefix, 30);
-    {
-        CDBAccess db(true);
-        if (!CreateBaseOrderTables(db))
-            throw CDBException(AFX_SQL_ERROR, "the order tables could not be made");
-    }
-    UpgradeOrderDatabase();
-    CDBAccess db(true);
-    EnsureOrderIndexes(db);
-}
 
 void Exec(CDBAccess& db, const CString& sql) {
     if (!db.Execute(sql))
@@ -168,7 +151,7 @@ int main(int argc, char** argv) {
     try {
         SetStorefrontVersion(30, true);
         g_Log.SetSilent(true);
-        MakeSite(base);
+        MakeSite(base, kShop);
         fs::copy(VQ_TEMPLATES_SOURCE, base + "/program/Templates", fs::copy_options::recursive);
         g_CurrentSite.strLastSite = kShop;
         g_CurrentSite.bUseLocalSites = true;

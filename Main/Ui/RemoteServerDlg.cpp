@@ -43,18 +43,13 @@ CRemoteServerDlg::CRemoteServerDlg(CWnd* parent) : CDialog(MainDialogTemplate(ID
 }
 
 void CRemoteServerDlg::DoDataExchange(CDataExchange* pDX) {
-    auto check = [pDX](int id, bool& flag) {
-        int checked = flag;
-        DDX_Check(pDX, id, checked);
-        flag = checked != 0;
-    };
     DDX_Control(pDX, IDC_REMOTE_LOG, m_log);
     DDX_Text(pDX, IDC_REMOTE_FILE, m_strExportFile);
     DDX_Text(pDX, IDC_REMOTE_SERVER, m_strServer);
     DDX_Text(pDX, IDC_REMOTE_PASSWORD, m_strPassword);
-    check(IDC_REMOTE_PASSIVE, m_bPassive);
-    check(IDC_REMOTE_ENCRYPT, m_bEncrypt);
-    check(IDC_REMOTE_REMOVE_AFTER, m_bRemoveAfterUpload);
+    DDX_Check(pDX, IDC_REMOTE_PASSIVE, m_bPassive);
+    DDX_Check(pDX, IDC_REMOTE_ENCRYPT, m_bEncrypt);
+    DDX_Check(pDX, IDC_REMOTE_REMOVE_AFTER, m_bRemoveAfterUpload);
     DDX_Text(pDX, IDC_REMOTE_TIMEOUT, m_nTimeout);
     DDV_MinMaxLong(pDX, m_nTimeout, 1, 9999);
     DDX_Text(pDX, IDC_REMOTE_PORT, m_nPort);

@@ -2,6 +2,7 @@
 
 #include "Common/Settings/ErrorReport.h"
 #include "Main/Ui/MainDialogTemplates.h"
+#include "Main/Ui/PrinterList.h"
 #include "Main/Ui/ReportOptionsPage.h"
 #include "Platform/Ui/DataExchange.h"
 #include "Platform/Win/Desktop.h"
@@ -22,24 +23,19 @@ CReportOptions::CReportOptions() : CPropertyPage(MainDialogTemplate(IDD_REPORT_O
 }
 
 void CReportOptions::DoDataExchange(CDataExchange* pDX) {
-    auto check = [pDX](int id, bool& flag) {
-        int checked = flag;
-        DDX_Check(pDX, id, checked);
-        flag = checked != 0;
-    };
     CReportOptionValues& v = m_values;
     for (int report = 0; report < CReportOptionValues::kReportCount; ++report) {
         DDX_Control(pDX, kPrinterIds[report], m_printers[report]);
         DDX_CBString(pDX, kPrinterIds[report], v.m_strPrinter[report]);
-        check(kDismissIds[report], v.m_bDismissPrintDialog[report]);
+        DDX_Check(pDX, kDismissIds[report], v.m_bDismissPrintDialog[report]);
     }
-    check(IDC_REPORTS_PICKING_ORDERS, v.m_bPickingIncludeOrders);
-    check(IDC_REPORTS_PICKING_TIME, v.m_bPickingIncludeTime);
-    check(IDC_REPORTS_PICKING_COMPACT, v.m_bPickingCompact);
-    check(IDC_REPORTS_SALES_ORDERS, v.m_bSalesIncludeOrders);
-    check(IDC_REPORTS_SALES_TIME, v.m_bSalesIncludeTime);
-    check(IDC_REPORTS_PROFIT_ORDERS, v.m_bProfitIncludeOrders);
-    check(IDC_REPORTS_PROFIT_PANDP, v.m_bProfitIncludePandP);
+    DDX_Check(pDX, IDC_REPORTS_PICKING_ORDERS, v.m_bPickingIncludeOrders);
+    DDX_Check(pDX, IDC_REPORTS_PICKING_TIME, v.m_bPickingIncludeTime);
+    DDX_Check(pDX, IDC_REPORTS_PICKING_COMPACT, v.m_bPickingCompact);
+    DDX_Check(pDX, IDC_REPORTS_SALES_ORDERS, v.m_bSalesIncludeOrders);
+    DDX_Check(pDX, IDC_REPORTS_SALES_TIME, v.m_bSalesIncludeTime);
+    DDX_Check(pDX, IDC_REPORTS_PROFIT_ORDERS, v.m_bProfitIncludeOrders);
+    DDX_Check(pDX, IDC_REPORTS_PROFIT_PANDP, v.m_bProfitIncludePandP);
     int picking = static_cast<int>(v.m_nPickingSortBy);
     DDX_Radio(pDX, IDC_REPORTS_PICKING_SORT0, picking);
     v.m_nPickingSortBy = picking;
@@ -55,11 +51,7 @@ BOOL CReportOptions::OnInitDialog() {
     RunReported(ErrorTitle(kTitle), [&] {
         const std::vector<CString> printers = CDesktop::Current().Printers();
         for (int report = 0; report < CReportOptionValues::kReportCount; ++report) {
-            CComboBox& list = m_printers[report];
-            for (const CString& printer : printers)
-                list.AddString(printer);
-            const int found = list.FindStringExact(-1, m_values.m_strPrinter[report]);
-            list.SetCurSel(found >= 0 && list.GetLBText(found) == m_values.m_strPrinter[report] ? found : 0);
+            FillPrinterList(m_printers[report], printers, m_values.m_strPrinter[report]);
         }
         m_grouping.SetItemData(m_grouping.AddString(CReportOptionValues::kNoGrouping), 0);
         const int chosen = m_values.ReadGroupingFields();

@@ -4,6 +4,7 @@
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Ui/SelectProgramDlg.h"
 #include "Main/Ui/MainDialogTemplates.h"
+#include "Main/Ui/PrinterList.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Ui/DataExchange.h"
 #include "Platform/Ui/FileDialog.h"
@@ -49,26 +50,21 @@ void CReportOptionsPage::DoDataExchange(CDataExchange* pDX) {
         ~Done() { flag = false; }
     } done{m_bExchanging};
     CReportPageSettings& s = m_settings;
-    auto check = [pDX](int id, bool& flag) {
-        int checked = flag;
-        DDX_Check(pDX, id, checked);
-        flag = checked != 0;
-    };
     DDX_Control(pDX, IDC_REPORT_PRINTER, m_printers);
     DDX_Control(pDX, IDC_REPORT_OTHER_SETS, m_sets);
     DDX_Control(pDX, IDC_REPORT_SUPPLIER, m_suppliers);
     DDX_CBString(pDX, IDC_REPORT_PRINTER, s.m_strPrinter);
     DDX_CBString(pDX, IDC_REPORT_OTHER_SETS, s.m_strOtherTemplate);
     DDX_Text(pDX, IDC_REPORT_TEMPLATE, s.m_strTemplate);
-    check(IDC_REPORT_DISMISS_PRINT_DIALOG, s.m_bDismissPrintDialog);
-    check(IDC_REPORT_PRINT_IF_NOT_PRINTED, s.m_bPrintIfNotPrinted);
-    check(IDC_REPORT_INK_SAVE, s.m_bInkSaveMode);
-    check(IDC_REPORT_HILIGHT_QTY, s.m_bHilightQty);
-    check(IDC_REPORT_USE_DIFFERENT, s.m_bUseDifferentReport);
-    check(IDC_REPORT_OUTPUT_IN_PARTS, s.m_bOutputToPrinterEnabled);
-    check(IDC_REPORT_USE_REPRINT, s.m_bUseReprint);
-    check(IDC_REPORT_USE_SUPPLIERS, s.m_bUseSuppliers);
-    check(IDC_REPORT_PRICES_INCLUDE_VAT, g_bOptionsPricesIncludeVAT);
+    DDX_Check(pDX, IDC_REPORT_DISMISS_PRINT_DIALOG, s.m_bDismissPrintDialog);
+    DDX_Check(pDX, IDC_REPORT_PRINT_IF_NOT_PRINTED, s.m_bPrintIfNotPrinted);
+    DDX_Check(pDX, IDC_REPORT_INK_SAVE, s.m_bInkSaveMode);
+    DDX_Check(pDX, IDC_REPORT_HILIGHT_QTY, s.m_bHilightQty);
+    DDX_Check(pDX, IDC_REPORT_USE_DIFFERENT, s.m_bUseDifferentReport);
+    DDX_Check(pDX, IDC_REPORT_OUTPUT_IN_PARTS, s.m_bOutputToPrinterEnabled);
+    DDX_Check(pDX, IDC_REPORT_USE_REPRINT, s.m_bUseReprint);
+    DDX_Check(pDX, IDC_REPORT_USE_SUPPLIERS, s.m_bUseSuppliers);
+    DDX_Check(pDX, IDC_REPORT_PRICES_INCLUDE_VAT, g_bOptionsPricesIncludeVAT);
     DDX_Text(pDX, IDC_REPORT_PAGE_WIDTH, s.m_nPageWidth);
     DDX_Text(pDX, IDC_REPORT_MESSAGE_HEIGHT, s.m_nMessageHeight);
     DDX_Text(pDX, IDC_REPORT_HEADER_HEIGHT, s.m_nHeaderHeight);
@@ -84,12 +80,7 @@ BOOL CReportOptionsPage::OnInitDialog() {
     CPropertyPage::OnInitDialog();
     RunReported(ErrorTitle(kTitle), [&] {
         m_settings.LoadSettings();
-        for (const CString& printer : CDesktop::Current().Printers())
-            m_printers.AddString(printer);
-        // Exact names only: a stored printer that has gone selects the first one.
-        const int printer = m_printers.FindStringExact(-1, m_settings.m_strPrinter);
-        m_printers.SetCurSel(
-            printer >= 0 && m_printers.GetLBText(printer) == m_settings.m_strPrinter ? printer : 0);
+        FillPrinterList(m_printers, CDesktop::Current().Printers(), m_settings.m_strPrinter);
 
         m_note.SubclassDlgItem(IDC_REPORT_NOTE, this);
         m_note.SetBkColour(RGB(255, 255, 151));

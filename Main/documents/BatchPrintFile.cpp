@@ -51,6 +51,20 @@ CString Failed(const CString& path) {
     return CString();
 }
 
+// The name once it is taken, or the failure's answer when taking it failed; nothing when a file
+// of that name is there already and the next name is to be tried.
+std::optional<CString> TakeOrFail(const CString& name) {
+    switch (TakeFile(name)) {
+    case Take::Taken:
+        return name;
+    case Take::Failed:
+        return Failed(name);
+    case Take::Exists:
+        break;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 CString GetBatchFileName() {
@@ -60,17 +74,11 @@ CString GetBatchFileName() {
     for (long n = 0; n <= kMaxBatchFileNumber; ++n) {
         CString name;
         name.Format("%s%ld.html", (LPCTSTR)base, n);
-        switch (TakeFile(name)) {
-        case Take::Taken:
-            return name;
-        case Take::Failed:
-            return Failed(name);
-        case Take::Exists:
-            if (auto time = ModifiedTime(name); time && (!oldestTime || Older(*time, *oldestTime))) {
-                oldestTime = time;
-                oldest = name;
-            }
-            break;
+        if (auto taken = TakeOrFail(name))
+            return *taken;
+        if (auto time = ModifiedTime(name); time && (!oldestTime || Older(*time, *oldestTime))) {
+            oldestTime = time;
+            oldest = name;
         }
     }
     // Every name is taken: the oldest file is the one least likely to be still in use.
@@ -84,14 +92,8 @@ CString NextFollowOnBatchFileName(const CString& firstFile, long& serial) {
     CString name;
     for (long tries = 0; tries <= kMaxBatchFileNumber; ++tries, ++serial) {
         name.Format("%s%03ld.html", (LPCTSTR)stem, serial);
-        switch (TakeFile(name)) {
-        case Take::Taken:
-            return name;
-        case Take::Failed:
-            return Failed(name);
-        case Take::Exists:
-            break;
-        }
+        if (auto taken = TakeOrFail(name))
+            return *taken;
     }
     return Failed(name);
 }

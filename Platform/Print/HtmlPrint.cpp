@@ -153,23 +153,13 @@ HtmlPrintResult RenderHtmlToPdf(const CString& htmlFile, const CString& pdfFile,
     CString target = AbsolutePath(pdfFile);
     std::error_code ignored;
     fs::remove(target.str(), ignored);
-    ProgramRun run = RunProgramAndWait(kRenderer,
-                                       {
-                                           "--headless",
-                                           "--no-sandbox",
-                                           "--disable-gpu",
-                                           "--no-first-run",
-                                           "--disable-background-networking",
-                                           "--disable-component-update",
-                                           "--disable-sync",
-                                           // only fatal messages: the run's output stays readable
-                                           "--log-level=3",
-                                           "--user-data-dir=" + (profile / "profile"),
-                                           "--no-pdf-header-footer",
-                                           "--print-to-pdf=" + target,
-                                           FileUrlFromPath(AbsolutePath(htmlFile)),
-                                       },
-                                       limits.rendererMs);
+    std::vector<CString> arguments = RendererOptions(profile / "profile");
+    arguments.insert(arguments.end(), {
+                                          "--no-pdf-header-footer",
+                                          "--print-to-pdf=" + target,
+                                          FileUrlFromPath(AbsolutePath(htmlFile)),
+                                      });
+    ProgramRun run = RunProgramAndWait(kRenderer, arguments, limits.rendererMs);
     if (run.end == ProgramRun::End::NotStarted)
         return Failure(HtmlPrintFailure::RendererMissing, run.error);
     CountRendererStart();
@@ -225,6 +215,20 @@ HtmlPrintResult DeliverPdf(const CString& pdfFile, const CString& htmlFile, cons
         return KeepPdf(pdfFile, keepFolder, PageTitle(htmlFile));
     // lp copies the file into the spooler before it returns, so the PDF may go afterwards.
     return PrintPdfFile(pdfFile, printer, limits);
+}
+
+std::vector<CString> RendererOptions(const CString& profileFolder) {
+    return {
+        "--headless",
+        "--no-sandbox",
+        "--disable-gpu",
+        "--no-first-run",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+        "--log-level=3",
+        "--user-data-dir=" + profileFolder,
+    };
 }
 
 bool IsPrintablePage(const CString& htmlFile) {

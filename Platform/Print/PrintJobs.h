@@ -2,6 +2,12 @@
 // Shared by the one-shot printer and the renderer session; not for callers outside Platform/Print.
 #include "Platform/Print/HtmlPrint.h"
 
+#include <vector>
+
+// The switches of every Chromium start, its profile in the given folder: headless, no first-run
+// or background work, and only fatal messages so the run's output stays readable.
+std::vector<CString> RendererOptions(const CString& profileFolder);
+
 // Counts one Chromium start for GetRendererStartCount.
 void CountRendererStart();
 

@@ -1,6 +1,7 @@
 #include "Platform/Print/RendererSession.h"
 
 #include "Platform/Print/PrintJobs.h"
+#include "Platform/Win/Process.h"
 #include "Platform/Win/ScratchFolder.h"
 
 #include <nlohmann/json.hpp>
@@ -19,7 +20,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -46,17 +46,6 @@ HtmlPrintResult Failure(HtmlPrintFailure failure, long error, const CString& pro
     return result;
 }
 
-CString LimitText(DWORD milliseconds) {
-    CString text;
-    if (milliseconds == 1000)
-        text = "1 second";
-    else if (milliseconds % 1000 == 0)
-        text.Format("%lu seconds", static_cast<unsigned long>(milliseconds / 1000));
-    else
-        text.Format("%lu milliseconds", static_cast<unsigned long>(milliseconds));
-    return text;
-}
-
 bool DecodeBase64(const std::string& text, std::string& bytes) {
     static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     int table[256];
@@ -79,26 +68,6 @@ bool DecodeBase64(const std::string& text, std::string& bytes) {
             bits -= 8;
             bytes.push_back(static_cast<char>((value >> bits) & 0xFF));
         }
-    }
-    return true;
-}
-
-bool HasEnded(pid_t pid) {
-    siginfo_t info{};
-    while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) < 0)
-        if (errno != EINTR)
-            return true;
-    return info.si_pid == pid;
-}
-
-bool WaitUntilEnded(pid_t pid, SteadyClock::time_point deadline) {
-    auto step = std::chrono::milliseconds(1);
-    while (!HasEnded(pid)) {
-        auto now = SteadyClock::now();
-        if (now >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::min<SteadyClock::duration>(step, deadline - now));
-        step = std::min(step * 2, std::chrono::milliseconds(50));
     }
     return true;
 }
@@ -132,20 +101,11 @@ public:
                 close(theirs);
             return error;
         }
-        std::vector<CString> texts = {
-            kRenderer,
-            "--headless",
-            "--no-sandbox",
-            "--disable-gpu",
-            "--no-first-run",
-            "--disable-background-networking",
-            "--disable-component-update",
-            "--disable-sync",
-            "--log-level=3",
-            "--remote-debugging-pipe",
-            "--user-data-dir=" + (m_profile / "profile"),
-            "about:blank",
-        };
+        std::vector<CString> texts = {kRenderer};
+        for (const CString& option : RendererOptions(m_profile / "profile"))
+            texts.push_back(option);
+        texts.push_back("--remote-debugging-pipe");
+        texts.push_back("about:blank");
         std::vector<char*> argv;
         for (CString& text : texts)
             argv.push_back(const_cast<char*>(text.GetString()));
@@ -159,16 +119,7 @@ public:
         posix_spawnattr_init(&attributes);
         // A group of its own, so stopping it ends its helper processes too.
         posix_spawnattr_setpgroup(&attributes, 0);
-        sigset_t none;
-        sigemptyset(&none);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        sigset_t defaults;
-        sigemptyset(&defaults);
-        for (int signal : {SIGTERM, SIGINT, SIGPIPE, SIGCHLD})
-            sigaddset(&defaults, signal);
-        posix_spawnattr_setsigdefault(&attributes, &defaults);
-        posix_spawnattr_setflags(&attributes,
-                                 POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | ResetChildSignals(attributes));
         pid_t pid = -1;
         int error = posix_spawnp(&pid, kRenderer, &actions, &attributes, argv.data(), environ);
         posix_spawnattr_destroy(&attributes);
@@ -438,10 +389,12 @@ HtmlPrintResult CRendererSession::Render(const CString& htmlFile, const CString&
         // Whatever the page waits for, it holds the renderer: stop it, the next job starts another.
         m_renderer->Stop(false);
         m_renderer.reset();
-        CString text;
-        text.Format("%s was still running after its time limit of %s and was stopped", kRenderer,
-                    LimitText(limitMs));
-        return Failure(HtmlPrintFailure::TimedOut, ETIMEDOUT, text);
+        // Said as for a renderer run on its own that outlived its limit.
+        ProgramRun run;
+        run.program = kRenderer;
+        run.timeLimitMs = limitMs;
+        run.end = ProgramRun::End::TimedOut;
+        return Failure(HtmlPrintFailure::TimedOut, ETIMEDOUT, run.Problem());
     }
     if (outcome == Outcome::Lost) {
         m_renderer.reset();

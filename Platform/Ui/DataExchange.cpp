@@ -159,6 +159,12 @@ void DDX_Check(CDataExchange* pDX, int id, int& value) {
         pDX->m_pDlgWnd->CheckDlgButton(id, static_cast<UINT>(value));
 }
 
+void DDX_Check(CDataExchange* pDX, int id, bool& value) {
+    int checked = value;
+    DDX_Check(pDX, id, checked);
+    value = checked != 0;
+}
+
 void DDX_Radio(CDataExchange* pDX, int id, int& value) {
     QWidget* first = pDX->PrepareCtrl(id);
     std::vector<QWidget*> controls = ControlsInOrder(pDX->m_pDlgWnd->GetWidget());

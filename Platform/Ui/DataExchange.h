@@ -31,6 +31,8 @@ void DDX_Text(CDataExchange* pDX, int id, UINT& value);
 void DDX_Text(CDataExchange* pDX, int id, double& value);
 void DDX_Text(CDataExchange* pDX, int id, float& value);
 void DDX_Check(CDataExchange* pDX, int id, int& value);
+// A flag kept as bool: any checked state (the third one included) is true.
+void DDX_Check(CDataExchange* pDX, int id, bool& value);
 // The radio group that starts with the control: the index of the checked button, -1 for none.
 void DDX_Radio(CDataExchange* pDX, int id, int& value);
 void DDX_CBIndex(CDataExchange* pDX, int id, int& index);

@@ -56,45 +56,13 @@ pid_t Spawn(const CString& program, const std::vector<CString>& arguments, const
         posix_spawnattr_setpgroup(&attributes, 0);
         flags |= POSIX_SPAWN_SETPGROUP;
     }
-    // A thread that blocks or ignores signals must not hand that on: SIGTERM has to reach the child.
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int signal : {SIGTERM, SIGINT, SIGPIPE, SIGCHLD})
-        sigaddset(&defaults, signal);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    flags |= POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    flags |= ResetChildSignals(attributes);
     posix_spawnattr_setflags(&attributes, flags);
     pid_t pid = -1;
     error = posix_spawnp(&pid, program.GetString(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return error == 0 ? pid : -1;
-}
-
-// True once the child has ended, without reaping it: while it is a zombie its pid (and so its
-// process group id) cannot be given to another process.
-bool HasEnded(pid_t pid) {
-    siginfo_t info{};
-    while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) < 0)
-        if (errno != EINTR)
-            return true;
-    return info.si_pid == pid;
-}
-
-// Polls on the real clock until the child has ended or the deadline has passed.
-bool WaitUntilEnded(pid_t pid, SteadyClock::time_point deadline) {
-    auto step = std::chrono::milliseconds(1);
-    while (!HasEnded(pid)) {
-        auto now = SteadyClock::now();
-        if (now >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::min<SteadyClock::duration>(step, deadline - now));
-        step = std::min(step * 2, std::chrono::milliseconds(50));
-    }
-    return true;
 }
 
 int Reap(pid_t pid) {
@@ -129,11 +97,25 @@ void WaitForRun(pid_t pid, SteadyClock::time_point deadline, AtLimit atLimit, Pr
     }
 }
 
-ProgramRun Run(const CString& program, const std::vector<CString>& arguments, DWORD timeLimitMs,
-               const CString& workingFolder, AtLimit atLimit) {
+// The result of a run about to start, naming the program and its limit for Problem.
+ProgramRun NewRun(const CString& program, DWORD timeLimitMs) {
     ProgramRun run;
     run.program = program;
     run.timeLimitMs = timeLimitMs;
+    return run;
+}
+
+// The pipe for the program's input or output; false with the errno in the run when there is none.
+bool OpenPipe(int (&fds)[2], ProgramRun& run) {
+    if (pipe2(fds, O_CLOEXEC) == 0)
+        return true;
+    run.error = errno;
+    return false;
+}
+
+ProgramRun Run(const CString& program, const std::vector<CString>& arguments, DWORD timeLimitMs,
+               const CString& workingFolder, AtLimit atLimit) {
+    ProgramRun run = NewRun(program, timeLimitMs);
     pid_t pid = Spawn(program, arguments, workingFolder, atLimit == AtLimit::End, run.error);
     if (pid <= 0)
         return run;
@@ -194,6 +176,38 @@ CString LimitText(DWORD milliseconds) {
 
 } // namespace
 
+short ResetChildSignals(posix_spawnattr_t& attributes) {
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signal : {SIGTERM, SIGINT, SIGPIPE, SIGCHLD})
+        sigaddset(&defaults, signal);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    return POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+}
+
+bool HasEnded(pid_t pid) {
+    siginfo_t info{};
+    while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) < 0)
+        if (errno != EINTR)
+            return true;
+    return info.si_pid == pid;
+}
+
+bool WaitUntilEnded(pid_t pid, SteadyClock::time_point deadline) {
+    auto step = std::chrono::milliseconds(1);
+    while (!HasEnded(pid)) {
+        auto now = SteadyClock::now();
+        if (now >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::min<SteadyClock::duration>(step, deadline - now));
+        step = std::min(step * 2, std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
 CString ProgramRun::Problem() const {
     CString text;
     switch (end) {
@@ -232,14 +246,10 @@ ProgramRun RunProgramAndWait(const CString& program, const std::vector<CString>&
 
 ProgramRun RunProgramWithInput(const CString& program, const std::vector<CString>& arguments,
                                const std::string& input, DWORD timeLimitMs) {
-    ProgramRun run;
-    run.program = program;
-    run.timeLimitMs = timeLimitMs;
+    ProgramRun run = NewRun(program, timeLimitMs);
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        run.error = errno;
+    if (!OpenPipe(fds, run))
         return run;
-    }
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeLimitMs);
     pid_t pid = Spawn(program, arguments, CString(), true, run.error, fds[0]);
     close(fds[0]);
@@ -258,14 +268,10 @@ ProgramRun RunProgramWithInput(const CString& program, const std::vector<CString
 ProgramRun RunProgramForOutput(const CString& program, const std::vector<CString>& arguments,
                                DWORD timeLimitMs, std::string& output) {
     output.clear();
-    ProgramRun run;
-    run.program = program;
-    run.timeLimitMs = timeLimitMs;
+    ProgramRun run = NewRun(program, timeLimitMs);
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        run.error = errno;
+    if (!OpenPipe(fds, run))
         return run;
-    }
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeLimitMs);
     pid_t pid = Spawn(program, arguments, CString(), true, run.error, -1, fds[1]);
     close(fds[1]);

@@ -4,6 +4,10 @@
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/WinTypes.h"
 
+#include <spawn.h>
+#include <sys/types.h>
+
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -60,3 +64,18 @@ ProgramRun RunProgramForOutput(const CString& program, const std::vector<CString
 // running (LeftRunning, which counts as opened) and collected when it ends.
 ProgramRun OpenWithDesktop(const CString& target, DWORD timeLimitMs);
 inline constexpr DWORD kOpenerTimeLimitMs = 30000;
+
+// Shared with code that starts a program its own way (the renderer session keeps a pipe to
+// Chromium), so that it starts and waits for it as the functions above do.
+
+// A thread that blocks or ignores signals must not hand that on: SIGTERM has to reach the child.
+// Clears the child's signal mask and sets the usual signals back to their defaults; returns the
+// flags to add for posix_spawnattr_setflags.
+short ResetChildSignals(posix_spawnattr_t& attributes);
+
+// True once the child has ended, without reaping it: while it is a zombie its pid (and so its
+// process group id) cannot be given to another process.
+bool HasEnded(pid_t pid);
+
+// Polls on the real clock until the child has ended or the deadline has passed.
+bool WaitUntilEnded(pid_t pid, std::chrono::steady_clock::time_point deadline);

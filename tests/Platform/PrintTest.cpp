@@ -1,5 +1,7 @@
 #include "Platform/Print/HtmlPrint.h"
 
+#include "PrintSandboxTest.h"
+
 #include "support/RunProgram.h"
 #include "support/Sandbox.h"
 #include "support/StandInProgram.h"
@@ -24,33 +26,14 @@ const char kFakeRenderer[] = "for a in \"$@\"; do case \"$a\" in --print-to-pdf=
                              "stand-in' > \"${a#--print-to-pdf=}\";; "
                              "esac; done";
 
-class PrintTest : public vqtest::SandboxTest {
+class PrintTest : public PrintSandboxTest {
 protected:
-    void SetUp() override {
-        SandboxTest::SetUp();
-        fs::create_directories(Path("tmp"));
-        fs::create_directories(Path("bin"));
-        m_env.Set("TMPDIR", Path("tmp"));
-        UseStandInsFirst();
-    }
-
     void UseStandInsFirst() { m_env.Set("PATH", Bin() + ":" + m_path); }
     void UseOnlyStandIns() { m_env.Set("PATH", Bin()); }
 
     std::string Bin() const { return Path("bin"); }
 
-    std::string WriteInvoice(const std::string& name) {
-        std::string path = Path(name);
-        fs::create_directories(fs::path(path).parent_path());
-        vqtest::WriteWholeFile(path, kInvoice);
-        return path;
-    }
-
-    static std::string PdfText(const std::string& pdf) {
-        vqtest::ProgramResult result = vqtest::RunProgram({"pdftotext", "-enc", "UTF-8", pdf, "-"});
-        EXPECT_EQ(result.exitCode, 0) << result.output;
-        return result.output;
-    }
+    std::string WriteInvoice(const std::string& name) { return WritePage(name, kInvoice); }
 
     static void ExpectInvoiceText(const std::string& text) {
         for (const char* expected : {"Invoice INV-1042", "Mrs A. Smith", "Widget, blue", "£123.45"})
@@ -62,9 +45,6 @@ protected:
 
     // The renderer's profile and the PDF on its way to the printer are gone after each print.
     void ExpectNoScratchLeft() { EXPECT_TRUE(vqtest::ListTree(Path("tmp")).empty()); }
-
-    vqtest::ScopedEnv m_env;
-    std::string m_path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
 };
 
 TEST_F(PrintTest, KeepFolderTakesTheRenderedInvoiceAndNothingIsPrinted) {

@@ -1,5 +1,7 @@
 #include "Platform/Print/RendererSession.h"
 
+#include "PrintSandboxTest.h"
+
 #include "support/LoopbackServer.h"
 #include "support/RunProgram.h"
 #include "support/Sandbox.h"
@@ -19,37 +21,13 @@ std::string Page(const std::string& heading, const std::string& extra = "") {
            "</h1><p>Mrs A. Smith, 12 High Street</p>" + extra + "</body></html>";
 }
 
-class RendererSessionTest : public vqtest::SandboxTest {
+class RendererSessionTest : public PrintSandboxTest {
 protected:
-    void SetUp() override {
-        SandboxTest::SetUp();
-        fs::create_directories(Path("tmp"));
-        fs::create_directories(Path("bin"));
-        m_env.Set("TMPDIR", Path("tmp"));
-        m_env.Set("PATH", Path("bin") + ":" + m_path);
-    }
-
-    std::string WritePage(const std::string& name, const std::string& text) {
-        std::string path = Path(name);
-        fs::create_directories(fs::path(path).parent_path());
-        vqtest::WriteWholeFile(path, text);
-        return path;
-    }
-
-    static std::string PdfText(const std::string& pdf) {
-        vqtest::ProgramResult result = vqtest::RunProgram({"pdftotext", "-enc", "UTF-8", pdf, "-"});
-        EXPECT_EQ(result.exitCode, 0) << result.output;
-        return result.output;
-    }
-
     static HtmlPrintLimits Limits(DWORD rendererMs) {
         HtmlPrintLimits limits;
         limits.rendererMs = rendererMs;
         return limits;
     }
-
-    vqtest::ScopedEnv m_env;
-    std::string m_path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
 };
 
 TEST_F(RendererSessionTest, OneStartPrintsEveryJobToItsOwnPdfOrPrinter) {
