@@ -19,6 +19,7 @@
 #include "email/lib/Mailer.h"
 
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -143,14 +144,18 @@ void COrderMailer::EmailOrders(CWendleOrdersDlg& window, const CString& orderIds
     if (!orderIds.IsEmpty()) {
         if (!IsOrderIdList(orderIds)) {
             ReportFailureText("The orders to e-mail are not a list of order numbers; nothing was sent.",
-                              kTitle);
+                              kTitle.title);
             return;
         }
         condition = OrderCondition(orderIds);
     }
     // An unattended run keeps the lines in its own log; with a window they are shown afterwards.
+    // Either way the run log is silent: its reports are lines, not boxes.
     std::optional<CResultsCapture> capture;
-    if (!window.m_bSilent)
+    std::optional<CLogFile::ScopedSilent> silent;
+    if (window.m_bSilent)
+        silent.emplace(g_Log);
+    else
         capture.emplace();
     window.ProcessDocuments(7, condition, orderIds, number);
     if (capture && capture->Lines().GetSize() > 0)

@@ -86,8 +86,8 @@ protected:
              std::string(buyerId)});
     }
     void AddProduct(long id, const char* supplier) {
-        Db().ExecuteBound("INSERT INTO TProductMain (nID, sSKU, sSupplier) VALUES (?, 'P1', ?)",
-                          {static_cast<long long>(id), std::string(supplier)});
+        Db().ExecuteBound("INSERT INTO TProductMain (nID, sSKU, sSupplier) VALUES (?, ?, ?)",
+                          {static_cast<long long>(id), "P" + std::to_string(id), std::string(supplier)});
         Db().ExecuteBound("INSERT INTO TProductMinor (nID, sTitle) VALUES (?, 'Product')",
                           {static_cast<long long>(id)});
     }
@@ -262,10 +262,23 @@ TEST_F(EmailCustomersTest, TheSupplierTemplateMailsEachOrderOnceForItsSupplier) 
     EXPECT_TRUE(Has(mails[1], "Subject: Your order S-2"));
     EXPECT_TRUE(boxes.Shown().empty());
 
+    // An order with goods of two suppliers mails each of them once.
+    AddCustomer(21, 2, "Bee Supplies", "bee@example.com", "Bee Co");
+    AddProduct(2, "Bee Co");
+    AddOrder(3, "S-3");
+    Exec("INSERT INTO TOrderLine (nOrderSeq, nOrderLineSeq, sItemTitle, sItemID, sSKU, nProductSeq, nQty, "
+         "dPrice, "
+         "dTax, dTotal, nShipped) VALUES (3, 31, 'Item', 'I2', 'P2', 2, 1, 5, 0, 5, 1)");
+    EmailOrders("3", 1);
+    mails = Mails();
+    ASSERT_EQ(mails.size(), 4u) << RunLog();
+    EXPECT_TRUE(Has(mails[2], "To: supply@example.com") || Has(mails[3], "To: supply@example.com"));
+    EXPECT_TRUE(Has(mails[2], "To: bee@example.com") || Has(mails[3], "To: bee@example.com"));
+
     // A supplier nobody is recorded for: a box and no mail.
     Exec("UPDATE TCustomer SET sBuyerID = 'Other' WHERE nCustSeq = 20");
     EmailOrders("1", 1);
-    EXPECT_EQ(Mails().size(), 2u);
+    EXPECT_EQ(Mails().size(), 4u);
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text, "The supplier (O'Neil Ltd) can't be found");
 }
@@ -363,16 +376,17 @@ TEST_F(EmailCustomersTest, ASalesNumberWithAPathStaysInsideTheProgramFolder) {
     EmailTemplateRecord record = Template(0);
     record.IncludeReport = true;
     StoreTemplate(record);
-    const std::vector<std::string> before = vqtest::ListTree(Temp());
+    // A file of the same name beside the program folder is neither written nor removed.
+    vqtest::WriteWholeFile(Temp() + "/xEC_INV.html", "kept");
     EmailOrders("1,2", 2);
     std::vector<std::string> mails = Mails();
     ASSERT_EQ(mails.size(), 2u) << RunLog();
     EXPECT_TRUE(Has(mails[0], ".._xEC_INV.html")) << mails[0];
     EXPECT_TRUE(Has(mails[1], ".._.._yEC_INV.html")) << mails[1];
-    EXPECT_FALSE(fs::exists(Temp() + "/xEC_INV.html"));
+    EXPECT_EQ(vqtest::ReadWholeFile(Temp() + "/xEC_INV.html"), "kept");
     EXPECT_FALSE(fs::exists(fs::path(Temp()).parent_path() / "yEC_INV.html"));
-    for (const std::string& file : vqtest::ListTree(Temp()))
-        EXPECT_FALSE(Has(file, "EC_INV")) << file;
+    for (const std::string& file : vqtest::ListTree(ProgramFolder()))
+        EXPECT_FALSE(Has(file, "EC_INV")) << "the copies are removed after sending: " << file;
 }
 
 TEST(SafeFileNamePart, KeepsOnlyNameCharacters) {
