@@ -389,6 +389,106 @@ TEST_F(EmailCustomersTest, ASalesNumberWithAPathStaysInsideTheProgramFolder) {
         EXPECT_FALSE(Has(file, "EC_INV")) << "the copies are removed after sending: " << file;
 }
 
+// Answers every window from a script and edits files as a person would.
+class ScriptedPrompts : public COrderMailPrompts {
+public:
+    bool EnterName(OrderMailPrompt& prompt) override {
+        asked.push_back(std::string(prompt.withMessage ? "message " : "") + Text(prompt.subject));
+        if (!answer)
+            return false;
+        if (prompt.address.IsEmpty())
+            prompt.address = "typed@example.com";
+        prompt.subject += " (checked)";
+        return true;
+    }
+    bool EditFile(const CString& path, const CString& programName, const CString&) override {
+        edited.push_back(Text(programName));
+        files.push_back(Text(path));
+        vqtest::WriteWholeFile(Text(path), vqtest::ReadWholeFile(Text(path)) + " [edited]");
+        return true;
+    }
+    bool answer = true;
+    std::vector<std::string> asked;
+    std::vector<std::string> edited;
+    std::vector<std::string> files;
+};
+
+// With a person at the window: which windows and editors come up, and what then goes out.
+TEST_F(EmailCustomersTest, ConfirmingAndEditingFollowTheTemplateAndTheMessageKind) {
+    vqtest::WriteWholeFile(ProgramFolder() + "/Message.html", "<HTML><p>Dear [%INV_CUST_NAME%]</p></HTML>");
+    struct Row {
+        const char* name;
+        int sendTo;
+        int edit;
+        bool html;
+        const char* subject;
+        bool confirm;
+        bool answer;
+        const char* asked;  // the windows shown, by their subject, "|" between
+        const char* edited; // the editors opened, "|" between
+        const char* sent;   // the subject that went out; empty: no mail
+        const char* body;   // part of the body that went out
+    };
+    const Row rows[] = {
+        {"an edit mark on a text message asks even without confirming", 0, 0, false,
+         "[%EDIT%]Order [%ORD_NUM%]", false, true, "Order S-1", "", "Order S-1 (checked)", "Dear Ann Buyer,"},
+        {"declining the window sends nothing", 0, 0, false, "[%EDIT%]Order [%ORD_NUM%]", false, false,
+         "Order S-1", "", "", ""},
+        {"an edit mark on an HTML message opens the subject editor", 0, 0, true, "[%EDIT%]Order", false, true,
+         "", "EmailSubjectEditorSend", "Order [edited]", "Dear Ann Buyer"},
+        {"a typed address is not confirmed a second time", 1, 0, false, "Order", true, true, "message Order",
+         "", "Order (checked)", "Dear Ann Buyer,"},
+        {"editing each text message shows it in the window", 0, 1, false, "Order", false, true,
+         "message Order", "", "Order (checked)", "Dear Ann Buyer,"},
+        {"an outside editor for the text message", 0, 2, false, "Order", false, true, "", "EmailEditorSend",
+         "Order", "thank you. [edited]"},
+        {"an HTML message goes to the outside editor", 0, 1, true, "Order", false, true, "Order",
+         "EmailEditorSend", "Order (checked)", "</HTML> [edited]"},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Exec("DELETE FROM TOrderLine");
+        Exec("DELETE FROM TOrder");
+        AddOrder(1, "S-1");
+        StartServer("mail" + std::to_string(n++));
+        ScriptedPrompts prompts;
+        prompts.answer = row.answer;
+        SetOrderMailPrompts(&prompts);
+        COrderMailer mailer;
+        mailer.Page().m_bConfirm = row.confirm;
+        EmailTemplateRecord record = Template(row.sendTo);
+        record.Subject = row.subject;
+        record.Edit = row.edit;
+        record.MessageFile = (ProgramFolder() + (row.html ? "/Message.html" : "/Message.txt")).c_str();
+        CWendleOrdersDlg& orders = Window("1", 1);
+        orders.m_bSilent = false;
+        EXPECT_TRUE(mailer.EmailOrder(orders, 1, record, CString(), false, nullptr, nullptr));
+        std::string asked, edited;
+        for (const std::string& one : prompts.asked)
+            asked += (asked.empty() ? "" : "|") + one;
+        for (const std::string& one : prompts.edited)
+            edited += (edited.empty() ? "" : "|") + one;
+        EXPECT_EQ(asked, row.asked);
+        EXPECT_EQ(edited, row.edited);
+        for (const std::string& file : prompts.files)
+            EXPECT_FALSE(fs::exists(file)) << "edit files are removed: " << file;
+        std::vector<std::string> mails = Mails();
+        if (!*row.sent) {
+            EXPECT_TRUE(mails.empty());
+        } else {
+            ASSERT_EQ(mails.size(), 1u) << RunLog();
+            EXPECT_TRUE(Has(mails[0], std::string("Subject: ") + row.sent + "\r\n")) << mails[0];
+            EXPECT_TRUE(Has(mails[0], row.body)) << mails[0];
+        }
+        // The order is done for this run either way: nothing is asked or sent again.
+        const size_t shown = prompts.asked.size() + prompts.edited.size();
+        EXPECT_TRUE(mailer.EmailOrder(orders, 1, record, CString(), false, nullptr, nullptr));
+        EXPECT_EQ(prompts.asked.size() + prompts.edited.size(), shown);
+        EXPECT_EQ(Mails().size(), mails.size());
+    }
+}
+
 TEST(SafeFileNamePart, KeepsOnlyNameCharacters) {
     const std::pair<const char*, const char*> rows[] = {
         {"S-100_2.a", "S-100_2.a"},    {"../x", ".._x"},   {"a\\b", "a_b"},
