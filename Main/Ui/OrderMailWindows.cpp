@@ -1,7 +1,9 @@
 #include "Main/Ui/OrderMailWindows.h"
 
 #include "Common/Ui/SelectProgramDlg.h"
+#include "Common/Ui/SendResultsDlg.h"
 #include "Main/Ui/EnterNameDlg.h"
+#include "Main/mail/ResultsCapture.h"
 
 bool COrderMailWindows::EnterName(OrderMailPrompt& prompt) {
     CEnterNameDlg dialog(prompt.subjectEditable, prompt.withMessage);
@@ -28,4 +30,8 @@ bool COrderMailWindows::EditFile(const CString& path, const CString& programName
 void InstallOrderMailWindows() {
     static COrderMailWindows windows;
     SetOrderMailPrompts(&windows);
+    SetResultsWindow([](const CString& title, const CStringArray& lines) {
+        CSendResultsDlg results(&lines, title);
+        results.DoModal();
+    });
 }

@@ -9,5 +9,6 @@ public:
     bool EditFile(const CString& path, const CString& programName, const CString& question) override;
 };
 
-// Installs the windows for the process; the main program calls it at start.
+// Installs the windows, and the results window shown after a run, for the process; the main
+// program calls it at start.
 void InstallOrderMailWindows();

@@ -1,10 +1,14 @@
 // The windows that e-mailing customers asks through, offscreen.
 #include "Main/Ui/OrderMailWindows.h"
 
+#include "Common/Settings/LogFile.h"
 #include "Main/Ui/MainDialogIds.h"
+#include "Main/mail/ResultsCapture.h"
+#include "Platform/Ui/Dialog.h"
 #include "support/UiTestSupport.h"
 
 #include <QAbstractButton>
+#include <QListWidget>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +57,27 @@ TEST_F(OrderMailWindowsTest, TheAddressWindowHandsBackWhatItShowsOnlyAfterOk) {
         EXPECT_EQ(prompt.subject, ok ? "Changed" : "Your order S-1");
         EXPECT_EQ(prompt.message, ok ? "Dear Ann, changed" : "Dear Ann");
     }
+}
+
+TEST_F(OrderMailWindowsTest, TheInstalledResultsWindowShowsTheLinesUnderItsOwnCaption) {
+    InstallOrderMailWindows();
+    CStringArray lines;
+    lines.Add("Email successfully sent");
+    CString caption;
+    int rows = 0;
+    CWnd::SetModalHook([&](CWnd& w) {
+        caption = w.GetWindowText();
+        rows = static_cast<int>(w.GetWidget()->findChildren<QListWidget*>().value(0)->count());
+        dynamic_cast<CDialog&>(w).EndDialog(IDOK);
+    });
+    ASSERT_TRUE(HasResultsWindow());
+    CResultsCapture capture;
+    g_Log.AddLine("Email successfully sent");
+    capture.ShowResults(CString());
+    EXPECT_EQ(caption, "Results from Emailing");
+    EXPECT_EQ(rows, 1);
+    SetResultsWindow(nullptr);
+    SetOrderMailPrompts(nullptr);
 }
 
 } // namespace

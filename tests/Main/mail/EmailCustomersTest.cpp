@@ -9,6 +9,7 @@
 #include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/documents/OrderDocumentEngine.h"
+#include "Main/mail/ResultsCapture.h"
 #include "Main/orders/OrderServices.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "support/FakeClock.h"
@@ -387,6 +388,37 @@ TEST_F(EmailCustomersTest, ASalesNumberWithAPathStaysInsideTheProgramFolder) {
     EXPECT_FALSE(fs::exists(fs::path(Temp()).parent_path() / "yEC_INV.html"));
     for (const std::string& file : vqtest::ListTree(ProgramFolder()))
         EXPECT_FALSE(Has(file, "EC_INV")) << "the copies are removed after sending: " << file;
+}
+
+// A run from the orders window asks first and shows its lines afterwards instead of logging them.
+TEST_F(EmailCustomersTest, WithAWindowTheRunAsksFirstAndShowsItsLinesAfterwards) {
+    AddOrder(1, "S-1");
+    StoreTemplate(Template(0));
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer);
+        StartServer(answer == IDYES ? "yes" : "no");
+        std::vector<std::string> shown;
+        SetResultsWindow([&](const CString& title, const CStringArray& lines) {
+            EXPECT_EQ(Text(title), "");
+            for (int i = 0; i < lines.GetSize(); ++i)
+                shown.push_back(Text(lines[i]));
+        });
+        const size_t logged = list.Lines().size();
+        boxes.Answer(answer);
+        CWendleOrdersDlg& orders = Window("", 0);
+        orders.m_bSilent = false;
+        GetOrderMailService()->EmailOrders(orders, "1", 0);
+        SetResultsWindow(nullptr);
+        ASSERT_FALSE(boxes.Shown().empty());
+        EXPECT_EQ(boxes.Shown().back().text,
+                  "Do you want to send the Thanks email to the 0 selected customer(s)?");
+        EXPECT_EQ(Mails().size(), answer == IDYES ? 1u : 0u);
+        bool sent = false;
+        for (const std::string& line : shown)
+            sent = sent || Has(line, "Email successfully sent");
+        EXPECT_EQ(sent, answer == IDYES);
+        EXPECT_EQ(list.Lines().size(), logged) << "the run's own list stays as it was";
+    }
 }
 
 // Answers every window from a script and edits files as a person would.
