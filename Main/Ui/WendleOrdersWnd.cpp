@@ -7,6 +7,8 @@
 #include "Main/Ui/MainDialogTemplates.h"
 #include "Main/Ui/ReportOptions.h"
 #include "Main/Ui/ReportOptionsPage.h"
+#include "Main/Ui/ShippingOptions.h"
+#include "Main/Ui/TrackOptionsPage.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Ui/DataExchange.h"
 #include "Platform/Ui/PropertyPage.h"
@@ -350,7 +352,11 @@ void CWendleOrdersWnd::OnOptions() {
         };
         placeholder("Display");
         placeholder("Other");
-        placeholder("Shipping");
+        auto shippingPage = std::make_unique<CShippingOptions>();
+        shippingPage->LoadFrom(m_orders);
+        sheet.AddPage(shippingPage.get());
+        CShippingOptions* shipping = shippingPage.get();
+        pages.push_back(std::move(shippingPage));
         // Each document page edits its own copy; OK hands it to the object, which prints with it.
         std::vector<std::pair<CReportOptionsPage*, CReportPageSettings*>> documentPages;
         auto documentPage = [&](CReportPageSettings& settings) {
@@ -379,8 +385,11 @@ void CWendleOrdersWnd::OnOptions() {
             placeholder("Customer Emails");
         if (features2 & 0x1)
             placeholder("User Text Macros");
-        if (features2 & 0x2)
-            placeholder("Order Tracking");
+        if (features2 & 0x2) {
+            // Saves its own values, per site, on OK.
+            pages.push_back(std::make_unique<CTrackOptionsPage>());
+            sheet.AddPage(pages.back().get());
+        }
         if (features2 & 0x8)
             placeholder("Company Details");
         auto reports = std::make_unique<CReportOptions>();
@@ -408,6 +417,8 @@ void CWendleOrdersWnd::OnOptions() {
         if (result == IDOK && addressPage)
             m_orders.m_FormatAddressPage = addressPage->m_rules;
         if (result == IDOK) {
+            // The shipping values are saved with the object's own settings.
+            shipping->StoreInto(m_orders);
             for (const auto& [page, settings] : documentPages)
                 *settings = page->m_settings;
             m_orders.m_bOtherPricesIncludeVAT = g_bOptionsPricesIncludeVAT;

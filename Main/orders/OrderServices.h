@@ -26,7 +26,9 @@ public:
 class COrderMarketplaceService {
 public:
     virtual ~COrderMarketplaceService() = default;
-    virtual void MarkOrdersShipped(CDBAccess& database, const CString& orderIds) = 0;
+    // Leaves in orderIds only the orders that may be marked shipped (an order once per kept line);
+    // false when a line failed.
+    virtual bool MarkOrdersShipped(CWendleOrdersDlg& window, CDBAccess& database, CString& orderIds) = 0;
 };
 
 // The order-tracking pages uploaded for customers.

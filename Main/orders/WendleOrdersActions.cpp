@@ -46,7 +46,7 @@ constexpr char kShipLinesOfOrdersSql[] =
 constexpr char kUnshipLinesOfOrdersSql[] =
     "UPDATE TOrderLine SET nShipped = 0 WHERE nOrderSeq In (%s) AND nQty<>0";
 constexpr char kShipChosenLinesSql[] =
-    "UPDATE TOrderLine SET nShipped = nQty WHERE nOrderLineSeq In (%s) AND nQty<>0";
+    "UPDATE TOrderLine SET nShipped = nQty WHERE nOrderLineSeq In (%s) AND nOrderSeq In (%s) AND nQty<>0";
 constexpr char kUnshipChosenLinesSql[] =
     "UPDATE TOrderLine SET nShipped = 0 WHERE nOrderLineSeq In (%s) AND nQty<>0";
 constexpr char kShippedQuantitySql[] = "SELECT sum(nShipped) FROM TOrderLine where nOrderSeq = %s";
@@ -475,23 +475,27 @@ void CWendleOrdersDlg::ShipOrders() {
                 lineIds = "-1";
         }
 
-        // The marketplace first: what it does never changes the statements below.
+        // The marketplace first: an order whose sale could not be completed there stays unshipped.
+        CString shipIds = ids;
         if (m_bShippingRemoteEnabled && ship) {
             if (COrderMarketplaceService* marketplace = RequireOrderService(
-                    GetOrderMarketplaceService(), "Marking orders shipped on the marketplace"))
-                marketplace->MarkOrdersShipped(db, ids);
+                    GetOrderMarketplaceService(), "Marking orders shipped on the marketplace")) {
+                marketplace->MarkOrdersShipped(*this, db, shipIds);
+                if (shipIds.IsEmpty())
+                    shipIds = "-1";
+            }
         }
 
         if (!lineMode && ship) {
-            db.Execute(Sql(kShipOrderSql, dispatchTime, ids));
-            db.Execute(Sql(kShipLinesOfOrdersSql, ids));
+            db.Execute(Sql(kShipOrderSql, dispatchTime, shipIds));
+            db.Execute(Sql(kShipLinesOfOrdersSql, shipIds));
         } else if (!lineMode) {
             db.Execute(Sql(kUnshipOrderSql, CString(), ids));
             db.Execute(Sql(kUnshipLinesOfOrdersSql, ids));
         } else if (ship) {
-            db.Execute(Sql(kShipChosenLinesSql, lineIds));
+            db.Execute(Sql(kShipChosenLinesSql, lineIds, shipIds));
             CStringArray each;
-            SplitOrderIds(ids, each);
+            SplitOrderIds(shipIds, each);
             for (int i = 0; i < each.GetSize(); ++i) {
                 const long shipped = db.QueryLong(Sql(kShippedQuantitySql, each[i]));
                 const long ordered = db.QueryLong(Sql(kOrderedQuantitySql, each[i]));

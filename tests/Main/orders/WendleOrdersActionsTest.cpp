@@ -57,13 +57,18 @@ public:
 // Records each marketplace call with the order's shipped status at that moment.
 class RecordingMarketplace : public COrderMarketplaceService {
 public:
-    void MarkOrdersShipped(CDBAccess& database, const CString& orderIds) override {
+    bool MarkOrdersShipped(CWendleOrdersDlg&, CDBAccess& database, CString& orderIds) override {
         calls.push_back(orderIds.str());
         shippedAtCall.push_back(
             QueryValueText(database, "select nShippedStatus from TOrder where nOrderSeq = 1").str());
+        if (kept)
+            orderIds = kept->c_str();
+        return true;
     }
     std::vector<std::string> calls;
     std::vector<std::string> shippedAtCall;
+    // What the marketplace leaves of the list; unset keeps it whole.
+    std::optional<std::string> kept;
 };
 
 // The order-list window: rows with ticks and keys, and the captions of the buttons.
@@ -323,6 +328,29 @@ TEST_F(WendleOrdersActionsTest, TheMarketplaceIsToldFirstAndOnlyWhenShipping) {
     dlg->m_bShippingRemoteEnabled = false;
     dlg->AutoMarkShipped(true);
     EXPECT_EQ(marketplace.calls.size(), 1u);
+}
+
+TEST_F(WendleOrdersActionsTest, OnlyTheOrdersTheMarketplaceKeepsAreMarkedShipped) {
+    dlg->m_bShippingRemoteEnabled = true;
+    RecordingMarketplace marketplace;
+    SetOrderMarketplaceService(&marketplace);
+    const std::string none = "0,0,1,0";
+    struct Row {
+        const char* kept;
+        std::string shipped; // nShippedStatus of orders 1 to 4
+    };
+    for (const Row& row : {Row{"2,2", "0,1,1,0"}, Row{"", none}}) {
+        SCOPED_TRACE(row.kept);
+        Exec("update TOrder set nShippedStatus = 0 where nOrderSeq <> 3");
+        Exec("update TOrderLine set nShipped = 0 where nOrderSeq <> 3");
+        marketplace.kept = row.kept;
+        dlg->AutoMarkShipped(true);
+        EXPECT_EQ(Value("select group_concat(nShippedStatus) from (select nShippedStatus from TOrder "
+                        "order by nOrderSeq)"),
+                  row.shipped);
+        // An empty list ships nothing at all, not every order.
+        EXPECT_EQ(Value("select count(*) from TOrderLine where nShipped <> 0 and nOrderSeq in (1, 4)"), "0");
+    }
 }
 
 TEST_F(WendleOrdersActionsTest, EachMissingServiceIsLoggedAndItsStepChangesNothing) {

@@ -1,0 +1,293 @@
+#include "Main/mail/TrackOptions.h"
+
+#include "Common/Helpers/TextScrambler.h"
+#include "Common/Settings/LogFile.h"
+#include "Common/Settings/MemoryListBox.h"
+#include "Common/Settings/RegistryKey.h"
+#include "Main/mail/ResultsCapture.h"
+#include "Main/mail/TrackingSnippet.h"
+#include "support/LoopbackServer.h"
+#include "support/SiteDatabase.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::vector<CViewField*> kNoFields;
+
+int Count(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+struct ShownResults {
+    std::string title;
+    std::vector<std::string> lines; // without their time
+};
+
+class TrackOptionsTest : public vqtest::SiteDatabaseTest {
+protected:
+    void SetUp() override {
+        SiteDatabaseTest::SetUp();
+        savedSite = g_CurrentSite;
+        g_CurrentSite.strLastSite = "My Shop";
+        g_CurrentSite.bUseLocalSites = true;
+        listBox.emplace(g_Log, &list);
+        SetResultsWindow([this](const CString& title, const CStringArray& lines) {
+            ShownResults shown{title.str(), {}};
+            for (int i = 0; i < lines.GetSize(); ++i)
+                shown.lines.push_back(lines[i].str().substr(12));
+            results.push_back(shown);
+        });
+        if (!vqtest::LoopbackServer::FtpAvailable())
+            GTEST_SKIP() << "pyftpdlib is not installed";
+        std::filesystem::create_directories(Path("site/orders/track"));
+        server = vqtest::StartFtpServer(Path("site"), Path("ftp.log"));
+
+        vqtest::WriteWholeFile(ProgramFolder() + "/OrderTracking.html",
+                               "<p>Order [%ORD_NUM%] for [%DEL_CUST_NAME%]</p>");
+        vqtest::WriteWholeFile(ProgramFolder() + "/OrderTrackingFailed.html", "<p>No such order</p>");
+        CTrackOptions options;
+        options.m_sFtpServer = "127.0.0.1";
+        options.m_sUsername = "orders";
+        options.m_sPasswordBox = "secret";
+        options.m_bPasswordEdited = true;
+        options.m_sFtpDirectory = "orders/track";
+        options.m_bConfirmEachOrder = FALSE;
+        ASSERT_TRUE(options.SaveSettings());
+        CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\TrackOrders\\My Shop", "Ftp Port", server->Port());
+
+        Exec("insert into TCustomer (nCustSeq, sName, sCompany) values (1, 'Ann Lee', 'Acme')");
+    }
+    void TearDown() override {
+        SetResultsWindow(nullptr);
+        server.reset();
+        listBox.reset();
+        g_CurrentSite = savedSite;
+        SiteDatabaseTest::TearDown();
+    }
+
+    void Order(long order, const char* number, int lines) {
+        CString sql;
+        sql.Format(
+            "insert into TOrder (nOrderSeq, nInvoiceSeq, nDeliverySeq, sSalesNum, mNotes) values (%ld, 1, 1, "
+            "'%s', '')",
+            order, number);
+        Exec(sql);
+        for (int i = 0; i < lines; ++i) {
+            sql.Format("insert into TOrderLine (nOrderLineSeq, nOrderSeq, nQty) values (%ld, %ld, 1)",
+                       order * 10 + i, order);
+            Exec(sql);
+        }
+    }
+    void Set(const char* name, DWORD value) {
+        CRegistryKey().WriteDword(RegKeyOrderProcessing, "\\TrackOrders\\My Shop", name, value);
+    }
+    std::string Memo(long order) {
+        CString sql;
+        sql.Format("select mNotes from TOrder where nOrderSeq = %ld", order);
+        return Value(sql).str();
+    }
+    std::vector<std::string> Uploaded() {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(Path("site")))
+            if (entry.is_regular_file())
+                names.push_back(std::filesystem::relative(entry.path(), Path("site")).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static bool Has(const std::vector<std::string>& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    CurrentSiteSettings savedSite;
+    CMemoryListBox list;
+    std::optional<CLogFile::ScopedListBox> listBox;
+    std::unique_ptr<vqtest::LoopbackServer> server;
+    std::vector<ShownResults> results;
+};
+
+TEST_F(TrackOptionsTest, OneConnectionUploadsAPagePerOrderWithItsMemoNote) {
+    Order(1, "A100", 3);
+    Order(2, "A200", 0); // no lines: not handled
+    Order(3, "../x", 1); // would leave the folder
+    Order(4, "B300", 1);
+    CTrackOptions options;
+    options.SendTrackingDetails("1,2,3,4", "", 4, kNoFields, false, 0);
+
+    EXPECT_EQ(Uploaded(),
+              (std::vector<std::string>{"orders/track/OrderTrackingFailed.html", "orders/track/_ZV_A100.html",
+                                        "orders/track/_ZV_B300.html"}));
+    EXPECT_EQ(vqtest::ReadWholeFile(Path("site/orders/track/_ZV_A100.html")),
+              "<p>Order A100 for Ann Lee</p>");
+    EXPECT_EQ(Count(Memo(1), "Tracking details sent to website.\r\n"), 1);
+    EXPECT_EQ(Count(Memo(4), "Tracking details sent to website."), 1);
+    EXPECT_EQ(Memo(3), "");
+
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].title, "Order tracking results");
+    const std::vector<std::string>& lines = results[0].lines;
+    EXPECT_TRUE(Has(lines, "Tracking failure page loaded to website"));
+    EXPECT_TRUE(Has(lines, "Sending tracking details for order A100 (1 of 4)"));
+    EXPECT_TRUE(Has(lines, "Can't send tracking details to server for ../x"));
+    EXPECT_EQ(Count(vqtest::ReadWholeFile(Path("ftp.log")), "STOR"), 3);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "A total of 2 order tracking details were sent, with 1 failures");
+    // Captured for the window only; no work file stays behind.
+    EXPECT_TRUE(list.Lines().empty());
+    for (const auto& entry : std::filesystem::directory_iterator(ProgramFolder()))
+        EXPECT_EQ(entry.path().filename().string().rfind("_dwd", 0), std::string::npos) << entry.path();
+    // The password never shows.
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+}
+
+TEST_F(TrackOptionsTest, ConfirmingEachOrderSkipsTheOrdersNotAnsweredYes) {
+    Set("ConfirmEachOrder", 1);
+    Set("SetMemo", 0);
+    Order(1, "C1", 1);
+    Order(2, "C2", 1);
+    Order(3, "C3", 1);
+    boxes.Answer(IDYES);
+    boxes.Answer(IDNO);
+    boxes.Answer(IDCANCEL);
+    // The rows' order is the database's: see which order each question was about.
+    CTrackOptions options;
+    options.SendTrackingDetails("1,2,3", "", 3, kNoFields, false, 0);
+
+    ASSERT_EQ(boxes.Shown().size(), 3u);
+    const std::string& first = boxes.Shown()[0].text;
+    EXPECT_NE(first.find("Do you want to create the tracking information for Ann Lee (Acme), order number C"),
+              std::string::npos)
+        << first;
+    const std::string number = first.substr(first.size() - 3, 2);
+    EXPECT_EQ(Uploaded(), (std::vector<std::string>{"orders/track/OrderTrackingFailed.html",
+                                                    "orders/track/_ZV_" + number + ".html"}));
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].lines.back(), "A total of 1 order tracking details were sent, with 0 failures");
+    // SetMemo off: no note even for the page that went.
+    EXPECT_EQ(Value("select group_concat(mNotes, '') from TOrder"), "");
+}
+
+TEST_F(TrackOptionsTest, NoOrderPageGoesWhenTheFailurePageFails) {
+    Order(1, "D1", 1);
+    std::filesystem::remove(ProgramFolder() + "/OrderTrackingFailed.html");
+    CTrackOptions options;
+    options.SendTrackingDetails("1", "", 1, kNoFields, false, 0);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(Has(results[0].lines, "Failed to upload tracking failure page to website"));
+    EXPECT_EQ(results[0].lines.back(), "A total of 0 order tracking details were sent, with 0 failures");
+    EXPECT_EQ(Memo(1), "");
+    EXPECT_TRUE(Uploaded().empty());
+}
+
+TEST_F(TrackOptionsTest, RemovalDeletesOnlyTrackingPagesAfterAYes) {
+    for (const char* name : {"_ZV_1.html", "_ZV_2.html", "keep.html"})
+        vqtest::WriteWholeFile(Path("site/orders/track/") + name, "x");
+    CTrackOptions options;
+    boxes.Answer(IDNO);
+    options.RemoveTrackingFiles();
+    EXPECT_EQ(Uploaded().size(), 3u);
+    EXPECT_TRUE(results.empty());
+
+    boxes.Answer(IDYES);
+    options.RemoveTrackingFiles();
+    EXPECT_EQ(Uploaded(), std::vector<std::string>{"orders/track/keep.html"});
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].title, "Order Details removal");
+    EXPECT_TRUE(list.Lines().empty());
+}
+
+TEST_F(TrackOptionsTest, SavingRefusesAnAddressWithoutPlainHttpAndKeepsTheStoredPassword) {
+    struct Row {
+        const char* website;
+        bool saved;
+    };
+    for (const Row& row : {Row{"http://shop.example/track", true}, Row{"HTTP://shop.example", false},
+                           Row{"https://shop.example", false}, Row{"shop.example", false}}) {
+        SCOPED_TRACE(row.website);
+        CTrackOptions options;
+        options.m_sWebsite = row.website;
+        const size_t before = boxes.Shown().size();
+        EXPECT_EQ(options.SaveSettings(), row.saved);
+        EXPECT_EQ(boxes.Shown().size(), before + (row.saved ? 0 : 1));
+        CTrackOptions stored;
+        EXPECT_EQ(stored.m_sWebsite == row.website, row.saved);
+        // The box was never touched: the stored password stays and is never shown.
+        EXPECT_EQ(stored.m_sPassword.str(), "secret");
+        EXPECT_EQ(stored.m_sPasswordBox.str(), "XXXXXXXXXXXX");
+    }
+    CString scrambled =
+        CRegistryKey().ReadString(RegKeyOrderProcessing, "\\TrackOrders\\My Shop", "Password", "");
+    EXPECT_NE(scrambled.str(), "secret");
+
+    // Another site has its own values, with the defaults.
+    g_CurrentSite.strLastSite = "Other Shop";
+    CTrackOptions other;
+    EXPECT_EQ(other.m_sFtpServer.str(), "");
+    EXPECT_EQ(other.m_sFtpDirectory.str(), ".");
+    EXPECT_EQ(other.m_sWebsite.str(), "http://");
+    EXPECT_TRUE(other.m_bConfirmEachOrder);
+    EXPECT_TRUE(other.m_bSetMemo);
+    EXPECT_EQ(other.m_sMemoValue.str(), "Tracking details sent to website.");
+    EXPECT_EQ(other.m_sTemplate2.str(), ProgramFolder() + "/OrderTrackingFailed.html");
+}
+
+TEST(TrackingNames, RemotePrefixAndUnsafeOrderNumbers) {
+    struct Prefix {
+        const char* folder;
+        const char* prefix;
+    };
+    for (const Prefix& row :
+         {Prefix{"orders/track", "orders/track/"}, Prefix{"web\\track", "web\\track\\"}, Prefix{"", ""},
+          Prefix{".", "./"}, Prefix{"a/b\\c", "a/b\\c\\"}, Prefix{"track/", "track/"}}) {
+        SCOPED_TRACE(row.folder);
+        EXPECT_EQ(CTrackOptions::RemotePrefix(row.folder).str(), row.prefix);
+    }
+    struct Number {
+        const char* number;
+        bool unsafe;
+    };
+    for (const Number& row :
+         {Number{"12-345", false}, Number{"A.1", false}, Number{"../x", true}, Number{"a/b", true},
+          Number{"a\\b", true}, Number{"..", true}, Number{"a\r\nb", true}, Number{"", true}}) {
+        SCOPED_TRACE(row.number);
+        EXPECT_EQ(CTrackOptions::IsUnsafeOrderNumber(row.number), row.unsafe);
+    }
+}
+
+TEST(TrackingSnippet, FindsThePageUnderTheWebAddressOrFallsBackToTheFailurePage) {
+    const std::string snippet = BuildTrackingSnippet("http://shop.example/track", "/srv/x/Failed.html").str();
+    EXPECT_NE(
+        snippet.find("\"http://shop.example/track/_ZV_\" + document.getElementById(\"ZV_OrdNum\").value + "
+                     "\".html\""),
+        std::string::npos);
+    EXPECT_NE(snippet.find("url = \"http://shop.example/track/Failed.html\""), std::string::npos);
+    EXPECT_EQ(Count(snippet, "http://shop.example/track"), 2);
+    for (const char* part : {"<script type=\"text/javascript\">", "function ZV_Track()", "\"Msxml2.XMLHTTP\"",
+                             "\"Microsoft.XMLHTTP\"", "Please update your browser to a newer version",
+                             "req.open(\"HEAD\", url, true)", "req.status != 200",
+                             "\"width=600,height=400,toolbar=yes,menubar=no,scrollbars=yes\"",
+                             "A popup blocker was detected. Please\\ndisable popup blocker to open window.",
+                             "Enter your order number:<br>", "id=\"ZV_OrdNum\" name=\"text\" size=\"20\"",
+                             "value=\" Track\" onclick=\"ZV_Track()\""}) {
+        SCOPED_TRACE(part);
+        EXPECT_NE(snippet.find(part), std::string::npos);
+    }
+    // A separator at the end gets no second; quotes and backslashes cannot end the script's text.
+    EXPECT_NE(BuildTrackingSnippet("http://shop/t/", "F.html").str().find("\"http://shop/t/_ZV_\""),
+              std::string::npos);
+    const std::string odd = BuildTrackingSnippet("http://shop\\t\"</script>", "F.html").str();
+    EXPECT_NE(odd.find("\"http://shop\\\\t\\\"\\x3C/script>\\\\_ZV_\""), std::string::npos) << odd;
+    EXPECT_EQ(Count(odd, "</script>"), 1);
+}
+
+} // namespace
