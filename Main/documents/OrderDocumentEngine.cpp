@@ -503,6 +503,15 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
             supplierSuffix.Empty();
         else if (purchasePage.m_strSupplierToUse == "2")
             supplierSuffix = "2";
+        if (mode == 7) {
+            // Mailing suppliers goes by the first supplier column, whatever the purchase order page.
+            COrderEmailSender* sender = GetOrderEmailSender();
+            if (sender && sender->SendsToSupplier(window, static_cast<int>(templateNumber))) {
+                perSupplier = true;
+                supplierSuffix.Empty();
+            } else if (perSupplier)
+                supplierSuffix.Empty();
+        }
 
         CSubstData rs(&database.GetDatabase());
         rs.m_strFilter = condition;

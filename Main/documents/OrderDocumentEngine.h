@@ -27,6 +27,9 @@ public:
     // order (and supplier) is mailed once per run.
     virtual bool EmailOrder(CWendleOrdersDlg& window, long orderSeq, const CString& lineFilter,
                             int templateNumber, long flags, CDBAccess& database) = 0;
+    // Whether the template mails the supplier of the goods: the run then mails each order once per
+    // supplier.
+    virtual bool SendsToSupplier(CWendleOrdersDlg& window, int templateNumber) { return false; }
 };
 
 // Installed for the whole process; null uninstalls. The caller keeps the object alive.
