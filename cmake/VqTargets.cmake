@@ -33,10 +33,20 @@ function(vq_test folder)
   endif()
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   include(GoogleTest)
+  # Tests that start Chromium take turns: several starting at once on a busy machine can each run
+  # past their renderer's time limit.
+  set(chromium_suites
+      "PrintTest.*:RendererSessionTest.*:DocumentPrintingTest.*:OrderDocumentPrintingTest.*:OrderReportsTest.Real*")
   gtest_discover_tests(${exe}
     TEST_PREFIX "${folder}."
+    TEST_FILTER "-${chromium_suites}"
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  gtest_discover_tests(${exe}
+    TEST_PREFIX "${folder}."
+    TEST_FILTER "${chromium_suites}"
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen" RESOURCE_LOCK chromium)
 endfunction()
 
 # The Qt Widgets headers the window classes share, precompiled once per target.
