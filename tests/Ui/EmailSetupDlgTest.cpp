@@ -28,11 +28,7 @@
 
 namespace {
 
-void Click(CWnd& window, int id) {
-    CWnd* control = window.GetDlgItem(id);
-    ASSERT_NE(control, nullptr) << id;
-    static_cast<QAbstractButton*>(control->GetWidget())->click();
-}
+using vqtest::Click;
 
 bool Enabled(CWnd& window, int id) {
     return window.GetDlgItem(id)->GetWidget()->isEnabled();

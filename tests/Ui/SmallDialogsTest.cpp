@@ -29,11 +29,7 @@
 
 namespace {
 
-void Click(CWnd& window, int id) {
-    CWnd* control = window.GetDlgItem(id);
-    ASSERT_NE(control, nullptr) << id;
-    static_cast<QAbstractButton*>(control->GetWidget())->click();
-}
+using vqtest::Click;
 
 QListWidget* List(CWnd& window, int id) {
     return static_cast<QListWidget*>(window.GetDlgItem(id)->GetWidget());

@@ -25,9 +25,7 @@ namespace {
 
 constexpr const char* kPassword = "Tr0ub4dor&3";
 
-void Click(CWnd& window, int id) {
-    static_cast<QAbstractButton*>(window.GetDlgItem(id)->GetWidget())->click();
-}
+using vqtest::Click;
 
 std::vector<std::string> ListLines(CWnd& window) {
     auto* list = static_cast<QListWidget*>(window.GetDlgItem(IDC_TEST_LOG)->GetWidget());

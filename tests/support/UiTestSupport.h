@@ -8,10 +8,13 @@
 #include "Platform/Ui/Wnd.h"
 #include "support/Sandbox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <deque>
@@ -62,6 +65,13 @@ inline bool ProcessEventsUntil(const std::function<bool()>& done, int limitMs = 
 }
 
 // Handles every event posted so far (repaints included) without waiting for new ones.
+// Clicks the window's button as a user would; fails the test when there is no such control.
+inline void Click(CWnd& window, int id) {
+    CWnd* control = window.GetDlgItem(id);
+    ASSERT_NE(control, nullptr) << id;
+    static_cast<QAbstractButton*>(control->GetWidget())->click();
+}
+
 inline void ProcessPendingEvents() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();

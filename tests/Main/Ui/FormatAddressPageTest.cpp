@@ -18,11 +18,7 @@ namespace {
 
 const CString kSubkey = "\\Format Address";
 
-void Click(CWnd& window, int id) {
-    CWnd* control = window.GetDlgItem(id);
-    ASSERT_NE(control, nullptr) << id;
-    static_cast<QAbstractButton*>(control->GetWidget())->click();
-}
+using vqtest::Click;
 
 class FormatAddressPageTest : public vqtest::UiTest {
 protected:

@@ -14,11 +14,7 @@
 
 namespace {
 
-void Click(CWnd& window, int id) {
-    CWnd* control = window.GetDlgItem(id);
-    ASSERT_NE(control, nullptr) << id;
-    static_cast<QAbstractButton*>(control->GetWidget())->click();
-}
+using vqtest::Click;
 
 class ShippingOptionsTest : public vqtest::UiTest {
 protected:

@@ -18,11 +18,7 @@
 
 namespace {
 
-void Click(CWnd& window, int id) {
-    CWnd* control = window.GetDlgItem(id);
-    ASSERT_NE(control, nullptr) << id;
-    static_cast<QAbstractButton*>(control->GetWidget())->click();
-}
+using vqtest::Click;
 
 class TrackOptionsPageTest : public vqtest::UiTest {
 protected:
