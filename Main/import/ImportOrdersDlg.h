@@ -1,0 +1,116 @@
+#pragma once
+// The import controller: the table of configured import types, the import options of the type in
+// hand and the settings shared by all types. The scheduler builds one for each import and drives
+// it without a window; the window class puts its controls on this object.
+#include "Main/import/ImportTypeRecord.h"
+#include "Platform/Afx/String.h"
+
+class CWendleOrdersDlg;
+
+inline constexpr int kMaxImportTypes = 100;
+
+struct ImportTypeTable {
+    CImportTypeRecord records[kMaxImportTypes];
+    int count = 0;
+};
+
+class CImportOrdersDlg {
+public:
+    CImportOrdersDlg(bool updateStockWhenPaid, CWendleOrdersDlg* ordersWindow, const CString& site,
+                     bool productImportAllowed, bool centralisedIds, const CString& programFolder,
+                     void* parentWindow = nullptr);
+    virtual ~CImportOrdersDlg() = default;
+    CImportOrdersDlg(const CImportOrdersDlg&) = delete;
+    CImportOrdersDlg& operator=(const CImportOrdersDlg&) = delete;
+
+    // The type's own values win over the shared ones, which win over the defaults. Unattended
+    // without a window the matched type's number is used; otherwise GetSettingsNumber's.
+    void LoadTypeOptions();
+    // Under the current type's numbered names (plain with separate settings off); the currency
+    // also under its plain name. Nothing is written without a selected type.
+    void SaveTypeOptions();
+    // -1 with separate settings off, -2 with no type selected, else the type's number.
+    long GetSettingsNumber() const;
+
+    // The table (active records only, without gaps), the shared settings and the type's options.
+    // False when the store refused a write (reported).
+    bool SaveImportTypes();
+    // The largest number in the table plus 1; 1 when none is above 0.
+    long NextSettingsNumber() const;
+    // Appends an active record; -1 when the table is full.
+    int AddImportType(int orderType, const CString& name, const CString& file, bool promptForFile);
+    // The record stays in the table, inactive, and is not stored again.
+    void DeleteImportType(int index);
+    // The first active record with that key; -1 when none.
+    int FindImportType(const CString& key) const;
+
+    void SetUnattended(const CString& site, const CString& typeKey, bool processOrders);
+    // Appends non-empty comma lists to the controller's own; returns the imported-order list.
+    CString AppendImportedOrders(const CString& orderIds, const CString& stockProductIds);
+
+    // Per-type options.
+    bool m_bBackupOn = false;
+    bool m_bConfirmEachOrder = false;
+    bool m_bOverwriteExisting = false;
+    CString m_sLabelText;
+    CString m_sBackupDir;
+    bool m_bAdjustForVat = false;
+    double m_dVatPercentage = 0.0;
+    // Shared settings.
+    bool m_bVerboseLogging = false;
+    bool m_bUseInvoiceNumber = false;
+    bool m_bCentralisedIdsFlag = false;
+    CString m_sNextInvoiceNumber;
+    bool m_bUpdateOrders = false;
+    CString m_sDefaultImportCurrency;
+    bool m_bProcessSelect = false;
+    bool m_bProcessShip = false;
+    bool m_bProcessPaid = false;
+    bool m_bProcessInvoice = false;
+    bool m_bProcessPackingList = false;
+    bool m_bProcessPickingList = false;
+    bool m_bProcessFormatAddress = false;
+    long m_nInvoiceIncrement = 0;
+    bool m_bImportProductDetails = false;
+    bool m_bOverwriteProducts = false;
+    bool m_bUpdateStockFromProducts = false;
+    CString m_sProductSection;
+    bool m_bAutoProductCode = false;
+    CString m_sNextProductCode;
+    bool m_bAdjustShipVat = false;
+    bool m_bUseProductVat = false;
+    // What the importers get: -1 until a window has loaded the stored model.
+    long m_nTaxModelSelection = -1;
+    bool m_bSeparateSettings = false;
+    bool m_bProcessUnship = false;
+    long m_nStoredTaxModel = 0;
+    long m_nProcessColour = 0;
+    CString m_sImportedOrderIds;
+    bool m_bClosed = false;
+    CString m_sStockUpdatedProductIds;
+    ImportTypeTable m_Types;
+    CString m_sUnused;
+    CString m_sSite;
+    CString m_sLastRunText;
+    bool m_bProductImportAllowed = false;
+    bool m_bWindowInitialised = false;
+    bool m_bAddingType = false;
+    CWendleOrdersDlg* m_pOrdersWindow = nullptr;
+    bool m_bUpdateStockWhenPaid = false;
+    bool m_bUnattended = false;
+    CString m_sUnattendedSite;
+    CString m_sUnattendedTypeName;
+    int m_nSelectedType = -1;
+    bool m_bCentralisedIds = false;
+    CString m_sProgramFolder;
+    bool m_bProcessOrders = false;
+    long m_nImportedCount = 0;
+    CString m_sRemoteFileName;
+    int m_nAddingOrderType = 0;
+
+private:
+    void LoadImportTypes();
+    void LoadDefaultImportTypes();
+    void LoadSettings();
+    void SaveSettings();
+};
