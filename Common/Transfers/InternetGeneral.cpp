@@ -162,7 +162,15 @@ void RetrieveWorker(std::shared_ptr<RetrievalState> state) {
             result = -4;
             return;
         }
-        CString name = find ? NameOfEntry(found.cFileName) : CString();
+        if (!find) {
+            // An empty folder is a quiet day, not a failed transfer.
+            CString text;
+            text.Format("No file to retrieve matches %s", s.pattern);
+            s.Line(text);
+            result = kFtpNothingToRetrieve;
+            return;
+        }
+        CString name = NameOfEntry(found.cFileName);
         find.Close();
 
         int cut = s.pattern.ReverseFind('\\');
@@ -178,7 +186,7 @@ void RetrieveWorker(std::shared_ptr<RetrievalState> state) {
         DWORD flags = static_cast<DWORD>(s.transferType) | INTERNET_FLAG_NO_CACHE_WRITE;
         BOOL fetched = FALSE;
         if (!IsPlainFileName(name)) {
-            SetLastError(find || findError != ERROR_NO_MORE_FILES ? ERROR_INVALID_NAME : ERROR_NO_MORE_FILES);
+            SetLastError(ERROR_INVALID_NAME);
         } else {
             CreateFolderPath(s.downloadFolder, false);
             fetched = FtpGetFileA(connection, remote, local, FALSE, FILE_FLAG_WRITE_THROUGH, flags, 0);

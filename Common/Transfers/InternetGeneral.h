@@ -15,9 +15,11 @@ constexpr int FTP_TYPE_BINARY = 2;
 int FtpSendFile(const CString& server, const CString& user, const CString& password, const CString& localFile,
                 const CString& remoteFile, bool passive, long port = 21);
 
+constexpr int kFtpNothingToRetrieve = -8;
 // Fetches the first file that matches the pattern ("/orders/*.csv") into the download folder.
 // 0 fetched (localPath and remotePath set); -1 timed out (localPath empty); -3 no internet handle
-// or no connection; -4 the listing failed; -7 nothing matched or the fetch failed. One retrieval
+// or no connection; -4 the listing failed; -7 the fetch failed; kFtpNothingToRetrieve when no
+// file matched (no failure: the folder was simply empty). One retrieval
 // at a time across processes; the caller's thread only waits. The worker's log lines are added
 // to the run log by the caller's thread once the worker is done; a worker that outlives the
 // time-out keeps its lines and results to itself (its lines reach only the program log).

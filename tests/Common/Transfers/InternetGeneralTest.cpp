@@ -97,6 +97,8 @@ TEST_F(InternetGeneralTest, SendingLogsEachStepAndItsResult) {
 
 TEST_F(InternetGeneralTest, RetrievalFetchesTheFirstMatchIntoTheDownloadFolder) {
     vqtest::WriteWholeFile(Path("root/orders/a.csv"), "order a");
+    fs::create_directories(Path("root/empty"));
+    fs::create_directories(Path("root/orders/folder.dat"));
     struct Row {
         std::string pattern;
         bool passive;
@@ -119,10 +121,24 @@ TEST_F(InternetGeneralTest, RetrievalFetchesTheFirstMatchIntoTheDownloadFolder) 
           "     Finishing download"}},
         {"/orders/*.xml",
          true,
+         kFtpNothingToRetrieve,
+         "",
+         {"     Logging onto website...", "     Logged onto website",
+          "     No file to retrieve matches /orders/*.xml", "     Finishing download"}},
+        {"/empty/*.csv",
+         true,
+         kFtpNothingToRetrieve,
+         "",
+         {"     Logging onto website...", "     Logged onto website",
+          "     No file to retrieve matches /empty/*.csv", "     Finishing download"}},
+        // A match that cannot be fetched stays a failure.
+        {"/orders/*.dat",
+         true,
          -7,
          "",
-         {"     Logging onto website...", "     Logged onto website", "     Retrieving file /orders/",
-          "     Error in retrieving file (There are no more files.).", "     Finishing download"}},
+         {"     Logging onto website...", "     Logged onto website",
+          "     Retrieving file /orders/folder.dat",
+          "     Error in retrieving file (550 Is a directory.[550]).", "     Finishing download"}},
         {"/missing/*.csv",
          true,
          -4,
