@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -159,4 +161,13 @@ CString JoinPath(const CString& folder, const CString& name, bool noSeparatorFor
 
 CString BackslashIfMissing(const CString& path) {
     return EndsWithSeparator(path) ? CString() : CString("/");
+}
+
+CString CreateUniqueProgramFile(const CString& prefix, const CString& extension) {
+    std::string pattern = (GetProgramPath(prefix) + "XXXXXX" + extension).str();
+    const int handle = mkstemps(pattern.data(), extension.GetLength());
+    if (handle < 0)
+        return CString();
+    close(handle);
+    return CString(pattern.c_str());
 }

@@ -8,6 +8,9 @@ CString ToSystemPath(const CString& path);
 
 // The program folder, "/" and the name (an empty name leaves the trailing "/").
 CString GetProgramPath(const CString& name = CString());
+// A new empty file in the program folder named prefix, six random characters, then extension;
+// no other program gets the same name. Empty when none could be made.
+CString CreateUniqueProgramFile(const CString& prefix, const CString& extension = CString());
 bool WaitForFile(const CString& path, int tries, int pauseMs);
 CString ReadFileText(const CString& path);
 bool WriteFileText(const CString& path, const CString& text);

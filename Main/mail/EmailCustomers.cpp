@@ -61,19 +61,16 @@ bool LoadRecord(CWendleOrdersDlg& window, long orderSeq, OrderSubstRecord& recor
 // program folder; the file is removed afterwards. False leaves the text as it was.
 bool EditInFile(COrderMailPrompts& prompts, CString& text, const char* prefix, const char* extension,
                 const char* programName, const char* question) {
-    std::string pattern = (GetProgramPath(prefix) + "XXXXXX" + extension).str();
-    const int handle = mkstemps(pattern.data(), static_cast<int>(strlen(extension)));
-    if (handle < 0)
+    const CString path = CreateUniqueProgramFile(prefix, extension);
+    if (path.IsEmpty())
         return false;
-    close(handle);
-    const CString path = pattern.c_str();
     bool edited = false;
     if (WriteFileText(path, text) && prompts.EditFile(path, programName, question)) {
         text = ReadFileText(path);
         edited = true;
     }
     std::error_code ignored;
-    std::filesystem::remove(pattern, ignored);
+    std::filesystem::remove(path.str(), ignored);
     return edited;
 }
 

@@ -28,15 +28,9 @@ CString SiteSubkey() {
     return CString(CTrackOptions::kSubkey) + "\\" + GetCurrentSiteName();
 }
 
-// A new empty file "_dwdXXXXXX" in the program folder; empty when none could be made.
+// A new empty file "_dwd" + six characters in the program folder; empty when none could be made.
 CString MakeWorkFile() {
-    CString pattern = GetProgramPath("_dwdXXXXXX");
-    std::string name = pattern.str();
-    const int handle = mkstemp(name.data());
-    if (handle < 0)
-        return CString();
-    close(handle);
-    return CString(name.c_str());
+    return CreateUniqueProgramFile("_dwd");
 }
 } // namespace
 

@@ -178,19 +178,14 @@ int CReportPageSettings::GetSupplierPosition() const {
 bool CReportPageSettings::EditHilightCode(const std::function<void(const CString& file)>& edit) {
     bool edited = false;
     RunReported(ErrorTitle(kReportOptionsError), [&] {
-        std::string pattern = std::string(GetProgramPath()) + "_htmlXXXXXX";
-        const int handle = mkstemp(pattern.data());
-        if (handle < 0)
-            return;
-        close(handle);
-        const CString file = pattern.c_str();
-        if (!WriteFileText(file, m_strHilightCode))
+        const CString file = CreateUniqueProgramFile("_html");
+        if (file.IsEmpty() || !WriteFileText(file, m_strHilightCode))
             return;
         edit(file);
         m_strHilightCode = ReadFileText(file);
         edited = true;
         // Only the text is kept: the file would pile up beside the programs.
-        unlink(pattern.c_str());
+        unlink(file);
     });
     return edited;
 }
