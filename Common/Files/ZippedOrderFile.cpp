@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -35,16 +34,7 @@ bool MoveIntoPlace(const CString& source, const CString& target) {
     if (errno != EXDEV)
         return false;
     RemoveStalePartFiles(FolderOfFile(target));
-    CString partPath;
-    const int fd = OpenPartFile(target, partPath);
-    if (fd < 0)
-        return false;
-    if (!CopyFileIntoPart(source, fd)) {
-        close(fd);
-        unlink(partPath);
-        return false;
-    }
-    return CommitPartFile(fd, partPath, target);
+    return CopyFileOver(source, target);
 }
 
 } // namespace

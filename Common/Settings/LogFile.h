@@ -132,3 +132,12 @@ public:
 };
 
 extern CLogFile g_Log;
+
+// The run log's lines one level further in for the scope's life, on every way out.
+class CLogIndentScope {
+public:
+    CLogIndentScope() { g_Log.Indent(1); }
+    ~CLogIndentScope() { g_Log.Indent(-1); }
+    CLogIndentScope(const CLogIndentScope&) = delete;
+    CLogIndentScope& operator=(const CLogIndentScope&) = delete;
+};

@@ -25,14 +25,6 @@ template <class... Args> void Line(const char* format, Args&&... args) {
     g_Log.AddLine(text);
 }
 
-class ScopedIndent {
-public:
-    ScopedIndent() { g_Log.Indent(1); }
-    ~ScopedIndent() { g_Log.Indent(-1); }
-    ScopedIndent(const ScopedIndent&) = delete;
-    ScopedIndent& operator=(const ScopedIndent&) = delete;
-};
-
 CString CurrentDatabaseFile() {
     CDBAccess db;
     return db.IsOpen() ? db.GetDatabaseFileName() : CString();
@@ -76,7 +68,7 @@ bool BackupOrderDatabase(const CString& backupFolder, const CString& siteName) {
         CString database = CurrentDatabaseFile();
         CString backup = MakeImportBackupName(backupFolder, siteName);
         g_Log.AddLine("Backing up existing database");
-        ScopedIndent indent;
+        CLogIndentScope indent;
         Line("Database found to backup: %s", database);
         Line("Database backed-up to: %s", backup);
         SetErrorStep(2);

@@ -55,8 +55,6 @@ struct DocumentRunState {
     long nBatchSerial = 0;      // follow-on files of this run; cleared
     // The run's first batch file, from which follow-on names are formed.
     CString sFirstBatchFile;
-    // The picking list's "ReportsSortBy".
-    long nPickingSortBy = 0;
 };
 
 class CWendleOrdersDlg {

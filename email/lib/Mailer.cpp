@@ -29,14 +29,6 @@ constexpr int kFileCheckPauseMs = 200;
 constexpr int kConnectAttempts = 5;
 const char kKeepMark[] = "_-_";
 
-class ScopedIndent {
-public:
-    ScopedIndent() { g_Log.Indent(1); }
-    ~ScopedIndent() { g_Log.Indent(-1); }
-    ScopedIndent(const ScopedIndent&) = delete;
-    ScopedIndent& operator=(const ScopedIndent&) = delete;
-};
-
 // PLAIN, LOGIN, CRAM-MD5, none, then PLAIN again; NTLM is kept.
 int NextLoginMethod(int method) {
     switch (method) {
@@ -327,7 +319,7 @@ std::vector<CString> CMailer::CollectAttachments(SendState& state, const CString
 void CMailer::SendByMapi(SendState& state, const CString& to, const CString& cc, const CString& bcc,
                          const CString& subject, const CString& body, const CString& attachments, bool zip) {
     g_Log.AddLine("Creating (MAPI) email message");
-    ScopedIndent indent;
+    CLogIndentScope indent;
     if (!m_hSession) {
         char empty[] = "";
         ULONG result = m_pfnMAPILogon(0, empty, empty, MAPI_LOGON_UI, 0, &m_hSession);
@@ -427,7 +419,7 @@ void CMailer::SendByMapi(SendState& state, const CString& to, const CString& cc,
 void CMailer::SendBySmtp(SendState& state, const CString& to, const CString& cc, const CString& bcc,
                          const CString& subject, const CString& body, const CString& attachments, bool zip) {
     g_Log.AddLine("Creating (SMTP) email message");
-    ScopedIndent indent;
+    CLogIndentScope indent;
     CSmtpMessage message;
     if (m_sSenderAddress.IsEmpty()) {
         Fail(state, kNoSenderAddress, "Return email address hasn't been specified.");
