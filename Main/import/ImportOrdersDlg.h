@@ -9,6 +9,10 @@ class CWendleOrdersDlg;
 
 inline constexpr int kMaxImportTypes = 100;
 
+// The ids of the orders the last import without a window brought, separated by commas; the
+// scheduler clears it before a run and hands it to the order processor.
+extern CString g_strImportedOrderIds;
+
 struct ImportTypeTable {
     CImportTypeRecord records[kMaxImportTypes];
     int count = 0;
@@ -45,6 +49,27 @@ public:
     int FindImportType(const CString& key) const;
 
     void SetUnattended(const CString& site, const CString& typeKey, bool processOrders);
+    // The scheduler's entry: one import of the unattended type, with no window and no question;
+    // every report goes to the run log, a failure ending in "Run Failed.".
+    void RunAutoImport();
+    // One import of the chosen type (unattended: the type whose key SetUnattended gave).
+    void AutoImportType();
+    // Imports one file (or the storefront's orders) with the importer of the order type; true when
+    // the importer ran and succeeded.
+    bool ImportFile(bool fileImport, const CString& file, int orderType, long settingsNumber,
+                    const CString& salesName, bool fetched, int listRow, const CString& typeName,
+                    const CString& site);
+    // The site's order database zipped into the backup folder; true when the zip was made.
+    bool BackupDatabase();
+
+    // Remote retrieval. Each takes the type's settings record ("#..."), settings number, name and
+    // list row and returns the local file to import, or empty (nothing to import now).
+    CString DownloadRemoteFiles(const CString& record, long settingsNumber, const CString& name, int listRow);
+    // Removes the file DownloadRemoteFiles fetched (m_sRemoteFileName), when the record asks for it.
+    bool RemoveRemoteFiles(const CString& record);
+    CString RetrieveEbayOrders(const CString& record, long settingsNumber, const CString& name, int listRow);
+    CString RetrieveAmazonSCOrders(const CString& record, long settingsNumber, const CString& name,
+                                   int listRow);
     // Appends non-empty comma lists to the controller's own; returns the imported-order list.
     CString AppendImportedOrders(const CString& orderIds, const CString& stockProductIds);
 
@@ -105,6 +130,7 @@ public:
     CString m_sProgramFolder;
     bool m_bProcessOrders = false;
     long m_nImportedCount = 0;
+    // The remote path of the file the FTP download fetched last.
     CString m_sRemoteFileName;
     int m_nAddingOrderType = 0;
 
