@@ -693,9 +693,12 @@ void CCorvexImport::ConvertTaxInclusiveRow(CCorvexData& row) {
 }
 
 std::unique_ptr<COrderImport> MakeCorvexImport(const OrderImporterValues& values) {
+    // The storefront takes the type's own VAT percentage whether or not the type adjusts for VAT,
+    // and an unattended run never overwrites from the constructor (the controller sets the final
+    // value afterwards).
     return std::make_unique<CCorvexImport>(
         values.updateStockWhenPaid, values.importCurrency, values.taxModel, values.settingsNumber,
         values.site, values.importProductDetails, values.updateStockFromProducts, values.productSection,
-        nullptr, values.confirmEachOrder, values.overwriteExisting, values.vatPercentage, values.verbose,
-        values.nextInvoiceNumber, nullptr, false);
+        nullptr, values.confirmEachOrder, values.unattended ? false : values.overwriteExisting,
+        values.typeVatPercentage, values.verbose, values.nextInvoiceNumber, nullptr, false);
 }

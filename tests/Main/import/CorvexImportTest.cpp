@@ -631,6 +631,28 @@ TEST_F(CorvexImportTest, PresentOrdersAreComparedByWholeNumber) {
     EXPECT_EQ(Count("TOrder"), "2");
 }
 
+// The controller's maker: an unattended run does not overwrite from the type's option.
+TEST_F(CorvexImportTest, MakerOverwritesOnlyWhenNotUnattended) {
+    Catalogue& catalogue = MakeCatalogue("9");
+    AddOrder(catalogue, StoreOrder{});
+    IncludeRow("9");
+    ASSERT_EQ(Import().count, 1);
+
+    for (bool unattended : {true, false}) {
+        OrderImporterValues values;
+        values.site = "My Shop";
+        values.settingsNumber = 0;
+        values.overwriteExisting = true;
+        values.unattended = unattended;
+        std::unique_ptr<COrderImport> importer = MakeCorvexImport(values);
+        ASSERT_TRUE(importer);
+        long count = 0;
+        EXPECT_TRUE(importer->Import(count));
+        EXPECT_EQ(count, unattended ? 0 : 1) << unattended;
+    }
+    EXPECT_EQ(Count("TOrder"), "1");
+}
+
 TEST_F(CorvexImportTest, QuotesInEveryTextArriveOnce) {
     Catalogue& catalogue = MakeCatalogue("11", true);
     StoreOrder order;
