@@ -658,9 +658,9 @@ void CCorvexImport::ConvertTaxInclusiveRow(CCorvexData& row) {
 
     double discountTax = 0.0;
     if (row.m_DiscountCost != 0) {
-        const double rate =
-            SnapVatRate(row.m_TaxTotalCost1 / (row.m_TotalCost + row.m_DiscountCost - row.m_TaxTotalCost1)) *
-            100;
+        // The snap works on a percentage: snapping the bare fraction would always give 0.
+        const double rate = SnapVatRate(row.m_TaxTotalCost1 /
+                                        (row.m_TotalCost + row.m_DiscountCost - row.m_TaxTotalCost1) * 100);
         const double net = row.m_DiscountCost * 100 / (rate + 100);
         discountTax = row.m_DiscountCost - net;
         row.m_DiscountCost = net;

@@ -559,6 +559,53 @@ TEST_F(CorvexImportTest, TaxInclusiveOrderWithDiscountLine) {
     EXPECT_EQ(Money(Order("1001", "dTotalPnPTax")), 0.50);
 }
 
+TEST_F(CorvexImportTest, TaxInclusiveLineConversion) {
+    struct Case {
+        const char* name;
+        bool inclusive;
+        const char* reference;
+        long ordered, cancelled;
+        double price, total, tax;
+        double wantPrice, wantTotal, wantTax;
+    };
+    const Case cases[] = {
+        {"plain line", true, "SKU", 2, 0, 600, 1200, 200, 500, 1000, 200},
+        {"refund line: its negative tax is dropped", true, "SKU", 2, 0, 600, -1200, -200, 700, -1000, 0},
+        {"all cancelled keeps its price", true, "SKU", 2, 2, 600, 0, 0, 600, 0, 0},
+        {"nothing ordered counts as one", true, "SKU", 0, 0, 300, 300, 50, 250, 250, 50},
+        {"folded line keeps its tax", true, ":::::", 1, 0, 300, 300, -50, 250, 250, 50},
+        {"tax-exclusive row is left", false, "SKU", 2, 0, 600, 1200, 200, 600, 1200, 200},
+    };
+    for (const Case& c : cases) {
+        CCorvexData row(nullptr);
+        row.m_bTaxInclusiveMode = c.inclusive;
+        row.m_ProductReference = c.reference;
+        row.m_QuantityOrdered = c.ordered;
+        row.m_QuantityCancelled = c.cancelled;
+        row.m_Price = c.price;
+        row.m_LineTotalCost = c.total;
+        row.m_Tax1 = c.tax;
+        row.m_TotalCost = 1200;
+        row.m_TaxTotalCost1 = 250;
+        row.m_ShippingTotalCost = 300;
+        row.m_ShippingTaxCost1 = 50;
+        row.m_dHandlingCost = 60;
+        row.m_dHandlingTax1 = 10;
+        CCorvexImport::ConvertTaxInclusiveRow(row);
+        EXPECT_DOUBLE_EQ(row.m_Price, c.wantPrice) << c.name;
+        EXPECT_DOUBLE_EQ(row.m_LineTotalCost, c.wantTotal) << c.name;
+        EXPECT_DOUBLE_EQ(row.m_Tax1, c.wantTax) << c.name;
+        EXPECT_FALSE(row.m_bTaxInclusiveMode) << c.name;
+        // Goods, postage and handling lose their own taxes.
+        EXPECT_DOUBLE_EQ(row.m_TotalCost, c.inclusive ? 1010 : 1200) << c.name;
+        EXPECT_DOUBLE_EQ(row.m_ShippingTotalCost, c.inclusive ? 250 : 300) << c.name;
+        EXPECT_DOUBLE_EQ(row.m_dHandlingCost, c.inclusive ? 50 : 60) << c.name;
+        // Converted once only.
+        CCorvexImport::ConvertTaxInclusiveRow(row);
+        EXPECT_DOUBLE_EQ(row.m_Price, c.wantPrice) << c.name;
+    }
+}
+
 TEST_F(CorvexImportTest, ComponentsFoldIntoTheirLine) {
     Catalogue& catalogue = MakeCatalogue("11");
     StoreOrder order;
