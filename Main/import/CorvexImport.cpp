@@ -112,10 +112,8 @@ CorvexDateWindow GetCorvexDateWindow(long index, const CTime& now) {
 }
 
 CString BuildCorvexConnect(const CorvexSiteRow& row) {
-    if (!row.IsEnterprise())
-        return kCorvexDataSource;
     CString login;
-    if (row.sqlAuth == 0)
+    if (row.IsEnterprise() && row.sqlAuth == 0)
         login.Format(";UID=%s;PWD=%s;", ConnectStringValue(row.sqlUser), ConnectStringValue(row.sqlPassword));
     CString connect;
     connect.Format("ODBC;DSN=%s%s", kCorvexDataSource, login);

@@ -29,8 +29,8 @@ struct CorvexDateWindow {
 };
 CorvexDateWindow GetCorvexDateWindow(long index, const CTime& now);
 
-// The connect text of a storefront row: the data source alone for a catalogue file, with the
-// SQL Server login for an Enterprise row that does not use Windows authentication.
+// The connect text of a storefront row: the data source, with the SQL Server login for an
+// Enterprise row that does not use Windows authentication.
 CString BuildCorvexConnect(const CorvexSiteRow& row);
 
 // The tax rate in percent of a line's opaque tax text ("code=rate=amount"); totalCost is the

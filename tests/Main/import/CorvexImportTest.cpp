@@ -797,9 +797,9 @@ TEST_F(CorvexImportTest, ConnectTextOfARow) {
         const char* connect;
     };
     const Case cases[] = {
-        {"9", "", 0, "VQOPCRV"},
+        {"9", "", 0, "ODBC;DSN=VQOPCRV"},
         // Enterprise without a server is a catalogue file.
-        {"2013 Enterprise", "", 0, "VQOPCRV"},
+        {"2013 Enterprise", "", 0, "ODBC;DSN=VQOPCRV"},
         {"2013 Enterprise", "db.example", 0, "ODBC;DSN=VQOPCRV;UID=sa;PWD=********;"},
         {"11 Enterprise", "db.example", 1, "ODBC;DSN=VQOPCRV"},
     };
@@ -881,7 +881,8 @@ TEST_F(CorvexImportTest, SettingsSavedAreWhatTheImportReads) {
     window.LoadForWindow(2, "/sites", "Default");
     EXPECT_EQ(window.rows[1].sqlAccess, 3);
     EXPECT_EQ(window.rows[1].sqlPassword, "pa'ss");
-    EXPECT_EQ(window.rows[0].site, "");
+    EXPECT_EQ(window.rows[1].site, "Catalogue");
+    EXPECT_EQ(window.rows[1].version, "11 Enterprise");
 
     // Row 11 of type 0 and row 1 of type 1 share their names: a value stored for one reads for both.
     key.WriteString(RegKeyOrderProcessing, "\\FNKD", "CorvexOptionsSite11", "Shared");
