@@ -339,8 +339,9 @@ TEST_F(ImportTypeWindowsTest, AmazonDaysOutsideOneToNinetyKeepTheWindowOpen) {
         });
         EXPECT_EQ(dialog.DoModal(), c.accepted ? IDOK : IDCANCEL);
         EXPECT_EQ(boxes.Shown().size(), c.accepted ? 0u : 1u);
-        if (c.accepted)
-            EXPECT_EQ(BracketFields(dialog.m_sFile)[4], c.days);
+        if (c.accepted) {
+            EXPECT_EQ(BracketFields(dialog.m_sFile).at(4), c.days);
+        }
     }
 }
 
@@ -458,8 +459,9 @@ TEST_F(ImportTypeWindowsTest, NativePortAndTimeOutRangesAreCheckedOnOk) {
         });
         EXPECT_EQ(dialog.DoModal(), c.accepted ? IDOK : IDCANCEL);
         EXPECT_EQ(boxes.Shown().size(), c.accepted ? 0u : 1u);
-        if (c.accepted)
-            EXPECT_EQ(ParseRemoteFileRecord(dialog.m_sFile).nPort, atol(c.port));
+        if (c.accepted) {
+            EXPECT_EQ(ParseRemoteFileRecord(dialog.m_sFile).nPort, std::atol(c.port));
+        }
     }
 }
 
