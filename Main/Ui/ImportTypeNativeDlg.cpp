@@ -105,9 +105,12 @@ void CImportTypeNativeDlg::OnTestRetrieval() {
         hidden.Attach(m_log);
         CLogFile::ScopedListBox box(g_Log, &hidden);
         g_Log.SetMark(true);
+        // Byte for byte, as an import run fetches it: the default text mode would change line ends.
+        const int previousType = SetFtpTransferType(FTP_TYPE_BINARY);
         status = FtpRetrieveFileWithTimeout(m_sHost, m_sUser, m_sPassword, localPath, m_sFile, m_bPassive,
                                             static_cast<int>(m_nTimeoutSeconds), kLogOnDelaySeconds,
                                             remotePath, m_nPort);
+        SetFtpTransferType(previousType);
         lines = g_Log.TakeMarkedLines();
     }
     if (status == 0) {
