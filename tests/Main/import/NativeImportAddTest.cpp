@@ -435,3 +435,19 @@ TEST_F(NativeRefundTest, RefundThatCannotBeWrittenLeavesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NativeRefundTest, OrderWithoutLinesIsRefundedWithoutAProduct) {
+    const long refunded = Refunded(2, 2, 12);
+    Exec("delete from TOrderLine");
+    const long seq = Refund(refunded, 12);
+    ASSERT_GT(seq, 0);
+    EXPECT_EQ(OfSeq(seq, "dSubTotal"), "-10.00");
+    EXPECT_EQ(LineOfSeq(seq, "dPrice"), "-10.00");
+    EXPECT_EQ(LineOfSeq(seq, "nProductSeq"), "0");
+    EXPECT_EQ(LineOfSeq(seq, "dVAT"), "0.00");
+    EXPECT_EQ(CustomerOfSeq(seq, "nInvoiceSeq", "sName"), "Dee O'Neil");
+}
+
+} // namespace
