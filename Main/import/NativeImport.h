@@ -8,7 +8,10 @@
 #include "Main/import/OrderImport.h"
 #include "Main/orders/CurrencyFormatter.h"
 
+#include <vector>
+
 class CDelimitedFileReader;
+struct AddedOrderValues;
 
 class CNativeImport : public COrderImport {
 public:
@@ -45,6 +48,14 @@ public:
     CDBAccess* SourceDatabase = nullptr;
     // The source nOrderSeq of the orders the copy mode copied, separated by commas.
     CString CopiedOrderIds;
+
+    // Orders that no file brought, each written whole or not at all; the new nOrderSeq, or -1.
+    // A refund of `amount` (tax included) of an existing order: one line, negative amounts, the
+    // customers and custom values of the refunded order. The caller marks it as a refund.
+    long CreateRefundOrder(long refundedSeq, double amount, const CString& lineTitle, const CString& itemText,
+                           const CString& prefix, bool shipped);
+    // An order typed in through the add-order wizard.
+    long AddOrderFromFields(const AddedOrderValues& values);
 
 protected:
     CString FileName;
@@ -128,4 +139,65 @@ private:
     bool m_bHaveNextField = false;
     bool m_bNextEndsRecord = false;
     CString m_strNextField;
+};
+
+// What the add-order wizard collected for AddOrderFromFields.
+struct AddedOrderCustomer {
+    CString name;
+    CString tel;
+    CString email;
+    CString address1;
+    CString address2;
+    CString address3;
+    CString address4;
+    CString county;
+    CString postCode;
+    CString country;
+    CString vatNumber;
+    CString buyerID;
+    CString company;
+    CString fax;
+};
+
+struct AddedOrderItem {
+    CString itemID;
+    CString title;
+    CString sku;
+    long quantity = 0;
+    double price = 0;
+    double vatRate = 0;
+    double tax = 0;
+    double postage = 0;
+    double postageTax = 0;
+    double total = 0;
+    double weight = 0;
+    // Removed on the wizard's item page: not written.
+    bool deleted = false;
+};
+
+struct AddedOrderValues {
+    AddedOrderCustomer invoice;
+    AddedOrderCustomer delivery;
+    // The invoice number the wizard handed out; the order's sales number and ids too.
+    CString invoiceNumber;
+    double subTotal = 0;
+    double subTotalTax = 0;
+    double postage = 0;
+    double postageTax = 0;
+    // The wizard has one insurance value; it is stored as the insurance and its tax.
+    double insurance = 0;
+    double grandTotal = 0;
+    double totalTax = 0;
+    CString paymentMethod;
+    CString postalService;
+    CString purchaseOrderNum;
+    double weight = 0;
+    long totalItems = 0;
+    CString shippingInstructions;
+    CString courier;
+    CString trackingID;
+    CString trackingInfo;
+    // Its first character is taken when it is a pound, dollar or euro sign.
+    CString currency;
+    std::vector<AddedOrderItem> items;
 };

@@ -162,6 +162,9 @@ public:
 
     // The writers: the new or found key, or -1 when nothing was written.
     long WriteOrder(bool& ignored, long orderSeq = -1);
+    // The order as a row of its own under a new id, even when another order has its sales number:
+    // a refund or a typed-in order never overwrites one.
+    long WriteNewOrder();
     long WriteOrderLine();
     long WriteCustomValues();
     long WriteCustomer(long type);

@@ -122,6 +122,20 @@ long COrderImport::WriteOrder(bool& ignored, long orderSeq) {
     return scope.Finish(result);
 }
 
+long COrderImport::WriteNewOrder() {
+    CWriteScope scope(*this);
+    long result = -1;
+    RunReported(kOrderImportTitle, [&] {
+        SetErrorStep(-3);
+        m_bOrderAdded = false;
+        const CString salesNum = ScrambledIfAsked(CutText(m_arrOrder[kOrderSalesNum], kShortText));
+        const long orderSeq = AllocateId("TOrder", "nOrderSeq");
+        if (orderSeq > 0)
+            result = WriteOrderRow(orderSeq, true, false, salesNum);
+    });
+    return scope.Finish(result);
+}
+
 // The insert, the whole-row update or the field update of the order record.
 long COrderImport::WriteOrderRow(long orderSeq, bool isNew, bool fieldUpdate, const CString& salesNum) {
     using Cell = CRecordset::Cell;
