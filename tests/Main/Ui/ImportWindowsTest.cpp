@@ -465,7 +465,7 @@ TEST_F(MoveOrdersTest, SitesOfferAllButTheCurrentOneWithTheRememberedTargetSelec
         // Names are compared exactly: "b" is another site than "B".
         {"B", "b", {"A", "b", "C"}, "b"},
         {"B", "Gone", {"A", "b", "C"}, "A"},
-        {"A", "", {"B", "b", "C"}, "B"},
+        {"b", "", {"A", "B", "C"}, "A"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
