@@ -114,6 +114,8 @@ using AmazonReportsClientMaker =
 void SetAmazonReportsClientMaker(AmazonReportsClientMaker maker);
 
 // The services' settings, under the order-processing key: hosts with the real services as their
-// defaults, and the program's eBay developer key sets, one for the live service ("EbayLive...") and
-// one for the sandbox ("EbaySandbox..."), with none built in. The certificate id is kept scrambled.
+// defaults, and the program's eBay developer key sets, one for the live service and one for the
+// sandbox, with none built in. Names: "EbayLive" or "EbaySandbox" followed by "AppId", "DevId",
+// "CertId" (kept scrambled) and "Host"; "AmazonHost" followed by "UnitedKingdom", "Europe",
+// "Canada" or "UnitedStates".
 inline constexpr const char* kMarketplaceSettingsSubkey = "\\Marketplaces";

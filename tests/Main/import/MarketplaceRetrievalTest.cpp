@@ -105,6 +105,14 @@ CString AmazonRecord(const char* marketplace, const char* days = "3") {
     return text;
 }
 
+// The key the controller's table gives an Amazon Seller Central type of that name.
+CString AmazonKey(const char* name) {
+    CImportTypeRecord type;
+    type.m_nOrderType = 3;
+    type.m_sName = name;
+    return ImportTypeKey(type);
+}
+
 class MarketplaceRetrievalTest : public vqtest::SandboxTest {
 protected:
     void SetUp() override {
@@ -283,7 +291,7 @@ TEST_F(MarketplaceRetrievalTest, AmazonReportIsSavedWholeForTheSiteAndTypeItWasF
     ASSERT_TRUE(FindWaitingAmazonReport(waiting));
     EXPECT_EQ(waiting.path, AmazonReportPath());
     EXPECT_EQ(waiting.site, "My Shop");
-    EXPECT_EQ(waiting.typeKey, "Amazon FR [Amazon Seller Central]");
+    EXPECT_EQ(waiting.typeKey, AmazonKey("Amazon FR"));
     // Nothing but the report and its owner: the temporary file was renamed.
     std::vector<std::string> files;
     for (const std::string& name : vqtest::ListTree(ProgramFolder()))
@@ -456,7 +464,7 @@ TEST_F(MarketplaceRetrievalTest, AReportOfUnknownSiteIsKeptAsideAndANewOneFetche
     WaitingAmazonReport waiting;
     ASSERT_TRUE(FindWaitingAmazonReport(waiting));
     EXPECT_EQ(waiting.site, "My Shop");
-    EXPECT_EQ(waiting.typeKey, "Amazon [Amazon Seller Central]");
+    EXPECT_EQ(waiting.typeKey, AmazonKey("Amazon"));
     ASSERT_GE(LogLines().size(), 2u);
     EXPECT_EQ(LogLines()[0], "AmazonSC: An orders report of an unknown site was kept as " + kept);
     EXPECT_EQ(LogLines()[1], "AmazonSC: Retrieving Amazon order information...");
