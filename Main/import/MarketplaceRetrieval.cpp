@@ -1,14 +1,225 @@
-#include "Main/import/ImportOrdersDlg.h"
-
+#include "Common/Helpers/FileHelpers.h"
+#include "Common/Helpers/TextHelpers.h"
+#include "Common/Helpers/TextScrambler.h"
+#include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
+#include "Common/Settings/RegistryKey.h"
+#include "Main/import/AmazonDownload.h"
+#include "Main/import/ImportOrdersDlg.h"
+#include "Main/import/MarketplaceClients.h"
 
-// Until the marketplace clients are installed, these types fetch nothing and say so.
-CString CImportOrdersDlg::RetrieveEbayOrders(const CString&, long, const CString&, int) {
-    g_Log.AddLine("Ebay: The eBay Trading API client is not available. Run Failed.");
-    return CString();
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kTitle = "Import Orders Dialog Error";
+constexpr int kOrderTypeAmazonSC = 3;
+
+// The fields of a "#" settings record, from the first; missing ones read empty.
+std::vector<CString> RecordFields(const CString& record, int count) {
+    std::vector<CString> fields;
+    int position = 1;
+    for (int i = 0; i < count; ++i)
+        fields.push_back(NextBracketField(record, position));
+    return fields;
 }
 
-CString CImportOrdersDlg::RetrieveAmazonSCOrders(const CString&, long, const CString&, int) {
-    g_Log.AddLine("AmazonSC: The Amazon MWS Reports client is not available. Run Failed.");
-    return CString();
+long Number(const CString& text) {
+    return std::strtol(text.GetString(), nullptr, 10);
+}
+
+CString Setting(const char* name, const char* byDefault) {
+    return CRegistryKey().ReadString(RegKeyOrderProcessing, kMarketplaceSettingsSubkey, name, byDefault);
+}
+
+struct EbayKeys {
+    CString applicationId;
+    CString developerId;
+    CString certificateId;
+    CString host;
+};
+
+EbayKeys ReadEbayKeys(bool live) {
+    CString prefix = live ? "EbayLive" : "EbaySandbox";
+    EbayKeys keys;
+    keys.applicationId = Setting(prefix + "AppId", "");
+    keys.developerId = Setting(prefix + "DevId", "");
+    UnscrambleTextReversed(Setting(prefix + "CertId", ""), keys.certificateId);
+    keys.host = Setting(prefix + "Host", live ? "api.ebay.com" : "api.sandbox.ebay.com");
+    return keys;
+}
+
+struct Marketplace {
+    const char* hostSetting;
+    const char* defaultHost;
+    const char* marketplaceId;
+};
+
+// By the row of kAmazonMarketplaceSites; the European rows share one endpoint.
+const Marketplace kMarketplaces[kAmazonMarketplaceCount] = {
+    {"AmazonHostUnitedKingdom", "mws.amazonservices.co.uk", "A1F83G8C2ARO7P"},
+    {"AmazonHostEurope", "mws-eu.amazonservices.com", "A1PA6795UKMFR9"},
+    {"AmazonHostEurope", "mws-eu.amazonservices.com", "APJ6JRA9NG5V4"},
+    {"AmazonHostEurope", "mws-eu.amazonservices.com", "A1RKKUPIHCS9HS"},
+    {"AmazonHostEurope", "mws-eu.amazonservices.com", "A13V1IB3VIYZZH"},
+    {"AmazonHostCanada", "mws.amazonservices.ca", "A2EUQ1WTGCTBG2"},
+    {"AmazonHostUnitedStates", "mws.amazonservices.com", "ATVPDKIKX0DER"},
+};
+
+int MarketplaceRow(const CString& site) {
+    for (int row = 0; row < kAmazonMarketplaceCount; ++row)
+        if (site == kAmazonMarketplaceSites[row])
+            return row;
+    return 0;
+}
+
+// A report whose site was not recorded is not imported into whichever site asks next: it is kept
+// under a dated name for someone to look at.
+void KeepUnknownReport(const CString& path) {
+    CString kept = GetProgramPath(CTime::GetCurrentTime().Format("AmazonOrdersSC-%Y%m%d-%H%M%S.txt"));
+    CString line;
+    if (std::rename(path.GetString(), kept.GetString()) == 0)
+        line.Format("AmazonSC: An orders report of an unknown site was kept as %s", kept.GetString());
+    else
+        line.Format("AmazonSC: An orders report of an unknown site could not be moved from %s",
+                    path.GetString());
+    g_Log.AddLine(line);
+}
+
+} // namespace
+
+CString CImportOrdersDlg::RetrieveEbayOrders(const CString& record, long, const CString&, int) {
+    CString result;
+    RunReported(kTitle, [&] {
+        if (!IsEbayOrdersClientInstalled()) {
+            g_Log.AddLine("Ebay: The eBay Trading API client is not available. Run Failed.");
+            return;
+        }
+        g_Log.AddLine("Ebay: Retrieving Ebay connection details");
+        std::vector<CString> fields = RecordFields(record, 7);
+        bool live = Number(fields[6]) > 0;
+        EbayKeys keys = ReadEbayKeys(live);
+        if (keys.applicationId.IsEmpty() || keys.developerId.IsEmpty() || keys.certificateId.IsEmpty()) {
+            g_Log.AddLine(live ? "Ebay: The developer keys of the live eBay service are not set. Run Failed."
+                               : "Ebay: The developer keys of the eBay sandbox are not set. Run Failed.");
+            return;
+        }
+        EbayApiSettings settings;
+        settings.applicationId = keys.applicationId;
+        settings.developerId = keys.developerId;
+        settings.certificateId = keys.certificateId;
+        settings.token = fields[3];
+        settings.siteId = Number(fields[0]);
+        CTime end = CTime::GetCurrentTime();
+        CTime start = end - CTimeSpan(Number(fields[4]), 0, 0, 0);
+        settings.startTime = start.GetTime();
+        settings.endTime = end.GetTime();
+        settings.compatibilityLevel = "849";
+        settings.errorLanguage = "en_US";
+        settings.live = live;
+        settings.host = keys.host;
+
+        CString line;
+        line.Format("Ebay: Retieving orders between %s and %s", start.Format("%A, %d %B, %Y").GetString(),
+                    end.Format("%A, %d %B, %Y").GetString());
+        g_Log.AddLine(line);
+
+        std::unique_ptr<CEbayOrdersClient> client = MakeEbayOrdersClient(settings, m_bVerboseLogging);
+        if (!client) {
+            g_Log.AddLine("Ebay: The eBay Trading API client is not available. Run Failed.");
+            return;
+        }
+        if (int code = client->GetOrders(Number(fields[5]) > 0)) {
+            line.Format("Ebay: There is a problem retrieving orders (%ld). Run Failed.",
+                        static_cast<long>(code));
+            g_Log.AddLine(line);
+            return;
+        }
+        CString path = GetProgramPath("EbayOrders.csv");
+        if (int code = client->WriteOrdersCsv(path)) {
+            line.Format("Ebay: Error retieving orders - error %ld. Run Failed.", static_cast<long>(code));
+            g_Log.AddLine(line);
+            return;
+        }
+        // The orders are in the file; without the seller line they are still imported.
+        if (int code = client->WriteSellerIdLine(path)) {
+            line.Format("Ebay: Error setting Seller ID (%ld)", static_cast<long>(code));
+            g_Log.AddLine(line);
+        }
+        result = path;
+    });
+    return result;
+}
+
+CString CImportOrdersDlg::RetrieveAmazonSCOrders(const CString& record, long settingsNumber,
+                                                 const CString& name, int listRow) {
+    CString result;
+    RunReported(kTitle, [&] {
+        std::vector<CString> fields = RecordFields(record, 6);
+        int row = MarketplaceRow(fields[1]);
+        AmazonMWSSettings settings;
+        settings.host = Setting(kMarketplaces[row].hostSetting, kMarketplaces[row].defaultHost);
+        settings.sellerId = fields[0];
+        settings.accessKeyId = fields[2];
+        settings.secretKey = fields[3];
+        settings.marketplaceIds.push_back(kMarketplaces[row].marketplaceId);
+        settings.requestFlag = true;
+        settings.daysBack = Number(fields[4]);
+        // Nobody waits to import the report by hand here: it is always imported as it comes.
+        settings.importAtOnce = true;
+        settings.settingsNumber = settingsNumber;
+        settings.typeName = name;
+        settings.listRow = listRow;
+
+        CImportTypeRecord type;
+        type.m_nOrderType = kOrderTypeAmazonSC;
+        type.m_sName = name;
+        CString typeKey = ImportTypeKey(type);
+        CString line;
+
+        WaitingAmazonReport waiting;
+        if (FindWaitingAmazonReport(waiting)) {
+            if (waiting.site == m_sSite && waiting.typeKey == typeKey) {
+                line.Format("AmazonSC: You can now import order information (from orders file %s)",
+                            waiting.path.GetString());
+                g_Log.AddLine(line);
+                // Its import follows at once; the scheduler has no report left to wait for.
+                ClearAmazonReportPending();
+                result = waiting.path;
+                return;
+            }
+            if (waiting.site.IsEmpty()) {
+                KeepUnknownReport(waiting.path);
+            } else {
+                // A new retrieval would overwrite it; the scheduler imports it into its own site.
+                line.Format(
+                    "AmazonSC: The order information in %s was retrieved for %s in site %s and waits to be "
+                    "imported there. Run Failed.",
+                    waiting.path.GetString(), waiting.typeKey.GetString(), waiting.site.GetString());
+                g_Log.AddLine(line);
+                return;
+            }
+        }
+        if (IsAmazonRetrievalBusy()) {
+            g_Log.AddLine("AmazonSC: Orders are already being retrieved. Please wait for this to complete");
+            return;
+        }
+        if (!IsAmazonReportsClientInstalled()) {
+            g_Log.AddLine("AmazonSC: The Amazon MWS Reports client is not available. Run Failed.");
+            return;
+        }
+        g_Log.AddLine("AmazonSC: Retrieving Amazon order information...");
+        switch (StartAmazonRetrieval(settings, m_bVerboseLogging, m_sSite, typeKey)) {
+        case AmazonRetrievalStart::Started:
+            break;
+        case AmazonRetrievalStart::AlreadyRunning:
+            g_Log.AddLine("AmazonSC: Orders are already being retrieved. Please wait for this to complete");
+            break;
+        case AmazonRetrievalStart::NoClient:
+            g_Log.AddLine("AmazonSC: The Amazon MWS Reports client is not available. Run Failed.");
+            break;
+        }
+    });
+    return result;
 }
