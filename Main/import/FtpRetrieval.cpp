@@ -67,9 +67,9 @@ CString CImportOrdersDlg::DownloadRemoteFiles(const CString& record, long, const
         {
             CFtpTransferTypeScope binary(FTP_TYPE_BINARY);
             // The transfer's own lines reach the run log, in order, once it has returned.
-            code = FtpRetrieveFileWithTimeout(settings.server, settings.user, settings.password, local,
-                                              settings.remoteName, settings.passive,
-                                              static_cast<int>(settings.timeoutSeconds), 1, remote, settings.port);
+            code = FtpRetrieveFileWithTimeout(
+                settings.server, settings.user, settings.password, local, settings.remoteName,
+                settings.passive, static_cast<int>(settings.timeoutSeconds), 1, remote, settings.port);
         }
         CString text;
         if (code != 0) {

@@ -38,7 +38,7 @@ namespace {
 
 constexpr const char* kTitle = "Import Orders Dialog Error";
 constexpr const char* kFnkd = "\\FNKD";
-constexpr const char* kRunFailed = " Run Failed.";
+constexpr const char* kRunFailed = "Run Failed.";
 constexpr int kHeaderLines = 4;
 
 enum : int {
@@ -54,8 +54,9 @@ enum : int {
     kTypeLast = 15,
 };
 
+// The scheduler counts a run as failed by this ending.
 void LogRunFailed(const CString& text) {
-    g_Log.AddLine(text + kRunFailed);
+    g_Log.AddLine(text + (text.Right(1) == "." ? " " : ". ") + kRunFailed);
 }
 
 // The first lines of the file joined, at most four; the line that comes with the end of the file
@@ -108,9 +109,9 @@ CString KeepFailedFile(const CString& file) {
 
 void CImportOrdersDlg::RunAutoImport() {
     g_bSuppressAssistantMessages = true;
-    const CString version = CRegistryKey(CString(), CString(), HKEY_LOCAL_MACHINE)
-                                .ReadString(RegKeyAbsolute, "Software\\Microsoft\\Internet Explorer",
-                                            "Version", CString());
+    const CString version =
+        CRegistryKey(CString(), CString(), HKEY_LOCAL_MACHINE)
+            .ReadString(RegKeyAbsolute, "Software\\Microsoft\\Internet Explorer", "Version", CString());
     const int dot = version.Find('.');
     g_nInternetExplorerVersion = dot >= 0 ? AfxAtol(version.Left(dot)) : 6;
     AutoImportType();
@@ -128,7 +129,8 @@ void CImportOrdersDlg::AutoImportType() {
         SetErrorStep(-5);
         CString path;
         path.Format("%s\\%s\\%s", "websites", m_sUnattendedSite.GetString(), "VQ_Orders.mdb");
-        const bool dataSource = CDBAccess::EnsureSiteDSN(m_sUnattendedSite, CString(), GetStorefrontVersion(), path);
+        const bool dataSource =
+            CDBAccess::EnsureSiteDSN(m_sUnattendedSite, CString(), GetStorefrontVersion(), path);
         CDBAccess::BuildSiteDSNName(m_sUnattendedSite, CString(), kSiteDSNPrefix, GetStorefrontVersion());
         // Without its own database the run would write into whichever site was open before.
         if (!dataSource || !CDBAccess(true).IsOpen()) {
@@ -153,8 +155,8 @@ void CImportOrdersDlg::AutoImportType() {
         }
         SetCurrentImportConnection(file);
 
-        bool retrieval = file.Left(1) == "#" &&
-                         (orderType == kTypeEbay || orderType == kTypeAmazonSC || orderType == kTypeNativeFtp);
+        bool retrieval = file.Left(1) == "#" && (orderType == kTypeEbay || orderType == kTypeAmazonSC ||
+                                                 orderType == kTypeNativeFtp);
         bool fileImport = true;
         bool usable = !file.IsEmpty();
         if (orderType == kTypeStorefront && m_nSelectedType >= 0) {
@@ -241,8 +243,9 @@ bool CImportOrdersDlg::ImportFile(bool fileImport, const CString& importFile, in
         const double vat = m_bAdjustForVat ? m_dVatPercentage : 0.0;
         const bool adjustShipVat = m_bAdjustForVat && m_bAdjustShipVat;
         const bool importProducts = m_bImportProductDetails && m_bProductImportAllowed;
-        const bool overwriteOrders =
-            m_bUnattended && (orderType == kTypeEbay || orderType == kTypeAmazonSC) ? false : m_bOverwriteExisting;
+        const bool overwriteOrders = m_bUnattended && (orderType == kTypeEbay || orderType == kTypeAmazonSC)
+                                         ? false
+                                         : m_bOverwriteExisting;
         const bool overwriteProducts = m_bUnattended ? false : m_bOverwriteProducts;
 
         bool known = true;
@@ -257,16 +260,17 @@ bool CImportOrdersDlg::ImportFile(bool fileImport, const CString& importFile, in
             const long useNewHeading = registry.ReadLong(
                 RegKeyOrderProcessing, kFnkd,
                 NativeOptionValueName("NativeImportUseNewHeading", false, settingsNumber), 0);
-            const CString newHeading = registry.ReadString(
-                RegKeyOrderProcessing, kFnkd, NativeOptionValueName("NativeImportNewHeading", false, settingsNumber),
-                kNativeDefaultNewHeading);
+            const CString newHeading =
+                registry.ReadString(RegKeyOrderProcessing, kFnkd,
+                                    NativeOptionValueName("NativeImportNewHeading", false, settingsNumber),
+                                    kNativeDefaultNewHeading);
             passed = header.Find("Order ID") >= 0 || (useNewHeading != 0 && newHeading.Find("Order ID") >= 0);
             testName = "Fennick";
             break;
         }
         case kTypeEbay:
-            passed = HeaderHasAny(header, {"Sales record number", "Sales Record Number", "Verkaufsprotokollnummer",
-                                           "Num\xC3\xA9ro de la fiche de vente"});
+            passed = HeaderHasAny(header, {"Sales record number", "Sales Record Number",
+                                           "Verkaufsprotokollnummer", "Num\xC3\xA9ro de la fiche de vente"});
             testName = GetOrderTypeName(orderType);
             break;
         case kTypeAmazonMP:
@@ -316,8 +320,8 @@ bool CImportOrdersDlg::ImportFile(bool fileImport, const CString& importFile, in
                     &newProducts, cubeCart ? false : m_bUpdateOrders, m_sDefaultImportCurrency, cubeCart,
                     adjustShipVat, nullptr);
                 const long dateFormat = registry.ReadLong(
-                    RegKeyOrderProcessing, kFnkd, NativeOptionValueName("NativeImportDateFormat", false, settingsNumber),
-                    0);
+                    RegKeyOrderProcessing, kFnkd,
+                    NativeOptionValueName("NativeImportDateFormat", false, settingsNumber), 0);
                 native->SetDateLayout(cubeCart ? 9 : CNativeImport::DateLayoutFromSetting(dateFormat));
                 importer = std::move(native);
             } else {
@@ -332,7 +336,8 @@ bool CImportOrdersDlg::ImportFile(bool fileImport, const CString& importFile, in
                 values.productSection = m_sProductSection;
                 values.fileName = file;
                 values.confirmEachOrder = m_bConfirmEachOrder;
-                values.overwriteExisting = orderType == kTypeStorefront && m_bUnattended ? false : m_bOverwriteExisting;
+                values.overwriteExisting =
+                    orderType == kTypeStorefront && m_bUnattended ? false : m_bOverwriteExisting;
                 values.vatPercentage = vat;
                 values.verbose = m_bVerboseLogging;
                 values.nextInvoiceNumber = &nextInvoice;
