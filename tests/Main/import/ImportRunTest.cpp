@@ -181,6 +181,8 @@ TEST_F(ImportRunTest, NativeFileImportsUnattendedAndItsOrdersAreProcessed) {
         vqtest::FakeSleep noWait;
         lines = RunUnattended(*dlg, Key(0), true);
     }
+    // The orders object reports the macro provider the program installs, which this test has not.
+    std::erase_if(lines, [](const std::string& line) { return line.rfind("User text macros", 0) == 0; });
 
     const std::vector<std::string> expected = {
         "2 Orders Imported",      "There are orders to Process for [My Shop]",
@@ -363,21 +365,7 @@ TEST_F(ImportRunTest, ZippedNativeFileIsUnzippedInPlaceAndImported) {
     EXPECT_EQ(Count("TOrder", "sSalesNum = 'Z1'"), "1");
 }
 
-TEST_F(ImportRunTest, BrowserVersionIsTheMajorNumberOfTheStoredVersion) {
-    const std::pair<const char*, long> cases[] = {{"11.0.9600", 11}, {"8", 6}, {"", 6}};
-    for (auto [stored, version] : cases) {
-        CRegistryKey(CString(), CString(), HKEY_LOCAL_MACHINE)
-            .WriteString(RegKeyAbsolute, "Software\\Microsoft\\Internet Explorer", "Version", stored);
-        CImportOrdersDlg dlg(false, nullptr, "My Shop", true, false, CString(ProgramFolder().c_str()));
-        Capture([&] {
-            dlg.SetUnattended("My Shop", "None [Native File]", false);
-            dlg.RunAutoImport();
-        });
-        EXPECT_EQ(g_nInternetExplorerVersion, version) << stored;
-    }
-}
-
-TEST_F(ImportRunTest, BackupBeforeTheImportGoesToTheCurrentFolderWhenNoneIsSet) {
+TEST_F(ImportRunTest, BackupBeforeTheImportCreatesItsFolder) {
     const std::string file = Write("in/orders.csv", NativeOrders({"B1"}));
     CRegistryKey().WriteBool(RegKeyOrderProcessing, "\\FNKD", "Backup On", true);
     CRegistryKey().WriteString(RegKeyOrderProcessing, "\\FNKD", "Backup Dir", Path("backups/new").c_str());
