@@ -135,6 +135,9 @@ public:
     int m_nAddingOrderType = 0;
 
 private:
+    // The steps the type asks for, on the orders the last import brought, through an orders
+    // object of its own.
+    void ProcessImportedOrders();
     void LoadImportTypes();
     void LoadDefaultImportTypes();
     void LoadSettings();

@@ -1,0 +1,506 @@
+// The import controller's run: the scheduler's unattended import of one type, the file import by
+// order type with its summary and order processing, and the database backup before it.
+#include "Main/import/ImportOrdersDlg.h"
+
+#include "Common/Database/DBAccess.h"
+#include "Common/Database/OrderDatabaseUpgrade.h"
+#include "Common/Files/FileGen.h"
+#include "Common/Files/ZippedOrderFile.h"
+#include "Common/Helpers/FileHelpers.h"
+#include "Common/Helpers/TextHelpers.h"
+#include "Common/Orders/ConnectionRecords.h"
+#include "Common/Orders/OrderNumbering.h"
+#include "Common/Orders/OrderTypeNames.h"
+#include "Common/Settings/AssistantMessageStore.h"
+#include "Common/Settings/ErrorReport.h"
+#include "Common/Settings/LogFile.h"
+#include "Common/Settings/RegistryKey.h"
+#include "Main/catalog/ProductDefn.h"
+#include "Main/catalog/ReorderLevels.h"
+#include "Main/import/ImportBackup.h"
+#include "Main/import/NativeImport.h"
+#include "Main/import/OrderImporters.h"
+#include "Main/orders/OrderOptionValues.h"
+#include "Main/orders/WendleOrdersDlg.h"
+#include "Platform/Afx/CRuntime.h"
+#include "Platform/Afx/Clock.h"
+#include "Platform/Afx/CodePage.h"
+#include "Platform/Afx/Time.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+CString g_strImportedOrderIds;
+
+namespace {
+
+constexpr const char* kTitle = "Import Orders Dialog Error";
+constexpr const char* kFnkd = "\\FNKD";
+constexpr const char* kRunFailed = "Run Failed.";
+constexpr int kHeaderLines = 4;
+
+enum : int {
+    kTypeNative = 0,
+    kTypeEbay = 1,
+    kTypeAmazonMP = 2,
+    kTypeAmazonSC = 3,
+    kTypePlayTrade = 4,
+    kTypeNativeFtp = 6,
+    kTypeStorefront = 9,
+    kTypeCubeCart = 10,
+    kTypeInterspire = 11,
+    kTypeLast = 15,
+};
+
+// The scheduler counts a run as failed by this ending.
+void LogRunFailed(const CString& text) {
+    g_Log.AddLine(text + (text.Right(1) == "." ? " " : ". ") + kRunFailed);
+}
+
+// The first lines of the file joined, at most four; the line that comes with the end of the file
+// is left out. Decoded as the delimited reader decodes the file, so that a Windows-1252 heading
+// is found by its UTF-8 text.
+CString ReadHeaderText(const CString& file) {
+    CFileGen reader;
+    if (!reader.Open(file, 1))
+        return CString();
+    std::string bytes;
+    for (int i = 0; i < kHeaderLines; ++i) {
+        CString line;
+        if (reader.ReadLine(line))
+            break;
+        bytes += line.GetString();
+    }
+    reader.Close();
+    return DecodeFileText(bytes);
+}
+
+bool HeaderHasAny(const CString& header, std::initializer_list<const char*> texts) {
+    for (const char* text : texts)
+        if (header.Find(text) >= 0)
+            return true;
+    return false;
+}
+
+// A fetched file that did not import is kept beside where it was, under a dated name, so that
+// the orders in it are not lost with it.
+CString KeepFailedFile(const CString& file) {
+    namespace fs = std::filesystem;
+    const fs::path path(ToSystemPath(file).GetString());
+    const CString stamp = CTime::GetCurrentTime().Format("%Y%m%d%H%M%S");
+    std::error_code error;
+    for (int n = 1; n < 1000; ++n) {
+        CString name;
+        name.Format("%s_Failed_%s", path.stem().string().c_str(), stamp.GetString());
+        if (n > 1)
+            name += AppendNumber("_", n);
+        fs::path target = path.parent_path() / (std::string(name.GetString()) + path.extension().string());
+        if (fs::exists(target, error))
+            continue;
+        fs::rename(path, target, error);
+        return error ? CString() : CString(target.string().c_str());
+    }
+    return CString();
+}
+
+} // namespace
+
+void CImportOrdersDlg::RunAutoImport() {
+    g_bSuppressAssistantMessages = true;
+    const CString version =
+        CRegistryKey(CString(), CString(), HKEY_LOCAL_MACHINE)
+            .ReadString(RegKeyAbsolute, "Software\\Microsoft\\Internet Explorer", "Version", CString());
+    const int dot = version.Find('.');
+    g_nInternetExplorerVersion = dot >= 0 ? AfxAtol(version.Left(dot)) : 6;
+    AutoImportType();
+    m_bUnattended = false;
+    m_sUnattendedSite.Empty();
+    m_sUnattendedTypeName.Empty();
+    g_bSuppressAssistantMessages = false;
+}
+
+void CImportOrdersDlg::AutoImportType() {
+    // The window's own path comes with the window.
+    if (!m_bUnattended)
+        return;
+    RunReported(kTitle, [&] {
+        SetErrorStep(-5);
+        CString path;
+        path.Format("%s\\%s\\%s", "websites", m_sUnattendedSite.GetString(), "VQ_Orders.mdb");
+        const bool dataSource =
+            CDBAccess::EnsureSiteDSN(m_sUnattendedSite, CString(), GetStorefrontVersion(), path);
+        CDBAccess::BuildSiteDSNName(m_sUnattendedSite, CString(), kSiteDSNPrefix, GetStorefrontVersion());
+        // Without its own database the run would write into whichever site was open before.
+        if (!dataSource || !CDBAccess(true).IsOpen()) {
+            CString text;
+            text.Format("The order database of [%s] could not be opened.", m_sUnattendedSite.GetString());
+            LogRunFailed(text);
+            return;
+        }
+        UpgradeOrderDatabase();
+        ClearConnectionNameCache();
+
+        CString file, name;
+        int orderType = 0;
+        long settingsNumber = 0;
+        m_nSelectedType = FindImportType(m_sUnattendedTypeName);
+        if (m_nSelectedType >= 0) {
+            const CImportTypeRecord& record = m_Types.records[m_nSelectedType];
+            file = record.m_sFile;
+            orderType = record.m_nOrderType;
+            name = record.m_sName;
+            settingsNumber = record.m_nSettingsNumber;
+        }
+        SetCurrentImportConnection(file);
+
+        bool retrieval = file.Left(1) == "#" && (orderType == kTypeEbay || orderType == kTypeAmazonSC ||
+                                                 orderType == kTypeNativeFtp);
+        bool fileImport = true;
+        bool usable = !file.IsEmpty();
+        if (orderType == kTypeStorefront && m_nSelectedType >= 0) {
+            // The storefront's orders come from its database: nothing to wait for.
+            fileImport = false;
+            retrieval = true;
+        }
+        if (!usable && !retrieval) {
+            CString text;
+            text.Format("The %s type has not been configured to automatically import orders",
+                        m_sUnattendedTypeName.GetString());
+            LogRunFailed(text);
+            return;
+        }
+        if (fileImport && !retrieval && !WaitForFile(file, 1, 1000)) {
+            CString text;
+            text.Format("The import file '%s' can't be found", file.GetString());
+            LogRunFailed(text);
+            return;
+        }
+
+        LoadTypeOptions();
+        if (m_bBackupOn)
+            BackupDatabase();
+        // The first run of a process has no orders window that would have set it.
+        SetImportDefaultCourier(
+            CRegistryKey().ReadString(RegKeyOrderProcessing, "", "ShippingDefaultCourier", CString()));
+
+        g_nNewProductsAdded = 0;
+        SetErrorStep(-18);
+        const CString settingsText = file;
+        const bool wasUnattended = m_bUnattended;
+        RunReported(kTitle, [&] {
+            m_bUnattended = true;
+            bool fetched = false;
+            if (retrieval && orderType != kTypeStorefront) {
+                CString local;
+                if (orderType == kTypeNativeFtp)
+                    local = DownloadRemoteFiles(file, settingsNumber, name, m_nSelectedType);
+                else if (orderType == kTypeAmazonSC)
+                    local = RetrieveAmazonSCOrders(file, settingsNumber, name, m_nSelectedType);
+                else
+                    local = RetrieveEbayOrders(file, settingsNumber, name, m_nSelectedType);
+                if (local.IsEmpty()) {
+                    m_bUnattended = wasUnattended;
+                    return;
+                }
+                file = local;
+                fetched = true;
+            }
+            const bool imported = ImportFile(fileImport, file, orderType, settingsNumber, name, fetched,
+                                             m_nSelectedType, m_sUnattendedTypeName, m_sUnattendedSite);
+            if (imported && retrieval && orderType == kTypeNativeFtp)
+                RemoveRemoteFiles(settingsText);
+            m_bUnattended = wasUnattended;
+        });
+    });
+}
+
+bool CImportOrdersDlg::ImportFile(bool fileImport, const CString& importFile, int orderType,
+                                  long settingsNumber, const CString& salesName, bool fetched, int listRow,
+                                  const CString& typeName, const CString& site) {
+    bool result = false;
+    bool failureLogged = false;
+    long count = 0;
+    CString file = importFile;
+    const bool withWindow = m_bWindowInitialised;
+    RunReported(kTitle, [&] {
+        SetErrorStep(-2005);
+        if (m_bUnattended) {
+            m_sUnattendedTypeName = typeName;
+            m_sUnattendedSite = site;
+            m_nSelectedType = FindImportType(typeName);
+        }
+        LoadTypeOptions();
+        CString header = fileImport ? ReadHeaderText(file) : CString();
+
+        m_sNextInvoiceNumber =
+            AllocateNextId(nullptr, m_sNextInvoiceNumber, true, m_bCentralisedIds, m_sProgramFolder, false);
+        m_sNextProductCode =
+            AllocateNextId(nullptr, m_sNextProductCode, false, m_bCentralisedIds, m_sProgramFolder, false);
+        CString nextInvoice = m_bUseInvoiceNumber ? m_sNextInvoiceNumber : CString();
+        CString nextProduct = m_bAutoProductCode ? m_sNextProductCode : CString();
+        const double vat = m_bAdjustForVat ? m_dVatPercentage : 0.0;
+        const bool adjustShipVat = m_bAdjustForVat && m_bAdjustShipVat;
+        const bool importProducts = m_bImportProductDetails && m_bProductImportAllowed;
+        const bool overwriteOrders = m_bUnattended && (orderType == kTypeEbay || orderType == kTypeAmazonSC)
+                                         ? false
+                                         : m_bOverwriteExisting;
+        const bool overwriteProducts = m_bUnattended ? false : m_bOverwriteProducts;
+
+        bool known = true;
+        bool passed = true;
+        CString testName;
+        CRegistryKey registry;
+        switch (orderType) {
+        case kTypeNative:
+        case kTypeNativeFtp: {
+            if (fileImport)
+                file = ExtractZippedOrderFile(file, header);
+            const long useNewHeading = registry.ReadLong(
+                RegKeyOrderProcessing, kFnkd,
+                NativeOptionValueName("NativeImportUseNewHeading", false, settingsNumber), 0);
+            const CString newHeading =
+                registry.ReadString(RegKeyOrderProcessing, kFnkd,
+                                    NativeOptionValueName("NativeImportNewHeading", false, settingsNumber),
+                                    kNativeDefaultNewHeading);
+            passed = header.Find("Order ID") >= 0 || (useNewHeading != 0 && newHeading.Find("Order ID") >= 0);
+            testName = "Fennick";
+            break;
+        }
+        case kTypeEbay:
+            passed = HeaderHasAny(header, {"Sales record number", "Sales Record Number",
+                                           "Verkaufsprotokollnummer", "Num\xC3\xA9ro de la fiche de vente"});
+            testName = GetOrderTypeName(orderType);
+            break;
+        case kTypeAmazonMP:
+        case kTypeAmazonSC:
+        case kTypePlayTrade:
+            passed = header.Find("order-id") >= 0;
+            testName = GetOrderTypeName(orderType);
+            break;
+        case kTypeCubeCart:
+        case kTypeInterspire:
+            passed = header.Find("Order ID") >= 0;
+            testName = GetOrderTypeName(orderType);
+            break;
+        case 14:
+        case 15:
+            known = false;
+            break;
+        default:
+            if (orderType < 0 || orderType > kTypeLast) {
+                CString text;
+                text.Format("Unknown import file type selected (%ld)", static_cast<long>(orderType));
+                g_Log.AddLine(text);
+                known = false;
+            }
+            break;
+        }
+
+        bool importNow = known && passed;
+        if (importNow && orderType == kTypeAmazonSC && header.Find("item-price") < 0) {
+            // An unshipped-orders report has no order values. Nobody is asked here: the answer
+            // given once stands (yes unless a person said no).
+            const bool answer = registry.ReadBool(RegKeyOrderProcessing, "", "FNKDAmazonSCShipped", true);
+            registry.WriteBool(RegKeyOrderProcessing, "", "FNKDAmazonSCShipped", answer);
+            importNow = answer;
+        }
+
+        CString productLinks;
+        if (importNow) {
+            long newProducts = 0;
+            std::unique_ptr<COrderImport> importer;
+            if (orderType == kTypeNative || orderType == kTypeNativeFtp || orderType == kTypeCubeCart) {
+                const bool cubeCart = orderType == kTypeCubeCart;
+                auto native = std::make_unique<CNativeImport>(
+                    m_bUpdateStockWhenPaid, m_sDefaultImportCurrency, m_nTaxModelSelection, settingsNumber,
+                    m_sSite, importProducts, m_bUpdateStockFromProducts, m_sProductSection, file,
+                    m_bConfirmEachOrder, m_bOverwriteExisting, vat, m_bVerboseLogging, &nextInvoice,
+                    &newProducts, cubeCart ? false : m_bUpdateOrders, m_sDefaultImportCurrency, cubeCart,
+                    adjustShipVat, nullptr);
+                const long dateFormat = registry.ReadLong(
+                    RegKeyOrderProcessing, kFnkd,
+                    NativeOptionValueName("NativeImportDateFormat", false, settingsNumber), 0);
+                native->SetDateLayout(cubeCart ? 9 : CNativeImport::DateLayoutFromSetting(dateFormat));
+                importer = std::move(native);
+            } else {
+                OrderImporterValues values;
+                values.updateStockWhenPaid = m_bUpdateStockWhenPaid;
+                values.importCurrency = m_sDefaultImportCurrency;
+                values.taxModel = m_nTaxModelSelection;
+                values.settingsNumber = settingsNumber;
+                values.site = m_sSite;
+                values.importProductDetails = importProducts;
+                values.updateStockFromProducts = m_bUpdateStockFromProducts;
+                values.productSection = m_sProductSection;
+                values.fileName = file;
+                values.confirmEachOrder = m_bConfirmEachOrder;
+                values.overwriteExisting =
+                    orderType == kTypeStorefront && m_bUnattended ? false : m_bOverwriteExisting;
+                values.vatPercentage = vat;
+                values.verbose = m_bVerboseLogging;
+                values.nextInvoiceNumber = &nextInvoice;
+                values.nextProductCode = &nextProduct;
+                values.adjustShipVat = adjustShipVat;
+                values.unattended = m_bUnattended;
+                values.typeVatPercentage = m_dVatPercentage;
+                importer = MakeOrderImporter(orderType, values);
+                if (!importer) {
+                    CString text;
+                    text.Format("%s is not available.", GetOrderTypeName(orderType).GetString());
+                    LogRunFailed(text);
+                    failureLogged = true;
+                }
+            }
+            if (importer) {
+                importer->SetOverwriteExisting(overwriteOrders);
+                importer->SetOverwriteProductDetails(overwriteProducts);
+                importer->SetUseProductVat(m_bUseProductVat);
+                importer->SetSalesName(salesName);
+                result = importer->Import(count);
+                AppendImportedOrders(importer->GetImportedOrders(), importer->GetStockUpdatedProducts());
+                productLinks = importer->GetProductLinkList();
+            }
+        }
+
+        if (!nextInvoice.IsEmpty()) {
+            m_sNextInvoiceNumber = nextInvoice;
+            if (m_bCentralisedIds)
+                AllocateNextId(nullptr, m_sNextInvoiceNumber, true, true, m_sProgramFolder, true);
+            else
+                registry.WriteString(RegKeyOrderProcessing, "\\LastOrderLineDetails", "LastInvoiceNumberUsed",
+                                     m_sNextInvoiceNumber);
+        }
+        if (!nextProduct.IsEmpty()) {
+            m_sNextProductCode = nextProduct;
+            if (m_bCentralisedIds)
+                AllocateNextId(nullptr, m_sNextProductCode, false, true, m_sProgramFolder, true);
+            else
+                registry.WriteString(RegKeyOrderProcessing, kFnkd, "ProductSKUValue", m_sNextProductCode);
+        }
+
+        if (!passed) {
+            CString text;
+            text.Format("The file does not appear to be a %s file", testName.GetString());
+            if (m_bUnattended)
+                g_Log.AddLine(text);
+            else
+                g_Log.Report(text, kTitle, MB_OK);
+        }
+
+        if (fetched) {
+            if (result) {
+                std::error_code error;
+                std::filesystem::remove(ToSystemPath(file).GetString(), error);
+            } else {
+                const CString kept = KeepFailedFile(file);
+                CString text;
+                if (kept.IsEmpty())
+                    text.Format("The fetched file %s could not be kept under another name", file.GetString());
+                else
+                    text.Format("The fetched file was not imported and is kept as %s", kept.GetString());
+                g_Log.AddLine(text);
+            }
+        }
+        afx::SleepFor(std::chrono::milliseconds(1000));
+
+        if (!productLinks.IsEmpty()) {
+            CDBAccess db;
+            const CString changed = CReorderLevels(db).CalculateReorderLevels(true, productLinks);
+            if (!changed.IsEmpty())
+                m_sStockUpdatedProductIds = AppendCommaList(m_sStockUpdatedProductIds, changed);
+        }
+
+        if (!m_bUnattended && listRow >= 0 && listRow < m_Types.count) {
+            m_Types.records[listRow].m_nOrdersImported = count;
+            m_Types.records[listRow].m_tLastImport = CTime::GetCurrentTime();
+        }
+
+        CString summary;
+        if (m_bImportProductDetails)
+            summary.Format("%ld Orders, %ld New Products Imported", count, g_nNewProductsAdded);
+        else
+            summary.Format("%ld Orders Imported", count);
+        if (withWindow) {
+            m_sLastRunText = summary;
+            return;
+        }
+        g_Log.AddLine(summary);
+        if (count > 0) {
+            CString line;
+            line.Format("%s%s]", "There are orders to Process for [", site.GetString());
+            g_Log.AddLine(line);
+        }
+        m_nImportedCount = count;
+        if (!m_sStockUpdatedProductIds.IsEmpty())
+            g_Log.AddLine("Some products are now Out of Stock");
+
+        g_Log.AddLine("Order Processing");
+        if (m_sImportedOrderIds.IsEmpty())
+            return;
+        g_Log.AddLine("Orders found to Process");
+        g_strImportedOrderIds = m_sImportedOrderIds;
+        if (m_bProcessOrders)
+            ProcessImportedOrders();
+    });
+    if (m_bUnattended && !result && !failureLogged) {
+        CString text;
+        text.Format("The orders of %s were not imported.", typeName.GetString());
+        LogRunFailed(text);
+    }
+    return result;
+}
+
+void CImportOrdersDlg::ProcessImportedOrders() {
+    CWendleOrdersDlg orders;
+    CWendleOrdersDlg* const previous = g_pOrdersWindow;
+    orders.LoadSettings(&orders, m_nImportedCount);
+    orders.ReloadOptionPages();
+    orders.LoadViewsSilently();
+    orders.SetOrderIdsToProcess(m_sImportedOrderIds);
+    if (m_bProcessFormatAddress) {
+        g_Log.AddLine("Formatting customer addresses");
+        orders.AutoFormatAddresses();
+    }
+    if (m_bProcessPaid) {
+        g_Log.AddLine("Marking orders as paid");
+        orders.AutoMarkPaid(true);
+    }
+    if (m_nProcessColour != -1) {
+        g_Log.AddLine("Setting order colour");
+        orders.AutoSetColour(m_nProcessColour);
+    }
+    if (m_bProcessShip || m_bProcessUnship) {
+        CString line;
+        line.Format("Marking the order as %sshipped", m_bProcessShip ? "" : "un");
+        g_Log.AddLine(line);
+        orders.AutoMarkShipped(m_bProcessShip);
+    }
+    if (m_bProcessPickingList) {
+        g_Log.AddLine("Printing Picking List");
+        orders.AutoPrintPickingList();
+    }
+    if (m_bProcessPackingList) {
+        g_Log.AddLine("Printing Packing List");
+        orders.AutoPrintPackingLists();
+    }
+    if (m_bProcessInvoice) {
+        g_Log.AddLine("Printing Invoice");
+        orders.AutoPrintInvoices();
+    }
+    // The object published itself as the orders window; it must not outlive that.
+    if (g_pOrdersWindow == &orders)
+        g_pOrdersWindow = previous;
+}
+
+bool CImportOrdersDlg::BackupDatabase() {
+    bool ok = false;
+    RunReported(kTitle, [&] {
+        if (m_sBackupDir.IsEmpty())
+            m_sBackupDir = ".";
+        CreateFolderPath(m_sBackupDir, false);
+        ok = BackupOrderDatabase(m_sBackupDir, m_sSite);
+    });
+    return ok;
+}

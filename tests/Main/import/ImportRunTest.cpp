@@ -1,0 +1,503 @@
+#include "Main/import/ImportOrdersDlg.h"
+
+#include "Common/Files/ZippedOrderFile.h"
+#include "Common/Helpers/TextScrambler.h"
+#include "Common/Orders/OrderTypeNames.h"
+#include "Common/Settings/AssistantMessageStore.h"
+#include "Common/Settings/LogFile.h"
+#include "Common/Settings/MemoryListBox.h"
+#include "Common/Settings/RegistryKey.h"
+#include "Main/import/OrderImporters.h"
+#include "Main/orders/OrderOptionValues.h"
+#include "support/FakeClock.h"
+#include "support/LoopbackServer.h"
+#include "support/SiteDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kTypeNames[] = {"Native File", "eBay",      "Amazon Marketplace", "Amazon Seller Central",
+                                  "PlayTrade",   "RomanCart", "FTP Native",         "eBid",
+                                  "osCommerce",  "Corvex",    "CubeCart",           "Interspire",
+                                  "eDirectory",  "X-Cart"};
+
+constexpr const char* kNativeHeading = "Order ID,Invoice Customer,Invoice Address line 1,Invoice "
+                                       "Postcode,SKU,Item title,Item quantity,Item price";
+
+std::string NativeOrders(const std::vector<std::string>& ids) {
+    std::string text = std::string(kNativeHeading) + "\r\n";
+    for (const std::string& id : ids)
+        text += id + ",Alice Smith,1 High St,AB1 2CD,SKU-" + id + ",Widget,1,10.00\r\n";
+    return text;
+}
+
+void SetShared(const char* name, long value) {
+    CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\FNKD", name, value);
+}
+
+// An importer of another order type as a test installs it: it records what it was built with and
+// imports one order when told to.
+struct StandInResult {
+    int built = 0;
+    OrderImporterValues values;
+    CString salesName;
+};
+
+class CStandInImport : public COrderImport {
+public:
+    CStandInImport(const OrderImporterValues& v, StandInResult& result, bool succeed)
+        : COrderImport(v.updateStockWhenPaid, v.importCurrency, v.taxModel, v.settingsNumber,
+                       v.overwriteExisting, v.confirmEachOrder, v.vatPercentage, 0, v.verbose,
+                       v.nextInvoiceNumber, nullptr, false, v.importProductDetails, v.updateStockFromProducts,
+                       v.productSection, v.site, v.adjustShipVat, nullptr),
+          m_result(result), m_bSucceed(succeed) {
+        ++m_result.built;
+        m_result.values = v;
+    }
+    bool Import(long& count) override {
+        m_result.salesName = m_strSalesName;
+        count = m_bSucceed ? 1 : 0;
+        return m_bSucceed;
+    }
+
+private:
+    StandInResult& m_result;
+    bool m_bSucceed;
+};
+
+class ImportRunTest : public vqtest::SiteDatabaseTest {
+protected:
+    void SetUp() override {
+        SiteDatabaseTest::SetUp();
+        std::string ini = "[Import]\r\n";
+        for (size_t i = 0; i < std::size(kTypeNames); ++i)
+            ini += "Type" + std::to_string(i + 1) + "=" + kTypeNames[i] + "\r\n";
+        vqtest::WriteWholeFile(ProgramFolder() + "/VQ_Types.ini", ini);
+        g_OrderTypeNameList.RemoveAll();
+        g_strImportedOrderIds.Empty();
+        // The summaries below are about orders; products have tests of their own.
+        SetShared("ImportProductDetails", 0);
+        fs::create_directories(Path("in"));
+    }
+    void TearDown() override {
+        for (int type : m_installed)
+            SetOrderImporterMaker(type, {});
+        g_OrderTypeNameList.RemoveAll();
+        g_strImportedOrderIds.Empty();
+        SiteDatabaseTest::TearDown();
+    }
+
+    // The controller as the scheduler builds it, with one type of ours added.
+    std::unique_ptr<CImportOrdersDlg> Controller(int orderType, const CString& file,
+                                                 const CString& name = "Orders") {
+        auto dlg = std::make_unique<CImportOrdersDlg>(false, nullptr, "My Shop", true, false,
+                                                      CString(ProgramFolder().c_str()));
+        EXPECT_GE(dlg->AddImportType(orderType, name, file, false), 0);
+        return dlg;
+    }
+    static CString Key(int orderType, const CString& name = "Orders") {
+        return name + " [" + kTypeNames[orderType] + "]";
+    }
+
+    // The run log's lines of one call, trimmed of their indent.
+    std::vector<std::string> Capture(const std::function<void()>& run) {
+        CStringArray memory;
+        {
+            CMemoryListBox box;
+            CLogFile::ScopedListBox toBox(g_Log, &box);
+            CLogFile::ScopedToMemory toMemory(g_Log, memory);
+            run();
+        }
+        std::vector<std::string> lines;
+        for (int i = 0; i < memory.GetSize(); ++i) {
+            std::string line = memory[i].GetString();
+            line.erase(0, line.find_first_not_of(' '));
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    std::vector<std::string> RunUnattended(CImportOrdersDlg& dlg, const CString& key, bool process = false) {
+        return Capture([&] {
+            dlg.SetUnattended("My Shop", key, process);
+            dlg.RunAutoImport();
+        });
+    }
+    static std::vector<std::string> Containing(const std::vector<std::string>& lines,
+                                               const std::string& text) {
+        std::vector<std::string> found;
+        for (const std::string& line : lines)
+            if (line.find(text) != std::string::npos)
+                found.push_back(line);
+        return found;
+    }
+    // The lines from the first one equal to `first` on.
+    static std::vector<std::string> From(const std::vector<std::string>& lines, const std::string& first) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i] == first)
+                return std::vector<std::string>(lines.begin() + static_cast<long>(i), lines.end());
+        return {};
+    }
+
+    void InstallStandIn(int orderType, StandInResult& result, bool succeed = true) {
+        m_installed.push_back(orderType);
+        SetOrderImporterMaker(orderType, [&result, succeed](const OrderImporterValues& v) {
+            return std::make_unique<CStandInImport>(v, result, succeed);
+        });
+    }
+
+    CString Count(const char* table, const char* where = "1=1") {
+        return Value(CString("select count(*) from ") + table + " where " + where);
+    }
+    std::string Write(const std::string& name, const std::string& text) {
+        const std::string path = Path(name);
+        vqtest::WriteWholeFile(path, text);
+        return path;
+    }
+
+private:
+    std::vector<int> m_installed;
+};
+
+TEST_F(ImportRunTest, NativeFileImportsUnattendedAndItsOrdersAreProcessed) {
+    SetShared("OrderProcessingPaid", 1);
+    SetShared("OrderProcessingShip", 1);
+    SetShared("OrderProcessingUnShip", 1);
+    const std::string file = Write("in/orders.csv", NativeOrders({"N100", "N101"}));
+    auto dlg = Controller(0, file.c_str());
+    g_bSuppressAssistantMessages = false;
+    g_nInternetExplorerVersion = 0;
+    std::vector<std::string> lines;
+    {
+        vqtest::FakeSleep noWait;
+        lines = RunUnattended(*dlg, Key(0), true);
+    }
+    // The orders object reports the macro provider the program installs, which this test has not.
+    std::erase_if(lines, [](const std::string& line) { return line.rfind("User text macros", 0) == 0; });
+
+    const std::vector<std::string> expected = {
+        "2 Orders Imported",      "There are orders to Process for [My Shop]",
+        "Order Processing",       "Orders found to Process",
+        "Marking orders as paid", "Marking the order as shipped"};
+    const std::vector<std::string> tail = From(lines, expected.front());
+    ASSERT_GE(tail.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(tail.begin(), tail.begin() + static_cast<long>(expected.size())),
+              expected);
+    EXPECT_TRUE(Containing(lines, "Run Failed.").empty());
+
+    EXPECT_EQ(Count("TOrder"), "2");
+    EXPECT_EQ(
+        std::string(g_strImportedOrderIds.GetString()),
+        std::string(Value("select group_concat(nOrderSeq, ',') from (select nOrderSeq from TOrder order by "
+                          "nOrderSeq)")
+                        .GetString()));
+    EXPECT_EQ(Count("TOrder", "nPaymentStatus = 10 and nShippedStatus = 1"), "2");
+    // A file named by the type is the user's: it stays.
+    EXPECT_TRUE(fs::exists(file));
+    // The run leaves the controller and the process as it found them, and the browser version set.
+    EXPECT_FALSE(dlg->m_bUnattended);
+    EXPECT_TRUE(dlg->m_sUnattendedSite.IsEmpty());
+    EXPECT_FALSE(g_bSuppressAssistantMessages);
+    EXPECT_EQ(g_nInternetExplorerVersion, 6);
+}
+
+TEST_F(ImportRunTest, EveryFailureOfAnUnattendedRunEndsInRunFailed) {
+    StandInResult refused;
+    struct Case {
+        const char* what;
+        int orderType;
+        std::string file; // "" none; a name: written under the sandbox with `text`
+        std::string text;
+        CString key; // empty: the type's own
+        const char* site;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"no type with that key", 0, "", "", "Other [Native File]", "My Shop",
+         "The Other [Native File] type has not been configured to automatically import orders. Run Failed."},
+        {"the key differs in letter case only", 0, "in/a.csv", NativeOrders({"A1"}), "orders [Native File]",
+         "My Shop",
+         "The orders [Native File] type has not been configured to automatically import orders. Run Failed."},
+        {"a type without a file", 0, "", "", "", "My Shop",
+         "The Orders [Native File] type has not been configured to automatically import orders. Run Failed."},
+        {"the file is missing", 0, "in/missing.csv", "", "", "My Shop", "can't be found. Run Failed."},
+        {"a file the type does not read", 0, "in/b.csv", "Name,Value\r\nx,1\r\ny,2\r\n", "", "My Shop",
+         "The orders of Orders [Native File] were not imported. Run Failed."},
+        {"an importer that is not installed", 2, "in/c.txt", "order-id\titem\r\n1\t2\r\n3\t4\r\n", "",
+         "My Shop", "Amazon Marketplace is not available. Run Failed."},
+        {"an importer that fails", 4, "in/d.txt", "order-id\titem\r\n1\t2\r\n3\t4\r\n", "", "My Shop",
+         "The orders of Orders [PlayTrade] were not imported. Run Failed."},
+        {"a site without its database", 0, "in/e.csv", NativeOrders({"E1"}), "", "No Such Shop",
+         "The order database of [No Such Shop] could not be opened. Run Failed."},
+    };
+    InstallStandIn(4, refused, false);
+    for (const Case& c : cases) {
+        std::string file;
+        if (!c.file.empty()) {
+            file = Path(c.file);
+            if (!c.text.empty())
+                vqtest::WriteWholeFile(file, c.text);
+        }
+        auto dlg = Controller(c.orderType, file.c_str());
+        std::vector<std::string> lines;
+        {
+            vqtest::FakeSleep noWait;
+            lines = Capture([&] {
+                dlg->SetUnattended(c.site, c.key.IsEmpty() ? Key(c.orderType) : c.key, true);
+                dlg->RunAutoImport();
+            });
+        }
+        const std::vector<std::string> failed = Containing(lines, "Run Failed.");
+        ASSERT_EQ(failed.size(), 1u) << c.what;
+        EXPECT_NE(failed[0].find(c.failure), std::string::npos) << c.what << ": " << failed[0];
+        EXPECT_TRUE(Containing(lines, "There are orders to Process").empty()) << c.what;
+        EXPECT_EQ(Count("TOrder"), "0") << c.what;
+    }
+    EXPECT_TRUE(g_strImportedOrderIds.IsEmpty());
+}
+
+TEST_F(ImportRunTest, EachOrderTypeTestsItsFileBeforeAnImporterIsBuilt) {
+    struct Case {
+        int orderType;
+        std::string text;
+        bool imports;
+        std::string line; // expected in the log when not empty
+    };
+    const std::string french = "Num\xE9ro de la fiche de vente,Nom\r\n1,a\r\n2,b\r\n";
+    const Case cases[] = {
+        {1, "Sales record number,User\r\n1,a\r\n2,b\r\n", true, ""},
+        {1, "Verkaufsprotokollnummer,Name\r\n1,a\r\n2,b\r\n", true, ""},
+        // Windows-1252, as the French site writes it.
+        {1, french, true, ""},
+        {1, "Record,User\r\n1,a\r\n2,b\r\n", false, "The file does not appear to be a eBay file"},
+        {2, "order-id\tsku\r\n1\ta\r\n2\tb\r\n", true, ""},
+        {4, "Order\tsku\r\n1\ta\r\n2\tb\r\n", false, "The file does not appear to be a PlayTrade file"},
+        {5, "anything at all\r\n", true, ""},
+        {11, "Order ID,Name\r\n1,a\r\n2,b\r\n", true, ""},
+        {14, "Order ID,Name\r\n1,a\r\n2,b\r\n", false, ""},
+        {42, "Order ID,Name\r\n1,a\r\n2,b\r\n", false, "Unknown import file type selected (42)"},
+    };
+    for (const Case& c : cases) {
+        StandInResult result;
+        InstallStandIn(c.orderType, result);
+        const std::string file = Write("in/type.txt", c.text);
+        CImportOrdersDlg dlg(false, nullptr, "My Shop", true, false, CString(ProgramFolder().c_str()));
+        dlg.SetUnattended("My Shop", "Orders [x]", false);
+        bool ok = false;
+        std::vector<std::string> lines;
+        {
+            vqtest::FakeSleep noWait;
+            lines = Capture([&] {
+                ok = dlg.ImportFile(true, file.c_str(), c.orderType, 3, "Sales", false, -1, "Orders [x]",
+                                    "My Shop");
+            });
+        }
+        EXPECT_EQ(result.built, c.imports ? 1 : 0) << c.orderType << " " << c.text;
+        EXPECT_EQ(ok, c.imports) << c.orderType;
+        if (!c.line.empty()) {
+            EXPECT_EQ(Containing(lines, c.line).size(), 1u) << c.line;
+        }
+        if (c.imports) {
+            EXPECT_EQ(result.salesName, "Sales");
+            EXPECT_EQ(result.values.settingsNumber, 3);
+            EXPECT_EQ(std::string(result.values.fileName.GetString()), file);
+            EXPECT_EQ(Containing(lines, "There are orders to Process for [My Shop]").size(), 1u);
+        } else {
+            EXPECT_EQ(Containing(lines, "0 Orders Imported").size(), 1u) << c.orderType;
+            EXPECT_EQ(Containing(lines, "Order Processing").size(), 1u) << c.orderType;
+            EXPECT_EQ(Containing(lines, "Run Failed.").size(), 1u) << c.orderType;
+        }
+        SetOrderImporterMaker(c.orderType, {});
+    }
+}
+
+TEST_F(ImportRunTest, NativeHeadingOnlyFilePassesOnlyThroughTheConfiguredHeading) {
+    const std::string file = Write("in/heading.csv", std::string(kNativeHeading) + "\r\n");
+    struct Case {
+        long useNewHeading;
+        const char* heading;
+        bool testPasses;
+    };
+    const Case cases[] = {{0, kNativeHeading, false}, {1, kNativeHeading, true}, {1, "Ref,Name", false}};
+    for (const Case& c : cases) {
+        CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\FNKD", "NANativeImportUseNewHeading",
+                                 c.useNewHeading);
+        CRegistryKey().WriteString(RegKeyOrderProcessing, "\\FNKD", "NANativeImportNewHeading", c.heading);
+        CImportOrdersDlg dlg(false, nullptr, "My Shop", true, false, CString(ProgramFolder().c_str()));
+        dlg.SetUnattended("My Shop", "Orders [x]", false);
+        std::vector<std::string> lines;
+        {
+            vqtest::FakeSleep noWait;
+            lines = Capture([&] {
+                dlg.ImportFile(true, file.c_str(), 0, 0, "Sales", false, -1, "Orders [x]", "My Shop");
+            });
+        }
+        EXPECT_EQ(Containing(lines, "The file does not appear to be a Fennick file").size(),
+                  c.testPasses ? 0u : 1u)
+            << c.useNewHeading << " " << c.heading;
+    }
+}
+
+TEST_F(ImportRunTest, ZippedNativeFileIsUnzippedInPlaceAndImported) {
+    const std::string plain = Write("src/" + std::string(kOrderFileIdentityName), NativeOrders({"Z1"}));
+    const std::string file = Path("in/orders.csv");
+    CString source = plain.c_str();
+    ASSERT_EQ(AddFileToZip(source, file.c_str(), false, false, kOrderFileIdentityName, false, false,
+                           GetOrderFilePassword()),
+              ZipDone);
+    ASSERT_NE(vqtest::ReadWholeFile(file).substr(0, 2), "Or");
+    auto dlg = Controller(0, file.c_str());
+    std::vector<std::string> lines;
+    {
+        vqtest::FakeSleep noWait;
+        lines = RunUnattended(*dlg, Key(0));
+    }
+    EXPECT_TRUE(Containing(lines, "Run Failed.").empty());
+    EXPECT_EQ(Count("TOrder", "sSalesNum = 'Z1'"), "1");
+}
+
+TEST_F(ImportRunTest, BackupBeforeTheImportCreatesItsFolder) {
+    const std::string file = Write("in/orders.csv", NativeOrders({"B1"}));
+    CRegistryKey().WriteBool(RegKeyOrderProcessing, "\\FNKD", "Backup On", true);
+    CRegistryKey().WriteString(RegKeyOrderProcessing, "\\FNKD", "Backup Dir", Path("backups/new").c_str());
+    auto dlg = Controller(0, file.c_str());
+    std::vector<std::string> lines;
+    {
+        vqtest::FakeSleep noWait;
+        lines = RunUnattended(*dlg, Key(0));
+    }
+    EXPECT_EQ(Containing(lines, "Zipped OK!").size(), 1u);
+    EXPECT_EQ(vqtest::ListTree(Path("backups/new")).size(), 1u);
+    EXPECT_EQ(Count("TOrder"), "1");
+}
+
+// The FTP type: a native order file fetched from a server on 127.0.0.1.
+class ImportRunFtpTest : public ImportRunTest {
+protected:
+    void SetUp() override {
+        ImportRunTest::SetUp();
+        if (!vqtest::LoopbackServer::FtpAvailable())
+            GTEST_SKIP() << "pyftpdlib is not installed";
+        fs::create_directories(Path("root/in"));
+    }
+    void Start(const std::string& slowCommand = "", double slowSeconds = 0) {
+        server = vqtest::StartFtpServer(Path("root"), Path("ftp.log"), slowCommand, slowSeconds);
+    }
+    CString Record(bool remove, const char* password = "secret", long timeout = 20) {
+        CString scrambled;
+        ScrambleTextReversed(password, scrambled);
+        CString record;
+        record.Format("#[%d][127.0.0.1][1][orders][%s][%ld][%d][/in/*.csv]", remove ? 1 : 0,
+                      scrambled.GetString(), timeout, server->Port());
+        return record;
+    }
+    std::vector<std::string> Run(const CString& record) {
+        auto dlg = Controller(6, record, "Remote");
+        return RunUnattended(*dlg, Key(6, "Remote"));
+    }
+    std::vector<std::string> Downloads() { return vqtest::ListTree(ProgramFolder() + "/FtpDownloads"); }
+
+    std::unique_ptr<vqtest::LoopbackServer> server;
+};
+
+TEST_F(ImportRunFtpTest, FetchedFileIsImportedDeletedAndRemovedFromTheServerWhenAsked) {
+    for (bool remove : {true, false}) {
+        vqtest::WriteWholeFile(Path("root/in/orders.csv"), NativeOrders({remove ? "R1" : "K1"}));
+        Start();
+        const std::vector<std::string> lines = Run(Record(remove));
+        EXPECT_TRUE(Containing(lines, "Run Failed.").empty()) << remove;
+        EXPECT_EQ(Containing(lines, "has successfully been downloaded").size(), 1u);
+        EXPECT_EQ(Count("TOrder", remove ? "sSalesNum = 'R1'" : "sSalesNum = 'K1'"), "1");
+        EXPECT_EQ(fs::exists(Path("root/in/orders.csv")), !remove);
+        EXPECT_EQ(Containing(lines, "File /in/orders.csv has successfully been removed").size(),
+                  remove ? 1u : 0u);
+        EXPECT_TRUE(Downloads().empty()) << "the fetched copy is deleted after its import";
+        server.reset();
+    }
+}
+
+TEST_F(ImportRunFtpTest, OnlyTheFetchedFileIsRemoved) {
+    vqtest::WriteWholeFile(Path("root/in/a.csv"), NativeOrders({"A1"}));
+    Start();
+    auto dlg = Controller(6, Record(true), "Remote");
+    const std::vector<std::string> lines = Capture([&] {
+        dlg->SetUnattended("My Shop", Key(6, "Remote"), false);
+        dlg->m_bUnattended = true;
+        dlg->m_nSelectedType = dlg->FindImportType(Key(6, "Remote"));
+        const CString local = dlg->DownloadRemoteFiles(Record(true), 0, "Remote", 0);
+        ASSERT_FALSE(local.IsEmpty());
+        // Another file arrives between the fetch and the removal: it matches the pattern too.
+        vqtest::WriteWholeFile(Path("root/in/b.csv"), NativeOrders({"B1"}));
+        EXPECT_TRUE(dlg->RemoveRemoteFiles(Record(true)));
+    });
+    EXPECT_FALSE(fs::exists(Path("root/in/a.csv")));
+    EXPECT_TRUE(fs::exists(Path("root/in/b.csv")));
+}
+
+TEST_F(ImportRunFtpTest, FailedFetchesEndInRunFailedAndAnEmptyFolderDoesNot) {
+    struct Case {
+        const char* what;
+        const char* password;
+        bool file;
+        std::string failure; // empty: no failure
+        std::string line;
+    };
+    const Case cases[] = {
+        {"refused log-on", "wrong", true, "FTP: The order file could not be retrieved (", ""},
+        {"empty folder", "secret", false, "", "FTP: There is no order file to retrieve (/in/*.csv)"},
+    };
+    Start();
+    for (const Case& c : cases) {
+        fs::remove(Path("root/in/orders.csv"));
+        if (c.file)
+            vqtest::WriteWholeFile(Path("root/in/orders.csv"), NativeOrders({"F1"}));
+        const std::vector<std::string> lines = Run(Record(true, c.password));
+        const std::vector<std::string> failed = Containing(lines, "Run Failed.");
+        if (c.failure.empty()) {
+            EXPECT_TRUE(failed.empty()) << c.what << ": " << failed.front();
+        } else {
+            ASSERT_EQ(failed.size(), 1u) << c.what;
+            EXPECT_NE(failed[0].find(c.failure), std::string::npos) << failed[0];
+        }
+        if (!c.line.empty()) {
+            EXPECT_EQ(Containing(lines, c.line).size(), 1u) << c.what;
+        }
+        EXPECT_EQ(Count("TOrder"), "0") << c.what;
+        EXPECT_EQ(fs::exists(Path("root/in/orders.csv")), c.file) << c.what;
+    }
+}
+
+TEST_F(ImportRunFtpTest, FetchThatTimesOutImportsNothing) {
+    vqtest::WriteWholeFile(Path("root/in/orders.csv"), NativeOrders({"T1"}));
+    Start("RETR", 20);
+    const std::vector<std::string> lines = Run(Record(true, "secret", 2));
+    EXPECT_EQ(Containing(lines, "FTP: The order file was not retrieved within 2 seconds. Run Failed.").size(),
+              1u);
+    EXPECT_TRUE(Containing(lines, "has successfully been downloaded").empty());
+    EXPECT_EQ(Count("TOrder"), "0");
+    EXPECT_TRUE(fs::exists(Path("root/in/orders.csv")));
+}
+
+TEST_F(ImportRunFtpTest, FetchedFileThatDoesNotImportIsKeptUnderADatedName) {
+    vqtest::WriteWholeFile(Path("root/in/orders.csv"), "Name,Value\r\nx,1\r\ny,2\r\n");
+    Start();
+    vqtest::FakeClock clock(2024, 3, 1, 9, 30, 5);
+    const std::vector<std::string> lines = Run(Record(true));
+    const std::string kept = ProgramFolder() + "/FtpDownloads/orders_Failed_20240301093005.csv";
+    EXPECT_EQ(Containing(lines, "The fetched file was not imported and is kept as " + kept).size(), 1u);
+    EXPECT_EQ(vqtest::ReadWholeFile(kept), "Name,Value\r\nx,1\r\ny,2\r\n");
+    EXPECT_EQ(Containing(lines, "Run Failed.").size(), 1u);
+    // The import failed, so the server keeps its copy too.
+    EXPECT_TRUE(fs::exists(Path("root/in/orders.csv")));
+}
+
+} // namespace
