@@ -10,10 +10,6 @@
 #include <mutex>
 #include <thread>
 
-const char* const kAmazonMarketplaceSites[kAmazonMarketplaceCount] = {
-    "www.amazon.co.uk", "www.amazon.de", "www.amazon.it", "www.amazon.es",
-    "www.amazon.fr",    "www.amazon.ca", "www.amazon.com"};
-
 namespace {
 
 constexpr const char* kTitle = "Import Orders Dialog Error";

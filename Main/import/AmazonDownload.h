@@ -7,11 +7,6 @@
 
 #include <chrono>
 
-// The seven marketplaces in their fixed order, each the host name of that country's Amazon site:
-// the type window lists them and the record keeps the chosen text.
-inline constexpr int kAmazonMarketplaceCount = 7;
-extern const char* const kAmazonMarketplaceSites[kAmazonMarketplaceCount];
-
 // "AmazonOrdersSC.txt" in the program folder.
 CString AmazonReportPath();
 

@@ -17,6 +17,7 @@
 #include "Common/Settings/RegistryKey.h"
 #include "Main/catalog/ProductDefn.h"
 #include "Main/catalog/ReorderLevels.h"
+#include "Main/import/CorvexImport.h"
 #include "Main/import/ImportBackup.h"
 #include "Main/import/NativeImport.h"
 #include "Main/import/OrderImporters.h"
@@ -345,7 +346,9 @@ bool CImportOrdersDlg::ImportFile(bool fileImport, const CString& importFile, in
                 values.adjustShipVat = adjustShipVat;
                 values.unattended = m_bUnattended;
                 values.typeVatPercentage = m_dVatPercentage;
-                importer = MakeOrderImporter(orderType, values);
+                // The storefront's importer is ours; the channels' are installed by the program.
+                importer = orderType == kTypeStorefront ? MakeCorvexImport(values)
+                                                        : MakeOrderImporter(orderType, values);
                 if (!importer) {
                     CString text;
                     text.Format("%s is not available.", GetOrderTypeName(orderType).GetString());

@@ -5,9 +5,11 @@
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/import/AmazonDownload.h"
+#include "Main/import/AmazonSCSettingsRecord.h"
 #include "Main/import/ImportOrdersDlg.h"
 #include "Main/import/MarketplaceClients.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -56,8 +58,8 @@ struct Marketplace {
     const char* marketplaceId;
 };
 
-// By the row of kAmazonMarketplaceSites; the European rows share one endpoint.
-const Marketplace kMarketplaces[kAmazonMarketplaceCount] = {
+// By the row of AmazonMarketplaceSites; the European rows share one endpoint.
+const Marketplace kMarketplaces[AmazonMarketplaceSites.size()] = {
     {"AmazonHostUnitedKingdom", "mws.amazonservices.co.uk", "A1F83G8C2ARO7P"},
     {"AmazonHostEurope", "mws-eu.amazonservices.com", "A1PA6795UKMFR9"},
     {"AmazonHostEurope", "mws-eu.amazonservices.com", "APJ6JRA9NG5V4"},
@@ -67,11 +69,9 @@ const Marketplace kMarketplaces[kAmazonMarketplaceCount] = {
     {"AmazonHostUnitedStates", "mws.amazonservices.com", "ATVPDKIKX0DER"},
 };
 
+// A text that names no marketplace takes the first row.
 int MarketplaceRow(const CString& site) {
-    for (int row = 0; row < kAmazonMarketplaceCount; ++row)
-        if (site == kAmazonMarketplaceSites[row])
-            return row;
-    return 0;
+    return std::max(FindAmazonMarketplaceSite(site), 0);
 }
 
 // A report whose site was not recorded is not imported into whichever site asks next: it is kept
@@ -156,16 +156,16 @@ CString CImportOrdersDlg::RetrieveAmazonSCOrders(const CString& record, long set
                                                  const CString& name, int listRow) {
     CString result;
     RunReported(kTitle, [&] {
-        std::vector<CString> fields = RecordFields(record, 6);
-        int row = MarketplaceRow(fields[1]);
+        const AmazonSCSettingsRecord fields = ParseAmazonSCSettingsRecord(record);
+        int row = MarketplaceRow(fields.sMarketplaceSite);
         AmazonMWSSettings settings;
         settings.host = Setting(kMarketplaces[row].hostSetting, kMarketplaces[row].defaultHost);
-        settings.sellerId = fields[0];
-        settings.accessKeyId = fields[2];
-        settings.secretKey = fields[3];
+        settings.sellerId = fields.sSellerId;
+        settings.accessKeyId = fields.sAccessKeyId;
+        settings.secretKey = fields.sSecretKey;
         settings.marketplaceIds.push_back(kMarketplaces[row].marketplaceId);
         settings.requestFlag = true;
-        settings.daysBack = Number(fields[4]);
+        settings.daysBack = fields.nDaysBack;
         // Nobody waits to import the report by hand here: it is always imported as it comes.
         settings.importAtOnce = true;
         settings.settingsNumber = settingsNumber;
