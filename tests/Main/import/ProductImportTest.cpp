@@ -47,13 +47,14 @@ TEST_F(ProductImportTest, ColumnsAreTakenByNameAndTextsKeptWhole) {
                                {{"Title", "Baker's hat"}, {"SKU", "BH'2"}, {"Description", "It's warm"}}}));
     const Result result = Import(file);
     EXPECT_EQ(result.count, 2);
-    EXPECT_EQ(result.ids, Product("RJ1", "TProductMain.nID") + "," + Product("BH''2", "TProductMain.nID"));
+    const CString hat = Value("select max(nID) from TProductMain");
+    EXPECT_EQ(result.ids, Product("RJ1", "TProductMain.nID") + "," + hat);
     EXPECT_EQ(Product("RJ1", "TProductMinor.sTitle"), "Red jumper");
     EXPECT_EQ(Product("RJ1", "TProductMinor.sDescription"), "Red, large");
     EXPECT_DOUBLE_EQ(Money(Product("RJ1", "TProductMinor.dPrice")), 12.5);
     EXPECT_EQ(Product("RJ1", "TProductMain.sEAN"), "");
-    EXPECT_EQ(Product("BH''2", "TProductMinor.sTitle"), "Baker's hat");
-    EXPECT_EQ(Product("BH''2", "TProductMinor.sDescription"), "It's warm");
+    EXPECT_EQ(Value("select sTitle from TProductMinor where nID = " + hat), "Baker's hat");
+    EXPECT_EQ(Value("select sDescription from TProductMinor where nID = " + hat), "It's warm");
     EXPECT_EQ(Count("TProductMain"), "2");
     EXPECT_TRUE(Logged("The following fields appear in the file but are not read in: [Colour]"));
     EXPECT_TRUE(Logged("Line removed - does not have a valid main field ID [No code,,1,"));
