@@ -8,6 +8,7 @@
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/import/DelimitedFileReader.h"
+#include "Main/import/FileImportSteps.h"
 #include "Main/import/NativeImportColumns.h"
 #include "Platform/Win/MessageBox.h"
 #include "Platform/Win/ScratchFolder.h"
@@ -313,62 +314,16 @@ bool CNativeImport::ImportFile(long& count) {
 }
 
 bool CNativeImport::CopyWithoutBlankLines(const CString& from, const CString& to) {
-    g_Log.AddLine("Removing blank lines");
-    CString line;
-    CFileGen input;
-    if (!input.Open(from, 1)) {
-        line.Format("Can't open %s (%ld)", from, static_cast<long>(errno));
-        g_Log.AddLine(line);
-        return false;
-    }
-    std::error_code ignored;
-    std::filesystem::remove(ToSystemPath(to).GetString(), ignored);
-    CFileGen output;
-    if (!output.Open(to, 2)) {
-        line.Format("1. Can't open %s to write to (%ld)", to, static_cast<long>(errno));
-        g_Log.AddLine(line);
-        return false;
-    }
     TakeImportedOrders();
-    bool useNewHeading = false;
-    CString newHeading;
-    if (!CubeCartMode) {
-        CRegistryKey registry;
-        useNewHeading =
-            registry.ReadLong(RegKeyOrderProcessing, kFnkdSubkey,
-                              NativeOptionValueName("NativeImportUseNewHeading", false, m_nSettingsNumber),
-                              0) != 0;
-        newHeading =
-            registry.ReadString(RegKeyOrderProcessing, kFnkdSubkey,
-                                NativeOptionValueName("NativeImportNewHeading", false, m_nSettingsNumber),
-                                kNativeDefaultNewHeading);
-    }
-    long blanks = 0;
-    bool first = true;
-    bool failed = false;
-    for (bool atEnd = false; !atEnd;) {
-        CString text;
-        atEnd = input.ReadLine(text);
-        if (text.IsEmpty()) {
-            ++blanks;
-            continue;
-        }
-        if (first && useNewHeading)
-            text = newHeading;
-        first = false;
-        if (!output.WriteLine(text, true)) {
-            line.Format("1. Can't write %s to %s (%ld)", text, to, static_cast<long>(errno));
-            g_Log.AddLine(line);
-            failed = true;
-        }
-    }
-    input.Close();
-    output.Close();
-    if (failed)
-        return false;
-    g_Log.Indent(1);
-    line.Format("%ld blank lines removed", blanks);
-    g_Log.AddLine(line);
-    g_Log.Indent(-1);
-    return true;
+    if (CubeCartMode)
+        return ::CopyWithoutBlankLines(from, to);
+    CRegistryKey registry;
+    const bool useNewHeading =
+        registry.ReadLong(RegKeyOrderProcessing, kFnkdSubkey,
+                          NativeOptionValueName("NativeImportUseNewHeading", false, m_nSettingsNumber),
+                          0) != 0;
+    const CString newHeading = registry.ReadString(
+        RegKeyOrderProcessing, kFnkdSubkey,
+        NativeOptionValueName("NativeImportNewHeading", false, m_nSettingsNumber), kNativeDefaultNewHeading);
+    return ::CopyWithoutBlankLines(from, to, useNewHeading ? &newHeading : nullptr);
 }

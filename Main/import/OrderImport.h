@@ -174,7 +174,8 @@ public:
                                  const CString& email, const CString& fax, const CString& name,
                                  const CString& tel, const CString& postCode, const CString& vatNumber,
                                  const CString& code, const CString& notes);
-    // row: the seventeen fields of a customer file row; returns the row's buyer ID.
+    // row: the seventeen fields of a customer file row; returns the row's buyer ID. custSeq is -1
+    // also when the customer was there already and left as it was: the file wrote nothing.
     CString WriteCustomerFromRow(const CStringArray& row, bool overwrite, bool updateOnly, long& custSeq);
 
     // The id of the row whose key column holds the key (extraCondition appended to the lookup),
@@ -270,6 +271,8 @@ protected:
     bool m_bCustomersSameAddress = true;
     bool m_bUniqueCustomer = true;
     bool m_bMatchBuyerIdOnly = false;
+    // The last WriteCustomer found its customer and left it unchanged.
+    bool m_bCustomerLeft = false;
     bool m_bOrderAdded = false;
 
     // Built for channels 1, 2, 4 and 12: "[code]" rows of 6 and names of 37 characters.

@@ -50,6 +50,7 @@ CString UpdateCustomerSql() {
 long COrderImport::WriteCustomer(long type) {
     CWriteScope scope(*this);
     long result = -1;
+    m_bCustomerLeft = false;
     RunReported(kOrderImportTitle, [&] {
         SetErrorStep(-5);
         // The values as written: the slots stay as the importer filled them.
@@ -115,9 +116,12 @@ long COrderImport::WriteCustomer(long type) {
                 line.Format("Existing customer %s updated", value[kCustBuyerID]);
                 g_Log.AddLine(line);
             }
-        } else if (m_bVerbose) {
-            line.Format("Customer %s ignored as already exists", value[kCustBuyerID]);
-            g_Log.AddLine(line);
+        } else {
+            m_bCustomerLeft = true;
+            if (m_bVerbose) {
+                line.Format("Customer %s ignored as already exists", value[kCustBuyerID]);
+                g_Log.AddLine(line);
+            }
         }
         result = custSeq;
     });
@@ -168,6 +172,8 @@ CString COrderImport::WriteCustomerFromRow(const CStringArray& row, bool overwri
         m_bUpdateOrdersOnly = updateOnly;
         m_bMatchBuyerIdOnly = true;
         custSeq = WriteCustomer(SlotCount(field(kRowTypeField)));
+        if (m_bCustomerLeft)
+            custSeq = -1;
         buyerID = field(kRowBuyerIdField);
     });
     return buyerID;

@@ -1,6 +1,7 @@
 #include "Main/import/OrderImport.h"
 
 #include "Main/import/FileColumns.h"
+#include "Main/import/FileImportSteps.h"
 
 #include "Common/Database/DBAccess.h"
 #include "Common/Helpers/TextHelpers.h"
@@ -40,9 +41,7 @@ CString TwoDigits(const CString& text) {
 
 CString COrderImport::StripQuotes(const CString& text) {
     SetErrorStep(-7);
-    if (!text.IsEmpty() && text[0] == '"')
-        return text.Mid(1, text.GetLength() - 2);
-    return text;
+    return StripOpeningQuote(text);
 }
 
 CString COrderImport::NormaliseDate(const CString& given, long layout) {

@@ -1,0 +1,156 @@
+#include "Main/import/FileImportSteps.h"
+
+#include "Common/Files/FileGen.h"
+#include "Common/Helpers/FileHelpers.h"
+#include "Common/Settings/LogFile.h"
+#include "Main/import/DelimitedFileReader.h"
+#include "Main/import/FileColumns.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// Room for a row with more fields than its header.
+constexpr int kSpareFields = 1000;
+
+void DeleteQuietly(const CString& path) {
+    if (path.IsEmpty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove(ToSystemPath(path).GetString(), ignored);
+}
+
+// The work files of one import, gone when it ends, however it ends.
+struct WorkFiles {
+    CString copy;
+    CString second;
+    CString remapped;
+    ~WorkFiles() {
+        DeleteQuietly(copy);
+        DeleteQuietly(second);
+        DeleteQuietly(remapped);
+    }
+};
+
+} // namespace
+
+CString StripOpeningQuote(const CString& field) {
+    if (!field.IsEmpty() && field[0] == '"')
+        return field.Mid(1, field.GetLength() - 2);
+    return field;
+}
+
+bool CopyWithoutBlankLines(const CString& from, const CString& to, const CString* newHeading) {
+    g_Log.AddLine("Removing blank lines");
+    CString line;
+    CFileGen input;
+    if (!input.Open(from, 1)) {
+        line.Format("Can't open %s (%ld)", from, static_cast<long>(errno));
+        g_Log.AddLine(line);
+        return false;
+    }
+    DeleteQuietly(to);
+    CFileGen output;
+    if (!output.Open(to, 2)) {
+        line.Format("1. Can't open %s to write to (%ld)", to, static_cast<long>(errno));
+        g_Log.AddLine(line);
+        return false;
+    }
+    long blanks = 0;
+    bool first = true;
+    bool failed = false;
+    for (bool atEnd = false; !atEnd;) {
+        CString text;
+        atEnd = input.ReadLine(text);
+        if (text.IsEmpty()) {
+            ++blanks;
+            continue;
+        }
+        if (first && newHeading)
+            text = *newHeading;
+        first = false;
+        if (!output.WriteLine(text, true)) {
+            line.Format("1. Can't write %s to %s (%ld)", text, to, static_cast<long>(errno));
+            g_Log.AddLine(line);
+            failed = true;
+        }
+    }
+    input.Close();
+    output.Close();
+    if (failed)
+        return false;
+    CLogIndentScope deeper;
+    line.Format("%ld blank lines removed", blanks);
+    g_Log.AddLine(line);
+    return true;
+}
+
+long ImportFileRows(const CString& fileName, const RowFileLayout& layout,
+                    const std::function<void(const CStringArray& row)>& takeRow) {
+    g_Log.AddLine("");
+    CString line;
+    line.Format("Processing %s...", fileName);
+    g_Log.AddLine(line);
+    CLogIndentScope indent;
+
+    WorkFiles work;
+    work.copy = CreateUniqueProgramFile("_dwd");
+    if (work.copy.IsEmpty()) {
+        g_Log.AddLine("Can't make temporary file");
+        return -1;
+    }
+    std::error_code error;
+    std::filesystem::copy_file(ToSystemPath(fileName).GetString(), work.copy.GetString(),
+                               std::filesystem::copy_options::overwrite_existing, error);
+    if (error) {
+        line.Format("Can't copy %s to %s (%ld)", fileName, work.copy, static_cast<long>(error.value()));
+        g_Log.AddLine(line);
+        return -1;
+    }
+    work.second = work.copy + "2";
+    if (!CopyWithoutBlankLines(work.copy, work.second))
+        return -1;
+    // A file of blank lines only is no fault: there is nothing in it to import.
+    if (std::filesystem::file_size(work.second.GetString(), error) == 0 && !error)
+        return 0;
+
+    work.remapped = RemapFileColumns(work.second, layout.header, layout.mainField,
+                                     FileImportRemapOptions(layout.title, '"', true, ',', true));
+    CDelimitedFileReader reader('"', true, ',', true);
+    if (work.remapped.IsEmpty() || !reader.Open(work.remapped, 0, false))
+        return -1;
+    const int columns = reader.GetHeaderCount();
+    {
+        CLogIndentScope deeper;
+        line.Format("%ld fields per %s found (%s format)", static_cast<long>(columns), layout.kind,
+                    "Fennick Order Processing");
+        g_Log.AddLine(line);
+    }
+    g_Log.AddLine("Checking each line conforms to format found");
+
+    long count = 0;
+    CStringArray row;
+    RunReported(layout.title, [&] {
+        for (bool endOfFile = false; !endOfFile;) {
+            row.RemoveAll();
+            row.SetSize(columns + kSpareFields);
+            bool endOfRecord = false;
+            bool any = false;
+            for (int position = 0; !endOfRecord && !endOfFile; ++position) {
+                CString field = reader.ReadField(endOfRecord, endOfFile);
+                any = any || !field.IsEmpty() || !endOfRecord;
+                if (position < row.GetSize())
+                    row[position] = StripOpeningQuote(field);
+            }
+            // The line end of the last row is no row of its own.
+            if (!any && endOfFile)
+                break;
+            takeRow(row);
+            ++count;
+        }
+    });
+    reader.Close();
+    return count;
+}
