@@ -1,5 +1,7 @@
 #include "Main/Ui/ImportProductsDlg.h"
 
+#include "Main/import/ProductImport.h"
+
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Orders/OrderTypeNames.h"
 #include "Common/Settings/ErrorReport.h"
@@ -115,4 +117,14 @@ bool RunProductImportWindow(int& orderTypeIndex, CString& file, int& importMode,
     if (import)
         import(orderTypeIndex, file, importMode, saveFlag);
     return true;
+}
+
+bool RunProductImport(int& orderTypeIndex, CString& file, int& importMode, bool& saveFlag,
+                      CDBAccess* database, CString& productIds, CWnd* parent) {
+    return RunProductImportWindow(
+        orderTypeIndex, file, importMode, saveFlag,
+        [&](int type, const CString& name, int mode, bool save) {
+            RunProductImport(static_cast<long>(type), name, mode, save, database, productIds);
+        },
+        parent);
 }

@@ -34,9 +34,15 @@ private:
 };
 
 // The import that follows the window: it gets the four values the user confirmed.
+class CDBAccess;
+
 using ProductImportAction =
     std::function<void(int orderTypeIndex, const CString& file, int importMode, bool saveFlag)>;
 // Asks with the window and, after OK, stores the four values back and runs the import. False
 // (nothing imported) unless the window was confirmed.
 bool RunProductImportWindow(int& orderTypeIndex, CString& file, int& importMode, bool& saveFlag,
                             const ProductImportAction& import, CWnd* parent = nullptr);
+// The prompt, then the product file import on the database (none: the current site's); the nID
+// of each product saved is appended to productIds.
+bool RunProductImport(int& orderTypeIndex, CString& file, int& importMode, bool& saveFlag,
+                      CDBAccess* database, CString& productIds, CWnd* parent = nullptr);
