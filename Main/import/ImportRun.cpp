@@ -457,7 +457,16 @@ bool CImportOrdersDlg::ImportFile(bool fileImport, const CString& importFile, in
 
 void CImportOrdersDlg::ProcessImportedOrders() {
     CWendleOrdersDlg orders;
-    CWendleOrdersDlg* const previous = g_pOrdersWindow;
+    // The object publishes itself as the orders window; that must not outlive it, even when a step
+    // throws.
+    struct CRestoreOrdersWindow {
+        CWendleOrdersDlg* previous = g_pOrdersWindow;
+        const CWendleOrdersDlg* own;
+        ~CRestoreOrdersWindow() {
+            if (g_pOrdersWindow == own)
+                g_pOrdersWindow = previous;
+        }
+    } restore{g_pOrdersWindow, &orders};
     orders.LoadSettings(&orders, m_nImportedCount);
     orders.ReloadOptionPages();
     orders.LoadViewsSilently();
@@ -492,9 +501,6 @@ void CImportOrdersDlg::ProcessImportedOrders() {
         g_Log.AddLine("Printing Invoice");
         orders.AutoPrintInvoices();
     }
-    // The object published itself as the orders window; it must not outlive that.
-    if (g_pOrdersWindow == &orders)
-        g_pOrdersWindow = previous;
 }
 
 bool CImportOrdersDlg::BackupDatabase() {

@@ -7,6 +7,7 @@
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Main/import/MarketplaceClients.h"
 #include "Main/import/OrderImporters.h"
 #include "Main/orders/OrderOptionValues.h"
 #include "support/FakeClock.h"
@@ -498,6 +499,51 @@ TEST_F(ImportRunFtpTest, FetchedFileThatDoesNotImportIsKeptUnderADatedName) {
     EXPECT_EQ(Containing(lines, "Run Failed.").size(), 1u);
     // The import failed, so the server keeps its copy too.
     EXPECT_TRUE(fs::exists(Path("root/in/orders.csv")));
+}
+
+// An eBay client that writes one order's sales-record file.
+class CSalesRecordClient : public CEbayOrdersClient {
+public:
+    int GetOrders(bool) override { return 0; }
+    int WriteOrdersCsv(const CString& path) override {
+        vqtest::WriteWholeFile(path.GetString(), "Sales Record Number,User Id\n101,buyer\n");
+        return 0;
+    }
+    int WriteSellerIdLine(const CString&) override { return 0; }
+};
+
+TEST_F(ImportRunTest, FetchedEbayOrdersAreDeletedOnlyOnceImported) {
+    CRegistryKey key;
+    key.WriteString(RegKeyOrderProcessing, kMarketplaceSettingsSubkey, "EbaySandboxAppId", "app");
+    key.WriteString(RegKeyOrderProcessing, kMarketplaceSettingsSubkey, "EbaySandboxDevId", "dev");
+    CString cert;
+    ScrambleTextReversed("cert", cert);
+    key.WriteString(RegKeyOrderProcessing, kMarketplaceSettingsSubkey, "EbaySandboxCertId", cert);
+    SetEbayOrdersClientMaker(
+        [](const EbayApiSettings&, bool) { return std::make_unique<CSalesRecordClient>(); });
+    const std::string fetched = ProgramFolder() + "/EbayOrders.csv";
+    for (const bool imports : {true, false}) {
+        SCOPED_TRACE(imports);
+        vqtest::FakeClock clock(2024, 3, 1, 9, 30, 5);
+        StandInResult result;
+        InstallStandIn(1, result, imports);
+        auto dlg = Controller(1, "#[3][4][user][token][7][0][0]");
+        const std::vector<std::string> lines = RunUnattended(*dlg, Key(1));
+        EXPECT_EQ(result.built, 1);
+        EXPECT_FALSE(fs::exists(fetched));
+        const std::string kept = ProgramFolder() + "/EbayOrders_Failed_20240301093005.csv";
+        if (imports) {
+            EXPECT_FALSE(fs::exists(kept));
+            EXPECT_EQ(Containing(lines, "There are orders to Process for [My Shop]").size(), 1u);
+            EXPECT_TRUE(Containing(lines, "Run Failed.").empty());
+        } else {
+            // The orders of a failed import stay on disk, and the run says where.
+            EXPECT_EQ(vqtest::ReadWholeFile(kept), "Sales Record Number,User Id\n101,buyer\n");
+            EXPECT_EQ(Containing(lines, "kept as " + kept).size(), 1u);
+            EXPECT_EQ(Containing(lines, "Run Failed.").size(), 1u);
+        }
+    }
+    SetEbayOrdersClientMaker({});
 }
 
 } // namespace
