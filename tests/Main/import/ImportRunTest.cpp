@@ -7,6 +7,7 @@
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Main/documents/OrderDocumentEngine.h"
 #include "Main/import/MarketplaceClients.h"
 #include "Main/import/OrderImporters.h"
 #include "Main/orders/OrderOptionValues.h"
@@ -175,6 +176,8 @@ TEST_F(ImportRunTest, NativeFileImportsUnattendedAndItsOrdersAreProcessed) {
     SetShared("OrderProcessingUnShip", 1);
     const std::string file = Write("in/orders.csv", NativeOrders({"N100", "N101"}));
     auto dlg = Controller(0, file.c_str());
+    // As the programs do: the orders object reaches its documents through it.
+    InstallOrderDocumentEngine();
     g_bSuppressAssistantMessages = false;
     g_nInternetExplorerVersion = 0;
     std::vector<std::string> lines;
@@ -182,8 +185,6 @@ TEST_F(ImportRunTest, NativeFileImportsUnattendedAndItsOrdersAreProcessed) {
         vqtest::FakeSleep noWait;
         lines = RunUnattended(*dlg, Key(0), true);
     }
-    // The orders object reports the macro provider the program installs, which this test has not.
-    std::erase_if(lines, [](const std::string& line) { return line.rfind("User text macros", 0) == 0; });
 
     const std::vector<std::string> expected = {
         "2 Orders Imported",      "There are orders to Process for [My Shop]",
