@@ -1,7 +1,7 @@
 #include "Common/Orders/OrderTypeNames.h"
 
-#include "Common/Settings/ErrorReport.h"
 #include "Common/Helpers/FileHelpers.h"
+#include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/PrivateProfile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Platform/Afx/CodePage.h"
@@ -156,4 +156,30 @@ CString GetWhereClauseBody(const CString& sql) {
             return sql.Mid(at + static_cast<int>(std::char_traits<char>::length(word)));
     }
     return sql;
+}
+
+void ImportFileFilter(int orderType, CString& defaultExtension, CString& filter) {
+    switch (orderType) {
+    case 2:
+        defaultExtension = "*.txt, *.*";
+        filter = "TXT Files (*.txt)|*.txt|DAT Files (*.dat)|*.dat|All Files (*.*)|*.*|";
+        break;
+    case 3:
+    case 4:
+        defaultExtension = "*.txt, *.*";
+        filter = "TXT Files (*.txt)|*.txt|All Files (*.*)|*.*|";
+        break;
+    case 5:
+        defaultExtension = "*.zip, *.*";
+        filter = "ZIP Files (*.zip)|*.zip|All Files (*.*)|*.*|";
+        break;
+    case 7:
+        defaultExtension = "*.tsv, *.*";
+        filter = "TSV Files (*.tsv)|*.tsv|All Files (*.*)|*.*|";
+        break;
+    default:
+        defaultExtension = "*.csv, *.*";
+        filter = "CSV Files (*.csv)|*.csv|All Files (*.*)|*.*|";
+        break;
+    }
 }

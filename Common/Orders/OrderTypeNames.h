@@ -12,6 +12,9 @@ extern int g_nLastOrderTypeIndex;
 
 // Empty for a type the file does not name.
 CString GetOrderTypeName(int orderType);
+// The file dialog's default extension text and filter ("|" between description and pattern) for
+// an order type's import file.
+void ImportFileFilter(int orderType, CString& defaultExtension, CString& filter);
 // The order type of a name, exactly as written (letter case included); -1 when none has it.
 int FindOrderTypeIndex(const CString& name);
 // The sales channel whose product code column the import looks a product up in

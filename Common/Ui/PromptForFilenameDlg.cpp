@@ -1,5 +1,6 @@
 #include "Common/Ui/PromptForFilenameDlg.h"
 
+#include "Common/Orders/OrderTypeNames.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Ui/CommonDialogTemplates.h"
 #include "Platform/Ui/DataExchange.h"
@@ -16,29 +17,7 @@ CPromptForFilenameDlg::CPromptForFilenameDlg(const CString& fileName, int orderT
 }
 
 void CPromptForFilenameDlg::GetFileTypes(int orderType, CString& defaultExtension, CString& filter) {
-    switch (orderType) {
-    case 2:
-        defaultExtension = "*.txt, *.*";
-        filter = "TXT Files (*.txt)|*.txt|DAT Files (*.dat)|*.dat|All Files (*.*)|*.*|";
-        break;
-    case 3:
-    case 4:
-        defaultExtension = "*.txt, *.*";
-        filter = "TXT Files (*.txt)|*.txt|All Files (*.*)|*.*|";
-        break;
-    case 5:
-        defaultExtension = "*.zip, *.*";
-        filter = "ZIP Files (*.zip)|*.zip|All Files (*.*)|*.*|";
-        break;
-    case 7:
-        defaultExtension = "*.tsv, *.*";
-        filter = "TSV Files (*.tsv)|*.tsv|All Files (*.*)|*.*|";
-        break;
-    default:
-        defaultExtension = "*.csv, *.*";
-        filter = "CSV Files (*.csv)|*.csv|All Files (*.*)|*.*|";
-        break;
-    }
+    ImportFileFilter(orderType, defaultExtension, filter);
 }
 
 void CPromptForFilenameDlg::DoDataExchange(CDataExchange* pDX) {

@@ -57,32 +57,6 @@ CString ImportTypeHelpPage(int orderType) {
     }
 }
 
-void ImportFileFilter(int orderType, CString& defaultExtension, CString& filter) {
-    switch (orderType) {
-    case 2:
-        defaultExtension = "*.txt, *.*";
-        filter = "TXT Files (*.txt)|*.txt|DAT Files (*.dat)|*.dat|All Files (*.*)|*.*|";
-        break;
-    case 3:
-    case 4:
-        defaultExtension = "*.txt, *.*";
-        filter = "TXT Files (*.txt)|*.txt|All Files (*.*)|*.*|";
-        break;
-    case 5:
-        defaultExtension = "*.zip, *.*";
-        filter = "ZIP Files (*.zip)|*.zip|All Files (*.*)|*.*|";
-        break;
-    case 7:
-        defaultExtension = "*.tsv, *.*";
-        filter = "TSV Files (*.tsv)|*.tsv|All Files (*.*)|*.*|";
-        break;
-    default:
-        defaultExtension = "*.csv, *.*";
-        filter = "CSV Files (*.csv)|*.csv|All Files (*.*)|*.*|";
-        break;
-    }
-}
-
 ImportTypeChoice ImportTypeChoiceOf(int choice) {
     ChoiceRow row{kNativeFile, 0, nullptr};
     if (choice >= 0 && choice < kImportTypeChoiceCount)

@@ -5,9 +5,6 @@
 
 // The help page's file name in the program's "Help" folder; empty for an order type without one.
 CString ImportTypeHelpPage(int orderType);
-// The file dialog's default extension text and its filter ("|" between description and pattern).
-// The product import prompt uses the same pairs.
-void ImportFileFilter(int orderType, CString& defaultExtension, CString& filter);
 
 // What one choice of the new-type chooser makes: the order type, its display name, the proposed
 // name of the type and the native shop format to preselect (0 the standard format).

@@ -55,6 +55,15 @@ private:
 // Whole-file helpers for assertions.
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);
+// The order types' display names in the program folder's "VQ_Types.ini": order type n is named
+// by the (n+1)th name.
+template <class Names> void WriteOrderTypeNames(const std::string& programFolder, const Names& names) {
+    std::string ini = "[Import]\r\n";
+    int n = 0;
+    for (const auto& name : names)
+        ini += "Type" + std::to_string(++n) + "=" + std::string(name) + "\r\n";
+    WriteWholeFile(programFolder + "/VQ_Types.ini", ini);
+}
 // Every file and folder below a folder, as paths relative to it, sorted.
 std::vector<std::string> ListTree(const std::string& folder);
 

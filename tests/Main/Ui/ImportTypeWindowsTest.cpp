@@ -66,10 +66,7 @@ protected:
         UiTest::SetUp();
         RequestOffscreenDisplay(true);
         fs::create_directories(ProgramFolder() + "/Help");
-        std::string ini = "[Import]\r\n";
-        for (size_t i = 0; i < std::size(kTypeNames); ++i)
-            ini += "Type" + std::to_string(i + 1) + "=" + kTypeNames[i] + "\r\n";
-        vqtest::WriteWholeFile(ProgramFolder() + "/VQ_Types.ini", ini);
+        vqtest::WriteOrderTypeNames(ProgramFolder(), kTypeNames);
         g_OrderTypeNameList.RemoveAll();
         for (const char* page :
              {"EbayOrders.html", "AmazonSellerCentralOrders.html", "FennickOrdersAutoFNKD.html"})

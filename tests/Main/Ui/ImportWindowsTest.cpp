@@ -51,10 +51,7 @@ protected:
         UiTest::SetUp();
         RequestOffscreenDisplay(true);
         fs::create_directories(ProgramFolder());
-        std::string ini = "[Import]\r\n";
-        for (size_t i = 0; i < std::size(kTypeNames); ++i)
-            ini += "Type" + std::to_string(i + 1) + "=" + kTypeNames[i] + "\r\n";
-        vqtest::WriteWholeFile(ProgramFolder() + "/VQ_Types.ini", ini);
+        vqtest::WriteOrderTypeNames(ProgramFolder(), kTypeNames);
         g_OrderTypeNameList.RemoveAll();
     }
     void TearDown() override {

@@ -243,10 +243,7 @@ TEST_F(FileColumnsTest, CheckFileTypeNamesTheLayoutsOfThatManyColumns) {
         "osCommerce",  "Corvex",    "CubeCart",           "Interspire",
         "eDirectory",  "X-Cart",
     };
-    std::string ini = "[Import]\r\n";
-    for (size_t i = 0; i < names.size(); ++i)
-        ini += "Type" + std::to_string(i + 1) + "=" + names[i] + "\r\n";
-    vqtest::WriteWholeFile(ProgramFolder() + "/VQ_Types.ini", ini);
+    vqtest::WriteOrderTypeNames(ProgramFolder(), names);
     struct Row {
         long columns;
         const char* text;

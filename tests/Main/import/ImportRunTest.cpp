@@ -81,10 +81,7 @@ class ImportRunTest : public vqtest::SiteDatabaseTest {
 protected:
     void SetUp() override {
         SiteDatabaseTest::SetUp();
-        std::string ini = "[Import]\r\n";
-        for (size_t i = 0; i < std::size(kTypeNames); ++i)
-            ini += "Type" + std::to_string(i + 1) + "=" + kTypeNames[i] + "\r\n";
-        vqtest::WriteWholeFile(ProgramFolder() + "/VQ_Types.ini", ini);
+        vqtest::WriteOrderTypeNames(ProgramFolder(), kTypeNames);
         g_OrderTypeNameList.RemoveAll();
         g_strImportedOrderIds.Empty();
         // The summaries below are about orders; products have tests of their own.

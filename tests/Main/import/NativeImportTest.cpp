@@ -140,7 +140,6 @@ protected:
         SiteDatabaseTest::SetUp();
         env.Set("TMPDIR", Path("tmp"));
         std::filesystem::create_directories(Path("tmp"));
-        std::string ini = "[Import]\r\n";
         const char* names[] = {"Native File",
                                "eBay",
                                "Amazon Marketplace",
@@ -152,9 +151,7 @@ protected:
                                "osCommerce",
                                "Corvex",
                                "CubeCart"};
-        for (size_t i = 0; i < std::size(names); ++i)
-            ini += "Type" + std::to_string(i + 1) + "=" + names[i] + "\r\n";
-        vqtest::WriteWholeFile(ProgramFolder() + "/VQ_Types.ini", ini);
+        vqtest::WriteOrderTypeNames(ProgramFolder(), names);
         g_OrderTypeNameList.RemoveAll();
         listBox.emplace(g_Log, &list);
     }
