@@ -11,7 +11,13 @@ CString ReadStorefrontSitesRoot(int version) {
     return folder;
 }
 
-CString ReadStorefrontInstallRoot(int version) {
+CString ReadStorefrontSite(int version) {
+    return CRegistryKey().ReadString(RegKeyStorefront, CString(), "Site", CString(), version);
+}
+
+} // namespace
+
+CString GetStorefrontInstallRoot(int version) {
     CString root =
         CRegistryKey().ReadString(RegKeyStorefront, "\\Original\\InstallRoot", CString(), CString(), version);
     if (root.IsEmpty())
@@ -19,12 +25,6 @@ CString ReadStorefrontInstallRoot(int version) {
                    .ReadString(RegKeyStorefront, "\\Original\\InstallRoot", CString(), CString(), version);
     return root;
 }
-
-CString ReadStorefrontSite(int version) {
-    return CRegistryKey().ReadString(RegKeyStorefront, CString(), "Site", CString(), version);
-}
-
-} // namespace
 
 CString GetStorefrontSiteFolder(CString& site, CString sitesFolder, CString subFolder, int version) {
     if (site.IsEmpty())
@@ -34,7 +34,7 @@ CString GetStorefrontSiteFolder(CString& site, CString sitesFolder, CString subF
         if (!sitesFolder.IsEmpty())
             subFolder.Empty();
         else
-            sitesFolder = ReadStorefrontInstallRoot(version);
+            sitesFolder = GetStorefrontInstallRoot(version);
     }
     return ToSystemPath(sitesFolder + subFolder + "\\" + site);
 }
@@ -43,7 +43,7 @@ CString GetStorefrontSitesFolder(CString& site, int version) {
     site = ReadStorefrontSite(version);
     CString folder = ReadStorefrontSitesRoot(version);
     if (folder.IsEmpty())
-        folder = ReadStorefrontInstallRoot(version);
+        folder = GetStorefrontInstallRoot(version);
     folder = ToSystemPath(folder);
     CString candidate = folder + BackslashIfMissing(folder) + "Sites";
     if (WaitForFile(candidate, 1, 1000))

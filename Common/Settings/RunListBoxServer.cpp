@@ -1,0 +1,42 @@
+#include "Common/Settings/RunListBoxServer.h"
+
+CRunListBoxServer::CRunListBoxServer(CRunListBox& listBox, CListWindowServer::Dispatcher dispatcher)
+    : m_server([&listBox](const ListWindowCall& call) { return Apply(listBox, call); },
+               std::move(dispatcher)) {}
+
+ListWindowReply CRunListBoxServer::Apply(CRunListBox& listBox, const ListWindowCall& call) {
+    ListWindowReply reply;
+    switch (call.op) {
+    case ListWindowOp::GetCount:
+        reply.value = listBox.GetCount();
+        break;
+    case ListWindowOp::GetText:
+        // A stale index from the other program must not reach the box's range check.
+        if (call.value >= 0 && call.value < listBox.GetCount())
+            reply.text = listBox.GetText(call.value);
+        break;
+    case ListWindowOp::AddString:
+        reply.value = listBox.AddString(call.text);
+        break;
+    case ListWindowOp::DeleteString:
+        if (call.value >= 0 && call.value < listBox.GetCount())
+            listBox.DeleteString(call.value);
+        break;
+    case ListWindowOp::SetCurSel:
+        listBox.SetCurSel(call.value);
+        break;
+    case ListWindowOp::ResetContent:
+        listBox.ResetContent();
+        break;
+    case ListWindowOp::GetHorizontalExtent:
+        reply.value = listBox.GetHorizontalExtent();
+        break;
+    case ListWindowOp::SetHorizontalExtent:
+        listBox.SetHorizontalExtent(call.value);
+        break;
+    case ListWindowOp::GetTextWidth:
+        reply.value = listBox.GetTextWidth(call.text);
+        break;
+    }
+    return reply;
+}

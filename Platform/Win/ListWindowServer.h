@@ -1,0 +1,88 @@
+#pragma once
+// A list box of one program that another program writes into: the number standing for the list's
+// window handle names a local socket in the user's runtime folder, and each call on the list
+// (add, count, text, delete, select, reset, extent) travels over it with its reply. The server
+// knows only the calls; what they do to a list is its owner's.
+#include "Platform/Afx/String.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+enum class ListWindowOp : unsigned char {
+    GetCount = 1,
+    GetText,
+    AddString,
+    DeleteString,
+    SetCurSel,
+    ResetContent,
+    GetHorizontalExtent,
+    SetHorizontalExtent,
+    GetTextWidth,
+};
+
+struct ListWindowCall {
+    ListWindowOp op = ListWindowOp::GetCount;
+    int value = 0;
+    CString text;
+};
+
+struct ListWindowReply {
+    int value = 0;
+    CString text;
+};
+
+// The socket of a handle number; empty when the runtime folder cannot be used.
+CString ListWindowSocketPath(long handle);
+
+class CListWindowServer {
+public:
+    using Handler = std::function<ListWindowReply(const ListWindowCall&)>;
+    // Runs one call where the list lives (a window hands it to its own thread and waits); without
+    // one the server's thread runs it.
+    using Dispatcher = std::function<void(const std::function<void()>& call)>;
+
+    explicit CListWindowServer(Handler handler, Dispatcher dispatcher = {});
+    // Stops serving and removes the socket; a client then fails cleanly.
+    ~CListWindowServer();
+    CListWindowServer(const CListWindowServer&) = delete;
+    CListWindowServer& operator=(const CListWindowServer&) = delete;
+
+    // Opens the socket under a number no other list of this user has while this process lives.
+    bool Start();
+    void Stop();
+    // The number given on a command line, 0 before Start succeeded.
+    long GetHandle() const { return m_nHandle; }
+
+private:
+    void Serve();
+    bool Answer(int fd);
+
+    Handler m_handler;
+    Dispatcher m_dispatcher;
+    long m_nHandle = 0;
+    CString m_sPath;
+    int m_listenFd = -1;
+    int m_wakeFds[2] = {-1, -1};
+    std::thread m_thread;
+};
+
+// The other end: calls on a served list. Safe to share between threads.
+class CListWindowClient {
+public:
+    explicit CListWindowClient(long handle);
+    ~CListWindowClient();
+    CListWindowClient(const CListWindowClient&) = delete;
+    CListWindowClient& operator=(const CListWindowClient&) = delete;
+
+    bool IsConnected() const { return m_fd >= 0; }
+    // Empty once the server cannot be reached (the connection is then given up for good).
+    std::optional<ListWindowReply> Call(const ListWindowCall& call);
+
+private:
+    std::mutex m_lock;
+    int m_fd = -1;
+};

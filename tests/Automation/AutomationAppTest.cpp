@@ -1,0 +1,116 @@
+#include "Automation/AutomationApp.h"
+
+#include "Common/Settings/RegistryKey.h"
+#include "Platform/Win/MessageBox.h"
+#include "support/ChildProcess.h"
+#include "support/Sandbox.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <thread>
+
+namespace {
+
+bool WaitForFile(const std::string& path) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(path)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// A scheduler whose main window says it is up (args[0]) and stays until told to close (args[1]);
+// its message boxes are written to args[2].
+VQ_CHILD(scheduler) {
+    SetMessageBoxHandler([&](HWND, const char* text, const char*, UINT) {
+        vqtest::WriteWholeFile(args.at(2), text);
+        return IDOK;
+    });
+    CAutomationApp app([&](CAutomationApp&, bool) {
+        vqtest::WriteWholeFile(args.at(0), "up");
+        WaitForFile(args.at(1));
+    });
+    app.InitInstance();
+    return app.ExitInstance();
+}
+
+class AutomationAppTest : public vqtest::SandboxTest {
+protected:
+    struct Start {
+        std::string up, close, box;
+    };
+    Start Files(const std::string& name) {
+        return {Path(name + ".up"), Path(name + ".close"), Path(name + ".box")};
+    }
+    pid_t StartScheduler(const Start& files) {
+        return vqtest::StartChild("scheduler", {files.up, files.close, files.box});
+    }
+    static int WaitExit(pid_t pid) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+};
+
+TEST_F(AutomationAppTest, SecondStartIsRefusedAndTheFirstEndingFreesTheName) {
+    enum class End { Close, Kill };
+    for (End end : {End::Close, End::Kill}) {
+        SCOPED_TRACE(end == End::Close ? "closed" : "killed");
+        const std::string tag = end == End::Close ? "close" : "kill";
+        const Start first = Files(tag + "-first");
+        const pid_t firstPid = StartScheduler(first);
+        ASSERT_TRUE(WaitForFile(first.up));
+
+        const Start second = Files(tag + "-second");
+        EXPECT_EQ(vqtest::RunChildren({{"scheduler", {second.up, second.close, second.box}}}),
+                  CAutomationApp::kAlreadyRunningExitCode);
+        EXPECT_EQ(vqtest::ReadWholeFile(second.box), "Automation is already running");
+        EXPECT_FALSE(std::filesystem::exists(second.up));
+        EXPECT_EQ(waitpid(firstPid, nullptr, WNOHANG), 0) << "the first scheduler runs on";
+
+        if (end == End::Close) {
+            vqtest::WriteWholeFile(first.close, "");
+            EXPECT_EQ(WaitExit(firstPid), 0);
+        } else {
+            kill(firstPid, SIGKILL);
+            EXPECT_EQ(WaitExit(firstPid), 128 + SIGKILL);
+        }
+
+        const Start third = Files(tag + "-third");
+        vqtest::WriteWholeFile(third.close, "");
+        EXPECT_EQ(vqtest::RunChildren({{"scheduler", {third.up, third.close, third.box}}}), 0);
+        EXPECT_TRUE(std::filesystem::exists(third.up));
+        EXPECT_FALSE(std::filesystem::exists(third.box));
+    }
+}
+
+TEST_F(AutomationAppTest, StartUpSetsTheVersionAndNameAndReadsTheTaskBarChoice) {
+    struct Case {
+        std::optional<long> putInTaskBar;
+        bool hidden;
+    };
+    for (const Case& c : {Case{std::nullopt, false}, Case{0, false}, Case{1, true}, Case{7, true}}) {
+        SCOPED_TRACE(c.putInTaskBar ? std::to_string(*c.putInTaskBar) : "absent");
+        if (c.putInTaskBar)
+            CRegistryKey().WriteLong(RegKeyOrderProcessing, CString(), "PutInTaskBar", *c.putInTaskBar);
+        SetStorefrontVersion(11, true);
+        std::optional<bool> seen;
+        CAutomationApp app([&](CAutomationApp& running, bool hide) {
+            seen = hide;
+            EXPECT_EQ(&running, &app);
+        });
+        app.m_pszAppName = "something else";
+        EXPECT_FALSE(app.InitInstance());
+        EXPECT_EQ(seen, std::optional<bool>(c.hidden));
+        EXPECT_EQ(GetStorefrontVersion(), 30);
+        EXPECT_STREQ(app.m_pszAppName, "Automation for Fennick Order Processing");
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+}
+
+} // namespace
