@@ -14,6 +14,7 @@
 #include "Platform/Win/System.h"
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -216,7 +217,7 @@ void CTaskDlg::OnOK() {
                     AfxGetAppName(), MB_OK | MB_ICONERROR);
         return;
     }
-    DWORD flags = m_bKeptBit ? TaskKeptBit : 0;
+    DWORD flags = m_bKeptBit ? DWORD(TaskKeptBit) : DWORD(0);
     const std::pair<int, DWORD> boxes[] = {
         {m_nDownload, TaskDownload},
         {m_nOrderTasks, TaskOrderTasks},

@@ -116,7 +116,9 @@ protected:
 TEST_F(TaskWindowsTest, NewTaskSavedUnchangedRunsAtMainIntervalsOnTheFirstEntries) {
     fs::create_directories(ProgramFolder() + "/websites/Other");
     CTaskDlg dialog;
-    const INT_PTR result = Run<CTaskDlg>(dialog, [](CTaskDlg& window) {
+    std::string firstSite;
+    const INT_PTR result = Run<CTaskDlg>(dialog, [&](CTaskDlg& window) {
+        firstSite = Items(window, IDC_TASK_SITE).front();
         EXPECT_EQ(Items(window, IDC_TASK_IMPORT_TYPE),
                   (std::vector<std::string>{"Files [Native File]", "Seller [Amazon Seller Central]",
                                             "Ftp [FTP Native]", "Store [Corvex]"}));
@@ -134,7 +136,7 @@ TEST_F(TaskWindowsTest, NewTaskSavedUnchangedRunsAtMainIntervalsOnTheFirstEntrie
     EXPECT_EQ(task.m_wDays, 0x7F);
     EXPECT_EQ(task.m_nIntervalMinutes, 0);
     EXPECT_EQ(task.m_sImportType, "Files [Native File]");
-    EXPECT_EQ(task.m_sSite, Items(dialog, IDC_TASK_SITE).front().c_str());
+    EXPECT_EQ(task.m_sSite, firstSite.c_str());
     CScheduleOptions options;
     options.AddTask(task.m_sName, task.m_nTimeType, task.m_dwFlags, task.m_nHour, task.m_nMinute,
                     task.m_wDays, task.m_sEmailAddress, task.m_sCommandLine, task.m_nIntervalMinutes,
