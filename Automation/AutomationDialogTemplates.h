@@ -1,0 +1,8 @@
+#pragma once
+// The templates of the scheduler's windows. Their classes register them on first use, so the
+// program needs no template file for them.
+#include "Automation/AutomationDialogIds.h"
+#include "Platform/Afx/WinTypes.h"
+
+// Registers the templates (once) and gives the id back, for a window's constructor.
+UINT AutomationDialogTemplate(UINT id);

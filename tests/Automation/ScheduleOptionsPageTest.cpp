@@ -1,0 +1,292 @@
+// The "Scheduler" options page offscreen, through the Options sheet the main window opens: the
+// enabling rules, the task list and its default mark across edit and delete, the delay check and
+// what OK and Cancel leave in memory and in the settings.
+#include "Automation/ScheduleOptionsPage.h"
+#include "Automation/AutomationDialogIds.h"
+#include "Automation/TaskDescription.h"
+#include "Automation/TaskDlg.h"
+#include "Common/Settings/RegistryKey.h"
+#include "Platform/Ui/PropertySheet.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Tasks on demand never merge, so each name keeps a row of its own.
+void AddTasks(CScheduleOptions& options, int count) {
+    for (int i = 0; i < count; ++i) {
+        CString name;
+        name.Format("T%d", i);
+        options.AddTask(name, TaskTimeOnDemand, 0, 0, 0, 0, "", "", 0, "Shop", "", "Files [Native File]");
+    }
+}
+
+class ScheduleOptionsPageTest : public vqtest::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        RequestOffscreenDisplay(true);
+    }
+
+    // Shows the Options sheet; work gets the page, nested windows go to m_onTaskDialog, and the
+    // sheet is closed with closeButton unless work closed it.
+    INT_PTR RunSheet(CScheduleOptions& options, const std::function<void(CScheduleOptionsPage&)>& work,
+                     int closeButton = PSBTN_CANCEL) {
+        CWnd::SetModalHook([&](CWnd& window) {
+            if (auto* sheet = dynamic_cast<CPropertySheet*>(&window)) {
+                auto* page = dynamic_cast<CScheduleOptionsPage*>(sheet->GetActivePage());
+                ASSERT_NE(page, nullptr);
+                work(*page);
+                if (sheet->ContinueModal())
+                    sheet->PressButton(closeButton);
+                return;
+            }
+            ASSERT_TRUE(m_onTaskDialog) << "no window expected here";
+            m_onTaskDialog(window);
+        });
+        return ShowSchedulerOptions(options);
+    }
+
+    static bool Enabled(CWnd& window, int id) { return window.GetDlgItem(id)->IsWindowEnabled(); }
+    static std::vector<std::string> Column(CScheduleOptionsPage& page, int column) {
+        std::vector<std::string> texts;
+        for (int row = 0; row < page.m_taskList.GetItemCount(); ++row)
+            texts.push_back(page.m_taskList.GetItemText(row, column).GetString());
+        return texts;
+    }
+    static void Select(CScheduleOptionsPage& page, int row) {
+        page.m_taskList.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    }
+    // The name of the row holding the "*".
+    static std::string DefaultRowName(CScheduleOptionsPage& page) {
+        const auto marks = Column(page, TaskColumnDefault);
+        for (size_t row = 0; row < marks.size(); ++row)
+            if (marks[row] == "*")
+                return page.m_taskList.GetItemText(static_cast<int>(row), TaskColumnName).GetString();
+        return "<none>";
+    }
+
+    std::function<void(CWnd&)> m_onTaskDialog;
+};
+
+TEST_F(ScheduleOptionsPageTest, ButtonsFollowTheTaskCountTheSelectionAndTheSwitches) {
+    const struct {
+        int tasks;
+        bool schedulerOn;
+        bool playSound;
+        int select; // -1: the selection is taken away
+        bool newTask, deleteTask, editTask, delay, sound;
+    } cases[] = {
+        {1, true, false, 0, true, false, true, true, false},
+        {200, false, true, 5, false, true, true, false, true},
+        {3, true, true, -1, true, false, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tasks);
+        CScheduleOptions options;
+        AddTasks(options, c.tasks);
+        options.m_nScheduleRuns = c.schedulerOn;
+        options.m_nPlaySound = c.playSound;
+        RunSheet(options, [&](CScheduleOptionsPage& page) {
+            EXPECT_EQ(page.m_taskList.GetItemCount(), c.tasks);
+            EXPECT_EQ(page.GetSelectedTask(), 0) << "the first row is selected when the page opens";
+            if (c.select >= 0)
+                Select(page, c.select);
+            else
+                page.m_taskList.SetItemState(0, 0, LVIS_SELECTED | LVIS_FOCUSED);
+            EXPECT_EQ(Enabled(page, IDC_SCHED_NEW), c.newTask);
+            EXPECT_EQ(Enabled(page, IDC_SCHED_DELETE), c.deleteTask);
+            EXPECT_EQ(Enabled(page, IDC_SCHED_EDIT), c.editTask);
+            EXPECT_EQ(Enabled(page, IDC_SCHED_SET_DEFAULT), c.editTask);
+            EXPECT_EQ(Enabled(page, IDC_SCHED_DELAY), c.delay);
+            EXPECT_EQ(Enabled(page, IDC_SCHED_DELAY_UNIT), c.delay);
+            EXPECT_EQ(Enabled(page, IDC_SCHED_SOUND), c.sound);
+            EXPECT_EQ(Enabled(page, IDC_SCHED_BROWSE_SOUND), c.sound);
+            EXPECT_TRUE(Enabled(page, IDC_SCHED_TEST_SOUND));
+
+            // The switches re-enable through their click handler.
+            vqtest::Click(page, IDC_SCHED_ON);
+            vqtest::Click(page, IDC_SCHED_PLAY_SOUND);
+            EXPECT_EQ(Enabled(page, IDC_SCHED_DELAY), !c.delay);
+            EXPECT_EQ(Enabled(page, IDC_SCHED_SOUND), !c.sound);
+        });
+        EXPECT_EQ(options.m_nScheduleRuns != 0, !c.schedulerOn) << "a handler's reading stays in memory";
+    }
+}
+
+TEST_F(ScheduleOptionsPageTest, DescribesActionsAndTimesOfATask) {
+    const struct {
+        long timeType;
+        DWORD flags;
+        long hour, minute;
+        WORD days;
+        const char* actions;
+        const char* when;
+    } cases[] = {
+        {TaskTimeSelected, TaskExternal | TaskOrderProcessor | TaskEmailAlways, 7, 5, 0x22,
+         "Process orders, Run Statusward, For Shop : X, Send Email (a@example.com)",
+         "At 07:05 every Mon, Fri"},
+        {TaskTimeSelected, 0, 7, 5, 0x7F, "For Shop : X", "At 07:05 every day"},
+        // Sunday is bit 0 but is named last.
+        {TaskTimeSelected, TaskEmailOnErrors, 23, 0, 0x41, "For Shop : X, Send Email (a@example.com)",
+         "At 23:00 every Sat, Sun"},
+        {TaskTimeMainInterval, TaskDownload | TaskOrderTasks, 0, 0, 0, "For Shop : X",
+         "Main Scheduled intervals"},
+        {TaskTimeTaskInterval, TaskEmailOnOrders, 0, 0, 0, "For Shop : X, Send Email (a@example.com)",
+         "Task Scheduled intervals"},
+        {TaskTimeOnDemand, 0, 0, 0, 0, "For Shop : X", "On demand"},
+    };
+    for (const auto& c : cases) {
+        CScheduleOptions options;
+        options.AddTask("first", TaskTimeOnDemand, 0, 0, 0, 0, "", "", 0, "Other", "", "Y");
+        options.AddTask("task", c.timeType, c.flags, c.hour, c.minute, c.days, "a@example.com", "run.sh", 0,
+                        "Shop", "", "X");
+        const auto texts = DescribeTask(options, 1);
+        EXPECT_EQ(texts[TaskColumnDefault], "") << c.when;
+        EXPECT_EQ(texts[TaskColumnName], "task");
+        EXPECT_EQ(texts[TaskColumnActions], c.actions);
+        EXPECT_EQ(texts[TaskColumnWhen], c.when);
+        EXPECT_EQ(DescribeTask(options, 0)[TaskColumnDefault], "*");
+    }
+}
+
+TEST_F(ScheduleOptionsPageTest, EditMovesTheTaskToTheEndAndTheMarkStaysOnItsTask) {
+    const struct {
+        int defaultTask;
+        const char* markedAfter;
+    } cases[] = {{2, "edited"}, {4, "T4"}, {0, "T0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.defaultTask);
+        CScheduleOptions options;
+        AddTasks(options, 5);
+        options.m_nDefaultTask = c.defaultTask;
+        m_onTaskDialog = [](CWnd& window) {
+            ASSERT_NE(dynamic_cast<CTaskDlg*>(&window), nullptr);
+            EXPECT_EQ(window.GetDlgItemText(IDC_TASK_NAME), "T2");
+            window.SetDlgItemText(IDC_TASK_NAME, "edited");
+            vqtest::Click(window, IDOK);
+        };
+        RunSheet(options, [&](CScheduleOptionsPage& page) {
+            Select(page, 2);
+            vqtest::Click(page, IDC_SCHED_EDIT);
+            EXPECT_EQ(Column(page, TaskColumnName),
+                      (std::vector<std::string>{"T0", "T1", "T3", "T4", "edited"}));
+            EXPECT_EQ(DefaultRowName(page), c.markedAfter);
+            EXPECT_EQ(page.GetSelectedTask(), 4);
+        });
+    }
+}
+
+TEST_F(ScheduleOptionsPageTest, DeleteAsksAndKeepsTheMarkOnItsTask) {
+    const struct {
+        int row;
+        int defaultTask;
+        int answer;
+        const char* markedAfter;
+        int selectedAfter;
+        int rowsAfter;
+    } cases[] = {
+        {1, 3, IDYES, "T3", 1, 4},
+        // The task that takes the deleted default's row gets the mark.
+        {2, 2, IDYES, "T3", 2, 4},
+        // The last row: the mark moves up and no row stays selected.
+        {4, 4, IDYES, "T3", -1, 4},
+        {1, 3, IDNO, "T3", 1, 5},
+        {1, 3, IDCANCEL, "T3", 1, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row * 10 + c.answer);
+        CScheduleOptions options;
+        AddTasks(options, 5);
+        options.m_nDefaultTask = c.defaultTask;
+        vqtest::ScriptedMessageBoxes boxes;
+        boxes.Answer(c.answer);
+        RunSheet(options, [&](CScheduleOptionsPage& page) {
+            Select(page, c.row);
+            vqtest::Click(page, IDC_SCHED_DELETE);
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_EQ(boxes.Shown()[0].text, "Do you want to delete the task?");
+            EXPECT_EQ(page.m_taskList.GetItemCount(), c.rowsAfter);
+            EXPECT_EQ(DefaultRowName(page), c.markedAfter);
+            EXPECT_EQ(page.GetSelectedTask(), c.selectedAfter);
+            const bool selected = c.selectedAfter != -1;
+            EXPECT_EQ(Enabled(page, IDC_SCHED_DELETE), selected);
+            EXPECT_EQ(Enabled(page, IDC_SCHED_EDIT), selected);
+            EXPECT_EQ(Enabled(page, IDC_SCHED_SET_DEFAULT), selected);
+        });
+    }
+}
+
+TEST_F(ScheduleOptionsPageTest, SetDefaultMovesTheMark) {
+    CScheduleOptions options;
+    AddTasks(options, 3);
+    RunSheet(options, [&](CScheduleOptionsPage& page) {
+        Select(page, 2);
+        vqtest::Click(page, IDC_SCHED_SET_DEFAULT);
+        EXPECT_EQ(DefaultRowName(page), "T2");
+        EXPECT_EQ(page.GetSelectedTask(), 2);
+    });
+    EXPECT_EQ(options.m_nDefaultTask, 2);
+}
+
+TEST_F(ScheduleOptionsPageTest, NewTaskReachesTheSettingsOnlyThroughOk) {
+    for (const int closeButton : {PSBTN_CANCEL, PSBTN_OK}) {
+        SCOPED_TRACE(closeButton);
+        CRegistryKey().WriteLong(RegKeyOrderProcessing, CScheduleOptions::SettingsSubkey, "Num Tasks", 0);
+        CScheduleOptions options;
+        AddTasks(options, 1);
+        m_onTaskDialog = [](CWnd& window) {
+            window.SetDlgItemText(IDC_TASK_NAME, "fresh");
+            vqtest::Click(window, IDC_TASK_TIME_ON_DEMAND);
+            vqtest::Click(window, IDOK);
+        };
+        RunSheet(
+            options,
+            [&](CScheduleOptionsPage& page) {
+                vqtest::Click(page, IDC_SCHED_NEW);
+                EXPECT_EQ(Column(page, TaskColumnName), (std::vector<std::string>{"T0", "fresh"}));
+                EXPECT_EQ(page.GetSelectedTask(), 1);
+            },
+            closeButton);
+        EXPECT_EQ(options.m_nTaskCount, 2) << "the running scheduler keeps the new task";
+        CScheduleOptions stored;
+        EXPECT_EQ(stored.m_nTaskCount, closeButton == PSBTN_OK ? 2 : 0);
+    }
+}
+
+TEST_F(ScheduleOptionsPageTest, DelayOutsideItsRangeKeepsTheSheetOpen) {
+    const struct {
+        const char* text;
+        bool accepted;
+    } cases[] = {{"0", false}, {"10001", false}, {"", false}, {"1", true}, {"10000", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CScheduleOptions options;
+        AddTasks(options, 1);
+        options.m_nScheduleRuns = 1;
+        vqtest::ScriptedMessageBoxes boxes;
+        const INT_PTR result = RunSheet(
+            options,
+            [&](CScheduleOptionsPage& page) {
+                page.SetDlgItemText(IDC_SCHED_DELAY, c.text);
+                auto* sheet = page.m_pSheet;
+                sheet->PressButton(PSBTN_OK);
+                EXPECT_EQ(sheet->ContinueModal(), !c.accepted);
+                EXPECT_EQ(boxes.Shown().empty(), c.accepted);
+            },
+            PSBTN_CANCEL);
+        EXPECT_EQ(result, c.accepted ? IDOK : IDCANCEL);
+        if (c.accepted)
+            EXPECT_EQ(CScheduleOptions().m_nDelay, std::atol(c.text));
+        else
+            EXPECT_EQ(CScheduleOptions().m_nDelay, 10) << "nothing was saved";
+    }
+}
+
+} // namespace
