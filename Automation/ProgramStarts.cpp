@@ -104,12 +104,13 @@ CString CProgramStarts::OrderProcessorLine(long listHandle, int indent, const CS
                                            const CString& orderIds, bool deliveries, bool otherRules) {
     CString line;
     line.Format("\"%s\" -W \"%ld\" -B -I \"%d\" -S \"%s\" -O \"%s\" %s %s", OrderProcessorName, listHandle,
-                indent, site.GetString(), orderIds.GetString(), deliveries ? "-D" : "", otherRules ? "-N" : "");
+                indent, site.GetString(), orderIds.GetString(), deliveries ? "-D" : "",
+                otherRules ? "-N" : "");
     return line;
 }
 
-UINT CProgramStarts::StartOrderProcessor(bool deliveries, bool otherRules, long listHandle, const CString& site,
-                                         const CString& orderIds, bool taskDownloads) {
+UINT CProgramStarts::StartOrderProcessor(bool deliveries, bool otherRules, long listHandle,
+                                         const CString& site, const CString& orderIds, bool taskDownloads) {
     g_Log.AddLine("Running Order Processor");
     if (orderIds.IsEmpty() && taskDownloads) {
         g_Log.AddLine("No orders to process");

@@ -27,14 +27,14 @@ public:
 
     // Starts the task's command line with its placeholders filled; returns the poll period, or 0
     // when there is nothing to wait for (an empty line).
-    UINT StartProgram(const CString& commandLine, const CString& from, const CString& to,
-                      const CString& site, long listHandle);
+    UINT StartProgram(const CString& commandLine, const CString& from, const CString& to, const CString& site,
+                      long listHandle);
     // The order processor of the program folder over the imported orders; 0 when it was not started.
     UINT StartOrderProcessor(bool deliveries, bool otherRules, long listHandle, const CString& site,
                              const CString& orderIds, bool taskDownloads);
     // The command line the order processor gets, as it is logged.
-    static CString OrderProcessorLine(long listHandle, int indent, const CString& site, const CString& orderIds,
-                                      bool deliveries, bool otherRules);
+    static CString OrderProcessorLine(long listHandle, int indent, const CString& site,
+                                      const CString& orderIds, bool deliveries, bool otherRules);
 
     // True when no started program is still running; an ended one is reaped.
     bool HasProgramEnded();

@@ -27,7 +27,9 @@ CRunEngine::CRunEngine(CScheduleOptions& options, IRunEngineWindow& window)
         m_pStopMutex = std::move(mutex);
 }
 
-CRunEngine::~CRunEngine() { ReleaseStopMutex(); }
+CRunEngine::~CRunEngine() {
+    ReleaseStopMutex();
+}
 
 CString CRunEngine::GetTimerName(int id) {
     switch (id) {
@@ -57,7 +59,9 @@ void CRunEngine::StopTimer(int id) {
     m_Window.KillTimer(id);
 }
 
-bool CRunEngine::OwnsStopMutex() const { return m_pStopMutex && m_pStopMutex->IsOwned(); }
+bool CRunEngine::OwnsStopMutex() const {
+    return m_pStopMutex && m_pStopMutex->IsOwned();
+}
 
 void CRunEngine::TakeStopMutex() {
     if (m_pStopMutex && !m_pStopMutex->IsOwned())
@@ -73,7 +77,9 @@ int CRunEngine::GetTrayIndex() const {
     return m_nRunState == Idle && !m_Options.IsSchedulerOn() ? Paused : m_nRunState;
 }
 
-CString CRunEngine::TimeText(const CTime& time) { return time.Format("%Y/%m/%d %H:%M"); }
+CString CRunEngine::TimeText(const CTime& time) {
+    return time.Format("%Y/%m/%d %H:%M");
+}
 
 void CRunEngine::SetRunState(int state) {
     RunReported(kTitle, [&] {
@@ -227,7 +233,8 @@ void CRunEngine::ProcessRun(bool start) {
 
 void CRunEngine::ReadImportSettings() {
     CRegistryKey settings;
-    m_bUpdateStockOnPaid = settings.ReadBool(RegKeyOrderProcessing, "", "OtherOptionsUpdateStockOnPaid", false);
+    m_bUpdateStockOnPaid =
+        settings.ReadBool(RegKeyOrderProcessing, "", "OtherOptionsUpdateStockOnPaid", false);
     m_bCentralisedIds = settings.ReadBool(RegKeyOrderProcessing, "", "CentralisedIDs", false);
 }
 
@@ -251,7 +258,8 @@ void CRunEngine::OnDownloadEndTimer() {
         const CString typeKey = m_Options.GetCurrentTaskType();
         // A report is imported only into the site and type it was fetched for: another task's
         // report waits for that task's run.
-        if (report.site.CompareNoCase(site.GetString()) == 0 && report.typeKey.CompareNoCase(typeKey.GetString()) == 0) {
+        if (report.site.CompareNoCase(site.GetString()) == 0 &&
+            report.typeKey.CompareNoCase(typeKey.GetString()) == 0) {
             g_Log.AddLine("AmazonSC: Orders have been downloaded");
             CString line;
             line.Format("AmazonSC: Importing orders (from orders file %s)", report.path.GetString());
@@ -266,8 +274,9 @@ void CRunEngine::OnDownloadEndTimer() {
             ClearAmazonReportPending();
         } else {
             CString line;
-            line.Format("AmazonSC: The orders file waiting was fetched for %s (%s) and is left for its own run",
-                        report.site.GetString(), report.typeKey.GetString());
+            line.Format(
+                "AmazonSC: The orders file waiting was fetched for %s (%s) and is left for its own run",
+                report.site.GetString(), report.typeKey.GetString());
             g_Log.AddLine(line);
         }
     }
@@ -323,9 +332,9 @@ void CRunEngine::RunOrderProcessor() {
     g_Log.AddLine("Running Order Processor");
     g_Log.Indent(1);
     UINT poll = m_Programs.StartOrderProcessor(m_Options.CurrentTaskRunsDeliveries(),
-                                               m_Options.CurrentTaskRunsOtherRules(), m_Window.LogListHandle(),
-                                               m_Options.GetCurrentTaskSite(), g_strImportedOrderIds,
-                                               m_Options.CurrentTaskDownloads());
+                                               m_Options.CurrentTaskRunsOtherRules(),
+                                               m_Window.LogListHandle(), m_Options.GetCurrentTaskSite(),
+                                               g_strImportedOrderIds, m_Options.CurrentTaskDownloads());
     if (poll != 0) {
         StartTimer(TimerProgram, poll);
         return;
@@ -334,9 +343,13 @@ void CRunEngine::RunOrderProcessor() {
     ProcessRun(false);
 }
 
-bool CRunEngine::RunFailed(const CString& runText) { return runText.Find(kFailedMark) >= 0; }
+bool CRunEngine::RunFailed(const CString& runText) {
+    return runText.Find(kFailedMark) >= 0;
+}
 
-bool CRunEngine::RunBroughtOrders(const CString& runText) { return runText.Find(kNewOrdersMark) >= 0; }
+bool CRunEngine::RunBroughtOrders(const CString& runText) {
+    return runText.Find(kNewOrdersMark) >= 0;
+}
 
 CStringArray CRunEngine::SitesWithNewOrders(const CString& runText) {
     CStringArray sites;
@@ -358,8 +371,8 @@ CStringArray CRunEngine::SitesWithNewOrders(const CString& runText) {
 
 CString CRunEngine::ResultsSubject(bool failed, bool newOrders, const CTime& now) {
     CString subject;
-    subject.Format("%sResults from Automation run at %s%s", failed ? "Error! " : "", TimeText(now).GetString(),
-                   newOrders ? " (New Orders)" : "");
+    subject.Format("%sResults from Automation run at %s%s", failed ? "Error! " : "",
+                   TimeText(now).GetString(), newOrders ? " (New Orders)" : "");
     return subject;
 }
 
@@ -405,9 +418,12 @@ void CRunEngine::FinishRun() {
         if (newOrders) {
             RunReported(kTitle, [&] {
                 CRegistryKey settings;
-                if (settings.ReadLong(RegKeyOrderProcessing, CScheduleOptions::SettingsSubkey, "PlaySound", 0) != 0) {
-                    const CString sound = settings.ReadString(RegKeyOrderProcessing, CScheduleOptions::SettingsSubkey,
-                                                              "SoundToPlay", GetProgramPath("neworder.wav"));
+                if (settings.ReadLong(RegKeyOrderProcessing, CScheduleOptions::SettingsSubkey, "PlaySound",
+                                      0) != 0) {
+                    CString sound = settings.ReadString(
+                        RegKeyOrderProcessing, CScheduleOptions::SettingsSubkey, "SoundToPlay", CString());
+                    if (sound.IsEmpty())
+                        sound = GetProgramPath("neworder.wav");
                     m_Window.PlaySoundFile(sound);
                 }
                 m_Window.WriteNewOrderNotice(SitesWithNewOrders(runText));
@@ -422,8 +438,9 @@ void CRunEngine::FinishRun() {
                 RunReported(kTitle, [&] {
                     CMailer mailer(CString(), -1, CString(), 0, CString(), CString(), CString(), CString(),
                                    RegKeyUtilities, -1, false);
-                    mailer.Send(emailAddress, CString(), ResultsSubject(failed, newOrders, CTime::GetCurrentTime()),
-                                runText, CString(), false, CString());
+                    mailer.Send(emailAddress, CString(),
+                                ResultsSubject(failed, newOrders, CTime::GetCurrentTime()), runText,
+                                CString(), false, CString());
                 });
                 g_Log.Indent(-1);
             }
