@@ -182,7 +182,7 @@ TEST_F(ProgramStartsTest, ADocumentIsOpenedWithTheDesktopsProgramAndNothingElseI
         {"report.txt", true},
         {"missing.txt", false},
         {"report.txt extra", false},
-        {"dir /w", false},
+        {"no-such-command /w", false},
     };
     for (const Case& c : cases) {
         fs::remove(Path("bin/xdg-open.runs"));

@@ -144,26 +144,23 @@ protected:
 TEST_F(RunEngineTest, StatesFollowTheTasksSteps) {
     InstallStandIn("program");
     InstallStandIn("VQ_OrderProcessor");
+    // The task's import type is not configured: the import says so with "Run Failed.", so no
+    // downloading run here ends "Run completed successfully" and a cancelled one closes "Site failed".
     struct Case {
         const char* what;
         DWORD flags;
         std::vector<int> states;
-        bool busyAtRest; // a wait step has nothing that moves it on
-        const char* closing;
+        const char* cancelled; // the closing line of a run that rests in its wait step until cancelled
     };
     const Case cases[] = {
-        {"download only", TaskDownload, {1, 0}, false, "Run completed successfully"},
-        {"download and programs",
-         TaskDownload | TaskExternal | TaskOrderProcessor,
-         {1, 3, 0},
-         false,
-         "Run completed successfully"},
-        {"program only", TaskExternal, {3, 0}, false, nullptr},
-        {"order tasks only", TaskOrderTasks, {3, 0}, false, nullptr},
-        {"order processor without download", TaskOrderProcessor, {3, 0}, false, nullptr},
-        {"wait step", TaskWaitStep, {5}, true, nullptr},
-        {"download and wait step", TaskDownload | TaskWaitStep, {1, 5}, true, nullptr},
-        {"nothing", 0, {0}, false, nullptr},
+        {"download only", TaskDownload, {1, 0}, nullptr},
+        {"download and programs", TaskDownload | TaskExternal | TaskOrderProcessor, {1, 3, 0}, nullptr},
+        {"program only", TaskExternal, {3, 0}, nullptr},
+        {"order tasks only", TaskOrderTasks, {3, 0}, nullptr},
+        {"order processor without download", TaskOrderProcessor, {3, 0}, nullptr},
+        {"wait step", TaskWaitStep, {5}, "Run cancelled"},
+        {"download and wait step", TaskDownload | TaskWaitStep, {1, 5}, "Site failed"},
+        {"nothing", 0, {0}, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -176,15 +173,16 @@ TEST_F(RunEngineTest, StatesFollowTheTasksSteps) {
         EXPECT_TRUE(engine->OwnsStopMutex()) << "owned while a run is in progress or the schedule paused";
         Drive();
         EXPECT_EQ(window.states, c.states);
-        EXPECT_EQ(engine->IsBusy(), c.busyAtRest);
-        if (c.busyAtRest) {
+        EXPECT_EQ(engine->IsBusy(), c.cancelled != nullptr);
+        if (c.cancelled) {
             engine->RunNow(task);
             EXPECT_FALSE(engine->IsBusy());
-            EXPECT_EQ(Count("Run cancelled"), 1);
+            EXPECT_EQ(Count(c.cancelled), 1);
         }
         EXPECT_EQ(Count("Starting run with task '"), 1);
         EXPECT_EQ(Count("Downloading orders ...."), (c.flags & TaskDownload) ? 1 : 0);
-        EXPECT_EQ(Count("Run completed successfully"), c.closing ? 1 : 0);
+        EXPECT_EQ(Count("Run Failed."), (c.flags & TaskDownload) ? 1 : 0) << AllLines();
+        EXPECT_EQ(Count("Run completed successfully"), 0);
         EXPECT_EQ(vqtest::StandInRuns(ProgramFolder(), "program").size(), (c.flags & TaskExternal) ? 1u : 0u);
         if (c.flags & TaskExternal) {
             EXPECT_EQ(vqtest::StandInRuns(ProgramFolder(), "program")[0],
