@@ -1,0 +1,169 @@
+#include "Automation/ProgramStarts.h"
+
+#include "Common/Helpers/FileHelpers.h"
+#include "Common/Settings/LogFile.h"
+#include "Platform/Win/CommandLineWords.h"
+#include "Platform/Win/Process.h"
+#include "Platform/Win/System.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+void ReplaceAll(CString& text, const char* placeholder, const CString& value) {
+    text.Replace(placeholder, value.GetString());
+}
+
+bool IsExecutableFile(const CString& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path.GetString(), error) && ::access(path.GetString(), X_OK) == 0;
+}
+
+bool IsExistingFile(const CString& path) {
+    std::error_code error;
+    return std::filesystem::exists(path.GetString(), error);
+}
+
+} // namespace
+
+CProgramStarts::~CProgramStarts() {
+    // A program still running is left to run; its handle only forgets it.
+    if (m_hProcess)
+        CloseHandle(m_hProcess);
+    for (HANDLE process : m_Abandoned)
+        CloseHandle(process);
+}
+
+CString CProgramStarts::WindowSwitches(long listHandle, int indent) {
+    CString switches;
+    switches.Format("-W \"%ld\" -I \"%d\"", listHandle, indent);
+    return switches;
+}
+
+CString CProgramStarts::FillPlaceholders(const CString& commandLine, const CString& from, const CString& to,
+                                         const CString& site, long listHandle, int indent) {
+    const CString window = WindowSwitches(listHandle, indent);
+    CString line = commandLine;
+    const char* const spellings[3][4] = {{"<To>", "<From>", "<Site>", "<Window>"},
+                                         {"<to>", "<from>", "<site>", "<window>"},
+                                         {"<TO>", "<FROM>", "<SITE>", "<WINDOW>"}};
+    for (const auto& names : spellings) {
+        ReplaceAll(line, names[0], to);
+        ReplaceAll(line, names[1], from);
+        ReplaceAll(line, names[2], site);
+        ReplaceAll(line, names[3], window);
+    }
+    return line;
+}
+
+void CProgramStarts::Keep(HANDLE process) {
+    ReapAbandoned();
+    // The previous program of a cancelled run is no longer waited for, but still reaped.
+    if (m_hProcess)
+        m_Abandoned.push_back(m_hProcess);
+    m_hProcess = process;
+}
+
+UINT CProgramStarts::StartProgram(const CString& commandLine, const CString& from, const CString& to,
+                                  const CString& site, long listHandle) {
+    if (commandLine.IsEmpty())
+        return 0;
+    const CString line = FillPlaceholders(commandLine, from, to, site, listHandle, g_Log.GetIndent());
+    g_Log.AddLine(line);
+
+    std::vector<CString> words = SplitWindowsCommandLine(line);
+    HANDLE process = nullptr;
+    if (!words.empty()) {
+        CString program = words.front();
+        std::vector<CString> arguments(words.begin() + 1, words.end());
+        // A bare name is looked for in the program folder first, then on PATH.
+        if (program.Find('/') < 0 && IsExecutableFile(GetProgramPath(program)))
+            program = GetProgramPath(program);
+        process = ::StartProgram(program, arguments);
+        // What cannot be started but names a document is opened with the desktop's program for
+        // it; the text never goes to a shell.
+        if (!process && words.size() == 1) {
+            CString document = words.front();
+            if (document.Find('/') < 0 && IsExistingFile(GetProgramPath(document)))
+                document = GetProgramPath(document);
+            if (IsExistingFile(document))
+                process = ::StartProgram("xdg-open", {FileNameArgument(document)});
+        }
+    }
+    if (process)
+        Keep(process);
+    else
+        // A silent run gets the box as a log line: nobody waits on a scheduled run.
+        g_Log.Report("Unable to run the program", "", MB_OK);
+    g_Log.AddLine("Waiting for program to complete ...");
+    return PollMs;
+}
+
+CString CProgramStarts::OrderProcessorLine(long listHandle, int indent, const CString& site,
+                                           const CString& orderIds, bool deliveries, bool otherRules) {
+    CString line;
+    line.Format("\"%s\" -W \"%ld\" -B -I \"%d\" -S \"%s\" -O \"%s\" %s %s", OrderProcessorName, listHandle,
+                indent, site.GetString(), orderIds.GetString(), deliveries ? "-D" : "",
+                otherRules ? "-N" : "");
+    return line;
+}
+
+UINT CProgramStarts::StartOrderProcessor(bool deliveries, bool otherRules, long listHandle,
+                                         const CString& site, const CString& orderIds, bool taskDownloads) {
+    g_Log.AddLine("Running Order Processor");
+    if (orderIds.IsEmpty() && taskDownloads) {
+        g_Log.AddLine("No orders to process");
+        return 0;
+    }
+    const int indent = g_Log.GetIndent();
+    g_Log.AddLine(OrderProcessorLine(listHandle, indent, site, orderIds, deliveries, otherRules));
+
+    CString handleText, indentText;
+    handleText.Format("%ld", listHandle);
+    indentText.Format("%d", indent);
+    std::vector<CString> arguments = {"-W", handleText, "-B", "-I", indentText, "-S", site, "-O", orderIds};
+    if (deliveries)
+        arguments.push_back("-D");
+    if (otherRules)
+        arguments.push_back("-N");
+    HANDLE process = ::StartProgram(GetProgramPath(OrderProcessorName), arguments);
+    if (!process) {
+        g_Log.Report("Unable to run Order Processor, please check that they are installed correctly", "Error",
+                     MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
+    Keep(process);
+    return PollMs;
+}
+
+bool CProgramStarts::HasProgramEnded() {
+    ReapAbandoned();
+    if (!m_hProcess)
+        return true;
+    DWORD exitCode = STILL_ACTIVE;
+    if (GetExitCodeProcess(m_hProcess, &exitCode) && exitCode == STILL_ACTIVE)
+        return false;
+    CloseHandle(m_hProcess);
+    m_hProcess = nullptr;
+    return true;
+}
+
+void CProgramStarts::AbandonProgram() {
+    if (m_hProcess)
+        m_Abandoned.push_back(m_hProcess);
+    m_hProcess = nullptr;
+    ReapAbandoned();
+}
+
+void CProgramStarts::ReapAbandoned() {
+    for (auto it = m_Abandoned.begin(); it != m_Abandoned.end();) {
+        DWORD exitCode = STILL_ACTIVE;
+        if (GetExitCodeProcess(*it, &exitCode) && exitCode == STILL_ACTIVE) {
+            ++it;
+            continue;
+        }
+        CloseHandle(*it);
+        it = m_Abandoned.erase(it);
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The programs a scheduled run starts: the task's external program and the order processor in
+// batch mode. Both are started directly with separate arguments, never through a shell, and the
+// run polls the one it started until it ends.
+#include "Platform/Afx/String.h"
+#include "Platform/Afx/WinTypes.h"
+
+#include <vector>
+
+class CProgramStarts {
+public:
+    // The poll period of a started program.
+    static constexpr UINT PollMs = 2000;
+    static constexpr const char* OrderProcessorName = "VQ_OrderProcessor";
+
+    CProgramStarts() = default;
+    virtual ~CProgramStarts();
+    CProgramStarts(const CProgramStarts&) = delete;
+    CProgramStarts& operator=(const CProgramStarts&) = delete;
+
+    // The placeholders <To>, <From>, <Site> and <Window> in their three spellings (as written,
+    // all lower case, all upper case) replaced by the values as they are, unquoted.
+    static CString FillPlaceholders(const CString& commandLine, const CString& from, const CString& to,
+                                    const CString& site, long listHandle, int indent);
+    // "-W "<handle>" -I "<indent>"", the switches the started program writes its lines with.
+    static CString WindowSwitches(long listHandle, int indent);
+
+    // Starts the task's command line with its placeholders filled; returns the poll period, or 0
+    // when there is nothing to wait for (an empty line).
+    UINT StartProgram(const CString& commandLine, const CString& from, const CString& to, const CString& site,
+                      long listHandle);
+    // The order processor of the program folder over the imported orders; 0 when it was not started.
+    UINT StartOrderProcessor(bool deliveries, bool otherRules, long listHandle, const CString& site,
+                             const CString& orderIds, bool taskDownloads);
+    // The command line the order processor gets, as it is logged.
+    static CString OrderProcessorLine(long listHandle, int indent, const CString& site,
+                                      const CString& orderIds, bool deliveries, bool otherRules);
+
+    // True when no started program is still running; an ended one is reaped.
+    bool HasProgramEnded();
+    // The run is cancelled: the program keeps running but is no longer waited for; it is still
+    // reaped when it ends.
+    void AbandonProgram();
+    // Reaps abandoned programs that have ended.
+    void ReapAbandoned();
+    int AbandonedCount() const { return static_cast<int>(m_Abandoned.size()); }
+
+private:
+    void Keep(HANDLE process);
+
+    HANDLE m_hProcess = nullptr;
+    std::vector<HANDLE> m_Abandoned;
+};

@@ -1,0 +1,452 @@
+#include "Automation/RunEngine.h"
+
+#include "Automation/ScheduleOptions.h"
+#include "Common/Files/NamedMutex.h"
+#include "Common/Helpers/FileHelpers.h"
+#include "Common/Settings/ErrorReport.h"
+#include "Common/Settings/LogFile.h"
+#include "Common/Settings/RegistryKey.h"
+#include "Main/import/AmazonDownload.h"
+#include "Main/import/ImportOrdersDlg.h"
+#include "Platform/Win/System.h"
+#include "email/lib/Mailer.h"
+
+namespace {
+
+constexpr const char* kNewOrdersMark = "There are orders to Process for [";
+constexpr const char* kFailedMark = "Run Failed.";
+const ErrorTitle kTitle(CRunEngine::ErrorTitle);
+
+} // namespace
+
+CRunEngine::CRunEngine(CScheduleOptions& options, IRunEngineWindow& window)
+    : m_Options(options), m_Window(window) {
+    auto mutex = std::make_unique<CNamedMutex>("TSTOPMUTEX", 0);
+    // Without the mutex the engine runs on; other programs only lose the busy signal.
+    if (mutex->IsValid())
+        m_pStopMutex = std::move(mutex);
+}
+
+CRunEngine::~CRunEngine() {
+    ReleaseStopMutex();
+}
+
+CString CRunEngine::GetTimerName(int id) {
+    switch (id) {
+    case TimerUploadEnd:
+        return "ID_UPLOAD_ENDDIALOG_TIMER";
+    case TimerDownloadEnd:
+        return "ID_DOWNLOAD_ENDDIALOG_TIMER";
+    case TimerPlannedRun:
+        return "ID_UPLOAD_DOWNLOAD_TIMER";
+    case TimerProcessUpload:
+        return "ID_PROCESS_UPLOAD_DOWNLOAD";
+    default: {
+        CString name;
+        name.Format("ID:%d", id);
+        return name;
+    }
+    }
+}
+
+void CRunEngine::StartTimer(int id, UINT milliseconds) {
+    g_Log.WriteFileLine("Starting Timer " + GetTimerName(id) + "\n", false);
+    m_Window.SetTimer(id, milliseconds);
+}
+
+void CRunEngine::StopTimer(int id) {
+    g_Log.WriteFileLine("Killing Timer " + GetTimerName(id) + "\n", false);
+    m_Window.KillTimer(id);
+}
+
+bool CRunEngine::OwnsStopMutex() const {
+    return m_pStopMutex && m_pStopMutex->IsOwned();
+}
+
+void CRunEngine::TakeStopMutex() {
+    if (m_pStopMutex && !m_pStopMutex->IsOwned())
+        m_pStopMutex->Lock();
+}
+
+void CRunEngine::ReleaseStopMutex() {
+    if (m_pStopMutex && m_pStopMutex->IsOwned())
+        m_pStopMutex->Unlock();
+}
+
+int CRunEngine::GetTrayIndex() const {
+    return m_nRunState == Idle && !m_Options.IsSchedulerOn() ? Paused : m_nRunState;
+}
+
+CString CRunEngine::TimeText(const CTime& time) {
+    return time.Format("%Y/%m/%d %H:%M");
+}
+
+void CRunEngine::SetRunState(int state) {
+    RunReported(kTitle, [&] {
+        m_nRunState = state;
+        CString status;
+        if (state == Idle) {
+            g_Log.Indent(-1);
+            if (m_Options.IsSchedulerOn()) {
+                CString next;
+                long wait = m_Options.PlanNextRun(next);
+                StartTimer(TimerPlannedRun, static_cast<UINT>(wait));
+                status.Format("Next run scheduled for %s", next.GetString());
+            } else {
+                StopTimer(TimerPlannedRun);
+                status = "Scheduler not running";
+                TakeStopMutex();
+            }
+        } else if (state == Downloading) {
+            status = "Downloading orders ....";
+            g_Log.AddLine(status);
+            g_Log.Indent(1);
+        }
+        if (!status.IsEmpty())
+            m_sStatusText = status;
+        m_Window.RunStateChanged(state, status);
+    });
+}
+
+void CRunEngine::OnTimer(int id) {
+    RunReported(kTitle, [&] {
+        // A stray timer of a paused, idle scheduler.
+        if (m_nRunState == Idle && !m_Options.IsSchedulerOn()) {
+            StopTimer(id);
+            return;
+        }
+        g_Log.WriteFileLine("IN TIMER HANDLER\n", false);
+        switch (id) {
+        case TimerPlannedRun:
+            g_Log.WriteFileLine("ID_UPLOAD_DOWNLOAD_TIMER\n", false);
+            StopTimer(TimerPlannedRun);
+            ProcessRun(true);
+            break;
+        case TimerDownloadEnd:
+            OnDownloadEndTimer();
+            break;
+        case TimerProgram:
+            if (m_Programs.HasProgramEnded()) {
+                StopTimer(TimerProgram);
+                g_Log.Indent(-1);
+                ProcessRun(false);
+            }
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void CRunEngine::RunNow(int task) {
+    if (IsBusy()) {
+        m_bCancel = true;
+        ProcessRun(false);
+        // A report still being fetched for the cancelled run is given up.
+        StopAmazonRetrieval();
+        return;
+    }
+    m_Options.SetPlannedTask(task, CScheduleOptions::GetNow());
+    StopTimer(TimerPlannedRun);
+    ProcessRun(true);
+}
+
+void CRunEngine::RunDefault() {
+    if (IsBusy()) {
+        m_bCancel = true;
+        ProcessRun(false);
+        return;
+    }
+    m_Options.SelectDefaultTask();
+    StopTimer(TimerPlannedRun);
+    ProcessRun(true);
+}
+
+void CRunEngine::StartPauseScheduler() {
+    m_Options.ToggleScheduler();
+    if (!IsBusy())
+        SetRunState(Idle);
+    if (m_Options.IsSchedulerOn())
+        ReleaseStopMutex();
+}
+
+void CRunEngine::ProcessRun(bool start) {
+    RunReported(kTitle, [&] {
+        g_Log.WriteFileLine(start ? "ProcessRun\n....bStartRun\n" : "ProcessRun\n", false);
+        if (start && m_nRunState != Idle) {
+            // The plan is made again at the run's end, so the dropped time is not lost for good.
+            g_Log.WriteFileLine("Start run failed because we are not waiting OR paused\n", false);
+            return;
+        }
+        TakeStopMutex();
+        if (m_bCancel) {
+            FinishRun();
+            return;
+        }
+        bool waitStepCheck = false;
+        switch (m_nRunState) {
+        case Idle: {
+            m_Options.SelectPlannedTask();
+            g_Log.SetMark(true);
+            CString heading;
+            heading.Format("Starting run with task '%s'", m_Options.GetCurrentTaskLabel().GetString());
+            g_Log.AddLine(heading, true);
+            m_tRunStart = CTime::GetCurrentTime();
+            g_strImportedOrderIds.Empty();
+            if (m_Options.CurrentTaskDownloads()) {
+                SetRunState(Downloading);
+                DownloadAndImport();
+                return;
+            }
+            [[fallthrough]];
+        }
+        case Downloading:
+        case OrderProcessing:
+            if (m_Options.CurrentTaskHasProcessing()) {
+                if (m_nRunState == Downloading || m_nRunState == Idle)
+                    SetRunState(OrderProcessing);
+                RunProcessingStep();
+                return;
+            }
+            waitStepCheck = true;
+            break;
+        case Finishing:
+            waitStepCheck = true;
+            break;
+        case WaitStep:
+            FinishRun();
+            return;
+        default:
+            return;
+        }
+        if (waitStepCheck) {
+            if (m_Options.CurrentTaskHasWaitStep()) {
+                // Nothing moves a wait step on: the run stays busy until it is cancelled.
+                SetRunState(WaitStep);
+                Sleep(1000);
+                return;
+            }
+            FinishRun();
+        }
+    });
+}
+
+void CRunEngine::ReadImportSettings() {
+    CRegistryKey settings;
+    m_bUpdateStockOnPaid =
+        settings.ReadBool(RegKeyOrderProcessing, "", "OtherOptionsUpdateStockOnPaid", false);
+    m_bCentralisedIds = settings.ReadBool(RegKeyOrderProcessing, "", "CentralisedIDs", false);
+}
+
+void CRunEngine::DownloadAndImport() {
+    // Timer 2 is started whatever happens to the import, so a failed download still moves the run on.
+    RunReported(kTitle, [&] {
+        ReadImportSettings();
+        CImportOrdersDlg controller(m_bUpdateStockOnPaid, nullptr, m_Options.GetCurrentTaskSite(), true,
+                                    m_bCentralisedIds, GetProgramPath(), nullptr);
+        controller.SetUnattended(m_Options.GetCurrentTaskSite(), m_Options.GetCurrentTaskType(),
+                                 m_Options.CurrentTaskProcessesOrders());
+        controller.RunAutoImport();
+    });
+    StartTimer(TimerDownloadEnd, DownloadEndMs);
+}
+
+void CRunEngine::OnDownloadEndTimer() {
+    WaitingAmazonReport report;
+    if (FindWaitingAmazonReport(report)) {
+        const CString site = m_Options.GetCurrentTaskSite();
+        const CString typeKey = m_Options.GetCurrentTaskType();
+        // A report is imported only into the site and type it was fetched for: another task's
+        // report waits for that task's run.
+        if (report.site.CompareNoCase(site.GetString()) == 0 &&
+            report.typeKey.CompareNoCase(typeKey.GetString()) == 0) {
+            g_Log.AddLine("AmazonSC: Orders have been downloaded");
+            CString line;
+            line.Format("AmazonSC: Importing orders (from orders file %s)", report.path.GetString());
+            g_Log.AddLine(line);
+            RunReported(kTitle, [&] {
+                ReadImportSettings();
+                CImportOrdersDlg controller(m_bUpdateStockOnPaid, nullptr, site, true, m_bCentralisedIds,
+                                            GetProgramPath(), nullptr);
+                controller.SetUnattended(site, typeKey, m_Options.CurrentTaskProcessesOrders());
+                controller.ImportFile(true, report.path, 3, -1, site, true, -1, typeKey, site);
+            });
+            ClearAmazonReportPending();
+        } else {
+            CString line;
+            line.Format(
+                "AmazonSC: The orders file waiting was fetched for %s (%s) and is left for its own run",
+                report.site.GetString(), report.typeKey.GetString());
+            g_Log.AddLine(line);
+        }
+    }
+    if (IsAmazonReportPending())
+        return;
+    ResetAmazonClientEvents();
+    StopTimer(TimerDownloadEnd);
+    ProcessRun(false);
+}
+
+void CRunEngine::RunProcessingStep() {
+    switch (m_nProcessingStep) {
+    case 0:
+        m_nProcessingStep = 2;
+        if (m_Options.CurrentTaskRunsProgram())
+            RunExternalProgram();
+        else
+            ProcessRun(false);
+        break;
+    case 2:
+        m_nProcessingStep = 3;
+        if (m_Options.CurrentTaskUsesOrderProcessor())
+            RunOrderProcessor();
+        else
+            ProcessRun(false);
+        break;
+    case 3:
+        m_nRunState = Finishing;
+        m_nProcessingStep = 0;
+        ProcessRun(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void CRunEngine::RunExternalProgram() {
+    g_Log.AddLine("Running Program");
+    g_Log.Indent(1);
+    const CString to = TimeText(CTime::GetCurrentTime() + CTimeSpan(60));
+    const CString from = TimeText(m_tRunStart);
+    UINT poll = m_Programs.StartProgram(m_Options.GetCurrentTaskCommandLine(), from, to,
+                                        m_Options.GetCurrentTaskSite(), m_Window.LogListHandle());
+    if (poll != 0) {
+        StartTimer(TimerProgram, poll);
+        return;
+    }
+    g_Log.Indent(-1);
+    ProcessRun(false);
+}
+
+void CRunEngine::RunOrderProcessor() {
+    g_Log.AddLine("Running Order Processor");
+    g_Log.Indent(1);
+    UINT poll = m_Programs.StartOrderProcessor(m_Options.CurrentTaskRunsDeliveries(),
+                                               m_Options.CurrentTaskRunsOtherRules(),
+                                               m_Window.LogListHandle(), m_Options.GetCurrentTaskSite(),
+                                               g_strImportedOrderIds, m_Options.CurrentTaskDownloads());
+    if (poll != 0) {
+        StartTimer(TimerProgram, poll);
+        return;
+    }
+    g_Log.Indent(-1);
+    ProcessRun(false);
+}
+
+bool CRunEngine::RunFailed(const CString& runText) {
+    return runText.Find(kFailedMark) >= 0;
+}
+
+bool CRunEngine::RunBroughtOrders(const CString& runText) {
+    return runText.Find(kNewOrdersMark) >= 0;
+}
+
+CStringArray CRunEngine::SitesWithNewOrders(const CString& runText) {
+    CStringArray sites;
+    const int markLength = CString(kNewOrdersMark).GetLength();
+    for (int at = runText.Find(kNewOrdersMark); at >= 0; at = runText.Find(kNewOrdersMark, at + 1)) {
+        const int start = at + markLength;
+        const int end = runText.Find(']', start);
+        if (end < 0)
+            break;
+        const CString site = runText.Mid(start, end - start);
+        bool known = false;
+        for (int i = 0; i < sites.GetSize(); ++i)
+            known = known || sites[i] == site;
+        if (!known)
+            sites.Add(site);
+    }
+    return sites;
+}
+
+CString CRunEngine::ResultsSubject(bool failed, bool newOrders, const CTime& now) {
+    CString subject;
+    subject.Format("%sResults from Automation run at %s%s", failed ? "Error! " : "",
+                   TimeText(now).GetString(), newOrders ? " (New Orders)" : "");
+    return subject;
+}
+
+bool CRunEngine::ShouldSendResults(DWORD emailConditions, bool failed, bool newOrders) {
+    return (emailConditions & 0x10) != 0 || ((emailConditions & 0x20) != 0 && failed) ||
+           ((emailConditions & 0x40) != 0 && newOrders);
+}
+
+void CRunEngine::FinishRun() {
+    StopTimer(TimerDownloadEnd);
+    StopTimer(TimerUploadEnd);
+    StopTimer(TimerProcessUpload);
+    StopTimer(TimerProgram);
+    if (m_bCancel)
+        // A cancelled run's program runs on; it is reaped when it ends.
+        m_Programs.AbandonProgram();
+    ReleaseStopMutex();
+    const bool downloads = m_Options.CurrentTaskDownloads();
+    const DWORD emailConditions = m_Options.GetCurrentTaskFlags();
+    const CString emailAddress = m_Options.GetCurrentTaskEmail();
+    m_Options.EndTaskRun();
+    SetRunState(Idle);
+    m_nProcessingStep = 0;
+
+    const CStringArray lines = g_Log.TakeMarkedLines();
+    CString runText;
+    for (int i = 0; i < lines.GetSize(); ++i)
+        runText += lines[i] + "\r\n";
+    const bool failed = RunFailed(runText);
+
+    CString closing;
+    if (m_bCancel)
+        closing = failed ? "Site failed" : "Run cancelled";
+    else if (!failed && downloads)
+        closing = "Run completed successfully";
+    if (!closing.IsEmpty()) {
+        g_Log.AddLine(closing);
+        runText += closing + "\r\n";
+    }
+
+    if (!runText.IsEmpty()) {
+        const bool newOrders = RunBroughtOrders(runText);
+        if (newOrders) {
+            RunReported(kTitle, [&] {
+                CRegistryKey settings;
+                if (settings.ReadLong(RegKeyOrderProcessing, CScheduleOptions::SettingsSubkey, "PlaySound",
+                                      0) != 0) {
+                    CString sound = settings.ReadString(
+                        RegKeyOrderProcessing, CScheduleOptions::SettingsSubkey, "SoundToPlay", CString());
+                    if (sound.IsEmpty())
+                        sound = GetProgramPath("neworder.wav");
+                    m_Window.PlaySoundFile(sound);
+                }
+                m_Window.WriteNewOrderNotice(SitesWithNewOrders(runText));
+            });
+        }
+        if (emailConditions != 0) {
+            g_Log.AddLine("Checking for information to email");
+            g_Log.Indent(1);
+            if (ShouldSendResults(emailConditions, failed, newOrders)) {
+                g_Log.AddLine("Information found to send");
+                g_Log.Indent(1);
+                RunReported(kTitle, [&] {
+                    CMailer mailer(CString(), -1, CString(), 0, CString(), CString(), CString(), CString(),
+                                   RegKeyUtilities, -1, false);
+                    mailer.Send(emailAddress, CString(),
+                                ResultsSubject(failed, newOrders, CTime::GetCurrentTime()), runText,
+                                CString(), false, CString());
+                });
+                g_Log.Indent(-1);
+            }
+            g_Log.Indent(-1);
+        }
+    }
+    g_Log.ResetMark();
+    m_bCancel = false;
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The run engine of the scheduler: one scheduled task carried from its download through its
+// programs to the judgement, the sound, the new-orders notice and the results e-mail. It is driven
+// by events (a planned time, a run command, a timer) and never blocks on a long wait; the window
+// owns the timers, the controls and the tray and listens through IRunEngineWindow, so the whole
+// run can be driven without a display.
+#include "Automation/ProgramStarts.h"
+#include "Platform/Afx/String.h"
+#include "Platform/Afx/Time.h"
+#include "Platform/Afx/WinTypes.h"
+
+#include <memory>
+
+class CScheduleOptions;
+class CNamedMutex;
+
+class IRunEngineWindow {
+public:
+    virtual ~IRunEngineWindow() = default;
+    virtual void SetTimer(int id, UINT milliseconds) = 0;
+    virtual void KillTimer(int id) = 0;
+    // After every change of state: buttons, status notice, tray and controls. The status text is
+    // empty when the state kept the previous one.
+    virtual void RunStateChanged(int state, const CString& statusText) = 0;
+    // The number the run log's list is reached by from another program ("-W").
+    virtual long LogListHandle() const = 0;
+    // Plays the wave file asynchronously.
+    virtual void PlaySoundFile(const CString& path) = 0;
+    // The new-orders notice for the main program, naming each site that got orders.
+    virtual void WriteNewOrderNotice(const CStringArray& sites) = 0;
+};
+
+class CRunEngine {
+public:
+    enum RunState { Idle = 0, Downloading = 1, Paused = 2, OrderProcessing = 3, Finishing = 4, WaitStep = 5 };
+    enum Timer {
+        TimerUploadEnd = 1,
+        TimerDownloadEnd = 2,
+        TimerPlannedRun = 3,
+        TimerProcessUpload = 4,
+        TimerProgram = 5,
+        TimerNotices = 6,
+    };
+    static constexpr UINT DownloadEndMs = 5000;
+    static constexpr const char* ErrorTitle = "Main Automation Error";
+
+    CRunEngine(CScheduleOptions& options, IRunEngineWindow& window);
+    virtual ~CRunEngine();
+    CRunEngine(const CRunEngine&) = delete;
+    CRunEngine& operator=(const CRunEngine&) = delete;
+
+    // The next step of the current run; start is set by a planned time and the run commands.
+    void ProcessRun(bool start);
+    void SetRunState(int state);
+    // Timers 2, 3 and 5 (timer 6 belongs to the notices).
+    void OnTimer(int id);
+    // Run commands: idle they start a run of the task, busy they cancel the run in progress.
+    void RunNow(int task);
+    void RunDefault();
+    void StartPauseScheduler();
+
+    void StartTimer(int id, UINT milliseconds);
+    void StopTimer(int id);
+    static CString GetTimerName(int id);
+
+    int GetRunState() const { return m_nRunState; }
+    int GetTrayIndex() const;
+    bool IsBusy() const { return m_nRunState != Idle; }
+    const CString& GetStatusText() const { return m_sStatusText; }
+    bool OwnsStopMutex() const;
+    CProgramStarts& Programs() { return m_Programs; }
+
+    // The run's text judged: failed and new orders, and the sites that got orders.
+    static bool RunFailed(const CString& runText);
+    static bool RunBroughtOrders(const CString& runText);
+    static CStringArray SitesWithNewOrders(const CString& runText);
+    static CString ResultsSubject(bool failed, bool newOrders, const CTime& now);
+    static bool ShouldSendResults(DWORD emailConditions, bool failed, bool newOrders);
+
+private:
+    void DownloadAndImport();
+    void OnDownloadEndTimer();
+    void RunProcessingStep();
+    void RunExternalProgram();
+    void RunOrderProcessor();
+    void FinishRun();
+    void SendResults(const CString& runText, bool failed, bool newOrders);
+    void TakeStopMutex();
+    void ReleaseStopMutex();
+    void ReadImportSettings();
+    static CString TimeText(const CTime& time);
+
+    CScheduleOptions& m_Options;
+    IRunEngineWindow& m_Window;
+    CProgramStarts m_Programs;
+    std::unique_ptr<CNamedMutex> m_pStopMutex;
+    int m_nRunState = Idle;
+    int m_nProcessingStep = 0;
+    bool m_bCancel = false;
+    CTime m_tRunStart;
+    CString m_sStatusText;
+    bool m_bUpdateStockOnPaid = false;
+    bool m_bCentralisedIds = false;
+};

@@ -1,0 +1,266 @@
+#include "Automation/ProgramStarts.h"
+
+#include "Common/Settings/LogFile.h"
+#include "Common/Settings/MemoryListBox.h"
+#include "support/Sandbox.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/StandInProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Runs = std::vector<std::vector<std::string>>;
+
+class ProgramStartsTest : public vqtest::SandboxTest {
+protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        fs::create_directories(ProgramFolder());
+        fs::create_directories(Path("bin"));
+        env.emplace();
+        env->Set("PATH", Path("bin") + ":" + std::getenv("PATH"));
+        toBox.emplace(g_Log, &box);
+        silent.emplace(g_Log);
+        g_Log.Indent(-g_Log.GetIndent());
+    }
+    void TearDown() override {
+        silent.reset();
+        toBox.reset();
+        env.reset();
+        SandboxTest::TearDown();
+    }
+    // The stand-in copied under a name into a folder.
+    static void Install(const std::string& folder, const std::string& name) {
+        fs::copy_file(VQ_STANDIN_PROGRAM, folder + "/" + name, fs::copy_options::overwrite_existing);
+    }
+    // Polls as timer 5 does, on a condition with a limit.
+    static bool WaitForEnd(CProgramStarts& programs) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!programs.HasProgramEnded()) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        for (int i = 0; i < box.GetCount(); ++i) {
+            std::string line = box.GetText(i).GetString();
+            // Without the time prefix and indent.
+            line.erase(0, line.find_first_not_of(' '));
+            if (line.size() > 9 && line[2] == ':' && line[5] == ':')
+                line.erase(0, 9);
+            line.erase(0, line.find_first_not_of(' '));
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    bool Logged(const std::string& text) const {
+        for (const std::string& line : Lines())
+            if (line == text)
+                return true;
+        return false;
+    }
+
+    CMemoryListBox box;
+    std::optional<vqtest::ScopedEnv> env;
+    std::optional<CLogFile::ScopedListBox> toBox;
+    std::optional<CLogFile::ScopedSilent> silent;
+    vqtest::ScriptedMessageBoxes boxes;
+};
+
+TEST(ProgramStartsPlaceholders, ThreeSpellingsAreFilledAndOthersLeft) {
+    struct Case {
+        const char* line;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"prog <From> <To> <Site>", "prog 2024/03/05 09:00 2024/03/05 09:06 Shop"},
+        {"prog <from> <to> <site>", "prog 2024/03/05 09:00 2024/03/05 09:06 Shop"},
+        {"prog <FROM> <TO> <SITE>", "prog 2024/03/05 09:00 2024/03/05 09:06 Shop"},
+        {"prog <FRom> <sITE> <tO>", "prog <FRom> <sITE> <tO>"},
+        {"prog <Window>", "prog -W \"4711\" -I \"2\""},
+        {"prog <window><WINDOW>", "prog -W \"4711\" -I \"2\"-W \"4711\" -I \"2\""},
+        {"prog \"<Site>\" <Site>x", "prog \"Shop\" Shopx"},
+        {"prog", "prog"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            CProgramStarts::FillPlaceholders(c.line, "2024/03/05 09:00", "2024/03/05 09:06", "Shop", 4711, 2),
+            c.expected)
+            << c.line;
+}
+
+TEST(ProgramStartsOrderProcessorLine, SwitchesFollowTheTasksRules) {
+    struct Case {
+        bool deliveries;
+        bool otherRules;
+        const char* tail;
+    };
+    const Case cases[] = {
+        {false, false, "-O \"12,13\"  "},
+        {true, false, "-O \"12,13\" -D "},
+        {false, true, "-O \"12,13\"  -N"},
+        {true, true, "-O \"12,13\" -D -N"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CProgramStarts::OrderProcessorLine(-5, 3, "My Shop", "12,13", c.deliveries, c.otherRules),
+                  CString("\"VQ_OrderProcessor\" -W \"-5\" -B -I \"3\" -S \"My Shop\" ") + c.tail);
+}
+
+TEST_F(ProgramStartsTest, TimesAreTwoWordsAndValuesAreNeverInterpreted) {
+    Install(ProgramFolder(), "recorder");
+    CProgramStarts programs;
+    const char* const site = "Shop; touch injected; $(touch injected2) `touch injected3`";
+    ASSERT_EQ(programs.StartProgram("recorder <From> <To> <SITE> \"a b\" c\\\"d <Window>", "2024/03/05 09:00",
+                                    "2024/03/05 09:06", site, 77),
+              CProgramStarts::PollMs);
+    ASSERT_TRUE(WaitForEnd(programs));
+    const Runs runs = vqtest::StandInRuns(ProgramFolder(), "recorder");
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0], (std::vector<std::string>{"2024/03/05", "09:00", "2024/03/05", "09:06", "Shop;",
+                                                 "touch", "injected;", "$(touch", "injected2)", "`touch",
+                                                 "injected3`", "a b", "c\"d", "-W", "77", "-I", "0"}));
+    for (const char* name : {"injected", "injected2", "injected3"}) {
+        EXPECT_FALSE(fs::exists(Path(name))) << name;
+        EXPECT_FALSE(fs::exists(ProgramFolder() + "/" + name)) << name;
+    }
+    EXPECT_TRUE(Logged("Waiting for program to complete ..."));
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(ProgramStartsTest, BareNamesComeFromTheProgramFolderBeforePath) {
+    struct Case {
+        bool inProgramFolder;
+        bool onPath;
+        const char* ran; // folder whose copy ran; empty: none
+    };
+    const Case cases[] = {
+        {true, true, "program"},
+        {false, true, "bin"},
+        {false, false, ""},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& folder : {ProgramFolder(), Path("bin")}) {
+            fs::remove(folder + "/tool");
+            fs::remove(folder + "/tool.runs");
+        }
+        if (c.inProgramFolder)
+            Install(ProgramFolder(), "tool");
+        if (c.onPath)
+            Install(Path("bin"), "tool");
+        box.ResetContent();
+        CProgramStarts programs;
+        EXPECT_EQ(programs.StartProgram("tool x", "", "", "", 0), CProgramStarts::PollMs)
+            << "the run always polls, even when nothing started";
+        ASSERT_TRUE(WaitForEnd(programs));
+        EXPECT_EQ(vqtest::StandInRuns(ProgramFolder(), "tool").size(),
+                  std::string(c.ran) == "program" ? 1u : 0u);
+        EXPECT_EQ(vqtest::StandInRuns(Path("bin"), "tool").size(), std::string(c.ran) == "bin" ? 1u : 0u);
+        EXPECT_EQ(Logged("Unable to run the program"), *c.ran == 0) << c.ran;
+    }
+}
+
+TEST_F(ProgramStartsTest, ADocumentIsOpenedWithTheDesktopsProgramAndNothingElseIs) {
+    vqtest::WriteStandInProgram(Path("bin"), "xdg-open", 0);
+    vqtest::WriteWholeFile(ProgramFolder() + "/report.txt", "text");
+    struct Case {
+        const char* line;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"report.txt", true},
+        {"missing.txt", false},
+        {"report.txt extra", false},
+        {"no-such-command /w", false},
+    };
+    for (const Case& c : cases) {
+        fs::remove(Path("bin/xdg-open.runs"));
+        box.ResetContent();
+        CProgramStarts programs;
+        programs.StartProgram(c.line, "", "", "", 0);
+        ASSERT_TRUE(WaitForEnd(programs));
+        const Runs runs = vqtest::StandInRuns(Path("bin"), "xdg-open");
+        if (c.opened) {
+            ASSERT_EQ(runs.size(), 1u) << c.line;
+            EXPECT_EQ(runs[0], (std::vector<std::string>{ProgramFolder() + "/report.txt"}));
+        } else {
+            EXPECT_TRUE(runs.empty()) << c.line;
+        }
+        EXPECT_EQ(Logged("Unable to run the program"), !c.opened) << c.line;
+    }
+}
+
+TEST_F(ProgramStartsTest, EmptyCommandLineStartsNothing) {
+    CProgramStarts programs;
+    EXPECT_EQ(programs.StartProgram("", "", "", "", 0), 0u);
+    EXPECT_TRUE(box.GetCount() == 0);
+}
+
+TEST_F(ProgramStartsTest, OrderProcessorGetsItsValuesAsSeparateArguments) {
+    Install(ProgramFolder(), "VQ_OrderProcessor");
+    struct Case {
+        bool deliveries;
+        bool otherRules;
+        std::vector<std::string> tail;
+    };
+    const Case cases[] = {
+        {false, false, {}},
+        {true, true, {"-D", "-N"}},
+        {false, true, {"-N"}},
+    };
+    for (const Case& c : cases) {
+        fs::remove(ProgramFolder() + "/VQ_OrderProcessor.runs");
+        CProgramStarts programs;
+        ASSERT_EQ(programs.StartOrderProcessor(c.deliveries, c.otherRules, 99, "My \"Shop\"; x", "4,5", true),
+                  CProgramStarts::PollMs);
+        ASSERT_TRUE(WaitForEnd(programs));
+        const Runs runs = vqtest::StandInRuns(ProgramFolder(), "VQ_OrderProcessor");
+        ASSERT_EQ(runs.size(), 1u);
+        std::vector<std::string> expected = {"-W", "99", "-B", "-I", "0", "-S", "My \"Shop\"; x",
+                                             "-O", "4,5"};
+        expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+        EXPECT_EQ(runs[0], expected);
+    }
+}
+
+TEST_F(ProgramStartsTest, OrderProcessorIsSkippedOrReportedAndTheRunGoesOn) {
+    CProgramStarts programs;
+    // A downloading task whose import brought nothing.
+    EXPECT_EQ(programs.StartOrderProcessor(false, false, 1, "My Shop", "", true), 0u);
+    EXPECT_TRUE(Logged("No orders to process"));
+    // Not installed: reported, nothing to wait for.
+    box.ResetContent();
+    EXPECT_EQ(programs.StartOrderProcessor(false, false, 1, "My Shop", "", false), 0u);
+    EXPECT_TRUE(Logged("Unable to run Order Processor, please check that they are installed correctly"));
+    EXPECT_TRUE(programs.HasProgramEnded());
+}
+
+TEST_F(ProgramStartsTest, AnAbandonedProgramIsStillReapedWhenItEnds) {
+    Install(ProgramFolder(), "slow");
+    CProgramStarts programs;
+    programs.StartProgram("slow --hold", "", "", "", 0);
+    EXPECT_FALSE(programs.HasProgramEnded());
+    programs.AbandonProgram();
+    EXPECT_TRUE(programs.HasProgramEnded()) << "no longer waited for";
+    EXPECT_EQ(programs.AbandonedCount(), 1);
+    vqtest::WriteWholeFile(ProgramFolder() + "/slow.release", "");
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (programs.AbandonedCount() > 0 && std::chrono::steady_clock::now() < limit) {
+        programs.ReapAbandoned();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(programs.AbandonedCount(), 0);
+}
+
+} // namespace

@@ -1,0 +1,422 @@
+#include "Automation/RunEngine.h"
+
+#include "Automation/ScheduleOptions.h"
+#include "Automation/TaskRecord.h"
+#include "Common/Helpers/TextScrambler.h"
+#include "Common/Orders/OrderTypeNames.h"
+#include "Common/Settings/EmailSetup.h"
+#include "Common/Settings/LogFile.h"
+#include "Common/Settings/MemoryListBox.h"
+#include "Common/Settings/RegistryKey.h"
+#include "Main/import/ImportOrdersDlg.h"
+#include "support/FakeClock.h"
+#include "support/LoopbackServer.h"
+#include "support/SiteDatabase.h"
+#include "support/StandInProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kTypeNames[] = {"Native File", "eBay",      "Amazon Marketplace", "Amazon Seller Central",
+                                  "PlayTrade",   "RomanCart", "FTP Native",         "eBid",
+                                  "osCommerce",  "Corvex",    "CubeCart",           "Interspire",
+                                  "eDirectory",  "X-Cart"};
+
+class FakeWindow : public IRunEngineWindow {
+public:
+    void SetTimer(int id, UINT milliseconds) override { timers[id] = milliseconds; }
+    void KillTimer(int id) override { timers.erase(id); }
+    void RunStateChanged(int state, const CString& statusText) override { states.push_back(state); }
+    long LogListHandle() const override { return 1021; }
+    void PlaySoundFile(const CString& path) override { sounds.emplace_back(path.GetString()); }
+    void WriteNewOrderNotice(const CStringArray& sites) override {
+        std::vector<std::string> names;
+        for (int i = 0; i < sites.GetSize(); ++i)
+            names.emplace_back(sites[i].GetString());
+        notices.push_back(names);
+    }
+    bool Has(int id) const { return timers.count(id) != 0; }
+
+    std::map<int, UINT> timers;
+    std::vector<int> states;
+    std::vector<std::string> sounds;
+    std::vector<std::vector<std::string>> notices;
+};
+
+class RunEngineTest : public vqtest::SiteDatabaseTest {
+protected:
+    void SetUp() override {
+        SiteDatabaseTest::SetUp();
+        std::string ini = "[Import]\r\n";
+        for (size_t i = 0; i < std::size(kTypeNames); ++i)
+            ini += "Type" + std::to_string(i + 1) + "=" + kTypeNames[i] + "\r\n";
+        vqtest::WriteWholeFile(ProgramFolder() + "/VQ_Types.ini", ini);
+        g_OrderTypeNameList.RemoveAll();
+        g_strImportedOrderIds.Empty();
+        CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\FNKD", "ImportProductDetails", 0);
+        clock.emplace(2026, 12, 15, 9, 0, 0);
+        toBox.emplace(g_Log, &box);
+        silent.emplace(g_Log);
+        g_Log.Indent(-g_Log.GetIndent());
+        options.emplace();
+        engine.emplace(*options, window);
+    }
+    void TearDown() override {
+        engine.reset();
+        options.reset();
+        silent.reset();
+        toBox.reset();
+        clock.reset();
+        g_OrderTypeNameList.RemoveAll();
+        g_strImportedOrderIds.Empty();
+        SiteDatabaseTest::TearDown();
+    }
+
+    int AddTask(const char* name, DWORD flags, const char* commandLine = "",
+                const char* type = "Orders [Native File]", const char* email = "owner@example.com") {
+        return options->AddTask(name, TaskTimeOnDemand, flags, 0, 0, 0x7F, email, commandLine, 10, "My Shop",
+                                "", type);
+    }
+    // What the window's timers would do, until the run rests: timer 2 at once, timer 5 once the
+    // program has ended (on a condition with a limit).
+    void Drive() {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (engine->IsBusy() && std::chrono::steady_clock::now() < limit) {
+            if (window.Has(CRunEngine::TimerDownloadEnd)) {
+                engine->OnTimer(CRunEngine::TimerDownloadEnd);
+            } else if (window.Has(CRunEngine::TimerProgram)) {
+                engine->OnTimer(CRunEngine::TimerProgram);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            } else {
+                return;
+            }
+        }
+    }
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        for (int i = 0; i < box.GetCount(); ++i) {
+            std::string line = box.GetText(i).GetString();
+            line.erase(0, line.find_first_not_of(' '));
+            if (line.size() > 9 && line[2] == ':' && line[5] == ':')
+                line.erase(0, 9);
+            line.erase(0, line.find_first_not_of(' '));
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    int Count(const std::string& text) const {
+        int count = 0;
+        for (const std::string& line : Lines())
+            count += line.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+    std::string AllLines() const {
+        std::string all;
+        for (const std::string& line : Lines())
+            all += line + "\n";
+        return all;
+    }
+    void InstallStandIn(const std::string& name) {
+        fs::copy_file(VQ_STANDIN_PROGRAM, ProgramFolder() + "/" + name, fs::copy_options::overwrite_existing);
+    }
+
+    std::optional<vqtest::FakeClock> clock;
+    CMemoryListBox box;
+    std::optional<CLogFile::ScopedListBox> toBox;
+    std::optional<CLogFile::ScopedSilent> silent;
+    FakeWindow window;
+    std::optional<CScheduleOptions> options;
+    std::optional<CRunEngine> engine;
+};
+
+TEST_F(RunEngineTest, StatesFollowTheTasksSteps) {
+    InstallStandIn("program");
+    InstallStandIn("VQ_OrderProcessor");
+    // The task's import type is not configured: the import says so with "Run Failed.", so no
+    // downloading run here ends "Run completed successfully" and a cancelled one closes "Site failed".
+    struct Case {
+        const char* what;
+        DWORD flags;
+        std::vector<int> states;
+        const char* cancelled; // the closing line of a run that rests in its wait step until cancelled
+    };
+    const Case cases[] = {
+        {"download only", TaskDownload, {1, 0}, nullptr},
+        {"download and programs", TaskDownload | TaskExternal | TaskOrderProcessor, {1, 3, 0}, nullptr},
+        {"program only", TaskExternal, {3, 0}, nullptr},
+        {"order tasks only", TaskOrderTasks, {3, 0}, nullptr},
+        {"order processor without download", TaskOrderProcessor, {3, 0}, nullptr},
+        {"wait step", TaskWaitStep, {5}, "Run cancelled"},
+        {"download and wait step", TaskDownload | TaskWaitStep, {1, 5}, "Site failed"},
+        {"nothing", 0, {0}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        box.ResetContent();
+        window.states.clear();
+        fs::remove(ProgramFolder() + "/program.runs");
+        fs::remove(ProgramFolder() + "/VQ_OrderProcessor.runs");
+        const int task = AddTask(c.what, c.flags, "program <Site>");
+        engine->RunNow(task);
+        EXPECT_TRUE(engine->OwnsStopMutex()) << "owned while a run is in progress or the schedule paused";
+        Drive();
+        EXPECT_EQ(window.states, c.states);
+        EXPECT_EQ(engine->IsBusy(), c.cancelled != nullptr);
+        if (c.cancelled) {
+            engine->RunNow(task);
+            EXPECT_FALSE(engine->IsBusy());
+            EXPECT_EQ(Count(c.cancelled), 1);
+        }
+        EXPECT_EQ(Count("Starting run with task '"), 1);
+        EXPECT_EQ(Count("Downloading orders ...."), (c.flags & TaskDownload) ? 1 : 0);
+        EXPECT_EQ(Count("Run Failed."), (c.flags & TaskDownload) ? 1 : 0) << AllLines();
+        EXPECT_EQ(Count("Run completed successfully"), 0);
+        EXPECT_EQ(vqtest::StandInRuns(ProgramFolder(), "program").size(), (c.flags & TaskExternal) ? 1u : 0u);
+        if (c.flags & TaskExternal) {
+            EXPECT_EQ(vqtest::StandInRuns(ProgramFolder(), "program")[0],
+                      (std::vector<std::string>{"My", "Shop"}));
+        }
+        // A downloading task whose import brought nothing does not start the order processor; one
+        // without download starts it with an empty list.
+        const bool processorRan = (c.flags & TaskOrderProcessor) && !(c.flags & TaskDownload);
+        EXPECT_EQ(vqtest::StandInRuns(ProgramFolder(), "VQ_OrderProcessor").size(), processorRan ? 1u : 0u);
+        if ((c.flags & TaskOrderProcessor) && (c.flags & TaskDownload)) {
+            EXPECT_EQ(Count("Running Order Processor"), 2);
+            EXPECT_EQ(Count("No orders to process"), 1);
+        }
+        EXPECT_TRUE(window.timers.empty()) << "the schedule is paused: no timer left after the run";
+        EXPECT_TRUE(engine->OwnsStopMutex()) << "a paused schedule keeps the stop mutex after a run";
+        EXPECT_EQ(g_Log.GetIndent(), 0) << AllLines();
+    }
+}
+
+TEST_F(RunEngineTest, APlannedTimeDuringARunIsDroppedWithItsTrace) {
+    CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\Log", "Log to file", 1);
+    g_Log.Restart();
+    options->m_nScheduleRuns = 1;
+    const int task = AddTask("waits", TaskWaitStep);
+    engine->RunNow(task);
+    ASSERT_EQ(engine->GetRunState(), CRunEngine::WaitStep);
+    engine->OnTimer(CRunEngine::TimerPlannedRun);
+    EXPECT_EQ(engine->GetRunState(), CRunEngine::WaitStep) << "the run in progress goes on";
+    EXPECT_EQ(Count("Starting run with task '"), 1);
+    const std::string file = vqtest::ReadWholeFile(ProgramFolder() + "/QuarlLog.txt");
+    EXPECT_NE(file.find("Start run failed because we are not waiting OR paused"), std::string::npos);
+    EXPECT_NE(file.find("Killing Timer ID_UPLOAD_DOWNLOAD_TIMER"), std::string::npos);
+    // The next plan is made at the run's end, and with the schedule on the mutex is let go.
+    engine->RunDefault();
+    EXPECT_FALSE(engine->IsBusy());
+    EXPECT_TRUE(window.Has(CRunEngine::TimerPlannedRun));
+    EXPECT_FALSE(engine->OwnsStopMutex());
+    CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\Log", "Log to file", 0);
+    g_Log.Restart();
+}
+
+TEST_F(RunEngineTest, AWaitingReportIsImportedOnlyForItsOwnSiteAndType) {
+    struct Case {
+        const char* owner;
+        bool imported;
+    };
+    const Case cases[] = {
+        {"Other Shop\nOrders [Native File]\n", false},
+        {"My Shop\nOther [Native File]\n", false},
+        {"My Shop\nOrders [Native File]\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.owner);
+        box.ResetContent();
+        vqtest::WriteWholeFile(ProgramFolder() + "/AmazonOrdersSC.txt", "order-id\tpurchase-date\r\n");
+        vqtest::WriteWholeFile(ProgramFolder() + "/AmazonOrdersSC.owner", c.owner);
+        engine->RunNow(AddTask(c.imported          ? "own report"
+                               : c.owner[0] == 'O' ? "other site"
+                                                   : "other type",
+                               TaskDownload));
+        Drive();
+        EXPECT_FALSE(engine->IsBusy());
+        EXPECT_EQ(
+            Count("AmazonSC: Importing orders (from orders file " + ProgramFolder() + "/AmazonOrdersSC.txt)"),
+            c.imported ? 1 : 0);
+        EXPECT_EQ(Count("is left for its own run"), c.imported ? 0 : 1);
+        if (!c.imported) {
+            EXPECT_TRUE(fs::exists(ProgramFolder() + "/AmazonOrdersSC.txt")) << "another's report stays";
+        }
+    }
+}
+
+// Whole runs importing a native file from an FTP server into the site, judged at their end.
+class RunEngineFtpTest : public RunEngineTest {
+protected:
+    void SetUp() override {
+        RunEngineTest::SetUp();
+        if (!vqtest::LoopbackServer::FtpAvailable() || !vqtest::LoopbackServer::SmtpAvailable())
+            GTEST_SKIP() << "pyftpdlib or aiosmtpd is not installed";
+        fs::create_directories(Path("root/in"));
+        fs::create_directories(Path("mail"));
+        ftp = vqtest::StartFtpServer(Path("root"), Path("ftp.log"));
+        vqtest::SmtpServerOptions smtpOptions;
+        smtpOptions.mailFolder = Path("mail");
+        smtp = vqtest::StartSmtpServer(smtpOptions);
+        CEmailSetup setup(RegKeyUtilities, "", false);
+        setup.m_nEmailType = CEmailSetup::kSmtp;
+        setup.m_strHost = "127.0.0.1";
+        setup.m_nPort = static_cast<short>(smtp->Port());
+        setup.m_strSenderName = "Quarrow Shop";
+        setup.m_strReplyAddress = "shop@example.com";
+        setup.m_nSmtpTimeout = 5;
+        setup.Save();
+        CRegistryKey().WriteLong(RegKeyOrderProcessing, CScheduleOptions::SettingsSubkey, "PlaySound", 1);
+    }
+    // The import type of the task, stored as the scheduler's controller loads it.
+    void StoreFtpType(const char* password) {
+        CString scrambled;
+        ScrambleTextReversed(password, scrambled);
+        CString record;
+        record.Format("#[1][127.0.0.1][1][orders][%s][20][%d][/in/*.csv]", scrambled.GetString(),
+                      ftp->Port());
+        CImportOrdersDlg controller(false, nullptr, "My Shop", true, false, CString(ProgramFolder().c_str()));
+        const int existing = controller.FindImportType("Remote [FTP Native]");
+        if (existing >= 0)
+            controller.DeleteImportType(existing);
+        ASSERT_GE(controller.AddImportType(6, "Remote", record, false), 0);
+        ASSERT_TRUE(controller.SaveImportTypes());
+    }
+    std::vector<std::string> Mails() const { return vqtest::ListTree(Path("mail")); }
+    // The subject of a delivered message, its header unfolded.
+    std::string Subject(const std::string& file) const {
+        std::string text = vqtest::ReadWholeFile(Path("mail/" + file));
+        for (size_t at; (at = text.find("\r\n ")) != std::string::npos;)
+            text.replace(at, 3, " ");
+        for (size_t at; (at = text.find("\n ")) != std::string::npos;)
+            text.replace(at, 2, " ");
+        const size_t start = text.find("Subject: ");
+        if (start == std::string::npos)
+            return "";
+        return text.substr(start + 9, text.find_first_of("\r\n", start) - start - 9);
+    }
+
+    std::unique_ptr<vqtest::LoopbackServer> ftp;
+    std::unique_ptr<vqtest::LoopbackServer> smtp;
+};
+
+TEST_F(RunEngineFtpTest, RunsAreJudgedByTheirLines) {
+    struct Case {
+        const char* what;
+        bool goodPassword;
+        bool cancel; // before timer 2 moves the run on
+        DWORD email;
+        const char* closing; // nullptr: none
+        bool sent;
+        const char* subjectStart;
+        bool newOrders;
+    };
+    const Case cases[] = {
+        {"orders, mail on new orders", true, false, TaskEmailOnOrders, "Run completed successfully", true,
+         "Results from", true},
+        {"failed, mail on errors", false, false, TaskEmailOnErrors, nullptr, true, "Error! Results from",
+         false},
+        {"failed, mail on new orders", false, false, TaskEmailOnOrders, nullptr, false, "", false},
+        {"orders, cancelled, mail always", true, true, TaskEmailAlways, "Run cancelled", true, "Results from",
+         true},
+        {"failed, cancelled, mail always", false, true, TaskEmailAlways, "Site failed", true,
+         "Error! Results from", false},
+        {"orders, no mail conditions", true, false, 0, "Run completed successfully", false, "", true},
+    };
+    int order = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        box.ResetContent();
+        window.sounds.clear();
+        window.notices.clear();
+        const size_t mailsBefore = Mails().size();
+        const std::string id = "J" + std::to_string(++order);
+        vqtest::WriteWholeFile(Path("root/in/orders.csv"),
+                               "Order ID,Invoice Customer,Invoice Address line 1,Invoice Postcode,SKU,Item "
+                               "title,Item quantity,Item price\r\n" +
+                                   id + ",Alice Smith,1 High St,AB1 2CD,SKU-1,Widget,1,10.00\r\n");
+        StoreFtpType(c.goodPassword ? "secret" : "wrong");
+        engine->RunNow(AddTask(c.what, TaskDownload | c.email, "", "Remote [FTP Native]"));
+        ASSERT_EQ(engine->GetRunState(), CRunEngine::Downloading);
+        ASSERT_TRUE(window.Has(CRunEngine::TimerDownloadEnd)) << "timer 2 runs after a failed download too";
+        if (c.cancel)
+            engine->RunNow(0);
+        else
+            Drive();
+        ASSERT_FALSE(engine->IsBusy()) << AllLines();
+        EXPECT_FALSE(window.Has(CRunEngine::TimerDownloadEnd));
+
+        EXPECT_EQ(Value(("SELECT COUNT(*) FROM TOrder WHERE sSalesNum = '" + id + "'").c_str()),
+                  c.goodPassword ? "1" : "0");
+        for (const char* line : {"Run completed successfully", "Run cancelled", "Site failed"})
+            EXPECT_EQ(Count(line), c.closing && std::string(line) == c.closing ? 1 : 0) << line;
+        EXPECT_EQ(Count("Checking for information to email"), c.email ? 1 : 0);
+        EXPECT_EQ(Count("Information found to send"), c.sent ? 1 : 0);
+        EXPECT_EQ(window.notices.size(), c.newOrders ? 1u : 0u);
+        if (c.newOrders) {
+            EXPECT_EQ(window.notices[0], (std::vector<std::string>{"My Shop"}));
+            ASSERT_EQ(window.sounds.size(), 1u);
+            EXPECT_EQ(window.sounds[0], ProgramFolder() + "/neworder.wav");
+        } else {
+            EXPECT_TRUE(window.sounds.empty());
+        }
+
+        const std::vector<std::string> mails = Mails();
+        if (!c.sent) {
+            EXPECT_EQ(mails.size(), mailsBefore);
+            continue;
+        }
+        ASSERT_GT(mails.size(), mailsBefore) << AllLines();
+        const std::string mail = std::to_string((mailsBefore / 2) + 1) + ".eml";
+        const std::string subject = Subject(mail);
+        EXPECT_EQ(subject, std::string(c.subjectStart) + " Automation run at 2026/12/15 09:00" +
+                               (c.newOrders ? " (New Orders)" : ""));
+        const std::string body = vqtest::ReadWholeFile(Path("mail/" + mail));
+        EXPECT_NE(body.find("Starting run with task '"), std::string::npos);
+        if (c.closing) {
+            EXPECT_NE(body.find(c.closing), std::string::npos) << "the closing line ends the mailed text";
+        }
+        EXPECT_EQ(body.find("Checking for information to email"), std::string::npos);
+    }
+}
+
+TEST(RunEngineJudgement, SubjectAndSendingFollowTheConditions) {
+    struct Case {
+        DWORD conditions;
+        bool failed;
+        bool newOrders;
+        bool send;
+    };
+    const Case cases[] = {
+        {0, true, true, false},
+        {TaskEmailAlways, false, false, true},
+        {TaskEmailOnErrors, false, true, false},
+        {TaskEmailOnErrors, true, false, true},
+        {TaskEmailOnOrders, true, false, false},
+        {TaskEmailOnOrders, false, true, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CRunEngine::ShouldSendResults(c.conditions, c.failed, c.newOrders), c.send)
+            << c.conditions << c.failed << c.newOrders;
+    const CString text =
+        "a There are orders to Process for [Shop A]\r\nb\r\n"
+        "There are orders to Process for [Shop B]\r\nThere are orders to Process for [Shop A]\r\n";
+    const CStringArray sites = CRunEngine::SitesWithNewOrders(text);
+    ASSERT_EQ(sites.GetSize(), 2);
+    EXPECT_EQ(sites[0], "Shop A");
+    EXPECT_EQ(sites[1], "Shop B");
+    EXPECT_TRUE(CRunEngine::RunFailed("x AmazonSC: Amazon logon error. Run Failed.\r\n"));
+    EXPECT_FALSE(CRunEngine::RunFailed("Run failed\r\n"));
+}
+
+} // namespace
