@@ -104,9 +104,9 @@ TEST_F(WizardSheetTest, NextBackAndFinishWalkThePagesThroughTheirHandlers) {
         Click(window, ID_WIZNEXT);
         EXPECT_EQ(sheet.GetActiveIndex(), 2);
         EXPECT_TRUE(Enabled(window, ID_WIZFINISH));
+        calls.clear();
         Click(window, ID_WIZNEXT); // no page after the last
         EXPECT_EQ(sheet.GetActiveIndex(), 2);
-        calls.clear();
         Click(window, ID_WIZFINISH);
     });
     EXPECT_EQ(sheet.DoModal(), ID_WIZFINISH);

@@ -174,7 +174,7 @@ TEST_F(SetupWizardTest, TheCompletionPageStoresWhetherMessagesKeepShowing) {
         bool startsTicked;
         bool finishTicked;
         long expected;
-    } cases[] = {{-1, true, true, 0}, {-1, true, false, 1}, {1, false, true, 0}, {0, true, false, 1}};
+    } cases[] = {{-1, true, true, 0}, {1, false, false, 1}, {1, false, true, 0}, {0, true, false, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         CRegistryKey key;
