@@ -18,6 +18,14 @@ public:
     virtual BOOL OnApply();
     virtual void OnReset() { OnCancel(); }
     virtual BOOL OnQueryCancel() { return TRUE; }
+    // Wizard buttons on the page in front: 0 goes on to the neighbouring page, -1 stays, any
+    // other value is the template id of the page to go to. Leaving still asks OnKillActive.
+    virtual LRESULT OnWizardBack() { return 0; }
+    virtual LRESULT OnWizardNext() { return 0; }
+    // After OnKillActive; FALSE keeps the wizard open.
+    virtual BOOL OnWizardFinish() { return TRUE; }
+    // The wizard header over the page; false when the page shows none.
+    virtual bool GetWizardHeader(CString& title, CString& subTitle) const { return false; }
     void OnOK() override {}
     void OnCancel() override {}
     // Enables the sheet's Apply button.

@@ -6,8 +6,10 @@
 #include "Platform/Ui/WindowHandles.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -66,11 +68,38 @@ BOOL CPropertySheet::BuildWindow(QWidget* parentWidget, bool child) {
         sheet->setWindowTitle(ToQt(m_strCaption));
     TakeWidget(sheet);
     auto* layout = new QVBoxLayout(sheet);
+    if (IsWizard() && (m_psh.dwFlags & PSH_HEADER)) {
+        m_pHeader = new QWidget(sheet);
+        m_pHeader->setObjectName("wizardHeader");
+        m_pHeader->setAutoFillBackground(true);
+        QPalette palette = m_pHeader->palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        m_pHeader->setPalette(palette);
+        auto* headerLayout = new QVBoxLayout(m_pHeader);
+        auto* title = new QLabel(m_pHeader);
+        title->setObjectName("wizardHeaderTitle");
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+        auto* subTitle = new QLabel(m_pHeader);
+        subTitle->setObjectName("wizardHeaderSubTitle");
+        subTitle->setIndent(16);
+        headerLayout->addWidget(title);
+        headerLayout->addWidget(subTitle);
+        layout->addWidget(m_pHeader);
+    }
     m_pTabs = new QTabWidget(sheet);
+    if (IsWizard())
+        m_pTabs->tabBar()->hide();
     layout->addWidget(m_pTabs);
     for (CPropertyPage* page : m_pages)
         m_pTabs->addTab(new QWidget(), ToQt(page->GetCaption()));
-    if (!child) {
+    if (!child && IsWizard()) {
+        auto* row = new QHBoxLayout();
+        row->addStretch();
+        AddWizardButtons(sheet, row);
+        layout->addLayout(row);
+    } else if (!child) {
         auto* row = new QHBoxLayout();
         row->addStretch();
         AddButton(sheet, row, "OK", IDOK)->setDefault(true);
@@ -121,8 +150,66 @@ bool CPropertySheet::Activate(int index) {
         page->show();
     }
     m_nActive = index;
+    ShowHeader(next);
     next->OnSetActive();
     return true;
+}
+
+void CPropertySheet::AddWizardButtons(QWidget* sheet, QHBoxLayout* row) {
+    AddButton(sheet, row, "< &Back", ID_WIZBACK);
+    AddButton(sheet, row, "&Next >", ID_WIZNEXT)->setDefault(true);
+    AddButton(sheet, row, "Finish", ID_WIZFINISH);
+    AddButton(sheet, row, "Cancel", IDCANCEL);
+    SetWizardButtons(m_dwWizardButtons);
+}
+
+void CPropertySheet::SetWizardButtons(DWORD flags) {
+    m_dwWizardButtons = flags;
+    if (CWnd* back = GetDlgItem(ID_WIZBACK))
+        back->EnableWindow((flags & PSWIZB_BACK) != 0);
+    if (CWnd* next = GetDlgItem(ID_WIZNEXT))
+        next->EnableWindow((flags & PSWIZB_NEXT) != 0);
+    if (CWnd* finish = GetDlgItem(ID_WIZFINISH))
+        finish->EnableWindow((flags & PSWIZB_FINISH) != 0 && !(flags & PSWIZB_DISABLEDFINISH));
+}
+
+void CPropertySheet::ShowHeader(CPropertyPage* page) {
+    if (!m_pHeader)
+        return;
+    CString title;
+    CString subTitle;
+    const bool shown = page->GetWizardHeader(title, subTitle);
+    m_pHeader->findChild<QLabel*>("wizardHeaderTitle")->setText(ToQt(title));
+    m_pHeader->findChild<QLabel*>("wizardHeaderSubTitle")->setText(ToQt(subTitle));
+    m_pHeader->setVisible(shown);
+}
+
+void CPropertySheet::WizardStep(int direction) {
+    CPropertyPage* current = GetActivePage();
+    if (!current)
+        return;
+    const LRESULT answer = direction < 0 ? current->OnWizardBack() : current->OnWizardNext();
+    if (answer == -1)
+        return;
+    int target = m_nActive + direction;
+    if (answer != 0) {
+        target = -1;
+        for (int i = 0; i < GetPageCount(); ++i)
+            if (const DialogTemplate* page = GetPage(i)->GetTemplate(); page && page->id == answer)
+                target = i;
+    }
+    if (!GetPage(target))
+        return;
+    SetActivePage(target);
+}
+
+void CPropertySheet::WizardFinish() {
+    CPropertyPage* current = GetActivePage();
+    if (current && !current->OnKillActive())
+        return;
+    if (current && !current->OnWizardFinish())
+        return;
+    EndDialog(ID_WIZFINISH);
 }
 
 BOOL CPropertySheet::SetActivePage(int index) {
@@ -166,6 +253,14 @@ void CPropertySheet::PageModified() {
 void CPropertySheet::DefaultNotify(const CNotify& notify) {
     if (notify.code != BN_CLICKED)
         return;
+    if (IsWizard() && (notify.id == ID_WIZBACK || notify.id == ID_WIZNEXT)) {
+        WizardStep(notify.id == ID_WIZBACK ? -1 : 1);
+        return;
+    }
+    if (IsWizard() && notify.id == ID_WIZFINISH) {
+        WizardFinish();
+        return;
+    }
     if (notify.id == IDOK || notify.id == ID_APPLY_NOW) {
         if (ApplyAll() && notify.id == IDOK)
             EndDialog(IDOK);
@@ -184,6 +279,12 @@ BOOL CPropertySheet::PressButton(int button) {
              : button == PSBTN_CANCEL   ? IDCANCEL
              : button == PSBTN_APPLYNOW ? ID_APPLY_NOW
                                         : 0;
+    if (IsWizard())
+        id = button == PSBTN_BACK     ? ID_WIZBACK
+             : button == PSBTN_NEXT   ? ID_WIZNEXT
+             : button == PSBTN_FINISH ? ID_WIZFINISH
+             : button == PSBTN_CANCEL ? IDCANCEL
+                                      : 0;
     if (!id || !GetWidget())
         return FALSE;
     CNotify notify;
@@ -202,6 +303,7 @@ INT_PTR CPropertySheet::DoModal() {
         page->DestroyWindow();
     DestroyWindow();
     m_pTabs = nullptr;
+    m_pHeader = nullptr;
     return result;
 }
 

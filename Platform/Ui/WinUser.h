@@ -6,6 +6,7 @@
 #include <cstdint>
 
 using INT_PTR = std::intptr_t;
+using LRESULT = std::intptr_t;
 using UINT_PTR = std::uintptr_t;
 using DWORD_PTR = std::uintptr_t;
 using COLORREF = DWORD;

@@ -1,0 +1,46 @@
+#pragma once
+// The quick setup wizard's e-mail page: the default mail program or an SMTP server, the sender and
+// the reply address, and a test message.
+#include "Platform/Ui/PropertyPageEx.h"
+
+class CInterior3 : public CPropertyPageEx {
+public:
+    CInterior3();
+
+    BOOL OnSetActive() override;
+    // A refused check keeps the user on the page.
+    BOOL OnKillActive() override;
+
+    // Reads the values; an empty sender name or reply address is taken from the company details.
+    void LoadSettings();
+    // With an SMTP server, refuses (with a message) a missing sender, reply address, host or login
+    // and a negative port; then writes every value. False when refused.
+    bool CheckAndSave();
+    // The value name of the sender name or reply address: followed by the site's name when the
+    // sender differs per site.
+    CString SenderValueName(const char* name) const;
+
+    CString GetUserName() const { return m_bNeedUName ? m_strUserName : CString(); }
+    CString GetPassword() const { return m_bNeedUName ? m_strPassword : CString(); }
+
+    static constexpr const char* kSubkey = "\\Email Server";
+
+    int m_nMailType = 0;
+    CString m_strHost;
+    int m_nPort = 25;
+    CString m_strSenderName;
+    CString m_strReplyAddress;
+    int m_bNeedUName = FALSE;
+    CString m_strUserName;
+    CString m_strPassword;
+    bool m_bUseDifferentSender = false;
+    int m_bSSL = FALSE;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+
+private:
+    void EnableControls();
+    void OnTest();
+};

@@ -1,0 +1,42 @@
+#pragma once
+// The quick setup wizard's order-tracking page: where the current site's tracking pages are
+// uploaded and the web address they are found at.
+#include "Common/Ui/ColourLabel.h"
+#include "Platform/Ui/PropertyPageEx.h"
+
+class CInterior4 : public CPropertyPageEx {
+public:
+    CInterior4();
+
+    BOOL OnSetActive() override;
+    // Writes the values; the stored password again unless the user typed a new one.
+    BOOL OnKillActive() override;
+
+    void LoadSettings();
+    void SaveSettings();
+    // The tracking address made from the company's web site: "http://" in front of one that does
+    // not start with "http", then "/track" behind when anything follows "http://". `derived` tells
+    // whether "/track" was added.
+    static CString DeriveWebsite(const CString& companyWebsite, bool& derived);
+
+    CString m_strFtpDirectory = ".";
+    CString m_strFtpServer;
+    int m_bPassiveFTP = TRUE;
+    CString m_strPasswordShown;
+    CString m_strUsername;
+    CString m_strWebsite;
+    CString m_strTemplate2;
+    bool m_bPasswordEdited = false;
+    CString m_strPassword;
+    bool m_bWebsiteDerived = false;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+
+private:
+    void ShowTrackingHtml();
+
+    CColourLabel m_label1;
+    CColourLabel m_label2;
+};
