@@ -278,7 +278,9 @@ void CCorvexImportOptionsDlg::OnOK() {
         SetErrorStep(-8);
         if (!UpdateData(TRUE))
             return;
-        m_settings.ordersToImport = m_nOrdersToImport;
+        // A stored index the list has no entry for stays as it was.
+        if (m_nOrdersToImport >= 0)
+            m_settings.ordersToImport = m_nOrdersToImport;
         m_settings.Save(m_nSettingsNumber);
         EndDialog(IDOK);
     });
