@@ -90,7 +90,7 @@ void CCorvexImportSettings::LoadForImport(long settingsNumber) {
         CorvexSiteRow& site = rows[row];
         site.include = store.Flag("CorvexOptionsInclude", row, false);
         site.version = store.Text("CorvexOptionsVersion", row, CString());
-        if (site.version.Find("Enterprise") >= 0)
+        if (IsEnterpriseVersion(site.version))
             LoadLogin(store, row, site);
         site.folder = store.Text("CorvexOptionsFolder", row, CString());
         site.site = store.Text("CorvexOptionsSite", row, CString());

@@ -12,6 +12,11 @@ inline constexpr int kCorvexSiteRows = 20;
 // stay readable, so the scheme is kept as it is.
 CString CorvexSettingName(const char* base, long row, long settingsNumber);
 
+// A version text of an Enterprise storefront, whose catalogue is on SQL Server.
+inline bool IsEnterpriseVersion(const CString& version) {
+    return version.Find("Enterprise") >= 0;
+}
+
 struct CorvexSiteRow {
     bool include = false;
     CString version;
@@ -26,7 +31,7 @@ struct CorvexSiteRow {
     long sqlAccess = 0;
 
     // An Enterprise version text with an empty server name is read as a catalogue file.
-    bool IsEnterprise() const { return version.Find("Enterprise") >= 0 && !sqlServer.IsEmpty(); }
+    bool IsEnterprise() const { return IsEnterpriseVersion(version) && !sqlServer.IsEmpty(); }
 };
 
 struct CCorvexImportSettings {
