@@ -200,6 +200,7 @@ BOOL CImportOrdersWnd::OnInitDialog() {
         m_controller.m_bWindowInitialised = true;
         m_controller.LoadTypeOptions();
         m_controller.m_nTaxModelSelection = m_controller.m_nStoredTaxModel;
+        ShowDialogData();
         ShowAssistantMessage(
             "If you want to use different order import options for each order type tick the box under the "
             "import types box");

@@ -205,10 +205,11 @@ TEST_F(ImportOrdersWndTest, ImportFromTheWindowFillsTheSiteTheListAndTheRow) {
     // what the copy button takes.
     vqtest::Click(*window, IDC_IMPORT_RUN);
     const std::vector<std::string> lines = LogLines();
-    EXPECT_EQ(CountContaining(lines, "ignored as already exists"), 2u);
+    EXPECT_EQ(CountContaining(lines, "N100 ignored as already exists"), 1u);
+    EXPECT_EQ(CountContaining(lines, "N101 ignored as already exists"), 1u);
     EXPECT_EQ(Text(window->m_TypeList.GetItemText(0, 4)), "0");
     const std::string lastRun = Text(controller->m_sLastRunText);
-    EXPECT_NE(lastRun.find("ignored as already exists"), std::string::npos);
+    EXPECT_NE(lastRun.find("N101 ignored as already exists"), std::string::npos);
     EXPECT_EQ(lastRun.substr(lastRun.size() - 2), "\r\n");
     EXPECT_EQ(Text(Value("select count(*) from TOrder")), "2");
     // The window's options were stored before the run.
@@ -327,6 +328,37 @@ TEST_F(ImportOrdersWndTest, TypeButtonsOpenWhatTheOrderTypeHas) {
     CWnd::SetModalHook(nullptr);
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(BoxTexts().size(), 1u);
+}
+
+TEST_F(ImportOrdersWndTest, TypeThatIsNotSetUpOpensItsWindowAndIsNotImported) {
+    const struct {
+        int orderType;
+        int windowsOpened;
+        const char* line;
+    } cases[] = {
+        {1, 1, "The Auctions [eBay] type has not been configured to import orders"},
+        // The storefront has no type window; its options were never stored.
+        {9, 0, "The Auctions [Corvex] type has not been configured to import orders"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orderType);
+        Open();
+        SelectRow(1);
+        controller->m_Types.records[1].m_nOrderType = c.orderType;
+        int opened = 0;
+        CWnd::SetModalHook([&](CWnd& dialog) {
+            ++opened;
+            vqtest::Click(dialog, IDCANCEL);
+        });
+        vqtest::Click(*window, IDC_IMPORT_RUN);
+        CWnd::SetModalHook(nullptr);
+        EXPECT_EQ(opened, c.windowsOpened);
+        EXPECT_EQ(CountContaining(LogLines(), c.line), 1u);
+        EXPECT_NE(Text(controller->m_sLastRunText).find(c.line), std::string::npos);
+        EXPECT_EQ(Text(Value("select count(*) from TOrder")), "0");
+        window.reset();
+        controller.reset();
+    }
 }
 
 TEST_F(ImportOrdersWndTest, SchedulerThatCannotStartIsReported) {
