@@ -193,6 +193,8 @@ TEST_F(ImportOrdersWndTest, PairedBoxesClearEachOtherAndMastersEnableTheirBoxes)
 TEST_F(ImportOrdersWndTest, ImportFromTheWindowFillsTheSiteTheListAndTheRow) {
     Open();
     SelectRow(0);
+    // What is on screen is stored before the run.
+    window->SetDlgItemText(IDC_IMPORT_VAT, "12.5");
     vqtest::Click(*window, IDC_IMPORT_RUN);
     EXPECT_EQ(Text(Value("select count(*) from TOrder")), "2");
     EXPECT_EQ(Text(window->m_TypeList.GetItemText(0, 4)), "2");
@@ -210,11 +212,12 @@ TEST_F(ImportOrdersWndTest, ImportFromTheWindowFillsTheSiteTheListAndTheRow) {
     EXPECT_EQ(Text(window->m_TypeList.GetItemText(0, 4)), "0");
     const std::string lastRun = Text(controller->m_sLastRunText);
     EXPECT_NE(lastRun.find("N101 ignored as already exists"), std::string::npos);
+    ASSERT_GE(lastRun.size(), 2u);
     EXPECT_EQ(lastRun.substr(lastRun.size() - 2), "\r\n");
     EXPECT_EQ(Text(Value("select count(*) from TOrder")), "2");
-    // The window's options were stored before the run.
-    EXPECT_FALSE(
-        CRegistryKey().ReadString(RegKeyOrderProcessing, "\\FNKD", "DefaultImportCurrency", "").IsEmpty());
+    CString name;
+    name.Format("VAT percentage%ld", controller->m_Types.records[0].m_nSettingsNumber);
+    EXPECT_DOUBLE_EQ(CRegistryKey().ReadDouble(RegKeyOrderProcessing, "\\FNKD", name, 0.0), 12.5);
 }
 
 TEST_F(ImportOrdersWndTest, FileQuestionAndMissingFileStopOrFeedTheImport) {
