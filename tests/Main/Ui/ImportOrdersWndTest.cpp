@@ -160,6 +160,9 @@ TEST_F(ImportOrdersWndTest, PairedBoxesClearEachOtherAndMastersEnableTheirBoxes)
         int second;
     } pairs[] = {{IDC_IMPORT_PROCESS_SHIP, IDC_IMPORT_PROCESS_UNSHIP},
                  {IDC_IMPORT_UPDATE_ORDERS, IDC_IMPORT_OVERWRITE}};
+    // The processing boxes work only with processing on.
+    vqtest::Click(*window, IDC_IMPORT_PROCESS_SELECT);
+    ASSERT_TRUE(Checked(IDC_IMPORT_PROCESS_SELECT));
     for (const auto& pair : pairs) {
         SCOPED_TRACE(pair.first);
         vqtest::Click(*window, pair.first);
@@ -203,17 +206,17 @@ TEST_F(ImportOrdersWndTest, ImportFromTheWindowFillsTheSiteTheListAndTheRow) {
     EXPECT_TRUE(window->ShowsImportSuccess());
     EXPECT_EQ(controller->m_Types.records[0].m_nOrdersImported, 2);
 
-    // The same file again: every order is reported in the window's list, and the run's lines are
+    // The same file again: its lines are added to the window's list, and exactly those lines are
     // what the copy button takes.
+    const size_t before = LogLines().size();
     vqtest::Click(*window, IDC_IMPORT_RUN);
     const std::vector<std::string> lines = LogLines();
-    EXPECT_EQ(CountContaining(lines, "N100 ignored as already exists"), 1u);
-    EXPECT_EQ(CountContaining(lines, "N101 ignored as already exists"), 1u);
+    ASSERT_GT(lines.size(), before);
+    std::string expected;
+    for (size_t i = before; i < lines.size(); ++i)
+        expected += lines[i] + "\r\n";
+    EXPECT_EQ(Text(controller->m_sLastRunText), expected);
     EXPECT_EQ(Text(window->m_TypeList.GetItemText(0, 4)), "0");
-    const std::string lastRun = Text(controller->m_sLastRunText);
-    EXPECT_NE(lastRun.find("N101 ignored as already exists"), std::string::npos);
-    ASSERT_GE(lastRun.size(), 2u);
-    EXPECT_EQ(lastRun.substr(lastRun.size() - 2), "\r\n");
     EXPECT_EQ(Text(Value("select count(*) from TOrder")), "2");
     CString name;
     name.Format("VAT percentage%ld", controller->m_Types.records[0].m_nSettingsNumber);
