@@ -5,6 +5,7 @@
 #include "Main/import/ImportTypeRecord.h"
 #include "Platform/Afx/String.h"
 
+class CImportWindowSide;
 class CWendleOrdersDlg;
 
 inline constexpr int kMaxImportTypes = 100;
@@ -52,7 +53,8 @@ public:
     // The scheduler's entry: one import of the unattended type, with no window and no question;
     // every report goes to the run log, a failure ending in "Run Failed.".
     void RunAutoImport();
-    // One import of the chosen type (unattended: the type whose key SetUnattended gave).
+    // One import of the chosen type: unattended the type whose key SetUnattended gave, otherwise
+    // the type selected in the window (nothing without a window side).
     void AutoImportType();
     // Imports one file (or the storefront's orders) with the importer of the order type; true when
     // the importer ran and succeeded.
@@ -133,8 +135,14 @@ public:
     // The remote path of the file the FTP download fetched last.
     CString m_sRemoteFileName;
     int m_nAddingOrderType = 0;
+    // The window, while one is open on the controller.
+    CImportWindowSide* m_pWindowSide = nullptr;
 
 private:
+    // The import button's run: the options of the window saved first, its lines in the window's
+    // list and kept as the last-run text.
+    void AutoImportWithWindow();
+    void RunSelectedType();
     // The steps the type asks for, on the orders the last import brought, through an orders
     // object of its own.
     void ProcessImportedOrders();

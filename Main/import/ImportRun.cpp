@@ -18,7 +18,9 @@
 #include "Main/catalog/ProductDefn.h"
 #include "Main/catalog/ReorderLevels.h"
 #include "Main/import/CorvexImport.h"
+#include "Main/import/CorvexImportSettings.h"
 #include "Main/import/ImportBackup.h"
+#include "Main/import/ImportWindowSide.h"
 #include "Main/import/NativeImport.h"
 #include "Main/import/OrderImporters.h"
 #include "Main/orders/OrderOptionValues.h"
@@ -27,6 +29,7 @@
 #include "Platform/Afx/Clock.h"
 #include "Platform/Afx/CodePage.h"
 #include "Platform/Afx/Time.h"
+#include "Platform/Win/MessageBox.h"
 
 #include <chrono>
 #include <filesystem>
@@ -123,9 +126,10 @@ void CImportOrdersDlg::RunAutoImport() {
 }
 
 void CImportOrdersDlg::AutoImportType() {
-    // The window's own path comes with the window.
-    if (!m_bUnattended)
+    if (!m_bUnattended) {
+        AutoImportWithWindow();
         return;
+    }
     RunReported(kTitle, [&] {
         SetErrorStep(-5);
         CString path;
@@ -215,6 +219,115 @@ void CImportOrdersDlg::AutoImportType() {
             m_bUnattended = wasUnattended;
         });
     });
+}
+
+void CImportOrdersDlg::AutoImportWithWindow() {
+    if (!m_pWindowSide || m_nSelectedType < 0 || m_nSelectedType >= m_Types.count)
+        return;
+    RunReported(kTitle, [&] {
+        SetErrorStep(-5);
+        m_pWindowSide->TakeDialogData();
+        SaveTypeOptions();
+        // The window's list shows the run and keeps its lines; boxes become lines of it, except
+        // the ones this path asks itself.
+        CLogFile::ScopedListBox toWindow(g_Log, m_pWindowSide->GetLogListBox());
+        CLogFile::ScopedSilent silent(g_Log, true);
+        g_Log.SetMark(true);
+        struct TakeLines {
+            CImportOrdersDlg& dlg;
+            ~TakeLines() {
+                const CStringArray lines = g_Log.TakeMarkedLines();
+                dlg.m_sLastRunText.Empty();
+                for (int i = 0; i < lines.GetSize(); ++i)
+                    dlg.m_sLastRunText += lines[i] + "\r\n";
+            }
+        } take{*this};
+        RunSelectedType();
+    });
+}
+
+void CImportOrdersDlg::RunSelectedType() {
+    const int selected = m_nSelectedType;
+    CString file, name;
+    int orderType = 0;
+    long settingsNumber = 0;
+    bool prompt = false;
+    bool retrieval = false;
+    bool fileImport = true;
+    auto takeRecord = [&] {
+        const CImportTypeRecord& record = m_Types.records[selected];
+        file = record.m_sFile;
+        orderType = record.m_nOrderType;
+        name = record.m_sName;
+        settingsNumber = record.m_nSettingsNumber;
+        prompt = record.m_bPromptForFile;
+        retrieval = file.Left(1) == "#" &&
+                    (orderType == kTypeEbay || orderType == kTypeAmazonSC || orderType == kTypeNativeFtp);
+        fileImport = orderType != kTypeStorefront;
+        if (orderType == kTypeStorefront) {
+            retrieval = false;
+            return CRegistryKey().ReadBool(RegKeyOrderProcessing, kFnkd,
+                                           CorvexSettingName("CorvexOptionsSetup", -1, settingsNumber),
+                                           false);
+        }
+        return !file.IsEmpty();
+    };
+    if (!takeRecord() && !retrieval) {
+        // The type's own window first; a type still not set up after it is not imported.
+        if (!m_pWindowSide->EditImportType() || !takeRecord()) {
+            CString text;
+            text.Format("The %s type has not been configured to import orders",
+                        ImportTypeKey(m_Types.records[selected]).GetString());
+            g_Log.AddLine(text);
+            return;
+        }
+    }
+    SetCurrentImportConnection(file);
+    if (prompt && orderType != kTypeStorefront && !retrieval) {
+        if (!m_pWindowSide->PromptForFile(file, orderType))
+            return;
+        m_Types.records[selected].m_sFile = file;
+        m_pWindowSide->ShowDialogData();
+    }
+    if (fileImport && !retrieval && !WaitForFile(file, 1, 1000)) {
+        CString text;
+        text.Format("The import file '%s' can't be found", file.GetString());
+        MessageBoxA(nullptr, text.GetString(), kTitle, MB_OK);
+        return;
+    }
+    if (m_bBackupOn)
+        BackupDatabase();
+
+    g_nNewProductsAdded = 0;
+    SetErrorStep(-18);
+    const CString settingsText = file;
+    const bool wasUnattended = m_bUnattended;
+    RunReported(kTitle, [&] {
+        bool fetched = false;
+        if (retrieval) {
+            // A fetch runs as the scheduler's would, without questions.
+            m_bUnattended = true;
+            CString local;
+            if (orderType == kTypeNativeFtp)
+                local = DownloadRemoteFiles(file, settingsNumber, name, selected);
+            else if (orderType == kTypeAmazonSC)
+                local = RetrieveAmazonSCOrders(file, settingsNumber, name, selected);
+            else
+                local = RetrieveEbayOrders(file, settingsNumber, name, selected);
+            if (local.IsEmpty()) {
+                m_bUnattended = wasUnattended;
+                return;
+            }
+            file = local;
+            fetched = true;
+        }
+        const bool imported = ImportFile(fileImport, file, orderType, settingsNumber, name, fetched, selected,
+                                         ImportTypeKey(m_Types.records[selected]), m_sSite);
+        if (imported && retrieval && orderType == kTypeNativeFtp)
+            RemoveRemoteFiles(settingsText);
+        m_bUnattended = wasUnattended;
+    });
+    m_bUnattended = wasUnattended;
 }
 
 bool CImportOrdersDlg::ImportFile(bool fileImport, const CString& importFile, int orderType,
@@ -367,6 +480,14 @@ bool CImportOrdersDlg::ImportFile(bool fileImport, const CString& importFile, in
             }
         }
 
+        if (!nextInvoice.IsEmpty() || !nextProduct.IsEmpty())
+            if (!m_bUnattended && m_pWindowSide) {
+                if (!nextInvoice.IsEmpty())
+                    m_sNextInvoiceNumber = nextInvoice;
+                if (!nextProduct.IsEmpty())
+                    m_sNextProductCode = nextProduct;
+                m_pWindowSide->ShowDialogData();
+            }
         if (!nextInvoice.IsEmpty()) {
             m_sNextInvoiceNumber = nextInvoice;
             if (m_bCentralisedIds)
@@ -427,6 +548,23 @@ bool CImportOrdersDlg::ImportFile(bool fileImport, const CString& importFile, in
             summary.Format("%ld Orders Imported", count);
         if (withWindow) {
             m_sLastRunText = summary;
+            if (m_pWindowSide)
+                m_pWindowSide->ShowImportResult(m_bUnattended ? -1 : listRow, count, summary);
+            if (m_sStockUpdatedProductIds.IsEmpty())
+                return;
+            // Asked only where the answer can be shown.
+            if (!m_bUnattended && m_pWindowSide && m_pWindowSide->CanShowProducts()) {
+                if (MessageBoxA(nullptr,
+                                "Some of the products are now out stock.\n\nDo you want to see the out of "
+                                "stock products?",
+                                kTitle, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+                    CString filter;
+                    filter.Format("%s.nID in (%s)", "TProductMain", m_sStockUpdatedProductIds.GetString());
+                    m_pWindowSide->ShowProducts(filter);
+                }
+            } else {
+                g_Log.AddLine("Some products are now Out of Stock");
+            }
             return;
         }
         g_Log.AddLine(summary);
