@@ -275,3 +275,14 @@ const OptionValueRow COtherOptionValues::kRows[] = {
     {"OtherPricesIncludeVAT", OptionValueRow::Flag, 0, "", ""},
 };
 const int COtherOptionValues::kRowCount = sizeof(kRows) / sizeof(kRows[0]);
+
+const OptionValueRow* FindOptionValueRow(const char* name) {
+    const CString wanted(name);
+    for (int i = 0; i < CDisplayOptionValues::kRowCount; ++i)
+        if (wanted.CompareNoCase(CDisplayOptionValues::kRows[i].name) == 0)
+            return &CDisplayOptionValues::kRows[i];
+    for (int i = 0; i < COtherOptionValues::kRowCount; ++i)
+        if (wanted.CompareNoCase(COtherOptionValues::kRows[i].name) == 0)
+            return &COtherOptionValues::kRows[i];
+    return nullptr;
+}

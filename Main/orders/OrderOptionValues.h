@@ -60,6 +60,10 @@ struct COtherOptionValues {
     static const int kRowCount;
 };
 
+// The row of `name` in the display or other options table, nullptr when neither has it. The
+// orders window's loader takes the defaults of these settings from here.
+const OptionValueRow* FindOptionValueRow(const char* name);
+
 // The seller's details, mirrored from the one row of TCompany.
 struct CCompanyDetailsValues {
     CString strAddress1;
