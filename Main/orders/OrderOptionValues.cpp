@@ -2,7 +2,7 @@
 
 #include "Main/orders/WendleOrdersDlg.h"
 
-#include "Common/Database/DBAccess.h"
+#include "Common/Database/CompanyRS.h"
 #include "Common/Helpers/DesktopHelpers.h"
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Settings/ErrorReport.h"
@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 long g_nInternetExplorerVersion = 0;
+long g_nOptionsSheetStartPage = 0;
 
 namespace {
 const char kReportOptionsError[] = "Report Options Error";
@@ -190,31 +191,58 @@ bool CReportPageSettings::EditHilightCode(const std::function<void(const CString
     return edited;
 }
 
+namespace {
+// The page's fields beside their columns; ID, sInvoiceID and sProductID are never copied.
+template <class Visit>
+void ForEachCompanyField(CCompanyDetailsValues& values, CCompanyRS& set, Visit&& visit) {
+    visit(values.strAddress1, set.m_sAddress1);
+    visit(values.strAddress2, set.m_sAddress2);
+    visit(values.strAddress3, set.m_sAddress3);
+    visit(values.strAddress4, set.m_sAddress4);
+    visit(values.strSellerID, set.m_sSellerID);
+    visit(values.strCompany, set.m_sCompany);
+    visit(values.strCountry, set.m_sCountry);
+    visit(values.strCounty, set.m_sCounty);
+    visit(values.strEmail, set.m_sEmail);
+    visit(values.strContactName, set.m_sContactName);
+    visit(values.strPhone, set.m_sPhone);
+    visit(values.strFax, set.m_sFax);
+    visit(values.strPostcode, set.m_sPostcode);
+    visit(values.strReg, set.m_sReg);
+    visit(values.strVat, set.m_sVat);
+    visit(values.strWebsite, set.m_sWebsite);
+}
+const char kCompanyDetailsError[] = "CompanyDetails Error";
+} // namespace
+
 bool CCompanyDetailsValues::LoadFromDatabase() {
     bool read = false;
-    RunReported(ErrorTitle("CompanyDetails Error"), [&] {
-        CDBAccess database;
-        if (!database.IsOpen())
-            return;
-        std::vector<CStringArray> rows;
-        if (!database.QueryRowsBound(
-                "SELECT sAddress1, sAddress2, sAddress3, sAddress4, sSellerID, sCompany, "
-                "sCountry, sCounty, sEmail, sContactName, sPhone, sFax, sPostcode, sReg, "
-                "sVat, sWebsite FROM [TCompany]",
-                {}, rows))
-            return;
+    RunReported(ErrorTitle(kCompanyDetailsError), [&] {
+        CCompanyRS set;
+        set.Open();
         read = true;
-        if (rows.empty())
-            return;
-        CString* fields[] = {&strAddress1, &strAddress2,    &strAddress3, &strAddress4,
-                             &strSellerID, &strCompany,     &strCountry,  &strCounty,
-                             &strEmail,    &strContactName, &strPhone,    &strFax,
-                             &strPostcode, &strReg,         &strVat,      &strWebsite};
-        const CStringArray& row = rows.front();
-        for (int i = 0; i < 16 && i < row.GetSize(); ++i)
-            *fields[i] = row[i];
+        if (!set.IsEOF())
+            ForEachCompanyField(*this, set, [](CString& field, const CString& column) { field = column; });
+        set.Close();
     });
     return read;
+}
+
+bool CCompanyDetailsValues::SaveToDatabase() {
+    bool saved = false;
+    RunReported(ErrorTitle(kCompanyDetailsError), [&] {
+        CCompanyRS set;
+        set.Open();
+        if (set.IsEOF())
+            set.AddNew();
+        else
+            set.Edit();
+        ForEachCompanyField(*this, set, [](const CString& field, CString& column) { column = field; });
+        set.Update();
+        set.Close();
+        saved = true;
+    });
+    return saved;
 }
 
 // In the page's field order.
@@ -247,3 +275,14 @@ const OptionValueRow COtherOptionValues::kRows[] = {
     {"OtherPricesIncludeVAT", OptionValueRow::Flag, 0, "", ""},
 };
 const int COtherOptionValues::kRowCount = sizeof(kRows) / sizeof(kRows[0]);
+
+const OptionValueRow* FindOptionValueRow(const char* name) {
+    const CString wanted(name);
+    for (int i = 0; i < CDisplayOptionValues::kRowCount; ++i)
+        if (wanted.CompareNoCase(CDisplayOptionValues::kRows[i].name) == 0)
+            return &CDisplayOptionValues::kRows[i];
+    for (int i = 0; i < COtherOptionValues::kRowCount; ++i)
+        if (wanted.CompareNoCase(COtherOptionValues::kRows[i].name) == 0)
+            return &COtherOptionValues::kRows[i];
+    return nullptr;
+}

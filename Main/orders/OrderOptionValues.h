@@ -60,6 +60,10 @@ struct COtherOptionValues {
     static const int kRowCount;
 };
 
+// The row of `name` in the display or other options table, nullptr when neither has it. The
+// orders window's loader takes the defaults of these settings from here.
+const OptionValueRow* FindOptionValueRow(const char* name);
+
 // The seller's details, mirrored from the one row of TCompany.
 struct CCompanyDetailsValues {
     CString strAddress1;
@@ -84,11 +88,17 @@ struct CCompanyDetailsValues {
     // were. Failures are reported under "CompanyDetails Error" and change nothing. True when the
     // table was read, with or without a row.
     bool LoadFromDatabase();
+    // Writes the sixteen fields into the first row, adding it when the table is empty; the
+    // numbering columns stay as they are. False after a reported failure.
+    bool SaveToDatabase();
 };
 
 // The Internet Explorer major version the unattended import records before the orders window is
 // built; 0 until then, which counts as below 7.
 extern long g_nInternetExplorerVersion;
+
+// The page the orders window's options sheet opens at: the last page that came to the front.
+extern long g_nOptionsSheetStartPage;
 
 // The settings of one document options page ("Packing List", "Invoice", "Purchase Order"): printer,
 // template and template set, print selection, layout values for the order macros, quantity

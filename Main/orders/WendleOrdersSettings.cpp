@@ -44,6 +44,17 @@ SettingRow Flag(const char* name, bool& target, bool def, bool saved = true) {
 SettingRow Text(const char* name, CString& target, const CString& def) {
     return {name, &target, 0, def, true};
 }
+// A setting of the display or other options page, with the page table's default.
+long PageDefault(const char* name) {
+    const OptionValueRow* row = FindOptionValueRow(name);
+    return row ? row->numberDefault : 0;
+}
+SettingRow PageNumber(const char* name, long& target) {
+    return Number(name, target, PageDefault(name));
+}
+SettingRow PageFlag(const char* name, bool& target) {
+    return Flag(name, target, PageDefault(name) == 1);
+}
 
 void ReadRow(CRegistryKey& registry, const CString& subkey, const SettingRow& row) {
     if (auto* number = std::get_if<long*>(&row.target))
@@ -101,18 +112,18 @@ std::vector<SettingRow> BeforeCommentRows(CWendleOrdersDlg& w) {
 
 std::vector<SettingRow> AfterCommentRows(CWendleOrdersDlg& w) {
     return {
-        Flag("AutoRefresh", w.m_bAutoRefresh, false),
+        PageFlag("AutoRefresh", w.m_bAutoRefresh),
         Flag("AutoRefresh2", w.m_bAutoRefresh2, false),
-        Number("DisplayDeletedOptions", w.m_nDisplayDeletedOptions, 1),
-        Flag("DisplayOrderRefunds", w.m_bDisplayOrderRefunds, true),
-        Flag("DeleteOrdersStockUpdate", w.m_bDeleteOrdersStockUpdate, true),
-        Flag("OtherOptionsUpdateStockOnPaid", w.m_bUpdateStockOnPaid, false),
+        PageNumber("DisplayDeletedOptions", w.m_nDisplayDeletedOptions),
+        PageFlag("DisplayOrderRefunds", w.m_bDisplayOrderRefunds),
+        PageFlag("DeleteOrdersStockUpdate", w.m_bDeleteOrdersStockUpdate),
+        PageFlag("OtherOptionsUpdateStockOnPaid", w.m_bUpdateStockOnPaid),
         Flag("CentralisedIDs", w.m_bCentralisedIDs, false),
-        Flag("OtherOptionsStockInBatchesOnReport", w.m_bStockInBatchesOnReport, true),
-        Flag("UntickOnSearch", w.m_bUntickOnSearch, false),
-        Flag("SetCheckWhenSelect", w.m_bSetCheckWhenSelect, false),
-        Flag("DisplayOnlyIncludeSelectedLines", w.m_bDisplayOnlyIncludeSelectedLines, false),
-        Flag("DisplayZeroShippedItems", w.m_bDisplayZeroShippedItems, true),
+        PageFlag("OtherOptionsStockInBatchesOnReport", w.m_bStockInBatchesOnReport),
+        PageFlag("UntickOnSearch", w.m_bUntickOnSearch),
+        PageFlag("SetCheckWhenSelect", w.m_bSetCheckWhenSelect),
+        PageFlag("DisplayOnlyIncludeSelectedLines", w.m_bDisplayOnlyIncludeSelectedLines),
+        PageFlag("DisplayZeroShippedItems", w.m_bDisplayZeroShippedItems),
         Text("SalesGroupingName", w.m_sSalesGroupingName, " Don't group orders"),
         Text("SalesGroupingSQL", w.m_sSalesGroupingSQL, ""),
         Number("BackUpDatabaseOption", w.m_nBackUpDatabaseOption, 0),
@@ -164,16 +175,16 @@ std::vector<SettingRow> BackupAndReportRows(CWendleOrdersDlg& w) {
         Flag("SalesIncludeOrders", w.m_bSalesIncludeOrders, false),
         Flag("ProfitIncludeOrders", w.m_bProfitIncludeOrders, false),
         Flag("SalesIncludeProducts", w.m_bSalesIncludeProducts, true),
-        Flag("OtherCustomersSameAddress", w.m_bOtherCustomersSameAddress, true),
-        Flag("OtherUniqueCustomer", w.m_bOtherUniqueCustomer, false),
-        Flag("OtherAutoPurgeOrders", w.m_bOtherAutoPurgeOrders, false),
-        Number("OtherProductHoldsStock", w.m_nOtherProductHoldsStock, 0),
-        Flag("OtherAutoPurgeProducts", w.m_bOtherAutoPurgeProducts, false),
-        Flag("OtherPricesIncludeVAT", w.m_bOtherPricesIncludeVAT, false),
-        Number("DisplayOptionsShowTopOrders", w.m_nShowTopOrders, 1000),
-        Flag("DisplayOptionsShowTopOrdersOn", w.m_bShowTopOrdersOn, false),
-        Number("ItemSelectionColour", g_nItemSelectionColour, 0),
-        Flag("DisplaySortingCaseInsensitive", g_bSortCaseInsensitive, false),
+        PageFlag("OtherCustomersSameAddress", w.m_bOtherCustomersSameAddress),
+        PageFlag("OtherUniqueCustomer", w.m_bOtherUniqueCustomer),
+        PageFlag("OtherAutoPurgeOrders", w.m_bOtherAutoPurgeOrders),
+        PageNumber("OtherProductHoldsStock", w.m_nOtherProductHoldsStock),
+        PageFlag("OtherAutoPurgeProducts", w.m_bOtherAutoPurgeProducts),
+        PageFlag("OtherPricesIncludeVAT", w.m_bOtherPricesIncludeVAT),
+        PageNumber("DisplayOptionsShowTopOrders", w.m_nShowTopOrders),
+        PageFlag("DisplayOptionsShowTopOrdersOn", w.m_bShowTopOrdersOn),
+        PageNumber("ItemSelectionColour", g_nItemSelectionColour),
+        PageFlag("DisplaySortingCaseInsensitive", g_bSortCaseInsensitive),
     };
 }
 
