@@ -1,19 +1,12 @@
 #include "Main/Ui/Interior1.h"
 
-#include "Common/Database/DBAccess.h"
-#include "Common/Settings/ErrorReport.h"
 #include "Main/Ui/WizardDialogTemplates.h"
 #include "Platform/Ui/DataExchange.h"
 #include "Platform/Ui/PropertySheet.h"
 
-#include <stdlib.h>
-
 namespace {
 
-// The columns in the order of CCompanyDetailsValues' fields.
-const char* const kColumns[16] = {
-    "sAddress1", "sAddress2",    "sAddress3", "sAddress4", "sSellerID", "sCompany", "sCountry", "sCounty",
-    "sEmail",    "sContactName", "sPhone",    "sFax",      "sPostcode", "sReg",     "sVat",     "sWebsite"};
+// The controls in the order of CCompanyDetailsValues' fields.
 const int kControls[16] = {IDC_WIZ_CO_ADDRESS1, IDC_WIZ_CO_ADDRESS2, IDC_WIZ_CO_ADDRESS3, IDC_WIZ_CO_ADDRESS4,
                            IDC_WIZ_CO_SELLERID, IDC_WIZ_CO_COMPANY,  IDC_WIZ_CO_COUNTRY,  IDC_WIZ_CO_COUNTY,
                            IDC_WIZ_CO_EMAIL,    IDC_WIZ_CO_CONTACT,  IDC_WIZ_CO_PHONE,    IDC_WIZ_CO_FAX,
@@ -62,33 +55,6 @@ BOOL CInterior1::OnKillActive() {
 }
 
 bool CInterior1::SaveCompany(const CCompanyDetailsValues& company) {
-    // The database access class reports its own failures.
-    bool saved = false;
-    RunReported(ErrorTitle("CompanyDetails Error"), [&] {
-        CDBAccess database;
-        std::vector<CStringArray> rows;
-        if (!database.IsOpen() || !database.QueryRowsBound("SELECT ID FROM [TCompany]", {}, rows))
-            return;
-        std::vector<CRecordset::Cell> values;
-        for (const CString* field : Fields(company))
-            values.emplace_back(std::string(field->GetString(), static_cast<size_t>(field->GetLength())));
-        CString sql;
-        if (rows.empty()) {
-            CString names;
-            CString marks;
-            for (int i = 0; i < 16; ++i) {
-                names += CString(i ? ", " : "") + kColumns[i];
-                marks += i ? ", ?" : "?";
-            }
-            sql.Format("INSERT INTO [TCompany] (%s) VALUES (%s)", names.GetString(), marks.GetString());
-        } else {
-            CString sets;
-            for (int i = 0; i < 16; ++i)
-                sets += CString(i ? ", " : "") + kColumns[i] + " = ?";
-            sql.Format("UPDATE [TCompany] SET %s WHERE ID = ?", sets.GetString());
-            values.emplace_back(static_cast<long long>(atol(rows.front()[0])));
-        }
-        saved = database.ExecuteBound(sql, values);
-    });
-    return saved;
+    CCompanyDetailsValues row = company;
+    return row.SaveToDatabase();
 }
