@@ -323,7 +323,7 @@ TEST_F(ImportOrdersWndTest, TypeButtonsOpenWhatTheOrderTypeHas) {
     EXPECT_EQ(Text(window->m_TypeList.GetItemText(1, 0)), "Play");
     EXPECT_EQ(Text(window->m_TypeList.GetItemText(1, 1)), "PlayTrade");
 
-    // A storefront type opens no type window.
+    // A storefront type has no type window: editing it opens its import options.
     controller->m_Types.records[1].m_nOrderType = 9;
     int opened = 0;
     CWnd::SetModalHook([&](CWnd& dialog) {
@@ -332,7 +332,7 @@ TEST_F(ImportOrdersWndTest, TypeButtonsOpenWhatTheOrderTypeHas) {
     });
     vqtest::Click(*window, IDC_IMPORT_EDIT_TYPE);
     CWnd::SetModalHook(nullptr);
-    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(opened, 1);
     EXPECT_EQ(BoxTexts().size(), 1u);
 }
 
@@ -343,8 +343,9 @@ TEST_F(ImportOrdersWndTest, TypeThatIsNotSetUpOpensItsWindowAndIsNotImported) {
         const char* line;
     } cases[] = {
         {1, 1, "The Auctions [eBay] type has not been configured to import orders"},
-        // The storefront has no type window; its options were never stored.
-        {9, 0, "The Auctions [Corvex] type has not been configured to import orders"},
+        // The storefront's options window opens instead of a type window; cancelled, its options
+        // stay unset.
+        {9, 1, "The Auctions [Corvex] type has not been configured to import orders"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.orderType);

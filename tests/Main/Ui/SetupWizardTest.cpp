@@ -430,7 +430,9 @@ TEST_F(SetupWizardTest, TheEmailChecksRunOnlyForSMTPAndStopAtTheFirstFault) {
             EXPECT_EQ(Read(CInterior3::kSubkey, "SMTPHost"), "before") << "nothing written";
         } else {
             EXPECT_EQ(boxes.Shown().size(), shown);
-            EXPECT_EQ(Read(CInterior3::kSubkey, "SMTPHost"), c.host);
+            // An empty text reads back as the default, so the default here is empty.
+            EXPECT_EQ(CRegistryKey().ReadString(RegKeyOrderProcessing, CInterior3::kSubkey, "SMTPHost", ""),
+                      CString(c.host));
             EXPECT_EQ(ReadNumber(CInterior3::kSubkey, "SMTPPort"), c.port);
             CString plain;
             UnscrambleTextReversed(Read(CInterior3::kSubkey, "Password"), plain);
