@@ -6,6 +6,8 @@
 #include "support/ScriptedMessageBoxes.h"
 #include "support/StandInProgram.h"
 
+#include "RunListLines.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -52,19 +54,7 @@ protected:
         }
         return true;
     }
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> lines;
-        for (int i = 0; i < box.GetCount(); ++i) {
-            std::string line = box.GetText(i).GetString();
-            // Without the time prefix and indent.
-            line.erase(0, line.find_first_not_of(' '));
-            if (line.size() > 9 && line[2] == ':' && line[5] == ':')
-                line.erase(0, 9);
-            line.erase(0, line.find_first_not_of(' '));
-            lines.push_back(line);
-        }
-        return lines;
-    }
+    std::vector<std::string> Lines() const { return RunListLines(box); }
     bool Logged(const std::string& text) const {
         for (const std::string& line : Lines())
             if (line == text)

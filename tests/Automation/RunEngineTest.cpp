@@ -14,6 +14,8 @@
 #include "support/SiteDatabase.h"
 #include "support/StandInProgram.h"
 
+#include "RunListLines.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -104,18 +106,7 @@ protected:
             }
         }
     }
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> lines;
-        for (int i = 0; i < box.GetCount(); ++i) {
-            std::string line = box.GetText(i).GetString();
-            line.erase(0, line.find_first_not_of(' '));
-            if (line.size() > 9 && line[2] == ':' && line[5] == ':')
-                line.erase(0, 9);
-            line.erase(0, line.find_first_not_of(' '));
-            lines.push_back(line);
-        }
-        return lines;
-    }
+    std::vector<std::string> Lines() const { return RunListLines(box); }
     int Count(const std::string& text) const {
         int count = 0;
         for (const std::string& line : Lines())
