@@ -21,6 +21,7 @@
 #include "Main/import/CorvexImportSettings.h"
 #include "Main/import/ImportBackup.h"
 #include "Main/import/ImportWindowSide.h"
+#include "Main/import/KeptFile.h"
 #include "Main/import/NativeImport.h"
 #include "Main/import/OrderImporters.h"
 #include "Main/orders/OrderOptionValues.h"
@@ -86,27 +87,6 @@ bool HeaderHasAny(const CString& header, std::initializer_list<const char*> text
         if (header.Find(text) >= 0)
             return true;
     return false;
-}
-
-// A fetched file that did not import is kept beside where it was, under a dated name, so that
-// the orders in it are not lost with it.
-CString KeepFailedFile(const CString& file) {
-    namespace fs = std::filesystem;
-    const fs::path path(ToSystemPath(file).GetString());
-    const CString stamp = CTime::GetCurrentTime().Format("%Y%m%d%H%M%S");
-    std::error_code error;
-    for (int n = 1; n < 1000; ++n) {
-        CString name;
-        name.Format("%s_Failed_%s", path.stem().string().c_str(), stamp.GetString());
-        if (n > 1)
-            name += AppendNumber("_", n);
-        fs::path target = path.parent_path() / (std::string(name.GetString()) + path.extension().string());
-        if (fs::exists(target, error))
-            continue;
-        fs::rename(path, target, error);
-        return error ? CString() : CString(target.string().c_str());
-    }
-    return CString();
 }
 
 } // namespace
@@ -518,7 +498,7 @@ bool CImportOrdersDlg::ImportFile(bool fileImport, const CString& importFile, in
                 std::error_code error;
                 std::filesystem::remove(ToSystemPath(file).GetString(), error);
             } else {
-                const CString kept = KeepFailedFile(file);
+                const CString kept = KeepFileUnderDatedName(file, "_Failed_%Y%m%d%H%M%S");
                 CString text;
                 if (kept.IsEmpty())
                     text.Format("The fetched file %s could not be kept under another name", file.GetString());

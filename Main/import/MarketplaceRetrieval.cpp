@@ -7,7 +7,9 @@
 #include "Main/import/AmazonDownload.h"
 #include "Main/import/AmazonSCSettingsRecord.h"
 #include "Main/import/ImportOrdersDlg.h"
+#include "Main/import/KeptFile.h"
 #include "Main/import/MarketplaceClients.h"
+#include "Platform/Afx/CRuntime.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,10 +27,6 @@ std::vector<CString> RecordFields(const CString& record, int count) {
     for (int i = 0; i < count; ++i)
         fields.push_back(NextBracketField(record, position));
     return fields;
-}
-
-long Number(const CString& text) {
-    return std::strtol(text.GetString(), nullptr, 10);
 }
 
 CString Setting(const char* name, const char* byDefault) {
@@ -77,9 +75,9 @@ int MarketplaceRow(const CString& site) {
 // A report whose site was not recorded is not imported into whichever site asks next: it is kept
 // under a dated name for someone to look at.
 void KeepUnknownReport(const CString& path) {
-    CString kept = GetProgramPath(CTime::GetCurrentTime().Format("AmazonOrdersSC-%Y%m%d-%H%M%S.txt"));
+    const CString kept = KeepFileUnderDatedName(path, "-%Y%m%d-%H%M%S");
     CString line;
-    if (std::rename(path.GetString(), kept.GetString()) == 0)
+    if (!kept.IsEmpty())
         line.Format("AmazonSC: An orders report of an unknown site was kept as %s", kept.GetString());
     else
         line.Format("AmazonSC: An orders report of an unknown site could not be moved from %s",
@@ -98,7 +96,7 @@ CString CImportOrdersDlg::RetrieveEbayOrders(const CString& record, long, const 
         }
         g_Log.AddLine("Ebay: Retrieving Ebay connection details");
         std::vector<CString> fields = RecordFields(record, 7);
-        bool live = Number(fields[6]) > 0;
+        bool live = AfxAtol(fields[6]) > 0;
         EbayKeys keys = ReadEbayKeys(live);
         if (keys.applicationId.IsEmpty() || keys.developerId.IsEmpty() || keys.certificateId.IsEmpty()) {
             g_Log.AddLine(live ? "Ebay: The developer keys of the live eBay service are not set. Run Failed."
@@ -110,9 +108,9 @@ CString CImportOrdersDlg::RetrieveEbayOrders(const CString& record, long, const 
         settings.developerId = keys.developerId;
         settings.certificateId = keys.certificateId;
         settings.token = fields[3];
-        settings.siteId = Number(fields[0]);
+        settings.siteId = AfxAtol(fields[0]);
         CTime end = CTime::GetCurrentTime();
-        CTime start = end - CTimeSpan(Number(fields[4]), 0, 0, 0);
+        CTime start = end - CTimeSpan(AfxAtol(fields[4]), 0, 0, 0);
         settings.startTime = start.GetTime();
         settings.endTime = end.GetTime();
         settings.compatibilityLevel = "849";
@@ -130,7 +128,7 @@ CString CImportOrdersDlg::RetrieveEbayOrders(const CString& record, long, const 
             g_Log.AddLine("Ebay: The eBay Trading API client is not available. Run Failed.");
             return;
         }
-        if (int code = client->GetOrders(Number(fields[5]) > 0)) {
+        if (int code = client->GetOrders(AfxAtol(fields[5]) > 0)) {
             line.Format("Ebay: There is a problem retrieving orders (%ld). Run Failed.",
                         static_cast<long>(code));
             g_Log.AddLine(line);
