@@ -36,7 +36,7 @@ function(vq_test folder)
   # Tests that start Chromium take turns: several starting at once on a busy machine can each run
   # past their renderer's time limit.
   set(chromium_suites
-      "PrintTest.*:RendererSessionTest.*:DocumentPrintingTest.*:OrderDocumentPrintingTest.*:OrderReportsTest.Real*")
+      "PrintTest.*:RendererSessionTest.*:DocumentPrintingTest.*:OrderDocumentPrintingTest.*:OrderReportsTest.Real*:ScheduledRunTest.*")
   gtest_discover_tests(${exe}
     TEST_PREFIX "${folder}."
     TEST_FILTER "-${chromium_suites}"

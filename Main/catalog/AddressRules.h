@@ -55,6 +55,7 @@ public:
     // Not used here: the customer windows read it to decide what an address copied as text carries.
     bool m_bIncludeAllDetails = false;
 
-private:
+    // Re-cases the record's fields in memory (the caller updates the row); true when any changed,
+    // so a customer already formatted gives false.
     bool FormatCustomer(CFNKDAddress& customer, Role role) const;
 };

@@ -209,56 +209,9 @@ bool CNativeImport::ImportFile(long& count) {
 
     // Every work file lives here and goes with it, whatever happens below.
     CScratchFolder scratch("_dwd");
-    CString work;
-    if (scratch.IsValid()) {
-        CString pattern = scratch / "_dwdXXXXXX";
-        const int handle = mkstemp(pattern.GetBuffer());
-        pattern.ReleaseBuffer();
-        if (handle >= 0) {
-            ::close(handle);
-            work = pattern;
-        }
-    }
-    if (work.IsEmpty()) {
-        g_Log.AddLine("Can't make temporary file");
-        return false;
-    }
-    std::error_code error;
-    std::filesystem::copy_file(ToSystemPath(FileName).GetString(), work.GetString(),
-                               std::filesystem::copy_options::overwrite_existing, error);
-    if (error) {
-        CString text;
-        text.Format("Can't copy %s to %s (%ld), is the file to process location correct?", FileName, work,
-                    static_cast<long>(error.value()));
-        g_Log.AddLine(text);
-        g_Log.Report(text, kNativeImportTitle, MB_OK);
-        return false;
-    }
-
-    // The date layout shares the channel's member; the rewrites must not read it as a header mode.
-    const long dateLayout = SetChannel(4);
-    if (ImportFormat == kFormatPayPal || ImportFormat == kFormatEkmPowershop) {
-        work = RemapFileColumns(work, ShopColumnList(ImportFormat),
-                                ImportFormat == kFormatPayPal ? "Transaction ID" : "OrderNumber", '"', true,
-                                ',', true, false);
-    }
-    SetChannel(dateLayout);
-    if (work.IsEmpty())
-        return false;
-
-    const CString second = work + "2";
-    if (!CopyWithoutBlankLines(work, second))
-        return false;
-
-    const char delimiter = ImportFormat == kFormatStorefrontOnline ? ';' : ',';
-    SetChannel(4);
-    const CString rewritten =
-        RemapFileColumns(second, NativeHeader(ImportFormat == kFormatPinnacleCart, delimiter), "Order ID",
-                         '"', true, delimiter, true, false);
-    SetChannel(dateLayout);
-
+    const CString rewritten = RewriteIntoNativeLayout(scratch);
     g_Log.AddLine("Find file format");
-    CDelimitedFileReader reader('"', true, delimiter, true);
+    CDelimitedFileReader reader('"', true, FileDelimiter(), true);
     if (rewritten.IsEmpty() || !reader.Open(rewritten, 0, false))
         return false;
     const long columns = reader.GetHeaderCount();
@@ -311,6 +264,57 @@ bool CNativeImport::ImportFile(long& count) {
     g_Log.AddLine(line);
     g_Log.Indent(-1);
     return !writeFailed;
+}
+
+CString CNativeImport::RewriteIntoNativeLayout(CScratchFolder& scratch) {
+    CString work;
+    if (scratch.IsValid()) {
+        CString pattern = scratch / "_dwdXXXXXX";
+        const int handle = mkstemp(pattern.GetBuffer());
+        pattern.ReleaseBuffer();
+        if (handle >= 0) {
+            ::close(handle);
+            work = pattern;
+        }
+    }
+    if (work.IsEmpty()) {
+        g_Log.AddLine("Can't make temporary file");
+        return CString();
+    }
+    std::error_code error;
+    std::filesystem::copy_file(ToSystemPath(FileName).GetString(), work.GetString(),
+                               std::filesystem::copy_options::overwrite_existing, error);
+    if (error) {
+        CString text;
+        text.Format("Can't copy %s to %s (%ld), is the file to process location correct?", FileName, work,
+                    static_cast<long>(error.value()));
+        g_Log.AddLine(text);
+        g_Log.Report(text, kNativeImportTitle, MB_OK);
+        return CString();
+    }
+
+    // The date layout shares the channel's member; the rewrites must not read it as a header mode.
+    const long dateLayout = SetChannel(4);
+    if (ImportFormat == kFormatPayPal || ImportFormat == kFormatEkmPowershop) {
+        work = RemapFileColumns(work, ShopColumnList(ImportFormat),
+                                ImportFormat == kFormatPayPal ? "Transaction ID" : "OrderNumber", '"', true,
+                                ',', true, false);
+    }
+    SetChannel(dateLayout);
+    if (work.IsEmpty())
+        return CString();
+
+    const CString second = work + "2";
+    if (!CopyWithoutBlankLines(work, second))
+        return CString();
+
+    const char delimiter = FileDelimiter();
+    SetChannel(4);
+    const CString rewritten =
+        RemapFileColumns(second, NativeHeader(ImportFormat == kFormatPinnacleCart, delimiter), "Order ID",
+                         '"', true, delimiter, true, false);
+    SetChannel(dateLayout);
+    return rewritten;
 }
 
 bool CNativeImport::CopyWithoutBlankLines(const CString& from, const CString& to) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 class CDelimitedFileReader;
+class CScratchFolder;
 struct AddedOrderValues;
 
 class CNativeImport : public COrderImport {
@@ -48,6 +49,21 @@ public:
     CDBAccess* SourceDatabase = nullptr;
     // The source nOrderSeq of the orders the copy mode copied, separated by commas.
     CString CopiedOrderIds;
+
+    // An order of the file as the import would write it: what a check of a site against its file
+    // compares.
+    struct FileOrder {
+        CString orderID;
+        CString salesNum;
+        CString invoiceName;
+        CString deliveryName;
+        // The order lines, a discount line included.
+        int lines = 0;
+        // "Custom:Entered val. 1" on; the order stores them only when any is set.
+        std::vector<CString> customValues;
+    };
+    // Reads the file as Import does, writing nothing; false when it cannot be read.
+    bool ReadFileOrders(std::vector<FileOrder>& orders);
 
     // Orders that no file brought, each written whole or not at all; the new nOrderSeq, or -1.
     // A refund of `amount` (tax included) of an existing order: one line, negative amounts, the
@@ -100,6 +116,10 @@ private:
     // Copies the orders of "!<list>" from SourceDatabase.
     bool CopyOrders(long& count);
     bool ImportFile(long& count);
+    // The file copied into the scratch folder and rewritten into the native layout; empty (logged)
+    // when it cannot be.
+    CString RewriteIntoNativeLayout(CScratchFolder& scratch);
+    char FileDelimiter() const { return ImportFormat == kFormatStorefrontOnline ? ';' : ','; }
     // Copies the file without its blank lines, the header row replaced when asked.
     bool CopyWithoutBlankLines(const CString& from, const CString& to);
 

@@ -1,0 +1,355 @@
+// One scheduled run end to end with the real programs: vq_site makes the sandbox and the order file,
+// pyftpdlib serves the file, VQ_PKQ --unattended fetches and imports it into the site, runs the
+// order steps, prints the documents to the print folder and mails the results to aiosmtpd.
+#include "support/LoopbackServer.h"
+#include "support/RunProgram.h"
+#include "support/Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <sqlite3.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+#if defined(VQ_SCHEDULER_PROGRAM) && defined(VQ_SITE_PROGRAM)
+
+namespace vqtest {
+namespace {
+
+constexpr int kOrders = 6;
+constexpr const char* kFtpPassword = "secret";
+constexpr const char* kRemoteFile = "orders.txt";
+constexpr const char* kMailTo = "results@example.com";
+
+// Waits for the condition, looking every 200 ms, at most `limit`.
+template <class Condition> bool WaitFor(Condition condition, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return true;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The scheduler as a real process in the sandbox's environment, its output in files.
+class SchedulerProcess {
+public:
+    SchedulerProcess(const std::string& out, const std::string& err) {
+        m_pid = fork();
+        if (m_pid == 0) {
+            const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(outFile, 1);
+            dup2(errFile, 2);
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            execl(VQ_SCHEDULER_PROGRAM, VQ_SCHEDULER_PROGRAM, "--unattended", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~SchedulerProcess() {
+        if (m_pid > 0 && !m_exited) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    SchedulerProcess(const SchedulerProcess&) = delete;
+    SchedulerProcess& operator=(const SchedulerProcess&) = delete;
+
+    bool Running() {
+        Reap();
+        return m_pid > 0 && !m_exited;
+    }
+    // SIGTERM and the exit status; -1 when it did not end within the limit.
+    int Stop() {
+        if (Running())
+            kill(m_pid, SIGTERM);
+        WaitFor([&] { return !Running(); }, std::chrono::seconds(60));
+        return m_exited ? m_status : -1;
+    }
+
+private:
+    void Reap() {
+        int status = 0;
+        if (m_pid > 0 && !m_exited && waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_exited = true;
+            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+    }
+
+    pid_t m_pid = -1;
+    bool m_exited = false;
+    int m_status = -1;
+};
+
+// Rows of a query on the site's database file, read directly (the programs have stopped).
+std::vector<std::vector<std::string>> QueryFile(const std::string& file, const std::string& sql) {
+    std::vector<std::vector<std::string>> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << "cannot open " << file;
+        sqlite3_close(db);
+        return rows;
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
+    } else {
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            std::vector<std::string> row;
+            for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+                const unsigned char* text = sqlite3_column_text(statement, i);
+                row.push_back(text ? reinterpret_cast<const char*>(text) : "");
+            }
+            rows.push_back(row);
+        }
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return rows;
+}
+
+class ScheduledRunTest : public SandboxTest {
+protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        if (!LoopbackServer::FtpAvailable() || !LoopbackServer::SmtpAvailable())
+            GTEST_SKIP() << "pyftpdlib or aiosmtpd is not installed";
+        for (const char* folder : {"ftp", "mail"})
+            fs::create_directories(Path(folder));
+        ftp = StartFtpServer(Path("ftp"), Path("ftp-commands.txt"));
+        SmtpServerOptions mail;
+        mail.mailFolder = Path("mail");
+        smtp = StartSmtpServer(mail);
+        ordersFile = Path("orders.txt");
+        const ProgramResult file =
+            RunProgram({VQ_SITE_PROGRAM, "orders-file", ordersFile, std::to_string(kOrders)});
+        ASSERT_EQ(file.exitCode, 0) << file.output;
+        const ProgramResult box =
+            RunProgram({VQ_SITE_PROGRAM, "sandbox", Box(), "--ftp-port", std::to_string(ftp->Port()),
+                        "--smtp-port", std::to_string(smtp->Port()), "--remote-file", kRemoteFile,
+                        "--mail-to", kMailTo, "--interval-seconds", "5"});
+        ASSERT_EQ(box.exitCode, 0) << box.output;
+        EXPECT_FALSE(Contains(box.output, kFtpPassword)) << box.output;
+        LoadBoxEnvironment();
+    }
+    void TearDown() override {
+        scheduler.reset();
+        boxEnv.reset();
+        smtp.reset();
+        ftp.reset();
+        SandboxTest::TearDown();
+    }
+
+    std::string Box() const { return Path("box"); }
+    std::string BoxProgram() const { return Box() + "/program"; }
+    std::string SiteFile() const { return BoxProgram() + "/websites/My Shop/VQ_Orders.mdb"; }
+
+    // The sandbox's env.sh for this process, so that every program started inherits it.
+    void LoadBoxEnvironment() {
+        boxEnv.emplace();
+        std::ifstream env(Box() + "/env.sh");
+        ASSERT_TRUE(env) << "no env.sh";
+        const std::regex line("export ([A-Za-z_][A-Za-z0-9_]*)='(.*)'");
+        std::string text;
+        while (std::getline(env, text)) {
+            std::smatch match;
+            if (!std::regex_match(text, match, line))
+                continue;
+            std::string value = match[2];
+            for (size_t at; (at = value.find("'\\''")) != std::string::npos;)
+                value.replace(at, 4, "'");
+            boxEnv->Set(match[1], value);
+        }
+        ASSERT_EQ(std::string(getenv("VQ_PROGRAM_FOLDER")), BoxProgram());
+    }
+
+    void PutFileOnServer() { fs::copy_file(ordersFile, Path("ftp") + "/" + kRemoteFile); }
+
+    void StartScheduler() { scheduler.emplace(Path("stdout.txt"), Path("stderr.txt")); }
+
+    std::vector<std::string> Mails() {
+        std::vector<std::string> mails;
+        for (int n = 1; fs::exists(Path("mail") + "/" + std::to_string(n) + ".env"); ++n)
+            mails.push_back(ReadWholeFile(Path("mail") + "/" + std::to_string(n) + ".eml"));
+        return mails;
+    }
+    bool WaitForMail() {
+        return WaitFor([&] { return !Mails().empty(); }, std::chrono::seconds(100));
+    }
+    std::string QuarlLog() {
+        return fs::exists(BoxProgram() + "/QuarlLog.txt") ? ReadWholeFile(BoxProgram() + "/QuarlLog.txt")
+                                                          : "";
+    }
+    static std::string Subject(const std::string& mail) {
+        std::smatch match;
+        static const std::regex subject("(^|\n)Subject: ([^\r\n]*)");
+        return std::regex_search(mail, match, subject) ? match[2].str() : std::string();
+    }
+    // The text of every PDF of the print folder.
+    std::string PrintedText(std::vector<std::string>& files) {
+        std::string text;
+        if (!fs::exists(Box() + "/printed"))
+            return text;
+        for (const auto& entry : fs::recursive_directory_iterator(Box() + "/printed")) {
+            if (entry.path().extension() != ".pdf")
+                continue;
+            files.push_back(entry.path().filename().string());
+            const ProgramResult pdf = RunProgram({"pdftotext", "-enc", "UTF-8", entry.path().string(), "-"});
+            EXPECT_EQ(pdf.exitCode, 0) << pdf.output;
+            text += pdf.output;
+        }
+        return text;
+    }
+
+    std::unique_ptr<LoopbackServer> ftp;
+    std::unique_ptr<LoopbackServer> smtp;
+    std::string ordersFile;
+    std::optional<ScopedEnv> boxEnv;
+    std::optional<SchedulerProcess> scheduler;
+};
+
+TEST_F(ScheduledRunTest, OrdersTravelFromTheServerIntoTheSitePrintsAndAResultsMail) {
+    PutFileOnServer();
+    StartScheduler();
+    ASSERT_TRUE(
+        WaitFor([&] { return Contains(QuarlLog(), "Starting run with task"); }, std::chrono::seconds(60)))
+        << ReadWholeFile(Path("stderr.txt"));
+
+    // A second start meanwhile is refused and leaves the run alone.
+    const ProgramResult second = RunProgram({VQ_SCHEDULER_PROGRAM, "--unattended"});
+    EXPECT_EQ(second.exitCode, 1) << second.output;
+    EXPECT_TRUE(Contains(second.output, "Automation is already running")) << second.output;
+
+    ASSERT_TRUE(WaitForMail()) << QuarlLog();
+    ASSERT_TRUE(WaitFor([&] { return Contains(QuarlLog(), "Checking for information to email"); },
+                        std::chrono::seconds(30)));
+    EXPECT_EQ(scheduler->Stop(), 0) << ReadWholeFile(Path("stderr.txt"));
+
+    // Orders: every one of the file once and whole, and through every order step.
+    const ProgramResult check =
+        RunProgram({VQ_CHECK_PROGRAM, Box(), ordersFile, "--expect-all", "--expect-processed"});
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+    EXPECT_TRUE(Contains(check.output,
+                         "orders stored: " + std::to_string(kOrders) + " of " + std::to_string(kOrders)))
+        << check.output;
+
+    // Documents: each order's number, buyer and amounts in the printed PDFs.
+    std::vector<std::string> pdfs;
+    const std::string printed = PrintedText(pdfs);
+    EXPECT_GE(pdfs.size(), 3u) << "picking list, packing lists and invoices";
+    const auto orders = QueryFile(SiteFile(), "SELECT o.sSalesNum, c.sName FROM TOrder o JOIN TCustomer c ON "
+                                              "c.nCustSeq = o.nInvoiceSeq ORDER BY o.nOrderSeq");
+    ASSERT_EQ(orders.size(), static_cast<size_t>(kOrders));
+    for (const auto& order : orders) {
+        EXPECT_TRUE(Contains(printed, order[0])) << "order number " << order[0];
+        EXPECT_TRUE(Contains(printed, order[1])) << "buyer " << order[1];
+    }
+    for (const char* text : {"O'Brien", "Zo\xC3\xAB", "\xC2\xA3"})
+        EXPECT_TRUE(Contains(printed, text)) << text << "\n" << printed.substr(0, 2000);
+
+    // The file fetched, then removed from the server.
+    const std::string commands = ReadWholeFile(Path("ftp-commands.txt"));
+    const size_t retrieved = commands.find(std::string("RETR ") + kRemoteFile);
+    const size_t deleted = commands.find(std::string("DELE ") + kRemoteFile);
+    EXPECT_NE(retrieved, std::string::npos) << commands;
+    EXPECT_NE(deleted, std::string::npos) << commands;
+    EXPECT_LT(retrieved, deleted) << commands;
+    EXPECT_FALSE(fs::exists(Path("ftp") + "/" + kRemoteFile));
+
+    // One results mail to the task's address.
+    const std::vector<std::string> mails = Mails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_TRUE(Contains(ReadWholeFile(Path("mail") + "/1.env"), std::string("RCPT TO:") + kMailTo));
+    EXPECT_TRUE(std::regex_match(
+        Subject(mails[0]),
+        std::regex(R"(Results from Automation run at \d{4}/\d{2}/\d{2} \d{2}:\d{2} \(New Orders\))")))
+        << Subject(mails[0]);
+    for (const char* line : {"Starting run with task", "There are orders to Process for [My Shop]",
+                             "Run completed successfully"})
+        EXPECT_TRUE(Contains(mails[0], line)) << line << "\n" << mails[0];
+
+    // The run's lines in order, in the log file and on standard output alike.
+    const char* const steps[] = {"Starting run with task",
+                                 "has successfully been downloaded",
+                                 "FNKD: Importing orders",
+                                 "Order added for",
+                                 "There are orders to Process for [My Shop]",
+                                 "Formatting customer addresses",
+                                 "Marking orders as paid",
+                                 "Setting order colour",
+                                 "Printing Picking List",
+                                 "Printing Packing List",
+                                 "Printing Invoice",
+                                 "has successfully been removed",
+                                 "Run completed successfully"};
+    const std::string log = QuarlLog();
+    const std::string out = ReadWholeFile(Path("stdout.txt"));
+    for (const std::string* text : {&log, &out}) {
+        size_t at = 0;
+        for (const char* step : steps) {
+            const size_t found = text->find(step, at);
+            EXPECT_NE(found, std::string::npos) << "\"" << step << "\" missing or out of order in\n" << *text;
+            if (found != std::string::npos)
+                at = found;
+        }
+    }
+
+    // The new-orders notice names the site; the status notice went with the program.
+    std::string notices;
+    for (const auto& entry : fs::directory_iterator(BoxProgram()))
+        if (entry.path().filename().string().rfind("LDNBK", 0) == 0)
+            notices += ReadWholeFile(entry.path().string());
+    EXPECT_TRUE(Contains(notices, "!ORDS!")) << "no new-orders notice";
+    EXPECT_TRUE(Contains(notices, "My Shop"));
+    EXPECT_FALSE(Contains(notices, "!RVT2!"));
+
+    // The FTP password in no log, list line or mail.
+    std::vector<std::string> texts = {log, out, ReadWholeFile(Path("stderr.txt"))};
+    texts.insert(texts.end(), mails.begin(), mails.end());
+    for (const auto& entry : fs::recursive_directory_iterator(BoxProgram()))
+        if (entry.is_regular_file() &&
+            (entry.path().extension() == ".txt" || entry.path().extension() == ".log"))
+            texts.push_back(ReadWholeFile(entry.path().string()));
+    for (const std::string& text : texts)
+        EXPECT_FALSE(Contains(text, kFtpPassword)) << text.substr(0, 500);
+}
+
+TEST_F(ScheduledRunTest, StoppedServerWritesNoOrderAndMailsAnError) {
+    PutFileOnServer();
+    ftp.reset();
+    StartScheduler();
+    ASSERT_TRUE(WaitForMail()) << QuarlLog();
+    EXPECT_EQ(scheduler->Stop(), 0) << ReadWholeFile(Path("stderr.txt"));
+
+    const std::vector<std::string> mails = Mails();
+    ASSERT_FALSE(mails.empty());
+    EXPECT_EQ(Subject(mails[0]).rfind("Error! ", 0), 0u) << Subject(mails[0]);
+    const auto stored = QueryFile(SiteFile(), "SELECT COUNT(*) FROM TOrder");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0][0], "0");
+    const ProgramResult check = RunProgram({VQ_CHECK_PROGRAM, Box(), ordersFile});
+    EXPECT_TRUE(Contains(check.output, "orders stored: 0 of " + std::to_string(kOrders))) << check.output;
+}
+
+} // namespace
+} // namespace vqtest
+
+#endif
