@@ -324,7 +324,8 @@ TEST_F(ScheduledRunTest, OrdersTravelFromTheServerIntoTheSitePrintsAndAResultsMa
     // The FTP password in no log, list line or mail.
     std::vector<std::string> texts = {log, out, ReadWholeFile(Path("stderr.txt"))};
     texts.insert(texts.end(), mails.begin(), mails.end());
-    for (const auto& entry : fs::recursive_directory_iterator(BoxProgram()))
+    // The program folder's own logs (its templates are no log and may hold any word).
+    for (const auto& entry : fs::directory_iterator(BoxProgram()))
         if (entry.is_regular_file() &&
             (entry.path().extension() == ".txt" || entry.path().extension() == ".log"))
             texts.push_back(ReadWholeFile(entry.path().string()));
