@@ -209,7 +209,9 @@ bool CNativeImport::ImportFile(long& count) {
 
     // Every work file lives here and goes with it, whatever happens below.
     CScratchFolder scratch("_dwd");
-    const CString rewritten = RewriteIntoNativeLayout(scratch);
+    CString rewritten;
+    if (!RewriteIntoNativeLayout(scratch, rewritten))
+        return false;
     g_Log.AddLine("Find file format");
     CDelimitedFileReader reader('"', true, FileDelimiter(), true);
     if (rewritten.IsEmpty() || !reader.Open(rewritten, 0, false))
@@ -266,7 +268,7 @@ bool CNativeImport::ImportFile(long& count) {
     return !writeFailed;
 }
 
-CString CNativeImport::RewriteIntoNativeLayout(CScratchFolder& scratch) {
+bool CNativeImport::RewriteIntoNativeLayout(CScratchFolder& scratch, CString& rewritten) {
     CString work;
     if (scratch.IsValid()) {
         CString pattern = scratch / "_dwdXXXXXX";
@@ -279,7 +281,7 @@ CString CNativeImport::RewriteIntoNativeLayout(CScratchFolder& scratch) {
     }
     if (work.IsEmpty()) {
         g_Log.AddLine("Can't make temporary file");
-        return CString();
+        return false;
     }
     std::error_code error;
     std::filesystem::copy_file(ToSystemPath(FileName).GetString(), work.GetString(),
@@ -290,7 +292,7 @@ CString CNativeImport::RewriteIntoNativeLayout(CScratchFolder& scratch) {
                     static_cast<long>(error.value()));
         g_Log.AddLine(text);
         g_Log.Report(text, kNativeImportTitle, MB_OK);
-        return CString();
+        return false;
     }
 
     // The date layout shares the channel's member; the rewrites must not read it as a header mode.
@@ -302,19 +304,18 @@ CString CNativeImport::RewriteIntoNativeLayout(CScratchFolder& scratch) {
     }
     SetChannel(dateLayout);
     if (work.IsEmpty())
-        return CString();
+        return false;
 
     const CString second = work + "2";
     if (!CopyWithoutBlankLines(work, second))
-        return CString();
+        return false;
 
     const char delimiter = FileDelimiter();
     SetChannel(4);
-    const CString rewritten =
-        RemapFileColumns(second, NativeHeader(ImportFormat == kFormatPinnacleCart, delimiter), "Order ID",
-                         '"', true, delimiter, true, false);
+    rewritten = RemapFileColumns(second, NativeHeader(ImportFormat == kFormatPinnacleCart, delimiter),
+                                 "Order ID", '"', true, delimiter, true, false);
     SetChannel(dateLayout);
-    return rewritten;
+    return true;
 }
 
 bool CNativeImport::CopyWithoutBlankLines(const CString& from, const CString& to) {

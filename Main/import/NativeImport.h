@@ -116,9 +116,9 @@ private:
     // Copies the orders of "!<list>" from SourceDatabase.
     bool CopyOrders(long& count);
     bool ImportFile(long& count);
-    // The file copied into the scratch folder and rewritten into the native layout; empty (logged)
-    // when it cannot be.
-    CString RewriteIntoNativeLayout(CScratchFolder& scratch);
+    // The file copied into the scratch folder and rewritten into the native layout. False (logged)
+    // when it could not be copied; an empty result when the last rewrite failed.
+    bool RewriteIntoNativeLayout(CScratchFolder& scratch, CString& rewritten);
     char FileDelimiter() const { return ImportFormat == kFormatStorefrontOnline ? ';' : ','; }
     // Copies the file without its blank lines, the header row replaced when asked.
     bool CopyWithoutBlankLines(const CString& from, const CString& to);

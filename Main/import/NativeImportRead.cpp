@@ -11,9 +11,10 @@ bool CNativeImport::ReadFileOrders(std::vector<FileOrder>& orders) {
     RunReported(kNativeImportTitle, [&] {
         SetErrorStep(-4);
         CScratchFolder scratch("_dwd");
-        const CString rewritten = RewriteIntoNativeLayout(scratch);
+        CString rewritten;
         CDelimitedFileReader reader('"', true, FileDelimiter(), true);
-        if (rewritten.IsEmpty() || !reader.Open(rewritten, 0, false))
+        if (!RewriteIntoNativeLayout(scratch, rewritten) || rewritten.IsEmpty() ||
+            !reader.Open(rewritten, 0, false))
             return;
         const long columns = reader.GetHeaderCount();
         if (columns != kNativeColumns && columns != kPinnacleColumns)
