@@ -1,6 +1,8 @@
 // One scheduled run end to end with the real programs: vq_site makes the sandbox and the order file,
 // pyftpdlib serves the file, VQ_PKQ --unattended fetches and imports it into the site, runs the
 // order steps, prints the documents to the print folder and mails the results to aiosmtpd.
+#include "Automation/AutomationNotices.h"
+#include "Common/Files/MessageFile.h"
 #include "support/LoopbackServer.h"
 #include "support/RunProgram.h"
 #include "support/Sandbox.h"
@@ -313,13 +315,21 @@ TEST_F(ScheduledRunTest, OrdersTravelFromTheServerIntoTheSitePrintsAndAResultsMa
     }
 
     // The new-orders notice names the site; the status notice went with the program.
-    std::string notices;
-    for (const auto& entry : fs::directory_iterator(BoxProgram()))
-        if (entry.path().filename().string().rfind("LDNBK", 0) == 0)
-            notices += ReadWholeFile(entry.path().string());
-    EXPECT_TRUE(Contains(notices, "!ORDS!")) << "no new-orders notice";
-    EXPECT_TRUE(Contains(notices, "My Shop"));
-    EXPECT_FALSE(Contains(notices, "!RVT2!"));
+    std::vector<std::string> notices;
+    CMessageFile reader(CAutomationNotices::kFileName, CAutomationNotices::kMaxSlots,
+                        CAutomationNotices::kPassInterval);
+    reader.ReplaceNotices(BoxProgram().c_str(), [&](const std::vector<CString>& texts, std::vector<bool>&) {
+        for (const CString& text : texts)
+            notices.emplace_back(text.GetString());
+        return std::optional<CString>();
+    });
+    bool newOrders = false;
+    for (const std::string& notice : notices) {
+        newOrders = newOrders || (notice.rfind(CAutomationNotices::kNewOrdersMarker, 0) == 0 &&
+                                  Contains(notice, "My Shop"));
+        EXPECT_NE(notice.rfind(CAutomationNotices::kStatusMarker, 0), 0u) << notice;
+    }
+    EXPECT_TRUE(newOrders) << notices.size() << " notices";
 
     // The FTP password in no log, list line or mail.
     std::vector<std::string> texts = {log, out, ReadWholeFile(Path("stderr.txt"))};
