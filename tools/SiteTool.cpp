@@ -10,6 +10,7 @@
 //   vq_site orders-file <path> <count> [--first N]
 //       A native order file of <count> orders made by code, numbered from N (1001).
 // Errors go to standard error; bad use exits with 2, a failure with 1.
+#include "Automation/AutomationApp.h"
 #include "Automation/ScheduleOptions.h"
 #include "Automation/TaskRecord.h"
 #include "Common/Files/DocumentPrinting.h"
@@ -310,6 +311,9 @@ void Usage() {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    // Several settings live under keys named by the storefront version: the scheduler's, so that it
+    // reads what is written here.
+    SetStorefrontVersion(CAutomationApp::kStorefrontVersion, true);
     const std::map<std::string, int (*)(const std::vector<std::string>&)> commands = {
         {"default-site", DefaultSite}, {"sandbox", Sandbox}, {"orders-file", OrdersFile}};
     try {

@@ -1,22 +1,34 @@
 // vq_site run as a process, its results read back through the programs' own readers.
+#include "Automation/AutomationApp.h"
+#include "Automation/RunEngine.h"
 #include "Automation/ScheduleOptions.h"
 #include "Automation/TaskRecord.h"
 #include "Common/Files/DocumentPrinting.h"
 #include "Common/Orders/OrderTypeNames.h"
 #include "Common/Settings/EmailSetup.h"
+#include "Common/Settings/LogFile.h"
+#include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/import/ImportOrdersDlg.h"
 #include "Main/import/NativeImportFixture.h"
 #include "Main/import/RemoteFileRecord.h"
+#include "support/FakeClock.h"
+#include "support/LoopbackServer.h"
 #include "support/RunProgram.h"
 #include "support/Sandbox.h"
 #include "tools/SampleOrders.h"
 
+#include "FakeRunEngineWindow.h"
+#include "RunListLines.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -41,6 +53,8 @@ class SiteToolTest : public vqtest::SandboxTest {
 protected:
     void SetUp() override {
         SandboxTest::SetUp();
+        // Read back as the scheduler reads: some keys are named by its storefront version.
+        SetStorefrontVersion(CAutomationApp::kStorefrontVersion, true);
         g_OrderTypeNameList.RemoveAll();
     }
     void TearDown() override {
@@ -269,6 +283,73 @@ TEST_F(SiteToolTest, SandboxHoldsASiteAndAScheduledFtpTaskReadByThePrograms) {
             EXPECT_EQ(vqtest::ReadWholeFile(box + "/" + file).find("Pa55"), std::string::npos) << file;
         }
     }
+}
+
+// The sandbox's task run by the run engine in this process, as the scheduler would run it: the
+// order file fetched from the FTP server into the site, the file removed, the results mailed.
+TEST_F(SiteToolTest, SandboxTaskFetchesTheOrderFileIntoTheSiteAndMailsTheResults) {
+    if (!vqtest::LoopbackServer::FtpAvailable() || !vqtest::LoopbackServer::SmtpAvailable())
+        GTEST_SKIP() << "pyftpdlib or aiosmtpd is not installed";
+    fs::create_directories(Path("root"));
+    fs::create_directories(Path("mail"));
+    const auto ftp = vqtest::StartFtpServer(Path("root"), Path("ftp.log"));
+    vqtest::SmtpServerOptions smtpOptions;
+    smtpOptions.mailFolder = Path("mail");
+    const auto smtp = vqtest::StartSmtpServer(smtpOptions);
+    const std::string box = Path("box");
+    // The import alone: the order steps print, which needs the programs' document engine.
+    const vqtest::ProgramResult made =
+        Tool({"sandbox", box, "--ftp-port", std::to_string(ftp->Port()), "--smtp-port",
+              std::to_string(smtp->Port()), "--order-steps", "off"});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const vqtest::ProgramResult file = Tool({"orders-file", Path("root/orders.txt"), "4"});
+    ASSERT_EQ(file.exitCode, 0) << file.output;
+
+    // ODBCSYSINI stays: unixODBC reads it once, and the sandbox's holds the same drivers.
+    const auto env = ReadEnvFile(box + "/env.sh");
+    vqtest::ScopedEnv inBox;
+    for (const auto& [name, value] : env)
+        if (name != "ODBCSYSINI")
+            inBox.Set(name, value);
+    g_OrderTypeNameList.RemoveAll();
+    g_strImportedOrderIds.Empty();
+    vqtest::FakeClock clock(2026, 12, 15, 9, 0, 0);
+    CMemoryListBox runList;
+    {
+        CLogFile::ScopedListBox toBox(g_Log, &runList);
+        CLogFile::ScopedSilent silent(g_Log);
+        FakeWindow window;
+        CScheduleOptions options;
+        CRunEngine engine(options, window);
+        engine.RunDefault();
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (engine.IsBusy() && window.Has(CRunEngine::TimerDownloadEnd) &&
+               std::chrono::steady_clock::now() < limit)
+            engine.OnTimer(CRunEngine::TimerDownloadEnd);
+        EXPECT_FALSE(engine.IsBusy());
+        g_Log.Indent(-g_Log.GetIndent());
+    }
+    std::string lines;
+    for (const std::string& line : RunListLines(runList))
+        lines += line + "\n";
+    EXPECT_NE(lines.find("Starting run with task 'Orders from FTP'"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("There are orders to Process for [My Shop]"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("Run completed successfully"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("secret"), std::string::npos) << "no password in the run log";
+    EXPECT_FALSE(fs::exists(Path("root/orders.txt"))) << "the imported file is removed from the server";
+
+    {
+        CDBAccess::BuildSiteDSNName("My Shop", "", kSiteDSNPrefix, 30);
+        CDBAccess site(true);
+        EXPECT_EQ(site.QueryLong("select count(*) from TOrder"), 4);
+        EXPECT_EQ(site.QueryLong("select count(*) from TOrder where sSalesNum = '1001'"), 1);
+    }
+    const std::vector<std::string> mails = vqtest::ListTree(Path("mail"));
+    ASSERT_FALSE(mails.empty()) << lines;
+    const std::string mail = vqtest::ReadWholeFile(Path("mail/1.eml"));
+    EXPECT_NE(mail.find("results@example.com"), std::string::npos);
+    EXPECT_NE(mail.find("(New Orders)"), std::string::npos) << mail;
+    EXPECT_EQ(mail.find("secret"), std::string::npos) << "no password in the mail";
 }
 
 // The tool's order files imported with the native importer into a real site.
