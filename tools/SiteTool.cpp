@@ -45,13 +45,6 @@ constexpr const char* kTaskName = "Orders from FTP";
 // The order colour the processed orders are given.
 constexpr long kProcessedColour = 2;
 
-// The order types' display names, for a program folder the build gave none.
-constexpr const char* kOrderTypeNames[] = {
-    "Native File", "eBay",      "Amazon Marketplace", "Amazon Seller Central",
-    "PlayTrade",   "RomanCart", "FTP Native",         "eBid",
-    "osCommerce",  "Corvex",    "CubeCart",           "Interspire",
-    "eDirectory",  "X-Cart"};
-
 struct UsageError {
     std::string text;
 };
@@ -143,17 +136,11 @@ void CopyProgramFiles(const fs::path& from, const fs::path& to) {
     for (const auto& entry : fs::directory_iterator(from))
         if (entry.is_regular_file() && entry.path().extension() == ".ini")
             fs::copy_file(entry.path(), to / entry.path().filename(), fs::copy_options::overwrite_existing);
-    if (!fs::exists(to / "VQ_Types.ini")) {
-        std::ofstream types(to / "VQ_Types.ini", std::ios::binary);
-        types << "[Import]\r\n";
-        int n = 0;
-        for (const char* name : kOrderTypeNames)
-            types << "Type" << ++n << "=" << name << "\r\n";
-    }
 }
 
+// The import type the task names; its key (name and order type name) goes into typeKey.
 bool StoreImportType(const std::map<std::string, std::string>& o, long ftpPort, bool orderSteps,
-                     const CString& programFolder) {
+                     const CString& programFolder, CString& typeKey) {
     RemoteFileRecord remote;
     remote.bDeleteAfterFetch = true;
     remote.sHost = "127.0.0.1";
@@ -177,7 +164,10 @@ bool StoreImportType(const std::map<std::string, std::string>& o, long ftpPort, 
     controller.m_bProcessInvoice = orderSteps;
     controller.m_nSelectedType =
         controller.AddImportType(kFtpNativeOrderType, kImportTypeName, FormatRemoteFileRecord(remote), false);
-    return controller.m_nSelectedType >= 0 && controller.SaveImportTypes();
+    if (controller.m_nSelectedType < 0)
+        return false;
+    typeKey = ImportTypeKey(controller.m_Types.records[controller.m_nSelectedType]);
+    return controller.SaveImportTypes();
 }
 
 bool StoreMailSettings(long smtpPort) {
@@ -192,7 +182,7 @@ bool StoreMailSettings(long smtpPort) {
     return setup.Save() != FALSE;
 }
 
-void StoreSchedule(const std::string& mailTo, bool orderSteps, long intervalSeconds) {
+void StoreSchedule(const std::string& mailTo, bool orderSteps, long intervalSeconds, const CString& typeKey) {
     CScheduleOptions options;
     for (int i = options.m_nTaskCount - 1; i >= 0; --i)
         options.RemoveTask(i);
@@ -201,8 +191,6 @@ void StoreSchedule(const std::string& mailTo, bool orderSteps, long intervalSeco
     options.m_nDelayUnit = 1;
     const DWORD flags =
         TaskDownload | TaskEmailOnOrders | TaskEmailOnErrors | (orderSteps ? TaskOrderTasks : 0);
-    CString typeKey;
-    typeKey.Format("%s [%s]", kImportTypeName, kOrderTypeNames[kFtpNativeOrderType]);
     options.m_nDefaultTask = options.AddTask(kTaskName, TaskTimeMainInterval, flags, 0, 0, 0x7F,
                                              mailTo.c_str(), "", 10, kDefaultSite, "", typeKey);
     options.Save();
@@ -260,14 +248,15 @@ int Sandbox(const std::vector<std::string>& args) {
         return Fail(std::string("the site \"") + kDefaultSite + "\" could not be made");
     if (!CRegistryKey().WriteString(RegKeyOrderProcessing, "", "Last Site", kDefaultSite))
         return Fail("the current site could not be stored");
-    if (!StoreImportType(o, ftpPort, orderSteps, program.string().c_str()))
+    CString typeKey;
+    if (!StoreImportType(o, ftpPort, orderSteps, program.string().c_str(), typeKey))
         return Fail("the import type could not be stored");
     if (!CRegistryKey().WriteString(RegKeyOrderProcessing, kPrintingSubkey, kPrintToFolderValue,
                                     (root / "printed").string().c_str()))
         return Fail("the print folder could not be stored");
     if (!StoreMailSettings(smtpPort))
         return Fail("the mail settings could not be stored");
-    StoreSchedule(o.at("--mail-to"), orderSteps, interval);
+    StoreSchedule(o.at("--mail-to"), orderSteps, interval, typeKey);
 
     std::ofstream env(root / "env.sh", std::ios::binary | std::ios::trunc);
     for (const auto& [name, value] : environment)
