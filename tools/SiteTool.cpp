@@ -170,14 +170,17 @@ bool StoreImportType(const std::map<std::string, std::string>& o, long ftpPort, 
     return controller.SaveImportTypes();
 }
 
-bool StoreMailSettings(long smtpPort) {
+// No login unless a user is given.
+bool StoreMailSettings(long smtpPort, const std::string& user, const std::string& password) {
     CEmailSetup setup(RegKeyUtilities, "", false);
     setup.m_nEmailType = CEmailSetup::kSmtp;
     setup.m_strHost = "127.0.0.1";
     setup.m_nPort = static_cast<short>(smtpPort);
     setup.m_strSenderName = kDefaultSite;
     setup.m_strReplyAddress = "shop@example.com";
-    setup.m_bNeedUserName = FALSE;
+    setup.m_bNeedUserName = user.empty() ? FALSE : TRUE;
+    setup.m_strUserName = user.c_str();
+    setup.m_strPassword = password.c_str();
     setup.m_nSmtpTimeout = 10;
     return setup.Save() != FALSE;
 }
@@ -205,6 +208,8 @@ int Sandbox(const std::vector<std::string>& args) {
                             {"--ftp-password", "secret"},
                             {"--remote-file", "orders.txt"},
                             {"--smtp-port", "2525"},
+                            {"--smtp-user", ""},
+                            {"--smtp-password", ""},
                             {"--mail-to", "results@example.com"},
                             {"--order-steps", "on"},
                             {"--interval-seconds", "5"}});
@@ -254,7 +259,7 @@ int Sandbox(const std::vector<std::string>& args) {
     if (!CRegistryKey().WriteString(RegKeyOrderProcessing, kPrintingSubkey, kPrintToFolderValue,
                                     (root / "printed").string().c_str()))
         return Fail("the print folder could not be stored");
-    if (!StoreMailSettings(smtpPort))
+    if (!StoreMailSettings(smtpPort, o.at("--smtp-user"), o.at("--smtp-password")))
         return Fail("the mail settings could not be stored");
     StoreSchedule(o.at("--mail-to"), orderSteps, interval, typeKey);
 
@@ -289,11 +294,13 @@ int OrdersFile(const std::vector<std::string>& args) {
 }
 
 void Usage() {
-    std::fprintf(stderr, "usage: vq_site default-site\n"
-                         "       vq_site sandbox <folder> [--ftp-port P] [--ftp-user U] [--ftp-password W]\n"
-                         "               [--remote-file NAME] [--smtp-port P] [--mail-to ADDR]\n"
-                         "               [--order-steps on|off] [--interval-seconds N]\n"
-                         "       vq_site orders-file <path> <count> [--first N]\n");
+    std::fprintf(stderr,
+                 "usage: vq_site default-site\n"
+                 "       vq_site sandbox <folder> [--ftp-port P] [--ftp-user U] [--ftp-password W]\n"
+                 "               [--remote-file NAME] [--smtp-port P] [--smtp-user U] [--smtp-password W]\n"
+                 "               [--mail-to ADDR]\n"
+                 "               [--order-steps on|off] [--interval-seconds N]\n"
+                 "       vq_site orders-file <path> <count> [--first N]\n");
 }
 
 } // namespace

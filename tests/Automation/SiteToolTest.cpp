@@ -195,11 +195,13 @@ TEST_F(SiteToolTest, SandboxHoldsASiteAndAScheduledFtpTaskReadByThePrograms) {
         const std::string box = Path(std::string("box-") + c.steps);
         const std::string password = "Pa55'w0rd;$x";
         const vqtest::ProgramResult made =
-            Tool({"sandbox", box, "--ftp-port", "2999", "--ftp-password", password, "--remote-file",
-                  "in/new.txt", "--smtp-port", "2998", "--mail-to", "boss@example.com", "--order-steps",
-                  c.steps, "--interval-seconds", "7"});
+            Tool({"sandbox",         box,         "--ftp-port",         "2999",
+                  "--ftp-password",  password,    "--remote-file",      "in/new.txt",
+                  "--smtp-port",     "2998",      "--smtp-user",        "mailer",
+                  "--smtp-password", "Pa55-smtp", "--mail-to",          "boss@example.com",
+                  "--order-steps",   c.steps,     "--interval-seconds", "7"});
         ASSERT_EQ(made.exitCode, 0) << made.output;
-        EXPECT_EQ(made.output.find(password), std::string::npos) << "no password on the tool's output";
+        EXPECT_EQ(made.output.find("Pa55"), std::string::npos) << "no password on the tool's output";
 
         const auto env = ReadEnvFile(box + "/env.sh");
         const std::map<std::string, std::string> expected = {{"VQ_PROGRAM_FOLDER", box + "/program"},
@@ -270,13 +272,15 @@ TEST_F(SiteToolTest, SandboxHoldsASiteAndAScheduledFtpTaskReadByThePrograms) {
         EXPECT_EQ(mail.GetSMTPServer(), "127.0.0.1");
         EXPECT_EQ(mail.GetSMTPPort(), 2998);
         EXPECT_FALSE(mail.GetReplyAddress().IsEmpty());
+        EXPECT_EQ(mail.GetUserName(), "mailer");
+        EXPECT_EQ(mail.GetPassword(), "Pa55-smtp");
 
         const CString printed =
             CRegistryKey().ReadString(RegKeyOrderProcessing, kPrintingSubkey, kPrintToFolderValue, "");
         EXPECT_EQ(printed, (box + "/printed").c_str());
         EXPECT_TRUE(fs::is_directory(printed.GetString()));
 
-        // The settings store holds the password scrambled only.
+        // The settings store holds the passwords scrambled only.
         for (const std::string& file : vqtest::ListTree(box)) {
             if (!fs::is_regular_file(box + "/" + file))
                 continue;
