@@ -260,6 +260,13 @@ int CLogFile::Indent(int change) {
     return change;
 }
 
+int CLogFile::SetListLimit(int limit) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    const int previous = m_nListLimit;
+    m_nListLimit = limit > 0 ? limit : kListLimit;
+    return previous;
+}
+
 int CLogFile::GetIndent() const {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     return m_nIndent;
