@@ -141,9 +141,8 @@ CAutomationDlg::CAutomationDlg(CWnd* parent)
     On(BN_CLICKED, ID_TRAY_RUN_DEFAULT, [this] { OnRunDefault(); });
     On(BN_CLICKED, ID_TRAY_START_PAUSE, [this] { OnStartPauseScheduler(); });
     On(BN_CLICKED, ID_TRAY_OPTIONS, [this] { OnOptions(); });
-    On(TrayMessage, static_cast<int>(TrayIconId), [this](const CNotify& notify) {
-        OnTrayNotify(static_cast<UINT>(notify.item));
-    });
+    On(TrayMessage, static_cast<int>(TrayIconId),
+       [this](const CNotify& notify) { OnTrayNotify(static_cast<UINT>(notify.item)); });
 }
 
 CAutomationDlg::~CAutomationDlg() {
@@ -242,7 +241,8 @@ BOOL CAutomationDlg::OnInitDialog() {
                     },
                     Qt::QueuedConnection);
                 std::unique_lock<std::mutex> hold(dispatch->lock);
-                dispatch->changed.wait(hold, [&] { return job->done || (dispatch->closing && !job->started); });
+                dispatch->changed.wait(hold,
+                                       [&] { return job->done || (dispatch->closing && !job->started); });
                 if (!job->done)
                     job->abandoned = true;
             });
@@ -250,8 +250,8 @@ BOOL CAutomationDlg::OnInitDialog() {
             g_Log.AddLine("The run list cannot be reached by other programs");
 
         std::vector<ResizeAnchor> anchors = {
-            {IDC_AUTO_STATUS_GROUP, 0x0080}, {IDC_AUTO_STATUS, 0x0080},     {IDC_AUTO_OPTIONS, 0x0009},
-            {IDC_AUTO_LOG, 0x0180},          {IDC_AUTO_HIDE, 0x0006},       {IDC_AUTO_ABOUT, 0x0006},
+            {IDC_AUTO_STATUS_GROUP, 0x0080}, {IDC_AUTO_STATUS, 0x0080},         {IDC_AUTO_OPTIONS, 0x0009},
+            {IDC_AUTO_LOG, 0x0180},          {IDC_AUTO_HIDE, 0x0006},           {IDC_AUTO_ABOUT, 0x0006},
             {IDC_AUTO_MAIN_PROGRAM, 0x000A}, {IDC_AUTO_ORDER_PROCESSOR, 0x000A}};
         InitLayout(anchors.data(), static_cast<UINT>(anchors.size()));
 
@@ -305,16 +305,25 @@ void CAutomationDlg::RunStateChanged(int state, const CString& statusText) {
         m_sStatusText = statusText;
     if (state == CRunEngine::Idle || state == CRunEngine::Downloading)
         UpdateButtons(false);
+    else
+        // A run without a download step still offers its cancel at once.
+        UpdateButtonTexts();
     if (GetSafeHwnd())
         SetDlgItemText(IDC_AUTO_STATUS, m_sStatusText);
     UpdateTrayIcon(NIM_MODIFY, m_pEngine->GetTrayIndex(), m_sStatusText);
 }
 
-void CAutomationDlg::UpdateButtons(bool removeOnly) {
+void CAutomationDlg::UpdateButtonTexts() {
     if (!GetSafeHwnd())
         return;
     SetDlgItemText(IDC_AUTO_START_PAUSE, m_options.IsSchedulerOn() ? "&Pause Scheduler" : "&Start Scheduler");
     SetDlgItemText(IDC_AUTO_RUN_NOW, m_pEngine->IsBusy() ? "Cancel &Run" : "&Run Now");
+}
+
+void CAutomationDlg::UpdateButtons(bool removeOnly) {
+    if (!GetSafeHwnd())
+        return;
+    UpdateButtonTexts();
     m_pNotices->UpdateStatusNotice(m_sStatusText, removeOnly);
 }
 
@@ -375,8 +384,8 @@ void CAutomationDlg::OnRunDefault() {
 void CAutomationDlg::OnStartPauseScheduler() {
     RunReported(kTitle, [&] {
         m_pEngine->StartPauseScheduler();
-        // During a run the switch shows at the run's end; the button follows at once.
-        UpdateButtons(false);
+        // During a run the switch takes effect at the run's end; the button follows at once.
+        UpdateButtonTexts();
     });
 }
 
@@ -427,7 +436,8 @@ void CAutomationDlg::OnSysCommand(UINT id) {
         if (id == IDM_MANAGE_MESSAGES)
             ShowManageMessagesDlg();
         else if (id == IDM_ABOUTBOX)
-            MessageBoxA(GetSafeHwnd(), CAutomationApp::kAppName, "About Automation", MB_OK | MB_ICONINFORMATION);
+            MessageBoxA(GetSafeHwnd(), CAutomationApp::kAppName, "About Automation",
+                        MB_OK | MB_ICONINFORMATION);
     });
 }
 
@@ -447,9 +457,10 @@ void CAutomationDlg::OnHideFromTaskbar() {
     RunReported(kTitle, [&] {
         UpdateData(TRUE);
         if (m_nHideFromTaskBar)
-            ShowAssistantMessage("To hide Automation from the Windows task bar you will have to close it down and "
-                                 "restart it.\nTo display Automation click on the icon at the bottom right of the "
-                                 "task bar.");
+            ShowAssistantMessage(
+                "To hide Automation from the Windows task bar you will have to close it down and "
+                "restart it.\nTo display Automation click on the icon at the bottom right of the "
+                "task bar.");
         else
             ShowAssistantMessage(
                 "To show Automation in the Windows task bar you will have to close it down and restart it");
@@ -466,7 +477,8 @@ void CAutomationDlg::OnDblclkLogList() {
 }
 
 void CAutomationDlg::PrepareTrayMenu(CMenu& popup) const {
-    popup.SetMenuItemText(ID_TRAY_START_PAUSE, m_options.IsSchedulerOn() ? "&Pause Scheduler" : "&Start Scheduler");
+    popup.SetMenuItemText(ID_TRAY_START_PAUSE,
+                          m_options.IsSchedulerOn() ? "&Pause Scheduler" : "&Start Scheduler");
     const bool disabled = !IsWindowEnabled();
     const UINT runItems = (m_pEngine->IsBusy() || disabled) ? MF_GRAYED : MF_ENABLED;
     for (UINT id : {ID_TRAY_RUN_DEFAULT, ID_TRAY_OPTIONS, ID_TRAY_START_PAUSE})
@@ -476,7 +488,8 @@ void CAutomationDlg::PrepareTrayMenu(CMenu& popup) const {
 
 void CAutomationDlg::OnTrayNotify(UINT mouseMessage) {
     RunReported(kTitle, [&] {
-        if (mouseMessage != WM_LBUTTONDOWN && mouseMessage != WM_LBUTTONDBLCLK && mouseMessage != WM_RBUTTONDOWN)
+        if (mouseMessage != WM_LBUTTONDOWN && mouseMessage != WM_LBUTTONDBLCLK &&
+            mouseMessage != WM_RBUTTONDOWN)
             return;
         RestoreFromTray();
         if (mouseMessage != WM_RBUTTONDOWN)
@@ -579,7 +592,8 @@ void CAutomationDlg::Shutdown() {
             for (int id = CRunEngine::TimerUploadEnd; id <= CRunEngine::TimerNotices; ++id)
                 m_pEngine->StopTimer(id);
         m_bClosing = true;
-        CRegistryKey().WriteLong(RegKeyOrderProcessing, CString(), "PutInTaskBar", m_nHideFromTaskBar ? 1 : 0);
+        CRegistryKey().WriteLong(RegKeyOrderProcessing, CString(), "PutInTaskBar",
+                                 m_nHideFromTaskBar ? 1 : 0);
         UpdateButtons(true);
         m_bShutDown = true;
         StopListServer();

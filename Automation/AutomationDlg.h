@@ -100,6 +100,7 @@ private:
     struct DispatchState;
 
     void UpdateButtons(bool removeOnly);
+    void UpdateButtonTexts();
     void UpdateTrayIcon(DWORD message, int index, const CString& tip);
     void OnHideFromTaskbar();
     void OnDblclkLogList();

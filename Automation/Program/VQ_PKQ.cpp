@@ -4,13 +4,14 @@
 #include "Automation/AutomationApp.h"
 #include "Automation/AutomationDlg.h"
 #include "Common/Settings/LogFile.h"
+#include "Main/Ui/OrderMailWindows.h"
 #include "Main/documents/OrderDocumentEngine.h"
 #include "Main/mail/EmailCustomers.h"
 #include "Main/mail/RemoteProcessService.h"
 #include "Main/mail/TrackOptions.h"
 #include "Main/orders/OrderServices.h"
-#include "Main/Ui/OrderMailWindows.h"
 #include "Platform/Ui/TrayIcon.h"
+#include "Platform/Win/UnattendedSink.h"
 #include "email/lib/MailerSendService.h"
 
 #include <QSocketNotifier>
@@ -52,6 +53,24 @@ void MirrorLine(const CString& line) {
     std::fflush(stdout);
 }
 
+// What a box would have shown goes where the run log puts it and to standard error as well, so
+// whoever started the program sees it (a refused second start, for one).
+class StderrSink : public CUnattendedSink {
+public:
+    StderrSink() : m_previous(SetUnattendedSink(this)) {}
+    ~StderrSink() override { SetUnattendedSink(m_previous); }
+    bool IsSilent() const override { return m_previous && m_previous->IsSilent(); }
+    void WriteLine(const CString& text) override {
+        std::fprintf(stderr, "%s\n", text.GetString());
+        std::fflush(stderr);
+        if (m_previous)
+            m_previous->WriteLine(text);
+    }
+
+private:
+    CUnattendedSink* m_previous;
+};
+
 void InstallServices() {
     InstallOrderDocumentEngine();
     InstallOrderMail();
@@ -70,7 +89,9 @@ int main(int argc, char** argv) {
     bool unattended = false;
     for (int i = 1; i < argc; ++i)
         unattended = unattended || std::strcmp(argv[i], "--unattended") == 0;
+    std::unique_ptr<StderrSink> boxesToStderr;
     if (unattended) {
+        boxesToStderr = std::make_unique<StderrSink>();
         // Before Qt starts: nobody sees a window, and no box waits for an answer.
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         AllowTrayIcons(false);
@@ -99,5 +120,6 @@ int main(int argc, char** argv) {
         window.DoModal();
         running.m_pMainWnd = nullptr;
     });
-    return app.Run(argc, argv);
+    const int exitCode = app.Run(argc, argv);
+    return exitCode;
 }

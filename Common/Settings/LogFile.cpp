@@ -1,7 +1,7 @@
 #include "Common/Settings/LogFile.h"
 
-#include "Common/Settings/ErrorReport.h"
 #include "Common/Helpers/FileHelpers.h"
+#include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Platform/Afx/Time.h"
 #include "Platform/Win/Desktop.h"

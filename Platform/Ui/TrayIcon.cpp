@@ -74,18 +74,19 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
             auto* tray = new QSystemTrayIcon();
             const HWND window = data->hWnd;
             const UINT id = data->uID;
-            QObject::connect(tray, &QSystemTrayIcon::activated, [window, id](QSystemTrayIcon::ActivationReason why) {
-                auto entry = Entries().find(std::make_pair(window, id));
-                CWnd* owner = CWnd::FromHandlePermanent(window);
-                const UINT mouse = MouseMessage(why);
-                if (entry == Entries().end() || !owner || !mouse || !entry->second.state.callbackMessage)
-                    return;
-                CNotify notify;
-                notify.id = static_cast<int>(id);
-                notify.code = entry->second.state.callbackMessage;
-                notify.item = static_cast<int>(mouse);
-                owner->Notify(notify);
-            });
+            QObject::connect(
+                tray, &QSystemTrayIcon::activated, [window, id](QSystemTrayIcon::ActivationReason why) {
+                    auto entry = Entries().find(std::make_pair(window, id));
+                    CWnd* owner = CWnd::FromHandlePermanent(window);
+                    const UINT mouse = MouseMessage(why);
+                    if (entry == Entries().end() || !owner || !mouse || !entry->second.state.callbackMessage)
+                        return;
+                    CNotify notify;
+                    notify.id = static_cast<int>(id);
+                    notify.code = entry->second.state.callbackMessage;
+                    notify.item = static_cast<int>(mouse);
+                    owner->Notify(notify);
+                });
             entry.tray = tray;
         }
         Apply(*data, entry);

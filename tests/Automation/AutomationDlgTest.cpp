@@ -5,6 +5,7 @@
 
 #include "Automation/AutomationDialogIds.h"
 #include "Automation/TaskRecord.h"
+#include "Common/Files/MessageFile.h"
 #include "Common/Settings/AssistantMessageStore.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Settings/RemoteRunListBox.h"
@@ -52,7 +53,20 @@ protected:
         EXPECT_TRUE(state.has_value());
         return state.value_or(TrayIconState{});
     }
-    std::string Notices() const { return vqtest::ReadWholeFile(ProgramFolder() + "/LDNBK"); }
+    // The notices of the program folder's notice file, one a line, read without taking any out.
+    static std::string Notices() {
+        CMessageFile file(CAutomationNotices::kFileName, CAutomationNotices::kMaxSlots,
+                          CAutomationNotices::kPassInterval);
+        std::string all;
+        file.ReplaceNotices(
+            CAutomationNotices::ProgramFolder(),
+            [&](const std::vector<CString>& texts, std::vector<bool>&) -> std::optional<CString> {
+                for (const CString& text : texts)
+                    all += std::string(text.GetString()) + "\n";
+                return std::nullopt;
+            });
+        return all;
+    }
     int Hints() const {
         int count = 0;
         for (const auto& box : boxes->Shown())
@@ -61,8 +75,9 @@ protected:
     }
     // A task that rests in its wait step keeps a run in progress until it is cancelled.
     void StartWaitingRun() {
-        window->Options().AddTask("waits", TaskTimeOnDemand, TaskWaitStep, 0, 0, 0x7F, "", "", 10, "My Shop", "",
-                                  "");
+        if (window->Options().m_nTaskCount == 0)
+            window->Options().AddTask("waits", TaskTimeOnDemand, TaskWaitStep, 0, 0, 0x7F, "", "", 10,
+                                      "My Shop", "", "");
         vqtest::Click(*window, IDC_AUTO_RUN_NOW);
         ASSERT_TRUE(window->Engine().IsBusy());
     }
@@ -148,7 +163,8 @@ TEST_F(AutomationDlgTest, ButtonsStatusAndTrayFollowTheSchedule) {
     EXPECT_EQ(Tray().icon, LoadIcon(IDI_TRAY_IDLE));
     EXPECT_EQ(std::string(Tray().tip.GetString()), status.substr(0, CAutomationDlg::TipLength));
     EXPECT_NE(Notices().find("!RVT2!||" + status), std::string::npos);
-    EXPECT_EQ(Notices().find("Scheduler not running"), std::string::npos) << "the old status notice is replaced";
+    EXPECT_EQ(Notices().find("Scheduler not running"), std::string::npos)
+        << "the old status notice is replaced";
 
     vqtest::Click(*window, IDC_AUTO_START_PAUSE);
     EXPECT_EQ(Text(IDC_AUTO_STATUS), "Scheduler not running");
@@ -280,7 +296,8 @@ TEST_F(AutomationDlgTest, ClosingAsksUnlessNoQuestionCanBeAsked) {
         EXPECT_EQ(window->IsClosing(), c.closes);
         EXPECT_EQ(window->GetResult(), c.closes ? IDCANCEL : -1);
         EXPECT_EQ(GetTrayIconState(window->GetSafeHwnd(), CAutomationDlg::TrayIconId).has_value(), !c.closes);
-        EXPECT_EQ(Notices().find("!RVT2!") == std::string::npos, c.closes) << "the status notice goes at the end";
+        EXPECT_EQ(Notices().find("!RVT2!") == std::string::npos, c.closes)
+            << "the status notice goes at the end";
         window.reset();
     }
     CAssistantMessageStore(AfxGetAppName()).WriteFutureMessagesOff(false);

@@ -1,8 +1,10 @@
 // VQ_PKQ --unattended as a real process in the sandbox: a scheduled task fetches a native order
 // file from an FTP server into the site, every list line reaches the program log and standard
 // output in order, a second start is refused meanwhile, and SIGTERM ends it as "&Close" does.
+#include "Automation/AutomationNotices.h"
 #include "Automation/ScheduleOptions.h"
 #include "Automation/TaskRecord.h"
+#include "Common/Files/MessageFile.h"
 #include "Common/Helpers/TextScrambler.h"
 #include "Common/Orders/OrderTypeNames.h"
 #include "Common/Settings/RegistryKey.h"
@@ -18,6 +20,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -66,7 +69,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 // Where each fragment first appears among the lines, in the order given; npos when missing.
-std::vector<size_t> Positions(const std::vector<std::string>& lines, const std::vector<std::string>& fragments) {
+std::vector<size_t> Positions(const std::vector<std::string>& lines,
+                              const std::vector<std::string>& fragments) {
     std::vector<size_t> at;
     for (const std::string& fragment : fragments) {
         size_t found = std::string::npos;
@@ -101,9 +105,11 @@ protected:
         CString scrambled;
         ScrambleTextReversed("secret", scrambled);
         CString record;
-        record.Format("#[1][127.0.0.1][1][orders][%s][20][%d][/in/*.csv]", scrambled.GetString(), ftp->Port());
+        record.Format("#[1][127.0.0.1][1][orders][%s][20][%d][/in/*.csv]", scrambled.GetString(),
+                      ftp->Port());
         {
-            CImportOrdersDlg controller(false, nullptr, "My Shop", true, false, CString(ProgramFolder().c_str()));
+            CImportOrdersDlg controller(false, nullptr, "My Shop", true, false,
+                                        CString(ProgramFolder().c_str()));
             ASSERT_GE(controller.AddImportType(6, "Remote", record, false), 0);
             ASSERT_TRUE(controller.SaveImportTypes());
         }
@@ -147,7 +153,20 @@ protected:
     std::vector<std::string> ProgramLog() const {
         return SplitLines(vqtest::ReadWholeFile(ProgramFolder() + "/QuarlLog.txt"));
     }
-    std::string Notices() const { return vqtest::ReadWholeFile(ProgramFolder() + "/LDNBK"); }
+    // The notices of the program folder's notice file, one a line, read without taking any out.
+    static std::string Notices() {
+        CMessageFile file(CAutomationNotices::kFileName, CAutomationNotices::kMaxSlots,
+                          CAutomationNotices::kPassInterval);
+        std::string all;
+        file.ReplaceNotices(
+            CAutomationNotices::ProgramFolder(),
+            [&](const std::vector<CString>& texts, std::vector<bool>&) -> std::optional<CString> {
+                for (const CString& text : texts)
+                    all += std::string(text.GetString()) + "\n";
+                return std::nullopt;
+            });
+        return all;
+    }
 
     std::unique_ptr<vqtest::LoopbackServer> ftp;
     pid_t pid = -1;
@@ -163,8 +182,9 @@ TEST_F(UnattendedProgramTest, RunsTheScheduleUntilSigtermAndRefusesASecondStart)
                 return true;
         return false;
     };
-    ASSERT_TRUE(WaitFor([&] { return hasLine("Run completed successfully") || waitpid(pid, nullptr, WNOHANG) != 0; }))
-        << vqtest::ReadWholeFile(Path("stdout.txt"));
+    ASSERT_TRUE(WaitFor([&] {
+        return hasLine("Run completed successfully") || waitpid(pid, nullptr, WNOHANG) != 0;
+    })) << vqtest::ReadWholeFile(Path("stdout.txt"));
     ASSERT_TRUE(hasLine("Run completed successfully")) << vqtest::ReadWholeFile(Path("stdout.txt"));
 
     const vqtest::ProgramResult second = vqtest::RunProgram({VQ_PKQ_PROGRAM, "--unattended"});
@@ -182,10 +202,11 @@ TEST_F(UnattendedProgramTest, RunsTheScheduleUntilSigtermAndRefusesASecondStart)
     EXPECT_EQ(Notices().find("!RVT2!"), std::string::npos) << "the status notice is removed at the end";
 
     // The run's lines in order, on standard output and in the program log alike.
-    const std::vector<std::string> fragments = {"Starting run with task 'From FTP'", "Downloading orders ....",
-                                                "There are orders to Process for [My Shop]",
-                                                "Run completed successfully"};
-    for (const auto& [where, lines] : {std::pair{"stdout", Stdout()}, std::pair{"QuarlLog.txt", ProgramLog()}}) {
+    const std::vector<std::string> fragments = {
+        "Starting run with task 'From FTP'", "Downloading orders ....",
+        "There are orders to Process for [My Shop]", "Run completed successfully"};
+    for (const auto& [where, lines] :
+         {std::pair{"stdout", Stdout()}, std::pair{"QuarlLog.txt", ProgramLog()}}) {
         SCOPED_TRACE(where);
         const std::vector<size_t> at = Positions(lines, fragments);
         for (size_t i = 0; i < at.size(); ++i) {
