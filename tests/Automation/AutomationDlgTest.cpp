@@ -12,6 +12,7 @@
 #include "Platform/Ui/Menu.h"
 #include "Platform/Ui/TrayIcon.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/StandInProgram.h"
 #include "support/UiTestSupport.h"
 
 #include <QAbstractButton>
@@ -321,6 +322,47 @@ TEST_F(AutomationDlgTest, TrayCloseEndsWithoutAskingAndLeavesNothingBehind) {
         << "the task-bar choice is kept at the end";
     // The schedule's timers are gone: a paused, idle window left alone stays as it is.
     EXPECT_EQ(window->Engine().GetRunState(), CRunEngine::Idle);
+}
+
+TEST_F(AutomationDlgTest, ProgramButtonsStartFromTheProgramFolderAndWait) {
+    struct Case {
+        int button;
+        const char* program;
+        const char* running;
+        const char* missing;
+    };
+    const Case cases[] = {
+        {IDC_AUTO_MAIN_PROGRAM, "VQ_FNKD", "Running Fennick Order Processing",
+         "Unable to run the Fennick Order Processing, please check that it is installed correctly"},
+        {IDC_AUTO_ORDER_PROCESSOR, "VQ_OrderProcessor", "Running Rulewright",
+         "Unable to run Rulewright, please check that it is installed correctly"},
+    };
+    Open();
+    auto* list = static_cast<QListWidget*>(window->GetDlgItem(IDC_AUTO_LOG)->GetWidget());
+    auto count = [&](const std::string& text) {
+        int found = 0;
+        for (int row = 0; row < list->count(); ++row)
+            found += list->item(row)->text().toStdString().find(text) != std::string::npos ? 1 : 0;
+        return found;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        vqtest::Click(*window, c.button);
+        EXPECT_EQ(count(c.running), 1);
+        EXPECT_EQ(count(c.missing), 1) << "a missing program is reported in the run log";
+
+        const std::string path = ProgramFolder() + "/" + c.program;
+        std::filesystem::copy_file(VQ_STANDIN_PROGRAM, path);
+        vqtest::Click(*window, c.button);
+        // Back from the click only once the program has ended: its run is recorded by then.
+        const auto runs = vqtest::StandInRuns(ProgramFolder(), c.program);
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_TRUE(runs[0].empty()) << "started without arguments";
+        EXPECT_EQ(count(c.missing), 1);
+        for (int id : {IDC_AUTO_START_PAUSE, IDC_AUTO_RUN_NOW, IDC_AUTO_OPTIONS, IDC_AUTO_RUN_DEFAULT,
+                       IDC_AUTO_MAIN_PROGRAM, IDC_AUTO_ORDER_PROCESSOR})
+            EXPECT_TRUE(Enabled(id)) << id;
+    }
 }
 
 TEST_F(AutomationDlgTest, OtherProgramsWriteIntoTheRunListUntilTheWindowCloses) {
