@@ -2,10 +2,10 @@
 // Checks the current site's order database against a native order file: the database is sound,
 // every order of the file that is stored is stored once and whole (its lines, both customers, its
 // custom values); with --expect-all every order of the file is there, with --expect-processed each
-// has been through its order steps (paid, coloured, addresses formatted, printed). <env-folder> is a
-// sandbox whose env.sh names the program folder, settings store and ODBC configuration; without one
-// the environment is taken as it is. One line per failure, then "orders stored: N of M".
-// Exit 0 when every check passes, 1 when any fails, 2 on bad use.
+// has been through its order steps (paid, addresses formatted, printed, coloured when still unpaid).
+// <env-folder> is a sandbox whose env.sh names the program folder, settings store and ODBC
+// configuration; without one the environment is taken as it is. One line per failure, then "orders stored: N
+// of M". Exit 0 when every check passes, 1 when any fails, 2 on bad use.
 #include "Common/Database/DBAccess.h"
 #include "Common/Database/FNKDAddress.h"
 #include "Common/Settings/LogFile.h"
@@ -222,7 +222,8 @@ void CSiteCheck::CheckWhole(const CNativeImport::FileOrder& order, const StoredO
 void CSiteCheck::CheckProcessed(const CNativeImport::FileOrder& order, const StoredOrder& stored) {
     if (stored.paymentStatus != 10)
         Fail(order.orderID, "not marked paid (payment status " + std::to_string(stored.paymentStatus) + ")");
-    if (stored.colourSeq <= 0)
+    // The colour step colours only orders still unpaid; a paid order keeps the colour it had.
+    if (stored.paymentStatus != 10 && stored.colourSeq <= 0)
         Fail(order.orderID, "no colour set");
     for (long seq : {stored.invoiceSeq, stored.deliverySeq})
         if (m_unformatted.count(seq)) {

@@ -80,9 +80,10 @@ protected:
         return RunProgram(args);
     }
 
-    // What the order steps leave: paid, coloured, printed, addresses re-cased by the site's rules.
+    // What the order steps leave: paid, printed, addresses re-cased by the site's rules.
     void MarkAllProcessed() {
-        Exec("UPDATE TOrder SET nPaymentStatus = 10, nColourSeq = 2, nInvoiceStatus = 1");
+        // Marked paid before the colour step, which then leaves them uncoloured.
+        Exec("UPDATE TOrder SET nPaymentStatus = 10, nInvoiceStatus = 1");
         CAddressRules rules;
         rules.LoadRules();
         rules.FormatOrderAddresses(&Db(), Value("SELECT group_concat(nOrderSeq) FROM TOrder"));
@@ -151,9 +152,13 @@ const Damage kDamages[] = {
      {"--expect-all"},
      "order A1002: not stored"},
     {"UnpaidOrder",
-     {"UPDATE TOrder SET nPaymentStatus = 3 WHERE sOrderID = 'A1002'"},
+     {"UPDATE TOrder SET nPaymentStatus = 3, nColourSeq = 2 WHERE sOrderID = 'A1002'"},
      {"--expect-processed"},
      "order A1002: not marked paid (payment status 3)"},
+    {"UnpaidOrderWithoutColour",
+     {"UPDATE TOrder SET nPaymentStatus = 3, nColourSeq = 0 WHERE sOrderID = 'A1002'"},
+     {"--expect-processed"},
+     "order A1002: no colour set"},
     {"AddressBackInLowerCase",
      {"UPDATE TCustomer SET sAddress1 = 'some street' WHERE nCustSeq = (SELECT nInvoiceSeq FROM TOrder "
       "WHERE sOrderID = 'A1002')"},
