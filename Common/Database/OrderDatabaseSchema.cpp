@@ -158,6 +158,11 @@ std::vector<OrderSchemaColumn> BuildSchema() {
     add("TConnect", "nConnectID", "long", 24);
     add("TConnect", "sConnect", "memo", 24);
 
+    // The orders an unattended import brought whose order steps have not all run yet.
+    add("TOrderStepsWaiting", "nOrderSeq", "long", 25);
+    add("TOrderStepsWaiting", "sImportType", "varchar(255)", 25);
+    add("TOrderStepsWaiting", "nRuns", "long", 25);
+
     add("TProductMain", "nID", "long", 4);
     add("TProductMain", "sSKU", "varchar(255)", 4);
     add("TProductMain", "sEAN", "varchar(50)", 4);

@@ -134,6 +134,9 @@ std::vector<UpgradeLevel> BuildLevels() {
            "varchar(100), "
            "nConnectID long"},
           {"CREATE TABLE TConnect (nID long, nConnectID long, sConnect memo)"}}},
+        // A run cut short between its import and its order steps leaves the orders here for the
+        // next run.
+        {25, {{"CREATE TABLE TOrderStepsWaiting (nOrderSeq long, sImportType varchar(255), nRuns long)"}}},
     };
 }
 
@@ -244,15 +247,19 @@ void EnsureOrderIndexes(CDBAccess& database) {
         const char* column;
     };
     static constexpr IndexedColumn kIndexed[] = {
-        {"TOrder", "nOrderSeq"},        {"TOrder", "sSalesNum"},         {"TOrderLine", "nOrderLineSeq"},
-        {"TOrderLine", "nOrderSeq"},    {"TCustomer", "nCustSeq"},       {"TCustomer", "sBuyerID"},
-        {"TCustomValues", "nOrderSeq"}, {"TProductMain", "nID"},         {"TProductMain", "sSKU"},
-        {"TProductMain", "sEbay"},      {"TProductMain", "sAmazon_mp"},  {"TProductMain", "sAmazon_sc"},
-        {"TProductMain", "sPlaytrade"}, {"TProductMain", "sFennick"},    {"TProductMain", "sRoman_cart"},
-        {"TProductMain", "sEbid"},      {"TProductMain", "sOscommerce"}, {"TProductMain", "sCorvex"},
-        {"TProductMain", "sCube_cart"}, {"TProductMain", "sInterspire"}, {"TProductMain", "sEdirectory"},
-        {"TProductMain", "sXCart"},     {"TProductMinor", "nID"},        {"TProductMinor", "sTitle"},
-        {"TOrderLine", "nProductSeq"},
+        {"TOrder", "nOrderSeq"},         {"TOrder", "sSalesNum"},
+        {"TOrderLine", "nOrderLineSeq"}, {"TOrderLine", "nOrderSeq"},
+        {"TCustomer", "nCustSeq"},       {"TCustomer", "sBuyerID"},
+        {"TCustomValues", "nOrderSeq"},  {"TProductMain", "nID"},
+        {"TProductMain", "sSKU"},        {"TProductMain", "sEbay"},
+        {"TProductMain", "sAmazon_mp"},  {"TProductMain", "sAmazon_sc"},
+        {"TProductMain", "sPlaytrade"},  {"TProductMain", "sFennick"},
+        {"TProductMain", "sRoman_cart"}, {"TProductMain", "sEbid"},
+        {"TProductMain", "sOscommerce"}, {"TProductMain", "sCorvex"},
+        {"TProductMain", "sCube_cart"},  {"TProductMain", "sInterspire"},
+        {"TProductMain", "sEdirectory"}, {"TProductMain", "sXCart"},
+        {"TProductMinor", "nID"},        {"TProductMinor", "sTitle"},
+        {"TOrderLine", "nProductSeq"},   {"TOrderStepsWaiting", "nOrderSeq"},
     };
     for (const IndexedColumn& indexed : kIndexed) {
         CString sql;

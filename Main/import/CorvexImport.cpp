@@ -343,11 +343,10 @@ void CCorvexImport::TakeOrder(CCorvexData& data, RunState& state, long& count) {
             MoveNext(data);
         return;
     }
-    if (!EndOrder(true)) {
+    if (!KeepImportedOrder(orderSeq)) {
         ++state.errors;
         return;
     }
-    AddImportedOrder(orderSeq);
     CString line;
     line.Format("Order added for: [%s]%s", state.siteName, m_arrCustomer[kCustName]);
     g_Log.AddLine(line);

@@ -132,6 +132,8 @@ public:
     CString m_sProgramFolder;
     bool m_bProcessOrders = false;
     long m_nImportedCount = 0;
+    // The run has read the orders that earlier runs left waiting for their steps.
+    bool m_bWaitingOrdersTaken = false;
     // The remote path of the file the FTP download fetched last.
     CString m_sRemoteFileName;
     int m_nAddingOrderType = 0;
@@ -143,9 +145,11 @@ private:
     // list and kept as the last-run text.
     void AutoImportWithWindow();
     void RunSelectedType();
-    // The steps the type asks for, on the orders the last import brought, through an orders
-    // object of its own.
-    void ProcessImportedOrders();
+    // The steps on the orders an earlier run left waiting and on those the import brought, each
+    // once; with a type key their waiting records go when every step ran, else they wait on.
+    void RunOrderSteps(const CString& waiting, const CString& typeKey);
+    // The steps the type asks for, on the orders given, through an orders object of its own.
+    void ProcessImportedOrders(const CString& orderIds);
     void LoadImportTypes();
     void LoadDefaultImportTypes();
     void LoadSettings();

@@ -24,6 +24,8 @@
 #include "Main/import/KeptFile.h"
 #include "Main/import/NativeImport.h"
 #include "Main/import/OrderImporters.h"
+#include "Main/import/WaitingOrderSteps.h"
+#include "Main/orders/OrderIdList.h"
 #include "Main/orders/OrderOptionValues.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Afx/CRuntime.h"
@@ -82,6 +84,11 @@ CString ReadHeaderText(const CString& file) {
     return DecodeFileText(bytes);
 }
 
+int CountIds(const CString& ids) {
+    CString commas = ids;
+    return ids.IsEmpty() ? 0 : commas.Remove(',') + 1;
+}
+
 bool HeaderHasAny(const CString& header, std::initializer_list<const char*> texts) {
     for (const char* text : texts)
         if (header.Find(text) >= 0)
@@ -110,6 +117,7 @@ void CImportOrdersDlg::AutoImportType() {
         AutoImportWithWindow();
         return;
     }
+    m_bWaitingOrdersTaken = false;
     RunReported(kTitle, [&] {
         SetErrorStep(-5);
         CString path;
@@ -198,6 +206,17 @@ void CImportOrdersDlg::AutoImportType() {
                 RemoveRemoteFiles(settingsText);
             m_bUnattended = wasUnattended;
         });
+        // Nothing to import this time: the orders an earlier run left still get their steps.
+        if (m_bProcessOrders && !m_bWaitingOrdersTaken) {
+            m_bWaitingOrdersTaken = true;
+            m_sImportedOrderIds.Empty();
+            CDBAccess database(true);
+            const CString waiting = ReadOrdersAwaitingSteps(database, m_sUnattendedTypeName);
+            if (!waiting.IsEmpty()) {
+                g_Log.AddLine("Order Processing");
+                RunOrderSteps(waiting, m_sUnattendedTypeName);
+            }
+        }
     });
 }
 
@@ -318,6 +337,9 @@ bool CImportOrdersDlg::ImportFile(bool fileImport, const CString& importFile, in
     long count = 0;
     CString file = importFile;
     const bool withWindow = m_bWindowInitialised;
+    // Only a run without a window keeps orders waiting for their steps.
+    const CString stepsTypeKey = m_bUnattended && m_bProcessOrders ? typeName : CString();
+    CString waiting;
     RunReported(kTitle, [&] {
         SetErrorStep(-2005);
         if (m_bUnattended) {
@@ -327,6 +349,12 @@ bool CImportOrdersDlg::ImportFile(bool fileImport, const CString& importFile, in
         }
         LoadTypeOptions();
         CString header = fileImport ? ReadHeaderText(file) : CString();
+        // Read before the import records its own orders, so that these are the earlier runs' only.
+        if (!stepsTypeKey.IsEmpty()) {
+            CDBAccess database(true);
+            waiting = ReadOrdersAwaitingSteps(database, stepsTypeKey);
+            m_bWaitingOrdersTaken = true;
+        }
 
         m_sNextInvoiceNumber =
             AllocateNextId(nullptr, m_sNextInvoiceNumber, true, m_bCentralisedIds, m_sProgramFolder, false);
@@ -454,6 +482,7 @@ bool CImportOrdersDlg::ImportFile(bool fileImport, const CString& importFile, in
                 importer->SetOverwriteProductDetails(overwriteProducts);
                 importer->SetUseProductVat(m_bUseProductVat);
                 importer->SetSalesName(salesName);
+                importer->SetStepsTypeKey(stepsTypeKey);
                 result = importer->Import(count);
                 AppendImportedOrders(importer->GetImportedOrders(), importer->GetStockUpdatedProducts());
                 productLinks = importer->GetProductLinkList();
@@ -558,12 +587,14 @@ bool CImportOrdersDlg::ImportFile(bool fileImport, const CString& importFile, in
             g_Log.AddLine("Some products are now Out of Stock");
 
         g_Log.AddLine("Order Processing");
-        if (m_sImportedOrderIds.IsEmpty())
+        if (m_sImportedOrderIds.IsEmpty() && waiting.IsEmpty())
             return;
-        g_Log.AddLine("Orders found to Process");
-        g_strImportedOrderIds = m_sImportedOrderIds;
+        if (!m_sImportedOrderIds.IsEmpty()) {
+            g_Log.AddLine("Orders found to Process");
+            g_strImportedOrderIds = m_sImportedOrderIds;
+        }
         if (m_bProcessOrders)
-            ProcessImportedOrders();
+            RunOrderSteps(waiting, stepsTypeKey);
     });
     if (m_bUnattended && !result && !failureLogged) {
         CString text;
@@ -573,7 +604,38 @@ bool CImportOrdersDlg::ImportFile(bool fileImport, const CString& importFile, in
     return result;
 }
 
-void CImportOrdersDlg::ProcessImportedOrders() {
+void CImportOrdersDlg::RunOrderSteps(const CString& waiting, const CString& typeKey) {
+    const CString ids = MergeOrderIdLists(waiting, m_sImportedOrderIds);
+    if (ids.IsEmpty())
+        return;
+    if (!waiting.IsEmpty()) {
+        CString line;
+        line.Format("Processing %d orders left from an earlier run", CountIds(waiting));
+        g_Log.AddLine(line);
+    }
+    // Each step catches and reports what it throws, and the next one goes on: a failure caught
+    // meanwhile means some order may have missed a step.
+    const bool reportedBefore = g_bExceptionHandled.exchange(false);
+    const bool ran = RunReported(kTitle, [&] { ProcessImportedOrders(ids); });
+    const bool failed = !ran || g_bExceptionHandled;
+    g_bExceptionHandled = reportedBefore || failed;
+    if (typeKey.IsEmpty())
+        return;
+    CDBAccess database(true);
+    if (!failed) {
+        RemoveOrdersAwaitingSteps(database, typeKey, ids);
+        return;
+    }
+    const CString givenUp = CountFailedOrderSteps(database, typeKey, ids);
+    if (!givenUp.IsEmpty()) {
+        CString line;
+        line.Format("The order steps failed %ld times for orders %s: they are not tried again",
+                    kOrderStepsRunLimit, givenUp.GetString());
+        g_Log.AddLine(line);
+    }
+}
+
+void CImportOrdersDlg::ProcessImportedOrders(const CString& orderIds) {
     CWendleOrdersDlg orders;
     // The object publishes itself as the orders window; that must not outlive it, even when a step
     // throws.
@@ -585,10 +647,10 @@ void CImportOrdersDlg::ProcessImportedOrders() {
                 g_pOrdersWindow = previous;
         }
     } restore{g_pOrdersWindow, &orders};
-    orders.LoadSettings(&orders, m_nImportedCount);
+    orders.LoadSettings(&orders, CountIds(orderIds));
     orders.ReloadOptionPages();
     orders.LoadViewsSilently();
-    orders.SetOrderIdsToProcess(m_sImportedOrderIds);
+    orders.SetOrderIdsToProcess(orderIds);
     if (m_bProcessFormatAddress) {
         g_Log.AddLine("Formatting customer addresses");
         orders.AutoFormatAddresses();

@@ -147,9 +147,8 @@ CNativeImport::OrderResult CNativeImport::ImportOrder(long& count, CString& runO
         EndOrder(false);
         return result;
     }
-    if (!EndOrder(true))
+    if (!KeepImportedOrder(orderSeq))
         return OrderResult::Failed;
-    AddImportedOrder(orderSeq);
     ++count;
     if (!m_bUpdateOrdersOnly) {
         // Appended in place: a run may hold any number of orders.

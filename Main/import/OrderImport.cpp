@@ -10,6 +10,7 @@
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/import/OrderImportShared.h"
+#include "Main/import/WaitingOrderSteps.h"
 
 #include <mutex>
 
@@ -134,6 +135,25 @@ const CString& COrderImport::AddImportedOrder(long orderSeq) {
         m_strImportedOrders += ",";
     m_strImportedOrders += number;
     return m_strImportedOrders;
+}
+
+bool COrderImport::KeepImportedOrder(long orderSeq) {
+    if (!m_strStepsTypeKey.IsEmpty() && IsOrderOpen()) {
+        bool recorded = false;
+        RunReported(kOrderImportTitle, [&] {
+            SetErrorStep(-18);
+            recorded = RecordOrderAwaitingSteps(*m_pDb, orderSeq, m_strStepsTypeKey);
+        });
+        // Kept without its record, the order could miss its steps for good.
+        if (!recorded) {
+            EndOrder(false);
+            return false;
+        }
+    }
+    if (!EndOrder(true))
+        return false;
+    AddImportedOrder(orderSeq);
+    return true;
 }
 
 CString COrderImport::TakeImportedOrders() {

@@ -145,6 +145,12 @@ public:
     void SetOverwriteExisting(bool overwrite) { m_bOverwriteExisting = overwrite; }
 
     const CString& AddImportedOrder(long orderSeq);
+    // An unattended run with order steps names its import type: each kept order is then recorded
+    // as waiting for the type's steps, in the transaction that writes it. Empty: nothing recorded.
+    void SetStepsTypeKey(const CString& typeKey) { m_strStepsTypeKey = typeKey; }
+    // Ends the open order as kept, with its waiting record when asked, and adds it to the imported
+    // orders; false, and the order rolled back, when either could not be written.
+    bool KeepImportedOrder(long orderSeq);
     CString GetImportedOrders() const { return m_strImportedOrders; }
     // The imported-order list, emptied together with the product-link and stock-updated lists.
     CString TakeImportedOrders();
@@ -280,6 +286,7 @@ protected:
     CString m_strCountryNames;
 
     CString m_strImportedOrders;
+    CString m_strStepsTypeKey;
     CString m_strStockUpdated;
     CString m_strProductLinks;
 

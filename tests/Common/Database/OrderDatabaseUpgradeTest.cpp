@@ -1,12 +1,12 @@
 #include "Common/Database/OrderDatabaseUpgrade.h"
 
 #include "Common/Database/DBAccess.h"
-#include "Common/Settings/LogFile.h"
-#include "Common/Settings/MemoryListBox.h"
 #include "Common/Database/OrderDatabaseSchema.h"
 #include "Common/Database/ProductVersionTable.h"
-#include "Common/Settings/RegistryKey.h"
 #include "Common/Database/SqlDialect.h"
+#include "Common/Settings/LogFile.h"
+#include "Common/Settings/MemoryListBox.h"
+#include "Common/Settings/RegistryKey.h"
 #include "Platform/Db/OdbcInstaller.h"
 #include "support/FakeClock.h"
 #include "support/SiteDatabase.h"
@@ -303,13 +303,13 @@ TEST_F(OrderDatabaseUpgradeTest, BaseTablesUpgradedFromNothingHoldTheSchemaOfRec
     UpgradeOrderDatabase();
 
     ExpectSchemaOfRecord(SiteFile());
-    EXPECT_EQ(StoredLevel(), 24);
+    EXPECT_EQ(StoredLevel(), kOrderDatabaseLevel);
     EXPECT_EQ(Missing().GetSize(), 0);
     EXPECT_EQ(pauses, std::vector<DWORD>{2000});
     EXPECT_TRUE(boxes.Shown().empty());
     SqliteFile file(SiteFile());
     // The code itself is pinned: the main program reads this row.
-    EXPECT_EQ(file.Rows("SELECT ZVProduct, ZVVersion FROM ZV_PROD_VER"), std::vector<std::string>{"FNKD|24"});
+    EXPECT_EQ(file.Rows("SELECT ZVProduct, ZVVersion FROM ZV_PROD_VER"), std::vector<std::string>{"FNKD|25"});
     EXPECT_EQ(file.Rows("SELECT sInvoiceID, sProductID FROM TCompany"),
               std::vector<std::string>{"00000001|SKU000001"});
 }
@@ -361,6 +361,14 @@ TEST_F(OrderDatabaseUpgradeTest, DatabasesLeftAtOlderLevelsRunOnlyTheLevelsAbove
          {{"SELECT sInvoiceID || '|' || sProductID || '|' || ifnull(sCompany, '<null>') FROM TCompany",
            "00000001|SKU000001|<null>"},
           {"SELECT count(*) FROM TCompany", "1"}}},
+        {"level 24, orders and a company row",
+         24,
+         true,
+         {"INSERT INTO TConnect (nID, nConnectID, sConnect) VALUES (1, 1, 'kept')"},
+         {{"SELECT count(*) FROM TOrderStepsWaiting", "0"},
+          {"SELECT count(*) FROM TOrder", "3"},
+          {"SELECT sConnect FROM TConnect", "kept"},
+          {"SELECT count(*) FROM sqlite_master WHERE name = 'IX_TOrderStepsWaiting_nOrderSeq'", "1"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -373,7 +381,7 @@ TEST_F(OrderDatabaseUpgradeTest, DatabasesLeftAtOlderLevelsRunOnlyTheLevelsAbove
 
         UpgradeOrderDatabase();
 
-        EXPECT_EQ(StoredLevel(), 24);
+        EXPECT_EQ(StoredLevel(), kOrderDatabaseLevel);
         EXPECT_EQ(Missing().GetSize(), 0);
         EXPECT_EQ(pauses, std::vector<DWORD>{2000});
         SqliteFile file(SiteFile());
@@ -387,14 +395,14 @@ TEST_F(OrderDatabaseUpgradeTest, DatabasesLeftAtOlderLevelsRunOnlyTheLevelsAbove
 // The level-23 counters belong to the database once set: a level set back by hand (the repair
 // window can) fills only the rows that have none, and runs every statement again without a word.
 TEST_F(OrderDatabaseUpgradeTest, LevelSetBackByHandKeepsTheCountersADatabaseHas) {
-    MakeDatabaseAtLevel(24);
+    MakeDatabaseAtLevel(kOrderDatabaseLevel);
     Run({"INSERT INTO TCompany (sCompany, sInvoiceID, sProductID) VALUES ('Shop', '00000042', 'SKU000077')",
          "INSERT INTO TCompany (sCompany, sInvoiceID, sProductID) VALUES ('Second', '', NULL)"});
     for (int level : {22, 0}) {
         SCOPED_TRACE(level);
         CProductVersionTable().SetVersion(CProductVersionTable::kOrderSchemaProduct, level);
         UpgradeOrderDatabase();
-        EXPECT_EQ(StoredLevel(), 24);
+        EXPECT_EQ(StoredLevel(), kOrderDatabaseLevel);
         SqliteFile file(SiteFile());
         EXPECT_EQ(file.Rows("SELECT sCompany, sInvoiceID, sProductID FROM TCompany ORDER BY ID"),
                   (std::vector<std::string>{"Shop|00000042|SKU000077", "Second|00000001|SKU000001"}));
@@ -412,8 +420,8 @@ TEST_F(OrderDatabaseUpgradeTest, ADatabaseAtTheLevelOrAboveIsLeftExactlyAsItWas)
     };
     const std::vector<Case> cases{
         {"upgraded once already", {}, true},
-        {"a newer program's level", {"25"}, false},
-        {"a null row beside the level", {"NULL", "24"}, false},
+        {"a newer program's level", {"26"}, false},
+        {"a null row beside the level", {"NULL", "25"}, false},
         {"only a null row, then upgraded", {"NULL"}, true},
     };
     for (const Case& c : cases) {
@@ -430,7 +438,7 @@ TEST_F(OrderDatabaseUpgradeTest, ADatabaseAtTheLevelOrAboveIsLeftExactlyAsItWas)
         }
         if (c.firstUpgradeRuns) {
             UpgradeOrderDatabase();
-            ASSERT_EQ(StoredLevel(), 24);
+            ASSERT_EQ(StoredLevel(), kOrderDatabaseLevel);
             ASSERT_EQ(Missing().GetSize(), 0);
             // What the user does afterwards: every data fix of the levels would undo some of it.
             Run({"UPDATE TOrder SET dTotalPaid = 1.25, dOriginalGrandTotal = 7, sSalesName = 'Mine'",
@@ -533,7 +541,7 @@ TEST_F(OrderDatabaseUpgradeTest, AFailedLevelIsReportedNotStoredAndTriedAgainNex
         }
         boxesBefore = boxes.Shown().size();
         UpgradeOrderDatabase();
-        EXPECT_EQ(StoredLevel(), 24);
+        EXPECT_EQ(StoredLevel(), kOrderDatabaseLevel);
         EXPECT_EQ(Missing().GetSize(), 0);
         EXPECT_EQ(boxes.Shown().size(), boxesBefore);
         EXPECT_EQ(SqliteFile(SiteFile()).Value(c.afterRetry.first), c.afterRetry.second);
@@ -542,8 +550,8 @@ TEST_F(OrderDatabaseUpgradeTest, AFailedLevelIsReportedNotStoredAndTriedAgainNex
 
 // A stored level that cannot be read must not pass for level 0: every data fix would run again.
 TEST_F(OrderDatabaseUpgradeTest, AnUnreadableLevelRunsNothing) {
-    MakeDatabaseAtLevel(24);
-    AddOrders(24, true);
+    MakeDatabaseAtLevel(kOrderDatabaseLevel);
+    AddOrders(kOrderDatabaseLevel, true);
     Run({"UPDATE TOrder SET dTotalPaid = 1.25", "UPDATE TCompany SET sInvoiceID = '00000042'"});
     {
         CDBAccess db;
@@ -597,7 +605,7 @@ TEST_F(OrderDatabaseUpgradeTest, ANewSiteCopiedFromTheMasterHoldsTheSchemaOfReco
         // A new site starts as a copy of the master.
         ReplaceSiteFile(c.master);
         ExpectSchemaOfRecord(SiteFile());
-        EXPECT_EQ(StoredLevel(), 24);
+        EXPECT_EQ(StoredLevel(), kOrderDatabaseLevel);
         pauses.clear();
         auto before = SqliteFile(SiteFile()).Dump();
         UpgradeOrderDatabase();

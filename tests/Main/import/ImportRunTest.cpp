@@ -10,7 +10,10 @@
 #include "Main/documents/OrderDocumentEngine.h"
 #include "Main/import/MarketplaceClients.h"
 #include "Main/import/OrderImporters.h"
+#include "Main/import/WaitingOrderSteps.h"
 #include "Main/orders/OrderOptionValues.h"
+#include "Main/orders/OrderServices.h"
+#include "Main/orders/WendleOrdersDlg.h"
 #include "support/FakeClock.h"
 #include "support/LoopbackServer.h"
 #include "support/SiteDatabase.h"
@@ -21,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -156,6 +160,14 @@ protected:
 
     CString Count(const char* table, const char* where = "1=1") {
         return Value(CString("select count(*) from ") + table + " where " + where);
+    }
+    // While it lives, a run ends by a throw at the pause that follows its import, where a killed
+    // run would stop before its order steps.
+    std::unique_ptr<vqtest::FakeSleep> CutShortAfterTheImport() {
+        return std::make_unique<vqtest::FakeSleep>([this](DWORD ms) {
+            if (ms == 1000 && Count("TOrder") != "0")
+                throw std::runtime_error("killed");
+        });
     }
     std::string Write(const std::string& name, const std::string& text) {
         const std::string path = Path(name);
@@ -379,6 +391,196 @@ TEST_F(ImportRunTest, BackupBeforeTheImportCreatesItsFolder) {
     EXPECT_EQ(Count("TOrder"), "1");
 }
 
+// ---- orders waiting for their order steps -------------------------------------------------------
+
+// Prints by recording the orders it was handed; told to, it throws as a printer that went away.
+class CRecordingDocuments : public COrderDocumentService {
+public:
+    void ProcessDocuments(CWendleOrdersDlg& window, int, const CString&, const CString&, long) override {
+        printed.push_back(window.m_sOrderIdsToProcess.GetString());
+        if (fail)
+            throw std::runtime_error("the printer went away");
+    }
+    void LoadMacros(CWendleOrdersDlg&) override {}
+
+    std::vector<std::string> printed;
+    bool fail = false;
+};
+
+class ImportRunOrderStepsTest : public ImportRunTest {
+protected:
+    void SetUp() override {
+        ImportRunTest::SetUp();
+        SetShared("OrderProcessingPaid", 1);
+        SetShared("OrderProcessingPickingList", 1);
+        SetOrderDocumentService(&documents);
+    }
+    void TearDown() override {
+        SetOrderDocumentService(nullptr);
+        ImportRunTest::TearDown();
+    }
+
+    // One scheduled import of the file; cutShort ends the run by a throw between the import and
+    // the order steps, where a killed run would stop.
+    std::vector<std::string> Run(const std::string& file, bool processOrders, bool cutShort = false) {
+        auto dlg = Controller(0, file.c_str());
+        vqtest::FakeSleep noWait;
+        auto cut = cutShort ? CutShortAfterTheImport() : nullptr;
+        return RunUnattended(*dlg, Key(0), processOrders);
+    }
+    // nOrderSeq of the orders with these sales numbers, in the order given.
+    std::string Ids(const std::vector<std::string>& salesNumbers) {
+        std::string ids;
+        for (const std::string& number : salesNumbers)
+            ids += (ids.empty() ? "" : ",") +
+                   std::string(
+                       Value(("select nOrderSeq from TOrder where sSalesNum = '" + number + "'").c_str()));
+        return ids;
+    }
+    std::string Waiting() {
+        return Value(
+                   "select group_concat(nOrderSeq, ',') from (select nOrderSeq from TOrderStepsWaiting order "
+                   "by nOrderSeq)")
+            .GetString();
+    }
+    // How many of the orders with these sales numbers are stored, and how many of them are paid.
+    std::string Stored(const std::vector<std::string>& salesNumbers, const std::string& also = "1=1") {
+        std::string list;
+        for (const std::string& number : salesNumbers)
+            list += (list.empty() ? "'" : ",'") + number + "'";
+        return Count("TOrder", (also + " and sSalesNum in (" + list + ")").c_str()).GetString();
+    }
+    std::string Paid(const std::vector<std::string>& salesNumbers) {
+        return Stored(salesNumbers, "nPaymentStatus = 10");
+    }
+
+    CRecordingDocuments documents;
+};
+
+TEST_F(ImportRunOrderStepsTest, OnlyARunWithOrderStepsKeepsItsOrdersWaitingUntilTheStepsRan) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> orders;
+        bool processOrders;
+        bool cutShort;
+        bool waiting; // the orders wait afterwards
+    };
+    const Case cases[] = {
+        {"steps off, cut short", {"A1", "A2"}, false, true, false},
+        {"steps off, run to the end", {"B1"}, false, false, false},
+        {"steps on, cut short", {"C1", "C2"}, true, true, true},
+        {"steps on, run to the end", {"D1", "D2"}, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec("DELETE FROM TOrderStepsWaiting");
+        documents.printed.clear();
+        const std::vector<std::string> lines =
+            Run(Write("in/orders.csv", NativeOrders(c.orders)), c.processOrders, c.cutShort);
+        const std::string all = std::to_string(c.orders.size());
+        ASSERT_EQ(Stored(c.orders), all);
+        EXPECT_EQ(Waiting(), c.waiting ? Ids(c.orders) : "");
+        const bool stepsRan = c.processOrders && !c.cutShort;
+        EXPECT_EQ(Paid(c.orders), stepsRan ? all : "0");
+        EXPECT_EQ(documents.printed,
+                  stepsRan ? std::vector<std::string>{Ids(c.orders)} : std::vector<std::string>{});
+        EXPECT_TRUE(Containing(lines, "left from an earlier run").empty());
+    }
+}
+
+TEST_F(ImportRunOrderStepsTest, TheNextRunProcessesTheWaitingOrdersFirstWithItsOwnOnceEach) {
+    struct Case {
+        const char* what;
+        bool printFails; // the first run's steps fail at the picking list, else it is cut short
+        std::vector<std::string> second; // the second run's file
+        std::vector<std::string> all;    // the orders processed by the second run, in their order
+    };
+    const Case cases[] = {
+        {"cut short, then a file with a new order", false, {"E3"}, {"E1", "E2", "E3"}},
+        {"cut short, then the same file again", false, {"F1", "F2"}, {"F1", "F2"}},
+        {"a step threw, then the same file with one more", true, {"G1", "G2", "G3"}, {"G1", "G2", "G3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> first{c.all[0], c.all[1]};
+        documents.printed.clear();
+        documents.fail = c.printFails;
+        Run(Write("in/first.csv", NativeOrders(first)), true, !c.printFails);
+        ASSERT_EQ(Waiting(), Ids(first));
+        EXPECT_EQ(Paid(first), c.printFails ? "2" : "0") << "a step that fails comes after the paid step";
+
+        documents.printed.clear();
+        documents.fail = false;
+        const std::vector<std::string> lines = Run(Write("in/second.csv", NativeOrders(c.second)), true);
+
+        EXPECT_EQ(Containing(lines, "Processing 2 orders left from an earlier run").size(), 1u);
+        EXPECT_EQ(documents.printed, std::vector<std::string>{Ids(c.all)});
+        const std::string all = std::to_string(c.all.size());
+        EXPECT_EQ(Paid(c.all), all);
+        EXPECT_EQ(Waiting(), "");
+        EXPECT_EQ(Count("TOrder", ("sSalesNum like '" + c.all[0].substr(0, 1) + "%'").c_str()).GetString(),
+                  all)
+            << "no order stored twice";
+        // The lines of a normal run, then the taken-up orders' line just before the steps.
+        std::vector<std::string> expected{"Order Processing"};
+        if (!Containing(lines, "Orders found to Process").empty())
+            expected.push_back("Orders found to Process");
+        expected.push_back("Processing 2 orders left from an earlier run");
+        expected.push_back("Marking orders as paid");
+        const std::vector<std::string> tail = From(lines, "Order Processing");
+        ASSERT_GE(tail.size(), expected.size());
+        EXPECT_EQ(std::vector<std::string>(tail.begin(), tail.begin() + static_cast<long>(expected.size())),
+                  expected);
+    }
+}
+
+TEST_F(ImportRunOrderStepsTest, OrdersWhoseStepsFailEveryRunAreGivenUpAfterTheLimit) {
+    documents.fail = true;
+    const std::string file = Write("in/orders.csv", NativeOrders({"H1", "H2"}));
+    for (long run = 1; run <= kOrderStepsRunLimit; ++run) {
+        SCOPED_TRACE(run);
+        const std::vector<std::string> lines = Run(file, true);
+        const std::vector<std::string> givenUp = Containing(lines, "are not tried again");
+        if (run < kOrderStepsRunLimit) {
+            EXPECT_EQ(Waiting(), Ids({"H1", "H2"}));
+            EXPECT_TRUE(givenUp.empty());
+        } else {
+            EXPECT_EQ(Waiting(), "");
+            ASSERT_EQ(givenUp.size(), 1u);
+            EXPECT_NE(givenUp[0].find("failed 3 times for orders " + Ids({"H1", "H2"})), std::string::npos)
+                << givenUp[0];
+        }
+    }
+    EXPECT_EQ(documents.printed.size(), static_cast<size_t>(kOrderStepsRunLimit));
+}
+
+TEST_F(ImportRunOrderStepsTest, AnOrderRolledBackLeavesNoWaitingRecord) {
+    struct Case {
+        const char* what;
+        const char* trigger;
+    };
+    const Case cases[] = {
+        {"a line of the order refused",
+         "CREATE TRIGGER refuse BEFORE INSERT ON TOrderLine WHEN NEW.sSKU = 'SKU-J2' "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END"},
+        {"its waiting record refused",
+         "CREATE TRIGGER refuse BEFORE INSERT ON TOrderStepsWaiting WHEN NEW.nOrderSeq = "
+         "(SELECT nOrderSeq FROM TOrder WHERE sSalesNum = 'K2') BEGIN SELECT RAISE(ABORT, 'refused'); END"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string letter = c.trigger == cases[0].trigger ? "J" : "K";
+        Exec("DELETE FROM TOrderStepsWaiting");
+        // SQLite's own statements, past the Access dialect.
+        Db().GetDatabase().ExecuteSQL(c.trigger);
+        Run(Write("in/orders.csv", NativeOrders({letter + "1", letter + "2", letter + "3"})), true, true);
+        Db().GetDatabase().ExecuteSQL("DROP TRIGGER refuse");
+        EXPECT_EQ(Count("TOrder", ("sSalesNum = '" + letter + "2'").c_str()), "0");
+        EXPECT_EQ(Count("TOrderLine", ("sSKU = 'SKU-" + letter + "2'").c_str()), "0");
+        EXPECT_EQ(Waiting(), Ids({letter + "1", letter + "3"}));
+    }
+}
+
 // The FTP type: a native order file fetched from a server on 127.0.0.1.
 class ImportRunFtpTest : public ImportRunTest {
 protected:
@@ -473,6 +675,33 @@ TEST_F(ImportRunFtpTest, FailedFetchesEndInRunFailedAndAnEmptyFolderDoesNot) {
         EXPECT_EQ(Count("TOrder"), "0") << c.what;
         EXPECT_EQ(fs::exists(Path("root/in/orders.csv")), c.file) << c.what;
     }
+}
+
+// A run that finds nothing on the server still gives the waiting orders their steps.
+TEST_F(ImportRunFtpTest, AnEmptyFolderStillTakesUpTheOrdersLeftWaiting) {
+    SetShared("OrderProcessingPaid", 1);
+    InstallOrderDocumentEngine();
+    vqtest::WriteWholeFile(Path("root/in/orders.csv"), NativeOrders({"L1"}));
+    Start();
+    auto run = [&](bool cutShort) {
+        auto dlg = Controller(6, Record(true), "Remote");
+        auto cut = cutShort ? CutShortAfterTheImport() : nullptr;
+        return RunUnattended(*dlg, Key(6, "Remote"), true);
+    };
+    run(true);
+    ASSERT_EQ(Count("TOrderStepsWaiting"), "1");
+    ASSERT_EQ(Count("TOrder", "nPaymentStatus = 10"), "0");
+
+    const std::vector<std::string> lines = run(false);
+    const std::vector<std::string> expected{
+        "Order Processing", "Processing 1 orders left from an earlier run", "Marking orders as paid"};
+    const std::vector<std::string> tail = From(lines, "Order Processing");
+    ASSERT_GE(tail.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(tail.begin(), tail.begin() + static_cast<long>(expected.size())),
+              expected);
+    EXPECT_EQ(Containing(lines, "There is no order file to retrieve").size(), 1u);
+    EXPECT_EQ(Count("TOrder", "nPaymentStatus = 10"), "1");
+    EXPECT_EQ(Count("TOrderStepsWaiting"), "0");
 }
 
 TEST_F(ImportRunFtpTest, FetchThatTimesOutImportsNothing) {
