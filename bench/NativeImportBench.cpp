@@ -14,6 +14,7 @@
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/import/NativeImport.h"
+#include "Main/import/NativeOrderFile.h"
 #include "Main/import/OrderImport.h"
 #include "Platform/Db/Recordset.h"
 
@@ -35,50 +36,40 @@ constexpr int kCustomValues = 3;
 constexpr const char* kShop = "Bench Shop";
 constexpr const char* kBareShop = "Bench Bare";
 
-// One order as the generated file holds it.
-struct BenchOrder {
-    std::string orderId, salesNum, invoiceName, invoiceTel, invoiceEmail, invoiceAddress1, invoiceAddress2,
-        invoiceCounty, invoicePostCode, deliveryName, deliveryAddress1, deliveryPostCode, country,
-        paymentDate;
-    struct Line {
-        std::string itemId, title, sku;
-        long quantity;
-        double price;
-    } lines[kLinesPerOrder];
-    std::string custom[kCustomValues];
-    double subTotal, postage, grandTotal;
-};
-
-BenchOrder MakeOrder(long n) {
-    BenchOrder order;
+NativeFileOrder MakeOrder(long n) {
+    NativeFileOrder order;
     const std::string number = std::to_string(n);
     order.orderId = "NB-" + number;
-    order.salesNum = "NB-" + number;
-    order.invoiceName = "Alice Buyer " + number;
-    order.invoiceTel = "01632 " + std::to_string(100000 + n % 900000);
-    order.invoiceEmail = "alice" + number + "@example.com";
-    order.invoiceAddress1 = std::to_string(1 + n % 200) + " High Street";
-    order.invoiceAddress2 = "Flat " + std::to_string(1 + n % 9);
-    order.invoiceCounty = "Kent";
-    order.invoicePostCode = "CT" + std::to_string(1 + n % 20) + " " + std::to_string(n % 10) + "AB";
-    order.deliveryName = "Bob Receiver " + number;
-    order.deliveryAddress1 = std::to_string(1 + n % 300) + " Low Road";
-    order.deliveryPostCode = "ME" + std::to_string(1 + n % 20) + " " + std::to_string(n % 10) + "XY";
-    order.country = "United Kingdom";
-    order.paymentDate = "2026/05/01 10:05";
-    order.subTotal = 0;
+    order.salesNumber = "NB-" + number;
+    order.paymentMethod = "PayPal";
+    order.shippingMethod = "Royal Mail";
+    order.orderDate = "01/05/2026 10:00";
+    order.paymentDate = "01/05/2026 10:05";
+    order.invoice.name = "Alice Buyer " + number;
+    order.invoice.telephone = "01632 " + std::to_string(100000 + n % 900000);
+    order.invoice.email = "alice" + number + "@example.com";
+    order.invoice.address1 = std::to_string(1 + n % 200) + " High Street";
+    order.invoice.address2 = "Flat " + std::to_string(1 + n % 9);
+    order.invoice.county = "Kent";
+    order.invoice.postCode = "CT" + std::to_string(1 + n % 20) + " " + std::to_string(n % 10) + "AB";
+    order.invoice.country = "United Kingdom";
+    order.delivery.name = "Bob Receiver " + number;
+    order.delivery.address1 = std::to_string(1 + n % 300) + " Low Road";
+    order.delivery.postCode = "ME" + std::to_string(1 + n % 20) + " " + std::to_string(n % 10) + "XY";
+    order.delivery.country = "United Kingdom";
     for (int i = 0; i < kLinesPerOrder; ++i) {
-        BenchOrder::Line& line = order.lines[i];
         const long product = (n * kLinesPerOrder + i) % 500;
+        NativeFileLine line;
         line.itemId = "IT" + std::to_string(product);
         line.title = "Garden widget model " + std::to_string(product);
         line.sku = "SKU-" + std::to_string(product);
         line.quantity = 1 + (n + i) % 3;
         line.price = 4.5 + product % 20;
         order.subTotal += line.quantity * line.price;
+        order.lines.push_back(line);
     }
     for (int i = 0; i < kCustomValues; ++i)
-        order.custom[i] = "value " + std::to_string(i + 1) + " of " + number;
+        order.customValues.push_back("value " + std::to_string(i + 1) + " of " + number);
     order.postage = 3.95;
     order.grandTotal = order.subTotal + order.postage;
     return order;
@@ -90,36 +81,13 @@ std::string Money(double value) {
     return text;
 }
 
-// The native file of orders first to last: one row per line, the second row of an order a
-// continuation row with the same "Order ID".
-[[maybe_unused]] void WriteNativeFile(const std::string& path, long first, long last) {
+// The native file of orders first to last.
+void WriteNativeFile(const std::string& path, long first, long last) {
     std::ofstream file(path, std::ios::binary);
-    file << "Order ID,Order number,Payment method,Shipping method,Order date,Payment date,Currency,"
-            "Sub-total,Total P&P,Grand total,Payment Status,"
-            "Invoice Customer,Invoice Telephone,Invoice Email,Invoice Address line 1,Invoice Address line 2,"
-            "Invoice County,Invoice Postcode,Invoice Country,"
-            "Delivery Customer,Delivery Address line 1,Delivery Postcode,Delivery Country,"
-            "Item ID,Item title,SKU,Item quantity,Item price";
-    for (int i = 1; i <= kCustomValues; ++i)
-        file << ",Custom:Entered val. " << i;
-    file << "\r\n";
-    for (long n = first; n <= last; ++n) {
-        const BenchOrder order = MakeOrder(n);
-        for (int i = 0; i < kLinesPerOrder; ++i) {
-            const BenchOrder::Line& line = order.lines[i];
-            file << order.orderId << ',' << order.salesNum << ",PayPal,Royal Mail,01/05/2026 10:00,"
-                 << "01/05/2026 10:05,GBP," << Money(order.subTotal) << ',' << Money(order.postage) << ','
-                 << Money(order.grandTotal) << ",10," << order.invoiceName << ',' << order.invoiceTel << ','
-                 << order.invoiceEmail << ',' << order.invoiceAddress1 << ',' << order.invoiceAddress2 << ','
-                 << order.invoiceCounty << ',' << order.invoicePostCode << ',' << order.country << ','
-                 << order.deliveryName << ',' << order.deliveryAddress1 << ',' << order.deliveryPostCode
-                 << ',' << order.country << ',' << line.itemId << ',' << line.title << ',' << line.sku << ','
-                 << line.quantity << ',' << Money(line.price);
-            for (const std::string& value : order.custom)
-                file << ',' << value;
-            file << "\r\n";
-        }
-    }
+    CNativeOrderFileWriter writer(file, kCustomValues);
+    writer.WriteHeader();
+    for (long n = first; n <= last; ++n)
+        writer.WriteOrder(MakeOrder(n));
 }
 
 // The base's writers fed each order's rows the way a file importer does.
@@ -130,7 +98,7 @@ public:
                        false, CString(), kShop, false, database) {}
     bool Import(long&) override { return true; }
 
-    bool WriteOne(const BenchOrder& order) {
+    bool WriteOne(const NativeFileOrder& order) {
         if (!BeginOrder())
             return false;
         long customers[2] = {-1, -1};
@@ -138,26 +106,28 @@ public:
             for (int i = 0; i < kCustomerSlots; ++i)
                 m_arrCustomer[i].Empty();
             const bool invoice = type == kCustomerInvoice;
-            m_arrCustomer[kCustName] = (invoice ? order.invoiceName : order.deliveryName).c_str();
-            m_arrCustomer[kCustAddress1] = (invoice ? order.invoiceAddress1 : order.deliveryAddress1).c_str();
-            m_arrCustomer[kCustPostCode] = (invoice ? order.invoicePostCode : order.deliveryPostCode).c_str();
-            m_arrCustomer[kCustCountry] = order.country.c_str();
+            m_arrCustomer[kCustName] = (invoice ? order.invoice.name : order.delivery.name).c_str();
+            m_arrCustomer[kCustAddress1] =
+                (invoice ? order.invoice.address1 : order.delivery.address1).c_str();
+            m_arrCustomer[kCustPostCode] =
+                (invoice ? order.invoice.postCode : order.delivery.postCode).c_str();
+            m_arrCustomer[kCustCountry] = order.invoice.country.c_str();
             if (invoice) {
-                m_arrCustomer[kCustTel] = order.invoiceTel.c_str();
-                m_arrCustomer[kCustEmail] = order.invoiceEmail.c_str();
-                m_arrCustomer[kCustAddress2] = order.invoiceAddress2.c_str();
-                m_arrCustomer[kCustCounty] = order.invoiceCounty.c_str();
+                m_arrCustomer[kCustTel] = order.invoice.telephone.c_str();
+                m_arrCustomer[kCustEmail] = order.invoice.email.c_str();
+                m_arrCustomer[kCustAddress2] = order.invoice.address2.c_str();
+                m_arrCustomer[kCustCounty] = order.invoice.county.c_str();
             }
             customers[type] = WriteCustomer(type);
         }
         for (int i = 0; i < kOrderSlots; ++i)
             m_arrOrder[i].Empty();
-        m_arrOrder[kOrderSalesNum] = order.salesNum.c_str();
+        m_arrOrder[kOrderSalesNum] = order.salesNumber.c_str();
         m_arrOrder[kOrderOrderID] = order.orderId.c_str();
         m_arrOrder[kOrderPaymentMethod] = "PayPal";
         m_arrOrder[kOrderPostalService] = "Royal Mail";
         m_arrOrder[kOrderOrderDate] = "2026/05/01 10:00";
-        m_arrOrder[kOrderPaymentDate] = order.paymentDate.c_str();
+        m_arrOrder[kOrderPaymentDate] = "2026/05/01 10:05";
         m_arrOrder[kOrderCurrency] = "GBP";
         m_arrOrder[kOrderSubTotal] = Money(order.subTotal).c_str();
         m_arrOrder[kOrderTotalPnP] = Money(order.postage).c_str();
@@ -174,10 +144,10 @@ public:
             m_arrCustomValues[i].Empty();
         m_arrCustomValues[0].Format("%ld", orderSeq);
         for (int i = 0; i < kCustomValues; ++i)
-            m_arrCustomValues[i + 1] = order.custom[i].c_str();
+            m_arrCustomValues[i + 1] = order.customValues[i].c_str();
         WriteCustomValues();
         long items = 0;
-        for (const BenchOrder::Line& line : order.lines) {
+        for (const NativeFileLine& line : order.lines) {
             for (int i = 0; i < kLineSlots; ++i)
                 m_arrOrderLine[i].Empty();
             m_arrOrderLine[kLineItemID] = line.itemId.c_str();
@@ -276,44 +246,44 @@ double BareInserts(CDatabase& db, long first, long last) {
     long long nextCustomer = 1, nextOrder = 1, nextLine = 1;
     auto start = std::chrono::steady_clock::now();
     for (long n = first; n <= last; ++n) {
-        const BenchOrder o = MakeOrder(n);
+        const NativeFileOrder o = MakeOrder(n);
         db.BeginWriteTrans();
         const long long invoiceSeq = nextCustomer++, deliverySeq = nextCustomer++;
-        customer.Run({o.invoiceName,
-                      o.invoiceTel,
-                      o.invoiceEmail,
-                      o.invoiceAddress1,
-                      o.invoiceAddress2,
+        customer.Run({o.invoice.name,
+                      o.invoice.telephone,
+                      o.invoice.email,
+                      o.invoice.address1,
+                      o.invoice.address2,
                       empty,
                       empty,
-                      o.invoiceCounty,
-                      o.invoicePostCode,
-                      o.country,
+                      o.invoice.county,
+                      o.invoice.postCode,
+                      o.invoice.country,
                       empty,
                       invoiceSeq,
                       0LL,
                       empty,
-                      o.invoiceName,
+                      o.invoice.name,
                       empty,
                       empty,
                       0LL,
                       empty,
                       empty});
-        customer.Run({o.deliveryName,
+        customer.Run({o.delivery.name,
                       empty,
                       empty,
-                      o.deliveryAddress1,
+                      o.delivery.address1,
                       empty,
                       empty,
                       empty,
                       empty,
-                      o.deliveryPostCode,
-                      o.country,
+                      o.delivery.postCode,
+                      o.delivery.country,
                       empty,
                       deliverySeq,
                       0LL,
                       empty,
-                      o.deliveryName,
+                      o.delivery.name,
                       empty,
                       empty,
                       1LL,
@@ -321,10 +291,10 @@ double BareInserts(CDatabase& db, long first, long last) {
                       empty});
         const long long orderSeq = nextOrder++;
         long long items = 0;
-        for (const BenchOrder::Line& l : o.lines)
+        for (const NativeFileLine& l : o.lines)
             items += l.quantity;
         order.Run({empty,
-                   o.salesNum,
+                   o.salesNumber,
                    invoiceSeq,
                    deliverySeq,
                    0.0,
@@ -335,7 +305,7 @@ double BareInserts(CDatabase& db, long first, long last) {
                    std::string("PayPal"),
                    std::string("2026/05/01 10:00"),
                    empty,
-                   o.paymentDate,
+                   std::string("2026/05/01 10:05"),
                    empty,
                    empty,
                    empty,
@@ -375,9 +345,9 @@ double BareInserts(CDatabase& db, long first, long last) {
                    o.grandTotal});
         std::vector<CBareInsert::Value> values{orderSeq};
         for (int i = 0; i < kCustomValueCount; ++i)
-            values.push_back(i < kCustomValues ? o.custom[i] : empty);
+            values.push_back(i < kCustomValues ? o.customValues[i] : empty);
         custom.Run(values);
-        for (const BenchOrder::Line& l : o.lines)
+        for (const NativeFileLine& l : o.lines)
             line.Run({l.itemId, l.title, l.sku, static_cast<long long>(l.quantity), l.price, 0.0, 0.0, 0.0,
                       0.0, l.price * l.quantity, orderSeq, nextLine++, -1LL, 0.0, 0LL, empty});
         db.CommitTrans();

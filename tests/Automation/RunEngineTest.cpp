@@ -14,6 +14,7 @@
 #include "support/SiteDatabase.h"
 #include "support/StandInProgram.h"
 
+#include "FakeRunEngineWindow.h"
 #include "RunListLines.h"
 
 #include <gtest/gtest.h>
@@ -35,27 +36,6 @@ const char* const kTypeNames[] = {"Native File", "eBay",      "Amazon Marketplac
                                   "PlayTrade",   "RomanCart", "FTP Native",         "eBid",
                                   "osCommerce",  "Corvex",    "CubeCart",           "Interspire",
                                   "eDirectory",  "X-Cart"};
-
-class FakeWindow : public IRunEngineWindow {
-public:
-    void SetTimer(int id, UINT milliseconds) override { timers[id] = milliseconds; }
-    void KillTimer(int id) override { timers.erase(id); }
-    void RunStateChanged(int state, const CString& statusText) override { states.push_back(state); }
-    long LogListHandle() const override { return 1021; }
-    void PlaySoundFile(const CString& path) override { sounds.emplace_back(path.GetString()); }
-    void WriteNewOrderNotice(const CStringArray& sites) override {
-        std::vector<std::string> names;
-        for (int i = 0; i < sites.GetSize(); ++i)
-            names.emplace_back(sites[i].GetString());
-        notices.push_back(names);
-    }
-    bool Has(int id) const { return timers.count(id) != 0; }
-
-    std::map<int, UINT> timers;
-    std::vector<int> states;
-    std::vector<std::string> sounds;
-    std::vector<std::vector<std::string>> notices;
-};
 
 class RunEngineTest : public vqtest::SiteDatabaseTest {
 protected:

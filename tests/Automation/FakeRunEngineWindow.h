@@ -1,0 +1,28 @@
+#pragma once
+// The run engine's window for tests: timers, states, sounds and notices recorded, nothing shown.
+#include "Automation/RunEngine.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class FakeWindow : public IRunEngineWindow {
+public:
+    void SetTimer(int id, UINT milliseconds) override { timers[id] = milliseconds; }
+    void KillTimer(int id) override { timers.erase(id); }
+    void RunStateChanged(int state, const CString& statusText) override { states.push_back(state); }
+    long LogListHandle() const override { return 1021; }
+    void PlaySoundFile(const CString& path) override { sounds.emplace_back(path.GetString()); }
+    void WriteNewOrderNotice(const CStringArray& sites) override {
+        std::vector<std::string> names;
+        for (int i = 0; i < sites.GetSize(); ++i)
+            names.emplace_back(sites[i].GetString());
+        notices.push_back(names);
+    }
+    bool Has(int id) const { return timers.count(id) != 0; }
+
+    std::map<int, UINT> timers;
+    std::vector<int> states;
+    std::vector<std::string> sounds;
+    std::vector<std::vector<std::string>> notices;
+};
