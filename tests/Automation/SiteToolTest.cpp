@@ -261,7 +261,7 @@ TEST_F(SiteToolTest, SandboxHoldsASiteAndAScheduledFtpTaskReadByThePrograms) {
         const TaskRecord& task = schedule.m_TaskTable[0];
         EXPECT_EQ(task.m_nTimeType, TaskTimeMainInterval);
         EXPECT_EQ(task.m_dwFlags, static_cast<DWORD>(TaskDownload | TaskEmailOnOrders | TaskEmailOnErrors |
-                                                     (c.orderSteps ? TaskOrderTasks : 0)));
+                                                     (c.orderSteps ? DWORD(TaskOrderTasks) : DWORD(0))));
         EXPECT_EQ(task.m_sSite, "My Shop");
         EXPECT_EQ(task.m_sImportType, "Remote [FTP Native]");
         EXPECT_EQ(task.m_sEmailAddress, "boss@example.com");
