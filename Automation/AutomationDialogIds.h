@@ -62,3 +62,36 @@
 #define IDC_EXCEPTIONS_DATES 1195
 #define IDD_TASK_EXCEPTION_DATE 568
 #define IDC_EXCEPTION_DATE 1116
+
+// The main window: status, run commands, the run log, the programs' buttons
+#define IDD_AUTOMATION 502
+#define IDC_AUTO_RUN_NOW 1000
+#define IDC_AUTO_OPTIONS 1001
+#define IDC_AUTO_START_PAUSE 1002
+#define IDC_AUTO_MAIN_PROGRAM 1004
+#define IDC_AUTO_RUN_DEFAULT 1005
+#define IDC_AUTO_ORDER_PROCESSOR 1006
+#define IDC_AUTO_STATUS 1018
+#define IDC_AUTO_LOG 1021
+#define IDC_AUTO_ABOUT 1026
+#define IDC_AUTO_STATUS_GROUP 1076
+#define IDC_AUTO_HIDE 1101
+
+// The tray menu and its commands (1 closes the program)
+#define IDR_TRAY_MENU 536
+#define ID_TRAY_OPTIONS 32773
+#define ID_TRAY_RUN_DEFAULT 32779
+#define ID_TRAY_START_PAUSE 32780
+#define ID_TRAY_CLOSE 1
+
+// The commands of the window's context menu
+#define IDM_MANAGE_MESSAGES 0xA0
+#define IDM_ABOUTBOX 0x10
+
+// Icons: the window's, and the tray's by state (idle, downloading, paused, processing, finishing)
+#define IDI_AUTOMATION 128
+#define IDI_TRAY_DOWNLOADING 530
+#define IDI_TRAY_IDLE 538
+#define IDI_TRAY_PROCESSING 553
+#define IDI_TRAY_PAUSED 554
+#define IDI_TRAY_FINISHING 556

@@ -1,6 +1,7 @@
 #include "Automation/AutomationDialogTemplates.h"
 
 #include "Platform/Ui/DialogTemplates.h"
+#include "Platform/Ui/Menu.h"
 
 #include <mutex>
 
@@ -11,6 +12,25 @@ const char kIds[] =
     ;
 
 const char kTemplates[] = R"rc(
+IDD_AUTOMATION DIALOGEX 0, 0, 292, 156
+STYLE WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX
+CAPTION "Automation"
+FONT 8, "MS Sans Serif"
+BEGIN
+    GROUPBOX        "Status",IDC_AUTO_STATUS_GROUP,7,4,278,24
+    LTEXT           "Waiting...",IDC_AUTO_STATUS,14,14,264,8
+    PUSHBUTTON      "&Start Scheduler",IDC_AUTO_START_PAUSE,7,33,64,14
+    PUSHBUTTON      "R&un Default Now",IDC_AUTO_RUN_DEFAULT,75,33,64,14
+    PUSHBUTTON      "&Run Now",IDC_AUTO_RUN_NOW,143,33,56,14
+    PUSHBUTTON      "&Options",IDC_AUTO_OPTIONS,235,33,50,14
+    LISTBOX         IDC_AUTO_LOG,7,51,278,80,LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP
+    AUTOCHECKBOX    "&Hide from Windows task bar",IDC_AUTO_HIDE,7,138,104,10
+    PUSHBUTTON      "&About...",IDC_AUTO_ABOUT,113,136,40,14
+    DEFPUSHBUTTON   "",IDCANCEL,0,0,1,1,NOT WS_VISIBLE
+    PUSHBUTTON      "&Fennick Order Processing",IDC_AUTO_MAIN_PROGRAM,157,136,80,14
+    PUSHBUTTON      "Rule&wright",IDC_AUTO_ORDER_PROCESSOR,241,136,44,14
+END
+
 IDD_SCHEDULER_OPTIONS DIALOGEX 0, 0, 300, 230
 STYLE WS_CHILD | WS_CAPTION
 CAPTION "Scheduler"
@@ -123,6 +143,16 @@ END
 
 UINT AutomationDialogTemplate(UINT id) {
     static std::once_flag once;
-    std::call_once(once, [] { RegisterDialogTemplates(kTemplates, kIds); });
+    std::call_once(once, [] {
+        RegisterDialogTemplates(kTemplates, kIds);
+        RegisterMenuTemplate(IDR_TRAY_MENU, {{0,
+                                              "Automation",
+                                              {{ID_TRAY_RUN_DEFAULT, "&Run Default Now"},
+                                               {ID_TRAY_START_PAUSE, "&Start Scheduler"},
+                                               {},
+                                               {ID_TRAY_OPTIONS, "&Options"},
+                                               {},
+                                               {ID_TRAY_CLOSE, "&Close"}}}});
+    });
     return id;
 }

@@ -1,7 +1,7 @@
 #include "Common/Settings/LogFile.h"
 
-#include "Common/Settings/ErrorReport.h"
 #include "Common/Helpers/FileHelpers.h"
+#include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Platform/Afx/Time.h"
 #include "Platform/Win/Desktop.h"
@@ -258,6 +258,13 @@ int CLogFile::Indent(int change) {
     if (m_nIndent < 0)
         m_nIndent = 0;
     return change;
+}
+
+int CLogFile::SetListLimit(int limit) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    const int previous = m_nListLimit;
+    m_nListLimit = limit > 0 ? limit : kListLimit;
+    return previous;
 }
 
 int CLogFile::GetIndent() const {

@@ -45,6 +45,8 @@ public:
     CStringArray CollectMarkedLines();
     int ResetMark();
     CString GetListLine(int index) const;
+    // The number of lines the list keeps before the oldest goes; returns the previous one.
+    int SetListLimit(int limit);
     void ClearList();
     // Closes the program log and forgets the "Log to file" setting, as a new process would have
     // them: the next line reads the setting again and opens the file with a new header.

@@ -1,0 +1,604 @@
+#include "Automation/AutomationDlg.h"
+
+#include "Automation/ActionToRunDlg.h"
+#include "Automation/AutomationApp.h"
+#include "Automation/AutomationDialogTemplates.h"
+#include "Automation/AutomationIcons.h"
+#include "Automation/ScheduleOptionsPage.h"
+#include "Common/Helpers/DesktopHelpers.h"
+#include "Common/Helpers/FileHelpers.h"
+#include "Common/Settings/ErrorReport.h"
+#include "Common/Settings/LogFile.h"
+#include "Common/Settings/RegistryKey.h"
+#include "Common/Settings/RunListBoxServer.h"
+#include "Common/Ui/MessageProcessing.h"
+#include "Main/import/AmazonDownload.h"
+#include "Platform/Ui/DataExchange.h"
+#include "Platform/Ui/Icons.h"
+#include "Platform/Ui/Menu.h"
+#include "Platform/Ui/QtText.h"
+#include "Platform/Ui/TrayIcon.h"
+#include "Platform/Ui/UiDisplay.h"
+#include "Platform/Ui/WinApp.h"
+#include "Platform/Win/MessageBox.h"
+#include "Platform/Win/Process.h"
+#include "Platform/Win/Sound.h"
+#include "Platform/Win/System.h"
+
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <condition_variable>
+#include <cstring>
+#include <iterator>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+const ErrorTitle kTitle(CRunEngine::ErrorTitle);
+
+constexpr const char* kAboutItem = "&About Automation...";
+constexpr const char* kManageItem = "&Manage assistant messages...";
+
+const UINT kTrayIcons[] = {IDI_TRAY_IDLE, IDI_TRAY_DOWNLOADING, IDI_TRAY_PAUSED, IDI_TRAY_PROCESSING,
+                           IDI_TRAY_FINISHING};
+
+} // namespace
+
+// The run log's list as the log sees it, with every added line also given to the mirror.
+class CAutomationDlg::MirroredBox : public CRunListBox {
+public:
+    explicit MirroredBox(CRunListBox& inner) : m_inner(inner) {}
+    void SetMirror(std::function<void(const CString&)> mirror) { m_mirror = std::move(mirror); }
+
+    int GetCount() const override { return m_inner.GetCount(); }
+    CString GetText(int index) const override { return m_inner.GetText(index); }
+    int AddString(const CString& text) override {
+        const int index = m_inner.AddString(text);
+        if (m_mirror)
+            m_mirror(text);
+        return index;
+    }
+    void DeleteString(int index) override { m_inner.DeleteString(index); }
+    void SetCurSel(int index) override { m_inner.SetCurSel(index); }
+    void ResetContent() override { m_inner.ResetContent(); }
+    int GetHorizontalExtent() const override { return m_inner.GetHorizontalExtent(); }
+    void SetHorizontalExtent(int width) override { m_inner.SetHorizontalExtent(width); }
+    int GetTextWidth(const CString& text) const override { return m_inner.GetTextWidth(text); }
+
+private:
+    CRunListBox& m_inner;
+    std::function<void(const CString&)> m_mirror;
+};
+
+// Calls of the list server, carried to the window thread. Once the window is closing nobody waits
+// for that thread any more: it may itself be stopping the server.
+struct CAutomationDlg::DispatchState {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool closing = false;
+};
+
+// The window's own events: closing by the caption, minimising, the context menu.
+class CAutomationDlg::WindowEvents : public QObject {
+public:
+    explicit WindowEvents(CAutomationDlg& window) : m_window(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != m_window.GetWidget())
+            return false;
+        switch (event->type()) {
+        case QEvent::Close:
+            if (m_window.m_bClosing)
+                return false;
+            event->ignore();
+            m_window.OnClose();
+            return true;
+        case QEvent::WindowStateChange:
+            if (m_window.GetWidget()->isMinimized())
+                QTimer::singleShot(0, m_window.GetWidget(), [this] { m_window.OnMinimised(); });
+            return false;
+        case QEvent::ContextMenu: {
+            const QPoint at = static_cast<QContextMenuEvent*>(event)->globalPos();
+            m_window.ShowContextMenu(at.x(), at.y());
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    CAutomationDlg& m_window;
+};
+
+CAutomationDlg::CAutomationDlg(CWnd* parent)
+    : CResizableDialog(AutomationDialogTemplate(IDD_AUTOMATION), parent, false, true, false),
+      m_pRunBox(std::make_unique<MirroredBox>(m_logBox)), m_pDispatch(std::make_shared<DispatchState>()) {
+    m_pEngine = std::make_unique<CRunEngine>(m_options, *this);
+    m_pNotices = std::make_unique<CAutomationNotices>(*this);
+    m_nHideFromTaskBar =
+        CRegistryKey().ReadLong(RegKeyOrderProcessing, CString(), "PutInTaskBar", 0) != 0 ? 1 : 0;
+
+    On(BN_CLICKED, IDC_AUTO_RUN_NOW, [this] { OnRunNow(); });
+    On(BN_CLICKED, IDC_AUTO_OPTIONS, [this] { OnOptions(); });
+    On(BN_CLICKED, IDC_AUTO_START_PAUSE, [this] { OnStartPauseScheduler(); });
+    On(BN_CLICKED, IDC_AUTO_RUN_DEFAULT, [this] { OnRunDefault(); });
+    On(BN_CLICKED, IDC_AUTO_MAIN_PROGRAM, [this] { OnRunMainProgram(); });
+    On(BN_CLICKED, IDC_AUTO_ORDER_PROCESSOR, [this] { OnRunOrderProcessorProgram(); });
+    On(BN_CLICKED, IDC_AUTO_ABOUT, [this] { OnSysCommand(IDM_ABOUTBOX); });
+    On(BN_CLICKED, IDC_AUTO_HIDE, [this] { OnHideFromTaskbar(); });
+    On(LBN_DBLCLK, IDC_AUTO_LOG, [this] { OnDblclkLogList(); });
+    // The tray menu's commands, when a menu posts them.
+    On(BN_CLICKED, ID_TRAY_RUN_DEFAULT, [this] { OnRunDefault(); });
+    On(BN_CLICKED, ID_TRAY_START_PAUSE, [this] { OnStartPauseScheduler(); });
+    On(BN_CLICKED, ID_TRAY_OPTIONS, [this] { OnOptions(); });
+    On(TrayMessage, static_cast<int>(TrayIconId),
+       [this](const CNotify& notify) { OnTrayNotify(static_cast<UINT>(notify.item)); });
+}
+
+CAutomationDlg::~CAutomationDlg() {
+    Shutdown();
+    if (m_bAttached) {
+        g_Log.SetListBox(m_pPreviousBox);
+        g_Log.SetSilent(m_bWasSilent);
+        g_Log.SetListLimit(m_nPreviousLimit);
+    }
+    if (QWidget* widget = GetWidget(); widget && m_pEvents)
+        widget->removeEventFilter(m_pEvents.get());
+    // The engine goes before the window it talks to.
+    m_pEngine.reset();
+}
+
+void CAutomationDlg::MirrorLinesTo(std::function<void(const CString&)> mirror) {
+    m_pRunBox->SetMirror(std::move(mirror));
+}
+
+INT_PTR CAutomationDlg::DoModal() {
+    if (IsDisplayWanted())
+        return CResizableDialog::DoModal();
+    // Nobody sees the window, but the schedule runs on until something closes it.
+    QWidget* parent = m_pParentWnd ? m_pParentWnd->GetWidget() : nullptr;
+    if (!CreateWindowFromTemplate(parent ? parent->window() : nullptr, false))
+        return -1;
+    OnInitDialog();
+    while (!m_bModalEnded)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+    DestroyWindow();
+    return m_nModalResult;
+}
+
+void CAutomationDlg::DoDataExchange(CDataExchange* pDX) {
+    DDX_Text(pDX, IDC_AUTO_STATUS, m_sStatusText);
+    DDX_Check(pDX, IDC_AUTO_HIDE, m_nHideFromTaskBar);
+}
+
+BOOL CAutomationDlg::OnInitDialog() {
+    m_logList.SubclassDlgItem(IDC_AUTO_LOG, this);
+    CResizableDialog::OnInitDialog();
+    RegisterAutomationIcons();
+    RunReported(kTitle, [&] {
+        SetWindowText(AfxGetAppName()[0] ? CString(AfxGetAppName()) : CString(CAutomationApp::kAppName));
+        if (QWidget* widget = GetWidget()) {
+            widget->setWindowIcon(IconOf(LoadIcon(IDI_AUTOMATION)));
+            if (m_bToolWindow)
+                widget->setWindowFlag(Qt::Tool, true);
+            m_pEvents = std::make_unique<WindowEvents>(*this);
+            widget->installEventFilter(m_pEvents.get());
+        }
+
+        // The run log: this window's list, silent (reports become lines), long.
+        m_logBox.Attach(m_logList);
+        m_pPreviousBox = g_Log.SetListBox(m_pRunBox.get());
+        m_bWasSilent = g_Log.SetSilent(true);
+        m_nPreviousLimit = g_Log.SetListLimit(LogListLimit);
+        m_bAttached = true;
+
+        // Other programs of a run write into the same list.
+        std::shared_ptr<DispatchState> dispatch = m_pDispatch;
+        QPointer<QWidget> receiver = GetWidget();
+        m_pListServer = std::make_unique<CRunListBoxServer>(
+            *m_pRunBox, [dispatch, receiver](const std::function<void()>& call) {
+                if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+                    call();
+                    return;
+                }
+                struct Job {
+                    bool started = false;
+                    bool done = false;
+                    bool abandoned = false;
+                };
+                auto job = std::make_shared<Job>();
+                const std::function<void()>* pending = &call;
+                {
+                    std::lock_guard<std::mutex> hold(dispatch->lock);
+                    if (dispatch->closing || !receiver)
+                        return;
+                }
+                QMetaObject::invokeMethod(
+                    receiver.data(),
+                    [dispatch, job, pending] {
+                        {
+                            std::lock_guard<std::mutex> hold(dispatch->lock);
+                            if (job->abandoned)
+                                return;
+                            job->started = true;
+                        }
+                        (*pending)();
+                        {
+                            std::lock_guard<std::mutex> hold(dispatch->lock);
+                            job->done = true;
+                        }
+                        dispatch->changed.notify_all();
+                    },
+                    Qt::QueuedConnection);
+                std::unique_lock<std::mutex> hold(dispatch->lock);
+                dispatch->changed.wait(hold,
+                                       [&] { return job->done || (dispatch->closing && !job->started); });
+                if (!job->done)
+                    job->abandoned = true;
+            });
+        if (!m_pListServer->Start())
+            g_Log.AddLine("The run list cannot be reached by other programs");
+
+        std::vector<ResizeAnchor> anchors = {
+            {IDC_AUTO_STATUS_GROUP, 0x0080}, {IDC_AUTO_STATUS, 0x0080},         {IDC_AUTO_OPTIONS, 0x0009},
+            {IDC_AUTO_LOG, 0x0180},          {IDC_AUTO_HIDE, 0x0006},           {IDC_AUTO_ABOUT, 0x0006},
+            {IDC_AUTO_MAIN_PROGRAM, 0x000A}, {IDC_AUTO_ORDER_PROCESSOR, 0x000A}};
+        InitLayout(anchors.data(), static_cast<UINT>(anchors.size()));
+
+        UpdateTrayIcon(NIM_ADD, 0, "Initialising");
+        m_pEngine->SetRunState(CRunEngine::Idle);
+        ShowFirstStartHint();
+        m_pEngine->StartTimer(CRunEngine::TimerNotices, NoticeScanMs);
+    });
+    return TRUE;
+}
+
+void CAutomationDlg::ShowFirstStartHint() {
+    CRegistryKey settings;
+    if (settings.ReadLong(RegKeyOrderProcessing, "\\Run", "Run", 0) == 0 &&
+        settings.ReadLong(RegKeyOrderProcessing, CScheduleOptions::SettingsSubkey, "Delay", -1) == -1)
+        MessageBoxA(GetSafeHwnd(), FirstStartHint, AfxGetAppName(), MB_OK);
+    settings.WriteLong(RegKeyOrderProcessing, "\\Run", "Run", 1);
+}
+
+void CAutomationDlg::SetTimer(int id, UINT milliseconds) {
+    CWnd::SetTimer(static_cast<UINT_PTR>(id), milliseconds);
+}
+
+void CAutomationDlg::KillTimer(int id) {
+    CWnd::KillTimer(static_cast<UINT_PTR>(id));
+}
+
+void CAutomationDlg::OnTimer(UINT_PTR id) {
+    if (id == CRunEngine::TimerNotices) {
+        // Modal loops inside a command keep timers running: one scan at a time.
+        if (m_bScanning)
+            return;
+        m_bScanning = true;
+        m_pNotices->ScanCommandNotices();
+        RunReported(kTitle, [&] { m_pEngine->Programs().ReapAbandoned(); });
+        m_bScanning = false;
+        return;
+    }
+    m_pEngine->OnTimer(static_cast<int>(id));
+}
+
+void CAutomationDlg::RunStateChanged(int state, const CString& statusText) {
+    if (m_bShutDown)
+        return;
+    const BOOL idle = state == CRunEngine::Idle;
+    if (CWnd* options = GetDlgItem(IDC_AUTO_OPTIONS))
+        options->EnableWindow(idle);
+    if (CWnd* runDefault = GetDlgItem(IDC_AUTO_RUN_DEFAULT))
+        runDefault->EnableWindow(idle);
+    if (!statusText.IsEmpty())
+        m_sStatusText = statusText;
+    if (state == CRunEngine::Idle || state == CRunEngine::Downloading)
+        UpdateButtons(false);
+    else
+        // A run without a download step still offers its cancel at once.
+        UpdateButtonTexts();
+    if (GetSafeHwnd())
+        SetDlgItemText(IDC_AUTO_STATUS, m_sStatusText);
+    UpdateTrayIcon(NIM_MODIFY, m_pEngine->GetTrayIndex(), m_sStatusText);
+}
+
+void CAutomationDlg::UpdateButtonTexts() {
+    if (!GetSafeHwnd())
+        return;
+    SetDlgItemText(IDC_AUTO_START_PAUSE, m_options.IsSchedulerOn() ? "&Pause Scheduler" : "&Start Scheduler");
+    SetDlgItemText(IDC_AUTO_RUN_NOW, m_pEngine->IsBusy() ? "Cancel &Run" : "&Run Now");
+}
+
+void CAutomationDlg::UpdateButtons(bool removeOnly) {
+    if (!GetSafeHwnd())
+        return;
+    UpdateButtonTexts();
+    m_pNotices->UpdateStatusNotice(m_sStatusText, removeOnly);
+}
+
+void CAutomationDlg::UpdateTrayIcon(DWORD message, int index, const CString& tip) {
+    if (message != NIM_ADD && m_nTrayIndex < 0)
+        return;
+    NOTIFYICONDATAA data;
+    data.hWnd = GetSafeHwnd();
+    data.uID = TrayIconId;
+    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    data.uCallbackMessage = TrayMessage;
+    if (index >= 0 && index < static_cast<int>(std::size(kTrayIcons)))
+        data.hIcon = LoadIcon(kTrayIcons[index]);
+    const CString cut = tip.Left(TipLength);
+    std::memcpy(data.szTip, cut.GetString(), static_cast<size_t>(cut.GetLength()));
+    data.szTip[cut.GetLength()] = '\0';
+    if (Shell_NotifyIconA(message, &data) || message == NIM_MODIFY)
+        m_nTrayIndex = message == NIM_DELETE ? -1 : index;
+}
+
+long CAutomationDlg::LogListHandle() const {
+    return m_pListServer ? m_pListServer->GetHandle() : 0;
+}
+
+void CAutomationDlg::PlaySoundFile(const CString& path) {
+    PlaySoundA(path, nullptr, SND_ASYNC | SND_FILENAME | SND_NODEFAULT);
+}
+
+void CAutomationDlg::WriteNewOrderNotice(const CStringArray& sites) {
+    // The notice reads the sites from the run's lines; give it just those lines.
+    CString lines;
+    for (int i = 0; i < sites.GetSize(); ++i)
+        lines += "There are orders to Process for [" + sites[i] + "]\r\n";
+    m_pNotices->UpdateNewOrdersNotice(lines);
+}
+
+void CAutomationDlg::OnRunNow() {
+    RunReported(kTitle, [&] {
+        if (m_pEngine->IsBusy()) {
+            m_pEngine->RunNow(0);
+            return;
+        }
+        int task = 0;
+        if (m_options.m_nTaskCount > 1) {
+            CActionToRunDlg picker(m_options, this);
+            if (picker.DoModal() != IDOK)
+                return;
+            task = picker.m_nSelected;
+        }
+        m_pEngine->RunNow(task);
+    });
+}
+
+void CAutomationDlg::OnRunDefault() {
+    RunReported(kTitle, [&] { m_pEngine->RunDefault(); });
+}
+
+void CAutomationDlg::OnStartPauseScheduler() {
+    RunReported(kTitle, [&] {
+        m_pEngine->StartPauseScheduler();
+        // During a run the switch takes effect at the run's end; the button follows at once.
+        UpdateButtonTexts();
+    });
+}
+
+void CAutomationDlg::OnOptions() {
+    RunReported(kTitle, [&] {
+        m_pEngine->StopTimer(CRunEngine::TimerPlannedRun);
+        ShowSchedulerOptions(m_options, this);
+        m_options.ResetPlan();
+        m_pEngine->SetRunState(CRunEngine::Idle);
+    });
+}
+
+void CAutomationDlg::StartAndWait(const char* program, const char* title, const char* failure) {
+    RunReported(kTitle, [&] {
+        const int ids[] = {IDC_AUTO_START_PAUSE, IDC_AUTO_RUN_NOW,      IDC_AUTO_OPTIONS,
+                           IDC_AUTO_RUN_DEFAULT, IDC_AUTO_MAIN_PROGRAM, IDC_AUTO_ORDER_PROCESSOR};
+        CWnd* options = GetDlgItem(IDC_AUTO_OPTIONS);
+        const BOOL optionsEnabled = options ? options->IsWindowEnabled() : TRUE;
+        for (int id : ids)
+            if (CWnd* button = GetDlgItem(id))
+                button->EnableWindow(FALSE);
+        g_Log.AddLine(CString("Running ") + title);
+        HANDLE process = ::StartProgram(GetProgramPath(program), {});
+        if (!process) {
+            g_Log.Report(failure, "Error", MB_OK);
+        } else {
+            WaitForProcess(GetSafeHwnd(), process, 1800);
+            CloseHandle(process);
+        }
+        for (int id : ids)
+            if (CWnd* button = GetDlgItem(id))
+                button->EnableWindow(id == IDC_AUTO_OPTIONS ? optionsEnabled : TRUE);
+    });
+}
+
+void CAutomationDlg::OnRunMainProgram() {
+    StartAndWait("VQ_FNKD", "Fennick Order Processing",
+                 "Unable to run the Fennick Order Processing, please check that it is installed correctly");
+}
+
+void CAutomationDlg::OnRunOrderProcessorProgram() {
+    StartAndWait(CProgramStarts::OrderProcessorName, "Rulewright",
+                 "Unable to run Rulewright, please check that it is installed correctly");
+}
+
+void CAutomationDlg::OnSysCommand(UINT id) {
+    RunReported(kTitle, [&] {
+        if (id == IDM_MANAGE_MESSAGES)
+            ShowManageMessagesDlg();
+        else if (id == IDM_ABOUTBOX)
+            MessageBoxA(GetSafeHwnd(), CAutomationApp::kAppName, "About Automation",
+                        MB_OK | MB_ICONINFORMATION);
+    });
+}
+
+void CAutomationDlg::ShowContextMenu(int x, int y) {
+    RunReported(kTitle, [&] {
+        CMenu menu;
+        menu.CreatePopupMenu();
+        menu.AppendMenu(MF_STRING, IDM_MANAGE_MESSAGES, kManageItem);
+        menu.AppendMenu(MF_SEPARATOR);
+        menu.AppendMenu(MF_STRING, IDM_ABOUTBOX, kAboutItem);
+        if (const UINT chosen = menu.TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD, x, y, this))
+            OnSysCommand(chosen);
+    });
+}
+
+void CAutomationDlg::OnHideFromTaskbar() {
+    RunReported(kTitle, [&] {
+        UpdateData(TRUE);
+        if (m_nHideFromTaskBar)
+            ShowAssistantMessage(
+                "To hide Automation from the Windows task bar you will have to close it down and "
+                "restart it.\nTo display Automation click on the icon at the bottom right of the "
+                "task bar.");
+        else
+            ShowAssistantMessage(
+                "To show Automation in the Windows task bar you will have to close it down and restart it");
+    });
+}
+
+void CAutomationDlg::OnDblclkLogList() {
+    RunReported(kTitle, [&] {
+        const int selected = m_logList.GetCurSel();
+        if (selected < 0)
+            return;
+        MessageBoxA(GetSafeHwnd(), m_logList.GetText(selected), AfxGetAppName(), MB_OK);
+    });
+}
+
+void CAutomationDlg::PrepareTrayMenu(CMenu& popup) const {
+    popup.SetMenuItemText(ID_TRAY_START_PAUSE,
+                          m_options.IsSchedulerOn() ? "&Pause Scheduler" : "&Start Scheduler");
+    const bool disabled = !IsWindowEnabled();
+    const UINT runItems = (m_pEngine->IsBusy() || disabled) ? MF_GRAYED : MF_ENABLED;
+    for (UINT id : {ID_TRAY_RUN_DEFAULT, ID_TRAY_OPTIONS, ID_TRAY_START_PAUSE})
+        popup.EnableMenuItem(id, MF_BYCOMMAND | runItems);
+    popup.EnableMenuItem(ID_TRAY_CLOSE, MF_BYCOMMAND | (disabled ? MF_GRAYED : MF_ENABLED));
+}
+
+void CAutomationDlg::OnTrayNotify(UINT mouseMessage) {
+    RunReported(kTitle, [&] {
+        if (mouseMessage != WM_LBUTTONDOWN && mouseMessage != WM_LBUTTONDBLCLK &&
+            mouseMessage != WM_RBUTTONDOWN)
+            return;
+        RestoreFromTray();
+        if (mouseMessage != WM_RBUTTONDOWN)
+            return;
+        CMenu menu;
+        if (!menu.LoadMenu(IDR_TRAY_MENU))
+            return;
+        CMenu* popup = menu.GetSubMenu(0);
+        if (!popup)
+            return;
+        PrepareTrayMenu(*popup);
+        const QPoint at = QCursor::pos();
+        const UINT chosen = popup->TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x(), at.y(), this);
+        menu.DestroyMenu();
+        switch (chosen) {
+        case ID_TRAY_RUN_DEFAULT:
+            OnRunDefault();
+            break;
+        case ID_TRAY_START_PAUSE:
+            OnStartPauseScheduler();
+            break;
+        case ID_TRAY_OPTIONS:
+            OnOptions();
+            break;
+        case ID_TRAY_CLOSE:
+            CloseNow();
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void CAutomationDlg::RestoreFromTray() {
+    QWidget* widget = GetWidget();
+    if (!widget || !IsDisplayWanted())
+        return;
+    if (widget->isMinimized() || !widget->isVisible())
+        widget->showNormal();
+    widget->raise();
+    widget->activateWindow();
+}
+
+void CAutomationDlg::OnMinimised() {
+    // With a tray icon to bring it back, a minimised window leaves the desktop.
+    const auto tray = GetTrayIconState(GetSafeHwnd(), TrayIconId);
+    if (tray && tray->shown)
+        if (QWidget* widget = GetWidget(); widget && widget->isMinimized())
+            widget->hide();
+}
+
+void CAutomationDlg::OnClose() {
+    RunReported(kTitle, [&] {
+        // With every assistant message switched off no question can be asked: closing goes ahead.
+        bool close = CAssistantMessageStore(AfxGetAppName()).ReadFutureMessagesOff();
+        if (!close) {
+            bool yes = false;
+            close = ShowAssistantMessage(CloseQuestion, &yes) || yes;
+        }
+        if (!close)
+            return;
+        Shutdown();
+        OnCancel();
+    });
+}
+
+void CAutomationDlg::CloseNow() {
+    RunReported(kTitle, [&] {
+        if (GetSafeHwnd())
+            UpdateData(TRUE);
+        Shutdown();
+        EndDialog(IDOK);
+    });
+}
+
+void CAutomationDlg::OnCancel() {
+    if (m_bClosing)
+        EndDialog(IDCANCEL);
+}
+
+void CAutomationDlg::StopListServer() {
+    {
+        std::lock_guard<std::mutex> hold(m_pDispatch->lock);
+        m_pDispatch->closing = true;
+    }
+    m_pDispatch->changed.notify_all();
+    if (m_pListServer)
+        m_pListServer->Stop();
+}
+
+void CAutomationDlg::Shutdown() {
+    if (m_bShutDown)
+        return;
+    RunReported(kTitle, [&] {
+        if (m_nTrayIndex != -1) {
+            UpdateTrayIcon(NIM_DELETE, m_nTrayIndex, CString());
+            m_nTrayIndex = -1;
+        }
+        if (GetSafeHwnd())
+            for (int id = CRunEngine::TimerUploadEnd; id <= CRunEngine::TimerNotices; ++id)
+                m_pEngine->StopTimer(id);
+        m_bClosing = true;
+        CRegistryKey().WriteLong(RegKeyOrderProcessing, CString(), "PutInTaskBar",
+                                 m_nHideFromTaskBar ? 1 : 0);
+        UpdateButtons(true);
+        m_bShutDown = true;
+        StopListServer();
+        // No report fetch may outlive the window that would import it.
+        ShutDownAmazonRetrieval();
+    });
+    m_bShutDown = true;
+}

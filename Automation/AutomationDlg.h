@@ -1,0 +1,132 @@
+#pragma once
+// CAutomationDlg: the scheduler's main window. It carries the status line, the run log list, the
+// run commands, the tray icon and the window timers; the run itself is CRunEngine's, the notices
+// exchanged with the main program CAutomationNotices'. The run log's list is served to the
+// programs a run starts ("-W"), so their lines land in the same list.
+#include "Automation/AutomationNotices.h"
+#include "Automation/RunEngine.h"
+#include "Automation/ScheduleOptions.h"
+#include "Common/Ui/LogListBox.h"
+#include "Common/Ui/ResizableDialog.h"
+#include "Platform/Ui/ListBox.h"
+
+#include <functional>
+#include <memory>
+
+class CMenu;
+class CRunListBoxServer;
+class QObject;
+
+class CAutomationDlg : public CResizableDialog, public IRunEngineWindow, public CNoticeCommands {
+public:
+    static constexpr UINT TrayIconId = 100;
+    static constexpr UINT TrayMessage = 0x0400 + 100;
+    static constexpr int NoticeScanMs = 10000;
+    static constexpr int LogListLimit = 10000;
+    static constexpr int TipLength = 63;
+    static constexpr const char* CloseQuestion = "Do you want to close down Automation ?";
+    static constexpr const char* FirstStartHint =
+        "By default, every 10 minutes orders are downloaded and your catalog is uploaded.\n\nTo configure "
+        "these and other features click on the 'Options' button.";
+
+    explicit CAutomationDlg(CWnd* parent = nullptr);
+    ~CAutomationDlg() override;
+
+    // Every line of the run log's list also goes here (unattended runs); set before the window opens.
+    void MirrorLinesTo(std::function<void(const CString&)> mirror);
+    // A tool window has no task-bar button; set before the window opens.
+    void HideFromTaskBar(bool hide) { m_bToolWindow = hide; }
+    // Runs the window until it closes. Without a display it is not shown and runs until closed
+    // (the tray's "&Close", or CloseNow from a signal).
+    INT_PTR DoModal() override;
+
+    // The tray's "&Close": reads the controls and ends the window without asking.
+    void CloseNow();
+    // The caption's close button and Alt+F4: asks first.
+    void OnClose();
+    // Tray removed, timers stopped, the task-bar choice saved, the status notice removed.
+    void Shutdown();
+
+    // The tray icon's mouse messages (WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN).
+    void OnTrayNotify(UINT mouseMessage);
+    // The tray menu as it would be shown now: the start/pause text and the greying of the state.
+    void PrepareTrayMenu(CMenu& popup) const;
+    // The tray icon now shown (-1: none) and the window's modal state.
+    int GetTrayIndex() const { return m_nTrayIndex; }
+    bool IsClosing() const { return m_bClosing; }
+
+    CRunEngine& Engine() { return *m_pEngine; }
+    CScheduleOptions& Options() { return m_options; }
+    CAutomationNotices& Notices() { return *m_pNotices; }
+
+    // IRunEngineWindow.
+    void SetTimer(int id, UINT milliseconds) override;
+    void KillTimer(int id) override;
+    void RunStateChanged(int state, const CString& statusText) override;
+    long LogListHandle() const override;
+    void PlaySoundFile(const CString& path) override;
+    void WriteNewOrderNotice(const CStringArray& sites) override;
+
+    // CNoticeCommands.
+    bool IsRunInProgress() const override { return m_pEngine->IsBusy(); }
+    bool IsSchedulerOn() const override { return m_options.IsSchedulerOn(); }
+    void RunDefaultTask() override { OnRunDefault(); }
+    void StartPauseScheduler() override { OnStartPauseScheduler(); }
+
+    void OnRunNow();
+    void OnRunDefault();
+    void OnStartPauseScheduler();
+    void OnOptions();
+    void OnRunMainProgram();
+    void OnRunOrderProcessorProgram();
+    void OnSysCommand(UINT id);
+
+    int m_nHideFromTaskBar = 0;
+    CString m_sStatusText;
+
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    // Enter: nothing (the hidden default button is the Cancel button).
+    void OnOK() override {}
+    // Esc and the hidden button: only a shutdown ends the window.
+    void OnCancel() override;
+    void OnTimer(UINT_PTR id) override;
+
+private:
+    class MirroredBox;
+    class WindowEvents;
+    friend class WindowEvents;
+    struct DispatchState;
+
+    void UpdateButtons(bool removeOnly);
+    void UpdateButtonTexts();
+    void UpdateTrayIcon(DWORD message, int index, const CString& tip);
+    void OnHideFromTaskbar();
+    void OnDblclkLogList();
+    void ShowFirstStartHint();
+    void ShowContextMenu(int x, int y);
+    void OnMinimised();
+    void RestoreFromTray();
+    void StartAndWait(const char* program, const char* title, const char* failure);
+    void StopListServer();
+
+    CScheduleOptions m_options;
+    std::unique_ptr<CRunEngine> m_pEngine;
+    std::unique_ptr<CAutomationNotices> m_pNotices;
+    CListBox m_logList;
+    CLogListBox m_logBox;
+    std::unique_ptr<MirroredBox> m_pRunBox;
+    std::shared_ptr<DispatchState> m_pDispatch;
+    std::unique_ptr<CRunListBoxServer> m_pListServer;
+    std::unique_ptr<WindowEvents> m_pEvents;
+    CRunListBox* m_pPreviousBox = nullptr;
+    bool m_bWasSilent = false;
+    int m_nPreviousLimit = 0;
+    bool m_bAttached = false;
+    int m_nTrayIndex = -1;
+    bool m_bClosing = false;
+    bool m_bShutDown = false;
+    bool m_bScanning = false;
+    bool m_bToolWindow = false;
+};

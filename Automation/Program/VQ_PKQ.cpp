@@ -1,0 +1,125 @@
+// VQ_PKQ, the scheduler: its window runs the scheduled tasks until it is closed. The one switch,
+// --unattended, runs it on servers: no display, no tray icon, every run-log line also in the
+// program log and on standard output, and SIGTERM or SIGINT close it as the tray's "&Close" does.
+#include "Automation/AutomationApp.h"
+#include "Automation/AutomationDlg.h"
+#include "Common/Settings/LogFile.h"
+#include "Main/Ui/OrderMailWindows.h"
+#include "Main/documents/OrderDocumentEngine.h"
+#include "Main/mail/EmailCustomers.h"
+#include "Main/mail/RemoteProcessService.h"
+#include "Main/mail/TrackOptions.h"
+#include "Main/orders/OrderServices.h"
+#include "Platform/Ui/TrayIcon.h"
+#include "Platform/Win/UnattendedSink.h"
+#include "email/lib/MailerSendService.h"
+
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnStopSignal(int) {
+    const char byte = 1;
+    // Nothing else is safe here; the window thread reads the pipe.
+    [[maybe_unused]] ssize_t written = write(g_signalPipe[1], &byte, 1);
+}
+
+bool OpenSignalPipe() {
+    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return sigaction(SIGTERM, &action, nullptr) == 0 && sigaction(SIGINT, &action, nullptr) == 0;
+}
+
+// Each list line once in the program log (unless the log writes it already) and once on stdout.
+void MirrorLine(const CString& line) {
+    if (!g_Log.IsLoggingToFile())
+        g_Log.WriteFileLine(line, true);
+    std::fwrite(line.GetString(), 1, static_cast<size_t>(line.GetLength()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// What a box would have shown goes where the run log puts it and to standard error as well, so
+// whoever started the program sees it (a refused second start, for one).
+class StderrSink : public CUnattendedSink {
+public:
+    StderrSink() : m_previous(SetUnattendedSink(this)) {}
+    ~StderrSink() override { SetUnattendedSink(m_previous); }
+    bool IsSilent() const override { return m_previous && m_previous->IsSilent(); }
+    void WriteLine(const CString& text) override {
+        std::fprintf(stderr, "%s\n", text.GetString());
+        std::fflush(stderr);
+        if (m_previous)
+            m_previous->WriteLine(text);
+    }
+
+private:
+    CUnattendedSink* m_previous;
+};
+
+void InstallServices() {
+    InstallOrderDocumentEngine();
+    InstallOrderMail();
+    InstallOrderMailWindows();
+    static CMailerSendService mailSender;
+    CMailSendService::Install(&mailSender);
+    static CRemoteProcessService marketplace;
+    SetOrderMarketplaceService(&marketplace);
+    static CTrackOptions tracking;
+    SetOrderTrackingService(&tracking);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool unattended = false;
+    for (int i = 1; i < argc; ++i)
+        unattended = unattended || std::strcmp(argv[i], "--unattended") == 0;
+    std::unique_ptr<StderrSink> boxesToStderr;
+    if (unattended) {
+        boxesToStderr = std::make_unique<StderrSink>();
+        // Before Qt starts: nobody sees a window, and no box waits for an answer.
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        AllowTrayIcons(false);
+        if (!OpenSignalPipe()) {
+            std::perror("VQ_PKQ: signals");
+            return 2;
+        }
+    }
+
+    CAutomationApp app([unattended](CAutomationApp& running, bool hideFromTaskBar) {
+        InstallServices();
+        CAutomationDlg window;
+        window.HideFromTaskBar(hideFromTaskBar);
+        std::unique_ptr<QSocketNotifier> stop;
+        if (unattended) {
+            window.MirrorLinesTo(MirrorLine);
+            stop = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+            QObject::connect(stop.get(), &QSocketNotifier::activated, [&window] {
+                char bytes[16];
+                while (read(g_signalPipe[0], bytes, sizeof(bytes)) > 0) {
+                }
+                window.CloseNow();
+            });
+        }
+        running.m_pMainWnd = &window;
+        window.DoModal();
+        running.m_pMainWnd = nullptr;
+    });
+    const int exitCode = app.Run(argc, argv);
+    return exitCode;
+}

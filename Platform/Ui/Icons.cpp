@@ -1,0 +1,28 @@
+#include "Platform/Ui/Icons.h"
+
+#include <map>
+#include <mutex>
+
+namespace {
+std::mutex g_lock;
+std::map<UINT, QIcon>& Table() {
+    static std::map<UINT, QIcon> table;
+    return table;
+}
+} // namespace
+
+void RegisterIcon(UINT id, const QIcon& icon) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    Table()[id] = icon;
+}
+
+HICON LoadIcon(UINT id) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    return Table().count(id) ? id : 0;
+}
+
+QIcon IconOf(HICON icon) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    auto found = Table().find(static_cast<UINT>(icon));
+    return found == Table().end() ? QIcon() : found->second;
+}

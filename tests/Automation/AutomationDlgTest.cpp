@@ -1,0 +1,398 @@
+// The scheduler's main window offscreen: what the buttons, the status line, the tray icon and its
+// menu show in each state, the first-start hint, closing (the question, its mend, the tray's
+// "&Close"), keys that must do nothing and the run list served to other programs.
+#include "Automation/AutomationDlg.h"
+
+#include "Automation/AutomationDialogIds.h"
+#include "Automation/TaskRecord.h"
+#include "Common/Files/MessageFile.h"
+#include "Common/Settings/AssistantMessageStore.h"
+#include "Common/Settings/RegistryKey.h"
+#include "Common/Settings/RemoteRunListBox.h"
+#include "Platform/Ui/Menu.h"
+#include "Platform/Ui/TrayIcon.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/StandInProgram.h"
+#include "support/UiTestSupport.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace {
+
+class AutomationDlgTest : public vqtest::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        boxes.emplace();
+    }
+    void TearDown() override {
+        CMenu::SetTrackHook(nullptr);
+        window.reset();
+        boxes.reset();
+        UiTest::TearDown();
+    }
+
+    CAutomationDlg& Open() {
+        window.emplace();
+        EXPECT_TRUE(window->Create());
+        return *window;
+    }
+    std::string Text(int id) const { return window->GetDlgItemText(id).GetString(); }
+    bool Enabled(int id) const { return window->GetDlgItem(id)->IsWindowEnabled(); }
+    TrayIconState Tray() const {
+        auto state = GetTrayIconState(window->GetSafeHwnd(), CAutomationDlg::TrayIconId);
+        EXPECT_TRUE(state.has_value());
+        return state.value_or(TrayIconState{});
+    }
+    // The notices of the program folder's notice file, one a line, read without taking any out.
+    static std::string Notices() {
+        CMessageFile file(CAutomationNotices::kFileName, CAutomationNotices::kMaxSlots,
+                          CAutomationNotices::kPassInterval);
+        std::string all;
+        file.ReplaceNotices(
+            CAutomationNotices::ProgramFolder(),
+            [&](const std::vector<CString>& texts, std::vector<bool>&) -> std::optional<CString> {
+                for (const CString& text : texts)
+                    all += std::string(text.GetString()) + "\n";
+                return std::nullopt;
+            });
+        return all;
+    }
+    int Hints() const {
+        int count = 0;
+        for (const auto& box : boxes->Shown())
+            count += box.text == CAutomationDlg::FirstStartHint ? 1 : 0;
+        return count;
+    }
+    // A task that rests in its wait step keeps a run in progress until it is cancelled.
+    void StartWaitingRun() {
+        if (window->Options().m_nTaskCount == 0)
+            window->Options().AddTask("waits", TaskTimeOnDemand, TaskWaitStep, 0, 0, 0x7F, "", "", 10,
+                                      "My Shop", "", "");
+        vqtest::Click(*window, IDC_AUTO_RUN_NOW);
+        ASSERT_TRUE(window->Engine().IsBusy());
+    }
+    // The tray menu as a right click shows it: item texts and greying by command.
+    struct MenuSeen {
+        std::map<UINT, std::string> texts;
+        std::map<UINT, bool> greyed;
+    };
+    MenuSeen RightClickTray(UINT choose = 0) {
+        MenuSeen seen;
+        CMenu::SetTrackHook([&](const CMenu& popup) {
+            for (UINT id : {ID_TRAY_RUN_DEFAULT, ID_TRAY_START_PAUSE, ID_TRAY_OPTIONS, ID_TRAY_CLOSE}) {
+                CString text;
+                popup.GetMenuString(id, text, MF_BYCOMMAND);
+                seen.texts[id] = text.GetString();
+                seen.greyed[id] = (popup.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) != 0;
+            }
+            return choose;
+        });
+        window->OnTrayNotify(WM_RBUTTONDOWN);
+        CMenu::SetTrackHook(nullptr);
+        return seen;
+    }
+
+    std::optional<vqtest::ScriptedMessageBoxes> boxes;
+    std::optional<CAutomationDlg> window;
+};
+
+TEST_F(AutomationDlgTest, FirstStartHintIsShownOnceOnAFreshInstallation) {
+    struct Case {
+        const char* what;
+        std::optional<long> run;
+        std::optional<long> delay;
+        int hints;
+    };
+    // In this order: the settings store keeps what an earlier case wrote.
+    const Case cases[] = {
+        {"fresh", std::nullopt, std::nullopt, 1},
+        {"run 0, no delay", 0, std::nullopt, 1},
+        {"started before", 1, std::nullopt, 0},
+        {"delay already chosen", 0, 10, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRegistryKey settings;
+        if (c.run)
+            settings.WriteLong(RegKeyOrderProcessing, "\\Run", "Run", *c.run);
+        if (c.delay)
+            settings.WriteLong(RegKeyOrderProcessing, "\\Scheduler Options", "Delay", *c.delay);
+        boxes.emplace();
+        Open();
+        EXPECT_EQ(Hints(), c.hints);
+        EXPECT_EQ(settings.ReadLong(RegKeyOrderProcessing, "\\Run", "Run", 0), 1);
+        window.reset();
+        // Never again.
+        Open();
+        EXPECT_EQ(Hints(), c.hints);
+        window.reset();
+    }
+}
+
+TEST_F(AutomationDlgTest, ButtonsStatusAndTrayFollowTheSchedule) {
+    Open();
+    EXPECT_EQ(window->GetWindowText(), "Automation for Fennick Order Processing");
+    // A new installation starts paused.
+    EXPECT_EQ(Text(IDC_AUTO_STATUS), "Scheduler not running");
+    EXPECT_EQ(Text(IDC_AUTO_START_PAUSE), "&Start Scheduler");
+    EXPECT_EQ(Text(IDC_AUTO_RUN_NOW), "&Run Now");
+    EXPECT_TRUE(Enabled(IDC_AUTO_OPTIONS));
+    EXPECT_TRUE(Enabled(IDC_AUTO_RUN_DEFAULT));
+    EXPECT_EQ(window->GetTrayIndex(), 2);
+    EXPECT_EQ(Tray().icon, LoadIcon(IDI_TRAY_PAUSED));
+    EXPECT_NE(Tray().icon, 0u) << "the paused picture is drawn";
+    EXPECT_EQ(Tray().tip, "Scheduler not running");
+    EXPECT_FALSE(Tray().shown) << "no tray offscreen";
+    EXPECT_NE(Notices().find("!RVT2!||Scheduler not running"), std::string::npos);
+
+    vqtest::Click(*window, IDC_AUTO_START_PAUSE);
+    const std::string status = Text(IDC_AUTO_STATUS);
+    EXPECT_EQ(status.rfind("Next run scheduled for ", 0), 0u) << status;
+    EXPECT_EQ(Text(IDC_AUTO_START_PAUSE), "&Pause Scheduler");
+    EXPECT_EQ(window->GetTrayIndex(), 0);
+    EXPECT_EQ(Tray().icon, LoadIcon(IDI_TRAY_IDLE));
+    EXPECT_EQ(std::string(Tray().tip.GetString()), status.substr(0, CAutomationDlg::TipLength));
+    EXPECT_NE(Notices().find("!RVT2!||" + status), std::string::npos);
+    EXPECT_EQ(Notices().find("Scheduler not running"), std::string::npos)
+        << "the old status notice is replaced";
+
+    vqtest::Click(*window, IDC_AUTO_START_PAUSE);
+    EXPECT_EQ(Text(IDC_AUTO_STATUS), "Scheduler not running");
+    EXPECT_EQ(Text(IDC_AUTO_START_PAUSE), "&Start Scheduler");
+    EXPECT_EQ(Tray().icon, LoadIcon(IDI_TRAY_PAUSED));
+
+    // A run in progress: cancel offered, the idle commands off; cancelling brings them back.
+    StartWaitingRun();
+    EXPECT_EQ(Text(IDC_AUTO_RUN_NOW), "Cancel &Run");
+    EXPECT_FALSE(Enabled(IDC_AUTO_OPTIONS));
+    EXPECT_FALSE(Enabled(IDC_AUTO_RUN_DEFAULT));
+    vqtest::Click(*window, IDC_AUTO_RUN_NOW);
+    EXPECT_FALSE(window->Engine().IsBusy());
+    EXPECT_EQ(Text(IDC_AUTO_RUN_NOW), "&Run Now");
+    EXPECT_TRUE(Enabled(IDC_AUTO_OPTIONS));
+    EXPECT_TRUE(Enabled(IDC_AUTO_RUN_DEFAULT));
+}
+
+TEST_F(AutomationDlgTest, TrayTipIsCutTo63Characters) {
+    Open();
+    for (int length : {0, 1, 62, 63, 64, 200}) {
+        SCOPED_TRACE(length);
+        std::string status;
+        for (int i = 0; i < length; ++i)
+            status += static_cast<char>('a' + i % 26);
+        window->RunStateChanged(CRunEngine::Idle, status.c_str());
+        const std::string tip = Tray().tip.GetString();
+        EXPECT_EQ(tip, length == 0 ? "Scheduler not running" : status.substr(0, 63));
+    }
+}
+
+TEST_F(AutomationDlgTest, TrayMenuGreysWhatTheStateForbids) {
+    Open();
+    enum class State { Paused, Scheduled, Running, ModalOpen };
+    struct Case {
+        State state;
+        const char* startPause;
+        bool runItemsGreyed;
+        bool closeGreyed;
+    };
+    const Case cases[] = {
+        {State::Paused, "&Start Scheduler", false, false},
+        {State::Scheduled, "&Pause Scheduler", false, false},
+        {State::Running, "&Start Scheduler", true, false},
+        {State::ModalOpen, "&Start Scheduler", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.state));
+        if (c.state == State::Scheduled)
+            vqtest::Click(*window, IDC_AUTO_START_PAUSE);
+        if (c.state == State::Running)
+            StartWaitingRun();
+        if (c.state == State::ModalOpen)
+            window->EnableWindow(FALSE);
+        const MenuSeen seen = RightClickTray();
+        EXPECT_EQ(seen.texts.at(ID_TRAY_START_PAUSE), c.startPause);
+        EXPECT_EQ(seen.texts.at(ID_TRAY_RUN_DEFAULT), "&Run Default Now");
+        EXPECT_EQ(seen.texts.at(ID_TRAY_OPTIONS), "&Options");
+        EXPECT_EQ(seen.texts.at(ID_TRAY_CLOSE), "&Close");
+        for (UINT id : {ID_TRAY_RUN_DEFAULT, ID_TRAY_START_PAUSE, ID_TRAY_OPTIONS})
+            EXPECT_EQ(seen.greyed.at(id), c.runItemsGreyed) << id;
+        EXPECT_EQ(seen.greyed.at(ID_TRAY_CLOSE), c.closeGreyed);
+
+        // Back to a paused, idle window.
+        if (c.state == State::Scheduled)
+            vqtest::Click(*window, IDC_AUTO_START_PAUSE);
+        if (c.state == State::Running)
+            vqtest::Click(*window, IDC_AUTO_RUN_NOW);
+        window->EnableWindow(TRUE);
+    }
+
+    // A greyed command cannot be chosen; an enabled one runs.
+    StartWaitingRun();
+    RightClickTray(ID_TRAY_START_PAUSE);
+    EXPECT_FALSE(window->Options().IsSchedulerOn());
+    vqtest::Click(*window, IDC_AUTO_RUN_NOW);
+    RightClickTray(ID_TRAY_START_PAUSE);
+    EXPECT_TRUE(window->Options().IsSchedulerOn());
+    EXPECT_EQ(Text(IDC_AUTO_START_PAUSE), "&Pause Scheduler");
+}
+
+TEST_F(AutomationDlgTest, EscapeAndEnterDoNothing) {
+    Open();
+    QWidget* widget = window->GetWidget();
+    widget->show();
+    for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &press);
+        vqtest::ProcessPendingEvents();
+        EXPECT_EQ(window->GetResult(), -1) << "the window has not ended";
+        EXPECT_TRUE(widget->isVisible());
+        EXPECT_FALSE(window->IsClosing());
+        EXPECT_FALSE(window->Engine().IsBusy()) << "no run started";
+    }
+}
+
+TEST_F(AutomationDlgTest, ClosingAsksUnlessNoQuestionCanBeAsked) {
+    enum class Setup { AnswerYes, AnswerNo, AllMessagesOff, QuestionSwitchedOff };
+    struct Case {
+        Setup setup;
+        bool closes;
+    };
+    const Case cases[] = {
+        {Setup::AnswerYes, true},
+        {Setup::AnswerNo, false},
+        {Setup::AllMessagesOff, true},
+        {Setup::QuestionSwitchedOff, true},
+    };
+    RequestOffscreenDisplay(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.setup));
+        CAssistantMessageStore store(AfxGetAppName());
+        store.WriteFutureMessagesOff(c.setup == Setup::AllMessagesOff);
+        store.Write(CAutomationDlg::CloseQuestion, c.setup == Setup::QuestionSwitchedOff);
+        int questions = 0;
+        CWnd::SetModalHook([&](CWnd& shown) {
+            ++questions;
+            // The question's Yes is the Cancel button, its No the OK button.
+            vqtest::Click(shown, c.setup == Setup::AnswerYes ? IDCANCEL : IDOK);
+        });
+        Open();
+        QWidget* widget = window->GetWidget();
+        widget->show();
+        widget->close();
+        vqtest::ProcessPendingEvents();
+        CWnd::SetModalHook(nullptr);
+        EXPECT_EQ(questions, c.setup == Setup::AnswerYes || c.setup == Setup::AnswerNo ? 1 : 0);
+        EXPECT_EQ(window->IsClosing(), c.closes);
+        EXPECT_EQ(window->GetResult(), c.closes ? IDCANCEL : -1);
+        EXPECT_EQ(GetTrayIconState(window->GetSafeHwnd(), CAutomationDlg::TrayIconId).has_value(), !c.closes);
+        EXPECT_EQ(Notices().find("!RVT2!") == std::string::npos, c.closes)
+            << "the status notice goes at the end";
+        window.reset();
+    }
+    CAssistantMessageStore(AfxGetAppName()).WriteFutureMessagesOff(false);
+}
+
+TEST_F(AutomationDlgTest, TrayCloseEndsWithoutAskingAndLeavesNothingBehind) {
+    CRegistryKey().WriteLong(RegKeyOrderProcessing, CString(), "PutInTaskBar", 0);
+    Open();
+    window->CheckDlgButton(IDC_AUTO_HIDE, 1);
+    int asked = 0;
+    CWnd::SetModalHook([&](CWnd&) { ++asked; });
+    RightClickTray(ID_TRAY_CLOSE);
+    CWnd::SetModalHook(nullptr);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(window->GetResult(), IDOK);
+    EXPECT_TRUE(window->IsClosing());
+    EXPECT_EQ(window->GetTrayIndex(), -1);
+    EXPECT_FALSE(GetTrayIconState(window->GetSafeHwnd(), CAutomationDlg::TrayIconId).has_value());
+    EXPECT_EQ(Notices().find("!RVT2!"), std::string::npos);
+    EXPECT_EQ(CRegistryKey().ReadLong(RegKeyOrderProcessing, CString(), "PutInTaskBar", 0), 1)
+        << "the task-bar choice is kept at the end";
+    // The schedule's timers are gone: a paused, idle window left alone stays as it is.
+    EXPECT_EQ(window->Engine().GetRunState(), CRunEngine::Idle);
+}
+
+TEST_F(AutomationDlgTest, ProgramButtonsStartFromTheProgramFolderAndWait) {
+    struct Case {
+        int button;
+        const char* program;
+        const char* running;
+        const char* missing;
+    };
+    const Case cases[] = {
+        {IDC_AUTO_MAIN_PROGRAM, "VQ_FNKD", "Running Fennick Order Processing",
+         "Unable to run the Fennick Order Processing, please check that it is installed correctly"},
+        {IDC_AUTO_ORDER_PROCESSOR, "VQ_OrderProcessor", "Running Rulewright",
+         "Unable to run Rulewright, please check that it is installed correctly"},
+    };
+    Open();
+    auto* list = static_cast<QListWidget*>(window->GetDlgItem(IDC_AUTO_LOG)->GetWidget());
+    auto count = [&](const std::string& text) {
+        int found = 0;
+        for (int row = 0; row < list->count(); ++row)
+            found += list->item(row)->text().toStdString().find(text) != std::string::npos ? 1 : 0;
+        return found;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        vqtest::Click(*window, c.button);
+        EXPECT_EQ(count(c.running), 1);
+        EXPECT_EQ(count(c.missing), 1) << "a missing program is reported in the run log";
+
+        const std::string path = ProgramFolder() + "/" + c.program;
+        std::filesystem::copy_file(VQ_STANDIN_PROGRAM, path);
+        vqtest::Click(*window, c.button);
+        // Back from the click only once the program has ended: its run is recorded by then.
+        const auto runs = vqtest::StandInRuns(ProgramFolder(), c.program);
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_TRUE(runs[0].empty()) << "started without arguments";
+        EXPECT_EQ(count(c.missing), 1);
+        for (int id : {IDC_AUTO_START_PAUSE, IDC_AUTO_RUN_NOW, IDC_AUTO_OPTIONS, IDC_AUTO_RUN_DEFAULT,
+                       IDC_AUTO_MAIN_PROGRAM, IDC_AUTO_ORDER_PROCESSOR})
+            EXPECT_TRUE(Enabled(id)) << id;
+    }
+}
+
+TEST_F(AutomationDlgTest, OtherProgramsWriteIntoTheRunListUntilTheWindowCloses) {
+    Open();
+    const long handle = window->LogListHandle();
+    ASSERT_NE(handle, 0);
+    auto* list = static_cast<QListWidget*>(window->GetDlgItem(IDC_AUTO_LOG)->GetWidget());
+    std::atomic<int> added{-2};
+    std::thread writer([&] {
+        CRemoteRunListBox remote(handle);
+        added = remote.AddString("a line from the order processor");
+    });
+    const bool arrived = vqtest::ProcessEventsUntil([&] {
+        for (int row = 0; row < list->count(); ++row)
+            if (list->item(row)->text() == "a line from the order processor")
+                return true;
+        return false;
+    });
+    writer.join();
+    EXPECT_TRUE(arrived);
+    EXPECT_GE(added.load(), 0);
+
+    // Closed, the window answers no more and nobody hangs waiting for it.
+    window->CloseNow();
+    std::thread late([&] {
+        CRemoteRunListBox remote(handle);
+        added = remote.AddString("too late");
+    });
+    late.join();
+    EXPECT_EQ(added.load(), -1);
+}
+
+} // namespace
