@@ -147,12 +147,12 @@ UINT AutomationDialogTemplate(UINT id) {
         RegisterDialogTemplates(kTemplates, kIds);
         RegisterMenuTemplate(IDR_TRAY_MENU, {{0,
                                               "Automation",
-                                              {{ID_TRAY_RUN_DEFAULT, "&Run Default Now"},
-                                               {ID_TRAY_START_PAUSE, "&Start Scheduler"},
+                                              {{ID_TRAY_RUN_DEFAULT, "&Run Default Now", {}},
+                                               {ID_TRAY_START_PAUSE, "&Start Scheduler", {}},
                                                {},
-                                               {ID_TRAY_OPTIONS, "&Options"},
+                                               {ID_TRAY_OPTIONS, "&Options", {}},
                                                {},
-                                               {ID_TRAY_CLOSE, "&Close"}}}});
+                                               {ID_TRAY_CLOSE, "&Close", {}}}}});
     });
     return id;
 }

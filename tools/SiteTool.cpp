@@ -110,12 +110,14 @@ CString CurrentSite() {
 int DefaultSite(const std::vector<std::string>& args) {
     if (args.size() != 1)
         BadUse("default-site takes no arguments");
-    if (!fs::exists(GetMasterOrderDatabasePath().GetString()))
-        return Fail("the master database " + std::string(GetMasterOrderDatabasePath().GetString()) +
-                    " is missing");
-    if (!HasSite() && !MakeCurrentSite(kDefaultSite))
-        return Fail(std::string("the site \"") + kDefaultSite + "\" could not be made in " +
-                    GetSitesFolder().GetString());
+    if (!HasSite()) {
+        if (!fs::exists(GetMasterOrderDatabasePath().GetString()))
+            return Fail("the master database " + std::string(GetMasterOrderDatabasePath().GetString()) +
+                        " is missing");
+        if (!MakeCurrentSite(kDefaultSite))
+            return Fail(std::string("the site \"") + kDefaultSite + "\" could not be made in " +
+                        GetSitesFolder().GetString());
+    }
     std::printf("%s\n", CurrentSite().GetString());
     return 0;
 }
@@ -249,7 +251,8 @@ int Sandbox(const std::vector<std::string>& args) {
     for (const auto& [name, value] : environment)
         setenv(name.c_str(), value.c_str(), 1);
 
-    if (!HasSite() && !MakeCurrentSite(kDefaultSite))
+    // A folder set up before keeps its site and orders.
+    if (!fs::exists(GetSiteOrderDatabasePath(kDefaultSite).GetString()) && !MakeCurrentSite(kDefaultSite))
         return Fail(std::string("the site \"") + kDefaultSite + "\" could not be made");
     if (!CRegistryKey().WriteString(RegKeyOrderProcessing, "", "Last Site", kDefaultSite))
         return Fail("the current site could not be stored");

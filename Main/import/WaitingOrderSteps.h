@@ -14,11 +14,12 @@ inline constexpr long kOrderStepsRunLimit = 3;
 // both are kept or neither is; an order already waiting starts afresh.
 bool RecordOrderAwaitingSteps(CDBAccess& database, long orderSeq, const CString& typeKey);
 
-// The type's waiting orders as an id list, oldest first; rows whose order is gone are dropped.
+// The type's waiting orders as an id list, lowest id first; rows whose order is gone are dropped.
 // Empty when none wait or the table cannot be read.
 CString ReadOrdersAwaitingSteps(CDBAccess& database, const CString& typeKey);
 
-// The steps ran for these orders: their rows go, in one transaction. False when nothing changed.
+// The steps ran for these orders: their rows go, in one transaction. False for an empty list or
+// when the rows could not be removed.
 bool RemoveOrdersAwaitingSteps(CDBAccess& database, const CString& typeKey, const CString& orderIds);
 
 // The steps failed for these orders: each counts a run, and the rows that reached the limit go.

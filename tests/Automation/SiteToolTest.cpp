@@ -261,7 +261,7 @@ TEST_F(SiteToolTest, SandboxHoldsASiteAndAScheduledFtpTaskReadByThePrograms) {
         const TaskRecord& task = schedule.m_TaskTable[0];
         EXPECT_EQ(task.m_nTimeType, TaskTimeMainInterval);
         EXPECT_EQ(task.m_dwFlags, static_cast<DWORD>(TaskDownload | TaskEmailOnOrders | TaskEmailOnErrors |
-                                                     (c.orderSteps ? TaskOrderTasks : 0)));
+                                                     (c.orderSteps ? DWORD(TaskOrderTasks) : DWORD(0))));
         EXPECT_EQ(task.m_sSite, "My Shop");
         EXPECT_EQ(task.m_sImportType, "Remote [FTP Native]");
         EXPECT_EQ(task.m_sEmailAddress, "boss@example.com");
@@ -287,6 +287,34 @@ TEST_F(SiteToolTest, SandboxHoldsASiteAndAScheduledFtpTaskReadByThePrograms) {
             EXPECT_EQ(vqtest::ReadWholeFile(box + "/" + file).find("Pa55"), std::string::npos) << file;
         }
     }
+}
+
+TEST_F(SiteToolTest, SandboxSetUpAgainReplacesItsSettingsAndKeepsTheSite) {
+    const std::string box = Path("box");
+    ASSERT_EQ(Tool({"sandbox", box, "--ftp-port", "2001"}).exitCode, 0);
+    const std::string site = box + "/program/websites/My Shop/VQ_Orders.mdb";
+    vqtest::WriteWholeFile(site, "orders of the first set-up");
+    const vqtest::ProgramResult again =
+        Tool({"sandbox", box, "--ftp-port", "2002", "--mail-to", "b@example.com"});
+    ASSERT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_EQ(vqtest::ReadWholeFile(site), "orders of the first set-up");
+
+    vqtest::ScopedEnv inBox;
+    for (const auto& [name, value] : ReadEnvFile(box + "/env.sh"))
+        if (name != "ODBCSYSINI")
+            inBox.Set(name, value);
+    g_OrderTypeNameList.RemoveAll();
+    CImportOrdersDlg controller(false, nullptr, "My Shop", true, false, CString((box + "/program").c_str()));
+    int remotes = 0;
+    for (int i = 0; i < controller.m_Types.count; ++i)
+        remotes += controller.m_Types.records[i].m_sName == "Remote" ? 1 : 0;
+    EXPECT_EQ(remotes, 1) << "the import type is replaced, not added again";
+    const int type = controller.FindImportType("Remote [FTP Native]");
+    ASSERT_GE(type, 0);
+    EXPECT_EQ(ParseRemoteFileRecord(controller.m_Types.records[type].m_sFile).nPort, 2002);
+    CScheduleOptions schedule;
+    ASSERT_EQ(schedule.m_nTaskCount, 1) << "the task is replaced, not joined";
+    EXPECT_EQ(schedule.m_TaskTable[0].m_sEmailAddress, "b@example.com");
 }
 
 // The sandbox's task run by the run engine in this process, as the scheduler would run it: the

@@ -24,6 +24,9 @@ protected:
 
     CMemoryListBox list;
     CRunListBoxServer server{list};
+
+    // The server thread wrote the list; stopping it joins that thread before the test reads.
+    void StopServer() { server.Stop(); }
 };
 
 // Each step is checked in the other program; the exit code names the first that went wrong.
@@ -51,6 +54,7 @@ VQ_CHILD(list_calls) {
 
 TEST_F(RemoteRunListBoxTest, AnotherProgramUsesTheListThroughItsHandle) {
     ASSERT_EQ(vqtest::RunChildren({{"list_calls", {Handle()}}}), 0);
+    StopServer();
     EXPECT_EQ(list.Lines(), (std::vector<CString>{"two words", "three"}));
     EXPECT_EQ(list.GetCurSel(), 1);
     EXPECT_EQ(list.GetHorizontalExtent(), 77);
@@ -63,8 +67,9 @@ VQ_CHILD(list_reset) {
 }
 
 TEST_F(RemoteRunListBoxTest, ResetEmptiesTheServedList) {
-    list.AddString("scheduler line");
+    CRemoteRunListBox(server.GetHandle()).AddString("scheduler line");
     ASSERT_EQ(vqtest::RunChildren({{"list_reset", {Handle()}}}), 0);
+    StopServer();
     EXPECT_TRUE(list.Lines().empty());
 }
 
@@ -87,9 +92,12 @@ VQ_CHILD(log_into_list) {
 }
 
 TEST_F(RemoteRunListBoxTest, RunLogOfTheOtherProgramKeepsLimitAndCapture) {
-    list.AddString("scheduler line 1");
-    list.AddString("scheduler line 2");
+    // Through the server, so that only its thread touches the list while it runs.
+    CRemoteRunListBox scheduler(server.GetHandle());
+    scheduler.AddString("scheduler line 1");
+    scheduler.AddString("scheduler line 2");
     ASSERT_EQ(vqtest::RunChildren({{"log_into_list", {Handle()}}}), 0);
+    StopServer();
     ASSERT_EQ(list.GetCount(), CLogFile::kListLimit);
     EXPECT_NE(list.GetText(0).Find("processor line 1"), -1);
     EXPECT_NE(list.GetText(CLogFile::kListLimit - 1).Find("processor line 500"), -1);
@@ -129,6 +137,8 @@ TEST_F(RemoteRunListBoxTest, EachServedListHasItsOwnHandle) {
     EXPECT_NE(second.GetHandle(), server.GetHandle());
     CRemoteRunListBox(second.GetHandle()).AddString("second");
     CRemoteRunListBox(server.GetHandle()).AddString("first");
+    second.Stop();
+    StopServer();
     EXPECT_EQ(other.Lines(), (std::vector<CString>{"second"}));
     EXPECT_EQ(list.Lines(), (std::vector<CString>{"first"}));
 }
