@@ -33,6 +33,8 @@ namespace {
 
 constexpr int kOrders = 6;
 constexpr const char* kFtpPassword = "secret";
+constexpr const char* kSmtpUser = "mailer";
+constexpr const char* kSmtpPassword = "Postbox-7781";
 constexpr const char* kRemoteFile = "orders.txt";
 constexpr const char* kMailTo = "results@example.com";
 
@@ -139,17 +141,20 @@ protected:
         ftp = StartFtpServer(Path("ftp"), Path("ftp-commands.txt"));
         SmtpServerOptions mail;
         mail.mailFolder = Path("mail");
+        mail.user = kSmtpUser;
+        mail.password = kSmtpPassword;
         smtp = StartSmtpServer(mail);
         ordersFile = Path("orders.txt");
         const ProgramResult file =
             RunProgram({VQ_SITE_PROGRAM, "orders-file", ordersFile, std::to_string(kOrders)});
         ASSERT_EQ(file.exitCode, 0) << file.output;
-        const ProgramResult box =
-            RunProgram({VQ_SITE_PROGRAM, "sandbox", Box(), "--ftp-port", std::to_string(ftp->Port()),
-                        "--smtp-port", std::to_string(smtp->Port()), "--remote-file", kRemoteFile,
-                        "--mail-to", kMailTo, "--interval-seconds", "5"});
+        const ProgramResult box = RunProgram(
+            {VQ_SITE_PROGRAM, "sandbox", Box(), "--ftp-port", std::to_string(ftp->Port()), "--smtp-port",
+             std::to_string(smtp->Port()), "--smtp-user", kSmtpUser, "--smtp-password", kSmtpPassword,
+             "--remote-file", kRemoteFile, "--mail-to", kMailTo, "--interval-seconds", "5"});
         ASSERT_EQ(box.exitCode, 0) << box.output;
-        EXPECT_FALSE(Contains(box.output, kFtpPassword)) << box.output;
+        for (const char* password : {kFtpPassword, kSmtpPassword})
+            EXPECT_FALSE(Contains(box.output, password)) << box.output;
         LoadBoxEnvironment();
     }
     void TearDown() override {
@@ -331,7 +336,7 @@ TEST_F(ScheduledRunTest, OrdersTravelFromTheServerIntoTheSitePrintsAndAResultsMa
     }
     EXPECT_TRUE(newOrders) << notices.size() << " notices";
 
-    // The FTP password in no log, list line or mail.
+    // Neither password in any log, list line or mail.
     std::vector<std::string> texts = {log, out, ReadWholeFile(Path("stderr.txt"))};
     texts.insert(texts.end(), mails.begin(), mails.end());
     // The program folder's own logs (its templates are no log and may hold any word).
@@ -340,7 +345,8 @@ TEST_F(ScheduledRunTest, OrdersTravelFromTheServerIntoTheSitePrintsAndAResultsMa
             (entry.path().extension() == ".txt" || entry.path().extension() == ".log"))
             texts.push_back(ReadWholeFile(entry.path().string()));
     for (const std::string& text : texts)
-        EXPECT_FALSE(Contains(text, kFtpPassword)) << text.substr(0, 500);
+        for (const char* password : {kFtpPassword, kSmtpPassword})
+            EXPECT_FALSE(Contains(text, password)) << password << " in " << text.substr(0, 500);
 }
 
 TEST_F(ScheduledRunTest, StoppedServerWritesNoOrderAndMailsAnError) {
