@@ -194,8 +194,8 @@ void StoreSchedule(const std::string& mailTo, bool orderSteps, long intervalSeco
     options.m_nScheduleRuns = 1;
     options.m_nDelay = intervalSeconds;
     options.m_nDelayUnit = 1;
-    const DWORD flags =
-        TaskDownload | TaskEmailOnOrders | TaskEmailOnErrors | (orderSteps ? TaskOrderTasks : 0);
+    const DWORD flags = TaskDownload | TaskEmailOnOrders | TaskEmailOnErrors |
+                        (orderSteps ? DWORD(TaskOrderTasks) : DWORD(0));
     options.m_nDefaultTask = options.AddTask(kTaskName, TaskTimeMainInterval, flags, 0, 0, 0x7F,
                                              mailTo.c_str(), "", 10, kDefaultSite, "", typeKey);
     options.Save();

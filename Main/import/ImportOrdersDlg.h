@@ -145,6 +145,9 @@ private:
     // list and kept as the last-run text.
     void AutoImportWithWindow();
     void RunSelectedType();
+    // Fetches a retrieval type's file, imports it, and removes the remote file after a good import.
+    void FetchAndImport(CString file, bool fileImport, bool retrieval, int orderType, long settingsNumber,
+                        const CString& name, int selected, const CString& typeKey, const CString& site);
     // The steps on the orders an earlier run left waiting and on those the import brought, each
     // once; with a type key their waiting records go when every step ran, else they wait on.
     void RunOrderSteps(const CString& waiting, const CString& typeKey);

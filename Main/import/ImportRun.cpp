@@ -180,32 +180,8 @@ void CImportOrdersDlg::AutoImportType() {
 
         g_nNewProductsAdded = 0;
         SetErrorStep(-18);
-        const CString settingsText = file;
-        const bool wasUnattended = m_bUnattended;
-        RunReported(kTitle, [&] {
-            m_bUnattended = true;
-            bool fetched = false;
-            if (retrieval && orderType != kTypeStorefront) {
-                CString local;
-                if (orderType == kTypeNativeFtp)
-                    local = DownloadRemoteFiles(file, settingsNumber, name, m_nSelectedType);
-                else if (orderType == kTypeAmazonSC)
-                    local = RetrieveAmazonSCOrders(file, settingsNumber, name, m_nSelectedType);
-                else
-                    local = RetrieveEbayOrders(file, settingsNumber, name, m_nSelectedType);
-                if (local.IsEmpty()) {
-                    m_bUnattended = wasUnattended;
-                    return;
-                }
-                file = local;
-                fetched = true;
-            }
-            const bool imported = ImportFile(fileImport, file, orderType, settingsNumber, name, fetched,
-                                             m_nSelectedType, m_sUnattendedTypeName, m_sUnattendedSite);
-            if (imported && retrieval && orderType == kTypeNativeFtp)
-                RemoveRemoteFiles(settingsText);
-            m_bUnattended = wasUnattended;
-        });
+        FetchAndImport(file, fileImport, retrieval, orderType, settingsNumber, name, m_nSelectedType,
+                       m_sUnattendedTypeName, m_sUnattendedSite);
         // Nothing to import this time: the orders an earlier run left still get their steps.
         if (m_bProcessOrders && !m_bWaitingOrdersTaken) {
             m_bWaitingOrdersTaken = true;
@@ -299,11 +275,18 @@ void CImportOrdersDlg::RunSelectedType() {
 
     g_nNewProductsAdded = 0;
     SetErrorStep(-18);
+    FetchAndImport(file, fileImport, retrieval, orderType, settingsNumber, name, selected,
+                   ImportTypeKey(m_Types.records[selected]), m_sSite);
+}
+
+void CImportOrdersDlg::FetchAndImport(CString file, bool fileImport, bool retrieval, int orderType,
+                                      long settingsNumber, const CString& name, int selected,
+                                      const CString& typeKey, const CString& site) {
     const CString settingsText = file;
     const bool wasUnattended = m_bUnattended;
     RunReported(kTitle, [&] {
         bool fetched = false;
-        if (retrieval) {
+        if (retrieval && orderType != kTypeStorefront) {
             // A fetch runs as the scheduler's would, without questions.
             m_bUnattended = true;
             CString local;
@@ -320,8 +303,9 @@ void CImportOrdersDlg::RunSelectedType() {
             file = local;
             fetched = true;
         }
-        const bool imported = ImportFile(fileImport, file, orderType, settingsNumber, name, fetched, selected,
-                                         ImportTypeKey(m_Types.records[selected]), m_sSite);
+        const bool imported =
+            ImportFile(fileImport, file, orderType, settingsNumber, name, fetched, selected, typeKey, site);
+        // Only a file whose orders are stored leaves the server.
         if (imported && retrieval && orderType == kTypeNativeFtp)
             RemoveRemoteFiles(settingsText);
         m_bUnattended = wasUnattended;

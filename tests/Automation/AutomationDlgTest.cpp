@@ -11,6 +11,7 @@
 #include "Common/Settings/RemoteRunListBox.h"
 #include "Platform/Ui/Menu.h"
 #include "Platform/Ui/TrayIcon.h"
+#include "support/SchedulerNotices.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/StandInProgram.h"
 #include "support/UiTestSupport.h"
@@ -56,16 +57,9 @@ protected:
     }
     // The notices of the program folder's notice file, one a line, read without taking any out.
     static std::string Notices() {
-        CMessageFile file(CAutomationNotices::kFileName, CAutomationNotices::kMaxSlots,
-                          CAutomationNotices::kPassInterval);
         std::string all;
-        file.ReplaceNotices(
-            CAutomationNotices::ProgramFolder(),
-            [&](const std::vector<CString>& texts, std::vector<bool>&) -> std::optional<CString> {
-                for (const CString& text : texts)
-                    all += std::string(text.GetString()) + "\n";
-                return std::nullopt;
-            });
+        for (const std::string& notice : vqtest::PeekSchedulerNotices(CAutomationNotices::ProgramFolder()))
+            all += notice + "\n";
         return all;
     }
     int Hints() const {

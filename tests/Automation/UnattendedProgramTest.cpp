@@ -11,6 +11,8 @@
 #include "Main/import/ImportOrdersDlg.h"
 #include "support/LoopbackServer.h"
 #include "support/RunProgram.h"
+#include "support/Sandbox.h"
+#include "support/SchedulerNotices.h"
 #include "support/SiteDatabase.h"
 
 #include <gtest/gtest.h>
@@ -88,10 +90,7 @@ protected:
         SiteDatabaseTest::SetUp();
         if (!vqtest::LoopbackServer::FtpAvailable())
             GTEST_SKIP() << "pyftpdlib is not installed";
-        std::string ini = "[Import]\r\n";
-        for (size_t i = 0; i < std::size(kTypeNames); ++i)
-            ini += "Type" + std::to_string(i + 1) + "=" + kTypeNames[i] + "\r\n";
-        vqtest::WriteWholeFile(ProgramFolder() + "/VQ_Types.ini", ini);
+        vqtest::WriteOrderTypeNames(ProgramFolder(), kTypeNames);
         g_OrderTypeNameList.RemoveAll();
         CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\FNKD", "ImportProductDetails", 0);
 
@@ -155,16 +154,9 @@ protected:
     }
     // The notices of the program folder's notice file, one a line, read without taking any out.
     static std::string Notices() {
-        CMessageFile file(CAutomationNotices::kFileName, CAutomationNotices::kMaxSlots,
-                          CAutomationNotices::kPassInterval);
         std::string all;
-        file.ReplaceNotices(
-            CAutomationNotices::ProgramFolder(),
-            [&](const std::vector<CString>& texts, std::vector<bool>&) -> std::optional<CString> {
-                for (const CString& text : texts)
-                    all += std::string(text.GetString()) + "\n";
-                return std::nullopt;
-            });
+        for (const std::string& notice : vqtest::PeekSchedulerNotices(CAutomationNotices::ProgramFolder()))
+            all += notice + "\n";
         return all;
     }
 

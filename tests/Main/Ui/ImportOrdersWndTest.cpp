@@ -11,6 +11,7 @@
 #include "Main/Ui/MainDialogIds.h"
 #include "Main/import/ImportOrdersDlg.h"
 #include "support/FakeClock.h"
+#include "support/Sandbox.h"
 #include "support/SiteDatabase.h"
 #include "support/UiTestSupport.h"
 
@@ -48,10 +49,7 @@ protected:
         vqtest::UiApplication();
         m_bWasSilent = g_Log.SetSilent(false);
         g_bSuppressAssistantMessages = true;
-        std::string ini = "[Import]\r\n";
-        for (size_t i = 0; i < std::size(kTypeNames); ++i)
-            ini += "Type" + std::to_string(i + 1) + "=" + kTypeNames[i] + "\r\n";
-        vqtest::WriteWholeFile(ProgramFolder() + "/VQ_Types.ini", ini);
+        vqtest::WriteOrderTypeNames(ProgramFolder(), kTypeNames);
         g_OrderTypeNameList.RemoveAll();
         CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\FNKD", "ImportProductDetails", 0);
         fs::create_directories(Path("in"));
