@@ -1,11 +1,10 @@
 // One scheduled run end to end with the real programs: vq_site makes the sandbox and the order file,
 // pyftpdlib serves the file, VQ_PKQ --unattended fetches and imports it into the site, runs the
 // order steps, prints the documents to the print folder and mails the results to aiosmtpd.
-#include "Automation/AutomationNotices.h"
-#include "Common/Files/MessageFile.h"
 #include "support/LoopbackServer.h"
 #include "support/RunProgram.h"
 #include "support/Sandbox.h"
+#include "support/SchedulerNotices.h"
 
 #include <gtest/gtest.h>
 
@@ -320,14 +319,7 @@ TEST_F(ScheduledRunTest, OrdersTravelFromTheServerIntoTheSitePrintsAndAResultsMa
     }
 
     // The new-orders notice names the site; the status notice went with the program.
-    std::vector<std::string> notices;
-    CMessageFile reader(CAutomationNotices::kFileName, CAutomationNotices::kMaxSlots,
-                        CAutomationNotices::kPassInterval);
-    reader.ReplaceNotices(BoxProgram().c_str(), [&](const std::vector<CString>& texts, std::vector<bool>&) {
-        for (const CString& text : texts)
-            notices.emplace_back(text.GetString());
-        return std::optional<CString>();
-    });
+    const std::vector<std::string> notices = PeekSchedulerNotices(BoxProgram().c_str());
     bool newOrders = false;
     for (const std::string& notice : notices) {
         newOrders = newOrders || (notice.rfind(CAutomationNotices::kNewOrdersMarker, 0) == 0 &&
