@@ -32,19 +32,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kTypeNames[] = {"Native File", "eBay",      "Amazon Marketplace", "Amazon Seller Central",
-                                  "PlayTrade",   "RomanCart", "FTP Native",         "eBid",
-                                  "osCommerce",  "Corvex",    "CubeCart",           "Interspire",
-                                  "eDirectory",  "X-Cart"};
+const auto& kTypeNames = vqtest::kOrderTypeNames;
 
 class RunEngineTest : public vqtest::SiteDatabaseTest {
 protected:
     void SetUp() override {
         SiteDatabaseTest::SetUp();
-        std::string ini = "[Import]\r\n";
-        for (size_t i = 0; i < std::size(kTypeNames); ++i)
-            ini += "Type" + std::to_string(i + 1) + "=" + kTypeNames[i] + "\r\n";
-        vqtest::WriteWholeFile(ProgramFolder() + "/VQ_Types.ini", ini);
+        vqtest::WriteOrderTypeNames(ProgramFolder(), kTypeNames);
         g_OrderTypeNameList.RemoveAll();
         g_strImportedOrderIds.Empty();
         CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\FNKD", "ImportProductDetails", 0);

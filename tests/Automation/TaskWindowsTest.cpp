@@ -39,10 +39,7 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         RequestOffscreenDisplay(true);
-        std::string ini = "[Import]\r\n";
-        for (size_t i = 0; i < std::size(kTypeNames); ++i)
-            ini += "Type" + std::to_string(i + 1) + "=" + kTypeNames[i] + "\r\n";
-        vqtest::WriteWholeFile(ProgramFolder() + "/VQ_Types.ini", ini);
+        vqtest::WriteOrderTypeNames(ProgramFolder(), kTypeNames);
         g_OrderTypeNameList.RemoveAll();
         fs::create_directories(ProgramFolder() + "/websites/Shop");
         // The table: only active types of orders the scheduler can fetch are offered.

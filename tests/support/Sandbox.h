@@ -55,6 +55,12 @@ private:
 // Whole-file helpers for assertions.
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);
+// The order types' names as the programs deliver them in "VQ_Types.ini".
+inline const char* const kOrderTypeNames[] = {
+    "Native File", "eBay",      "Amazon Marketplace", "Amazon Seller Central",
+    "PlayTrade",   "RomanCart", "FTP Native",         "eBid",
+    "osCommerce",  "Corvex",    "CubeCart",           "Interspire",
+    "eDirectory",  "X-Cart"};
 // The order types' display names in the program folder's "VQ_Types.ini": order type n is named
 // by the (n+1)th name.
 template <class Names> void WriteOrderTypeNames(const std::string& programFolder, const Names& names) {

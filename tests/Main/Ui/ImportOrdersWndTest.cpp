@@ -28,10 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kTypeNames[] = {"Native File", "eBay",      "Amazon Marketplace", "Amazon Seller Central",
-                                  "PlayTrade",   "RomanCart", "FTP Native",         "eBid",
-                                  "osCommerce",  "Corvex",    "CubeCart",           "Interspire",
-                                  "eDirectory",  "X-Cart"};
+const auto& kTypeNames = vqtest::kOrderTypeNames;
 
 constexpr const char* kNativeOrders = "Order ID,Invoice Customer,Invoice Address line 1,Invoice Postcode,SKU,"
                                       "Item title,Item quantity,Item price\r\n"

@@ -15,10 +15,7 @@ namespace {
 constexpr const char* kFnkd = "\\FNKD";
 constexpr const char* kPound = "\xC2\xA3";
 
-const char* const kTypeNames[] = {"Native File", "eBay",      "Amazon Marketplace", "Amazon Seller Central",
-                                  "PlayTrade",   "RomanCart", "FTP Native",         "eBid",
-                                  "osCommerce",  "Corvex",    "CubeCart",           "Interspire",
-                                  "eDirectory",  "X-Cart"};
+const auto& kTypeNames = vqtest::kOrderTypeNames;
 
 CString Stored(const CString& name, const char* subkey = kFnkd) {
     return CRegistryKey().ReadString(RegKeyOrderProcessing, subkey, name, "<missing>");
