@@ -110,6 +110,7 @@ void CRunEngine::SetRunState(int state) {
 
 void CRunEngine::OnTimer(int id) {
     RunReported(kTitle, [&] {
+        CLogFile::ScopedSilent silent(g_Log);
         // A stray timer of a paused, idle scheduler.
         if (m_nRunState == Idle && !m_Options.IsSchedulerOn()) {
             StopTimer(id);
@@ -172,6 +173,8 @@ void CRunEngine::StartPauseScheduler() {
 
 void CRunEngine::ProcessRun(bool start) {
     RunReported(kTitle, [&] {
+        // Every step of a run: no box or window waits for a person meanwhile.
+        CLogFile::ScopedSilent silent(g_Log);
         g_Log.WriteFileLine(start ? "ProcessRun\n....bStartRun\n" : "ProcessRun\n", false);
         if (start && m_nRunState != Idle) {
             // The plan is made again at the run's end, so the dropped time is not lost for good.

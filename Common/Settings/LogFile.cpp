@@ -24,7 +24,7 @@ class CRunLogSink : public CUnattendedSink {
 public:
     CRunLogSink() { SetUnattendedSink(this); }
     ~CRunLogSink() override { SetUnattendedSink(nullptr); }
-    bool IsSilent() const override { return g_Log.IsSilent(); }
+    bool IsSilent() const override { return g_Log.IsThreadSilent(); }
     void WriteLine(const CString& text) override { g_Log.WriteUnattendedLine(text); }
 };
 // Defined after g_Log, so made after it and gone before it.
@@ -106,6 +106,11 @@ bool CLogFile::IsSilent() const {
     if (const ScopedOverride* scoped = FindOverride(OverrideKind::Silent))
         return scoped->m_bSilent;
     return m_bSilent.load();
+}
+
+bool CLogFile::IsThreadSilent() const {
+    const ScopedOverride* scoped = FindOverride(OverrideKind::Silent);
+    return scoped && scoped->m_bSilent;
 }
 
 CRunListBox* CLogFile::GetListBox() const {

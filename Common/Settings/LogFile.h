@@ -28,6 +28,9 @@ public:
     CRunListBox* SetListBox(CRunListBox* listBox);
     // As the calling thread sees them.
     bool IsSilent() const;
+    // Only a thread's own override: a run that nobody may be asked during. The program's silence
+    // turns reports into lines but leaves the windows a person opens alone.
+    bool IsThreadSilent() const;
     CRunListBox* GetListBox() const;
     bool IsLoggingToFile() const;
 

@@ -17,8 +17,10 @@
 #include "support/UiTestSupport.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +134,33 @@ TEST_F(AutomationDlgTest, FirstStartHintIsShownOnceOnAFreshInstallation) {
         EXPECT_EQ(Hints(), c.hints);
         window.reset();
     }
+}
+
+// With a display the window waits for a person even though its run log is silent, and so does a
+// window opened from it; only a run's own steps keep boxes from waiting.
+TEST_F(AutomationDlgTest, WithADisplayTheWindowAndItsOptionsWaitForAPerson) {
+    RequestOffscreenDisplay(true);
+    CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\Run", "Run", 1);
+    bool mainShown = false;
+    bool optionsShown = false;
+    window.emplace();
+    QTimer::singleShot(0, [&] {
+        QWidget* widget = window->GetWidget();
+        mainShown = widget && widget->isVisible();
+        // The Options window is modal: a second timer sees it shown, then closes it.
+        QTimer::singleShot(0, [&] {
+            if (QWidget* active = QApplication::activeModalWidget(); active && active != widget) {
+                optionsShown = active->isVisible();
+                active->close();
+            }
+        });
+        vqtest::Click(*window, IDC_AUTO_OPTIONS);
+        window->CloseNow();
+    });
+    window->DoModal();
+    EXPECT_TRUE(mainShown);
+    EXPECT_TRUE(optionsShown);
+    EXPECT_EQ(window->GetResult(), IDOK);
 }
 
 TEST_F(AutomationDlgTest, ButtonsStatusAndTrayFollowTheSchedule) {

@@ -3,6 +3,7 @@
 #include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Platform/Win/System.h"
+#include "Platform/Win/UnattendedSink.h"
 #include "support/FakeClock.h"
 #include "support/FakeDesktop.h"
 #include "support/Sandbox.h"
@@ -204,6 +205,29 @@ TEST_F(LogFileTest, ReportsBecomeBoxesOrListLines) {
     EXPECT_STREQ(list.Lines()[0], "   09:05:04 Listed");
     EXPECT_EQ(LogText(),
               Header() + "2026/03/07-09:05.04 Shown\r\n" + "2026/03/07-09:05.04    09:05:04 Listed\r\n");
+}
+
+// The program's own silence only turns reports into lines: the scheduler is silent for its whole
+// life and still shows the windows a person opens. Only a run's scoped silence hides them.
+TEST_F(LogFileTest, OnlyARunsScopedSilenceKeepsWindowsFromWaiting) {
+    const bool wasSilent = g_Log.SetSilent(false);
+    EXPECT_FALSE(IsUnattendedRunSilent());
+    g_Log.SetSilent(true);
+    EXPECT_FALSE(IsUnattendedRunSilent()) << "the program's silence";
+    {
+        CLogFile::ScopedSilent run(g_Log);
+        EXPECT_TRUE(IsUnattendedRunSilent());
+        CLogFile::ScopedSilent spoken(g_Log, false);
+        EXPECT_FALSE(IsUnattendedRunSilent());
+    }
+    EXPECT_FALSE(IsUnattendedRunSilent());
+    bool workerSilent = true;
+    {
+        CLogFile::ScopedSilent run(g_Log);
+        std::thread([&] { workerSilent = IsUnattendedRunSilent(); }).join();
+    }
+    EXPECT_FALSE(workerSilent) << "another thread's run";
+    g_Log.SetSilent(wasSilent);
 }
 
 TEST_F(LogFileTest, AReportWithoutCaptionTakesTheActiveWindowsTitle) {
