@@ -56,3 +56,33 @@ std::array<CString, 4> DescribeTask(const CScheduleOptions& options, int index) 
     texts[TaskColumnWhen] = when;
     return texts;
 }
+
+CStringArray DescribeScheduleState(const CScheduleOptions& options, const CString& statusText) {
+    CStringArray lines;
+    if (options.m_nTaskCount == 0) {
+        lines.Add("There is no task yet, so nothing will run. Add one in the Options window (start VQ_PKQ "
+                  "on a display and click Options), or try a whole scheduled run in a sandbox made by "
+                  "vq_site sandbox <folder>.");
+        return lines;
+    }
+    CString count;
+    count.Format(options.m_nTaskCount == 1 ? "%d task:" : "%d tasks:", options.m_nTaskCount);
+    lines.Add(count);
+    for (int i = 0; i < options.m_nTaskCount; ++i) {
+        const std::array<CString, 4> texts = DescribeTask(options, i);
+        CString when = texts[TaskColumnWhen];
+        if (options.m_TaskTable[i].m_nTimeType == TaskTimeMainInterval) {
+            CString every;
+            every.Format(options.m_nDelayUnit != 0 ? ", every %ld seconds" : ", every %ld minutes",
+                         options.m_nDelay);
+            when += every;
+        }
+        lines.Add("  " + texts[TaskColumnName] + " (" + when + "): " + texts[TaskColumnActions]);
+    }
+    if (options.IsSchedulerOn())
+        lines.Add(statusText);
+    else
+        lines.Add("The scheduler is paused: no task runs until it is started with \"Start Scheduler\" in "
+                  "the window.");
+    return lines;
+}

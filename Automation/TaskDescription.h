@@ -13,3 +13,7 @@ enum TaskListColumn { TaskColumnDefault, TaskColumnName, TaskColumnActions, Task
 void AppendListText(CString& list, const CString& text);
 
 std::array<CString, 4> DescribeTask(const CScheduleOptions& options, int index);
+
+// What a scheduler without a window tells whoever started it: its tasks, whether it is paused and
+// when the next run is (the engine's status line), or how to add a task when there is none.
+CStringArray DescribeScheduleState(const CScheduleOptions& options, const CString& statusText);

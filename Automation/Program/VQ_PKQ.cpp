@@ -3,6 +3,7 @@
 // program log and on standard output, and SIGTERM or SIGINT close it as the tray's "&Close" does.
 #include "Automation/AutomationApp.h"
 #include "Automation/AutomationDlg.h"
+#include "Automation/TaskDescription.h"
 #include "Common/Settings/LogFile.h"
 #include "Main/Ui/OrderMailWindows.h"
 #include "Main/documents/OrderDocumentEngine.h"
@@ -15,6 +16,7 @@
 #include "email/lib/MailerSendService.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -117,8 +119,19 @@ int main(int argc, char** argv) {
             });
         }
         running.m_pMainWnd = &window;
+        if (unattended)
+            // Once the window has set up its schedule: nobody sees it, so say what it will do.
+            QTimer::singleShot(0, [&window] {
+                const CStringArray lines =
+                    DescribeScheduleState(window.Options(), window.Engine().GetStatusText());
+                g_Log.AddLine("Automation runs without a window; Ctrl+C or SIGTERM stops it.");
+                for (int i = 0; i < lines.GetSize(); ++i)
+                    g_Log.AddLine(lines[i]);
+            });
         window.DoModal();
         running.m_pMainWnd = nullptr;
+        if (unattended)
+            MirrorLine("Automation stopped.");
     });
     const int exitCode = app.Run(argc, argv);
     return exitCode;

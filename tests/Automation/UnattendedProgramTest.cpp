@@ -194,9 +194,14 @@ TEST_F(UnattendedProgramTest, RunsTheScheduleUntilSigtermAndRefusesASecondStart)
     EXPECT_EQ(Notices().find("!RVT2!"), std::string::npos) << "the status notice is removed at the end";
 
     // The run's lines in order, on standard output and in the program log alike.
-    const std::vector<std::string> fragments = {
-        "Starting run with task 'From FTP'", "Downloading orders ....",
-        "There are orders to Process for [My Shop]", "Run completed successfully"};
+    const std::vector<std::string> fragments = {"Automation runs without a window",
+                                                 "1 task:",
+                                                 "From FTP (Main Scheduled intervals, every 3 seconds)",
+                                                 "Next run scheduled for",
+                                                 "Starting run with task 'From FTP'",
+                                                 "Downloading orders ....",
+                                                 "There are orders to Process for [My Shop]",
+                                                 "Run completed successfully"};
     for (const auto& [where, lines] :
          {std::pair{"stdout", Stdout()}, std::pair{"QuarlLog.txt", ProgramLog()}}) {
         SCOPED_TRACE(where);
@@ -208,6 +213,7 @@ TEST_F(UnattendedProgramTest, RunsTheScheduleUntilSigtermAndRefusesASecondStart)
             }
         }
     }
+    EXPECT_EQ(Stdout().back(), "Automation stopped.");
     // Every list line once on standard output, the same lines in the program log.
     const std::vector<std::string> out = Stdout();
     const std::vector<std::string> log = ProgramLog();
@@ -217,6 +223,50 @@ TEST_F(UnattendedProgramTest, RunsTheScheduleUntilSigtermAndRefusesASecondStart)
             ++next;
         EXPECT_LT(next, log.size()) << "missing or out of order in QuarlLog.txt: " << line;
         ++next;
+    }
+}
+
+// Without a window nobody sees the schedule: the program says what it will do, and when it will do
+// nothing, why and how to change that.
+TEST_F(UnattendedProgramTest, SaysWhatItWillDoAtStartAndThatItStopped) {
+    struct Case {
+        const char* what;
+        bool removeTask;
+        bool pause;
+        const char* says;
+        const char* neverSays;
+    };
+    // In this order: the settings store keeps what an earlier case wrote.
+    const Case cases[] = {
+        {"paused", false, true, "The scheduler is paused: no task runs until it is started",
+         "Next run scheduled"},
+        {"no task", true, false, "There is no task yet, so nothing will run. Add one in the Options window",
+         "Next run scheduled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CScheduleOptions options;
+        if (c.removeTask)
+            options.RemoveTask(0);
+        if (c.pause)
+            options.m_nScheduleRuns = 0;
+        options.Save();
+        pid = Start({"--unattended"});
+        ASSERT_GT(pid, 0);
+        auto hasLine = [&](const std::string& text) {
+            for (const std::string& line : Stdout())
+                if (line.find(text) != std::string::npos)
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(WaitFor([&] { return hasLine(c.says) || waitpid(pid, nullptr, WNOHANG) != 0; }, 30))
+            << vqtest::ReadWholeFile(Path("stdout.txt"));
+        ASSERT_EQ(kill(pid, SIGTERM), 0);
+        EXPECT_EQ(WaitExit(pid), 0);
+        pid = -1;
+        EXPECT_FALSE(hasLine(c.neverSays)) << vqtest::ReadWholeFile(Path("stdout.txt"));
+        EXPECT_FALSE(hasLine("Starting run")) << vqtest::ReadWholeFile(Path("stdout.txt"));
+        EXPECT_EQ(Stdout().back(), "Automation stopped.");
     }
 }
 
