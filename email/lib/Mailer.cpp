@@ -206,8 +206,9 @@ void CMailer::ConnectSmtp(int loginMethod) {
 }
 
 CString CMailer::DescribeSmtpFailure(const SmtpFailure& failure, bool connecting) const {
+    // The stored setup keeps the port in a short; the socket takes its 16 bits as they are.
     CString server;
-    server.Format("%s:%d", m_sHost, m_nPort);
+    server.Format("%s:%u", m_sHost, static_cast<unsigned>(m_nPort) & 0xFFFFu);
     CString text;
     switch (failure.kind) {
     case SmtpFailureKind::Refused:
