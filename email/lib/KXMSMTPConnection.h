@@ -1,7 +1,9 @@
 #pragma once
 // The SMTP client's protocol engine: one object is one connection to one server. It never throws
-// to its caller: each failure is one run-log line "Warning: %s error %x", sets g_bSmtpFailed, and
-// the operation returns false. Socket failures travel inside as CWSocketException.
+// to its caller: each failure is one run-log line "Warning: %s error %x" (a line of the program log
+// file when the owner words failures itself), sets g_bSmtpFailed, and the operation returns false.
+// Socket failures travel inside as CWSocketException. Every wait ends at the time-out, and none
+// goes past the deadline of the whole conversation.
 #include "Platform/Afx/Exceptions.h"
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/WinTypes.h"
