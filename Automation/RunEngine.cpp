@@ -10,6 +10,9 @@
 #include "Main/import/ImportOrdersDlg.h"
 #include "Platform/Win/System.h"
 #include "email/lib/Mailer.h"
+#include "email/lib/UnsentMail.h"
+
+#include <vector>
 
 namespace {
 
@@ -416,6 +419,7 @@ void CRunEngine::FinishRun() {
         runText += closing + "\r\n";
     }
 
+    bool resultsSent = false;
     if (!runText.IsEmpty()) {
         const bool newOrders = RunBroughtOrders(runText);
         if (newOrders) {
@@ -439,17 +443,88 @@ void CRunEngine::FinishRun() {
                 g_Log.AddLine("Information found to send");
                 g_Log.Indent(1);
                 RunReported(kTitle, [&] {
-                    CMailer mailer(CString(), -1, CString(), 0, CString(), CString(), CString(), CString(),
-                                   RegKeyUtilities, -1, false);
-                    mailer.Send(emailAddress, CString(),
-                                ResultsSubject(failed, newOrders, CTime::GetCurrentTime()), runText,
-                                CString(), false, CString());
+                    SendResults(true, emailAddress,
+                                ResultsSubject(failed, newOrders, CTime::GetCurrentTime()), runText);
                 });
+                resultsSent = true;
                 g_Log.Indent(-1);
             }
             g_Log.Indent(-1);
         }
     }
+    // Mail kept from earlier runs goes at the end of every run, with or without mail of its own.
+    if (!resultsSent)
+        RunReported(kTitle, [&] { SendResults(false, CString(), CString(), CString()); });
     g_Log.ResetMark();
     m_bCancel = false;
+}
+
+void CRunEngine::SendResults(bool withNew, const CString& to, const CString& subject,
+                             const CString& runText) {
+    CUnsentMail unsent;
+    // On disk before the first try: a run killed during the send still leaves it for the next.
+    CUnsentMail::Message fresh{CString(), to, subject, runText};
+    if (withNew)
+        fresh.path = unsent.Keep(to, subject, runText);
+    struct Waiting {
+        CUnsentMail::Message message;
+        bool fresh;
+    };
+    std::vector<Waiting> waiting;
+    for (const CUnsentMail::Message& message : unsent.Load())
+        waiting.push_back({message, withNew && message.path == fresh.path});
+    if (withNew && fresh.path.IsEmpty())
+        waiting.push_back({fresh, true});
+
+    CString unusable; // why the mail server cannot be used: the messages after it wait
+    CString freshFailure;
+    CString keptFailure;
+    int keptLeft = 0;
+    for (const Waiting& item : waiting) {
+        CString failure = unusable;
+        if (failure.IsEmpty()) {
+            CMailer mailer(CString(), -1, CString(), 0, CString(), CString(), CString(), CString(),
+                           RegKeyUtilities, -1, false);
+            // The run words the failure once, below, with what becomes of the mail.
+            mailer.SetReportsFailures(false);
+            if (mailer.Send(item.message.to, CString(), item.message.subject, item.message.body, CString(),
+                            false, CString()) == CMailer::kSent) {
+                unsent.Remove(item.message);
+                if (!item.fresh)
+                    g_Log.AddLine("Results email of an earlier run sent: " + item.message.subject);
+                continue;
+            }
+            failure = mailer.GetFailureReason();
+            if (failure.IsEmpty())
+                failure = "the mailer could not be set up";
+            if (!mailer.IsReady())
+                unusable = failure;
+        }
+        if (item.fresh) {
+            freshFailure = failure;
+        } else {
+            ++keptLeft;
+            if (keptFailure.IsEmpty())
+                keptFailure = failure;
+        }
+    }
+
+    CString line;
+    if (!freshFailure.IsEmpty()) {
+        if (fresh.path.IsEmpty())
+            line.Format("Results email not sent: %s. It could not be kept for the next run either.",
+                        freshFailure.GetString());
+        else
+            line.Format("Results email not sent: %s. It is kept in \"%s\" and sent with the next run.",
+                        freshFailure.GetString(), CUnsentMail::kFolderName);
+        g_Log.AddLine(line);
+    }
+    if (keptLeft > 0) {
+        if (keptFailure == freshFailure)
+            line.Format("%d results email(s) of earlier runs stay kept for the next run too.", keptLeft);
+        else
+            line.Format("%d results email(s) of earlier runs not sent: %s. They stay kept for the next run.",
+                        keptLeft, keptFailure.GetString());
+        g_Log.AddLine(line);
+    }
 }

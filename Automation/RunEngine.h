@@ -84,7 +84,9 @@ private:
     void RunExternalProgram();
     void RunOrderProcessor();
     void FinishRun();
-    void SendResults(const CString& runText, bool failed, bool newOrders);
+    // The results mail of this run (when withNew) and those kept from earlier runs that could not
+    // be sent; what fails again is kept for the next run.
+    void SendResults(bool withNew, const CString& to, const CString& subject, const CString& runText);
     void TakeStopMutex();
     void ReleaseStopMutex();
     void ReadImportSettings();

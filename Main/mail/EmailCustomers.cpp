@@ -17,6 +17,7 @@
 #include "Platform/Afx/Clock.h"
 #include "Platform/Win/MessageBox.h"
 #include "email/lib/Mailer.h"
+#include "email/lib/SmtpAddress.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -76,6 +77,13 @@ bool EditInFile(COrderMailPrompts& prompts, CString& text, const char* prefix, c
 
 void LogReport(const CString& text) {
     g_Log.Report(text, CString(), MB_OK);
+}
+
+void LogNoAddress(const CString& salesNum, bool delivery, const char* why) {
+    CString line;
+    line.Format("No email sent for order %s: the %s email address %s", (LPCTSTR)salesNum,
+                delivery ? "delivery" : "invoice", why);
+    LogReport(line);
 }
 
 void Box(const CString& text) {
@@ -194,8 +202,12 @@ bool COrderMailer::EmailOrder(CWendleOrdersDlg& window, long orderSeq, const Ema
         }
 
         OrderSubstRecord order;
-        if (!LoadRecord(window, orderSeq, order, lineFilter))
+        if (!LoadRecord(window, orderSeq, order, lineFilter)) {
+            // The order was read but has no invoice address: the customer's mail has nowhere to go.
+            if (record.SendTo == 0 && !order.SalesNum.IsEmpty())
+                LogNoAddress(order.SalesNum, false, "is empty");
             return;
+        }
 
         CString attachments;
         if (record.IncludeFile && !record.FileName.IsEmpty())
@@ -240,11 +252,22 @@ bool COrderMailer::EmailOrder(CWendleOrdersDlg& window, long orderSeq, const Ema
         COrderMailPrompts* prompts = s_prompts;
         CString to, cc, bcc;
         switch (record.SendTo) {
-        case 0:
-            to = toDelivery ? order.Delivery.sEmail : order.Invoice.sEmail;
+        case 0: {
+            // The field comes with the order from outside: "a@x;b@y" there would mail the invoice
+            // to a stranger as well. Only a field holding one address gets the mail.
+            const CString& field = toDelivery ? order.Delivery.sEmail : order.Invoice.sEmail;
+            if (!CSmtpAddress::IsSingleAddress(field)) {
+                LogNoAddress(order.SalesNum, toDelivery,
+                             field.IsEmpty() ? "is empty" : "is not one valid address");
+                writtenKeys += key;
+                return;
+            }
+            to = field;
+            to.Trim(" \t");
             cc = record.CC;
             bcc = record.BCC;
             break;
+        }
         case 1: {
             cc = record.CC;
             bcc = record.BCC;

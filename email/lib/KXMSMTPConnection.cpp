@@ -85,6 +85,21 @@ constexpr CodeText kSecurityTexts[] = {
     {0x80090331, "The client and server cannot communicate, because they do not possess a common algorithm."},
 };
 
+// The first line of a server's reply, short enough for a log line, without control bytes.
+CString FirstReplyLine(const CString& reply) {
+    CString line = reply;
+    const int end = line.FindOneOf("\r\n");
+    if (end >= 0)
+        line = line.Left(end);
+    for (int i = 0; i < line.GetLength(); ++i) {
+        auto byte = static_cast<unsigned char>(line.GetAt(i));
+        if (byte < 0x20 || byte == 0x7F)
+            line.SetAt(i, ' ');
+    }
+    line.Trim();
+    return line.Left(200);
+}
+
 LONG MakeStatus(DWORD code, DWORD facility) {
     return static_cast<LONG>(0x80000000u | (facility << 16) | (code & 0xFFFF));
 }
@@ -163,8 +178,83 @@ void CKXMSMTPConnection::ReportSmtpStatus(LONG status, const CString& replyText)
     error.GetErrorMessage(text, sizeof text);
     CString line;
     line.Format("Warning: %s error %x", text, static_cast<unsigned>(status));
-    g_Log.AddLine(line);
+    if (m_Failure.kind == SmtpFailureKind::None) {
+        m_Failure.kind = KindOf(status);
+        m_Failure.status = status;
+        if (m_Failure.kind == SmtpFailureKind::CertificateRefused)
+            m_Failure.detail = FirstReplyLine(m_sLastCommandResponse);
+        else if (m_Failure.kind == SmtpFailureKind::ServerRefused)
+            m_Failure.detail = FirstReplyLine(replyText);
+    }
+    if (m_bQuietReports)
+        g_Log.WriteFileLine(line, false);
+    else
+        g_Log.AddLine(line);
     g_bSmtpFailed = true;
+}
+
+SmtpFailureKind CKXMSMTPConnection::KindOf(LONG status) const {
+    const auto value = static_cast<DWORD>(status);
+    const DWORD facility = (value >> 16) & 0x1FFF;
+    const DWORD code = value & 0xFFFF;
+    if (facility == SMTP_FACILITY_WIN32) {
+        switch (code) {
+        case WSAECONNREFUSED:
+        case ERROR_CONNECTION_REFUSED:
+            return SmtpFailureKind::Refused;
+        case WSAETIMEDOUT:
+            return SmtpFailureKind::TimedOut;
+        case WSAHOST_NOT_FOUND:
+        case WSATRY_AGAIN:
+        case WSANO_RECOVERY:
+        case WSANO_DATA:
+            return SmtpFailureKind::NotFound;
+        case WSAENETDOWN:
+        case WSAENETUNREACH:
+        case WSAEHOSTDOWN:
+        case WSAEHOSTUNREACH:
+            return SmtpFailureKind::Unreachable;
+        case WSAECONNRESET:
+        case WSAECONNABORTED:
+        case WSAENETRESET:
+        case WSAESHUTDOWN:
+        case WSAENOTCONN:
+            return SmtpFailureKind::Lost;
+        default:
+            return SmtpFailureKind::Other;
+        }
+    }
+    // Only the NTLM login ends with a security status.
+    if (facility != SMTP_FACILITY_ITF)
+        return (value & 0xFFFF0000) == 0x80090000 ? SmtpFailureKind::LoginRefused : SmtpFailureKind::Other;
+    if (code >= SMTP_ERR_TLS_SOCKS4 && code <= SMTP_ERR_TLS_CONNECT)
+        return m_bHandshakeTimedOut ? SmtpFailureKind::TimedOut : SmtpFailureKind::CertificateRefused;
+    // The command's reply never came: the code names the command, not what went wrong.
+    if (m_eReadEnd == ReadEnd::TimedOut)
+        return SmtpFailureKind::TimedOut;
+    if (m_eReadEnd == ReadEnd::Closed || code == SMTP_ERR_TLS_SEND || code == SMTP_ERR_TLS_RECEIVE)
+        return SmtpFailureKind::Lost;
+    if (code >= SMTP_ERR_LOGIN && code <= SMTP_ERR_NTLM)
+        return SmtpFailureKind::LoginRefused;
+    if (code == SMTP_ERR_STARTTLS)
+        return SmtpFailureKind::NoTls;
+    if (code == SMTP_ERR_TLS_CREATE || code == SMTP_ERR_BASE64_DECODE || code == SMTP_ERR_BASE64_ENCODE ||
+        code == SMTP_ERR_PART_HEADER || code == SMTP_ERR_PART_BODY || code == SMTP_ERR_PART_FOOTER ||
+        code == SMTP_ERR_FILE_TOO_LARGE || code == SMTP_ERR_EMPTY_FILE)
+        return SmtpFailureKind::Other;
+    return SmtpFailureKind::ServerRefused;
+}
+
+void CKXMSMTPConnection::NoteHandshakeFailure(const CString& failure) {
+    m_sLastCommandResponse = failure;
+    m_bHandshakeTimedOut = m_pTlsSocket && m_pTlsSocket->HandshakeTimedOut();
+    if (m_bHandshakeTimedOut)
+        m_bBroken = true;
+}
+
+void CKXMSMTPConnection::SetDeadline(std::chrono::steady_clock::time_point deadline) {
+    m_Deadline = deadline;
+    m_Socket.SetDeadline(deadline);
 }
 
 CString CKXMSMTPConnection::CramMD5Response(const CString& userName, const CString& password,
@@ -191,12 +281,16 @@ CString CKXMSMTPConnection::MakeEnvelopeId() {
 
 // ---------------------------------------------------------------------------------------------
 
-CKXMSMTPConnection::CKXMSMTPConnection() {
+DWORD CKXMSMTPConnection::TimeoutSetting() {
     DWORD seconds =
         CRegistryKey().ReadDword(RegKeyUtilities, kSettingsSubkey, kSettingTimeout, kDefaultTimeoutSeconds);
     if (seconds == 0)
         seconds = kDefaultTimeoutSeconds;
-    m_dwTimeout = std::min<DWORD>(seconds, 86400) * 1000;
+    return std::min<DWORD>(seconds, 86400) * 1000;
+}
+
+CKXMSMTPConnection::CKXMSMTPConnection() {
+    m_dwTimeout = TimeoutSetting();
     SetHeloHostname("auto");
 }
 
@@ -230,6 +324,12 @@ bool CKXMSMTPConnection::Connect(LPCTSTR host, int loginMethod, LPCTSTR userName
     CloseSockets();
     m_pTlsSocket.reset();
     m_Reader.Clear();
+    m_Failure = SmtpFailure();
+    m_bBroken = false;
+    m_bHandshakeTimedOut = false;
+    m_eReadEnd = ReadEnd::Reply;
+    if (!m_Deadline)
+        m_Socket.SetDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(m_dwTimeout));
     g_bSmtpFailed = false;
     m_bSSL = useTls;
     CString server(host ? host : "");
@@ -289,10 +389,11 @@ bool CKXMSMTPConnection::OpenTransport(const CString& host, int port, bool tls, 
                                                     SMTP_ERR_TLS_SOCKS5, SMTP_ERR_TLS_HTTP_PROXY};
         DWORD code = kHandshakeCodes[(m_nProxyType >= 0 && m_nProxyType <= 3) ? m_nProxyType : 0];
         // The reason (an untrusted certificate, a wrong name) is what the mailer shows of the failure.
-        m_sLastCommandResponse = failure;
+        NoteHandshakeFailure(failure);
         ReportSmtpError(code, SMTP_FACILITY_ITF, opensslText + failure);
         return false;
     } catch (CWSocketException& error) {
+        m_bBroken = true;
         Disconnect(true);
         ReportSmtpError(error.m_nError, SMTP_FACILITY_WIN32, CString());
         return false;
@@ -405,7 +506,7 @@ bool CKXMSMTPConnection::UpgradeWithStartTls(const CString& host, const CString&
         return false;
     if (!m_pTlsSocket->StartTls(host)) {
         CString failure = m_pTlsSocket->GetFailureText();
-        m_sLastCommandResponse = failure;
+        NoteHandshakeFailure(failure);
         ReportSmtpError(SMTP_ERR_TLS_CONNECT, SMTP_FACILITY_ITF, GetOpenSSLErrorText() + failure);
         return false;
     }
@@ -572,6 +673,7 @@ SECURITY_STATUS CKXMSMTPConnection::NtlmSendFinalToken(const BYTE* token, DWORD 
 
 bool CKXMSMTPConnection::SendMessage(CSmtpMessage& message) {
     g_bSmtpFailed = false;
+    m_Failure = SmtpFailure();
     // Order data must never become a command or a header line.
     if (!message.HasSafeHeaderText() || !IsSafeEnvelopeAddress(message.m_From.m_sAddress)) {
         ReportSmtpError(SMTP_ERR_MAIL_FROM, SMTP_FACILITY_ITF, CString());
@@ -689,6 +791,7 @@ bool CKXMSMTPConnection::ReadCommandResponseEither(int code1, int code2) {
 
 bool CKXMSMTPConnection::ReadResponse() {
     g_bSmtpFailed = false;
+    m_eReadEnd = ReadEnd::Reply;
     char buffer[4096];
     for (;;) {
         CString text;
@@ -699,26 +802,32 @@ bool CKXMSMTPConnection::ReadResponse() {
             return true;
         }
         if (m_Reader.Overflowed())
-            return ReadFailed();
+            return ReadFailed(ReadEnd::Reply);
         try {
             if (!IsReadable(m_dwTimeout))
-                return ReadFailed();
+                return ReadFailed(ReadEnd::TimedOut);
             int received = ReceiveData(buffer, sizeof buffer - 1);
-            if (received < 1)
-                return ReadFailed();
+            // Below zero: TLS records came in but no data before the time-out.
+            if (received < 0)
+                return ReadFailed(ReadEnd::TimedOut);
+            if (received == 0)
+                return ReadFailed(ReadEnd::Closed);
             m_Reader.Append(buffer, static_cast<size_t>(received));
         } catch (CWSocketException& error) {
-            ReadFailed();
+            ReadFailed(ReadEnd::Closed);
             ReportSmtpError(error.m_nError, SMTP_FACILITY_WIN32, CString());
             return false;
         }
     }
 }
 
-bool CKXMSMTPConnection::ReadFailed() {
+bool CKXMSMTPConnection::ReadFailed(ReadEnd end) {
     // What came of the reply is kept for the caller's report; it starts nothing later.
     m_sLastCommandResponse = m_Reader.Pending().Left(kKeptOverflow);
     m_Reader.Clear();
+    m_eReadEnd = end;
+    // Whatever the server says after this would answer a command of the past.
+    m_bBroken = true;
     return false;
 }
 
@@ -726,7 +835,9 @@ void CKXMSMTPConnection::Disconnect(bool sendQuit) {
     g_bSmtpFailed = false;
     LONG recorded = 0;
     if (m_bConnected) {
-        if (sendQuit) {
+        // A connection that broke or ran out of time has nothing more to say: waiting for a
+        // reply to QUIT would only hold the caller longer.
+        if (sendQuit && !m_bBroken && !m_Socket.IsPastDeadline()) {
             try {
                 if (SendData("QUIT\r\n", 6) == 6 && !ReadCommandResponse(221))
                     recorded = MakeStatus(SMTP_ERR_QUIT, SMTP_FACILITY_ITF);
@@ -754,6 +865,7 @@ bool CKXMSMTPConnection::SendBytes(const char* bytes, int length) {
     try {
         return SendData(bytes, length) == length;
     } catch (CWSocketException& error) {
+        m_bBroken = true;
         ReportSmtpError(error.m_nError, SMTP_FACILITY_WIN32, CString());
         return false;
     }

@@ -1,7 +1,9 @@
 #pragma once
 // The SMTP client's protocol engine: one object is one connection to one server. It never throws
-// to its caller: each failure is one run-log line "Warning: %s error %x", sets g_bSmtpFailed, and
-// the operation returns false. Socket failures travel inside as CWSocketException.
+// to its caller: each failure is one run-log line "Warning: %s error %x" (a line of the program log
+// file when the owner words failures itself), sets g_bSmtpFailed, and the operation returns false.
+// Socket failures travel inside as CWSocketException. Every wait ends at the time-out, and none
+// goes past the deadline of the whole conversation.
 #include "Platform/Afx/Exceptions.h"
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/WinTypes.h"
@@ -9,7 +11,9 @@
 #include "email/lib/SmtpSocket.h"
 #include "email/lib/SspiNtlmLogin.h"
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CSmtpAddress;
@@ -66,6 +70,29 @@ enum SmtpErrorCode : DWORD {
     SMTP_ERR_STARTTLS = 548,
 };
 
+// What a failure amounts to, for an owner that words it in a line of its own.
+enum class SmtpFailureKind {
+    None,
+    Refused,            // nobody takes connections at the address and port
+    TimedOut,           // a wait, or the whole conversation, ran out of time
+    NotFound,           // the server's name does not resolve
+    Unreachable,        // no route to the server
+    Lost,               // the connection broke off
+    LoginRefused,       // the server turned down the user name and password
+    CertificateRefused, // the server's certificate did not pass the check
+    NoTls,              // TLS was asked for and the server does not offer it
+    ServerRefused,      // the server answered a command with a refusal
+    Other,
+};
+
+struct SmtpFailure {
+    SmtpFailureKind kind = SmtpFailureKind::None;
+    LONG status = 0;
+    // The certificate check's reason, or the first line of the server's refusal; empty otherwise
+    // (a login's reply may echo what was sent, so it is never kept).
+    CString detail;
+};
+
 class CKXMSMTPException : public CException {
 public:
     CKXMSMTPException(LONG status, const CString& replyText);
@@ -95,6 +122,9 @@ public:
     static constexpr const char* kSettingTimeout = "SMTPTimeout";
     static constexpr DWORD kDefaultTimeoutSeconds = 60;
 
+    // The stored time-out in milliseconds (the default for none or 0, at most a day).
+    static DWORD TimeoutSetting();
+
     CKXMSMTPConnection();
     virtual ~CKXMSMTPConnection();
     CKXMSMTPConnection(const CKXMSMTPConnection&) = delete;
@@ -109,6 +139,12 @@ public:
                  bool useTls = false);
     bool SendMessage(CSmtpMessage& message);
     void Disconnect(bool sendQuit = true);
+
+    // The end of the whole conversation, kept across Connect calls; without one, each Connect sets
+    // its own, the time-out from then.
+    void SetDeadline(std::chrono::steady_clock::time_point deadline);
+    // The first failure of the latest Connect or SendMessage.
+    const SmtpFailure& GetFailure() const { return m_Failure; }
 
     CString GetLastCommandResponse() const { return m_sLastCommandResponse; }
     int GetLastCommandResponseCode() const { return m_nLastCommandResponseCode; }
@@ -125,6 +161,9 @@ public:
     CString m_sProxyUserName;
     CString m_sProxyPassword;
     CString m_sUserAgent;
+    // For an owner that words failures itself (GetFailure): the warning lines then reach the
+    // program log file only.
+    bool m_bQuietReports = false;
 
     SECURITY_STATUS NtlmSendFirstToken(const BYTE* token, DWORD length) override;
     SECURITY_STATUS NtlmReadChallenge(BYTE* buffer, DWORD bufferSize, DWORD& length) override;
@@ -132,9 +171,9 @@ public:
 
     virtual BOOL NotifyHook(DWORD, DWORD) { return TRUE; }
 
-    // The reports every failure goes through (also used by the base64 coder).
-    static void ReportSmtpError(DWORD code, DWORD facility, const CString& replyText);
-    static void ReportSmtpStatus(LONG status, const CString& replyText);
+    // The reports every failure goes through.
+    void ReportSmtpError(DWORD code, DWORD facility, const CString& replyText);
+    void ReportSmtpStatus(LONG status, const CString& replyText);
 
     // The CRAM-MD5 answer (RFC 2195) before its base64 form: the user name, a blank and the
     // HMAC-MD5 of the challenge keyed with the password, in lower-case hex; empty when OpenSSL fails.
@@ -180,7 +219,12 @@ protected:
     CString ReplyAfterCode() const;
 
 private:
-    bool ReadFailed();
+    // How the latest wait for a reply ended without one.
+    enum class ReadEnd { Reply, TimedOut, Closed };
+    bool ReadFailed(ReadEnd end);
+    SmtpFailureKind KindOf(LONG status) const;
+    // The reason the latest TLS handshake failed, set as the conversation's last response.
+    void NoteHandshakeFailure(const CString& failure);
 
     std::unique_ptr<CTlsContext> m_pTlsContext;
     std::unique_ptr<CTlsSocket> m_pTlsSocket;
@@ -190,4 +234,10 @@ private:
     CString m_sLastCommandResponse;
     int m_nLastCommandResponseCode = 0;
     CSmtpReplyReader m_Reader;
+    SmtpFailure m_Failure;
+    std::optional<std::chrono::steady_clock::time_point> m_Deadline;
+    ReadEnd m_eReadEnd = ReadEnd::Reply;
+    bool m_bHandshakeTimedOut = false;
+    // A wait ran out or the socket failed: nothing more can be said on this connection.
+    bool m_bBroken = false;
 };

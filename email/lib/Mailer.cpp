@@ -57,6 +57,22 @@ CString OneLine(const CString& text) {
     return line;
 }
 
+// Another login can help only with a server that answered: one that cannot be reached, is too
+// slow or shows a certificate we refuse does the same again, and each try would cost its wait.
+bool WorthAnotherAttempt(SmtpFailureKind kind) {
+    switch (kind) {
+    case SmtpFailureKind::Refused:
+    case SmtpFailureKind::TimedOut:
+    case SmtpFailureKind::NotFound:
+    case SmtpFailureKind::Unreachable:
+    case SmtpFailureKind::CertificateRefused:
+    case SmtpFailureKind::NoTls:
+        return false;
+    default:
+        return true;
+    }
+}
+
 bool StartsWith(const CString& text, const char* start) {
     return text.Left(static_cast<int>(std::strlen(start))) == start;
 }
@@ -122,7 +138,8 @@ void CMailer::LoadMapi(const CString& sendmailProgram) {
     SetMapiMessageComposer(&CMapiMessageComposer::Instance());
     m_hMAPI = MapiLoadLibrary(sendmailProgram);
     if (!m_hMAPI) {
-        g_Log.AddLine("Can't find the sendmail program");
+        m_sFailureReason = "Can't find the sendmail program";
+        g_Log.AddLine(m_sFailureReason);
         return;
     }
     m_pfnMAPILogon = reinterpret_cast<LPMAPILOGON>(MapiGetProcAddress(m_hMAPI, "MAPILogon"));
@@ -133,18 +150,33 @@ void CMailer::LoadMapi(const CString& sendmailProgram) {
         reinterpret_cast<LPMAPIRESOLVENAME>(MapiGetProcAddress(m_hMAPI, "MAPIResolveName"));
     if (!m_pfnMAPILogon || !m_pfnMAPILogoff || !m_pfnMAPISendMail || !m_pfnMAPIFreeBuffer ||
         !m_pfnMAPIResolveName) {
-        g_Log.AddLine("Can't find all MAPI functions");
+        m_sFailureReason = "Can't find all MAPI functions";
+        g_Log.AddLine(m_sFailureReason);
         return;
     }
     m_bReady = 1;
 }
 
+std::unique_ptr<CKXMSMTPConnection> CMailer::NewConnection() const {
+    auto connection = std::make_unique<CKXMSMTPConnection>();
+    // The mailer words the failure in one line of its own; the client's warnings, one per try,
+    // stay in the program log file.
+    connection->m_bQuietReports = true;
+    connection->SetDeadline(m_Deadline);
+    return connection;
+}
+
 void CMailer::ConnectSmtp(int loginMethod) {
     // A connection that asked for TLS is never made in clear text: whatever kept the binding from
     // being ready (it logged why) leaves the mailer unable to send.
-    if (m_bUseSSL && !g_bOpenSSLReady && BindOpenSSL() != OpenSSLBindResult::Ready)
+    if (m_bUseSSL && !g_bOpenSSLReady && BindOpenSSL() != OpenSSLBindResult::Ready) {
+        m_sFailureReason = "TLS was asked for and the OpenSSL libraries cannot be used";
         return;
-    m_pConnection = std::make_unique<CKXMSMTPConnection>();
+    }
+    // One time-out for every try and the sends after them: the whole conversation.
+    m_Deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(CKXMSMTPConnection::TimeoutSetting());
+    m_pConnection = NewConnection();
     int method = static_cast<int>(CRegistryKey().ReadDword(
         RegKeyUtilities, "", kConnectionTypeValue,
         m_sUserName.IsEmpty() ? CKXMSMTPConnection::AUTH_NONE : CKXMSMTPConnection::AUTH_PLAIN));
@@ -154,16 +186,69 @@ void CMailer::ConnectSmtp(int loginMethod) {
         if (m_pConnection->Connect(m_sHost, method, m_sUserName, m_sPassword, m_nPort, m_bUseSSL != FALSE) &&
             !g_bSmtpFailed) {
             m_bReady = 1;
+            m_sFailureReason.Empty();
             // A server that let us in without the login we have would, once remembered, make
             // every later mailer skip the login, and a server that then wants it refuse them all.
             if (method != CKXMSMTPConnection::AUTH_NONE || m_sUserName.IsEmpty())
                 CRegistryKey().WriteDword(RegKeyUtilities, "", kConnectionTypeValue,
                                           static_cast<DWORD>(method));
-        } else if (!m_sUserName.IsEmpty()) {
-            m_pConnection = std::make_unique<CKXMSMTPConnection>();
+            break;
+        }
+        const SmtpFailure& failure = m_pConnection->GetFailure();
+        m_sFailureReason = DescribeSmtpFailure(failure, true);
+        if (!WorthAnotherAttempt(failure.kind) || std::chrono::steady_clock::now() >= m_Deadline)
+            break;
+        if (!m_sUserName.IsEmpty()) {
+            m_pConnection = NewConnection();
             method = NextLoginMethod(method);
         }
     }
+}
+
+CString CMailer::DescribeSmtpFailure(const SmtpFailure& failure, bool connecting) const {
+    // The stored setup keeps the port in a short; the socket takes its 16 bits as they are.
+    CString server;
+    server.Format("%s:%u", m_sHost, static_cast<unsigned>(m_nPort) & 0xFFFFu);
+    CString text;
+    switch (failure.kind) {
+    case SmtpFailureKind::Refused:
+        text.Format("the connection to the mail server %s was refused", server);
+        break;
+    case SmtpFailureKind::TimedOut:
+        text.Format("the connection to the mail server %s timed out", server);
+        break;
+    case SmtpFailureKind::NotFound:
+        text.Format("the mail server %s was not found", server);
+        break;
+    case SmtpFailureKind::Unreachable:
+        text.Format("the mail server %s could not be reached", server);
+        break;
+    case SmtpFailureKind::Lost:
+        text.Format("the connection to the mail server %s was lost", server);
+        break;
+    case SmtpFailureKind::LoginRefused:
+        text.Format("the login to the mail server %s was refused", server);
+        break;
+    case SmtpFailureKind::CertificateRefused:
+        text.Format("the certificate of the mail server %s was refused", server);
+        break;
+    case SmtpFailureKind::NoTls:
+        text.Format("the mail server %s does not offer TLS", server);
+        break;
+    case SmtpFailureKind::ServerRefused:
+        text.Format(connecting ? "the mail server %s refused the session"
+                               : "the mail server %s refused the message",
+                    server);
+        break;
+    default:
+        text.Format("the mail server %s could not be used", server);
+        break;
+    }
+    if (!failure.detail.IsEmpty())
+        text += ": " + OneLine(failure.detail);
+    if (failure.status != 0)
+        text.AppendFormat(" (error %x)", static_cast<unsigned>(failure.status));
+    return text;
 }
 
 CMailer::~CMailer() {
@@ -194,10 +279,12 @@ int CMailer::GetNextListItem(int start, const CString& list, CString& item) {
     return next;
 }
 
-void CMailer::Fail(SendState& state, int code, const CString& message) {
-    g_Log.AddLine(message);
+void CMailer::Fail(SendState& state, int code, const CString& message, const CString& reason) {
+    if (m_bReportsFailures)
+        g_Log.AddLine(message);
     state.code = code;
     state.resultText += "-" + message;
+    m_sFailureReason = reason.IsEmpty() ? message : reason;
 }
 
 int CMailer::Send(CString to, CString cc, CString subject, CString body, CString attachments, bool zip,
@@ -207,9 +294,14 @@ int CMailer::Send(CString to, CString cc, CString subject, CString body, CString
     state.resultText = subject;
     bool finished = RunReported(kTitle, [&] {
         if (!m_bReady) {
-            state.code = kNotReady;
+            // The MAPI road said why at construction; the SMTP road's tries were quiet.
+            if (!m_bUseMAPI && !m_sFailureReason.IsEmpty())
+                Fail(state, kNotReady, "Can't send message: " + m_sFailureReason, m_sFailureReason);
+            else
+                state.code = kNotReady;
             return;
         }
+        m_sFailureReason.Empty();
         // Order data must never become a header line of its own or an SMTP command.
         for (const CString* text : {&subject, &to, &cc, &bcc, &m_sSenderName, &m_sSenderAddress}) {
             if (!IsSafeHeaderText(*text)) {
@@ -454,11 +546,11 @@ void CMailer::SendBySmtp(SendState& state, const CString& to, const CString& cc,
     line.Format("Sending email with a subject of '%s' to %s", subject, to);
     g_Log.AddLine(line);
     if (!m_pConnection->SendMessage(message)) {
-        CString reply = m_pConnection->GetLastCommandResponse();
-        reply.TrimRight("\r\n");
-        CString failure;
-        failure.Format("Can't send message (%s)", reply);
-        Fail(state, kCannotSend, failure);
+        SmtpFailure failure = m_pConnection->GetFailure();
+        if (failure.kind == SmtpFailureKind::None)
+            failure.detail = m_pConnection->GetLastCommandResponse().Left(200);
+        const CString reason = DescribeSmtpFailure(failure, false);
+        Fail(state, kCannotSend, "Can't send message: " + reason, reason);
         return;
     }
     g_Log.AddLine("Email successfully sent");

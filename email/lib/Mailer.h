@@ -1,15 +1,19 @@
 #pragma once
 // One mail connection with one set of settings: by Simple MAPI (the local mail system) or by our
 // own SMTP client. Made on the caller's stack, Send called once or more, destroyed at the end of
-// the caller's scope; every send writes one line to the e-mail send log.
+// the caller's scope; every send writes one line to the e-mail send log. A failed send is one run
+// log line in the mailer's words (the SMTP client's own warnings go to the program log file), and
+// the SMTP time-out bounds the whole conversation, from the construction to the last reply.
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/WinTypes.h"
 #include "Platform/Mail/SimpleMapi.h"
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
 class CKXMSMTPConnection;
+struct SmtpFailure;
 
 // True when the first six characters, upper-cased, are "<HTML>" (no blanks skipped).
 bool IsHTMLText(const CString& text);
@@ -37,6 +41,12 @@ public:
     void WriteSendLog(const CString& line);
 
     bool IsReady() const { return m_bReady != 0; }
+    // Why the latest send failed (or, before any, why the mailer is not ready), as words for a
+    // person: "the connection to the mail server smtp.example.com:25 was refused (error 8007274d)".
+    // Empty when nothing failed or nothing is known.
+    const CString& GetFailureReason() const { return m_sFailureReason; }
+    // A caller that words a failure in a line of its own (GetFailureReason) turns off the mailer's.
+    void SetReportsFailures(bool on) { m_bReportsFailures = on; }
 
     enum Result : int {
         kSent = 0,
@@ -60,7 +70,11 @@ private:
         CString path;
         bool keep = false;
     };
-    void Fail(SendState& state, int code, const CString& message);
+    // Records the failure; message is the run log line, reason what GetFailureReason gives (the
+    // message itself when empty).
+    void Fail(SendState& state, int code, const CString& message, const CString& reason = CString());
+    CString DescribeSmtpFailure(const SmtpFailure& failure, bool connecting) const;
+    std::unique_ptr<CKXMSMTPConnection> NewConnection() const;
     void SendByMapi(SendState& state, const CString& to, const CString& cc, const CString& bcc,
                     const CString& subject, const CString& body, const CString& attachments, bool zip);
     void SendBySmtp(SendState& state, const CString& to, const CString& cc, const CString& bcc,
@@ -89,4 +103,8 @@ private:
     CString m_sPassword;
     int m_nProductId = 0;
     BOOL m_bUseSSL = FALSE;
+    CString m_sFailureReason;
+    bool m_bReportsFailures = true;
+    // The end of the SMTP conversation, set when the first connection is made.
+    std::chrono::steady_clock::time_point m_Deadline;
 };

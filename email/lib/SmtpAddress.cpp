@@ -2,6 +2,36 @@
 
 #include "email/lib/SmtpCoding.h"
 
+#include <cctype>
+#include <string_view>
+
+namespace {
+
+// Letters, digits and hyphens inside; bytes from 0x80 up for names in other scripts.
+bool IsDomainLabel(std::string_view label) {
+    if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
+        return false;
+    for (unsigned char c : label)
+        if (!std::isalnum(c) && c != '-' && c < 0x80)
+            return false;
+    return true;
+}
+
+// Anything printable but the separators of address lists and the special characters of RFC 5322;
+// an inner dot only between other characters.
+bool IsLocalPart(std::string_view local) {
+    if (local.empty() || local.size() > 64 || local.front() == '.' || local.back() == '.' ||
+        local.find("..") != std::string_view::npos)
+        return false;
+    for (unsigned char c : local)
+        if (c <= 0x20 || c == 0x7F ||
+            std::string_view("()<>[]:;,@\\\"").find(static_cast<char>(c)) != std::string_view::npos)
+            return false;
+    return true;
+}
+
+} // namespace
+
 CSmtpAddress::CSmtpAddress(const CString& displayName, const CString& address)
     : m_sDisplayName(displayName), m_sAddress(address) {}
 
@@ -38,4 +68,26 @@ CString CSmtpAddress::FormatForHeader(bool encode, const CString& charset) const
 
 bool CSmtpAddress::IsSafe() const {
     return IsSafeHeaderText(m_sDisplayName) && IsSafeHeaderText(m_sAddress);
+}
+
+bool CSmtpAddress::IsSingleAddress(const CString& text) {
+    CString trimmed = text;
+    // Only blanks: a line break is never part of an address, not even at its end.
+    trimmed.Trim(" \t");
+    const std::string_view address = trimmed.view();
+    const size_t at = address.find('@');
+    if (at == std::string_view::npos || address.find('@', at + 1) != std::string_view::npos)
+        return false;
+    const std::string_view domain = address.substr(at + 1);
+    if (!IsLocalPart(address.substr(0, at)) || domain.size() > 253)
+        return false;
+    size_t start = 0;
+    for (;;) {
+        const size_t dot = domain.find('.', start);
+        if (!IsDomainLabel(domain.substr(start, dot == std::string_view::npos ? dot : dot - start)))
+            return false;
+        if (dot == std::string_view::npos)
+            return true;
+        start = dot + 1;
+    }
 }

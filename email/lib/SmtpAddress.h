@@ -16,6 +16,11 @@ public:
     // Both parts free of line breaks and control bytes (IsSafeHeaderText).
     bool IsSafe() const;
 
+    // The text, blanks and tabs around it aside, is one bare address "local@domain": no second address, no
+    // display name, no blank or control byte, a domain of dot-separated names. An order's e-mail
+    // field must be one before a customer mail goes to it.
+    static bool IsSingleAddress(const CString& text);
+
     CString m_sDisplayName;
     CString m_sAddress;
 };

@@ -1,9 +1,12 @@
 #include "email/lib/SmtpMessage.h"
 
 #include "Platform/Afx/Clock.h"
+#include "Platform/Win/Uuid.h"
 #include "email/lib/SmtpCoding.h"
 
+#include <cctype>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +26,18 @@ CString FormatDate(std::time_t now) {
                 kMonths[local.tm_mon], local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec,
                 offsetMinutes < 0 ? '-' : '+', absolute / 60, absolute % 60);
     return date;
+}
+
+// A name fit for the right side of a Message-ID: letters, digits, hyphens and inner dots.
+bool IsDomainText(const CString& text) {
+    if (text.IsEmpty() || text[0] == '.' || text[text.GetLength() - 1] == '.' || text.Find("..") >= 0)
+        return false;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (!std::isalnum(c) && c != '-' && c != '.')
+            return false;
+    }
+    return true;
 }
 
 CString JoinForHeader(const std::vector<std::unique_ptr<CSmtpAddress>>& list, const CString& charset) {
@@ -161,9 +176,27 @@ void CSmtpMessage::SetMime(bool on) {
         AddTextBody(kept);
 }
 
+CString CSmtpMessage::MakeMessageId(const CString& senderAddress) {
+    CString domain;
+    const int at = senderAddress.ReverseFind('@');
+    if (at >= 0)
+        domain = senderAddress.Mid(at + 1);
+    if (!IsDomainText(domain)) {
+        char host[256] = {};
+        domain = gethostname(host, sizeof host - 1) == 0 ? CString(host) : CString();
+    }
+    if (!IsDomainText(domain))
+        domain = "localhost";
+    CString random(NewUuidText());
+    random.Remove('-');
+    CString id;
+    id.Format("<%s@%s>", random, domain);
+    return id;
+}
+
 bool CSmtpMessage::HasSafeHeaderText() const {
     if (!m_From.IsSafe() || !m_ReplyTo.IsSafe() || !IsSafeHeaderText(m_sSubject) ||
-        !IsSafeHeaderText(m_sXMailer))
+        !IsSafeHeaderText(m_sXMailer) || !IsSafeHeaderText(m_sMessageId))
         return false;
     for (const auto* list : {&m_To, &m_Cc, &m_Bcc})
         for (const auto& address : *list)
@@ -191,17 +224,22 @@ CString CSmtpMessage::GetHeader() {
         header.AppendFormat("\r\nX-Mailer: %s", m_sXMailer);
     header += "\r\n";
 
+    // A Content-Type header is MIME's: without MIME-Version a reader may ignore the charset.
+    header += "MIME-Version: 1.0\r\n";
     if (!m_bMime)
         header.AppendFormat("Content-Type: %s;\r\n\tcharset=%s\r\n", m_RootPart.GetContentType(), charset);
     else if (m_RootPart.GetChildCount() == 0)
-        header.AppendFormat("MIME-Version: 1.0\r\nContent-Type: %s\r\n", m_RootPart.GetContentType());
+        header.AppendFormat("Content-Type: %s\r\n", m_RootPart.GetContentType());
     else
-        header.AppendFormat("MIME-Version: 1.0\r\nContent-Type: %s; boundary=\"%s\"\r\n",
-                            m_RootPart.GetContentType(), m_RootPart.GetBoundary());
+        header.AppendFormat("Content-Type: %s; boundary=\"%s\"\r\n", m_RootPart.GetContentType(),
+                            m_RootPart.GetBoundary());
 
     if (!m_ReplyTo.m_sAddress.IsEmpty())
         header.AppendFormat("Reply-To: %s\r\n", m_ReplyTo.FormatForHeader(true, charset));
     header.AppendFormat("Date: %s\r\n", FormatDate(afx::NowTimeT()));
+    if (m_sMessageId.IsEmpty())
+        m_sMessageId = MakeMessageId(m_From.m_sAddress);
+    header.AppendFormat("Message-ID: %s\r\n", m_sMessageId);
     switch (m_nPriority) {
     case LOW_PRIORITY:
         header += "X-Priority: 5\r\n";

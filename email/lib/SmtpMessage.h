@@ -41,6 +41,9 @@ public:
     // Every address (Bcc too), the subject, the X-Mailer and the extra header lines are free of
     // line breaks and control bytes (IsSafeHeaderText).
     bool HasSafeHeaderText() const;
+    // A new Message-ID: a random part and the sender address's domain, or this computer's name
+    // when the address has none that fits.
+    static CString MakeMessageId(const CString& senderAddress);
 
     CSmtpAddress m_From;
     CString m_sSubject;
@@ -51,6 +54,8 @@ public:
     bool m_bDsnReturnFull = false;
     int m_nDsnNotify = DSN_NONE;
     CString m_sEnvelopeId;
+    // "<random@domain>"; made by the first GetHeader when empty, so a message sent twice keeps it.
+    CString m_sMessageId;
     CStringArray m_CustomHeaders;
 
 private:

@@ -50,22 +50,6 @@ in_addr ResolveOrRaise(LPCTSTR host) {
     return address;
 }
 
-// Waits up to timeoutMs for the events; false when the time passed.
-bool WaitFor(SOCKET socket, short events, DWORD timeoutMs) {
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        pollfd entry{socket, events, 0};
-        int ready = poll(&entry, 1, left > 0 ? static_cast<int>(left) : 0);
-        if (ready > 0)
-            return true;
-        if (ready == 0)
-            return false;
-        if (errno != EINTR)
-            RaiseErrno(errno);
-    }
-}
-
 void PutPort(std::vector<unsigned char>& bytes, UINT port) {
     bytes.push_back(static_cast<unsigned char>((port >> 8) & 0xFF));
     bytes.push_back(static_cast<unsigned char>(port & 0xFF));
@@ -77,6 +61,23 @@ void PutAddress(std::vector<unsigned char>& bytes, const in_addr& address) {
 }
 
 } // namespace
+
+bool CSmtpSocket::WaitFor(short events, DWORD timeoutMs) {
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    if (m_deadline && *m_deadline < deadline)
+        deadline = *m_deadline;
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd entry{m_hSocket, events, 0};
+        int ready = poll(&entry, 1, left > 0 ? static_cast<int>(left) : 0);
+        if (ready > 0)
+            return true;
+        if (ready == 0)
+            return false;
+        if (errno != EINTR)
+            RaiseErrno(errno);
+    }
+}
 
 CSmtpSocket::~CSmtpSocket() {
     Close();
@@ -113,7 +114,7 @@ void CSmtpSocket::Connect(LPCTSTR host, UINT port) {
         return;
     if (errno != EINPROGRESS)
         RaiseErrno(errno);
-    if (!WaitFor(m_hSocket, POLLOUT, m_dwTimeout))
+    if (!WaitFor(POLLOUT, m_dwTimeout))
         RaiseSocketError(WSAETIMEDOUT);
     int error = 0;
     socklen_t size = sizeof error;
@@ -136,7 +137,7 @@ int CSmtpSocket::Send(const void* bytes, int length, int flags) {
         if (sent < 0 && errno == EINTR)
             continue;
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!WaitFor(m_hSocket, POLLOUT, m_dwTimeout))
+            if (!WaitFor(POLLOUT, m_dwTimeout))
                 RaiseSocketError(WSAETIMEDOUT);
             continue;
         }
@@ -154,17 +155,17 @@ int CSmtpSocket::Receive(void* buffer, int length, int flags) {
             continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             RaiseErrno(errno);
-        if (!WaitFor(m_hSocket, POLLIN, m_dwTimeout))
+        if (!WaitFor(POLLIN, m_dwTimeout))
             RaiseSocketError(WSAETIMEDOUT);
     }
 }
 
 BOOL CSmtpSocket::IsReadable(DWORD timeoutMs) {
-    return WaitFor(m_hSocket, POLLIN, timeoutMs) ? TRUE : FALSE;
+    return WaitFor(POLLIN, timeoutMs) ? TRUE : FALSE;
 }
 
 BOOL CSmtpSocket::IsWritable(DWORD timeoutMs) {
-    return WaitFor(m_hSocket, POLLOUT, timeoutMs) ? TRUE : FALSE;
+    return WaitFor(POLLOUT, timeoutMs) ? TRUE : FALSE;
 }
 
 void CSmtpSocket::Close() {

@@ -1,9 +1,13 @@
 #pragma once
 // The SMTP client's TCP socket: IPv4, reaching its server directly or through a SOCKS4, SOCKS5 or
 // HTTP proxy. Every failure throws CWSocketException with a Windows Sockets number. Every wait
-// (connecting, proxy replies, sending, receiving) ends after the time-out, with WSAETIMEDOUT.
+// (connecting, proxy replies, sending, receiving) ends after the time-out, with WSAETIMEDOUT, and
+// never goes past the deadline when one is set.
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/WinTypes.h"
+
+#include <chrono>
+#include <optional>
 
 using SOCKET = int;
 constexpr SOCKET INVALID_SOCKET = -1;
@@ -24,6 +28,11 @@ public:
     // The longest wait of every later call, in milliseconds (a proxy connect sets its own).
     void SetTimeout(DWORD timeoutMs) { m_dwTimeout = timeoutMs; }
     DWORD GetTimeout() const { return m_dwTimeout; }
+    // The end of the whole conversation: a server that answers each wait just in time must not
+    // hold its caller for ever. Kept across Create and Close.
+    void SetDeadline(std::chrono::steady_clock::time_point deadline) { m_deadline = deadline; }
+    void ClearDeadline() { m_deadline.reset(); }
+    bool IsPastDeadline() const { return m_deadline && std::chrono::steady_clock::now() >= *m_deadline; }
     void Connect(LPCTSTR host, UINT port);
 
     // Sends all of the bytes, continuing short sends; returns length.
@@ -47,6 +56,8 @@ public:
     SOCKET GetHandle() const { return m_hSocket; }
 
 private:
+    // Waits up to timeoutMs, and no later than the deadline, for the events; false when the time passed.
+    bool WaitFor(short events, DWORD timeoutMs);
     void ReadExactly(void* buffer, int length, DWORD timeoutMs);
     void Socks4Handshake(LPCTSTR host, UINT port, DWORD timeoutMs);
     void Socks5Handshake(LPCTSTR host, UINT port, LPCTSTR user, LPCTSTR password, DWORD timeoutMs, BOOL udp);
@@ -55,4 +66,5 @@ private:
 
     SOCKET m_hSocket = INVALID_SOCKET;
     DWORD m_dwTimeout = kDefaultTimeout;
+    std::optional<std::chrono::steady_clock::time_point> m_deadline;
 };

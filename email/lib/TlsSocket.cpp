@@ -72,6 +72,7 @@ bool CTlsSocket::StartTls(LPCTSTR host) {
 
 bool CTlsSocket::Handshake(LPCTSTR host) {
     m_strFailure.Empty();
+    m_bTimedOut = false;
     SSL* ssl = m_session.Get();
     if (!ssl || !m_pSocket)
         return false;
@@ -112,6 +113,7 @@ bool CTlsSocket::Handshake(LPCTSTR host) {
         }
         if (!ready) {
             m_strFailure = "The server did not complete the TLS handshake in time";
+            m_bTimedOut = true;
             return false;
         }
     }

@@ -45,6 +45,8 @@ public:
     // Why the last handshake failed, beyond OpenSSL's error queue: the certificate check's text
     // ("certificate has expired", "hostname mismatch", ...) or the time-out; empty otherwise.
     const CString& GetFailureText() const { return m_strFailure; }
+    // The last handshake failed because the server took too long.
+    bool HandshakeTimedOut() const { return m_bTimedOut; }
 
 private:
     bool Handshake(LPCTSTR host);
@@ -52,4 +54,5 @@ private:
     CTlsSession m_session;
     CSmtpSocket* m_pSocket = nullptr;
     CString m_strFailure;
+    bool m_bTimedOut = false;
 };

@@ -9,6 +9,7 @@
 #include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/import/ImportOrdersDlg.h"
+#include "support/ChildProcess.h"
 #include "support/FakeClock.h"
 #include "support/LoopbackServer.h"
 #include "support/SiteDatabase.h"
@@ -19,12 +20,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
@@ -382,6 +386,164 @@ TEST(RunEngineJudgement, SubjectAndSendingFollowTheConditions) {
     EXPECT_EQ(sites[1], "Shop B");
     EXPECT_TRUE(CRunEngine::RunFailed("x AmazonSC: Amazon logon error. Run Failed.\r\n"));
     EXPECT_FALSE(CRunEngine::RunFailed("Run failed\r\n"));
+}
+
+// The results mail of tasks that download nothing: the run's text is its heading. The mail setup
+// has a login, whose password must never reach a kept mail.
+constexpr const char* kSmtpUser = "mailer";
+constexpr const char* kSmtpPassword = "Sm7p-Pa55";
+
+// One run of the task with the mail server down, in a program of its own that is killed as soon
+// as the run has ended.
+VQ_CHILD(results_run_then_killed) {
+    CMemoryListBox box;
+    CLogFile::ScopedListBox toBox(g_Log, &box);
+    CLogFile::ScopedSilent silent(g_Log);
+    CScheduleOptions options;
+    FakeWindow window;
+    CRunEngine engine(options, window);
+    engine.RunNow(std::stoi(args.at(0)));
+    if (engine.IsBusy())
+        return 1;
+    raise(SIGKILL);
+    return 2;
+}
+
+class RunEngineMailTest : public RunEngineTest {
+protected:
+    void SetUp() override {
+        RunEngineTest::SetUp();
+        if (!vqtest::LoopbackServer::SmtpAvailable())
+            GTEST_SKIP() << "aiosmtpd is not installed";
+        fs::create_directories(Path("mail"));
+    }
+    vqtest::SmtpServerOptions Options() const {
+        vqtest::SmtpServerOptions options;
+        options.mailFolder = Path("mail");
+        options.user = kSmtpUser;
+        options.password = kSmtpPassword;
+        return options;
+    }
+    void StoreSetup(int port) {
+        CEmailSetup setup(RegKeyUtilities, "", false);
+        setup.m_nEmailType = CEmailSetup::kSmtp;
+        setup.m_strHost = "127.0.0.1";
+        setup.m_nPort = static_cast<short>(port);
+        setup.m_strSenderName = "Quarrow Shop";
+        setup.m_strReplyAddress = "shop@example.com";
+        setup.m_bNeedUserName = TRUE;
+        setup.m_strUserName = kSmtpUser;
+        setup.m_strPassword = kSmtpPassword;
+        setup.m_nSmtpTimeout = 2;
+        ASSERT_TRUE(setup.Save());
+    }
+    void ServerUp() {
+        smtp = vqtest::StartSmtpServer(Options());
+        StoreSetup(smtp->Port());
+    }
+    // The setup points at a port nobody listens on any more.
+    int ServerDown() {
+        smtp.reset();
+        const int port = vqtest::StartSmtpServer(Options())->Port();
+        StoreSetup(port);
+        return port;
+    }
+    void Run(int task) {
+        box.ResetContent();
+        engine->RunNow(task);
+        Drive();
+        ASSERT_FALSE(engine->IsBusy());
+        clock->Advance(std::chrono::minutes(1));
+    }
+    std::string KeptFolder() const { return ProgramFolder() + "/Unsent mail"; }
+    std::vector<std::string> Kept() const {
+        return fs::exists(KeptFolder()) ? vqtest::ListTree(KeptFolder()) : std::vector<std::string>();
+    }
+    // The subjects of the delivered mails, in the order they came.
+    std::vector<std::string> Delivered() const {
+        std::vector<std::string> subjects;
+        for (int n = 1; fs::exists(Path("mail/" + std::to_string(n) + ".env")); ++n) {
+            const std::string mail = vqtest::ReadWholeFile(Path("mail/" + std::to_string(n) + ".eml"));
+            const size_t start = mail.find("Subject: ") + 9;
+            subjects.push_back(mail.substr(start, mail.find_first_of("\r\n", start) - start));
+        }
+        std::sort(subjects.begin(), subjects.end());
+        return subjects;
+    }
+    void ExpectNoPassword(const std::string& text) const {
+        EXPECT_EQ(text.find(kSmtpPassword), std::string::npos);
+    }
+
+    std::unique_ptr<vqtest::LoopbackServer> smtp;
+};
+
+TEST_F(RunEngineMailTest, AResultsMailThatCannotBeSentIsKeptUntilARunFindsTheServer) {
+    const int task = AddTask("mail", TaskEmailAlways);
+    const std::string port = std::to_string(ServerDown());
+    const std::string notSent =
+        "Results email not sent: the connection to the mail server 127.0.0.1:" + port +
+        " was refused (error 8007274d). It is kept in \"Unsent mail\" and sent with the "
+        "next run.";
+    Run(task);
+    EXPECT_EQ(Count(notSent), 1) << AllLines();
+    EXPECT_EQ(Count("refused"), 1) << "one line says why, once" << AllLines();
+    EXPECT_EQ(Count("Warning"), 0) << AllLines();
+    ASSERT_EQ(Kept().size(), 1u);
+    const std::string kept = vqtest::ReadWholeFile(KeptFolder() + "/" + Kept()[0]);
+    EXPECT_TRUE(kept.starts_with("To: owner@example.com\r\n"
+                                 "Subject: Results from Automation run at 2026/12/15 09:00\r\n\r\n"))
+        << kept;
+    EXPECT_NE(kept.find("Starting run with task 'mail'"), std::string::npos) << kept;
+    ExpectNoPassword(kept);
+
+    // Down again: the new mail joins the kept one, which is still there.
+    Run(task);
+    EXPECT_EQ(Count(notSent), 1) << AllLines();
+    EXPECT_EQ(Count("1 results email(s) of earlier runs stay kept for the next run too."), 1) << AllLines();
+    EXPECT_EQ(Kept().size(), 2u);
+
+    ServerUp();
+    Run(task);
+    EXPECT_EQ(Delivered(), (std::vector<std::string>{"Results from Automation run at 2026/12/15 09:00",
+                                                     "Results from Automation run at 2026/12/15 09:01",
+                                                     "Results from Automation run at 2026/12/15 09:02"}));
+    EXPECT_EQ(Count("Results email of an earlier run sent: "), 2) << AllLines();
+    EXPECT_EQ(Count("not sent"), 0) << AllLines();
+    EXPECT_TRUE(Kept().empty());
+    ExpectNoPassword(AllLines());
+    ExpectNoPassword(vqtest::ReadWholeFile(ProgramFolder() + "/QuarlLog.txt"));
+}
+
+TEST_F(RunEngineMailTest, MailKeptByARunWhoseProgramWasKilledGoesWithTheNextRun) {
+    const int task = AddTask("mail", TaskEmailAlways);
+    options->Save();
+    ServerDown();
+    // The run of another program, which must not wait for this one's busy signal.
+    engine.reset();
+    const pid_t child = vqtest::StartChild("results_run_then_killed", {std::to_string(task)});
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "exit " << WEXITSTATUS(status);
+    engine.emplace(*options, window);
+    ASSERT_EQ(Kept().size(), 1u);
+
+    ServerUp();
+    Run(task);
+    EXPECT_EQ(Delivered().size(), 2u) << AllLines();
+    EXPECT_EQ(Count("Results email of an earlier run sent: Results from Automation run at "), 1)
+        << AllLines();
+    EXPECT_TRUE(Kept().empty());
+}
+
+TEST_F(RunEngineMailTest, KeptMailGoesAtTheEndOfARunThatHasNoMailOfItsOwn) {
+    ServerDown();
+    Run(AddTask("mail", TaskEmailAlways));
+    ASSERT_EQ(Kept().size(), 1u);
+    ServerUp();
+    Run(AddTask("quiet", 0));
+    EXPECT_EQ(Count("Checking for information to email"), 0);
+    EXPECT_EQ(Delivered().size(), 1u) << AllLines();
+    EXPECT_TRUE(Kept().empty());
 }
 
 } // namespace

@@ -15,10 +15,12 @@
 #include "support/StandInProgram.h"
 #include "support/TestCertificates.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <regex>
 
 namespace fs = std::filesystem;
 
@@ -535,10 +537,21 @@ TEST_F(MailerSmtpTest, FiveAttemptsWalkTheLoginsAndAFailedMailerSendsNothing) {
         EXPECT_FALSE(mailer.IsReady());
         EXPECT_EQ(Attempts(vqtest::ReadWholeFile(Path("refused.log"))), row.attempts);
         EXPECT_EQ(mailer.Send("anna@example.com", "", "Results", "", "", false, ""), -10);
+        const std::string refused =
+            "the login to the mail server 127.0.0.1:" + std::to_string(server.Port()) +
+            " was refused (error ";
+        EXPECT_TRUE(mailer.GetFailureReason().str().starts_with(refused)) << mailer.GetFailureReason();
         EXPECT_EQ(StoredConnectionType(), row.stored);
     }
+    // Each failed send is one line in the mailer's words; the client's warnings, one per try, are
+    // lines of the program log file.
+    EXPECT_EQ(CountLogged("Can't send message: the login to the mail server 127.0.0.1:"), 3) << RunLog();
+    EXPECT_EQ(CountLogged("Warning:"), 0) << RunLog();
     std::string log = SendLog();
-    EXPECT_NE(log.find("Sent Results to anna@example.com. Error(-10)\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Sent Results-Can't send message: the login to the mail server 127.0.0.1:"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(") to anna@example.com. Error(-10)\r\n"), std::string::npos) << log;
     ExpectNoPasswordAnywhere();
 }
 
@@ -662,11 +675,146 @@ TEST_F(MailerSmtpTest, ARefusedRecipientGivesTheServersReply) {
                    -1, false);
     ASSERT_TRUE(mailer.IsReady());
     EXPECT_EQ(mailer.Send("eve@example.com", "", "Hello", "", "", false, ""), -5);
-    // The server's last reply, whichever command it answered.
-    EXPECT_EQ(CountLogged("Can't send message ("), 1) << RunLog();
-    EXPECT_NE(SendLog().find("Sent Hello-Can't send message ("), std::string::npos) << SendLog();
-    EXPECT_NE(SendLog().find(") to eve@example.com. Error(-5)\r\n"), std::string::npos) << SendLog();
+    // The refusal that started the failure, not the DATA refused after it.
+    const std::string line =
+        "Can't send message: the mail server 127.0.0.1:" + std::to_string(server->Port()) +
+        " refused the message: 550 5.1.1 No such user here (error 8004020c)";
+    EXPECT_EQ(CountLogged(line), 1) << RunLog();
+    EXPECT_EQ(mailer.GetFailureReason(), line.substr(line.find("the mail server")));
+    EXPECT_NE(SendLog().find("Sent Hello-" + line + " to eve@example.com. Error(-5)\r\n"), std::string::npos)
+        << SendLog();
     EXPECT_TRUE(vqtest::ListTree(Path("mail")).empty());
+}
+
+} // namespace
+
+namespace {
+
+// The values of one header field, one per message, from messages in wire or local form.
+std::vector<std::string> HeaderValues(const std::string& text, const std::string& field) {
+    std::vector<std::string> values;
+    const std::regex line("(^|\n)" + field + ": ([^\r\n]*)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it)
+        values.push_back((*it)[2].str());
+    return values;
+}
+
+TEST_F(MailerSmtpTest, EveryMessageCarriesItsOwnMessageIdMimeVersionAndDateByEitherRoad) {
+    auto server = vqtest::StartSmtpServer(Options(""));
+    {
+        CMailer mailer("", 1, "127.0.0.1", server->Port(), "Shop", "shop@example.com", "", "",
+                       RegKeyUtilities, -1, false);
+        ASSERT_EQ(mailer.Send("anna@example.com", "", "One", "Text", "", false, ""), 0) << RunLog();
+        ASSERT_EQ(mailer.Send("anna@example.com", "", "Two", "<html>Text</html>", "", false, ""), 0)
+            << RunLog();
+    }
+    for (int n = 0; n < 2; ++n)
+        ASSERT_EQ(MapiMailer()->Send("anna@example.com", "", "Local", "Text", "", false, ""), 0) << RunLog();
+    const std::pair<std::string, std::string> roads[] = {
+        {"SMTP", vqtest::ReadWholeFile(Path("mail/1.eml")) + vqtest::ReadWholeFile(Path("mail/2.eml"))},
+        {"sendmail", vqtest::ReadWholeFile(Path("sendmail.stdin"))},
+    };
+    for (const auto& [road, text] : roads) {
+        SCOPED_TRACE(road);
+        const std::vector<std::string> ids = HeaderValues(text, "Message-ID");
+        ASSERT_EQ(ids.size(), 2u) << text;
+        EXPECT_NE(ids[0], ids[1]);
+        const std::string domain = road == "SMTP" ? "@example.com>" : "@";
+        for (const std::string& id : ids)
+            EXPECT_TRUE(id.starts_with("<") && id.find(domain) != std::string::npos && id.ends_with(">"))
+                << id;
+        EXPECT_EQ(HeaderValues(text, "MIME-Version"), (std::vector<std::string>{"1.0", "1.0"})) << text;
+        EXPECT_EQ(HeaderValues(text, "Date").size(), 2u) << text;
+    }
+}
+
+// Whatever keeps the mail from going, the send ends within the time-out (one second here) and
+// the run log has one line saying why in our words; the SMTP client's warnings, one per try,
+// reach only the program log file.
+TEST_F(MailerSmtpTest, AFailedSendIsOneLineInOurWordsWithinTheTimeOut) {
+    vqtest::TestCertificateAuthority unknown(Temp(), "unknown");
+    const auto certificate = unknown.IssueServer("bad", {"IP:127.0.0.1"});
+    // Each reply comes just before the one-second wait would give up: only the deadline of the
+    // whole conversation ends it.
+    std::string script;
+    for (const char* reply : {"220 hi", "250 ok", "250 ok", "250 ok", "354 go", "250 queued", "221 bye"})
+        script +=
+            std::string("P 0.7\nS ") + reply + "\\r\\n\n" + (std::string(reply) == "354 go" ? "D\n" : "R\n");
+    vqtest::WriteWholeFile(Path("stalling.txt"), script);
+    using Server = std::unique_ptr<vqtest::LoopbackServer>;
+    struct Row {
+        const char* name;
+        std::function<Server()> start; // nullptr: nothing listens
+        const char* user;
+        bool ssl;
+        const char* reason; // how the line starts after "Can't send message: ", %d the port
+    };
+    const Row rows[] = {
+        {"nothing listens", nullptr, "", false,
+         "the connection to the mail server 127.0.0.1:%d was refused (error 8007274d)"},
+        {"silent",
+         [&] {
+             auto options = Options("");
+             options.mode = "silent";
+             return vqtest::StartSmtpServer(options);
+         },
+         "", false, "the connection to the mail server 127.0.0.1:%d timed out (error 80040200)"},
+        {"answers each command just in time",
+         [&] { return vqtest::StartScriptedSmtpServer(Path("stalling.txt"), Path("stalling.log")); }, "",
+         false, "the connection to the mail server 127.0.0.1:%d timed out (error 8004020"},
+        {"refuses every login",
+         [&] {
+             return std::make_unique<vqtest::LoopbackServer>(
+                 "refusing_smtp.py",
+                 std::vector<std::string>{"--command-log", Path("refused.log"), "--refuse-helo"});
+         },
+         "shop", false, "the login to the mail server 127.0.0.1:%d was refused (error 80040212)"},
+        {"certificate from an unknown CA",
+         [&] {
+             auto options = Options();
+             options.mode = "implicit";
+             options.certificate = certificate.certificate;
+             options.key = certificate.key;
+             return vqtest::StartSmtpServer(options);
+         },
+         "shop", true, "the certificate of the mail server 127.0.0.1:%d was refused: "},
+        {"refuses service",
+         [&] {
+             auto options = Options("");
+             options.mode = "greet554";
+             return vqtest::StartSmtpServer(options);
+         },
+         "", false,
+         "the mail server 127.0.0.1:%d refused the session: 554 5.3.2 No service here (error 80040200)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        list.ResetContent();
+        Server server = row.start ? row.start() : Server();
+        // A server started and stopped again leaves a port nobody listens on.
+        const int port = server ? server->Port() : vqtest::StartSmtpServer(Options(""))->Port();
+        const auto started = std::chrono::steady_clock::now();
+        int result = 0;
+        CString reason;
+        {
+            CMailer mailer("", 1, "127.0.0.1", port, "Shop", "shop@example.com", row.user, kPassword,
+                           RegKeyUtilities, -1, row.ssl);
+            result = mailer.Send("anna@example.com", "", "Results", "Text", "", false, "");
+            reason = mailer.GetFailureReason();
+        }
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_NE(result, 0);
+        CString expected;
+        expected.Format(row.reason, port);
+        EXPECT_TRUE(reason.str().starts_with(expected.str())) << reason;
+        EXPECT_EQ(CountLogged("Can't send message: " + expected.str()), 1) << RunLog();
+        EXPECT_EQ(CountLogged("Can't send message"), 1) << RunLog();
+        EXPECT_EQ(CountLogged("Warning"), 0) << RunLog();
+        EXPECT_LT(took, std::chrono::milliseconds(2000));
+    }
+    EXPECT_NE(vqtest::ReadWholeFile(ProgramFolder() + "/QuarlLog.txt").find("Warning: "), std::string::npos);
+    EXPECT_TRUE(vqtest::ListTree(Path("mail")).empty());
+    ExpectNoPasswordAnywhere();
 }
 
 } // namespace

@@ -48,4 +48,34 @@ TEST(SmtpAddress, HeaderFormWithoutEncodingKeepsTheName) {
     EXPECT_FALSE(CSmtpAddress("Name", "c@example.com>\r\nRCPT TO:<x@example.com").IsSafe());
 }
 
+// What an order's e-mail field may hold for a customer mail to go to it: one bare address.
+TEST(SmtpAddress, OneAddressAlone) {
+    const std::pair<const char*, bool> rows[] = {
+        {"ann@example.com", true},
+        {"o'neil+orders@mail.example.co.uk", true},
+        {"\tann@example.com ", true},
+        {"ann@localhost", true},
+        {"m\xC3\xBCller@b\xC3\xBCcher.example", true},
+        {"ann@example.com;bob@example.com", false},
+        {"ann@example.com bob@example.com", false},
+        {"ann@example.com,", false},
+        {"ann", false},
+        {"ann.@example.com", false},
+        {".ann@example.com", false},
+        {"a..nn@example.com", false},
+        {"ann@.example.com", false},
+        {"ann@example.com.", false},
+        {"ann@example-.com", false},
+        {"ann@exa_mple.com", false},
+        {"ann@[127.0.0.1]", false},
+        {"\"ann\"@example.com", false},
+        {"<ann@example.com>", false},
+        {"ann@example.com\r\n", false},
+        {"ann\x01@example.com", false},
+        {" ", false},
+    };
+    for (const auto& [text, single] : rows)
+        EXPECT_EQ(CSmtpAddress::IsSingleAddress(text), single) << text;
+}
+
 } // namespace

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -92,14 +94,17 @@ TEST(SmtpMessage, HeaderOfAPlainMessage) {
     CSmtpMessage message;
     FillAsTheMailer(message, "Order 1001");
     message.AddTextBody("Hello\n.\nBye");
+    message.m_sMessageId = "<1001@example.com>";
     EXPECT_EQ(message.GetHeader(), "From: Shop <shop@example.com>\r\n"
                                    "To: \"Smith, John\" <js@example.com>,b@example.com\r\n"
                                    "Cc: =?UTF-8?q?Caf=C3=A9?= <c@example.com>\r\n"
                                    "Subject: Order 1001\r\n"
                                    "X-Mailer: CKXMSMTPConnection v2.66\r\n"
+                                   "MIME-Version: 1.0\r\n"
                                    "Content-Type: text/plain;\r\n\tcharset=UTF-8\r\n"
                                    "Reply-To: Shop <shop@example.com>\r\n"
-                                   "Date: Tue, 05 Mar 2024 14:07:09 +0100\r\n");
+                                   "Date: Tue, 05 Mar 2024 14:07:09 +0100\r\n"
+                                   "Message-ID: <1001@example.com>\r\n");
     EXPECT_EQ(message.GetText(), "Hello\r\n.\r\nBye");
     EXPECT_EQ(message.m_RootPart.GetChildCount(), 0);
 
@@ -110,10 +115,52 @@ TEST(SmtpMessage, HeaderOfAPlainMessage) {
     bare.m_nPriority = CSmtpMessage::HIGH_PRIORITY;
     bare.m_CustomHeaders.Add("X-Order: 1001");
     bare.m_CustomHeaders.Add("X-Site: Main");
+    bare.m_sMessageId = "<1002@example.com>";
     EXPECT_EQ(bare.GetHeader(), "From: a@example.com\r\nTo: \r\nSubject: \r\n"
+                                "MIME-Version: 1.0\r\n"
                                 "Content-Type: text/plain;\r\n\tcharset=UTF-8\r\n"
                                 "Date: Tue, 05 Mar 2024 14:07:09 +0100\r\n"
+                                "Message-ID: <1002@example.com>\r\n"
                                 "X-Priority: 1\r\nX-Order: 1001\r\nX-Site: Main\r\n");
+}
+
+// RFC 5322 wants one Message-ID per message, RFC 2045 MIME-Version beside any Content-Type.
+TEST(SmtpMessage, EveryHeaderCarriesMimeVersionDateAndItsOwnMessageId) {
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    struct Row {
+        const char* sender;
+        bool mime;
+        std::string domain; // the Message-ID's right side
+    };
+    const Row rows[] = {
+        {"shop@example.com", false, "example.com"},
+        {"Shop <orders@mail.example.co.uk>", true, "mail.example.co.uk"},
+        // No sender (the local mail system's road) or one without a domain that fits: this computer.
+        {"", false, host},
+        {"shop@[127.0.0.1]", true, host},
+        {"shop@", false, host},
+    };
+    std::set<std::string> ids;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.sender);
+        for (int copy = 0; copy < 2; ++copy) {
+            CSmtpMessage message;
+            message.m_From = CSmtpAddress(CString(row.sender));
+            message.SetMime(row.mime);
+            message.AddTextBody("text");
+            const std::string header = message.GetHeader().str();
+            EXPECT_NE(header.find("\r\nMIME-Version: 1.0\r\nContent-Type: "), std::string::npos) << header;
+            EXPECT_NE(header.find("\r\nDate: "), std::string::npos) << header;
+            const std::string id = message.m_sMessageId.str();
+            EXPECT_NE(header.find("\r\nMessage-ID: " + id + "\r\n"), std::string::npos) << header;
+            ASSERT_GT(id.size(), 34u);
+            EXPECT_EQ(id.substr(0, 1) + id.substr(33), "<@" + row.domain + ">") << id;
+            EXPECT_EQ(id.substr(1, 32).find_first_not_of("0123456789abcdef"), std::string::npos) << id;
+            EXPECT_TRUE(ids.insert(id).second) << "a Message-ID twice: " << id;
+            EXPECT_EQ(message.GetHeader().str(), header) << "the same message keeps its Message-ID";
+        }
+    }
 }
 
 TEST(SmtpMessage, DateLineInEachZone) {
@@ -166,6 +213,7 @@ TEST(SmtpMessage, HeaderTextWithLineBreaksIsNeverWritten) {
         {"from", [](CSmtpMessage& m) { m.m_From = CSmtpAddress("Shop\x01", "shop@example.com"); }},
         {"reply-to", [](CSmtpMessage& m) { m.m_ReplyTo = CSmtpAddress("", "r@example.com\n"); }},
         {"extra line", [](CSmtpMessage& m) { m.m_CustomHeaders.Add("X-A: 1\r\nX-B: 2"); }},
+        {"message id", [](CSmtpMessage& m) { m.m_sMessageId = "<1@example.com>\r\nBcc: all@example.com"; }},
     };
     for (const auto& c : cases) {
         CSmtpMessage message;
@@ -239,6 +287,7 @@ TEST_F(SmtpMessageLayout, HtmlWithAttachmentsByteForByte) {
     vqtest::WriteWholeFile(Path("empty.txt"), "");
     CSmtpMessage message;
     FillAsTheMailer(message, "Caf\xC3\xA9 order");
+    message.m_sMessageId = "<1001@example.com>";
     message.SetMime(true);
     message.AddHTMLBody("<p>Dear customer,</p>\n.\n<p>thanks</p>", "");
     for (const char* name : {"Invoice 1001.html", "empty.txt"}) {
@@ -259,6 +308,7 @@ TEST_F(SmtpMessageLayout, HtmlWithAttachmentsByteForByte) {
                                  "\"\r\n"
                                  "Reply-To: Shop <shop@example.com>\r\n"
                                  "Date: Tue, 05 Mar 2024 09:00:00 +0000\r\n"
+                                 "Message-ID: <1001@example.com>\r\n"
                                  "\r\n"
                                  "This is a multi-part message in MIME format"
                                  "\r\n--" +

@@ -108,6 +108,7 @@ TEST_F(TestSendDlgTest, AnAutomaticTestStartsFromPlainAndKeepsTheLoginThatConnec
         SCOPED_TRACE(row.name);
         fs::remove_all(Path("mail"));
         fs::create_directories(Path("mail"));
+        const size_t fileLogBefore = vqtest::ReadWholeFile(ProgramFolder() + "/QuarlLog.txt").size();
         auto server = vqtest::StartSmtpServer(Options(row.mechanisms));
         // Learned earlier: an automatic test must not start from it.
         CRegistryKey().WriteDword(RegKeyUtilities, "", "EmailConnectionType", 1);
@@ -128,8 +129,12 @@ TEST_F(TestSendDlgTest, AnAutomaticTestStartsFromPlainAndKeepsTheLoginThatConnec
         EXPECT_NE(mail.find("text/html"), std::string::npos);
         EXPECT_NE(Joined(lines).find("Creating (SMTP) email message"), std::string::npos) << Joined(lines);
         EXPECT_EQ(StoredConnectionType(), row.stored);
-        EXPECT_EQ(Joined(lines).find("Unexpected AUTH PLAIN response") != std::string::npos, row.plainRefused)
+        // The refused try is a warning of the program log file; the list shows how the send ended.
+        const std::string fileLog =
+            vqtest::ReadWholeFile(ProgramFolder() + "/QuarlLog.txt").substr(fileLogBefore);
+        EXPECT_EQ(fileLog.find("Unexpected AUTH PLAIN response") != std::string::npos, row.plainRefused)
             << "the test starts from PLAIN, not from the method learned earlier";
+        EXPECT_EQ(Joined(lines).find("Warning"), std::string::npos) << Joined(lines);
         ExpectNoPassword(Joined(lines));
     }
     EXPECT_EQ(CRegistryKey().ReadString(RegKeyUtilities, CEmailSetup::kSubkey, "TestSend", ""),
@@ -155,7 +160,11 @@ TEST_F(TestSendDlgTest, AFailedTestLeavesItsLinesAndTriesAgainOnTheNextSend) {
         window.SetDlgItemText(IDC_TEST_ADDRESS, "anna@example.com");
         Click(window, IDOK);
         afterFirst = ListLines(window).size();
-        EXPECT_NE(Joined(ListLines(window)).find("Warning"), std::string::npos) << Joined(ListLines(window));
+        EXPECT_NE(Joined(ListLines(window))
+                      .find("Can't send message: the connection to the mail server 127.0.0.1:" +
+                            std::to_string(port) + " was refused (error 8007274d)"),
+                  std::string::npos)
+            << Joined(ListLines(window));
         Click(window, IDOK);
         afterSecond = ListLines(window).size();
         EXPECT_EQ(dialog.GetResult(), -1) << "still open";

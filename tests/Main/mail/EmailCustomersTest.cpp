@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -367,6 +368,69 @@ TEST_F(EmailCustomersTest, ALineBreakInANameOrAddressSendsNothing) {
         EXPECT_FALSE(Has(commands, "RCPT")) << commands;
         EXPECT_FALSE(Has(commands, "DATA")) << commands;
         EXPECT_EQ(Text(Order(1, "bEmailSent")), "0");
+    }
+}
+
+// The order's e-mail field comes from outside: only a field holding one address gets the mail
+// (with its invoice); any other is refused with a line naming the order, and the run goes on.
+TEST_F(EmailCustomersTest, OnlyAFieldHoldingOneAddressGetsTheCustomerMail) {
+    AddCustomer(12, 0, "Bob Buyer", "bob@example.com", "");
+    struct Row {
+        const char* field;
+        const char* rcpt; // empty: refused
+        const char* why;
+    };
+    const Row rows[] = {
+        {"ann@example.com", "ann@example.com", ""},
+        {" ann@example.com\t", "ann@example.com", ""},
+        {"ann@example.com;eve@example.com", "", "is not one valid address"},
+        {"ann@example.com; eve@example.com", "", "is not one valid address"},
+        {"ann@example.com,eve@example.com", "", "is not one valid address"},
+        {"ann@example.com, eve@example.com", "", "is not one valid address"},
+        {"", "", "is empty"},
+        {"ann@", "", "is not one valid address"},
+        {"@example.com", "", "is not one valid address"},
+        {"ann example.com", "", "is not one valid address"},
+        {"ann @example.com", "", "is not one valid address"},
+        {"ann@@example.com", "", "is not one valid address"},
+        {"ann@example..com", "", "is not one valid address"},
+        {"Ann <ann@example.com>", "", "is not one valid address"},
+        {"ann@-example.com", "", "is not one valid address"},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string("field '") + row.field + "'");
+        list.ResetContent();
+        Exec("DELETE FROM TOrderLine");
+        Exec("DELETE FROM TOrder");
+        Db().ExecuteBound("UPDATE TCustomer SET sEmail = ? WHERE nCustSeq = 10", {std::string(row.field)});
+        AddOrder(1, "S-1");
+        AddOrder(2, "S-2", 12);
+        StartServer("mail" + std::to_string(n++));
+        EmailTemplateRecord record = Template(0);
+        record.CC = "";
+        record.BCC = "";
+        record.IncludeReport = true;
+        record.ReportType = 0;
+        StoreTemplate(record);
+        EmailOrders("1,2", 2);
+
+        std::vector<std::string> rcpts;
+        for (const std::string& mail : Mails()) {
+            const size_t at = mail.find("RCPT TO:");
+            ASSERT_NE(at, std::string::npos) << mail;
+            EXPECT_EQ(mail.find("RCPT TO:", at + 1), std::string::npos) << "one recipient a mail:\n" << mail;
+            rcpts.push_back(mail.substr(at + 8, mail.find('\n', at) - at - 8));
+        }
+        std::sort(rcpts.begin(), rcpts.end());
+        std::vector<std::string> expected = {"bob@example.com"};
+        if (*row.rcpt)
+            expected.insert(expected.begin(), row.rcpt);
+        EXPECT_EQ(rcpts, expected) << RunLog();
+        const std::string refusal =
+            std::string("No email sent for order S-1: the invoice email address ") + row.why;
+        EXPECT_EQ(Has(RunLog(), refusal), !*row.rcpt) << RunLog();
+        EXPECT_FALSE(Has(RunLog(), "order S-2:")) << RunLog();
     }
 }
 

@@ -3,7 +3,7 @@
 The script file holds one step per line: "S <bytes>" sends the bytes (\\r, \\n and \\xNN escapes
 understood), "R" waits for one line from the client, "D"
 reads message lines up to the lone period, "P" pauses a moment so that the next bytes
-come in a read of their own, "C" closes the connection, "W" waits for the
+come in a read of their own ("P <seconds>" that long), "C" closes the connection, "W" waits for the
 client to close. Every line the client sends is appended to the record file as it arrives."""
 import argparse
 import socket
@@ -61,7 +61,7 @@ for kind, payload in steps:
             if line is None or line == b".":
                 break
     elif kind == "P":
-        time.sleep(0.2)
+        time.sleep(float(payload) if payload else 0.2)
     elif kind == "C":
         connection.close()
         break
