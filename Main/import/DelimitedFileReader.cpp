@@ -46,6 +46,8 @@ bool CDelimitedFileReader::Open(const CString& fileName, int headerMode, bool up
     m_strRawLine.Empty();
     m_nPosition = 0;
     m_bInQuotes = false;
+    m_bRecordBroken = false;
+    m_bTrailingSeparator = false;
     m_nLookupCursor = 0;
     m_nHeaderCursor = 0;
     m_nFieldCount = 0;
@@ -261,6 +263,11 @@ int CDelimitedFileReader::ParseField(CString& field) {
                 if (!m_bInQuotes) {
                     if (m_nPosition - 1 == start && m_bQuotesAtFieldStart)
                         m_bInQuotes = true;
+                } else if (m_nPosition < length && line[static_cast<size_t>(m_nPosition)] == m_cQuote) {
+                    // A doubled quote is one quote character of the text, with quotes kept or not.
+                    ++m_nPosition;
+                    text += m_cQuote;
+                    continue;
                 } else if (m_nPosition == length || line[static_cast<size_t>(m_nPosition)] == m_cSeparator) {
                     m_bInQuotes = false;
                 }
@@ -269,18 +276,27 @@ int CDelimitedFileReader::ParseField(CString& field) {
             } else if (c == m_cSeparator && !m_bInQuotes) {
                 field = std::move(text);
                 // A trailing separator makes no empty last field.
-                return m_nPosition < length ? m_nPosition : -1;
+                if (m_nPosition < length)
+                    return m_nPosition;
+                m_bTrailingSeparator = true;
+                return -1;
             } else {
                 text += c;
             }
         }
-        if (!m_bInQuotes || m_bEndOfFile)
+        if (!m_bInQuotes)
             break;
+        if (m_bEndOfFile) {
+            m_bRecordBroken = true;
+            break;
+        }
         bool endOfFile;
         CString next = ReadLine(endOfFile);
         m_bEndOfFile = endOfFile;
-        if (++continuationLines > kMaxContinuationLines)
+        if (++continuationLines > kMaxContinuationLines) {
+            m_bRecordBroken = true;
             break;
+        }
         m_strCurrentLine = next;
         m_nPosition = 0;
         // The field began on an earlier line: no quote of this one stands at its start.
@@ -295,6 +311,8 @@ CString CDelimitedFileReader::ReadField(bool& endOfRecord, bool& endOfFile) {
     if (m_strCurrentLine.IsEmpty()) {
         m_strCurrentLine = ReadLine(m_bEndOfFile);
         m_nPosition = 0;
+        m_bRecordBroken = false;
+        m_bTrailingSeparator = false;
     }
     CString field;
     int next = ParseField(field);

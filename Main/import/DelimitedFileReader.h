@@ -1,8 +1,10 @@
 #pragma once
 // The one reader of delimited order, customer and product files: a header row, then records whose
-// double-quoted fields may run over several lines. Text comes out as UTF-8: a file that is valid
-// UTF-8 as it is (without its byte-order mark), any other read as Windows-1252. The separator and
-// the quote character are ASCII, so they never stand inside a converted character.
+// double-quoted fields may run over several lines. Inside a quoted field a doubled quote stands for
+// one quote character, as spreadsheets and our own order file writer write it. Text comes out as
+// UTF-8: a file that is valid UTF-8 as it is (without its byte-order mark), any other read as
+// Windows-1252. The separator and the quote character are ASCII, so they never stand inside a
+// converted character.
 #include "Platform/Afx/String.h"
 
 #include <cstddef>
@@ -10,7 +12,8 @@
 class CDelimitedFileReader {
 public:
     static constexpr int kBlockSize = 512;
-    // A quoted field that never closes swallows at most this many further lines.
+    // A quoted field that never closes swallows at most this many further lines; the record is
+    // then broken and the line past the limit is dropped.
     static constexpr int kMaxContinuationLines = 20000;
 
     CDelimitedFileReader(char quote, bool keepQuotes, char separator, bool quotesAtFieldStart);
@@ -37,6 +40,14 @@ public:
     CString GetNextHeaderName();
     const CStringArray& GetHeaderNames() const { return m_HeaderNames; }
     const CStringArray& GetRecordFields() const { return m_RecordFields; }
+    // The fields of the record as its line gave them: a trailing separator makes no field in
+    // GetRecordFields, but it does close one, so a row cut short is told from a full row whose last
+    // field is empty.
+    int GetRecordFieldCount() const { return m_RecordFields.GetSize() + (m_bTrailingSeparator ? 1 : 0); }
+    // The record read last ended inside a quoted field that never closed, at the end of the file or
+    // past kMaxContinuationLines: its last field holds whatever followed, and nothing from the
+    // record on can be trusted.
+    bool IsRecordBroken() const { return m_bRecordBroken; }
     // The last physical line read, without its line end.
     CString GetCurrentLine() const { return m_strRawLine; }
 
@@ -58,6 +69,8 @@ private:
     int m_nFieldCount = 0;
     char m_cQuote;
     bool m_bInQuotes = false;
+    bool m_bRecordBroken = false;
+    bool m_bTrailingSeparator = false;
     bool m_bKeepQuotes;
     int m_nHeaderCursor = 0;
     CString m_strCurrentLine;

@@ -8,6 +8,7 @@
 #include "Main/import/DelimitedFileReader.h"
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace {
@@ -52,6 +53,47 @@ CString JoinFields(const CStringArray& fields) {
         text += fields[i];
     }
     return text;
+}
+
+// The value as the output must hold it for a reader with the same settings to read it back as it
+// was read: a field read with its quotes kept gets its inner quotes doubled again, one read without
+// them is quoted when it holds the separator or a quote. Without quotes at field start nothing is
+// ever quoted, so nothing needs to be.
+CString WrittenField(const CString& value, const ColumnRemapOptions& options) {
+    if (!options.bQuotesAtFieldStart)
+        return value;
+    const char quote[] = {options.cQuote, '\0'};
+    const char doubled[] = {options.cQuote, options.cQuote, '\0'};
+    CString inner;
+    if (options.bKeepQuotes) {
+        if (value.GetLength() < 2 || value[0] != options.cQuote)
+            return value;
+        inner = value.Mid(1, value.GetLength() - 2);
+    } else {
+        const char special[] = {options.cSeparator, options.cQuote, '\r', '\n', '\0'};
+        if (value.FindOneOf(special) < 0)
+            return value;
+        inner = value;
+    }
+    inner.Replace(quote, doubled);
+    return quote + inner + quote;
+}
+
+// A main field that is empty, or a pair of quotes around nothing as a reader that keeps quotes
+// hands it out, names no record.
+bool IsEmptyKey(const CString& key, const ColumnRemapOptions& options) {
+    return key.IsEmpty() || (options.bKeepQuotes && options.bQuotesAtFieldStart && key.GetLength() == 2 &&
+                             key[0] == options.cQuote && key[1] == options.cQuote);
+}
+
+// The index of the header the main field names, as GetFieldByName matches it; -1 for none.
+int HeaderIndex(const CStringArray& headers, const CString& name) {
+    const bool prefix = name.GetLength() > 0 && name[0] == '!';
+    const std::string_view key = prefix ? name.view().substr(1) : name.view();
+    for (int i = 0; i < headers.GetSize(); ++i)
+        if (prefix ? headers[i].view().starts_with(key) : headers[i].view() == key)
+            return i;
+    return -1;
 }
 
 // The whole list over as many lines as it takes, none longer than a log piece and none empty.
@@ -100,7 +142,7 @@ ColumnRemapOptions FileImportRemapOptions(const ErrorTitle& title, char quote, b
 }
 
 CString RemapFileColumns(const CString& fileName, const CString& wantedHeader, const CString& mainField,
-                         const ColumnRemapOptions& options) {
+                         const ColumnRemapOptions& options, ColumnRemapReport* report) {
     const CString outputName = fileName + "RM";
     CString result;
     RunReported(options.title, [&] {
@@ -133,23 +175,55 @@ CString RemapFileColumns(const CString& fileName, const CString& wantedHeader, c
                 g_Log.AddLine(line);
             }
 
+            const int mainIndex = HeaderIndex(reader.GetHeaderNames(), mainField);
+            const int headerCount = reader.GetHeaderCount();
             bool endOfFile = false;
             bool written = false;
             CString missing;
+            CString lastWritten;
+            long removed = 0;
             while (!endOfFile) {
                 reader.ReadRecord(endOfFile);
                 const CStringArray& fields = reader.GetRecordFields();
                 bool found = false;
-                if (reader.GetFieldByName(mainField, found).IsEmpty()) {
+                const CString key = reader.GetFieldByName(mainField, found);
+                if (reader.IsRecordBroken()) {
+                    CString line;
+                    line.Format(
+                        "Line removed - a quoted field in it never closes, nothing from it on is read [%s]",
+                        CutText(JoinFields(fields), kLogPieceLength));
+                    g_Log.AddLine(line);
+                    if (report) {
+                        report->broken = true;
+                        // The last field is the open one: a main field after it was never read,
+                        // and the line may have belonged to the record before.
+                        if (!IsEmptyKey(key, options) && mainIndex < fields.GetSize() - 1)
+                            report->faults.push_back(
+                                {key, "a quoted field in one of its lines never closes"});
+                        else if (!lastWritten.IsEmpty())
+                            report->faults.push_back({lastWritten, "the line after it cannot be read"});
+                    }
+                    break;
+                }
+                if (IsEmptyKey(key, options)) {
                     // The reader hands the file's end as one more empty record when the last line
                     // has a line end: that is no line of the file.
                     if (endOfFile && fields.GetSize() == 1 && fields[0].IsEmpty())
                         break;
-                    CString line;
-                    line.Format("Line removed - does not have a valid main field ID [%s]",
-                                JoinFields(fields));
-                    g_Log.AddLine(line);
+                    // A file of such lines must not become a log of them.
+                    if (++removed <= kRemovedLinesLogged) {
+                        CString line;
+                        line.Format("Line removed - does not have a valid main field ID [%s]",
+                                    JoinFields(fields));
+                        g_Log.AddLine(line);
+                    }
                     continue;
+                }
+                if (report && reader.GetRecordFieldCount() < headerCount) {
+                    CString reason;
+                    reason.Format("a line of it has %d of %d fields [%s]", reader.GetRecordFieldCount(),
+                                  headerCount, JoinFields(fields));
+                    report->faults.push_back({key, reason});
                 }
                 CString record;
                 for (int i = 0; i < wantedNames.GetSize(); ++i) {
@@ -157,16 +231,23 @@ CString RemapFileColumns(const CString& fileName, const CString& wantedHeader, c
                         record += options.cSeparator;
                     CString value = reader.GetFieldByName(wantedNames[i], found);
                     if (found)
-                        record += value;
+                        record += WrittenField(value, options);
                     else if (!written)
                         missing = AppendCommaList(missing, wantedNames[i]);
                 }
                 output.WriteLine(record, true);
+                lastWritten = key;
                 if (!written) {
                     written = true;
                     if (options.bLogMissingColumns)
                         LogMissingColumns(missing);
                 }
+            }
+            if (removed > kRemovedLinesLogged) {
+                CString line;
+                line.Format("%ld more lines removed - they do not have a valid main field ID (%ld in all)",
+                            removed - kRemovedLinesLogged, removed);
+                g_Log.AddLine(line);
             }
             output.Close();
         }

@@ -8,6 +8,7 @@
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/import/DelimitedFileReader.h"
+#include "Main/import/FileColumns.h"
 #include "Main/import/FileImportSteps.h"
 #include "Main/import/NativeImportColumns.h"
 #include "Platform/Win/MessageBox.h"
@@ -240,6 +241,8 @@ bool CNativeImport::ImportFile(long& count) {
     m_bReaderAtEnd = false;
     m_bHaveNextField = false;
     while (ReadOrder(reader, removed)) {
+        if (RefuseOrder(failed))
+            continue;
         switch (ImportOrder(count, runOrders)) {
         case OrderResult::Failed:
             writeFailed = true;
@@ -254,6 +257,7 @@ bool CNativeImport::ImportFile(long& count) {
         }
     }
     reader.Close();
+    RefuseUnreadOrders(failed);
 
     if (!m_bUpdateOrdersOnly && !GetImportedOrders().IsEmpty()) {
         g_Log.AddLine("Validating orderlines against main orders");
@@ -265,7 +269,27 @@ bool CNativeImport::ImportFile(long& count) {
                 dropped == 1 ? "" : "s");
     g_Log.AddLine(line);
     g_Log.Indent(-1);
-    return !writeFailed;
+    return !writeFailed && m_Refused.empty() && !m_bFileBroken;
+}
+
+bool CNativeImport::RefuseOrder(long& failed) {
+    auto refused = m_Refused.find(Field(kColOrderID));
+    if (refused == m_Refused.end())
+        return false;
+    refused->second.met = true;
+    g_Log.AddLine("Order " + refused->first + " not imported - " + refused->second.reason);
+    ++failed;
+    return true;
+}
+
+void CNativeImport::RefuseUnreadOrders(long& failed) {
+    for (auto& [orderID, refusal] : m_Refused) {
+        if (refusal.met)
+            continue;
+        refusal.met = true;
+        g_Log.AddLine("Order " + orderID + " not imported - " + refusal.reason);
+        ++failed;
+    }
 }
 
 bool CNativeImport::RewriteIntoNativeLayout(CScratchFolder& scratch, CString& rewritten) {
@@ -297,10 +321,11 @@ bool CNativeImport::RewriteIntoNativeLayout(CScratchFolder& scratch, CString& re
 
     // The date layout shares the channel's member; the rewrites must not read it as a header mode.
     const long dateLayout = SetChannel(4);
+    ColumnRemapReport report;
     if (ImportFormat == kFormatPayPal || ImportFormat == kFormatEkmPowershop) {
         work = RemapFileColumns(work, ShopColumnList(ImportFormat),
                                 ImportFormat == kFormatPayPal ? "Transaction ID" : "OrderNumber", '"', true,
-                                ',', true, false);
+                                ',', true, false, &report);
     }
     SetChannel(dateLayout);
     if (work.IsEmpty())
@@ -313,8 +338,13 @@ bool CNativeImport::RewriteIntoNativeLayout(CScratchFolder& scratch, CString& re
     const char delimiter = FileDelimiter();
     SetChannel(4);
     rewritten = RemapFileColumns(second, NativeHeader(ImportFormat == kFormatPinnacleCart, delimiter),
-                                 "Order ID", '"', true, delimiter, true, false);
+                                 "Order ID", '"', true, delimiter, true, false, &report);
     SetChannel(dateLayout);
+    // The rows hand their Order ID over as ReadOrder takes it: without its quotes.
+    m_Refused.clear();
+    m_bFileBroken = report.broken;
+    for (const ColumnRemapReport::Fault& fault : report.faults)
+        m_Refused.emplace(StripQuotes(fault.mainField), Refusal{fault.reason});
     return true;
 }
 

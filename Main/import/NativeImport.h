@@ -8,6 +8,7 @@
 #include "Main/import/OrderImport.h"
 #include "Main/orders/CurrencyFormatter.h"
 
+#include <map>
 #include <vector>
 
 class CDelimitedFileReader;
@@ -24,8 +25,9 @@ public:
                   bool cubeCartMode, bool splitVatPostage, CDBAccess* database);
     ~CNativeImport() override;
 
-    // False when the file could not be read or any order could not be written, so that the
-    // caller keeps the file; rows dropped for too few fields do not count.
+    // False when the file could not be read, any order could not be written, or any order could
+    // not be read whole (a row cut short, a quoted field that never closes), so that the caller
+    // keeps the file. Such an order is not stored at all; the file's whole orders are.
     bool Import(long& count) override;
 
     // The value name's prefix; the settings number goes behind it with AppendIndexIfAbove.
@@ -62,7 +64,8 @@ public:
         // "Custom:Entered val. 1" on; the order stores them only when any is set.
         std::vector<CString> customValues;
     };
-    // Reads the file as Import does, writing nothing; false when it cannot be read.
+    // Reads the file as Import does, writing nothing; false when it cannot be read. The orders the
+    // import would refuse are left out.
     bool ReadFileOrders(std::vector<FileOrder>& orders);
 
     // Orders that no file brought, each written whole or not at all; the new nOrderSeq, or -1.
@@ -117,8 +120,14 @@ private:
     bool CopyOrders(long& count);
     bool ImportFile(long& count);
     // The file copied into the scratch folder and rewritten into the native layout. False (logged)
-    // when it could not be copied; an empty result when the last rewrite failed.
+    // when it could not be copied; an empty result when the last rewrite failed. The orders the
+    // rewrites could not read whole are noted as refused.
     bool RewriteIntoNativeLayout(CScratchFolder& scratch, CString& rewritten);
+    // When the order just read is refused: logged, counted in failed, true.
+    bool RefuseOrder(long& failed);
+    // The refused orders of which no row reached the rewritten file (a broken record ended it
+    // first): logged and counted in failed.
+    void RefuseUnreadOrders(long& failed);
     char FileDelimiter() const { return ImportFormat == kFormatStorefrontOnline ? ';' : ','; }
     // Copies the file without its blank lines, the header row replaced when asked.
     bool CopyWithoutBlankLines(const CString& from, const CString& to);
@@ -159,6 +168,14 @@ private:
     bool m_bHaveNextField = false;
     bool m_bNextEndsRecord = false;
     CString m_strNextField;
+    // The orders not to store, by Order ID as the rows give it, and why.
+    struct Refusal {
+        CString reason;
+        bool met = false;
+    };
+    std::map<CString, Refusal> m_Refused;
+    // The rewrite stopped at a record it could not read: what followed was never read.
+    bool m_bFileBroken = false;
 };
 
 // What the add-order wizard collected for AddOrderFromFields.

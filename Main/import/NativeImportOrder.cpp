@@ -118,13 +118,13 @@ bool CNativeImport::ReadOrder(CDelimitedFileReader& reader, long& removed) {
     }
 }
 
+// The fields lost their quotes as they were read: stripping a pair again would take the quotes off
+// a value that is quoted itself ("Rose Cottage" in quotes).
 void CNativeImport::CleanFields() {
     for (int i = 0; i < FieldArray.GetSize(); ++i) {
         CString& field = FieldArray[i];
-        if (field.IsEmpty())
-            continue;
-        field = ::StripQuotes(field);
-        field.Replace("\xC2\xA3 ", "\xC2\xA3");
+        if (!field.IsEmpty())
+            field.Replace("\xC2\xA3 ", "\xC2\xA3");
     }
 }
 

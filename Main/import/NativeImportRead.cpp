@@ -21,11 +21,14 @@ bool CNativeImport::ReadFileOrders(std::vector<FileOrder>& orders) {
             return;
         m_nColumns = static_cast<int>(columns);
         long removed = 0;
+        long refused = 0;
         m_bReaderAtEnd = false;
         m_bHaveNextField = false;
         // The same steps ImportOrder takes before it writes, so that names, numbers and lines come
         // out as the order would be stored.
         while (ReadOrder(reader, removed)) {
+            if (RefuseOrder(refused))
+                continue;
             CleanFields();
             if (ImportFormat == kFormatPayPal && !PaymentReceived())
                 continue;

@@ -18,6 +18,7 @@
 #include <vector>
 
 class CDBAccess;
+struct ColumnRemapReport;
 
 // Order record slots.
 enum OrderSlot : int {
@@ -195,10 +196,11 @@ public:
     static void ScrambleImportText(CString& text);
 
     // Before a file is read: its columns made the wanted ones, in order (the file is consumed;
-    // returns the new file's name), and the order types whose files have a number of columns.
+    // returns the new file's name; the records it could not read whole go into the report), and the
+    // order types whose files have a number of columns.
     CString RemapFileColumns(const CString& fileName, const CString& wantedHeader, const CString& mainField,
                              char quote, bool keepQuotes, char separator, bool quotesAtFieldStart,
-                             bool upperCase);
+                             bool upperCase, ColumnRemapReport* report = nullptr);
     CString CheckFileType(long columns);
 
     // Field parsing and the VAT decision.

@@ -290,10 +290,11 @@ CString COrderImport::ProtectEmbeddedQuotes(const CString& line) {
 
 CString COrderImport::RemapFileColumns(const CString& fileName, const CString& wantedHeader,
                                        const CString& mainField, char quote, bool keepQuotes, char separator,
-                                       bool quotesAtFieldStart, bool upperCase) {
+                                       bool quotesAtFieldStart, bool upperCase, ColumnRemapReport* report) {
     return ::RemapFileColumns(fileName, wantedHeader, mainField,
                               OrderImportRemapOptions(m_nChannel, m_bVerbose, quote, keepQuotes, separator,
-                                                      quotesAtFieldStart, upperCase));
+                                                      quotesAtFieldStart, upperCase),
+                              report);
 }
 
 CString COrderImport::CheckFileType(long columns) {

@@ -74,7 +74,29 @@ TEST_F(DelimitedFileReaderTest, RecordsSplitAsTheQuoteAndLineRulesSay) {
     const std::vector<Row> rows = {
         {"quoted separator", "H\r\na,\"b,c\",d", kPlain, {{"a", "b,c", "d"}}},
         {"quoted separator, quotes kept", "H\r\na,\"b,c\",d", kKeep, {{"a", "\"b,c\"", "d"}}},
-        {"doubled quote puts no quote in", "H\r\n\"x\"\"y\",z", kPlain, {{"xy", "z"}}},
+        // Standard CSV, and what our own order file writer writes.
+        {"doubled quote is one quote", "H\r\n\"x\"\"y\",z", kPlain, {{"x\"y", "z"}}},
+        {"doubled quote is one quote, quotes kept", "H\r\n\"x\"\"y\",z", kKeep, {{"\"x\"y\"", "z"}}},
+        {"doubled quotes among apostrophes and brackets",
+         "H\r\n\"O'Brien \"\"Q\"\" [x] 0\",z",
+         kPlain,
+         {{"O'Brien \"Q\" [x] 0", "z"}}},
+        {"same, quotes kept",
+         "H\r\n\"O'Brien \"\"Q\"\" [x] 0\",z",
+         kKeep,
+         {{"\"O'Brien \"Q\" [x] 0\"", "z"}}},
+        {"doubled quote before a separator stays inside", "H\r\n\"a\"\",b\",c", kPlain, {{"a\",b", "c"}}},
+        {"doubled quotes at both ends", "H\r\n\"\"\"Rose\"\"\",c", kPlain, {{"\"Rose\"", "c"}}},
+        {"only a quote", "H\r\n\"\"\"\",c", kPlain, {{"\"", "c"}}},
+        {"empty quoted field", "H\r\n\"\",c", kPlain, {{"", "c"}}},
+        {"empty quoted field, quotes kept", "H\r\n\"\",c", kKeep, {{"\"\"", "c"}}},
+        {"doubled quote ending a line keeps the field open",
+         "H\r\n\"a\"\"\r\nb\",c",
+         kPlain,
+         {{"a\"b", "c"}}},
+        {"doubled quote, tab separated", "H\r\n\"a\"\"\tb\"\tc", {false, true, '\t'}, {{"a\"\tb", "c"}}},
+        {"no quoted fields, no doubled quotes", "H\r\na\"\"b,c", kNoFieldStart, {{"ab", "c"}}},
+        {"same, quotes kept", "H\r\na\"\"b,c", kKeepNoFieldStart, {{"a\"\"b", "c"}}},
         {"quote then blank stays open", "H\r\n\"x\" ,z\r\nmore", kPlain, {{"x ,zmore"}}},
         {"quote inside a field, kept", "H\r\nab\"c,d", kKeep, {{"ab\"c", "d"}}},
         {"quote inside a field, dropped", "H\r\nab\"c,d", kPlain, {{"abc", "d"}}},
@@ -203,15 +225,62 @@ TEST_F(DelimitedFileReaderTest, TextComesOutAsUtf8WhateverTheFileWasWritten) {
     }
 }
 
-TEST_F(DelimitedFileReaderTest, UnclosedQuoteSwallowsAtMostTwentyThousandLines) {
+TEST_F(DelimitedFileReaderTest, UnclosedQuoteSwallowsAtMostTwentyThousandLinesAndBreaksItsRecord) {
     std::string bytes = "H\n\"a\n";
     for (int i = 0; i < CDelimitedFileReader::kMaxContinuationLines + 1; ++i)
         bytes += "x\n";
     bytes += "tail";
-    Records records = ReadAll(bytes, kPlain);
-    ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0], Fields{"a" + std::string(CDelimitedFileReader::kMaxContinuationLines, 'x')});
-    EXPECT_EQ(records[1], Fields{"tail"}) << "the line past the limit is dropped, the next one is a record";
+    CDelimitedFileReader reader('"', false, ',', true);
+    ASSERT_TRUE(reader.Open(WriteFile(bytes).c_str(), 0, false));
+    bool endOfFile = false;
+    reader.ReadRecord(endOfFile);
+    EXPECT_EQ(ToFields(reader.GetRecordFields()),
+              Fields{"a" + std::string(CDelimitedFileReader::kMaxContinuationLines, 'x')});
+    EXPECT_TRUE(reader.IsRecordBroken());
+    reader.ReadRecord(endOfFile);
+    EXPECT_EQ(ToFields(reader.GetRecordFields()), Fields{"tail"})
+        << "the line past the limit is dropped, the next one is a record";
+    EXPECT_FALSE(reader.IsRecordBroken());
+    EXPECT_TRUE(endOfFile);
+}
+
+// What a caller needs to refuse a record: whether it was cut short (a trailing separator still
+// closes an empty last field) and whether a quoted field in it never closed.
+TEST_F(DelimitedFileReaderTest, RecordsTellTheirFieldCountAndWhetherTheyAreBroken) {
+    struct Row {
+        const char* what;
+        std::string bytes;
+        Settings settings;
+        std::vector<int> counts;
+        std::vector<bool> broken;
+    };
+    const std::vector<Row> rows = {
+        {"full rows", "A,B,C\r\n1,2,3\r\n4,5,6", kPlain, {3, 3}, {false, false}},
+        {"empty last field", "A,B,C\r\n1,2,\r\n4,5,", kPlain, {3, 3}, {false, false}},
+        {"cut short", "A,B,C\r\n1,2\r\n4", kPlain, {2, 1}, {false, false}},
+        {"empty line", "A,B\r\n\r\n1,2", kPlain, {1, 2}, {false, false}},
+        {"quoted separator last", "A,B\r\n1,\",\"\r\n2,\"\"", kPlain, {2, 2}, {false, false}},
+        {"over two lines", "A,B\r\n\"1\r\n\",2,\r\n3,4", kPlain, {3, 2}, {false, false}},
+        {"unclosed at the end", "A,B\r\n1,2\r\n3,\"open\r\n4,5", kPlain, {2, 2}, {false, true}},
+        {"unclosed, quotes kept", "A,B\r\n3,\"open", kKeep, {2}, {true}},
+        {"a doubled quote closes nothing", "A,B\r\n3,\"x\"\"", kPlain, {2}, {true}},
+        {"no quoted fields, nothing opens", "A,B\r\n3,\"open", kNoFieldStart, {2}, {false}},
+    };
+    for (const Row& row : rows) {
+        CDelimitedFileReader reader('"', row.settings.keepQuotes, row.settings.separator,
+                                    row.settings.quotesAtFieldStart);
+        ASSERT_TRUE(reader.Open(WriteFile(row.bytes).c_str(), 0, false)) << row.what;
+        std::vector<int> counts;
+        std::vector<bool> broken;
+        bool endOfFile = false;
+        while (!endOfFile && counts.size() < 10) {
+            reader.ReadRecord(endOfFile);
+            counts.push_back(reader.GetRecordFieldCount());
+            broken.push_back(reader.IsRecordBroken());
+        }
+        EXPECT_EQ(counts, row.counts) << row.what;
+        EXPECT_EQ(broken, row.broken) << row.what;
+    }
 }
 
 TEST_F(DelimitedFileReaderTest, FieldByFieldWithCurrentLineAndEndFlags) {

@@ -126,6 +126,12 @@ TEST_F(FileColumnsTest, RemapWritesTheWantedColumnsInTheWantedOrder) {
          OrderOptions(),
          "Order ID,A\r\n1,a\r\n3,c\r\n  ,d\r\n",
          {Logged(kRemoved, ",b")}},
+        {"an order ID of two quotes is none",
+         "Order ID,A\r\n\"\",b\r\n\" \",c\r\n",
+         "Order ID,A",
+         OrderOptions(),
+         "Order ID,A\r\n\" \",c\r\n",
+         {Logged(kRemoved, "\"\",b")}},
         {"no order ID column removes every line",
          "A,B\r\n1,2\r\n",
          "Order ID,A",
@@ -137,6 +143,24 @@ TEST_F(FileColumnsTest, RemapWritesTheWantedColumnsInTheWantedOrder) {
          "Order ID,Desc",
          OrderOptions(),
          "Order ID,Desc\r\n1,\"Red, large\"\r\n",
+         {}},
+        {"doubled quotes stay doubled, so the field reads back as it was read",
+         "Order ID,Desc\r\n1,\"Say \"\"hi\"\", then go\"\r\n2,\"\"\"Rose\"\"\"\r\n",
+         "Order ID,Desc",
+         OrderOptions(),
+         "Order ID,Desc\r\n1,\"Say \"\"hi\"\", then go\"\r\n2,\"\"\"Rose\"\"\"\r\n",
+         {}},
+        {"fields read without their quotes are quoted again when they need it",
+         "ID,Desc,More\r\n1,\"a,b\",\"Say \"\"hi\"\"\"\r\n",
+         "ID,Desc,More",
+         FileImportRemapOptions("Product Import Base", '"', false, ',', true),
+         "ID,Desc,More\r\n1,\"a,b\",\"Say \"\"hi\"\"\"\r\n",
+         {}},
+        {"without quotes at field start quotes are text",
+         "ID,Desc\r\n1,a\"\"b\r\n",
+         "ID,Desc",
+         FileImportRemapOptions("Product Import Base", '"', true, ',', false),
+         "ID,Desc\r\n1,a\"\"b\r\n",
          {}},
         {"header only", "Order ID,A\r\n", "Order ID,A", OrderOptions(), "Order ID,A\r\n", {}},
         {"Amazon report header cut at order-id",
@@ -187,6 +211,95 @@ TEST_F(FileColumnsTest, RemapWritesTheWantedColumnsInTheWantedOrder) {
         EXPECT_EQ(vqtest::ReadWholeFile(output), row.written);
         EXPECT_FALSE(fs::exists(Path("_dwd1234562"))) << "the work copy is consumed";
     }
+}
+
+TEST_F(FileColumnsTest, ShortAndBrokenRecordsAreReportedAndABrokenOneEndsTheFile) {
+    const char* const kBroken =
+        "Line removed - a quoted field in it never closes, nothing from it on is read ";
+    using Faults = std::vector<std::pair<std::string, std::string>>;
+    struct Row {
+        const char* what;
+        std::string bytes;
+        std::string written;
+        Faults faults;
+        bool broken;
+        Lines log;
+    };
+    // The wanted columns are those the file has, Order ID first.
+    const std::vector<Row> rows = {
+        {"a row cut short is written and named; an empty last field is no cut",
+         "Order ID,A,B\r\n1,a,b\r\n2,a\r\n3,a,\r\n",
+         "Order ID,A,B\r\n1,a,b\r\n2,a,\r\n3,a,\r\n",
+         {{"2", "a line of it has 2 of 3 fields [2,a]"}},
+         false,
+         {}},
+        {"a quoted field that never closes ends the file at its record",
+         "Order ID,A\r\n1,a\r\n2,\"open\r\n3,c\r\n",
+         "Order ID,A\r\n1,a\r\n",
+         {{"2", "a quoted field in one of its lines never closes"}},
+         true,
+         {Logged(kBroken, "2,\"open3,c")}},
+        {"its order ID read before the open field still names its order",
+         "Order ID,A\r\n1,a\r\n1,\"open\r\n",
+         "Order ID,A\r\n1,a\r\n",
+         {{"1", "a quoted field in one of its lines never closes"}},
+         true,
+         {Logged(kBroken, "1,\"open")}},
+        {"an open order ID may continue the record before",
+         "A,Order ID\r\na,1\r\nb,\"2\r\nc,3\r\n",
+         "Order ID,A\r\n1,a\r\n",
+         {{"1", "the line after it cannot be read"}},
+         true,
+         {Logged(kBroken, "b,\"2c,3")}},
+        {"broken before any record was written",
+         "Order ID,A\r\n\"1,a\r\n",
+         "Order ID,A\r\n",
+         {},
+         true,
+         {Logged(kBroken, "\"1,a")}},
+        {"the order ID named as read, quotes and all",
+         "Order ID,A\r\n\"1,5\"\r\n",
+         "Order ID,A\r\n\"1,5\",\r\n",
+         {{"\"1,5\"", "a line of it has 1 of 2 fields [\"1,5\"]"}},
+         false,
+         {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string input = Path("_dwd1234562");
+        vqtest::WriteWholeFile(input, row.bytes);
+        CMemoryListBox list;
+        CLogFile::ScopedListBox toList(g_Log, &list);
+        CStringArray memory;
+        CLogFile::ScopedToMemory toMemory(g_Log, memory);
+        ColumnRemapReport report;
+        const char* wanted = row.bytes.starts_with("Order ID,A,B") ? "Order ID,A,B" : "Order ID,A";
+        const CString output = RemapFileColumns(input.c_str(), wanted, "Order ID", OrderOptions(), &report);
+        EXPECT_EQ(vqtest::ReadWholeFile(output.str()), row.written);
+        Faults faults;
+        for (const ColumnRemapReport::Fault& fault : report.faults)
+            faults.emplace_back(fault.mainField.str(), fault.reason.str());
+        EXPECT_EQ(faults, row.faults);
+        EXPECT_EQ(report.broken, row.broken);
+        Lines log;
+        for (const CString& line : memory)
+            log.push_back(line.str());
+        EXPECT_EQ(log, row.log);
+    }
+}
+
+TEST_F(FileColumnsTest, LinesWithoutAnOrderIDAreLoggedUpToALimitThenCounted) {
+    std::string bytes = "Order ID,A\r\n1,a\r\n";
+    for (int i = 0; i < kRemovedLinesLogged + 50; ++i)
+        bytes += ",junk" + std::to_string(i) + "\r\n";
+    bytes += "2,b\r\n";
+    std::string output;
+    const Lines log = Remap(bytes, "Order ID,A", "Order ID", OrderOptions(), output);
+    ASSERT_EQ(log.size(), static_cast<size_t>(kRemovedLinesLogged + 1));
+    EXPECT_EQ(log.front(), Logged(kRemoved, ",junk0"));
+    EXPECT_EQ(log[kRemovedLinesLogged - 1], Logged(kRemoved, ",junk99"));
+    EXPECT_EQ(log.back(), "50 more lines removed - they do not have a valid main field ID (150 in all)");
+    EXPECT_EQ(vqtest::ReadWholeFile(output), "Order ID,A\r\n1,a\r\n2,b\r\n");
 }
 
 TEST_F(FileColumnsTest, LongMissingListIsLoggedWholeInPieces) {

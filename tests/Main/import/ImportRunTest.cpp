@@ -14,6 +14,7 @@
 #include "Main/orders/OrderOptionValues.h"
 #include "Main/orders/OrderServices.h"
 #include "Main/orders/WendleOrdersDlg.h"
+#include "NativeImportFixture.h"
 #include "support/FakeClock.h"
 #include "support/LoopbackServer.h"
 #include "support/SiteDatabase.h"
@@ -723,6 +724,45 @@ TEST_F(ImportRunFtpTest, FetchedFileThatDoesNotImportIsKeptUnderADatedName) {
     EXPECT_EQ(Containing(lines, "Run Failed.").size(), 1u);
     // The import failed, so the server keeps its copy too.
     EXPECT_TRUE(fs::exists(Path("root/in/orders.csv")));
+}
+
+// A fetched file with an order that cannot be read whole: its whole orders go in, the run fails
+// naming the order, and the file is kept as it came for a person to mend.
+TEST_F(ImportRunFtpTest, FetchedFileWithAnOrderThatCannotBeReadIsKeptAndTheRunFails) {
+    const std::string file = vqtest::FiveWrittenOrders();
+    std::string unclosed = file;
+    unclosed.replace(unclosed.find(",Ann Buyer 3,"), 13, ",\"Ann Buyer 3,");
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* stored;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"an item row cut short", vqtest::CutRow(file, ",N3-2,", 12), "N1,N2,N4,N5",
+         "Order N3 not imported - a line of it has 12 of 33 fields [N3,"},
+        {"a quote that never closes", unclosed, "N1,N2",
+         "Order N3 not imported - a quoted field in one of its lines never closes"},
+    };
+    Start();
+    int second = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec("delete from TOrder");
+        vqtest::WriteWholeFile(Path("root/in/orders.csv"), c.text);
+        vqtest::FakeClock clock(2024, 3, 1, 9, 30, ++second);
+        const std::vector<std::string> lines = Run(Record(true));
+        const std::string kept =
+            ProgramFolder() + "/FtpDownloads/orders_Failed_2024030109300" + std::to_string(second) + ".csv";
+        EXPECT_EQ(vqtest::ReadWholeFile(kept), c.text);
+        EXPECT_EQ(Containing(lines, "The fetched file was not imported and is kept as " + kept).size(), 1u);
+        EXPECT_EQ(Containing(lines, c.refusal).size(), 1u);
+        EXPECT_EQ(Containing(lines, "Run Failed.").size(), 1u);
+        EXPECT_EQ(Value("select group_concat(sSalesNum, ',') from (select sSalesNum from TOrder order by "
+                        "nOrderSeq)"),
+                  c.stored);
+        EXPECT_TRUE(fs::exists(Path("root/in/orders.csv")));
+    }
 }
 
 // An eBay client that writes one order's sales-record file.

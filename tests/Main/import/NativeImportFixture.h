@@ -3,6 +3,7 @@
 // column names, the import type's option values in the settings store, and readers of what the
 // import left in TOrder, TOrderLine, TCustomer and TCustomValues.
 #include "Main/import/NativeImport.h"
+#include "Main/import/NativeOrderFile.h"
 
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/MemoryListBox.h"
@@ -14,6 +15,7 @@
 
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,49 @@ inline std::string DelimitedText(const std::vector<std::string>& columns, const 
         EXPECT_EQ(used, row.size()) << "a row names a column the file does not have";
         text += line + "\r\n";
     }
+    return text;
+}
+
+// Order N<n> with `lines` lines as our own file writer writes it: the third line costs 10.50, the
+// others 5.25, so three lines come to 21.00.
+inline NativeFileOrder NumberedOrder(int n, int lines) {
+    NativeFileOrder order;
+    order.orderId = order.salesNumber = "N" + std::to_string(n);
+    order.paymentMethod = "PayPal";
+    order.orderDate = "01/05/2026 10:00";
+    order.invoice.name = "Ann Buyer " + std::to_string(n);
+    order.invoice.address1 = "1 High Street";
+    order.invoice.postCode = "CT1 1AB";
+    for (int k = 1; k <= lines; ++k) {
+        NativeFileLine line;
+        line.itemId = line.sku = order.orderId + "-" + std::to_string(k);
+        line.title = "Widget " + std::to_string(k);
+        line.price = k == 3 ? 10.50 : 5.25;
+        order.subTotal += line.price;
+        order.lines.push_back(line);
+    }
+    order.grandTotal = order.subTotal;
+    return order;
+}
+
+// N1 to N5 with 1, 2, 3, 1 and 1 lines and three custom columns: 33 fields a row.
+inline std::string FiveWrittenOrders() {
+    std::ostringstream text;
+    CNativeOrderFileWriter writer(text, 3);
+    writer.WriteHeader();
+    int n = 0;
+    for (int lines : {1, 2, 3, 1, 1})
+        writer.WriteOrder(NumberedOrder(++n, lines));
+    return text.str();
+}
+
+// The text with its row that holds `within` cut to its first `fields` fields.
+inline std::string CutRow(std::string text, const std::string& within, int fields) {
+    const size_t row = text.rfind('\n', text.find(within)) + 1;
+    size_t cut = row;
+    for (int i = 0; i < fields; ++i)
+        cut = text.find(',', cut) + 1;
+    text.erase(cut - 1, text.find('\r', row) - cut + 1);
     return text;
 }
 

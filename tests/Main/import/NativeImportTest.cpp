@@ -8,6 +8,8 @@
 #include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/import/DelimitedFileReader.h"
+#include "Main/import/NativeOrderFile.h"
+#include "NativeImportFixture.h"
 #include "support/SiteDatabase.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -615,6 +618,198 @@ TEST_F(NativeImportTest, FailingOrderWriteLeavesNothingOfItAndFailsTheImport) {
     EXPECT_EQ(Value("select count(*) from TCustomer where sName = 'Refused Buyer'"), "0");
     EXPECT_EQ(Count("TOrder"), "2");
     EXPECT_TRUE(Logged("2 items successfully processed. 1 line removed"));
+}
+
+// An order is stored whole or not at all: one whose rows cannot all be read stays out, names itself
+// and fails the import, so that the file is kept; the file's whole orders go in as ever.
+TEST_F(NativeImportTest, OrderWhoseRowsCannotAllBeReadIsNotStoredAndFailsTheImport) {
+    const std::string file = vqtest::FiveWrittenOrders();
+    auto unclosed = [&](const std::string& from, const std::string& to) {
+        std::string text = file;
+        return text.replace(text.find(from), from.size(), to);
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> stored;
+        std::string refusal;
+    };
+    const std::vector<Case> cases = {
+        {"an item row cut to 12 of 33 fields",
+         vqtest::CutRow(file, ",N3-2,", 12),
+         {"N1", "N2", "N4", "N5"},
+         "Order N3 not imported - a line of it has 12 of 33 fields [N3,N3,PayPal,,01/05/2026 "
+         "10:00,,GBP,21.00,"
+         "0.00,21.00,10,Ann Buyer 3]"},
+        {"the order's first row cut short",
+         vqtest::CutRow(file, ",N3-1,", 30),
+         {"N1", "N2", "N4", "N5"},
+         "Order N3 not imported - a line of it has 30 of 33 fields ["},
+        {"a quote that never closes in the customer of order 3",
+         unclosed(",Ann Buyer 3,", ",\"Ann Buyer 3,"),
+         {"N1", "N2"},
+         "Order N3 not imported - a quoted field in one of its lines never closes"},
+        {"a quote that never closes in the second row of order 3",
+         unclosed(",N3-2,Widget 2,", ",N3-2,\"Widget 2,"),
+         {"N1", "N2"},
+         "Order N3 not imported - a quoted field in one of its lines never closes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec("delete from TOrder");
+        Exec("delete from TOrderLine");
+        Exec("delete from TCustomer");
+        list.ResetContent();
+        const std::string path = Path("orders.csv");
+        vqtest::WriteWholeFile(path, c.text);
+        long count = 0;
+        EXPECT_FALSE(Make(path)->Import(count));
+        EXPECT_EQ(count, static_cast<long>(c.stored.size()));
+        std::string stored;
+        for (const std::string& salesNum : c.stored)
+            stored += (stored.empty() ? "" : ",") + salesNum;
+        EXPECT_EQ(Value("select group_concat(sSalesNum, ',') from (select sSalesNum from TOrder order by "
+                        "nOrderSeq)")
+                      .str(),
+                  stored);
+        EXPECT_EQ(Value("select count(*) from TOrderLine where sSKU like 'N3-%'"), "0");
+        EXPECT_EQ(Value("select count(*) from TCustomer where sName = 'Ann Buyer 3'"), "0");
+        // The whole orders keep every line and their totals as the file gave them.
+        EXPECT_EQ(Of("select count(*) || '/' || printf('%%.2f', o.dGrandTotal) from TOrderLine l, TOrder o "
+                     "where l.nOrderSeq = o.nOrderSeq and o.sSalesNum = '%s'",
+                     "N2"),
+                  "2/10.50");
+        EXPECT_TRUE(Logged(c.refusal));
+        CString summary;
+        summary.Format("%ld items successfully processed. 1 line removed",
+                       static_cast<long>(c.stored.size()));
+        EXPECT_TRUE(Logged(summary.str()));
+
+        // A check of the site against the file expects what the import stored.
+        std::vector<CNativeImport::FileOrder> orders;
+        ASSERT_TRUE(Make(path)->ReadFileOrders(orders));
+        std::string read;
+        for (const CNativeImport::FileOrder& order : orders)
+            read += (read.empty() ? "" : ",") + order.salesNum.str();
+        EXPECT_EQ(read, stored);
+    }
+}
+
+// Every text our own writer can put in a file comes back as it was: quotes, apostrophes and the
+// separators of every layout, also a text that is quoted itself.
+TEST_F(NativeImportTest, WrittenFileWithQuotesAndSeparatorsInEveryTextIsStoredExactly) {
+    auto text = [](const std::string& tag) { return "\"" + tag + " O'Brien \"Q\" [x], a;b\tc ]'\""; };
+    NativeFileOrder order;
+    order.orderId = text("id");
+    order.salesNumber = text("sn");
+    order.paymentMethod = text("pm");
+    order.shippingMethod = text("sm");
+    order.orderDate = "01/05/2026 10:00";
+    order.invoice = {text("in"), text("it"), text("ie"), text("i1"),
+                     text("i2"), text("ic"), text("ip"), text("iy")};
+    order.delivery = {text("dn"), "", "", text("d1"), text("d2"), text("dc"), text("dp"), text("dy")};
+    for (const char* k : {"1", "2"}) {
+        NativeFileLine line;
+        line.itemId = text(std::string("li") + k);
+        line.title = text(std::string("lt") + k);
+        line.sku = text(std::string("ls") + k);
+        line.price = 2;
+        order.lines.push_back(line);
+    }
+    order.customValues = {text("c1"), text("c2"), text("c3")};
+    NativeFileOrder plain = vqtest::NumberedOrder(2, 1);
+    std::ostringstream file;
+    CNativeOrderFileWriter writer(file, 3);
+    writer.WriteHeader();
+    writer.WriteOrder(order);
+    writer.WriteOrder(plain);
+    ASSERT_EQ(Run(file.str()), 2);
+
+    const CString seq = Value("select min(nOrderSeq) from TOrder");
+    auto stored = [&](const char* sql) {
+        CString query;
+        query.Format(sql, seq.GetString());
+        return Value(query).str();
+    };
+    const std::vector<std::pair<const char*, std::string>> columns = {
+        {"select sOrderID from TOrder where nOrderSeq = %s", order.orderId},
+        {"select sSalesNum from TOrder where nOrderSeq = %s", order.salesNumber},
+        {"select sPaymentMethod from TOrder where nOrderSeq = %s", order.paymentMethod},
+        {"select sPostalService from TOrder where nOrderSeq = %s", order.shippingMethod},
+        {"select C1 from TCustomValues where nOrderSeq = %s", order.customValues[0]},
+        {"select C2 from TCustomValues where nOrderSeq = %s", order.customValues[1]},
+        {"select C3 from TCustomValues where nOrderSeq = %s", order.customValues[2]},
+        {"select c.sName from TCustomer c, TOrder o where c.nCustSeq = o.nInvoiceSeq and o.nOrderSeq = %s",
+         order.invoice.name},
+        {"select c.sTel from TCustomer c, TOrder o where c.nCustSeq = o.nInvoiceSeq and o.nOrderSeq = %s",
+         order.invoice.telephone},
+        {"select c.sEmail from TCustomer c, TOrder o where c.nCustSeq = o.nInvoiceSeq and o.nOrderSeq = %s",
+         order.invoice.email},
+        {"select c.sAddress1 from TCustomer c, TOrder o where c.nCustSeq = o.nInvoiceSeq and o.nOrderSeq = "
+         "%s",
+         order.invoice.address1},
+        {"select c.sAddress2 from TCustomer c, TOrder o where c.nCustSeq = o.nInvoiceSeq and o.nOrderSeq = "
+         "%s",
+         order.invoice.address2},
+        {"select c.sCounty from TCustomer c, TOrder o where c.nCustSeq = o.nInvoiceSeq and o.nOrderSeq = %s",
+         order.invoice.county},
+        {"select c.sPostCode from TCustomer c, TOrder o where c.nCustSeq = o.nInvoiceSeq and o.nOrderSeq = "
+         "%s",
+         order.invoice.postCode},
+        {"select c.sCountry from TCustomer c, TOrder o where c.nCustSeq = o.nInvoiceSeq and o.nOrderSeq = %s",
+         order.invoice.country},
+        {"select c.sName from TCustomer c, TOrder o where c.nCustSeq = o.nDeliverySeq and o.nOrderSeq = %s",
+         order.delivery.name},
+        {"select c.sAddress1 from TCustomer c, TOrder o where c.nCustSeq = o.nDeliverySeq and o.nOrderSeq = "
+         "%s",
+         order.delivery.address1},
+        {"select c.sAddress2 from TCustomer c, TOrder o where c.nCustSeq = o.nDeliverySeq and o.nOrderSeq = "
+         "%s",
+         order.delivery.address2},
+        {"select c.sCounty from TCustomer c, TOrder o where c.nCustSeq = o.nDeliverySeq and o.nOrderSeq = %s",
+         order.delivery.county},
+        {"select c.sPostCode from TCustomer c, TOrder o where c.nCustSeq = o.nDeliverySeq and o.nOrderSeq = "
+         "%s",
+         order.delivery.postCode},
+        {"select c.sCountry from TCustomer c, TOrder o where c.nCustSeq = o.nDeliverySeq and o.nOrderSeq = "
+         "%s",
+         order.delivery.country},
+        {"select group_concat(sItemID || '|' || sItemTitle || '|' || sSKU, '/') from (select * from "
+         "TOrderLine "
+         "where nOrderSeq = %s order by nOrderLineSeq)",
+         order.lines[0].itemId + "|" + order.lines[0].title + "|" + order.lines[0].sku + "/" +
+             order.lines[1].itemId + "|" + order.lines[1].title + "|" + order.lines[1].sku},
+    };
+    for (const auto& [sql, expected] : columns)
+        EXPECT_EQ(stored(sql), expected) << sql;
+    EXPECT_EQ(
+        Of("select count(*) from TOrderLine l, TOrder o where l.nOrderSeq = o.nOrderSeq and o.sSalesNum "
+           "= '%s'",
+           "N2"),
+        "1")
+        << "the next order's row is its own";
+}
+
+// Rows without an order ID are passed over at a cost that does not grow with the file (the bench
+// measures it), and they do not make the log a copy of the file.
+TEST_F(NativeImportTest, RowsWithoutAnOrderIDAreLoggedUpToALimitThenCounted) {
+    std::ostringstream file;
+    CNativeOrderFileWriter writer(file, 3);
+    writer.WriteHeader();
+    writer.WriteOrder(vqtest::NumberedOrder(1, 1));
+    NativeFileOrder junk = vqtest::NumberedOrder(9, 1);
+    junk.orderId.clear();
+    for (int i = 0; i < 150; ++i)
+        writer.WriteOrder(junk);
+    writer.WriteOrder(vqtest::NumberedOrder(2, 2));
+    ASSERT_EQ(Run(file.str()), 2);
+    int removed = 0;
+    for (const CString& line : list.Lines())
+        removed +=
+            line.str().find("Line removed - does not have a valid main field ID [,N9,") != std::string::npos;
+    EXPECT_EQ(removed, 100);
+    EXPECT_TRUE(Logged("50 more lines removed - they do not have a valid main field ID (150 in all)"));
+    EXPECT_EQ(Count("TOrderLine"), "3");
 }
 
 class NativeCopyTest : public NativeImportTest {
