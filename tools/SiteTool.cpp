@@ -5,20 +5,22 @@
 //   vq_site sandbox <folder> [options]
 //       A program folder, settings store, ODBC configuration, runtime folder and home inside
 //       <folder>, a site and a scheduled task that fetches an order file from an FTP server on
-//       127.0.0.1, processes its orders and mails the results; <folder>/env.sh sets the
-//       environment that runs the programs there.
+//       127.0.0.1, processes its orders and mails the results; the site's company details, which its
+//       documents print; <folder>/env.sh sets the environment that runs the programs there.
 //   vq_site orders-file <path> <count> [--first N]
 //       A native order file of <count> orders made by code, numbered from N (1001).
 // Errors go to standard error; bad use exits with 2, a failure with 1.
 #include "Automation/AutomationApp.h"
 #include "Automation/ScheduleOptions.h"
 #include "Automation/TaskRecord.h"
+#include "Common/Database/DBAccess.h"
 #include "Common/Files/DocumentPrinting.h"
 #include "Common/Settings/EmailSetup.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Sites/Sites.h"
 #include "Main/import/ImportOrdersDlg.h"
 #include "Main/import/RemoteFileRecord.h"
+#include "Main/orders/OrderOptionValues.h"
 #include "Platform/Win/System.h"
 #include "tools/SampleOrders.h"
 
@@ -39,6 +41,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kDefaultSite = "My Shop";
+constexpr const char* kShopEmail = "shop@example.com";
 constexpr const char* kImportTypeName = "Remote";
 constexpr int kFtpNativeOrderType = 6;
 constexpr const char* kTaskName = "Orders from FTP";
@@ -179,12 +182,34 @@ bool StoreMailSettings(long smtpPort, const std::string& user, const std::string
     setup.m_strHost = "127.0.0.1";
     setup.m_nPort = static_cast<short>(smtpPort);
     setup.m_strSenderName = kDefaultSite;
-    setup.m_strReplyAddress = "shop@example.com";
+    setup.m_strReplyAddress = kShopEmail;
     setup.m_bNeedUserName = user.empty() ? FALSE : TRUE;
     setup.m_strUserName = user.c_str();
     setup.m_strPassword = password.c_str();
     setup.m_nSmtpTimeout = 10;
     return setup.Save() != FALSE;
+}
+
+// The seller's details of the site, written as the company details page writes them into the
+// site's database, which is made the open one as a run makes it.
+bool StoreCompanyDetails() {
+    CString path;
+    path.Format("websites\\%s\\VQ_Orders.mdb", kDefaultSite);
+    if (!CDBAccess::EnsureSiteDSN(kDefaultSite, CString(), GetStorefrontVersion(), path))
+        return false;
+    CDBAccess::BuildSiteDSNName(kDefaultSite, CString(), kSiteDSNPrefix, GetStorefrontVersion());
+    CCompanyDetailsValues company;
+    company.strCompany = "My Shop Ltd";
+    company.strAddress1 = "1 High Street";
+    company.strAddress3 = "Canterbury";
+    company.strCounty = "Kent";
+    company.strPostcode = "CT1 1AA";
+    company.strCountry = "United Kingdom";
+    company.strPhone = "01632 960000";
+    company.strEmail = kShopEmail;
+    company.strWebsite = "www.example.com";
+    company.strVat = "GB 000 0000 00";
+    return company.SaveToDatabase();
 }
 
 void StoreSchedule(const std::string& mailTo, bool orderSteps, long intervalSeconds, const CString& typeKey) {
@@ -251,11 +276,14 @@ int Sandbox(const std::vector<std::string>& args) {
     for (const auto& [name, value] : environment)
         setenv(name.c_str(), value.c_str(), 1);
 
-    // A folder set up before keeps its site and orders.
-    if (!fs::exists(GetSiteOrderDatabasePath(kDefaultSite).GetString()) && !MakeCurrentSite(kDefaultSite))
+    // A folder set up before keeps its site with its orders and company details.
+    const bool newSite = !fs::exists(GetSiteOrderDatabasePath(kDefaultSite).GetString());
+    if (newSite && !MakeCurrentSite(kDefaultSite))
         return Fail(std::string("the site \"") + kDefaultSite + "\" could not be made");
     if (!CRegistryKey().WriteString(RegKeyOrderProcessing, "", "Last Site", kDefaultSite))
         return Fail("the current site could not be stored");
+    if (newSite && !StoreCompanyDetails())
+        return Fail("the company details could not be stored");
     CString typeKey;
     if (!StoreImportType(o, ftpPort, orderSteps, program.string().c_str(), typeKey))
         return Fail("the import type could not be stored");

@@ -2,6 +2,7 @@
 // pyftpdlib serves the file, VQ_PKQ --unattended fetches and imports it into the site, runs the
 // order steps, prints the documents to the print folder and mails the results to aiosmtpd.
 #include "support/LoopbackServer.h"
+#include "support/PdfLook.h"
 #include "support/RunProgram.h"
 #include "support/Sandbox.h"
 #include "support/SchedulerNotices.h"
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -209,20 +211,19 @@ protected:
         static const std::regex subject("(^|\n)Subject: ([^\r\n]*)");
         return std::regex_search(mail, match, subject) ? match[2].str() : std::string();
     }
-    // The text of every PDF of the print folder.
-    std::string PrintedText(std::vector<std::string>& files) {
-        std::string text;
+    // The text of every PDF of the print folder, each file's text under its name.
+    std::map<std::string, std::string> PrintedTexts() {
+        std::map<std::string, std::string> texts;
         if (!fs::exists(Box() + "/printed"))
-            return text;
+            return texts;
         for (const auto& entry : fs::recursive_directory_iterator(Box() + "/printed")) {
             if (entry.path().extension() != ".pdf")
                 continue;
-            files.push_back(entry.path().filename().string());
             const ProgramResult pdf = RunProgram({"pdftotext", "-enc", "UTF-8", entry.path().string(), "-"});
             EXPECT_EQ(pdf.exitCode, 0) << pdf.output;
-            text += pdf.output;
+            texts[entry.path().string()] = pdf.output;
         }
-        return text;
+        return texts;
     }
 
     std::unique_ptr<LoopbackServer> ftp;
@@ -257,17 +258,42 @@ TEST_F(ScheduledRunTest, OrdersTravelFromTheServerIntoTheSitePrintsAndAResultsMa
                          "orders stored: " + std::to_string(kOrders) + " of " + std::to_string(kOrders)))
         << check.output;
 
-    // Documents: each order's number, buyer and amounts in the printed PDFs.
-    std::vector<std::string> pdfs;
-    const std::string printed = PrintedText(pdfs);
+    // Documents: white pages, as a person would see them; each invoice from the site's seller with
+    // the order's number, both addresses and the total.
+    const std::map<std::string, std::string> pdfs = PrintedTexts();
     EXPECT_GE(pdfs.size(), 3u) << "picking list, packing lists and invoices";
-    const auto orders = QueryFile(SiteFile(), "SELECT o.sSalesNum, c.sName FROM TOrder o JOIN TCustomer c ON "
-                                              "c.nCustSeq = o.nInvoiceSeq ORDER BY o.nOrderSeq");
+    std::string printed, invoices;
+    for (const auto& [pdf, text] : pdfs) {
+        EXPECT_TRUE(PagesMostlyLight(pdf));
+        printed += text;
+        if (Contains(text, "Invoice no."))
+            invoices += text;
+    }
+    const auto seller = QueryFile(SiteFile(), "SELECT sCompany FROM TCompany");
+    ASSERT_EQ(seller.size(), 1u);
+    ASSERT_FALSE(seller[0][0].empty()) << "the sandbox gives the site its company details";
+    const auto orders = QueryFile(
+        SiteFile(),
+        "SELECT o.sSalesNum, c.sName, c.sAddress1, d.sName, d.sAddress1, o.dGrandTotal FROM TOrder o "
+        "JOIN TCustomer c ON c.nCustSeq = o.nInvoiceSeq JOIN TCustomer d ON d.nCustSeq = "
+        "o.nDeliverySeq ORDER BY o.nOrderSeq");
     ASSERT_EQ(orders.size(), static_cast<size_t>(kOrders));
     for (const auto& order : orders) {
-        EXPECT_TRUE(Contains(printed, order[0])) << "order number " << order[0];
-        EXPECT_TRUE(Contains(printed, order[1])) << "buyer " << order[1];
+        char total[32];
+        std::snprintf(total, sizeof(total), "\xC2\xA3%.2f", std::stod(order[5]));
+        for (const std::string& part : {order[0], order[1], order[2], order[3], order[4], std::string(total)})
+            EXPECT_TRUE(Contains(invoices, part)) << part << " of order " << order[0];
     }
+    // pdftotext ends each page with a form feed.
+    int invoicePages = 0;
+    for (size_t start = 0, end; (end = invoices.find('\f', start)) != std::string::npos; start = end + 1) {
+        const std::string page = invoices.substr(start, end - start);
+        if (!Contains(page, "Invoice no."))
+            continue;
+        ++invoicePages;
+        EXPECT_TRUE(Contains(page, seller[0][0])) << page;
+    }
+    EXPECT_EQ(invoicePages, kOrders);
     for (const char* text : {"O'Brien", "Zo\xC3\xAB", "\xC2\xA3"})
         EXPECT_TRUE(Contains(printed, text)) << text << "\n" << printed.substr(0, 2000);
 

@@ -10,11 +10,14 @@
 #include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/documents/BatchPrintFile.h"
+#include "Main/documents/OrderReports.h"
+#include "Main/documents/StockReports.h"
 #include "Main/orders/OrderServices.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Print/HtmlPrint.h"
 #include "Platform/Print/RendererSession.h"
 #include "support/FakeClock.h"
+#include "support/PdfLook.h"
 #include "support/RunProgram.h"
 #include "support/SiteDatabase.h"
 #include "support/StandInProgram.h"
@@ -29,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -57,6 +61,52 @@ std::string Text(const CString& text) {
 std::string FileName(const CString& path) {
     return std::filesystem::path(path.GetString()).filename().string();
 }
+
+// html5lib parses as browsers do and names every place where the markup breaks the rules.
+const char kHtmlCheck[] = R"(import sys, html5lib
+failed = False
+for path in sys.argv[1:]:
+    parser = html5lib.HTMLParser()
+    with open(path, 'rb') as f:
+        parser.parse(f)
+    for (line, column), code, data in parser.errors:
+        failed = True
+        print('%s:%s:%s: %s %s' % (path, line, column, code, data or ''))
+sys.exit(1 if failed else 0)
+)";
+
+// The parse errors of the files, one a line; empty when every file is valid HTML.
+std::string HtmlErrors(const std::vector<std::string>& files) {
+    std::vector<std::string> args = {"/usr/bin/python3", "-c", kHtmlCheck};
+    args.insert(args.end(), files.begin(), files.end());
+    const vqtest::ProgramResult result = vqtest::RunProgram(args);
+    if (result.exitCode == 0)
+        return std::string();
+    return result.output.empty() ? "the check ended with " + std::to_string(result.exitCode) : result.output;
+}
+
+// Our document templates, each with the kind of document it is printed as.
+struct OurTemplate {
+    const char* file;
+    int kind;
+};
+const OurTemplate kOurTemplates[] = {
+    {"InvoiceStandard.html", DocumentKindInvoice},
+    {"PackingListStandard.html", DocumentKindPackingList},
+    {"PurchaseOrderStandard.html", DocumentKindPurchaseOrder},
+    {"InvoiceDocWallets.html", DocumentKindInvoice},
+    {"PackingListDocWallets.html", DocumentKindPackingList},
+    {"PurchaseOrderDocWallets.html", DocumentKindPurchaseOrder},
+    {"InvoiceTessal.html", DocumentKindInvoice},
+    {"PackingListTessal.html", DocumentKindPackingList},
+    {"PurchaseOrderTessal.html", DocumentKindPurchaseOrder},
+};
+
+bool IsLabelTemplate(const OurTemplate& t) {
+    return std::string(t.file).find("Tessal") != std::string::npos;
+}
+
+const char kCompanyUnset[] = "Company details are not set";
 
 class OrderDocumentEngineTest : public vqtest::SiteDatabaseTest {
 protected:
@@ -125,6 +175,56 @@ protected:
     }
     void Template(const std::string& name, const std::string& text) {
         vqtest::WriteWholeFile(ProgramFolder() + "/Templates/" + name, text);
+    }
+    void CopyOurTemplates() {
+        std::filesystem::copy(kDefaultTemplates, ProgramFolder() + "/Templates",
+                              std::filesystem::copy_options::overwrite_existing |
+                                  std::filesystem::copy_options::recursive);
+    }
+
+    // The seller's details as the company details page keeps them, or none.
+    void Company(bool set) {
+        Exec("DELETE FROM TCompany");
+        if (set)
+            Exec("INSERT INTO TCompany (sCompany, sAddress1, sAddress3, sPostcode, sCountry, sPhone, sEmail, "
+                 "sVat) VALUES ('Wendle & Co', '4 Mill Yard', 'Halifax', 'HX1 1AB', 'United Kingdom', "
+                 "'01422 000000', 'shop@example.com', 'GB 123 4567 89')");
+    }
+
+    // Order 1 as a shop sends it out: invoice number, two lines (one of a product whose supplier is
+    // a customer of the supplier type), postage, VAT and a total in pounds.
+    void ShopOrder() {
+        Exec("DELETE FROM TOrderLine WHERE nOrderSeq = 1");
+        Exec("DELETE FROM TOrder WHERE nOrderSeq = 1");
+        AddOrder(1);
+        Exec("UPDATE TOrder SET sInvoiceNumber = 'INV-0042', sOrderDate = '2024/03/05 14:07', "
+             "sPaymentMethod = 'Card', sPostalService = 'Royal Mail', dSubTotal = 20, dSubTotalTax = 4, "
+             "dTotalPnP = 3.5, dGrandTotal = 27.5, dTotalPaid = 27.5, sCurrency = '\xC2\xA3' "
+             "WHERE nOrderSeq = 1");
+        if (Value("SELECT COUNT(*) FROM TProductMain WHERE nID = 500") == "0")
+            AddProduct(500, "ACME");
+        Exec("DELETE FROM TCustomer WHERE nCustSeq = 20");
+        Exec("INSERT INTO TCustomer (nCustSeq, nType, nState, sName, sBuyerID, sAddress1, sAddress3, "
+             "sPostCode) VALUES (20, 2, 0, 'Acme Supplies', 'ACME', '1 Works Lane', 'Bradford', 'BD1 1CC')");
+        Exec("INSERT INTO TOrderLine (nOrderSeq, nOrderLineSeq, sItemTitle, sItemID, sSKU, nProductSeq, "
+             "nQty, dPrice, dTax, dTotal, nShipped) VALUES (1, 10, 'Mug, blue', 'I-10', 'MUG-1', 500, 2, "
+             "7.5, 3, 15, 2), (1, 11, 'Gift card', 'I-11', 'CARD', 0, 1, 5, 1, 5, 1)");
+    }
+
+    // Prints order 1 from our template on the window's page of its kind; the printed HTML when the
+    // print hook caught it.
+    std::string PrintOurTemplate(CWendleOrdersDlg& orders, const OurTemplate& t) {
+        CReportPageSettings& page = t.kind == DocumentKindInvoice       ? orders.m_InvoiceOptions
+                                    : t.kind == DocumentKindPackingList ? orders.m_PackingListOptions
+                                                                        : orders.m_PurchaseOrderOptions;
+        page.m_strTemplate = CString("Templates\\") + t.file;
+        orders.m_bDocInvoice = t.kind == DocumentKindInvoice;
+        orders.m_bDocPackingList = t.kind == DocumentKindPackingList;
+        orders.m_bDocPurchaseOrder = t.kind == DocumentKindPurchaseOrder;
+        orders.m_bDocReport = 0;
+        const size_t before = jobs.size();
+        orders.ProcessDocuments(1, CString(), CString(), -1);
+        return jobs.size() > before ? jobs.back().html.str() : std::string();
     }
 
     // A silent orders object over the orders, as the unattended import leaves it.
@@ -512,6 +612,100 @@ TEST_F(OrderDocumentEngineTest, HeadlessEntriesInImportOrderPrintThreeJobs) {
     EXPECT_EQ(boxes.Shown()[0].text, "No orders have been found to print");
 }
 
+// Our document templates filled for an order, with the seller's details and without: valid HTML
+// (html5lib's parse errors are what a validator's parser reports), no key or block left over, and
+// the ink-saver colour on the heading band, never on the page.
+TEST_F(OrderDocumentEngineTest, OurDocumentTemplatesFillToValidHtml) {
+    CopyOurTemplates();
+    ShopOrder();
+    std::vector<std::string> files;
+    for (const bool company : {true, false}) {
+        Company(company);
+        CWendleOrdersDlg& orders = Window("1", 1);
+        for (const OurTemplate& t : kOurTemplates) {
+            const std::string name = std::string(company ? "company-" : "no-company-") + t.file;
+            SCOPED_TRACE(name);
+            const std::string html = PrintOurTemplate(orders, t);
+            ASSERT_FALSE(html.empty());
+            for (const char* left : {"[%", "%]", "#!#", "#=#", "#NX#"})
+                EXPECT_EQ(html.find(left), std::string::npos) << left << "\n" << html;
+            EXPECT_FALSE(std::regex_search(html, std::regex("<body[^>]*bgcolor")));
+            if (!IsLabelTemplate(t)) {
+                EXPECT_NE(html.find("<table class=\"band\" bgcolor=\"#000000\">"), std::string::npos) << html;
+            }
+            EXPECT_EQ(html.find(kCompanyUnset) != std::string::npos, !company) << html;
+            EXPECT_EQ(html.find("Wendle & Co") != std::string::npos, company);
+            if (company)
+                ExpectGolden("ours_" + std::string(t.file).substr(0, std::string(t.file).find('.')), html);
+            files.push_back(Path(name));
+            vqtest::WriteWholeFile(files.back(), html);
+        }
+    }
+    EXPECT_EQ(HtmlErrors(files), "");
+
+    // Ink saving takes the band's colour away and leaves the page as it was.
+    CWendleOrdersDlg& orders = Window("1", 1);
+    orders.m_InvoiceOptions.m_bInkSaveMode = true;
+    const std::string saved = PrintOurTemplate(orders, kOurTemplates[0]);
+    EXPECT_NE(saved.find("<table class=\"band\" >"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("bgcolor="), std::string::npos);
+}
+
+// Our report templates put together by the reports, in each of their forms. Two currencies, so that
+// the totals at the end come once for each.
+TEST_F(OrderDocumentEngineTest, OurReportTemplatesPutTogetherAreValidHtml) {
+    CopyOurTemplates();
+    for (long seq = 1; seq <= 2; ++seq) {
+        AddOrder(seq);
+        AddLine(seq, seq * 10, "SKU-A", 500, 1);
+        AddLine(seq, seq * 10 + 1, seq == 1 ? "SKU-B" : "SKU-C", 501, 1);
+    }
+    Exec("UPDATE TOrder SET sCurrency = '$' WHERE nOrderSeq = 2");
+    AddProduct(500, "ACME");
+    AddProduct(501, nullptr);
+    Exec("UPDATE TProductMain SET bUseStockControl = 1, nCurrentStock = 2, nReorderStockLvl = 5");
+    Exec("UPDATE TProductMinor SET sCurrency = '$' WHERE nID = 501");
+    CWendleOrdersDlg& orders = Window("1,2", 2);
+    orders.m_bDocReport = 1;
+    std::vector<std::string> files;
+    auto keep = [&](const std::string& name, size_t jobsBefore) {
+        ASSERT_EQ(jobs.size(), jobsBefore + 1) << name;
+        files.push_back(Path(name + ".html"));
+        vqtest::WriteWholeFile(files.back(), jobs.back().html.str());
+    };
+    struct Case {
+        const char* name;
+        int mode;
+        bool includeOrders;
+        bool compact;
+    };
+    for (const Case& c : std::vector<Case>{{"picking", COrderReport::kPickingList, false, false},
+                                           {"picking-orders", COrderReport::kPickingList, true, false},
+                                           {"picking-compact", COrderReport::kPickingList, false, true},
+                                           {"sales", COrderReport::kSalesReport, false, false},
+                                           {"sales-orders", COrderReport::kSalesReport, true, false},
+                                           {"profit", COrderReport::kProfitReport, false, false},
+                                           {"profit-orders", COrderReport::kProfitReport, true, false}}) {
+        orders.m_bPickingIncludeOrders = orders.m_bSalesIncludeOrders = orders.m_bProfitIncludeOrders =
+            c.includeOrders;
+        orders.m_bPickingCompact = c.compact;
+        const size_t before = jobs.size();
+        orders.ProcessDocuments(c.mode, "[TOrder].[nOrderSeq] IN (1,2)", "1,2", -1);
+        keep(c.name, before);
+    }
+    for (const auto& [name, command] : std::vector<std::pair<std::string, unsigned>>{
+             {"stock", ID_STOCK_REPORT_PRINT},
+             {"out-of-stock", ID_OUT_OF_STOCK_REPORT_PRINT},
+             {"reorder", ID_REORDER_REPORT_PRINT},
+             {"stock-valuation", ID_STOCK_VALUATION_REPORT_PRINT}}) {
+        const size_t before = jobs.size();
+        RunStockReportCommand(orders, command);
+        keep(name, before);
+    }
+    EXPECT_EQ(HtmlErrors(files), "");
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
 // Names are taken by creating the file, so a taken name is never shared; the number runs on.
 TEST_F(OrderDocumentEngineTest, BatchFileNamesSkipTakenNamesAndReuseTheOldestWhenAllAreTaken) {
     const std::string folder = ProgramFolder() + "/";
@@ -560,11 +754,18 @@ protected:
         }
     }
 
-    std::string PdfText(const std::string& name) {
-        vqtest::ProgramResult result =
-            vqtest::RunProgram({"pdftotext", "-enc", "UTF-8", Path("printed") + "/" + name, "-"});
+    // The text of a printed PDF; with `layout` in lines as they stand on the page, so that texts side
+    // by side share a line.
+    std::string PdfText(const std::string& name, bool layout = false) {
+        std::vector<std::string> args = {"pdftotext", "-enc", "UTF-8", Path("printed") + "/" + name, "-"};
+        if (layout)
+            args.insert(args.begin() + 1, "-layout");
+        vqtest::ProgramResult result = vqtest::RunProgram(args);
         EXPECT_EQ(result.exitCode, 0) << name << " " << result.output;
         return result.output;
+    }
+    ::testing::AssertionResult Light(const std::string& name) {
+        return vqtest::PagesMostlyLight(Path("printed") + "/" + name);
     }
 
     vqtest::ScopedEnv env;
@@ -583,6 +784,8 @@ TEST_F(OrderDocumentPrintingTest, ImportStepsPrintPickingListPackingListsAndInvo
     EXPECT_EQ(GetRendererStartCount() - startsBefore, 1);
 
     EXPECT_NE(PdfText("_dwdBatchPrint0.pdf").find("SKU-A"), std::string::npos);
+    for (const char* pdf : {"_dwdBatchPrint0.pdf", "_dwdBatchPrint1.pdf", "_dwdBatchPrint2.pdf"})
+        EXPECT_TRUE(Light(pdf));
     for (const char* pdf : {"_dwdBatchPrint1.pdf", "_dwdBatchPrint2.pdf"}) {
         const std::string text = PdfText(pdf);
         for (const char* order : {"S-1", "S-2", "S-3"})
@@ -613,6 +816,79 @@ TEST_F(OrderDocumentPrintingTest, LabelSheetsPrintedOneJobEachThroughOneRenderer
     for (const char* order : {"S-5", "S-6"})
         EXPECT_NE(second.find(order), std::string::npos) << order << "\n" << second;
     EXPECT_NE(second.find("York"), std::string::npos);
+    EXPECT_TRUE(Light("_dwdBatchPrint0.pdf"));
+    EXPECT_TRUE(Light("_dwdBatchPrint0001.pdf"));
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// Our templates printed as a person gets them: white pages with the seller and the order; the
+// two addresses side by side (on one line of the page's text); invoices with their number, VAT
+// and the total, the pound sign before each amount; labels with the delivery address.
+TEST_F(OrderDocumentPrintingTest, OurTemplatesPrintWhitePagesWithTheSellerAddressesVatAndTotal) {
+    Company(true);
+    ShopOrder();
+    CWendleOrdersDlg& orders = Window("1", 1);
+    const std::string invoiceTo = "Ann Buyer", deliverTo = "Bob <Receiver>", supplier = "Acme Supplies";
+    struct Case {
+        std::string sideBySide; // the two names that share a line, with space between
+        std::vector<std::string> texts;
+    };
+    const std::string pound = "\xC2\xA3";
+    const std::vector<std::string> invoice = {"INV-0042", "VAT", pound + "27.50", pound + "4.00"};
+    const Case cases[] = {
+        {invoiceTo + " +" + deliverTo, invoice},
+        {deliverTo + " +" + invoiceTo, {"Royal Mail"}},
+        {supplier + " +" + deliverTo, {"1 Works Lane"}},
+        {deliverTo + " +" + invoiceTo, invoice},
+        {deliverTo + " +" + invoiceTo, {"Royal Mail"}},
+        {supplier + " +" + deliverTo, {"1 Works Lane"}},
+        {"", {"INV-0042"}},
+        {"", {"Royal Mail"}},
+        {"", {"Royal Mail"}},
+    };
+    static_assert(std::size(cases) == std::size(kOurTemplates));
+    for (size_t i = 0; i < std::size(kOurTemplates); ++i) {
+        const OurTemplate& t = kOurTemplates[i];
+        SCOPED_TRACE(t.file);
+        PrintOurTemplate(orders, t);
+        const std::string pdf = "_dwdBatchPrint" + std::to_string(i) + ".pdf";
+        EXPECT_TRUE(Light(pdf));
+        const std::string text = PdfText(pdf, true);
+        for (const std::string& part : {std::string("Wendle & Co"), std::string("S-1"), deliverTo,
+                                        std::string("9 High St"), std::string("YO1 1AA")})
+            EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+        if (!cases[i].sideBySide.empty()) {
+            EXPECT_TRUE(std::regex_search(text, std::regex(cases[i].sideBySide))) << text;
+        }
+        for (const std::string& part : cases[i].texts)
+            EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+        EXPECT_FALSE(std::regex_search(text, std::regex("[0-9][.][0-9]{2} ?\xC2\xA3")))
+            << "a sign after its amount\n"
+            << text;
+        EXPECT_EQ(text.find(kCompanyUnset), std::string::npos);
+    }
+
+    // Without the seller's details the documents say where to give them.
+    Company(false);
+    size_t next = std::size(kOurTemplates);
+    for (const OurTemplate& t : {kOurTemplates[0], kOurTemplates[6]}) {
+        SCOPED_TRACE(t.file);
+        PrintOurTemplate(orders, t);
+        const std::string pdf = "_dwdBatchPrint" + std::to_string(next++) + ".pdf";
+        EXPECT_TRUE(Light(pdf));
+        const std::string text = PdfText(pdf);
+        for (const char* part : {kCompanyUnset, "Options > Company Details"})
+            EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    }
+
+    // Five orders on label sheets of four: two sheets, each a page.
+    CWendleOrdersDlg& five = Window("1,2,3,4,5", 5);
+    five.m_InvoiceOptions.m_strTemplate = "Templates\\InvoiceTessal.html";
+    five.PrintInvoices();
+    std::string problem;
+    const std::string sheets = "_dwdBatchPrint" + std::to_string(next) + ".pdf";
+    EXPECT_EQ(vqtest::LightShareOfPages(Path("printed") + "/" + sheets, problem).size(), 2u) << problem;
+    EXPECT_TRUE(Light(sheets));
     EXPECT_TRUE(boxes.Shown().empty());
 }
 

@@ -1,0 +1,96 @@
+#include "support/PdfLook.h"
+
+#include "support/RunProgram.h"
+#include "support/Sandbox.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace vqtest {
+namespace {
+
+// Share of light pixels of a binary grey map (P5, at most 255 levels); a negative share when the
+// file is no such map.
+double LightShareOfGreyMap(const std::string& bytes) {
+    size_t at = 0;
+    // The magic number, width, height and largest level, each after blanks and "#" comments.
+    auto next = [&]() -> long {
+        for (;;) {
+            while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at])))
+                ++at;
+            if (at < bytes.size() && bytes[at] == '#') {
+                while (at < bytes.size() && bytes[at] != '\n')
+                    ++at;
+                continue;
+            }
+            break;
+        }
+        const size_t start = at;
+        while (at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at])))
+            ++at;
+        return at > start ? std::stol(bytes.substr(start, at - start)) : -1;
+    };
+    if (bytes.compare(0, 2, "P5") != 0)
+        return -1;
+    at = 2;
+    const long width = next(), height = next(), levels = next();
+    // One blank ends the header; the pixels follow, one byte each.
+    ++at;
+    if (width <= 0 || height <= 0 || levels <= 0 || levels > 255 ||
+        bytes.size() < at + static_cast<size_t>(width * height))
+        return -1;
+    const auto first = bytes.begin() + static_cast<long>(at);
+    const long light = std::count_if(first, first + width * height,
+                                     [](char pixel) { return static_cast<unsigned char>(pixel) > 128; });
+    return static_cast<double>(light) / static_cast<double>(width * height);
+}
+
+} // namespace
+
+std::vector<double> LightShareOfPages(const std::string& pdf, std::string& problem) {
+    std::vector<double> shares;
+    TempFolder folder;
+    const ProgramResult drawn = RunProgram({"pdftoppm", "-gray", "-r", "20", pdf, folder / "page"});
+    if (drawn.exitCode != 0) {
+        problem = "pdftoppm " + pdf + ": " + drawn.output;
+        return shares;
+    }
+    // pdftoppm numbers the pages with as many digits as the last one needs, so names sort in order.
+    std::vector<std::string> pages;
+    for (const auto& entry : fs::directory_iterator(folder.Path()))
+        if (entry.path().extension() == ".pgm")
+            pages.push_back(entry.path().string());
+    std::sort(pages.begin(), pages.end());
+    for (const std::string& page : pages) {
+        const double share = LightShareOfGreyMap(ReadWholeFile(page));
+        if (share < 0) {
+            problem = page + " is no grey map";
+            return {};
+        }
+        shares.push_back(share);
+    }
+    if (shares.empty())
+        problem = pdf + " has no page";
+    return shares;
+}
+
+::testing::AssertionResult PagesMostlyLight(const std::string& pdf, double share) {
+    std::string problem;
+    const std::vector<double> shares = LightShareOfPages(pdf, problem);
+    if (shares.empty())
+        return ::testing::AssertionFailure() << problem;
+    std::ostringstream dark;
+    for (size_t page = 0; page < shares.size(); ++page)
+        if (shares[page] <= share)
+            dark << " page " << page + 1 << " is " << static_cast<int>(shares[page] * 100) << "% light;";
+    if (!dark.str().empty())
+        return ::testing::AssertionFailure()
+               << pdf << ":" << dark.str() << " more than " << static_cast<int>(share * 100) << "% wanted";
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace vqtest
