@@ -328,6 +328,39 @@ TEST_F(ImportRunTest, EachOrderTypeTestsItsFileBeforeAnImporterIsBuilt) {
     }
 }
 
+TEST_F(ImportRunTest, OrdersAlreadyInTheDatabaseAreCountedInTheSummary) {
+    std::vector<std::string> twenty;
+    for (int i = 1; i <= 20; ++i)
+        twenty.push_back("D" + std::to_string(i));
+    auto run = [&](const std::vector<std::string>& orders) {
+        auto dlg = Controller(0, Write("in/orders.csv", NativeOrders(orders)).c_str());
+        vqtest::FakeSleep noWait;
+        return RunUnattended(*dlg, Key(0));
+    };
+    EXPECT_TRUE(Containing(run(twenty), "already in the database").empty());
+    struct Case {
+        const char* what;
+        std::vector<std::string> orders;
+        std::string processed;
+        std::string skipped;
+    };
+    const Case cases[] = {
+        {"the same twenty again", twenty, "0 items successfully processed. 0 lines removed",
+         "20 orders were already in the database and were skipped"},
+        {"one of them and a new one",
+         {"D7", "D21"},
+         "1 items successfully processed. 0 lines removed",
+         "1 order was already in the database and was skipped"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> lines = run(c.orders);
+        EXPECT_EQ(Containing(lines, c.processed).size(), 1u) << c.what;
+        EXPECT_EQ(Containing(lines, c.skipped).size(), 1u) << c.what;
+        EXPECT_TRUE(Containing(lines, "Run Failed.").empty()) << c.what;
+    }
+    EXPECT_EQ(Count("TOrder"), "21");
+}
+
 TEST_F(ImportRunTest, NativeHeadingOnlyFilePassesOnlyThroughTheConfiguredHeading) {
     const std::string file = Write("in/heading.csv", std::string(kNativeHeading) + "\r\n");
     struct Case {
