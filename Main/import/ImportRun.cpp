@@ -19,6 +19,7 @@
 #include "Main/catalog/ReorderLevels.h"
 #include "Main/import/CorvexImport.h"
 #include "Main/import/CorvexImportSettings.h"
+#include "Main/import/FailedRemoteFiles.h"
 #include "Main/import/ImportBackup.h"
 #include "Main/import/ImportWindowSide.h"
 #include "Main/import/KeptFile.h"
@@ -38,6 +39,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 CString g_strImportedOrderIds;
 
@@ -305,9 +307,17 @@ void CImportOrdersDlg::FetchAndImport(CString file, bool fileImport, bool retrie
         }
         const bool imported =
             ImportFile(fileImport, file, orderType, settingsNumber, name, fetched, selected, typeKey, site);
-        // Only a file whose orders are stored leaves the server.
-        if (imported && retrieval && orderType == kTypeNativeFtp)
-            RemoveRemoteFiles(settingsText);
+        if (fetched && orderType == kTypeNativeFtp) {
+            // Only a file whose orders are stored leaves the server; one that failed is fetched
+            // again only once it has changed.
+            if (imported) {
+                RemoveRemoteFiles(settingsText);
+            } else {
+                std::vector<FtpFileStamp> failed = ReadFailedRemoteFiles(typeKey);
+                failed.push_back(m_LastRemoteFile);
+                WriteFailedRemoteFiles(typeKey, failed);
+            }
+        }
         m_bUnattended = wasUnattended;
     });
     m_bUnattended = wasUnattended;

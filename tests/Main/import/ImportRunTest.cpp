@@ -683,7 +683,10 @@ TEST_F(ImportRunFtpTest, FailedFetchesEndInRunFailedAndAnEmptyFolderDoesNot) {
         std::string line;
     };
     const Case cases[] = {
-        {"refused log-on", "wrong", true, "FTP: The order file could not be retrieved (", ""},
+        {"refused log-on", "Wr0ng-Pa55", true,
+         "FTP: The FTP server refused the login for user orders: check the user name and password (-9). Run "
+         "Failed.",
+         ""},
         {"empty folder", "secret", false, "", "FTP: There is no order file to retrieve (/in/*.csv)"},
     };
     Start();
@@ -704,7 +707,88 @@ TEST_F(ImportRunFtpTest, FailedFetchesEndInRunFailedAndAnEmptyFolderDoesNot) {
         }
         EXPECT_EQ(Count("TOrder"), "0") << c.what;
         EXPECT_EQ(fs::exists(Path("root/in/orders.csv")), c.file) << c.what;
+        EXPECT_TRUE(Containing(lines, c.password).empty()) << c.what;
     }
+}
+
+TEST_F(ImportRunFtpTest, OrdersAddedToTheFileAfterItsFetchAreImportedByTheNextRun) {
+    const std::string first = NativeOrders({"G1", "G2"});
+    const std::string added = NativeOrders({"G3"}).substr(std::string(kNativeHeading).size() + 2);
+    vqtest::WriteWholeFile(Path("root/in/orders.csv"), first);
+    vqtest::WriteWholeFile(Path("more.csv"), added);
+    // The shop appends its newest order to the file just after the server has sent it.
+    server = std::make_unique<vqtest::LoopbackServer>(
+        "appending_ftp_server.py",
+        std::vector<std::string>{"--root", Path("root"), "--user", "orders", "--password", "secret",
+                                 "--command-log", Path("ftp.log"), "--grow", "/in/orders.csv", "--more",
+                                 Path("more.csv")});
+
+    std::vector<std::string> lines = Run(Record(true));
+    EXPECT_EQ(Count("TOrder"), "2");
+    EXPECT_EQ(Containing(lines, "FTP: /in/orders.csv changed on the server after it was fetched: it stays "
+                                "there, and the next run imports what was added")
+                  .size(),
+              1u);
+    EXPECT_TRUE(Containing(lines, "has successfully been removed").empty());
+    EXPECT_TRUE(Containing(lines, "Run Failed.").empty());
+    EXPECT_EQ(vqtest::ReadWholeFile(Path("root/in/orders.csv")), first + added);
+
+    lines = Run(Record(true));
+    EXPECT_EQ(Count("TOrder"), "3");
+    EXPECT_EQ(Count("TOrder", "sSalesNum = 'G3'"), "1");
+    EXPECT_EQ(Containing(lines, "2 orders were already in the database and were skipped").size(), 1u);
+    EXPECT_EQ(Containing(lines, "File /in/orders.csv has successfully been removed").size(), 1u);
+    EXPECT_FALSE(fs::exists(Path("root/in/orders.csv")));
+    EXPECT_TRUE(Containing(lines, "Run Failed.").empty());
+}
+
+TEST_F(ImportRunFtpTest, AFileThatFailedIsFetchedAgainOnlyOnceItHasChanged) {
+    const std::string waiting =
+        "FTP: /in/a.csv was not imported before and has not changed since: waiting for a corrected file";
+    auto fetches = [&](const std::string& path) {
+        const std::string log = vqtest::ReadWholeFile(Path("ftp.log"));
+        int count = 0;
+        for (size_t at = log.find("RETR " + path + "\n"); at != std::string::npos;
+             at = log.find("RETR " + path + "\n", at + 1))
+            ++count;
+        return count;
+    };
+    vqtest::WriteWholeFile(Path("root/in/a.csv"), "Name,Value\r\nx,1\r\ny,2\r\n");
+    Start();
+    std::vector<std::string> lines = Run(Record(true));
+    EXPECT_EQ(Containing(lines, "Run Failed.").size(), 1u);
+    EXPECT_EQ(Containing(lines, "is kept as").size(), 1u);
+    ASSERT_EQ(Downloads().size(), 1u);
+
+    // Unchanged: not fetched, no new failure and no new copy, one line that says why.
+    lines = Run(Record(true));
+    EXPECT_TRUE(Containing(lines, "Run Failed.").empty());
+    EXPECT_EQ(Containing(lines, waiting).size(), 1u);
+    EXPECT_TRUE(Containing(lines, "There is no order file to retrieve").empty());
+    EXPECT_EQ(fetches("/in/a.csv"), 1);
+    EXPECT_EQ(Downloads().size(), 1u);
+    EXPECT_TRUE(fs::exists(Path("root/in/a.csv")));
+
+    // Another file beside it is fetched and imported meanwhile.
+    vqtest::WriteWholeFile(Path("root/in/b.csv"), NativeOrders({"B1"}));
+    lines = Run(Record(true));
+    EXPECT_EQ(Containing(lines, waiting).size(), 1u);
+    EXPECT_EQ(Count("TOrder", "sSalesNum = 'B1'"), "1");
+    EXPECT_FALSE(fs::exists(Path("root/in/b.csv")));
+    EXPECT_EQ(fetches("/in/a.csv"), 1);
+
+    // Corrected: fetched again, imported and removed; nothing is waited for any more.
+    vqtest::WriteWholeFile(Path("root/in/a.csv"), NativeOrders({"A1", "A2"}));
+    lines = Run(Record(true));
+    EXPECT_TRUE(Containing(lines, waiting).empty());
+    EXPECT_TRUE(Containing(lines, "Run Failed.").empty());
+    EXPECT_EQ(fetches("/in/a.csv"), 2);
+    EXPECT_EQ(Count("TOrder", "sSalesNum like 'A%'"), "2");
+    EXPECT_FALSE(fs::exists(Path("root/in/a.csv")));
+    EXPECT_EQ(Downloads().size(), 1u) << "only the first failure's copy";
+    EXPECT_TRUE(CRegistryKey()
+                    .ReadString(RegKeyOrderProcessing, "\\FailedRemoteFiles", Key(6, "Remote"), "")
+                    .IsEmpty());
 }
 
 // A run that finds nothing on the server still gives the waiting orders their steps.
