@@ -44,8 +44,10 @@ CString CImportOrdersDlg::DownloadRemoteFiles(const CString& record, long, const
         const CString typeKey = listRow >= 0 && listRow < m_Types.count
                                     ? ImportTypeKey(m_Types.records[listRow])
                                     : m_sUnattendedTypeName;
+        std::vector<FtpFileStamp> failed = ReadFailedRemoteFiles(typeKey);
         FtpRetrievalDetails details;
-        details.passOver = ReadFailedRemoteFiles(typeKey);
+        if (m_bPassOverFailedFiles)
+            details.passOver = failed;
         CString remote;
         int code;
         {
@@ -56,9 +58,13 @@ CString CImportOrdersDlg::DownloadRemoteFiles(const CString& record, long, const
                                               static_cast<int>(settings.nTimeoutSeconds), 1, remote,
                                               RecordPort(settings), &details);
         }
-        // The server was listed: of the failed files only those still there unchanged stay remembered.
-        if (code == 0 || code == kFtpNothingToRetrieve)
-            WriteFailedRemoteFiles(typeKey, details.passedOver);
+        // The server was listed: of the failed files only those still there unchanged stay remembered,
+        // and the one fetched now is judged by this import.
+        if (m_bPassOverFailedFiles && (code == 0 || code == kFtpNothingToRetrieve))
+            failed = details.passedOver;
+        if (code == 0)
+            std::erase_if(failed, [&](const FtpFileStamp& file) { return file.sPath == remote; });
+        WriteFailedRemoteFiles(typeKey, failed);
         CString text;
         for (const FtpFileStamp& failed : details.passedOver) {
             text.Format(

@@ -139,6 +139,9 @@ public:
     // The file the FTP download fetched last: its remote path, and its size and time on the server
     // when it was fetched.
     FtpFileStamp m_LastRemoteFile;
+    // The FTP download passes over the remote files whose import failed and that have not changed
+    // since: a scheduled run waits for a corrected file, a person's import tries it again.
+    bool m_bPassOverFailedFiles = false;
     int m_nAddingOrderType = 0;
     // The window, while one is open on the controller.
     CImportWindowSide* m_pWindowSide = nullptr;

@@ -292,9 +292,11 @@ void CImportOrdersDlg::FetchAndImport(CString file, bool fileImport, bool retrie
             // A fetch runs as the scheduler's would, without questions.
             m_bUnattended = true;
             CString local;
-            if (orderType == kTypeNativeFtp)
+            if (orderType == kTypeNativeFtp) {
+                m_bPassOverFailedFiles = wasUnattended;
                 local = DownloadRemoteFiles(file, settingsNumber, name, selected);
-            else if (orderType == kTypeAmazonSC)
+                m_bPassOverFailedFiles = false;
+            } else if (orderType == kTypeAmazonSC)
                 local = RetrieveAmazonSCOrders(file, settingsNumber, name, selected);
             else
                 local = RetrieveEbayOrders(file, settingsNumber, name, selected);

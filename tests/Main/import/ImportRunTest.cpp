@@ -8,6 +8,7 @@
 #include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/documents/OrderDocumentEngine.h"
+#include "Main/import/ImportWindowSide.h"
 #include "Main/import/MarketplaceClients.h"
 #include "Main/import/OrderImporters.h"
 #include "Main/import/WaitingOrderSteps.h"
@@ -611,6 +612,21 @@ TEST_F(ImportRunOrderStepsTest, AnOrderRolledBackLeavesNoWaitingRecord) {
     }
 }
 
+// The import window as far as the controller sees it: its run list, and no questions.
+class CListOnlyImportWindow : public CImportWindowSide {
+public:
+    void TakeDialogData() override {}
+    void ShowDialogData() override {}
+    bool EditImportType() override { return false; }
+    bool PromptForFile(CString&, int) override { return false; }
+    CRunListBox* GetLogListBox() override { return &list; }
+    void ShowImportResult(int, long, const CString&) override {}
+    bool CanShowProducts() const override { return false; }
+    void ShowProducts(const CString&) override {}
+
+    CMemoryListBox list;
+};
+
 // The FTP type: a native order file fetched from a server on 127.0.0.1.
 class ImportRunFtpTest : public ImportRunTest {
 protected:
@@ -769,23 +785,40 @@ TEST_F(ImportRunFtpTest, AFileThatFailedIsFetchedAgainOnlyOnceItHasChanged) {
     EXPECT_EQ(Downloads().size(), 1u);
     EXPECT_TRUE(fs::exists(Path("root/in/a.csv")));
 
+    // A person's import from the window tries it again all the same; the scheduled runs go on waiting.
+    {
+        CListOnlyImportWindow window;
+        auto dlg = Controller(6, Record(true), "Remote");
+        dlg->m_pWindowSide = &window;
+        dlg->m_nSelectedType = dlg->FindImportType(Key(6, "Remote"));
+        dlg->AutoImportType();
+        EXPECT_EQ(fetches("/in/a.csv"), 2);
+        bool keptLine = false;
+        for (const CString& line : window.list.Lines())
+            keptLine = keptLine || line.Find("is kept as") >= 0;
+        EXPECT_TRUE(keptLine);
+    }
+    lines = Run(Record(true));
+    EXPECT_EQ(Containing(lines, waiting).size(), 1u);
+    EXPECT_EQ(fetches("/in/a.csv"), 2);
+
     // Another file beside it is fetched and imported meanwhile.
     vqtest::WriteWholeFile(Path("root/in/b.csv"), NativeOrders({"B1"}));
     lines = Run(Record(true));
     EXPECT_EQ(Containing(lines, waiting).size(), 1u);
     EXPECT_EQ(Count("TOrder", "sSalesNum = 'B1'"), "1");
     EXPECT_FALSE(fs::exists(Path("root/in/b.csv")));
-    EXPECT_EQ(fetches("/in/a.csv"), 1);
+    EXPECT_EQ(fetches("/in/a.csv"), 2);
 
     // Corrected: fetched again, imported and removed; nothing is waited for any more.
     vqtest::WriteWholeFile(Path("root/in/a.csv"), NativeOrders({"A1", "A2"}));
     lines = Run(Record(true));
     EXPECT_TRUE(Containing(lines, waiting).empty());
     EXPECT_TRUE(Containing(lines, "Run Failed.").empty());
-    EXPECT_EQ(fetches("/in/a.csv"), 2);
+    EXPECT_EQ(fetches("/in/a.csv"), 3);
     EXPECT_EQ(Count("TOrder", "sSalesNum like 'A%'"), "2");
     EXPECT_FALSE(fs::exists(Path("root/in/a.csv")));
-    EXPECT_EQ(Downloads().size(), 1u) << "only the first failure's copy";
+    EXPECT_EQ(Downloads().size(), 2u) << "a copy for each failed import, none for the runs that waited";
     EXPECT_TRUE(CRegistryKey()
                     .ReadString(RegKeyOrderProcessing, "\\FailedRemoteFiles", Key(6, "Remote"), "")
                     .IsEmpty());
