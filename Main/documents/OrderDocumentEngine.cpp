@@ -549,7 +549,7 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
             bool finalDismiss = true;
             int finalPrintMode = 0;
             CString processed;
-            // Counts orders, not rows: a report or a purchase order run has a row for each line.
+            // Counts orders, not rows: reports and purchase orders read a row for each line.
             COrderProgress progress(window, total);
             for (; !rs.IsEOF(); rs.MoveNext()) {
                 CString orderKey;

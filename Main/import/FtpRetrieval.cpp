@@ -66,10 +66,10 @@ CString CImportOrdersDlg::DownloadRemoteFiles(const CString& record, long, const
             std::erase_if(failed, [&](const FtpFileStamp& file) { return file.sPath == remote; });
         WriteFailedRemoteFiles(typeKey, failed);
         CString text;
-        for (const FtpFileStamp& failed : details.passedOver) {
+        for (const FtpFileStamp& waiting : details.passedOver) {
             text.Format(
                 "FTP: %s was not imported before and has not changed since: waiting for a corrected file",
-                failed.sPath.GetString());
+                waiting.sPath.GetString());
             g_Log.AddLine(text);
         }
         if (code != 0) {

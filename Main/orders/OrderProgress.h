@@ -19,8 +19,6 @@ public:
     // After the last order: its line, when the rule above has not logged it yet.
     void Finish();
 
-    long Count() const { return m_nCount; }
-
 private:
     void Log(long count);
 
