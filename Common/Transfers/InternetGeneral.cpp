@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -119,9 +120,12 @@ struct RetrievalState {
     std::condition_variable finished;
     bool done = false;
     bool abandoned = false;
+    std::vector<FtpFileStamp> passOver;
     CStringArray lines;
     CString localPath, remotePath;
     int result = 0;
+    std::vector<FtpFileStamp> passedOver;
+    FtpFileStamp fetched;
 
     void Line(const CString& text) {
         std::lock_guard<std::mutex> guard(lock);
@@ -129,10 +133,62 @@ struct RetrievalState {
     }
 };
 
+// The retrieval result for a log-on that failed with this error.
+int LogOnFailureResult(DWORD error) {
+    switch (error) {
+    case ERROR_INTERNET_CANNOT_CONNECT:
+        return kFtpConnectionRefused;
+    case ERROR_INTERNET_TIMEOUT:
+        return kFtpNoAnswer;
+    case ERROR_INTERNET_NAME_NOT_RESOLVED:
+        return kFtpServerNotFound;
+    case ERROR_INTERNET_EXTENDED_ERROR: {
+        DWORD reply = 0;
+        char text[512] = {};
+        DWORD length = sizeof(text);
+        InternetGetLastResponseInfoA(&reply, text, &length);
+        // 530 is "not logged in": servers do not say whether the name or the password was wrong.
+        return reply == 530 ? kFtpLoginRefused : -3;
+    }
+    default:
+        return -3;
+    }
+}
+
+// The file's size and time as the server gives them now; unknown (-1) when it does not. False
+// when the server could not be asked or has no such file.
+bool ReadStamp(HINTERNET connection, const CString& path, FtpFileStamp& stamp) {
+    stamp = FtpFileStamp();
+    stamp.sPath = path;
+    if (FtpGetFileStampA(connection, path, &stamp.nSize, &stamp.nTime))
+        return true;
+    stamp.nSize = stamp.nTime = -1;
+    return false;
+}
+
+CString DescribeStamp(const FtpFileStamp& stamp) {
+    CString text;
+    if (stamp.nSize < 0) {
+        text = "size unknown";
+    } else {
+        text.Format("%lld bytes", stamp.nSize);
+    }
+    if (stamp.nTime < 0)
+        return text + ", time unknown";
+    const time_t seconds = static_cast<time_t>(stamp.nTime);
+    struct tm parts = {};
+    char when[32] = {};
+    gmtime_r(&seconds, &parts);
+    std::strftime(when, sizeof(when), "%Y-%m-%d %H:%M:%S UTC", &parts);
+    return text + ", " + when;
+}
+
 void RetrieveWorker(std::shared_ptr<RetrievalState> state) {
     RetrievalState& s = *state;
     int result = 0;
     CString localPath, remotePath;
+    std::vector<FtpFileStamp> passedOver;
+    FtpFileStamp fetchedStamp;
     RunReported(kTitle, [&] {
         SetErrorStep(-5);
         CInternetHandle session(OpenInternet());
@@ -144,8 +200,12 @@ void RetrieveWorker(std::shared_ptr<RetrievalState> state) {
         s.Line("Logging onto website...");
         CInternetHandle connection(ConnectFtp(session, s.server, s.user, s.password, s.passive, s.port));
         if (!connection) {
-            s.Line("Can't connect to server");
-            result = -3;
+            const DWORD error = GetLastError();
+            result = LogOnFailureResult(error);
+            CString text = DescribeFtpLogOnFailure(result, s.server, s.user, s.port);
+            if (text.IsEmpty())
+                text.Format("Can't connect to server (%s)", GetInternetErrorText(error));
+            s.Line(text);
             return;
         }
         s.Line("Logged onto website");
@@ -162,22 +222,46 @@ void RetrieveWorker(std::shared_ptr<RetrievalState> state) {
             result = -4;
             return;
         }
-        if (!find) {
-            // An empty folder is a quiet day, not a failed transfer.
-            CString text;
-            text.Format("No file to retrieve matches %s", s.pattern);
-            s.Line(text);
-            result = kFtpNothingToRetrieve;
-            return;
-        }
-        CString name = NameOfEntry(found.cFileName);
-        find.Close();
-
         int cut = s.pattern.ReverseFind('\\');
         if (cut < 0)
             cut = s.pattern.ReverseFind('/');
         // Without a folder part the remote path is the name found, not the pattern with its wildcards.
-        CString remote = cut < 0 ? name : s.pattern.Left(cut + 1) + name;
+        const CString folder = cut < 0 ? CString() : s.pattern.Left(cut + 1);
+        std::vector<CString> names;
+        if (find) {
+            do
+                names.push_back(NameOfEntry(found.cFileName));
+            while (InternetFindNextFileA(find, &found));
+            find.Close();
+        }
+        // A file passed over stays so only while it is unchanged; the first other match is fetched.
+        CString name;
+        for (const CString& listed : names) {
+            bool passed = false;
+            for (const FtpFileStamp& earlier : s.passOver) {
+                FtpFileStamp now;
+                if (earlier.sPath == folder + listed && ReadStamp(connection, earlier.sPath, now) &&
+                    now.SameAs(earlier)) {
+                    passedOver.push_back(now);
+                    passed = true;
+                    break;
+                }
+            }
+            if (!passed && name.IsEmpty())
+                name = listed;
+        }
+        if (name.IsEmpty()) {
+            // An empty folder is a quiet day, not a failed transfer.
+            CString text;
+            text.Format(passedOver.empty() ? "No file to retrieve matches %s"
+                                           : "No file to retrieve matches %s but those passed over",
+                        s.pattern);
+            s.Line(text);
+            result = kFtpNothingToRetrieve;
+            return;
+        }
+
+        const CString remote = folder + name;
         CString local = JoinPath(s.downloadFolder, name);
         CString line;
         line.Format("Retrieving file %s", remote);
@@ -185,9 +269,12 @@ void RetrieveWorker(std::shared_ptr<RetrievalState> state) {
 
         DWORD flags = static_cast<DWORD>(s.transferType) | INTERNET_FLAG_NO_CACHE_WRITE;
         BOOL fetched = FALSE;
+        // Its size and time before the fetch: whatever is added later is not in the copy.
+        FtpFileStamp stamp;
         if (!IsPlainFileName(name)) {
             SetLastError(ERROR_INVALID_NAME);
         } else {
+            ReadStamp(connection, remote, stamp);
             CreateFolderPath(s.downloadFolder, false);
             fetched = FtpGetFileA(connection, remote, local, FALSE, FILE_FLAG_WRITE_THROUGH, flags, 0);
             if (!fetched) {
@@ -201,6 +288,13 @@ void RetrieveWorker(std::shared_ptr<RetrievalState> state) {
             result = -7;
             return;
         }
+        struct stat info = {};
+        // Grown between the question and the fetch: the copy holds what there was, and a later
+        // change of time still shows.
+        if (s.transferType == FTP_TYPE_BINARY && stamp.nSize >= 0 && stat(local, &info) == 0 &&
+            info.st_size != stamp.nSize)
+            stamp.nSize = info.st_size;
+        fetchedStamp = stamp;
         localPath = local;
         remotePath = remote;
     });
@@ -210,6 +304,8 @@ void RetrieveWorker(std::shared_ptr<RetrievalState> state) {
     s.result = result;
     s.localPath = localPath;
     s.remotePath = remotePath;
+    s.passedOver = passedOver;
+    s.fetched = fetchedStamp;
     s.done = true;
     if (s.abandoned) {
         // Nobody waits any more: the lines go to the program log, never into a later retrieval's list.
@@ -252,7 +348,9 @@ bool LogOntoFtpForRemoval(CInternetHandle& session, CInternetHandle& connection,
     Log(line);
     connection.Attach(ConnectFtp(session, server, user, password, passive, port));
     if (!connection) {
-        Log("Can not log onto website");
+        const CString reason =
+            DescribeFtpLogOnFailure(LogOnFailureResult(GetLastError()), server, user, port);
+        Log(reason.IsEmpty() ? CString("Can not log onto website") : "Can not log onto website: " + reason);
         result = -7;
         return false;
     }
@@ -266,6 +364,34 @@ void LogRemovalCounts(long removed, long notRemoved) {
 }
 
 } // namespace
+
+bool FtpFileStamp::SameAs(const FtpFileStamp& other) const {
+    return IsKnown() && other.IsKnown() && sPath == other.sPath && nSize == other.nSize &&
+           nTime == other.nTime;
+}
+
+CString DescribeFtpLogOnFailure(int result, const CString& server, const CString& user, long port) {
+    CString text;
+    switch (result) {
+    case kFtpLoginRefused:
+        text.Format("The FTP server refused the login for user %s: check the user name and password", user);
+        break;
+    case kFtpConnectionRefused:
+        text.Format("The FTP server %s refused the connection on port %ld: check that the server is running "
+                    "and the port is right",
+                    server, port);
+        break;
+    case kFtpNoAnswer:
+        text.Format("The FTP server %s did not answer on port %ld in time", server, port);
+        break;
+    case kFtpServerNotFound:
+        text.Format("The FTP server %s could not be found: check the server name", server);
+        break;
+    default:
+        break;
+    }
+    return text;
+}
 
 CString GetCaFileSetting() {
     CRegistryKey key;
@@ -373,7 +499,8 @@ int FtpSendFile(const CString& server, const CString& user, const CString& passw
 
 int FtpRetrieveFileWithTimeout(const CString& server, const CString& user, const CString& password,
                                CString& localPath, const CString& pattern, bool passive, int timeoutSeconds,
-                               int delaySeconds, CString& remotePath, long port) {
+                               int delaySeconds, CString& remotePath, long port,
+                               FtpRetrievalDetails* details) {
     int result = -1;
     RunReported(kTitle, [&] {
         SetErrorStep(-2900);
@@ -394,6 +521,11 @@ int FtpRetrieveFileWithTimeout(const CString& server, const CString& user, const
         state->delaySeconds = delaySeconds;
         state->transferType = g_nTransferType.load();
         state->downloadFolder = GetFtpDownloadFolder();
+        if (details) {
+            state->passOver = details->passOver;
+            details->passedOver.clear();
+            details->fetched = FtpFileStamp();
+        }
         std::thread(RetrieveWorker, state).detach();
 
         CStringArray lines;
@@ -407,6 +539,10 @@ int FtpRetrieveFileWithTimeout(const CString& server, const CString& user, const
                 localPath = state->localPath;
                 remotePath = state->remotePath;
                 lines.Copy(state->lines);
+                if (details) {
+                    details->passedOver = state->passedOver;
+                    details->fetched = state->fetched;
+                }
             } else {
                 state->abandoned = true;
                 for (int i = 0; i < state->lines.GetSize(); ++i)
@@ -481,10 +617,11 @@ int FtpRemoveFiles(const CString& server, const CString& user, const CString& pa
 }
 
 int FtpRemoveRetrievedFiles(const CString& server, const CString& user, const CString& password,
-                            const CStringArray& remotePaths, bool passive, long port) {
+                            const std::vector<FtpFileStamp>& files, bool passive, long port) {
     int result = 0;
     long removed = 0;
     long notRemoved = 0;
+    long kept = 0;
     RunReported(kTitle, [&] {
         SetErrorStep(-10);
         CInternetHandle session;
@@ -493,12 +630,36 @@ int FtpRemoveRetrievedFiles(const CString& server, const CString& user, const CS
             return;
         Log("Logged onto website");
         SetErrorStep(-16);
-        for (int i = 0; i < remotePaths.GetSize(); ++i)
-            RemoveEntry(connection, remotePaths[i], removed, notRemoved);
+        for (const FtpFileStamp& file : files) {
+            FtpFileStamp now;
+            CString line;
+            if (!ReadStamp(connection, file.sPath, now)) {
+                line.Format("Error in checking remote file %s (%s).", file.sPath, GetInternetErrorText(0));
+                Log(line);
+                ++notRemoved;
+                continue;
+            }
+            // What changed since the fetch (or cannot be compared) may hold orders not fetched yet.
+            if (!now.SameAs(file)) {
+                if (file.IsKnown() && now.IsKnown())
+                    line.Format("%s changed on the server since it was fetched (%s, now %s): it stays there",
+                                file.sPath, DescribeStamp(file), DescribeStamp(now));
+                else
+                    line.Format("%s stays on the server: its size and time cannot be compared with the "
+                                "fetched file's (%s, now %s)",
+                                file.sPath, DescribeStamp(file), DescribeStamp(now));
+                Log(line);
+                ++kept;
+                continue;
+            }
+            RemoveEntry(connection, file.sPath, removed, notRemoved);
+        }
     });
     if (result == 0 && notRemoved > 0)
         result = -6;
-    LogRemovalCounts(removed, notRemoved);
+    else if (result == 0 && kept > 0)
+        result = kFtpFileChanged;
+    LogRemovalCounts(removed, notRemoved + kept);
     return result;
 }
 

@@ -6,6 +6,8 @@
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/WinTypes.h"
 
+#include <vector>
+
 class CProgressSink;
 
 constexpr int FTP_TYPE_ASCII = 1;
@@ -16,25 +18,63 @@ int FtpSendFile(const CString& server, const CString& user, const CString& passw
                 const CString& remoteFile, bool passive, long port = 21);
 
 constexpr int kFtpNothingToRetrieve = -8;
-// Fetches the first file that matches the pattern ("/orders/*.csv") into the download folder.
-// 0 fetched (localPath and remotePath set); -1 timed out (localPath empty); -3 no internet handle
-// or no connection; -4 the listing failed; -7 the fetch failed; kFtpNothingToRetrieve when no
-// file matched (no failure: the folder was simply empty). One retrieval
-// at a time across processes; the caller's thread only waits. The worker's log lines are added
-// to the run log by the caller's thread once the worker is done; a worker that outlives the
-// time-out keeps its lines and results to itself (its lines reach only the program log).
+// A log-on that failed, told apart so that the run can say what to mend.
+constexpr int kFtpLoginRefused = -9;       // the server refused the user name or password
+constexpr int kFtpConnectionRefused = -10; // nothing accepted the connection on that port
+constexpr int kFtpNoAnswer = -11;          // the server did not answer within the time-out
+constexpr int kFtpServerNotFound = -12;    // the server's name could not be resolved
+// A removal kept a file on the server because it changed since it was fetched, or because the
+// server would not tell its size and time.
+constexpr int kFtpFileChanged = -13;
+
+// A remote file as the server described it: its path, size in bytes and modification time
+// (seconds since 1970, UTC), each -1 when the server did not say.
+struct FtpFileStamp {
+    CString sPath;
+    long long nSize = -1;
+    long long nTime = -1;
+    bool IsKnown() const { return nSize >= 0 && nTime >= 0; }
+    // The same file, unchanged: the same path, and size and time both known and equal.
+    bool SameAs(const FtpFileStamp& other) const;
+};
+
+// What a retrieval is told and tells besides the file.
+struct FtpRetrievalDetails {
+    // Files not to fetch again while their size and time stay as given.
+    std::vector<FtpFileStamp> passOver;
+    // Those of them that the listing still showed unchanged.
+    std::vector<FtpFileStamp> passedOver;
+    // The file fetched, with its size and time as they were when the fetch began.
+    FtpFileStamp fetched;
+};
+
+// Fetches the first file that matches the pattern ("/orders/*.csv") into the download folder,
+// passing over the unchanged files of details->passOver. 0 fetched (localPath and remotePath
+// set); -1 timed out (localPath empty); -3 no internet handle or no connection, or one of the
+// log-on failures above; -4 the listing failed; -7 the fetch failed; kFtpNothingToRetrieve when
+// no file is left to fetch (no failure: the folder was simply empty, or held only files passed
+// over). One retrieval at a time across processes; the caller's thread only waits. The worker's
+// log lines are added to the run log by the caller's thread once the worker is done; a worker
+// that outlives the time-out keeps its lines and results to itself (its lines reach only the
+// program log).
 int FtpRetrieveFileWithTimeout(const CString& server, const CString& user, const CString& password,
                                CString& localPath, const CString& pattern, bool passive, int timeoutSeconds,
-                               int delaySeconds, CString& remotePath, long port = 21);
+                               int delaySeconds, CString& remotePath, long port = 21,
+                               FtpRetrievalDetails* details = nullptr);
+
+// The plain words for a log-on failure result above (never the password); empty for others.
+CString DescribeFtpLogOnFailure(int result, const CString& server, const CString& user, long port);
 
 // Deletes every remote file in the folder that matches the pattern. 0 done; -6 some files
 // could not be removed; -3 no internet handle; -7 the log-on failed; -4 or -5 the listing failed.
 int FtpRemoveFiles(const CString& server, const CString& user, const CString& password, const CString& folder,
                    const CString& pattern, bool passive, long port = 21);
-// Deletes exactly the remote files named (the remote paths retrievals gave), never others that
-// a pattern would match. Results as FtpRemoveFiles.
+// Deletes exactly the remote files given (as retrievals stamped them), never others that a pattern
+// would match, and only while each still has the size and time it had when it was fetched: a
+// file that grew meanwhile holds orders not fetched yet. Results as FtpRemoveFiles, and
+// kFtpFileChanged when a file was kept for that reason (and nothing failed).
 int FtpRemoveRetrievedFiles(const CString& server, const CString& user, const CString& password,
-                            const CStringArray& remotePaths, bool passive, long port = 21);
+                            const std::vector<FtpFileStamp>& files, bool passive, long port = 21);
 
 // 0 takes the calling thread's last error.
 CString GetInternetErrorText(DWORD code = 0);

@@ -15,6 +15,7 @@
 #include "Main/documents/OrderReports.h"
 #include "Main/documents/RefundOptionsDlg.h"
 #include "Main/documents/ValueFormats.h"
+#include "Main/orders/OrderProgress.h"
 #include "Main/orders/OrdersWindowSide.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Afx/Time.h"
@@ -252,15 +253,6 @@ CString ViewSort(CWendleOrdersDlg& window) {
     if (column < 0)
         sort += " DESC";
     return sort;
-}
-
-void ShowProgress(CWendleOrdersDlg& window, long count, long total) {
-    CString text;
-    text.Format("Processing %ld of %ld", count, total);
-    if (window.HasWindowWork())
-        window.m_pWindowSide->SetStatusText(text);
-    else
-        g_Log.AddLine(text);
 }
 
 } // namespace
@@ -557,7 +549,8 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
             bool finalDismiss = true;
             int finalPrintMode = 0;
             CString processed;
-            long count = 0;
+            // Counts orders, not rows: reports and purchase orders read a row for each line.
+            COrderProgress progress(window, total);
             for (; !rs.IsEOF(); rs.MoveNext()) {
                 CString orderKey;
                 orderKey.Format("%ld", rs.m_nOrderSeq);
@@ -567,8 +560,7 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
                 if (!report && !window.m_bDocPurchaseOrder && !(mode == 7 && perSupplier) &&
                     processed.Find(marker) >= 0)
                     continue;
-                ++count;
-                ShowProgress(window, count, total);
+                progress.Order(rs.m_nOrderSeq);
 
                 CString supplier;
                 CString supplierCondition;
@@ -630,6 +622,7 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
                 }
                 processed += marker;
             }
+            progress.Finish();
 
             if (state.Text.GetLength() != 0)
                 CompleteLabelSheet(window, batchFile);

@@ -1,5 +1,6 @@
 // The native order file fetched by FTP before its import, and its removal from the server once
 // the import has succeeded.
+#include "Main/import/FailedRemoteFiles.h"
 #include "Main/import/ImportOrdersDlg.h"
 #include "Main/import/RemoteFileRecord.h"
 
@@ -34,11 +35,19 @@ private:
 
 } // namespace
 
-CString CImportOrdersDlg::DownloadRemoteFiles(const CString& record, long, const CString&, int) {
+CString CImportOrdersDlg::DownloadRemoteFiles(const CString& record, long, const CString&, int listRow) {
     CString local;
     RunReported(kTitle, [&] {
         SetErrorStep(-1);
+        m_LastRemoteFile = FtpFileStamp();
         const RemoteFileRecord settings = ParseRemoteFileRecord(record);
+        const CString typeKey = listRow >= 0 && listRow < m_Types.count
+                                    ? ImportTypeKey(m_Types.records[listRow])
+                                    : m_sUnattendedTypeName;
+        std::vector<FtpFileStamp> failed = ReadFailedRemoteFiles(typeKey);
+        FtpRetrievalDetails details;
+        if (m_bPassOverFailedFiles)
+            details.passOver = failed;
         CString remote;
         int code;
         {
@@ -47,27 +56,49 @@ CString CImportOrdersDlg::DownloadRemoteFiles(const CString& record, long, const
             code = FtpRetrieveFileWithTimeout(settings.sHost, settings.sUser, settings.sPassword, local,
                                               settings.sRemoteName, settings.bPassive,
                                               static_cast<int>(settings.nTimeoutSeconds), 1, remote,
-                                              RecordPort(settings));
+                                              RecordPort(settings), &details);
         }
+        // The server was listed: of the failed files only those still there unchanged stay remembered,
+        // and the one fetched now is judged by this import.
+        if (m_bPassOverFailedFiles && (code == 0 || code == kFtpNothingToRetrieve))
+            failed = details.passedOver;
+        if (code == 0)
+            std::erase_if(failed, [&](const FtpFileStamp& file) { return file.sPath == remote; });
+        WriteFailedRemoteFiles(typeKey, failed);
         CString text;
+        for (const FtpFileStamp& waiting : details.passedOver) {
+            text.Format(
+                "FTP: %s was not imported before and has not changed since: waiting for a corrected file",
+                waiting.sPath.GetString());
+            g_Log.AddLine(text);
+        }
         if (code != 0) {
             local.Empty();
             if (code == kFtpNothingToRetrieve) {
-                text.Format("FTP: There is no order file to retrieve (%s)", settings.sRemoteName.GetString());
-                g_Log.AddLine(text);
+                if (details.passedOver.empty()) {
+                    text.Format("FTP: There is no order file to retrieve (%s)",
+                                settings.sRemoteName.GetString());
+                    g_Log.AddLine(text);
+                }
             } else if (code == -1) {
                 text.Format("FTP: The order file was not retrieved within %ld seconds. Run Failed.",
                             settings.nTimeoutSeconds);
                 g_Log.AddLine(text);
             } else {
-                text.Format("FTP: The order file could not be retrieved (%d). Run Failed.", code);
+                const CString reason =
+                    DescribeFtpLogOnFailure(code, settings.sHost, settings.sUser, RecordPort(settings));
+                if (reason.IsEmpty())
+                    text.Format("FTP: The order file could not be retrieved (%d). Run Failed.", code);
+                else
+                    text.Format("FTP: %s (%d). Run Failed.", reason.GetString(), code);
                 g_Log.AddLine(text);
             }
             return;
         }
         text.Format("File %s has successfully been downloaded", local.GetString());
         g_Log.AddLine(text);
-        m_sRemoteFileName = remote;
+        m_LastRemoteFile = details.fetched;
+        m_LastRemoteFile.sPath = remote;
         text.Format("FNKD: Importing orders (from orders file %s)", local.GetString());
         g_Log.AddLine(text);
         m_bOverwriteProducts = false;
@@ -80,20 +111,23 @@ bool CImportOrdersDlg::RemoveRemoteFiles(const CString& record) {
     RunReported(kTitle, [&] {
         SetErrorStep(-1);
         const RemoteFileRecord settings = ParseRemoteFileRecord(record);
-        if (!settings.bDeleteAfterFetch || m_sRemoteFileName.IsEmpty())
+        if (!settings.bDeleteAfterFetch || m_LastRemoteFile.sPath.IsEmpty())
             return;
         // Exactly the file fetched: a pattern could match files that arrived since.
-        CStringArray paths;
-        paths.Add(m_sRemoteFileName);
-        const int code = FtpRemoveRetrievedFiles(settings.sHost, settings.sUser, settings.sPassword, paths,
-                                                 settings.bPassive, RecordPort(settings));
+        const int code = FtpRemoveRetrievedFiles(settings.sHost, settings.sUser, settings.sPassword,
+                                                 {m_LastRemoteFile}, settings.bPassive, RecordPort(settings));
+        const CString path = m_LastRemoteFile.sPath;
         CString text;
         if (code == 0) {
-            text.Format("File %s has successfully been removed", m_sRemoteFileName.GetString());
+            text.Format("File %s has successfully been removed", path.GetString());
             removed = true;
+        } else if (code == kFtpFileChanged) {
+            text.Format(
+                "FTP: %s changed on the server after it was fetched: it stays there, and the next run "
+                "imports what was added",
+                path.GetString());
         } else {
-            text.Format("FTP: The file %s could not be removed from the server (%d)",
-                        m_sRemoteFileName.GetString(), code);
+            text.Format("FTP: The file %s could not be removed from the server (%d)", path.GetString(), code);
         }
         g_Log.AddLine(text);
     });

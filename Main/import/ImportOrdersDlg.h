@@ -2,6 +2,7 @@
 // The import controller: the table of configured import types, the import options of the type in
 // hand and the settings shared by all types. The scheduler builds one for each import and drives
 // it without a window; the window class puts its controls on this object.
+#include "Common/Transfers/InternetGeneral.h"
 #include "Main/import/ImportTypeRecord.h"
 #include "Platform/Afx/String.h"
 
@@ -67,7 +68,8 @@ public:
     // Remote retrieval. Each takes the type's settings record ("#..."), settings number, name and
     // list row and returns the local file to import, or empty (nothing to import now).
     CString DownloadRemoteFiles(const CString& record, long settingsNumber, const CString& name, int listRow);
-    // Removes the file DownloadRemoteFiles fetched (m_sRemoteFileName), when the record asks for it.
+    // Removes the file DownloadRemoteFiles fetched (m_LastRemoteFile), when the record asks for it
+    // and the file on the server is still the one fetched.
     bool RemoveRemoteFiles(const CString& record);
     CString RetrieveEbayOrders(const CString& record, long settingsNumber, const CString& name, int listRow);
     CString RetrieveAmazonSCOrders(const CString& record, long settingsNumber, const CString& name,
@@ -134,8 +136,12 @@ public:
     long m_nImportedCount = 0;
     // The run has read the orders that earlier runs left waiting for their steps.
     bool m_bWaitingOrdersTaken = false;
-    // The remote path of the file the FTP download fetched last.
-    CString m_sRemoteFileName;
+    // The file the FTP download fetched last: its remote path, and its size and time on the server
+    // when it was fetched.
+    FtpFileStamp m_LastRemoteFile;
+    // The FTP download passes over the remote files whose import failed and that have not changed
+    // since: a scheduled run waits for a corrected file, a person's import tries it again.
+    bool m_bPassOverFailedFiles = false;
     int m_nAddingOrderType = 0;
     // The window, while one is open on the controller.
     CImportWindowSide* m_pWindowSide = nullptr;

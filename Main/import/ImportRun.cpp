@@ -19,6 +19,7 @@
 #include "Main/catalog/ReorderLevels.h"
 #include "Main/import/CorvexImport.h"
 #include "Main/import/CorvexImportSettings.h"
+#include "Main/import/FailedRemoteFiles.h"
 #include "Main/import/ImportBackup.h"
 #include "Main/import/ImportWindowSide.h"
 #include "Main/import/KeptFile.h"
@@ -38,6 +39,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 CString g_strImportedOrderIds;
 
@@ -290,9 +292,11 @@ void CImportOrdersDlg::FetchAndImport(CString file, bool fileImport, bool retrie
             // A fetch runs as the scheduler's would, without questions.
             m_bUnattended = true;
             CString local;
-            if (orderType == kTypeNativeFtp)
+            if (orderType == kTypeNativeFtp) {
+                m_bPassOverFailedFiles = wasUnattended;
                 local = DownloadRemoteFiles(file, settingsNumber, name, selected);
-            else if (orderType == kTypeAmazonSC)
+                m_bPassOverFailedFiles = false;
+            } else if (orderType == kTypeAmazonSC)
                 local = RetrieveAmazonSCOrders(file, settingsNumber, name, selected);
             else
                 local = RetrieveEbayOrders(file, settingsNumber, name, selected);
@@ -305,9 +309,17 @@ void CImportOrdersDlg::FetchAndImport(CString file, bool fileImport, bool retrie
         }
         const bool imported =
             ImportFile(fileImport, file, orderType, settingsNumber, name, fetched, selected, typeKey, site);
-        // Only a file whose orders are stored leaves the server.
-        if (imported && retrieval && orderType == kTypeNativeFtp)
-            RemoveRemoteFiles(settingsText);
+        if (fetched && orderType == kTypeNativeFtp) {
+            // Only a file whose orders are stored leaves the server; one that failed is fetched
+            // again only once it has changed.
+            if (imported) {
+                RemoveRemoteFiles(settingsText);
+            } else {
+                std::vector<FtpFileStamp> failed = ReadFailedRemoteFiles(typeKey);
+                failed.push_back(m_LastRemoteFile);
+                WriteFailedRemoteFiles(typeKey, failed);
+            }
+        }
         m_bUnattended = wasUnattended;
     });
     m_bUnattended = wasUnattended;

@@ -268,6 +268,7 @@ bool CNativeImport::ImportFile(long& count) {
     line.Format("%ld items successfully processed. %ld line%s removed", count, dropped,
                 dropped == 1 ? "" : "s");
     g_Log.AddLine(line);
+    LogOrdersAlreadyStored();
     g_Log.Indent(-1);
     return !writeFailed && m_Refused.empty() && !m_bFileBroken;
 }

@@ -202,6 +202,7 @@ bool CNativeImport::CopyOrders(long& count) {
     CString line;
     line.Format("%ld items successfully processed. %ld errors", count, errors);
     g_Log.AddLine(line);
+    LogOrdersAlreadyStored();
     g_Log.Indent(-1);
     return opened && errors == 0;
 }

@@ -169,6 +169,10 @@ public:
 
     // The writers: the new or found key, or -1 when nothing was written.
     long WriteOrder(bool& ignored, long orderSeq = -1);
+    // The orders WriteOrder left alone because they were in the database already.
+    long GetOrdersAlreadyStored() const { return m_nOrdersAlreadyStored; }
+    // A line for the import's summary when any order was left so; nothing otherwise.
+    void LogOrdersAlreadyStored() const;
     // The order as a row of its own under a new id, even when another order has its sales number:
     // a refund or a typed-in order never overwrites one.
     long WriteNewOrder();
@@ -282,6 +286,7 @@ protected:
     // The last WriteCustomer found its customer and left it unchanged.
     bool m_bCustomerLeft = false;
     bool m_bOrderAdded = false;
+    long m_nOrdersAlreadyStored = 0;
 
     // Built for channels 1, 2, 4 and 12: "[code]" rows of 6 and names of 37 characters.
     CString m_strCountryCodes;

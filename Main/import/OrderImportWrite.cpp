@@ -101,6 +101,7 @@ long COrderImport::WriteOrder(bool& ignored, long orderSeq) {
                 g_Log.AddLine(line);
             }
             ignored = true;
+            ++m_nOrdersAlreadyStored;
             result = orderSeq;
             return;
         }
@@ -120,6 +121,17 @@ long COrderImport::WriteOrder(bool& ignored, long orderSeq) {
         }
     });
     return scope.Finish(result);
+}
+
+void COrderImport::LogOrdersAlreadyStored() const {
+    if (m_nOrdersAlreadyStored == 0)
+        return;
+    CString line;
+    if (m_nOrdersAlreadyStored == 1)
+        line = "1 order was already in the database and was skipped";
+    else
+        line.Format("%ld orders were already in the database and were skipped", m_nOrdersAlreadyStored);
+    g_Log.AddLine(line);
 }
 
 long COrderImport::WriteNewOrder() {

@@ -256,6 +256,10 @@ size_t ReadFromFile(char* data, size_t size, size_t count, void* user) {
     return std::fread(data, size, count, static_cast<FILE*>(user)) * size;
 }
 
+size_t Discard(char*, size_t size, size_t count, void*) {
+    return size * count;
+}
+
 size_t WriteToString(char* data, size_t size, size_t count, void* user) {
     static_cast<std::string*>(user)->append(data, size * count);
     return size * count;
@@ -444,6 +448,34 @@ BOOL FtpDeleteFileA(HINTERNET connection, LPCSTR remoteFile) {
     curl_easy_setopt(c->easy, CURLOPT_QUOTE, nullptr);
     curl_slist_free_all(quote);
     return FinishFtp(*c, result);
+}
+
+BOOL FtpGetFileStampA(HINTERNET connection, LPCSTR remoteFile, long long* size, long long* modified) {
+    Connection* c = As<Connection>(connection, Kind::Connection);
+    if (!c)
+        return FALSE;
+    if (HasLineBreakOrNul(remoteFile) || !*remoteFile)
+        return Fail(ERROR_INVALID_NAME);
+    // No body: curl asks MDTM and, in binary mode, SIZE, and fails when the file is missing.
+    PrepareFtp(*c, remoteFile);
+    curl_easy_setopt(c->easy, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(c->easy, CURLOPT_FILETIME, 1L);
+    // curl writes what it learnt as header lines; they would end up on standard output.
+    curl_easy_setopt(c->easy, CURLOPT_HEADERFUNCTION, Discard);
+    curl_easy_setopt(c->easy, CURLOPT_WRITEFUNCTION, Discard);
+    if (!FinishFtp(*c, curl_easy_perform(c->easy)))
+        return FALSE;
+    curl_off_t length = -1;
+    curl_off_t time = -1;
+    if (curl_easy_getinfo(c->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK)
+        length = -1;
+    if (curl_easy_getinfo(c->easy, CURLINFO_FILETIME_T, &time) != CURLE_OK)
+        time = -1;
+    if (size)
+        *size = length;
+    if (modified)
+        *modified = time;
+    return TRUE;
 }
 
 HINTERNET FtpFindFirstFileA(HINTERNET connection, LPCSTR pattern, WIN32_FIND_DATAA* data, DWORD, DWORD_PTR) {

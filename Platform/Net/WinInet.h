@@ -60,6 +60,10 @@ BOOL FtpPutFileA(HINTERNET connection, LPCSTR localFile, LPCSTR remoteFile, DWOR
 BOOL FtpGetFileA(HINTERNET connection, LPCSTR remoteFile, LPCSTR localFile, BOOL failIfExists,
                  DWORD attributes, DWORD flags, DWORD_PTR context);
 BOOL FtpDeleteFileA(HINTERNET connection, LPCSTR remoteFile);
+// Not WinINet's: the size in bytes and the modification time (seconds since 1970, UTC) of one
+// remote file, as the server's SIZE and MDTM replies give them, each -1 when the server does not
+// tell. FALSE (with the server's reply) when the file is not there or the server refused.
+BOOL FtpGetFileStampA(HINTERNET connection, LPCSTR remoteFile, long long* size, long long* modified);
 // Lists the pattern's folder and keeps the names that match its last part, with * and ? as
 // Windows reads them and without regard to case. Null with ERROR_NO_MORE_FILES when none match.
 HINTERNET FtpFindFirstFileA(HINTERNET connection, LPCSTR pattern, WIN32_FIND_DATAA* data, DWORD flags,

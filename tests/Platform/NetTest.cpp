@@ -6,8 +6,11 @@
 #include "support/Sandbox.h"
 #include "support/TestCertificates.h"
 
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -163,6 +166,49 @@ TEST_F(NetFtpTest, RefusalsGiveTheServersReplyAndLeaveNoFileBehind) {
     EXPECT_FALSE(
         FtpPutFileA(connection, Path("no such file").c_str(), "/orders/x", FTP_TRANSFER_TYPE_BINARY, 0));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    InternetCloseHandle(connection);
+}
+
+TEST_F(NetFtpTest, StampsGiveTheSizeAndTimeTheServerHas) {
+    // 2024-03-01 09:30:05 UTC.
+    constexpr long long kTime = 1709285405;
+    vqtest::WriteWholeFile(Path("root/orders/a.csv"), std::string("1,2\r\n\x00\xff", 7));
+    const struct timespec times[2] = {{kTime, 0}, {kTime, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, Path("root/orders/a.csv").c_str(), times, 0), 0);
+    HINTERNET connection = Connect(true);
+    ASSERT_NE(connection, nullptr);
+    struct Row {
+        const char* path;
+        BOOL found;
+        long long size, time;
+    };
+    const std::vector<Row> rows = {
+        {"/orders/a.csv", TRUE, 7, kTime},
+        {"orders/a.csv", TRUE, 7, kTime},
+        {"/orders/missing.csv", FALSE, -1, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        long long size = -2, time = -2;
+        EXPECT_EQ(FtpGetFileStampA(connection, row.path, &size, &time), row.found);
+        if (row.found) {
+            EXPECT_EQ(size, row.size);
+            EXPECT_EQ(time, row.time);
+        } else {
+            EXPECT_EQ(GetLastError(), ERROR_INTERNET_EXTENDED_ERROR);
+            DWORD code = 0;
+            EXPECT_EQ(LastResponse(code).substr(0, 3), "550");
+        }
+    }
+    // A file that grows shows it at once.
+    std::ofstream(Path("root/orders/a.csv"), std::ios::binary | std::ios::app) << "3,4\r\n";
+    long long size = 0, time = 0;
+    ASSERT_TRUE(FtpGetFileStampA(connection, "/orders/a.csv", &size, &time));
+    EXPECT_EQ(size, 12);
+    EXPECT_GT(time, kTime);
+    EXPECT_FALSE(FtpGetFileStampA(connection, "/orders/a.csv\r\nDELE /orders/a.csv", &size, &time));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
+    EXPECT_TRUE(fs::exists(Path("root/orders/a.csv")));
     InternetCloseHandle(connection);
 }
 

@@ -11,9 +11,17 @@
 #include "support/LoopbackServer.h"
 #include "support/Sandbox.h"
 
+#include <algorithm>
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +56,18 @@ protected:
         return lines;
     }
     long Port() const { return server->Port(); }
+    // A file under the server's root given a known time, and its stamp as the server must give it.
+    FtpFileStamp PutFile(const std::string& remote, const std::string& text, long long time) {
+        const std::string path = Path("root") + remote;
+        vqtest::WriteWholeFile(path, text);
+        const struct timespec times[2] = {{time, 0}, {time, 0}};
+        EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        FtpFileStamp stamp;
+        stamp.sPath = remote.c_str();
+        stamp.nSize = static_cast<long long>(text.size());
+        stamp.nTime = time;
+        return stamp;
+    }
 
     vqtest::ScopedEnv env;
     CMemoryListBox list;
@@ -170,15 +190,112 @@ TEST_F(InternetGeneralTest, RetrievalFetchesTheFirstMatchIntoTheDownloadFolder) 
     EXPECT_EQ(GetTransferMutex().IsOwned(), false);
 }
 
-TEST_F(InternetGeneralTest, ARefusedLogOnEndsTheRetrievalWithMinusThree) {
-    CString localPath, remotePath;
-    EXPECT_EQ(FtpRetrieveFileWithTimeout("127.0.0.1", "orders", "wrong", localPath, "/orders/*.csv", true, 10,
-                                         0, remotePath, Port()),
-              -3);
-    EXPECT_TRUE(localPath.IsEmpty());
-    std::vector<std::string> lines = Lines();
-    EXPECT_EQ(lines, (std::vector<std::string>{"     Logging onto website...", "     Can't connect to server",
-                                               "     Finishing download"}));
+// A port on which nothing listens: taken from the system and given back at once.
+long FreePort() {
+    const int sock = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length);
+    close(sock);
+    return ntohs(address.sin_port);
+}
+
+TEST_F(InternetGeneralTest, LogOnFailuresSayWhatToMend) {
+    // Accepts and never says a word.
+    vqtest::LoopbackServer silent("line_server.py", {"--silent"});
+    const long closed = FreePort();
+    struct Row {
+        const char* what;
+        long port;
+        const char* password;
+        int result;
+        std::string line;
+    };
+    const std::vector<Row> rows = {
+        {"wrong password", Port(), "Wr0ng-Pa55", kFtpLoginRefused,
+         "The FTP server refused the login for user orders: check the user name and password"},
+        {"nothing listening", closed, "secret", kFtpConnectionRefused,
+         "The FTP server 127.0.0.1 refused the connection on port " + std::to_string(closed) +
+             ": check that the server is running and the port is right"},
+        {"a server that stalls", silent.Port(), "secret", kFtpNoAnswer,
+         "The FTP server 127.0.0.1 did not answer on port " + std::to_string(silent.Port()) + " in time"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        CString localPath, remotePath;
+        EXPECT_EQ(FtpRetrieveFileWithTimeout("127.0.0.1", "orders", row.password, localPath, "/orders/*.csv",
+                                             true, 10, 0, remotePath, row.port),
+                  row.result);
+        EXPECT_TRUE(localPath.IsEmpty());
+        EXPECT_EQ(Lines(), (std::vector<std::string>{"     Logging onto website...", "     " + row.line,
+                                                     "     Finishing download"}));
+        // The run's own last line says the same.
+        EXPECT_EQ(std::string(DescribeFtpLogOnFailure(row.result, "127.0.0.1", "orders", row.port)),
+                  row.line);
+    }
+    EXPECT_TRUE(DescribeFtpLogOnFailure(-7, "127.0.0.1", "orders", 21).IsEmpty());
+    EXPECT_EQ(vqtest::ReadWholeFile(ProgramFolder() + "/QuarlLog.txt").find("Wr0ng-Pa55"), std::string::npos);
+}
+
+TEST_F(InternetGeneralTest, RetrievalPassesOverOnlyTheFilesThatAreUnchanged) {
+    // 2024-03-01 09:30:05 UTC.
+    constexpr long long kTime = 1709285405;
+    const FtpFileStamp a = PutFile("/orders/a.csv", "order a", kTime);
+    const FtpFileStamp b = PutFile("/orders/b.csv", "order bb", kTime + 60);
+    FtpFileStamp grown = a, touched = b;
+    --grown.nSize;
+    --touched.nTime;
+    struct Row {
+        const char* what;
+        std::vector<FtpFileStamp> passOver;
+        int result;
+        std::vector<std::string> passedOver;
+        std::string fetched; // "" for none, else the remote path; "any" for either
+    };
+    const std::vector<Row> rows = {
+        {"nothing to pass over", {}, 0, {}, "any"},
+        {"one passed over", {a}, 0, {"/orders/a.csv"}, "/orders/b.csv"},
+        {"both passed over", {b, a}, kFtpNothingToRetrieve, {"/orders/a.csv", "/orders/b.csv"}, ""},
+        {"both changed since", {grown, touched}, 0, {}, "any"},
+        {"a stamp of unknown size", {FtpFileStamp{a.sPath, -1, a.nTime}}, 0, {}, "any"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FtpRetrievalDetails details;
+        details.passOver = row.passOver;
+        details.fetched.sPath = "stale";
+        CString localPath, remotePath;
+        const int previousType = SetFtpTransferType(FTP_TYPE_BINARY);
+        EXPECT_EQ(FtpRetrieveFileWithTimeout("127.0.0.1", "orders", "secret", localPath, "/orders/*.csv",
+                                             true, 10, 0, remotePath, Port(), &details),
+                  row.result);
+        SetFtpTransferType(previousType);
+        std::vector<std::string> passedOver;
+        for (const FtpFileStamp& stamp : details.passedOver)
+            passedOver.push_back(stamp.sPath.GetString());
+        std::sort(passedOver.begin(), passedOver.end());
+        EXPECT_EQ(passedOver, row.passedOver);
+        for (const FtpFileStamp& stamp : details.passedOver)
+            EXPECT_TRUE(stamp.SameAs(stamp.sPath == a.sPath ? a : b));
+        const std::vector<std::string> lines = Lines();
+        if (row.fetched.empty()) {
+            EXPECT_TRUE(localPath.IsEmpty());
+            EXPECT_TRUE(details.fetched.sPath.IsEmpty());
+            EXPECT_NE(std::find(lines.begin(), lines.end(),
+                                "     No file to retrieve matches /orders/*.csv but those passed over"),
+                      lines.end());
+            continue;
+        }
+        if (row.fetched != "any") {
+            EXPECT_EQ(std::string(remotePath), row.fetched);
+        }
+        // The stamp of the file fetched is the server's, taken before the fetch.
+        EXPECT_EQ(std::string(details.fetched.sPath), std::string(remotePath));
+        EXPECT_TRUE(details.fetched.SameAs(remotePath == a.sPath ? a : b));
+    }
 }
 
 VQ_CHILD(TakeTransferMutexAtOnce) {
@@ -244,32 +361,81 @@ TEST_F(InternetGeneralTest, RemovalDeletesMatchesAndReportsFailures) {
 
     EXPECT_EQ(FtpRemoveFiles("127.0.0.1", "orders", "wrong", "in", "*.csv", true, Port()), -7);
     EXPECT_EQ(Lines(),
-              (std::vector<std::string>{"Logging onto website...(127.0.0.1)", "Can not log onto website",
-                                        "0 files removed with 0 files not removed"}));
+              (std::vector<std::string>{
+                  "Logging onto website...(127.0.0.1)",
+                  "Can not log onto website: The FTP server refused the login for user orders: check "
+                  "the user name and password",
+                  "0 files removed with 0 files not removed"}));
 
-    // A file that cannot be deleted makes the removal a failure, not a success.
-    CStringArray paths;
-    paths.Add("/in/keep.txt");
-    paths.Add("/in/gone.csv");
-    EXPECT_EQ(FtpRemoveRetrievedFiles("127.0.0.1", "orders", "secret", paths, true, Port()), -6);
+    // A file that is not there any more makes the removal a failure, not a success.
+    const FtpFileStamp keep = PutFile("/in/keep.txt", "x", 1709285405);
+    FtpFileStamp gone = keep;
+    gone.sPath = "/in/gone.csv";
+    EXPECT_EQ(FtpRemoveRetrievedFiles("127.0.0.1", "orders", "secret", {keep, gone}, true, Port()), -6);
     EXPECT_EQ(Lines(),
               (std::vector<std::string>{
                   "Logging onto website...(127.0.0.1)", "Logged onto website",
-                  "Attempting to remove /in/keep.txt", "     Removed", "Attempting to remove /in/gone.csv",
-                  "     Error in removing remote file (550 No such file or directory.[550]).",
+                  "Attempting to remove /in/keep.txt", "     Removed",
+                  "Error in checking remote file /in/gone.csv (550 /in/gone.csv is not retrievable.[550]).",
                   "1 files removed with 1 files not removed"}));
+}
+
+TEST_F(InternetGeneralTest, ARetrievedFileIsRemovedOnlyWhileItIsAsItWasFetched) {
+    struct Row {
+        const char* what;
+        std::string added; // appended on the server after the fetch
+        bool forgetStamp;  // the fetch's stamp without its size and time
+        int result;
+        std::string line; // the line in place of the removal's own
+    };
+    const std::vector<Row> rows = {
+        {"unchanged", "", false, 0, "Attempting to remove /orders/a.csv"},
+        {"grown", "9,late\r\n", false, kFtpFileChanged,
+         "/orders/a.csv changed on the server since it was fetched (7 bytes, 2024-03-01 09:30:05 UTC, now "
+         "15 bytes, "},
+        {"not comparable", "", true, kFtpFileChanged,
+         "/orders/a.csv stays on the server: its size and time cannot be compared with the fetched file's "
+         "(size unknown, time unknown, now 7 bytes, 2024-03-01 09:30:05 UTC)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        PutFile("/orders/a.csv", "1,early", 1709285405);
+        FtpRetrievalDetails details;
+        CString localPath, remotePath;
+        const int previousType = SetFtpTransferType(FTP_TYPE_BINARY);
+        ASSERT_EQ(FtpRetrieveFileWithTimeout("127.0.0.1", "orders", "secret", localPath, "/orders/*.csv",
+                                             true, 10, 0, remotePath, Port(), &details),
+                  0);
+        SetFtpTransferType(previousType);
+        if (!row.added.empty())
+            std::ofstream(Path("root/orders/a.csv"), std::ios::binary | std::ios::app) << row.added;
+        FtpFileStamp fetched = details.fetched;
+        if (row.forgetStamp)
+            fetched.nSize = fetched.nTime = -1;
+        Lines();
+        EXPECT_EQ(FtpRemoveRetrievedFiles("127.0.0.1", "orders", "secret", {fetched}, true, Port()),
+                  row.result);
+        const std::vector<std::string> lines = Lines();
+        ASSERT_EQ(lines.size(), row.result == 0 ? 5u : 4u);
+        EXPECT_EQ(lines[2].substr(0, row.line.size()), row.line);
+        EXPECT_EQ(lines.back(), row.result == 0 ? "1 files removed with 0 files not removed"
+                                                : "0 files removed with 1 files not removed");
+        EXPECT_EQ(fs::exists(Path("root/orders/a.csv")), row.result != 0);
+        if (row.result != 0) {
+            EXPECT_EQ(vqtest::ReadWholeFile(Path("root/orders/a.csv")), "1,early" + row.added);
+        }
+    }
 }
 
 TEST_F(InternetGeneralTest, OnlyTheFetchedOrderIsRemovedNeverTheOtherMatches) {
     for (const char* name : {"1.csv", "2.csv", "3.csv"})
         vqtest::WriteWholeFile(Path("root/orders/") + name, name);
     CString localPath, remotePath;
+    FtpRetrievalDetails details;
     ASSERT_EQ(FtpRetrieveFileWithTimeout("127.0.0.1", "orders", "secret", localPath, "/orders/*.csv", true,
-                                         10, 0, remotePath, Port()),
+                                         10, 0, remotePath, Port(), &details),
               0);
-    CStringArray fetched;
-    fetched.Add(remotePath);
-    EXPECT_EQ(FtpRemoveRetrievedFiles("127.0.0.1", "orders", "secret", fetched, true, Port()), 0);
+    EXPECT_EQ(FtpRemoveRetrievedFiles("127.0.0.1", "orders", "secret", {details.fetched}, true, Port()), 0);
     int left = 0;
     for (const char* name : {"1.csv", "2.csv", "3.csv"})
         left += fs::exists(Path("root/orders/") + name) ? 1 : 0;

@@ -6,6 +6,7 @@
 #include "../orders/WendleOrdersTestSupport.h"
 #include "Common/Files/DocumentPrinting.h"
 #include "Common/Helpers/FileHelpers.h"
+#include "Common/Helpers/TextHelpers.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RegistryKey.h"
@@ -704,6 +705,76 @@ TEST_F(OrderDocumentEngineTest, OurReportTemplatesPutTogetherAreValidHtml) {
     }
     EXPECT_EQ(HtmlErrors(files), "");
     EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// Without a window the run log gets the first order's line, every tenth and the last, counted in
+// orders however many rows the step reads: a picking list and purchase orders per supplier read
+// one for each line.
+TEST_F(OrderDocumentEngineTest, ProgressLinesCountOrdersAndTheRunLogGetsEveryTenth) {
+    Template("Invoice.html", kInvoiceTemplate);
+    Template("Purchase.html", "<p>PO [%ORD_NUM%]</p>");
+    for (const char* name :
+         {"PickingListHeader.html", "PickingListProduct.html", "PickingListProductHeader.html",
+          "PickingListProductDetail.html", "PickingListOrderHeader.html", "PickingListOrderDetail.html",
+          "PickingListFooter.html"})
+        std::filesystem::copy_file(kDefaultTemplates + name, ProgramFolder() + "/Templates/" + name);
+    AddProduct(500, "Acme");
+    AddProduct(501, "Bolt");
+    AddProduct(502, "Cogs");
+    constexpr long kOrders = 23;
+    CString ids;
+    for (long seq = 1; seq <= kOrders; ++seq) {
+        AddOrder(seq);
+        for (long line = 0; line < 3; ++line)
+            AddLine(seq, seq * 10 + line, "SKU", 500 + line, 1);
+        ids += (seq > 1 ? "," : "") + FormatLongText(seq);
+    }
+    struct Case {
+        const char* what;
+        std::function<void(CWendleOrdersDlg&)> step;
+        long total;
+        std::vector<std::string> lines;
+    };
+    const std::vector<std::string> everyTenth = {"Processing 1 of 23", "Processing 10 of 23",
+                                                 "Processing 20 of 23", "Processing 23 of 23"};
+    const std::vector<Case> cases = {
+        {"picking list", [](CWendleOrdersDlg& orders) { orders.AutoPrintPickingList(); }, kOrders,
+         everyTenth},
+        {"invoices", [](CWendleOrdersDlg& orders) { orders.AutoPrintInvoices(); }, kOrders, everyTenth},
+        {"purchase orders per supplier",
+         [](CWendleOrdersDlg& orders) {
+             orders.m_PurchaseOrderOptions.m_bUseSuppliers = true;
+             orders.m_bDocPurchaseOrder = 1;
+             orders.m_bDocInvoice = orders.m_bDocPackingList = orders.m_bDocReport = 0;
+             orders.m_bSilent = true;
+             orders.ProcessDocuments(1, CString(), CString(), -1);
+         },
+         kOrders, everyTenth},
+        // Fewer orders found than the step was told of: the last one found still has its line.
+        {"fewer found than given",
+         [](CWendleOrdersDlg& orders) { orders.AutoPrintInvoices(); },
+         kOrders + 2,
+         {"Processing 1 of 25", "Processing 10 of 25", "Processing 20 of 25", "Processing 23 of 25"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec("UPDATE TOrder SET nInvoiceStatus = 0");
+        CWendleOrdersDlg& orders = Window(ids, c.total);
+        CStringArray memory;
+        {
+            CLogFile::ScopedToMemory toMemory(g_Log, memory);
+            c.step(orders);
+        }
+        std::vector<std::string> progress;
+        for (int i = 0; i < memory.GetSize(); ++i) {
+            std::string line = memory[i].GetString();
+            line.erase(0, line.find_first_not_of(' '));
+            if (line.rfind("Processing ", 0) == 0)
+                progress.push_back(line);
+        }
+        EXPECT_EQ(progress, c.lines);
+    }
+    EXPECT_FALSE(jobs.empty());
 }
 
 // Names are taken by creating the file, so a taken name is never shared; the number runs on.

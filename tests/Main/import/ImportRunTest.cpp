@@ -8,6 +8,7 @@
 #include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/documents/OrderDocumentEngine.h"
+#include "Main/import/ImportWindowSide.h"
 #include "Main/import/MarketplaceClients.h"
 #include "Main/import/OrderImporters.h"
 #include "Main/import/WaitingOrderSteps.h"
@@ -329,6 +330,39 @@ TEST_F(ImportRunTest, EachOrderTypeTestsItsFileBeforeAnImporterIsBuilt) {
     }
 }
 
+TEST_F(ImportRunTest, OrdersAlreadyInTheDatabaseAreCountedInTheSummary) {
+    std::vector<std::string> twenty;
+    for (int i = 1; i <= 20; ++i)
+        twenty.push_back("D" + std::to_string(i));
+    auto run = [&](const std::vector<std::string>& orders) {
+        auto dlg = Controller(0, Write("in/orders.csv", NativeOrders(orders)).c_str());
+        vqtest::FakeSleep noWait;
+        return RunUnattended(*dlg, Key(0));
+    };
+    EXPECT_TRUE(Containing(run(twenty), "already in the database").empty());
+    struct Case {
+        const char* what;
+        std::vector<std::string> orders;
+        std::string processed;
+        std::string skipped;
+    };
+    const Case cases[] = {
+        {"the same twenty again", twenty, "0 items successfully processed. 0 lines removed",
+         "20 orders were already in the database and were skipped"},
+        {"one of them and a new one",
+         {"D7", "D21"},
+         "1 items successfully processed. 0 lines removed",
+         "1 order was already in the database and was skipped"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> lines = run(c.orders);
+        EXPECT_EQ(Containing(lines, c.processed).size(), 1u) << c.what;
+        EXPECT_EQ(Containing(lines, c.skipped).size(), 1u) << c.what;
+        EXPECT_TRUE(Containing(lines, "Run Failed.").empty()) << c.what;
+    }
+    EXPECT_EQ(Count("TOrder"), "21");
+}
+
 TEST_F(ImportRunTest, NativeHeadingOnlyFilePassesOnlyThroughTheConfiguredHeading) {
     const std::string file = Write("in/heading.csv", std::string(kNativeHeading) + "\r\n");
     struct Case {
@@ -579,6 +613,21 @@ TEST_F(ImportRunOrderStepsTest, AnOrderRolledBackLeavesNoWaitingRecord) {
     }
 }
 
+// The import window as far as the controller sees it: its run list, and no questions.
+class CListOnlyImportWindow : public CImportWindowSide {
+public:
+    void TakeDialogData() override {}
+    void ShowDialogData() override {}
+    bool EditImportType() override { return false; }
+    bool PromptForFile(CString&, int) override { return false; }
+    CRunListBox* GetLogListBox() override { return &list; }
+    void ShowImportResult(int, long, const CString&) override {}
+    bool CanShowProducts() const override { return false; }
+    void ShowProducts(const CString&) override {}
+
+    CMemoryListBox list;
+};
+
 // The FTP type: a native order file fetched from a server on 127.0.0.1.
 class ImportRunFtpTest : public ImportRunTest {
 protected:
@@ -651,7 +700,10 @@ TEST_F(ImportRunFtpTest, FailedFetchesEndInRunFailedAndAnEmptyFolderDoesNot) {
         std::string line;
     };
     const Case cases[] = {
-        {"refused log-on", "wrong", true, "FTP: The order file could not be retrieved (", ""},
+        {"refused log-on", "Wr0ng-Pa55", true,
+         "FTP: The FTP server refused the login for user orders: check the user name and password (-9). Run "
+         "Failed.",
+         ""},
         {"empty folder", "secret", false, "", "FTP: There is no order file to retrieve (/in/*.csv)"},
     };
     Start();
@@ -672,7 +724,105 @@ TEST_F(ImportRunFtpTest, FailedFetchesEndInRunFailedAndAnEmptyFolderDoesNot) {
         }
         EXPECT_EQ(Count("TOrder"), "0") << c.what;
         EXPECT_EQ(fs::exists(Path("root/in/orders.csv")), c.file) << c.what;
+        EXPECT_TRUE(Containing(lines, c.password).empty()) << c.what;
     }
+}
+
+TEST_F(ImportRunFtpTest, OrdersAddedToTheFileAfterItsFetchAreImportedByTheNextRun) {
+    const std::string first = NativeOrders({"G1", "G2"});
+    const std::string added = NativeOrders({"G3"}).substr(std::string(kNativeHeading).size() + 2);
+    vqtest::WriteWholeFile(Path("root/in/orders.csv"), first);
+    vqtest::WriteWholeFile(Path("more.csv"), added);
+    // The shop appends its newest order to the file just after the server has sent it.
+    server = std::make_unique<vqtest::LoopbackServer>(
+        "appending_ftp_server.py",
+        std::vector<std::string>{"--root", Path("root"), "--user", "orders", "--password", "secret",
+                                 "--command-log", Path("ftp.log"), "--grow", "/in/orders.csv", "--more",
+                                 Path("more.csv")});
+
+    std::vector<std::string> lines = Run(Record(true));
+    EXPECT_EQ(Count("TOrder"), "2");
+    EXPECT_EQ(Containing(lines, "FTP: /in/orders.csv changed on the server after it was fetched: it stays "
+                                "there, and the next run imports what was added")
+                  .size(),
+              1u);
+    EXPECT_TRUE(Containing(lines, "has successfully been removed").empty());
+    EXPECT_TRUE(Containing(lines, "Run Failed.").empty());
+    EXPECT_EQ(vqtest::ReadWholeFile(Path("root/in/orders.csv")), first + added);
+
+    lines = Run(Record(true));
+    EXPECT_EQ(Count("TOrder"), "3");
+    EXPECT_EQ(Count("TOrder", "sSalesNum = 'G3'"), "1");
+    EXPECT_EQ(Containing(lines, "2 orders were already in the database and were skipped").size(), 1u);
+    EXPECT_EQ(Containing(lines, "File /in/orders.csv has successfully been removed").size(), 1u);
+    EXPECT_FALSE(fs::exists(Path("root/in/orders.csv")));
+    EXPECT_TRUE(Containing(lines, "Run Failed.").empty());
+}
+
+TEST_F(ImportRunFtpTest, AFileThatFailedIsFetchedAgainOnlyOnceItHasChanged) {
+    const std::string waiting =
+        "FTP: /in/a.csv was not imported before and has not changed since: waiting for a corrected file";
+    auto fetches = [&](const std::string& path) {
+        const std::string log = vqtest::ReadWholeFile(Path("ftp.log"));
+        int count = 0;
+        for (size_t at = log.find("RETR " + path + "\n"); at != std::string::npos;
+             at = log.find("RETR " + path + "\n", at + 1))
+            ++count;
+        return count;
+    };
+    vqtest::WriteWholeFile(Path("root/in/a.csv"), "Name,Value\r\nx,1\r\ny,2\r\n");
+    Start();
+    std::vector<std::string> lines = Run(Record(true));
+    EXPECT_EQ(Containing(lines, "Run Failed.").size(), 1u);
+    EXPECT_EQ(Containing(lines, "is kept as").size(), 1u);
+    ASSERT_EQ(Downloads().size(), 1u);
+
+    // Unchanged: not fetched, no new failure and no new copy, one line that says why.
+    lines = Run(Record(true));
+    EXPECT_TRUE(Containing(lines, "Run Failed.").empty());
+    EXPECT_EQ(Containing(lines, waiting).size(), 1u);
+    EXPECT_TRUE(Containing(lines, "There is no order file to retrieve").empty());
+    EXPECT_EQ(fetches("/in/a.csv"), 1);
+    EXPECT_EQ(Downloads().size(), 1u);
+    EXPECT_TRUE(fs::exists(Path("root/in/a.csv")));
+
+    // A person's import from the window tries it again all the same; the scheduled runs go on waiting.
+    {
+        CListOnlyImportWindow window;
+        auto dlg = Controller(6, Record(true), "Remote");
+        dlg->m_pWindowSide = &window;
+        dlg->m_nSelectedType = dlg->FindImportType(Key(6, "Remote"));
+        dlg->AutoImportType();
+        EXPECT_EQ(fetches("/in/a.csv"), 2);
+        bool keptLine = false;
+        for (const CString& line : window.list.Lines())
+            keptLine = keptLine || line.Find("is kept as") >= 0;
+        EXPECT_TRUE(keptLine);
+    }
+    lines = Run(Record(true));
+    EXPECT_EQ(Containing(lines, waiting).size(), 1u);
+    EXPECT_EQ(fetches("/in/a.csv"), 2);
+
+    // Another file beside it is fetched and imported meanwhile.
+    vqtest::WriteWholeFile(Path("root/in/b.csv"), NativeOrders({"B1"}));
+    lines = Run(Record(true));
+    EXPECT_EQ(Containing(lines, waiting).size(), 1u);
+    EXPECT_EQ(Count("TOrder", "sSalesNum = 'B1'"), "1");
+    EXPECT_FALSE(fs::exists(Path("root/in/b.csv")));
+    EXPECT_EQ(fetches("/in/a.csv"), 2);
+
+    // Corrected: fetched again, imported and removed; nothing is waited for any more.
+    vqtest::WriteWholeFile(Path("root/in/a.csv"), NativeOrders({"A1", "A2"}));
+    lines = Run(Record(true));
+    EXPECT_TRUE(Containing(lines, waiting).empty());
+    EXPECT_TRUE(Containing(lines, "Run Failed.").empty());
+    EXPECT_EQ(fetches("/in/a.csv"), 3);
+    EXPECT_EQ(Count("TOrder", "sSalesNum like 'A%'"), "2");
+    EXPECT_FALSE(fs::exists(Path("root/in/a.csv")));
+    EXPECT_EQ(Downloads().size(), 2u) << "a copy for each failed import, none for the runs that waited";
+    EXPECT_TRUE(CRegistryKey()
+                    .ReadString(RegKeyOrderProcessing, "\\FailedRemoteFiles", Key(6, "Remote"), "")
+                    .IsEmpty());
 }
 
 // A run that finds nothing on the server still gives the waiting orders their steps.

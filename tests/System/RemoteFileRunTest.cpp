@@ -1,0 +1,330 @@
+// Scheduled runs of the real VQ_PKQ --unattended against an order file on an FTP server that does
+// not stand still: orders appended to it while a run imports it, and a file that cannot be imported
+// until someone corrects it. The sandbox comes from vq_site, the results mails go to aiosmtpd.
+#include "support/LoopbackServer.h"
+#include "support/RunProgram.h"
+#include "support/Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <sqlite3.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+#if defined(VQ_SCHEDULER_PROGRAM) && defined(VQ_SITE_PROGRAM)
+
+namespace vqtest {
+namespace {
+
+constexpr const char* kFtpUser = "orders";
+constexpr const char* kFtpPassword = "Ftp-Secret-4417";
+constexpr const char* kSmtpUser = "mailer";
+constexpr const char* kSmtpPassword = "Postbox-7781";
+constexpr const char* kRemoteFile = "orders.txt";
+constexpr const char* kRunStart = "Starting run with task";
+constexpr auto kPatience = std::chrono::seconds(120);
+
+template <class Condition> bool WaitFor(Condition condition, std::chrono::seconds limit = kPatience) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return true;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+int Occurrences(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// The scheduler in the sandbox's environment, its output in files; killed if the test ends first.
+class Scheduler {
+public:
+    Scheduler(const std::string& out, const std::string& err) {
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+            dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            execl(VQ_SCHEDULER_PROGRAM, VQ_SCHEDULER_PROGRAM, "--unattended", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~Scheduler() {
+        if (m_pid > 0 && m_status < 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    // SIGTERM, as the window's close, and the exit status; -1 when it did not end in time.
+    int Stop() {
+        if (m_pid <= 0)
+            return -1;
+        kill(m_pid, SIGTERM);
+        int status = 0;
+        if (!WaitFor([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, std::chrono::seconds(60)))
+            return -1;
+        m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return m_status;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_status = -1;
+};
+
+std::string QueryOne(const std::string& file, const std::string& sql) {
+    std::string value;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0))
+            value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+class RemoteFileRunTest : public SandboxTest {
+protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        if (!LoopbackServer::FtpAvailable() || !LoopbackServer::SmtpAvailable())
+            GTEST_SKIP() << "pyftpdlib or aiosmtpd is not installed";
+        for (const char* folder : {"ftp", "mail"})
+            fs::create_directories(Path(folder));
+        SmtpServerOptions mail;
+        mail.mailFolder = Path("mail");
+        mail.user = kSmtpUser;
+        mail.password = kSmtpPassword;
+        smtp = StartSmtpServer(mail);
+    }
+    void TearDown() override {
+        scheduler.reset();
+        boxEnv.reset();
+        smtp.reset();
+        ftp.reset();
+        SandboxTest::TearDown();
+    }
+
+    // `count` sample orders from number `first`, as vq_site writes them.
+    std::string OrdersFile(const std::string& name, int count) {
+        const ProgramResult made =
+            RunProgram({VQ_SITE_PROGRAM, "orders-file", Path(name), std::to_string(count)});
+        EXPECT_EQ(made.exitCode, 0) << made.output;
+        return Path(name);
+    }
+
+    // The sandbox for the running server, with the order steps off: this is about the file.
+    void MakeSandbox() {
+        const ProgramResult box =
+            RunProgram({VQ_SITE_PROGRAM, "sandbox", Box(), "--ftp-port", std::to_string(ftp->Port()),
+                        "--ftp-password", kFtpPassword, "--smtp-port", std::to_string(smtp->Port()),
+                        "--smtp-user", kSmtpUser, "--smtp-password", kSmtpPassword, "--remote-file",
+                        kRemoteFile, "--order-steps", "off", "--interval-seconds", "5"});
+        ASSERT_EQ(box.exitCode, 0) << box.output;
+        boxEnv.emplace();
+        std::ifstream env(Box() + "/env.sh");
+        const std::regex line("export ([A-Za-z_][A-Za-z0-9_]*)='(.*)'");
+        for (std::string text; std::getline(env, text);) {
+            std::smatch match;
+            if (!std::regex_match(text, match, line))
+                continue;
+            std::string value = match[2];
+            for (size_t at; (at = value.find("'\\''")) != std::string::npos;)
+                value.replace(at, 4, "'");
+            boxEnv->Set(match[1], value);
+        }
+        ASSERT_EQ(std::string(getenv("VQ_PROGRAM_FOLDER")), BoxProgram());
+    }
+
+    // Written beside it and renamed: the scheduler never fetches half a file.
+    void PutOnServer(const std::string& text) {
+        WriteWholeFile(Path("ftp/.incoming"), text);
+        fs::rename(Path("ftp/.incoming"), Path("ftp") + "/" + kRemoteFile);
+    }
+
+    void StartScheduler() { scheduler.emplace(Path("stdout.txt"), Path("stderr.txt")); }
+
+    std::string Box() const { return Path("box"); }
+    std::string BoxProgram() const { return Box() + "/program"; }
+    std::string Log() const {
+        const std::string file = BoxProgram() + "/QuarlLog.txt";
+        return fs::exists(file) ? ReadWholeFile(file) : "";
+    }
+    std::string Commands() const {
+        return fs::exists(Path("ftp-commands.txt")) ? ReadWholeFile(Path("ftp-commands.txt")) : "";
+    }
+    std::string Stored(const std::string& sql = "SELECT COUNT(*) FROM TOrder") const {
+        return QueryOne(BoxProgram() + "/websites/My Shop/VQ_Orders.mdb", sql);
+    }
+    std::vector<std::string> Mails() const {
+        std::vector<std::string> mails;
+        for (int n = 1; fs::exists(Path("mail") + "/" + std::to_string(n) + ".env"); ++n)
+            mails.push_back(ReadWholeFile(Path("mail") + "/" + std::to_string(n) + ".eml"));
+        return mails;
+    }
+    static std::string Subject(const std::string& mail) {
+        std::smatch match;
+        static const std::regex subject("(^|\n)Subject: ([^\r\n]*)");
+        return std::regex_search(mail, match, subject) ? match[2].str() : std::string();
+    }
+    std::vector<std::string> KeptFailures() const {
+        std::vector<std::string> kept;
+        const std::string folder = BoxProgram() + "/FtpDownloads";
+        if (fs::exists(folder))
+            for (const auto& entry : fs::directory_iterator(folder))
+                if (Contains(entry.path().filename().string(), "_Failed_"))
+                    kept.push_back(entry.path().string());
+        return kept;
+    }
+    // Neither password anywhere the run writes to.
+    void ExpectNoPassword() {
+        std::vector<std::string> texts = {Log(), ReadWholeFile(Path("stdout.txt")),
+                                          ReadWholeFile(Path("stderr.txt"))};
+        for (const std::string& mail : Mails())
+            texts.push_back(mail);
+        for (const std::string& text : texts)
+            for (const char* password : {kFtpPassword, kSmtpPassword})
+                EXPECT_FALSE(Contains(text, password)) << password << " in " << text.substr(0, 500);
+    }
+
+    std::unique_ptr<LoopbackServer> ftp;
+    std::unique_ptr<LoopbackServer> smtp;
+    std::optional<ScopedEnv> boxEnv;
+    std::optional<Scheduler> scheduler;
+};
+
+TEST_F(RemoteFileRunTest, OrdersAppendedWhileARunImportsTheFileAreImportedByTheNextRun) {
+    // Nine orders in all: six on the server at first, three appended just after it sent them.
+    const std::string all = ReadWholeFile(OrdersFile("all.txt", 9));
+    const std::string first = ReadWholeFile(OrdersFile("first.txt", 6));
+    ASSERT_EQ(all.compare(0, first.size(), first), 0) << "the six are the nine's first six";
+    WriteWholeFile(Path("more.txt"), all.substr(first.size()));
+    ftp = std::make_unique<LoopbackServer>(
+        "appending_ftp_server.py",
+        std::vector<std::string>{"--root", Path("ftp"), "--user", kFtpUser, "--password", kFtpPassword,
+                                 "--command-log", Path("ftp-commands.txt"), "--grow", kRemoteFile, "--more",
+                                 Path("more.txt")});
+    MakeSandbox();
+    PutOnServer(first);
+    StartScheduler();
+    ASSERT_TRUE(WaitFor([&] { return Contains(Log(), "File orders.txt has successfully been removed"); }))
+        << Log() << ReadWholeFile(Path("stderr.txt"));
+    ASSERT_TRUE(WaitFor([&] { return Mails().size() >= 2; })) << Log();
+    EXPECT_EQ(scheduler->Stop(), 0) << ReadWholeFile(Path("stderr.txt"));
+
+    const ProgramResult check = RunProgram({VQ_CHECK_PROGRAM, Box(), Path("all.txt"), "--expect-all"});
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+    EXPECT_TRUE(Contains(check.output, "orders stored: 9 of 9")) << check.output;
+    EXPECT_FALSE(fs::exists(Path("ftp") + "/" + kRemoteFile));
+    EXPECT_TRUE(KeptFailures().empty());
+
+    // Fetched twice, removed once: after the second fetch, which found nothing added since.
+    const std::string commands = Commands();
+    EXPECT_EQ(Occurrences(commands, std::string("RETR ") + kRemoteFile), 2) << commands;
+    EXPECT_EQ(Occurrences(commands, std::string("DELE ") + kRemoteFile), 1) << commands;
+    EXPECT_LT(commands.rfind(std::string("RETR ") + kRemoteFile),
+              commands.find(std::string("DELE ") + kRemoteFile));
+
+    const std::string log = Log();
+    size_t at = 0;
+    for (const char* step : {"FTP: orders.txt changed on the server after it was fetched: it stays there",
+                             "6 orders were already in the database and were skipped",
+                             "File orders.txt has successfully been removed"}) {
+        const size_t found = log.find(step, at);
+        EXPECT_NE(found, std::string::npos) << "\"" << step << "\" missing or out of order in\n" << log;
+        if (found != std::string::npos)
+            at = found;
+    }
+    EXPECT_FALSE(Contains(log, "Run Failed.")) << log;
+
+    // Each run's new orders mailed, no error.
+    const std::vector<std::string> mails = Mails();
+    EXPECT_TRUE(Contains(mails[0], "changed on the server after it was fetched")) << mails[0];
+    EXPECT_TRUE(Contains(mails[1], "already in the database and were skipped")) << mails[1];
+    for (const std::string& mail : mails)
+        EXPECT_NE(Subject(mail).rfind("Error! ", 0), 0u) << Subject(mail);
+    ExpectNoPassword();
+}
+
+TEST_F(RemoteFileRunTest, AFileThatFailsIsMailedAboutOnceAndFetchedAgainWhenCorrected) {
+    const std::string bad = "Name,Value\r\nx,1\r\ny,2\r\n";
+    const std::string good = ReadWholeFile(OrdersFile("good.txt", 6));
+    ftp = std::make_unique<LoopbackServer>(
+        "ftp_server.py", std::vector<std::string>{"--root", Path("ftp"), "--user", kFtpUser, "--password",
+                                                  kFtpPassword, "--command-log", Path("ftp-commands.txt")});
+    MakeSandbox();
+    PutOnServer(bad);
+    StartScheduler();
+
+    // The failure's mail, then two more runs that only wait.
+    ASSERT_TRUE(WaitFor([&] { return !Mails().empty(); })) << Log() << ReadWholeFile(Path("stderr.txt"));
+    const int runsAtFailure = Occurrences(Log(), kRunStart);
+    ASSERT_TRUE(WaitFor([&] {
+        const std::string log = Log();
+        return Occurrences(log, kRunStart) >= runsAtFailure + 2 &&
+               Occurrences(log, "waiting for a corrected file") >= 2;
+    })) << Log();
+    EXPECT_EQ(Occurrences(Commands(), std::string("RETR ") + kRemoteFile), 1) << Commands();
+    EXPECT_EQ(Mails().size(), 1u);
+    ASSERT_EQ(KeptFailures().size(), 1u);
+    EXPECT_EQ(ReadWholeFile(KeptFailures()[0]), bad);
+    EXPECT_EQ(Stored(), "0");
+    EXPECT_EQ(ReadWholeFile(Path("ftp") + "/" + kRemoteFile), bad);
+
+    // Corrected on the server: the next run fetches it, imports it and removes it.
+    PutOnServer(good);
+    ASSERT_TRUE(WaitFor([&] { return Contains(Log(), "File orders.txt has successfully been removed"); }))
+        << Log();
+    ASSERT_TRUE(WaitFor([&] { return Mails().size() >= 2; })) << Log();
+    EXPECT_EQ(scheduler->Stop(), 0) << ReadWholeFile(Path("stderr.txt"));
+
+    const ProgramResult check = RunProgram({VQ_CHECK_PROGRAM, Box(), Path("good.txt"), "--expect-all"});
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+    EXPECT_TRUE(Contains(check.output, "orders stored: 6 of 6")) << check.output;
+    EXPECT_FALSE(fs::exists(Path("ftp") + "/" + kRemoteFile));
+    EXPECT_EQ(Occurrences(Commands(), std::string("RETR ") + kRemoteFile), 2) << Commands();
+    EXPECT_EQ(KeptFailures().size(), 1u) << "no second copy of the same failure";
+
+    // One error mail for the one failed file, then the new orders' mail.
+    const std::vector<std::string> mails = Mails();
+    ASSERT_EQ(mails.size(), 2u);
+    EXPECT_EQ(Subject(mails[0]).rfind("Error! ", 0), 0u) << Subject(mails[0]);
+    EXPECT_TRUE(Contains(mails[0], "The fetched file was not imported and is kept as")) << mails[0];
+    EXPECT_NE(Subject(mails[1]).rfind("Error! ", 0), 0u) << Subject(mails[1]);
+    EXPECT_TRUE(Contains(mails[1], "There are orders to Process for [My Shop]")) << mails[1];
+    EXPECT_EQ(Occurrences(Log(), "Run Failed."), 1) << Log();
+    ExpectNoPassword();
+}
+
+} // namespace
+} // namespace vqtest
+
+#endif
