@@ -44,7 +44,7 @@ protected:
         SandboxTest::SetUp();
         if (!vqtest::XDisplay::Available())
             GTEST_SKIP() << "Xvfb, jwm or the X tools are not installed (scripts/setup)";
-        pictures = std::string(VQ_SCREENSHOT_FOLDER) + "/SchedulerOnDisplay";
+        pictures = (fs::path(VQ_SCREENSHOT_FOLDER) / "SchedulerOnDisplay").string();
         fs::remove_all(pictures);
         fs::create_directories(pictures);
         display.emplace(Path("display"));
@@ -60,11 +60,12 @@ protected:
     std::string Picture(const std::string& name, const std::string& window = "") const {
         // A window just mapped is drawn a moment later.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const std::string png = pictures + "/" + name + ".png";
-        EXPECT_TRUE(display->Screenshot(png)) << png;
-        if (!window.empty())
-            EXPECT_TRUE(display->Screenshot(pictures + "/" + name + "-alone.png", window));
-        return png;
+        const std::string png = (fs::path(pictures) / name).string();
+        EXPECT_TRUE(display->Screenshot(png + ".png")) << png;
+        if (!window.empty()) {
+            EXPECT_TRUE(display->Screenshot(png + "-alone.png", window));
+        }
+        return png + ".png";
     }
     // A dialog of the given window, or a main window when owner is empty.
     auto OwnedBy(const std::string& owner) const {
@@ -91,8 +92,14 @@ protected:
 
 TEST_F(SchedulerOnDisplayTest, TheWindowOpensWorksByKeysAndClosesThroughItsCaption) {
     const std::string title = CAutomationApp::kAppName;
-    EXPECT_EQ(vqtest::RunChildren({{"tray_available", {display->Name()}}}), 0)
-        << "the window manager's tray takes tray icons";
+    // The window manager's dock takes the tray a moment after the window manager is up.
+    bool tray = false;
+    for (int attempt = 0; attempt < 20 && !tray; ++attempt) {
+        tray = vqtest::RunChildren({{"tray_available", {display->Name()}}}) == 0;
+        if (!tray)
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    EXPECT_TRUE(tray) << "the window manager's tray takes tray icons";
 
     const pid_t scheduler = display->StartProgram({VQ_PKQ_PROGRAM}, Path("output.txt"));
     ASSERT_GT(scheduler, 0);

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
-#include <spawn.h>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -52,17 +52,10 @@ bool Wait(const std::function<bool()>& done, double seconds) {
     return true;
 }
 
-// Starts a program with the given environment, its output appended to outputFile.
+// Starts a program with the given environment, its output appended to outputFile. It is killed
+// when the test's process dies, so that not even a crashed or killed test leaves a server behind.
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& environment,
             const std::string& outputFile, int passFd = -1) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    // dup2 clears close-on-exec: the child keeps this one descriptor as 3.
-    if (passFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, passFd, 3);
     std::vector<char*> argv;
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
@@ -71,10 +64,29 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
     for (const std::string& entry : environment)
         envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
-    pid_t pid = -1;
-    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? pid : -1;
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    // Only calls that are safe after fork from here on.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(127);
+    const int input = open("/dev/null", O_RDONLY);
+    const int output = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (input < 0 || output < 0)
+        _exit(127);
+    dup2(input, 0);
+    dup2(output, 1);
+    dup2(output, 2);
+    // The program keeps this one descriptor, as 3 (dup2 clears close-on-exec, but does nothing
+    // when it is 3 already).
+    if (passFd == 3)
+        fcntl(3, F_SETFD, 0);
+    else if (passFd >= 0)
+        dup2(passFd, 3);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
 }
 
 // The test's environment with DISPLAY set and without QT_QPA_PLATFORM.
