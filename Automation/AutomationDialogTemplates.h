@@ -3,6 +3,11 @@
 // program needs no template file for them.
 #include "Automation/AutomationDialogIds.h"
 #include "Platform/Afx/WinTypes.h"
+#include "Platform/Ui/DialogTemplate.h"
+
+#include <vector>
 
 // Registers the templates (once) and gives the id back, for a window's constructor.
 UINT AutomationDialogTemplate(UINT id);
+// Every template of the scheduler's windows, read afresh (for checks over all of them).
+std::vector<DialogTemplate> ParseAutomationDialogTemplates();

@@ -102,6 +102,12 @@ protected:
             event->ignore();
             m_window.OnClose();
             return true;
+        case QEvent::Show:
+            if (m_window.m_bHintPending) {
+                m_window.m_bHintPending = false;
+                QTimer::singleShot(0, m_window.GetWidget(), [this] { m_window.ShowFirstStartHint(); });
+            }
+            return false;
         case QEvent::WindowStateChange:
             if (m_window.GetWidget()->isMinimized())
                 QTimer::singleShot(0, m_window.GetWidget(), [this] { m_window.OnMinimised(); });
@@ -257,7 +263,11 @@ BOOL CAutomationDlg::OnInitDialog() {
 
         UpdateTrayIcon(NIM_ADD, 0, "Initialising");
         m_pEngine->SetRunState(CRunEngine::Idle);
-        ShowFirstStartHint();
+        // A box shown now would stand alone on the screen before the window it belongs to.
+        if (IsDisplayWanted() && GetWidget())
+            m_bHintPending = true;
+        else
+            ShowFirstStartHint();
         m_pEngine->StartTimer(CRunEngine::TimerNotices, NoticeScanMs);
     });
     return TRUE;
@@ -458,12 +468,11 @@ void CAutomationDlg::OnHideFromTaskbar() {
         UpdateData(TRUE);
         if (m_nHideFromTaskBar)
             ShowAssistantMessage(
-                "To hide Automation from the Windows task bar you will have to close it down and "
-                "restart it.\nTo display Automation click on the icon at the bottom right of the "
-                "task bar.");
+                "To hide Automation from the task bar you will have to close it down and restart it.\nTo "
+                "display Automation click on its icon in the system tray.");
         else
             ShowAssistantMessage(
-                "To show Automation in the Windows task bar you will have to close it down and restart it");
+                "To show Automation in the task bar you will have to close it down and restart it");
     });
 }
 

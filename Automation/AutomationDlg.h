@@ -24,10 +24,10 @@ public:
     static constexpr int NoticeScanMs = 10000;
     static constexpr int LogListLimit = 10000;
     static constexpr int TipLength = 63;
-    static constexpr const char* CloseQuestion = "Do you want to close down Automation ?";
+    static constexpr const char* CloseQuestion = "Do you want to close down Automation?";
     static constexpr const char* FirstStartHint =
-        "By default, every 10 minutes orders are downloaded and your catalog is uploaded.\n\nTo configure "
-        "these and other features click on the 'Options' button.";
+        "The schedule starts paused, with no tasks.\n\nTo add a task click on the 'Options' button, then "
+        "'New'; to start the schedule click on 'Start Scheduler'.";
 
     explicit CAutomationDlg(CWnd* parent = nullptr);
     ~CAutomationDlg() override;
@@ -129,4 +129,6 @@ private:
     bool m_bShutDown = false;
     bool m_bScanning = false;
     bool m_bToolWindow = false;
+    // The first-start hint waits until the window is on the screen.
+    bool m_bHintPending = false;
 };

@@ -3,6 +3,7 @@
 #include "Automation/ScheduleOptions.h"
 #include "Common/Files/NamedMutex.h"
 #include "Common/Helpers/FileHelpers.h"
+#include "Common/Orders/OrderCodeTables.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
@@ -81,7 +82,7 @@ int CRunEngine::GetTrayIndex() const {
 }
 
 CString CRunEngine::TimeText(const CTime& time) {
-    return time.Format("%Y/%m/%d %H:%M");
+    return time.Format(kStoredDateFormat);
 }
 
 void CRunEngine::SetRunState(int state) {
@@ -150,6 +151,10 @@ void CRunEngine::RunNow(int task) {
         StopAmazonRetrieval();
         return;
     }
+    if (m_Options.m_nTaskCount == 0) {
+        g_Log.AddLine(NoTaskLine);
+        return;
+    }
     m_Options.SetPlannedTask(task, CScheduleOptions::GetNow());
     StopTimer(TimerPlannedRun);
     ProcessRun(true);
@@ -159,6 +164,10 @@ void CRunEngine::RunDefault() {
     if (IsBusy()) {
         m_bCancel = true;
         ProcessRun(false);
+        return;
+    }
+    if (m_Options.m_nTaskCount == 0) {
+        g_Log.AddLine(NoTaskLine);
         return;
     }
     m_Options.SelectDefaultTask();

@@ -43,6 +43,8 @@ public:
     };
     static constexpr UINT DownloadEndMs = 5000;
     static constexpr const char* ErrorTitle = "Main Automation Error";
+    static constexpr const char* NoTaskLine =
+        "There is no task to run: click on 'Options', then 'New' to add one";
 
     CRunEngine(CScheduleOptions& options, IRunEngineWindow& window);
     virtual ~CRunEngine();
@@ -55,6 +57,7 @@ public:
     // Timers 2, 3 and 5 (timer 6 belongs to the notices).
     void OnTimer(int id);
     // Run commands: idle they start a run of the task, busy they cancel the run in progress.
+    // Without any task they start nothing and log NoTaskLine.
     void RunNow(int task);
     void RunDefault();
     void StartPauseScheduler();

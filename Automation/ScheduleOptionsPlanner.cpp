@@ -1,5 +1,6 @@
 // The day planner of CScheduleOptions.
 #include "Automation/ScheduleOptions.h"
+#include "Common/Orders/OrderCodeTables.h"
 #include "Platform/Afx/Clock.h"
 
 #include <algorithm>
@@ -200,7 +201,8 @@ long CScheduleOptions::PlanNextRun(CString& status) {
                 if (m_bShowTaskStats)
                     counter.Format("(%ld/%ld) ", static_cast<long>(m_nPlanIndex),
                                    static_cast<long>(PlanCount()));
-                status.Format("%s %son %s", m_TaskTable[entry.task].m_sName, counter, target.Format("%c"));
+                status.Format("%s %son %s", m_TaskTable[entry.task].m_sName, counter,
+                              target.Format(kStoredDateFormat));
             }
         } else {
             m_nPlanIndex = -1;

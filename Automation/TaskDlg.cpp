@@ -60,6 +60,7 @@ CString SelectedText(const CComboBox& list) {
 
 CTaskDlg::CTaskDlg(CWnd* parent) : CDialog(AutomationDialogTemplate(IDD_TASK), parent) {
     m_days.fill(1);
+    m_nIntervalMinutes = NewTaskIntervalMinutes;
     m_tStartTime = CScheduleOptions::GetNow();
     Construct();
 }
@@ -142,8 +143,12 @@ void CTaskDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Radio(pDX, IDC_TASK_TIME_MAIN, m_nTimeType);
     DDX_Text(pDX, IDC_TASK_INTERVAL, m_nIntervalMinutes);
     DDX_DateTimeCtrl(pDX, IDC_TASK_START_TIME, m_tStartTime);
-    for (int box = 0; box < 7; ++box)
-        DDX_Check(pDX, kDayBoxes[box], m_days[box]);
+    // The day boxes count only for a selected time: greyed they show no tick and are not read,
+    // and the days come back when a time is selected again (EnableControls shows them).
+    if (pDX->m_bSaveAndValidate)
+        for (int box = 0; box < 7; ++box)
+            if (CWnd* control = GetDlgItem(kDayBoxes[box]); control && control->IsWindowEnabled())
+                DDX_Check(pDX, kDayBoxes[box], m_days[box]);
 }
 
 BOOL CTaskDlg::OnInitDialog() {
@@ -174,8 +179,10 @@ void CTaskDlg::EnableControls() {
     enable(IDC_TASK_SETUP_EMAIL, mails);
     const bool selectedTime = m_nTimeType == TaskTimeSelected;
     enable(IDC_TASK_START_TIME, selectedTime);
-    for (int id : kDayBoxes)
-        enable(id, selectedTime);
+    for (int box = 0; box < 7; ++box) {
+        enable(kDayBoxes[box], selectedTime);
+        CheckDlgButton(kDayBoxes[box], selectedTime && m_days[box] ? 1 : 0);
+    }
     enable(IDC_TASK_EXCEPTIONS, selectedTime);
     enable(IDC_TASK_INTERVAL, m_nTimeType == TaskTimeTaskInterval);
 }

@@ -11,7 +11,10 @@
 
 class CTaskDlg : public CDialog {
 public:
-    // A new task: every day ticked, main intervals, the start time now, everything else clear.
+    static constexpr long NewTaskIntervalMinutes = 10;
+
+    // A new task: every day ticked, main intervals, its own interval 10 minutes, the start time
+    // now, everything else clear.
     explicit CTaskDlg(CWnd* parent = nullptr);
     // The controls from the record; the record itself is not changed.
     CTaskDlg(const TaskRecord& task, CWnd* parent = nullptr);

@@ -28,6 +28,8 @@ void FillTaskListRows(CListCtrl& list, const CScheduleOptions& options) {
         for (int column = 1; column < static_cast<int>(texts.size()); ++column)
             list.SetItemText(row, column, texts[column]);
     }
+    for (int column = TaskColumnDefault; column <= TaskColumnWhen; ++column)
+        list.SetColumnWidth(column, LVSCW_AUTOSIZE_USEHEADER);
 }
 
 int GetSelectedTaskRow(const CListCtrl& list) {

@@ -5,7 +5,8 @@ class CScheduleOptions;
 
 // "Def." and three text columns sharing the rest of the width; whole rows are selected.
 void InitTaskListColumns(CListCtrl& list);
-// One row per task, in table order, with the texts of DescribeTask.
+// One row per task, in table order, with the texts of DescribeTask; each column then as wide as
+// its header and its longest text (the list scrolls sideways when they need more room).
 void FillTaskListRows(CListCtrl& list, const CScheduleOptions& options);
 // The selected row, or -1.
 int GetSelectedTaskRow(const CListCtrl& list);

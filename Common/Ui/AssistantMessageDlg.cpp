@@ -38,6 +38,7 @@ BOOL CAssistantMessageDlg::OnInitDialog() {
             label->setContentsMargins(15, 7, 4, 4);
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             label->setWordWrap(true);
+            FitToText(*label);
         }
         if (m_bQuestion) {
             SetDlgItemText(IDOK, "&No");
@@ -48,6 +49,21 @@ BOOL CAssistantMessageDlg::OnInitDialog() {
         }
     });
     return TRUE;
+}
+
+void CAssistantMessageDlg::FitToText(QLabel& label) {
+    // The template leaves room for a long message; a short one would sit in an empty box.
+    QWidget* window = GetWidget();
+    const int wanted = label.heightForWidth(label.width()) + label.contentsMargins().top();
+    const int change = wanted - label.height();
+    if (!window || change == 0)
+        return;
+    label.resize(label.width(), wanted);
+    for (QWidget* control : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (control != &label)
+            control->move(control->x(), control->y() + change);
+    window->setFixedSize(window->width(), window->height() + change);
+    CenterWindow();
 }
 
 void CAssistantMessageDlg::OnOK() {

@@ -5,6 +5,8 @@
 #include "Platform/Ui/Dialog.h"
 #include "Platform/Ui/Static.h"
 
+class QLabel;
+
 class CAssistantMessageDlg : public CDialog {
 public:
     CAssistantMessageDlg(const CString& message, bool question, CWnd* parent = nullptr);
@@ -19,4 +21,8 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void OnOK() override;
     void OnCancel() override;
+
+private:
+    // The text area as tall as the message needs, the check box and buttons right below it.
+    void FitToText(QLabel& label);
 };

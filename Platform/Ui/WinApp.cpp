@@ -4,9 +4,12 @@
 #include "Platform/Ui/QtText.h"
 #include "Platform/Ui/UiMessageBox.h"
 #include "Platform/Win/MessageBox.h"
+#include "Platform/Win/NamedMutex.h"
 
 #include <QApplication>
 #include <QWidget>
+
+#include <cstdlib>
 
 namespace {
 CWinApp* g_app = nullptr;
@@ -41,6 +44,11 @@ CWinApp::~CWinApp() {
 
 int CWinApp::Run(int argc, char** argv) {
     m_argc = argc;
+    // Qt wants a private runtime folder and complains on every start without one (a session
+    // started by cron or ssh has none): the user's own, which the named mutexes use too.
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); !runtime || !*runtime)
+        if (const CString folder = GetUserRuntimeFolder(); !folder.IsEmpty())
+            setenv("XDG_RUNTIME_DIR", folder.GetString(), 1);
     if (!QApplication::instance())
         m_pQtApp = std::make_unique<QApplication>(m_argc, argv);
     if (!m_pszAppName.IsEmpty())

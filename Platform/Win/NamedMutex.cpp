@@ -53,24 +53,32 @@ std::string LockFileName(const char* name) {
     return file + ".lock";
 }
 
+// A folder of ours, private: made when missing, used only when it is the user's own with no
+// rights for anyone else (a shared /tmp lets anyone make it first).
+bool MakePrivateFolder(const std::string& folder) {
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info = {};
+    return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
+           (info.st_mode & 077) == 0;
+}
+
 } // namespace
 
-CString GetRuntimeLockFolder() {
+CString GetUserRuntimeFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string folder;
-    if (runtime && *runtime) {
-        folder = std::string(runtime) + "/vq";
-    } else {
-        folder = "/tmp/vq-" + std::to_string(getuid());
-    }
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    if (runtime && *runtime)
+        return CString(runtime);
+    const std::string folder = "/tmp/vq-" + std::to_string(getuid());
+    return MakePrivateFolder(folder) ? CString(folder.c_str()) : CString();
+}
+
+CString GetRuntimeLockFolder() {
+    const CString runtime = GetUserRuntimeFolder();
+    if (runtime.IsEmpty())
         return CString();
-    // A shared /tmp lets anyone make the folder first: use it only when it is ours and private.
-    struct stat info = {};
-    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
-        (info.st_mode & 077) != 0)
-        return CString();
-    return CString(folder.c_str());
+    const std::string folder = std::string(runtime.GetString()) + "/vq";
+    return MakePrivateFolder(folder) ? CString(folder.c_str()) : CString();
 }
 
 HANDLE CreateMutexA(void* security, BOOL initialOwner, LPCSTR name) {

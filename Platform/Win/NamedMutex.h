@@ -1,6 +1,6 @@
 #pragma once
-// Named mutexes shared by the processes of one user. Each is a lock file in the user's runtime
-// folder ($XDG_RUNTIME_DIR, else /tmp/vq-<uid>) held with open-file-description locks: byte 0 is
+// Named mutexes shared by the processes of one user. Each is a lock file in the folder "vq" of
+// the user's runtime folder (GetUserRuntimeFolder) held with open-file-description locks: byte 0 is
 // held shared by every open handle (so a creator can tell that the mutex existed), byte 1
 // exclusively by the owner. The system drops both when a process dies, which frees an abandoned
 // mutex.
@@ -22,5 +22,9 @@ BOOL ReleaseMutex(HANDLE mutex);
 // Closing drops ownership too.
 BOOL CloseMutex(HANDLE mutex);
 
+// The user's runtime folder: $XDG_RUNTIME_DIR, or when the session sets none (cron, ssh, a
+// service) /tmp/vq-<uid>, made private (mode 0700) and used only when it is the user's own.
+// Empty when there is none.
+CString GetUserRuntimeFolder();
 // The folder that holds the lock files, created (mode 0700) when missing.
 CString GetRuntimeLockFolder();

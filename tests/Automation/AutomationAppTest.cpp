@@ -1,14 +1,20 @@
 #include "Automation/AutomationApp.h"
 
 #include "Common/Settings/RegistryKey.h"
+#include "Platform/Ui/WinApp.h"
 #include "Platform/Win/MessageBox.h"
 #include "support/ChildProcess.h"
 #include "support/Sandbox.h"
 
+#include <QStandardPaths>
+
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -37,6 +43,28 @@ VQ_CHILD(scheduler) {
     });
     app.InitInstance();
     return app.ExitInstance();
+}
+
+// A program started where the session names no runtime folder: what it and Qt then use, written
+// to args[0] as two lines.
+VQ_CHILD(runtime_folder) {
+    unsetenv("XDG_RUNTIME_DIR");
+    class Program : public CWinApp {
+    public:
+        Program() : CWinApp("runtime") {}
+        BOOL InitInstance() override {
+            const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+            seen = std::string(runtime ? runtime : "") + "\n" +
+                   QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation).toStdString();
+            return FALSE;
+        }
+        std::string seen;
+    } program;
+    static char name[] = "runtime";
+    static char* argv[] = {name, nullptr};
+    program.Run(1, argv);
+    vqtest::WriteWholeFile(args.at(0), program.seen);
+    return 0;
 }
 
 class AutomationAppTest : public vqtest::SandboxTest {
@@ -111,6 +139,17 @@ TEST_F(AutomationAppTest, StartUpSetsTheVersionAndNameAndReadsTheTaskBarChoice) 
         EXPECT_STREQ(app.m_pszAppName, "Automation for Fennick Order Processing");
         EXPECT_EQ(app.ExitInstance(), 0);
     }
+}
+
+TEST_F(AutomationAppTest, WithoutASessionRuntimeFolderTheUsersPrivateOneIsUsed) {
+    ASSERT_EQ(vqtest::RunChildren({{"runtime_folder", {Path("seen.txt")}}}), 0);
+    const std::string folder = "/tmp/vq-" + std::to_string(getuid());
+    EXPECT_EQ(vqtest::ReadWholeFile(Path("seen.txt")), folder + "\n" + folder) << "Qt takes it as it is";
+    struct stat info = {};
+    ASSERT_EQ(lstat(folder.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_uid, getuid());
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
 } // namespace

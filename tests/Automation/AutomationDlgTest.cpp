@@ -9,6 +9,7 @@
 #include "Common/Settings/AssistantMessageStore.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Settings/RemoteRunListBox.h"
+#include "Common/Ui/AssistantMessageDlg.h"
 #include "Platform/Ui/Menu.h"
 #include "Platform/Ui/TrayIcon.h"
 #include "support/SchedulerNotices.h"
@@ -19,16 +20,19 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -134,6 +138,30 @@ TEST_F(AutomationDlgTest, FirstStartHintIsShownOnceOnAFreshInstallation) {
         EXPECT_EQ(Hints(), c.hints);
         window.reset();
     }
+}
+
+// On a screen the hint is a box over the window, so it waits until the window is there.
+TEST_F(AutomationDlgTest, FirstStartHintComesOnceTheWindowIsOnTheScreen) {
+    RequestOffscreenDisplay(true);
+    boxes.reset();
+    // Timers of this test go with it.
+    QObject scope;
+    std::vector<bool> windowShown;
+    MessageBoxHandler previous = SetMessageBoxHandler([&](HWND, const char* text, const char*, UINT) {
+        if (std::string(text) == CAutomationDlg::FirstStartHint) {
+            QWidget* widget = window->GetWidget();
+            windowShown.push_back(widget && widget->isVisible());
+            QTimer::singleShot(0, &scope, [&] { window->CloseNow(); });
+        }
+        return IDOK;
+    });
+    window.emplace();
+    // Ends the window even when no hint comes.
+    QTimer::singleShot(5000, &scope, [&] { window->CloseNow(); });
+    window->DoModal();
+    SetMessageBoxHandler(std::move(previous));
+    EXPECT_EQ(windowShown, std::vector<bool>{true});
+    EXPECT_EQ(CRegistryKey().ReadLong(RegKeyOrderProcessing, "\\Run", "Run", 0), 1);
 }
 
 // With a display the window waits for a person even though its run log is silent, and so does a
@@ -325,6 +353,60 @@ TEST_F(AutomationDlgTest, ClosingAsksUnlessNoQuestionCanBeAsked) {
         window.reset();
     }
     CAssistantMessageStore(AfxGetAppName()).WriteFutureMessagesOff(false);
+}
+
+TEST_F(AutomationDlgTest, CloseQuestionIsABoxAsTallAsItsText) {
+    RequestOffscreenDisplay(true);
+    std::string text;
+    int textHeight = 0;
+    int textNeeds = 0;
+    int lowestControl = 0;
+    int windowHeight = 0;
+    CWnd::SetModalHook([&](CWnd& shown) {
+        if (auto* question = dynamic_cast<CAssistantMessageDlg*>(&shown)) {
+            auto* label = static_cast<QLabel*>(question->m_lblText.GetWidget());
+            text = label->text().toStdString();
+            textHeight = label->height();
+            textNeeds = label->heightForWidth(label->width());
+            QWidget* box = question->GetWidget();
+            windowHeight = box->height();
+            for (QWidget* control : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (control != label && control->isVisible()) {
+                    EXPECT_GE(control->y(), label->y() + label->height()) << "below the text";
+                    lowestControl = std::max(lowestControl, control->y() + control->height());
+                }
+        }
+        vqtest::Click(shown, IDCANCEL);
+    });
+    Open();
+    QWidget* widget = window->GetWidget();
+    widget->show();
+    widget->close();
+    vqtest::ProcessPendingEvents();
+    CWnd::SetModalHook(nullptr);
+    EXPECT_EQ(text, "Do you want to close down Automation?");
+    EXPECT_GE(textHeight, textNeeds);
+    EXPECT_LE(textHeight, textNeeds + 12) << "no empty space under a one-line question";
+    EXPECT_LE(lowestControl, windowHeight);
+    EXPECT_LE(windowHeight - lowestControl, 20) << "the buttons close the box";
+    EXPECT_TRUE(window->IsClosing());
+}
+
+TEST_F(AutomationDlgTest, RunCommandsWithoutATaskSayHowToAddOne) {
+    Open();
+    auto* list = static_cast<QListWidget*>(window->GetDlgItem(IDC_AUTO_LOG)->GetWidget());
+    for (const int button : {IDC_AUTO_RUN_NOW, IDC_AUTO_RUN_DEFAULT}) {
+        SCOPED_TRACE(button);
+        list->clear();
+        vqtest::Click(*window, button);
+        EXPECT_FALSE(window->Engine().IsBusy());
+        std::vector<std::string> lines;
+        for (int row = 0; row < list->count(); ++row)
+            lines.push_back(list->item(row)->text().toStdString());
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(CRunEngine::NoTaskLine), std::string::npos) << lines[0];
+        EXPECT_EQ(Text(IDC_AUTO_RUN_NOW), "&Run Now");
+    }
 }
 
 TEST_F(AutomationDlgTest, TrayCloseEndsWithoutAskingAndLeavesNothingBehind) {

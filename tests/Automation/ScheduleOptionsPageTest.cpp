@@ -10,6 +10,10 @@
 #include "support/ScriptedMessageBoxes.h"
 #include "support/UiTestSupport.h"
 
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QTreeWidget>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -154,6 +158,29 @@ TEST_F(ScheduleOptionsPageTest, DescribesActionsAndTimesOfATask) {
         EXPECT_EQ(texts[TaskColumnWhen], c.when);
         EXPECT_EQ(DescribeTask(options, 0)[TaskColumnDefault], "*");
     }
+}
+
+TEST_F(ScheduleOptionsPageTest, ColumnsAreAsWideAsTheirHeadersAndTexts) {
+    CScheduleOptions options;
+    options.AddTask("Morning orders from the shop", TaskTimeSelected,
+                    TaskExternal | TaskOrderProcessor | TaskEmailAlways, 7, 5, 0x22,
+                    "results-of-the-morning-run@example.com", "run.sh", 0, "My Shop", "",
+                    "Orders from the web shop [Native File]");
+    AddTasks(options, 1);
+    RunSheet(options, [&](CScheduleOptionsPage& page) {
+        auto* list = static_cast<QTreeWidget*>(page.m_taskList.GetWidget());
+        ASSERT_NE(list, nullptr);
+        const QFontMetrics header(list->header()->font());
+        const QFontMetrics rows(list->font());
+        for (int column = TaskColumnDefault; column <= TaskColumnWhen; ++column) {
+            const QString title = list->headerItem()->text(column);
+            SCOPED_TRACE(title.toStdString());
+            EXPECT_GE(list->columnWidth(column), header.horizontalAdvance(title));
+            for (int row = 0; row < list->topLevelItemCount(); ++row)
+                EXPECT_GE(list->columnWidth(column),
+                          rows.horizontalAdvance(list->topLevelItem(row)->text(column)));
+        }
+    });
 }
 
 TEST_F(ScheduleOptionsPageTest, EditMovesTheTaskToTheEndAndTheMarkStaysOnItsTask) {

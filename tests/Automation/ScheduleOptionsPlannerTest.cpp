@@ -6,6 +6,7 @@
 
 #include <ctime>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -217,9 +218,8 @@ TEST_F(PlannerTest, FirstEntryWaitAndStatus) {
         AddRows(options, {{TaskTimeMainInterval, 0, 0, 0, 0, "", "Task 1"}});
         CString status;
         EXPECT_EQ(options.PlanNextRun(status), 600000);
-        CString expected;
-        expected.Format("Task 1 %son %s", counter, CTime(2024, 3, 4, 10, 10, 30).Format("%c"));
-        EXPECT_EQ(status, expected);
+        // The date as the run log and the results mail write it.
+        EXPECT_EQ(std::string(status.GetString()), std::string("Task 1 ") + counter + "on 2024/03/04 10:10");
         EXPECT_EQ(options.m_nPlannedTask, 0);
         options.SelectPlannedTask();
         EXPECT_EQ(options.GetCurrentTaskLabel(), stats ? "Task 1 [0/84]" : "Task 1");

@@ -124,6 +124,20 @@ TEST_F(TaskWindowsTest, NewTaskSavedUnchangedRunsAtMainIntervalsOnTheFirstEntrie
         EXPECT_EQ(sites, (std::vector<std::string>{"Other", "Shop"}));
         EXPECT_EQ(Combo(window, IDC_TASK_SITE)->currentIndex(), 0);
         EXPECT_EQ(Combo(window, IDC_TASK_IMPORT_TYPE)->currentIndex(), 0);
+        EXPECT_EQ(window.GetDlgItemText(IDC_TASK_INTERVAL), "10");
+        // Day boxes count only for a selected time: greyed they show no tick, and the days come
+        // back when a time is selected.
+        auto days = [&](bool enabled, bool ticked) {
+            for (int id = IDC_TASK_MON; id <= IDC_TASK_SUN; ++id) {
+                EXPECT_EQ(Enabled(window, id), enabled) << id;
+                EXPECT_EQ(window.IsDlgButtonChecked(id) != 0, ticked) << id;
+            }
+        };
+        days(false, false);
+        vqtest::Click(window, IDC_TASK_TIME_SELECTED);
+        days(true, true);
+        vqtest::Click(window, IDC_TASK_TIME_MAIN);
+        days(false, false);
         vqtest::Click(window, IDOK);
     });
     ASSERT_EQ(result, IDOK);
@@ -131,7 +145,7 @@ TEST_F(TaskWindowsTest, NewTaskSavedUnchangedRunsAtMainIntervalsOnTheFirstEntrie
     EXPECT_EQ(task.m_nTimeType, TaskTimeMainInterval);
     EXPECT_EQ(task.m_dwFlags, 0u);
     EXPECT_EQ(task.m_wDays, 0x7F);
-    EXPECT_EQ(task.m_nIntervalMinutes, 0);
+    EXPECT_EQ(task.m_nIntervalMinutes, CTaskDlg::NewTaskIntervalMinutes);
     EXPECT_EQ(task.m_sImportType, "Files [Native File]");
     EXPECT_EQ(task.m_sSite, firstSite.c_str());
     CScheduleOptions options;

@@ -1,0 +1,155 @@
+// VQ_PKQ on a real X display (Xvfb with a window manager that has a tray), driven as a person
+// would: its window maps with its buttons and list, the first-start hint comes over it, the
+// access keys open the Options window and a new task window, and the caption's close asks first
+// and ends the program cleanly. Pictures of each step stay in the build folder to look at.
+#include "Automation/AutomationApp.h"
+#include "Automation/AutomationDlg.h"
+#include "support/ChildProcess.h"
+#include "support/Sandbox.h"
+#include "support/SchedulerNotices.h"
+#include "support/XDisplay.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QSystemTrayIcon>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A Qt program on the display sees a system tray (the window manager's dock).
+VQ_CHILD(tray_available) {
+    setenv("DISPLAY", args.at(0).c_str(), 1);
+    unsetenv("QT_QPA_PLATFORM");
+    int argc = 1;
+    char name[] = "tray";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    return QSystemTrayIcon::isSystemTrayAvailable() ? 0 : 1;
+}
+
+class SchedulerOnDisplayTest : public vqtest::SandboxTest {
+protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        if (!vqtest::XDisplay::Available())
+            GTEST_SKIP() << "Xvfb, jwm or the X tools are not installed (scripts/setup)";
+        pictures = (fs::path(VQ_SCREENSHOT_FOLDER) / "SchedulerOnDisplay").string();
+        fs::remove_all(pictures);
+        fs::create_directories(pictures);
+        display.emplace(Path("display"));
+        ASSERT_EQ(display->Error(), "");
+    }
+    void TearDown() override {
+        display.reset();
+        SandboxTest::TearDown();
+    }
+
+    std::string Output() const { return vqtest::ReadWholeFile(Path("output.txt")); }
+    // The screen, and the window alone when one is named.
+    std::string Picture(const std::string& name, const std::string& window = "") const {
+        // A window just mapped is drawn a moment later.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::string png = (fs::path(pictures) / name).string();
+        EXPECT_TRUE(display->Screenshot(png + ".png")) << png;
+        if (!window.empty()) {
+            EXPECT_TRUE(display->Screenshot(png + "-alone.png", window));
+        }
+        return png + ".png";
+    }
+    // A dialog of the given window, or a main window when owner is empty.
+    auto OwnedBy(const std::string& owner) const {
+        return [this, owner](const std::string& window) { return display->TransientFor(window) == owner; };
+    }
+    // Another window than this one (a box without an owner is a main window to X).
+    static auto Besides(const std::string& main) {
+        return [main](const std::string& window) { return window != main; };
+    }
+    // Different colours in the window's part of a screen picture: a window drawn with its
+    // controls has many, an empty or black one a few.
+    static size_t ColoursIn(const std::string& png, const vqtest::WindowGeometry& area) {
+        const QImage picture(QString::fromStdString(png));
+        std::set<QRgb> colours;
+        for (int y = area.y; y < area.y + area.height && y < picture.height(); ++y)
+            for (int x = area.x; x < area.x + area.width && x < picture.width(); ++x)
+                colours.insert(picture.pixel(x, y));
+        return colours.size();
+    }
+
+    std::string pictures;
+    std::optional<vqtest::XDisplay> display;
+};
+
+TEST_F(SchedulerOnDisplayTest, TheWindowOpensWorksByKeysAndClosesThroughItsCaption) {
+    const std::string title = CAutomationApp::kAppName;
+    // The window manager's dock takes the tray a moment after the window manager is up.
+    bool tray = false;
+    for (int attempt = 0; attempt < 20 && !tray; ++attempt) {
+        tray = vqtest::RunChildren({{"tray_available", {display->Name()}}}) == 0;
+        if (!tray)
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    EXPECT_TRUE(tray) << "the window manager's tray takes tray icons";
+
+    const pid_t scheduler = display->StartProgram({VQ_PKQ_PROGRAM}, Path("output.txt"));
+    ASSERT_GT(scheduler, 0);
+    const std::string main = display->WaitForWindow(title, 30, OwnedBy(""));
+    ASSERT_NE(main, "") << Picture("no-window") << "\n" << Output();
+
+    // A fresh installation: the hint comes over the window once that is up.
+    const std::string hint = display->WaitForWindow(title, 10, Besides(main));
+    ASSERT_NE(hint, "") << Picture("no-hint");
+    Picture("1-first-start-hint", hint);
+    ASSERT_TRUE(display->TypeKeys(hint, "Return"));
+    ASSERT_TRUE(display->WaitUntilGone(hint, 10)) << Picture("hint-stays");
+
+    const std::string mainPicture = Picture("2-main-window");
+    const auto where = display->Geometry(main);
+    ASSERT_TRUE(where.has_value());
+    EXPECT_GE(where->x, 0);
+    EXPECT_GE(where->y, 0);
+    EXPECT_LE(where->x + where->width, vqtest::XDisplay::kWidth);
+    EXPECT_LE(where->y + where->height, vqtest::XDisplay::kHeight);
+    EXPECT_GE(where->width, 300);
+    EXPECT_GE(where->height, 200);
+    EXPECT_GE(ColoursIn(mainPicture, *where), 16u) << "the window's buttons, texts and list are drawn";
+
+    // Alt+O is the Options button; in the Options window Alt+N makes a new task.
+    ASSERT_TRUE(display->TypeKeys(main, "alt+o"));
+    const std::string options = display->WaitForWindow("Options", 10, OwnedBy(main));
+    ASSERT_NE(options, "") << Picture("no-options");
+    ASSERT_TRUE(display->TypeKeys(options, "alt+n"));
+    const std::string task = display->WaitForWindow("Task to run", 10, OwnedBy(options));
+    ASSERT_NE(task, "") << Picture("no-task");
+    Picture("3-task-window", task);
+    ASSERT_TRUE(display->TypeKeys(task, "Escape"));
+    EXPECT_TRUE(display->WaitUntilGone(task, 10)) << Picture("task-stays");
+    Picture("4-options-window", options);
+    ASSERT_TRUE(display->TypeKeys(options, "Escape"));
+    EXPECT_TRUE(display->WaitUntilGone(options, 10)) << Picture("options-stay");
+
+    // The caption's close (Alt+F4 is the window manager's) asks; Yes ends the program.
+    ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
+    const std::string question = display->WaitForWindow(title, 10, Besides(main));
+    ASSERT_NE(question, "") << Picture("no-question");
+    Picture("5-close-question", question);
+    ASSERT_TRUE(display->TypeKeys(question, "alt+y"));
+    EXPECT_EQ(display->WaitExit(scheduler, 20), 0) << Picture("still-running") << "\n" << Output();
+
+    std::string notices;
+    for (const std::string& notice : vqtest::PeekSchedulerNotices(CAutomationNotices::ProgramFolder()))
+        notices += notice + "\n";
+    EXPECT_EQ(notices.find("!RVT2!"), std::string::npos) << notices;
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+#pragma once
+// A private X display for tests that drive the programs' real windows: Xvfb on a display number
+// nobody uses (no TCP), jwm with a tray for tray icons to dock into, the X tools run against it
+// and the programs started on it. Everything it started is stopped when the object goes, also
+// after a failed assertion; the machine's own DISPLAY plays no part.
+#include "support/RunProgram.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace vqtest {
+
+struct WindowGeometry {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+class XDisplay {
+public:
+    static constexpr int kWidth = 1280;
+    static constexpr int kHeight = 900;
+
+    // folder: where the window manager's configuration and the servers' output go.
+    explicit XDisplay(const std::string& folder);
+    ~XDisplay();
+    XDisplay(const XDisplay&) = delete;
+    XDisplay& operator=(const XDisplay&) = delete;
+
+    // Xvfb, jwm, xdotool, xprop, xwd and ImageMagick's convert are installed.
+    static bool Available();
+    // Why the display or its window manager did not start; empty when both run.
+    const std::string& Error() const { return m_error; }
+    // ":<n>", the value of DISPLAY for it.
+    const std::string& Name() const { return m_name; }
+
+    // Runs an X tool against this display (DISPLAY set for the tool alone), at most ten seconds.
+    ProgramResult Run(const std::vector<std::string>& args) const;
+
+    // Starts a program on this display: the test's environment with DISPLAY set and without
+    // QT_QPA_PLATFORM, so that Qt draws real windows. Its standard output and error go to
+    // outputFile. Killed with the display unless it ended before.
+    pid_t StartProgram(const std::vector<std::string>& args, const std::string& outputFile);
+    // The exit status of a program started here, 128 + signal, or -1 when it did not end within
+    // the limit (it is killed then).
+    int WaitExit(pid_t program, double seconds);
+    bool IsRunning(pid_t program);
+
+    // Visible windows whose title holds `title`, as xdotool's decimal ids.
+    std::vector<std::string> VisibleWindows(const std::string& title) const;
+    // The first visible window holding `title` that `accept` takes, waited for; "" after the limit.
+    std::string WaitForWindow(const std::string& title, double seconds,
+                              const std::function<bool(const std::string&)>& accept = nullptr) const;
+    // Waits until the window is no longer visible; false when it still is after the limit.
+    bool WaitUntilGone(const std::string& window, double seconds) const;
+    // Where the window's inside is on the screen.
+    std::optional<WindowGeometry> Geometry(const std::string& window) const;
+    // The visible window this one is a dialog of (WM_TRANSIENT_FOR) as a decimal id; "" for a
+    // main window.
+    std::string TransientFor(const std::string& window) const;
+    // Mapped, and all its parents too.
+    bool IsViewable(const std::string& window) const;
+    // Activates the window and types keys as xdotool names them ("alt+o", "Escape").
+    bool TypeKeys(const std::string& window, const std::string& keys) const;
+    // A PNG of the whole screen, or of one window's inside as the X server holds it. (On Xvfb a
+    // Qt window lying wholly over another window of its program stays black on the screen while
+    // its own picture is right: take that one's picture alone.)
+    bool Screenshot(const std::string& png, const std::string& window = "") const;
+
+private:
+    bool StartServer(const std::string& folder);
+    bool StartWindowManager(const std::string& folder);
+    static void Stop(pid_t& pid);
+
+    std::string m_name;
+    std::string m_error;
+    pid_t m_server = -1;
+    pid_t m_windowManager = -1;
+    std::vector<pid_t> m_programs;
+};
+
+} // namespace vqtest
