@@ -4,6 +4,7 @@
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Platform/Win/MessageBox.h"
+#include "Platform/Win/ScratchFolder.h"
 
 CAutomationApp::CAutomationApp(MainWindowRunner runMainWindow)
     : CBaseWinApp(kAppName), m_runMainWindow(std::move(runMainWindow)) {}
@@ -19,6 +20,8 @@ BOOL CAutomationApp::InitInstance() {
         m_nExitCode = kAlreadyRunningExitCode;
         return FALSE;
     }
+    // What a killed run left in the temporary folder (order file copies, renderer profiles).
+    CScratchFolder::RemoveLeftovers();
     const bool hideFromTaskBar =
         CRegistryKey().ReadLong(RegKeyOrderProcessing, CString(), "PutInTaskBar", 0) != 0;
     if (m_runMainWindow)

@@ -6,13 +6,43 @@
 #include "Platform/Win/Process.h"
 #include "Platform/Win/System.h"
 
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
 namespace {
 
-void ReplaceAll(CString& text, const char* placeholder, const CString& value) {
-    text.Replace(placeholder, value.GetString());
+// The three spellings of each placeholder, in the order they were always replaced.
+const char* const kPlaceholders[3][4] = {{"<To>", "<From>", "<Site>", "<Window>"},
+                                         {"<to>", "<from>", "<site>", "<window>"},
+                                         {"<TO>", "<FROM>", "<SITE>", "<WINDOW>"}};
+constexpr int kWindow = 3;
+
+bool IsWindowPlaceholder(const CString& word) {
+    for (const auto& names : kPlaceholders)
+        if (word == names[kWindow])
+            return true;
+    return false;
+}
+
+// One pass over the text: a value put in is never searched for placeholders itself.
+CString Fill(const CString& text, const CString (&values)[4]) {
+    CString filled;
+    int i = 0;
+    while (i < text.GetLength()) {
+        int length = 0;
+        for (const auto& names : kPlaceholders)
+            for (int which = 0; which < 4 && length == 0; ++which)
+                if (text.Mid(i, static_cast<int>(std::strlen(names[which]))) == names[which]) {
+                    length = static_cast<int>(std::strlen(names[which]));
+                    filled += values[which];
+                }
+        if (length == 0)
+            filled += text[i++];
+        else
+            i += length;
+    }
+    return filled;
 }
 
 bool IsExecutableFile(const CString& path) {
@@ -43,18 +73,24 @@ CString CProgramStarts::WindowSwitches(long listHandle, int indent) {
 
 CString CProgramStarts::FillPlaceholders(const CString& commandLine, const CString& from, const CString& to,
                                          const CString& site, long listHandle, int indent) {
-    const CString window = WindowSwitches(listHandle, indent);
-    CString line = commandLine;
-    const char* const spellings[3][4] = {{"<To>", "<From>", "<Site>", "<Window>"},
-                                         {"<to>", "<from>", "<site>", "<window>"},
-                                         {"<TO>", "<FROM>", "<SITE>", "<WINDOW>"}};
-    for (const auto& names : spellings) {
-        ReplaceAll(line, names[0], to);
-        ReplaceAll(line, names[1], from);
-        ReplaceAll(line, names[2], site);
-        ReplaceAll(line, names[3], window);
+    const CString values[4] = {to, from, site, WindowSwitches(listHandle, indent)};
+    return Fill(commandLine, values);
+}
+
+std::vector<CString> CProgramStarts::ProgramWords(const CString& commandLine, const CString& from,
+                                                  const CString& to, const CString& site, long listHandle,
+                                                  int indent) {
+    const CString values[4] = {to, from, site, WindowSwitches(listHandle, indent)};
+    std::vector<CString> words;
+    for (const CString& word : SplitWindowsCommandLine(commandLine)) {
+        if (IsWindowPlaceholder(word)) {
+            const std::vector<CString> switches = SplitWindowsCommandLine(values[kWindow]);
+            words.insert(words.end(), switches.begin(), switches.end());
+        } else {
+            words.push_back(Fill(word, values));
+        }
     }
-    return line;
+    return words;
 }
 
 void CProgramStarts::Keep(HANDLE process) {
@@ -69,10 +105,11 @@ UINT CProgramStarts::StartProgram(const CString& commandLine, const CString& fro
                                   const CString& site, long listHandle) {
     if (commandLine.IsEmpty())
         return 0;
-    const CString line = FillPlaceholders(commandLine, from, to, site, listHandle, g_Log.GetIndent());
-    g_Log.AddLine(line);
+    const int indent = g_Log.GetIndent();
+    g_Log.AddLine(FillPlaceholders(commandLine, from, to, site, listHandle, indent));
 
-    std::vector<CString> words = SplitWindowsCommandLine(line);
+    // Split before the values go in: a site name holding quotes must not add or end arguments.
+    const std::vector<CString> words = ProgramWords(commandLine, from, to, site, listHandle, indent);
     HANDLE process = nullptr;
     if (!words.empty()) {
         CString program = words.front();

@@ -19,9 +19,16 @@ public:
     CProgramStarts& operator=(const CProgramStarts&) = delete;
 
     // The placeholders <To>, <From>, <Site> and <Window> in their three spellings (as written,
-    // all lower case, all upper case) replaced by the values as they are, unquoted.
+    // all lower case, all upper case) replaced by the values as they are, unquoted, in one pass
+    // (a value is never searched for placeholders): the command line as the run log shows it.
     static CString FillPlaceholders(const CString& commandLine, const CString& from, const CString& to,
                                     const CString& site, long listHandle, int indent);
+    // The words the program is started with: the command line split as a Windows program splits
+    // it, then the placeholders filled inside each word, so that a value is part of one argument
+    // whatever quotes or blanks it holds. A word that is <Window> alone gives its four switches.
+    static std::vector<CString> ProgramWords(const CString& commandLine, const CString& from,
+                                             const CString& to, const CString& site, long listHandle,
+                                             int indent);
     // "-W "<handle>" -I "<indent>"", the switches the started program writes its lines with.
     static CString WindowSwitches(long listHandle, int indent);
 

@@ -55,7 +55,41 @@ bool WriteAll(int fd, const CString& bytes) {
     return true;
 }
 
+bool IsLineBreak(char c) {
+    return c == '\n' || c == '\r';
+}
+
+// The text's lines, without the empty ones.
+std::vector<CString> SplitLines(const CString& text) {
+    std::vector<CString> lines;
+    int start = 0;
+    const int length = text.GetLength();
+    while (start < length) {
+        int end = start;
+        while (end < length && !IsLineBreak(text[end]))
+            ++end;
+        if (end > start)
+            lines.push_back(text.Mid(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+CString JoinLines(const std::vector<CString>& lines) {
+    CString joined;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            joined += CLogFile::kLineBreakMark;
+        joined += lines[i];
+    }
+    return joined;
+}
+
 } // namespace
+
+CString CLogFile::AsOneLine(const CString& text) {
+    return JoinLines(SplitLines(text));
+}
 
 CLogFile::ScopedOverride::ScopedOverride(CLogFile& log, OverrideKind kind) : m_pLog(&log), m_kind(kind) {
     t_overrides.push_back(this);
@@ -175,7 +209,7 @@ void CLogFile::OpenFile() {
     m_fd = fd;
     m_bFileOpen = true;
     CString header;
-    header.Format("%s, Version: %s\r\n", GetCommandLineA(), kVersion);
+    header.Format("%s, Version: %s\r\n", AsOneLine(GetCommandLineA()), kVersion);
     WriteAll(m_fd, header);
 }
 
@@ -189,20 +223,11 @@ void CLogFile::WriteFileLine(const CString& text, bool force) {
             OpenFile();
         if (!m_bFileOpen)
             return;
-        CString body = text;
-        if (body.IsEmpty() || body[body.GetLength() - 1] != '\n')
-            body += '\n';
-        // A line feed becomes CR LF; one that already has its CR keeps it single.
-        CString crlf;
-        for (int i = 0; i < body.GetLength(); ++i) {
-            if (body[i] == '\n' && (i == 0 || body[i - 1] != '\r'))
-                crlf += '\r';
-            crlf += body[i];
-        }
+        const CString body = AsOneLine(text) + "\r\n";
         CTime now = CTime::GetCurrentTime();
         CString line;
         line.Format("%04d/%02d/%02d-%02d:%02d.%02d %s", now.GetYear(), now.GetMonth(), now.GetDay(),
-                    now.GetHour(), now.GetMinute(), now.GetSecond(), crlf);
+                    now.GetHour(), now.GetMinute(), now.GetSecond(), body);
         WriteAll(m_fd, line);
     });
 }
@@ -221,39 +246,26 @@ void CLogFile::AddLine(const CString& text, bool raw) {
             prefix = "   " + CTime::GetCurrentTime().Format("%H:%M:%S") + " ";
         CString indent(' ', m_nIndent * 5);
 
-        CStringArray entries;
-        int start = 0;
-        while (start <= text.GetLength()) {
-            int end = text.Find('\n', start);
-            bool last = end < 0;
-            CString line = last ? text.Mid(start) : text.Mid(start, end - start);
-            if (last)
-                line = CutText(line, 999);
-            if (!line.IsEmpty())
-                entries.Add(prefix + indent + line);
-            if (last)
-                break;
-            start = end + 1;
-        }
-
-        for (int i = 0; i < entries.GetSize(); ++i) {
-            const CString& entry = entries[i];
-            if (memory) {
-                memory->Add(entry);
-            } else {
-                int width = listBox->GetTextWidth(entry) * 3 / 2;
-                if (listBox->GetHorizontalExtent() < width)
-                    listBox->SetHorizontalExtent(width);
-                listBox->AddString(entry);
-                if (listBox->GetCount() > m_nListLimit) {
-                    listBox->DeleteString(0);
-                    if (m_bCapturing && listBox == m_pMarkBox && m_nMarkIndex > 0)
-                        --m_nMarkIndex;
-                }
-                listBox->SetCurSel(listBox->GetCount() - 1);
+        std::vector<CString> lines = SplitLines(text);
+        if (lines.empty())
+            return;
+        lines.back() = CutText(lines.back(), 999);
+        const CString entry = prefix + indent + JoinLines(lines);
+        if (memory) {
+            memory->Add(entry);
+        } else {
+            int width = listBox->GetTextWidth(entry) * 3 / 2;
+            if (listBox->GetHorizontalExtent() < width)
+                listBox->SetHorizontalExtent(width);
+            listBox->AddString(entry);
+            if (listBox->GetCount() > m_nListLimit) {
+                listBox->DeleteString(0);
+                if (m_bCapturing && listBox == m_pMarkBox && m_nMarkIndex > 0)
+                    --m_nMarkIndex;
             }
-            WriteFileLine(entry, false);
+            listBox->SetCurSel(listBox->GetCount() - 1);
         }
+        WriteFileLine(entry, false);
     });
 }
 

@@ -39,7 +39,10 @@ public:
     // the program log when there is no list to show it.
     void WriteUnattendedLine(const CString& text);
     void ReadLogSetting();
+    // One dated line of the program log, whatever line breaks the text holds.
     void WriteFileLine(const CString& text, bool force);
+    // One entry of the list (or the memory lines), and of the file when it is written; the part
+    // after the text's last line break is cut to 999 characters.
     void AddLine(const CString& text, bool raw = false);
     int Indent(int change);
     int GetIndent() const;
@@ -65,6 +68,13 @@ public:
     class ScopedToMemory;
     // This thread's lines reach the program log whatever the "Log to file" setting says.
     class ScopedForceLogToFile;
+
+    // What stands for a line break inside a line: one call writes one line of the list and of the
+    // file, so a text cannot pass a second, untimed line off as one the program wrote.
+    static constexpr const char* kLineBreakMark = " \xE2\x8F\x8E "; // " ⏎ "
+    // The text as one line: each run of line breaks (CR, LF) inside it becomes the mark, those at
+    // either end go.
+    static CString AsOneLine(const CString& text);
 
     static constexpr const char* kFileName = "QuarlLog.txt";
     static constexpr const char* kVersion = "2.0.0.26";

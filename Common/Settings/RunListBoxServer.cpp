@@ -1,5 +1,7 @@
 #include "Common/Settings/RunListBoxServer.h"
 
+#include "Common/Settings/LogFile.h"
+
 CRunListBoxServer::CRunListBoxServer(CRunListBox& listBox, CListWindowServer::Dispatcher dispatcher)
     : m_server([&listBox](const ListWindowCall& call) { return Apply(listBox, call); },
                std::move(dispatcher)) {}
@@ -16,7 +18,8 @@ ListWindowReply CRunListBoxServer::Apply(CRunListBox& listBox, const ListWindowC
             reply.text = listBox.GetText(call.value);
         break;
     case ListWindowOp::AddString:
-        reply.value = listBox.AddString(call.text);
+        // The other program's text is not trusted to hold one line.
+        reply.value = listBox.AddString(CLogFile::AsOneLine(call.text));
         break;
     case ListWindowOp::DeleteString:
         if (call.value >= 0 && call.value < listBox.GetCount())

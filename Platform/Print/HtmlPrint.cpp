@@ -147,7 +147,7 @@ HtmlPrintResult RenderHtmlToPdf(const CString& htmlFile, const CString& pdfFile,
     // Chromium prints its error page, and reports success, for a page that is not there.
     if (!IsRegularFile(htmlFile))
         return Failure(HtmlPrintFailure::PageMissing, ENOENT);
-    CScratchFolder profile("vq-print-");
+    CScratchFolder profile("vq-print");
     if (!profile.IsValid())
         return Failure(HtmlPrintFailure::RenderFailed, profile.Error());
     CString target = AbsolutePath(pdfFile);
@@ -159,7 +159,8 @@ HtmlPrintResult RenderHtmlToPdf(const CString& htmlFile, const CString& pdfFile,
                                           "--print-to-pdf=" + target,
                                           FileUrlFromPath(AbsolutePath(htmlFile)),
                                       });
-    ProgramRun run = RunProgramAndWait(kRenderer, arguments, limits.rendererMs);
+    ProgramRun run = RunProgramAndWait(kRenderer, arguments, limits.rendererMs, CString(),
+                                       RendererEnvironment(profile.Path()));
     if (run.end == ProgramRun::End::NotStarted)
         return Failure(HtmlPrintFailure::RendererMissing, run.error);
     CountRendererStart();
@@ -199,7 +200,7 @@ HtmlPrintResult PrintHtml(const CString& htmlFile, const CString& printer, const
     HtmlPrintResult hooked;
     if (SendToPrintHook(htmlFile, printer, keepFolder, hooked))
         return hooked;
-    CScratchFolder scratch("vq-print-");
+    CScratchFolder scratch("vq-print");
     if (!scratch.IsValid())
         return Failure(HtmlPrintFailure::RenderFailed, scratch.Error());
     CString pdfFile = scratch / "document.pdf";
@@ -229,6 +230,13 @@ std::vector<CString> RendererOptions(const CString& profileFolder) {
         "--log-level=3",
         "--user-data-dir=" + profileFolder,
     };
+}
+
+std::vector<CString> RendererEnvironment(const CString& scratchFolder) {
+    const CString folder = scratchFolder + "/tmp";
+    std::error_code ignored;
+    fs::create_directories(folder.str(), ignored);
+    return {"TMPDIR=" + folder};
 }
 
 bool IsPrintablePage(const CString& htmlFile) {

@@ -8,6 +8,11 @@
 // or background work, and only fatal messages so the run's output stays readable.
 std::vector<CString> RendererOptions(const CString& profileFolder);
 
+// The environment changes of a Chromium start: its temporary folder ("org.chromium.Chromium.*"
+// and the like, which a killed Chromium leaves behind) made inside our scratch folder, so that it
+// goes with that folder.
+std::vector<CString> RendererEnvironment(const CString& scratchFolder);
+
 // Counts one Chromium start for GetRendererStartCount.
 void CountRendererStart();
 

@@ -22,8 +22,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 using json = nlohmann::json;
@@ -120,8 +118,13 @@ public:
         // A group of its own, so stopping it ends its helper processes too.
         posix_spawnattr_setpgroup(&attributes, 0);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | ResetChildSignals(attributes));
+        std::vector<std::string> environment = EnvironmentWith(RendererEnvironment(m_profile.Path()));
+        std::vector<char*> envp;
+        for (std::string& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
         pid_t pid = -1;
-        int error = posix_spawnp(&pid, kRenderer, &actions, &attributes, argv.data(), environ);
+        int error = posix_spawnp(&pid, kRenderer, &actions, &attributes, argv.data(), envp.data());
         posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         close(theirs);
@@ -303,7 +306,7 @@ private:
         }
     }
 
-    CScratchFolder m_profile{"vq-print-"};
+    CScratchFolder m_profile{"vq-print"};
     pid_t m_pid = -1;
     int m_fd = -1;
     bool m_lost = false;
@@ -332,7 +335,7 @@ HtmlPrintResult CRendererSession::Print(const CString& htmlFile, const CString& 
     // Chromium prints its error page, and reports success, for a page that is not there.
     if (!IsPrintablePage(htmlFile))
         return Failure(HtmlPrintFailure::PageMissing, ENOENT);
-    CScratchFolder scratch("vq-print-");
+    CScratchFolder scratch("vq-print");
     if (!scratch.IsValid())
         return Failure(HtmlPrintFailure::RenderFailed, scratch.Error());
     CString pdfFile = scratch / "document.pdf";

@@ -2,10 +2,13 @@
 
 #include "Platform/Win/NamedMutex.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -14,10 +17,16 @@
 #include <vector>
 
 namespace {
-// A call's text is a list line: anything longer is not one.
-constexpr uint32_t kMaxText = 1 << 20;
+using SteadyClock = std::chrono::steady_clock;
+
+// Operation byte, value (4 bytes), text length (4 bytes); the text follows.
+constexpr size_t kHeaderSize = 9;
+// A few bytes past the limit are kept, so that the cut can end on a whole character.
+constexpr size_t kKeptText = kListWindowMaxText + 3;
 // A peer that stops half-way through a message must not hold the other side for ever.
 constexpr int kIoTimeoutSeconds = 10;
+// More connections wait in the listen queue until one of these closes.
+constexpr size_t kMaxConnections = 64;
 
 bool WriteAll(int fd, const void* data, size_t size) {
     const auto* bytes = static_cast<const char*>(data);
@@ -47,20 +56,21 @@ bool ReadAll(int fd, void* data, size_t size) {
     return true;
 }
 
-// value (4 bytes), text length (4 bytes), text; the call puts its operation byte first.
-bool WriteValueAndText(int fd, int value, const CString& text) {
+// value (4 bytes), text length (4 bytes), text; a call puts its operation byte first.
+std::string ValueAndText(int value, const CString& text) {
+    const CString cut = CutText(text, kListWindowMaxText);
     const int32_t v = value;
-    const uint32_t length = static_cast<uint32_t>(text.GetLength());
+    const uint32_t length = static_cast<uint32_t>(cut.GetLength());
     std::string message(reinterpret_cast<const char*>(&v), sizeof v);
     message.append(reinterpret_cast<const char*>(&length), sizeof length);
-    message.append(text.GetString(), length);
-    return WriteAll(fd, message.data(), message.size());
+    message.append(cut.GetString(), length);
+    return message;
 }
 
 bool ReadValueAndText(int fd, int& value, CString& text) {
     int32_t v = 0;
     uint32_t length = 0;
-    if (!ReadAll(fd, &v, sizeof v) || !ReadAll(fd, &length, sizeof length) || length > kMaxText)
+    if (!ReadAll(fd, &v, sizeof v) || !ReadAll(fd, &length, sizeof length) || length > kListWindowMaxText)
         return false;
     std::string bytes(length, '\0');
     if (length > 0 && !ReadAll(fd, bytes.data(), length))
@@ -88,6 +98,73 @@ bool MakeAddress(const CString& path, sockaddr_un& address) {
 std::atomic<long> g_nextList{0};
 } // namespace
 
+// One client of the server and the call it is in the middle of.
+struct CListWindowServer::Connection {
+    int fd = -1;
+    std::string received; // bytes not yet taken into a call
+    std::string header;   // of the call being read
+    uint32_t textLength = 0;
+    uint32_t textTaken = 0;
+    std::string text;  // what is kept of the call's text
+    std::string reply; // bytes not yet sent
+    std::optional<SteadyClock::time_point> deadline;
+
+    bool IsBusy() const { return !received.empty() || !header.empty() || !reply.empty(); }
+
+    enum class Taken { Incomplete, Complete, Bad };
+    // Takes the received bytes into the call being read.
+    Taken Take(ListWindowCall& call) {
+        size_t used = 0;
+        if (header.size() < kHeaderSize) {
+            const size_t take = std::min(kHeaderSize - header.size(), received.size());
+            header.append(received, 0, take);
+            used = take;
+            if (header.size() == kHeaderSize) {
+                const auto op = static_cast<unsigned char>(header[0]);
+                if (op < static_cast<unsigned char>(ListWindowOp::GetCount) ||
+                    op > static_cast<unsigned char>(ListWindowOp::GetTextWidth))
+                    return Taken::Bad;
+                std::memcpy(&textLength, header.data() + 5, sizeof textLength);
+                textTaken = 0;
+                text.clear();
+            }
+        }
+        if (header.size() == kHeaderSize) {
+            const size_t take = std::min<size_t>(textLength - textTaken, received.size() - used);
+            const size_t keep = std::min(take, kKeptText - std::min(kKeptText, text.size()));
+            text.append(received, used, keep);
+            textTaken += static_cast<uint32_t>(take);
+            used += take;
+        }
+        received.erase(0, used);
+        if (header.size() < kHeaderSize || textTaken < textLength)
+            return Taken::Incomplete;
+        int32_t value = 0;
+        std::memcpy(&value, header.data() + 1, sizeof value);
+        call.op = static_cast<ListWindowOp>(static_cast<unsigned char>(header[0]));
+        call.value = value;
+        call.text = CutText(CString(text.data(), static_cast<int>(text.size())), kListWindowMaxText);
+        header.clear();
+        text.clear();
+        return Taken::Complete;
+    }
+
+    // Sends what the socket takes now; false when the peer is gone.
+    bool SendReply() {
+        while (!reply.empty()) {
+            const ssize_t done = send(fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (done < 0 && errno == EINTR)
+                continue;
+            if (done < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return true;
+            if (done <= 0)
+                return false;
+            reply.erase(0, static_cast<size_t>(done));
+        }
+        return true;
+    }
+};
+
 CString ListWindowSocketPath(long handle) {
     const CString folder = GetRuntimeLockFolder();
     if (folder.IsEmpty() || handle <= 0)
@@ -114,7 +191,7 @@ bool CListWindowServer::Start() {
     sockaddr_un address;
     if (!MakeAddress(path, address))
         return false;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return false;
     // A socket under this number can only be left by a dead process that had our id.
@@ -149,53 +226,113 @@ void CListWindowServer::Stop() {
 }
 
 void CListWindowServer::Serve() {
-    std::vector<int> clients;
+    std::vector<Connection> connections;
+    std::vector<pollfd> watched;
     while (true) {
-        std::vector<pollfd> watched = {{m_wakeFds[0], POLLIN, 0}, {m_listenFd, POLLIN, 0}};
-        for (int client : clients)
-            watched.push_back({client, POLLIN, 0});
-        if (poll(watched.data(), watched.size(), -1) < 0) {
+        watched.assign(
+            {{m_wakeFds[0], POLLIN, 0},
+             {m_listenFd, static_cast<short>(connections.size() < kMaxConnections ? POLLIN : 0), 0}});
+        int timeoutMs = -1;
+        const auto now = SteadyClock::now();
+        for (const Connection& connection : connections) {
+            // A reply not yet taken is sent before the next call is read.
+            watched.push_back(
+                {connection.fd, static_cast<short>(connection.reply.empty() ? POLLIN : POLLOUT), 0});
+            if (connection.deadline) {
+                const auto left =
+                    std::chrono::ceil<std::chrono::milliseconds>(*connection.deadline - now).count();
+                const int ms = static_cast<int>(std::max<long long>(0, left));
+                timeoutMs = timeoutMs < 0 ? ms : std::min(timeoutMs, ms);
+            }
+        }
+        if (poll(watched.data(), watched.size(), timeoutMs) < 0) {
             if (errno == EINTR)
                 continue;
             break;
         }
         if (watched[0].revents)
             break;
-        if (watched[1].revents & POLLIN) {
-            const int client = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client >= 0) {
-                SetTimeouts(client);
-                clients.push_back(client);
-            }
-        }
-        for (size_t i = 2; i < watched.size(); ++i) {
-            if (!watched[i].revents)
+
+        std::vector<bool> keep(connections.size(), true);
+        for (size_t i = 0; i < connections.size(); ++i) {
+            Connection& connection = connections[i];
+            const short events = watched[i + 2].revents;
+            if (!events)
                 continue;
-            if (!Answer(watched[i].fd)) {
-                close(watched[i].fd);
-                std::erase(clients, watched[i].fd);
+            if (connection.reply.empty()) {
+                char chunk[65536];
+                const ssize_t count = recv(connection.fd, chunk, sizeof chunk, MSG_DONTWAIT);
+                if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                    keep[i] = false;
+                    continue;
+                }
+                if (count > 0)
+                    connection.received.append(chunk, static_cast<size_t>(count));
+            }
+            keep[i] = Advance(connection);
+        }
+
+        const auto after = SteadyClock::now();
+        for (size_t i = 0; i < connections.size(); ++i) {
+            Connection& connection = connections[i];
+            if (keep[i] && !connection.IsBusy())
+                connection.deadline.reset();
+            else if (keep[i] && !connection.deadline)
+                connection.deadline = after + std::chrono::seconds(kIoTimeoutSeconds);
+            else if (keep[i] && after >= *connection.deadline)
+                keep[i] = false;
+            if (!keep[i])
+                close(connection.fd);
+        }
+        size_t kept = 0;
+        for (size_t i = 0; i < connections.size(); ++i)
+            if (keep[i] && kept++ != i)
+                connections[kept - 1] = std::move(connections[i]);
+        connections.resize(kept);
+
+        if (watched[1].revents & POLLIN) {
+            const int client = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (client >= 0) {
+                Connection connection;
+                connection.fd = client;
+                connections.push_back(std::move(connection));
             }
         }
     }
-    for (int client : clients)
-        close(client);
+    for (const Connection& connection : connections)
+        close(connection.fd);
 }
 
-bool CListWindowServer::Answer(int fd) {
-    unsigned char op = 0;
-    ListWindowCall call;
-    if (!ReadAll(fd, &op, 1) || op < static_cast<unsigned char>(ListWindowOp::GetCount) ||
-        op > static_cast<unsigned char>(ListWindowOp::GetTextWidth) ||
-        !ReadValueAndText(fd, call.value, call.text))
-        return false;
-    call.op = static_cast<ListWindowOp>(op);
+bool CListWindowServer::Advance(Connection& connection) {
+    while (true) {
+        if (!connection.SendReply())
+            return false;
+        if (!connection.reply.empty())
+            return true;
+        ListWindowCall call;
+        switch (connection.Take(call)) {
+        case Connection::Taken::Bad:
+            return false;
+        case Connection::Taken::Incomplete:
+            return true;
+        case Connection::Taken::Complete:
+            break;
+        }
+        const ListWindowReply reply = Run(call);
+        connection.reply = ValueAndText(reply.value, reply.text);
+        // Each answered call earns the connection a new time limit.
+        connection.deadline.reset();
+    }
+}
+
+ListWindowReply CListWindowServer::Run(const ListWindowCall& call) {
     ListWindowReply reply;
     const auto run = [&] { reply = m_handler(call); };
     if (m_dispatcher)
         m_dispatcher(run);
     else
         run();
-    return WriteValueAndText(fd, reply.value, reply.text);
+    return reply;
 }
 
 CListWindowClient::CListWindowClient(long handle) {
@@ -224,8 +361,8 @@ std::optional<ListWindowReply> CListWindowClient::Call(const ListWindowCall& cal
         return std::nullopt;
     const auto op = static_cast<unsigned char>(call.op);
     ListWindowReply reply;
-    if (WriteAll(m_fd, &op, 1) && WriteValueAndText(m_fd, call.value, call.text) &&
-        ReadValueAndText(m_fd, reply.value, reply.text))
+    const std::string message = std::string(1, static_cast<char>(op)) + ValueAndText(call.value, call.text);
+    if (WriteAll(m_fd, message.data(), message.size()) && ReadValueAndText(m_fd, reply.value, reply.text))
         return reply;
     close(m_fd);
     m_fd = -1;

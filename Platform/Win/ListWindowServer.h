@@ -35,6 +35,10 @@ struct ListWindowReply {
     CString text;
 };
 
+// The longest text a call or a reply carries; a longer one is cut to it (on a whole character).
+// A list line is read by a person: 64 KiB is far beyond any line a run writes.
+constexpr int kListWindowMaxText = 64 * 1024;
+
 // The socket of a handle number; empty when the runtime folder cannot be used.
 CString ListWindowSocketPath(long handle);
 
@@ -52,14 +56,21 @@ public:
     CListWindowServer& operator=(const CListWindowServer&) = delete;
 
     // Opens the socket under a number no other list of this user has while this process lives.
+    // One thread serves every connection, reading each only as far as its bytes have come, so a
+    // client that stops part-way through a call holds up no other; one that leaves a call
+    // unfinished (or its reply untaken) for 10 s is hung up on.
     bool Start();
     void Stop();
     // The number given on a command line, 0 before Start succeeded.
     long GetHandle() const { return m_nHandle; }
 
 private:
+    struct Connection;
     void Serve();
-    bool Answer(int fd);
+    // Answers the calls whose bytes have all come, while the replies can be sent; false when the
+    // connection is to be closed.
+    bool Advance(Connection& connection);
+    ListWindowReply Run(const ListWindowCall& call);
 
     Handler m_handler;
     Dispatcher m_dispatcher;

@@ -26,7 +26,8 @@ constexpr auto kEndGrace = std::chrono::seconds(2);
 enum class AtLimit { End, LeaveRunning };
 
 pid_t Spawn(const CString& program, const std::vector<CString>& arguments, const CString& workingFolder,
-            bool ownGroup, int& error, int inputFd = -1, int outputFd = -1) {
+            bool ownGroup, int& error, int inputFd = -1, int outputFd = -1,
+            const std::vector<CString>& environment = {}) {
     error = ENOENT;
     if (program.IsEmpty())
         return -1;
@@ -58,8 +59,17 @@ pid_t Spawn(const CString& program, const std::vector<CString>& arguments, const
     }
     flags |= ResetChildSignals(attributes);
     posix_spawnattr_setflags(&attributes, flags);
+    std::vector<std::string> changed;
+    std::vector<char*> envp;
+    if (!environment.empty()) {
+        changed = EnvironmentWith(environment);
+        for (std::string& entry : changed)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+    }
     pid_t pid = -1;
-    error = posix_spawnp(&pid, program.GetString(), &actions, &attributes, argv.data(), environ);
+    error = posix_spawnp(&pid, program.GetString(), &actions, &attributes, argv.data(),
+                         environment.empty() ? environ : envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return error == 0 ? pid : -1;
@@ -114,9 +124,10 @@ bool OpenPipe(int (&fds)[2], ProgramRun& run) {
 }
 
 ProgramRun Run(const CString& program, const std::vector<CString>& arguments, DWORD timeLimitMs,
-               const CString& workingFolder, AtLimit atLimit) {
+               const CString& workingFolder, AtLimit atLimit, const std::vector<CString>& environment = {}) {
     ProgramRun run = NewRun(program, timeLimitMs);
-    pid_t pid = Spawn(program, arguments, workingFolder, atLimit == AtLimit::End, run.error);
+    pid_t pid =
+        Spawn(program, arguments, workingFolder, atLimit == AtLimit::End, run.error, -1, -1, environment);
     if (pid <= 0)
         return run;
     run.error = 0;
@@ -240,8 +251,24 @@ HANDLE StartProgram(const CString& program, const std::vector<CString>& argument
 }
 
 ProgramRun RunProgramAndWait(const CString& program, const std::vector<CString>& arguments, DWORD timeLimitMs,
-                             const CString& workingFolder) {
-    return Run(program, arguments, timeLimitMs, workingFolder, AtLimit::End);
+                             const CString& workingFolder, const std::vector<CString>& environment) {
+    return Run(program, arguments, timeLimitMs, workingFolder, AtLimit::End, environment);
+}
+
+std::vector<std::string> EnvironmentWith(const std::vector<CString>& changes) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry; ++entry)
+        entries.emplace_back(*entry);
+    for (const CString& change : changes) {
+        const std::string text = change.str();
+        const size_t equals = text.find('=');
+        if (equals == std::string::npos || equals == 0)
+            continue;
+        const std::string name = text.substr(0, equals + 1);
+        std::erase_if(entries, [&](const std::string& entry) { return entry.rfind(name, 0) == 0; });
+        entries.push_back(text);
+    }
+    return entries;
 }
 
 ProgramRun RunProgramWithInput(const CString& program, const std::vector<CString>& arguments,

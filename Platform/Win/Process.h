@@ -45,9 +45,15 @@ struct ProgramRun {
 // Starts the program in a process group of its own and waits for it at most timeLimitMs. A
 // program still running then is sent SIGTERM with its whole group (helpers it started included),
 // given a short grace and then killed; the result says TimedOut. The limit is measured on the real
-// clock, never the replaceable pause, since the child runs in real time.
+// clock, never the replaceable pause, since the child runs in real time. The environment's
+// "NAME=value" entries change the program's environment (see EnvironmentWith).
 ProgramRun RunProgramAndWait(const CString& program, const std::vector<CString>& arguments, DWORD timeLimitMs,
-                             const CString& workingFolder = CString());
+                             const CString& workingFolder = CString(),
+                             const std::vector<CString>& environment = {});
+
+// Our environment with each "NAME=value" of the changes in place of the variable of that name, or
+// added: what a started program sees when a few variables must differ for it.
+std::vector<std::string> EnvironmentWith(const std::vector<CString>& changes);
 
 // As RunProgramAndWait, with the bytes as the program's standard input (closed after them). A
 // program that stops reading early gets no more; the limit covers writing and waiting together.

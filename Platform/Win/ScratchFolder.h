@@ -1,11 +1,13 @@
 #pragma once
 // A folder of our own for work in progress, removed with its contents when the object goes.
+// Its name, "<prefix>.<pid>.<n>.vq-scratch", carries the process that owns it, so that a later
+// start can tell the folders of a killed run from those of a program still at work.
 #include "Platform/Afx/String.h"
 
 class CScratchFolder {
 public:
     // Made in the parent folder, or in TMPDIR (else /tmp) when the parent is empty; its name
-    // begins with the prefix.
+    // begins with the prefix (a "-", "_" or "." ending it gives way to the dot).
     explicit CScratchFolder(const CString& prefix, const CString& parent = CString());
     ~CScratchFolder();
     CScratchFolder(const CScratchFolder&) = delete;
@@ -16,6 +18,10 @@ public:
     bool IsValid() const { return !m_path.IsEmpty(); }
     int Error() const { return m_error; }
     CString operator/(const char* name) const { return m_path + "/" + name; }
+
+    // Removes the scratch folders in the parent (TMPDIR, else /tmp, when empty) whose owners are
+    // no longer running: what a killed run left. A living owner's folders are kept.
+    static void RemoveLeftovers(const CString& parent = CString());
 
 private:
     CString m_path;

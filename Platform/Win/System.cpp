@@ -11,6 +11,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -214,18 +215,28 @@ pid_t LeftoverWriter(std::string_view name, std::string_view stem, std::string_v
 
 } // namespace
 
-void RemoveLeftoversOfDeadWriters(const char* folder, std::string_view stem, std::string_view suffix) {
+void RemoveLeftoversOfDeadWriters(const char* folder, std::string_view stem, std::string_view suffix,
+                                  bool folders) {
     DIR* dir = opendir(folder);
     if (!dir)
         return;
+    std::vector<std::string> deadFolders;
     while (const dirent* entry = readdir(dir)) {
         const pid_t writer = LeftoverWriter(entry->d_name, stem, suffix);
         // Gone only when the system says there is no such process; another user's (EPERM) runs.
         if (writer <= 0 || kill(writer, 0) == 0 || errno != ESRCH)
             continue;
         struct stat status;
-        if (fstatat(dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode))
+        if (fstatat(dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (!folders && S_ISREG(status.st_mode))
             unlinkat(dirfd(dir), entry->d_name, 0);
+        else if (folders && S_ISDIR(status.st_mode) && status.st_uid == geteuid())
+            deadFolders.push_back(std::string(folder) + "/" + entry->d_name);
     }
     closedir(dir);
+    for (const std::string& path : deadFolders) {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
 }

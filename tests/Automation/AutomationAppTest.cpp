@@ -13,10 +13,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -150,6 +152,34 @@ TEST_F(AutomationAppTest, WithoutASessionRuntimeFolderTheUsersPrivateOneIsUsed) 
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(info.st_uid, getuid());
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+// A start after a kill removes the scratch folders the killed run left in the temporary folder
+// (before the window's first run makes new ones); a living program's stay.
+TEST_F(AutomationAppTest, StartUpRemovesTheScratchOfAKilledRun) {
+    vqtest::HeldChild living(0);
+    const pid_t dead = fork();
+    if (dead == 0)
+        _exit(0);
+    ASSERT_EQ(WaitExit(dead), 0);
+
+    vqtest::ScopedEnv env;
+    env.Set("TMPDIR", Path("tmp"));
+    const std::string left = Path("tmp/_dwd." + std::to_string(dead) + ".0.vq-scratch");
+    const std::string working = Path("tmp/vq-print." + std::to_string(living.Pid()) + ".0.vq-scratch");
+    std::filesystem::create_directories(left + "/profile");
+    std::filesystem::create_directories(working + "/profile");
+
+    std::optional<bool> leftThere, workingThere;
+    CAutomationApp app([&](CAutomationApp&, bool) {
+        leftThere = std::filesystem::exists(left);
+        workingThere = std::filesystem::exists(working);
+    });
+    app.InitInstance();
+    EXPECT_EQ(leftThere, std::optional<bool>(false));
+    EXPECT_EQ(workingThere, std::optional<bool>(true));
+    EXPECT_EQ(app.ExitInstance(), 0);
+    living.Release();
 }
 
 } // namespace

@@ -89,6 +89,10 @@ TEST(ProgramStartsPlaceholders, ThreeSpellingsAreFilledAndOthersLeft) {
             CProgramStarts::FillPlaceholders(c.line, "2024/03/05 09:00", "2024/03/05 09:06", "Shop", 4711, 2),
             c.expected)
             << c.line;
+    // A value is put in as it is, never searched for placeholders of its own.
+    EXPECT_EQ(
+        CProgramStarts::FillPlaceholders("prog <site> <To>", "<window>", "<From>", "<To> <SITE>", 4711, 2),
+        "prog <To> <SITE> <From>");
 }
 
 TEST(ProgramStartsOrderProcessorLine, SwitchesFollowTheTasksRules) {
@@ -108,7 +112,7 @@ TEST(ProgramStartsOrderProcessorLine, SwitchesFollowTheTasksRules) {
                   CString("\"VQ_OrderProcessor\" -W \"-5\" -B -I \"3\" -S \"My Shop\" ") + c.tail);
 }
 
-TEST_F(ProgramStartsTest, TimesAreTwoWordsAndValuesAreNeverInterpreted) {
+TEST_F(ProgramStartsTest, EachValueIsOneArgumentAndNeverInterpreted) {
     Install(ProgramFolder(), "recorder");
     CProgramStarts programs;
     const char* const site = "Shop; touch injected; $(touch injected2) `touch injected3`";
@@ -118,15 +122,62 @@ TEST_F(ProgramStartsTest, TimesAreTwoWordsAndValuesAreNeverInterpreted) {
     ASSERT_TRUE(WaitForEnd(programs));
     const Runs runs = vqtest::StandInRuns(ProgramFolder(), "recorder");
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0], (std::vector<std::string>{"2024/03/05", "09:00", "2024/03/05", "09:06", "Shop;",
-                                                 "touch", "injected;", "$(touch", "injected2)", "`touch",
-                                                 "injected3`", "a b", "c\"d", "-W", "77", "-I", "0"}));
+    EXPECT_EQ(runs[0], (std::vector<std::string>{"2024/03/05 09:00", "2024/03/05 09:06", site, "a b", "c\"d",
+                                                 "-W", "77", "-I", "0"}));
     for (const char* name : {"injected", "injected2", "injected3"}) {
         EXPECT_FALSE(fs::exists(Path(name))) << name;
         EXPECT_FALSE(fs::exists(ProgramFolder() + "/" + name)) << name;
     }
+    EXPECT_TRUE(Logged("recorder 2024/03/05 09:00 2024/03/05 09:06 " + std::string(site) +
+                       " \"a b\" c\\\"d -W \"77\" -I \"0\""));
     EXPECT_TRUE(Logged("Waiting for program to complete ..."));
     EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// A site name is one argument wherever the task line puts it, whatever quotes, blanks or shell
+// syntax it holds: it can neither end its argument and add one of its own, nor run anything.
+TEST_F(ProgramStartsTest, ASiteNameCannotChangeTheProgramsArguments) {
+    Install(ProgramFolder(), "rec");
+    const std::string sites[] = {
+        "A\" \"--delete-all", "A\"\" --delete-all",   "My Shop",       "C:\\Shops\\", "$(touch injected)",
+        "`touch injected`",   "Shop; touch injected", "<Window> <To>",
+    };
+    struct Line {
+        const char* task;
+        std::vector<std::string> (*arguments)(const std::string& site);
+    };
+    const Line lines[] = {
+        {"rec --site \"<Site>\" --end",
+         [](const std::string& s) {
+             return std::vector<std::string>{"--site", s, "--end"};
+         }},
+        {"rec --site <Site> --end",
+         [](const std::string& s) {
+             return std::vector<std::string>{"--site", s, "--end"};
+         }},
+        {"rec --site=<Site> --end",
+         [](const std::string& s) {
+             return std::vector<std::string>{"--site=" + s, "--end"};
+         }},
+        {"rec \"--site=<site>\" <Window> \"x <SITE> y\"",
+         [](const std::string& s) {
+             return std::vector<std::string>{"--site=" + s, "-W", "77", "-I", "0", "x " + s + " y"};
+         }},
+    };
+    for (const Line& line : lines) {
+        for (const std::string& site : sites) {
+            SCOPED_TRACE(std::string(line.task) + " with " + site);
+            fs::remove(ProgramFolder() + "/rec.runs");
+            CProgramStarts programs;
+            programs.StartProgram(line.task, "2024/03/05 09:00", "2024/03/05 09:06", site.c_str(), 77);
+            ASSERT_TRUE(WaitForEnd(programs));
+            const Runs runs = vqtest::StandInRuns(ProgramFolder(), "rec");
+            ASSERT_EQ(runs.size(), 1u);
+            EXPECT_EQ(runs[0], line.arguments(site));
+        }
+    }
+    EXPECT_FALSE(fs::exists(Path("injected")));
+    EXPECT_FALSE(fs::exists(ProgramFolder() + "/injected"));
 }
 
 TEST_F(ProgramStartsTest, BareNamesComeFromTheProgramFolderBeforePath) {

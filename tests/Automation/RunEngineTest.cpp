@@ -155,7 +155,7 @@ TEST_F(RunEngineTest, StatesFollowTheTasksSteps) {
         EXPECT_EQ(vqtest::StandInRuns(ProgramFolder(), "program").size(), (c.flags & TaskExternal) ? 1u : 0u);
         if (c.flags & TaskExternal) {
             EXPECT_EQ(vqtest::StandInRuns(ProgramFolder(), "program")[0],
-                      (std::vector<std::string>{"My", "Shop"}));
+                      (std::vector<std::string>{"My Shop"}));
         }
         // A downloading task whose import brought nothing does not start the order processor; one
         // without download starts it with an empty list.

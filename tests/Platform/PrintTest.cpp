@@ -111,6 +111,21 @@ TEST_F(PrintTest, RendererGetsTheAgreedCommandLineAndAFreshProfileEachTime) {
     ExpectNoScratchLeft();
 }
 
+// A killed Chromium leaves its own temporary folders ("org.chromium.Chromium.*") behind: they are
+// made inside our scratch folder and go with it.
+TEST_F(PrintTest, TheRenderersTemporaryFolderGoesWithOurScratch) {
+    vqtest::WriteStandInProgram(
+        Bin(), "chromium", 0,
+        std::string(kFakeRenderer) +
+            "\nmkdir \"$TMPDIR/org.chromium.Chromium.stand-in\"\nprintf '%s' \"$TMPDIR\" > '" +
+            Path("renderer-tmpdir") + "'");
+    std::string html = WriteInvoice("invoice.html");
+    ASSERT_TRUE(RenderHtmlToPdf(html.c_str(), Path("invoice.pdf").c_str()).Succeeded());
+    const std::string tmpdir = vqtest::ReadWholeFile(Path("renderer-tmpdir"));
+    EXPECT_EQ(tmpdir.rfind(Path("tmp") + "/vq-print.", 0), 0u) << tmpdir;
+    ExpectNoScratchLeft();
+}
+
 TEST_F(PrintTest, PrinterNameReachesLpAsOneArgumentOrIsLeftToTheDefault) {
     vqtest::WriteStandInProgram(Bin(), "lp", 0);
     vqtest::WriteWholeFile(Path("page.pdf"), "%PDF-1.4");

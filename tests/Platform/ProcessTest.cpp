@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -193,6 +194,21 @@ TEST_F(ProgramInputTest, AProgramPastItsLimitIsEnded) {
     vqtest::WriteStandInProgram(Bin(), "stuck", 0, "exec sleep 300");
     ProgramRun run = RunProgramWithInput(Program("stuck"), {}, std::string(1 << 20, 'x'), 300);
     EXPECT_EQ(run.end, ProgramRun::End::TimedOut);
+}
+
+// The changed variables replace ours of the same name or are added; the rest is ours unchanged,
+// and an entry without a name is no change.
+TEST_F(ProcessTest, AProgramCanBeGivenAFewVariablesOfItsOwn) {
+    vqtest::ScopedEnv env;
+    env.Set("VQ_SEEN_AS_IS", "kept");
+    env.Set("TMPDIR", "/ours");
+    vqtest::WriteStandInProgram(Bin(), "env-check", 0,
+                                "test \"$TMPDIR\" = '/its own' && test \"$VQ_ADDED\" = 'a=b' && "
+                                "test \"$VQ_SEEN_AS_IS\" = kept || exit 9");
+    const ProgramRun run = RunProgramAndWait(Program("env-check"), {}, 10000, CString(),
+                                             {"TMPDIR=/its own", "VQ_ADDED=a=b", "=x"});
+    EXPECT_TRUE(run.Succeeded()) << run.Problem();
+    EXPECT_STREQ(std::getenv("TMPDIR"), "/ours");
 }
 
 } // namespace

@@ -122,6 +122,23 @@ TEST_F(RendererSessionTest, JobsThatCannotBeRenderedFailWithTheirReason) {
     }
 }
 
+// A killed Chromium leaves its own temporary folders ("org.chromium.Chromium.*") behind: they are
+// made inside the session's scratch folder and go with it.
+TEST_F(RendererSessionTest, TheRenderersTemporaryFolderGoesWithTheSession) {
+    vqtest::WriteStandInProgram(
+        Path("bin"), "chromium", 0,
+        "mkdir \"$TMPDIR/org.chromium.Chromium.stand-in\"\nprintf '%s' \"$TMPDIR\" > '" +
+            Path("renderer-tmpdir") + "'");
+    {
+        CRendererSession session;
+        std::string html = WritePage("invoice.html", Page("INV-9"));
+        EXPECT_FALSE(session.Print(html.c_str(), "", Path("kept").c_str(), Limits(1500)).Succeeded());
+    }
+    const std::string tmpdir = vqtest::ReadWholeFile(Path("renderer-tmpdir"));
+    EXPECT_EQ(tmpdir.rfind(Path("tmp") + "/vq-print.", 0), 0u) << tmpdir;
+    EXPECT_TRUE(vqtest::ListTree(Path("tmp")).empty());
+}
+
 TEST_F(RendererSessionTest, HookSeesEveryJobInsteadOfTheRendererAndPrinter) {
     vqtest::WriteStandInProgram(Path("bin"), "chromium", 0, "exit 0");
     vqtest::WriteStandInProgram(Path("bin"), "lp", 0);

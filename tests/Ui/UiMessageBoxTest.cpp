@@ -40,14 +40,15 @@ TEST_F(UiMessageBoxTest, WithoutADisplayTheDefaultAnswerComesAtOnceAndTheTextIsL
         EXPECT_EQ(MessageBoxA(nullptr, "Could not connect\nto the server", "Database Error", row.type),
                   row.answer);
     }
-    ASSERT_EQ(lines.GetCount(), static_cast<int>(rows.size() * 2)) << "each line of the text is a list line";
-    EXPECT_NE(lines.GetText(0).Find("Could not connect"), -1);
-    EXPECT_NE(lines.GetText(1).Find("to the server"), -1);
+    ASSERT_EQ(lines.GetCount(), static_cast<int>(rows.size())) << "each box is one list line";
+    EXPECT_NE(
+        lines.GetText(0).Find(CString("Could not connect") + CLogFile::kLineBreakMark + "to the server"), -1)
+        << lines.GetText(0);
 
     // Offscreen and not silent: nobody could answer, so the same happens.
     silent.reset();
     EXPECT_EQ(MessageBoxA(nullptr, "offscreen", "", MB_YESNO | MB_DEFBUTTON2), IDNO);
-    EXPECT_EQ(lines.GetCount(), static_cast<int>(rows.size() * 2 + 1));
+    EXPECT_EQ(lines.GetCount(), static_cast<int>(rows.size() + 1));
 }
 
 TEST_F(UiMessageBoxTest, WithoutAListTheTextGoesToTheProgramLog) {

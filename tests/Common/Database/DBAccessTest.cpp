@@ -27,16 +27,6 @@ namespace {
 
 constexpr const char* kSitePath = "websites\\My Shop\\VQ_Orders.mdb";
 
-std::string Crlf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 void ResetProcessNames() {
     g_strDSNBaseName = "CorvexCatalog";
     g_strSiteDSNName.Empty();
@@ -461,7 +451,14 @@ TEST_F(DBAccessSiteTest, DatabaseErrorTextIsExactAndReachesTheLogFileInEveryMode
                                 "The error returned by the database is:\n\n"
                                 "ODBC Error: -1: no such table: TMissing (1)\n"
                                 "Native Error: State:HY000,Native:1,Origin:[SQLite]\n\n";
-    const std::string logLine = "2026/05/01-14:30.00 " + Crlf(message);
+    // The box shows the text as it is; the log file and a list take it as one line.
+    const std::string mark = CLogFile::kLineBreakMark;
+    const std::string logLine =
+        "2026/05/01-14:30.00 Unable to run the SQL <INSERT INTO TMissing (nValue) VALUES "
+        "(1)>(-9)" +
+        mark + "The error returned by the database is:" + mark +
+        "ODBC Error: -1: no such table: TMissing (1)" + mark +
+        "Native Error: State:HY000,Native:1,Origin:[SQLite]\r\n";
     struct Case {
         const char* mode;
         bool quiet;
@@ -472,7 +469,7 @@ TEST_F(DBAccessSiteTest, DatabaseErrorTextIsExactAndReachesTheLogFileInEveryMode
     const std::vector<Case> cases{
         {"shown", false, false, 1, 0},
         {"quiet: the log file only", true, false, 0, 0},
-        {"silent run: list lines instead of a box", false, true, 0, 4},
+        {"silent run: a list line instead of a box", false, true, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);

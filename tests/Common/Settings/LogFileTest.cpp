@@ -45,9 +45,12 @@ TEST_F(LogFileTest, FileLinesAreWrittenOnlyWhenSwitchedOnOrForced) {
     clock.Set(2026, 12, 31, 23, 59, 58);
     log.WriteFileLine("two\nlines", true);
     log.WriteFileLine("ends with its own\r\n", true);
-    EXPECT_EQ(LogText(), Header() + "2026/03/07-09:05.04 forced\r\n"
-                                    "2026/12/31-23:59.58 two\r\nlines\r\n"
-                                    "2026/12/31-23:59.58 ends with its own\r\n");
+    EXPECT_EQ(LogText(), Header() +
+                             "2026/03/07-09:05.04 forced\r\n"
+                             "2026/12/31-23:59.58 two" +
+                             CLogFile::kLineBreakMark +
+                             "lines\r\n"
+                             "2026/12/31-23:59.58 ends with its own\r\n");
 }
 
 TEST_F(LogFileTest, TheSettingIsReadOnceAndEveryProcessAddsItsHeader) {
@@ -72,13 +75,16 @@ TEST_F(LogFileTest, ListLinesCarryTimeAndIndent) {
     EXPECT_EQ(log.Indent(-5), -5);
     EXPECT_EQ(log.GetIndent(), 0);
     log.AddLine("back");
+    const CString firstAndSecond = CString("   09:05:04      first") + CLogFile::kLineBreakMark + "second";
     const std::vector<CString> expected = {
-        "   09:05:04 Starting run",     "   09:05:04      first", "   09:05:04      second",
-        "   09:05:04           deeper", "   09:05:04 back",
+        "   09:05:04 Starting run",
+        firstAndSecond,
+        "   09:05:04           deeper",
+        "   09:05:04 back",
     };
     EXPECT_EQ(list.Lines(), expected);
-    EXPECT_EQ(list.GetCurSel(), 4);
-    EXPECT_EQ(list.GetHorizontalExtent(), CString("   09:05:04           deeper").GetLength() * 3 / 2);
+    EXPECT_EQ(list.GetCurSel(), 3);
+    EXPECT_EQ(list.GetHorizontalExtent(), firstAndSecond.GetLength() * 3 / 2);
     EXPECT_FALSE(LogExists());
 }
 
@@ -97,9 +103,46 @@ TEST_F(LogFileTest, OnlyTheLastLineIsCutTo999Characters) {
     log.SetListBox(&list);
     CString longLine('x', 1200);
     log.AddLine(longLine + "\n" + longLine, true);
-    ASSERT_EQ(list.GetCount(), 2);
-    EXPECT_EQ(list.Lines()[0].GetLength(), 1200);
-    EXPECT_EQ(list.Lines()[1].GetLength(), 999);
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.Lines()[0], longLine + CLogFile::kLineBreakMark + longLine.Left(999));
+}
+
+// One call is one line of the list and of the file, whatever line breaks its text holds: a text
+// cannot pass a line of its own off as one the run wrote (a line saying the run completed, say).
+TEST_F(LogFileTest, LineBreaksStayInsideTheirLine) {
+    SwitchFileLogging(true);
+    CLogFile log(false, RegKeyOrderProcessing);
+    log.SetListBox(&list);
+    const CString mark = CLogFile::kLineBreakMark;
+    struct Case {
+        const char* text;
+        CString line;
+    };
+    const Case cases[] = {
+        {"probe\nFORGED-7788 Run completed successfully",
+         "probe" + mark + "FORGED-7788 Run completed successfully"},
+        {"windows\r\nline", "windows" + mark + "line"},
+        {"bare\rreturn", "bare" + mark + "return"},
+        {"runs\n\r\n\nof breaks", "runs" + mark + "of breaks"},
+        {"\r\n\nat both ends\n\n", "at both ends"},
+        {"  blanks stay  \n", "  blanks stay  "},
+    };
+    std::string file = Header();
+    std::vector<CString> lines;
+    for (const Case& c : cases) {
+        EXPECT_EQ(CLogFile::AsOneLine(c.text), c.line) << c.text;
+        log.AddLine(c.text);
+        log.WriteFileLine(c.text, false);
+        lines.push_back("   09:05:04 " + c.line);
+        file += "2026/03/07-09:05.04    09:05:04 " + c.line.str() + "\r\n";
+        file += "2026/03/07-09:05.04 " + c.line.str() + "\r\n";
+    }
+    EXPECT_EQ(list.Lines(), lines);
+    EXPECT_EQ(LogText(), file);
+
+    // Nothing but line breaks is no line at all, as an empty text is not.
+    log.AddLine("\r\n\n");
+    EXPECT_EQ(list.GetCount(), static_cast<int>(std::size(cases)));
 }
 
 TEST_F(LogFileTest, ListLinesReachTheFileWhenLoggingIsOn) {
@@ -180,9 +223,8 @@ TEST_F(LogFileTest, MemoryModeCollectsLinesWithoutTimeAndLeavesTheListAlone) {
     log.Indent(1);
     log.AddLine("Connecting\nDownloaded 2 files");
     CStringArray lines = log.TakeMarkedLines();
-    ASSERT_EQ(lines.GetSize(), 2);
-    EXPECT_STREQ(lines[0], "     Connecting");
-    EXPECT_STREQ(lines[1], "     Downloaded 2 files");
+    ASSERT_EQ(lines.GetSize(), 1);
+    EXPECT_EQ(lines[0], CString("     Connecting") + CLogFile::kLineBreakMark + "Downloaded 2 files");
     EXPECT_EQ(list.GetCount(), 1);
 }
 

@@ -7,9 +7,18 @@
 #include "support/ChildProcess.h"
 #include "support/Sandbox.h"
 
+#include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
+#include <poll.h>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +37,87 @@ protected:
     // The server thread wrote the list; stopping it joins that thread before the test reads.
     void StopServer() { server.Stop(); }
 };
+
+// A client speaking the wire format by hand, so that it can stop anywhere in a message.
+class RawClient {
+public:
+    explicit RawClient(long handle) {
+        const CString path = ListWindowSocketPath(handle);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.GetString(), static_cast<size_t>(path.GetLength()));
+        m_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~RawClient() {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    bool IsConnected() const { return m_fd >= 0; }
+
+    // Operation byte, value, text length and text, as a call travels.
+    static std::string Message(ListWindowOp op, int32_t value, const std::string& text,
+                               uint32_t length = UINT32_MAX) {
+        if (length == UINT32_MAX)
+            length = static_cast<uint32_t>(text.size());
+        std::string bytes(1, static_cast<char>(op));
+        bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+        bytes.append(reinterpret_cast<const char*>(&length), sizeof length);
+        return bytes + text;
+    }
+
+    bool Send(const std::string& bytes) {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t sent = send(m_fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            if (sent <= 0)
+                return false;
+            done += static_cast<size_t>(sent);
+        }
+        return true;
+    }
+
+    // The reply's value and text; nullopt when none came within the limit or the server hung up.
+    std::optional<ListWindowReply> Reply(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+        std::string bytes;
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (true) {
+            if (bytes.size() >= 8) {
+                uint32_t length = 0;
+                std::memcpy(&length, bytes.data() + 4, sizeof length);
+                if (bytes.size() >= 8 + length) {
+                    ListWindowReply reply;
+                    std::memcpy(&reply.value, bytes.data(), 4);
+                    reply.text = CString(bytes.data() + 8, static_cast<int>(length));
+                    return reply;
+                }
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd ready{m_fd, POLLIN, 0};
+            if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+                return std::nullopt;
+            char chunk[65536];
+            const ssize_t count = recv(m_fd, chunk, sizeof chunk, 0);
+            if (count <= 0)
+                return std::nullopt;
+            bytes.append(chunk, static_cast<size_t>(count));
+        }
+    }
+
+private:
+    int m_fd = -1;
+};
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 // Each step is checked in the other program; the exit code names the first that went wrong.
 VQ_CHILD(list_calls) {
@@ -141,6 +231,82 @@ TEST_F(RemoteRunListBoxTest, EachServedListHasItsOwnHandle) {
     StopServer();
     EXPECT_EQ(other.Lines(), (std::vector<CString>{"second"}));
     EXPECT_EQ(list.Lines(), (std::vector<CString>{"first"}));
+}
+
+// A client that stops part-way through a call (in its header, or in its text) and goes on later
+// holds up only itself: another program's line goes in at once, and the slow one's call is still
+// answered when its last byte comes, however few bytes each piece carried.
+TEST_F(RemoteRunListBoxTest, ASlowClientDelaysOnlyItself) {
+    const std::string slowCall = RawClient::Message(ListWindowOp::AddString, 0, "slow line");
+    const size_t stops[] = {1, 6, 9, 12};
+    for (size_t stop : stops) {
+        SCOPED_TRACE("stopped after " + std::to_string(stop) + " bytes");
+        RawClient slow(server.GetHandle());
+        ASSERT_TRUE(slow.IsConnected());
+        ASSERT_TRUE(slow.Send(slowCall.substr(0, stop)));
+        // Let the server see the first bytes before the other program calls.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+        CRemoteRunListBox fast(server.GetHandle());
+        const auto start = std::chrono::steady_clock::now();
+        const int index = fast.AddString("fast line " + CString(std::to_string(stop).c_str()));
+        EXPECT_LT(SecondsSince(start), 3.0);
+        EXPECT_GE(index, 0);
+
+        for (size_t i = stop; i < slowCall.size(); ++i)
+            ASSERT_TRUE(slow.Send(slowCall.substr(i, 1)));
+        const auto reply = slow.Reply();
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_EQ(reply->value, index + 1);
+    }
+    StopServer();
+    EXPECT_EQ(list.Lines(), (std::vector<CString>{"fast line 1", "slow line", "fast line 6", "slow line",
+                                                  "fast line 9", "slow line", "fast line 12", "slow line"}));
+}
+
+// A text longer than a list line can be is cut to the longest one, on a whole character, without
+// holding up the server while it comes; a length no program sends is not waited for either.
+TEST_F(RemoteRunListBoxTest, AnOverlongLineIsCutAndServedAtOnce) {
+    // One byte and then two-byte characters: the cut falls inside one of them.
+    std::string huge = "a";
+    while (huge.size() < 1024 * 1024)
+        huge += "\xC3\xA9";
+    RawClient big(server.GetHandle());
+    RawClient liar(server.GetHandle());
+    ASSERT_TRUE(big.IsConnected() && liar.IsConnected());
+    ASSERT_TRUE(liar.Send(RawClient::Message(ListWindowOp::AddString, 0, "only this", 0xFFFFFFF0u)));
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(big.Send(RawClient::Message(ListWindowOp::AddString, 0, huge)));
+    const auto added = big.Reply();
+    ASSERT_TRUE(added.has_value());
+    EXPECT_EQ(added->value, 0);
+    // The same connection goes on with its next call.
+    ASSERT_TRUE(big.Send(RawClient::Message(ListWindowOp::GetText, 0, "")));
+    const auto text = big.Reply();
+    EXPECT_LT(SecondsSince(start), 5.0);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(text->text.GetLength(), kListWindowMaxText - 1);
+    EXPECT_EQ(text->text, CString(huge.substr(0, kListWindowMaxText - 1).c_str()));
+
+    CRemoteRunListBox other(server.GetHandle());
+    EXPECT_EQ(other.AddString("after"), 1);
+    StopServer();
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetText(1), "after");
+}
+
+// Another program's line is one line of the list however many line breaks it holds: it cannot
+// pass a second, untimed line off as the scheduler's own.
+TEST_F(RemoteRunListBoxTest, ALineBreakCannotForgeASecondLine) {
+    CRemoteRunListBox box(server.GetHandle());
+    EXPECT_EQ(box.AddString("probe\nFORGED-7788 Run completed successfully"), 0);
+    EXPECT_EQ(box.AddString("carriage\rreturn\r\n"), 1);
+    StopServer();
+    EXPECT_EQ(list.Lines(),
+              (std::vector<CString>{CString("probe") + CLogFile::kLineBreakMark +
+                                        "FORGED-7788 Run completed successfully",
+                                    CString("carriage") + CLogFile::kLineBreakMark + "return"}));
 }
 
 } // namespace

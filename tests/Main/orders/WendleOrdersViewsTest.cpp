@@ -59,7 +59,7 @@ std::vector<std::string> LogLines(const std::string& folder) {
             end = text.size();
         std::string line = text.substr(start, end - start);
         start = end + 2;
-        // "2026/01/02-03:04.05 " before each line; a line of a multi-line text has none.
+        // "2026/01/02-03:04.05 " before each line.
         if (line.find(", Version: ") != std::string::npos)
             continue;
         if (line.size() >= 20 && line[4] == '/' && line[10] == '-' && line[19] == ' ')
@@ -384,14 +384,15 @@ TEST_P(ColumnOrderTest, BuildsTheColumnsAndReportsTheFirstProblem) {
     EXPECT_EQ(boxes.Shown()[0].text, c.message);
     EXPECT_EQ(boxes.Shown()[1].text, kQuestion);
     EXPECT_EQ(boxes.Shown()[1].type, static_cast<UINT>(MB_YESNO | MB_ICONSTOP | MB_DEFBUTTON2));
-    std::vector<std::string> expected;
+    // One line of the log, its line breaks marked.
+    std::string expected;
     for (size_t start = 0, end; start <= c.message.size(); start = end + 1) {
         end = c.message.find('\n', start);
         if (end == std::string::npos)
             end = c.message.size();
-        expected.push_back(c.message.substr(start, end - start));
+        expected += (start > 0 ? CLogFile::kLineBreakMark : "") + c.message.substr(start, end - start);
     }
-    EXPECT_EQ(LogLines(ProgramFolder()), expected);
+    EXPECT_EQ(LogLines(ProgramFolder()), std::vector<std::string>{expected});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -470,11 +471,13 @@ TEST_F(WendleOrdersViewsTest, UnattendedRunLogsTheProblemKeepsTheFileAndGoesOn) 
     EXPECT_EQ(vqtest::RunChildren({{"LoadDamagedViews", {"no", Path("went-on")}}}), 3);
     EXPECT_EQ(vqtest::ReadWholeFile(Path("went-on")), "3");
     EXPECT_EQ(Read(kUser), damaged);
-    EXPECT_THAT(LogLines(ProgramFolder()),
-                ElementsAre("There are at least 2 items with an Order number of 1",
-                            "There are at least 2 items with an Order number of 1",
-                            "Do you want to use the previously saved views (to resolve the problem)?", "",
-                            "This will automatically close Fennick Order Processing."));
+    EXPECT_THAT(
+        LogLines(ProgramFolder()),
+        ElementsAre("There are at least 2 items with an Order number of 1",
+                    "There are at least 2 items with an Order number of 1",
+                    std::string("Do you want to use the previously saved views (to resolve the problem)?") +
+                        CLogFile::kLineBreakMark +
+                        "This will automatically close Fennick Order Processing."));
     EXPECT_THAT(vqtest::ListTree(ProgramFolder()), ElementsAre("QuarlLog.txt", kCatalogue, kBackup, kUser));
 }
 
