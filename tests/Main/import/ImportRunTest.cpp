@@ -308,8 +308,12 @@ TEST_F(ImportRunTest, EachOrderTypeTestsItsFileBeforeAnImporterIsBuilt) {
         {
             vqtest::FakeSleep noWait;
             lines = Capture([&] {
-                ok = dlg.ImportFile(true, file.c_str(), c.orderType, 3, "Sales", false, -1, "Orders [x]",
-                                    "My Shop");
+                ok = dlg.ImportFile({.source = ImportSource::Path(file.c_str()),
+                                     .orderType = c.orderType,
+                                     .settingsNumber = 3,
+                                     .salesName = "Sales",
+                                     .typeKey = "Orders [x]",
+                                     .site = "My Shop"});
             });
         }
         EXPECT_EQ(result.built, c.imports ? 1 : 0) << c.orderType << " " << c.text;
@@ -372,8 +376,12 @@ TEST_F(ImportRunTest, AListOfOrderNumbersReachesTheImporterAsItsFileName) {
         {
             vqtest::FakeSleep noWait;
             lines = Capture([&] {
-                ok =
-                    dlg.ImportFile(true, "!1,2", c.orderType, 0, "Sales", false, -1, "Orders [x]", "My Shop");
+                ok = dlg.ImportFile({.source = ImportSource::OfTypeFile("!1,2", c.orderType),
+                                     .orderType = c.orderType,
+                                     .settingsNumber = 0,
+                                     .salesName = "Sales",
+                                     .typeKey = "Orders [x]",
+                                     .site = "My Shop"});
             });
         }
         EXPECT_EQ(ok, c.imports);
@@ -439,7 +447,12 @@ TEST_F(ImportRunTest, NativeHeadingOnlyFilePassesOnlyThroughTheConfiguredHeading
         {
             vqtest::FakeSleep noWait;
             lines = Capture([&] {
-                dlg.ImportFile(true, file.c_str(), 0, 0, "Sales", false, -1, "Orders [x]", "My Shop");
+                dlg.ImportFile({.source = ImportSource::Path(file.c_str()),
+                                .orderType = 0,
+                                .settingsNumber = 0,
+                                .salesName = "Sales",
+                                .typeKey = "Orders [x]",
+                                .site = "My Shop"});
             });
         }
         EXPECT_EQ(Containing(lines, "The file does not appear to be a Fennick file").size(),
