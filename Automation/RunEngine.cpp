@@ -9,6 +9,7 @@
 #include "Common/Settings/RegistryKey.h"
 #include "Main/import/AmazonDownload.h"
 #include "Main/import/ImportOrdersDlg.h"
+#include "Main/import/ImportRequest.h"
 #include "Platform/Win/System.h"
 #include "email/lib/Mailer.h"
 #include "email/lib/UnsentMail.h"
@@ -284,7 +285,13 @@ void CRunEngine::OnDownloadEndTimer() {
                 CImportOrdersDlg controller(m_bUpdateStockOnPaid, nullptr, site, true, m_bCentralisedIds,
                                             GetProgramPath(), nullptr);
                 controller.SetUnattended(site, typeKey, m_Options.CurrentTaskProcessesOrders());
-                controller.ImportFile(true, report.path, 3, -1, site, true, -1, typeKey, site);
+                controller.ImportFile({.source = ImportSource::Path(report.path),
+                                       .orderType = kTypeAmazonSC,
+                                       .settingsNumber = -1,
+                                       .salesName = site,
+                                       .fetched = true,
+                                       .typeKey = typeKey,
+                                       .site = site});
             });
             ClearAmazonReportPending();
         } else {

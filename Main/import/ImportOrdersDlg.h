@@ -3,11 +3,16 @@
 // hand and the settings shared by all types. The scheduler builds one for each import and drives
 // it without a window; the window class puts its controls on this object.
 #include "Common/Transfers/InternetGeneral.h"
+#include "Main/import/ImportRequest.h"
 #include "Main/import/ImportTypeRecord.h"
 #include "Platform/Afx/String.h"
 
+#include <memory>
+
 class CImportWindowSide;
+class COrderImport;
 class CWendleOrdersDlg;
+struct ImportFileRun;
 
 inline constexpr int kMaxImportTypes = 100;
 
@@ -59,9 +64,7 @@ public:
     void AutoImportType();
     // Imports one file (or the storefront's orders) with the importer of the order type; true when
     // the importer ran and succeeded.
-    bool ImportFile(bool fileImport, const CString& file, int orderType, long settingsNumber,
-                    const CString& salesName, bool fetched, int listRow, const CString& typeName,
-                    const CString& site);
+    bool ImportFile(const ImportRequest& request);
     // The site's order database zipped into the backup folder; true when the zip was made.
     bool BackupDatabase();
 
@@ -151,9 +154,17 @@ private:
     // list and kept as the last-run text.
     void AutoImportWithWindow();
     void RunSelectedType();
-    // Fetches a retrieval type's file, imports it, and removes the remote file after a good import.
-    void FetchAndImport(CString file, bool fileImport, bool retrieval, int orderType, long settingsNumber,
-                        const CString& name, int selected, const CString& typeKey, const CString& site);
+    // Fetches the file of a fetch record first, imports, and removes the remote file after a good
+    // import.
+    void FetchAndImport(const ImportRequest& request);
+    // The steps of ImportFile around the file's test and disposal: the type's options and numbers
+    // before, the importer built and run, the numbers kept, and what the run reports after.
+    void PrepareImport(const ImportRequest& request, ImportFileRun& run);
+    // Null when the order type has no importer here (reported).
+    std::unique_ptr<COrderImport> MakeImporter(const ImportRequest& request, ImportFileRun& run);
+    void RunImporter(const ImportRequest& request, COrderImport& importer, ImportFileRun& run);
+    void KeepNextNumbers(const ImportFileRun& run);
+    void ReportImport(const ImportRequest& request, const ImportFileRun& run, bool withWindow);
     // The steps on the orders an earlier run left waiting and on those the import brought, each
     // once; with a type key their waiting records go when every step ran, else they wait on.
     void RunOrderSteps(const CString& waiting, const CString& typeKey);

@@ -50,19 +50,6 @@ constexpr const char* kFnkd = "\\FNKD";
 constexpr const char* kRunFailed = "Run Failed.";
 constexpr int kHeaderLines = 4;
 
-enum : int {
-    kTypeNative = 0,
-    kTypeEbay = 1,
-    kTypeAmazonMP = 2,
-    kTypeAmazonSC = 3,
-    kTypePlayTrade = 4,
-    kTypeNativeFtp = 6,
-    kTypeStorefront = 9,
-    kTypeCubeCart = 10,
-    kTypeInterspire = 11,
-    kTypeLast = 15,
-};
-
 // The scheduler counts a run as failed by this ending.
 void LogRunFailed(const CString& text) {
     g_Log.AddLine(text + (text.Right(1) == "." ? " " : ". ") + kRunFailed);
@@ -137,38 +124,25 @@ void CImportOrdersDlg::AutoImportType() {
         UpgradeOrderDatabase();
         ClearConnectionNameCache();
 
-        CString file, name;
-        int orderType = 0;
-        long settingsNumber = 0;
+        ImportRequest request;
         m_nSelectedType = FindImportType(m_sUnattendedTypeName);
-        if (m_nSelectedType >= 0) {
-            const CImportTypeRecord& record = m_Types.records[m_nSelectedType];
-            file = record.m_sFile;
-            orderType = record.m_nOrderType;
-            name = record.m_sName;
-            settingsNumber = record.m_nSettingsNumber;
-        }
-        SetCurrentImportConnection(file);
+        if (m_nSelectedType >= 0)
+            request =
+                ImportRequest::OfType(m_Types.records[m_nSelectedType], m_nSelectedType, m_sUnattendedSite);
+        const ImportSource& source = request.source;
+        SetCurrentImportConnection(source.text);
 
-        bool retrieval = file.Left(1) == "#" && (orderType == kTypeEbay || orderType == kTypeAmazonSC ||
-                                                 orderType == kTypeNativeFtp);
-        bool fileImport = true;
-        bool usable = !file.IsEmpty();
-        if (orderType == kTypeStorefront && m_nSelectedType >= 0) {
-            // The storefront's orders come from its database: nothing to wait for.
-            fileImport = false;
-            retrieval = true;
-        }
-        if (!usable && !retrieval) {
+        // A fetch and the storefront's database have nothing to wait for.
+        if (source.NamesLocalFile() && source.text.IsEmpty()) {
             CString text;
             text.Format("The %s type has not been configured to automatically import orders",
                         m_sUnattendedTypeName.GetString());
             LogRunFailed(text);
             return;
         }
-        if (fileImport && !retrieval && !WaitForFile(file, 1, 1000)) {
+        if (source.NamesLocalFile() && !WaitForFile(source.text, 1, 1000)) {
             CString text;
-            text.Format("The import file '%s' can't be found", file.GetString());
+            text.Format("The import file '%s' can't be found", source.text.GetString());
             LogRunFailed(text);
             return;
         }
@@ -182,8 +156,7 @@ void CImportOrdersDlg::AutoImportType() {
 
         g_nNewProductsAdded = 0;
         SetErrorStep(-18);
-        FetchAndImport(file, fileImport, retrieval, orderType, settingsNumber, name, m_nSelectedType,
-                       m_sUnattendedTypeName, m_sUnattendedSite);
+        FetchAndImport(request);
         // Nothing to import this time: the orders an earlier run left still get their steps.
         if (m_bProcessOrders && !m_bWaitingOrdersTaken) {
             m_bWaitingOrdersTaken = true;
@@ -225,31 +198,19 @@ void CImportOrdersDlg::AutoImportWithWindow() {
 
 void CImportOrdersDlg::RunSelectedType() {
     const int selected = m_nSelectedType;
-    CString file, name;
-    int orderType = 0;
-    long settingsNumber = 0;
+    ImportRequest request;
     bool prompt = false;
-    bool retrieval = false;
-    bool fileImport = true;
     auto takeRecord = [&] {
         const CImportTypeRecord& record = m_Types.records[selected];
-        file = record.m_sFile;
-        orderType = record.m_nOrderType;
-        name = record.m_sName;
-        settingsNumber = record.m_nSettingsNumber;
+        request = ImportRequest::OfType(record, selected, m_sSite);
         prompt = record.m_bPromptForFile;
-        retrieval = file.Left(1) == "#" &&
-                    (orderType == kTypeEbay || orderType == kTypeAmazonSC || orderType == kTypeNativeFtp);
-        fileImport = orderType != kTypeStorefront;
-        if (orderType == kTypeStorefront) {
-            retrieval = false;
-            return CRegistryKey().ReadBool(RegKeyOrderProcessing, kFnkd,
-                                           CorvexSettingName("CorvexOptionsSetup", -1, settingsNumber),
-                                           false);
-        }
-        return !file.IsEmpty();
+        if (request.source.kind == ImportSourceKind::StorefrontDatabase)
+            return CRegistryKey().ReadBool(
+                RegKeyOrderProcessing, kFnkd,
+                CorvexSettingName("CorvexOptionsSetup", -1, request.settingsNumber), false);
+        return !request.source.text.IsEmpty();
     };
-    if (!takeRecord() && !retrieval) {
+    if (!takeRecord()) {
         // The type's own window first; a type still not set up after it is not imported.
         if (!m_pWindowSide->EditImportType() || !takeRecord()) {
             CString text;
@@ -259,16 +220,18 @@ void CImportOrdersDlg::RunSelectedType() {
             return;
         }
     }
-    SetCurrentImportConnection(file);
-    if (prompt && orderType != kTypeStorefront && !retrieval) {
-        if (!m_pWindowSide->PromptForFile(file, orderType))
+    SetCurrentImportConnection(request.source.text);
+    if (prompt && request.source.NamesLocalFile()) {
+        CString file = request.source.text;
+        if (!m_pWindowSide->PromptForFile(file, request.orderType))
             return;
         m_Types.records[selected].m_sFile = file;
         m_pWindowSide->ShowDialogData();
+        request.source = ImportSource::Path(file);
     }
-    if (fileImport && !retrieval && !WaitForFile(file, 1, 1000)) {
+    if (request.source.NamesLocalFile() && !WaitForFile(request.source.text, 1, 1000)) {
         CString text;
-        text.Format("The import file '%s' can't be found", file.GetString());
+        text.Format("The import file '%s' can't be found", request.source.text.GetString());
         MessageBoxA(nullptr, text.GetString(), kTitle, MB_OK);
         return;
     }
@@ -277,47 +240,45 @@ void CImportOrdersDlg::RunSelectedType() {
 
     g_nNewProductsAdded = 0;
     SetErrorStep(-18);
-    FetchAndImport(file, fileImport, retrieval, orderType, settingsNumber, name, selected,
-                   ImportTypeKey(m_Types.records[selected]), m_sSite);
+    FetchAndImport(request);
 }
 
-void CImportOrdersDlg::FetchAndImport(CString file, bool fileImport, bool retrieval, int orderType,
-                                      long settingsNumber, const CString& name, int selected,
-                                      const CString& typeKey, const CString& site) {
-    const CString settingsText = file;
+void CImportOrdersDlg::FetchAndImport(const ImportRequest& request) {
     const bool wasUnattended = m_bUnattended;
     RunReported(kTitle, [&] {
-        bool fetched = false;
-        if (retrieval && orderType != kTypeStorefront) {
+        ImportRequest toImport = request;
+        if (request.source.kind == ImportSourceKind::FetchRecord) {
             // A fetch runs as the scheduler's would, without questions.
             m_bUnattended = true;
+            const CString& record = request.source.text;
             CString local;
-            if (orderType == kTypeNativeFtp) {
+            if (request.orderType == kTypeNativeFtp) {
                 m_bPassOverFailedFiles = wasUnattended;
-                local = DownloadRemoteFiles(file, settingsNumber, name, selected);
+                local =
+                    DownloadRemoteFiles(record, request.settingsNumber, request.salesName, request.listRow);
                 m_bPassOverFailedFiles = false;
-            } else if (orderType == kTypeAmazonSC)
-                local = RetrieveAmazonSCOrders(file, settingsNumber, name, selected);
+            } else if (request.orderType == kTypeAmazonSC)
+                local = RetrieveAmazonSCOrders(record, request.settingsNumber, request.salesName,
+                                               request.listRow);
             else
-                local = RetrieveEbayOrders(file, settingsNumber, name, selected);
+                local =
+                    RetrieveEbayOrders(record, request.settingsNumber, request.salesName, request.listRow);
             if (local.IsEmpty()) {
                 m_bUnattended = wasUnattended;
                 return;
             }
-            file = local;
-            fetched = true;
+            toImport = request.OfFetchedFile(local);
         }
-        const bool imported =
-            ImportFile(fileImport, file, orderType, settingsNumber, name, fetched, selected, typeKey, site);
-        if (fetched && orderType == kTypeNativeFtp) {
+        const bool imported = ImportFile(toImport);
+        if (toImport.fetched && request.orderType == kTypeNativeFtp) {
             // Only a file whose orders are stored leaves the server; one that failed is fetched
             // again only once it has changed.
             if (imported) {
-                RemoveRemoteFiles(settingsText);
+                RemoveRemoteFiles(request.source.text);
             } else {
-                std::vector<FtpFileStamp> failed = ReadFailedRemoteFiles(typeKey);
+                std::vector<FtpFileStamp> failed = ReadFailedRemoteFiles(request.typeKey);
                 failed.push_back(m_LastRemoteFile);
-                WriteFailedRemoteFiles(typeKey, failed);
+                WriteFailedRemoteFiles(request.typeKey, failed);
             }
         }
         m_bUnattended = wasUnattended;
@@ -325,279 +286,324 @@ void CImportOrdersDlg::FetchAndImport(CString file, bool fileImport, bool retrie
     m_bUnattended = wasUnattended;
 }
 
-bool CImportOrdersDlg::ImportFile(bool fileImport, const CString& importFile, int orderType,
-                                  long settingsNumber, const CString& salesName, bool fetched, int listRow,
-                                  const CString& typeName, const CString& site) {
-    bool result = false;
-    bool failureLogged = false;
+// What one import hands from step to step.
+struct ImportFileRun {
+    // The file read; a zipped native file is unpacked in its place.
+    CString file;
+    // The type key under which its orders wait for their steps; empty when they do not wait.
+    CString stepsTypeKey;
+    // The orders earlier runs left waiting, read before this import adds its own.
+    CString waiting;
+    // Advanced by the importer; empty when the options do not number.
+    CString nextInvoice;
+    CString nextProduct;
+    long newProducts = 0;
+    // The file looks like one of the order type's, and the type's name for saying it does not.
+    bool passed = true;
+    CString testName;
+    bool imported = false;
     long count = 0;
-    CString file = importFile;
+    CString productLinks;
+    // The run's failure is in the log already.
+    bool failureLogged = false;
+};
+
+namespace {
+
+// Whether the file looks like one of the order type's, so that an importer is built for it; an
+// Amazon Seller Central report without order values only when the answer given once allows it.
+bool TestImportFile(const ImportRequest& request, ImportFileRun& run) {
+    const int orderType = request.orderType;
+    const long settingsNumber = request.settingsNumber;
+    const bool fileImport = request.ReadsFile();
+    CString& file = run.file;
+    bool& passed = run.passed;
+    CString& testName = run.testName;
+    CString header = fileImport ? ReadHeaderText(file) : CString();
+    bool known = true;
+    CRegistryKey registry;
+    switch (orderType) {
+    case kTypeNative:
+    case kTypeNativeFtp: {
+        if (fileImport)
+            file = ExtractZippedOrderFile(file, header);
+        const long useNewHeading =
+            registry.ReadLong(RegKeyOrderProcessing, kFnkd,
+                              NativeOptionValueName("NativeImportUseNewHeading", false, settingsNumber), 0);
+        const CString newHeading = registry.ReadString(
+            RegKeyOrderProcessing, kFnkd,
+            NativeOptionValueName("NativeImportNewHeading", false, settingsNumber), kNativeDefaultNewHeading);
+        passed = header.Find("Order ID") >= 0 || (useNewHeading != 0 && newHeading.Find("Order ID") >= 0);
+        testName = "Fennick";
+        break;
+    }
+    case kTypeEbay:
+        passed = HeaderHasAny(header, {"Sales record number", "Sales Record Number",
+                                       "Verkaufsprotokollnummer", "Num\xC3\xA9ro de la fiche de vente"});
+        testName = GetOrderTypeName(orderType);
+        break;
+    case kTypeAmazonMP:
+    case kTypeAmazonSC:
+    case kTypePlayTrade:
+        passed = header.Find("order-id") >= 0;
+        testName = GetOrderTypeName(orderType);
+        break;
+    case kTypeCubeCart:
+    case kTypeInterspire:
+        passed = header.Find("Order ID") >= 0;
+        testName = GetOrderTypeName(orderType);
+        break;
+    case 14:
+    case 15:
+        known = false;
+        break;
+    default:
+        if (orderType < 0 || orderType > kTypeLast) {
+            CString text;
+            text.Format("Unknown import file type selected (%ld)", static_cast<long>(orderType));
+            g_Log.AddLine(text);
+            known = false;
+        }
+        break;
+    }
+
+    bool importNow = known && passed;
+    if (importNow && orderType == kTypeAmazonSC && header.Find("item-price") < 0) {
+        // An unshipped-orders report has no order values. Nobody is asked here: the answer
+        // given once stands (yes unless a person said no).
+        const bool answer = registry.ReadBool(RegKeyOrderProcessing, "", "FNKDAmazonSCShipped", true);
+        registry.WriteBool(RegKeyOrderProcessing, "", "FNKDAmazonSCShipped", answer);
+        importNow = answer;
+    }
+    return importNow;
+}
+
+// A fetched file goes once its orders are stored; one that failed is kept for a person to see.
+void DisposeOfImportFile(const ImportRequest& request, const ImportFileRun& run) {
+    if (!request.fetched)
+        return;
+    if (run.imported) {
+        std::error_code error;
+        std::filesystem::remove(ToSystemPath(run.file).GetString(), error);
+        return;
+    }
+    const CString kept = KeepFileUnderDatedName(run.file, "_Failed_%Y%m%d%H%M%S");
+    CString text;
+    if (kept.IsEmpty())
+        text.Format("The fetched file %s could not be kept under another name", run.file.GetString());
+    else
+        text.Format("The fetched file was not imported and is kept as %s", kept.GetString());
+    g_Log.AddLine(text);
+}
+
+} // namespace
+
+bool CImportOrdersDlg::ImportFile(const ImportRequest& request) {
+    ImportFileRun run;
+    run.file = request.source.text;
     const bool withWindow = m_bWindowInitialised;
     // Only a run without a window keeps orders waiting for their steps.
-    const CString stepsTypeKey = m_bUnattended && m_bProcessOrders ? typeName : CString();
-    CString waiting;
+    run.stepsTypeKey = m_bUnattended && m_bProcessOrders ? request.typeKey : CString();
     RunReported(kTitle, [&] {
         SetErrorStep(-2005);
-        if (m_bUnattended) {
-            m_sUnattendedTypeName = typeName;
-            m_sUnattendedSite = site;
-            m_nSelectedType = FindImportType(typeName);
+        PrepareImport(request, run);
+        if (TestImportFile(request, run)) {
+            std::unique_ptr<COrderImport> importer = MakeImporter(request, run);
+            if (importer)
+                RunImporter(request, *importer, run);
         }
-        LoadTypeOptions();
-        CString header = fileImport ? ReadHeaderText(file) : CString();
-        // Read before the import records its own orders, so that these are the earlier runs' only.
-        if (!stepsTypeKey.IsEmpty()) {
-            CDBAccess database(true);
-            waiting = ReadOrdersAwaitingSteps(database, stepsTypeKey);
-            m_bWaitingOrdersTaken = true;
-        }
-
-        m_sNextInvoiceNumber =
-            AllocateNextId(nullptr, m_sNextInvoiceNumber, true, m_bCentralisedIds, m_sProgramFolder, false);
-        m_sNextProductCode =
-            AllocateNextId(nullptr, m_sNextProductCode, false, m_bCentralisedIds, m_sProgramFolder, false);
-        CString nextInvoice = m_bUseInvoiceNumber ? m_sNextInvoiceNumber : CString();
-        CString nextProduct = m_bAutoProductCode ? m_sNextProductCode : CString();
-        const double vat = m_bAdjustForVat ? m_dVatPercentage : 0.0;
-        const bool adjustShipVat = m_bAdjustForVat && m_bAdjustShipVat;
-        const bool importProducts = m_bImportProductDetails && m_bProductImportAllowed;
-        const bool overwriteOrders = m_bUnattended && (orderType == kTypeEbay || orderType == kTypeAmazonSC)
-                                         ? false
-                                         : m_bOverwriteExisting;
-        const bool overwriteProducts = m_bUnattended ? false : m_bOverwriteProducts;
-
-        bool known = true;
-        bool passed = true;
-        CString testName;
-        CRegistryKey registry;
-        switch (orderType) {
-        case kTypeNative:
-        case kTypeNativeFtp: {
-            if (fileImport)
-                file = ExtractZippedOrderFile(file, header);
-            const long useNewHeading = registry.ReadLong(
-                RegKeyOrderProcessing, kFnkd,
-                NativeOptionValueName("NativeImportUseNewHeading", false, settingsNumber), 0);
-            const CString newHeading =
-                registry.ReadString(RegKeyOrderProcessing, kFnkd,
-                                    NativeOptionValueName("NativeImportNewHeading", false, settingsNumber),
-                                    kNativeDefaultNewHeading);
-            passed = header.Find("Order ID") >= 0 || (useNewHeading != 0 && newHeading.Find("Order ID") >= 0);
-            testName = "Fennick";
-            break;
-        }
-        case kTypeEbay:
-            passed = HeaderHasAny(header, {"Sales record number", "Sales Record Number",
-                                           "Verkaufsprotokollnummer", "Num\xC3\xA9ro de la fiche de vente"});
-            testName = GetOrderTypeName(orderType);
-            break;
-        case kTypeAmazonMP:
-        case kTypeAmazonSC:
-        case kTypePlayTrade:
-            passed = header.Find("order-id") >= 0;
-            testName = GetOrderTypeName(orderType);
-            break;
-        case kTypeCubeCart:
-        case kTypeInterspire:
-            passed = header.Find("Order ID") >= 0;
-            testName = GetOrderTypeName(orderType);
-            break;
-        case 14:
-        case 15:
-            known = false;
-            break;
-        default:
-            if (orderType < 0 || orderType > kTypeLast) {
-                CString text;
-                text.Format("Unknown import file type selected (%ld)", static_cast<long>(orderType));
-                g_Log.AddLine(text);
-                known = false;
-            }
-            break;
-        }
-
-        bool importNow = known && passed;
-        if (importNow && orderType == kTypeAmazonSC && header.Find("item-price") < 0) {
-            // An unshipped-orders report has no order values. Nobody is asked here: the answer
-            // given once stands (yes unless a person said no).
-            const bool answer = registry.ReadBool(RegKeyOrderProcessing, "", "FNKDAmazonSCShipped", true);
-            registry.WriteBool(RegKeyOrderProcessing, "", "FNKDAmazonSCShipped", answer);
-            importNow = answer;
-        }
-
-        CString productLinks;
-        if (importNow) {
-            long newProducts = 0;
-            std::unique_ptr<COrderImport> importer;
-            if (orderType == kTypeNative || orderType == kTypeNativeFtp || orderType == kTypeCubeCart) {
-                const bool cubeCart = orderType == kTypeCubeCart;
-                auto native = std::make_unique<CNativeImport>(
-                    m_bUpdateStockWhenPaid, m_sDefaultImportCurrency, m_nTaxModelSelection, settingsNumber,
-                    m_sSite, importProducts, m_bUpdateStockFromProducts, m_sProductSection, file,
-                    m_bConfirmEachOrder, m_bOverwriteExisting, vat, m_bVerboseLogging, &nextInvoice,
-                    &newProducts, cubeCart ? false : m_bUpdateOrders, m_sDefaultImportCurrency, cubeCart,
-                    adjustShipVat, nullptr);
-                const long dateFormat = registry.ReadLong(
-                    RegKeyOrderProcessing, kFnkd,
-                    NativeOptionValueName("NativeImportDateFormat", false, settingsNumber), 0);
-                native->SetDateLayout(cubeCart ? 9 : CNativeImport::DateLayoutFromSetting(dateFormat));
-                importer = std::move(native);
-            } else {
-                OrderImporterValues values;
-                values.updateStockWhenPaid = m_bUpdateStockWhenPaid;
-                values.importCurrency = m_sDefaultImportCurrency;
-                values.taxModel = m_nTaxModelSelection;
-                values.settingsNumber = settingsNumber;
-                values.site = m_sSite;
-                values.importProductDetails = importProducts;
-                values.updateStockFromProducts = m_bUpdateStockFromProducts;
-                values.productSection = m_sProductSection;
-                values.fileName = file;
-                values.confirmEachOrder = m_bConfirmEachOrder;
-                values.overwriteExisting =
-                    orderType == kTypeStorefront && m_bUnattended ? false : m_bOverwriteExisting;
-                values.vatPercentage = vat;
-                values.verbose = m_bVerboseLogging;
-                values.nextInvoiceNumber = &nextInvoice;
-                values.nextProductCode = &nextProduct;
-                values.adjustShipVat = adjustShipVat;
-                values.unattended = m_bUnattended;
-                values.typeVatPercentage = m_dVatPercentage;
-                // The storefront's importer is ours; the channels' are installed by the program.
-                importer = orderType == kTypeStorefront ? MakeCorvexImport(values)
-                                                        : MakeOrderImporter(orderType, values);
-                if (!importer) {
-                    CString text;
-                    text.Format("%s is not available.", GetOrderTypeName(orderType).GetString());
-                    LogRunFailed(text);
-                    failureLogged = true;
-                }
-            }
-            if (importer) {
-                importer->SetOverwriteExisting(overwriteOrders);
-                importer->SetOverwriteProductDetails(overwriteProducts);
-                importer->SetUseProductVat(m_bUseProductVat);
-                importer->SetSalesName(salesName);
-                importer->SetStepsTypeKey(stepsTypeKey);
-                result = importer->Import(count);
-                AppendImportedOrders(importer->GetImportedOrders(), importer->GetStockUpdatedProducts());
-                productLinks = importer->GetProductLinkList();
-            }
-        }
-
-        if (!nextInvoice.IsEmpty() || !nextProduct.IsEmpty())
-            if (!m_bUnattended && m_pWindowSide) {
-                if (!nextInvoice.IsEmpty())
-                    m_sNextInvoiceNumber = nextInvoice;
-                if (!nextProduct.IsEmpty())
-                    m_sNextProductCode = nextProduct;
-                m_pWindowSide->ShowDialogData();
-            }
-        if (!nextInvoice.IsEmpty()) {
-            m_sNextInvoiceNumber = nextInvoice;
-            if (m_bCentralisedIds)
-                AllocateNextId(nullptr, m_sNextInvoiceNumber, true, true, m_sProgramFolder, true);
-            else
-                registry.WriteString(RegKeyOrderProcessing, "\\LastOrderLineDetails", "LastInvoiceNumberUsed",
-                                     m_sNextInvoiceNumber);
-        }
-        if (!nextProduct.IsEmpty()) {
-            m_sNextProductCode = nextProduct;
-            if (m_bCentralisedIds)
-                AllocateNextId(nullptr, m_sNextProductCode, false, true, m_sProgramFolder, true);
-            else
-                registry.WriteString(RegKeyOrderProcessing, kFnkd, "ProductSKUValue", m_sNextProductCode);
-        }
-
-        if (!passed) {
+        KeepNextNumbers(run);
+        if (!run.passed) {
             CString text;
-            text.Format("The file does not appear to be a %s file", testName.GetString());
+            text.Format("The file does not appear to be a %s file", run.testName.GetString());
             if (m_bUnattended)
                 g_Log.AddLine(text);
             else
                 g_Log.Report(text, kTitle, MB_OK);
         }
-
-        if (fetched) {
-            if (result) {
-                std::error_code error;
-                std::filesystem::remove(ToSystemPath(file).GetString(), error);
-            } else {
-                const CString kept = KeepFileUnderDatedName(file, "_Failed_%Y%m%d%H%M%S");
-                CString text;
-                if (kept.IsEmpty())
-                    text.Format("The fetched file %s could not be kept under another name", file.GetString());
-                else
-                    text.Format("The fetched file was not imported and is kept as %s", kept.GetString());
-                g_Log.AddLine(text);
-            }
-        }
+        DisposeOfImportFile(request, run);
         afx::SleepFor(std::chrono::milliseconds(1000));
-
-        if (!productLinks.IsEmpty()) {
-            CDBAccess db;
-            const CString changed = CReorderLevels(db).CalculateReorderLevels(true, productLinks);
-            if (!changed.IsEmpty())
-                m_sStockUpdatedProductIds = AppendCommaList(m_sStockUpdatedProductIds, changed);
-        }
-
-        if (!m_bUnattended && listRow >= 0 && listRow < m_Types.count) {
-            m_Types.records[listRow].m_nOrdersImported = count;
-            m_Types.records[listRow].m_tLastImport = CTime::GetCurrentTime();
-        }
-
-        CString summary;
-        if (m_bImportProductDetails)
-            summary.Format("%ld Orders, %ld New Products Imported", count, g_nNewProductsAdded);
-        else
-            summary.Format("%ld Orders Imported", count);
-        if (withWindow) {
-            m_sLastRunText = summary;
-            if (m_pWindowSide)
-                m_pWindowSide->ShowImportResult(m_bUnattended ? -1 : listRow, count, summary);
-            if (m_sStockUpdatedProductIds.IsEmpty())
-                return;
-            // Asked only where the answer can be shown.
-            if (!m_bUnattended && m_pWindowSide && m_pWindowSide->CanShowProducts()) {
-                if (MessageBoxA(nullptr,
-                                "Some of the products are now out stock.\n\nDo you want to see the out of "
-                                "stock products?",
-                                kTitle, MB_YESNO | MB_ICONQUESTION) == IDYES) {
-                    CString filter;
-                    filter.Format("%s.nID in (%s)", "TProductMain", m_sStockUpdatedProductIds.GetString());
-                    m_pWindowSide->ShowProducts(filter);
-                }
-            } else {
-                g_Log.AddLine("Some products are now Out of Stock");
-            }
-            return;
-        }
-        g_Log.AddLine(summary);
-        if (count > 0) {
-            CString line;
-            line.Format("%s%s]", "There are orders to Process for [", site.GetString());
-            g_Log.AddLine(line);
-        }
-        m_nImportedCount = count;
-        if (!m_sStockUpdatedProductIds.IsEmpty())
-            g_Log.AddLine("Some products are now Out of Stock");
-
-        g_Log.AddLine("Order Processing");
-        if (m_sImportedOrderIds.IsEmpty() && waiting.IsEmpty())
-            return;
-        if (!m_sImportedOrderIds.IsEmpty()) {
-            g_Log.AddLine("Orders found to Process");
-            g_strImportedOrderIds = m_sImportedOrderIds;
-        }
-        if (m_bProcessOrders)
-            RunOrderSteps(waiting, stepsTypeKey);
+        ReportImport(request, run, withWindow);
     });
-    if (m_bUnattended && !result && !failureLogged) {
+    if (m_bUnattended && !run.imported && !run.failureLogged) {
         CString text;
-        text.Format("The orders of %s were not imported.", typeName.GetString());
+        text.Format("The orders of %s were not imported.", request.typeKey.GetString());
         LogRunFailed(text);
     }
-    return result;
+    return run.imported;
+}
+
+void CImportOrdersDlg::PrepareImport(const ImportRequest& request, ImportFileRun& run) {
+    if (m_bUnattended) {
+        m_sUnattendedTypeName = request.typeKey;
+        m_sUnattendedSite = request.site;
+        m_nSelectedType = FindImportType(request.typeKey);
+    }
+    LoadTypeOptions();
+    // Read before the import records its own orders, so that these are the earlier runs' only.
+    if (!run.stepsTypeKey.IsEmpty()) {
+        CDBAccess database(true);
+        run.waiting = ReadOrdersAwaitingSteps(database, run.stepsTypeKey);
+        m_bWaitingOrdersTaken = true;
+    }
+    m_sNextInvoiceNumber =
+        AllocateNextId(nullptr, m_sNextInvoiceNumber, true, m_bCentralisedIds, m_sProgramFolder, false);
+    m_sNextProductCode =
+        AllocateNextId(nullptr, m_sNextProductCode, false, m_bCentralisedIds, m_sProgramFolder, false);
+    run.nextInvoice = m_bUseInvoiceNumber ? m_sNextInvoiceNumber : CString();
+    run.nextProduct = m_bAutoProductCode ? m_sNextProductCode : CString();
+}
+
+std::unique_ptr<COrderImport> CImportOrdersDlg::MakeImporter(const ImportRequest& request,
+                                                             ImportFileRun& run) {
+    const int orderType = request.orderType;
+    const double vat = m_bAdjustForVat ? m_dVatPercentage : 0.0;
+    const bool adjustShipVat = m_bAdjustForVat && m_bAdjustShipVat;
+    const bool importProducts = m_bImportProductDetails && m_bProductImportAllowed;
+    if (orderType == kTypeNative || orderType == kTypeNativeFtp || orderType == kTypeCubeCart) {
+        const bool cubeCart = orderType == kTypeCubeCart;
+        auto native = std::make_unique<CNativeImport>(
+            m_bUpdateStockWhenPaid, m_sDefaultImportCurrency, m_nTaxModelSelection, request.settingsNumber,
+            m_sSite, importProducts, m_bUpdateStockFromProducts, m_sProductSection, run.file,
+            m_bConfirmEachOrder, m_bOverwriteExisting, vat, m_bVerboseLogging, &run.nextInvoice,
+            &run.newProducts, cubeCart ? false : m_bUpdateOrders, m_sDefaultImportCurrency, cubeCart,
+            adjustShipVat, nullptr);
+        const long dateFormat = CRegistryKey().ReadLong(
+            RegKeyOrderProcessing, kFnkd,
+            NativeOptionValueName("NativeImportDateFormat", false, request.settingsNumber), 0);
+        native->SetDateLayout(cubeCart ? 9 : CNativeImport::DateLayoutFromSetting(dateFormat));
+        return native;
+    }
+    OrderImporterValues values;
+    values.updateStockWhenPaid = m_bUpdateStockWhenPaid;
+    values.importCurrency = m_sDefaultImportCurrency;
+    values.taxModel = m_nTaxModelSelection;
+    values.settingsNumber = request.settingsNumber;
+    values.site = m_sSite;
+    values.importProductDetails = importProducts;
+    values.updateStockFromProducts = m_bUpdateStockFromProducts;
+    values.productSection = m_sProductSection;
+    values.fileName = run.file;
+    values.confirmEachOrder = m_bConfirmEachOrder;
+    values.overwriteExisting = orderType == kTypeStorefront && m_bUnattended ? false : m_bOverwriteExisting;
+    values.vatPercentage = vat;
+    values.verbose = m_bVerboseLogging;
+    values.nextInvoiceNumber = &run.nextInvoice;
+    values.nextProductCode = &run.nextProduct;
+    values.adjustShipVat = adjustShipVat;
+    values.unattended = m_bUnattended;
+    values.typeVatPercentage = m_dVatPercentage;
+    // The storefront's importer is ours; the channels' are installed by the program.
+    std::unique_ptr<COrderImport> importer =
+        orderType == kTypeStorefront ? MakeCorvexImport(values) : MakeOrderImporter(orderType, values);
+    if (!importer) {
+        CString text;
+        text.Format("%s is not available.", GetOrderTypeName(orderType).GetString());
+        LogRunFailed(text);
+        run.failureLogged = true;
+    }
+    return importer;
+}
+
+void CImportOrdersDlg::RunImporter(const ImportRequest& request, COrderImport& importer, ImportFileRun& run) {
+    const bool marketplace = request.orderType == kTypeEbay || request.orderType == kTypeAmazonSC;
+    importer.SetOverwriteExisting(m_bUnattended && marketplace ? false : m_bOverwriteExisting);
+    importer.SetOverwriteProductDetails(m_bUnattended ? false : m_bOverwriteProducts);
+    importer.SetUseProductVat(m_bUseProductVat);
+    importer.SetSalesName(request.salesName);
+    importer.SetStepsTypeKey(run.stepsTypeKey);
+    run.imported = importer.Import(run.count);
+    AppendImportedOrders(importer.GetImportedOrders(), importer.GetStockUpdatedProducts());
+    run.productLinks = importer.GetProductLinkList();
+}
+
+void CImportOrdersDlg::KeepNextNumbers(const ImportFileRun& run) {
+    const CString& nextInvoice = run.nextInvoice;
+    const CString& nextProduct = run.nextProduct;
+    CRegistryKey registry;
+    if (!nextInvoice.IsEmpty() || !nextProduct.IsEmpty())
+        if (!m_bUnattended && m_pWindowSide) {
+            if (!nextInvoice.IsEmpty())
+                m_sNextInvoiceNumber = nextInvoice;
+            if (!nextProduct.IsEmpty())
+                m_sNextProductCode = nextProduct;
+            m_pWindowSide->ShowDialogData();
+        }
+    if (!nextInvoice.IsEmpty()) {
+        m_sNextInvoiceNumber = nextInvoice;
+        if (m_bCentralisedIds)
+            AllocateNextId(nullptr, m_sNextInvoiceNumber, true, true, m_sProgramFolder, true);
+        else
+            registry.WriteString(RegKeyOrderProcessing, "\\LastOrderLineDetails", "LastInvoiceNumberUsed",
+                                 m_sNextInvoiceNumber);
+    }
+    if (!nextProduct.IsEmpty()) {
+        m_sNextProductCode = nextProduct;
+        if (m_bCentralisedIds)
+            AllocateNextId(nullptr, m_sNextProductCode, false, true, m_sProgramFolder, true);
+        else
+            registry.WriteString(RegKeyOrderProcessing, kFnkd, "ProductSKUValue", m_sNextProductCode);
+    }
+}
+
+void CImportOrdersDlg::ReportImport(const ImportRequest& request, const ImportFileRun& run, bool withWindow) {
+    if (!run.productLinks.IsEmpty()) {
+        CDBAccess db;
+        const CString changed = CReorderLevels(db).CalculateReorderLevels(true, run.productLinks);
+        if (!changed.IsEmpty())
+            m_sStockUpdatedProductIds = AppendCommaList(m_sStockUpdatedProductIds, changed);
+    }
+
+    if (!m_bUnattended && request.listRow >= 0 && request.listRow < m_Types.count) {
+        m_Types.records[request.listRow].m_nOrdersImported = run.count;
+        m_Types.records[request.listRow].m_tLastImport = CTime::GetCurrentTime();
+    }
+
+    CString summary;
+    if (m_bImportProductDetails)
+        summary.Format("%ld Orders, %ld New Products Imported", run.count, g_nNewProductsAdded);
+    else
+        summary.Format("%ld Orders Imported", run.count);
+    if (withWindow) {
+        m_sLastRunText = summary;
+        if (m_pWindowSide)
+            m_pWindowSide->ShowImportResult(m_bUnattended ? -1 : request.listRow, run.count, summary);
+        if (m_sStockUpdatedProductIds.IsEmpty())
+            return;
+        // Asked only where the answer can be shown.
+        if (!m_bUnattended && m_pWindowSide && m_pWindowSide->CanShowProducts()) {
+            if (MessageBoxA(nullptr,
+                            "Some of the products are now out stock.\n\nDo you want to see the out of "
+                            "stock products?",
+                            kTitle, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+                CString filter;
+                filter.Format("%s.nID in (%s)", "TProductMain", m_sStockUpdatedProductIds.GetString());
+                m_pWindowSide->ShowProducts(filter);
+            }
+        } else {
+            g_Log.AddLine("Some products are now Out of Stock");
+        }
+        return;
+    }
+    g_Log.AddLine(summary);
+    if (run.count > 0) {
+        CString line;
+        line.Format("%s%s]", "There are orders to Process for [", request.site.GetString());
+        g_Log.AddLine(line);
+    }
+    m_nImportedCount = run.count;
+    if (!m_sStockUpdatedProductIds.IsEmpty())
+        g_Log.AddLine("Some products are now Out of Stock");
+
+    g_Log.AddLine("Order Processing");
+    if (m_sImportedOrderIds.IsEmpty() && run.waiting.IsEmpty())
+        return;
+    if (!m_sImportedOrderIds.IsEmpty()) {
+        g_Log.AddLine("Orders found to Process");
+        g_strImportedOrderIds = m_sImportedOrderIds;
+    }
+    if (m_bProcessOrders)
+        RunOrderSteps(run.waiting, run.stepsTypeKey);
 }
 
 void CImportOrdersDlg::RunOrderSteps(const CString& waiting, const CString& typeKey) {

@@ -5,6 +5,7 @@
 #include "Common/Orders/OrderCodeTables.h"
 #include "Common/Orders/OrderTypeNames.h"
 #include "Main/import/CorvexData.h"
+#include "Main/import/ImportOrdersDlg.h"
 #include "NativeImportFixture.h"
 #include "support/FakeClock.h"
 
@@ -698,6 +699,31 @@ TEST_F(CorvexImportTest, MakerOverwritesOnlyWhenNotUnattended) {
         EXPECT_EQ(count, unattended ? 0 : 1) << unattended;
     }
     EXPECT_EQ(Count("TOrder"), "1");
+}
+
+// The storefront's type reads its orders from the storefront's database whatever its file field
+// holds: a scheduled run waits for no file and fetches nothing.
+TEST_F(CorvexImportTest, TheStorefrontTypeImportsWithoutAFileWhateverItsFileFieldHolds) {
+    Catalogue& catalogue = MakeCatalogue("9");
+    AddOrder(catalogue, StoreOrder{});
+    IncludeRow("9");
+    for (const char* file : {"", "/no/such/orders.csv", "#[1][127.0.0.1][1][orders]", "!1,2"}) {
+        SCOPED_TRACE(file);
+        Exec("delete from TOrder");
+        list.ResetContent();
+        CImportOrdersDlg dlg(false, nullptr, "My Shop", true, false, CString(ProgramFolder().c_str()));
+        const int row = dlg.AddImportType(kCorvexOrderType, "Store", file, false);
+        ASSERT_GE(row, 0);
+        dlg.SetUnattended("My Shop", ImportTypeKey(dlg.m_Types.records[row]), false);
+        {
+            vqtest::FakeSleep noWait;
+            dlg.RunAutoImport();
+        }
+        EXPECT_EQ(Count("TOrder", "sSalesNum = '1001'"), "1");
+        EXPECT_TRUE(Logged("There are orders to Process for [My Shop]"));
+        EXPECT_FALSE(Logged("can't be found"));
+        EXPECT_FALSE(Logged("Run Failed."));
+    }
 }
 
 TEST_F(CorvexImportTest, QuotesInEveryTextArriveOnce) {

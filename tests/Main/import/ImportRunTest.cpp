@@ -18,6 +18,7 @@
 #include "NativeImportFixture.h"
 #include "support/FakeClock.h"
 #include "support/LoopbackServer.h"
+#include "support/ScriptedMessageBoxes.h"
 #include "support/SiteDatabase.h"
 
 #include <gtest/gtest.h>
@@ -307,8 +308,12 @@ TEST_F(ImportRunTest, EachOrderTypeTestsItsFileBeforeAnImporterIsBuilt) {
         {
             vqtest::FakeSleep noWait;
             lines = Capture([&] {
-                ok = dlg.ImportFile(true, file.c_str(), c.orderType, 3, "Sales", false, -1, "Orders [x]",
-                                    "My Shop");
+                ok = dlg.ImportFile({.source = ImportSource::Path(file.c_str()),
+                                     .orderType = c.orderType,
+                                     .settingsNumber = 3,
+                                     .salesName = "Sales",
+                                     .typeKey = "Orders [x]",
+                                     .site = "My Shop"});
             });
         }
         EXPECT_EQ(result.built, c.imports ? 1 : 0) << c.orderType << " " << c.text;
@@ -327,6 +332,67 @@ TEST_F(ImportRunTest, EachOrderTypeTestsItsFileBeforeAnImporterIsBuilt) {
             EXPECT_EQ(Containing(lines, "Run Failed.").size(), 1u) << c.orderType;
         }
         SetOrderImporterMaker(c.orderType, {});
+    }
+}
+
+// A list of order numbers asked for directly reaches the importer as its file name: only moving
+// orders between sites gives the native importer a database to copy from, so here nothing is
+// copied, and a type that reads no heading builds its importer on the list.
+TEST_F(ImportRunTest, AListOfOrderNumbersReachesTheImporterAsItsFileName) {
+    struct Case {
+        const char* what;
+        int orderType;
+        long useNewHeading;
+        bool imports;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"native, heading configured",
+         0,
+         1,
+         false,
+         {"Processing !1,2...", "The orders of Orders [x] were not imported. Run Failed."}},
+        {"native",
+         0,
+         0,
+         false,
+         {"The file does not appear to be a Fennick file",
+          "The orders of Orders [x] were not imported. Run Failed."}},
+        {"a type that tests no heading", 5, 0, true, {"1 Orders Imported"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\FNKD", "NANativeImportUseNewHeading",
+                                 c.useNewHeading);
+        CRegistryKey().WriteString(RegKeyOrderProcessing, "\\FNKD", "NANativeImportNewHeading",
+                                   kNativeHeading);
+        StandInResult result;
+        if (c.orderType != 0)
+            InstallStandIn(c.orderType, result);
+        CImportOrdersDlg dlg(false, nullptr, "My Shop", true, false, CString(ProgramFolder().c_str()));
+        dlg.SetUnattended("My Shop", "Orders [x]", false);
+        bool ok = true;
+        std::vector<std::string> lines;
+        {
+            vqtest::FakeSleep noWait;
+            lines = Capture([&] {
+                ok = dlg.ImportFile({.source = ImportSource::OfTypeFile("!1,2", c.orderType),
+                                     .orderType = c.orderType,
+                                     .settingsNumber = 0,
+                                     .salesName = "Sales",
+                                     .typeKey = "Orders [x]",
+                                     .site = "My Shop"});
+            });
+        }
+        EXPECT_EQ(ok, c.imports);
+        for (const std::string& line : c.lines)
+            EXPECT_EQ(Containing(lines, line).size(), 1u) << line;
+        if (c.imports) {
+            EXPECT_EQ(std::string(result.values.fileName.GetString()), "!1,2");
+        }
+        EXPECT_EQ(Count("TOrder"), "0");
+        if (c.orderType != 0)
+            SetOrderImporterMaker(c.orderType, {});
     }
 }
 
@@ -381,7 +447,12 @@ TEST_F(ImportRunTest, NativeHeadingOnlyFilePassesOnlyThroughTheConfiguredHeading
         {
             vqtest::FakeSleep noWait;
             lines = Capture([&] {
-                dlg.ImportFile(true, file.c_str(), 0, 0, "Sales", false, -1, "Orders [x]", "My Shop");
+                dlg.ImportFile({.source = ImportSource::Path(file.c_str()),
+                                .orderType = 0,
+                                .settingsNumber = 0,
+                                .salesName = "Sales",
+                                .typeKey = "Orders [x]",
+                                .site = "My Shop"});
             });
         }
         EXPECT_EQ(Containing(lines, "The file does not appear to be a Fennick file").size(),
@@ -912,6 +983,82 @@ TEST_F(ImportRunFtpTest, FetchedFileWithAnOrderThatCannotBeReadIsKeptAndTheRunFa
                         "nOrderSeq)"),
                   c.stored);
         EXPECT_TRUE(fs::exists(Path("root/in/orders.csv")));
+    }
+}
+
+// The three kinds of text a type's file field holds, each through the scheduled run and through
+// the window's import button: a path is imported where it lies and stays, an FTP record is fetched
+// first and its files go after the import, and a list of order numbers is looked for as a file of
+// that name (only moving orders between sites copies by number). A "#" text of a type that
+// fetches nothing is a path.
+TEST_F(ImportRunFtpTest, EachKindOfSourceReachesItsStep) {
+    Start();
+    struct Case {
+        const char* what;
+        int orderType;
+        CString file;        // the type's file field
+        std::string local;   // the file the path names, or "" for none
+        std::string remote;  // the file on the server, or "" for none
+        bool stored;         // the source's order is stored
+        std::string missing; // the file the run does not find, or "" when it finds it
+    };
+    const std::string local = Path("in/orders.csv");
+    const Case cases[] = {
+        {"a path", 0, local.c_str(), local, "", true, ""},
+        {"an FTP record", 6, Record(true), "", Path("root/in/orders.csv"), true, ""},
+        {"order numbers", 0, "!1,2", "", "", false, "!1,2"},
+        {"a record of a type that fetches nothing", 0, "#[1][127.0.0.1]", "", "", false, "#[1][127.0.0.1]"},
+    };
+    auto fetches = [&] {
+        const std::string log = vqtest::ReadWholeFile(Path("ftp.log"));
+        int count = 0;
+        for (size_t at = log.find("RETR "); at != std::string::npos; at = log.find("RETR ", at + 1))
+            ++count;
+        return count;
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        for (const bool window : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (window ? ", window" : ", scheduled"));
+            const std::string order = "S" + std::to_string(++run);
+            for (const std::string& file : {c.local, c.remote})
+                if (!file.empty())
+                    vqtest::WriteWholeFile(file, NativeOrders({order}));
+            const int fetchedBefore = fetches();
+            auto dlg = Controller(c.orderType, c.file, "Source");
+            std::vector<std::string> lines;
+            vqtest::ScriptedMessageBoxes boxes;
+            CListOnlyImportWindow list;
+            if (window) {
+                dlg->m_pWindowSide = &list;
+                dlg->m_nSelectedType = dlg->FindImportType(Key(c.orderType, "Source"));
+                dlg->AutoImportType();
+                for (const CString& line : list.list.Lines())
+                    lines.push_back(line.GetString());
+            } else {
+                lines = RunUnattended(*dlg, Key(c.orderType, "Source"));
+            }
+
+            EXPECT_EQ(Count("TOrder", ("sSalesNum = '" + order + "'").c_str()), c.stored ? "1" : "0");
+            EXPECT_EQ(fetches() - fetchedBefore, c.remote.empty() ? 0 : 1);
+            if (!c.local.empty()) {
+                EXPECT_TRUE(fs::exists(c.local)) << "a file named by the type is the user's";
+            }
+            if (!c.remote.empty()) {
+                EXPECT_FALSE(fs::exists(c.remote));
+                EXPECT_TRUE(Downloads().empty());
+            }
+            const std::string missing = "The import file '" + c.missing + "' can't be found";
+            if (c.missing.empty()) {
+                EXPECT_TRUE(Containing(lines, "Run Failed.").empty());
+                EXPECT_TRUE(boxes.Shown().empty());
+            } else if (window) {
+                ASSERT_EQ(boxes.Shown().size(), 1u);
+                EXPECT_EQ(boxes.Shown()[0].text, missing);
+            } else {
+                EXPECT_EQ(Containing(lines, missing + ". Run Failed.").size(), 1u);
+            }
+        }
     }
 }
 
