@@ -40,3 +40,11 @@ ImportRequest ImportRequest::OfFetchedFile(const CString& path) const {
     fetchedFile.fetched = true;
     return fetchedFile;
 }
+
+CString ImportSource::LoggedName() const {
+    CString start = text;
+    start.TrimLeft();
+    if (start.Left(2) == "#[")
+        return "(a remote-file record, which this order type does not fetch)";
+    return text;
+}

@@ -46,6 +46,9 @@ struct ImportSource {
 
     // A path or a list of order numbers: the run waits for a file of that name.
     bool NamesLocalFile() const;
+    // The file as a log line may name it: a "#" record holds a scrambled password, so it is never
+    // written out.
+    CString LoggedName() const;
 };
 
 struct ImportRequest {

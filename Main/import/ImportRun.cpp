@@ -142,7 +142,7 @@ void CImportOrdersDlg::AutoImportType() {
         }
         if (source.NamesLocalFile() && !WaitForFile(source.text, 1, 1000)) {
             CString text;
-            text.Format("The import file '%s' can't be found", source.text.GetString());
+            text.Format("The import file '%s' can't be found", source.LoggedName().GetString());
             LogRunFailed(text);
             return;
         }
@@ -231,7 +231,7 @@ void CImportOrdersDlg::RunSelectedType() {
     }
     if (request.source.NamesLocalFile() && !WaitForFile(request.source.text, 1, 1000)) {
         CString text;
-        text.Format("The import file '%s' can't be found", request.source.text.GetString());
+        text.Format("The import file '%s' can't be found", request.source.LoggedName().GetString());
         MessageBoxA(nullptr, text.GetString(), kTitle, MB_OK);
         return;
     }

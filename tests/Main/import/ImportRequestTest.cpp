@@ -44,6 +44,13 @@ TEST(ImportRequestTest, TheTypeFileTellsItsKindByItsFirstCharacterAndOrderType) 
         EXPECT_EQ(std::string(source.text.GetString()), c.file) << "the text goes on as the field holds it";
         // A run waits for a file of that name: for a path, and for order numbers as it always has.
         EXPECT_EQ(source.NamesLocalFile(), c.kind == Kind::FilePath || c.kind == Kind::OrderNumbers);
+        // A record holds a scrambled password: a log line never names it.
+        const std::string logged = source.LoggedName().GetString();
+        EXPECT_EQ(logged.find("127.0.0.1") == std::string::npos && logged.find("token") == std::string::npos,
+                  true)
+            << logged;
+        if (std::string(c.file).find("#[") == std::string::npos)
+            EXPECT_EQ(logged, c.file);
     }
 }
 

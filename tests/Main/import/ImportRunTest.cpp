@@ -1007,7 +1007,9 @@ TEST_F(ImportRunFtpTest, EachKindOfSourceReachesItsStep) {
         {"a path", 0, local.c_str(), local, "", true, ""},
         {"an FTP record", 6, Record(true), "", Path("root/in/orders.csv"), true, ""},
         {"order numbers", 0, "!1,2", "", "", false, "!1,2"},
-        {"a record of a type that fetches nothing", 0, "#[1][127.0.0.1]", "", "", false, "#[1][127.0.0.1]"},
+        // Its record holds a scrambled password: the line names it without writing it out.
+        {"a record of a type that fetches nothing", 0, "#[1][127.0.0.1]", "", "", false,
+         "(a remote-file record, which this order type does not fetch)"},
     };
     auto fetches = [&] {
         const std::string log = vqtest::ReadWholeFile(Path("ftp.log"));
