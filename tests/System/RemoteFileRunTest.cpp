@@ -395,17 +395,18 @@ TEST_P(RemoteFileRunDamageTest, OrderThatCannotBeReadFailsTheRunUntilTheFileIsCo
     PutOnServer(bad);
     StartScheduler();
 
+    // The failure's mail, then runs that only wait; a third run after it has done something else.
     ASSERT_TRUE(WaitFor([&] { return !Mails().empty(); })) << Log() << ReadWholeFile(Path("stderr.txt"));
     const int runsAtFailure = Occurrences(Log(), kRunStart);
     ASSERT_TRUE(WaitFor([&] {
         const std::string log = Log();
-        return Occurrences(log, kRunStart) >= runsAtFailure + 2 &&
-               Occurrences(log, "waiting for a corrected file") >= 2;
+        return Occurrences(log, "waiting for a corrected file") >= 2 ||
+               Occurrences(log, kRunStart) > runsAtFailure + 2;
     })) << Log();
-
-    // The failed run: its log names the order and ends failed, before the mail; the next runs only
-    // wait.
     const std::string log = Log();
+    ASSERT_GE(Occurrences(log, "waiting for a corrected file"), 2) << log;
+
+    // The failed run: its log names the order and ends failed, before the mail.
     const size_t runStart = log.find(kRunStart);
     const std::string failedRun =
         log.substr(runStart, log.rfind('\n', log.find(kMailStep, runStart)) - runStart);
