@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -35,6 +36,7 @@ constexpr const char* kSmtpUser = "mailer";
 constexpr const char* kSmtpPassword = "Postbox-7781";
 constexpr const char* kRemoteFile = "orders.txt";
 constexpr const char* kRunStart = "Starting run with task";
+constexpr const char* kMailStep = "Checking for information to email";
 constexpr auto kPatience = std::chrono::seconds(120);
 
 template <class Condition> bool WaitFor(Condition condition, std::chrono::seconds limit = kPatience) {
@@ -142,12 +144,12 @@ protected:
     }
 
     // The sandbox for the running server, with the order steps off: this is about the file.
-    void MakeSandbox() {
-        const ProgramResult box =
-            RunProgram({VQ_SITE_PROGRAM, "sandbox", Box(), "--ftp-port", std::to_string(ftp->Port()),
-                        "--ftp-password", kFtpPassword, "--smtp-port", std::to_string(smtp->Port()),
-                        "--smtp-user", kSmtpUser, "--smtp-password", kSmtpPassword, "--remote-file",
-                        kRemoteFile, "--order-steps", "off", "--interval-seconds", "5"});
+    void MakeSandbox(int intervalSeconds = 5) {
+        const ProgramResult box = RunProgram(
+            {VQ_SITE_PROGRAM, "sandbox", Box(), "--ftp-port", std::to_string(ftp->Port()), "--ftp-password",
+             kFtpPassword, "--smtp-port", std::to_string(smtp->Port()), "--smtp-user", kSmtpUser,
+             "--smtp-password", kSmtpPassword, "--remote-file", kRemoteFile, "--order-steps", "off",
+             "--interval-seconds", std::to_string(intervalSeconds)});
         ASSERT_EQ(box.exitCode, 0) << box.output;
         boxEnv.emplace();
         std::ifstream env(Box() + "/env.sh");
@@ -323,6 +325,144 @@ TEST_F(RemoteFileRunTest, AFileThatFailsIsMailedAboutOnceAndFetchedAgainWhenCorr
     EXPECT_EQ(Occurrences(Log(), "Run Failed."), 1) << Log();
     ExpectNoPassword();
 }
+
+// Where field `field` (from 0) of the `row`th (from 1) row of an order begins. The sample file
+// quotes none of these fields, so commas part them.
+size_t FieldStart(const std::string& text, const std::string& orderID, int row, int field) {
+    size_t at = 0;
+    for (int n = 0; n < row; ++n)
+        at = text.find("\n" + orderID + ",", at) + 1;
+    for (int n = 0; n < field; ++n)
+        at = text.find(',', at) + 1;
+    return at;
+}
+
+constexpr const char* kDamagedOrder = "VQ-1003";
+
+// Order 3 of five damaged, what the failed run stores of the file and what it says of order 3.
+struct DamagedOrder {
+    const char* name;
+    std::string (*damage)(std::string text);
+    std::vector<std::string> stored;
+    const char* refusal;
+};
+
+const DamagedOrder kDamagedOrders[] = {
+    {"ItemRowCutTo12Fields",
+     [](std::string text) {
+         const size_t cut = FieldStart(text, kDamagedOrder, 2, 12) - 1;
+         return text.erase(cut, text.find('\r', cut) - cut);
+     },
+     {"VQ-1001", "VQ-1002", "VQ-1004", "VQ-1005"},
+     "Order VQ-1003 not imported - a line of it has 12 of 33 fields [VQ-1003,"},
+    // Field 11 is the invoice customer; the quote runs on to the file's end.
+    {"CustomerQuoteNeverCloses",
+     [](std::string text) { return text.insert(FieldStart(text, kDamagedOrder, 1, 11), "\""); },
+     {"VQ-1001", "VQ-1002"},
+     "Order VQ-1003 not imported - a quoted field in one of its lines never closes"},
+};
+
+// Test names show the case's name, not its bytes.
+void PrintTo(const DamagedOrder& damaged, std::ostream* out) {
+    *out << damaged.name;
+}
+
+class RemoteFileRunDamageTest : public RemoteFileRunTest,
+                                public ::testing::WithParamInterface<DamagedOrder> {};
+
+// An order of the fetched file that cannot be read whole stays out of the database, fails the
+// scheduled run and keeps the file, here and on the server, until a corrected one comes.
+TEST_P(RemoteFileRunDamageTest, OrderThatCannotBeReadFailsTheRunUntilTheFileIsCorrected) {
+    const DamagedOrder& c = GetParam();
+    std::string stored;
+    for (const std::string& orderID : c.stored)
+        stored += (stored.empty() ? "" : ",") + orderID;
+    const std::string good = ReadWholeFile(OrdersFile("good.txt", 5));
+    // The damage finds fields by their commas.
+    for (int row = 1; row <= 3; ++row) {
+        const size_t start = FieldStart(good, kDamagedOrder, row, 0);
+        ASSERT_TRUE(start > 0 &&
+                    std::count(good.begin() + start, good.begin() + good.find('\r', start), ',') == 32)
+            << "order 3 is not 3 rows of 33 plain fields:\n"
+            << good;
+    }
+    const std::string bad = c.damage(good);
+    WriteWholeFile(Path("bad.txt"), bad);
+    ftp = std::make_unique<LoopbackServer>(
+        "ftp_server.py", std::vector<std::string>{"--root", Path("ftp"), "--user", kFtpUser, "--password",
+                                                  kFtpPassword, "--command-log", Path("ftp-commands.txt")});
+    MakeSandbox(2);
+    PutOnServer(bad);
+    StartScheduler();
+
+    // The failure's mail, then runs that only wait; a third run after it has done something else.
+    ASSERT_TRUE(WaitFor([&] { return !Mails().empty(); })) << Log() << ReadWholeFile(Path("stderr.txt"));
+    const int runsAtFailure = Occurrences(Log(), kRunStart);
+    ASSERT_TRUE(WaitFor([&] {
+        const std::string log = Log();
+        return Occurrences(log, "waiting for a corrected file") >= 2 ||
+               Occurrences(log, kRunStart) > runsAtFailure + 2;
+    })) << Log();
+    const std::string log = Log();
+    ASSERT_GE(Occurrences(log, "waiting for a corrected file"), 2) << log;
+
+    // The failed run: its log names the order and ends failed, before the mail.
+    const size_t runStart = log.find(kRunStart);
+    const std::string failedRun =
+        log.substr(runStart, log.rfind('\n', log.find(kMailStep, runStart)) - runStart);
+    EXPECT_TRUE(Contains(failedRun, c.refusal)) << failedRun;
+    EXPECT_TRUE(Contains(failedRun.substr(failedRun.rfind('\n') + 1), "Run Failed.")) << failedRun;
+    EXPECT_EQ(Occurrences(log, "Run Failed."), 1) << log;
+    EXPECT_EQ(Occurrences(Commands(), std::string("RETR ") + kRemoteFile), 1) << Commands();
+    const std::vector<std::string> failureMails = Mails();
+    ASSERT_EQ(failureMails.size(), 1u);
+    EXPECT_EQ(Subject(failureMails[0]).rfind("Error! ", 0), 0u) << Subject(failureMails[0]);
+    EXPECT_TRUE(Contains(failureMails[0], c.refusal)) << failureMails[0];
+    EXPECT_TRUE(Contains(failureMails[0], "Run Failed.")) << failureMails[0];
+    EXPECT_EQ(ReadWholeFile(Path("ftp") + "/" + kRemoteFile), bad);
+    ASSERT_EQ(KeptFailures().size(), 1u);
+    EXPECT_EQ(ReadWholeFile(KeptFailures()[0]), bad);
+
+    // What the run could read is stored whole, and nothing else: no line or customer beside the
+    // stored orders.
+    EXPECT_EQ(
+        Stored("SELECT group_concat(sOrderID, ',') FROM (SELECT sOrderID FROM TOrder ORDER BY nOrderSeq)"),
+        stored);
+    EXPECT_EQ(Stored("SELECT COUNT(*) FROM TOrderLine WHERE nOrderSeq NOT IN (SELECT nOrderSeq FROM TOrder)"),
+              "0");
+    EXPECT_EQ(Stored("SELECT COUNT(*) FROM TCustomer WHERE nCustSeq NOT IN (SELECT nInvoiceSeq FROM TOrder) "
+                     "AND nCustSeq NOT IN (SELECT nDeliverySeq FROM TOrder)"),
+              "0");
+    const ProgramResult partial = RunProgram({VQ_CHECK_PROGRAM, Box(), Path("good.txt")});
+    EXPECT_EQ(partial.exitCode, 0) << partial.output;
+    EXPECT_TRUE(Contains(partial.output, "orders stored: " + std::to_string(c.stored.size()) + " of 5"))
+        << partial.output;
+
+    // Corrected on the server: the next run stores the rest and removes the file.
+    PutOnServer(good);
+    ASSERT_TRUE(WaitFor([&] { return Contains(Log(), "File orders.txt has successfully been removed"); }))
+        << Log();
+    ASSERT_TRUE(WaitFor([&] { return Mails().size() >= 2; })) << Log();
+    EXPECT_EQ(scheduler->Stop(), 0) << ReadWholeFile(Path("stderr.txt"));
+
+    const ProgramResult check = RunProgram({VQ_CHECK_PROGRAM, Box(), Path("good.txt"), "--expect-all"});
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+    EXPECT_TRUE(Contains(check.output, "orders stored: 5 of 5")) << check.output;
+    EXPECT_TRUE(Contains(Log(), std::to_string(c.stored.size()) +
+                                    " orders were already in the database and were skipped"))
+        << Log();
+    EXPECT_EQ(Occurrences(Log(), "Run Failed."), 1) << Log();
+    EXPECT_FALSE(fs::exists(Path("ftp") + "/" + kRemoteFile));
+    EXPECT_EQ(Occurrences(Commands(), std::string("RETR ") + kRemoteFile), 2) << Commands();
+    EXPECT_EQ(KeptFailures().size(), 1u);
+    const std::vector<std::string> mails = Mails();
+    ASSERT_EQ(mails.size(), 2u);
+    EXPECT_NE(Subject(mails[1]).rfind("Error! ", 0), 0u) << Subject(mails[1]);
+    ExpectNoPassword();
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, RemoteFileRunDamageTest, ::testing::ValuesIn(kDamagedOrders),
+                         [](const ::testing::TestParamInfo<DamagedOrder>& info) { return info.param.name; });
 
 } // namespace
 } // namespace vqtest
