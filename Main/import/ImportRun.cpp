@@ -4,6 +4,7 @@
 
 #include "Common/Database/DBAccess.h"
 #include "Common/Database/OrderDatabaseUpgrade.h"
+#include "Common/Database/SiteSession.h"
 #include "Common/Files/FileGen.h"
 #include "Common/Files/ZippedOrderFile.h"
 #include "Common/Helpers/FileHelpers.h"
@@ -109,7 +110,7 @@ void CImportOrdersDlg::RunAutoImport() {
     g_nInternetExplorerVersion = dot >= 0 ? AfxAtol(version.Left(dot)) : 6;
     AutoImportType();
     m_bUnattended = false;
-    m_sUnattendedSite.Empty();
+    m_UnattendedSite = CSiteSession();
     m_sUnattendedTypeName.Empty();
     g_bSuppressAssistantMessages = false;
 }
@@ -122,15 +123,15 @@ void CImportOrdersDlg::AutoImportType() {
     m_bWaitingOrdersTaken = false;
     RunReported(kTitle, [&] {
         SetErrorStep(-5);
-        CString path;
-        path.Format("%s\\%s\\%s", "websites", m_sUnattendedSite.GetString(), "VQ_Orders.mdb");
-        const bool dataSource =
-            CDBAccess::EnsureSiteDSN(m_sUnattendedSite, CString(), GetStorefrontVersion(), path);
-        CDBAccess::BuildSiteDSNName(m_sUnattendedSite, CString(), kSiteDSNPrefix, GetStorefrontVersion());
-        // Without its own database the run would write into whichever site was open before.
-        if (!dataSource || !CDBAccess(true).IsOpen()) {
+        const bool dataSource = m_UnattendedSite.EnsureSiteDSN();
+        // The run's default connections, down to its order steps, open this site's database; the
+        // site before it is current again when the run ends.
+        CSiteSession::ScopedCurrent current(m_UnattendedSite);
+        // Without its own database every later step would only fail again: the run stops and says why.
+        if (!dataSource || !CDBAccess(m_UnattendedSite, true).IsOpen()) {
             CString text;
-            text.Format("The order database of [%s] could not be opened.", m_sUnattendedSite.GetString());
+            text.Format("The order database of [%s] could not be opened.",
+                        m_UnattendedSite.GetSite().GetString());
             LogRunFailed(text);
             return;
         }
@@ -183,7 +184,7 @@ void CImportOrdersDlg::AutoImportType() {
         g_nNewProductsAdded = 0;
         SetErrorStep(-18);
         FetchAndImport(file, fileImport, retrieval, orderType, settingsNumber, name, m_nSelectedType,
-                       m_sUnattendedTypeName, m_sUnattendedSite);
+                       m_sUnattendedTypeName, m_UnattendedSite.GetSite());
         // Nothing to import this time: the orders an earlier run left still get their steps.
         if (m_bProcessOrders && !m_bWaitingOrdersTaken) {
             m_bWaitingOrdersTaken = true;
@@ -340,7 +341,6 @@ bool CImportOrdersDlg::ImportFile(bool fileImport, const CString& importFile, in
         SetErrorStep(-2005);
         if (m_bUnattended) {
             m_sUnattendedTypeName = typeName;
-            m_sUnattendedSite = site;
             m_nSelectedType = FindImportType(typeName);
         }
         LoadTypeOptions();

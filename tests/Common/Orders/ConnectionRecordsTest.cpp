@@ -2,10 +2,10 @@
 
 #include "Common/Database/DBAccess.h"
 #include "Common/Files/LockFile.h"
-#include "Common/Settings/LogFile.h"
-#include "Common/Orders/OrderNumbering.h"
-#include "Common/Settings/RegistryKey.h"
 #include "Common/Helpers/TextScrambler.h"
+#include "Common/Orders/OrderNumbering.h"
+#include "Common/Settings/LogFile.h"
+#include "Common/Settings/RegistryKey.h"
 #include "support/ChildProcess.h"
 #include "support/FakeClock.h"
 #include "support/SiteDatabase.h"
@@ -215,9 +215,7 @@ constexpr int kRecordsPerProgram = 12;
 // args: results file, program number. Every program meets records of its own and records that the
 // others meet too; each line of the results is "<number> <record>".
 VQ_CHILD(store_connection_records) {
-    SetStorefrontVersion(30, true);
-    CDBAccess::BuildSiteDSNName("My Shop", "", kSiteDSNPrefix, 30);
-    g_Log.SetSilent(true);
+    vqtest::ChildSite site;
     std::ofstream results(args.at(0));
     for (int i = 0; i < kRecordsPerProgram; ++i) {
         std::string record = i % 3 == 0 ? "#[Shared=" + std::to_string(i) + "]"

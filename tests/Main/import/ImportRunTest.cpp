@@ -7,6 +7,7 @@
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Common/Sites/Sites.h"
 #include "Main/documents/OrderDocumentEngine.h"
 #include "Main/import/ImportWindowSide.h"
 #include "Main/import/MarketplaceClients.h"
@@ -130,7 +131,7 @@ protected:
     }
     std::vector<std::string> RunUnattended(CImportOrdersDlg& dlg, const CString& key, bool process = false) {
         return Capture([&] {
-            dlg.SetUnattended("My Shop", key, process);
+            dlg.SetUnattended(MakeSiteSession("My Shop"), key, process);
             dlg.RunAutoImport();
         });
     }
@@ -215,7 +216,7 @@ TEST_F(ImportRunTest, NativeFileImportsUnattendedAndItsOrdersAreProcessed) {
     EXPECT_TRUE(fs::exists(file));
     // The run leaves the controller and the process as it found them, and the browser version set.
     EXPECT_FALSE(dlg->m_bUnattended);
-    EXPECT_TRUE(dlg->m_sUnattendedSite.IsEmpty());
+    EXPECT_TRUE(dlg->m_UnattendedSite.GetSite().IsEmpty());
     EXPECT_FALSE(g_bSuppressAssistantMessages);
     EXPECT_EQ(g_nInternetExplorerVersion, 6);
 }
@@ -262,7 +263,7 @@ TEST_F(ImportRunTest, EveryFailureOfAnUnattendedRunEndsInRunFailed) {
         {
             vqtest::FakeSleep noWait;
             lines = Capture([&] {
-                dlg->SetUnattended(c.site, c.key.IsEmpty() ? Key(c.orderType) : c.key, true);
+                dlg->SetUnattended(MakeSiteSession(c.site), c.key.IsEmpty() ? Key(c.orderType) : c.key, true);
                 dlg->RunAutoImport();
             });
         }
@@ -301,7 +302,7 @@ TEST_F(ImportRunTest, EachOrderTypeTestsItsFileBeforeAnImporterIsBuilt) {
         InstallStandIn(c.orderType, result);
         const std::string file = Write("in/type.txt", c.text);
         CImportOrdersDlg dlg(false, nullptr, "My Shop", true, false, CString(ProgramFolder().c_str()));
-        dlg.SetUnattended("My Shop", "Orders [x]", false);
+        dlg.SetUnattended(MakeSiteSession("My Shop"), "Orders [x]", false);
         bool ok = false;
         std::vector<std::string> lines;
         {
@@ -376,7 +377,7 @@ TEST_F(ImportRunTest, NativeHeadingOnlyFilePassesOnlyThroughTheConfiguredHeading
                                  c.useNewHeading);
         CRegistryKey().WriteString(RegKeyOrderProcessing, "\\FNKD", "NANativeImportNewHeading", c.heading);
         CImportOrdersDlg dlg(false, nullptr, "My Shop", true, false, CString(ProgramFolder().c_str()));
-        dlg.SetUnattended("My Shop", "Orders [x]", false);
+        dlg.SetUnattended(MakeSiteSession("My Shop"), "Orders [x]", false);
         std::vector<std::string> lines;
         {
             vqtest::FakeSleep noWait;
@@ -678,7 +679,7 @@ TEST_F(ImportRunFtpTest, OnlyTheFetchedFileIsRemoved) {
     Start();
     auto dlg = Controller(6, Record(true), "Remote");
     const std::vector<std::string> lines = Capture([&] {
-        dlg->SetUnattended("My Shop", Key(6, "Remote"), false);
+        dlg->SetUnattended(MakeSiteSession("My Shop"), Key(6, "Remote"), false);
         dlg->m_bUnattended = true;
         dlg->m_nSelectedType = dlg->FindImportType(Key(6, "Remote"));
         const CString local = dlg->DownloadRemoteFiles(Record(true), 0, "Remote", 0);

@@ -816,11 +816,7 @@ class NativeCopyTest : public NativeImportTest {
 protected:
     void SetUp() override {
         NativeImportTest::SetUp();
-        const std::string folder = ProgramFolder() + "/websites/Other Shop";
-        std::filesystem::create_directories(folder);
-        std::filesystem::copy_file(SiteFile(), folder + "/VQ_Orders.mdb");
-        ASSERT_TRUE(CDBAccess::EnsureSiteDSN("Other Shop", "", 30, "websites\\Other Shop\\VQ_Orders.mdb"));
-        source.emplace(false, "ODBC;DSN=" + g_strSiteDSNName);
+        source.emplace(AddSite("Other Shop"));
         ASSERT_TRUE(source->IsOpen());
     }
     void TearDown() override {
