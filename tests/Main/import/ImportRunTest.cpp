@@ -221,6 +221,44 @@ TEST_F(ImportRunTest, NativeFileImportsUnattendedAndItsOrdersAreProcessed) {
     EXPECT_EQ(g_nInternetExplorerVersion, 6);
 }
 
+// The scheduler's tasks for two sites, run one after the other in one process: each run's orders go
+// into its own site's database, and the site current before a run is current again after it.
+TEST_F(ImportRunTest, TwoSitesImportedOneAfterTheOtherEachWriteOnlyTheirOwnDatabase) {
+    const CSiteSession other = AddSite("Other Shop");
+    struct SiteRun {
+        CSiteSession site;
+        std::string file;
+    };
+    const SiteRun runs[] = {{Site(), Write("in/mine.csv", NativeOrders({"M1", "M2"}))},
+                            {other, Write("in/other.csv", NativeOrders({"O1"}))}};
+    for (const SiteRun& run : runs) {
+        CImportOrdersDlg dlg(false, nullptr, run.site.GetSite(), true, false,
+                             CString(ProgramFolder().c_str()));
+        ASSERT_GE(dlg.AddImportType(0, "Orders", run.file.c_str(), false), 0);
+        std::vector<std::string> lines;
+        {
+            vqtest::FakeSleep noWait;
+            lines = Capture([&] {
+                dlg.SetUnattended(run.site, Key(0), false);
+                dlg.RunAutoImport();
+            });
+        }
+        const std::string site = run.site.GetSite().str();
+        EXPECT_EQ(Containing(lines, "There are orders to Process for [").size(), 1u) << site;
+        EXPECT_EQ(Containing(lines, "There are orders to Process for [" + site + "]").size(), 1u) << site;
+        EXPECT_TRUE(Containing(lines, "Run Failed.").empty()) << site;
+    }
+    EXPECT_STREQ(CDBAccess::BuildDefaultConnect(), "ODBC;DSN=ZV_MyShop30")
+        << "the test's own site is current";
+
+    const char* kOrders =
+        "select group_concat(sSalesNum, ',') from (select sSalesNum from TOrder order by sSalesNum)";
+    EXPECT_STREQ(Value(kOrders), "M1,M2");
+    CDBAccess otherDb(other);
+    EXPECT_STREQ(QueryValueText(otherDb, kOrders), "O1");
+    EXPECT_STREQ(QueryValueText(otherDb, "select count(*) from TOrderLine"), "1");
+}
+
 TEST_F(ImportRunTest, EveryFailureOfAnUnattendedRunEndsInRunFailed) {
     StandInResult refused;
     struct Case {
