@@ -7,6 +7,7 @@
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Common/Sites/Sites.h"
 #include "Main/import/AmazonDownload.h"
 #include "Main/import/ImportOrdersDlg.h"
 #include "Main/import/ImportRequest.h"
@@ -258,9 +259,10 @@ void CRunEngine::DownloadAndImport() {
     // Timer 2 is started whatever happens to the import, so a failed download still moves the run on.
     RunReported(kTitle, [&] {
         ReadImportSettings();
-        CImportOrdersDlg controller(m_bUpdateStockOnPaid, nullptr, m_Options.GetCurrentTaskSite(), true,
-                                    m_bCentralisedIds, GetProgramPath(), nullptr);
-        controller.SetUnattended(m_Options.GetCurrentTaskSite(), m_Options.GetCurrentTaskType(),
+        const CSiteSession site = MakeSiteSession(m_Options.GetCurrentTaskSite());
+        CImportOrdersDlg controller(m_bUpdateStockOnPaid, nullptr, site.GetSite(), true, m_bCentralisedIds,
+                                    GetProgramPath(), nullptr);
+        controller.SetUnattended(site, m_Options.GetCurrentTaskType(),
                                  m_Options.CurrentTaskProcessesOrders());
         controller.RunAutoImport();
     });
@@ -282,9 +284,13 @@ void CRunEngine::OnDownloadEndTimer() {
             g_Log.AddLine(line);
             RunReported(kTitle, [&] {
                 ReadImportSettings();
+                const CSiteSession session = MakeSiteSession(site);
+                // The report's orders and their steps go into the task's site, not the one that
+                // happens to be current.
+                CSiteSession::ScopedCurrent current(session);
                 CImportOrdersDlg controller(m_bUpdateStockOnPaid, nullptr, site, true, m_bCentralisedIds,
                                             GetProgramPath(), nullptr);
-                controller.SetUnattended(site, typeKey, m_Options.CurrentTaskProcessesOrders());
+                controller.SetUnattended(session, typeKey, m_Options.CurrentTaskProcessesOrders());
                 controller.ImportFile({.source = ImportSource::Path(report.path),
                                        .orderType = kTypeAmazonSC,
                                        .settingsNumber = -1,

@@ -4,20 +4,20 @@
 #include "Common/Database/OrderDatabaseSchema.h"
 #include "Common/Database/OrderDatabaseUpgrade.h"
 #include "Common/Helpers/FileHelpers.h"
+#include "Common/Sites/Sites.h"
 
 #include <filesystem>
 #include <string>
 
-// A site of the bench's own with an order database at the current level.
-inline void MakeSite(const std::string& base, const char* site) {
-    const std::string relative = std::string("websites/") + site + "/VQ_Orders.mdb";
+// A site of the bench's own in the program folder below base, with an order database at the
+// current level. The caller makes it current.
+inline CSiteSession MakeSite(const std::string& base, const char* site) {
     std::filesystem::create_directories(base + "/program/websites/" + site);
-    WriteFileText((base + "/program/" + relative).c_str(), "");
-    CString path = relative.c_str();
-    path.Replace("/", "\\");
-    if (!CDBAccess::EnsureSiteDSN(site, "", 30, path))
+    CSiteSession session = MakeSiteSession(site);
+    WriteFileText(session.GetDatabasePath(), "");
+    if (!session.EnsureSiteDSN())
         throw CDBException(AFX_SQL_ERROR, "the site's database file is missing");
-    CDBAccess::BuildSiteDSNName(site, "", kSiteDSNPrefix, 30);
+    CSiteSession::ScopedCurrent current(session);
     {
         CDBAccess db(true);
         if (!CreateBaseOrderTables(db))
@@ -26,4 +26,5 @@ inline void MakeSite(const std::string& base, const char* site) {
     UpgradeOrderDatabase();
     CDBAccess db(true);
     EnsureOrderIndexes(db);
+    return session;
 }

@@ -60,7 +60,8 @@ void WriteFile(const std::string& path, long junk) {
 // Seconds the import of a file with `junk` such rows takes, in a site of its own.
 double ImportSeconds(const std::string& base, long junk) {
     const std::string site = "Junk " + std::to_string(junk);
-    MakeSite(base, site.c_str());
+    const CSiteSession session = MakeSite(base, site.c_str());
+    CSiteSession::ScopedCurrent current(session);
     const std::string path = base + "/work/junk-" + std::to_string(junk) + ".csv";
     WriteFile(path, junk);
     CMemoryListBox list;

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <variant>
@@ -428,11 +429,12 @@ int main(int argc, char** argv) {
     try {
         SetStorefrontVersion(30, true);
         g_Log.SetSilent(true);
-        MakeSite(base, kBareShop);
-        MakeSite(base, kShop);
+        const CSiteSession bareShop = MakeSite(base, kBareShop);
+        const CSiteSession shop = MakeSite(base, kShop);
 
         const long firstPart = orders / 10;
         Timing import;
+        std::optional<CSiteSession::ScopedCurrent> current(std::in_place, shop);
         if (throughBase) {
             import.firstPart = ImportThroughBase(1, firstPart);
             import.rest = ImportThroughBase(firstPart + 1, orders);
@@ -448,11 +450,11 @@ int main(int argc, char** argv) {
                 throw CDBException(AFX_SQL_ERROR, "orders or lines missing after the import");
         }
 
-        CDBAccess::BuildSiteDSNName(kBareShop, "", kSiteDSNPrefix, 30);
+        current.reset();
         Timing bare;
         {
             CDatabase db;
-            db.OpenEx(CDBAccess::BuildDefaultConnect(), CDatabase::useCursorLib);
+            db.OpenEx(bareShop.BuildDefaultConnect(), CDatabase::useCursorLib);
             bare.firstPart = BareInserts(db, 1, firstPart);
             bare.rest = BareInserts(db, firstPart + 1, orders);
         }

@@ -4,6 +4,7 @@
 #include "Common/Database/DBAccess.h"
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Common/Sites/Sites.h"
 #include "Platform/Db/Recordset.h"
 
 #include <chrono>
@@ -134,15 +135,15 @@ int main(int argc, char** argv) {
     int status = 0;
     try {
         SetStorefrontVersion(30, true);
-        if (!CDBAccess::EnsureSiteDSN("Bench Shop", "", 30, "websites\\Bench Shop\\VQ_Orders.mdb"))
+        CSiteSession site = MakeSiteSession("Bench Shop");
+        if (!site.EnsureSiteDSN())
             throw CDBException(AFX_SQL_ERROR, "the site's database file is missing");
-        CDBAccess::BuildSiteDSNName("Bench Shop", "", kSiteDSNPrefix, 30);
 
-        CDBAccess access(true);
+        CDBAccess access(site, true);
         for (const char* table : {"TOrderA", "TOrderB", "TOrderC"})
             access.CreateTable(table, kCreate, true);
         CDatabase db;
-        db.OpenEx(CDBAccess::BuildDefaultConnect(), CDatabase::useCursorLib);
+        db.OpenEx(site.BuildDefaultConnect(), CDatabase::useCursorLib);
 
         double recordset = ThroughRecordset(db, rows);
         double execute = ThroughExecute(access, rows);

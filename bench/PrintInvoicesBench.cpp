@@ -151,7 +151,8 @@ int main(int argc, char** argv) {
     try {
         SetStorefrontVersion(30, true);
         g_Log.SetSilent(true);
-        MakeSite(base, kShop);
+        const CSiteSession site = MakeSite(base, kShop);
+        CSiteSession::ScopedCurrent current(site);
         fs::copy(VQ_TEMPLATES_SOURCE, base + "/program/Templates", fs::copy_options::recursive);
         g_CurrentSite.strLastSite = kShop;
         g_CurrentSite.bUseLocalSites = true;

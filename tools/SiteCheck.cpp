@@ -10,6 +10,7 @@
 #include "Common/Database/FNKDAddress.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Common/Sites/Sites.h"
 #include "Main/catalog/AddressRules.h"
 #include "Main/import/NativeImport.h"
 
@@ -299,11 +300,10 @@ int main(int argc, char** argv) {
     // Nothing here waits for a person: a message goes to the log and takes its default.
     g_Log.SetSilent(true);
     const CString site = CRegistryKey().ReadString(RegKeyOrderProcessing, CString(), "Last Site", "Website1");
-    CString path;
-    path.Format("websites\\%s\\VQ_Orders.mdb", site.GetString());
-    const bool dataSource = CDBAccess::EnsureSiteDSN(site, CString(), kStorefrontVersion, path);
-    CDBAccess::BuildSiteDSNName(site, CString(), kSiteDSNPrefix, kStorefrontVersion);
-    CDBAccess db(true);
+    CSiteSession session = MakeSiteSession(site);
+    const bool dataSource = session.EnsureSiteDSN();
+    CSiteSession::ScopedCurrent current(session);
+    CDBAccess db(session, true);
     if (!dataSource || !db.IsOpen()) {
         std::fprintf(stderr, "vq_check: the order database of [%s] could not be opened\n", site.GetString());
         return 1;

@@ -193,11 +193,10 @@ bool StoreMailSettings(long smtpPort, const std::string& user, const std::string
 // The seller's details of the site, written as the company details page writes them into the
 // site's database, which is made the open one as a run makes it.
 bool StoreCompanyDetails() {
-    CString path;
-    path.Format("websites\\%s\\VQ_Orders.mdb", kDefaultSite);
-    if (!CDBAccess::EnsureSiteDSN(kDefaultSite, CString(), GetStorefrontVersion(), path))
+    CSiteSession site = MakeSiteSession(kDefaultSite);
+    if (!site.EnsureSiteDSN())
         return false;
-    CDBAccess::BuildSiteDSNName(kDefaultSite, CString(), kSiteDSNPrefix, GetStorefrontVersion());
+    CSiteSession::ScopedCurrent current(site);
     CCompanyDetailsValues company;
     company.strCompany = "My Shop Ltd";
     company.strAddress1 = "1 High Street";

@@ -1,5 +1,6 @@
 #include "Common/Database/DBAccess.h"
 
+#include "Common/Database/SiteSession.h"
 #include "Common/Database/SiteSqlLogin.h"
 #include "Common/Database/SqlDialect.h"
 #include "Common/Helpers/FileHelpers.h"
@@ -17,11 +18,6 @@
 
 #include <optional>
 
-CString g_strDSNBaseName = "CorvexCatalog";
-CString g_strSiteDSNName;
-CString g_strSqlLoginUser;
-CString g_strSqlLoginPassword;
-
 namespace {
 
 constexpr const char* kTitle = "Database Error";
@@ -33,9 +29,6 @@ static_assert(CDBAccess::kMaxSiteNameInDSN == 25, "the long-name warning states 
 // starts again, so that a caller making texts of its own cannot grow it without end.
 constexpr size_t kMaxPreparedStatements = 64;
 constexpr const char* kHiddenValue = "********";
-constexpr const char* kBadDataSourceName =
-    "The site %s cannot have a data source: its name %s may not contain any of [ ] { } ( ) , ; ? * = ! @ \\ "
-    "or control characters";
 
 CString RunContext(const CString& sql) {
     CString context;
@@ -50,9 +43,21 @@ CString SiteNamePart(const CString& site) {
 } // namespace
 
 CDBAccess::CDBAccess(bool quiet, const CString& connect, bool useCursorLibrary) : m_bQuiet(quiet) {
+    Open(CSiteSession::Current(), connect, useCursorLibrary);
+}
+
+CDBAccess::CDBAccess(const CSiteSession& site, bool quiet, bool useCursorLibrary) : m_bQuiet(quiet) {
+    Open(site, CString(), useCursorLibrary);
+}
+
+void CDBAccess::Open(const CSiteSession& site, const CString& connect, bool useCursorLibrary) {
     RunReported(kTitle, [&] {
         SetErrorStep(0);
-        CString connectString = connect.IsEmpty() ? BuildDefaultConnect() : connect;
+        CString connectString = connect;
+        if (connectString.IsEmpty()) {
+            connectString = site.BuildDefaultConnect();
+            m_dialect = site.GetDialect();
+        }
         try {
             DWORD options = CDatabase::noOdbcDialog | (useCursorLibrary ? CDatabase::useCursorLib : 0);
             m_db.OpenEx(connectString, options);
@@ -83,28 +88,7 @@ CDBAccess::~CDBAccess() {
 }
 
 CString CDBAccess::BuildDefaultConnect() {
-    CString connect;
-    RunReported(kTitle, [&] {
-        SetErrorStep(-3);
-        CString login;
-        if (!g_strSqlLoginUser.IsEmpty())
-            login.Format(";UID=%s;PWD=%s;", ConnectStringValue(g_strSqlLoginUser),
-                         ConnectStringValue(g_strSqlLoginPassword));
-        CString dsn;
-        dsn.Format("%s%d", g_strDSNBaseName, GetStorefrontVersion());
-        connect.Format("ODBC;DSN=%s%s", ConnectStringValue(dsn), login);
-    });
-    return connect;
-}
-
-CString CDBAccess::GetDSNBaseName() {
-    return g_strDSNBaseName;
-}
-
-CString CDBAccess::SetDSNBaseName(const CString& name) {
-    CString previous = g_strDSNBaseName;
-    g_strDSNBaseName = name;
-    return previous;
+    return CSiteSession::Current().BuildDefaultConnect();
 }
 
 void CDBAccess::RunStatement(const CString& sql) {
@@ -345,10 +329,15 @@ CString CDBAccess::BuildRemoteMarker(const CString& dataFolder) {
     return "R" + folder.Left(1);
 }
 
+CString CDBAccess::BuildSiteDSNBaseName(const CString& site, const CString& dataFolder,
+                                        const CString& prefix) {
+    return prefix + BuildRemoteMarker(dataFolder) + "_" + SiteNamePart(site);
+}
+
 CString CDBAccess::BuildSiteDSNFullName(const CString& site, const CString& dataFolder, int version,
                                         bool warnLongName, const CString& prefix) {
     CString name;
-    name.Format("%s%s_%s%d", prefix, BuildRemoteMarker(dataFolder), SiteNamePart(site), version);
+    name.Format("%s%d", BuildSiteDSNBaseName(site, dataFolder, prefix), version);
     if (warnLongName && RemoveSpaces(site).GetLength() > kMaxSiteNameInDSN) {
         // An unattended run never waits for someone to press OK.
         if (g_Log.IsSilent())
@@ -357,46 +346,6 @@ CString CDBAccess::BuildSiteDSNFullName(const CString& site, const CString& data
             MessageBoxA(nullptr, kLongNameWarning, nullptr, MB_OK);
     }
     return name;
-}
-
-void CDBAccess::BuildSiteDSNName(const CString& site, const CString& dataFolder, const CString& prefix,
-                                 int version) {
-    g_strDSNBaseName = prefix + BuildRemoteMarker(dataFolder) + "_" + SiteNamePart(site);
-}
-
-bool CDBAccess::EnsureSiteDSN(const CString& site, const CString& dataFolder, int version,
-                              const CString& databasePath) {
-    bool ok = false;
-    RunReported(kTitle, [&] {
-        CString folder = dataFolder.IsEmpty() ? GetProgramPath() : ToSystemPath(dataFolder);
-        CString path = folder + BackslashIfMissing(folder) + ToSystemPath(databasePath);
-        if (!WaitForFile(path, 1, 1000))
-            return;
-        CString name = BuildSiteDSNFullName(site, dataFolder, version, true, kSiteDSNPrefix);
-        // Such a name would be read as more than a name, and could open another site's database.
-        if (!IsValidDataSourceName(name)) {
-            CString text;
-            text.Format(kBadDataSourceName, site, name);
-            g_Log.Report(text, kTitle, MB_OK);
-            return;
-        }
-        g_strSiteDSNName = name;
-        if (!DSNExists(g_strSiteDSNName)) {
-            CString description;
-            description.Format("Database Connection for %s (%s)", site,
-                               dataFolder.IsEmpty() ? CString() : CString("Remote"));
-            if (!CreateAccessDSN(g_strSiteDSNName, path, description)) {
-                std::vector<OdbcInstallerError> errors = GetOdbcInstallerErrors(1);
-                CString text;
-                text.Format("Unable to create the data source %s for the site %s: %s", g_strSiteDSNName, site,
-                            errors.empty() ? CString("the installer gave no reason") : errors[0].message);
-                g_Log.Report(text, kTitle, MB_OK);
-                return;
-            }
-        }
-        ok = true;
-    });
-    return ok;
 }
 
 bool CDBAccess::DSNExists(const CString& name) {

@@ -2,6 +2,7 @@
 // The one way into a database over ODBC: a site's order database (a SQLite file reached through
 // the site's own data source) and the storefront's catalogue. An object opens one connection when
 // it is made and closes it when it goes. The unit also names and creates the sites' data sources.
+#include "Common/Database/SqlDialect.h"
 #include "Platform/Afx/String.h"
 #include "Platform/Db/Database.h"
 #include "Platform/Db/Recordset.h"
@@ -12,34 +13,26 @@
 #include <vector>
 
 class CPreparedStatement;
+class CSiteSession;
 
 // The start of every data source name of this system, sites and master database alike.
 inline constexpr const char* kSiteDSNPrefix = "ZV";
 
-// The current site's data source name without its version number; every default connection opens
-// it. "CorvexCatalog" until a site is chosen.
-extern CString g_strDSNBaseName;
-// The full data source name last made sure of by CDBAccess::EnsureSiteDSN.
-extern CString g_strSiteDSNName;
-// The SQL Server login of the storefront's site; the default connect string carries both only when
-// the user name is set.
-extern CString g_strSqlLoginUser;
-extern CString g_strSqlLoginPassword;
-
 class CDBAccess {
 public:
-    // An empty connect string opens the current site's database. quiet: database errors go to the
-    // program log only. A failed open is reported and leaves the object with a closed connection.
+    // An empty connect string opens the database of the calling thread's current site
+    // (CSiteSession::Current). quiet: database errors go to the program log only. A failed open is
+    // reported and leaves the object with a closed connection.
     explicit CDBAccess(bool quiet = false, const CString& connect = CString(), bool useCursorLibrary = true);
+    // The site's database, and the site's SQL dialect with it.
+    explicit CDBAccess(const CSiteSession& site, bool quiet = false, bool useCursorLibrary = true);
     virtual ~CDBAccess();
     CDBAccess(const CDBAccess&) = delete;
     CDBAccess& operator=(const CDBAccess&) = delete;
 
-    // "ODBC;DSN=<base name><storefront version>", plus ";UID=...;PWD=...;" with a SQL Server login.
+    // The default connect string of the calling thread's current site: every recordset over the
+    // order database given no database opens it.
     static CString BuildDefaultConnect();
-    static CString GetDSNBaseName();
-    // Sets the base name for a data source of the caller's own; returns the previous one.
-    static CString SetDSNBaseName(const CString& name);
 
     // Statements are written for the Access engine; a statement the connection turns into several
     // runs them all in order and fails when any of them fails.
@@ -75,15 +68,14 @@ public:
     CString GetDatabaseFileName();
 
     // Data sources of the sites.
+    // A site's session makes sure of its data source and names it (CSiteSession::EnsureSiteDSN,
+    // CSiteSession::BuildSiteDSNName); these only make the names.
     static CString BuildRemoteMarker(const CString& dataFolder);
+    // The name without the version number.
+    static CString BuildSiteDSNBaseName(const CString& site, const CString& dataFolder,
+                                        const CString& prefix);
     static CString BuildSiteDSNFullName(const CString& site, const CString& dataFolder, int version,
                                         bool warnLongName, const CString& prefix);
-    static void BuildSiteDSNName(const CString& site, const CString& dataFolder, const CString& prefix,
-                                 int version);
-    // databasePath is relative to the data folder (the program folder when that is empty). False,
-    // without naming or creating anything, when the file is missing.
-    static bool EnsureSiteDSN(const CString& site, const CString& dataFolder, int version,
-                              const CString& databasePath);
     static bool DSNExists(const CString& name);
 
     static CString FormatDbError(const CString& context, const CDBException& e);
@@ -91,6 +83,8 @@ public:
 
     CDatabase& GetDatabase() { return m_db; }
     bool IsOpen() const { return m_db.IsOpen(); }
+    // The SQL dialect of the site the connection was opened for.
+    SqlDialect GetDialect() const { return m_dialect; }
 
     // The characters of a site's name, blanks removed, that go into its data source name. Not the
     // 20 of a site's folder (kMaxSiteNameLength in Sites.h) on purpose: the main program names the
@@ -101,8 +95,12 @@ public:
     bool m_bErrorReported = false;
 
 private:
+    // An empty connect string opens the site's database.
+    void Open(const CSiteSession& site, const CString& connect, bool useCursorLibrary);
+
     CDatabase m_db;
     bool m_bQuiet;
+    SqlDialect m_dialect = SqlDialect::Access;
     // Declared after the connection, so that the statements go before it closes.
     std::map<std::string, std::unique_ptr<CPreparedStatement>> m_prepared;
 

@@ -3,6 +3,7 @@
 #include "Common/Database/DBAccess.h"
 #include "Common/Database/OrderDatabaseSchema.h"
 #include "Common/Database/ProductVersionTable.h"
+#include "Common/Database/SiteSession.h"
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/RegistryKey.h"
@@ -276,10 +277,10 @@ void UpgradeOrderDatabase() {
 
 bool MakeMasterOrderDatabase(const CString& path) {
     bool made = false;
-    CString savedBaseName = g_strDSNBaseName;
-    CString baseName = CString(kSiteDSNPrefix) + "_Master";
+    CSiteSession master;
+    master.SetDSNBaseName(CString(kSiteDSNPrefix) + "_Master");
     CString dsn;
-    dsn.Format("%s%d", baseName, GetStorefrontVersion());
+    dsn.Format("%s%d", master.GetDSNBaseName(), GetStorefrontVersion());
     RunReported(kTitle, [&] {
         SetErrorStep(-326);
         // A journal left beside an old file would be taken for part of the new one.
@@ -289,7 +290,8 @@ bool MakeMasterOrderDatabase(const CString& path) {
         // SQLite makes a database of an empty file.
         if (!WriteFileText(path, CString()) || !CreateAccessDSN(dsn, path, "Master order database"))
             return ReportFailureText("Unable to make the master order database <" + path + ">.", kTitle);
-        g_strDSNBaseName = baseName;
+        // The upgrade and the version table open default connections.
+        CSiteSession::ScopedCurrent current(master);
         {
             CDBAccess database(false, CString(), true);
             if (!CreateBaseOrderTables(database))
@@ -320,6 +322,5 @@ bool MakeMasterOrderDatabase(const CString& path) {
         made = true;
     });
     RemoveUserDataSource(dsn);
-    g_strDSNBaseName = savedBaseName;
     return made;
 }

@@ -6,10 +6,10 @@
 
 class CDBAccess;
 
-// Callers make the site current (CDBAccess::EnsureSiteDSN, then BuildSiteDSNName) first. A level is
-// stored only once its statements have done their work; the first level that fails is reported,
-// stops the run and is tried again at the next call. Nothing runs on a database at the current
-// level or above, nor when its stored level cannot be read.
+// Works on the calling thread's current site (CSiteSession::ScopedCurrent, after the session's
+// EnsureSiteDSN). A level is stored only once its statements have done their work; the first level
+// that fails is reported, stops the run and is tried again at the next call. Nothing runs on a
+// database at the current level or above, nor when its stored level cannot be read.
 void UpgradeOrderDatabase();
 
 // Makes the indexes of the columns that the order writers look rows up by (order, line and

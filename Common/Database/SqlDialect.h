@@ -5,6 +5,9 @@
 
 class CDatabase;
 
+// The SQL a site's database speaks.
+enum class SqlDialect { Access, SqlServer };
+
 // Set by the storefront import for a storefront kept on SQL Server; it chooses the texts below and
 // nothing else. The true/false rewrite belongs to the connection (UseSqlServerRewrite), so a site's
 // own database is never rewritten because a storefront was.

@@ -2,18 +2,22 @@
 
 #include "Common/Database/ConnectionTable.h"
 #include "Common/Database/DBAccess.h"
-#include "Common/Settings/ErrorReport.h"
+#include "Common/Database/SiteSession.h"
 #include "Common/Database/SqlDialect.h"
 #include "Common/Files/LockFile.h"
-#include "Common/Settings/LogFile.h"
 #include "Common/Files/NamedMutex.h"
-#include "Common/Orders/OrderNumbering.h"
 #include "Common/Helpers/TextScrambler.h"
+#include "Common/Orders/OrderNumbering.h"
+#include "Common/Settings/ErrorReport.h"
+#include "Common/Settings/LogFile.h"
 #include "Platform/Afx/CRuntime.h"
 #include "Platform/Win/System.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -25,11 +29,19 @@ struct ConnectionName {
     long number;
 };
 
-struct ConnectionNameCache {
+// The records of one site's database.
+struct ConnectionNames {
     std::vector<ConnectionName> entries;
     bool loaded = false;
     long rememberedNumber = -1;
     CString rememberedRecord;
+};
+
+// Each site's records under its data source name: runs on different sites may work at once, each
+// on its own thread.
+struct ConnectionNameCache {
+    std::mutex lock;
+    std::map<std::string, ConnectionNames> sites;
 };
 
 ConnectionNameCache& Cache() {
@@ -37,9 +49,9 @@ ConnectionNameCache& Cache() {
     return cache;
 }
 
-void ForgetRemembered() {
-    Cache().rememberedNumber = -1;
-    Cache().rememberedRecord.Empty();
+// The records of the calling thread's current site; the cache's lock must be held.
+ConnectionNames& CurrentSiteNames() {
+    return Cache().sites[CSiteSession::Current().GetDSNBaseName().str()];
 }
 
 // Steps 3 and 4 of a new record, under the lock: 0 when the record could not be stored.
@@ -62,9 +74,12 @@ long StoreNewRecord(CDBAccess& database, const CString& record) {
 
 bool LoadConnectionNames() {
     ConnectionNameCache& cache = Cache();
-    if (cache.loaded)
-        return cache.loaded;
-    cache.loaded = true;
+    {
+        std::lock_guard hold(cache.lock);
+        if (CurrentSiteNames().loaded)
+            return true;
+    }
+    std::vector<ConnectionName> entries;
     RunReported(kTitle, [&] {
         SetErrorStep(-1);
         CConnectionTable table;
@@ -72,38 +87,48 @@ bool LoadConnectionNames() {
         for (; !table.IsEOF(); table.MoveNext()) {
             CString record;
             UnscrambleTextReversed(table.m_sConnect, record);
-            cache.entries.push_back({record, table.m_nConnectID});
+            entries.push_back({record, table.m_nConnectID});
         }
         table.Close();
     });
-    return cache.loaded;
+    std::lock_guard hold(cache.lock);
+    ConnectionNames& names = CurrentSiteNames();
+    if (!names.loaded) {
+        names.entries = std::move(entries);
+        names.loaded = true;
+    }
+    return names.loaded;
 }
 
 void ClearConnectionNameCache() {
     ConnectionNameCache& cache = Cache();
     // The last name asked for belongs to the database in use as much as the entries do.
-    ForgetRemembered();
-    if (!cache.loaded)
-        return;
-    cache.entries.clear();
-    cache.loaded = false;
+    std::lock_guard hold(cache.lock);
+    cache.sites.clear();
 }
 
 CString GetConnectionName(CDBAccess* /*database*/, long number) {
-    ConnectionNameCache& cache = Cache();
     if (number <= 0)
         return CString();
-    if (number == cache.rememberedNumber)
-        return cache.rememberedRecord;
-    ForgetRemembered();
-    LoadConnectionNames();
-    auto found = std::find_if(cache.entries.begin(), cache.entries.end(),
-                              [&](const ConnectionName& entry) { return entry.number == number; });
-    if (found != cache.entries.end()) {
-        cache.rememberedNumber = found->number;
-        cache.rememberedRecord = found->record;
+    ConnectionNameCache& cache = Cache();
+    {
+        std::lock_guard hold(cache.lock);
+        ConnectionNames& names = CurrentSiteNames();
+        if (number == names.rememberedNumber)
+            return names.rememberedRecord;
+        names.rememberedNumber = -1;
+        names.rememberedRecord.Empty();
     }
-    return cache.rememberedRecord;
+    LoadConnectionNames();
+    std::lock_guard hold(cache.lock);
+    ConnectionNames& names = CurrentSiteNames();
+    auto found = std::find_if(names.entries.begin(), names.entries.end(),
+                              [&](const ConnectionName& entry) { return entry.number == number; });
+    if (found != names.entries.end()) {
+        names.rememberedNumber = found->number;
+        names.rememberedRecord = found->record;
+    }
+    return names.rememberedRecord;
 }
 
 long GetConnectionId(CDBAccess* database, const CString& record) {
@@ -111,10 +136,14 @@ long GetConnectionId(CDBAccess* database, const CString& record) {
         return -1;
     LoadConnectionNames();
     ConnectionNameCache& cache = Cache();
-    auto found = std::find_if(cache.entries.begin(), cache.entries.end(),
-                              [&](const ConnectionName& entry) { return entry.record == record; });
-    if (found != cache.entries.end())
-        return found->number;
+    {
+        std::lock_guard hold(cache.lock);
+        const ConnectionNames& names = CurrentSiteNames();
+        auto found = std::find_if(names.entries.begin(), names.entries.end(),
+                                  [&](const ConnectionName& entry) { return entry.record == record; });
+        if (found != names.entries.end())
+            return found->number;
+    }
     long number = 0;
     RunReported(kTitle, [&] {
         SetErrorStep(-2);
@@ -142,6 +171,7 @@ long GetConnectionId(CDBAccess* database, const CString& record) {
     });
     if (number <= 0)
         return -1;
-    cache.entries.push_back({record, number});
+    std::lock_guard hold(cache.lock);
+    CurrentSiteNames().entries.push_back({record, number});
     return number;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Connection records: the channel account an order came through, a text that begins with "#".
 // TConnect keeps each distinct record once, scrambled, under a number that orders hold in
-// nConnectID. A process-wide cache of the table serves the look-ups; whoever brings another order
-// database into use clears it.
+// nConnectID. A cache of each site's table serves the look-ups on the calling thread's current
+// site (CSiteSession::Current); whoever replaces an order database under its site clears it.
 #include "Platform/Afx/String.h"
 
 class CDBAccess;
@@ -10,7 +10,7 @@ class CDBAccess;
 // Fills the cache from the current site's TConnect once, on a connection of its own. A table that
 // cannot be read leaves the cache empty until it is cleared. Returns the loaded flag.
 bool LoadConnectionNames();
-// Forgets every entry and the last name asked for.
+// Forgets every site's entries and last name asked for.
 void ClearConnectionNameCache();
 
 // The record stored under the number; empty when none is, and for numbers of 0 or below. The

@@ -147,6 +147,10 @@ CString GetSiteOrderDatabasePath(const CString& site) {
     return GetSiteFolder(site) + "/" + kOrderDatabaseName;
 }
 
+CSiteSession MakeSiteSession(const CString& site) {
+    return CSiteSession(site, CString(), GetSiteOrderDatabasePath(site));
+}
+
 bool ListSites(CStringArray& sites) {
     return FindFiles(GetSitesFolder(), sites, true, false);
 }

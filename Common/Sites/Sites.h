@@ -3,6 +3,7 @@
 // database. A new site starts as a copy of the master database in "Master"; renaming a site
 // renames its folder. The windows that ask for names and show the lists belong to the main
 // program; what they do with the files is here.
+#include "Common/Database/SiteSession.h"
 #include "Platform/Afx/String.h"
 
 // A site's folder name; its data source takes up to CDBAccess::kMaxSiteNameInDSN characters of it.
@@ -39,6 +40,8 @@ CString GetSitesFolder();
 CString GetMasterOrderDatabasePath();
 CString GetSiteFolder(const CString& site);
 CString GetSiteOrderDatabasePath(const CString& site);
+// The session of a site of this installation: its database in its folder of "websites".
+CSiteSession MakeSiteSession(const CString& site);
 
 // The local sites: the sub-folders of "websites", names only. False when it cannot be listed.
 bool ListSites(CStringArray& sites);

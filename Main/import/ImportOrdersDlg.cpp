@@ -295,9 +295,9 @@ int CImportOrdersDlg::FindImportType(const CString& key) const {
     return -1;
 }
 
-void CImportOrdersDlg::SetUnattended(const CString& site, const CString& typeKey, bool processOrders) {
+void CImportOrdersDlg::SetUnattended(const CSiteSession& site, const CString& typeKey, bool processOrders) {
     m_bUnattended = true;
-    m_sUnattendedSite = site;
+    m_UnattendedSite = site;
     m_sUnattendedTypeName = typeKey;
     m_bProcessOrders = processOrders;
 }

@@ -2,6 +2,7 @@
 // The import controller: the table of configured import types, the import options of the type in
 // hand and the settings shared by all types. The scheduler builds one for each import and drives
 // it without a window; the window class puts its controls on this object.
+#include "Common/Database/SiteSession.h"
 #include "Common/Transfers/InternetGeneral.h"
 #include "Main/import/ImportRequest.h"
 #include "Main/import/ImportTypeRecord.h"
@@ -55,7 +56,8 @@ public:
     // The first active record with that key; -1 when none.
     int FindImportType(const CString& key) const;
 
-    void SetUnattended(const CString& site, const CString& typeKey, bool processOrders);
+    // The run's site comes from the caller, which made it; the run makes it current while it lasts.
+    void SetUnattended(const CSiteSession& site, const CString& typeKey, bool processOrders);
     // The scheduler's entry: one import of the unattended type, with no window and no question;
     // every report goes to the run log, a failure ending in "Run Failed.".
     void RunAutoImport();
@@ -130,7 +132,7 @@ public:
     CWendleOrdersDlg* m_pOrdersWindow = nullptr;
     bool m_bUpdateStockWhenPaid = false;
     bool m_bUnattended = false;
-    CString m_sUnattendedSite;
+    CSiteSession m_UnattendedSite;
     CString m_sUnattendedTypeName;
     int m_nSelectedType = -1;
     bool m_bCentralisedIds = false;

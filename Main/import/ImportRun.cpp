@@ -4,6 +4,7 @@
 
 #include "Common/Database/DBAccess.h"
 #include "Common/Database/OrderDatabaseUpgrade.h"
+#include "Common/Database/SiteSession.h"
 #include "Common/Files/FileGen.h"
 #include "Common/Files/ZippedOrderFile.h"
 #include "Common/Helpers/FileHelpers.h"
@@ -96,7 +97,7 @@ void CImportOrdersDlg::RunAutoImport() {
     g_nInternetExplorerVersion = dot >= 0 ? AfxAtol(version.Left(dot)) : 6;
     AutoImportType();
     m_bUnattended = false;
-    m_sUnattendedSite.Empty();
+    m_UnattendedSite = CSiteSession();
     m_sUnattendedTypeName.Empty();
     g_bSuppressAssistantMessages = false;
 }
@@ -109,15 +110,15 @@ void CImportOrdersDlg::AutoImportType() {
     m_bWaitingOrdersTaken = false;
     RunReported(kTitle, [&] {
         SetErrorStep(-5);
-        CString path;
-        path.Format("%s\\%s\\%s", "websites", m_sUnattendedSite.GetString(), "VQ_Orders.mdb");
-        const bool dataSource =
-            CDBAccess::EnsureSiteDSN(m_sUnattendedSite, CString(), GetStorefrontVersion(), path);
-        CDBAccess::BuildSiteDSNName(m_sUnattendedSite, CString(), kSiteDSNPrefix, GetStorefrontVersion());
-        // Without its own database the run would write into whichever site was open before.
-        if (!dataSource || !CDBAccess(true).IsOpen()) {
+        const bool dataSource = m_UnattendedSite.EnsureSiteDSN();
+        // The run's default connections, down to its order steps, open this site's database; the
+        // site before it is current again when the run ends.
+        CSiteSession::ScopedCurrent current(m_UnattendedSite);
+        // Without its own database every later step would only fail again: the run stops and says why.
+        if (!dataSource || !CDBAccess(m_UnattendedSite, true).IsOpen()) {
             CString text;
-            text.Format("The order database of [%s] could not be opened.", m_sUnattendedSite.GetString());
+            text.Format("The order database of [%s] could not be opened.",
+                        m_UnattendedSite.GetSite().GetString());
             LogRunFailed(text);
             return;
         }
@@ -128,7 +129,8 @@ void CImportOrdersDlg::AutoImportType() {
         m_nSelectedType = FindImportType(m_sUnattendedTypeName);
         if (m_nSelectedType >= 0)
             request =
-                ImportRequest::OfType(m_Types.records[m_nSelectedType], m_nSelectedType, m_sUnattendedSite);
+                ImportRequest::OfType(m_Types.records[m_nSelectedType], m_nSelectedType,
+                                      m_UnattendedSite.GetSite());
         const ImportSource& source = request.source;
         SetCurrentImportConnection(source.text);
 
@@ -436,7 +438,6 @@ bool CImportOrdersDlg::ImportFile(const ImportRequest& request) {
 void CImportOrdersDlg::PrepareImport(const ImportRequest& request, ImportFileRun& run) {
     if (m_bUnattended) {
         m_sUnattendedTypeName = request.typeKey;
-        m_sUnattendedSite = request.site;
         m_nSelectedType = FindImportType(request.typeKey);
     }
     LoadTypeOptions();

@@ -9,6 +9,7 @@
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Common/Sites/Sites.h"
 #include "Main/import/ImportOrdersDlg.h"
 #include "Main/import/NativeImportFixture.h"
 #include "Main/import/RemoteFileRecord.h"
@@ -243,7 +244,7 @@ TEST_F(SiteToolTest, SandboxHoldsASiteAndAScheduledFtpTaskReadByThePrograms) {
         EXPECT_EQ(remote.sRemoteName, "in/new.txt");
         EXPECT_TRUE(remote.bDeleteAfterFetch) << "the run removes the file it imported";
         EXPECT_GT(remote.nTimeoutSeconds, 0);
-        controller.SetUnattended("My Shop", "Remote [FTP Native]", true);
+        controller.SetUnattended(MakeSiteSession("My Shop"), "Remote [FTP Native]", true);
         controller.m_nSelectedType = type;
         controller.LoadTypeOptions();
         EXPECT_FALSE(controller.m_bConfirmEachOrder) << "an unattended import asks nothing";
@@ -371,8 +372,7 @@ TEST_F(SiteToolTest, SandboxTaskFetchesTheOrderFileIntoTheSiteAndMailsTheResults
     EXPECT_FALSE(fs::exists(Path("root/orders.txt"))) << "the imported file is removed from the server";
 
     {
-        CDBAccess::BuildSiteDSNName("My Shop", "", kSiteDSNPrefix, 30);
-        CDBAccess site(true);
+        CDBAccess site(MakeSiteSession("My Shop"), true);
         EXPECT_EQ(site.QueryLong("select count(*) from TOrder"), 4);
         EXPECT_EQ(site.QueryLong("select count(*) from TOrder where sSalesNum = '1001'"), 1);
     }

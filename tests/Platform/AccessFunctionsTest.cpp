@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <barrier>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -173,6 +176,28 @@ TEST_F(AccessFunctionsTest, ClockFunctionsUseTheStoredForm) {
     EXPECT_EQ(Eval("'2000/01/01 00:00' < Now() AND '2999/01/01 00:00' > Now()"), "1");
     EXPECT_EQ(Eval("Date() <= Now()"), "1");
     EXPECT_EQ(Eval("DateDiff('d', Date(), Now())"), "0");
+}
+
+// Sites worked on at once, a thread each, open their connections at the same moments: every
+// connection loads the module for itself.
+TEST(AccessFunctionsThreads, ConnectionsOnSeveralThreadsLoadTheFunctionsAtOnce) {
+    constexpr int kThreads = 4;
+    constexpr int kConnections = 25;
+    std::barrier together(kThreads);
+    std::atomic<int> working{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < kConnections; ++i) {
+                together.arrive_and_wait();
+                vqtest::SqliteWithAccess db;
+                if (db.Loaded() && db.FirstValue("SELECT Val('12abc')") == "12")
+                    ++working;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(working, kThreads * kConnections);
 }
 
 } // namespace

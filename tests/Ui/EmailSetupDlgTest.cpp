@@ -6,6 +6,7 @@
 #include "Common/Settings/MailSendService.h"
 #include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Common/Sites/Sites.h"
 #include "Common/Ui/EmailDialogIds.h"
 #include "Common/Ui/SelectProgramDlg.h"
 #include "Common/Ui/TestSendDlg.h"
@@ -453,8 +454,9 @@ TEST_F(EmailSetupDlgTest, BrowseAndViewLogWorkOnTheLogFileAsTyped) {
 TEST_F(EmailSetupDlgTest, GetSettingsFillsTheSenderFromTheSitesCatalogueWithoutWritingIt) {
     // The site's own data source (over an empty order file) and a catalogue file beside it.
     vqtest::WriteWholeFile(ProgramFolder() + "/websites/North/VQ_Orders.mdb", "");
-    ASSERT_TRUE(CDBAccess::EnsureSiteDSN("North", "", 30, "websites\\North\\VQ_Orders.mdb"));
-    CDBAccess::BuildSiteDSNName("North", "", kSiteDSNPrefix, 30);
+    CSiteSession site = MakeSiteSession("North");
+    ASSERT_TRUE(site.EnsureSiteDSN());
+    CSiteSession::ScopedCurrent current(site);
     std::filesystem::create_directories(Path("sites/North"));
     {
         CString connect = CDBAccess::BuildDefaultConnect();
@@ -480,8 +482,6 @@ TEST_F(EmailSetupDlgTest, GetSettingsFillsTheSenderFromTheSitesCatalogueWithoutW
     dialog.DoModal();
     EXPECT_TRUE(Boxes().empty()) << Boxes()[0].text;
     EXPECT_EQ(Stored("SMTPNameNorth"), "<missing>") << "nothing is written";
-    g_strDSNBaseName = "CorvexCatalog";
-    g_strSiteDSNName.Empty();
 }
 
 } // namespace

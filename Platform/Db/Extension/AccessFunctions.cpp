@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -900,7 +901,10 @@ const Function kFunctions[] = {
 } // namespace
 
 extern "C" int sqlite3_extension_init(sqlite3* db, char** error, const sqlite3_api_routines* api) {
-    SQLITE_EXTENSION_INIT2(api);
+    // Every connection that loads the module hands the same table, and connections of several
+    // threads load it at once: the table is set once, not written again under their feet.
+    static std::once_flag apiSet;
+    std::call_once(apiSet, [api] { SQLITE_EXTENSION_INIT2(api); });
     for (const Function& f : kFunctions) {
         int flags = SQLITE_UTF8 | (f.changesWithTime ? 0 : SQLITE_DETERMINISTIC);
         int rc = sqlite3_create_function(db, f.name, f.args, flags, const_cast<void*>(f.data), f.call,

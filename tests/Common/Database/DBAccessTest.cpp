@@ -1,5 +1,6 @@
 #include "Common/Database/DBAccess.h"
 
+#include "Common/Database/SiteSession.h"
 #include "Common/Database/SqlDialect.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
@@ -18,6 +19,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,24 +29,14 @@ namespace {
 
 constexpr const char* kSitePath = "websites\\My Shop\\VQ_Orders.mdb";
 
-void ResetProcessNames() {
-    g_strDSNBaseName = "CorvexCatalog";
-    g_strSiteDSNName.Empty();
-    g_strSqlLoginUser.Empty();
-    g_strSqlLoginPassword.Empty();
-    SetSqlServerDialect(false);
-}
-
-// Makes the site's (empty) SQLite file under the program folder and makes it the current site, as
-// the import run does.
-bool OpenSiteAsTheImportRunDoes(const std::string& programFolder) {
+// The site's (empty) SQLite file under the program folder, and its data source made sure of as the
+// import run does.
+bool EnsureShop(const std::string& programFolder, CSiteSession& site) {
     std::string file = programFolder + "/websites/My Shop/VQ_Orders.mdb";
     if (!fs::exists(file))
         vqtest::WriteWholeFile(file, "");
-    if (!CDBAccess::EnsureSiteDSN("My Shop", "", 30, kSitePath))
-        return false;
-    CDBAccess::BuildSiteDSNName("My Shop", "", kSiteDSNPrefix, 30);
-    return true;
+    site = CSiteSession("My Shop", "", kSitePath);
+    return site.EnsureSiteDSN();
 }
 
 class DBAccessTest : public vqtest::SandboxTest {
@@ -52,24 +44,34 @@ protected:
     void SetUp() override {
         SandboxTest::SetUp();
         SetStorefrontVersion(30, true);
-        ResetProcessNames();
+        SetSqlServerDialect(false);
         g_Log.SetSilent(false);
         g_Log.SetListBox(nullptr);
         g_bExceptionHandled = false;
     }
     void TearDown() override {
-        ResetProcessNames();
+        current.reset();
+        SetSqlServerDialect(false);
         g_Log.SetSilent(false);
         g_Log.SetListBox(nullptr);
         SandboxTest::TearDown();
     }
 
+    // "My Shop" made sure of and made the test's current site, as the import run does.
+    bool OpenSite() {
+        if (!EnsureShop(ProgramFolder(), site))
+            return false;
+        current.emplace(site);
+        return true;
+    }
     std::string SiteFile() const { return ProgramFolder() + "/websites/My Shop/VQ_Orders.mdb"; }
     std::string LogText() const { return vqtest::ReadWholeFile(ProgramFolder() + "/QuarlLog.txt"); }
     std::string LogHeader() const { return std::string(GetCommandLineA()) + ", Version: 2.0.0.26\r\n"; }
 
     vqtest::FakeClock clock{2026, 5, 1, 14, 30, 0};
     vqtest::ScriptedMessageBoxes boxes;
+    CSiteSession site;
+    std::optional<CSiteSession::ScopedCurrent> current;
 };
 
 // ---- names of the sites' data sources --------------------------------------------------------
@@ -97,18 +99,20 @@ TEST_F(DBAccessTest, SiteNamesBecomeDataSourceNames) {
         SCOPED_TRACE(c.site + std::string(" in ") + c.dataFolder);
         EXPECT_STREQ(CDBAccess::BuildSiteDSNFullName(c.site, c.dataFolder, 30, false, kSiteDSNPrefix),
                      c.fullName);
-        CDBAccess::BuildSiteDSNName(c.site, c.dataFolder, kSiteDSNPrefix, 99);
+        const CSiteSession named(c.site, c.dataFolder, kSitePath);
         std::string base = c.fullName;
         base.resize(base.size() - 2);
-        EXPECT_EQ(std::string(CDBAccess::GetDSNBaseName()), base) << "the base name has no version";
+        EXPECT_EQ(std::string(named.GetDSNBaseName()), base) << "the base name has no version";
+        EXPECT_EQ(std::string(named.BuildDefaultConnect()), "ODBC;DSN=" + base + "30");
+        CSiteSession::ScopedCurrent madeCurrent(named);
         EXPECT_EQ(std::string(CDBAccess::BuildDefaultConnect()), "ODBC;DSN=" + base + "30");
     }
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
 TEST_F(DBAccessTest, DefaultConnectCarriesTheLoginOnlyWithAUserName) {
-    EXPECT_STREQ(CDBAccess::BuildDefaultConnect(), "ODBC;DSN=CorvexCatalog30") << "before any site";
-    CDBAccess::BuildSiteDSNName("My Shop", "", kSiteDSNPrefix, 30);
+    EXPECT_STREQ(CDBAccess::BuildDefaultConnect(), "ODBC;DSN=CorvexCatalog30") << "no site current";
+    CSiteSession shop("My Shop", "", kSitePath);
     struct Case {
         const char* user;
         const char* password;
@@ -121,9 +125,8 @@ TEST_F(DBAccessTest, DefaultConnectCarriesTheLoginOnlyWithAUserName) {
         {"sa", "", "ODBC;DSN=ZV_MyShop30;UID=sa;PWD=;"},
     };
     for (const Case& c : cases) {
-        g_strSqlLoginUser = c.user;
-        g_strSqlLoginPassword = c.password;
-        EXPECT_STREQ(CDBAccess::BuildDefaultConnect(), c.connect);
+        shop.SetSqlLogin(c.user, c.password);
+        EXPECT_STREQ(shop.BuildDefaultConnect(), c.connect);
     }
     EXPECT_EQ(GetErrorStep(), -3);
 }
@@ -131,7 +134,7 @@ TEST_F(DBAccessTest, DefaultConnectCarriesTheLoginOnlyWithAUserName) {
 // What the driver manager is given, read back by ODBC's rules: each value whole, no attribute added,
 // and nothing of the password in the logged form.
 TEST_F(DBAccessTest, LoginValuesWithConnectStringCharactersReachTheDriverWholeAndAreNeverLogged) {
-    CDBAccess::BuildSiteDSNName("My Shop", "", kSiteDSNPrefix, 30);
+    CSiteSession shop("My Shop", "", kSitePath);
     struct Case {
         const char* user;
         const char* password;
@@ -149,9 +152,8 @@ TEST_F(DBAccessTest, LoginValuesWithConnectStringCharactersReachTheDriverWholeAn
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.password);
-        g_strSqlLoginUser = c.user;
-        g_strSqlLoginPassword = c.password;
-        CString connect = CDBAccess::BuildDefaultConnect();
+        shop.SetSqlLogin(c.user, c.password);
+        CString connect = shop.BuildDefaultConnect();
         EXPECT_STREQ(connect, c.connect);
 
         std::vector<std::pair<std::string, std::string>> read;
@@ -167,10 +169,10 @@ TEST_F(DBAccessTest, LoginValuesWithConnectStringCharactersReachTheDriverWholeAn
     }
 
     // A failed open is logged in the masked form.
-    g_strSqlLoginUser = "sa";
-    g_strSqlLoginPassword = "pa;ss2}}x";
-    CDBAccess::SetDSNBaseName("ZV_Nowhere");
-    CDBAccess quiet(true);
+    CSiteSession nowhere;
+    nowhere.SetDSNBaseName("ZV_Nowhere");
+    nowhere.SetSqlLogin("sa", "pa;ss2}}x");
+    CDBAccess quiet(nowhere, true);
     EXPECT_FALSE(quiet.IsOpen());
     EXPECT_NE(LogText().find("<ODBC;DSN=ZV_Nowhere30;UID=sa;PWD=********;>"), std::string::npos) << LogText();
     for (const char* piece : {"pa;", "ss2", "}}x"})
@@ -184,31 +186,34 @@ TEST_F(DBAccessTest, LongSiteNameWarnsOnlyWhenTheSiteIsMadeSureOfAndNeverWaitsIn
         "sites where the first 25 characters (excluding spaces) are unique";
     vqtest::WriteWholeFile(ProgramFolder() + "/websites/long/VQ_Orders.mdb", "");
 
-    CDBAccess::BuildSiteDSNName(longSite, "", kSiteDSNPrefix, 30);
-    EXPECT_TRUE(boxes.Shown().empty());
-    EXPECT_TRUE(CDBAccess::EnsureSiteDSN(longSite, "", 30, "websites\\long\\VQ_Orders.mdb"));
+    CSiteSession shop(longSite, "", "websites\\long\\VQ_Orders.mdb");
+    EXPECT_TRUE(boxes.Shown().empty()) << "naming the data source does not warn";
+    EXPECT_TRUE(shop.EnsureSiteDSN());
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text, warning);
     EXPECT_EQ(boxes.Shown()[0].type, UINT(MB_OK));
-    EXPECT_STREQ(g_strSiteDSNName, "ZV_ABCDEFGHIJKLMNOPQRSTUVWXY30");
+    EXPECT_STREQ(shop.GetSiteDSNName(), "ZV_ABCDEFGHIJKLMNOPQRSTUVWXY30");
 
     CMemoryListBox list;
     g_Log.SetListBox(&list);
     g_Log.SetSilent(true);
-    EXPECT_TRUE(CDBAccess::EnsureSiteDSN(longSite, "", 30, "websites\\long\\VQ_Orders.mdb"));
+    EXPECT_TRUE(shop.EnsureSiteDSN());
     EXPECT_EQ(boxes.Shown().size(), 1u) << "no box in a silent run";
     ASSERT_EQ(list.Lines().size(), 1u);
     EXPECT_NE(std::string(list.Lines()[0]).find(warning), std::string::npos);
 }
 
 TEST_F(DBAccessTest, EnsureSiteDSNCreatesTheSitesDataSourceOverItsOwnFile) {
-    CString before = g_strSiteDSNName;
-    EXPECT_FALSE(CDBAccess::EnsureSiteDSN("My Shop", "", 30, kSitePath)) << "the file is missing";
+    CSiteSession missing("My Shop", "", kSitePath);
+    EXPECT_FALSE(missing.EnsureSiteDSN()) << "the file is missing";
     EXPECT_FALSE(DataSourceExists("ZV_MyShop30"));
-    EXPECT_STREQ(g_strSiteDSNName, before);
+    EXPECT_STREQ(missing.GetSiteDSNName(), "");
 
-    ASSERT_TRUE(OpenSiteAsTheImportRunDoes(ProgramFolder()));
-    EXPECT_STREQ(g_strSiteDSNName, "ZV_MyShop30");
+    ASSERT_TRUE(OpenSite());
+    EXPECT_STREQ(site.GetSiteDSNName(), "ZV_MyShop30");
+    EXPECT_EQ(std::string(site.GetDatabasePath()), SiteFile());
+    EXPECT_EQ(std::string(CSiteSession("My Shop", "", SiteFile().c_str()).GetDatabasePath()), SiteFile())
+        << "a whole path is taken as it is";
     EXPECT_STREQ(GetDataSourceAttribute("ZV_MyShop30", "Driver"), "SQLite3");
     EXPECT_EQ(std::string(GetDataSourceAttribute("ZV_MyShop30", "Database")), SiteFile());
     EXPECT_STREQ(GetDataSourceAttribute("ZV_MyShop30", "Description"), "Database Connection for My Shop ()");
@@ -216,20 +221,20 @@ TEST_F(DBAccessTest, EnsureSiteDSNCreatesTheSitesDataSourceOverItsOwnFile) {
     // A site kept in a data folder elsewhere; its description says so.
     std::string data = Path("data");
     vqtest::WriteWholeFile(data + "/websites/My Shop/VQ_Orders.mdb", "");
-    ASSERT_TRUE(CDBAccess::EnsureSiteDSN("My Shop", data.c_str(), 30, kSitePath));
-    CString remote = g_strSiteDSNName;
+    CSiteSession remoteSite("My Shop", data.c_str(), kSitePath);
+    ASSERT_TRUE(remoteSite.EnsureSiteDSN());
+    CString remote = remoteSite.GetSiteDSNName();
     EXPECT_EQ(std::string(remote), "ZVR/_MyShop30");
     EXPECT_EQ(std::string(GetDataSourceAttribute(remote, "Database")),
               data + "/websites/My Shop/VQ_Orders.mdb");
     EXPECT_STREQ(GetDataSourceAttribute(remote, "Description"), "Database Connection for My Shop (Remote)");
-    CDBAccess::BuildSiteDSNName("My Shop", data.c_str(), kSiteDSNPrefix, 30);
-    CDBAccess remoteDb(true);
+    CDBAccess remoteDb(remoteSite, true);
     EXPECT_TRUE(remoteDb.IsOpen());
     EXPECT_EQ(std::string(remoteDb.GetDatabaseFileName()), data + "/websites/My Shop/VQ_Orders.mdb");
 
     // An existing data source is left as it is.
     ASSERT_TRUE(CreateSQLiteDataSource("ZV_MyShop30", SiteFile().c_str(), "kept"));
-    EXPECT_TRUE(CDBAccess::EnsureSiteDSN("My Shop", "", 30, kSitePath));
+    EXPECT_TRUE(CSiteSession("My Shop", "", kSitePath).EnsureSiteDSN());
     EXPECT_STREQ(GetDataSourceAttribute("ZV_MyShop30", "Description"), "kept");
     EXPECT_TRUE(boxes.Shown().empty());
 }
@@ -256,7 +261,7 @@ TEST_F(DBAccessTest, DataSourcesAreRegisteredForTheCurrentUser) {
 }
 
 TEST_F(DBAccessTest, DSNExistsOnlyForADataSourceThatOpens) {
-    ASSERT_TRUE(OpenSiteAsTheImportRunDoes(ProgramFolder()));
+    ASSERT_TRUE(OpenSite());
     EXPECT_TRUE(CDBAccess::DSNExists("ZV_MyShop30"));
     EXPECT_FALSE(CDBAccess::DSNExists("ZV_Nowhere30"));
     EXPECT_EQ(GetErrorStep(), -12);
@@ -264,7 +269,7 @@ TEST_F(DBAccessTest, DSNExistsOnlyForADataSourceThatOpens) {
 }
 
 TEST_F(DBAccessTest, AccessStatementsRunOnTheSitesOwnFile) {
-    ASSERT_TRUE(OpenSiteAsTheImportRunDoes(ProgramFolder()));
+    ASSERT_TRUE(OpenSite());
     CDBAccess db;
     ASSERT_TRUE(db.IsOpen());
     EXPECT_EQ(std::string(db.GetDatabaseFileName()), SiteFile());
@@ -295,7 +300,7 @@ class DBAccessSiteTest : public DBAccessTest {
 protected:
     void SetUp() override {
         DBAccessTest::SetUp();
-        ASSERT_TRUE(OpenSiteAsTheImportRunDoes(ProgramFolder()));
+        ASSERT_TRUE(OpenSite());
         CDBAccess db;
         ASSERT_TRUE(db.Execute("CREATE TABLE TValues (nKey LONG, sText TEXT(50), nNumber LONG)"));
         ASSERT_TRUE(db.Execute("INSERT INTO TValues VALUES (1, '12abc', 7)"));
@@ -513,8 +518,9 @@ TEST_F(DBAccessTest, AFailedOpenIsReportedWithThePasswordHiddenAndLeavesAClosedO
             "Manager]\n\n");
 
     // The default connection carries the site's SQL Server login: its password is hidden too.
-    g_strSqlLoginUser = "sa";
-    g_strSqlLoginPassword = "TopSecret";
+    CSiteSession catalogue;
+    catalogue.SetSqlLogin("sa", "TopSecret");
+    CSiteSession::ScopedCurrent madeCurrent(catalogue);
     CDBAccess quiet(true);
     EXPECT_FALSE(quiet.IsOpen());
     EXPECT_NE(LogText().find("DSN=CorvexCatalog30;UID=sa;PWD=********;"), std::string::npos);
@@ -562,7 +568,7 @@ TEST(DBAccessMask, PasswordsAreHiddenInEveryFormOfConnectString) {
 }
 
 TEST_F(DBAccessTest, ASiteOnSqlServerGetsTheLongQueryTimeOut) {
-    ASSERT_TRUE(OpenSiteAsTheImportRunDoes(ProgramFolder()));
+    ASSERT_TRUE(OpenSite());
     {
         CDBAccess db;
         EXPECT_EQ(db.GetDatabase().GetQueryTimeout(), 15u);
@@ -581,9 +587,10 @@ constexpr int kRowsPerProgram = 150;
 
 VQ_CHILD(InsertOrdersThroughDBAccess) {
     SetStorefrontVersion(30, true);
-    if (!OpenSiteAsTheImportRunDoes(GetProgramFolder().GetString()))
+    CSiteSession site;
+    if (!EnsureShop(GetProgramFolder().GetString(), site))
         return 2;
-    CDBAccess db(true);
+    CDBAccess db(site, true);
     if (!db.IsOpen())
         return 3;
     for (int i = 0; i < kRowsPerProgram; ++i) {
@@ -597,7 +604,7 @@ VQ_CHILD(InsertOrdersThroughDBAccess) {
 }
 
 TEST_F(DBAccessTest, TwoProgramsWritingToOneSiteLoseNothing) {
-    ASSERT_TRUE(OpenSiteAsTheImportRunDoes(ProgramFolder()));
+    ASSERT_TRUE(OpenSite());
     {
         CDBAccess db;
         ASSERT_TRUE(db.Execute("CREATE TABLE TOrder (nOrderSeq LONG PRIMARY KEY, sSalesNum TEXT(50))"));

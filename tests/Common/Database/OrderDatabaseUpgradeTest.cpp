@@ -581,9 +581,9 @@ std::string BuiltMasterFile() {
 
 TEST_F(OrderDatabaseUpgradeTest, ANewSiteCopiedFromTheMasterHoldsTheSchemaOfRecordAtTheLevel) {
     const std::string made = Path("made/VQ_Orders.mdb");
-    CString dsnBefore = g_strDSNBaseName;
     ASSERT_TRUE(MakeMasterOrderDatabase(made.c_str()));
-    EXPECT_EQ(std::string(g_strDSNBaseName), std::string(dsnBefore)) << "the current site stays current";
+    EXPECT_STREQ(CDBAccess::BuildDefaultConnect(), "ODBC;DSN=ZV_MyShop30")
+        << "the current site stays current";
     EXPECT_FALSE(DataSourceExists("ZV_Master30")) << "the master's own data source is gone";
     EXPECT_TRUE(pauses.empty()) << "making the master does not wait";
     EXPECT_FALSE(MakeMasterOrderDatabase(made.c_str())) << "an existing file is not made over";

@@ -19,6 +19,7 @@
 #include "Common/Database/WendleOrderRS.h"
 #include "Common/Database/WendleOrderSet.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Common/Sites/Sites.h"
 #include "Platform/Db/OdbcInstaller.h"
 #include "support/SiteDatabase.h"
 
@@ -886,7 +887,8 @@ TEST_F(OrderRecordsetsTest, PaymentMethodsAreReadFromTheStorefrontConnection) {
 }
 
 TEST_F(OrderRecordsetsTest, WithoutTheSiteDataSourceNoRecordsetOpens) {
-    CDBAccess::BuildSiteDSNName("Other Shop", "", kSiteDSNPrefix, 30);
+    const CSiteSession other = MakeSiteSession("Other Shop");
+    CSiteSession::ScopedCurrent otherCurrent(other);
     for (const RecordsetCase& c : EveryOrderRecordset()) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<CRecordset> rs = c.make();

@@ -3,11 +3,13 @@
 #include "Common/Database/DBAccess.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Common/Sites/Sites.h"
 #include "support/Sandbox.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,13 +22,16 @@ protected:
         SetStorefrontVersion(30, true);
         g_Log.SetSilent(false);
         vqtest::WriteWholeFile(ProgramFolder() + "/websites/My Shop/VQ_Orders.mdb", "");
-        ASSERT_TRUE(CDBAccess::EnsureSiteDSN("My Shop", "", 30, "websites\\My Shop\\VQ_Orders.mdb"));
-        CDBAccess::BuildSiteDSNName("My Shop", "", kSiteDSNPrefix, 30);
+        site = MakeSiteSession("My Shop");
+        ASSERT_TRUE(site.EnsureSiteDSN());
+        current.emplace(site);
     }
     void TearDown() override {
-        g_strDSNBaseName = "CorvexCatalog";
+        current.reset();
         SandboxTest::TearDown();
     }
+    CSiteSession site;
+    std::optional<CSiteSession::ScopedCurrent> current;
 
     long Rows(const char* product) {
         CDBAccess db;

@@ -2,6 +2,7 @@
 
 #include "Common/Database/DBAccess.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Common/Sites/Sites.h"
 #include "Platform/Db/OdbcInstaller.h"
 #include "support/Sandbox.h"
 #include "support/ScriptedMessageBoxes.h"
@@ -17,7 +18,6 @@ class SqlDialectTest : public vqtest::SandboxTest {
 protected:
     void TearDown() override {
         SetSqlServerDialect(false);
-        g_strDSNBaseName = "CorvexCatalog";
         SandboxTest::TearDown();
     }
 };
@@ -72,8 +72,9 @@ TEST_F(SqlDialectTest, TheSitesOwnDatabaseKeepsItsStatementsWhateverTheFlagSays)
     SetStorefrontVersion(30, true);
     std::string file = ProgramFolder() + "/websites/My Shop/VQ_Orders.mdb";
     vqtest::WriteWholeFile(file, "");
-    ASSERT_TRUE(CDBAccess::EnsureSiteDSN("My Shop", "", 30, "websites\\My Shop\\VQ_Orders.mdb"));
-    CDBAccess::BuildSiteDSNName("My Shop", "", kSiteDSNPrefix, 30);
+    CSiteSession site = MakeSiteSession("My Shop");
+    ASSERT_TRUE(site.EnsureSiteDSN());
+    CSiteSession::ScopedCurrent current(site);
     vqtest::ScriptedMessageBoxes boxes;
 
     SetSqlServerDialect(true);

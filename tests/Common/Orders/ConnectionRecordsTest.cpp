@@ -2,10 +2,10 @@
 
 #include "Common/Database/DBAccess.h"
 #include "Common/Files/LockFile.h"
-#include "Common/Settings/LogFile.h"
-#include "Common/Orders/OrderNumbering.h"
-#include "Common/Settings/RegistryKey.h"
 #include "Common/Helpers/TextScrambler.h"
+#include "Common/Orders/OrderNumbering.h"
+#include "Common/Settings/LogFile.h"
+#include "Common/Settings/RegistryKey.h"
 #include "support/ChildProcess.h"
 #include "support/FakeClock.h"
 #include "support/SiteDatabase.h"
@@ -139,6 +139,26 @@ TEST_F(ConnectionRecordsTest, NamesComeFromTheCacheUntilItIsCleared) {
     EXPECT_TRUE(LoadConnectionNames());
 }
 
+// Two sites number their records each in its own table: a record met in both is stored in both,
+// and a number reads as the record of the site it is asked in, without a clear between them.
+TEST_F(ConnectionRecordsTest, EachSiteKeepsItsOwnRecordsAndNumbers) {
+    const CSiteSession other = AddSite("Other Shop");
+    EXPECT_EQ(GetConnectionId(nullptr, "#[Account=a]"), 1);
+    {
+        CSiteSession::ScopedCurrent otherCurrent(other);
+        EXPECT_EQ(GetConnectionId(nullptr, "#[Account=b]"), 1);
+        EXPECT_EQ(GetConnectionId(nullptr, "#[Account=a]"), 2) << "stored in this site's table too";
+        EXPECT_STREQ(GetConnectionName(nullptr, 1), "#[Account=b]");
+    }
+    EXPECT_STREQ(GetConnectionName(nullptr, 1), "#[Account=a]");
+    EXPECT_EQ(GetConnectionId(nullptr, "#[Account=b]"), 2);
+    EXPECT_STREQ(StoredRecord(1), "#[Account=a]");
+    EXPECT_STREQ(StoredRecord(2), "#[Account=b]");
+    CDBAccess otherDb(other);
+    EXPECT_STREQ(QueryValueText(otherDb, "SELECT count(*) FROM TConnect"), "2");
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
 TEST_F(ConnectionRecordsTest, ARecordThatCouldNotBeStoredGetsNoNumberAndIsNotCached) {
     struct Case {
         const char* name;
@@ -215,9 +235,7 @@ constexpr int kRecordsPerProgram = 12;
 // args: results file, program number. Every program meets records of its own and records that the
 // others meet too; each line of the results is "<number> <record>".
 VQ_CHILD(store_connection_records) {
-    SetStorefrontVersion(30, true);
-    CDBAccess::BuildSiteDSNName("My Shop", "", kSiteDSNPrefix, 30);
-    g_Log.SetSilent(true);
+    vqtest::ChildSite site;
     std::ofstream results(args.at(0));
     for (int i = 0; i < kRecordsPerProgram; ++i) {
         std::string record = i % 3 == 0 ? "#[Shared=" + std::to_string(i) + "]"

@@ -1,14 +1,14 @@
 #include "Common/Orders/OrderNumbering.h"
 
-#include "Common/Orders/ConnectionRecords.h"
 #include "Common/Database/DBAccess.h"
-#include "Common/Helpers/DesktopHelpers.h"
 #include "Common/Database/SqlDialect.h"
 #include "Common/Files/LockFile.h"
-#include "Common/Settings/LogFile.h"
 #include "Common/Files/NamedMutex.h"
-#include "Common/Settings/RegistryKey.h"
+#include "Common/Helpers/DesktopHelpers.h"
 #include "Common/Helpers/TextScrambler.h"
+#include "Common/Orders/ConnectionRecords.h"
+#include "Common/Settings/LogFile.h"
+#include "Common/Settings/RegistryKey.h"
 #include "Platform/Win/System.h"
 #include "support/ChildProcess.h"
 #include "support/FakeClock.h"
@@ -337,16 +337,10 @@ TEST_F(AllocateNextIdTest, AnAllocationKeepsTheOrderThisPCHasOpenInTheMainProgra
 
 constexpr int kNumbersPerProgram = 15;
 
-void MakeSiteCurrentInChild() {
-    SetStorefrontVersion(30, true);
-    CDBAccess::BuildSiteDSNName("My Shop", "", kSiteDSNPrefix, 30);
-    g_Log.SetSilent(true);
-}
-
 // args: lock folder, results file, program number, "invoice" (each number goes into an order at once,
 // as the order pages do) or "product" (nothing uses the numbers).
 VQ_CHILD(allocate_numbers) {
-    MakeSiteCurrentInChild();
+    vqtest::ChildSite site;
     const bool invoice = args.at(3) == "invoice";
     std::ofstream results(args.at(1));
     for (int i = 0; i < kNumbersPerProgram; ++i) {

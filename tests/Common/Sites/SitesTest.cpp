@@ -32,12 +32,6 @@ std::vector<std::string> Texts(const CStringArray& list) {
     return texts;
 }
 
-// Makes the site current the way an unattended run does, through its own data source.
-void UseSite(const CString& site) {
-    ASSERT_TRUE(CDBAccess::EnsureSiteDSN(site, "", 30, "websites\\" + site + "\\VQ_Orders.mdb")) << site;
-    CDBAccess::BuildSiteDSNName(site, "", kSiteDSNPrefix, 30);
-}
-
 bool WaitForPath(const std::string& path) {
     for (int i = 0; i < 600 && !fs::exists(path); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -64,9 +58,16 @@ protected:
         m_boxes.emplace();
     }
     void TearDown() override {
+        m_current.reset();
         m_boxes.reset();
-        g_strDSNBaseName = "CorvexCatalog";
         SandboxTest::TearDown();
+    }
+
+    // Makes the site current the way an unattended run does, through its own data source.
+    void UseSite(const CString& site) {
+        m_site = MakeSiteSession(site);
+        ASSERT_TRUE(m_site.EnsureSiteDSN()) << site;
+        m_current.emplace(m_site);
     }
 
     std::string Sites() const { return ProgramFolder() + "/websites"; }
@@ -91,6 +92,8 @@ protected:
 
     std::optional<vqtest::ScriptedMessageBoxes> m_boxes;
     std::string m_master;
+    CSiteSession m_site;
+    std::optional<CSiteSession::ScopedCurrent> m_current;
 };
 
 using Shown = std::vector<std::string>;
@@ -152,22 +155,20 @@ TEST_F(SitesTest, NamesThatODBCWouldReadAsMoreThanANameAreRefusedAndOpenNoOtherS
         // A folder of that name made by other means gets no data source, and does not pass for the
         // site whose name it starts with.
         vqtest::WriteWholeFile(Database(name), "");
-        EXPECT_FALSE(CDBAccess::EnsureSiteDSN(name.c_str(), "", 30,
-                                              ("websites\\" + name + "\\VQ_Orders.mdb").c_str()));
+        CSiteSession refused = MakeSiteSession(name.c_str());
+        EXPECT_FALSE(refused.EnsureSiteDSN());
         const Shown boxes = Boxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_NE(boxes[0].find("may not contain any of [ ] { } ( ) , ; ? * = ! @"), std::string::npos)
             << boxes[0];
-        EXPECT_STREQ(g_strSiteDSNName, "ZV_Shop30") << "the current site stays";
-        CDBAccess::BuildSiteDSNName(name.c_str(), "", kSiteDSNPrefix, 30);
+        EXPECT_STREQ(refused.GetSiteDSNName(), "") << "the refused name is not taken";
         {
-            CDBAccess db(true);
+            CDBAccess db(refused, true);
             EXPECT_FALSE(db.IsOpen() && std::string(db.GetDatabaseFileName()) == Database("Shop"))
                 << "opened the site Shop";
         }
         EXPECT_EQ(vqtest::ReadWholeFile(Path("odbc/odbc.ini")), dataSources) << "no data source written";
         fs::remove_all(Sites() + "/" + name);
-        g_strDSNBaseName = "CorvexCatalog";
     }
     EXPECT_TRUE(IsSafeSiteName("Shop 30.v2-x_y"));
 }
@@ -346,10 +347,10 @@ TEST_F(SitesTest, RenamingMovesTheSiteOrStopsWithItsMessage) {
 VQ_CHILD(sites_hold_open) {
     const std::string ready = args.at(0), renamed = args.at(1);
     SetStorefrontVersion(30, true);
-    if (!CDBAccess::EnsureSiteDSN("Old Shop", "", 30, "websites\\Old Shop\\VQ_Orders.mdb"))
+    CSiteSession site = MakeSiteSession("Old Shop");
+    if (!site.EnsureSiteDSN())
         return 2;
-    CDBAccess::BuildSiteDSNName("Old Shop", "", kSiteDSNPrefix, 30);
-    CDBAccess db(true);
+    CDBAccess db(site, true);
     if (!db.Execute("INSERT INTO TText (sValue) VALUES ('before the rename')"))
         return 3;
     vqtest::WriteWholeFile(ready, "");
@@ -387,7 +388,7 @@ TEST_F(SitesTest, ADatabaseOpenElsewhereMovesWholeAndItsDataSourceFollows) {
 
     EXPECT_FALSE(DataSourceExists("ZV_OldShop30")) << "it would open an empty database in the old place";
     EXPECT_EQ(std::string(GetDataSourceAttribute("ZV_NewShop30", "Database")), Database("New Shop"));
-    EXPECT_FALSE(CDBAccess::EnsureSiteDSN("Old Shop", "", 30, "websites\\Old Shop\\VQ_Orders.mdb"));
+    EXPECT_FALSE(MakeSiteSession("Old Shop").EnsureSiteDSN());
     EXPECT_FALSE(fs::exists(Sites() + "/Old Shop"));
 
     UseSite("New Shop");

@@ -642,9 +642,7 @@ TEST_F(ProductDefnTest, SaveMinorNeedsAProduct) {
 // args: SKU prefix, count, "trans" to save each product inside a transaction of the caller's own
 // (as an import writes its orders).
 VQ_CHILD(create_products) {
-    SetStorefrontVersion(30, true);
-    CDBAccess::BuildSiteDSNName("My Shop", "", kSiteDSNPrefix, 30);
-    g_Log.SetSilent(true);
+    vqtest::ChildSite site;
     const int count = std::stoi(args.at(1));
     const bool inTransaction = args.at(2) == "trans";
     CDBAccess db(true);

@@ -226,9 +226,7 @@ TEST_F(StockControlTest, InTheCallersTransactionTheChangeIsTheCallersToKeep) {
 
 // Two programs each lowering one product's stock, one line at a time.
 VQ_CHILD(lower_stock) {
-    SetStorefrontVersion(30, true);
-    CDBAccess::BuildSiteDSNName("My Shop", "", kSiteDSNPrefix, 30);
-    g_Log.SetSilent(true);
+    vqtest::ChildSite site;
     const int lines = std::stoi(args.at(0));
     const bool inTransaction = args.at(1) == "1";
     CDBAccess db;

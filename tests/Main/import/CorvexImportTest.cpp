@@ -4,6 +4,7 @@
 
 #include "Common/Orders/OrderCodeTables.h"
 #include "Common/Orders/OrderTypeNames.h"
+#include "Common/Sites/Sites.h"
 #include "Main/import/CorvexData.h"
 #include "Main/import/ImportOrdersDlg.h"
 #include "NativeImportFixture.h"
@@ -714,7 +715,7 @@ TEST_F(CorvexImportTest, TheStorefrontTypeImportsWithoutAFileWhateverItsFileFiel
         CImportOrdersDlg dlg(false, nullptr, "My Shop", true, false, CString(ProgramFolder().c_str()));
         const int row = dlg.AddImportType(kCorvexOrderType, "Store", file, false);
         ASSERT_GE(row, 0);
-        dlg.SetUnattended("My Shop", ImportTypeKey(dlg.m_Types.records[row]), false);
+        dlg.SetUnattended(MakeSiteSession("My Shop"), ImportTypeKey(dlg.m_Types.records[row]), false);
         {
             vqtest::FakeSleep noWait;
             dlg.RunAutoImport();

@@ -3,6 +3,7 @@
 #include "Common/Helpers/TextScrambler.h"
 #include "Common/Orders/OrderTypeNames.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Common/Sites/Sites.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -260,7 +261,7 @@ TEST_F(ImportOrdersDlgTest, NothingStoredGivesTheBuiltInSettings) {
     EXPECT_EQ(dlg.m_nSelectedType, -1);
     EXPECT_FALSE(dlg.m_bUnattended);
 
-    dlg.SetUnattended("My Shop", "eBid [eBid]", true);
+    dlg.SetUnattended(MakeSiteSession("My Shop"), "eBid [eBid]", true);
     dlg.m_nSelectedType = dlg.FindImportType("eBid [eBid]");
     dlg.LoadTypeOptions();
     EXPECT_FALSE(dlg.m_bBackupOn);
@@ -333,7 +334,7 @@ TEST_F(ImportOrdersDlgTest, TypeOptionsComeFromTheNumberedNameThenThePlainOne) {
             CRegistryKey().WriteDword(RegKeyOrderProcessing, kFnkd, name, value);
         Store(ValueName(0), Record(0, "a.csv", c.settingsNumber, "Mine"));
         CImportOrdersDlg dlg(false, nullptr, "My Shop", true, false, "/program");
-        dlg.SetUnattended("My Shop", "Mine [Native File]", false);
+        dlg.SetUnattended(MakeSiteSession("My Shop"), "Mine [Native File]", false);
         dlg.m_nSelectedType = dlg.FindImportType("Mine [Native File]");
         ASSERT_EQ(dlg.m_nSelectedType, 0);
         dlg.LoadTypeOptions();
@@ -358,7 +359,7 @@ TEST_F(ImportOrdersDlgTest, TheWindowsChoiceOfNumberDecidesWhatIsLoadedAndSaved)
     EXPECT_EQ(plain.m_nTaxModelSelection, -1);
 
     // Unattended, the matched type's own values count whatever the switch says.
-    plain.SetUnattended("My Shop", "Mine [Native File]", false);
+    plain.SetUnattended(MakeSiteSession("My Shop"), "Mine [Native File]", false);
     plain.LoadTypeOptions();
     EXPECT_DOUBLE_EQ(plain.m_dVatPercentage, 5.0);
 

@@ -7,6 +7,7 @@
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Common/Sites/Sites.h"
 #include "Main/documents/OrderDocumentEngine.h"
 #include "Main/import/ImportWindowSide.h"
 #include "Main/import/MarketplaceClients.h"
@@ -131,7 +132,7 @@ protected:
     }
     std::vector<std::string> RunUnattended(CImportOrdersDlg& dlg, const CString& key, bool process = false) {
         return Capture([&] {
-            dlg.SetUnattended("My Shop", key, process);
+            dlg.SetUnattended(MakeSiteSession("My Shop"), key, process);
             dlg.RunAutoImport();
         });
     }
@@ -216,9 +217,47 @@ TEST_F(ImportRunTest, NativeFileImportsUnattendedAndItsOrdersAreProcessed) {
     EXPECT_TRUE(fs::exists(file));
     // The run leaves the controller and the process as it found them, and the browser version set.
     EXPECT_FALSE(dlg->m_bUnattended);
-    EXPECT_TRUE(dlg->m_sUnattendedSite.IsEmpty());
+    EXPECT_TRUE(dlg->m_UnattendedSite.GetSite().IsEmpty());
     EXPECT_FALSE(g_bSuppressAssistantMessages);
     EXPECT_EQ(g_nInternetExplorerVersion, 6);
+}
+
+// The scheduler's tasks for two sites, run one after the other in one process: each run's orders go
+// into its own site's database, and the site current before a run is current again after it.
+TEST_F(ImportRunTest, TwoSitesImportedOneAfterTheOtherEachWriteOnlyTheirOwnDatabase) {
+    const CSiteSession other = AddSite("Other Shop");
+    struct SiteRun {
+        CSiteSession site;
+        std::string file;
+    };
+    const SiteRun runs[] = {{Site(), Write("in/mine.csv", NativeOrders({"M1", "M2"}))},
+                            {other, Write("in/other.csv", NativeOrders({"O1"}))}};
+    for (const SiteRun& run : runs) {
+        CImportOrdersDlg dlg(false, nullptr, run.site.GetSite(), true, false,
+                             CString(ProgramFolder().c_str()));
+        ASSERT_GE(dlg.AddImportType(0, "Orders", run.file.c_str(), false), 0);
+        std::vector<std::string> lines;
+        {
+            vqtest::FakeSleep noWait;
+            lines = Capture([&] {
+                dlg.SetUnattended(run.site, Key(0), false);
+                dlg.RunAutoImport();
+            });
+        }
+        const std::string site = run.site.GetSite().str();
+        EXPECT_EQ(Containing(lines, "There are orders to Process for [").size(), 1u) << site;
+        EXPECT_EQ(Containing(lines, "There are orders to Process for [" + site + "]").size(), 1u) << site;
+        EXPECT_TRUE(Containing(lines, "Run Failed.").empty()) << site;
+    }
+    EXPECT_STREQ(CDBAccess::BuildDefaultConnect(), "ODBC;DSN=ZV_MyShop30")
+        << "the test's own site is current";
+
+    const char* kOrders =
+        "select group_concat(sSalesNum, ',') from (select sSalesNum from TOrder order by sSalesNum)";
+    EXPECT_STREQ(Value(kOrders), "M1,M2");
+    CDBAccess otherDb(other);
+    EXPECT_STREQ(QueryValueText(otherDb, kOrders), "O1");
+    EXPECT_STREQ(QueryValueText(otherDb, "select count(*) from TOrderLine"), "1");
 }
 
 TEST_F(ImportRunTest, EveryFailureOfAnUnattendedRunEndsInRunFailed) {
@@ -263,7 +302,7 @@ TEST_F(ImportRunTest, EveryFailureOfAnUnattendedRunEndsInRunFailed) {
         {
             vqtest::FakeSleep noWait;
             lines = Capture([&] {
-                dlg->SetUnattended(c.site, c.key.IsEmpty() ? Key(c.orderType) : c.key, true);
+                dlg->SetUnattended(MakeSiteSession(c.site), c.key.IsEmpty() ? Key(c.orderType) : c.key, true);
                 dlg->RunAutoImport();
             });
         }
@@ -302,7 +341,7 @@ TEST_F(ImportRunTest, EachOrderTypeTestsItsFileBeforeAnImporterIsBuilt) {
         InstallStandIn(c.orderType, result);
         const std::string file = Write("in/type.txt", c.text);
         CImportOrdersDlg dlg(false, nullptr, "My Shop", true, false, CString(ProgramFolder().c_str()));
-        dlg.SetUnattended("My Shop", "Orders [x]", false);
+        dlg.SetUnattended(MakeSiteSession("My Shop"), "Orders [x]", false);
         bool ok = false;
         std::vector<std::string> lines;
         {
@@ -370,7 +409,7 @@ TEST_F(ImportRunTest, AListOfOrderNumbersReachesTheImporterAsItsFileName) {
         if (c.orderType != 0)
             InstallStandIn(c.orderType, result);
         CImportOrdersDlg dlg(false, nullptr, "My Shop", true, false, CString(ProgramFolder().c_str()));
-        dlg.SetUnattended("My Shop", "Orders [x]", false);
+        dlg.SetUnattended(MakeSiteSession("My Shop"), "Orders [x]", false);
         bool ok = true;
         std::vector<std::string> lines;
         {
@@ -442,7 +481,7 @@ TEST_F(ImportRunTest, NativeHeadingOnlyFilePassesOnlyThroughTheConfiguredHeading
                                  c.useNewHeading);
         CRegistryKey().WriteString(RegKeyOrderProcessing, "\\FNKD", "NANativeImportNewHeading", c.heading);
         CImportOrdersDlg dlg(false, nullptr, "My Shop", true, false, CString(ProgramFolder().c_str()));
-        dlg.SetUnattended("My Shop", "Orders [x]", false);
+        dlg.SetUnattended(MakeSiteSession("My Shop"), "Orders [x]", false);
         std::vector<std::string> lines;
         {
             vqtest::FakeSleep noWait;
@@ -749,7 +788,7 @@ TEST_F(ImportRunFtpTest, OnlyTheFetchedFileIsRemoved) {
     Start();
     auto dlg = Controller(6, Record(true), "Remote");
     const std::vector<std::string> lines = Capture([&] {
-        dlg->SetUnattended("My Shop", Key(6, "Remote"), false);
+        dlg->SetUnattended(MakeSiteSession("My Shop"), Key(6, "Remote"), false);
         dlg->m_bUnattended = true;
         dlg->m_nSelectedType = dlg->FindImportType(Key(6, "Remote"));
         const CString local = dlg->DownloadRemoteFiles(Record(true), 0, "Remote", 0);

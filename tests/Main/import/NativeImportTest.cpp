@@ -14,12 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -303,6 +305,64 @@ TEST_F(NativeImportTest, ConstructionReadsItsSettingsByPrefixAndNumber) {
     // Before the upgrade the numbered names are not in use.
     Setting("SettingsUpgraded4", 0L);
     EXPECT_EQ(Make("x", native)->ImportFormat, 0);
+}
+
+// The order processor imports for several sites at once, a thread each: an importer given no
+// connection opens one on its thread's current site, and writes there only.
+TEST_F(NativeImportTest, TwoSitesImportingOnTwoThreadsAtOnceEachWriteOnlyTheirOwnDatabase) {
+    const CSiteSession other = AddSite("Other Shop");
+    struct Worker {
+        const CSiteSession* site;
+        std::string prefix;
+        int orders;
+        std::string file{};
+        long count = 0;
+        bool imported = false;
+    };
+    std::vector<Worker> workers{{&Site(), "M", 12}, {&other, "O", 9}};
+    for (Worker& worker : workers) {
+        std::vector<std::string> lines;
+        for (int n = 1; n <= worker.orders; ++n) {
+            const std::string id = worker.prefix + std::to_string(n);
+            lines.push_back(Line(Item(id, id + "-a")));
+            lines.push_back(Line(Item(id, id + "-b")));
+        }
+        worker.file = Path(worker.prefix + ".csv");
+        vqtest::WriteWholeFile(worker.file, NativeFile(lines));
+    }
+    std::barrier bothCurrent(static_cast<std::ptrdiff_t>(workers.size()));
+    std::vector<std::thread> threads;
+    for (Worker& worker : workers)
+        threads.emplace_back([&worker, &bothCurrent] {
+            CSiteSession::ScopedCurrent current(*worker.site);
+            // Neither opens its database before both sites are current.
+            bothCurrent.arrive_and_wait();
+            CNativeImport importer(false, CString(), 0, 0, worker.site->GetSite(), false, false, CString(),
+                                   worker.file.c_str(), false, false, 0.0, false, nullptr, nullptr, false,
+                                   CString("\xC2\xA3"), false, false, nullptr);
+            importer.SetDateLayout(CNativeImport::DateLayoutFromSetting(3));
+            worker.imported = importer.Import(worker.count);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+
+    for (const Worker& worker : workers) {
+        EXPECT_TRUE(worker.imported) << worker.prefix;
+        EXPECT_EQ(worker.count, worker.orders) << worker.prefix;
+    }
+    // Orders, those of the site's own file, and lines.
+    auto counts = [](CDBAccess& db) {
+        std::vector<std::string> found;
+        for (const char* sql :
+             {"select count(*) from TOrder", "select count(*) from TOrder where sSalesNum like 'M%'",
+              "select count(*) from TOrderLine"})
+            found.push_back(QueryValueText(db, sql).str());
+        return found;
+    };
+    EXPECT_EQ(counts(Db()), (std::vector<std::string>{"12", "12", "24"}));
+    CDBAccess otherDb(other);
+    EXPECT_EQ(counts(otherDb), (std::vector<std::string>{"9", "0", "18"}));
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 TEST_F(NativeImportTest, RowsReadAsOrdersWithTheirFieldCounts) {
@@ -816,11 +876,7 @@ class NativeCopyTest : public NativeImportTest {
 protected:
     void SetUp() override {
         NativeImportTest::SetUp();
-        const std::string folder = ProgramFolder() + "/websites/Other Shop";
-        std::filesystem::create_directories(folder);
-        std::filesystem::copy_file(SiteFile(), folder + "/VQ_Orders.mdb");
-        ASSERT_TRUE(CDBAccess::EnsureSiteDSN("Other Shop", "", 30, "websites\\Other Shop\\VQ_Orders.mdb"));
-        source.emplace(false, "ODBC;DSN=" + g_strSiteDSNName);
+        source.emplace(AddSite("Other Shop"));
         ASSERT_TRUE(source->IsOpen());
     }
     void TearDown() override {

@@ -86,12 +86,6 @@ public:
     }
 };
 
-void MakeSiteCurrentInChild() {
-    SetStorefrontVersion(30, true);
-    CDBAccess::BuildSiteDSNName("My Shop", "", kSiteDSNPrefix, 30);
-    g_Log.SetSilent(true);
-}
-
 CString SalesNum(const std::string& prefix, int number) {
     return CString((prefix + "-" + std::to_string(number)).c_str());
 }
@@ -101,7 +95,7 @@ CString SalesNum(const std::string& prefix, int number) {
 // args: prefix, first and last order number; optionally the order and step to stop at and the
 // file that tells the test it has stopped there.
 VQ_CHILD(write_orders) {
-    MakeSiteCurrentInChild();
+    vqtest::ChildSite site;
     const int first = std::stoi(args.at(1));
     const int last = std::stoi(args.at(2));
     const int stopOrder = args.size() > 4 ? std::stoi(args.at(3)) : -1;
