@@ -198,7 +198,7 @@ public:
     // The window's buttons and option pages.
     const COrderFeatures& GetFeatures() const { return m_Settings.Features; }
     void SetFeatures(const COrderFeatures& features) { m_Settings.Features = features; }
-    // The object's own.
+    // Read by the object's own actions and, so far, by nothing outside but the tests.
     const COrderListSettings& GetListSettings() const { return m_Settings.List; }
     const COrderOtherSettings& GetOtherSettings() const { return m_Settings.Other; }
     void SetOtherSettings(const COrderOtherSettings& settings) { m_Settings.Other = settings; }
