@@ -94,8 +94,7 @@ struct RunFigures {
     long stamped = 0;
 };
 
-RunFigures PrintRun(const std::string& base, const std::string& folder, const CString& orderIds,
-                    long perJob) {
+RunFigures PrintRun(const std::string& folder, const CString& orderIds, long perJob) {
     CRegistryKey().WriteString(RegKeyOrderProcessing, kPrintingSubkey, kPrintToFolderValue, folder.c_str());
     {
         CDBAccess db(true);
@@ -107,9 +106,10 @@ RunFigures PrintRun(const std::string& base, const std::string& folder, const CS
     {
         auto window = std::make_unique<CWendleOrdersDlg>();
         g_pOrdersWindow = window.get();
-        window->m_sInvoiceTemplatePath = (base + "/program/Templates/InvoiceStandard.html").c_str();
-        window->m_InvoiceOptions.m_bOutputToPrinterEnabled = perJob > 0;
-        window->m_InvoiceOptions.m_nOutputToPrinter = perJob;
+        COrderDocumentOptions documents = window->GetDocumentOptions();
+        documents.InvoiceOptions.m_bOutputToPrinterEnabled = perJob > 0;
+        documents.InvoiceOptions.m_nOutputToPrinter = perJob;
+        window->SetDocumentOptions(documents);
         window->SetOrderIdsToProcess(orderIds);
         window->AutoPrintInvoices();
         g_pOrdersWindow = nullptr;
@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
         };
         for (const Run& run :
              {Run{"(a) no job limit", "printed-a", 0}, Run{"(b) 10 documents per job", "printed-b", 10}}) {
-            RunFigures f = PrintRun(base, base + "/" + run.folder, ids, run.perJob);
+            RunFigures f = PrintRun(base + "/" + run.folder, ids, run.perJob);
             std::printf("%-28s %9.2f %12.3f %8ld %6ld %7ld %8ld\n", run.name, f.seconds, f.seconds / orders,
                         f.starts, f.pdfs, f.pages, f.stamped);
             if (f.stamped != orders || f.pdfs == 0)

@@ -209,8 +209,7 @@ BOOL CImportOrdersWnd::OnInitDialog() {
         m_cbColour.AddItem("No colour", QPixmap());
         int colourRow = 0;
         if (CWendleOrdersDlg* orders = m_controller.m_pOrdersWindow) {
-            for (long i = 0; i < orders->m_nColourCount && i < CWendleOrdersDlg::kColourCount; ++i) {
-                const ColourEntry& entry = orders->m_Colours[static_cast<size_t>(i)];
+            for (const ColourEntry& entry : orders->GetColours()) {
                 const int added = m_cbColour.AddItem(entry.strName, Swatch(entry.nRGB));
                 if (entry.nColourSeq == m_controller.m_nProcessColour)
                     colourRow = added;
@@ -628,9 +627,9 @@ void CImportOrdersWnd::SaveWindowSettings() {
     key.WriteLong(RegKeyOrderProcessing, kFnkd, LastTypeName(m_controller.m_sSite), row < 0 ? 0 : row);
     m_controller.m_nProcessColour = -1;
     const int colour = m_cbColour.GetCurSel();
-    if (m_controller.m_pOrdersWindow && colour > 0 && colour <= m_controller.m_pOrdersWindow->m_nColourCount)
-        m_controller.m_nProcessColour =
-            m_controller.m_pOrdersWindow->m_Colours[static_cast<size_t>(colour - 1)].nColourSeq;
+    const CWendleOrdersDlg* orders = m_controller.m_pOrdersWindow;
+    if (orders && colour > 0 && static_cast<size_t>(colour) <= orders->GetColours().size())
+        m_controller.m_nProcessColour = orders->GetColours()[static_cast<size_t>(colour - 1)].nColourSeq;
     m_controller.SaveImportTypes();
 }
 

@@ -29,13 +29,13 @@ void CReportOptions::DoDataExchange(CDataExchange* pDX) {
         DDX_CBString(pDX, kPrinterIds[report], v.m_strPrinter[report]);
         DDX_Check(pDX, kDismissIds[report], v.m_bDismissPrintDialog[report]);
     }
-    DDX_Check(pDX, IDC_REPORTS_PICKING_ORDERS, v.m_bPickingIncludeOrders);
-    DDX_Check(pDX, IDC_REPORTS_PICKING_TIME, v.m_bPickingIncludeTime);
-    DDX_Check(pDX, IDC_REPORTS_PICKING_COMPACT, v.m_bPickingCompact);
-    DDX_Check(pDX, IDC_REPORTS_SALES_ORDERS, v.m_bSalesIncludeOrders);
-    DDX_Check(pDX, IDC_REPORTS_SALES_TIME, v.m_bSalesIncludeTime);
-    DDX_Check(pDX, IDC_REPORTS_PROFIT_ORDERS, v.m_bProfitIncludeOrders);
-    DDX_Check(pDX, IDC_REPORTS_PROFIT_PANDP, v.m_bProfitIncludePandP);
+    DDX_Check(pDX, IDC_REPORTS_PICKING_ORDERS, v.m_Contents.bPickingIncludeOrders);
+    DDX_Check(pDX, IDC_REPORTS_PICKING_TIME, v.m_Contents.bPickingIncludeTime);
+    DDX_Check(pDX, IDC_REPORTS_PICKING_COMPACT, v.m_Contents.bPickingCompact);
+    DDX_Check(pDX, IDC_REPORTS_SALES_ORDERS, v.m_Contents.bSalesIncludeOrders);
+    DDX_Check(pDX, IDC_REPORTS_SALES_TIME, v.m_Contents.bSalesIncludeTime);
+    DDX_Check(pDX, IDC_REPORTS_PROFIT_ORDERS, v.m_Contents.bProfitIncludeOrders);
+    DDX_Check(pDX, IDC_REPORTS_PROFIT_PANDP, v.m_Contents.bProfitIncludePandP);
     int picking = static_cast<int>(v.m_nPickingSortBy);
     DDX_Radio(pDX, IDC_REPORTS_PICKING_SORT0, picking);
     v.m_nPickingSortBy = picking;
@@ -73,8 +73,8 @@ void CReportOptions::UpdateControls() {
     if (!GetSafeHwnd())
         return;
     UpdateData(TRUE);
-    GetDlgItem(IDC_REPORTS_PICKING_TIME)->EnableWindow(m_values.m_bPickingIncludeOrders);
-    GetDlgItem(IDC_REPORTS_SALES_TIME)->EnableWindow(m_values.m_bSalesIncludeOrders);
+    GetDlgItem(IDC_REPORTS_PICKING_TIME)->EnableWindow(m_values.m_Contents.bPickingIncludeOrders);
+    GetDlgItem(IDC_REPORTS_SALES_TIME)->EnableWindow(m_values.m_Contents.bSalesIncludeOrders);
 }
 
 void CReportOptions::OnOK() {

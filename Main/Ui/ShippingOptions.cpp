@@ -17,21 +17,24 @@ CShippingOptions::CShippingOptions() : CPropertyPage(MainDialogTemplate(IDD_SHIP
 }
 
 void CShippingOptions::LoadFrom(const CWendleOrdersDlg& window) {
-    m_bRemoteEnabled = window.m_bShippingRemoteEnabled ? TRUE : FALSE;
+    const CShippingOptionValues& values = window.GetShippingOptions();
+    m_bRemoteEnabled = values.bShippingRemoteEnabled ? TRUE : FALSE;
     m_sDefaultCourier = g_sDefaultCourier;
-    m_bRemoteCommentEnabled = window.m_bShippingRemoteCommentEnabled ? TRUE : FALSE;
-    m_nNextComment = static_cast<int>(window.m_nShippingNextRemoteComment);
+    m_bRemoteCommentEnabled = values.bShippingRemoteCommentEnabled ? TRUE : FALSE;
+    m_nNextComment = static_cast<int>(values.nShippingNextRemoteComment);
     for (int i = 0; i < kCommentCount; ++i)
-        m_sComments[static_cast<size_t>(i)] = window.m_sShippingComments[static_cast<size_t>(i)];
+        m_sComments[static_cast<size_t>(i)] = values.sShippingComments[static_cast<size_t>(i)];
 }
 
 void CShippingOptions::StoreInto(CWendleOrdersDlg& window) const {
-    window.m_bShippingRemoteEnabled = m_bRemoteEnabled != 0;
+    CShippingOptionValues values = window.GetShippingOptions();
+    values.bShippingRemoteEnabled = m_bRemoteEnabled != 0;
     g_sDefaultCourier = m_sDefaultCourier;
-    window.m_bShippingRemoteCommentEnabled = m_bRemoteCommentEnabled != 0;
-    window.m_nShippingNextRemoteComment = m_nNextComment;
+    values.bShippingRemoteCommentEnabled = m_bRemoteCommentEnabled != 0;
+    values.nShippingNextRemoteComment = m_nNextComment;
     for (int i = 0; i < kCommentCount; ++i)
-        window.m_sShippingComments[static_cast<size_t>(i)] = m_sComments[static_cast<size_t>(i)];
+        values.sShippingComments[static_cast<size_t>(i)] = m_sComments[static_cast<size_t>(i)];
+    window.SetShippingOptions(values);
 }
 
 void CShippingOptions::DoDataExchange(CDataExchange* pDX) {

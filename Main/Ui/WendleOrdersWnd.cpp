@@ -84,7 +84,7 @@ CWendleOrdersWnd::CWendleOrdersWnd(CWendleOrdersDlg& orders, CWnd* parent)
     On(BN_CLICKED, IDC_ORDERS_TRACK, [this] { m_orders.CreateTrackingDetails(); });
     On(BN_CLICKED, IDC_ORDERS_TICK_ALL, [this] {
         TakeDialogData();
-        if (m_orders.m_bTickAll)
+        if (m_orders.GetControls().bTickAll)
             m_orders.TickAllOrders();
         else
             m_orders.UntickAllOrders();
@@ -93,8 +93,8 @@ CWendleOrdersWnd::CWendleOrdersWnd(CWendleOrdersDlg& orders, CWnd* parent)
     On(BN_CLICKED, IDC_ORDERS_USE_SHIP_DATE, [this] { m_orders.UpdateActionButtons(); });
     On(LVN_ITEMCHANGED, IDC_ORDER_LIST, [this](const CNotify& notify) { OnListItemChanged(notify); });
     On(NM_CLICK, IDC_ORDER_LIST, [this](const CNotify& notify) {
-        m_orders.m_nClickedItem = notify.item;
-        m_orders.m_nClickedSubItem = notify.subItem;
+        m_orders.GetControls().nClickedItem = notify.item;
+        m_orders.GetControls().nClickedSubItem = notify.subItem;
         m_orders.OnListClick();
     });
     On(BN_CLICKED, ID_ORDERS_REFILL_LIST, [this] { OnRefillList(); });
@@ -102,8 +102,8 @@ CWendleOrdersWnd::CWendleOrdersWnd(CWendleOrdersDlg& orders, CWnd* parent)
 }
 
 CWendleOrdersWnd::~CWendleOrdersWnd() {
-    if (m_orders.m_pWindowSide == this)
-        m_orders.m_pWindowSide = m_pPreviousSide;
+    if (m_orders.GetWindowSide() == this)
+        m_orders.SetWindowSide(m_pPreviousSide);
 }
 
 BOOL CWendleOrdersWnd::OnInitDialog() {
@@ -130,44 +130,44 @@ BOOL CWendleOrdersWnd::OnInitDialog() {
         anchors.push_back({static_cast<UINT>(id), ANCHOR_DOWN});
     InitLayout(anchors.data(), static_cast<UINT>(anchors.size()));
 
-    m_pPreviousSide = m_orders.m_pWindowSide;
-    m_orders.m_pWindowSide = this;
+    m_pPreviousSide = m_orders.GetWindowSide();
+    m_orders.SetWindowSide(this);
     FillColourList(m_cbHighlightFilter);
     m_orders.UpdateActionButtons();
     return TRUE;
 }
 
 BOOL CWendleOrdersWnd::DestroyWindow() {
-    if (m_orders.m_pWindowSide == this)
-        m_orders.m_pWindowSide = m_pPreviousSide;
+    if (m_orders.GetWindowSide() == this)
+        m_orders.SetWindowSide(m_pPreviousSide);
     EndDocumentProgress();
     DeleteAllRows();
     return CResizableDialog::DestroyWindow();
 }
 
 void CWendleOrdersWnd::DoDataExchange(CDataExchange* pDX) {
-    CWendleOrdersDlg& o = m_orders;
-    DDX_CBString(pDX, IDC_ORDERS_FILTER_VALUE, o.m_sFilterValue);
-    DDX_DateTimeCtrl(pDX, IDC_ORDERS_DATE_FROM1, o.m_dtFilterFrom1);
-    DDX_DateTimeCtrl(pDX, IDC_ORDERS_DATE_TO1, o.m_dtFilterTo1);
-    DDX_DateTimeCtrl(pDX, IDC_ORDERS_DATE_FROM2, o.m_dtFilterFrom2);
-    DDX_DateTimeCtrl(pDX, IDC_ORDERS_DATE_TO2, o.m_dtFilterTo2);
-    DDX_DateTimeCtrl(pDX, IDC_ORDERS_SHIP_DATE, o.m_dtFilterFrom3);
-    DDX_DateTimeCtrl(pDX, IDC_ORDERS_PAID_DATE, o.m_dtFilterTo3);
-    DDX_Text(pDX, IDC_ORDERS_VALUE_FROM, o.m_dFilterValueFrom);
-    DDX_Text(pDX, IDC_ORDERS_VALUE_TO, o.m_dFilterValueTo);
-    DDX_Text(pDX, IDC_ORDERS_FIND_TEXT, o.m_sFindText);
-    ExchangeFlag(pDX, IDC_ORDERS_TICK_ALL, o.m_bTickAll);
-    ExchangeFlag(pDX, IDC_ORDERS_ADVANCED_FILTERING, o.m_bUseAdvancedFiltering);
-    ExchangeFlag(pDX, IDC_ORDERS_USE_STORED_FILTERS, o.m_bUseStoredFilters);
-    ExchangeFlag(pDX, IDC_ORDERS_USE_PAID_DATE, o.m_bUseSelectedPaidDate);
-    ExchangeFlag(pDX, IDC_ORDERS_USE_SHIP_DATE, o.m_bUseSelectedShipDate);
+    COrderListControls& o = m_orders.GetControls();
+    DDX_CBString(pDX, IDC_ORDERS_FILTER_VALUE, o.sFilterValue);
+    DDX_DateTimeCtrl(pDX, IDC_ORDERS_DATE_FROM1, o.dtFilterFrom1);
+    DDX_DateTimeCtrl(pDX, IDC_ORDERS_DATE_TO1, o.dtFilterTo1);
+    DDX_DateTimeCtrl(pDX, IDC_ORDERS_DATE_FROM2, o.dtFilterFrom2);
+    DDX_DateTimeCtrl(pDX, IDC_ORDERS_DATE_TO2, o.dtFilterTo2);
+    DDX_DateTimeCtrl(pDX, IDC_ORDERS_SHIP_DATE, o.dtFilterFrom3);
+    DDX_DateTimeCtrl(pDX, IDC_ORDERS_PAID_DATE, o.dtFilterTo3);
+    DDX_Text(pDX, IDC_ORDERS_VALUE_FROM, o.dFilterValueFrom);
+    DDX_Text(pDX, IDC_ORDERS_VALUE_TO, o.dFilterValueTo);
+    DDX_Text(pDX, IDC_ORDERS_FIND_TEXT, o.sFindText);
+    ExchangeFlag(pDX, IDC_ORDERS_TICK_ALL, o.bTickAll);
+    ExchangeFlag(pDX, IDC_ORDERS_ADVANCED_FILTERING, o.bUseAdvancedFiltering);
+    ExchangeFlag(pDX, IDC_ORDERS_USE_STORED_FILTERS, o.bUseStoredFilters);
+    ExchangeFlag(pDX, IDC_ORDERS_USE_PAID_DATE, o.bUseSelectedPaidDate);
+    ExchangeFlag(pDX, IDC_ORDERS_USE_SHIP_DATE, o.bUseSelectedShipDate);
     // The other choice lists (shop, view, filter, stored filters, e-mail templates) are filled with
     // the list filter; until then their saved choices stay on the object untouched.
     if (m_cbHighlightFilter.GetCount() > 0) {
-        int highlight = static_cast<int>(o.m_nHighlightFilter);
+        int highlight = static_cast<int>(o.nHighlightFilter);
         DDX_CBIndex(pDX, IDC_ORDERS_HIGHLIGHT_FILTER, highlight);
-        o.m_nHighlightFilter = highlight;
+        o.nHighlightFilter = highlight;
     }
 }
 
@@ -189,7 +189,7 @@ int CWendleOrdersWnd::AddRow(std::unique_ptr<CListRowData> row) {
 void CWendleOrdersWnd::DeleteAllRows() {
     m_OrderList.DeleteAllItems();
     m_rows.clear();
-    m_orders.m_OrderList.m_setCheckedRows.clear();
+    m_orders.GetOrderList().m_setCheckedRows.clear();
 }
 
 CListRowData* CWendleOrdersWnd::GetRowData(int row) const {
@@ -209,7 +209,7 @@ bool CWendleOrdersWnd::IsRowTicked(int row) const {
 void CWendleOrdersWnd::SetRowTicked(int row, bool ticked) {
     m_OrderList.SetCheck(row, ticked);
     // The count of ticked rows is the object's; the list's notice may be ignored just now.
-    m_orders.m_OrderList.SetCheck(row, ticked);
+    m_orders.GetOrderList().SetCheck(row, ticked);
 }
 
 bool CWendleOrdersWnd::GetRowKeys(int row, OrderRowKeys& keys) const {
@@ -230,10 +230,10 @@ int CWendleOrdersWnd::GetFirstSelectedRow() const {
 void CWendleOrdersWnd::OnListItemChanged(const CNotify& notify) {
     if (!((notify.oldState ^ notify.newState) & LVIS_STATEIMAGEMASK))
         return;
-    m_orders.m_OrderList.SetCheck(notify.item,
-                                  (notify.newState & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2));
-    if (!m_orders.m_bIgnoreListNotify)
-        m_orders.UpdateActionButtons();
+    m_orders.GetOrderList().SetCheck(notify.item,
+                                     (notify.newState & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2));
+    // The object ignores it while it ticks rows itself.
+    m_orders.UpdateActionButtons();
 }
 
 // ---- Controls ----------------------------------------------------------------------------------
@@ -262,7 +262,7 @@ void CWendleOrdersWnd::ShowControl(int id, bool show) {
 }
 
 void CWendleOrdersWnd::UpdateFilterPanel() {
-    const bool stored = m_orders.m_bUseStoredFilters != 0;
+    const bool stored = m_orders.GetControls().bUseStoredFilters != 0;
     for (int id : {IDC_ORDERS_STORED_FILTER, IDC_ORDERS_SAVE_FILTER, IDC_ORDERS_AMEND_FILTER,
                    IDC_ORDERS_REMOVE_FILTER})
         EnableControl(id, stored);
@@ -319,19 +319,19 @@ void CWendleOrdersWnd::EndDocumentProgress() {
 void CWendleOrdersWnd::FillColourList(CImageCombo& combo) {
     RunReported(kTitle, [&] {
         combo.ResetContent();
-        const int count =
-            static_cast<int>(std::min<long>(m_orders.m_nColourCount, CWendleOrdersDlg::kColourCount));
-        for (int i = 0; i < count; ++i) {
-            const ColourEntry& entry = m_orders.m_Colours[static_cast<size_t>(i)];
+        const std::vector<ColourEntry>& colours = m_orders.GetColours();
+        for (size_t i = 0; i < colours.size(); ++i) {
+            const ColourEntry& entry = colours[i];
             // The first colour is "no highlight": white, like the "Ignore" choice before it.
             const QPixmap swatch = Swatch(i == 0 ? 0xFFFFFF : entry.nRGB);
             if (i == 0)
                 combo.AddItem("Ignore", swatch);
             combo.AddItem(entry.strName, swatch);
         }
-        if (m_orders.m_nHighlightFilter >= combo.GetCount() - 1)
-            m_orders.m_nHighlightFilter = combo.GetCount() - 1;
-        combo.SetCurSel(static_cast<int>(m_orders.m_nHighlightFilter));
+        long& highlight = m_orders.GetControls().nHighlightFilter;
+        if (highlight >= combo.GetCount() - 1)
+            highlight = combo.GetCount() - 1;
+        combo.SetCurSel(static_cast<int>(highlight));
     });
 }
 
@@ -343,8 +343,8 @@ void CWendleOrdersWnd::OnOptions() {
         CPropertySheet sheet("Options", this, static_cast<UINT>(std::max(0L, g_nLastOptionsPage)));
         sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
 
-        const long features = m_orders.m_nFeaturesAvailable;
-        const long features2 = m_orders.m_nFeaturesAvailable2;
+        const long features = m_orders.GetFeatures().nFeaturesAvailable;
+        const long features2 = m_orders.GetFeatures().nFeaturesAvailable2;
         std::vector<std::unique_ptr<CPropertyPage>> pages;
         auto placeholder = [&](const char* caption) {
             pages.push_back(std::make_unique<COrderOptionsPlaceholderPage>(caption));
@@ -367,13 +367,14 @@ void CWendleOrdersWnd::OnOptions() {
             sheet.AddPage(page.get());
             pages.push_back(std::move(page));
         };
-        g_bOptionsPricesIncludeVAT = m_orders.m_bOtherPricesIncludeVAT;
+        COrderDocumentOptions documents = m_orders.GetDocumentOptions();
+        g_bOptionsPricesIncludeVAT = documents.bOtherPricesIncludeVAT;
         if (features & 0x200000)
-            documentPage(m_orders.m_InvoiceOptions);
+            documentPage(documents.InvoiceOptions);
         if (features & 0x400000)
-            documentPage(m_orders.m_PackingListOptions);
+            documentPage(documents.PackingListOptions);
         if (features & 0x20)
-            documentPage(m_orders.m_PurchaseOrderOptions);
+            documentPage(documents.PurchaseOrderOptions);
         CFormatAddressPage* addressPage = nullptr;
         if (features & 0x4) {
             auto page = std::make_unique<CFormatAddressPage>();
@@ -395,16 +396,7 @@ void CWendleOrdersWnd::OnOptions() {
         auto reports = std::make_unique<CReportOptions>();
         CReportOptionValues& contents = reports->m_values;
         contents.m_nSheetPosition = sheet.GetPageCount();
-        contents.m_bPickingIncludeOrders = m_orders.m_bPickingIncludeOrders;
-        contents.m_bPickingIncludeTime = m_orders.m_bPickingIncludeTime;
-        contents.m_bPickingCompact = m_orders.m_bPickingCompact;
-        contents.m_bSalesIncludeOrders = m_orders.m_bSalesIncludeOrders;
-        contents.m_bSalesIncludeTime = m_orders.m_bSalesIncludeTime;
-        contents.m_bSalesIncludeProducts = m_orders.m_bSalesIncludeProducts;
-        contents.m_bProfitIncludeOrders = m_orders.m_bProfitIncludeOrders;
-        contents.m_bProfitIncludePandP = m_orders.m_bProfitIncludePandP;
-        contents.m_sSalesGroupingName = m_orders.m_sSalesGroupingName;
-        contents.m_sSalesGroupingSQL = m_orders.m_sSalesGroupingSQL;
+        contents.m_Contents = m_orders.GetReportContents();
         sheet.AddPage(reports.get());
         pages.push_back(std::move(reports));
         if (g_nLastOptionsPage >= sheet.GetPageCount())
@@ -415,23 +407,15 @@ void CWendleOrdersWnd::OnOptions() {
             g_nLastOptionsPage = sheet.GetActiveIndex();
         // The page stored its rules on OK; the object formats with them from now on.
         if (result == IDOK && addressPage)
-            m_orders.m_FormatAddressPage = addressPage->m_rules;
+            m_orders.SetAddressRules(addressPage->m_rules);
         if (result == IDOK) {
             // The shipping values are saved with the object's own settings.
             shipping->StoreInto(m_orders);
             for (const auto& [page, settings] : documentPages)
                 *settings = page->m_settings;
-            m_orders.m_bOtherPricesIncludeVAT = g_bOptionsPricesIncludeVAT;
-            m_orders.m_bPickingIncludeOrders = contents.m_bPickingIncludeOrders;
-            m_orders.m_bPickingIncludeTime = contents.m_bPickingIncludeTime;
-            m_orders.m_bPickingCompact = contents.m_bPickingCompact;
-            m_orders.m_bSalesIncludeOrders = contents.m_bSalesIncludeOrders;
-            m_orders.m_bSalesIncludeTime = contents.m_bSalesIncludeTime;
-            m_orders.m_bSalesIncludeProducts = contents.m_bSalesIncludeProducts;
-            m_orders.m_bProfitIncludeOrders = contents.m_bProfitIncludeOrders;
-            m_orders.m_bProfitIncludePandP = contents.m_bProfitIncludePandP;
-            m_orders.m_sSalesGroupingName = contents.m_sSalesGroupingName;
-            m_orders.m_sSalesGroupingSQL = contents.m_sSalesGroupingSQL;
+            documents.bOtherPricesIncludeVAT = g_bOptionsPricesIncludeVAT;
+            m_orders.SetDocumentOptions(documents);
+            m_orders.SetReportContents(contents.m_Contents);
         }
         m_orders.UpdateActionButtons();
     });

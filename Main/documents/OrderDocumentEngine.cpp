@@ -19,7 +19,6 @@
 #include "Main/orders/OrdersWindowSide.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Afx/Time.h"
-#include "Platform/Print/RendererSession.h"
 #include "Platform/Win/MessageBox.h"
 
 #include <atomic>
@@ -199,35 +198,28 @@ long TakeLabelMarker(CString& text) {
 }
 
 void RunListOrAssistant(CWendleOrdersDlg& window, const CString& text) {
-    if (window.m_bSilent)
-        g_Log.AddLine(text);
-    else if (window.m_pWindowSide)
-        window.m_pWindowSide->ShowAssistantMessage(text);
+    if (window.HasWindowWork())
+        window.GetWindowSide()->ShowAssistantMessage(text);
     else
         g_Log.AddLine(text);
-}
-
-CRendererSession* Renderer(CWendleOrdersDlg& window) {
-    if (!window.m_pRenderer)
-        window.m_pRenderer = std::make_shared<CRendererSession>();
-    return window.m_pRenderer.get();
 }
 
 // Prints (mode 1) or opens (mode 2) one finished print job.
 void OutputBatch(CWendleOrdersDlg& window, int mode, const CString& batchFile, const CString& printer,
                  bool dismissPrintDialog, int printMode) {
     if (mode == 1)
-        PrintHtmlFile(batchFile, printer, dismissPrintDialog, nullptr, printMode, Renderer(window));
+        PrintHtmlFile(batchFile, printer, dismissPrintDialog, nullptr, printMode, window.GetRenderer());
     else if (mode == 2)
         ShellOpenFile(batchFile, nullptr);
 }
 
-const CReportPageSettings& PageFor(CWendleOrdersDlg& window, const CString& documentName) {
+const CReportPageSettings& PageFor(const CWendleOrdersDlg& window, const CString& documentName) {
+    const COrderDocumentOptions& documents = window.GetDocumentOptions();
     if (documentName == "Invoice")
-        return window.m_InvoiceOptions;
+        return documents.InvoiceOptions;
     if (documentName == "Packing List")
-        return window.m_PackingListOptions;
-    return window.m_PurchaseOrderOptions;
+        return documents.PackingListOptions;
+    return documents.PurchaseOrderOptions;
 }
 
 CString StampTime() {
@@ -235,11 +227,11 @@ CString StampTime() {
 }
 
 // The view column's sort SQL for "ViewSortColumn" (± position + 1, negative descending).
-CString ViewSort(CWendleOrdersDlg& window) {
-    const long column = window.m_nViewSortColumn;
+CString ViewSort(const CWendleOrdersDlg& window) {
+    const CBaseWendleOrders& list = window.GetOrderList();
+    const long column = list.m_nViewSortColumn;
     if (column == -99 || column == 0)
         return CString();
-    const CBaseWendleOrders& list = window.m_OrderList;
     const size_t position = static_cast<size_t>(std::labs(column) - 1);
     if (position >= list.m_ColumnOrder.size())
         return CString();
@@ -276,7 +268,7 @@ bool COrderDocumentEngine::WriteOrderDocument(CWendleOrdersDlg& window, int mode
                                               const CString& printer, int printMode) {
     if (mode != 1 && mode != 2)
         return false;
-    DocumentRunState& state = window.m_DocumentEngine;
+    DocumentRunState& state = window.GetDocumentRun();
     CString path = templatePath;
     if (path.Find('\\') < 0 && path.Find('/') < 0)
         path = GetProgramPath(path);
@@ -291,8 +283,8 @@ bool COrderDocumentEngine::WriteOrderDocument(CWendleOrdersDlg& window, int mode
         if (!text.IsEmpty()) {
             if (TakeMarker(text, "#PT#")) {
                 state.bPrintEachSheet = true;
-                if (!window.m_bSilent && window.m_pWindowSide)
-                    window.m_pWindowSide->ShowAssistantMessage(kLabelMarginHint);
+                if (window.HasWindowWork())
+                    window.GetWindowSide()->ShowAssistantMessage(kLabelMarginHint);
             }
             state.nLabelsPerSheet = TakeLabelMarker(text);
             state.bLabelTemplate = state.nLabelsPerSheet > 0;
@@ -312,9 +304,10 @@ bool COrderDocumentEngine::WriteOrderDocument(CWendleOrdersDlg& window, int mode
 
     const long orderSeq = atol(orderKey);
     OrderSubstRecord record;
+    const CBaseWendleOrders& list = window.GetOrderList();
     LoadOrderSubstData(orderSeq, record, static_cast<int>(g_nIncludeCountryPrintName), lineFilter,
-                       window.m_OrderList.m_arrViewFields, window.m_bOtherPricesIncludeVAT,
-                       g_bEUFormatForAddresses, static_cast<int>(window.m_OrderList.m_nCurrentView));
+                       list.m_arrViewFields, window.GetDocumentOptions().bOtherPricesIncludeVAT,
+                       g_bEUFormatForAddresses, static_cast<int>(list.m_nCurrentView));
 
     const CReportPageSettings& page = PageFor(window, documentName);
     OrderMacroOptions options;
@@ -346,8 +339,8 @@ bool COrderDocumentEngine::WriteOrderDocument(CWendleOrdersDlg& window, int mode
         return true;
 
     ++state.nDocumentsInBatch;
-    const bool flush = state.bPrintEachSheet ||
-                       (window.m_nPrintBatchSize != 0 && state.nDocumentsInBatch >= window.m_nPrintBatchSize);
+    const long batchSize = window.GetDocumentChoice().nPrintBatchSize;
+    const bool flush = state.bPrintEachSheet || (batchSize != 0 && state.nDocumentsInBatch >= batchSize);
     CString html = FinishOrderMacroText(state.Text, true);
     // Every document after a file's first starts on a new page, the one that ends a job too.
     if (BatchFileHasDocument(batchFile))
@@ -369,7 +362,7 @@ bool COrderDocumentEngine::WriteOrderDocument(CWendleOrdersDlg& window, int mode
 }
 
 void COrderDocumentEngine::CompleteLabelSheet(CWendleOrdersDlg& window, const CString& batchFile) {
-    DocumentRunState& state = window.m_DocumentEngine;
+    DocumentRunState& state = window.GetDocumentRun();
     if (state.Text.GetLength() == 0)
         return;
     if (state.bLabelTemplate || state.Text.text.Find("#%]") >= 0) {
@@ -403,7 +396,7 @@ bool COrderDocumentEngine::PrintOrderDocument(CWendleOrdersDlg& window, int mode
                                               CString& batchFile, CDBAccess& database, int kind,
                                               const CString& lineFilter, const CString& printer,
                                               const CString& supplier, int printMode) {
-    DocumentRunState& state = window.m_DocumentEngine;
+    DocumentRunState& state = window.GetDocumentRun();
     const CString key = "#" + orderKey + supplier + "#";
     bool written = true;
     if (state.sWrittenKeys.Find(key) < 0) {
@@ -444,20 +437,22 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
     if (mode != 1 && mode != 2 && mode != 7 && mode != 8 && mode != 9 && mode != 10)
         return;
     RunReported(kTitle, [&] {
-        const bool report = window.m_bDocReport != 0;
-        if (!window.m_bSilent && window.m_pWindowSide)
-            window.m_pWindowSide->TakeDialogData();
+        const COrderDocumentChoice& choice = window.GetDocumentChoice();
+        const bool report = choice.bDocReport;
+        if (window.HasWindowWork())
+            window.GetWindowSide()->TakeDialogData();
         window.ShowFeaturesHint();
         window.BeginOrderUpdate();
+        const COrderDocumentOptions& documents = window.GetDocumentOptions();
 
         CString lineFilter;
-        if ((window.m_bDisplayOnlyIncludeSelectedLines || report) && window.m_bViewShowsOrderLines &&
-            !window.m_bSilent) {
+        if ((documents.bDisplayOnlyIncludeSelectedLines || report) &&
+            window.GetOrderList().m_bViewShowsOrderLines && !window.IsSilent()) {
             CString lineIds;
             if (window.GetSelectedOrderIds(&lineIds, false, true) && !lineIds.IsEmpty())
                 lineFilter.Format(" AND [TOrderLine].[nOrderLineSeq] in (%s)", (LPCTSTR)lineIds);
         }
-        if ((mode == 1 || mode == 2 || mode == 8) && !window.m_bDisplayZeroShippedItems)
+        if ((mode == 1 || mode == 2 || mode == 8) && !documents.bDisplayZeroShippedItems)
             lineFilter += " AND [TOrderLine].[nShipped] > 0";
 
         CString condition = conditionIn;
@@ -471,14 +466,14 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
 
         if (mode == 1 || mode == 2) {
             const char* statusColumn = nullptr;
-            if (window.m_bDocInvoice)
-                statusColumn = window.m_InvoiceOptions.m_bPrintIfNotPrinted ? "nInvoiceStatus" : nullptr;
-            else if (window.m_bDocPackingList)
+            if (choice.bDocInvoice)
+                statusColumn = documents.InvoiceOptions.m_bPrintIfNotPrinted ? "nInvoiceStatus" : nullptr;
+            else if (choice.bDocPackingList)
                 statusColumn =
-                    window.m_PackingListOptions.m_bPrintIfNotPrinted ? "nPackingListStatus" : nullptr;
-            else if (window.m_bDocPurchaseOrder)
+                    documents.PackingListOptions.m_bPrintIfNotPrinted ? "nPackingListStatus" : nullptr;
+            else if (choice.bDocPurchaseOrder)
                 statusColumn =
-                    window.m_PurchaseOrderOptions.m_bPrintIfNotPrinted ? "nPurchaseOrderStatus" : nullptr;
+                    documents.PurchaseOrderOptions.m_bPrintIfNotPrinted ? "nPurchaseOrderStatus" : nullptr;
             if (statusColumn) {
                 if (!condition.IsEmpty())
                     condition += " AND ";
@@ -487,9 +482,9 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
         }
 
         CDBAccess database;
-        const long templateNumber = emailTemplate == -1 ? window.m_nEmailTemplate : emailTemplate;
-        const CReportPageSettings& purchasePage = window.m_PurchaseOrderOptions;
-        bool perSupplier = window.m_bDocPurchaseOrder && purchasePage.m_bUseSuppliers;
+        const long templateNumber = emailTemplate == -1 ? choice.nEmailTemplate : emailTemplate;
+        const CReportPageSettings& purchasePage = documents.PurchaseOrderOptions;
+        bool perSupplier = choice.bDocPurchaseOrder && purchasePage.m_bUseSuppliers;
         CString supplierSuffix = "3";
         if (purchasePage.m_strSupplierToUse == "1")
             supplierSuffix.Empty();
@@ -524,7 +519,7 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
         }
         rs.Open();
 
-        DocumentRunState& state = window.m_DocumentEngine;
+        DocumentRunState& state = window.GetDocumentRun();
         bool changed = false;
         CString batchFile;
         const bool found = !rs.IsEOF();
@@ -543,8 +538,11 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
             state.nDocumentsInBatch = 0;
             state.nBatchSerial = 0;
             const long total =
-                window.m_bSilent ? window.m_nOrdersToProcess : window.m_OrderList.GetCheckedCount();
+                window.IsSilent() ? window.GetOrdersToProcess() : window.GetOrderList().GetCheckedCount();
 
+            const CString packingListTemplate = documents.PackingListOptions.GetTemplatePath();
+            const CString invoiceTemplate = documents.InvoiceOptions.GetTemplatePath();
+            const CString purchaseOrderTemplate = documents.PurchaseOrderOptions.GetTemplatePath();
             CString finalPrinter;
             bool finalDismiss = true;
             int finalPrintMode = 0;
@@ -557,7 +555,7 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
                 CString orderCondition;
                 orderCondition.Format(" [TOrder].[nOrderSeq] = %ld", rs.m_nOrderSeq);
                 const CString marker = "[" + orderKey + "]";
-                if (!report && !window.m_bDocPurchaseOrder && !(mode == 7 && perSupplier) &&
+                if (!report && !choice.bDocPurchaseOrder && !(mode == 7 && perSupplier) &&
                     processed.Find(marker) >= 0)
                     continue;
                 progress.Order(rs.m_nOrderSeq);
@@ -590,7 +588,7 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
                     orderReport->AddRow(rs, batchFile, lineCondition, lineFilter);
                 } else {
                     struct Kind {
-                        long flag;
+                        bool flag;
                         const char* name;
                         const CString& templatePath;
                         const CReportPageSettings& page;
@@ -599,12 +597,12 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
                         CString supplier;
                     };
                     const Kind kinds[] = {
-                        {window.m_bDocPackingList, "Packing List", window.m_sPackingListTemplatePath,
-                         window.m_PackingListOptions, DocumentKindPackingList, lineFilter, CString()},
-                        {window.m_bDocInvoice, "Invoice", window.m_sInvoiceTemplatePath,
-                         window.m_InvoiceOptions, DocumentKindInvoice, CString(), CString()},
-                        {window.m_bDocPurchaseOrder, "Purchase Order", window.m_sPurchaseOrderTemplatePath,
-                         window.m_PurchaseOrderOptions, DocumentKindPurchaseOrder,
+                        {choice.bDocPackingList, "Packing List", packingListTemplate,
+                         documents.PackingListOptions, DocumentKindPackingList, lineFilter, CString()},
+                        {choice.bDocInvoice, "Invoice", invoiceTemplate, documents.InvoiceOptions,
+                         DocumentKindInvoice, CString(), CString()},
+                        {choice.bDocPurchaseOrder, "Purchase Order", purchaseOrderTemplate,
+                         documents.PurchaseOrderOptions, DocumentKindPurchaseOrder,
                          lineFilter + supplierCondition, perSupplier ? supplier : CString()},
                     };
                     for (const Kind& kind : kinds) {
@@ -628,7 +626,7 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
                 CompleteLabelSheet(window, batchFile);
             if (orderReport) {
                 if (BatchFileHasDocument(batchFile))
-                    orderReport->Finish(batchFile, Renderer(window));
+                    orderReport->Finish(batchFile, window.GetRenderer());
             } else if (BatchFileHasDocument(batchFile))
                 OutputBatch(window, mode, batchFile, finalPrinter, finalDismiss, finalPrintMode);
         }
@@ -638,7 +636,7 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
         idsCondition.Format(" [TOrder].[nOrderSeq] IN (%s)", (LPCTSTR)orderIds);
         window.EndOrderUpdate(changed, idsCondition, &database, false, false, nullptr);
         if (window.HasWindowWork())
-            window.m_pWindowSide->SetStatusText(CString());
+            window.GetWindowSide()->SetStatusText(CString());
     });
 }
 

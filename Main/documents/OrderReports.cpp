@@ -124,18 +124,19 @@ CString COrderReport::SettingsSubkey(int mode) {
 
 COrderReport::COrderReport(CWendleOrdersDlg& window, CDBAccess& database, int mode)
     : m_Window(window), m_Database(database), m_nMode(mode) {
+    const CReportContentOptions& contents = window.GetReportContents();
     if (IsPicking()) {
         m_nSortBy = CRegistryKey().ReadLong(RegKeyOrderProcessing, "\\PickingList", "ReportsSortBy", 0);
-        m_bCompact = window.m_bPickingCompact;
-        m_bIncludeOrders = window.m_bPickingIncludeOrders;
-        m_bIncludeTime = window.m_bPickingIncludeTime;
+        m_bCompact = contents.bPickingCompact;
+        m_bIncludeOrders = contents.bPickingIncludeOrders;
+        m_bIncludeTime = contents.bPickingIncludeTime;
     } else if (mode == kSalesReport) {
-        m_bIncludeOrders = window.m_bSalesIncludeOrders;
-        m_bIncludeTime = window.m_bSalesIncludeTime;
-        m_sGroupingName = window.m_sSalesGroupingName;
-        m_sGroupingSQL = window.m_sSalesGroupingSQL;
+        m_bIncludeOrders = contents.bSalesIncludeOrders;
+        m_bIncludeTime = contents.bSalesIncludeTime;
+        m_sGroupingName = contents.sSalesGroupingName;
+        m_sGroupingSQL = contents.sSalesGroupingSQL;
     } else {
-        m_bIncludeOrders = window.m_bProfitIncludeOrders;
+        m_bIncludeOrders = contents.bProfitIncludeOrders;
     }
 }
 

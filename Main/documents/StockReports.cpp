@@ -13,10 +13,8 @@
 #include "Main/documents/ReportText.h"
 #include "Main/documents/ValueFormats.h"
 #include "Main/orders/WendleOrdersDlg.h"
-#include "Platform/Print/RendererSession.h"
 
 #include <array>
-#include <memory>
 
 namespace {
 
@@ -247,9 +245,7 @@ void RunStockReport(CWendleOrdersDlg& window, const CString& header, const CStri
     const long mode = registry.ReadLong(RegKeyOrderProcessing, "\\Product", "ModePrintDialog", 0);
     if (print) {
         // The window's renderer, so reports printed one after another start Chromium once.
-        if (!window.m_pRenderer)
-            window.m_pRenderer = std::make_shared<CRendererSession>();
-        PrintHtmlFile(batchFile, printer, dismiss, nullptr, static_cast<int>(mode), window.m_pRenderer.get());
+        PrintHtmlFile(batchFile, printer, dismiss, nullptr, static_cast<int>(mode), window.GetRenderer());
     } else
         ShellOpenFile(batchFile, nullptr);
 }

@@ -53,9 +53,10 @@ CString Expand(const CString& text, const OrderSubstRecord& record, bool html) {
 
 bool LoadRecord(CWendleOrdersDlg& window, long orderSeq, OrderSubstRecord& record,
                 const CString& lineFilter) {
+    const CBaseWendleOrders& list = window.GetOrderList();
     return LoadOrderSubstData(orderSeq, record, static_cast<int>(g_nIncludeCountryPrintName), lineFilter,
-                              window.m_OrderList.m_arrViewFields, window.m_bOtherPricesIncludeVAT,
-                              g_bEUFormatForAddresses, static_cast<int>(window.m_OrderList.m_nCurrentView));
+                              list.m_arrViewFields, window.GetDocumentOptions().bOtherPricesIncludeVAT,
+                              g_bEUFormatForAddresses, static_cast<int>(list.m_nCurrentView));
 }
 
 // Lets the user change `text` in an outside editor through a file named from `prefix` in the
@@ -121,24 +122,26 @@ bool COrderMailer::SendsToSupplier(CWendleOrdersDlg&, int templateNumber) {
 void COrderMailer::EmailOrders(CWendleOrdersDlg& window, const CString& orderIds, int templateIndex) {
     if (window.IsSelectionTooLarge())
         return;
-    if (!window.m_bSilent && window.m_pWindowSide)
-        window.m_pWindowSide->TakeDialogData();
+    if (window.HasWindowWork())
+        window.GetWindowSide()->TakeDialogData();
     // A fresh copy of the templates for every run: the options page may have changed them.
     m_page = std::make_unique<CEmailCustomersPage>();
     CEmailCustomersPage& page = *m_page;
-    const long number = templateIndex >= 0 ? templateIndex : window.m_nEmailTemplate;
+    COrderDocumentChoice choice = window.GetDocumentChoice();
+    const long number = templateIndex >= 0 ? templateIndex : choice.nEmailTemplate;
     if (number < 0 || number >= page.m_nTemplates)
         return;
-    window.m_bDocInvoice = window.m_bDocPackingList = window.m_bDocPurchaseOrder = window.m_bDocReport = 0;
+    choice.bDocInvoice = choice.bDocPackingList = choice.bDocPurchaseOrder = choice.bDocReport = false;
+    window.SetDocumentChoice(choice);
 
-    if (!window.m_bSilent) {
+    if (!window.IsSilent()) {
         CString question;
         question.Format("Do you want to send the %s email to the %ld selected customer(s)?",
-                        (LPCTSTR)page.m_Templates[number].Name, window.m_OrderList.GetCheckedCount());
+                        (LPCTSTR)page.m_Templates[number].Name, window.GetOrderList().GetCheckedCount());
         if (MessageBoxA(nullptr, question, kCaption, MB_YESNO) != IDYES)
             return;
-        if (window.m_pWindowSide)
-            window.m_pWindowSide->ShowAssistantMessage(
+        if (window.GetWindowSide())
+            window.GetWindowSide()->ShowAssistantMessage(
                 "To not be asked before sending every email untick\n'Ask before sending every email' on the "
                 "Email Customers options");
     }
@@ -158,7 +161,7 @@ void COrderMailer::EmailOrders(CWendleOrdersDlg& window, const CString& orderIds
     // Either way the run log is silent: its reports are lines, not boxes.
     std::optional<CResultsCapture> capture;
     std::optional<CLogFile::ScopedSilent> silent;
-    if (window.m_bSilent)
+    if (window.IsSilent())
         silent.emplace(g_Log);
     else
         capture.emplace();
@@ -245,7 +248,7 @@ bool COrderMailer::EmailOrder(CWendleOrdersDlg& window, long orderSeq, const Ema
             record.SendTo == 3 && order.ItemSuppliers1.GetSize() > 0 ? order.ItemSuppliers1[0] : CString();
         CString key;
         key.Format("#%ld%s#", orderSeq, (LPCTSTR)supplier);
-        CString& writtenKeys = window.m_DocumentEngine.sWrittenKeys;
+        CString& writtenKeys = window.GetDocumentRun().sWrittenKeys;
         if (writtenKeys.Find(key) >= 0)
             return;
 
@@ -335,7 +338,7 @@ bool COrderMailer::EmailOrder(CWendleOrdersDlg& window, long orderSeq, const Ema
         }
 
         bool send = true;
-        if (!window.m_bSilent &&
+        if (!window.IsSilent() &&
             ((page.m_bConfirm && record.SendTo != 1) || confirmSubject || record.Edit == 1)) {
             OrderMailPrompt prompt;
             prompt.subjectEditable = true;
@@ -362,7 +365,7 @@ bool COrderMailer::EmailOrder(CWendleOrdersDlg& window, long orderSeq, const Ema
                 line.Format("Pausing sending emails for %ld seconds", static_cast<long>(pause));
                 LogReport(line);
                 if (window.HasWindowWork())
-                    window.m_pWindowSide->SetStatusText(line);
+                    window.GetWindowSide()->SetStatusText(line);
                 page.PauseSending();
                 page.m_nSentCount = 0;
             }
@@ -411,9 +414,10 @@ bool COrderMailer::MakeEmailAttachment(CWendleOrdersDlg& window, long orderSeq, 
     if (kind < 0 || kind > 3)
         return true;
     return RunReported(kTitle, [&] {
-        const CReportPageSettings* page = kind == 0   ? &window.m_InvoiceOptions
-                                          : kind == 1 ? &window.m_PackingListOptions
-                                          : kind == 2 ? &window.m_PurchaseOrderOptions
+        const COrderDocumentOptions& documents = window.GetDocumentOptions();
+        const CReportPageSettings* page = kind == 0   ? &documents.InvoiceOptions
+                                          : kind == 1 ? &documents.PackingListOptions
+                                          : kind == 2 ? &documents.PurchaseOrderOptions
                                                       : nullptr;
         CString text = ReadFileText(page ? ProgramFile(page->GetTemplatePath()) : ProgramFile(reportName));
         if (text.IsEmpty())

@@ -26,7 +26,7 @@ bool CRemoteProcess::MarkOrdersShipped(CDBAccess& database, CString& orderIds) {
 
     // Nobody answers a window in an unattended run: its lines belong in the run's own log.
     std::optional<CResultsCapture> capture;
-    if (!m_window.m_bSilent && m_window.m_pWindowSide)
+    if (m_window.HasWindowWork())
         capture.emplace();
 
     RunReported(kTitle, [&] {

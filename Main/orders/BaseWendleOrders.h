@@ -78,6 +78,13 @@ public:
     // Always kMaxViews records; view n is record n-1.
     std::vector<ViewRecord> m_ViewRecords;
     long m_nCurrentView = 0;
+    // "ViewSortColumn": the column the list is sorted by, as its position plus 1, negative for
+    // descending; -99 or 0 for none. Documents are printed in this order.
+    long m_nViewSortColumn = -99;
+    // Whether the current view shows a field of the order lines, or the cost price; set when the
+    // views are loaded.
+    bool m_bViewShowsOrderLines = false;
+    bool m_bViewShowsCostPrice = false;
     long m_nNumViews = 0;
     CStringArray m_arrViewNames;
     // Set when a view changed; the next settings save then writes the user field file.

@@ -19,7 +19,7 @@ void COrderProgress::Order(long orderSeq) {
     if (m_Window.HasWindowWork()) {
         CString text;
         text.Format("Processing %ld of %ld", m_nCount, m_nTotal);
-        m_Window.m_pWindowSide->SetStatusText(text);
+        m_Window.GetWindowSide()->SetStatusText(text);
         return;
     }
     if (m_nCount == 1 || m_nCount % kLogEvery == 0 || m_nCount == m_nTotal)

@@ -26,7 +26,7 @@ public:
     // The first selected row, -1 when none.
     virtual int GetFirstSelectedRow() const = 0;
 
-    // The controls' values into the object's members.
+    // The controls' values into the object's control values (GetControls).
     virtual void TakeDialogData() = 0;
     virtual CString GetControlText(int id) const = 0;
     virtual void SetControlText(int id, const CString& text) = 0;

@@ -14,6 +14,13 @@ const char CReportOptionValues::kNoGrouping[] = " Don't group orders";
 const char* const CReportOptionValues::kSubkeys[kReportCount] = {"\\PickingList", "\\Sales", "\\Product",
                                                                  "\\Profit"};
 
+CReportContentOptions CReportOptionValues::DefaultContents() {
+    CReportContentOptions contents;
+    contents.bSalesIncludeProducts = true;
+    contents.sSalesGroupingName = kNoGrouping;
+    return contents;
+}
+
 CReportOptionValues::CReportOptionValues() {
     RunReported(ErrorTitle(kPickingListOptionsError), [&] {
         CRegistryKey registry;
@@ -100,7 +107,7 @@ int CReportOptionValues::ReadGroupingFields() {
                          static_cast<const char*>(name));
             m_arrGroupingSQL.Add(sql);
             m_arrGroupingNames.Add(entry);
-            if (entry == m_sSalesGroupingName)
+            if (entry == m_Contents.sSalesGroupingName)
                 chosen = static_cast<int>(m_arrGroupingNames.GetSize());
         }
     });
@@ -109,10 +116,10 @@ int CReportOptionValues::ReadGroupingFields() {
 
 void CReportOptionValues::ChooseGrouping(int entry) {
     if (entry > 0 && entry <= m_arrGroupingNames.GetSize()) {
-        m_sSalesGroupingName = m_arrGroupingNames[entry - 1];
-        m_sSalesGroupingSQL = m_arrGroupingSQL[entry - 1];
+        m_Contents.sSalesGroupingName = m_arrGroupingNames[entry - 1];
+        m_Contents.sSalesGroupingSQL = m_arrGroupingSQL[entry - 1];
     } else {
-        m_sSalesGroupingName = kNoGrouping;
-        m_sSalesGroupingSQL.Empty();
+        m_Contents.sSalesGroupingName = kNoGrouping;
+        m_Contents.sSalesGroupingSQL.Empty();
     }
 }

@@ -4,6 +4,22 @@
 // offered from the order field catalogue. The reports read the registry themselves when they run.
 #include "Platform/Afx/String.h"
 
+// What the picking list, sales and profit reports show: the orders object keeps it with its
+// settings, the reports read it and the report options page edits a copy.
+struct CReportContentOptions {
+    bool bPickingIncludeOrders = false;
+    bool bPickingIncludeTime = false;
+    bool bPickingCompact = false;
+    bool bSalesIncludeOrders = false;
+    bool bSalesIncludeTime = false;
+    bool bSalesIncludeProducts = false;
+    bool bProfitIncludeOrders = false;
+    bool bProfitIncludePandP = false;
+    // The sales report's grouping: the entry's text and the field's SQL; no SQL groups nothing.
+    CString sSalesGroupingName;
+    CString sSalesGroupingSQL;
+};
+
 class CReportOptionValues {
 public:
     // Reads the page's own settings; an empty printer becomes the first local printer.
@@ -23,6 +39,8 @@ public:
     void ChooseGrouping(int entry);
 
     static const char kNoGrouping[];
+    // The contents the page starts with: products in the sales report, no grouping.
+    static CReportContentOptions DefaultContents();
 
     // Indexed by kPickingList, kSales, kProduct, kProfit.
     enum Report { kPickingList, kSales, kProduct, kProfit, kReportCount };
@@ -33,17 +51,8 @@ public:
     long m_nPickingSortBy = -1;
     long m_nProductSortBy = -1;
 
-    // Report contents options: the orders window's settings, copied in and taken back by it.
-    bool m_bPickingIncludeOrders = false;
-    bool m_bPickingIncludeTime = false;
-    bool m_bPickingCompact = false;
-    bool m_bSalesIncludeOrders = false;
-    bool m_bSalesIncludeTime = false;
-    bool m_bSalesIncludeProducts = true;
-    bool m_bProfitIncludeOrders = false;
-    bool m_bProfitIncludePandP = false;
-    CString m_sSalesGroupingName = kNoGrouping;
-    CString m_sSalesGroupingSQL;
+    // The orders window's report contents, copied in and taken back by it.
+    CReportContentOptions m_Contents = DefaultContents();
 
     // Parallel lists of the offered grouping fields, in catalogue order.
     CStringArray m_arrGroupingNames;

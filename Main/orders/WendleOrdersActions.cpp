@@ -210,9 +210,6 @@ void CWendleOrdersDlg::BeginOrderUpdate() {
                 m_pWindowSide->KillTimer(g_nAutoRefreshTimer);
             g_nAutoRefreshTimer = 0;
         }
-        m_sPackingListTemplatePath = m_PackingListOptions.GetTemplatePath();
-        m_sInvoiceTemplatePath = m_InvoiceOptions.GetTemplatePath();
-        m_sPurchaseOrderTemplatePath = m_PurchaseOrderOptions.GetTemplatePath();
         EnableControls(false);
     });
 }
@@ -231,7 +228,8 @@ void CWendleOrdersDlg::EndOrderUpdate(bool changed, const CString& condition, CD
                 afx::SleepFor(std::chrono::milliseconds(500));
         }
         if (!noRefresh && !m_bSilent)
-            RefreshOrderList(false, !(m_bViewShowsOrderLines && m_bAutoRefresh2), refreshDatabase);
+            RefreshOrderList(false, !(m_OrderList.m_bViewShowsOrderLines && m_Settings.List.bAutoRefresh2),
+                             refreshDatabase);
         NotifyOrdersChanged();
     });
     if (!m_bSilent) {
@@ -269,12 +267,13 @@ void CWendleOrdersDlg::UpdateActionButtons() {
         window.EnableControl(kOrderListId, true);
         for (int id : {1048, 1049, 1047, 1063, 1064, 1069, 1068, 1076})
             window.EnableControl(id, true);
-        window.EnableControl(1045, !m_bUseStoredFilters);
+        window.EnableControl(1045, !m_Controls.bUseStoredFilters);
 
         const bool ticked = GetSelectedOrderIds(nullptr, false, false);
         OrderRowKeys clicked;
-        const bool hasClicked = m_nClickedItem >= 0 && m_nClickedItem < window.GetRowCount() &&
-                                window.GetRowKeys(static_cast<int>(m_nClickedItem), clicked);
+        const bool hasClicked = m_Controls.nClickedItem >= 0 &&
+                                m_Controls.nClickedItem < window.GetRowCount() &&
+                                window.GetRowKeys(static_cast<int>(m_Controls.nClickedItem), clicked);
         struct Button {
             int id;
             long mask;
@@ -286,7 +285,8 @@ void CWendleOrdersDlg::UpdateActionButtons() {
             {1014, 0x80, false},         {1086, 0x80, false},           {1013, 0x200000, false},
             {1015, 0x400000, false}};
         for (const Button& button : buttons) {
-            const long features = button.second ? m_nFeaturesAvailable2 : m_nFeaturesAvailable;
+            const long features = button.second ? m_Settings.Features.nFeaturesAvailable2
+                                                : m_Settings.Features.nFeaturesAvailable;
             window.EnableControl(button.id, ticked && (features & button.mask) != 0);
         }
         window.SetControlText(1010,
@@ -296,17 +296,17 @@ void CWendleOrdersDlg::UpdateActionButtons() {
         window.SetControlText(kShipButtonId,
                               hasClicked && clicked.nImage == 1 ? "Unshi&p Orders" : "&Ship Orders");
 
-        const bool paidDate =
-            ticked && (m_nFeaturesAvailable & 0x8) && hasClicked && clicked.nPaymentStatus != 10;
+        const bool paidDate = ticked && (m_Settings.Features.nFeaturesAvailable & 0x8) && hasClicked &&
+                              clicked.nPaymentStatus != 10;
         window.ShowControl(1079, paidDate);
         window.ShowControl(1527, paidDate);
-        window.EnableControl(1079, m_bUseSelectedPaidDate != 0);
+        window.EnableControl(1079, m_Controls.bUseSelectedPaidDate != 0);
         window.EnableControl(1527, ticked);
-        const bool shipDate =
-            ticked && (m_nFeaturesAvailable & 0x100) && !(hasClicked && clicked.nImage == 1);
+        const bool shipDate = ticked && (m_Settings.Features.nFeaturesAvailable & 0x100) &&
+                              !(hasClicked && clicked.nImage == 1);
         window.ShowControl(1078, shipDate);
         window.ShowControl(1526, shipDate);
-        window.EnableControl(1078, m_bUseSelectedShipDate != 0);
+        window.EnableControl(1078, m_Controls.bUseSelectedShipDate != 0);
         window.EnableControl(1526, ticked);
         window.UpdateFilterPanel();
     });
@@ -317,11 +317,11 @@ void CWendleOrdersDlg::RefreshOrderList(bool keepSelection, bool keepPosition, C
         return;
     RunReported(kTitle, [&] {
         m_bIgnoreListNotify = true;
-        if (m_bAutoRefresh)
+        if (m_Settings.List.bAutoRefresh)
             keepSelection = keepPosition = false;
         const long columns = static_cast<long>(m_OrderList.m_ColumnOrder.size());
-        if (m_nViewSortColumn != -99 && std::labs(m_nViewSortColumn) - 1 >= columns)
-            m_nViewSortColumn = columns;
+        if (m_OrderList.m_nViewSortColumn != -99 && std::labs(m_OrderList.m_nViewSortColumn) - 1 >= columns)
+            m_OrderList.m_nViewSortColumn = columns;
         if (!keepSelection && !keepPosition)
             LoadColourList();
         ResetColumnTotals();
@@ -411,13 +411,13 @@ void CWendleOrdersDlg::RunBulkAction(bool takeDialogData,
 void CWendleOrdersDlg::MarkOrdersPaid() {
     RunBulkAction(true, [&](CDBAccess& db, const CString& ids) {
         const CString paidTime =
-            m_bUseSelectedPaidDate && !m_bSilent ? DayStamp(m_dtFilterTo3, 0) : NowStamp();
+            m_Controls.bUseSelectedPaidDate && !m_bSilent ? DayStamp(m_Controls.dtFilterTo3, 0) : NowStamp();
         const bool paid =
             m_bSilent || !m_pWindowSide || m_pWindowSide->GetControlText(kPaidButtonId) == "&Mark as Paid";
 
         // The stock follows only the orders whose status this statement changes: which those are is
         // read in the same write transaction, so no other program changes them in between.
-        const bool moveStock = m_bUpdateStockOnPaid && db.IsOpen();
+        const bool moveStock = m_Settings.Other.bUpdateStockOnPaid && db.IsOpen();
         const bool inTransaction = moveStock && db.GetDatabase().BeginWriteTrans();
         CString changedIds;
         bool stockKnown = false;
@@ -461,12 +461,14 @@ void CWendleOrdersDlg::SetOrdersColour(long colour) {
 
 void CWendleOrdersDlg::ShipOrders() {
     RunBulkAction(true, [&](CDBAccess& db, const CString& ids) {
-        const CString dispatchTime =
-            m_bUseSelectedShipDate && !m_bSilent ? DayStamp(m_dtFilterFrom3, 12) : NowStamp();
+        const CString dispatchTime = m_Controls.bUseSelectedShipDate && !m_bSilent
+                                         ? DayStamp(m_Controls.dtFilterFrom3, 12)
+                                         : NowStamp();
         const bool ship =
             m_bSilent ? m_bShipChoice
                       : !m_pWindowSide || m_pWindowSide->GetControlText(kShipButtonId) == "&Ship Orders";
-        const bool lineMode = m_bViewShowsOrderLines && m_bDisplayOnlyIncludeSelectedLines && !m_bSilent;
+        const bool lineMode = m_OrderList.m_bViewShowsOrderLines &&
+                              m_Settings.Documents.bDisplayOnlyIncludeSelectedLines && !m_bSilent;
         CString lineIds;
         if (lineMode) {
             GetSelectedOrderIds(&lineIds, false, true);
@@ -477,7 +479,7 @@ void CWendleOrdersDlg::ShipOrders() {
 
         // The marketplace first: an order whose sale could not be completed there stays unshipped.
         CString shipIds = ids;
-        if (m_bShippingRemoteEnabled && ship) {
+        if (m_Settings.Shipping.bShippingRemoteEnabled && ship) {
             if (COrderMarketplaceService* marketplace = RequireOrderService(
                     GetOrderMarketplaceService(), "Marking orders shipped on the marketplace")) {
                 marketplace->MarkOrdersShipped(*this, db, shipIds);
@@ -535,9 +537,9 @@ void CWendleOrdersDlg::CreateTrackingDetails() {
             EndOrderUpdate(false, CString(), nullptr, false, false, nullptr);
             return;
         }
-        tracking->SendTrackingDetails(ids, m_sCurrencySymbol, m_OrderList.GetCheckedCount(),
-                                      m_OrderList.m_arrViewFields, m_bOtherPricesIncludeVAT,
-                                      static_cast<int>(m_OrderList.m_nCurrentView));
+        tracking->SendTrackingDetails(
+            ids, m_sCurrencySymbol, m_OrderList.GetCheckedCount(), m_OrderList.m_arrViewFields,
+            m_Settings.Documents.bOtherPricesIncludeVAT, static_cast<int>(m_OrderList.m_nCurrentView));
         CDBAccessUI db;
         EndOrderUpdate(true, OrderCondition(ids), &db, false, false, &db);
     });
@@ -555,7 +557,7 @@ void CWendleOrdersDlg::FormatAddresses() {
 
 void CWendleOrdersDlg::LoadColourList() {
     RunReported(kTitle, [&] {
-        m_nColourCount = 0;
+        m_Colours.clear();
         CDBAccess db;
         std::vector<CStringArray> rows;
         if (!db.IsOpen() ||
@@ -567,15 +569,15 @@ void CWendleOrdersDlg::LoadColourList() {
                                                     "Cyan", "Violet",      "Purple",       "Grey"};
         // The window has room for so many; the colours dialog shows far fewer.
         for (const CStringArray& row : rows) {
-            if (m_nColourCount >= kColourCount || row.GetSize() < 3)
+            if (m_Colours.size() >= static_cast<size_t>(kColourCount) || row.GetSize() < 3)
                 break;
-            ColourEntry& entry = m_Colours[static_cast<size_t>(m_nColourCount)];
+            ColourEntry entry;
             entry.nColourSeq = atol(row[0]);
             entry.strName = row[1];
             entry.nRGB = atol(row[2]);
-            if (entry.strName.IsEmpty() && m_nColourCount < 9)
-                entry.strName = kDefaultNames[m_nColourCount];
-            ++m_nColourCount;
+            if (entry.strName.IsEmpty() && m_Colours.size() < 9)
+                entry.strName = kDefaultNames[m_Colours.size()];
+            m_Colours.push_back(entry);
         }
     });
 }
@@ -583,11 +585,13 @@ void CWendleOrdersDlg::LoadColourList() {
 // ---- Documents ---------------------------------------------------------------------------------
 
 void CWendleOrdersDlg::ChooseDocument(bool invoice) {
-    m_bDocInvoice = invoice ? 1 : 0;
-    m_bDocPackingList = invoice ? 0 : 1;
-    m_bDocPurchaseOrder = 0;
-    m_bDocReport = 0;
-    m_nPrintBatchSize = (invoice ? m_InvoiceOptions : m_PackingListOptions).GetPrintBatchSize();
+    const COrderDocumentOptions& documents = m_Settings.Documents;
+    m_DocumentChoice.bDocInvoice = invoice;
+    m_DocumentChoice.bDocPackingList = !invoice;
+    m_DocumentChoice.bDocPurchaseOrder = false;
+    m_DocumentChoice.bDocReport = false;
+    m_DocumentChoice.nPrintBatchSize =
+        (invoice ? documents.InvoiceOptions : documents.PackingListOptions).GetPrintBatchSize();
 }
 
 void CWendleOrdersDlg::PrintDocuments(bool invoice, int mode) {

@@ -4,6 +4,7 @@
 #include "Common/Orders/ViewField.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Platform/Print/RendererSession.h"
 
 #include <cstdio>
 
@@ -24,23 +25,18 @@ long g_nItemSelectionColour = 0;
 bool g_bSortCaseInsensitive = false;
 long g_nBackupDatabaseResult = 0;
 
-CWendleOrdersDlg::CWendleOrdersDlg()
-    : m_OrderList(RegKeyOrderProcessing),
-      m_PackingListOptions("Packing List", "Packing List Options", "Templates\\PackingListStandard.html", 0),
-      m_InvoiceOptions("Invoice", "Invoice Options", "Templates\\InvoiceStandard.html", 1),
-      m_PurchaseOrderOptions("Purchase Order", "Purchase Order Options",
-                             "Templates\\PurchaseOrderStandard.html", 2),
-      m_PrivateNotices("LPMBK", 30, 20) {
+CWendleOrdersDlg::CWendleOrdersDlg() : m_OrderList(RegKeyOrderProcessing), m_PrivateNotices("LPMBK", 30, 20) {
     RunReported(kTitle, [&] {
         m_FormatAddressPage.LoadRules();
         const COleDateTime now = COleDateTime::GetCurrentTime();
-        m_dtFilterFrom1 = m_dtFilterTo1 = now;
-        m_dtFilterFrom2 = m_dtFilterTo2 = now;
-        m_dtFilterFrom3 = m_dtFilterTo3 = now;
+        COrderListControls& c = m_Controls;
+        c.dtFilterFrom1 = c.dtFilterTo1 = now;
+        c.dtFilterFrom2 = c.dtFilterTo2 = now;
+        c.dtFilterFrom3 = c.dtFilterTo3 = now;
         g_sProgramFolder = GetProgramPath();
         m_OrderList.m_nDecimals = 2;
-        m_bShopTypeListed.fill(true);
-        m_bShopTypeListed[12] = false;
+        c.bShopTypeListed.fill(true);
+        c.bShopTypeListed[12] = false;
     });
 }
 
@@ -63,9 +59,9 @@ namespace {
 // Every entry reports under its own step code and leaves silent mode off, whatever happened.
 template <class Action> void RunSilentEntry(CWendleOrdersDlg& window, long step, Action&& action) {
     SetErrorStep(step);
-    window.m_bSilent = true;
+    window.SetSilent(true);
     RunReported(kTitle, action);
-    window.m_bSilent = false;
+    window.SetSilent(false);
 }
 
 } // namespace
@@ -107,9 +103,10 @@ void CWendleOrdersDlg::AutoPrintInvoices() {
 void CWendleOrdersDlg::PrintPickingList() {
     RunReported(kTitle, [&] {
         SetErrorStep(-329);
-        m_bDocReport = 1;
-        m_bDocInvoice = m_bDocPackingList = m_bDocPurchaseOrder = 0;
-        m_nPrintBatchSize = 0;
+        m_DocumentChoice.bDocReport = true;
+        m_DocumentChoice.bDocInvoice = m_DocumentChoice.bDocPackingList = m_DocumentChoice.bDocPurchaseOrder =
+            false;
+        m_DocumentChoice.nPrintBatchSize = 0;
         // Picking lists go straight to the printer, this one and every later one.
         CRegistryKey().WriteBool(RegKeyOrderProcessing, "\\PickingList", "PrintPreview", false);
         ProcessDocuments(8, CString(), CString(), -1);
@@ -117,26 +114,13 @@ void CWendleOrdersDlg::PrintPickingList() {
 }
 
 CString CWendleOrdersDlg::GetNextShippingComment() {
-    const long count = kShippingCommentCount;
-    long& position = m_nShippingNextRemoteComment;
-    if (!m_bShippingRemoteCommentEnabled || position < 0 || position >= count)
-        return CString();
-    long found = -1;
-    for (long step = 0; step < count && found < 0; ++step) {
-        const long index = (position + step) % count;
-        if (!m_sShippingComments[index].IsEmpty())
-            found = index;
-    }
-    if (found < 0)
-        return CString();
-    for (long step = 1; step <= count; ++step) {
-        const long index = (found + step) % count;
-        if (!m_sShippingComments[index].IsEmpty()) {
-            position = index;
-            break;
-        }
-    }
-    return m_sShippingComments[found];
+    return m_Settings.Shipping.TakeNextComment();
+}
+
+CRendererSession* CWendleOrdersDlg::GetRenderer() {
+    if (!m_pRenderer)
+        m_pRenderer = std::make_shared<CRendererSession>();
+    return m_pRenderer.get();
 }
 
 CString GetDataFolder(bool allowLocal) {
@@ -144,7 +128,7 @@ CString GetDataFolder(bool allowLocal) {
         return CString();
     if (g_CurrentSite.bUseLocalSites)
         return allowLocal ? g_sProgramFolder : CString();
-    return g_pOrdersWindow->m_sRemotePath;
+    return g_pOrdersWindow->GetRemotePath();
 }
 
 CString FormatTimeStamp(const CTime& time) {

@@ -2,13 +2,15 @@
 // The orders window object without its window. An unattended import builds one on the heap, loads
 // the order program's settings, option pages and views, hands it the ids of the imported orders
 // and runs the headless entries (format addresses, paid, colour, shipped, printing) on them. The
-// order-list window holds the controls and calls this object; the members below keep the controls'
-// values.
+// order-list window holds the controls and calls this object. What the windows, the document engine
+// and the mailer read of it is at the end of its public part: its settings in groups by reader, the
+// values of the window's controls, the order list and the state of a run.
 #include "Common/Files/MessageFile.h"
 #include "Common/Orders/ValueTokens.h"
 #include "Main/catalog/AddressRules.h"
 #include "Main/orders/BaseWendleOrders.h"
 #include "Main/orders/OrderOptionValues.h"
+#include "Main/orders/OrderWindowSettings.h"
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/Time.h"
 
@@ -61,8 +63,8 @@ class CWendleOrdersDlg {
 public:
     static constexpr int kColourCount = 255;
     static constexpr int kStoredFilterCount = 25;
-    static constexpr int kShippingCommentCount = 10;
-    static constexpr int kShopTypeCount = 14;
+    static constexpr int kShippingCommentCount = CShippingOptionValues::kCommentCount;
+    static constexpr int kShopTypeCount = COrderListControls::kShopTypeCount;
     // The most ticked orders one interactive bulk action takes.
     static constexpr long kMaxSelectedOrders = 10000;
 
@@ -87,9 +89,6 @@ public:
     // The window's close: exit backup check, settings save. False when the backup was cancelled
     // and the window stays open.
     bool OnClose();
-    // Whether closing now backs up the database by "DBMainMode"; in mode 1 it also stamps
-    // "LastExitCheckDate" with now.
-    bool DecideExitBackup();
     // The database backup command; the window side shows its dialog. Leaves its result in
     // g_nBackupDatabaseResult (2 when cancelled).
     virtual void OnBackupDatabase();
@@ -107,13 +106,11 @@ public:
     // Selection and the frame of a bulk action.
     bool GetSelectedOrderIds(CString* orderIds, bool allRows, bool lineKeys);
     bool GetDocumentOrderIds(const CString& ignored, CString& condition, CString& orderIds, int mode);
-    bool DocumentSelectionHook(const CString& condition);
     void BeginOrderUpdate();
     void EndOrderUpdate(bool changed, const CString& condition, CDBAccess* database, bool noStamp,
                         bool noRefresh, CDBAccess* refreshDatabase);
     void EnableControls(bool enable);
     void UpdateActionButtons();
-    void ResetColumnTotals();
     void ShowFeaturesHint();
     void TickAllOrders();
     void UntickAllOrders();
@@ -124,7 +121,7 @@ public:
     // The bulk actions.
     void MarkOrdersPaid();
     void SetOrdersColour(long colour);
-    // Fills m_Colours from the site's named colours (at most 255).
+    // Fills the colour list from the site's named colours (at most 255).
     void LoadColourList();
     void ShipOrders();
     void CreateTrackingDetails();
@@ -138,23 +135,8 @@ public:
     // Hands a run to the document engine service.
     void ProcessDocuments(int mode, const CString& condition, const CString& orderIds, long focused);
 
-    // The order ids of an action: the stored ones when silent, else the ticked rows. False, after
-    // reporting a list that is not one, when there is nothing to act on.
-    bool TakeOrderIdsToProcess(CString& orderIds);
-    // The selection check and the ids; false when the action stops before any change.
-    bool StartBulkAction(bool takeDialogData, CString& orderIds);
-    // The frame every bulk action shares: the orders to act on, then the change between
-    // BeginOrderUpdate and EndOrderUpdate on one connection, under the common failure report.
-    void RunBulkAction(bool takeDialogData, const std::function<void(CDBAccess&, const CString&)>& change);
-    void RestartTimerAfterFailure();
-    static void SplitOrderIds(const CString& ids, CStringArray& each);
     // Window work runs only with a window and never in a silent run.
     bool HasWindowWork() const;
-    void ShowWindowMessage(const CString& text);
-    void SetAllTicks(bool ticked);
-    // Sets the document kind flags and the print batch size of the kind.
-    void ChooseDocument(bool invoice);
-    void PrintDocuments(bool invoice, int mode);
 
     // Posts "!FNCN!" so other programs and PCs refresh their order lists.
     static void NotifyOrdersChanged();
@@ -171,161 +153,144 @@ public:
     // The next non-empty feedback comment, in turn; the position lives in the object only.
     CString GetNextShippingComment();
 
-    // The window side, when there is one; window operations skip without it or when silent.
-    COrdersWindowSide* m_pWindowSide = nullptr;
+    // ---- What the windows, the libraries above and the tests see of the object ----------------
 
-    CBaseWendleOrders m_OrderList;
-    long m_bDocInvoice = 0;
-    long m_bDocPackingList = 0;
-    long m_bDocPurchaseOrder = 0;
-    long m_bDocReport = 0;
-    long m_bUseSelectedPaidDate = 0;
-    long m_bUseSelectedShipDate = 0;
-    CString m_sFilterValue;
-    long m_bListTickedOnly = 1;
-    COleDateTime m_dtFilterFrom1;
-    COleDateTime m_dtFilterTo1;
-    COleDateTime m_dtFilterFrom2;
-    COleDateTime m_dtFilterTo2;
-    COleDateTime m_dtFilterFrom3;
-    COleDateTime m_dtFilterTo3;
-    double m_dFilterValueFrom = 0.0;
-    double m_dFilterValueTo = 0.0;
-    long m_nEmailTemplate = -1;
-    CString m_sFindText;
-    long m_bTickAll = 0;
-    long m_bUseAdvancedFiltering = 0;
-    long m_bUseStoredFilters = 0;
-    long m_nShopToFilterOn = -1;
-    CString m_sDateCaption;
-    long m_nColourCount = 0;
-    std::array<ColourEntry, kColourCount> m_Colours;
-    CString m_sDocumentText;
-    CString m_sPackingListTemplatePath;
-    CString m_sInvoiceTemplatePath;
-    CString m_sPurchaseOrderTemplatePath;
+    // The window side, when there is one; window operations skip without it or when silent.
+    COrdersWindowSide* GetWindowSide() const { return m_pWindowSide; }
+    void SetWindowSide(COrdersWindowSide* side) { m_pWindowSide = side; }
+    // Set by the headless entries for the length of one action: no questions, no window work, and
+    // the stored order ids take the place of the ticked rows.
+    bool IsSilent() const { return m_bSilent; }
+    void SetSilent(bool silent) { m_bSilent = silent; }
+    const CString& GetOrderIdsToProcess() const { return m_sOrderIdsToProcess; }
+    // How many orders the stored ids are (given with the settings load): the count a silent
+    // document run goes through.
+    long GetOrdersToProcess() const { return m_nOrdersToProcess; }
+    void SetOrdersToProcess(long count) { m_nOrdersToProcess = count; }
+    // What the last headless entries were given; only shipping reads its choice.
+    bool GetShipChoice() const { return m_bShipChoice; }
+    bool GetPaidChoice() const { return m_bPaidChoice; }
+    // Set when the window's close went on to save the settings.
+    bool IsClosing() const { return m_bClosing; }
+
+    // The order list: fields, views, column order, sort column and ticked rows.
+    CBaseWendleOrders& GetOrderList() { return m_OrderList; }
+    const CBaseWendleOrders& GetOrderList() const { return m_OrderList; }
+    // The views the last views load took.
+    long GetViewCountAtLoad() const { return m_nViewCountAtLoad; }
+    // The values of the order-list window's controls.
+    COrderListControls& GetControls() { return m_Controls; }
+    const COrderListControls& GetControls() const { return m_Controls; }
+    // The site's named colours as the last colour list load found them.
+    const std::vector<ColourEntry>& GetColours() const { return m_Colours; }
+
+    // The settings in groups, by what reads them. LoadSettings fills them (ReloadOptionPages the
+    // document pages); a group handed back is what the actions use and the next save writes.
+    // The document engine and the customer mailer.
+    const COrderDocumentOptions& GetDocumentOptions() const { return m_Settings.Documents; }
+    void SetDocumentOptions(const COrderDocumentOptions& options) { m_Settings.Documents = options; }
+    // The order reports.
+    const CReportContentOptions& GetReportContents() const { return m_Settings.Reports; }
+    void SetReportContents(const CReportContentOptions& contents) { m_Settings.Reports = contents; }
+    // Shipping on the marketplace.
+    const CShippingOptionValues& GetShippingOptions() const { return m_Settings.Shipping; }
+    void SetShippingOptions(const CShippingOptionValues& options) { m_Settings.Shipping = options; }
+    // The window's buttons and option pages.
+    const COrderFeatures& GetFeatures() const { return m_Settings.Features; }
+    void SetFeatures(const COrderFeatures& features) { m_Settings.Features = features; }
+    // Read by the object's own actions and, so far, by nothing outside but the tests.
+    const COrderListSettings& GetListSettings() const { return m_Settings.List; }
+    const COrderOtherSettings& GetOtherSettings() const { return m_Settings.Other; }
+    void SetOtherSettings(const COrderOtherSettings& settings) { m_Settings.Other = settings; }
+    const COrderBackupSettings& GetBackupSettings() const { return m_Settings.Backup; }
+    void SetBackupSettings(const COrderBackupSettings& settings) { m_Settings.Backup = settings; }
+    const CCustomerExportSettings& GetCustomerExportSettings() const { return m_Settings.CustomerExport; }
+    const COrderMoveSettings& GetMoveSettings() const { return m_Settings.Move; }
+    const CString& GetRemoteDriveName() const { return m_Settings.sRemoteDriveName; }
+    const CString& GetRemotePath() const { return m_Settings.sRemotePath; }
+    // After the settings were restored from a file: saving then writes nothing.
+    void SetDontSaveSettings(bool dontSave) { m_bDontSaveSettings = dontSave; }
+    // The rules of the address formatting action.
+    const CAddressRules& GetAddressRules() const { return m_FormatAddressPage; }
+    void SetAddressRules(const CAddressRules& rules) { m_FormatAddressPage = rules; }
+    // The seller's details, read with the option pages.
+    const CCompanyDetailsValues& GetCompanyDetails() const { return m_CompanyDetails; }
+    // Nothing gives it a value; the money texts it starts are read with or without it.
+    const CString& GetCurrencySymbol() const { return m_sCurrencySymbol; }
+
+    // What the next document run makes; the print and e-mail commands choose it.
+    const COrderDocumentChoice& GetDocumentChoice() const { return m_DocumentChoice; }
+    void SetDocumentChoice(const COrderDocumentChoice& choice) { m_DocumentChoice = choice; }
+    // What the document engine keeps between the documents of a run.
+    DocumentRunState& GetDocumentRun() { return m_DocumentRun; }
+    // One renderer for every print job of this object's life, started by the first job.
+    CRendererSession* GetRenderer();
+
+private:
+    // Whether closing now backs up the database by "DBMainMode"; in mode 1 it also stamps
+    // "LastExitCheckDate" with now.
+    bool DecideExitBackup();
+    // The order ids of an action: the stored ones when silent, else the ticked rows. False, after
+    // reporting a list that is not one, when there is nothing to act on.
+    bool TakeOrderIdsToProcess(CString& orderIds);
+    // The selection check and the ids; false when the action stops before any change.
+    bool StartBulkAction(bool takeDialogData, CString& orderIds);
+    // The frame every bulk action shares: the orders to act on, then the change between
+    // BeginOrderUpdate and EndOrderUpdate on one connection, under the common failure report.
+    void RunBulkAction(bool takeDialogData, const std::function<void(CDBAccess&, const CString&)>& change);
+    void RestartTimerAfterFailure();
+    static void SplitOrderIds(const CString& ids, CStringArray& each);
+    void ShowWindowMessage(const CString& text);
+    void SetAllTicks(bool ticked);
+    // Sets the document kind flags and the print batch size of the kind.
+    void ChooseDocument(bool invoice);
+    void PrintDocuments(bool invoice, int mode);
+    bool DocumentSelectionHook(const CString& condition);
+    void ResetColumnTotals();
+
+    COrdersWindowSide* m_pWindowSide = nullptr;
+    bool m_bSilent = false;
+    CString m_sOrderIdsToProcess;
+    long m_nOrdersToProcess = 0;
+    bool m_bShipChoice = true;
+    bool m_bPaidChoice = true;
     bool m_bClosing = false;
-    CReportPageSettings m_PackingListOptions;
-    CReportPageSettings m_InvoiceOptions;
+    // Set after settings were restored from a file: saving then writes nothing.
+    bool m_bDontSaveSettings = false;
+
+    COrderWindowSettings m_Settings;
+    COrderListControls m_Controls;
+    COrderDocumentChoice m_DocumentChoice;
+    DocumentRunState m_DocumentRun;
+    std::shared_ptr<CRendererSession> m_pRenderer;
     CAddressRules m_FormatAddressPage;
     CCompanyDetailsValues m_CompanyDetails;
-    CDisplayOptionValues m_DisplayOptions;
-    COtherOptionValues m_OtherOptions;
-    CReportPageSettings m_PurchaseOrderOptions;
-    long m_nViewSortColumn = -99;
+
+    CBaseWendleOrders m_OrderList;
     long m_nFieldCount = 0;
     long m_nViewCountAtLoad = 0;
     bool m_bIgnoreListNotify = false;
-    long m_nHighlightFilter = 0;
-    long m_nExportCustomerColour = 0;
-    long m_nDateChoiceFilter = 0;
-    // Nothing gives it a value; the money texts it starts are read with or without it.
-    CString m_sCurrencySymbol;
-    CString m_sRemoteDriveName;
-    CString m_sRemotePath;
-    long m_nFeaturesAvailable = 0;
-    long m_nFeaturesAvailable2 = 0;
-    bool m_bFeaturesSelect = true;
     // One total per list column, for the totals line.
     std::vector<double> m_ColumnTotals;
-    long m_nClickedItem = 0;
-    long m_nClickedSubItem = 0;
-    long m_nLastPageShown = 0;
+    std::vector<ColourEntry> m_Colours;
+    CString m_sCurrencySymbol;
+
+    // Kept for the order-list window, which does not use them yet.
+    CString m_sDateCaption;
+    long m_nDateChoiceFilter = 0;
+    CString m_sDocumentText;
+    long m_nPrintBatchCount = 0;
     // The window's own notice file; its folder is never set without a window.
     CMessageFile m_PrivateNotices;
     long m_nInfoBarCountdown = 0;
     bool m_bInfoBarFlag = false;
-    bool m_bViewShowsOrderLines = false;
-    bool m_bViewShowsCostPrice = false;
-    bool m_bAutomationIntegration = false;
     NoticeReaderParams m_NoticeReaderParams;
-    long m_nDateCriteria = 0;
-    long m_nMasterDateCriteria = 0;
-    long m_nDateFormatToUse = 0;
-    bool m_bShowGrid = false;
-    // Set after settings were restored from a file: saving then writes nothing.
-    bool m_bDontSaveSettings = false;
-    CString m_sExportedCustomersFile;
-    long m_nExportCustomerType = 0;
-    CString m_sExportCustomerPasswordType;
-    long m_nExportCustomerPaymentType = 0;
-    CString m_sExportCustomerGroup;
-    long m_nExportCustomerOrders = 0;
-    bool m_bExportCustomerNoDupes = false;
-    bool m_bExportCustomerAddMemo = false;
-    bool m_bAutoRefresh = false;
-    bool m_bAutoRefresh2 = false;
-    long m_nDisplayDeletedOptions = 1;
-    long m_nBackUpDatabaseOption = 0;
-    bool m_bSetCheckWhenSelect = false;
-    bool m_bDisplayOnlyIncludeSelectedLines = false;
-    bool m_bDisplayZeroShippedItems = false;
-    bool m_bPickingIncludeTime = false;
-    bool m_bPickingCompact = false;
-    bool m_bPickingIncludeOrders = false;
-    bool m_bSalesIncludeTime = false;
-    bool m_bSalesIncludeOrders = false;
-    bool m_bSalesIncludeProducts = false;
-    bool m_bProfitIncludeOrders = false;
-    bool m_bProfitIncludePandP = false;
-    bool m_bDisplayOrderRefunds = true;
-    bool m_bOtherCustomersSameAddress = false;
-    bool m_bOtherUniqueCustomer = false;
-    bool m_bOtherAutoPurgeOrders = false;
-    long m_nOtherProductHoldsStock = 0;
-    bool m_bOtherAutoPurgeProducts = false;
-    bool m_bOtherPricesIncludeVAT = false;
-    CString m_sDBBPath;
-    long m_nDBMainDays = 0;
-    bool m_bDBMainChanged = false;
-    long m_nDBMainMode = 0;
-    bool m_bDBMainZip = false;
-    CString m_sDatabaseToRestoreFrom;
-    CString m_sSettingsFile;
-    bool m_bMoveAllOrdersSelection = false;
-    bool m_bMoveOverwriteOrders = false;
-    CString m_sMoveAllOrdersTo;
-    bool m_bGetSelectedItemsTotal = false;
-    DocumentRunState m_DocumentEngine;
-    // One renderer for every print job of this object's life, started by the first job.
-    std::shared_ptr<CRendererSession> m_pRenderer;
-    CString m_sAutoArchiveTo;
-    long m_nAutoArchiveDate = 0;
-    bool m_bAutoArchiveOn = true;
-    bool m_bAutoArchiveNoAsk = false;
-    long m_nAutoArchiveDaysCheck = 7;
-    bool m_bAutoArchiveOverWrite = true;
-    long m_nPrintBatchSize = 0;
-    long m_nPrintBatchCount = 0;
-    bool m_bDeleteOrdersStockUpdate = false;
-    bool m_bUpdateStockOnPaid = false;
-    bool m_bUntickOnSearch = false;
-    CString m_sSalesGroupingName;
-    CString m_sSalesGroupingSQL;
-    bool m_bStockInBatchesOnReport = false;
-    std::array<bool, kShopTypeCount> m_bShopTypeListed{};
-    CString m_sListFontName;
-    CString m_sListFontSize;
-    CString m_sListFontWeight;
-    long m_nShowTopOrders = 0;
-    bool m_bShowTopOrdersOn = false;
     bool m_bSomeNotShown = false;
-    CString m_sOrderIdsToProcess;
     CString m_sLastExportFile;
     bool m_bQuickExportBusy = false;
-    bool m_bCentralisedIDs = false;
     std::array<CString, kStoredFilterCount> m_sStoredFilterSQL;
     std::array<CString, kStoredFilterCount> m_sStoredFilterName;
-    long m_nStoredFilter = -1;
     long m_nStoredFilterCount = 0;
-    bool m_bSilent = false;
-    bool m_bShipChoice = true;
-    bool m_bPaidChoice = true;
-    long m_nOrdersToProcess = 0;
-    bool m_bShippingRemoteEnabled = false;
-    bool m_bShippingRemoteCommentEnabled = false;
-    std::array<CString, kShippingCommentCount> m_sShippingComments;
-    long m_nShippingNextRemoteComment = 0;
 };
 
 // The progress window of the window's own set-up and exit save, when one is open.

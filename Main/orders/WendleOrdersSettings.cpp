@@ -86,116 +86,116 @@ CString ShippingCommentName(int index) {
 namespace {
 
 // The settings of the product key before the feature markers, in the order they are read.
-std::vector<SettingRow> SiteRows(CWendleOrdersDlg& w) {
+std::vector<SettingRow> SiteRows(COrderWindowSettings& s) {
     return {
         Text("Last Site", g_CurrentSite.strLastSite, "Website1"),
-        Text("Remote drive name", w.m_sRemoteDriveName, ""),
-        Text("Remote Path", w.m_sRemotePath, ""),
+        Text("Remote drive name", s.sRemoteDriveName, ""),
+        Text("Remote Path", s.sRemotePath, ""),
         Text("Last Remote Site", g_CurrentSite.strLastRemoteSite, "Website1"),
         Flag("Use Local Sites", g_CurrentSite.bUseLocalSites, true),
-        Number("FeaturesAvailable", w.m_nFeaturesAvailable, kDefaultFeatures),
+        Number("FeaturesAvailable", s.Features.nFeaturesAvailable, kDefaultFeatures),
     };
 }
 
 // From "FeaturesAvailable2" to "DisplaySortingCaseInsensitive", in reading order; the shipping
 // comments come between the courier and "AutoRefresh" and are read on their own.
-std::vector<SettingRow> BeforeCommentRows(CWendleOrdersDlg& w) {
+std::vector<SettingRow> BeforeCommentRows(COrderWindowSettings& s) {
     return {
-        Number("FeaturesAvailable2", w.m_nFeaturesAvailable2, kDefaultFeatures2),
-        Flag("FeaturesSelect", w.m_bFeaturesSelect, true, false),
-        Flag("ShippingRemoteEnabled", w.m_bShippingRemoteEnabled, false),
-        Number("ShippingNextRemoteComment", w.m_nShippingNextRemoteComment, 0),
-        Flag("ShippingRemoteCommentEnabled", w.m_bShippingRemoteCommentEnabled, false),
+        Number("FeaturesAvailable2", s.Features.nFeaturesAvailable2, kDefaultFeatures2),
+        Flag("FeaturesSelect", s.Features.bFeaturesSelect, true, false),
+        Flag("ShippingRemoteEnabled", s.Shipping.bShippingRemoteEnabled, false),
+        Number("ShippingNextRemoteComment", s.Shipping.nShippingNextRemoteComment, 0),
+        Flag("ShippingRemoteCommentEnabled", s.Shipping.bShippingRemoteCommentEnabled, false),
         Text("ShippingDefaultCourier", g_sDefaultCourier, ""),
     };
 }
 
-std::vector<SettingRow> AfterCommentRows(CWendleOrdersDlg& w) {
+std::vector<SettingRow> AfterCommentRows(COrderWindowSettings& s, COrderListControls& c) {
     return {
-        PageFlag("AutoRefresh", w.m_bAutoRefresh),
-        Flag("AutoRefresh2", w.m_bAutoRefresh2, false),
-        PageNumber("DisplayDeletedOptions", w.m_nDisplayDeletedOptions),
-        PageFlag("DisplayOrderRefunds", w.m_bDisplayOrderRefunds),
-        PageFlag("DeleteOrdersStockUpdate", w.m_bDeleteOrdersStockUpdate),
-        PageFlag("OtherOptionsUpdateStockOnPaid", w.m_bUpdateStockOnPaid),
-        Flag("CentralisedIDs", w.m_bCentralisedIDs, false),
-        PageFlag("OtherOptionsStockInBatchesOnReport", w.m_bStockInBatchesOnReport),
-        PageFlag("UntickOnSearch", w.m_bUntickOnSearch),
-        PageFlag("SetCheckWhenSelect", w.m_bSetCheckWhenSelect),
-        PageFlag("DisplayOnlyIncludeSelectedLines", w.m_bDisplayOnlyIncludeSelectedLines),
-        PageFlag("DisplayZeroShippedItems", w.m_bDisplayZeroShippedItems),
-        Text("SalesGroupingName", w.m_sSalesGroupingName, " Don't group orders"),
-        Text("SalesGroupingSQL", w.m_sSalesGroupingSQL, ""),
-        Number("BackUpDatabaseOption", w.m_nBackUpDatabaseOption, 0),
-        Flag("MoveAllOrdersSelection", w.m_bMoveAllOrdersSelection, false),
-        Flag("MoveOverwriteOrders", w.m_bMoveOverwriteOrders, false),
-        Text("MoveAllOrdersTo", w.m_sMoveAllOrdersTo, ""),
+        PageFlag("AutoRefresh", s.List.bAutoRefresh),
+        Flag("AutoRefresh2", s.List.bAutoRefresh2, false),
+        PageNumber("DisplayDeletedOptions", s.List.nDisplayDeletedOptions),
+        PageFlag("DisplayOrderRefunds", s.List.bDisplayOrderRefunds),
+        PageFlag("DeleteOrdersStockUpdate", s.Other.bDeleteOrdersStockUpdate),
+        PageFlag("OtherOptionsUpdateStockOnPaid", s.Other.bUpdateStockOnPaid),
+        Flag("CentralisedIDs", s.Other.bCentralisedIDs, false),
+        PageFlag("OtherOptionsStockInBatchesOnReport", s.Other.bStockInBatchesOnReport),
+        PageFlag("UntickOnSearch", s.List.bUntickOnSearch),
+        PageFlag("SetCheckWhenSelect", s.List.bSetCheckWhenSelect),
+        PageFlag("DisplayOnlyIncludeSelectedLines", s.Documents.bDisplayOnlyIncludeSelectedLines),
+        PageFlag("DisplayZeroShippedItems", s.Documents.bDisplayZeroShippedItems),
+        Text("SalesGroupingName", s.Reports.sSalesGroupingName, " Don't group orders"),
+        Text("SalesGroupingSQL", s.Reports.sSalesGroupingSQL, ""),
+        Number("BackUpDatabaseOption", s.Backup.nBackUpDatabaseOption, 0),
+        Flag("MoveAllOrdersSelection", s.Move.bMoveAllOrdersSelection, false),
+        Flag("MoveOverwriteOrders", s.Move.bMoveOverwriteOrders, false),
+        Text("MoveAllOrdersTo", s.Move.sMoveAllOrdersTo, ""),
         Number("IncludeCountryPrintName", g_nIncludeCountryPrintName, 2),
         Number("AddressBlockWidth", g_nAddressBlockWidth, 35),
         Flag("EUFormatForAddresses", g_bEUFormatForAddresses, false),
-        Text("DatabaseToRestoreFrom", w.m_sDatabaseToRestoreFrom, ""),
-        Number("DateCriteria", w.m_nDateCriteria, 4095),
-        Number("MasterDateCriteria", w.m_nMasterDateCriteria, 121288),
-        Number("DateFormatToUse", w.m_nDateFormatToUse, 0),
-        Flag("ShowGrid", w.m_bShowGrid, true),
-        Number("LastPageShown", w.m_nLastPageShown, 0),
-        Flag("AutomationIntegration", w.m_bAutomationIntegration, true),
-        Text("ExportedCustomersFile", w.m_sExportedCustomersFile, ""),
-        Number("ExportCustomerType", w.m_nExportCustomerType, 0),
-        Text("ExportCustomerPasswordType", w.m_sExportCustomerPasswordType, ""),
-        Number("ExportCustomerPaymentType", w.m_nExportCustomerPaymentType, 0),
-        Text("ExportCustomerGroup", w.m_sExportCustomerGroup, ""),
-        Number("ExportCustomerOrders", w.m_nExportCustomerOrders, 0),
-        Flag("ExportCustomerNoDupes", w.m_bExportCustomerNoDupes, true),
-        Flag("ExportCustomerAddMemo", w.m_bExportCustomerAddMemo, false),
-        Number("ExportCustomerColour", w.m_nExportCustomerColour, 0),
-        Number("UseAdvancedFiltering", w.m_bUseAdvancedFiltering, 0),
-        Number("UseStoredFilters", w.m_bUseStoredFilters, 0),
-        Number("StoredFilter", w.m_nStoredFilter, -1),
-        Number("UseSelectedPaidDate", w.m_bUseSelectedPaidDate, 0),
-        Number("UseSelectedShipDate", w.m_bUseSelectedShipDate, 0),
-        Number("ShopToFilterOn", w.m_nShopToFilterOn, 0),
+        Text("DatabaseToRestoreFrom", s.Backup.sDatabaseToRestoreFrom, ""),
+        Number("DateCriteria", s.List.nDateCriteria, 4095),
+        Number("MasterDateCriteria", s.List.nMasterDateCriteria, 121288),
+        Number("DateFormatToUse", s.List.nDateFormatToUse, 0),
+        Flag("ShowGrid", s.List.bShowGrid, true),
+        Number("LastPageShown", s.List.nLastPageShown, 0),
+        Flag("AutomationIntegration", s.List.bAutomationIntegration, true),
+        Text("ExportedCustomersFile", s.CustomerExport.sExportedCustomersFile, ""),
+        Number("ExportCustomerType", s.CustomerExport.nExportCustomerType, 0),
+        Text("ExportCustomerPasswordType", s.CustomerExport.sExportCustomerPasswordType, ""),
+        Number("ExportCustomerPaymentType", s.CustomerExport.nExportCustomerPaymentType, 0),
+        Text("ExportCustomerGroup", s.CustomerExport.sExportCustomerGroup, ""),
+        Number("ExportCustomerOrders", s.CustomerExport.nExportCustomerOrders, 0),
+        Flag("ExportCustomerNoDupes", s.CustomerExport.bExportCustomerNoDupes, true),
+        Flag("ExportCustomerAddMemo", s.CustomerExport.bExportCustomerAddMemo, false),
+        Number("ExportCustomerColour", s.CustomerExport.nExportCustomerColour, 0),
+        Number("UseAdvancedFiltering", c.bUseAdvancedFiltering, 0),
+        Number("UseStoredFilters", c.bUseStoredFilters, 0),
+        Number("StoredFilter", c.nStoredFilter, -1),
+        Number("UseSelectedPaidDate", c.bUseSelectedPaidDate, 0),
+        Number("UseSelectedShipDate", c.bUseSelectedShipDate, 0),
+        Number("ShopToFilterOn", c.nShopToFilterOn, 0),
     };
 }
 
 // After "MsgDelayWait" and "GetSelectedItemsTotal", which are written back at once, not saved.
-std::vector<SettingRow> BackupAndReportRows(CWendleOrdersDlg& w) {
+std::vector<SettingRow> BackupAndReportRows(COrderWindowSettings& s) {
     return {
-        Text("DBBPath", w.m_sDBBPath, "."),
-        Number("DBMainDays", w.m_nDBMainDays, 7),
-        Flag("DBMainChanged", w.m_bDBMainChanged, true),
-        Number("DBMainMode", w.m_nDBMainMode, 0),
-        Flag("DBMainZip", w.m_bDBMainZip, false),
-        Text("SettingsFile", w.m_sSettingsFile, g_sProgramFolder + "VQ_FNKDSetings.zvs"),
-        Flag("PickingIncludeTime", w.m_bPickingIncludeTime, false),
-        Flag("PickingCompact", w.m_bPickingCompact, false),
-        Flag("PickingIncludeOrders", w.m_bPickingIncludeOrders, false),
-        Flag("SalesIncludeTime", w.m_bSalesIncludeTime, false),
-        Flag("ProfitIncludePandP", w.m_bProfitIncludePandP, false),
-        Flag("SalesIncludeOrders", w.m_bSalesIncludeOrders, false),
-        Flag("ProfitIncludeOrders", w.m_bProfitIncludeOrders, false),
-        Flag("SalesIncludeProducts", w.m_bSalesIncludeProducts, true),
-        PageFlag("OtherCustomersSameAddress", w.m_bOtherCustomersSameAddress),
-        PageFlag("OtherUniqueCustomer", w.m_bOtherUniqueCustomer),
-        PageFlag("OtherAutoPurgeOrders", w.m_bOtherAutoPurgeOrders),
-        PageNumber("OtherProductHoldsStock", w.m_nOtherProductHoldsStock),
-        PageFlag("OtherAutoPurgeProducts", w.m_bOtherAutoPurgeProducts),
-        PageFlag("OtherPricesIncludeVAT", w.m_bOtherPricesIncludeVAT),
-        PageNumber("DisplayOptionsShowTopOrders", w.m_nShowTopOrders),
-        PageFlag("DisplayOptionsShowTopOrdersOn", w.m_bShowTopOrdersOn),
+        Text("DBBPath", s.Backup.sDBBPath, "."),
+        Number("DBMainDays", s.Backup.nDBMainDays, 7),
+        Flag("DBMainChanged", s.Backup.bDBMainChanged, true),
+        Number("DBMainMode", s.Backup.nDBMainMode, 0),
+        Flag("DBMainZip", s.Backup.bDBMainZip, false),
+        Text("SettingsFile", s.Backup.sSettingsFile, g_sProgramFolder + "VQ_FNKDSetings.zvs"),
+        Flag("PickingIncludeTime", s.Reports.bPickingIncludeTime, false),
+        Flag("PickingCompact", s.Reports.bPickingCompact, false),
+        Flag("PickingIncludeOrders", s.Reports.bPickingIncludeOrders, false),
+        Flag("SalesIncludeTime", s.Reports.bSalesIncludeTime, false),
+        Flag("ProfitIncludePandP", s.Reports.bProfitIncludePandP, false),
+        Flag("SalesIncludeOrders", s.Reports.bSalesIncludeOrders, false),
+        Flag("ProfitIncludeOrders", s.Reports.bProfitIncludeOrders, false),
+        Flag("SalesIncludeProducts", s.Reports.bSalesIncludeProducts, true),
+        PageFlag("OtherCustomersSameAddress", s.Other.bOtherCustomersSameAddress),
+        PageFlag("OtherUniqueCustomer", s.Other.bOtherUniqueCustomer),
+        PageFlag("OtherAutoPurgeOrders", s.Other.bOtherAutoPurgeOrders),
+        PageNumber("OtherProductHoldsStock", s.Other.nOtherProductHoldsStock),
+        PageFlag("OtherAutoPurgeProducts", s.Other.bOtherAutoPurgeProducts),
+        PageFlag("OtherPricesIncludeVAT", s.Documents.bOtherPricesIncludeVAT),
+        PageNumber("DisplayOptionsShowTopOrders", s.List.nShowTopOrders),
+        PageFlag("DisplayOptionsShowTopOrdersOn", s.List.bShowTopOrdersOn),
         PageNumber("ItemSelectionColour", g_nItemSelectionColour),
         PageFlag("DisplaySortingCaseInsensitive", g_bSortCaseInsensitive),
     };
 }
 
-std::vector<SettingRow> ArchiveRows(CWendleOrdersDlg& w) {
+std::vector<SettingRow> ArchiveRows(COrderBackupSettings& b) {
     return {
-        Text("AutoArchiveTo", w.m_sAutoArchiveTo, ""),
-        Number("AutoArchiveDate", w.m_nAutoArchiveDate, 40),
-        Flag("AutoArchiveOn", w.m_bAutoArchiveOn, true),
-        Flag("AutoArchiveOverWrite", w.m_bAutoArchiveOverWrite, true),
-        Flag("AutoArchiveNoAsk", w.m_bAutoArchiveNoAsk, false),
-        Number("AutoArchiveDaysCheck", w.m_nAutoArchiveDaysCheck, 7),
+        Text("AutoArchiveTo", b.sAutoArchiveTo, ""),
+        Number("AutoArchiveDate", b.nAutoArchiveDate, 40),
+        Flag("AutoArchiveOn", b.bAutoArchiveOn, true),
+        Flag("AutoArchiveOverWrite", b.bAutoArchiveOverWrite, true),
+        Flag("AutoArchiveNoAsk", b.bAutoArchiveNoAsk, false),
+        Number("AutoArchiveDaysCheck", b.nAutoArchiveDaysCheck, 7),
     };
 }
 
@@ -219,36 +219,38 @@ void CWendleOrdersDlg::LoadSettings(CWendleOrdersDlg* window, long ordersToProce
     m_nOrdersToProcess = ordersToProcess;
     RunReported(kTitle, [&] {
         CRegistryKey registry;
-        for (const SettingRow& row : SiteRows(*this))
+        COrderWindowSettings& s = m_Settings;
+        for (const SettingRow& row : SiteRows(s))
             ReadRow(registry, "", row);
         // Each marker switches its bit on once, for a saved mask older than the bit.
         if (registry.ReadLong(RegKeyOrderProcessing, "", "FeatureUpgrade1", 0) == 0)
-            m_nFeaturesAvailable |= 0x2;
+            s.Features.nFeaturesAvailable |= 0x2;
         if (registry.ReadLong(RegKeyOrderProcessing, "", "FeatureUpgrade2", 0) == 0)
-            m_nFeaturesAvailable |= 0x20;
-        for (const SettingRow& row : BeforeCommentRows(*this))
+            s.Features.nFeaturesAvailable |= 0x20;
+        for (const SettingRow& row : BeforeCommentRows(s))
             ReadRow(registry, "", row);
         for (int i = 0; i < kShippingCommentCount; ++i)
-            m_sShippingComments[i] = registry.ReadString(RegKeyOrderProcessing, "", ShippingCommentName(i),
-                                                         i < 5 ? kDefaultShippingComments[i] : "");
-        for (const SettingRow& row : AfterCommentRows(*this))
+            s.Shipping.sShippingComments[i] = registry.ReadString(
+                RegKeyOrderProcessing, "", ShippingCommentName(i), i < 5 ? kDefaultShippingComments[i] : "");
+        for (const SettingRow& row : AfterCommentRows(s, m_Controls))
             ReadRow(registry, "", row);
-        if (m_nShopToFilterOn < 0)
-            m_nShopToFilterOn = 0;
+        if (m_Controls.nShopToFilterOn < 0)
+            m_Controls.nShopToFilterOn = 0;
 
         // Both exist after the first load, for the programs that only read them.
         g_nMsgDelayWait = registry.ReadLong(RegKeyOrderProcessing, "", "MsgDelayWait", 10);
         registry.WriteLong(RegKeyOrderProcessing, "", "MsgDelayWait", g_nMsgDelayWait);
-        m_bGetSelectedItemsTotal = registry.ReadBool(RegKeyWendleOrders, "", "GetSelectedItemsTotal", true);
-        registry.WriteBool(RegKeyWendleOrders, "", "GetSelectedItemsTotal", m_bGetSelectedItemsTotal);
+        s.List.bGetSelectedItemsTotal =
+            registry.ReadBool(RegKeyWendleOrders, "", "GetSelectedItemsTotal", true);
+        registry.WriteBool(RegKeyWendleOrders, "", "GetSelectedItemsTotal", s.List.bGetSelectedItemsTotal);
 
-        for (const SettingRow& row : BackupAndReportRows(*this))
+        for (const SettingRow& row : BackupAndReportRows(s))
             ReadRow(registry, "", row);
         // The site the main program used last, not the task's.
         const CString site = GetCurrentSiteName();
-        for (const SettingRow& row : ArchiveRows(*this))
+        for (const SettingRow& row : ArchiveRows(s.Backup))
             ReadArchiveRow(registry, site, row);
-        ReadRow(registry, "", Number("ViewSortColumn", m_nViewSortColumn, -99));
+        ReadRow(registry, "", Number("ViewSortColumn", m_OrderList.m_nViewSortColumn, -99));
         m_OrderList.m_nCurrentView = registry.ReadLong(RegKeyOrderProcessing, "", "CurrentView", 0);
         if (m_OrderList.m_nCurrentView < 0)
             m_OrderList.m_nCurrentView = 0;
@@ -257,9 +259,9 @@ void CWendleOrdersDlg::LoadSettings(CWendleOrdersDlg* window, long ordersToProce
 
 void CWendleOrdersDlg::ReloadOptionPages() {
     RunReported(kTitle, [&] {
-        m_PackingListOptions.LoadSettings();
-        m_InvoiceOptions.LoadSettings();
-        m_PurchaseOrderOptions.LoadSettings();
+        m_Settings.Documents.PackingListOptions.LoadSettings();
+        m_Settings.Documents.InvoiceOptions.LoadSettings();
+        m_Settings.Documents.PurchaseOrderOptions.LoadSettings();
         m_CompanyDetails.LoadFromDatabase();
         if (auto* documents = RequireOrderService(GetOrderDocumentService(), "User text macros"))
             documents->LoadMacros(*this);
@@ -270,26 +272,26 @@ void CWendleOrdersDlg::SaveSettings(bool release) {
     RunReported(kTitle, [&] {
         if (!m_bDontSaveSettings) {
             CRegistryKey registry;
-            std::vector<SettingRow> rows = SiteRows(*this);
-            for (auto* part : {&BeforeCommentRows, &AfterCommentRows, &BackupAndReportRows}) {
-                std::vector<SettingRow> more = (*part)(*this);
+            COrderWindowSettings& s = m_Settings;
+            std::vector<SettingRow> rows = SiteRows(s);
+            for (const std::vector<SettingRow>& more :
+                 {BeforeCommentRows(s), AfterCommentRows(s, m_Controls), BackupAndReportRows(s)})
                 rows.insert(rows.end(), more.begin(), more.end());
-            }
-            rows.push_back(Number("ViewSortColumn", m_nViewSortColumn, -99));
+            rows.push_back(Number("ViewSortColumn", m_OrderList.m_nViewSortColumn, -99));
             for (const SettingRow& row : rows)
                 if (row.saved)
                     WriteRow(registry, "", row);
             for (int i = 0; i < kShippingCommentCount; ++i)
                 registry.WriteString(RegKeyOrderProcessing, "", ShippingCommentName(i),
-                                     m_sShippingComments[i]);
+                                     s.Shipping.sShippingComments[i]);
             const CString siteKey = "\\" + GetCurrentSiteName();
-            for (const SettingRow& row : ArchiveRows(*this))
+            for (const SettingRow& row : ArchiveRows(s.Backup))
                 WriteRow(registry, siteKey, row);
             for (const char* marker : {"FeatureUpgrade1", "FeatureUpgrade2", "FeatureUpgrade3"})
                 registry.WriteLong(RegKeyOrderProcessing, "", marker, 1);
-            registry.WriteString(RegKeyOrderProcessing, "\\OrderViews", "LSize", m_sListFontSize);
-            registry.WriteString(RegKeyOrderProcessing, "\\OrderViews", "LWeight", m_sListFontWeight);
-            registry.WriteString(RegKeyOrderProcessing, "\\OrderViews", "LFont", m_sListFontName);
+            registry.WriteString(RegKeyOrderProcessing, "\\OrderViews", "LSize", s.List.sListFontSize);
+            registry.WriteString(RegKeyOrderProcessing, "\\OrderViews", "LWeight", s.List.sListFontWeight);
+            registry.WriteString(RegKeyOrderProcessing, "\\OrderViews", "LFont", s.List.sListFontName);
 
             SaveViewFiles();
         }
@@ -303,16 +305,17 @@ void CWendleOrdersDlg::SaveSettings(bool release) {
 }
 
 bool CWendleOrdersDlg::DecideExitBackup() {
-    if (m_nDBMainMode == 0)
+    const COrderBackupSettings& backup = m_Settings.Backup;
+    if (backup.nDBMainMode == 0)
         return true;
-    if (m_nDBMainMode != 1)
+    if (backup.nDBMainMode != 1)
         return false;
     CRegistryKey registry;
     const CTime now = CTime::GetCurrentTime();
     const CString stored = registry.ReadString(RegKeyOrderProcessing, "", "LastExitCheckDate", "");
     CTime last;
     const bool backUp = !ParseTimeStamp(stored, last) ||
-                        now.GetTime() - last.GetTime() >= static_cast<long long>(m_nDBMainDays) * 86400;
+                        now.GetTime() - last.GetTime() >= static_cast<long long>(backup.nDBMainDays) * 86400;
     registry.WriteString(RegKeyOrderProcessing, "", "LastExitCheckDate", FormatTimeStamp(now));
     return backUp;
 }

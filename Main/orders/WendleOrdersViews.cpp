@@ -170,8 +170,8 @@ int CWendleOrdersDlg::LoadViews() {
 
         // Step 7: the fields.
         SetErrorStep(3);
-        m_bViewShowsOrderLines = false;
-        m_bViewShowsCostPrice = false;
+        list.m_bViewShowsOrderLines = false;
+        list.m_bViewShowsCostPrice = false;
         bool anyViewKey = false;
         CRegistryKey registry;
         for (long n = 1;; ++n) {
@@ -223,8 +223,8 @@ int CWendleOrdersDlg::LoadViews() {
             }
 
             if (field->m_nViewOrder[currentView] != 0) {
-                m_bViewShowsOrderLines |= ShowsOrderLines(fieldClass);
-                m_bViewShowsCostPrice |= ShowsCostPrice(fieldClass);
+                list.m_bViewShowsOrderLines |= ShowsOrderLines(fieldClass);
+                list.m_bViewShowsCostPrice |= ShowsCostPrice(fieldClass);
             }
             ++m_nFieldCount;
             if (g_pSaveProgress)
@@ -236,8 +236,8 @@ int CWendleOrdersDlg::LoadViews() {
             for (size_t i = 0; i < list.m_arrViewFields.size(); ++i) {
                 CViewField* field = list.m_arrViewFields[i];
                 field->m_nViewOrder[0] = static_cast<long>(i) + 1;
-                m_bViewShowsOrderLines |= ShowsOrderLines(field->m_nClass);
-                m_bViewShowsCostPrice |= ShowsCostPrice(field->m_nClass);
+                list.m_bViewShowsOrderLines |= ShowsOrderLines(field->m_nClass);
+                list.m_bViewShowsCostPrice |= ShowsCostPrice(field->m_nClass);
             }
         }
     });

@@ -134,8 +134,8 @@ TEST_F(OptionWindowsTest, ReportPageListsPrintersAndGroupingsAndHandsTheGrouping
     CRegistryKey registry;
     registry.WriteString(RegKeyOrderProcessing, "\\Sales", "ReportPrinter", "No Longer Here");
     CReportOptions page;
-    page.m_values.m_sSalesGroupingName = "Shipping and Handling :: Method";
-    page.m_values.m_bSalesIncludeOrders = true;
+    page.m_values.m_Contents.sSalesGroupingName = "Shipping and Handling :: Method";
+    page.m_values.m_Contents.bSalesIncludeOrders = true;
     CPropertySheet sheet("Options");
     sheet.AddPage(&page);
     CWnd::SetModalHook([&](CWnd& window) {
@@ -152,8 +152,8 @@ TEST_F(OptionWindowsTest, ReportPageListsPrintersAndGroupingsAndHandsTheGrouping
         Click(window, IDOK);
     });
     EXPECT_EQ(sheet.DoModal(), IDOK);
-    EXPECT_EQ(Text(page.m_values.m_sSalesGroupingSQL), "sMethod");
-    EXPECT_TRUE(page.m_values.m_bPickingIncludeOrders);
+    EXPECT_EQ(Text(page.m_values.m_Contents.sSalesGroupingSQL), "sMethod");
+    EXPECT_TRUE(page.m_values.m_Contents.bPickingIncludeOrders);
     EXPECT_EQ(registry.ReadLong(RegKeyOrderProcessing, "\\PickingList", "ReportsSortBy", -1), 3);
     EXPECT_EQ(Text(registry.ReadString(RegKeyOrderProcessing, "\\Sales", "ReportPrinter", "")),
               "Office Laser");

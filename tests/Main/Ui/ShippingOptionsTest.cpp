@@ -31,10 +31,12 @@ protected:
 
 TEST_F(ShippingOptionsTest, CommentsFollowTheirBoxAndOkGivesTheValuesBack) {
     CWendleOrdersDlg window;
-    window.m_bShippingRemoteEnabled = true;
-    window.m_bShippingRemoteCommentEnabled = true;
-    window.m_nShippingNextRemoteComment = 2;
-    window.m_sShippingComments[5] = "sixth";
+    CShippingOptionValues shipping = window.GetShippingOptions();
+    shipping.bShippingRemoteEnabled = true;
+    shipping.bShippingRemoteCommentEnabled = true;
+    shipping.nShippingNextRemoteComment = 2;
+    shipping.sShippingComments[5] = "sixth";
+    window.SetShippingOptions(shipping);
     CShippingOptions page;
     page.LoadFrom(window);
     CPropertySheet sheet("Options");
@@ -67,13 +69,14 @@ TEST_F(ShippingOptionsTest, CommentsFollowTheirBoxAndOkGivesTheValuesBack) {
     });
     ASSERT_EQ(sheet.DoModal(), IDOK);
     page.StoreInto(window);
-    EXPECT_FALSE(window.m_bShippingRemoteCommentEnabled);
-    EXPECT_TRUE(window.m_bShippingRemoteEnabled);
+    const CShippingOptionValues& stored = window.GetShippingOptions();
+    EXPECT_FALSE(stored.bShippingRemoteCommentEnabled);
+    EXPECT_TRUE(stored.bShippingRemoteEnabled);
     EXPECT_EQ(g_sDefaultCourier, "DPD");
-    EXPECT_EQ(window.m_sShippingComments[9], CString('x', 80));
-    EXPECT_EQ(window.m_sShippingComments[5], "sixth");
+    EXPECT_EQ(stored.sShippingComments[9], CString('x', 80));
+    EXPECT_EQ(stored.sShippingComments[5], "sixth");
     // The radio buttons were disabled: the position stays as it was.
-    EXPECT_EQ(window.m_nShippingNextRemoteComment, 2);
+    EXPECT_EQ(stored.nShippingNextRemoteComment, 2);
 }
 
 } // namespace

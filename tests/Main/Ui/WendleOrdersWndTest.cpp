@@ -2,6 +2,7 @@
 // window's rows, ticks, buttons and messages; the colour list and the options sheet.
 #include "Main/Ui/WendleOrdersWnd.h"
 
+#include "../orders/WendleOrdersTestSupport.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/Ui/FormatAddressPage.h"
@@ -46,7 +47,8 @@ public:
     void ProcessDocuments(CWendleOrdersDlg& window, int mode, const CString&, const CString&, long) override {
         CString ids, condition;
         window.GetDocumentOrderIds("", condition, ids, mode);
-        runs.push_back(std::to_string(mode) + (window.m_bDocInvoice ? " invoices " : " packing lists ") +
+        runs.push_back(std::to_string(mode) +
+                       (window.GetDocumentChoice().bDocInvoice ? " invoices " : " packing lists ") +
                        ids.str() + (WindowShown("Fennick Order Processing") ? " with progress" : ""));
     }
     void LoadMacros(CWendleOrdersDlg&) override {}
@@ -66,8 +68,7 @@ protected:
         sleep.emplace();
         orders = std::make_unique<CWendleOrdersDlg>();
         g_pOrdersWindow = orders.get();
-        orders->m_nFeaturesAvailable = 7307198;
-        orders->m_nFeaturesAvailable2 = 11;
+        vqtest::ChangeFeatures(*orders, 7307198, 11);
         // Hints would otherwise interrupt each action.
         g_bBatchCommand = true;
 
@@ -170,7 +171,7 @@ protected:
 
 TEST_F(WendleOrdersWndTest, OpensOffscreenAsTheObjectsWindowWithItsControlsAndGivesItBackOnDestroy) {
     Open();
-    EXPECT_EQ(orders->m_pWindowSide, window.get());
+    EXPECT_EQ(orders->GetWindowSide(), window.get());
     for (const auto& button : CWendleOrdersWnd::kActionButtons)
         EXPECT_NE(window->GetDlgItem(button.id), nullptr) << button.id;
     EXPECT_EQ(window->m_ActionButtons[0].GetToolTipShown(), "Sent emails using the selected template");
@@ -208,16 +209,16 @@ TEST_F(WendleOrdersWndTest, OpensOffscreenAsTheObjectsWindowWithItsControlsAndGi
     EXPECT_FALSE(window->GetDlgItem(IDC_ORDERS_PAID)->IsWindowEnabled());
     window->CheckDlgButton(IDC_ORDERS_USE_PAID_DATE, BST_CHECKED);
     window->TakeDialogData();
-    EXPECT_EQ(orders->m_bUseSelectedPaidDate, 1);
+    EXPECT_EQ(orders->GetControls().bUseSelectedPaidDate, 1);
 
     // A row ticked in the list counts for the object at once.
     window->m_OrderList.SetCheck(0, TRUE);
-    EXPECT_EQ(orders->m_OrderList.GetCheckedCount(), 1);
+    EXPECT_EQ(orders->GetOrderList().GetCheckedCount(), 1);
     EXPECT_TRUE(window->GetDlgItem(IDC_ORDERS_PAID)->IsWindowEnabled());
 
     window->DestroyWindow();
-    EXPECT_EQ(orders->m_pWindowSide, nullptr);
-    EXPECT_EQ(orders->m_OrderList.GetCheckedCount(), 0);
+    EXPECT_EQ(orders->GetWindowSide(), nullptr);
+    EXPECT_EQ(orders->GetOrderList().GetCheckedCount(), 0);
 }
 
 TEST_F(WendleOrdersWndTest, MoreThan10000TickedRowsStopTheActionWithTheMessageAndExactly10000Go) {
@@ -225,14 +226,14 @@ TEST_F(WendleOrdersWndTest, MoreThan10000TickedRowsStopTheActionWithTheMessageAn
     for (int row = 0; row < 10001; ++row)
         AddRow(4, -1, 6, 0);
     orders->TickAllOrders();
-    ASSERT_EQ(orders->m_OrderList.GetCheckedCount(), 10001);
+    ASSERT_EQ(orders->GetOrderList().GetCheckedCount(), 10001);
     Click(IDC_ORDERS_PAID);
     EXPECT_EQ(Texts(), std::vector<std::string>{kTooMany});
     EXPECT_EQ(Paid(4), "6||");
 
     // Unticked in the list itself, as the user would.
     window->m_OrderList.SetCheck(10000, FALSE);
-    EXPECT_EQ(orders->m_OrderList.GetCheckedCount(), 10000);
+    EXPECT_EQ(orders->GetOrderList().GetCheckedCount(), 10000);
     Click(IDC_ORDERS_PAID);
     EXPECT_EQ(Texts(), std::vector<std::string>{kTooMany});
     EXPECT_EQ(Paid(4), std::string("10|") + kNow + "|" + kNow);
@@ -268,8 +269,9 @@ TEST_F(WendleOrdersWndTest, TickedLinesGiveEachOrderOnceAndButtonCaptionsFollowT
     }
 
     // Line mode ships the ticked lines; order 2 keeps line 22 to ship, so only order 1 is shipped.
-    orders->m_bViewShowsOrderLines = true;
-    orders->m_bDisplayOnlyIncludeSelectedLines = true;
+    orders->GetOrderList().m_bViewShowsOrderLines = true;
+    vqtest::ChangeDocumentOptions(
+        *orders, [](COrderDocumentOptions& documents) { documents.bDisplayOnlyIncludeSelectedLines = true; });
     Click(IDC_ORDERS_SHIP);
     EXPECT_EQ(Value("select group_concat(nShipped, ',') from (select nShipped from TOrderLine order by "
                     "nOrderLineSeq)"),
@@ -289,7 +291,7 @@ TEST_F(WendleOrdersWndTest, ColourListHasIgnoreThenEachColourWithItsSwatchAndAtM
                    seq == 2 ? 0x0000FF : 0x00FF00, seq == 300 ? "Last" : "");
         Exec(sql);
     }
-    orders->m_nHighlightFilter = 999;
+    orders->GetControls().nHighlightFilter = 999;
     orders->LoadColourList();
     Open();
     CImageCombo& combo = window->m_cbHighlightFilter;
@@ -307,7 +309,7 @@ TEST_F(WendleOrdersWndTest, ColourListHasIgnoreThenEachColourWithItsSwatchAndAtM
         EXPECT_EQ(swatch.size(), QSize(12, 12)) << item.index;
         EXPECT_EQ(swatch.pixel(5, 5), item.swatch) << item.index;
     }
-    EXPECT_EQ(orders->m_nHighlightFilter, 255);
+    EXPECT_EQ(orders->GetControls().nHighlightFilter, 255);
     EXPECT_EQ(combo.GetCurSel(), 255);
 
     Exec("delete from TColour");
@@ -315,7 +317,7 @@ TEST_F(WendleOrdersWndTest, ColourListHasIgnoreThenEachColourWithItsSwatchAndAtM
     window->FillColourList(combo);
     EXPECT_EQ(combo.GetCount(), 0);
     EXPECT_EQ(combo.GetCurSel(), -1);
-    EXPECT_EQ(orders->m_nHighlightFilter, -1);
+    EXPECT_EQ(orders->GetControls().nHighlightFilter, -1);
 }
 
 TEST_F(WendleOrdersWndTest, OptionsSheetOffersThePagesOfTheUsersFeaturesInTheirOrder) {
@@ -337,8 +339,7 @@ TEST_F(WendleOrdersWndTest, OptionsSheetOffersThePagesOfTheUsersFeaturesInTheirO
           "Reports"}},
     };
     for (const Case& c : cases) {
-        orders->m_nFeaturesAvailable = c.features;
-        orders->m_nFeaturesAvailable2 = c.features2;
+        vqtest::ChangeFeatures(*orders, c.features, c.features2);
         std::vector<std::string> pages;
         CWnd::SetModalHook([&](CWnd& shown) {
             auto& sheet = dynamic_cast<CPropertySheet&>(shown);
@@ -353,9 +354,8 @@ TEST_F(WendleOrdersWndTest, OptionsSheetOffersThePagesOfTheUsersFeaturesInTheirO
     }
 
     // OK gives the object the rules the address page stored; the next sheet opens where this one ended.
-    orders->m_nFeaturesAvailable = 7307198;
-    orders->m_nFeaturesAvailable2 = 11;
-    ASSERT_EQ(orders->m_FormatAddressPage.m_nUpperCase[CAddressRules::Name][CAddressRules::Delivery], 0);
+    vqtest::ChangeFeatures(*orders, 7307198, 11);
+    ASSERT_EQ(orders->GetAddressRules().m_nUpperCase[CAddressRules::Name][CAddressRules::Delivery], 0);
     CWnd::SetModalHook([&](CWnd& shown) {
         auto& sheet = dynamic_cast<CPropertySheet&>(shown);
         sheet.SetActivePage(6);
@@ -365,7 +365,7 @@ TEST_F(WendleOrdersWndTest, OptionsSheetOffersThePagesOfTheUsersFeaturesInTheirO
         sheet.PressButton(PSBTN_OK);
     });
     window->OnOptions();
-    EXPECT_EQ(orders->m_FormatAddressPage.m_nUpperCase[CAddressRules::Name][CAddressRules::Delivery], 1);
+    EXPECT_EQ(orders->GetAddressRules().m_nUpperCase[CAddressRules::Name][CAddressRules::Delivery], 1);
     int opened = -1;
     CWnd::SetModalHook([&](CWnd& shown) {
         auto& sheet = dynamic_cast<CPropertySheet&>(shown);
@@ -378,9 +378,11 @@ TEST_F(WendleOrdersWndTest, OptionsSheetOffersThePagesOfTheUsersFeaturesInTheirO
 
 TEST_F(WendleOrdersWndTest, OptionsSheetOkHandsTheDocumentAndReportChoicesToTheObject) {
     Open();
-    orders->m_bPickingIncludeOrders = false;
-    orders->m_sSalesGroupingName = "Order :: Nothing";
-    orders->m_sSalesGroupingSQL = "sNothing";
+    vqtest::ChangeReportContents(*orders, [](CReportContentOptions& contents) {
+        contents.bPickingIncludeOrders = false;
+        contents.sSalesGroupingName = "Order :: Nothing";
+        contents.sSalesGroupingSQL = "sNothing";
+    });
     CWnd::SetModalHook([&](CWnd& shown) {
         auto& sheet = dynamic_cast<CPropertySheet&>(shown);
         sheet.SetActivePage(3);
@@ -393,12 +395,13 @@ TEST_F(WendleOrdersWndTest, OptionsSheetOkHandsTheDocumentAndReportChoicesToTheO
         sheet.PressButton(PSBTN_OK);
     });
     window->OnOptions();
-    EXPECT_EQ(orders->m_InvoiceOptions.m_strTemplate.str(), "Templates\\InvoiceDocWallets.html");
-    EXPECT_EQ(orders->m_InvoiceOptions.m_nPaperType, 1);
-    EXPECT_TRUE(orders->m_bPickingIncludeOrders);
+    EXPECT_EQ(orders->GetDocumentOptions().InvoiceOptions.m_strTemplate.str(),
+              "Templates\\InvoiceDocWallets.html");
+    EXPECT_EQ(orders->GetDocumentOptions().InvoiceOptions.m_nPaperType, 1);
+    EXPECT_TRUE(orders->GetReportContents().bPickingIncludeOrders);
     // The stored grouping is not in the catalogue: OK takes no grouping.
-    EXPECT_EQ(orders->m_sSalesGroupingName.str(), " Don't group orders");
-    EXPECT_EQ(orders->m_sSalesGroupingSQL.str(), "");
+    EXPECT_EQ(orders->GetReportContents().sSalesGroupingName.str(), " Don't group orders");
+    EXPECT_EQ(orders->GetReportContents().sSalesGroupingSQL.str(), "");
 }
 
 TEST_F(WendleOrdersWndTest, PrintingFromTheWindowShowsProgressWhileTheEngineRunsButNotSilently) {
@@ -423,12 +426,15 @@ TEST_F(WendleOrdersWndTest, DocumentRunShowsItsProgressInTheStatusLineAndNoMessa
     vqtest::ScriptedMessageBoxes shown;
     COrderDocumentEngine engine;
     SetOrderDocumentService(&engine);
-    orders->m_bDisplayZeroShippedItems = true;
+    vqtest::ChangeDocumentOptions(
+        *orders, [](COrderDocumentOptions& documents) { documents.bDisplayZeroShippedItems = true; });
     Exec("insert into TCustomer (nCustSeq, nType, nState, sName) values (70, 0, 0, 'Ann Buyer')");
     Exec("update TOrder set nInvoiceSeq = 70, nDeliverySeq = 70 where nOrderSeq = 2");
     std::filesystem::create_directories(ProgramFolder() + "/Templates");
     vqtest::WriteWholeFile(ProgramFolder() + "/Templates/Invoice.html", "<p>[%INV_CUST_NAME%]</p>");
-    orders->m_InvoiceOptions.m_strTemplate = "Templates\\Invoice.html";
+    vqtest::ChangeDocumentOptions(*orders, [](COrderDocumentOptions& documents) {
+        documents.InvoiceOptions.m_strTemplate = "Templates\\Invoice.html";
+    });
     Open();
     std::vector<std::string> statusAtPrint;
     HtmlPrintHook previous = SetHtmlPrintHook([&](const HtmlPrintJob&) {

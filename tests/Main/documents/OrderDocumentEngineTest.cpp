@@ -215,14 +215,18 @@ protected:
     // Prints order 1 from our template on the window's page of its kind; the printed HTML when the
     // print hook caught it.
     std::string PrintOurTemplate(CWendleOrdersDlg& orders, const OurTemplate& t) {
-        CReportPageSettings& page = t.kind == DocumentKindInvoice       ? orders.m_InvoiceOptions
-                                    : t.kind == DocumentKindPackingList ? orders.m_PackingListOptions
-                                                                        : orders.m_PurchaseOrderOptions;
-        page.m_strTemplate = CString("Templates\\") + t.file;
-        orders.m_bDocInvoice = t.kind == DocumentKindInvoice;
-        orders.m_bDocPackingList = t.kind == DocumentKindPackingList;
-        orders.m_bDocPurchaseOrder = t.kind == DocumentKindPurchaseOrder;
-        orders.m_bDocReport = 0;
+        vqtest::ChangeDocumentOptions(orders, [&](COrderDocumentOptions& documents) {
+            CReportPageSettings& page = t.kind == DocumentKindInvoice       ? documents.InvoiceOptions
+                                        : t.kind == DocumentKindPackingList ? documents.PackingListOptions
+                                                                            : documents.PurchaseOrderOptions;
+            page.m_strTemplate = CString("Templates\\") + t.file;
+        });
+        vqtest::ChangeDocumentChoice(orders, [&](COrderDocumentChoice& choice) {
+            choice.bDocInvoice = t.kind == DocumentKindInvoice;
+            choice.bDocPackingList = t.kind == DocumentKindPackingList;
+            choice.bDocPurchaseOrder = t.kind == DocumentKindPurchaseOrder;
+            choice.bDocReport = false;
+        });
         const size_t before = jobs.size();
         orders.ProcessDocuments(1, CString(), CString(), -1);
         return jobs.size() > before ? jobs.back().html.str() : std::string();
@@ -232,17 +236,19 @@ protected:
     CWendleOrdersDlg& Window(const char* orderIds, long count) {
         window = std::make_unique<CWendleOrdersDlg>();
         window->LoadSettings(window.get(), 0);
-        window->m_bSilent = true;
+        window->SetSilent(true);
         window->SetOrderIdsToProcess(orderIds);
-        window->m_nOrdersToProcess = count;
-        for (CReportPageSettings* page :
-             {&window->m_InvoiceOptions, &window->m_PackingListOptions, &window->m_PurchaseOrderOptions}) {
-            page->m_bUseReprint = false;
-            page->m_strPrinter = "Office";
-        }
-        window->m_InvoiceOptions.m_strTemplate = "Templates\\Invoice.html";
-        window->m_PackingListOptions.m_strTemplate = "Templates\\Packing.html";
-        window->m_PurchaseOrderOptions.m_strTemplate = "Templates\\Purchase.html";
+        window->SetOrdersToProcess(count);
+        vqtest::ChangeDocumentOptions(*window, [](COrderDocumentOptions& documents) {
+            for (CReportPageSettings* page : {&documents.InvoiceOptions, &documents.PackingListOptions,
+                                              &documents.PurchaseOrderOptions}) {
+                page->m_bUseReprint = false;
+                page->m_strPrinter = "Office";
+            }
+            documents.InvoiceOptions.m_strTemplate = "Templates\\Invoice.html";
+            documents.PackingListOptions.m_strTemplate = "Templates\\Packing.html";
+            documents.PurchaseOrderOptions.m_strTemplate = "Templates\\Purchase.html";
+        });
         return *window;
     }
 
@@ -303,7 +309,9 @@ TEST_F(OrderDocumentEngineTest, ThreeInvoicesMakeOneJobWithTwoPageBreaksAndAreSt
 
     // The same orders, all printed, with "print if not printed": nothing is found, written or printed.
     jobs.clear();
-    orders.m_InvoiceOptions.m_bPrintIfNotPrinted = true;
+    vqtest::ChangeDocumentOptions(orders, [](COrderDocumentOptions& documents) {
+        documents.InvoiceOptions.m_bPrintIfNotPrinted = true;
+    });
     orders.PrintInvoices();
     EXPECT_TRUE(jobs.empty());
     ASSERT_EQ(boxes.Shown().size(), 1u);
@@ -340,8 +348,10 @@ TEST_F(OrderDocumentEngineTest, AJobLimitOfTwoOverFiveOrdersPrintsThreeJobsFromF
         AddLine(seq, seq * 10, "SKU-A", 0, 1);
     }
     CWendleOrdersDlg& orders = Window("1,2,3,4,5", 5);
-    orders.m_InvoiceOptions.m_bOutputToPrinterEnabled = true;
-    orders.m_InvoiceOptions.m_nOutputToPrinter = 2;
+    vqtest::ChangeDocumentOptions(orders, [](COrderDocumentOptions& documents) {
+        documents.InvoiceOptions.m_bOutputToPrinterEnabled = true;
+        documents.InvoiceOptions.m_nOutputToPrinter = 2;
+    });
     orders.PrintInvoices();
 
     ASSERT_EQ(jobs.size(), 3u);
@@ -434,10 +444,14 @@ TEST_F(OrderDocumentEngineTest, PurchaseOrdersOnePerSupplierWithQuotedSupplierNa
     AddLine(2, 20, "A-3", 500, 1);
     AddLine(2, 21, "A-4", 500, 1);
     CWendleOrdersDlg& orders = Window("1,2", 2);
-    orders.m_PurchaseOrderOptions.m_bUseSuppliers = true;
-    orders.m_PurchaseOrderOptions.m_strSupplierToUse = "1";
-    orders.m_bDocPurchaseOrder = 1;
-    orders.m_bDocInvoice = orders.m_bDocPackingList = orders.m_bDocReport = 0;
+    vqtest::ChangeDocumentOptions(orders, [](COrderDocumentOptions& documents) {
+        documents.PurchaseOrderOptions.m_bUseSuppliers = true;
+        documents.PurchaseOrderOptions.m_strSupplierToUse = "1";
+    });
+    vqtest::ChangeDocumentChoice(orders, [](COrderDocumentChoice& choice) {
+        choice.bDocPurchaseOrder = true;
+        choice.bDocInvoice = choice.bDocPackingList = choice.bDocReport = false;
+    });
     orders.ProcessDocuments(1, CString(), CString(), -1);
 
     ASSERT_EQ(jobs.size(), 1u);
@@ -450,7 +464,8 @@ TEST_F(OrderDocumentEngineTest, PurchaseOrdersOnePerSupplierWithQuotedSupplierNa
 
     // Without shipped-zero lines the empty supplier's purchase order has only the unshipped line left out.
     jobs.clear();
-    orders.m_bDisplayZeroShippedItems = false;
+    vqtest::ChangeDocumentOptions(
+        orders, [](COrderDocumentOptions& documents) { documents.bDisplayZeroShippedItems = false; });
     orders.ProcessDocuments(1, CString(), CString(), -1);
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].html.Find("EMPTY-1"), -1);
@@ -513,7 +528,9 @@ TEST_F(OrderDocumentEngineTest, EmailModeWithoutTheMailLibraryFailsClearly) {
     AddLine(1, 10, "SKU", 0, 1);
     CStringArray lines;
     CWendleOrdersDlg& orders = Window("1", 1);
-    orders.m_bDocInvoice = orders.m_bDocPackingList = orders.m_bDocPurchaseOrder = orders.m_bDocReport = 0;
+    vqtest::ChangeDocumentChoice(orders, [](COrderDocumentChoice& choice) {
+        choice.bDocInvoice = choice.bDocPackingList = choice.bDocPurchaseOrder = choice.bDocReport = false;
+    });
     {
         CLogFile::ScopedToMemory toMemory(g_Log, lines);
         orders.ProcessDocuments(7, CString(), CString(), -1);
@@ -547,8 +564,10 @@ TEST_F(OrderDocumentEngineTest, EmailModeMailsEachOrderOnceAndStopsAtAFailure) {
     RecordingSender sender;
     SetOrderEmailSender(&sender);
     CWendleOrdersDlg& orders = Window("1,2,3", 3);
-    orders.m_bDocInvoice = orders.m_bDocPackingList = orders.m_bDocPurchaseOrder = orders.m_bDocReport = 0;
-    orders.m_nEmailTemplate = 4;
+    vqtest::ChangeDocumentChoice(orders, [](COrderDocumentChoice& choice) {
+        choice.bDocInvoice = choice.bDocPackingList = choice.bDocPurchaseOrder = choice.bDocReport = false;
+        choice.nEmailTemplate = 4;
+    });
     orders.ProcessDocuments(7, CString(), CString(), -1);
     EXPECT_EQ(sender.calls, (std::vector<std::string>{"1||4", "2||4", "3||4"}));
 
@@ -578,7 +597,7 @@ TEST_F(OrderDocumentEngineTest, HeadlessEntriesInImportOrderPrintThreeJobs) {
         std::filesystem::copy_file(kDefaultTemplates + name, ProgramFolder() + "/Templates/" + name);
     CRegistryKey().WriteBool(RegKeyOrderProcessing, "\\PickingList", "PrintPreview", true);
     CWendleOrdersDlg& orders = Window("1,2,3", 3);
-    orders.m_bSilent = false;
+    orders.SetSilent(false);
     orders.AutoFormatAddresses();
     orders.AutoMarkPaid(true);
     orders.AutoSetColour(255);
@@ -600,13 +619,14 @@ TEST_F(OrderDocumentEngineTest, HeadlessEntriesInImportOrderPrintThreeJobs) {
     }
     EXPECT_EQ(Text(Value("SELECT COUNT(*) FROM TOrder WHERE nPaymentStatus = 10 AND nShippedStatus = 1")),
               "3");
-    EXPECT_FALSE(orders.m_bSilent);
+    EXPECT_FALSE(orders.IsSilent());
     EXPECT_TRUE(boxes.Shown().empty());
 
     // With zero-shipped lines left out and nothing shipped, the picking list finds nothing to print.
     jobs.clear();
     Exec("UPDATE TOrderLine SET nShipped = 0");
-    orders.m_bDisplayZeroShippedItems = false;
+    vqtest::ChangeDocumentOptions(
+        orders, [](COrderDocumentOptions& documents) { documents.bDisplayZeroShippedItems = false; });
     orders.AutoPrintPickingList();
     EXPECT_TRUE(jobs.empty());
     ASSERT_EQ(boxes.Shown().size(), 1u);
@@ -646,7 +666,8 @@ TEST_F(OrderDocumentEngineTest, OurDocumentTemplatesFillToValidHtml) {
 
     // Ink saving takes the band's colour away and leaves the page as it was.
     CWendleOrdersDlg& orders = Window("1", 1);
-    orders.m_InvoiceOptions.m_bInkSaveMode = true;
+    vqtest::ChangeDocumentOptions(
+        orders, [](COrderDocumentOptions& documents) { documents.InvoiceOptions.m_bInkSaveMode = true; });
     const std::string saved = PrintOurTemplate(orders, kOurTemplates[0]);
     EXPECT_NE(saved.find("<table class=\"band\" >"), std::string::npos) << saved;
     EXPECT_EQ(saved.find("bgcolor="), std::string::npos);
@@ -667,7 +688,7 @@ TEST_F(OrderDocumentEngineTest, OurReportTemplatesPutTogetherAreValidHtml) {
     Exec("UPDATE TProductMain SET bUseStockControl = 1, nCurrentStock = 2, nReorderStockLvl = 5");
     Exec("UPDATE TProductMinor SET sCurrency = '$' WHERE nID = 501");
     CWendleOrdersDlg& orders = Window("1,2", 2);
-    orders.m_bDocReport = 1;
+    vqtest::ChangeDocumentChoice(orders, [](COrderDocumentChoice& choice) { choice.bDocReport = true; });
     std::vector<std::string> files;
     auto keep = [&](const std::string& name, size_t jobsBefore) {
         ASSERT_EQ(jobs.size(), jobsBefore + 1) << name;
@@ -687,9 +708,11 @@ TEST_F(OrderDocumentEngineTest, OurReportTemplatesPutTogetherAreValidHtml) {
                                            {"sales-orders", COrderReport::kSalesReport, true, false},
                                            {"profit", COrderReport::kProfitReport, false, false},
                                            {"profit-orders", COrderReport::kProfitReport, true, false}}) {
-        orders.m_bPickingIncludeOrders = orders.m_bSalesIncludeOrders = orders.m_bProfitIncludeOrders =
-            c.includeOrders;
-        orders.m_bPickingCompact = c.compact;
+        vqtest::ChangeReportContents(orders, [&](CReportContentOptions& contents) {
+            contents.bPickingIncludeOrders = contents.bSalesIncludeOrders = contents.bProfitIncludeOrders =
+                c.includeOrders;
+            contents.bPickingCompact = c.compact;
+        });
         const size_t before = jobs.size();
         orders.ProcessDocuments(c.mode, "[TOrder].[nOrderSeq] IN (1,2)", "1,2", -1);
         keep(c.name, before);
@@ -743,10 +766,14 @@ TEST_F(OrderDocumentEngineTest, ProgressLinesCountOrdersAndTheRunLogGetsEveryTen
         {"invoices", [](CWendleOrdersDlg& orders) { orders.AutoPrintInvoices(); }, kOrders, everyTenth},
         {"purchase orders per supplier",
          [](CWendleOrdersDlg& orders) {
-             orders.m_PurchaseOrderOptions.m_bUseSuppliers = true;
-             orders.m_bDocPurchaseOrder = 1;
-             orders.m_bDocInvoice = orders.m_bDocPackingList = orders.m_bDocReport = 0;
-             orders.m_bSilent = true;
+             vqtest::ChangeDocumentOptions(orders, [](COrderDocumentOptions& documents) {
+                 documents.PurchaseOrderOptions.m_bUseSuppliers = true;
+             });
+             vqtest::ChangeDocumentChoice(orders, [](COrderDocumentChoice& choice) {
+                 choice.bDocPurchaseOrder = true;
+                 choice.bDocInvoice = choice.bDocPackingList = choice.bDocReport = false;
+             });
+             orders.SetSilent(true);
              orders.ProcessDocuments(1, CString(), CString(), -1);
          },
          kOrders, everyTenth},
@@ -844,10 +871,12 @@ protected:
 
 TEST_F(OrderDocumentPrintingTest, ImportStepsPrintPickingListPackingListsAndInvoicesWithOneRendererStart) {
     CWendleOrdersDlg& orders = Window("1,2,3", 3);
-    for (CReportPageSettings* page : {&orders.m_InvoiceOptions, &orders.m_PackingListOptions}) {
-        page->m_strTemplate = page->m_strDefaultTemplate;
-        page->m_strPrinter.Empty();
-    }
+    vqtest::ChangeDocumentOptions(orders, [](COrderDocumentOptions& documents) {
+        for (CReportPageSettings* page : {&documents.InvoiceOptions, &documents.PackingListOptions}) {
+            page->m_strTemplate = page->m_strDefaultTemplate;
+            page->m_strPrinter.Empty();
+        }
+    });
     const long startsBefore = GetRendererStartCount();
     orders.AutoPrintPickingList();
     orders.AutoPrintPackingLists();
@@ -954,7 +983,9 @@ TEST_F(OrderDocumentPrintingTest, OurTemplatesPrintWhitePagesWithTheSellerAddres
 
     // Five orders on label sheets of four: two sheets, each a page.
     CWendleOrdersDlg& five = Window("1,2,3,4,5", 5);
-    five.m_InvoiceOptions.m_strTemplate = "Templates\\InvoiceTessal.html";
+    vqtest::ChangeDocumentOptions(five, [](COrderDocumentOptions& documents) {
+        documents.InvoiceOptions.m_strTemplate = "Templates\\InvoiceTessal.html";
+    });
     five.PrintInvoices();
     std::string problem;
     const std::string sheets = "_dwdBatchPrint" + std::to_string(next) + ".pdf";

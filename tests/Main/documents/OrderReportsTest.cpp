@@ -5,6 +5,7 @@
 #include "Main/documents/OrderDocumentEngine.h"
 #include "Main/documents/StockReports.h"
 
+#include "../orders/WendleOrdersTestSupport.h"
 #include "Common/Files/DocumentPrinting.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
@@ -45,8 +46,9 @@ protected:
         });
         dlg = std::make_unique<CWendleOrdersDlg>();
         g_pOrdersWindow = dlg.get();
-        dlg->m_bSilent = true;
-        dlg->m_bDisplayZeroShippedItems = true;
+        dlg->SetSilent(true);
+        vqtest::ChangeDocumentOptions(
+            *dlg, [](COrderDocumentOptions& documents) { documents.bDisplayZeroShippedItems = true; });
     }
     void TearDown() override {
         dlg.reset();
@@ -106,7 +108,7 @@ protected:
 
     // Runs the report over the orders and gives the one printed document.
     std::string Run(int mode, const char* ids = "1,2,3") {
-        dlg->m_bDocReport = 1;
+        vqtest::ChangeDocumentChoice(*dlg, [](COrderDocumentChoice& choice) { choice.bDocReport = true; });
         CString condition;
         condition.Format("[TOrder].[nOrderSeq] IN (%s)", ids);
         const size_t before = jobs.size();
@@ -151,8 +153,10 @@ TEST_F(OrderReportsTest, ReportsOverThreeOrdersMatchTheirGoldenFiles) {
                                            {"sales-orders", COrderReport::kSalesReport, true, "1,2,3"},
                                            {"profit", COrderReport::kProfitReport, true, "1,2,3"}}) {
         SCOPED_TRACE(c.golden);
-        dlg->m_bPickingIncludeOrders = dlg->m_bSalesIncludeOrders = dlg->m_bProfitIncludeOrders =
-            c.includeOrders;
+        vqtest::ChangeReportContents(*dlg, [&](CReportContentOptions& contents) {
+            contents.bPickingIncludeOrders = contents.bSalesIncludeOrders = contents.bProfitIncludeOrders =
+                c.includeOrders;
+        });
         ExpectGolden(c.golden, Run(c.mode, c.ids));
     }
 }
@@ -167,8 +171,10 @@ TEST_F(OrderReportsTest, SalesInTwoCurrenciesEndWithAFooterEach) {
 }
 
 TEST_F(OrderReportsTest, GroupedSalesWriteOneEntryPerDeliveryCompany) {
-    dlg->m_sSalesGroupingName = "Delivery Company";
-    dlg->m_sSalesGroupingSQL = "Delivery.sCompany";
+    vqtest::ChangeReportContents(*dlg, [](CReportContentOptions& contents) {
+        contents.sSalesGroupingName = "Delivery Company";
+        contents.sSalesGroupingSQL = "Delivery.sCompany";
+    });
     ExpectGolden("sales-grouped", Run(COrderReport::kSalesReport));
 }
 
@@ -205,7 +211,7 @@ TEST_F(OrderReportsTest, PreviewOpensTheBatchFileInsteadOfPrinting) {
     vqtest::ScopedEnv env;
     env.Set("PATH", Path("bin") + ":/usr/bin:/bin");
     CRegistryKey().WriteBool(RegKeyOrderProcessing, "\\Sales", "PrintPreview", true);
-    dlg->m_bDocReport = 1;
+    vqtest::ChangeDocumentChoice(*dlg, [](COrderDocumentChoice& choice) { choice.bDocReport = true; });
     COrderDocumentEngine().ProcessDocuments(*dlg, COrderReport::kSalesReport, "[TOrder].[nOrderSeq] IN (1)",
                                             "1", -1);
     EXPECT_TRUE(jobs.empty());
@@ -220,7 +226,7 @@ TEST_F(OrderReportsTest, PickingListOfTheWindowPrintsEvenWhenPreviewWasLeftOn) {
     SetOrderDocumentService(&engine);
     CRegistryKey().WriteBool(RegKeyOrderProcessing, "\\PickingList", "PrintPreview", true);
     dlg->SetOrderIdsToProcess("1,2");
-    dlg->m_nOrdersToProcess = 2;
+    dlg->SetOrdersToProcess(2);
     dlg->PrintPickingList();
     SetOrderDocumentService(nullptr);
     ASSERT_EQ(jobs.size(), 1u);
@@ -233,8 +239,9 @@ TEST_F(OrderReportsTest, RealRendererKeepsThePickingListAsAPdfThatShowsTheOrders
     SetHtmlPrintHook(nullptr);
     CRegistryKey().WriteString(RegKeyOrderProcessing, kPrintingSubkey, kPrintToFolderValue,
                                Path("printed").c_str());
-    dlg->m_bPickingIncludeOrders = true;
-    dlg->m_bDocReport = 1;
+    vqtest::ChangeReportContents(
+        *dlg, [](CReportContentOptions& contents) { contents.bPickingIncludeOrders = true; });
+    vqtest::ChangeDocumentChoice(*dlg, [](COrderDocumentChoice& choice) { choice.bDocReport = true; });
     const long startsBefore = GetRendererStartCount();
     COrderDocumentEngine().ProcessDocuments(*dlg, COrderReport::kPickingList, "[TOrder].[nOrderSeq] IN (1,2)",
                                             "1,2", -1);

@@ -539,7 +539,7 @@ TEST_F(ImportRunTest, BackupBeforeTheImportCreatesItsFolder) {
 class CRecordingDocuments : public COrderDocumentService {
 public:
     void ProcessDocuments(CWendleOrdersDlg& window, int, const CString&, const CString&, long) override {
-        printed.push_back(window.m_sOrderIdsToProcess.GetString());
+        printed.push_back(window.GetOrderIdsToProcess().GetString());
         if (fail)
             throw std::runtime_error("the printer went away");
     }

@@ -162,12 +162,15 @@ protected:
     CWendleOrdersDlg& Window(const char* orderIds, long count) {
         window = std::make_unique<CWendleOrdersDlg>();
         window->LoadSettings(window.get(), 0);
-        window->m_bSilent = true;
+        window->SetSilent(true);
         window->SetOrderIdsToProcess(orderIds);
-        window->m_nOrdersToProcess = count;
-        window->m_InvoiceOptions.m_strTemplate = "Templates\\Invoice.html";
-        window->m_InvoiceOptions.m_bUseReprint = false;
-        window->m_nEmailTemplate = 0;
+        window->SetOrdersToProcess(count);
+        vqtest::ChangeDocumentOptions(*window, [](COrderDocumentOptions& documents) {
+            documents.InvoiceOptions.m_strTemplate = "Templates\\Invoice.html";
+            documents.InvoiceOptions.m_bUseReprint = false;
+        });
+        vqtest::ChangeDocumentChoice(*window,
+                                     [](COrderDocumentChoice& choice) { choice.nEmailTemplate = 0; });
         return *window;
     }
     void EmailOrders(const char* orderIds, long count) {
@@ -470,7 +473,7 @@ TEST_F(EmailCustomersTest, WithAWindowTheRunAsksFirstAndShowsItsLinesAfterwards)
         const size_t logged = list.Lines().size();
         boxes.Answer(answer);
         CWendleOrdersDlg& orders = Window("", 0);
-        orders.m_bSilent = false;
+        orders.SetSilent(false);
         GetOrderMailService()->EmailOrders(orders, "1", 0);
         SetResultsWindow(nullptr);
         ASSERT_FALSE(boxes.Shown().empty());
@@ -558,7 +561,7 @@ TEST_F(EmailCustomersTest, ConfirmingAndEditingFollowTheTemplateAndTheMessageKin
         record.Edit = row.edit;
         record.MessageFile = (ProgramFolder() + (row.html ? "/Message.html" : "/Message.txt")).c_str();
         CWendleOrdersDlg& orders = Window("1", 1);
-        orders.m_bSilent = false;
+        orders.SetSilent(false);
         EXPECT_TRUE(mailer.EmailOrder(orders, 1, record, CString(), false, nullptr, nullptr));
         std::string asked, edited;
         for (const std::string& one : prompts.asked)

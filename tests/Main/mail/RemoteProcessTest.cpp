@@ -1,5 +1,6 @@
 #include "Main/mail/RemoteProcess.h"
 
+#include "../orders/WendleOrdersTestSupport.h"
 #include "Common/Orders/ConnectionRecords.h"
 #include "Common/Orders/OrderTypeNames.h"
 #include "Common/Settings/LogFile.h"
@@ -101,7 +102,7 @@ protected:
         listBox.emplace(g_Log, &list);
         window = std::make_unique<CWendleOrdersDlg>();
         g_pOrdersWindow = window.get();
-        window->m_bSilent = true;
+        window->SetSilent(true);
         g_sDefaultCourier.Empty();
         SetResultsWindow([this](const CString& title, const CStringArray& lines) {
             ShownResults shown{title.str(), {}};
@@ -225,8 +226,8 @@ TEST_F(RemoteProcessTest, EachEbayLineDecidesWhetherItsOrderIsKept) {
 TEST_F(RemoteProcessTest, WithAWindowTheLinesGoToTheResultsWindowOnlyWhenTheLastEbayLineFailed) {
     ebay.Install();
     PresentWindow side;
-    window->m_pWindowSide = &side;
-    window->m_bSilent = false;
+    window->SetWindowSide(&side);
+    window->SetSilent(false);
     Order(7, ebayConnection, "eBay");
     Line(71, 7, "FIRST");
     Line(72, 7, "SECOND");
@@ -278,9 +279,11 @@ TEST_F(RemoteProcessTest, WithAWindowTheLinesGoToTheResultsWindowOnlyWhenTheLast
 
 TEST_F(RemoteProcessTest, CourierFallsBackToTheDefaultAndAMissingOneFailsTheLine) {
     ebay.Install();
-    window->m_bShippingRemoteCommentEnabled = true;
-    window->m_sShippingComments[0] = "first";
-    window->m_sShippingComments[1] = "second";
+    vqtest::ChangeShippingOptions(*window, [](CShippingOptionValues& shipping) {
+        shipping.bShippingRemoteCommentEnabled = true;
+        shipping.sShippingComments[0] = "first";
+        shipping.sShippingComments[1] = "second";
+    });
     Order(1, ebayConnection, "eBay", "");
     Line(11, 1, "NOCOURIER");
     struct Row {
@@ -292,7 +295,8 @@ TEST_F(RemoteProcessTest, CourierFallsBackToTheDefaultAndAMissingOneFailsTheLine
         SCOPED_TRACE(row.defaultCourier);
         ebay.sales.clear();
         list.ResetContent();
-        window->m_nShippingNextRemoteComment = 0;
+        vqtest::ChangeShippingOptions(
+            *window, [](CShippingOptionValues& shipping) { shipping.nShippingNextRemoteComment = 0; });
         g_sDefaultCourier = row.defaultCourier;
         CString ids = "1";
         CRemoteProcess process(*window);
@@ -301,12 +305,12 @@ TEST_F(RemoteProcessTest, CourierFallsBackToTheDefaultAndAMissingOneFailsTheLine
         if (*row.sentCourier) {
             ASSERT_EQ(ebay.sales.size(), 1u);
             EXPECT_EQ(ebay.sales[0].courier, row.sentCourier);
-            EXPECT_EQ(window->m_nShippingNextRemoteComment, 1);
+            EXPECT_EQ(window->GetShippingOptions().nShippingNextRemoteComment, 1);
         } else {
             EXPECT_TRUE(ebay.sales.empty());
             EXPECT_TRUE(Listed("A courier has not been defined for Item NOCOURIER"));
             // No comment was taken for the line.
-            EXPECT_EQ(window->m_nShippingNextRemoteComment, 0);
+            EXPECT_EQ(window->GetShippingOptions().nShippingNextRemoteComment, 0);
         }
     }
 }
@@ -318,10 +322,12 @@ TEST_F(RemoteProcessTest, EachLineSentTakesTheNextCommentAndNoneWhenSwitchedOff)
     Line(12, 1, "B");
     Order(2, ebayConnection, "eBay");
     Line(21, 2, "C");
-    for (int i = 0; i < CWendleOrdersDlg::kShippingCommentCount; ++i)
-        window->m_sShippingComments[i].Empty();
-    window->m_sShippingComments[0] = "zero";
-    window->m_sShippingComments[2] = "two";
+    vqtest::ChangeShippingOptions(*window, [](CShippingOptionValues& shipping) {
+        for (int i = 0; i < CWendleOrdersDlg::kShippingCommentCount; ++i)
+            shipping.sShippingComments[i].Empty();
+        shipping.sShippingComments[0] = "zero";
+        shipping.sShippingComments[2] = "two";
+    });
 
     struct Row {
         bool on;
@@ -330,8 +336,10 @@ TEST_F(RemoteProcessTest, EachLineSentTakesTheNextCommentAndNoneWhenSwitchedOff)
     for (const Row& row : {Row{true, {"zero", "two", "zero"}}, Row{false, {"", "", ""}}}) {
         SCOPED_TRACE(row.on);
         ebay.sales.clear();
-        window->m_bShippingRemoteCommentEnabled = row.on;
-        window->m_nShippingNextRemoteComment = 0;
+        vqtest::ChangeShippingOptions(*window, [&](CShippingOptionValues& shipping) {
+            shipping.bShippingRemoteCommentEnabled = row.on;
+            shipping.nShippingNextRemoteComment = 0;
+        });
         CString ids = "1,2";
         CRemoteProcess process(*window);
         EXPECT_TRUE(process.MarkOrdersShipped(Db(), ids));
@@ -347,7 +355,8 @@ TEST_F(RemoteProcessTest, WithoutTheChannelOrWithAFailingClientNoEbayOrderIsShip
     Line(11, 1, "PLAIN");
     Order(2, ebayConnection, "eBay");
     Line(21, 2, "EBAY");
-    window->m_bShippingRemoteEnabled = true;
+    vqtest::ChangeShippingOptions(
+        *window, [](CShippingOptionValues& shipping) { shipping.bShippingRemoteEnabled = true; });
     CRemoteProcessService service;
     SetOrderMarketplaceService(&service);
     window->SetOrderIdsToProcess("1,2");

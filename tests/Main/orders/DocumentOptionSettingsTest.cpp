@@ -287,7 +287,7 @@ TEST_F(ReportOptionValuesTest, GroupingOffersFilterableFieldsUntilTheFirstSectio
              "[Field7]\r\nName=No id\r\n"
              "[Field8]\r\nID=8\r\nName=Never\r\n");
     CReportOptionValues values;
-    values.m_sSalesGroupingName = "Order :: Customer";
+    values.m_Contents.sSalesGroupingName = "Order :: Customer";
     const int chosen = values.ReadGroupingFields();
     const char* expected[][2] = {{"Order :: Customer", "sCustomer"},
                                  {"20 Unknown :: Odd", "sOdd"},
@@ -302,12 +302,12 @@ TEST_F(ReportOptionValuesTest, GroupingOffersFilterableFieldsUntilTheFirstSectio
     EXPECT_EQ(chosen, 4) << "the later of equal entries";
 
     values.ChooseGrouping(chosen);
-    EXPECT_EQ(Text(values.m_sSalesGroupingSQL), "sCustomer2");
-    values.m_sSalesGroupingName = "Order :: Nothing like it";
+    EXPECT_EQ(Text(values.m_Contents.sSalesGroupingSQL), "sCustomer2");
+    values.m_Contents.sSalesGroupingName = "Order :: Nothing like it";
     EXPECT_EQ(values.ReadGroupingFields(), 0);
     values.ChooseGrouping(0);
-    EXPECT_EQ(Text(values.m_sSalesGroupingName), " Don't group orders");
-    EXPECT_EQ(Text(values.m_sSalesGroupingSQL), "");
+    EXPECT_EQ(Text(values.m_Contents.sSalesGroupingName), " Don't group orders");
+    EXPECT_EQ(Text(values.m_Contents.sSalesGroupingSQL), "");
 }
 
 TEST_F(ReportOptionValuesTest, WithoutACatalogueOnlyNoGroupingIsOffered) {

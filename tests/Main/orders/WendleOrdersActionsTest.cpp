@@ -7,6 +7,7 @@
 #include "Common/Settings/RegistryKey.h"
 #include "Main/orders/OrderServices.h"
 #include "Main/orders/OrdersWindowSide.h"
+#include "WendleOrdersTestSupport.h"
 #include "support/FakeClock.h"
 #include "support/SiteDatabase.h"
 
@@ -38,8 +39,9 @@ public:
         EXPECT_EQ(focused, -1);
         CString ids, where;
         const bool got = window.GetDocumentOrderIds("", where, ids, mode);
-        runs.push_back({mode, window.m_bDocInvoice, window.m_bDocPackingList, window.m_bDocPurchaseOrder,
-                        window.m_bDocReport, window.m_nPrintBatchSize, got, ids.str(), where.str()});
+        const COrderDocumentChoice& choice = window.GetDocumentChoice();
+        runs.push_back({mode, choice.bDocInvoice, choice.bDocPackingList, choice.bDocPurchaseOrder,
+                        choice.bDocReport, choice.nPrintBatchSize, got, ids.str(), where.str()});
     }
     void LoadMacros(CWendleOrdersDlg&) override {}
     std::vector<Run> runs;
@@ -232,14 +234,14 @@ protected:
 };
 
 TEST_F(WendleOrdersActionsTest, SilentPaidMarksEveryListedOrderButKeepsAnEarlierPayment) {
-    dlg->m_bUseSelectedPaidDate = 1;
-    dlg->m_dtFilterTo3 = COleDateTime(2025, 5, 5, 0, 0, 0);
+    dlg->GetControls().bUseSelectedPaidDate = 1;
+    dlg->GetControls().dtFilterTo3 = COleDateTime(2025, 5, 5, 0, 0, 0);
     dlg->AutoMarkPaid(false);
     EXPECT_EQ(OrderRow(1), std::string("10|") + kNow + "|12.50|-1|0||" + kNow);
     EXPECT_EQ(OrderRow(2), std::string("10|") + kNow + "|20.00|-1|0||" + kNow);
     EXPECT_EQ(OrderRow(3), std::string("10|2026/01/01 10:00|5.00|77|1|2026/01/02 08:00|") + kNow);
     EXPECT_EQ(OrderRow(4), "6||0.00|-1|0||");
-    EXPECT_FALSE(dlg->m_bSilent);
+    EXPECT_FALSE(dlg->IsSilent());
     EXPECT_TRUE(boxes.Shown().empty());
     EXPECT_EQ(ChangeNotice(), Count(1));
     // The actions hand their own connection on, so no pause is needed before the notice.
@@ -247,7 +249,7 @@ TEST_F(WendleOrdersActionsTest, SilentPaidMarksEveryListedOrderButKeepsAnEarlier
 }
 
 TEST_F(WendleOrdersActionsTest, StockMovesOnlyForOrdersThisCallChanged) {
-    dlg->m_bUpdateStockOnPaid = true;
+    vqtest::ChangeOtherSettings(*dlg, [](COrderOtherSettings& other) { other.bUpdateStockOnPaid = true; });
     dlg->AutoMarkPaid(true);
     // Orders 1 and 2 were paid now: product 1 loses 2 + 3; order 3 was paid before; 0 moves nothing.
     EXPECT_EQ(Stock(1), "95");
@@ -260,7 +262,7 @@ TEST_F(WendleOrdersActionsTest, StockMovesOnlyForOrdersThisCallChanged) {
     for (long order : {1, 3})
         window.rows.push_back({{order, -1, 10, 0}, true});
     window.captions[1008] = "&Mark as UnPaid";
-    dlg->m_pWindowSide = &window;
+    dlg->SetWindowSide(&window);
     dlg->MarkOrdersPaid();
     EXPECT_EQ(OrderRow(1), std::string("6||0.00|-1|0||") + kNow);
     EXPECT_EQ(OrderRow(3), std::string("6||0.00|77|1|2026/01/02 08:00|") + kNow);
@@ -270,7 +272,7 @@ TEST_F(WendleOrdersActionsTest, StockMovesOnlyForOrdersThisCallChanged) {
 }
 
 TEST_F(WendleOrdersActionsTest, AFailedPaidStatementMovesNoStock) {
-    dlg->m_bUpdateStockOnPaid = true;
+    vqtest::ChangeOtherSettings(*dlg, [](COrderOtherSettings& other) { other.bUpdateStockOnPaid = true; });
     Exec("alter table TOrder rename column dGrandTotal to dGrandTotalGone");
     dlg->AutoMarkPaid(true);
     EXPECT_EQ(Stock(1), "100");
@@ -295,8 +297,8 @@ TEST_F(WendleOrdersActionsTest, ColourAfterPaidReachesOnlyUnpaidOrders) {
 }
 
 TEST_F(WendleOrdersActionsTest, SilentShipAndUnshipSetOrdersAndLinesButNotEmptyLines) {
-    dlg->m_bUseSelectedShipDate = 1;
-    dlg->m_dtFilterFrom3 = COleDateTime(2025, 5, 5, 0, 0, 0);
+    dlg->GetControls().bUseSelectedShipDate = 1;
+    dlg->GetControls().dtFilterFrom3 = COleDateTime(2025, 5, 5, 0, 0, 0);
     Exec("update TOrderLine set nShipped = 0 where nOrderLineSeq = 31");
     dlg->AutoMarkShipped(true);
     EXPECT_EQ(OrderRow(1), std::string("6||0.00|-1|1|") + kNow + "|" + kNow);
@@ -313,7 +315,8 @@ TEST_F(WendleOrdersActionsTest, SilentShipAndUnshipSetOrdersAndLinesButNotEmptyL
 }
 
 TEST_F(WendleOrdersActionsTest, TheMarketplaceIsToldFirstAndOnlyWhenShipping) {
-    dlg->m_bShippingRemoteEnabled = true;
+    vqtest::ChangeShippingOptions(
+        *dlg, [](CShippingOptionValues& shipping) { shipping.bShippingRemoteEnabled = true; });
     RecordingMarketplace marketplace;
     SetOrderMarketplaceService(&marketplace);
     dlg->AutoMarkShipped(true);
@@ -325,13 +328,15 @@ TEST_F(WendleOrdersActionsTest, TheMarketplaceIsToldFirstAndOnlyWhenShipping) {
     EXPECT_EQ(marketplace.calls.size(), 1u);
 
     // Switched off: never asked.
-    dlg->m_bShippingRemoteEnabled = false;
+    vqtest::ChangeShippingOptions(
+        *dlg, [](CShippingOptionValues& shipping) { shipping.bShippingRemoteEnabled = false; });
     dlg->AutoMarkShipped(true);
     EXPECT_EQ(marketplace.calls.size(), 1u);
 }
 
 TEST_F(WendleOrdersActionsTest, OnlyTheOrdersTheMarketplaceKeepsAreMarkedShipped) {
-    dlg->m_bShippingRemoteEnabled = true;
+    vqtest::ChangeShippingOptions(
+        *dlg, [](CShippingOptionValues& shipping) { shipping.bShippingRemoteEnabled = true; });
     RecordingMarketplace marketplace;
     SetOrderMarketplaceService(&marketplace);
     const std::string none = "0,0,1,0";
@@ -354,7 +359,8 @@ TEST_F(WendleOrdersActionsTest, OnlyTheOrdersTheMarketplaceKeepsAreMarkedShipped
 }
 
 TEST_F(WendleOrdersActionsTest, EachMissingServiceIsLoggedAndItsStepChangesNothing) {
-    dlg->m_bShippingRemoteEnabled = true;
+    vqtest::ChangeShippingOptions(
+        *dlg, [](CShippingOptionValues& shipping) { shipping.bShippingRemoteEnabled = true; });
     dlg->AutoMarkShipped(true);
     EXPECT_TRUE(Logged("Marking orders shipped on the marketplace is not available. Run Failed."));
     // The statements still run without the marketplace.
@@ -365,7 +371,7 @@ TEST_F(WendleOrdersActionsTest, EachMissingServiceIsLoggedAndItsStepChangesNothi
     EXPECT_EQ(OrderRow(4), "6||0.00|-1|0||");
 
     StandInWindow window;
-    dlg->m_pWindowSide = &window;
+    dlg->SetWindowSide(&window);
     dlg->OnImportOrders();
     EXPECT_TRUE(Logged("Importing orders is not available. Run Failed."));
 }
@@ -373,20 +379,24 @@ TEST_F(WendleOrdersActionsTest, EachMissingServiceIsLoggedAndItsStepChangesNothi
 TEST_F(WendleOrdersActionsTest, PrintCommandsChooseTheKindAndTheBatchAndTheEngineMode) {
     RecordingDocuments documents;
     SetOrderDocumentService(&documents);
-    dlg->m_InvoiceOptions.m_bOutputToPrinterEnabled = true;
-    dlg->m_InvoiceOptions.m_nOutputToPrinter = 25;
-    // Not enabled: the number does not count.
-    dlg->m_PackingListOptions.m_bOutputToPrinterEnabled = false;
-    dlg->m_PackingListOptions.m_nOutputToPrinter = 40;
-    dlg->m_bDocReport = 1;
-    dlg->m_bDocPurchaseOrder = 1;
+    vqtest::ChangeDocumentOptions(*dlg, [](COrderDocumentOptions& documents) {
+        documents.InvoiceOptions.m_bOutputToPrinterEnabled = true;
+        documents.InvoiceOptions.m_nOutputToPrinter = 25;
+        // Not enabled: the number does not count.
+        documents.PackingListOptions.m_bOutputToPrinterEnabled = false;
+        documents.PackingListOptions.m_nOutputToPrinter = 40;
+    });
+    vqtest::ChangeDocumentChoice(*dlg, [](COrderDocumentChoice& choice) {
+        choice.bDocReport = true;
+        choice.bDocPurchaseOrder = true;
+    });
 
     dlg->AutoPrintPackingLists();
     dlg->AutoPrintInvoices();
-    dlg->m_bSilent = true;
+    dlg->SetSilent(true);
     dlg->PrintPackingListsMode2();
     dlg->PrintInvoicesMode2();
-    dlg->m_bSilent = false;
+    dlg->SetSilent(false);
 
     using Run = RecordingDocuments::Run;
     const char* where = " [TOrder].[nOrderSeq] IN (1,2,3)";
@@ -417,8 +427,9 @@ TEST_F(WendleOrdersActionsTest, AStoredListThatIsNotOrderNumbersIsReportedAndCha
     SetOrderDocumentService(&documents);
     RecordingMarketplace marketplace;
     SetOrderMarketplaceService(&marketplace);
-    dlg->m_bShippingRemoteEnabled = true;
-    dlg->m_bUpdateStockOnPaid = true;
+    vqtest::ChangeShippingOptions(
+        *dlg, [](CShippingOptionValues& shipping) { shipping.bShippingRemoteEnabled = true; });
+    vqtest::ChangeOtherSettings(*dlg, [](COrderOtherSettings& other) { other.bUpdateStockOnPaid = true; });
     const std::string before = Value("select group_concat(nOrderSeq || nPaymentStatus || nColourSeq || "
                                      "nShippedStatus || sOrderChangeDate, ';') from TOrder")
                                    .str();
@@ -450,8 +461,10 @@ TEST_F(WendleOrdersActionsTest, FormatAddressesRecasesTheCustomersAndStampsTheir
          "0)");
     Exec("insert into TCustomer (nCustSeq, sName, sAddress1, nType) values (502, 'bob ray', 'low road', 0)");
     Exec("update TOrder set nInvoiceSeq = 501, nDeliverySeq = 502 where nOrderSeq = 1");
-    dlg->m_FormatAddressPage.m_nUpperCase[CAddressRules::Name][CAddressRules::Invoice] = 1;
-    dlg->m_FormatAddressPage.m_nCapitalise[CAddressRules::Add1][CAddressRules::Delivery] = 1;
+    CAddressRules rules = dlg->GetAddressRules();
+    rules.m_nUpperCase[CAddressRules::Name][CAddressRules::Invoice] = 1;
+    rules.m_nCapitalise[CAddressRules::Add1][CAddressRules::Delivery] = 1;
+    dlg->SetAddressRules(rules);
     dlg->SetOrderIdsToProcess("1");
     dlg->AutoFormatAddresses();
     EXPECT_EQ(Value("select sName from TCustomer where nCustSeq = 501"), "ANN LEE");
@@ -465,8 +478,8 @@ TEST_F(WendleOrdersActionsTest,
        TheFrameStampsWaitsWithoutASecondConnectionAndLeavesTheWindowAloneWhenSilent) {
     StandInWindow window;
     window.rows.push_back({{1, -1, 6, 0}, true});
-    dlg->m_pWindowSide = &window;
-    dlg->m_bSilent = true;
+    dlg->SetWindowSide(&window);
+    dlg->SetSilent(true);
     g_nAutoRefreshTimer = 0;
     CDBAccess db;
     dlg->BeginOrderUpdate();
@@ -485,8 +498,8 @@ TEST_F(WendleOrdersActionsTest,
     EXPECT_EQ(ChangeNotice(), Count(1));
 
     // With the window: the buttons come back, the list is refilled and the timer restarted.
-    dlg->m_bSilent = false;
-    dlg->m_nFeaturesAvailable = 0x8;
+    dlg->SetSilent(false);
+    vqtest::ChangeFeatures(*dlg, 0x8, dlg->GetFeatures().nFeaturesAvailable2);
     dlg->EndOrderUpdate(true, " [TOrder].[nOrderSeq] IN (2)", &db, false, false, &db);
     EXPECT_EQ(window.refills, 1);
     EXPECT_EQ(window.timersStarted, 1u);
@@ -495,7 +508,7 @@ TEST_F(WendleOrdersActionsTest,
     EXPECT_TRUE(window.enabled[1008]);
     EXPECT_FALSE(window.enabled[1009]);
     EXPECT_EQ(window.captions[1008], "&Mark as Paid");
-    dlg->m_pWindowSide = nullptr;
+    dlg->SetWindowSide(nullptr);
     g_nAutoRefreshTimer = 0;
 }
 
@@ -506,7 +519,7 @@ TEST_F(WendleOrdersActionsTest, WindowSelectionListsEachOrderOnceAndLineModeShip
     window.rows.push_back({{1, 12, 6, 0}, true});
     window.rows.push_back({{2, 21, 9, 0}, true});
     window.rows.push_back({{4, 41, 6, 0}, false});
-    dlg->m_pWindowSide = &window;
+    dlg->SetWindowSide(&window);
     CString ids;
     EXPECT_TRUE(dlg->GetSelectedOrderIds(&ids, false, false));
     EXPECT_EQ(ids, "1,2");
@@ -517,14 +530,15 @@ TEST_F(WendleOrdersActionsTest, WindowSelectionListsEachOrderOnceAndLineModeShip
     // Line mode: order 1 has every line with a quantity ticked, so it ships; add an unticked line to
     // order 2 and it stays unshipped.
     Line(22, 2, 2, 1, 0);
-    dlg->m_bViewShowsOrderLines = true;
-    dlg->m_bDisplayOnlyIncludeSelectedLines = true;
+    dlg->GetOrderList().m_bViewShowsOrderLines = true;
+    vqtest::ChangeDocumentOptions(
+        *dlg, [](COrderDocumentOptions& documents) { documents.bDisplayOnlyIncludeSelectedLines = true; });
     window.captions[1009] = "&Ship Orders";
     dlg->ShipOrders();
     EXPECT_EQ(Value("select nShippedStatus from TOrder where nOrderSeq = 1"), "1");
     EXPECT_EQ(Value("select nShippedStatus from TOrder where nOrderSeq = 2"), "0");
     EXPECT_EQ(Value("select nShippedStatus from TOrder where nOrderSeq = 4"), "0");
-    dlg->m_pWindowSide = nullptr;
+    dlg->SetWindowSide(nullptr);
     g_nAutoRefreshTimer = 0;
 }
 
@@ -532,33 +546,33 @@ TEST_F(WendleOrdersActionsTest, TooManyTickedOrdersStopTheWindowActionBeforeAnyC
     StandInWindow window;
     window.rows.push_back({{4, -1, 6, 0}, true});
     window.captions[1008] = "&Mark as Paid";
-    dlg->m_pWindowSide = &window;
+    dlg->SetWindowSide(&window);
     for (int row = 0; row < 10001; ++row)
-        dlg->m_OrderList.m_setCheckedRows.insert(row);
+        dlg->GetOrderList().m_setCheckedRows.insert(row);
     dlg->MarkOrdersPaid();
     EXPECT_EQ(OrderRow(4), "6||0.00|-1|0||");
     EXPECT_EQ(window.messages,
               std::vector<std::string>{
                   "You have too many orders selected. The maximum that can be processed at once is 10000"});
 
-    dlg->m_OrderList.m_setCheckedRows.erase(0);
+    dlg->GetOrderList().m_setCheckedRows.erase(0);
     dlg->MarkOrdersPaid();
     EXPECT_EQ(OrderRow(4), std::string("10|") + kNow + "|40.00|-1|0||" + kNow);
 
     // A silent run takes its stored list whatever the window has ticked.
-    dlg->m_OrderList.m_setCheckedRows.insert(0);
+    dlg->GetOrderList().m_setCheckedRows.insert(0);
     dlg->SetOrderIdsToProcess("1");
     dlg->AutoMarkPaid(true);
     EXPECT_EQ(Value("select nPaymentStatus from TOrder where nOrderSeq = 1"), "10");
-    dlg->m_pWindowSide = nullptr;
+    dlg->SetWindowSide(nullptr);
 }
 
 TEST_F(WendleOrdersActionsTest, TrackingDetailsAreSentOnlyWhenAnsweredYesAndThenStampTheOrders) {
     StandInWindow window;
     window.rows.push_back({{2, -1, 9, 0}, true});
     window.rows.push_back({{4, -1, 6, 0}, true});
-    dlg->m_pWindowSide = &window;
-    dlg->m_OrderList.m_setCheckedRows = {0, 1};
+    dlg->SetWindowSide(&window);
+    dlg->GetOrderList().m_setCheckedRows = {0, 1};
     RecordingTracking tracking;
     SetOrderTrackingService(&tracking);
 
@@ -581,7 +595,7 @@ TEST_F(WendleOrdersActionsTest, TrackingDetailsAreSentOnlyWhenAnsweredYesAndThen
     dlg->CreateTrackingDetails();
     EXPECT_TRUE(Logged("Sending tracking details is not available. Run Failed."));
     EXPECT_EQ(Value("select sOrderChangeDate from TOrder where nOrderSeq = 4"), "");
-    dlg->m_pWindowSide = nullptr;
+    dlg->SetWindowSide(nullptr);
 }
 
 TEST_F(WendleOrdersActionsTest, ColourListNamesUnnamedColoursByPositionAndHoldsAtMost255) {
@@ -593,18 +607,19 @@ TEST_F(WendleOrdersActionsTest, ColourListNamesUnnamedColoursByPositionAndHoldsA
         Exec(sql);
     }
     dlg->LoadColourList();
-    ASSERT_EQ(dlg->m_nColourCount, 255);
+    const std::vector<ColourEntry>& colours = dlg->GetColours();
+    ASSERT_EQ(colours.size(), 255u);
     const char* names[] = {"None", "Light green", "Mine",   "Yellow", "White",
                            "Cyan", "Violet",      "Purple", "Grey",   ""};
     for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(dlg->m_Colours[static_cast<size_t>(i)].strName, names[i]) << i;
-        EXPECT_EQ(dlg->m_Colours[static_cast<size_t>(i)].nRGB, (i + 1) * 16) << i;
+        EXPECT_EQ(colours[static_cast<size_t>(i)].strName, names[i]) << i;
+        EXPECT_EQ(colours[static_cast<size_t>(i)].nRGB, (i + 1) * 16) << i;
     }
-    EXPECT_EQ(dlg->m_Colours[254].nColourSeq, 255);
+    EXPECT_EQ(colours[254].nColourSeq, 255);
 
     Exec("delete from TColour");
     dlg->LoadColourList();
-    EXPECT_EQ(dlg->m_nColourCount, 0);
+    EXPECT_TRUE(dlg->GetColours().empty());
 }
 
 } // namespace

@@ -65,65 +65,66 @@ TEST_F(WendleOrdersDlgTest, ConstructionGivesTheInitialValues) {
         long actual;
         long expected;
     };
+    const COrderDocumentChoice& choice = w.GetDocumentChoice();
+    const COrderListControls& controls = w.GetControls();
     const std::vector<Row> rows = {
-        {"m_bDocInvoice", w.m_bDocInvoice, 0},
-        {"m_bDocPackingList", w.m_bDocPackingList, 0},
-        {"m_bDocPurchaseOrder", w.m_bDocPurchaseOrder, 0},
-        {"m_bDocReport", w.m_bDocReport, 0},
-        {"m_bListTickedOnly", w.m_bListTickedOnly, 1},
-        {"m_nEmailTemplate", w.m_nEmailTemplate, -1},
-        {"m_bTickAll", w.m_bTickAll, 0},
-        {"m_nShopToFilterOn", w.m_nShopToFilterOn, -1},
-        {"m_nColourCount", w.m_nColourCount, 0},
-        {"m_bClosing", w.m_bClosing, 0},
-        {"m_nViewSortColumn", w.m_nViewSortColumn, -99},
-        {"m_nViewCountAtLoad", w.m_nViewCountAtLoad, 0},
-        {"m_nHighlightFilter", w.m_nHighlightFilter, 0},
-        {"m_nFeaturesAvailable", w.m_nFeaturesAvailable, 0},
-        {"m_nFeaturesAvailable2", w.m_nFeaturesAvailable2, 0},
-        {"m_bFeaturesSelect", w.m_bFeaturesSelect, 1},
-        {"m_nClickedItem", w.m_nClickedItem, 0},
-        {"m_nDisplayDeletedOptions", w.m_nDisplayDeletedOptions, 1},
-        {"m_bDisplayOrderRefunds", w.m_bDisplayOrderRefunds, 1},
-        {"m_bDisplayZeroShippedItems", w.m_bDisplayZeroShippedItems, 0},
-        {"m_bAutoArchiveOn", w.m_bAutoArchiveOn, 1},
-        {"m_bAutoArchiveNoAsk", w.m_bAutoArchiveNoAsk, 0},
-        {"m_nAutoArchiveDaysCheck", w.m_nAutoArchiveDaysCheck, 7},
-        {"m_bAutoArchiveOverWrite", w.m_bAutoArchiveOverWrite, 1},
-        {"m_nAutoArchiveDate", w.m_nAutoArchiveDate, 0},
-        {"m_nPrintBatchSize", w.m_nPrintBatchSize, 0},
-        {"m_nStoredFilter", w.m_nStoredFilter, -1},
-        {"m_bSilent", w.m_bSilent, 0},
-        {"m_bShipChoice", w.m_bShipChoice, 1},
-        {"m_bPaidChoice", w.m_bPaidChoice, 1},
-        {"m_nOrdersToProcess", w.m_nOrdersToProcess, 0},
-        {"m_OrderList.m_nDecimals", w.m_OrderList.m_nDecimals, 2},
-        {"m_OrderList.m_nProductId", w.m_OrderList.m_nProductId, 36},
-        {"m_OrderList.m_nCurrentView", w.m_OrderList.m_nCurrentView, 0},
+        {"bDocInvoice", choice.bDocInvoice, 0},
+        {"bDocPackingList", choice.bDocPackingList, 0},
+        {"bDocPurchaseOrder", choice.bDocPurchaseOrder, 0},
+        {"bDocReport", choice.bDocReport, 0},
+        {"bListTickedOnly", controls.bListTickedOnly, 1},
+        {"nEmailTemplate", choice.nEmailTemplate, -1},
+        {"bTickAll", controls.bTickAll, 0},
+        {"nShopToFilterOn", controls.nShopToFilterOn, -1},
+        {"colours", static_cast<long>(w.GetColours().size()), 0},
+        {"closing", w.IsClosing(), 0},
+        {"m_nViewSortColumn", w.GetOrderList().m_nViewSortColumn, -99},
+        {"view count at load", w.GetViewCountAtLoad(), 0},
+        {"nHighlightFilter", controls.nHighlightFilter, 0},
+        {"nFeaturesAvailable", w.GetFeatures().nFeaturesAvailable, 0},
+        {"nFeaturesAvailable2", w.GetFeatures().nFeaturesAvailable2, 0},
+        {"bFeaturesSelect", w.GetFeatures().bFeaturesSelect, 1},
+        {"nClickedItem", controls.nClickedItem, 0},
+        {"nDisplayDeletedOptions", w.GetListSettings().nDisplayDeletedOptions, 1},
+        {"bDisplayOrderRefunds", w.GetListSettings().bDisplayOrderRefunds, 1},
+        {"bDisplayZeroShippedItems", w.GetDocumentOptions().bDisplayZeroShippedItems, 0},
+        {"bAutoArchiveOn", w.GetBackupSettings().bAutoArchiveOn, 1},
+        {"bAutoArchiveNoAsk", w.GetBackupSettings().bAutoArchiveNoAsk, 0},
+        {"nAutoArchiveDaysCheck", w.GetBackupSettings().nAutoArchiveDaysCheck, 7},
+        {"bAutoArchiveOverWrite", w.GetBackupSettings().bAutoArchiveOverWrite, 1},
+        {"nAutoArchiveDate", w.GetBackupSettings().nAutoArchiveDate, 0},
+        {"nPrintBatchSize", choice.nPrintBatchSize, 0},
+        {"nStoredFilter", controls.nStoredFilter, -1},
+        {"silent", w.IsSilent(), 0},
+        {"ship choice", w.GetShipChoice(), 1},
+        {"paid choice", w.GetPaidChoice(), 1},
+        {"orders to process", w.GetOrdersToProcess(), 0},
+        {"m_OrderList.m_nDecimals", w.GetOrderList().m_nDecimals, 2},
+        {"m_OrderList.m_nProductId", w.GetOrderList().m_nProductId, 36},
+        {"m_OrderList.m_nCurrentView", w.GetOrderList().m_nCurrentView, 0},
     };
     for (const Row& row : rows)
         EXPECT_EQ(row.actual, row.expected) << row.member;
     for (int type = 0; type < CWendleOrdersDlg::kShopTypeCount; ++type)
-        EXPECT_EQ(w.m_bShopTypeListed[type], type != 12) << type;
+        EXPECT_EQ(controls.bShopTypeListed[type], type != 12) << type;
     const COleDateTime now = COleDateTime::GetCurrentTime();
-    for (const COleDateTime* date : {&w.m_dtFilterFrom1, &w.m_dtFilterTo1, &w.m_dtFilterFrom2,
-                                     &w.m_dtFilterTo2, &w.m_dtFilterFrom3, &w.m_dtFilterTo3})
+    for (const COleDateTime* date : {&controls.dtFilterFrom1, &controls.dtFilterTo1, &controls.dtFilterFrom2,
+                                     &controls.dtFilterTo2, &controls.dtFilterFrom3, &controls.dtFilterTo3})
         EXPECT_EQ(Text(date->Format("%Y-%m-%d %H:%M:%S")), Text(now.Format("%Y-%m-%d %H:%M:%S")));
-    EXPECT_TRUE(w.m_sOrderIdsToProcess.IsEmpty());
-    EXPECT_TRUE(w.m_sCurrencySymbol.IsEmpty());
+    EXPECT_TRUE(w.GetOrderIdsToProcess().IsEmpty());
+    EXPECT_TRUE(w.GetCurrencySymbol().IsEmpty());
     EXPECT_EQ(Text(g_sProgramFolder), Text(GetProgramPath()));
-    EXPECT_EQ(Text(w.m_InvoiceOptions.m_strSubkey), "\\Invoice Options");
-    EXPECT_EQ(Text(w.m_PurchaseOrderOptions.m_strTemplate), "Templates\\PurchaseOrderStandard.html");
-    EXPECT_EQ(w.m_PackingListOptions.GetPrintBatchSize(), 0);
-    EXPECT_EQ(w.m_OtherOptions.nProductHoldsStock, -1);
-    EXPECT_EQ(w.m_DisplayOptions.nDisplayDeletedOptions, -1);
+    const COrderDocumentOptions& documents = w.GetDocumentOptions();
+    EXPECT_EQ(Text(documents.InvoiceOptions.m_strSubkey), "\\Invoice Options");
+    EXPECT_EQ(Text(documents.PurchaseOrderOptions.m_strTemplate), "Templates\\PurchaseOrderStandard.html");
+    EXPECT_EQ(documents.PackingListOptions.GetPrintBatchSize(), 0);
 }
 
 TEST_F(WendleOrdersDlgTest, OrderIdsAreStoredExactlyAsPassedAndOnlyTheLastListStays) {
     CWendleOrdersDlg window;
     for (const char* ids : {"", "12,13", " 4 ,5,", "9"}) {
         window.SetOrderIdsToProcess(ids);
-        EXPECT_EQ(Text(window.m_sOrderIdsToProcess), ids);
+        EXPECT_EQ(Text(window.GetOrderIdsToProcess()), ids);
     }
 }
 
@@ -171,31 +172,34 @@ TEST_F(WendleOrdersDlgTest, DataFolderFollowsTheSitesSettingAndThePublishedWindo
 TEST_F(WendleOrdersDlgTest, HeadlessEntriesLeaveSilentModeOffAndStoreTheirChoice) {
     CWendleOrdersDlg window;
     window.AutoMarkShipped(false);
-    EXPECT_FALSE(window.m_bShipChoice);
-    EXPECT_FALSE(window.m_bSilent);
+    EXPECT_FALSE(window.GetShipChoice());
+    EXPECT_FALSE(window.IsSilent());
     window.AutoMarkPaid(false);
-    EXPECT_FALSE(window.m_bPaidChoice);
-    window.m_bSilent = true;
+    EXPECT_FALSE(window.GetPaidChoice());
+    window.SetSilent(true);
     window.AutoFormatAddresses();
-    EXPECT_FALSE(window.m_bSilent);
+    EXPECT_FALSE(window.IsSilent());
     window.AutoSetColour(255);
     window.AutoPrintPackingLists();
     window.AutoPrintInvoices();
-    EXPECT_FALSE(window.m_bSilent);
+    EXPECT_FALSE(window.IsSilent());
 }
 
 TEST_F(WendleOrdersDlgTest, PickingListPrintsWithoutPreviewAsTheOnlyDocumentKind) {
     CRegistryKey registry;
     registry.WriteBool(RegKeyOrderProcessing, "\\PickingList", "PrintPreview", true);
     CWendleOrdersDlg window;
-    window.m_bDocInvoice = window.m_bDocPackingList = window.m_bDocPurchaseOrder = 1;
-    window.m_nPrintBatchSize = 5;
+    COrderDocumentChoice before;
+    before.bDocInvoice = before.bDocPackingList = before.bDocPurchaseOrder = true;
+    before.nPrintBatchSize = 5;
+    window.SetDocumentChoice(before);
     window.AutoPrintPickingList();
-    EXPECT_EQ(window.m_bDocReport, 1);
-    EXPECT_EQ(window.m_bDocInvoice + window.m_bDocPackingList + window.m_bDocPurchaseOrder, 0);
-    EXPECT_EQ(window.m_nPrintBatchSize, 0);
+    const COrderDocumentChoice& choice = window.GetDocumentChoice();
+    EXPECT_EQ(choice.bDocReport, 1);
+    EXPECT_EQ(choice.bDocInvoice + choice.bDocPackingList + choice.bDocPurchaseOrder, 0);
+    EXPECT_EQ(choice.nPrintBatchSize, 0);
     EXPECT_FALSE(registry.ReadBool(RegKeyOrderProcessing, "\\PickingList", "PrintPreview", true));
-    EXPECT_FALSE(window.m_bSilent);
+    EXPECT_FALSE(window.IsSilent());
 }
 
 TEST_F(WendleOrdersDlgTest, ShippingCommentsRotateOverTheNonEmptyOnes) {
@@ -217,15 +221,17 @@ TEST_F(WendleOrdersDlgTest, ShippingCommentsRotateOverTheNonEmptyOnes) {
     };
     for (const Row& row : rows) {
         CWendleOrdersDlg window;
+        CShippingOptionValues shipping = window.GetShippingOptions();
         for (int i = 0; i < CWendleOrdersDlg::kShippingCommentCount; ++i)
-            window.m_sShippingComments[i].Empty();
+            shipping.sShippingComments[i].Empty();
         for (int index : row.filled)
-            window.m_sShippingComments[index] = ("c" + std::to_string(index)).c_str();
-        window.m_nShippingNextRemoteComment = row.position;
-        window.m_bShippingRemoteCommentEnabled = row.enabled;
+            shipping.sShippingComments[index] = ("c" + std::to_string(index)).c_str();
+        shipping.nShippingNextRemoteComment = row.position;
+        shipping.bShippingRemoteCommentEnabled = row.enabled;
+        window.SetShippingOptions(shipping);
         for (const auto& [result, after] : row.calls) {
             EXPECT_EQ(Text(window.GetNextShippingComment()), result) << row.what;
-            EXPECT_EQ(window.m_nShippingNextRemoteComment, after) << row.what;
+            EXPECT_EQ(window.GetShippingOptions().nShippingNextRemoteComment, after) << row.what;
         }
     }
 }
@@ -284,11 +290,12 @@ TEST_F(WendleOrdersSiteTest, ReloadingWithoutTheDocumentServiceSaysSoAndStillLoa
         window.ReloadOptionPages();
     }
     EXPECT_EQ(Lines(lines), (std::vector<std::string>{"User text macros is not available. Run Failed."}));
-    EXPECT_EQ(Text(window.m_CompanyDetails.strSellerID), "S1");
-    EXPECT_EQ(Text(window.m_CompanyDetails.strCompany), "Wendle Ltd");
-    EXPECT_EQ(Text(window.m_CompanyDetails.strAddress1), "1 High St");
-    EXPECT_EQ(Text(window.m_CompanyDetails.strPostcode), "AB1 2CD");
-    EXPECT_TRUE(window.m_CompanyDetails.strVat.IsEmpty());
+    const CCompanyDetailsValues& company = window.GetCompanyDetails();
+    EXPECT_EQ(Text(company.strSellerID), "S1");
+    EXPECT_EQ(Text(company.strCompany), "Wendle Ltd");
+    EXPECT_EQ(Text(company.strAddress1), "1 High St");
+    EXPECT_EQ(Text(company.strPostcode), "AB1 2CD");
+    EXPECT_TRUE(company.strVat.IsEmpty());
 
     RecordingDocuments documents;
     SetOrderDocumentService(&documents);
@@ -304,10 +311,10 @@ TEST_F(WendleOrdersSiteTest, ReloadingWithoutTheDocumentServiceSaysSoAndStillLoa
 
 TEST_F(WendleOrdersSiteTest, AnEmptyCompanyTableLeavesTheFieldsAsTheyWere) {
     Exec("DELETE FROM TCompany");
-    CWendleOrdersDlg window;
-    window.m_CompanyDetails.strCompany = "Kept";
-    window.m_CompanyDetails.LoadFromDatabase();
-    EXPECT_EQ(Text(window.m_CompanyDetails.strCompany), "Kept");
+    CCompanyDetailsValues company;
+    company.strCompany = "Kept";
+    company.LoadFromDatabase();
+    EXPECT_EQ(Text(company.strCompany), "Kept");
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
@@ -324,18 +331,20 @@ TEST_F(WendleOrdersDlgTest, DocumentTemplatesFollowTheSiteLoadedAfterConstructio
     registry.WriteString(RegKeyOrderProcessing, "", "Last Site", "Shop A");
     CWendleOrdersDlg window;
     // Built before the site is known: the invoice page has no template for an empty site name.
-    EXPECT_EQ(Text(window.m_InvoiceOptions.m_strTemplate), "Templates\\InvoiceStandard.html");
+    EXPECT_EQ(Text(window.GetDocumentOptions().InvoiceOptions.m_strTemplate),
+              "Templates\\InvoiceStandard.html");
     window.LoadSettings(&window, 0);
-    window.m_InvoiceOptions.LoadSettings();
-    window.m_PackingListOptions.LoadSettings();
-    EXPECT_EQ(Text(window.m_InvoiceOptions.m_strTemplate), "Templates\\A.html");
-    EXPECT_EQ(Text(window.m_InvoiceOptions.GetTemplatePath()), Text(GetProgramPath()) + "Templates/A.html");
+    COrderDocumentOptions documents = window.GetDocumentOptions();
+    documents.InvoiceOptions.LoadSettings();
+    documents.PackingListOptions.LoadSettings();
+    EXPECT_EQ(Text(documents.InvoiceOptions.m_strTemplate), "Templates\\A.html");
+    EXPECT_EQ(Text(documents.InvoiceOptions.GetTemplatePath()), Text(GetProgramPath()) + "Templates/A.html");
     // Without a published window there is no data folder to put in front.
     g_pOrdersWindow = nullptr;
-    EXPECT_EQ(Text(window.m_InvoiceOptions.GetTemplatePath()), "Templates/A.html");
-    EXPECT_EQ(Text(window.m_PackingListOptions.m_strTemplate), "Templates\\P.html");
-    EXPECT_EQ(window.m_PackingListOptions.GetPrintBatchSize(), 25);
-    EXPECT_EQ(window.m_InvoiceOptions.GetPrintBatchSize(), 0);
+    EXPECT_EQ(Text(documents.InvoiceOptions.GetTemplatePath()), "Templates/A.html");
+    EXPECT_EQ(Text(documents.PackingListOptions.m_strTemplate), "Templates\\P.html");
+    EXPECT_EQ(documents.PackingListOptions.GetPrintBatchSize(), 25);
+    EXPECT_EQ(documents.InvoiceOptions.GetPrintBatchSize(), 0);
 }
 
 } // namespace

@@ -64,110 +64,151 @@ const std::vector<SettingCase>& SettingCases() {
     using W = CWendleOrdersDlg;
     static const std::vector<SettingCase> cases = {
         {"Last Site", Kind::Text, "Website1", "Shop A", [](W&) { return Text(g_CurrentSite.strLastSite); }},
-        {"Remote drive name", Kind::Text, "", "R:", [](W& w) { return Text(w.m_sRemoteDriveName); }},
-        {"Remote Path", Kind::Text, "", "/srv/shops", [](W& w) { return Text(w.m_sRemotePath); }},
+        {"Remote drive name", Kind::Text, "", "R:", [](W& w) { return Text(w.GetRemoteDriveName()); }},
+        {"Remote Path", Kind::Text, "", "/srv/shops", [](W& w) { return Text(w.GetRemotePath()); }},
         {"Last Remote Site", Kind::Text, "Website1", "Far",
          [](W&) { return Text(g_CurrentSite.strLastRemoteSite); }},
         {"Use Local Sites", Kind::Flag, "1", "0", [](W&) { return N(g_CurrentSite.bUseLocalSites); }},
         // With no markers stored both upgrade bits are switched on.
         {"FeaturesAvailable", Kind::Number, N(7307198 | 0x2 | 0x20), N(0x100 | 0x22),
-         [](W& w) { return N(w.m_nFeaturesAvailable); }},
-        {"FeaturesAvailable2", Kind::Number, "11", "3", [](W& w) { return N(w.m_nFeaturesAvailable2); }},
-        {"FeaturesSelect", Kind::Flag, "1", "0", [](W& w) { return N(w.m_bFeaturesSelect); }},
-        {"ShippingRemoteEnabled", Kind::Flag, "0", "1", [](W& w) { return N(w.m_bShippingRemoteEnabled); }},
+         [](W& w) { return N(w.GetFeatures().nFeaturesAvailable); }},
+        {"FeaturesAvailable2", Kind::Number, "11", "3",
+         [](W& w) { return N(w.GetFeatures().nFeaturesAvailable2); }},
+        {"FeaturesSelect", Kind::Flag, "1", "0", [](W& w) { return N(w.GetFeatures().bFeaturesSelect); }},
+        {"ShippingRemoteEnabled", Kind::Flag, "0", "1",
+         [](W& w) { return N(w.GetShippingOptions().bShippingRemoteEnabled); }},
         {"ShippingNextRemoteComment", Kind::Number, "0", "4",
-         [](W& w) { return N(w.m_nShippingNextRemoteComment); }},
+         [](W& w) { return N(w.GetShippingOptions().nShippingNextRemoteComment); }},
         {"ShippingRemoteCommentEnabled", Kind::Flag, "0", "1",
-         [](W& w) { return N(w.m_bShippingRemoteCommentEnabled); }},
+         [](W& w) { return N(w.GetShippingOptions().bShippingRemoteCommentEnabled); }},
         {"ShippingDefaultCourier", Kind::Text, "", "Royal Mail", [](W&) { return Text(g_sDefaultCourier); }},
         {"ShippingComments0", Kind::Text, "Great communication. A pleasure to do business with.", "Ta",
-         [](W& w) { return Text(w.m_sShippingComments[0]); }},
+         [](W& w) { return Text(w.GetShippingOptions().sShippingComments[0]); }},
         {"ShippingComments4", Kind::Text, "Hope to deal with you again. Thank you.", "Bye",
-         [](W& w) { return Text(w.m_sShippingComments[4]); }},
-        {"ShippingComments5", Kind::Text, "", "Five", [](W& w) { return Text(w.m_sShippingComments[5]); }},
-        {"ShippingComments9", Kind::Text, "", "Nine", [](W& w) { return Text(w.m_sShippingComments[9]); }},
-        {"AutoRefresh", Kind::Flag, "0", "1", [](W& w) { return N(w.m_bAutoRefresh); }},
-        {"AutoRefresh2", Kind::Flag, "0", "1", [](W& w) { return N(w.m_bAutoRefresh2); }},
-        {"DisplayDeletedOptions", Kind::Number, "1", "2", [](W& w) { return N(w.m_nDisplayDeletedOptions); }},
-        {"DisplayOrderRefunds", Kind::Flag, "1", "0", [](W& w) { return N(w.m_bDisplayOrderRefunds); }},
+         [](W& w) { return Text(w.GetShippingOptions().sShippingComments[4]); }},
+        {"ShippingComments5", Kind::Text, "", "Five",
+         [](W& w) { return Text(w.GetShippingOptions().sShippingComments[5]); }},
+        {"ShippingComments9", Kind::Text, "", "Nine",
+         [](W& w) { return Text(w.GetShippingOptions().sShippingComments[9]); }},
+        {"AutoRefresh", Kind::Flag, "0", "1", [](W& w) { return N(w.GetListSettings().bAutoRefresh); }},
+        {"AutoRefresh2", Kind::Flag, "0", "1", [](W& w) { return N(w.GetListSettings().bAutoRefresh2); }},
+        {"DisplayDeletedOptions", Kind::Number, "1", "2",
+         [](W& w) { return N(w.GetListSettings().nDisplayDeletedOptions); }},
+        {"DisplayOrderRefunds", Kind::Flag, "1", "0",
+         [](W& w) { return N(w.GetListSettings().bDisplayOrderRefunds); }},
         {"DeleteOrdersStockUpdate", Kind::Flag, "1", "0",
-         [](W& w) { return N(w.m_bDeleteOrdersStockUpdate); }},
+         [](W& w) { return N(w.GetOtherSettings().bDeleteOrdersStockUpdate); }},
         {"OtherOptionsUpdateStockOnPaid", Kind::Flag, "0", "1",
-         [](W& w) { return N(w.m_bUpdateStockOnPaid); }},
-        {"CentralisedIDs", Kind::Flag, "0", "1", [](W& w) { return N(w.m_bCentralisedIDs); }},
+         [](W& w) { return N(w.GetOtherSettings().bUpdateStockOnPaid); }},
+        {"CentralisedIDs", Kind::Flag, "0", "1",
+         [](W& w) { return N(w.GetOtherSettings().bCentralisedIDs); }},
         {"OtherOptionsStockInBatchesOnReport", Kind::Flag, "1", "0",
-         [](W& w) { return N(w.m_bStockInBatchesOnReport); }},
-        {"UntickOnSearch", Kind::Flag, "0", "1", [](W& w) { return N(w.m_bUntickOnSearch); }},
-        {"SetCheckWhenSelect", Kind::Flag, "0", "1", [](W& w) { return N(w.m_bSetCheckWhenSelect); }},
+         [](W& w) { return N(w.GetOtherSettings().bStockInBatchesOnReport); }},
+        {"UntickOnSearch", Kind::Flag, "0", "1", [](W& w) { return N(w.GetListSettings().bUntickOnSearch); }},
+        {"SetCheckWhenSelect", Kind::Flag, "0", "1",
+         [](W& w) { return N(w.GetListSettings().bSetCheckWhenSelect); }},
         {"DisplayOnlyIncludeSelectedLines", Kind::Flag, "0", "1",
-         [](W& w) { return N(w.m_bDisplayOnlyIncludeSelectedLines); }},
+         [](W& w) { return N(w.GetDocumentOptions().bDisplayOnlyIncludeSelectedLines); }},
         {"DisplayZeroShippedItems", Kind::Flag, "1", "0",
-         [](W& w) { return N(w.m_bDisplayZeroShippedItems); }},
+         [](W& w) { return N(w.GetDocumentOptions().bDisplayZeroShippedItems); }},
         {"SalesGroupingName", Kind::Text, " Don't group orders", "By day",
-         [](W& w) { return Text(w.m_sSalesGroupingName); }},
-        {"SalesGroupingSQL", Kind::Text, "", "sOrderDate", [](W& w) { return Text(w.m_sSalesGroupingSQL); }},
-        {"BackUpDatabaseOption", Kind::Number, "0", "2", [](W& w) { return N(w.m_nBackUpDatabaseOption); }},
-        {"MoveAllOrdersSelection", Kind::Flag, "0", "1", [](W& w) { return N(w.m_bMoveAllOrdersSelection); }},
-        {"MoveOverwriteOrders", Kind::Flag, "0", "1", [](W& w) { return N(w.m_bMoveOverwriteOrders); }},
-        {"MoveAllOrdersTo", Kind::Text, "", "Shop B", [](W& w) { return Text(w.m_sMoveAllOrdersTo); }},
+         [](W& w) { return Text(w.GetReportContents().sSalesGroupingName); }},
+        {"SalesGroupingSQL", Kind::Text, "", "sOrderDate",
+         [](W& w) { return Text(w.GetReportContents().sSalesGroupingSQL); }},
+        {"BackUpDatabaseOption", Kind::Number, "0", "2",
+         [](W& w) { return N(w.GetBackupSettings().nBackUpDatabaseOption); }},
+        {"MoveAllOrdersSelection", Kind::Flag, "0", "1",
+         [](W& w) { return N(w.GetMoveSettings().bMoveAllOrdersSelection); }},
+        {"MoveOverwriteOrders", Kind::Flag, "0", "1",
+         [](W& w) { return N(w.GetMoveSettings().bMoveOverwriteOrders); }},
+        {"MoveAllOrdersTo", Kind::Text, "", "Shop B",
+         [](W& w) { return Text(w.GetMoveSettings().sMoveAllOrdersTo); }},
         {"IncludeCountryPrintName", Kind::Number, "2", "0", [](W&) { return N(g_nIncludeCountryPrintName); }},
         {"AddressBlockWidth", Kind::Number, "35", "40", [](W&) { return N(g_nAddressBlockWidth); }},
         {"EUFormatForAddresses", Kind::Flag, "0", "1", [](W&) { return N(g_bEUFormatForAddresses); }},
         {"DatabaseToRestoreFrom", Kind::Text, "", "/b/x.mdb",
-         [](W& w) { return Text(w.m_sDatabaseToRestoreFrom); }},
-        {"DateCriteria", Kind::Number, "4095", "7", [](W& w) { return N(w.m_nDateCriteria); }},
-        {"MasterDateCriteria", Kind::Number, "121288", "8", [](W& w) { return N(w.m_nMasterDateCriteria); }},
-        {"DateFormatToUse", Kind::Number, "0", "3", [](W& w) { return N(w.m_nDateFormatToUse); }},
-        {"ShowGrid", Kind::Flag, "1", "0", [](W& w) { return N(w.m_bShowGrid); }},
-        {"LastPageShown", Kind::Number, "0", "5", [](W& w) { return N(w.m_nLastPageShown); }},
-        {"AutomationIntegration", Kind::Flag, "1", "0", [](W& w) { return N(w.m_bAutomationIntegration); }},
+         [](W& w) { return Text(w.GetBackupSettings().sDatabaseToRestoreFrom); }},
+        {"DateCriteria", Kind::Number, "4095", "7",
+         [](W& w) { return N(w.GetListSettings().nDateCriteria); }},
+        {"MasterDateCriteria", Kind::Number, "121288", "8",
+         [](W& w) { return N(w.GetListSettings().nMasterDateCriteria); }},
+        {"DateFormatToUse", Kind::Number, "0", "3",
+         [](W& w) { return N(w.GetListSettings().nDateFormatToUse); }},
+        {"ShowGrid", Kind::Flag, "1", "0", [](W& w) { return N(w.GetListSettings().bShowGrid); }},
+        {"LastPageShown", Kind::Number, "0", "5", [](W& w) { return N(w.GetListSettings().nLastPageShown); }},
+        {"AutomationIntegration", Kind::Flag, "1", "0",
+         [](W& w) { return N(w.GetListSettings().bAutomationIntegration); }},
         {"ExportedCustomersFile", Kind::Text, "", "c.csv",
-         [](W& w) { return Text(w.m_sExportedCustomersFile); }},
-        {"ExportCustomerType", Kind::Number, "0", "2", [](W& w) { return N(w.m_nExportCustomerType); }},
+         [](W& w) { return Text(w.GetCustomerExportSettings().sExportedCustomersFile); }},
+        {"ExportCustomerType", Kind::Number, "0", "2",
+         [](W& w) { return N(w.GetCustomerExportSettings().nExportCustomerType); }},
         {"ExportCustomerPasswordType", Kind::Text, "", "md5",
-         [](W& w) { return Text(w.m_sExportCustomerPasswordType); }},
+         [](W& w) { return Text(w.GetCustomerExportSettings().sExportCustomerPasswordType); }},
         {"ExportCustomerPaymentType", Kind::Number, "0", "1",
-         [](W& w) { return N(w.m_nExportCustomerPaymentType); }},
-        {"ExportCustomerGroup", Kind::Text, "", "Trade", [](W& w) { return Text(w.m_sExportCustomerGroup); }},
-        {"ExportCustomerOrders", Kind::Number, "0", "6", [](W& w) { return N(w.m_nExportCustomerOrders); }},
-        {"ExportCustomerNoDupes", Kind::Flag, "1", "0", [](W& w) { return N(w.m_bExportCustomerNoDupes); }},
-        {"ExportCustomerAddMemo", Kind::Flag, "0", "1", [](W& w) { return N(w.m_bExportCustomerAddMemo); }},
-        {"ExportCustomerColour", Kind::Number, "0", "255", [](W& w) { return N(w.m_nExportCustomerColour); }},
-        {"UseAdvancedFiltering", Kind::Number, "0", "1", [](W& w) { return N(w.m_bUseAdvancedFiltering); }},
-        {"UseStoredFilters", Kind::Number, "0", "1", [](W& w) { return N(w.m_bUseStoredFilters); }},
-        {"StoredFilter", Kind::Number, "-1", "3", [](W& w) { return N(w.m_nStoredFilter); }},
-        {"UseSelectedPaidDate", Kind::Number, "0", "1", [](W& w) { return N(w.m_bUseSelectedPaidDate); }},
-        {"UseSelectedShipDate", Kind::Number, "0", "1", [](W& w) { return N(w.m_bUseSelectedShipDate); }},
-        {"ShopToFilterOn", Kind::Number, "0", "6", [](W& w) { return N(w.m_nShopToFilterOn); }},
+         [](W& w) { return N(w.GetCustomerExportSettings().nExportCustomerPaymentType); }},
+        {"ExportCustomerGroup", Kind::Text, "", "Trade",
+         [](W& w) { return Text(w.GetCustomerExportSettings().sExportCustomerGroup); }},
+        {"ExportCustomerOrders", Kind::Number, "0", "6",
+         [](W& w) { return N(w.GetCustomerExportSettings().nExportCustomerOrders); }},
+        {"ExportCustomerNoDupes", Kind::Flag, "1", "0",
+         [](W& w) { return N(w.GetCustomerExportSettings().bExportCustomerNoDupes); }},
+        {"ExportCustomerAddMemo", Kind::Flag, "0", "1",
+         [](W& w) { return N(w.GetCustomerExportSettings().bExportCustomerAddMemo); }},
+        {"ExportCustomerColour", Kind::Number, "0", "255",
+         [](W& w) { return N(w.GetCustomerExportSettings().nExportCustomerColour); }},
+        {"UseAdvancedFiltering", Kind::Number, "0", "1",
+         [](W& w) { return N(w.GetControls().bUseAdvancedFiltering); }},
+        {"UseStoredFilters", Kind::Number, "0", "1",
+         [](W& w) { return N(w.GetControls().bUseStoredFilters); }},
+        {"StoredFilter", Kind::Number, "-1", "3", [](W& w) { return N(w.GetControls().nStoredFilter); }},
+        {"UseSelectedPaidDate", Kind::Number, "0", "1",
+         [](W& w) { return N(w.GetControls().bUseSelectedPaidDate); }},
+        {"UseSelectedShipDate", Kind::Number, "0", "1",
+         [](W& w) { return N(w.GetControls().bUseSelectedShipDate); }},
+        {"ShopToFilterOn", Kind::Number, "0", "6", [](W& w) { return N(w.GetControls().nShopToFilterOn); }},
         {"MsgDelayWait", Kind::Number, "10", "25", [](W&) { return N(g_nMsgDelayWait); }},
-        {"DBBPath", Kind::Text, ".", "/backups", [](W& w) { return Text(w.m_sDBBPath); }},
-        {"DBMainDays", Kind::Number, "7", "3", [](W& w) { return N(w.m_nDBMainDays); }},
-        {"DBMainChanged", Kind::Flag, "1", "0", [](W& w) { return N(w.m_bDBMainChanged); }},
-        {"DBMainMode", Kind::Number, "0", "1", [](W& w) { return N(w.m_nDBMainMode); }},
-        {"DBMainZip", Kind::Flag, "0", "1", [](W& w) { return N(w.m_bDBMainZip); }},
-        {"PickingIncludeTime", Kind::Flag, "0", "1", [](W& w) { return N(w.m_bPickingIncludeTime); }},
-        {"PickingCompact", Kind::Flag, "0", "1", [](W& w) { return N(w.m_bPickingCompact); }},
-        {"PickingIncludeOrders", Kind::Flag, "0", "1", [](W& w) { return N(w.m_bPickingIncludeOrders); }},
-        {"SalesIncludeTime", Kind::Flag, "0", "1", [](W& w) { return N(w.m_bSalesIncludeTime); }},
-        {"ProfitIncludePandP", Kind::Flag, "0", "1", [](W& w) { return N(w.m_bProfitIncludePandP); }},
-        {"SalesIncludeOrders", Kind::Flag, "0", "1", [](W& w) { return N(w.m_bSalesIncludeOrders); }},
-        {"ProfitIncludeOrders", Kind::Flag, "0", "1", [](W& w) { return N(w.m_bProfitIncludeOrders); }},
-        {"SalesIncludeProducts", Kind::Flag, "1", "0", [](W& w) { return N(w.m_bSalesIncludeProducts); }},
+        {"DBBPath", Kind::Text, ".", "/backups", [](W& w) { return Text(w.GetBackupSettings().sDBBPath); }},
+        {"DBMainDays", Kind::Number, "7", "3", [](W& w) { return N(w.GetBackupSettings().nDBMainDays); }},
+        {"DBMainChanged", Kind::Flag, "1", "0", [](W& w) { return N(w.GetBackupSettings().bDBMainChanged); }},
+        {"DBMainMode", Kind::Number, "0", "1", [](W& w) { return N(w.GetBackupSettings().nDBMainMode); }},
+        {"DBMainZip", Kind::Flag, "0", "1", [](W& w) { return N(w.GetBackupSettings().bDBMainZip); }},
+        {"PickingIncludeTime", Kind::Flag, "0", "1",
+         [](W& w) { return N(w.GetReportContents().bPickingIncludeTime); }},
+        {"PickingCompact", Kind::Flag, "0", "1",
+         [](W& w) { return N(w.GetReportContents().bPickingCompact); }},
+        {"PickingIncludeOrders", Kind::Flag, "0", "1",
+         [](W& w) { return N(w.GetReportContents().bPickingIncludeOrders); }},
+        {"SalesIncludeTime", Kind::Flag, "0", "1",
+         [](W& w) { return N(w.GetReportContents().bSalesIncludeTime); }},
+        {"ProfitIncludePandP", Kind::Flag, "0", "1",
+         [](W& w) { return N(w.GetReportContents().bProfitIncludePandP); }},
+        {"SalesIncludeOrders", Kind::Flag, "0", "1",
+         [](W& w) { return N(w.GetReportContents().bSalesIncludeOrders); }},
+        {"ProfitIncludeOrders", Kind::Flag, "0", "1",
+         [](W& w) { return N(w.GetReportContents().bProfitIncludeOrders); }},
+        {"SalesIncludeProducts", Kind::Flag, "1", "0",
+         [](W& w) { return N(w.GetReportContents().bSalesIncludeProducts); }},
         {"OtherCustomersSameAddress", Kind::Flag, "1", "0",
-         [](W& w) { return N(w.m_bOtherCustomersSameAddress); }},
-        {"OtherUniqueCustomer", Kind::Flag, "0", "1", [](W& w) { return N(w.m_bOtherUniqueCustomer); }},
-        {"OtherAutoPurgeOrders", Kind::Flag, "0", "1", [](W& w) { return N(w.m_bOtherAutoPurgeOrders); }},
+         [](W& w) { return N(w.GetOtherSettings().bOtherCustomersSameAddress); }},
+        {"OtherUniqueCustomer", Kind::Flag, "0", "1",
+         [](W& w) { return N(w.GetOtherSettings().bOtherUniqueCustomer); }},
+        {"OtherAutoPurgeOrders", Kind::Flag, "0", "1",
+         [](W& w) { return N(w.GetOtherSettings().bOtherAutoPurgeOrders); }},
         {"OtherProductHoldsStock", Kind::Number, "0", "2",
-         [](W& w) { return N(w.m_nOtherProductHoldsStock); }},
-        {"OtherAutoPurgeProducts", Kind::Flag, "0", "1", [](W& w) { return N(w.m_bOtherAutoPurgeProducts); }},
-        {"OtherPricesIncludeVAT", Kind::Flag, "0", "1", [](W& w) { return N(w.m_bOtherPricesIncludeVAT); }},
+         [](W& w) { return N(w.GetOtherSettings().nOtherProductHoldsStock); }},
+        {"OtherAutoPurgeProducts", Kind::Flag, "0", "1",
+         [](W& w) { return N(w.GetOtherSettings().bOtherAutoPurgeProducts); }},
+        {"OtherPricesIncludeVAT", Kind::Flag, "0", "1",
+         [](W& w) { return N(w.GetDocumentOptions().bOtherPricesIncludeVAT); }},
         {"DisplayOptionsShowTopOrders", Kind::Number, "1000", "50",
-         [](W& w) { return N(w.m_nShowTopOrders); }},
-        {"DisplayOptionsShowTopOrdersOn", Kind::Flag, "0", "1", [](W& w) { return N(w.m_bShowTopOrdersOn); }},
+         [](W& w) { return N(w.GetListSettings().nShowTopOrders); }},
+        {"DisplayOptionsShowTopOrdersOn", Kind::Flag, "0", "1",
+         [](W& w) { return N(w.GetListSettings().bShowTopOrdersOn); }},
         {"ItemSelectionColour", Kind::Number, "0", "65280", [](W&) { return N(g_nItemSelectionColour); }},
         {"DisplaySortingCaseInsensitive", Kind::Flag, "0", "1", [](W&) { return N(g_bSortCaseInsensitive); }},
-        {"ViewSortColumn", Kind::Number, "-99", "4", [](W& w) { return N(w.m_nViewSortColumn); }},
-        {"CurrentView", Kind::Number, "0", "2", [](W& w) { return N(w.m_OrderList.m_nCurrentView); }},
+        {"ViewSortColumn", Kind::Number, "-99", "4",
+         [](W& w) { return N(w.GetOrderList().m_nViewSortColumn); }},
+        {"CurrentView", Kind::Number, "0", "2", [](W& w) { return N(w.GetOrderList().m_nCurrentView); }},
     };
     return cases;
 }
@@ -183,15 +224,15 @@ TEST_F(WendleOrdersSettingsTest, AnEmptyRegistryLoadsEveryDefault) {
     auto window = Loaded();
     for (const SettingCase& row : SettingCases())
         EXPECT_EQ(row.loaded(*window), row.defaultValue) << row.name;
-    EXPECT_EQ(Text(window->m_sSettingsFile), Text(GetProgramPath()) + "VQ_FNKDSetings.zvs");
-    EXPECT_TRUE(window->m_bGetSelectedItemsTotal);
+    EXPECT_EQ(Text(window->GetBackupSettings().sSettingsFile), Text(GetProgramPath()) + "VQ_FNKDSetings.zvs");
+    EXPECT_TRUE(window->GetListSettings().bGetSelectedItemsTotal);
     const char* comments[] = {"Good buyer, prompt payment, valued customer, highly recommended.",
                               "Thank you for an easy, pleasant transaction. Excellent buyer. A++++++.",
                               "Quick response and fast payment. Perfect! THANKS!!"};
     for (int i = 1; i <= 3; ++i)
-        EXPECT_EQ(Text(window->m_sShippingComments[i]), comments[i - 1]);
+        EXPECT_EQ(Text(window->GetShippingOptions().sShippingComments[i]), comments[i - 1]);
     for (int i = 5; i < 10; ++i)
-        EXPECT_TRUE(window->m_sShippingComments[i].IsEmpty());
+        EXPECT_TRUE(window->GetShippingOptions().sShippingComments[i].IsEmpty());
     // The option pages' own tables name the same defaults.
     for (int i = 0; i < CDisplayOptionValues::kRowCount; ++i) {
         const OptionValueRow& option = CDisplayOptionValues::kRows[i];
@@ -241,11 +282,11 @@ TEST_F(WendleOrdersSettingsTest, OutOfRangeAndEmptyValuesTakeTheirFloorOrDefault
     registry.WriteString(RegKeyOrderProcessing, "", "Last Site", "");
     registry.WriteString(RegKeyOrderProcessing, "", "SalesGroupingName", "");
     auto window = Loaded(7);
-    EXPECT_EQ(window->m_nShopToFilterOn, 0);
-    EXPECT_EQ(window->m_OrderList.m_nCurrentView, 0);
+    EXPECT_EQ(window->GetControls().nShopToFilterOn, 0);
+    EXPECT_EQ(window->GetOrderList().m_nCurrentView, 0);
     EXPECT_EQ(Text(g_CurrentSite.strLastSite), "Website1");
-    EXPECT_EQ(Text(window->m_sSalesGroupingName), " Don't group orders");
-    EXPECT_EQ(window->m_nOrdersToProcess, 7);
+    EXPECT_EQ(Text(window->GetReportContents().sSalesGroupingName), " Don't group orders");
+    EXPECT_EQ(window->GetOrdersToProcess(), 7);
     EXPECT_EQ(g_pOrdersWindow, window.get());
 }
 
@@ -267,7 +308,7 @@ TEST_F(WendleOrdersSettingsTest, LoadingWritesBackOnlyTheTwoValuesOtherProgramsR
     registry.WriteBool(RegKeyWendleOrders, "", "GetSelectedItemsTotal", false);
     auto window = Loaded();
     EXPECT_EQ(g_nMsgDelayWait, 25);
-    EXPECT_FALSE(window->m_bGetSelectedItemsTotal);
+    EXPECT_FALSE(window->GetListSettings().bGetSelectedItemsTotal);
     EXPECT_EQ(registry.ReadLong(RegKeyOrderProcessing, "", "MsgDelayWait", 0), 25);
     EXPECT_FALSE(registry.ReadBool(RegKeyWendleOrders, "", "GetSelectedItemsTotal", true));
 }
@@ -276,7 +317,7 @@ TEST_F(WendleOrdersSettingsTest, UpgradeBitsAreSwitchedOnOnceAndThenKeptAsSaved)
     registry.WriteLong(RegKeyOrderProcessing, "", "FeaturesAvailable", 0);
     {
         auto window = Loaded();
-        EXPECT_EQ(window->m_nFeaturesAvailable, 34);
+        EXPECT_EQ(window->GetFeatures().nFeaturesAvailable, 34);
         window->SaveSettings(false);
     }
     EXPECT_EQ(registry.ReadLong(RegKeyOrderProcessing, "", "FeaturesAvailable", -1), 34);
@@ -284,9 +325,9 @@ TEST_F(WendleOrdersSettingsTest, UpgradeBitsAreSwitchedOnOnceAndThenKeptAsSaved)
         EXPECT_EQ(registry.ReadLong(RegKeyOrderProcessing, "", marker, -1), 1) << marker;
     // The user switches both bits off; later loads keep them off.
     registry.WriteLong(RegKeyOrderProcessing, "", "FeaturesAvailable", 0);
-    EXPECT_EQ(Loaded()->m_nFeaturesAvailable, 0);
+    EXPECT_EQ(Loaded()->GetFeatures().nFeaturesAvailable, 0);
     registry.WriteLong(RegKeyOrderProcessing, "", "FeaturesAvailable", 34);
-    EXPECT_EQ(Loaded()->m_nFeaturesAvailable, 34);
+    EXPECT_EQ(Loaded()->GetFeatures().nFeaturesAvailable, 34);
 }
 
 TEST_F(WendleOrdersSettingsTest, ArchivePairsFollowTheLastSiteAndTheBackslashFormWins) {
@@ -322,13 +363,13 @@ TEST_F(WendleOrdersSettingsTest, ArchivePairsFollowTheLastSiteAndTheBackslashFor
             fresh.WriteString(RegKeyOrderProcessing, "\\" + site, "AutoArchiveTo", "/backslash");
         }
         auto window = Loaded();
-        EXPECT_EQ(window->m_nAutoArchiveDate, row.expectedDate) << Text(site);
+        EXPECT_EQ(window->GetBackupSettings().nAutoArchiveDate, row.expectedDate) << Text(site);
         const std::string expectedTo = row.backslash ? "/backslash" : row.runOn ? "/run-on" : "";
-        EXPECT_EQ(Text(window->m_sAutoArchiveTo), expectedTo) << Text(site);
-        EXPECT_TRUE(window->m_bAutoArchiveOn);
-        EXPECT_TRUE(window->m_bAutoArchiveOverWrite);
-        EXPECT_FALSE(window->m_bAutoArchiveNoAsk);
-        EXPECT_EQ(window->m_nAutoArchiveDaysCheck, 7);
+        EXPECT_EQ(Text(window->GetBackupSettings().sAutoArchiveTo), expectedTo) << Text(site);
+        EXPECT_TRUE(window->GetBackupSettings().bAutoArchiveOn);
+        EXPECT_TRUE(window->GetBackupSettings().bAutoArchiveOverWrite);
+        EXPECT_FALSE(window->GetBackupSettings().bAutoArchiveNoAsk);
+        EXPECT_EQ(window->GetBackupSettings().nAutoArchiveDaysCheck, 7);
     }
 }
 
@@ -337,8 +378,10 @@ TEST_F(WendleOrdersSettingsTest, SavingWritesArchiveValuesUnderTheBackslashFormA
     vqtest::WriteWholeFile(ProgramFolder() + "/VQ_FennickOrderUsrFields.new", "half");
     registry.WriteString(RegKeyOrderProcessing, "", "Last Site", "Shop A");
     auto window = Loaded();
-    window->m_nAutoArchiveDate = 21;
-    window->m_OrderList.m_arrViewFields.push_back(
+    COrderBackupSettings backup = window->GetBackupSettings();
+    backup.nAutoArchiveDate = 21;
+    window->SetBackupSettings(backup);
+    window->GetOrderList().m_arrViewFields.push_back(
         new CViewField(68, "Order", 0, 120, "x", 0, 1, 1, 0, false, false, 100));
     window->SaveSettings(false);
     EXPECT_EQ(registry.ReadLong(RegKeyOrderProcessing, "\\Shop A", "AutoArchiveDate", 0), 21);
@@ -354,15 +397,58 @@ TEST_F(WendleOrdersSettingsTest, SavingWritesArchiveValuesUnderTheBackslashFormA
               (std::vector<std::string>{"VQ_FennickOrderUsrFields.bak", "VQ_FennickOrderUsrFields.ini"}));
     // A release save frees the field records; the destructor then has nothing left to free.
     window->SaveSettings(true);
-    EXPECT_TRUE(window->m_OrderList.m_arrViewFields.empty());
+    EXPECT_TRUE(window->GetOrderList().m_arrViewFields.empty());
+}
+
+TEST_F(WendleOrdersSettingsTest, GroupsHandedBackAreWhatTheNextSaveWrites) {
+    // As the options sheet and the window hand them back: one setting of each group.
+    struct Row {
+        const char* name;
+        std::function<void(CWendleOrdersDlg&)> change;
+        std::string stored;
+    };
+    const std::vector<Row> rows = {
+        {"OtherPricesIncludeVAT",
+         [](CWendleOrdersDlg& w) {
+             vqtest::ChangeDocumentOptions(w,
+                                           [](COrderDocumentOptions& d) { d.bOtherPricesIncludeVAT = true; });
+         },
+         "4:1"},
+        {"SalesGroupingSQL",
+         [](CWendleOrdersDlg& w) {
+             vqtest::ChangeReportContents(w,
+                                          [](CReportContentOptions& r) { r.sSalesGroupingSQL = "sCountry"; });
+         },
+         "1:sCountry"},
+        {"ShippingComments3",
+         [](CWendleOrdersDlg& w) {
+             vqtest::ChangeShippingOptions(w,
+                                           [](CShippingOptionValues& s) { s.sShippingComments[3] = "Ta"; });
+         },
+         "1:Ta"},
+        {"OtherOptionsUpdateStockOnPaid",
+         [](CWendleOrdersDlg& w) {
+             vqtest::ChangeOtherSettings(w, [](COrderOtherSettings& o) { o.bUpdateStockOnPaid = true; });
+         },
+         "4:1"},
+        {"FeaturesAvailable2", [](CWendleOrdersDlg& w) { vqtest::ChangeFeatures(w, 5, 3); }, "4:3"},
+        {"UseSelectedShipDate", [](CWendleOrdersDlg& w) { w.GetControls().bUseSelectedShipDate = 1; }, "4:1"},
+    };
+    auto window = Loaded();
+    for (const Row& row : rows)
+        row.change(*window);
+    window->SaveSettings(false);
+    auto values = AllRegistryValues();
+    for (const Row& row : rows)
+        EXPECT_EQ(values[OrderKeyValue("", row.name)], row.stored) << row.name;
 }
 
 TEST_F(WendleOrdersSettingsTest, SavingAfterARestoreWritesNothingAndLeavesTheViewsFiles) {
     vqtest::WriteWholeFile(ProgramFolder() + "/VQ_FennickOrderUsrFields.ini", "ini");
     vqtest::WriteWholeFile(ProgramFolder() + "/VQ_FennickOrderUsrFields.new", "new");
     auto window = Loaded();
-    window->m_bDontSaveSettings = true;
-    window->m_OrderList.m_bViewsChanged = true;
+    window->SetDontSaveSettings(true);
+    window->GetOrderList().m_bViewsChanged = true;
     const auto values = AllRegistryValues();
     const auto files = vqtest::ListTree(Temp());
     window->SaveSettings(false);
@@ -415,7 +501,7 @@ TEST_F(WendleOrdersSettingsTest, ClosingBacksUpByModeAndTheDaysSinceTheLastCheck
         window.answer = row.answer;
         EXPECT_EQ(window.OnClose(), row.closes) << row.what;
         EXPECT_EQ(window.backups, row.backups) << row.what;
-        EXPECT_EQ(window.m_bClosing, row.closes) << row.what;
+        EXPECT_EQ(window.IsClosing(), row.closes) << row.what;
         const CString stored = fresh.ReadString(RegKeyOrderProcessing, "", "LastExitCheckDate", "");
         EXPECT_EQ(Text(stored), row.stamped ? Text(now) : std::string(row.lastCheck ? row.lastCheck : ""))
             << row.what;

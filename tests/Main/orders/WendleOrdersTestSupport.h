@@ -5,6 +5,7 @@
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Win/Registry.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,6 +52,45 @@ inline std::map<std::string, std::string> AllRegistryValues() {
 // The order program's key path with a subkey, as the values map names it.
 inline std::string OrderKeyValue(const CString& subkey, const char* name) {
     return std::string(CRegistryKey().BuildKeyPath(RegKeyOrderProcessing, subkey).GetString()) + "\\" + name;
+}
+
+// Change one group of the object's values the way the options sheet does: a copy, changed and
+// handed back.
+inline void ChangeDocumentOptions(CWendleOrdersDlg& window,
+                                  const std::function<void(COrderDocumentOptions&)>& change) {
+    COrderDocumentOptions values = window.GetDocumentOptions();
+    change(values);
+    window.SetDocumentOptions(values);
+}
+inline void ChangeDocumentChoice(CWendleOrdersDlg& window,
+                                 const std::function<void(COrderDocumentChoice&)>& change) {
+    COrderDocumentChoice values = window.GetDocumentChoice();
+    change(values);
+    window.SetDocumentChoice(values);
+}
+inline void ChangeReportContents(CWendleOrdersDlg& window,
+                                 const std::function<void(CReportContentOptions&)>& change) {
+    CReportContentOptions values = window.GetReportContents();
+    change(values);
+    window.SetReportContents(values);
+}
+inline void ChangeShippingOptions(CWendleOrdersDlg& window,
+                                  const std::function<void(CShippingOptionValues&)>& change) {
+    CShippingOptionValues values = window.GetShippingOptions();
+    change(values);
+    window.SetShippingOptions(values);
+}
+inline void ChangeOtherSettings(CWendleOrdersDlg& window,
+                                const std::function<void(COrderOtherSettings&)>& change) {
+    COrderOtherSettings values = window.GetOtherSettings();
+    change(values);
+    window.SetOtherSettings(values);
+}
+inline void ChangeFeatures(CWendleOrdersDlg& window, long features, long features2) {
+    COrderFeatures values = window.GetFeatures();
+    values.nFeaturesAvailable = features;
+    values.nFeaturesAvailable2 = features2;
+    window.SetFeatures(values);
 }
 
 // The process-wide values before the first settings load.

@@ -97,14 +97,14 @@ protected:
     int Load() { return Dlg().LoadViewsSilently(); }
     std::vector<CString> ViewNames() {
         std::vector<CString> names;
-        for (int i = 0; i < Dlg().m_OrderList.m_arrViewNames.GetSize(); ++i)
-            names.push_back(Dlg().m_OrderList.m_arrViewNames[i]);
+        for (int i = 0; i < Dlg().GetOrderList().m_arrViewNames.GetSize(); ++i)
+            names.push_back(Dlg().GetOrderList().m_arrViewNames[i]);
         return names;
     }
-    CViewField& FieldAt(size_t i) { return *Dlg().m_OrderList.m_arrViewFields.at(i); }
+    CViewField& FieldAt(size_t i) { return *Dlg().GetOrderList().m_arrViewFields.at(i); }
     std::vector<long> Orders(long view) {
         std::vector<long> orders;
-        for (CViewField* field : Dlg().m_OrderList.m_arrViewFields)
+        for (CViewField* field : Dlg().GetOrderList().m_arrViewFields)
             orders.push_back(field->m_nViewOrder[view]);
         return orders;
     }
@@ -119,7 +119,7 @@ TEST_F(WendleOrdersViewsTest, ZeroViewsCountsTheViewNames) {
     Write(kUser, Crlf({"[Field1]", "Order0=1", "[Views]", "NumViews=0", "ViewName1=Orders", "ViewName2=Lines",
                        "ViewName4=Lost"}));
     EXPECT_EQ(Load(), 4);
-    EXPECT_EQ(Dlg().m_OrderList.m_nNumViews, 2);
+    EXPECT_EQ(Dlg().GetOrderList().m_nNumViews, 2);
     EXPECT_THAT(ViewNames(), ElementsAre("Orders", "Lines"));
     EXPECT_THAT(LogLines(ProgramFolder()), ElementsAre("0 Views found in VQ_FennickOrderUsrFields.ini"));
     EXPECT_THAT(boxes.Shown(), IsEmpty());
@@ -130,7 +130,7 @@ TEST_F(WendleOrdersViewsTest, ZeroViewsWithoutNamesGivesTheDefaultView) {
     Write(kUser, Crlf({"[Views]", "NumViews=0", "Separator1=;"}));
     Load();
     EXPECT_THAT(ViewNames(), ElementsAre("Default View"));
-    EXPECT_EQ(Dlg().m_OrderList.m_ViewRecords[0].Separator, ";");
+    EXPECT_EQ(Dlg().GetOrderList().m_ViewRecords[0].Separator, ";");
     EXPECT_THAT(LogLines(ProgramFolder()),
                 ElementsAre("0 Views found in VQ_FennickOrderUsrFields.ini",
                             "No view details found in VQ_FennickOrderUsrFields.ini"));
@@ -142,7 +142,7 @@ TEST_F(WendleOrdersViewsTest, UserCopyWithoutViewsIsReplacedByTheSavedCopy) {
     const std::string saved =
         Crlf({"[Field2]", "Order1=1", "[Views]", "NumViews=2", "ViewName1=Orders", "ViewName2=Lines"});
     Write(kBackup, saved);
-    Dlg().m_OrderList.m_nCurrentView = 1;
+    Dlg().GetOrderList().m_nCurrentView = 1;
     Load();
     EXPECT_EQ(Read(kUser), saved);
     EXPECT_THAT(ViewNames(), ElementsAre("Orders", "Lines"));
@@ -154,16 +154,16 @@ TEST_F(WendleOrdersViewsTest, UserCopyWithoutViewsIsReplacedByTheSavedCopy) {
 
 TEST_F(WendleOrdersViewsTest, NoUserCopyAndNoSavedCopyShowsEveryFieldInTheDefaultView) {
     Write(kCatalogue, Field(1, 11, "One") + Field(2, 12, "Lines", 10) + Field(3, 13, "Cost", 14));
-    Dlg().m_OrderList.m_nCurrentView = 3;
+    Dlg().GetOrderList().m_nCurrentView = 3;
     EXPECT_EQ(Load(), 3);
     EXPECT_THAT(ViewNames(), ElementsAre("Default View"));
-    EXPECT_EQ(Dlg().m_OrderList.m_nCurrentView, 0);
-    EXPECT_EQ(Dlg().m_OrderList.m_ViewRecords[0].ViewID, 0);
-    EXPECT_TRUE(Dlg().m_OrderList.m_ViewRecords[0].ViewStoreFilter);
+    EXPECT_EQ(Dlg().GetOrderList().m_nCurrentView, 0);
+    EXPECT_EQ(Dlg().GetOrderList().m_ViewRecords[0].ViewID, 0);
+    EXPECT_TRUE(Dlg().GetOrderList().m_ViewRecords[0].ViewStoreFilter);
     EXPECT_THAT(Orders(0), ElementsAre(1, 2, 3));
-    EXPECT_TRUE(Dlg().m_bViewShowsOrderLines);
-    EXPECT_TRUE(Dlg().m_bViewShowsCostPrice);
-    EXPECT_THAT(Dlg().m_OrderList.m_ColumnOrder, ElementsAre(0, 1, 2));
+    EXPECT_TRUE(Dlg().GetOrderList().m_bViewShowsOrderLines);
+    EXPECT_TRUE(Dlg().GetOrderList().m_bViewShowsCostPrice);
+    EXPECT_THAT(Dlg().GetOrderList().m_ColumnOrder, ElementsAre(0, 1, 2));
     EXPECT_THAT(LogLines(ProgramFolder()), ElementsAre("No Views found in VQ_FennickOrderUsrFields.ini",
                                                        "Copying backup file and re-trying",
                                                        "No Views found in VQ_FennickOrderUsrFields.ini"));
@@ -174,7 +174,7 @@ TEST_F(WendleOrdersViewsTest, NoUserCopyAndNoSavedCopyShowsEveryFieldInTheDefaul
 TEST_F(WendleOrdersViewsTest, MissingCatalogueGivesNoFields) {
     Write(kUser, Crlf({"[Views]", "NumViews=1", "ViewName1=Orders"}));
     EXPECT_EQ(Load(), 0);
-    EXPECT_TRUE(Dlg().m_OrderList.m_arrViewFields.empty());
+    EXPECT_TRUE(Dlg().GetOrderList().m_arrViewFields.empty());
     EXPECT_THAT(boxes.Shown(), IsEmpty());
 }
 
@@ -219,7 +219,7 @@ TEST_F(WendleOrdersViewsTest, FieldValuesComeFromBothFilesByPosition) {
     EXPECT_EQ(three.m_strViewNames[0], "Catalogue zero");
     EXPECT_EQ(three.m_strViewNames[1], "User plain");
     EXPECT_EQ(FieldAt(3).m_strViewNames[1], "Four");
-    EXPECT_THAT(Dlg().m_OrderList.m_ColumnOrder, ElementsAre(1, 0, 3, 2));
+    EXPECT_THAT(Dlg().GetOrderList().m_ColumnOrder, ElementsAre(1, 0, 3, 2));
 }
 
 TEST_F(WendleOrdersViewsTest, RegistryWidthWinsAndIsNotWrittenBack) {
@@ -232,7 +232,7 @@ TEST_F(WendleOrdersViewsTest, RegistryWidthWinsAndIsNotWrittenBack) {
     EXPECT_EQ(FieldAt(0).m_nDefaultWidth, 250);
     EXPECT_EQ(FieldAt(1).m_nWidth, 120);
 
-    Dlg().m_OrderList.m_bViewsChanged = true;
+    Dlg().GetOrderList().m_bViewsChanged = true;
     Dlg().SaveViewFiles();
     EXPECT_EQ(CRegistryKey().ReadLong(RegKeyOrderProcessing, "\\IDWidths", "12", 0), 120);
     const std::string text = Read(kUser);
@@ -243,31 +243,31 @@ TEST_F(WendleOrdersViewsTest, RegistryWidthWinsAndIsNotWrittenBack) {
 TEST_F(WendleOrdersViewsTest, ViewsWithoutPerViewKeysShowEveryFieldInTheFirstView) {
     Write(kCatalogue, Field(1, 11, "One") + Field(2, 12, "Lines", 15) + Field(3, 13, "Three"));
     Write(kUser, Crlf({"[Field1]", "Name1=x", "[Views]", "NumViews=2", "ViewName1=A", "ViewName2=B"}));
-    Dlg().m_OrderList.m_nCurrentView = 1;
+    Dlg().GetOrderList().m_nCurrentView = 1;
     Load();
     EXPECT_THAT(Orders(0), ElementsAre(1, 2, 3));
     EXPECT_THAT(Orders(1), ElementsAre(0, 0, 0));
-    EXPECT_TRUE(Dlg().m_bViewShowsOrderLines) << "set by class alone";
-    EXPECT_FALSE(Dlg().m_bViewShowsCostPrice);
+    EXPECT_TRUE(Dlg().GetOrderList().m_bViewShowsOrderLines) << "set by class alone";
+    EXPECT_FALSE(Dlg().GetOrderList().m_bViewShowsCostPrice);
 }
 
 TEST_F(WendleOrdersViewsTest, ClassFlagsFollowTheCurrentView) {
     Write(kCatalogue, Field(1, 11, "One") + Field(2, 12, "Lines", 10) + Field(3, 13, "Cost", 14));
     Write(kUser, Crlf({"[Field1]", "Order0=1", "Order1=1", "[Field2]", "Order0=2", "[Field3]", "Order1=2",
                        "[Views]", "NumViews=2", "ViewName1=A", "ViewName2=B"}));
-    Dlg().m_OrderList.m_nCurrentView = 1;
+    Dlg().GetOrderList().m_nCurrentView = 1;
     Load();
-    EXPECT_FALSE(Dlg().m_bViewShowsOrderLines);
-    EXPECT_TRUE(Dlg().m_bViewShowsCostPrice);
+    EXPECT_FALSE(Dlg().GetOrderList().m_bViewShowsOrderLines);
+    EXPECT_TRUE(Dlg().GetOrderList().m_bViewShowsCostPrice);
 }
 
 TEST_F(WendleOrdersViewsTest, CurrentViewIsBroughtWithinTheViews) {
     WriteFourFields();
     Write(kUser, Crlf({"[Field1]", "Order2=1", "[Views]", "NumViews=3", "ViewName1=A", "ViewName2=B",
                        "ViewName3=C"}));
-    Dlg().m_OrderList.m_nCurrentView = 5;
+    Dlg().GetOrderList().m_nCurrentView = 5;
     Load();
-    EXPECT_EQ(Dlg().m_OrderList.m_nCurrentView, 2);
+    EXPECT_EQ(Dlg().GetOrderList().m_nCurrentView, 2);
     EXPECT_THAT(LogLines(ProgramFolder()), IsEmpty());
 }
 
@@ -286,11 +286,11 @@ TEST_F(WendleOrdersViewsTest, PastTwoHundredViewsTheFirstTwoHundredAreRead) {
     for (int n = 1; n <= 230; ++n)
         user += "ViewName" + std::to_string(n) + "=V" + std::to_string(n) + "\r\n";
     Write(kUser, user);
-    Dlg().m_OrderList.m_nCurrentView = 220;
+    Dlg().GetOrderList().m_nCurrentView = 220;
     EXPECT_EQ(Load(), 1);
-    EXPECT_EQ(Dlg().m_OrderList.m_nNumViews, 200);
-    EXPECT_EQ(Dlg().m_OrderList.m_arrViewNames.GetSize(), 200);
-    EXPECT_EQ(Dlg().m_OrderList.m_nCurrentView, 199);
+    EXPECT_EQ(Dlg().GetOrderList().m_nNumViews, 200);
+    EXPECT_EQ(Dlg().GetOrderList().m_arrViewNames.GetSize(), 200);
+    EXPECT_EQ(Dlg().GetOrderList().m_nCurrentView, 199);
     EXPECT_EQ(FieldAt(0).m_strViewNames[199], "Last");
     EXPECT_THAT(LogLines(ProgramFolder()),
                 ElementsAre("230 Views found in VQ_FennickOrderUsrFields.ini, the first 200 are read"));
@@ -312,7 +312,7 @@ TEST_F(WendleOrdersViewsTest, SaveWritesOnlyWhatDiffersAndReadsBack) {
     EXPECT_EQ(Read(kUser), before) << "nothing changed, nothing written";
     EXPECT_FALSE(Exists(kStaging));
 
-    Dlg().m_OrderList.m_bViewsChanged = true;
+    Dlg().GetOrderList().m_bViewsChanged = true;
     Dlg().SaveViewFiles();
     const std::string written = Read(kUser);
     EXPECT_EQ(Read(kStaging), written) << "the staging file stays until the next save";
@@ -327,10 +327,10 @@ TEST_F(WendleOrdersViewsTest, SaveWritesOnlyWhatDiffersAndReadsBack) {
 
     auto back = std::make_unique<CWendleOrdersDlg>();
     back->LoadViewsSilently();
-    ASSERT_EQ(back->m_OrderList.m_arrViewFields.size(), 3u);
+    ASSERT_EQ(back->GetOrderList().m_arrViewFields.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         const CViewField& a = FieldAt(i);
-        const CViewField& b = *back->m_OrderList.m_arrViewFields[i];
+        const CViewField& b = *back->GetOrderList().m_arrViewFields[i];
         EXPECT_EQ(a.m_nWidth, b.m_nWidth);
         EXPECT_EQ(a.m_bNoExport, b.m_bNoExport);
         EXPECT_EQ(a.m_bTotal, b.m_bTotal);
@@ -343,8 +343,8 @@ TEST_F(WendleOrdersViewsTest, SaveWritesOnlyWhatDiffersAndReadsBack) {
             EXPECT_EQ(a.m_strViewValues[v], b.m_strViewValues[v]);
         }
     }
-    EXPECT_EQ(back->m_OrderList.m_ViewRecords[1].Separator, ";");
-    EXPECT_EQ(back->m_OrderList.m_ViewRecords[1].ViewID, 12);
+    EXPECT_EQ(back->GetOrderList().m_ViewRecords[1].Separator, ";");
+    EXPECT_EQ(back->GetOrderList().m_ViewRecords[1].ViewID, 12);
 }
 
 // Column order: one row per case, the order numbers of the fields in the current view.
@@ -365,7 +365,7 @@ class ColumnOrderTest : public WendleOrdersViewsTest,
 
 TEST_P(ColumnOrderTest, BuildsTheColumnsAndReportsTheFirstProblem) {
     const ColumnOrderCase& c = GetParam();
-    CBaseWendleOrders& list = Dlg().m_OrderList;
+    CBaseWendleOrders& list = Dlg().GetOrderList();
     list.m_nCurrentView = 1;
     for (size_t i = 0; i < c.orders.size(); ++i) {
         auto* field =
@@ -429,7 +429,7 @@ TEST_F(WendleOrdersViewsTest, RestoreAnsweredYesCopiesTheSavedViews) {
     for (long order : {1, 1, 1}) {
         auto* field = new CViewField(1, "F", 1, 100, "", 1, 1, 1, 0, false, false, 100);
         field->m_nViewOrder[0] = order;
-        Dlg().m_OrderList.m_arrViewFields.push_back(field);
+        Dlg().GetOrderList().m_arrViewFields.push_back(field);
     }
     boxes.Answer(IDOK);
     boxes.Answer(IDYES);
