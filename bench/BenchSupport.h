@@ -6,8 +6,21 @@
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Sites/Sites.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+
+// A new folder for the bench's data sources, settings, log and program folder ("program"), so the
+// user's are never touched; empty when it cannot be made.
+inline std::string MakeBenchFolder() {
+    std::string base = (std::filesystem::temp_directory_path() / "vqbench-XXXXXX").string();
+    if (!mkdtemp(base.data()))
+        return std::string();
+    setenv("ODBCINI", (base + "/odbc.ini").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
+    setenv("VQ_PROGRAM_FOLDER", (base + "/program").c_str(), 1);
+    return base;
+}
 
 // A site of the bench's own in the program folder below base, with an order database at the
 // current level. The caller makes it current.

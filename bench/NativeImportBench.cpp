@@ -416,13 +416,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [orders, at least 10] [--base]\n", argv[0]);
         return 2;
     }
-    // Data sources, settings and log in a folder of the run's own: the user's are never touched.
-    std::string base = (std::filesystem::temp_directory_path() / "vqbench-XXXXXX").string();
-    if (!mkdtemp(base.data()))
+    const std::string base = MakeBenchFolder();
+    if (base.empty())
         return 2;
-    setenv("ODBCINI", (base + "/odbc.ini").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
-    setenv("VQ_PROGRAM_FOLDER", (base + "/program").c_str(), 1);
     std::filesystem::create_directories(base + "/work");
 
     int status = 0;

@@ -1,6 +1,7 @@
 // How fast orders reach a site's database: through a recordset's AddNew/Update, through
 // CDBAccess::Execute with the Access rewrite, and as a bare prepared INSERT on the same driver.
 // Every way commits each 100 rows. Usage: bench_order_writes [rows]
+#include "BenchSupport.h"
 #include "Common/Database/DBAccess.h"
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Settings/RegistryKey.h"
@@ -122,13 +123,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [rows]\n", argv[0]);
         return 2;
     }
-    // Data source, settings and log in a folder of the run's own: the user's are never touched.
-    std::string base = (std::filesystem::temp_directory_path() / "vqbench-XXXXXX").string();
-    if (!mkdtemp(base.data()))
+    const std::string base = MakeBenchFolder();
+    if (base.empty())
         return 2;
-    setenv("ODBCINI", (base + "/odbc.ini").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
-    setenv("VQ_PROGRAM_FOLDER", (base + "/program").c_str(), 1);
     std::filesystem::create_directories(base + "/program/websites/Bench Shop");
     WriteFileText(base + "/program/websites/Bench Shop/VQ_Orders.mdb", "");
 

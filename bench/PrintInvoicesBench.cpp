@@ -139,13 +139,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [orders, at least 1]\n", argv[0]);
         return 2;
     }
-    // Data sources, settings, log and PDFs in a folder of the run's own: the user's are never touched.
-    std::string base = (fs::temp_directory_path() / "vqbench-XXXXXX").string();
-    if (!mkdtemp(base.data()))
+    const std::string base = MakeBenchFolder();
+    if (base.empty())
         return 2;
-    setenv("ODBCINI", (base + "/odbc.ini").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
-    setenv("VQ_PROGRAM_FOLDER", (base + "/program").c_str(), 1);
 
     int status = 0;
     try {

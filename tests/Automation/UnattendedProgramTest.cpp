@@ -14,6 +14,7 @@
 #include "support/Sandbox.h"
 #include "support/SchedulerNotices.h"
 #include "support/SiteDatabase.h"
+#include "support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -38,13 +39,7 @@ const char* const kTypeNames[] = {"Native File", "eBay",      "Amazon Marketplac
                                   "PlayTrade",   "RomanCart", "FTP Native"};
 
 bool WaitFor(const std::function<bool()>& done, int seconds = 90) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
+    return vqtest::WaitFor(done, std::chrono::seconds(seconds), std::chrono::milliseconds(50));
 }
 
 // The exit status, or 128 + the signal; -1 when it did not end within the limit (it is killed).

@@ -4,6 +4,7 @@
 #include "support/LoopbackServer.h"
 #include "support/RunProgram.h"
 #include "support/Sandbox.h"
+#include "support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -37,21 +38,8 @@ constexpr const char* kSmtpPassword = "Postbox-7781";
 constexpr const char* kRemoteFile = "orders.txt";
 constexpr const char* kRunStart = "Starting run with task";
 constexpr const char* kMailStep = "Checking for information to email";
-constexpr auto kPatience = std::chrono::seconds(120);
 
-template <class Condition> bool WaitFor(Condition condition, std::chrono::seconds limit = kPatience) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return true;
-}
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 int Occurrences(const std::string& text, const std::string& part) {
     int count = 0;

@@ -6,6 +6,7 @@
 #include "support/RunProgram.h"
 #include "support/Sandbox.h"
 #include "support/SchedulerNotices.h"
+#include "support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -39,20 +40,7 @@ constexpr const char* kSmtpPassword = "Postbox-7781";
 constexpr const char* kRemoteFile = "orders.txt";
 constexpr const char* kMailTo = "results@example.com";
 
-// Waits for the condition, looking every 200 ms, at most `limit`.
-template <class Condition> bool WaitFor(Condition condition, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return true;
-}
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 // The scheduler as a real process in the sandbox's environment, its output in files.
 class SchedulerProcess {
