@@ -8,6 +8,7 @@
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Platform/Afx/CRuntime.h"
+#include "Platform/Db/AccessSql.h"
 #include "Platform/Db/ConnectString.h"
 #include "Platform/Db/OdbcInstaller.h"
 #include "Platform/Db/PreparedStatement.h"
@@ -19,8 +20,6 @@
 
 CString g_strDSNBaseName = "CorvexCatalog";
 CString g_strSiteDSNName;
-CString g_strSqlLoginUser;
-CString g_strSqlLoginPassword;
 
 namespace {
 
@@ -63,7 +62,7 @@ CDBAccess::CDBAccess(bool quiet, const CString& connect, bool useCursorLibrary) 
             ReportDbError(context, e);
             return;
         }
-        UseSqlServerRewrite(m_db);
+        SetSqlServerDialect(IsSqlServerConnection(m_db));
         bool sqlServerLogin = false;
         CString user, password;
         if (GetSiteSqlServerLogin(sqlServerLogin, user, password))
@@ -82,14 +81,25 @@ CDBAccess::~CDBAccess() {
     });
 }
 
+void CDBAccess::SetSqlServerDialect(bool sqlServer) {
+    m_bSqlServerDialect = sqlServer;
+    if (sqlServer)
+        m_db.SetStatementRewriter(ConvertBooleansForSqlServer);
+    else
+        m_db.SetStatementRewriter(m_db.IsSQLite() ? CDatabase::StatementRewriter(RewriteAccessSql) : nullptr);
+}
+
 CString CDBAccess::BuildDefaultConnect() {
     CString connect;
     RunReported(kTitle, [&] {
+        // Read for each connect string, so that the password lives only as long as the login.
+        bool sqlServerLogin = false;
+        CString user, password;
+        GetSiteSqlServerLogin(sqlServerLogin, user, password);
         SetErrorStep(-3);
         CString login;
-        if (!g_strSqlLoginUser.IsEmpty())
-            login.Format(";UID=%s;PWD=%s;", ConnectStringValue(g_strSqlLoginUser),
-                         ConnectStringValue(g_strSqlLoginPassword));
+        if (!user.IsEmpty())
+            login.Format(";UID=%s;PWD=%s;", ConnectStringValue(user), ConnectStringValue(password));
         CString dsn;
         dsn.Format("%s%d", g_strDSNBaseName, GetStorefrontVersion());
         connect.Format("ODBC;DSN=%s%s", ConnectStringValue(dsn), login);
@@ -320,7 +330,8 @@ void CDBAccess::ColumnExists(const CString& table, const CString& column, const 
         if (!defaultValue.IsEmpty())
             defaultClause.Format("DEFAULT %s", defaultValue);
         CString alter;
-        alter.Format("ALTER TABLE %s %s %s %s %s", table, GetAddColumnWords(), column, type, defaultClause);
+        alter.Format("ALTER TABLE %s %s %s %s %s", table, GetAddColumnWords(m_bSqlServerDialect), column,
+                     type, defaultClause);
         // A failure here is not an expected outcome: the common report takes it.
         RunStatement(alter);
     });

@@ -21,10 +21,6 @@ inline constexpr const char* kSiteDSNPrefix = "ZV";
 extern CString g_strDSNBaseName;
 // The full data source name last made sure of by CDBAccess::EnsureSiteDSN.
 extern CString g_strSiteDSNName;
-// The SQL Server login of the storefront's site; the default connect string carries both only when
-// the user name is set.
-extern CString g_strSqlLoginUser;
-extern CString g_strSqlLoginPassword;
 
 class CDBAccess {
 public:
@@ -35,7 +31,8 @@ public:
     CDBAccess(const CDBAccess&) = delete;
     CDBAccess& operator=(const CDBAccess&) = delete;
 
-    // "ODBC;DSN=<base name><storefront version>", plus ";UID=...;PWD=...;" with a SQL Server login.
+    // "ODBC;DSN=<base name><storefront version>", plus ";UID=...;PWD=...;" when the storefront's
+    // site is on SQL Server with a SQL Server login (GetSiteSqlServerLogin) that names a user.
     static CString BuildDefaultConnect();
     static CString GetDSNBaseName();
     // Sets the base name for a data source of the caller's own; returns the previous one.
@@ -92,6 +89,12 @@ public:
     CDatabase& GetDatabase() { return m_db; }
     bool IsOpen() const { return m_db.IsOpen(); }
 
+    // Whether this connection speaks SQL Server's SQL: its statements get true and false as 1 and
+    // 0, and the texts that differ between the engines take SQL Server's form. Found at the open
+    // from the server reached; a caller that knows the server by other means may set it.
+    bool IsSqlServerDialect() const { return m_bSqlServerDialect; }
+    void SetSqlServerDialect(bool sqlServer);
+
     // The characters of a site's name, blanks removed, that go into its data source name. Not the
     // 20 of a site's folder (kMaxSiteNameLength in Sites.h) on purpose: the main program names the
     // same data sources with this cut, and a folder made by other means may be longer.
@@ -103,6 +106,7 @@ public:
 private:
     CDatabase m_db;
     bool m_bQuiet;
+    bool m_bSqlServerDialect = false;
     // Declared after the connection, so that the statements go before it closes.
     std::map<std::string, std::unique_ptr<CPreparedStatement>> m_prepared;
 

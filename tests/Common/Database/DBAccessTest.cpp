@@ -1,5 +1,6 @@
 #include "Common/Database/DBAccess.h"
 
+#include "Common/Database/SiteSqlLogin.h"
 #include "Common/Database/SqlDialect.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
@@ -30,9 +31,6 @@ constexpr const char* kSitePath = "websites\\My Shop\\VQ_Orders.mdb";
 void ResetProcessNames() {
     g_strDSNBaseName = "CorvexCatalog";
     g_strSiteDSNName.Empty();
-    g_strSqlLoginUser.Empty();
-    g_strSqlLoginPassword.Empty();
-    SetSqlServerDialect(false);
 }
 
 // Makes the site's (empty) SQLite file under the program folder and makes it the current site, as
@@ -62,6 +60,22 @@ protected:
         g_Log.SetSilent(false);
         g_Log.SetListBox(nullptr);
         SandboxTest::TearDown();
+    }
+
+    // The storefront's current site on SQL Server (or not) and the login the login window saved.
+    void SaveSiteLogin(bool onSqlServer, int loginType, const char* user, const char* password) {
+        const std::string sites = Path("corvex/");
+        vqtest::WriteWholeFile(sites + "Sites.ini", onSqlServer ? "[Site1]\r\nDbServer=OFFICE\\SQL\r\n" : "");
+        CRegistryKey().WriteString(RegKeyStorefront, "\\Sites", "SitesFolder", sites.c_str());
+        CSiteSqlLogin login;
+        login.m_nLoginType = loginType;
+        login.m_strUsername = user;
+        login.m_strShownPassword = password;
+        login.OnPasswordEdited();
+        login.Save();
+    }
+    void SaveSqlServerLogin(const char* user, const char* password) {
+        SaveSiteLogin(true, CSiteSqlLogin::kSqlServerLogin, user, password);
     }
 
     std::string SiteFile() const { return ProgramFolder() + "/websites/My Shop/VQ_Orders.mdb"; }
@@ -110,19 +124,24 @@ TEST_F(DBAccessTest, DefaultConnectCarriesTheLoginOnlyWithAUserName) {
     EXPECT_STREQ(CDBAccess::BuildDefaultConnect(), "ODBC;DSN=CorvexCatalog30") << "before any site";
     CDBAccess::BuildSiteDSNName("My Shop", "", kSiteDSNPrefix, 30);
     struct Case {
+        bool onSqlServer;
+        int loginType;
         const char* user;
         const char* password;
         const char* connect;
     };
     const std::vector<Case> cases{
-        {"", "", "ODBC;DSN=ZV_MyShop30"},
-        {"", "secret", "ODBC;DSN=ZV_MyShop30"},
-        {"sa", "secret", "ODBC;DSN=ZV_MyShop30;UID=sa;PWD=secret;"},
-        {"sa", "", "ODBC;DSN=ZV_MyShop30;UID=sa;PWD=;"},
+        {true, CSiteSqlLogin::kSqlServerLogin, "", "", "ODBC;DSN=ZV_MyShop30"},
+        {true, CSiteSqlLogin::kSqlServerLogin, "", "secret", "ODBC;DSN=ZV_MyShop30"},
+        {true, CSiteSqlLogin::kSqlServerLogin, "sa", "secret", "ODBC;DSN=ZV_MyShop30;UID=sa;PWD=secret;"},
+        {true, CSiteSqlLogin::kSqlServerLogin, "sa", "", "ODBC;DSN=ZV_MyShop30;UID=sa;PWD=;"},
+        // The login saved is read for each connect string: a changed one counts at once.
+        {true, CSiteSqlLogin::kSqlServerLogin, "sa", "changed", "ODBC;DSN=ZV_MyShop30;UID=sa;PWD=changed;"},
+        {true, CSiteSqlLogin::kWindowsSecurity, "sa", "secret", "ODBC;DSN=ZV_MyShop30"},
+        {false, CSiteSqlLogin::kSqlServerLogin, "sa", "secret", "ODBC;DSN=ZV_MyShop30"},
     };
     for (const Case& c : cases) {
-        g_strSqlLoginUser = c.user;
-        g_strSqlLoginPassword = c.password;
+        SaveSiteLogin(c.onSqlServer, c.loginType, c.user, c.password);
         EXPECT_STREQ(CDBAccess::BuildDefaultConnect(), c.connect);
     }
     EXPECT_EQ(GetErrorStep(), -3);
@@ -149,8 +168,7 @@ TEST_F(DBAccessTest, LoginValuesWithConnectStringCharactersReachTheDriverWholeAn
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.password);
-        g_strSqlLoginUser = c.user;
-        g_strSqlLoginPassword = c.password;
+        SaveSqlServerLogin(c.user, c.password);
         CString connect = CDBAccess::BuildDefaultConnect();
         EXPECT_STREQ(connect, c.connect);
 
@@ -167,8 +185,7 @@ TEST_F(DBAccessTest, LoginValuesWithConnectStringCharactersReachTheDriverWholeAn
     }
 
     // A failed open is logged in the masked form.
-    g_strSqlLoginUser = "sa";
-    g_strSqlLoginPassword = "pa;ss2}}x";
+    SaveSqlServerLogin("sa", "pa;ss2}}x");
     CDBAccess::SetDSNBaseName("ZV_Nowhere");
     CDBAccess quiet(true);
     EXPECT_FALSE(quiet.IsOpen());
@@ -513,8 +530,7 @@ TEST_F(DBAccessTest, AFailedOpenIsReportedWithThePasswordHiddenAndLeavesAClosedO
             "Manager]\n\n");
 
     // The default connection carries the site's SQL Server login: its password is hidden too.
-    g_strSqlLoginUser = "sa";
-    g_strSqlLoginPassword = "TopSecret";
+    SaveSqlServerLogin("sa", "TopSecret");
     CDBAccess quiet(true);
     EXPECT_FALSE(quiet.IsOpen());
     EXPECT_NE(LogText().find("DSN=CorvexCatalog30;UID=sa;PWD=********;"), std::string::npos);
