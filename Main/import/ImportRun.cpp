@@ -7,6 +7,7 @@
 #include "Common/Files/FileGen.h"
 #include "Common/Files/ZippedOrderFile.h"
 #include "Common/Helpers/FileHelpers.h"
+#include "Common/Helpers/ScopedValue.h"
 #include "Common/Helpers/TextHelpers.h"
 #include "Common/Orders/ConnectionRecords.h"
 #include "Common/Orders/OrderNumbering.h"
@@ -29,7 +30,6 @@
 #include "Main/orders/OrderIdList.h"
 #include "Main/orders/OrderOptionValues.h"
 #include "Main/orders/WendleOrdersDlg.h"
-#include "Platform/Afx/CRuntime.h"
 #include "Platform/Afx/Clock.h"
 #include "Platform/Afx/CodePage.h"
 #include "Platform/Afx/Time.h"
@@ -38,6 +38,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -60,6 +61,10 @@ enum : int {
     kTypeStorefront = 9,
     kTypeCubeCart = 10,
     kTypeInterspire = 11,
+    // Order types that are known but have no importer: a file of theirs imports nothing, without
+    // the "unknown type" line.
+    kTypeNoImporterFirst = 14,
+    kTypeNoImporterSecond = 15,
     kTypeLast = 15,
 };
 
@@ -101,17 +106,17 @@ bool HeaderHasAny(const CString& header, std::initializer_list<const char*> text
 } // namespace
 
 void CImportOrdersDlg::RunAutoImport() {
-    g_bSuppressAssistantMessages = true;
-    const CString version =
-        CRegistryKey(CString(), CString(), HKEY_LOCAL_MACHINE)
-            .ReadString(RegKeyAbsolute, "Software\\Microsoft\\Internet Explorer", "Version", CString());
-    const int dot = version.Find('.');
-    g_nInternetExplorerVersion = dot >= 0 ? AfxAtol(version.Left(dot)) : 6;
+    CScopedValue<bool> quiet(g_bSuppressAssistantMessages, true);
+    // What SetUnattended gave holds for this one run, however it ends.
+    struct CEndUnattended {
+        CImportOrdersDlg& dlg;
+        ~CEndUnattended() {
+            dlg.m_bUnattended = false;
+            dlg.m_sUnattendedSite.Empty();
+            dlg.m_sUnattendedTypeName.Empty();
+        }
+    } end{*this};
     AutoImportType();
-    m_bUnattended = false;
-    m_sUnattendedSite.Empty();
-    m_sUnattendedTypeName.Empty();
-    g_bSuppressAssistantMessages = false;
 }
 
 void CImportOrdersDlg::AutoImportType() {
@@ -288,22 +293,20 @@ void CImportOrdersDlg::FetchAndImport(CString file, bool fileImport, bool retrie
     const bool wasUnattended = m_bUnattended;
     RunReported(kTitle, [&] {
         bool fetched = false;
+        // A fetched file is fetched and imported as the scheduler's run would, without questions.
+        std::optional<CScopedValue<bool>> unattended;
         if (retrieval && orderType != kTypeStorefront) {
-            // A fetch runs as the scheduler's would, without questions.
-            m_bUnattended = true;
+            unattended.emplace(m_bUnattended, true);
             CString local;
             if (orderType == kTypeNativeFtp) {
-                m_bPassOverFailedFiles = wasUnattended;
-                local = DownloadRemoteFiles(file, settingsNumber, name, selected);
-                m_bPassOverFailedFiles = false;
+                CScopedValue<bool> passOver(m_bPassOverFailedFiles, wasUnattended);
+                local = DownloadRemoteFiles(file, selected);
             } else if (orderType == kTypeAmazonSC)
                 local = RetrieveAmazonSCOrders(file, settingsNumber, name, selected);
             else
-                local = RetrieveEbayOrders(file, settingsNumber, name, selected);
-            if (local.IsEmpty()) {
-                m_bUnattended = wasUnattended;
+                local = RetrieveEbayOrders(file);
+            if (local.IsEmpty())
                 return;
-            }
             file = local;
             fetched = true;
         }
@@ -320,9 +323,7 @@ void CImportOrdersDlg::FetchAndImport(CString file, bool fileImport, bool retrie
                 WriteFailedRemoteFiles(typeKey, failed);
             }
         }
-        m_bUnattended = wasUnattended;
     });
-    m_bUnattended = wasUnattended;
 }
 
 bool CImportOrdersDlg::ImportFile(bool fileImport, const CString& importFile, int orderType,
@@ -402,8 +403,8 @@ bool CImportOrdersDlg::ImportFile(bool fileImport, const CString& importFile, in
             passed = header.Find("Order ID") >= 0;
             testName = GetOrderTypeName(orderType);
             break;
-        case 14:
-        case 15:
+        case kTypeNoImporterFirst:
+        case kTypeNoImporterSecond:
             known = false;
             break;
         default:
@@ -632,18 +633,10 @@ void CImportOrdersDlg::RunOrderSteps(const CString& waiting, const CString& type
 }
 
 void CImportOrdersDlg::ProcessImportedOrders(const CString& orderIds) {
+    // The steps reach the run's orders object through it: it is not published as the process's
+    // orders window, which stays whatever it was.
     CWendleOrdersDlg orders;
-    // The object publishes itself as the orders window; that must not outlive it, even when a step
-    // throws.
-    struct CRestoreOrdersWindow {
-        CWendleOrdersDlg* previous = g_pOrdersWindow;
-        const CWendleOrdersDlg* own;
-        ~CRestoreOrdersWindow() {
-            if (g_pOrdersWindow == own)
-                g_pOrdersWindow = previous;
-        }
-    } restore{g_pOrdersWindow, &orders};
-    orders.LoadSettings(&orders, CountIds(orderIds));
+    orders.LoadSettings(nullptr, CountIds(orderIds));
     orders.ReloadOptionPages();
     orders.LoadViewsSilently();
     orders.SetOrderIdsToProcess(orderIds);

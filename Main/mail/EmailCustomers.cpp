@@ -378,14 +378,14 @@ bool COrderMailer::EmailOrder(CWendleOrdersDlg& window, long orderSeq, const Ema
                     line.Format("'%s' added to order details", (LPCTSTR)note);
                     LogReport(line);
                     window.EndOrderUpdate(true, condition, &database, false, false, display);
-                    CWendleOrdersDlg::NotifyOrdersChanged();
+                    window.NotifyOrdersChanged();
                 }
                 if (record.AddToMemo2) {
                     AppendOrderMemoNote(orderSeq, "[[" + message + "]]", database);
                     line.Format("'%s' added to order details", (LPCTSTR)message);
                     LogReport(line);
                     window.EndOrderUpdate(true, condition, &database, false, false, nullptr);
-                    CWendleOrdersDlg::NotifyOrdersChanged();
+                    window.NotifyOrdersChanged();
                 }
                 if (record.SetFlagWhenSent) {
                     CString sql;
@@ -415,7 +415,8 @@ bool COrderMailer::MakeEmailAttachment(CWendleOrdersDlg& window, long orderSeq, 
                                           : kind == 1 ? &window.m_PackingListOptions
                                           : kind == 2 ? &window.m_PurchaseOrderOptions
                                                       : nullptr;
-        CString text = ReadFileText(page ? ProgramFile(page->GetTemplatePath()) : ProgramFile(reportName));
+        CString text = ReadFileText(page ? ProgramFile(page->GetTemplatePath(GetDataFolder(&window, true)))
+                                         : ProgramFile(reportName));
         if (text.IsEmpty())
             return;
         InlineCssLinks(text);

@@ -210,9 +210,10 @@ void CWendleOrdersDlg::BeginOrderUpdate() {
                 m_pWindowSide->KillTimer(g_nAutoRefreshTimer);
             g_nAutoRefreshTimer = 0;
         }
-        m_sPackingListTemplatePath = m_PackingListOptions.GetTemplatePath();
-        m_sInvoiceTemplatePath = m_InvoiceOptions.GetTemplatePath();
-        m_sPurchaseOrderTemplatePath = m_PurchaseOrderOptions.GetTemplatePath();
+        const CString folder = GetDataFolder(this, true);
+        m_sPackingListTemplatePath = m_PackingListOptions.GetTemplatePath(folder);
+        m_sInvoiceTemplatePath = m_InvoiceOptions.GetTemplatePath(folder);
+        m_sPurchaseOrderTemplatePath = m_PurchaseOrderOptions.GetTemplatePath(folder);
         EnableControls(false);
     });
 }
@@ -632,11 +633,6 @@ void CWendleOrdersDlg::ProcessDocuments(int mode, const CString& condition, cons
     if (COrderDocumentService* documents =
             RequireOrderService(GetOrderDocumentService(), "Printing documents"))
         documents->ProcessDocuments(*this, mode, condition, orderIds, focused);
-}
-
-void CWendleOrdersDlg::OnImportOrders() {
-    if (COrderImportService* import = RequireOrderService(GetOrderImportService(), "Importing orders"))
-        import->ImportOrders(*this);
 }
 
 // ---- Helpers -----------------------------------------------------------------------------------
