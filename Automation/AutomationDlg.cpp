@@ -11,6 +11,7 @@
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Settings/RunListBoxServer.h"
+#include "Common/Transfers/HelpFileCheck.h"
 #include "Common/Ui/MessageProcessing.h"
 #include "Main/import/AmazonDownload.h"
 #include "Platform/Ui/DataExchange.h"
@@ -190,6 +191,7 @@ void CAutomationDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CAutomationDlg::OnInitDialog() {
     m_logList.SubclassDlgItem(IDC_AUTO_LOG, this);
     CResizableDialog::OnInitDialog();
+    m_mainWindow.emplace(g_hMainWindow, GetSafeHwnd());
     RegisterAutomationIcons();
     RunReported(kTitle, [&] {
         SetWindowText(AfxGetAppName()[0] ? CString(AfxGetAppName()) : CString(CAutomationApp::kAppName));

@@ -6,12 +6,14 @@
 #include "Automation/AutomationNotices.h"
 #include "Automation/RunEngine.h"
 #include "Automation/ScheduleOptions.h"
+#include "Common/Helpers/ScopedValue.h"
 #include "Common/Ui/LogListBox.h"
 #include "Common/Ui/ResizableDialog.h"
 #include "Platform/Ui/ListBox.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CMenu;
 class CRunListBoxServer;
@@ -131,4 +133,6 @@ private:
     bool m_bToolWindow = false;
     // The first-start hint waits until the window is on the screen.
     bool m_bHintPending = false;
+    // The program's main window for help while this window is open.
+    std::optional<CScopedValue<HWND>> m_mainWindow;
 };

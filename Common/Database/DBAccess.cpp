@@ -9,6 +9,7 @@
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Platform/Afx/CRuntime.h"
+#include "Platform/Db/AccessSql.h"
 #include "Platform/Db/ConnectString.h"
 #include "Platform/Db/OdbcInstaller.h"
 #include "Platform/Db/PreparedStatement.h"
@@ -54,9 +55,10 @@ void CDBAccess::Open(const CSiteSession& site, const CString& connect, bool useC
     RunReported(kTitle, [&] {
         SetErrorStep(0);
         CString connectString = connect;
+        SqlDialect sessionDialect = SqlDialect::Access;
         if (connectString.IsEmpty()) {
             connectString = site.BuildDefaultConnect();
-            m_dialect = site.GetDialect();
+            sessionDialect = site.GetDialect();
         }
         try {
             DWORD options = CDatabase::noOdbcDialog | (useCursorLibrary ? CDatabase::useCursorLib : 0);
@@ -68,7 +70,7 @@ void CDBAccess::Open(const CSiteSession& site, const CString& connect, bool useC
             ReportDbError(context, e);
             return;
         }
-        UseSqlServerRewrite(m_db);
+        SetSqlServerDialect(IsSqlServerConnection(m_db) || sessionDialect == SqlDialect::SqlServer);
         bool sqlServerLogin = false;
         CString user, password;
         if (GetSiteSqlServerLogin(sqlServerLogin, user, password))
@@ -85,6 +87,14 @@ CDBAccess::~CDBAccess() {
             m_db.Close();
         }
     });
+}
+
+void CDBAccess::SetSqlServerDialect(bool sqlServer) {
+    m_bSqlServerDialect = sqlServer;
+    if (sqlServer)
+        m_db.SetStatementRewriter(ConvertBooleansForSqlServer);
+    else
+        m_db.SetStatementRewriter(m_db.IsSQLite() ? CDatabase::StatementRewriter(RewriteAccessSql) : nullptr);
 }
 
 CString CDBAccess::BuildDefaultConnect() {
@@ -304,7 +314,8 @@ void CDBAccess::ColumnExists(const CString& table, const CString& column, const 
         if (!defaultValue.IsEmpty())
             defaultClause.Format("DEFAULT %s", defaultValue);
         CString alter;
-        alter.Format("ALTER TABLE %s %s %s %s %s", table, GetAddColumnWords(), column, type, defaultClause);
+        alter.Format("ALTER TABLE %s %s %s %s %s", table, GetAddColumnWords(m_bSqlServerDialect), column,
+                     type, defaultClause);
         // A failure here is not an expected outcome: the common report takes it.
         RunStatement(alter);
     });

@@ -31,7 +31,8 @@ public:
     CDBAccess& operator=(const CDBAccess&) = delete;
 
     // The default connect string of the calling thread's current site: every recordset over the
-    // order database given no database opens it.
+    // order database given no database opens it. It carries ";UID=...;PWD=...;" when the site is on
+    // SQL Server with a SQL Server login that names a user.
     static CString BuildDefaultConnect();
 
     // Statements are written for the Access engine; a statement the connection turns into several
@@ -84,7 +85,13 @@ public:
     CDatabase& GetDatabase() { return m_db; }
     bool IsOpen() const { return m_db.IsOpen(); }
     // The SQL dialect of the site the connection was opened for.
-    SqlDialect GetDialect() const { return m_dialect; }
+    SqlDialect GetDialect() const { return m_bSqlServerDialect ? SqlDialect::SqlServer : SqlDialect::Access; }
+
+    // Whether this connection speaks SQL Server's SQL: its statements get true and false as 1 and
+    // 0, and the texts that differ between the engines take SQL Server's form. Found at the open
+    // from the server reached; a caller that knows the server by other means may set it.
+    bool IsSqlServerDialect() const { return m_bSqlServerDialect; }
+    void SetSqlServerDialect(bool sqlServer);
 
     // The characters of a site's name, blanks removed, that go into its data source name. Not the
     // 20 of a site's folder (kMaxSiteNameLength in Sites.h) on purpose: the main program names the
@@ -100,7 +107,7 @@ private:
 
     CDatabase m_db;
     bool m_bQuiet;
-    SqlDialect m_dialect = SqlDialect::Access;
+    bool m_bSqlServerDialect = false;
     // Declared after the connection, so that the statements go before it closes.
     std::map<std::string, std::unique_ptr<CPreparedStatement>> m_prepared;
 

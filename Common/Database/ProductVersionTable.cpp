@@ -1,8 +1,7 @@
 #include "Common/Database/ProductVersionTable.h"
 
+#include "Common/Database/SqlDialect.h"
 #include "Common/Settings/ErrorReport.h"
-#include "Common/Database/SqlDialect.h"
-#include "Common/Database/SqlDialect.h"
 
 namespace {
 
@@ -14,7 +13,7 @@ CProductVersionTable::CProductVersionTable() : m_database(false, CString(), true
     RunReported(kTitle, [&] {
         SetErrorStep(-1);
         // Fails without a word when the table is there already.
-        m_database.CreateTable(kTableName, GetVersionTableCreateSql(), false);
+        m_database.CreateTable(kTableName, GetVersionTableCreateSql(m_database.IsSqlServerDialect()), false);
     });
 }
 

@@ -1,5 +1,7 @@
 #include "Common/Database/SiteSession.h"
 
+#include "Common/Database/SiteSqlLogin.h"
+
 #include "Common/Database/DBAccess.h"
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Settings/ErrorReport.h"
@@ -84,10 +86,16 @@ CString CSiteSession::BuildDefaultConnect() const {
     CString connect;
     RunReported(kTitle, [&] {
         SetErrorStep(-3);
+        CString user = m_strSqlLoginUser;
+        CString password = m_strSqlLoginPassword;
+        if (user.IsEmpty()) {
+            // Read for each connect string, so that the password lives only as long as the login.
+            bool sqlServerLogin = false;
+            GetSiteSqlServerLogin(sqlServerLogin, user, password);
+        }
         CString login;
-        if (!m_strSqlLoginUser.IsEmpty())
-            login.Format(";UID=%s;PWD=%s;", ConnectStringValue(m_strSqlLoginUser),
-                         ConnectStringValue(m_strSqlLoginPassword));
+        if (!user.IsEmpty())
+            login.Format(";UID=%s;PWD=%s;", ConnectStringValue(user), ConnectStringValue(password));
         CString dsn;
         dsn.Format("%s%d", m_strDSNBaseName, GetStorefrontVersion());
         connect.Format("ODBC;DSN=%s%s", ConnectStringValue(dsn), login);

@@ -7,8 +7,6 @@
 
 namespace {
 
-bool g_bSqlServerDialect = false;
-
 const char* BooleanDigit(const CString& word) {
     if (word == "true" || word == "True" || word == "TRUE")
         return " 1";
@@ -23,21 +21,13 @@ bool IsDot(const std::vector<SqlToken>& tokens, size_t index) {
 
 } // namespace
 
-void SetSqlServerDialect(bool isSqlServer) {
-    g_bSqlServerDialect = isSqlServer;
+CString GetVersionTableCreateSql(bool sqlServer) {
+    return sqlServer ? "CREATE TABLE %s (ZVProduct nvarchar(10), ZVVersion smallint)"
+                     : "CREATE TABLE %s (ZVProduct char(10), ZVVersion short)";
 }
 
-bool IsAccessDialect() {
-    return !g_bSqlServerDialect;
-}
-
-CString GetVersionTableCreateSql() {
-    return IsAccessDialect() ? "CREATE TABLE %s (ZVProduct char(10), ZVVersion short)"
-                             : "CREATE TABLE %s (ZVProduct nvarchar(10), ZVVersion smallint)";
-}
-
-CString GetAddColumnWords() {
-    return IsAccessDialect() ? "Add Column " : "Add ";
+CString GetAddColumnWords(bool sqlServer) {
+    return sqlServer ? "Add " : "Add Column ";
 }
 
 CString ConvertBooleansForSqlServer(const CString& sql) {
@@ -63,11 +53,6 @@ bool IsSqlServerConnection(const CDatabase& database) {
     SQLSMALLINT length = 0;
     SQLRETURN rc = SQLGetInfo(database.m_hdbc, SQL_DBMS_NAME, name, sizeof name - 1, &length);
     return SQL_SUCCEEDED(rc) && CString(name).Find("SQL Server") >= 0;
-}
-
-void UseSqlServerRewrite(CDatabase& database) {
-    if (IsSqlServerConnection(database))
-        database.SetStatementRewriter(ConvertBooleansForSqlServer);
 }
 
 CString EscapeSqlQuotes(const CString& text) {

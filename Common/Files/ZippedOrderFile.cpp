@@ -4,6 +4,7 @@
 #include "Common/Files/PartFile.h"
 #include "Common/Files/ZipFunctions.h"
 #include "Common/Helpers/FileHelpers.h"
+#include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Platform/Win/ScratchFolder.h"
 
@@ -25,6 +26,33 @@ bool StartsWithZipSignature(const CString& path) {
     const size_t count = std::fread(head, 1, sizeof(head), file);
     std::fclose(file);
     return count == sizeof(head) && head[0] == 0x50 && head[1] == 0x4B && head[2] == 0x03 && head[3] == 0x04;
+}
+
+// What the import's run log says of a zip that is not taken as an order file; the header test
+// that follows then says what becomes of the file.
+void LogRefused(const CString& importFile, const CString& reason) {
+    CString line;
+    line.Format("The zip %s was not unpacked as an order file: %s", importFile.GetString(),
+                reason.GetString());
+    g_Log.AddLine(line);
+}
+
+CString ExtractionFailure(int result) {
+    switch (result) {
+    case ZipCheckFailed:
+        return "the order-file password does not open it";
+    case ZipOverLimit:
+        return "it holds more entries or unpacks to more data than the order-file limits allow";
+    case ZipUnsafeEntry:
+        return "an entry would be written outside its folder";
+    case ZipDuplicateName:
+        return "two of its entries would be written to one file";
+    default: {
+        CString reason;
+        reason.Format("it could not be read as a zip (%d)", result);
+        return reason;
+    }
+    }
 }
 
 // The order file replaces the zip in one step: a reader never sees a half-copied import file.
@@ -66,16 +94,35 @@ CString ExtractZippedOrderFile(const CString& importFilePath, CString& headText)
     // Unpacked in a folder of its own, so that nothing from an archive that is rejected (or
     // from the rest of one that is accepted) stays behind anywhere.
     CScratchFolder folder("vq-order-");
-    if (folder.Path().IsEmpty())
+    if (folder.Path().IsEmpty()) {
+        CString reason;
+        reason.Format("no folder could be made to unpack it in (error %d)", folder.Error());
+        LogRefused(importFile, reason);
         return importFilePath;
+    }
     CStringArray files;
     const int result = ExtractZip(importFile, folder.Path(), files, true, true, CString(),
                                   GetOrderFilePassword(), GetOrderFileLimits());
     const CString identityFile = folder.Path() + "/" + kOrderFileIdentityName;
-    if (result != ZipDone || files.GetSize() == 0 || files.GetAt(0) != identityFile)
+    if (result != ZipDone) {
+        LogRefused(importFile, ExtractionFailure(result));
         return importFilePath;
-    if (!MoveIntoPlace(identityFile, importFile))
+    }
+    if (files.GetSize() == 0 || files.GetAt(0) != identityFile) {
+        CString reason;
+        if (files.GetSize() == 0)
+            reason = "it holds no file";
+        else if (files.GetAt(0).Left(3) == "** ")
+            reason.Format("its first entry was not written (%s)", files.GetAt(0).Mid(3).GetString());
+        else
+            reason.Format("its first entry is not %s", kOrderFileIdentityName);
+        LogRefused(importFile, reason);
         return importFilePath;
+    }
+    if (!MoveIntoPlace(identityFile, importFile)) {
+        LogRefused(importFile, "the order file could not be put in its place");
+        return importFilePath;
+    }
 
     // The line that comes with the end of the data is not taken, so a one-line file adds nothing.
     CFileGen file;

@@ -18,5 +18,6 @@ ZipLimits GetOrderFileLimits();
 
 // When the import file is such a zip, puts the plain order file in its place and appends its first
 // lines to the head text. Anything else (no zip, another zip, a wrong password) leaves the file
-// and the head text alone. Returns the path of the file to import: always the same path.
+// and the head text alone; a zip refused says why in the run log. Returns the path of the file to
+// import: always the same path.
 CString ExtractZippedOrderFile(const CString& importFilePath, CString& headText);

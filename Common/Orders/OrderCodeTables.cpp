@@ -2,7 +2,6 @@
 
 #include "Common/Database/PaymentMethodsSet.h"
 #include "Common/Settings/RegistryKey.h"
-#include "Common/Database/SqlDialect.h"
 
 #include <cstdlib>
 
@@ -165,11 +164,9 @@ void LoadPaymentMethods(bool enabledOnly, CDatabase* database, int version) {
     }
     CPaymentMethodsSet methods(database);
     methods.m_strSort = "nID";
-    if (enabledOnly) {
+    // A connection to SQL Server rewrites the words true and false itself.
+    if (enabledOnly)
         methods.m_strFilter = "bEnabled = TRUE OR bCustomerUseOnly = TRUE";
-        if (!IsAccessDialect())
-            methods.m_strFilter = ConvertBooleansForSqlServer(methods.m_strFilter);
-    }
     methods.Open();
     while (!methods.IsEOF()) {
         CString code;

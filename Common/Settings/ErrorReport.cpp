@@ -24,7 +24,9 @@ CString FormatDatabaseFailure(const char* title, const CString& error, const cha
     return text;
 }
 
-CString FormatFailure(const char* title, const char* file, long line) {
+CString FormatFailure(const char* title, const char* file, long line, const CString& words) {
+    if (!words.IsEmpty())
+        return FormatDatabaseFailure(title, words, file, line);
     CString text;
     text.Format("%s (Error code: %ld at %s:%ld)", title, GetErrorStep(), GetFileNameFromPath(file), line);
     return text;
@@ -40,6 +42,15 @@ void ReportDatabaseFailure(const ErrorTitle& title, const CDBException& e, const
     ReportFailureText(FormatDatabaseFailure(title.title, e.m_strError, file, line), title.caption);
 }
 
-void ReportFailure(const ErrorTitle& title, const char* file, long line) {
-    ReportFailureText(FormatFailure(title.title, file, line), title.caption);
+void ReportFailure(const ErrorTitle& title, const char* file, long line, const CString& words) {
+    ReportFailureText(FormatFailure(title.title, file, line, words), title.caption);
+}
+
+CString ExceptionWords(const std::exception& e) {
+    if (const auto* framework = dynamic_cast<const CException*>(&e)) {
+        // The class's own text (a socket error's system text, say), which what() may not carry.
+        char text[512] = {};
+        return framework->GetErrorMessage(text, sizeof text) ? CString(text) : CString();
+    }
+    return e.what() ? CString(e.what()) : CString();
 }

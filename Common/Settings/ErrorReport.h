@@ -7,6 +7,7 @@
 #include "Platform/Db/DBException.h"
 
 #include <atomic>
+#include <exception>
 
 // The step number of the calling thread's current operation, printed as "Error code" in its
 // reports. Each thread has its own, so a transfer worker's step never shows in the window
@@ -26,14 +27,18 @@ struct ErrorTitle {
 
 // "%s, %s (Error code: %ld at %s:%ld)": title, the database's error text, step, file, line.
 CString FormatDatabaseFailure(const char* title, const CString& error, const char* file, long line);
-// "%s (Error code: %ld at %s:%ld)": title, step, file, line.
-CString FormatFailure(const char* title, const char* file, long line);
+// "%s (Error code: %ld at %s:%ld)": title, step, file, line; with the failure's own words,
+// "%s, %s (Error code: %ld at %s:%ld)" as for a database failure.
+CString FormatFailure(const char* title, const char* file, long line, const CString& words = CString());
 
 // Shows (or, in a silent run, logs) the text under the caption and writes it to the program log.
 void ReportFailureText(const CString& text, const char* caption);
 
 void ReportDatabaseFailure(const ErrorTitle& title, const CDBException& e, const char* file, long line);
-void ReportFailure(const ErrorTitle& title, const char* file, long line);
+void ReportFailure(const ErrorTitle& title, const char* file, long line, const CString& words = CString());
+// The words a caught exception carries: the framework's message (none for CUserException, whose
+// message the user has seen), else what().
+CString ExceptionWords(const std::exception& e);
 
 template <class Body>
 bool RunReported(const ErrorTitle& title, Body&& body,
@@ -44,6 +49,8 @@ bool RunReported(const ErrorTitle& title, Body&& body,
         return true;
     } catch (const CDBException& e) {
         ReportDatabaseFailure(title, e, file, line);
+    } catch (const std::exception& e) {
+        ReportFailure(title, file, line, ExceptionWords(e));
     } catch (...) {
         ReportFailure(title, file, line);
     }

@@ -540,9 +540,11 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
             const long total =
                 window.IsSilent() ? window.GetOrdersToProcess() : window.GetOrderList().GetCheckedCount();
 
-            const CString packingListTemplate = documents.PackingListOptions.GetTemplatePath();
-            const CString invoiceTemplate = documents.InvoiceOptions.GetTemplatePath();
-            const CString purchaseOrderTemplate = documents.PurchaseOrderOptions.GetTemplatePath();
+            // The run's own orders object says where its data folder is; it is not the process's.
+            const CString dataFolder = GetDataFolder(&window, true);
+            const CString packingListTemplate = documents.PackingListOptions.GetTemplatePath(dataFolder);
+            const CString invoiceTemplate = documents.InvoiceOptions.GetTemplatePath(dataFolder);
+            const CString purchaseOrderTemplate = documents.PurchaseOrderOptions.GetTemplatePath(dataFolder);
             CString finalPrinter;
             bool finalDismiss = true;
             int finalPrintMode = 0;

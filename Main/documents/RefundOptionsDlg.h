@@ -6,6 +6,7 @@
 
 class CWnd;
 
+// Headless: only the stored options; no window is made.
 class CRefundOptionsDlg {
 public:
     // Reads "RefundPrint" under "\RefundOptions"; absent or empty gives "Refund".

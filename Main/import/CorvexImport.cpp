@@ -2,7 +2,6 @@
 
 #include "Common/Database/DBAccess.h"
 #include "Common/Database/OrderData.h"
-#include "Common/Database/SqlDialect.h"
 #include "Common/Helpers/DesktopHelpers.h"
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Helpers/TextHelpers.h"
@@ -197,7 +196,6 @@ bool CCorvexImport::ImportSite(const CorvexSiteRow& row, long& count) {
     folder += row.site;
 
     const bool enterprise = row.IsEnterprise();
-    SetSqlServerDialect(enterprise);
     if (enterprise) {
         if (!CreateSqlServerDSN(kCorvexDataSource, row.sqlServer, row.site, row.sqlAuth != 0))
             return true;
@@ -226,6 +224,9 @@ bool CCorvexImport::ImportSite(const CorvexSiteRow& row, long& count) {
     g_Log.AddLine(line);
     g_Log.AddLine("Opening Corvex/Tovrane database...");
     CDBAccess storefront(false, BuildCorvexConnect(row), true);
+    // Opened for a SQL Server data source, whatever name its driver gives the server.
+    if (enterprise && storefront.IsOpen())
+        storefront.SetSqlServerDialect(true);
     g_Log.AddLine("Corvex/Tovrane database opened");
     state.storefront = &storefront;
 

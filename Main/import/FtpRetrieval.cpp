@@ -35,7 +35,7 @@ private:
 
 } // namespace
 
-CString CImportOrdersDlg::DownloadRemoteFiles(const CString& record, long, const CString&, int listRow) {
+CString CImportOrdersDlg::DownloadRemoteFiles(const CString& record, int listRow) {
     CString local;
     RunReported(kTitle, [&] {
         SetErrorStep(-1);

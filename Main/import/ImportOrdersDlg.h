@@ -26,6 +26,7 @@ struct ImportTypeTable {
     int count = 0;
 };
 
+// Headless: no window of its own; the import window (Main/Ui) holds the controls.
 class CImportOrdersDlg {
 public:
     CImportOrdersDlg(bool updateStockWhenPaid, CWendleOrdersDlg* ordersWindow, const CString& site,
@@ -70,13 +71,15 @@ public:
     // The site's order database zipped into the backup folder; true when the zip was made.
     bool BackupDatabase();
 
-    // Remote retrieval. Each takes the type's settings record ("#..."), settings number, name and
-    // list row and returns the local file to import, or empty (nothing to import now).
-    CString DownloadRemoteFiles(const CString& record, long settingsNumber, const CString& name, int listRow);
+    // Remote retrieval. Each takes the type's settings record ("#...") and returns the local file to
+    // import, or empty (nothing to import now). The FTP download keeps its failed files under the
+    // key of the type at the list row (the unattended type's without one); the Amazon retrieval
+    // takes the type's settings number, name and list row for the report it leaves waiting.
+    CString DownloadRemoteFiles(const CString& record, int listRow);
     // Removes the file DownloadRemoteFiles fetched (m_LastRemoteFile), when the record asks for it
     // and the file on the server is still the one fetched.
     bool RemoveRemoteFiles(const CString& record);
-    CString RetrieveEbayOrders(const CString& record, long settingsNumber, const CString& name, int listRow);
+    CString RetrieveEbayOrders(const CString& record);
     CString RetrieveAmazonSCOrders(const CString& record, long settingsNumber, const CString& name,
                                    int listRow);
     // Appends non-empty comma lists to the controller's own; returns the imported-order list.

@@ -17,6 +17,10 @@ enum : int {
     kTypeStorefront = 9,
     kTypeCubeCart = 10,
     kTypeInterspire = 11,
+    // Order types that are known but have no importer: a file of theirs imports nothing, without
+    // the "unknown type" line.
+    kTypeNoImporterFirst = 14,
+    kTypeNoImporterSecond = 15,
     kTypeLast = 15,
 };
 

@@ -8,6 +8,7 @@
 #include "Common/Files/FileGen.h"
 #include "Common/Files/ZippedOrderFile.h"
 #include "Common/Helpers/FileHelpers.h"
+#include "Common/Helpers/ScopedValue.h"
 #include "Common/Helpers/TextHelpers.h"
 #include "Common/Orders/ConnectionRecords.h"
 #include "Common/Orders/OrderNumbering.h"
@@ -30,7 +31,6 @@
 #include "Main/orders/OrderIdList.h"
 #include "Main/orders/OrderOptionValues.h"
 #include "Main/orders/WendleOrdersDlg.h"
-#include "Platform/Afx/CRuntime.h"
 #include "Platform/Afx/Clock.h"
 #include "Platform/Afx/CodePage.h"
 #include "Platform/Afx/Time.h"
@@ -39,6 +39,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -89,17 +90,17 @@ bool HeaderHasAny(const CString& header, std::initializer_list<const char*> text
 } // namespace
 
 void CImportOrdersDlg::RunAutoImport() {
-    g_bSuppressAssistantMessages = true;
-    const CString version =
-        CRegistryKey(CString(), CString(), HKEY_LOCAL_MACHINE)
-            .ReadString(RegKeyAbsolute, "Software\\Microsoft\\Internet Explorer", "Version", CString());
-    const int dot = version.Find('.');
-    g_nInternetExplorerVersion = dot >= 0 ? AfxAtol(version.Left(dot)) : 6;
+    CScopedValue<bool> quiet(g_bSuppressAssistantMessages, true);
+    // What SetUnattended gave holds for this one run, however it ends.
+    struct CEndUnattended {
+        CImportOrdersDlg& dlg;
+        ~CEndUnattended() {
+            dlg.m_bUnattended = false;
+            dlg.m_UnattendedSite = CSiteSession();
+            dlg.m_sUnattendedTypeName.Empty();
+        }
+    } end{*this};
     AutoImportType();
-    m_bUnattended = false;
-    m_UnattendedSite = CSiteSession();
-    m_sUnattendedTypeName.Empty();
-    g_bSuppressAssistantMessages = false;
 }
 
 void CImportOrdersDlg::AutoImportType() {
@@ -249,26 +250,22 @@ void CImportOrdersDlg::FetchAndImport(const ImportRequest& request) {
     const bool wasUnattended = m_bUnattended;
     RunReported(kTitle, [&] {
         ImportRequest toImport = request;
+        // A fetched file is fetched and imported as the scheduler's run would, without questions.
+        std::optional<CScopedValue<bool>> unattended;
         if (request.source.kind == ImportSourceKind::FetchRecord) {
-            // A fetch runs as the scheduler's would, without questions.
-            m_bUnattended = true;
+            unattended.emplace(m_bUnattended, true);
             const CString& record = request.source.text;
             CString local;
             if (request.orderType == kTypeNativeFtp) {
-                m_bPassOverFailedFiles = wasUnattended;
-                local =
-                    DownloadRemoteFiles(record, request.settingsNumber, request.salesName, request.listRow);
-                m_bPassOverFailedFiles = false;
+                CScopedValue<bool> passOver(m_bPassOverFailedFiles, wasUnattended);
+                local = DownloadRemoteFiles(record, request.listRow);
             } else if (request.orderType == kTypeAmazonSC)
                 local = RetrieveAmazonSCOrders(record, request.settingsNumber, request.salesName,
                                                request.listRow);
             else
-                local =
-                    RetrieveEbayOrders(record, request.settingsNumber, request.salesName, request.listRow);
-            if (local.IsEmpty()) {
-                m_bUnattended = wasUnattended;
+                local = RetrieveEbayOrders(record);
+            if (local.IsEmpty())
                 return;
-            }
             toImport = request.OfFetchedFile(local);
         }
         const bool imported = ImportFile(toImport);
@@ -283,9 +280,7 @@ void CImportOrdersDlg::FetchAndImport(const ImportRequest& request) {
                 WriteFailedRemoteFiles(request.typeKey, failed);
             }
         }
-        m_bUnattended = wasUnattended;
     });
-    m_bUnattended = wasUnattended;
 }
 
 // What one import hands from step to step.
@@ -355,8 +350,8 @@ bool TestImportFile(const ImportRequest& request, ImportFileRun& run) {
         passed = header.Find("Order ID") >= 0;
         testName = GetOrderTypeName(orderType);
         break;
-    case 14:
-    case 15:
+    case kTypeNoImporterFirst:
+    case kTypeNoImporterSecond:
         known = false;
         break;
     default:
@@ -640,17 +635,9 @@ void CImportOrdersDlg::RunOrderSteps(const CString& waiting, const CString& type
 
 void CImportOrdersDlg::ProcessImportedOrders(const CString& orderIds) {
     CWendleOrdersDlg orders;
-    // The object publishes itself as the orders window; that must not outlive it, even when a step
-    // throws.
-    struct CRestoreOrdersWindow {
-        CWendleOrdersDlg* previous = g_pOrdersWindow;
-        const CWendleOrdersDlg* own;
-        ~CRestoreOrdersWindow() {
-            if (g_pOrdersWindow == own)
-                g_pOrdersWindow = previous;
-        }
-    } restore{g_pOrdersWindow, &orders};
-    orders.LoadSettings(&orders, CountIds(orderIds));
+    // The steps reach the run's orders object through it: it is not published as the process's
+    // orders window, which stays whatever it was.
+    orders.LoadSettings(nullptr, CountIds(orderIds));
     orders.ReloadOptionPages();
     orders.LoadViewsSilently();
     orders.SetOrderIdsToProcess(orderIds);

@@ -87,7 +87,7 @@ void KeepUnknownReport(const CString& path) {
 
 } // namespace
 
-CString CImportOrdersDlg::RetrieveEbayOrders(const CString& record, long, const CString&, int) {
+CString CImportOrdersDlg::RetrieveEbayOrders(const CString& record) {
     CString result;
     RunReported(kTitle, [&] {
         if (!IsEbayOrdersClientInstalled()) {

@@ -15,6 +15,7 @@ class CDelimitedFileReader;
 class CScratchFolder;
 struct AddedOrderValues;
 
+// Headless: an importer with no window; what it has to say goes through the run log.
 class CNativeImport : public COrderImport {
 public:
     CNativeImport(bool updateStockPaidOnly, const CString& importCurrency, long taxModel, long settingsNumber,

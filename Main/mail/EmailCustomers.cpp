@@ -381,14 +381,14 @@ bool COrderMailer::EmailOrder(CWendleOrdersDlg& window, long orderSeq, const Ema
                     line.Format("'%s' added to order details", (LPCTSTR)note);
                     LogReport(line);
                     window.EndOrderUpdate(true, condition, &database, false, false, display);
-                    CWendleOrdersDlg::NotifyOrdersChanged();
+                    window.NotifyOrdersChanged();
                 }
                 if (record.AddToMemo2) {
                     AppendOrderMemoNote(orderSeq, "[[" + message + "]]", database);
                     line.Format("'%s' added to order details", (LPCTSTR)message);
                     LogReport(line);
                     window.EndOrderUpdate(true, condition, &database, false, false, nullptr);
-                    CWendleOrdersDlg::NotifyOrdersChanged();
+                    window.NotifyOrdersChanged();
                 }
                 if (record.SetFlagWhenSent) {
                     CString sql;
@@ -419,7 +419,8 @@ bool COrderMailer::MakeEmailAttachment(CWendleOrdersDlg& window, long orderSeq, 
                                           : kind == 1 ? &documents.PackingListOptions
                                           : kind == 2 ? &documents.PurchaseOrderOptions
                                                       : nullptr;
-        CString text = ReadFileText(page ? ProgramFile(page->GetTemplatePath()) : ProgramFile(reportName));
+        CString text = ReadFileText(page ? ProgramFile(page->GetTemplatePath(GetDataFolder(&window, true)))
+                                         : ProgramFile(reportName));
         if (text.IsEmpty())
             return;
         InlineCssLinks(text);

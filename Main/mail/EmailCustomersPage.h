@@ -48,6 +48,7 @@ struct EmailTemplateRecord {
     int ChckEmailBeforeSentNum = 0;
 };
 
+// Headless: the values of the main program's options page, without the page.
 class CEmailCustomersPage {
 public:
     static constexpr int kMaxTemplates = 200;

@@ -103,8 +103,8 @@ bool PostOrderChangeNotice(const CString& folder, const CString& site) {
     return status == CLockFile::kSyncDone;
 }
 
-void CWendleOrdersDlg::NotifyOrdersChanged() {
+void CWendleOrdersDlg::NotifyOrdersChanged() const {
     SetErrorStep(-174);
     RunReported("Fennick Order Processing Error",
-                [] { PostOrderChangeNotice(GetDataFolder(true), GetCurrentSiteName()); });
+                [&] { PostOrderChangeNotice(GetDataFolder(this, true), GetCurrentSiteName()); });
 }

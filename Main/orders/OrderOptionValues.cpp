@@ -94,15 +94,19 @@ void CReportPageSettings::SaveSettings() const {
     });
 }
 
-CString CReportPageSettings::GetTemplatePath() const {
+CString CReportPageSettings::GetTemplatePath(const CString& dataFolder) const {
     CString path;
     RunReported(ErrorTitle(kReportOptionsError), [&] {
-        const CString folder = GetDataFolder(true);
         // Without a data folder the template stays relative to where the program runs.
-        path = ToSystemPath(folder.IsEmpty() ? m_strTemplate
-                                             : folder + BackslashIfMissing(folder) + m_strTemplate);
+        path =
+            ToSystemPath(dataFolder.IsEmpty() ? m_strTemplate
+                                              : dataFolder + BackslashIfMissing(dataFolder) + m_strTemplate);
     });
     return path;
+}
+
+CString CReportPageSettings::GetTemplatePath() const {
+    return GetTemplatePath(GetDataFolder(true));
 }
 
 std::vector<CReportPageSettings::TemplateSet> CReportPageSettings::ReadTemplateSets(int& chosen) const {

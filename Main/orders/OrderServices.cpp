@@ -11,7 +11,6 @@ std::atomic<COrderDocumentService*> s_documentService{nullptr};
 std::atomic<COrderMarketplaceService*> s_marketplaceService{nullptr};
 std::atomic<COrderTrackingService*> s_trackingService{nullptr};
 std::atomic<COrderMailService*> s_mailService{nullptr};
-std::atomic<COrderImportService*> s_importService{nullptr};
 
 } // namespace
 
@@ -38,12 +37,6 @@ void SetOrderMailService(COrderMailService* service) {
 }
 COrderMailService* GetOrderMailService() {
     return s_mailService;
-}
-void SetOrderImportService(COrderImportService* service) {
-    s_importService = service;
-}
-COrderImportService* GetOrderImportService() {
-    return s_importService;
 }
 
 void ReportServiceNotAvailable(const CString& step) {

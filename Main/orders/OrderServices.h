@@ -48,13 +48,6 @@ public:
     virtual void EmailOrders(CWendleOrdersDlg& window, const CString& orderIds, int templateIndex) = 0;
 };
 
-// The order import controller.
-class COrderImportService {
-public:
-    virtual ~COrderImportService() = default;
-    virtual void ImportOrders(CWendleOrdersDlg& window) = 0;
-};
-
 // Installed for the whole process; null uninstalls. The caller keeps the object alive.
 void SetOrderDocumentService(COrderDocumentService* service);
 COrderDocumentService* GetOrderDocumentService();
@@ -64,8 +57,6 @@ void SetOrderTrackingService(COrderTrackingService* service);
 COrderTrackingService* GetOrderTrackingService();
 void SetOrderMailService(COrderMailService* service);
 COrderMailService* GetOrderMailService();
-void SetOrderImportService(COrderImportService* service);
-COrderImportService* GetOrderImportService();
 
 // Logs "<step> is not available. Run Failed." in the run log.
 void ReportServiceNotAvailable(const CString& step);

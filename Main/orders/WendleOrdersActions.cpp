@@ -638,11 +638,6 @@ void CWendleOrdersDlg::ProcessDocuments(int mode, const CString& condition, cons
         documents->ProcessDocuments(*this, mode, condition, orderIds, focused);
 }
 
-void CWendleOrdersDlg::OnImportOrders() {
-    if (COrderImportService* import = RequireOrderService(GetOrderImportService(), "Importing orders"))
-        import->ImportOrders(*this);
-}
-
 // ---- Helpers -----------------------------------------------------------------------------------
 
 void CWendleOrdersDlg::RestartTimerAfterFailure() {

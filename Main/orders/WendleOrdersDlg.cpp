@@ -41,8 +41,8 @@ CWendleOrdersDlg::CWendleOrdersDlg() : m_OrderList(RegKeyOrderProcessing), m_Pri
 }
 
 CWendleOrdersDlg::~CWendleOrdersDlg() {
-    // The run that made this object may outlive it; a dangling pointer would be read by the data
-    // folder lookup and the marketplace step.
+    // A published window may go before the process does; a dangling pointer would be read by the
+    // data folder lookup.
     if (g_pOrdersWindow == this)
         g_pOrdersWindow = nullptr;
     for (auto it = m_OrderList.m_arrViewFields.rbegin(); it != m_OrderList.m_arrViewFields.rend(); ++it)
@@ -123,12 +123,16 @@ CRendererSession* CWendleOrdersDlg::GetRenderer() {
     return m_pRenderer.get();
 }
 
-CString GetDataFolder(bool allowLocal) {
-    if (!g_pOrdersWindow)
+CString GetDataFolder(const CWendleOrdersDlg* orders, bool allowLocal) {
+    if (!orders)
         return CString();
     if (g_CurrentSite.bUseLocalSites)
         return allowLocal ? g_sProgramFolder : CString();
-    return g_pOrdersWindow->GetRemotePath();
+    return orders->GetRemotePath();
+}
+
+CString GetDataFolder(bool allowLocal) {
+    return GetDataFolder(g_pOrdersWindow, allowLocal);
 }
 
 CString FormatTimeStamp(const CTime& time) {

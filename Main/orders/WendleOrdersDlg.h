@@ -59,6 +59,7 @@ struct DocumentRunState {
     CString sFirstBatchFile;
 };
 
+// Headless: no window of its own; the order-list window (Main/Ui) holds the controls.
 class CWendleOrdersDlg {
 public:
     static constexpr int kColourCount = 255;
@@ -78,7 +79,8 @@ public:
     void SetOrderIdsToProcess(const CString& orderIds);
 
     // Settings.
-    // Publishes `window` as the process's current orders window and loads every setting.
+    // Publishes `window` (when given) as the process's current orders window and loads every
+    // setting.
     void LoadSettings(CWendleOrdersDlg* window, long ordersToProcess);
     // The document pages again (their templates follow the site just loaded), then the company
     // details and the user text macros of the current order database.
@@ -130,7 +132,6 @@ public:
     void PrintInvoicesMode2();
     void PrintPackingListsMode2();
     void PrintPickingList();
-    void OnImportOrders();
     void FormatAddresses();
     // Hands a run to the document engine service.
     void ProcessDocuments(int mode, const CString& condition, const CString& orderIds, long focused);
@@ -138,8 +139,9 @@ public:
     // Window work runs only with a window and never in a silent run.
     bool HasWindowWork() const;
 
-    // Posts "!FNCN!" so other programs and PCs refresh their order lists.
-    static void NotifyOrdersChanged();
+    // Posts "!FNCN!" in this object's data folder so other programs and PCs refresh their order
+    // lists.
+    void NotifyOrdersChanged() const;
 
     // The headless entries of an unattended import: each runs one action silently over the ids.
     void AutoFormatAddresses();
@@ -304,7 +306,8 @@ extern unsigned g_nAutoRefreshTimer;
 extern bool g_bOrderUpdateIdle;
 extern bool g_bBatchCommand;
 
-// The orders window the settings loader published last; cleared when that object goes.
+// The orders window the settings loader published last; cleared when that object goes. Only for
+// code that has no orders object at hand (an options page): a run hands its own object down.
 extern CWendleOrdersDlg* g_pOrdersWindow;
 // The folder of the running program, with its trailing separator; set by the constructor.
 extern CString g_sProgramFolder;
@@ -319,8 +322,10 @@ extern bool g_bSortCaseInsensitive;
 // The backup command's dialog result; 2 means cancelled.
 extern long g_nBackupDatabaseResult;
 
-// The base folder of templates and site data: empty without a published orders window; with
-// local sites the program folder when `allowLocal`, else empty; otherwise its "Remote Path".
+// The base folder of templates and site data of an orders object: empty without one; with local
+// sites the program folder when `allowLocal`, else empty; otherwise its "Remote Path".
+CString GetDataFolder(const CWendleOrdersDlg* orders, bool allowLocal);
+// The same for the published orders window.
 CString GetDataFolder(bool allowLocal);
 
 // "[%d][%d][%d][%d][%d][%d]": year, month, day, hour, minute, second of the local time.

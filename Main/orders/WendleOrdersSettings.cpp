@@ -215,7 +215,8 @@ void ReadArchiveRow(CRegistryKey& registry, const CString& site, SettingRow row)
 } // namespace
 
 void CWendleOrdersDlg::LoadSettings(CWendleOrdersDlg* window, long ordersToProcess) {
-    g_pOrdersWindow = window;
+    if (window)
+        g_pOrdersWindow = window;
     m_nOrdersToProcess = ordersToProcess;
     RunReported(kTitle, [&] {
         CRegistryKey registry;

@@ -19,8 +19,6 @@
 #include <openssl/hmac.h>
 #include <unistd.h>
 
-bool g_bSmtpFailed = false;
-
 namespace {
 
 constexpr DWORD kErrorInternal = 1359; // ERROR_INTERNAL_ERROR
@@ -190,7 +188,7 @@ void CKXMSMTPConnection::ReportSmtpStatus(LONG status, const CString& replyText)
         g_Log.WriteFileLine(line, false);
     else
         g_Log.AddLine(line);
-    g_bSmtpFailed = true;
+    m_bSmtpFailed = true;
 }
 
 SmtpFailureKind CKXMSMTPConnection::KindOf(LONG status) const {
@@ -304,7 +302,7 @@ CKXMSMTPConnection::~CKXMSMTPConnection() {
 }
 
 void CKXMSMTPConnection::SetHeloHostname(const CString& name) {
-    g_bSmtpFailed = false;
+    m_bSmtpFailed = false;
     if (name == "auto") {
         char host[260] = {};
         if (gethostname(host, sizeof host - 1) == 0 && host[0])
@@ -330,7 +328,7 @@ bool CKXMSMTPConnection::Connect(LPCTSTR host, int loginMethod, LPCTSTR userName
     m_eReadEnd = ReadEnd::Reply;
     if (!m_Deadline)
         m_Socket.SetDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(m_dwTimeout));
-    g_bSmtpFailed = false;
+    m_bSmtpFailed = false;
     m_bSSL = useTls;
     CString server(host ? host : "");
     CString user(userName ? userName : "");
@@ -353,7 +351,7 @@ bool CKXMSMTPConnection::Connect(LPCTSTR host, int loginMethod, LPCTSTR userName
         SayHelo(m_sHeloHostname);
     else
         SayEhloAndLogin(m_sHeloHostname, user, secret, loginMethod);
-    return !g_bSmtpFailed;
+    return !m_bSmtpFailed;
 }
 
 bool CKXMSMTPConnection::OpenTransport(const CString& host, int port, bool tls, bool& clearGreeting) {
@@ -468,7 +466,7 @@ bool CKXMSMTPConnection::ConnectTransport(const CString& host, int port, bool tl
 }
 
 bool CKXMSMTPConnection::UpgradeWithStartTls(const CString& host, const CString& name) {
-    g_bSmtpFailed = false;
+    m_bSmtpFailed = false;
     CString ehlo;
     ehlo.Format("EHLO %s\r\n", name);
     if (!SendLine(ehlo))
@@ -517,7 +515,7 @@ bool CKXMSMTPConnection::UpgradeWithStartTls(const CString& host, const CString&
 // ---------------------------------------------------------------------------------------------
 
 void CKXMSMTPConnection::SayHelo(const CString& name) {
-    g_bSmtpFailed = false;
+    m_bSmtpFailed = false;
     CString line;
     line.Format("HELO %s\r\n", name);
     if (!SendLine(line))
@@ -528,7 +526,7 @@ void CKXMSMTPConnection::SayHelo(const CString& name) {
 
 void CKXMSMTPConnection::SayEhloAndLogin(const CString& name, const CString& userName,
                                          const CString& password, int method) {
-    g_bSmtpFailed = false;
+    m_bSmtpFailed = false;
     CString line;
     line.Format("EHLO %s\r\n", name);
     if (!SendLine(line))
@@ -564,7 +562,7 @@ CString CKXMSMTPConnection::ReplyAfterCode() const {
 }
 
 void CKXMSMTPConnection::LoginAuthLogin(const CString& userName, const CString& password) {
-    g_bSmtpFailed = false;
+    m_bSmtpFailed = false;
     if (!SendLine("AUTH LOGIN\r\n"))
         return;
     if (!ReadCommandResponse(334))
@@ -584,7 +582,7 @@ void CKXMSMTPConnection::LoginAuthLogin(const CString& userName, const CString& 
 }
 
 void CKXMSMTPConnection::LoginAuthPlain(const CString& userName, const CString& password) {
-    g_bSmtpFailed = false;
+    m_bSmtpFailed = false;
     if (!SendLine("AUTH PLAIN\r\n"))
         return;
     if (!ReadCommandResponse(334))
@@ -624,7 +622,7 @@ void CKXMSMTPConnection::LoginAuthPlain(const CString& userName, const CString& 
 }
 
 void CKXMSMTPConnection::LoginCramMD5(const CString& userName, const CString& password) {
-    g_bSmtpFailed = false;
+    m_bSmtpFailed = false;
     if (!SendLine("AUTH CRAM-MD5\r\n"))
         return;
     if (!ReadCommandResponse(334))
@@ -640,14 +638,14 @@ void CKXMSMTPConnection::LoginCramMD5(const CString& userName, const CString& pa
 }
 
 SECURITY_STATUS CKXMSMTPConnection::NtlmSendFirstToken(const BYTE* token, DWORD length) {
-    g_bSmtpFailed = false;
+    m_bSmtpFailed = false;
     SendLine("AUTH NTLM " + EncodeBase64Text(std::string_view(reinterpret_cast<const char*>(token), length)) +
              "\r\n");
     return SEC_E_OK;
 }
 
 SECURITY_STATUS CKXMSMTPConnection::NtlmReadChallenge(BYTE* buffer, DWORD bufferSize, DWORD& length) {
-    g_bSmtpFailed = false;
+    m_bSmtpFailed = false;
     if (!ReadCommandResponse(334)) {
         ReportSmtpError(SMTP_ERR_NTLM, SMTP_FACILITY_ITF, m_sLastCommandResponse);
         return kNtlmReplyStatus;
@@ -661,7 +659,7 @@ SECURITY_STATUS CKXMSMTPConnection::NtlmReadChallenge(BYTE* buffer, DWORD buffer
 }
 
 SECURITY_STATUS CKXMSMTPConnection::NtlmSendFinalToken(const BYTE* token, DWORD length) {
-    g_bSmtpFailed = false;
+    m_bSmtpFailed = false;
     if (!SendLine(EncodeBase64Text(std::string_view(reinterpret_cast<const char*>(token), length)) + "\r\n"))
         return SEC_E_OK;
     if (!ReadCommandResponse(235))
@@ -672,7 +670,7 @@ SECURITY_STATUS CKXMSMTPConnection::NtlmSendFinalToken(const BYTE* token, DWORD 
 // ---------------------------------------------------------------------------------------------
 
 bool CKXMSMTPConnection::SendMessage(CSmtpMessage& message) {
-    g_bSmtpFailed = false;
+    m_bSmtpFailed = false;
     m_Failure = SmtpFailure();
     // Order data must never become a command or a header line.
     if (!message.HasSafeHeaderText() || !IsSafeEnvelopeAddress(message.m_From.m_sAddress)) {
@@ -712,7 +710,7 @@ bool CKXMSMTPConnection::SendMessage(CSmtpMessage& message) {
         return false;
     if (!ReadCommandResponse(250))
         ReportSmtpError(SMTP_ERR_END_OF_DATA, SMTP_FACILITY_ITF, m_sLastCommandResponse);
-    return !g_bSmtpFailed;
+    return !m_bSmtpFailed;
 }
 
 CString CKXMSMTPConnection::FormatMailFrom(const CString& address, int notifyFlags, bool returnFull,
@@ -730,7 +728,7 @@ CString CKXMSMTPConnection::FormatMailFrom(const CString& address, int notifyFla
 }
 
 void CKXMSMTPConnection::SendRcptTo(int notifyFlags, const CSmtpAddress& recipient) {
-    g_bSmtpFailed = false;
+    m_bSmtpFailed = false;
     if (!IsSafeEnvelopeAddress(recipient.m_sAddress) || !recipient.IsSafe())
         return ReportSmtpError(SMTP_ERR_RCPT_TO, SMTP_FACILITY_ITF, CString());
     CString line;
@@ -757,7 +755,7 @@ void CKXMSMTPConnection::SendRcptTo(int notifyFlags, const CSmtpAddress& recipie
 }
 
 void CKXMSMTPConnection::SendBodyPart(CSmtpBodyPart* part, bool isRoot) {
-    g_bSmtpFailed = false;
+    m_bSmtpFailed = false;
     std::unique_ptr<char[]> bytes;
     int length = 0;
     if (!isRoot) {
@@ -790,7 +788,7 @@ bool CKXMSMTPConnection::ReadCommandResponseEither(int code1, int code2) {
 }
 
 bool CKXMSMTPConnection::ReadResponse() {
-    g_bSmtpFailed = false;
+    m_bSmtpFailed = false;
     m_eReadEnd = ReadEnd::Reply;
     char buffer[4096];
     for (;;) {
@@ -832,7 +830,7 @@ bool CKXMSMTPConnection::ReadFailed(ReadEnd end) {
 }
 
 void CKXMSMTPConnection::Disconnect(bool sendQuit) {
-    g_bSmtpFailed = false;
+    m_bSmtpFailed = false;
     LONG recorded = 0;
     if (m_bConnected) {
         // A connection that broke or ran out of time has nothing more to say: waiting for a
@@ -872,7 +870,7 @@ bool CKXMSMTPConnection::SendBytes(const char* bytes, int length) {
 }
 
 int CKXMSMTPConnection::SendData(const char* bytes, int length) {
-    g_bSmtpFailed = false;
+    m_bSmtpFailed = false;
     if (!m_bSSL || !m_pTlsSocket)
         return m_Socket.Send(bytes, length, 0);
     int sent = m_pTlsSocket->Send(bytes, length);
@@ -884,7 +882,7 @@ int CKXMSMTPConnection::SendData(const char* bytes, int length) {
 }
 
 int CKXMSMTPConnection::ReceiveData(char* buffer, int length) {
-    g_bSmtpFailed = false;
+    m_bSmtpFailed = false;
     if (!m_bSSL || !m_pTlsSocket)
         return m_Socket.Receive(buffer, length, 0);
     int received = m_pTlsSocket->Receive(buffer, length);

@@ -1,7 +1,8 @@
 #pragma once
 // The SMTP client's protocol engine: one object is one connection to one server. It never throws
 // to its caller: each failure is one run-log line "Warning: %s error %x" (a line of the program log
-// file when the owner words failures itself), sets g_bSmtpFailed, and the operation returns false.
+// file when the owner words failures itself), marks the connection failed, and the operation
+// returns false.
 // Socket failures travel inside as CWSocketException. Every wait ends at the time-out, and none
 // goes past the deadline of the whole conversation.
 #include "Platform/Afx/Exceptions.h"
@@ -21,10 +22,6 @@ class CSmtpBodyPart;
 class CSmtpMessage;
 class CTlsContext;
 class CTlsSocket;
-
-// Set by every report of the client, cleared on entry by its operations: it tells whether a
-// report happened since the most recent clearing. Shared by all connections of the process.
-extern bool g_bSmtpFailed;
 
 constexpr DWORD SMTP_FACILITY_ITF = 4;   // the client's own codes, 512 and up
 constexpr DWORD SMTP_FACILITY_WIN32 = 7; // Windows and Windows Sockets error numbers
@@ -145,6 +142,8 @@ public:
     void SetDeadline(std::chrono::steady_clock::time_point deadline);
     // The first failure of the latest Connect or SendMessage.
     const SmtpFailure& GetFailure() const { return m_Failure; }
+    // Whether this connection reported a failure since its latest operation began.
+    bool HasFailed() const { return m_bSmtpFailed; }
 
     CString GetLastCommandResponse() const { return m_sLastCommandResponse; }
     int GetLastCommandResponseCode() const { return m_nLastCommandResponseCode; }
@@ -240,4 +239,6 @@ private:
     bool m_bHandshakeTimedOut = false;
     // A wait ran out or the socket failed: nothing more can be said on this connection.
     bool m_bBroken = false;
+    // Set by every report, cleared on entry by the operations.
+    bool m_bSmtpFailed = false;
 };

@@ -184,7 +184,7 @@ void CMailer::ConnectSmtp(int loginMethod) {
         method = loginMethod;
     for (int attempt = 0; attempt < kConnectAttempts && !m_bReady; ++attempt) {
         if (m_pConnection->Connect(m_sHost, method, m_sUserName, m_sPassword, m_nPort, m_bUseSSL != FALSE) &&
-            !g_bSmtpFailed) {
+            !m_pConnection->HasFailed()) {
             m_bReady = 1;
             m_sFailureReason.Empty();
             // A server that let us in without the login we have would, once remembered, make

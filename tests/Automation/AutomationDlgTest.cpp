@@ -9,6 +9,7 @@
 #include "Common/Settings/AssistantMessageStore.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Settings/RemoteRunListBox.h"
+#include "Common/Transfers/HelpFileCheck.h"
 #include "Common/Ui/AssistantMessageDlg.h"
 #include "Platform/Ui/Menu.h"
 #include "Platform/Ui/TrayIcon.h"
@@ -189,6 +190,28 @@ TEST_F(AutomationDlgTest, WithADisplayTheWindowAndItsOptionsWaitForAPerson) {
     EXPECT_TRUE(mainShown);
     EXPECT_TRUE(optionsShown);
     EXPECT_EQ(window->GetResult(), IDOK);
+}
+
+// Help belongs to the program's main window: it opens while the window is, and not after.
+TEST_F(AutomationDlgTest, HelpOpensWhileTheWindowIsOpen) {
+    // The day's look for a newer help file finds nobody listening.
+    CRegistryKey().WriteString(RegKeyUtilities, "", kSettingHelpVersionUrl, "http://127.0.0.1:1/version.txt");
+    CHelpFileCheck::ResetDay();
+    std::vector<int> topics;
+    CHelpFileCheck help;
+    help.SetOpener([&](const CString&, int topic) {
+        topics.push_back(topic);
+        return true;
+    });
+    Open();
+    EXPECT_EQ(g_hMainWindow, window->GetSafeHwnd());
+    EXPECT_NE(g_hMainWindow, nullptr);
+    help.WinHelp(0, 0);
+    EXPECT_EQ(topics, std::vector<int>{0});
+    window.reset();
+    EXPECT_EQ(g_hMainWindow, nullptr);
+    help.WinHelp(0, 0);
+    EXPECT_EQ(topics, std::vector<int>{0});
 }
 
 TEST_F(AutomationDlgTest, ButtonsStatusAndTrayFollowTheSchedule) {

@@ -204,13 +204,13 @@ TEST_F(SmtpConnectionTest, EachLoginDeliversAndNoSecretIsLogged) {
         CKXMSMTPConnection connection;
         ASSERT_TRUE(connection.Connect("127.0.0.1", c.method, kUser, c.password, server->Port(), c.tls))
             << RunLog();
-        EXPECT_FALSE(g_bSmtpFailed);
+        EXPECT_FALSE(connection.HasFailed());
         EXPECT_EQ(connection.IsTls(), c.tls);
         CSmtpMessage message;
         MakeMessage(message);
         EXPECT_TRUE(connection.SendMessage(message)) << connection.GetLastCommandResponse().GetString();
         connection.Disconnect(true);
-        EXPECT_FALSE(g_bSmtpFailed);
+        EXPECT_FALSE(connection.HasFailed());
 
         std::string mail = vqtest::ReadWholeFile(Path("mail/1.eml"));
         EXPECT_TRUE(Contains(mail, "Subject: Order 1001 shipped\r\n"));
@@ -247,7 +247,7 @@ TEST_F(SmtpConnectionTest, AWrongPasswordFailsEachLogin) {
         list.ResetContent();
         CKXMSMTPConnection connection;
         EXPECT_FALSE(connection.Connect("127.0.0.1", c.method, kUser, "wrong secret", server->Port(), false));
-        EXPECT_TRUE(g_bSmtpFailed);
+        EXPECT_TRUE(connection.HasFailed());
         EXPECT_TRUE(Contains(RunLog(), c.line)) << RunLog();
         ExpectNoSecret("wrong secret");
     }
@@ -547,10 +547,31 @@ TEST_F(ScriptedSmtpTest, AnAddressWithALineBreakNeverBecomesACommand) {
               "HELO " + std::string(connection.m_sHeloHostname.GetString()) + "\r\nQUIT\r\n");
 }
 
+// The mailer of a run and another beside it each learn only of their own failures.
+TEST_F(ScriptedSmtpTest, EachConnectionKnowsOnlyItsOwnFailure) {
+    auto good = Start({"S 220 hi\\r\\n", "R", "S 250 ok\\r\\n", "R", "S 250 ok\\r\\n", "R", "S 250 ok\\r\\n",
+                       "R", "S 354 go\\r\\n", "D", "S 250 queued\\r\\n", "R", "S 221 bye\\r\\n"});
+    auto refusing = Start({"S 554 no service\\r\\n", "R", "S 221 bye\\r\\n"});
+    CKXMSMTPConnection sending;
+    CKXMSMTPConnection refused;
+    ASSERT_TRUE(sending.Connect("127.0.0.1", CKXMSMTPConnection::AUTH_NONE, "", "", good->Port()));
+    EXPECT_FALSE(refused.Connect("127.0.0.1", CKXMSMTPConnection::AUTH_NONE, "", "", refusing->Port()));
+    EXPECT_TRUE(refused.HasFailed());
+    EXPECT_FALSE(sending.HasFailed()) << "the other connection's refusal";
+
+    CSmtpMessage message;
+    MakeMessage(message);
+    EXPECT_TRUE(sending.SendMessage(message));
+    EXPECT_FALSE(sending.HasFailed());
+    EXPECT_TRUE(refused.HasFailed()) << "cleared by the other connection's send";
+    sending.Disconnect(true);
+    refused.Disconnect(true);
+}
+
 TEST_F(ScriptedSmtpTest, ANeverConnectedObjectDisconnectsQuietly) {
     CKXMSMTPConnection connection;
     connection.Disconnect(true);
-    EXPECT_FALSE(g_bSmtpFailed);
+    EXPECT_FALSE(connection.HasFailed());
     EXPECT_EQ(RunLog(), "");
 }
 

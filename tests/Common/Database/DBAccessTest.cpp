@@ -1,6 +1,7 @@
 #include "Common/Database/DBAccess.h"
 
 #include "Common/Database/SiteSession.h"
+#include "Common/Database/SiteSqlLogin.h"
 #include "Common/Database/SqlDialect.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
@@ -44,14 +45,12 @@ protected:
     void SetUp() override {
         SandboxTest::SetUp();
         SetStorefrontVersion(30, true);
-        SetSqlServerDialect(false);
         g_Log.SetSilent(false);
         g_Log.SetListBox(nullptr);
         g_bExceptionHandled = false;
     }
     void TearDown() override {
         current.reset();
-        SetSqlServerDialect(false);
         g_Log.SetSilent(false);
         g_Log.SetListBox(nullptr);
         SandboxTest::TearDown();
@@ -129,6 +128,44 @@ TEST_F(DBAccessTest, DefaultConnectCarriesTheLoginOnlyWithAUserName) {
         EXPECT_STREQ(shop.BuildDefaultConnect(), c.connect);
     }
     EXPECT_EQ(GetErrorStep(), -3);
+}
+
+// Without a login of its own a session takes the one the login window saved, read for each connect
+// string: a changed login counts at once and the password lives no longer than the login.
+TEST_F(DBAccessTest, DefaultConnectReadsTheSavedLoginEachTime) {
+    CSiteSession shop("My Shop", "", kSitePath);
+    auto saveLogin = [&](bool onSqlServer, int loginType, const char* user, const char* password) {
+        const std::string sites = Path("corvex/");
+        vqtest::WriteWholeFile(sites + "Sites.ini", onSqlServer ? "[Site1]\r\nDbServer=OFFICE\\SQL\r\n" : "");
+        CRegistryKey().WriteString(RegKeyStorefront, "\\Sites", "SitesFolder", sites.c_str());
+        CSiteSqlLogin login;
+        login.m_nLoginType = loginType;
+        login.m_strUsername = user;
+        login.m_strShownPassword = password;
+        login.OnPasswordEdited();
+        login.Save();
+    };
+    struct Case {
+        bool onSqlServer;
+        int loginType;
+        const char* user;
+        const char* password;
+        const char* connect;
+    };
+    const std::vector<Case> cases{
+        {true, CSiteSqlLogin::kSqlServerLogin, "", "secret", "ODBC;DSN=ZV_MyShop30"},
+        {true, CSiteSqlLogin::kSqlServerLogin, "sa", "secret", "ODBC;DSN=ZV_MyShop30;UID=sa;PWD=secret;"},
+        {true, CSiteSqlLogin::kSqlServerLogin, "sa", "changed", "ODBC;DSN=ZV_MyShop30;UID=sa;PWD=changed;"},
+        {true, CSiteSqlLogin::kWindowsSecurity, "sa", "secret", "ODBC;DSN=ZV_MyShop30"},
+        {false, CSiteSqlLogin::kSqlServerLogin, "sa", "secret", "ODBC;DSN=ZV_MyShop30"},
+    };
+    for (const Case& c : cases) {
+        saveLogin(c.onSqlServer, c.loginType, c.user, c.password);
+        EXPECT_STREQ(shop.BuildDefaultConnect(), c.connect) << c.user << " " << c.password;
+    }
+    // A login given to the session itself comes first.
+    shop.SetSqlLogin("own", "pw");
+    EXPECT_STREQ(shop.BuildDefaultConnect(), "ODBC;DSN=ZV_MyShop30;UID=own;PWD=pw;");
 }
 
 // What the driver manager is given, read back by ODBC's rules: each value whole, no attribute added,

@@ -182,7 +182,6 @@ protected:
 
     void SetUp() override {
         SiteDatabaseTest::SetUp();
-        SetSqlServerDialect(false);
         g_Log.SetListBox(nullptr);
     }
     void TearDown() override {

@@ -1,14 +1,19 @@
 #include "Common/Database/SqlDialect.h"
 
 #include "Common/Database/DBAccess.h"
+#include "Common/Database/ProductVersionTable.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Sites/Sites.h"
+#include "Platform/Db/AccessSql.h"
 #include "Platform/Db/OdbcInstaller.h"
 #include "support/Sandbox.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,14 +21,25 @@ namespace {
 
 class SqlDialectTest : public vqtest::SandboxTest {
 protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        SetStorefrontVersion(30, true);
+        std::string file = ProgramFolder() + "/websites/My Shop/VQ_Orders.mdb";
+        vqtest::WriteWholeFile(file, "");
+        site = MakeSiteSession("My Shop");
+        ASSERT_TRUE(site.EnsureSiteDSN());
+        current.emplace(site);
+    }
     void TearDown() override {
-        SetSqlServerDialect(false);
+        current.reset();
         SandboxTest::TearDown();
     }
+    vqtest::ScriptedMessageBoxes boxes;
+    CSiteSession site;
+    std::optional<CSiteSession::ScopedCurrent> current;
 };
 
-TEST_F(SqlDialectTest, TheFlagChoosesTheTextsThatDifferBetweenTheEngines) {
-    EXPECT_TRUE(IsAccessDialect()) << "Access until the storefront import says otherwise";
+TEST(SqlDialectTexts, EachEngineGetsItsOwnTexts) {
     struct Case {
         bool sqlServer;
         const char* versionTable;
@@ -34,10 +50,8 @@ TEST_F(SqlDialectTest, TheFlagChoosesTheTextsThatDifferBetweenTheEngines) {
         {false, "CREATE TABLE %s (ZVProduct char(10), ZVVersion short)", "Add Column "},
     };
     for (const Case& c : cases) {
-        SetSqlServerDialect(c.sqlServer);
-        EXPECT_EQ(IsAccessDialect(), !c.sqlServer);
-        EXPECT_STREQ(GetVersionTableCreateSql(), c.versionTable);
-        EXPECT_STREQ(GetAddColumnWords(), c.addColumn);
+        EXPECT_STREQ(GetVersionTableCreateSql(c.sqlServer), c.versionTable);
+        EXPECT_STREQ(GetAddColumnWords(c.sqlServer), c.addColumn);
     }
 }
 
@@ -66,26 +80,61 @@ TEST(SqlDialectRewrite, OnlyTheBareWordsTrueAndFalseBecomeNumbers) {
         EXPECT_STREQ(ConvertBooleansForSqlServer(c.sql), c.sqlServer) << c.sql;
 }
 
-// The storefront import may set the flag for a storefront on SQL Server; the site's own database is
-// never rewritten because of it.
-TEST_F(SqlDialectTest, TheSitesOwnDatabaseKeepsItsStatementsWhateverTheFlagSays) {
-    SetStorefrontVersion(30, true);
-    std::string file = ProgramFolder() + "/websites/My Shop/VQ_Orders.mdb";
-    vqtest::WriteWholeFile(file, "");
-    CSiteSession site = MakeSiteSession("My Shop");
-    ASSERT_TRUE(site.EnsureSiteDSN());
-    CSiteSession::ScopedCurrent current(site);
-    vqtest::ScriptedMessageBoxes boxes;
+// A storefront kept on SQL Server is reached through a connection of its own; the site's
+// connections, made before or after it, keep the SQL of the site's engine.
+TEST_F(SqlDialectTest, EachConnectionSpeaksItsOwnDialect) {
+    CDBAccess before;
+    CDBAccess storefront;
+    storefront.SetSqlServerDialect(true);
+    CDBAccess after;
+    ASSERT_TRUE(before.IsOpen() && storefront.IsOpen() && after.IsOpen());
+    EXPECT_FALSE(IsSqlServerConnection(after.GetDatabase())) << "the site's file is SQLite";
+    EXPECT_TRUE(storefront.IsSqlServerDialect());
 
-    SetSqlServerDialect(true);
-    CDBAccess db;
-    ASSERT_TRUE(db.IsOpen());
-    EXPECT_FALSE(IsSqlServerConnection(db.GetDatabase()));
-    ASSERT_TRUE(db.Execute("CREATE TABLE TCustomer (sName TEXT(50), bTrade YESNO)"));
-    ASSERT_TRUE(db.Execute("INSERT INTO TCustomer (sName, bTrade) VALUES ('Trueman', True)"));
-    ASSERT_TRUE(db.Execute("INSERT INTO TCustomer (sName, bTrade) VALUES ('Falsetto True', False)"));
-    EXPECT_STREQ(QueryValueText(db, "SELECT sName FROM TCustomer WHERE bTrade = True"), "Trueman");
-    EXPECT_STREQ(QueryValueText(db, "SELECT sName FROM TCustomer WHERE bTrade = False"), "Falsetto True");
+    const CString query = "SELECT sName FROM TCustomer WHERE bTrade = True";
+    EXPECT_STREQ(storefront.GetDatabase().RewriteStatement(query),
+                 "SELECT sName FROM TCustomer WHERE bTrade =  1");
+    for (CDBAccess* site : {&before, &after}) {
+        EXPECT_FALSE(site->IsSqlServerDialect());
+        EXPECT_STREQ(site->GetDatabase().RewriteStatement(query), RewriteAccessSql(query));
+    }
+
+    ASSERT_TRUE(after.Execute("CREATE TABLE TCustomer (sName TEXT(50), bTrade YESNO)"));
+    ASSERT_TRUE(after.Execute("INSERT INTO TCustomer (sName, bTrade) VALUES ('Trueman', True)"));
+    ASSERT_TRUE(after.Execute("INSERT INTO TCustomer (sName, bTrade) VALUES ('Falsetto True', False)"));
+    EXPECT_STREQ(QueryValueText(after, query), "Trueman");
+    EXPECT_STREQ(QueryValueText(before, "SELECT sName FROM TCustomer WHERE bTrade = False"), "Falsetto True");
+
+    // The statements each connection makes of its own.
+    ASSERT_TRUE(after.Execute("CREATE TABLE TValues (sText TEXT(50))"));
+    struct Case {
+        CDBAccess* db;
+        const char* column;
+        const char* alter;
+    };
+    const std::vector<Case> cases{
+        {&storefront, "sOne", "ALTER TABLE TValues Add  sOne TEXT(50) "},
+        {&after, "sTwo", "ALTER TABLE TValues Add Column  sTwo TEXT(50) "},
+        {&before, "sThree", "ALTER TABLE TValues Add Column  sThree TEXT(50) "},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> seen;
+        c.db->GetDatabase().SetStatementRewriter([&](const CString& sql) {
+            seen.push_back(sql.GetString());
+            return RewriteAccessSql(sql);
+        });
+        c.db->ColumnExists("TValues", c.column, "TEXT(50)", "");
+        EXPECT_NE(std::find(seen.begin(), seen.end(), c.alter), seen.end()) << c.column;
+        c.db->SetSqlServerDialect(c.db->IsSqlServerDialect());
+    }
+    { CProductVersionTable versions; }
+    // The version table another part of the process makes: Access's column types, not SQL Server's.
+    const CString created = QueryValueText(after, "SELECT sql FROM sqlite_master WHERE name = 'ZV_PROD_VER'");
+    EXPECT_NE(created.Find("ZVProduct char(10)"), -1) << created;
+
+    // Marked back, a connection on SQLite has the site's rewrite again.
+    storefront.SetSqlServerDialect(false);
+    EXPECT_STREQ(storefront.GetDatabase().RewriteStatement(query), RewriteAccessSql(query));
     EXPECT_TRUE(boxes.Shown().empty());
 }
 

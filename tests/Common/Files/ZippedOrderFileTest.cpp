@@ -1,6 +1,8 @@
 #include "Common/Files/ZippedOrderFile.h"
 
 #include "Common/Files/ZipFunctions.h"
+#include "Common/Settings/LogFile.h"
+#include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RegistryKey.h"
 #include "support/RunProgram.h"
 #include "support/Sandbox.h"
@@ -50,6 +52,24 @@ protected:
         ASSERT_EQ(run.exitCode, 0) << run.output;
     }
 
+    // The run log's lines of one call, without their time.
+    static std::vector<std::string> Logged(const std::function<void()>& call) {
+        CStringArray lines;
+        {
+            CMemoryListBox box;
+            CLogFile::ScopedListBox toBox(g_Log, &box);
+            CLogFile::ScopedToMemory toMemory(g_Log, lines);
+            call();
+        }
+        std::vector<std::string> text;
+        for (int i = 0; i < lines.GetSize(); ++i)
+            text.push_back(lines[i].GetString());
+        return text;
+    }
+    static std::string Refusal(const std::string& path, const std::string& reason) {
+        return "The zip " + path + " was not unpacked as an order file: " + reason;
+    }
+
     // Nothing of an archive may stay in the program folder or in the unpack folder.
     void ExpectNoTraces(const std::string& label) {
         EXPECT_EQ(vqtest::ListTree(ProgramFolder()), std::vector<std::string>{}) << label;
@@ -64,13 +84,15 @@ TEST_F(ZippedOrderFileTest, FilesThatAreNoZipAreLeftAlone) {
     struct Row {
         std::string label;
         std::optional<std::string> bytes;
+        std::string reason; // the run log's, "" for no line
     };
     const std::vector<Row> rows = {
-        {"delimited text", kSixLines},
-        {"shorter than a signature", std::string("PK\x03", 3)},
-        {"empty", ""},
-        {"missing", std::nullopt},
-        {"zip signature but no zip", std::string("PK\x03\x04 and then nothing of a zip")},
+        {"delimited text", kSixLines, ""},
+        {"shorter than a signature", std::string("PK\x03", 3), ""},
+        {"empty", "", ""},
+        {"missing", std::nullopt, ""},
+        {"zip signature but no zip", std::string("PK\x03\x04 and then nothing of a zip"),
+         "it could not be read as a zip (-2)"},
     };
     for (const auto& row : rows) {
         const std::string path = Path("import/orders.txt");
@@ -78,7 +100,11 @@ TEST_F(ZippedOrderFileTest, FilesThatAreNoZipAreLeftAlone) {
         if (row.bytes)
             vqtest::WriteWholeFile(path, *row.bytes);
         CString head = "before";
-        EXPECT_STREQ(ExtractZippedOrderFile(path.c_str(), head), path.c_str()) << row.label;
+        const std::vector<std::string> lines = Logged(
+            [&] { EXPECT_STREQ(ExtractZippedOrderFile(path.c_str(), head), path.c_str()) << row.label; });
+        EXPECT_EQ(lines, row.reason.empty() ? std::vector<std::string>{}
+                                            : std::vector<std::string>{Refusal(path, row.reason)})
+            << row.label;
         EXPECT_STREQ(head, "before") << row.label;
         EXPECT_EQ(fs::exists(path), row.bytes.has_value());
         if (row.bytes) {
@@ -116,7 +142,9 @@ TEST_F(ZippedOrderFileTest, ZippedOrderFilesAreUnpackedInPlace) {
         fs::remove(path);
         row.make(path);
         CString head = "pre:";
-        EXPECT_STREQ(ExtractZippedOrderFile(path.c_str(), head), path.c_str()) << row.label;
+        const std::vector<std::string> lines = Logged(
+            [&] { EXPECT_STREQ(ExtractZippedOrderFile(path.c_str(), head), path.c_str()) << row.label; });
+        EXPECT_EQ(lines, std::vector<std::string>{}) << row.label;
         EXPECT_EQ(vqtest::ReadWholeFile(path), row.text) << row.label;
         EXPECT_STREQ(head, ("pre:" + row.head).c_str()) << row.label;
         EXPECT_EQ(vqtest::ListTree(Path("import")), std::vector<std::string>{"orders.txt"}) << row.label;
@@ -130,22 +158,27 @@ TEST_F(ZippedOrderFileTest, OtherArchivesStayZipsAndLeaveNothingBehind) {
     struct Row {
         std::string label;
         std::function<void(const std::string& zip)> make;
+        std::string reason; // what the run log says of it
     };
     const std::vector<Row> rows = {
         {"first entry has another name",
          [&](const std::string& zip) {
              ZipEntries(zip, {{"other.txt", "x"}, {identity, kSixLines}}, password);
-         }},
+         },
+         "its first entry is not VQOrd.txt"},
         {"wrong password",
          [&](const std::string& zip) {
              ZipEntries(zip, {{identity, kSixLines}}, "Wrong123");
-         }},
+         },
+         "the order-file password does not open it"},
         {"identity in a zip of Debian's with another password",
-         [&](const std::string& zip) { ToolZip(zip, kSixLines, "Other999"); }},
+         [&](const std::string& zip) { ToolZip(zip, kSixLines, "Other999"); },
+         "the order-file password does not open it"},
         {"a later entry that lands on the identity's name",
          [&](const std::string& zip) {
              ZipEntries(zip, {{identity, kSixLines}, {"sub/" + identity, "forged;order\r\n"}}, password);
-         }},
+         },
+         "two of its entries would be written to one file"},
         {"an entry that points outside",
          [&](const std::string& zip) {
              zipFile file = zipOpen64(zip.c_str(), APPEND_STATUS_CREATE);
@@ -156,7 +189,8 @@ TEST_F(ZippedOrderFileTest, OtherArchivesStayZipsAndLeaveNothingBehind) {
                  zipCloseFileInZip(file);
              }
              zipClose(file, nullptr);
-         }},
+         },
+         "an entry would be written outside its folder"},
     };
     for (const auto& row : rows) {
         const std::string path = Path("import/orders.txt");
@@ -164,7 +198,9 @@ TEST_F(ZippedOrderFileTest, OtherArchivesStayZipsAndLeaveNothingBehind) {
         row.make(path);
         const std::string zipBytes = vqtest::ReadWholeFile(path);
         CString head = "pre:";
-        EXPECT_STREQ(ExtractZippedOrderFile(path.c_str(), head), path.c_str()) << row.label;
+        const std::vector<std::string> lines = Logged(
+            [&] { EXPECT_STREQ(ExtractZippedOrderFile(path.c_str(), head), path.c_str()) << row.label; });
+        EXPECT_EQ(lines, std::vector<std::string>{Refusal(path, row.reason)}) << row.label;
         EXPECT_EQ(vqtest::ReadWholeFile(path), zipBytes) << row.label << ": the import file is still the zip";
         EXPECT_STREQ(head, "pre:") << row.label;
         EXPECT_EQ(vqtest::ListTree(Path("import")), std::vector<std::string>{"orders.txt"}) << row.label;
@@ -241,7 +277,12 @@ TEST_F(ZippedOrderFileTest, UnpackLimitsAreSettings) {
         ZipEntries(path, row.entries, kDefaultOrderFilePassword);
         const std::string zipBytes = vqtest::ReadWholeFile(path);
         CString head;
-        ExtractZippedOrderFile(path.c_str(), head);
+        const std::vector<std::string> lines = Logged([&] { ExtractZippedOrderFile(path.c_str(), head); });
+        EXPECT_EQ(lines, row.accepted ? std::vector<std::string>{}
+                                      : std::vector<std::string>{Refusal(
+                                            path, "it holds more entries or unpacks to more data than the "
+                                                  "order-file limits allow")})
+            << row.label;
         const std::string now = vqtest::ReadWholeFile(path);
         EXPECT_TRUE(now == (row.accepted ? row.entries[0].second : zipBytes))
             << row.label << ": " << now.size();

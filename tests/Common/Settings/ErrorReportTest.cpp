@@ -7,11 +7,13 @@
 #include "support/Sandbox.h"
 #include "support/ScriptedMessageBoxes.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <latch>
 #include <map>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -54,17 +56,46 @@ TEST_F(ErrorReportTest, DatabaseFailureIsShownWithStepFileAndLineAndForcedIntoTh
     EXPECT_FALSE(g_Log.IsLoggingToFile()) << "the forced setting is put back";
 }
 
-TEST_F(ErrorReportTest, AnyOtherFailureUsesTheShortForm) {
-    for (auto thrower : {+[] { throw std::runtime_error("x"); }, +[] { throw 42; }}) {
+// A class of the framework that words its failure itself rather than through what().
+class CWordedException : public CException {
+public:
+    BOOL GetErrorMessage(LPTSTR error, UINT maxError, UINT* = nullptr) const override {
+        std::snprintf(error, maxError, "%s", "the socket was reset");
+        return TRUE;
+    }
+};
+
+TEST_F(ErrorReportTest, OtherFailuresKeepTheirWordsAndWithoutAnyUseTheShortForm) {
+    struct Case {
+        const char* what;
+        void (*thrower)();
+        const char* words; // "" for the short form
+    };
+    const std::vector<Case> cases{
+        {"standard", [] { throw std::runtime_error("disk full"); }, "disk full"},
+        {"standard, derived", [] { throw std::out_of_range("stoi"); }, "stoi"},
+        {"framework", [] { AfxThrowFileException(CFileException::fileNotFound, 2, "orders.csv"); },
+         "'orders.csv': The file could not be located."},
+        {"framework, own wording", [] { throw CWordedException(); }, "the socket was reset"},
+        {"the user has seen it", [] { AfxThrowUserException(); }, ""},
+        {"standard, no words", [] { throw std::runtime_error(""); }, ""},
+        {"anything else", [] { throw 42; }, ""},
+    };
+    for (const Case& c : cases) {
         long line = __LINE__ + 1;
         EXPECT_FALSE(RunReported("Main Automation Error", [&] {
             SetErrorStep(-12);
-            thrower();
+            c.thrower();
         }));
         CString expected;
-        expected.Format("Main Automation Error (Error code: -12 at ErrorReportTest.cpp:%ld)", line);
+        if (*c.words)
+            expected.Format("Main Automation Error, %s (Error code: -12 at ErrorReportTest.cpp:%ld)", c.words,
+                            line);
+        else
+            expected.Format("Main Automation Error (Error code: -12 at ErrorReportTest.cpp:%ld)", line);
         ASSERT_FALSE(boxes.Shown().empty());
-        EXPECT_EQ(boxes.Shown().back().text, std::string(expected));
+        EXPECT_EQ(boxes.Shown().back().text, std::string(expected)) << c.what;
+        EXPECT_NE(LogText().find(expected), std::string::npos) << c.what;
     }
 }
 
@@ -72,7 +103,7 @@ TEST_F(ErrorReportTest, AUnitMayNameItsOwnBoxCaption) {
     EXPECT_FALSE(RunReported({"File Gen Error", "File Gen"}, [] { throw std::runtime_error("x"); }));
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].caption, "File Gen");
-    EXPECT_EQ(boxes.Shown()[0].text.rfind("File Gen Error (Error code:", 0), 0u);
+    EXPECT_EQ(boxes.Shown()[0].text.rfind("File Gen Error, x (Error code:", 0), 0u);
 }
 
 TEST_F(ErrorReportTest, SilentRunPutsTheReportInTheRunList) {
@@ -85,9 +116,9 @@ TEST_F(ErrorReportTest, SilentRunPutsTheReportInTheRunList) {
     }
     EXPECT_TRUE(boxes.Shown().empty());
     ASSERT_EQ(list.GetCount(), 1);
-    EXPECT_EQ(std::string(list.Lines()[0]).rfind("   14:30:00 Import Orders Dialog Error (Error code:", 0),
+    EXPECT_EQ(std::string(list.Lines()[0]).rfind("   14:30:00 Import Orders Dialog Error, x (Error code:", 0),
               0u);
-    EXPECT_NE(LogText().find("Import Orders Dialog Error (Error code:"), std::string::npos);
+    EXPECT_NE(LogText().find("Import Orders Dialog Error, x (Error code:"), std::string::npos);
 }
 
 TEST_F(ErrorReportTest, ThreadsReportingAtOnceEachReportTheirOwnStep) {
@@ -130,7 +161,7 @@ TEST_F(ErrorReportTest, ThreadsReportingAtOnceEachReportTheirOwnStep) {
                 EXPECT_FALSE(reportDue[title]) << text;
                 EXPECT_EQ(text, title + " round " + std::to_string(round)) << "in order";
                 reportDue[title] = true;
-            } else if (text.find(title + " (Error code: ") != std::string::npos) {
+            } else if (text.find(title + ", x (Error code: ") != std::string::npos) {
                 ASSERT_TRUE(reportDue[title]) << text;
                 std::string step = std::to_string(firstStep[title] - round);
                 EXPECT_NE(text.find("(Error code: " + step + " at ErrorReportTest.cpp:"), std::string::npos)
@@ -143,7 +174,7 @@ TEST_F(ErrorReportTest, ThreadsReportingAtOnceEachReportTheirOwnStep) {
     EXPECT_EQ(next["Transfer Error"], kRounds);
     EXPECT_EQ(next["Import Error"], kRounds);
     std::string file = LogText();
-    for (const char* title : {"Transfer Error (Error code: ", "Import Error (Error code: "}) {
+    for (const char* title : {"Transfer Error, x (Error code: ", "Import Error, x (Error code: "}) {
         int reports = 0;
         for (size_t at = file.find(title); at != std::string::npos; at = file.find(title, at + 1))
             ++reports;

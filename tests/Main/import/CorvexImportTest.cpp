@@ -8,6 +8,7 @@
 #include "Main/import/CorvexData.h"
 #include "Main/import/ImportOrdersDlg.h"
 #include "NativeImportFixture.h"
+#include "Platform/Db/AccessSql.h"
 #include "support/FakeClock.h"
 
 #include <gtest/gtest.h>
@@ -814,6 +815,31 @@ TEST_F(CorvexImportTest, MissingOrBrokenCatalogueFailsTheRun) {
     EXPECT_EQ(outcome.count, 1);
     EXPECT_EQ(Count("TOrder"), "1");
     EXPECT_FALSE(boxes.Shown().empty());
+}
+
+// A storefront row kept on SQL Server is read through a connection of its own: the site's
+// connections after it still write the site's SQL.
+TEST_F(CorvexImportTest, AStorefrontOnSqlServerLeavesTheSiteItsOwnSql) {
+    // A catalogue data source of an earlier test may still be in the driver manager's cache and
+    // open the server's database name as a SQLite file: it lands in the sandbox.
+    const std::filesystem::path folder = std::filesystem::current_path();
+    std::filesystem::current_path(Path(""));
+    IncludeRow("2013 Enterprise");
+    CRegistryKey().WriteString(RegKeyOrderProcessing, "\\FNKD", CorvexSettingName("CorvexSQLServer", 0, 0),
+                               "127.0.0.1");
+    boxes.Answer(IDOK);
+    Import();
+    std::filesystem::current_path(folder);
+
+    std::vector<std::string> seen;
+    CDBAccess site;
+    site.GetDatabase().SetStatementRewriter([&](const CString& sql) {
+        seen.push_back(sql.GetString());
+        return RewriteAccessSql(sql);
+    });
+    site.ColumnExists("TOrder", "sLaterColumn", "TEXT(10)", "");
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), "ALTER TABLE TOrder Add Column  sLaterColumn TEXT(10) ");
 }
 
 TEST_F(CorvexImportTest, ConnectTextOfARow) {

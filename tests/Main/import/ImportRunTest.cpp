@@ -189,7 +189,6 @@ TEST_F(ImportRunTest, NativeFileImportsUnattendedAndItsOrdersAreProcessed) {
     // As the programs do: the orders object reaches its documents through it.
     InstallOrderDocumentEngine();
     g_bSuppressAssistantMessages = false;
-    g_nInternetExplorerVersion = 0;
     std::vector<std::string> lines;
     {
         vqtest::FakeSleep noWait;
@@ -215,11 +214,10 @@ TEST_F(ImportRunTest, NativeFileImportsUnattendedAndItsOrdersAreProcessed) {
     EXPECT_EQ(Count("TOrder", "nPaymentStatus = 10 and nShippedStatus = 1"), "2");
     // A file named by the type is the user's: it stays.
     EXPECT_TRUE(fs::exists(file));
-    // The run leaves the controller and the process as it found them, and the browser version set.
+    // The run leaves the controller and the process as it found them.
     EXPECT_FALSE(dlg->m_bUnattended);
     EXPECT_TRUE(dlg->m_UnattendedSite.GetSite().IsEmpty());
     EXPECT_FALSE(g_bSuppressAssistantMessages);
-    EXPECT_EQ(g_nInternetExplorerVersion, 6);
 }
 
 // The scheduler's tasks for two sites, run one after the other in one process: each run's orders go
@@ -540,12 +538,17 @@ class CRecordingDocuments : public COrderDocumentService {
 public:
     void ProcessDocuments(CWendleOrdersDlg& window, int, const CString&, const CString&, long) override {
         printed.push_back(window.GetOrderIdsToProcess().GetString());
+        given.push_back(&window);
+        published.push_back(g_pOrdersWindow);
         if (fail)
             throw std::runtime_error("the printer went away");
     }
     void LoadMacros(CWendleOrdersDlg&) override {}
 
     std::vector<std::string> printed;
+    // The orders object each print was handed, and the process's orders window at the time.
+    std::vector<const CWendleOrdersDlg*> given;
+    std::vector<const CWendleOrdersDlg*> published;
     bool fail = false;
 };
 
@@ -627,6 +630,22 @@ TEST_F(ImportRunOrderStepsTest, OnlyARunWithOrderStepsKeepsItsOrdersWaitingUntil
         EXPECT_EQ(documents.printed,
                   stepsRan ? std::vector<std::string>{Ids(c.orders)} : std::vector<std::string>{});
         EXPECT_TRUE(Containing(lines, "left from an earlier run").empty());
+    }
+}
+
+// The steps work on the run's own orders object, handed down to them; the orders window the process
+// has published stays the process's, during the run and after it.
+TEST_F(ImportRunOrderStepsTest, TheStepsLeaveThePublishedOrdersWindowAlone) {
+    CWendleOrdersDlg window;
+    for (CWendleOrdersDlg* before : {&window, static_cast<CWendleOrdersDlg*>(nullptr)}) {
+        g_pOrdersWindow = before;
+        documents.given.clear();
+        documents.published.clear();
+        Run(Write("in/orders.csv", NativeOrders({before ? "W1" : "W2"})), true);
+        ASSERT_EQ(documents.given.size(), 1u);
+        EXPECT_NE(documents.given[0], &window);
+        EXPECT_EQ(documents.published, std::vector<const CWendleOrdersDlg*>{before});
+        EXPECT_EQ(g_pOrdersWindow, before);
     }
 }
 
@@ -791,7 +810,7 @@ TEST_F(ImportRunFtpTest, OnlyTheFetchedFileIsRemoved) {
         dlg->SetUnattended(MakeSiteSession("My Shop"), Key(6, "Remote"), false);
         dlg->m_bUnattended = true;
         dlg->m_nSelectedType = dlg->FindImportType(Key(6, "Remote"));
-        const CString local = dlg->DownloadRemoteFiles(Record(true), 0, "Remote", 0);
+        const CString local = dlg->DownloadRemoteFiles(Record(true), 0);
         ASSERT_FALSE(local.IsEmpty());
         // Another file arrives between the fetch and the removal: it matches the pattern too.
         vqtest::WriteWholeFile(Path("root/in/b.csv"), NativeOrders({"B1"}));

@@ -182,7 +182,7 @@ protected:
 };
 
 TEST_F(MarketplaceRetrievalTest, WithoutInstalledClientsEachTypeSaysSoAndFails) {
-    EXPECT_EQ(Dlg().RetrieveEbayOrders(EbayRecord("3", "TOKEN", "7", "0", "1"), 2, "eBay", 1), "");
+    EXPECT_EQ(Dlg().RetrieveEbayOrders(EbayRecord("3", "TOKEN", "7", "0", "1")), "");
     EXPECT_EQ(Dlg().RetrieveAmazonSCOrders(AmazonRecord("www.amazon.de"), 4, "Amazon Seller Central", 3), "");
     EXPECT_EQ(LogLines(), (Lines{"Ebay: The eBay Trading API client is not available. Run Failed.",
                                  "AmazonSC: The Amazon MWS Reports client is not available. Run Failed."}));
@@ -209,8 +209,7 @@ TEST_F(MarketplaceRetrievalTest, EbayUsesTheKeySetOfTheServiceTheRecordNamesAndT
         SCOPED_TRACE(c.live);
         auto script = InstallEbay();
         m_box.ResetContent();
-        CString path =
-            Dlg().RetrieveEbayOrders(EbayRecord("3", "TOKEN-XYZ", "7", c.logRequests, c.live), 2, "eBay", 1);
+        CString path = Dlg().RetrieveEbayOrders(EbayRecord("3", "TOKEN-XYZ", "7", c.logRequests, c.live));
         EXPECT_EQ(path, GetProgramPath("EbayOrders.csv"));
         EXPECT_EQ(vqtest::ReadWholeFile(path.GetString()),
                   "Sales Record Number,User Id\n101,buyer\nSeller ID: shop\n");
@@ -259,7 +258,7 @@ TEST_F(MarketplaceRetrievalTest, EbayFailuresEndTheRunButAMissingSellerLineStill
         script->writeCsv = c.writeCsv;
         script->writeSellerId = c.writeSellerId;
         m_box.ResetContent();
-        CString path = Dlg().RetrieveEbayOrders(EbayRecord("0", "T", "1", "0", "1"), 2, "eBay", 1);
+        CString path = Dlg().RetrieveEbayOrders(EbayRecord("0", "T", "1", "0", "1"));
         EXPECT_EQ(!path.IsEmpty(), c.imported);
         if (c.imported) {
             EXPECT_EQ(vqtest::ReadWholeFile(path.GetString()), "Sales Record Number,User Id\n101,buyer\n");
@@ -272,7 +271,7 @@ TEST_F(MarketplaceRetrievalTest, EbayFailuresEndTheRunButAMissingSellerLineStill
 TEST_F(MarketplaceRetrievalTest, EbayWithoutDeveloperKeysForTheServiceAsksNothing) {
     StoreEbayKeys("EbayLive", "live");
     auto script = InstallEbay();
-    EXPECT_EQ(Dlg().RetrieveEbayOrders(EbayRecord("0", "T", "1", "0", "0"), 2, "eBay", 1), "");
+    EXPECT_EQ(Dlg().RetrieveEbayOrders(EbayRecord("0", "T", "1", "0", "0")), "");
     EXPECT_TRUE(script->made.empty());
     EXPECT_EQ(LogLines(), (Lines{"Ebay: Retrieving Ebay connection details",
                                  "Ebay: The developer keys of the eBay sandbox are not set. Run Failed."}));

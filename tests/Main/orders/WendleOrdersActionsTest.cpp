@@ -369,11 +369,6 @@ TEST_F(WendleOrdersActionsTest, EachMissingServiceIsLoggedAndItsStepChangesNothi
     dlg->AutoPrintInvoices();
     EXPECT_TRUE(Logged("Printing documents is not available. Run Failed."));
     EXPECT_EQ(OrderRow(4), "6||0.00|-1|0||");
-
-    StandInWindow window;
-    dlg->SetWindowSide(&window);
-    dlg->OnImportOrders();
-    EXPECT_TRUE(Logged("Importing orders is not available. Run Failed."));
 }
 
 TEST_F(WendleOrdersActionsTest, PrintCommandsChooseTheKindAndTheBatchAndTheEngineMode) {
