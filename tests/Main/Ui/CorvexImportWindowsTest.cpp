@@ -3,9 +3,9 @@
 // import's own loader), Cancel stores nothing; the login window's enabling and values, and a
 // connection test where no SQL Server answers. The password is kept scrambled and never appears
 // in a message, a log or any other file.
-#include "Main/Ui/CorvexImportOptionsDlg.h"
-#include "Main/Ui/CorvexSQLLoginDlg.h"
-#include "Main/Ui/MainDialogIds.h"
+#include "Main/Ui/import/CorvexImportOptionsDlg.h"
+#include "Main/Ui/import/CorvexSQLLoginDlg.h"
+#include "Main/Ui/import/ImportDialogIds.h"
 
 #include "Common/Helpers/TextScrambler.h"
 #include "Common/Orders/OrderTypeNames.h"

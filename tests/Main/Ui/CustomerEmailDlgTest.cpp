@@ -1,16 +1,16 @@
 // The customer e-mail windows offscreen: the template dialog's checks, enable rules, memo note,
 // message file creation and flag names; the e-mail details dialog in both forms; the flag names
 // dialog on its own.
-#include "Main/Ui/CustomerEmailDlg.h"
+#include "Main/Ui/mail/CustomerEmailDlg.h"
 
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Settings/ServiceDialogIds.h"
 #include "Common/Ui/AssistantMessageDlg.h"
 #include "Common/Ui/SelectProgramDlg.h"
-#include "Main/Ui/EmailFlagNamesDlg.h"
-#include "Main/Ui/EnterNameDlg.h"
-#include "Main/Ui/MainDialogIds.h"
+#include "Main/Ui/mail/EmailFlagNamesDlg.h"
+#include "Main/Ui/mail/EnterNameDlg.h"
+#include "Main/Ui/mail/MailDialogIds.h"
 #include "Main/mail/EmailCustomersPage.h"
 #include "Platform/Ui/Edit.h"
 #include "support/ScriptedMessageBoxes.h"

@@ -1,11 +1,11 @@
 // The address rules page in the order options sheet, offscreen: it shows the stored rules, keeps
 // the two boxes of a pair apart, edits the word lists, and stores only on OK.
-#include "Main/Ui/FormatAddressPage.h"
+#include "Main/Ui/catalog/FormatAddressPage.h"
 
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Ui/CommonDialogIds.h"
 #include "Common/Ui/ListEditDlg.h"
-#include "Main/Ui/MainDialogIds.h"
+#include "Main/Ui/catalog/CatalogDialogIds.h"
 #include "Platform/Ui/PropertySheet.h"
 #include "support/UiTestSupport.h"
 

@@ -1,14 +1,14 @@
 // The import controller's window offscreen over a real site database: it opens on the stored table
 // and options, moves the options with the selection, imports a native file from the window into
 // the site with its lines in the window's list, and OK stores what a fresh controller reads.
-#include "Main/Ui/ImportOrdersWnd.h"
+#include "Main/Ui/import/ImportOrdersWnd.h"
 
 #include "Common/Orders/OrderTypeNames.h"
 #include "Common/Settings/AssistantMessageStore.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Ui/CommonDialogIds.h"
-#include "Main/Ui/MainDialogIds.h"
+#include "Main/Ui/import/ImportDialogIds.h"
 #include "Main/import/ImportOrdersDlg.h"
 #include "support/FakeClock.h"
 #include "support/Sandbox.h"

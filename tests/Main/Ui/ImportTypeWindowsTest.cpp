@@ -1,11 +1,11 @@
 // The import-type windows offscreen: each opens from its template with the values handed in, and
 // what OK hands back is what the import run reads (the FTP and Amazon records through their
 // readers). The retrieval test fetches from a real FTP server on 127.0.0.1.
-#include "Main/Ui/ImportTypeAmazonSCDlg.h"
-#include "Main/Ui/ImportTypeDlg.h"
-#include "Main/Ui/ImportTypeNativeDlg.h"
-#include "Main/Ui/MainDialogIds.h"
-#include "Main/Ui/SelectImportTypeDlg.h"
+#include "Main/Ui/import/ImportDialogIds.h"
+#include "Main/Ui/import/ImportTypeAmazonSCDlg.h"
+#include "Main/Ui/import/ImportTypeDlg.h"
+#include "Main/Ui/import/ImportTypeNativeDlg.h"
+#include "Main/Ui/import/SelectImportTypeDlg.h"
 
 #include "Common/Helpers/TextHelpers.h"
 #include "Common/Helpers/TextScrambler.h"

@@ -1,12 +1,13 @@
 // The windows asked before a customer, supplier or product import, the native import options with
 // the shop format chooser, and the two move-orders windows, offscreen: each opens with its data,
 // checks its OK, and what it keeps is what the import and the orders window read.
-#include "Main/Ui/ImportCustomersDlg.h"
-#include "Main/Ui/ImportProductDetailsDlg.h"
-#include "Main/Ui/ImportProductsDlg.h"
-#include "Main/Ui/MainDialogIds.h"
-#include "Main/Ui/MoveOrdersDlg.h"
-#include "Main/Ui/NativeImportOptionsDlg.h"
+#include "Main/Ui/import/ImportCustomersDlg.h"
+#include "Main/Ui/import/ImportDialogIds.h"
+#include "Main/Ui/import/ImportProductDetailsDlg.h"
+#include "Main/Ui/import/ImportProductsDlg.h"
+#include "Main/Ui/import/NativeImportOptionsDlg.h"
+#include "Main/Ui/orders/MoveOrdersDlg.h"
+#include "Main/Ui/orders/OrdersDialogIds.h"
 
 #include "Common/Orders/OrderTypeNames.h"
 #include "Common/Settings/RegistryKey.h"

@@ -1,8 +1,8 @@
 // The user text macros page, offscreen: it lists the rows it holds. And the blank image the build
 // writes for the image macros, read as a browser's image library reads it.
-#include "Main/Ui/MacroOptionsPage.h"
+#include "Main/Ui/documents/MacroOptionsPage.h"
 
-#include "Main/Ui/MainDialogIds.h"
+#include "Main/Ui/documents/DocumentsDialogIds.h"
 #include "Platform/Ui/ListCtrl.h"
 #include "Platform/Ui/PropertySheet.h"
 #include "support/UiTestSupport.h"

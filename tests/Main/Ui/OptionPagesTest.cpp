@@ -1,11 +1,11 @@
 // The orders window's company, display and other options pages and the settings file window,
 // offscreen: each shows the values it is given, refuses what it must, and hands its values back on
 // OK (the company page into the site's TCompany row).
-#include "Main/Ui/CompanyDetails.h"
-#include "Main/Ui/DisplayOptions.h"
-#include "Main/Ui/MainDialogIds.h"
-#include "Main/Ui/OtherOptions.h"
-#include "Main/Ui/SettingsFileDlg.h"
+#include "Main/Ui/orders/CompanyDetails.h"
+#include "Main/Ui/orders/DisplayOptions.h"
+#include "Main/Ui/orders/OrdersDialogIds.h"
+#include "Main/Ui/orders/OtherOptions.h"
+#include "Main/Ui/orders/SettingsFileDlg.h"
 
 #include "Common/Ui/AssistantMessageDlg.h"
 #include "Platform/Ui/FileDialog.h"

@@ -1,10 +1,10 @@
 // The document options page, the report options page and the remote server details, offscreen:
 // each shows its values, runs its commands and keeps its values through OK. The test upload
 // goes to a real FTP server on 127.0.0.1.
-#include "Main/Ui/MainDialogIds.h"
-#include "Main/Ui/RemoteServerDlg.h"
-#include "Main/Ui/ReportOptions.h"
-#include "Main/Ui/ReportOptionsPage.h"
+#include "Main/Ui/orders/OrdersDialogIds.h"
+#include "Main/Ui/orders/RemoteServerDlg.h"
+#include "Main/Ui/orders/ReportOptions.h"
+#include "Main/Ui/orders/ReportOptionsPage.h"
 
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Settings/ServiceDialogIds.h"

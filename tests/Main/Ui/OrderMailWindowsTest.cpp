@@ -1,8 +1,8 @@
 // The windows that e-mailing customers asks through, offscreen.
-#include "Main/Ui/OrderMailWindows.h"
+#include "Main/Ui/mail/OrderMailWindows.h"
 
 #include "Common/Settings/LogFile.h"
-#include "Main/Ui/MainDialogIds.h"
+#include "Main/Ui/mail/MailDialogIds.h"
 #include "Main/mail/ResultsCapture.h"
 #include "Platform/Ui/Dialog.h"
 #include "support/UiTestSupport.h"

@@ -1,12 +1,12 @@
 // The quick setup wizard on a real site database, offscreen: the pages the feature mask gives, a
 // walk through every page with Back and Next, the company row, the documents' settings, the label
 // pictures and their macros, the e-mail checks and the tracking page's address and password.
-#include "Main/Ui/Wizard97Sheet.h"
+#include "Main/Ui/mail/Wizard97Sheet.h"
 
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Helpers/TextScrambler.h"
 #include "Common/Settings/RegistryKey.h"
-#include "Main/Ui/WizardDialogIds.h"
+#include "Main/Ui/mail/WizardDialogIds.h"
 #include "Platform/Ui/UiDisplay.h"
 #include "support/FakeDesktop.h"
 #include "support/SiteDatabase.h"

@@ -1,8 +1,8 @@
 // The shipping-status page offscreen: it shows the orders object's values, the comments follow
 // their box, and OK gives the edited values back to the object.
-#include "Main/Ui/ShippingOptions.h"
+#include "Main/Ui/orders/ShippingOptions.h"
 
-#include "Main/Ui/MainDialogIds.h"
+#include "Main/Ui/orders/OrdersDialogIds.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Ui/PropertySheet.h"
 #include "support/UiTestSupport.h"

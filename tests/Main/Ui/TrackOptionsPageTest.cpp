@@ -1,10 +1,10 @@
 // The order-tracking page and the snippet window offscreen: the stored values show without the
 // password, a refused web address keeps the page open, and the snippet is copied.
-#include "Main/Ui/TrackOptionsPage.h"
+#include "Main/Ui/mail/TrackOptionsPage.h"
 
 #include "Common/Settings/RegistryKey.h"
-#include "Main/Ui/MainDialogIds.h"
-#include "Main/Ui/TrackingHtmlDlg.h"
+#include "Main/Ui/mail/MailDialogIds.h"
+#include "Main/Ui/mail/TrackingHtmlDlg.h"
 #include "Platform/Ui/PropertySheet.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/UiTestSupport.h"
