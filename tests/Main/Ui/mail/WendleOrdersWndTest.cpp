@@ -2,7 +2,7 @@
 // window's rows, ticks, buttons and messages; the colour list and the options sheet.
 #include "Main/Ui/mail/WendleOrdersWnd.h"
 
-#include "../orders/WendleOrdersTestSupport.h"
+#include "../../orders/WendleOrdersTestSupport.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/Ui/catalog/CatalogDialogIds.h"
