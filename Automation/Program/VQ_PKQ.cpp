@@ -5,7 +5,7 @@
 #include "Automation/AutomationDlg.h"
 #include "Automation/TaskDescription.h"
 #include "Common/Settings/LogFile.h"
-#include "Main/Ui/OrderMailWindows.h"
+#include "Main/Ui/mail/OrderMailWindows.h"
 #include "Main/documents/OrderDocumentEngine.h"
 #include "Main/mail/EmailCustomers.h"
 #include "Main/mail/RemoteProcessService.h"

@@ -1,8 +1,0 @@
-#pragma once
-// The templates of the main program's windows that this system builds. Their classes register
-// them on first use, so a program needs no template file for them.
-#include "Main/Ui/MainDialogIds.h"
-#include "Platform/Afx/WinTypes.h"
-
-// Registers the templates (once) and gives the id back, for a window's constructor.
-UINT MainDialogTemplate(UINT id);

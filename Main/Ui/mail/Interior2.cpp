@@ -1,0 +1,301 @@
+#include "Main/Ui/mail/Interior2.h"
+
+#include "Common/Database/DBAccess.h"
+#include "Common/Database/ReportText.h"
+#include "Common/Database/SqlDialect.h"
+#include "Common/Helpers/FileHelpers.h"
+#include "Common/Settings/ErrorReport.h"
+#include "Common/Settings/RegistryKey.h"
+#include "Main/Ui/mail/WizardDialogTemplates.h"
+#include "Main/Ui/orders/PrinterList.h"
+#include "Main/mail/EmailCustomers.h"
+#include "Main/orders/OrderOptionValues.h"
+#include "Platform/Ui/DataExchange.h"
+#include "Platform/Ui/FileDialog.h"
+#include "Platform/Ui/ImageFiles.h"
+#include "Platform/Ui/PropertySheet.h"
+#include "Platform/Ui/WinApp.h"
+#include "Platform/Win/Desktop.h"
+#include "Platform/Win/MessageBox.h"
+
+#include <filesystem>
+
+namespace {
+
+constexpr const char* kHelpAddress = "https://www.fennick.example/labels";
+constexpr int kFirstFreeLimit = 32767;
+
+// The two documents' settings: the per-site names and the stationery templates come from the
+// order window's document options, which read what is written here.
+CReportPageSettings InvoiceSettings() {
+    return CReportPageSettings("Invoice", "Invoice Options", "Templates\\InvoiceStandard.html", 1);
+}
+CReportPageSettings PackingListSettings() {
+    return CReportPageSettings("Packing List", "Packing List Options", "Templates\\PackingListStandard.html",
+                               0);
+}
+
+CString Subkey(const CReportPageSettings& settings) {
+    return "\\" + settings.m_strCaption;
+}
+
+void ReadDocument(CReportPageSettings& settings, int& stationery) {
+    CRegistryKey key;
+    settings.m_bUseDifferentReport =
+        key.ReadDword(RegKeyOrderProcessing, Subkey(settings), "UseDifferentReport", 1);
+    stationery =
+        key.ReadLong(RegKeyOrderProcessing, Subkey(settings), settings.SiteValueName("ReportPaperType"), 0);
+}
+
+// A changed stationery of the three picks its template; otherwise whatever is stored stays.
+void WriteDocument(CReportPageSettings& settings, int stationery, int stationeryAtStart) {
+    CRegistryKey key;
+    const CString subkey = Subkey(settings);
+    settings.m_bUseDifferentReport = key.ReadDword(RegKeyOrderProcessing, subkey, "UseDifferentReport", 1);
+    CString templateName =
+        key.ReadString(RegKeyOrderProcessing, subkey, settings.SiteValueName("ReportTemplate"),
+                       settings.m_strDefaultTemplate);
+    if (stationery != stationeryAtStart && stationery >= 0 && stationery <= 2)
+        templateName = settings.GetSetTemplate(stationery);
+    key.WriteString(RegKeyOrderProcessing, subkey, settings.SiteValueName("ReportTemplate"), templateName);
+    key.WriteLong(RegKeyOrderProcessing, subkey, settings.SiteValueName("ReportPaperType"), stationery);
+}
+
+bool MacroHoldsPlaceholder(CDBAccess& database, const char* field) {
+    CString value;
+    CString sql;
+    sql.Format("SELECT sValue from TText where sField = '%s'", field);
+    database.QueryValue(sql, value);
+    return value.Find("blank.gif") >= 0;
+}
+
+void Tell(CWnd* page, const CString& text) {
+    MessageBoxA(page ? page->GetSafeHwnd() : nullptr, text, AfxGetAppName(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+} // namespace
+
+CInterior2::CInterior2()
+    : CPropertyPageEx(WizardDialogTemplate(IDD_WIZ_TEMPLATES), 0, "Templates and Label Pictures",
+                      "Choose the printers and stationery, and the pictures for your labels.") {
+    On(BN_CLICKED, IDC_WIZ_TPL_USE_PPI, [this] { EnableControls(); });
+    On(BN_CLICKED, IDC_WIZ_TPL_USE_LOGO, [this] { EnableControls(); });
+    On(BN_CLICKED, IDC_WIZ_TPL_LOGO_BROWSE, [this] { OnBrowseLogo(); });
+}
+
+void CInterior2::DoDataExchange(CDataExchange* pDX) {
+    DDX_Control(pDX, IDC_WIZ_TPL_PACK_PRINTER, m_packingListPrinters);
+    DDX_Control(pDX, IDC_WIZ_TPL_INV_PRINTER, m_invoicePrinters);
+    DDX_Control(pDX, IDC_WIZ_TPL_PPI_CLASS, m_ppiClasses);
+    DDX_Radio(pDX, IDC_WIZ_TPL_PACK_STAT0, m_nPackingListStationery);
+    DDX_Radio(pDX, IDC_WIZ_TPL_INV_STAT0, m_nInvoiceStationery);
+    DDX_Text(pDX, IDC_WIZ_TPL_LOGO_FILE, m_strLogoFile);
+    DDX_Check(pDX, IDC_WIZ_TPL_USE_LOGO, m_bUseLogo);
+    DDX_Check(pDX, IDC_WIZ_TPL_USE_PPI, m_bUsePPI);
+    DDX_Text(pDX, IDC_WIZ_TPL_PPI_NUMBER, m_strPPINumber);
+    DDX_CBIndex(pDX, IDC_WIZ_TPL_PPI_CLASS, m_nPPIClass);
+    if (pDX->m_bSaveAndValidate) {
+        const int packing = m_packingListPrinters.GetCurSel();
+        m_strPackingListPrinter = packing >= 0 ? m_packingListPrinters.GetLBText(packing) : CString();
+        const int invoice = m_invoicePrinters.GetCurSel();
+        m_strInvoicePrinter = invoice >= 0 ? m_invoicePrinters.GetLBText(invoice) : CString();
+    }
+}
+
+void CInterior2::LoadSettings() {
+    CRegistryKey key;
+    m_strInvoicePrinter = key.ReadString(RegKeyOrderProcessing, "\\Invoice Options", "ReportPrinter", "");
+    m_strPackingListPrinter =
+        key.ReadString(RegKeyOrderProcessing, "\\Packing List Options", "ReportPrinter", "");
+    CReportPageSettings invoice = InvoiceSettings();
+    ReadDocument(invoice, m_nInvoiceStationery);
+    CReportPageSettings packingList = PackingListSettings();
+    ReadDocument(packingList, m_nPackingListStationery);
+    m_strPPINumber = key.ReadString(RegKeyOrderProcessing, "\\PPI", "PPICode", "");
+    m_nPPIClass = key.ReadLong(RegKeyOrderProcessing, "\\PPI", "PPIClass", 0);
+    if (m_nPPIClass == -1)
+        m_nPPIClass = 0;
+    m_strLogoFile = key.ReadString(RegKeyOrderProcessing, "\\Logo", "Filename", "");
+    m_nInvoiceStationeryAtStart = m_nInvoiceStationery;
+    m_nPackingListStationeryAtStart = m_nPackingListStationery;
+    m_strPPINumberAtStart = m_strPPINumber;
+    m_nPPIClassAtStart = m_nPPIClass;
+    m_strLogoFileAtStart = m_strLogoFile;
+    m_bUsePPI = !m_strPPINumber.IsEmpty();
+    m_bUseLogo = !m_strLogoFile.IsEmpty();
+}
+
+BOOL CInterior2::OnInitDialog() {
+    LoadSettings();
+    CPropertyPageEx::OnInitDialog();
+    const std::vector<CString> printers = CDesktop::Current().Printers();
+    FillPrinterList(m_packingListPrinters, printers, m_strPackingListPrinter);
+    FillPrinterList(m_invoicePrinters, printers, m_strInvoicePrinter);
+    for (const char* name : {"1st Class", "2nd Class", "Economy", "24 Hour", "48 Hour"})
+        m_ppiClasses.AddString(name);
+    m_link1.SubclassDlgItem(IDC_WIZ_TPL_LINK1, this);
+    m_link2.SubclassDlgItem(IDC_WIZ_TPL_LINK2, this);
+    m_link1.SetURL(kHelpAddress);
+    m_link2.SetURL(kHelpAddress);
+    UpdateData(FALSE);
+    EnableControls();
+    return TRUE;
+}
+
+void CInterior2::EnableControls() {
+    const bool ppi = IsDlgButtonChecked(IDC_WIZ_TPL_USE_PPI) != 0;
+    const bool logo = IsDlgButtonChecked(IDC_WIZ_TPL_USE_LOGO) != 0;
+    GetDlgItem(IDC_WIZ_TPL_PPI_CLASS)->EnableWindow(ppi);
+    GetDlgItem(IDC_WIZ_TPL_PPI_NUMBER)->EnableWindow(ppi);
+    GetDlgItem(IDC_WIZ_TPL_LOGO_FILE)->EnableWindow(logo);
+    GetDlgItem(IDC_WIZ_TPL_LOGO_BROWSE)->EnableWindow(logo);
+}
+
+void CInterior2::OnBrowseLogo() {
+    UpdateData(TRUE);
+    CFileDialog dialog(TRUE, nullptr, m_strLogoFile, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                       "JPG Files (*.jpg)|*.jpg|BMP Files (*.bmp)|*.bmp|PNG Files (*.png)|*.png|GIF Files "
+                       "(*.gif)|*.gif|All Files (*.*)|*.*|",
+                       this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    m_strLogoFile = dialog.GetPathName();
+    SetDlgItemText(IDC_WIZ_TPL_LOGO_FILE, m_strLogoFile);
+}
+
+BOOL CInterior2::OnSetActive() {
+    if (m_pSheet)
+        m_pSheet->SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
+    return CPropertyPageEx::OnSetActive();
+}
+
+BOOL CInterior2::OnKillActive() {
+    if (GetWidget() && !UpdateData(TRUE))
+        return FALSE;
+    SaveSettingsAndPictures();
+    return CPropertyPageEx::OnKillActive();
+}
+
+void CInterior2::SaveSettingsAndPictures() {
+    CRegistryKey key;
+    key.WriteString(RegKeyOrderProcessing, "\\Packing List Options", "ReportPrinter",
+                    m_strPackingListPrinter);
+    key.WriteString(RegKeyOrderProcessing, "\\Invoice Options", "ReportPrinter", m_strInvoicePrinter);
+    CReportPageSettings invoice = InvoiceSettings();
+    WriteDocument(invoice, m_nInvoiceStationery, m_nInvoiceStationeryAtStart);
+    CReportPageSettings packingList = PackingListSettings();
+    WriteDocument(packingList, m_nPackingListStationery, m_nPackingListStationeryAtStart);
+    key.WriteString(RegKeyOrderProcessing, "\\PPI", "PPICode", m_strPPINumber);
+    key.WriteLong(RegKeyOrderProcessing, "\\PPI", "PPIClass", m_nPPIClass);
+    key.WriteString(RegKeyOrderProcessing, "\\Logo", "Filename", m_strLogoFile);
+    {
+        // A placeholder picture in the macro means no picture was ever made.
+        CDBAccess database;
+        if (database.IsOpen()) {
+            if (MacroHoldsPlaceholder(database, kPPIMacro))
+                m_strPPINumberAtStart.Empty();
+            if (MacroHoldsPlaceholder(database, kLogoMacro))
+                m_strLogoFileAtStart.Empty();
+        }
+    }
+    if (m_bUsePPI && (m_strPPINumber != m_strPPINumberAtStart || m_nPPIClass != m_nPPIClassAtStart))
+        MakePPIPicture();
+    if (m_bUseLogo && m_strLogoFile != m_strLogoFileAtStart)
+        MakeLogoPicture();
+}
+
+CString CInterior2::PPIBasePicture(long ppiClass, int& left) {
+    static const char* const kPictures[] = {"VQ_1stppi.jpg", "VQ_2ndppi.jpg", "VQ_econppi.jpg",
+                                            "VQ_24ppi.jpg", "VQ_48ppi.jpg"};
+    if (ppiClass < 0 || ppiClass > 4)
+        ppiClass = 0;
+    left = ppiClass >= 3 ? 331 : 215;
+    return GetProgramPath(CString("Templates/") + kPictures[ppiClass]);
+}
+
+CString CInterior2::NextFreePictureName(const CString& base, CString& lastTried) {
+    for (long n = 0; n < kFirstFreeLimit; ++n) {
+        lastTried.Format("%s%ld.jpg", base.GetString(), n);
+        std::error_code error;
+        if (!std::filesystem::exists(ToSystemPath(lastTried).GetString(), error))
+            return lastTried;
+    }
+    return CString();
+}
+
+void CInterior2::MakePPIPicture() {
+    int left = 0;
+    const CString source = PPIBasePicture(m_nPPIClass, left);
+    std::error_code error;
+    if (!std::filesystem::exists(source.GetString(), error)) {
+        CString text;
+        text.Format("Can't open the PPI file '%s'", source.GetString());
+        Tell(this, text);
+        return;
+    }
+    // Typed text: only as a plain part of the name, never a way into another folder.
+    CString lastTried;
+    const CString name =
+        NextFreePictureName(GetProgramPath("PPI" + SafeFileNamePart(m_strPPINumber)), lastTried);
+    if (name.IsEmpty()) {
+        CString text;
+        text.Format("Can't create the PPI file '%s'", lastTried.GetString());
+        Tell(this, text);
+        return;
+    }
+    if (DrawTextOnImageFile(source, name, m_strPPINumber, left, 83, kImageFormatJpeg, 17))
+        SetLabelMacro(kPPIMacro, kPPIDescription, name);
+    else
+        Tell(this, "Can't create the PPI file");
+}
+
+void CInterior2::MakeLogoPicture() {
+    CString lastTried;
+    const CString name = NextFreePictureName(GetProgramPath("Logo"), lastTried);
+    if (name.IsEmpty()) {
+        CString text;
+        text.Format("Can't create the Logo file '%s'", lastTried.GetString());
+        Tell(this, text);
+        return;
+    }
+    if (ConvertImageToJpeg(this, m_strLogoFile, name, 60))
+        SetLabelMacro(kLogoMacro, kLogoDescription, name);
+    else
+        Tell(this, "Can't create the Logo file");
+}
+
+bool CInterior2::SetLabelMacro(const CString& field, const CString& description, const CString& value) {
+    bool found = false;
+    CString checkField;
+    CString checkValue;
+    RunReported(ErrorTitle("Wizard2 Error"), [&] {
+        CReportText text;
+        text.Open();
+        for (; !text.IsEOF(); text.MoveNext())
+            if (text.m_sField == field) {
+                found = true;
+                checkField = text.m_sCheckField;
+                checkValue = text.m_sCheckValue;
+                break;
+            }
+        text.Close();
+    });
+    CString sql;
+    if (!found) {
+        sql.Format(
+            "INSERT INTO TText (sField, sValue, sDesc, nType, sCheckField, sCheckValue) VALUES ('%s', '%s', "
+            "'%s', 1, '', '')",
+            EscapeSqlQuotes(field).GetString(), EscapeSqlQuotes(value).GetString(),
+            EscapeSqlQuotes(description).GetString());
+    } else {
+        sql.Format(
+            "UPDATE TText Set sValue = '%s', sDesc = '%s', nType = %ld where sField='%s' AND (sCheckField = "
+            "'%s' %s) AND (sCheckValue= '%s' %s)",
+            EscapeSqlQuotes(value).GetString(), EscapeSqlQuotes(description).GetString(), 1L,
+            EscapeSqlQuotes(field).GetString(), EscapeSqlQuotes(checkField).GetString(),
+            checkField.IsEmpty() ? "OR IsNull(sCheckField)" : "", EscapeSqlQuotes(checkValue).GetString(),
+            checkValue.IsEmpty() ? "OR IsNull(sCheckValue)" : "");
+    }
+    CDBAccess database;
+    return database.IsOpen() && database.Execute(sql);
+}

@@ -1,0 +1,149 @@
+#include "Main/Ui/mail/Interior3.h"
+
+#include "Common/Helpers/TextScrambler.h"
+#include "Common/Settings/ErrorReport.h"
+#include "Common/Settings/RegistryKey.h"
+#include "Common/Ui/TestSendDlg.h"
+#include "Main/Ui/mail/WizardDialogTemplates.h"
+#include "Main/orders/OrderOptionValues.h"
+#include "Platform/Ui/DataExchange.h"
+#include "Platform/Ui/PropertySheet.h"
+#include "Platform/Ui/WinApp.h"
+#include "Platform/Win/MessageBox.h"
+
+namespace {
+const ErrorTitle kTitle("Wizard3 Error");
+}
+
+CInterior3::CInterior3()
+    : CPropertyPageEx(WizardDialogTemplate(IDD_WIZ_EMAIL), 0, "E-mail",
+                      "How e-mails to your customers are sent.") {
+    On(BN_CLICKED, IDC_WIZ_MAIL_MAPI, [this] { EnableControls(); });
+    On(BN_CLICKED, IDC_WIZ_MAIL_SMTP, [this] { EnableControls(); });
+    On(BN_CLICKED, IDC_WIZ_MAIL_NEED_UNAME, [this] { EnableControls(); });
+    On(BN_CLICKED, IDC_WIZ_MAIL_TEST, [this] { OnTest(); });
+}
+
+void CInterior3::DoDataExchange(CDataExchange* pDX) {
+    DDX_Radio(pDX, IDC_WIZ_MAIL_MAPI, m_nMailType);
+    DDX_Text(pDX, IDC_WIZ_MAIL_HOST, m_strHost);
+    DDX_Text(pDX, IDC_WIZ_MAIL_PORT, m_nPort);
+    // The port is stored as a 16-bit number.
+    DDV_MinMaxInt(pDX, m_nPort, -32768, 32767);
+    DDX_Text(pDX, IDC_WIZ_MAIL_NAME, m_strSenderName);
+    DDX_Text(pDX, IDC_WIZ_MAIL_REPLY, m_strReplyAddress);
+    DDX_Check(pDX, IDC_WIZ_MAIL_NEED_UNAME, m_bNeedUName);
+    DDX_Text(pDX, IDC_WIZ_MAIL_USERNAME, m_strUserName);
+    DDX_Text(pDX, IDC_WIZ_MAIL_PASSWORD, m_strPassword);
+    DDX_Check(pDX, IDC_WIZ_MAIL_SSL, m_bSSL);
+}
+
+CString CInterior3::SenderValueName(const char* name) const {
+    if (!m_bUseDifferentSender)
+        return name;
+    CString full;
+    full.Format("%s%s", name, GetCurrentSiteName().GetString());
+    return full;
+}
+
+void CInterior3::LoadSettings() {
+    RunReported(kTitle, [&] {
+        CRegistryKey key;
+        m_bUseDifferentSender = key.ReadDword(RegKeyOrderProcessing, kSubkey, "UseDifferentSender", 0) != 0;
+        m_nMailType = static_cast<int>(key.ReadDword(RegKeyOrderProcessing, kSubkey, "EMailType", 0));
+        m_strHost = key.ReadString(RegKeyOrderProcessing, kSubkey, "SMTPHost", "");
+        m_nPort = static_cast<short>(key.ReadDword(RegKeyOrderProcessing, kSubkey, "SMTPPort", 25));
+        m_strSenderName = key.ReadString(RegKeyOrderProcessing, kSubkey, SenderValueName("SMTPName"), "");
+        m_strReplyAddress = key.ReadString(RegKeyOrderProcessing, kSubkey, SenderValueName("SMTPReply"), "");
+        m_bNeedUName = key.ReadDword(RegKeyOrderProcessing, kSubkey, "NeedUName", 0) != 0;
+        m_strUserName = key.ReadString(RegKeyOrderProcessing, kSubkey, "UserName", "");
+        const CString scrambled = key.ReadString(RegKeyOrderProcessing, kSubkey, "Password", "");
+        m_strPassword.Empty();
+        if (!scrambled.IsEmpty())
+            UnscrambleTextReversed(scrambled, m_strPassword);
+        m_bSSL = key.ReadDword(RegKeyOrderProcessing, kSubkey, "SSL", 0) != 0;
+    });
+    if (m_strSenderName.IsEmpty() || m_strReplyAddress.IsEmpty()) {
+        CCompanyDetailsValues company;
+        company.LoadFromDatabase();
+        if (m_strSenderName.IsEmpty())
+            m_strSenderName.Format("%s Customer Services", company.strCompany.GetString());
+        if (m_strReplyAddress.IsEmpty())
+            m_strReplyAddress = company.strEmail;
+    }
+}
+
+BOOL CInterior3::OnInitDialog() {
+    LoadSettings();
+    CPropertyPageEx::OnInitDialog();
+    EnableControls();
+    return TRUE;
+}
+
+void CInterior3::EnableControls() {
+    const bool smtp = IsDlgButtonChecked(IDC_WIZ_MAIL_SMTP) != 0;
+    const bool login = smtp && IsDlgButtonChecked(IDC_WIZ_MAIL_NEED_UNAME) != 0;
+    for (int id : {IDC_WIZ_MAIL_HOST, IDC_WIZ_MAIL_PORT, IDC_WIZ_MAIL_NAME, IDC_WIZ_MAIL_REPLY,
+                   IDC_WIZ_MAIL_NEED_UNAME, IDC_WIZ_MAIL_SSL})
+        GetDlgItem(id)->EnableWindow(smtp);
+    GetDlgItem(IDC_WIZ_MAIL_USERNAME)->EnableWindow(login);
+    GetDlgItem(IDC_WIZ_MAIL_PASSWORD)->EnableWindow(login);
+}
+
+bool CInterior3::CheckAndSave() {
+    if (GetWidget() && !UpdateData(TRUE))
+        return false;
+    if (m_nMailType == 1) {
+        const char* refusal = nullptr;
+        if (m_strSenderName.IsEmpty())
+            refusal = "You must enter a name of the sender.\nFor example: John Smith";
+        else if (m_strReplyAddress.IsEmpty())
+            refusal = "You must enter a reply address.\nFor example: sales@yourcompany.co.uk";
+        else if (m_strHost.IsEmpty())
+            refusal = "You must enter a host name";
+        else if (m_nPort < 0)
+            refusal = "Invalid port number. The default value is 25";
+        else if (m_bNeedUName && (m_strUserName.IsEmpty() || m_strPassword.IsEmpty()))
+            refusal = "You must enter a user name and password";
+        if (refusal) {
+            MessageBoxA(GetSafeHwnd(), refusal, AfxGetAppName(), MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
+    }
+    return RunReported(kTitle, [&] {
+        CRegistryKey key;
+        key.WriteDword(RegKeyOrderProcessing, kSubkey, "EMailType", static_cast<DWORD>(m_nMailType));
+        key.WriteString(RegKeyOrderProcessing, kSubkey, "SMTPHost", m_strHost);
+        // Widened with its sign, as the mailer reads it back.
+        key.WriteDword(RegKeyOrderProcessing, kSubkey, "SMTPPort",
+                       static_cast<DWORD>(static_cast<int>(static_cast<short>(m_nPort))));
+        key.WriteDword(RegKeyOrderProcessing, kSubkey, "SSL", m_bSSL ? 1 : 0);
+        key.WriteString(RegKeyOrderProcessing, kSubkey, SenderValueName("SMTPName"), m_strSenderName);
+        key.WriteString(RegKeyOrderProcessing, kSubkey, SenderValueName("SMTPReply"), m_strReplyAddress);
+        key.WriteDword(RegKeyOrderProcessing, kSubkey, "NeedUName", m_bNeedUName ? 1 : 0);
+        key.WriteString(RegKeyOrderProcessing, kSubkey, "UserName", m_strUserName);
+        CString scrambled;
+        ScrambleTextReversed(m_strPassword, scrambled);
+        key.WriteString(RegKeyOrderProcessing, kSubkey, "Password", scrambled);
+    });
+}
+
+BOOL CInterior3::OnSetActive() {
+    if (m_pSheet)
+        m_pSheet->SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
+    return CPropertyPageEx::OnSetActive();
+}
+
+BOOL CInterior3::OnKillActive() {
+    if (!CheckAndSave())
+        return FALSE;
+    return CPropertyPageEx::OnKillActive();
+}
+
+void CInterior3::OnTest() {
+    if (!CheckAndSave())
+        return;
+    CTestSendDlg dialog(m_nMailType, m_strHost, m_nPort, m_strSenderName, m_strReplyAddress, GetUserName(),
+                        GetPassword(), -1, m_bSSL);
+    dialog.DoModal();
+}

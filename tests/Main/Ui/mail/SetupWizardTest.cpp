@@ -1,0 +1,463 @@
+// The quick setup wizard on a real site database, offscreen: the pages the feature mask gives, a
+// walk through every page with Back and Next, the company row, the documents' settings, the label
+// pictures and their macros, the e-mail checks and the tracking page's address and password.
+#include "Main/Ui/mail/Wizard97Sheet.h"
+
+#include "Common/Helpers/FileHelpers.h"
+#include "Common/Helpers/TextScrambler.h"
+#include "Common/Settings/RegistryKey.h"
+#include "Main/Ui/mail/WizardDialogIds.h"
+#include "Platform/Ui/UiDisplay.h"
+#include "support/FakeDesktop.h"
+#include "support/SiteDatabase.h"
+#include "support/UiTestSupport.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vqtest::Click;
+
+class SetupWizardTest : public vqtest::SiteDatabaseTest {
+protected:
+    void SetUp() override {
+        SiteDatabaseTest::SetUp();
+        vqtest::UiApplication();
+        RequestOffscreenDisplay(true);
+        savedSite = g_CurrentSite;
+        g_CurrentSite.strLastSite = "My Shop";
+        g_CurrentSite.bUseLocalSites = true;
+    }
+    void TearDown() override {
+        CWnd::SetModalHook(nullptr);
+        RequestOffscreenDisplay(false);
+        g_CurrentSite = savedSite;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SiteDatabaseTest::TearDown();
+    }
+
+    CString Read(const char* subkey, const CString& name) {
+        CRegistryKey key;
+        return key.ReadString(RegKeyOrderProcessing, subkey, name, "<none>");
+    }
+    long ReadNumber(const char* subkey, const CString& name) {
+        CRegistryKey key;
+        return key.ReadLong(RegKeyOrderProcessing, subkey, name, -99);
+    }
+    // A base picture of a postage class in the program folder's "Templates".
+    void BasePicture(const char* name) {
+        std::filesystem::create_directories(ProgramFolder() + "/Templates");
+        QImage image(420, 120, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        ASSERT_TRUE(image.save(QString::fromStdString(ProgramFolder() + "/Templates/" + name), "JPG"));
+    }
+    bool ProgramFileExists(const std::string& name) {
+        return std::filesystem::exists(ProgramFolder() + "/" + name);
+    }
+    CString MacroValue(const char* field) {
+        return Value(CString("SELECT sValue FROM TText WHERE sField = '") + field + "'");
+    }
+
+    CurrentSiteSettings savedSite;
+};
+
+TEST_F(SetupWizardTest, TheFeatureMaskLeavesOutTheCompanyAndTrackingPages) {
+    struct Case {
+        DWORD mask;
+        bool company;
+        bool tracking;
+    } cases[] = {{0, false, false}, {11, true, true}, {8, true, false}, {2, false, true}, {7, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        CWizard97Sheet sheet(c.mask, "Quick Setup Wizard");
+        std::vector<CPropertyPage*> expected{&sheet.m_IntroPage};
+        if (c.company)
+            expected.push_back(&sheet.m_Interior1);
+        expected.push_back(&sheet.m_Interior2);
+        expected.push_back(&sheet.m_Interior3);
+        if (c.tracking)
+            expected.push_back(&sheet.m_Interior4);
+        expected.push_back(&sheet.m_Completion);
+        ASSERT_EQ(sheet.GetPageCount(), static_cast<int>(expected.size()));
+        for (int i = 0; i < sheet.GetPageCount(); ++i)
+            EXPECT_EQ(sheet.GetPage(i), expected[static_cast<size_t>(i)]) << i;
+        EXPECT_TRUE(sheet.IsWizard());
+    }
+}
+
+TEST_F(SetupWizardTest, WalkingThroughWritesTheCompanyOnceAndEveryPageItsSettings) {
+    vqtest::FakeDesktop desktop;
+    desktop.printers = {"Laser", "Labels"};
+    {
+        CRegistryKey key;
+        key.WriteString(RegKeyOrderProcessing, "\\Invoice Options", "ReportPrinter", "Labels");
+    }
+    CWizard97Sheet sheet(11, "Quick Setup Wizard");
+    CWnd::SetModalHook([&](CWnd& window) {
+        auto enabled = [&](int id) { return window.GetDlgItem(id)->GetWidget()->isEnabled(); };
+        EXPECT_FALSE(enabled(ID_WIZBACK));
+        Click(window, ID_WIZNEXT);
+        ASSERT_EQ(sheet.GetActivePage(), &sheet.m_Interior1);
+        EXPECT_TRUE(enabled(ID_WIZBACK));
+        EXPECT_FALSE(enabled(ID_WIZFINISH));
+        sheet.m_Interior1.SetDlgItemText(IDC_WIZ_CO_COMPANY, "O'Brien Ltd");
+        sheet.m_Interior1.SetDlgItemText(IDC_WIZ_CO_WEBSITE, "shop.example");
+        sheet.m_Interior1.SetDlgItemText(IDC_WIZ_CO_EMAIL, "sales@shop.example");
+        Click(window, ID_WIZNEXT);
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM TCompany"), "1") << "leaving an empty table inserts a row";
+        Exec("UPDATE TCompany SET sInvoiceID = 'INV-7', sProductID = 'P-3'");
+        Click(window, ID_WIZBACK);
+        ASSERT_EQ(sheet.GetActivePage(), &sheet.m_Interior1);
+        sheet.m_Interior1.SetDlgItemText(IDC_WIZ_CO_COMPANY, "O'Brien Trading");
+        Click(window, ID_WIZNEXT);
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM TCompany"), "1") << "leaving again edits that row";
+        EXPECT_EQ(Value("SELECT sCompany FROM TCompany"), "O'Brien Trading");
+        EXPECT_EQ(Value("SELECT sInvoiceID FROM TCompany"), "INV-7");
+        EXPECT_EQ(Value("SELECT sProductID FROM TCompany"), "P-3");
+
+        ASSERT_EQ(sheet.GetActivePage(), &sheet.m_Interior2);
+        EXPECT_EQ(sheet.m_Interior2.GetDlgItemText(IDC_WIZ_TPL_INV_PRINTER), "Labels");
+        EXPECT_EQ(sheet.m_Interior2.GetDlgItemText(IDC_WIZ_TPL_PACK_PRINTER), "Laser")
+            << "none stored: the first";
+        EXPECT_FALSE(sheet.m_Interior2.GetDlgItem(IDC_WIZ_TPL_PPI_NUMBER)->IsWindowEnabled());
+        Click(sheet.m_Interior2, IDC_WIZ_TPL_USE_PPI);
+        EXPECT_TRUE(sheet.m_Interior2.GetDlgItem(IDC_WIZ_TPL_PPI_NUMBER)->IsWindowEnabled());
+        Click(sheet.m_Interior2, IDC_WIZ_TPL_USE_PPI);
+        Click(window, ID_WIZNEXT);
+
+        ASSERT_EQ(sheet.GetActivePage(), &sheet.m_Interior3);
+        EXPECT_EQ(sheet.m_Interior3.GetDlgItemText(IDC_WIZ_MAIL_NAME), "O'Brien Trading Customer Services");
+        EXPECT_EQ(sheet.m_Interior3.GetDlgItemText(IDC_WIZ_MAIL_REPLY), "sales@shop.example");
+        EXPECT_FALSE(sheet.m_Interior3.GetDlgItem(IDC_WIZ_MAIL_HOST)->IsWindowEnabled());
+        Click(sheet.m_Interior3, IDC_WIZ_MAIL_SMTP);
+        EXPECT_TRUE(sheet.m_Interior3.GetDlgItem(IDC_WIZ_MAIL_HOST)->IsWindowEnabled());
+        EXPECT_FALSE(sheet.m_Interior3.GetDlgItem(IDC_WIZ_MAIL_USERNAME)->IsWindowEnabled());
+        Click(window, ID_WIZNEXT);
+        ASSERT_EQ(sheet.GetActivePage(), &sheet.m_Interior3) << "no host: refused";
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text, "You must enter a host name");
+        sheet.m_Interior3.SetDlgItemText(IDC_WIZ_MAIL_HOST, "smtp.shop.example");
+        Click(window, ID_WIZNEXT);
+
+        ASSERT_EQ(sheet.GetActivePage(), &sheet.m_Interior4);
+        EXPECT_EQ(sheet.m_Interior4.GetDlgItemText(IDC_WIZ_TRK_WEBSITE), "http://shop.example/track");
+        EXPECT_FALSE(sheet.m_Interior4.GetDlgItem(IDC_WIZ_TRK_LABEL1)->GetWidget()->isHidden());
+        EXPECT_EQ(sheet.m_Interior4.GetDlgItemText(IDC_WIZ_TRK_PASSWORD), "XXXXXXXXXXXX");
+        Click(window, ID_WIZNEXT);
+
+        ASSERT_EQ(sheet.GetActivePage(), &sheet.m_Completion);
+        EXPECT_TRUE(enabled(ID_WIZFINISH));
+        EXPECT_EQ(sheet.m_Completion.IsDlgButtonChecked(IDC_WIZ_DONE_MESSAGES), 1u) << "none stored: ticked";
+        Click(sheet.m_Completion, IDC_WIZ_DONE_MESSAGES);
+        Click(window, ID_WIZFINISH);
+    });
+    EXPECT_EQ(sheet.DoModal(), ID_WIZFINISH);
+    CRegistryKey key;
+    EXPECT_EQ(key.ReadLong(RegKeyUtilities, "\\Fennick Order Processing", "FutureMessages", -1), 1);
+    EXPECT_EQ(ReadNumber("\\Email Server", "EMailType"), 1);
+    EXPECT_EQ(Read("\\Email Server", "SMTPHost"), "smtp.shop.example");
+    EXPECT_EQ(Read("\\TrackOrders\\My Shop", "Website"), "http://shop.example/track");
+    EXPECT_EQ(Read("\\Invoice Options", "ReportPrinter"), "Labels");
+    EXPECT_EQ(Read("\\Packing List Options", "ReportPrinter"), "Laser");
+    EXPECT_EQ(Read("\\Invoice Options", "ReportTemplateMy Shop"), "Templates\\InvoiceStandard.html");
+}
+
+TEST_F(SetupWizardTest, TheCompletionPageStoresWhetherMessagesKeepShowing) {
+    struct Case {
+        long stored; // -1: absent
+        bool startsTicked;
+        bool finishTicked;
+        long expected;
+    } cases[] = {{-1, true, true, 0}, {1, false, false, 1}, {1, false, true, 0}, {0, true, false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        CRegistryKey key;
+        if (c.stored >= 0)
+            key.WriteLong(RegKeyUtilities, CCompletion::kSubkey, CCompletion::kValue, c.stored);
+        CCompletion page;
+        EXPECT_EQ(page.m_bShowMessages != 0, c.startsTicked);
+        page.m_bShowMessages = c.finishTicked;
+        EXPECT_TRUE(page.OnWizardFinish());
+        EXPECT_EQ(key.ReadLong(RegKeyUtilities, CCompletion::kSubkey, CCompletion::kValue, -1), c.expected);
+        // The scheduler's own switch lies elsewhere and is left alone.
+        EXPECT_EQ(
+            key.ReadLong(RegKeyUtilities, "\\Automation for Fennick Order Processing", "FutureMessages", -1),
+            -1);
+    }
+}
+
+TEST_F(SetupWizardTest, StationeryPicksTheTemplateUnderThePerSiteOrPlainNames) {
+    struct Case {
+        DWORD useDifferent;
+        const char* storedTemplate;
+        int stationeryAtStart;
+        int stationery;
+        const char* invoiceTemplate;
+        const char* packingTemplate;
+    } cases[] = {
+        {1, "Templates\\Old.html", 0, 1, "Templates\\InvoiceDocWallets.html",
+         "Templates\\PackingListDocWallets.html"},
+        {0, "Templates\\Old.html", 0, 2, "Templates\\InvoiceTessal.html",
+         "Templates\\PackingListTessal.html"},
+        // Left as it was: whatever is stored stays, even a template none of the choices names.
+        {1, "Templates\\Mine.html", 1, 1, "Templates\\Mine.html", "Templates\\Mine.html"},
+        {0, "Templates\\Mine.html", 2, 2, "Templates\\Mine.html", "Templates\\Mine.html"},
+        {1, "Templates\\Mine.html", 2, 0, "Templates\\InvoiceStandard.html",
+         "Templates\\PackingListStandard.html"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stationery);
+        const CString suffix = c.useDifferent ? "My Shop" : "";
+        CRegistryKey key;
+        for (const char* subkey : {"\\Invoice Options", "\\Packing List Options"}) {
+            key.WriteDword(RegKeyOrderProcessing, subkey, "UseDifferentReport", c.useDifferent);
+            key.WriteString(RegKeyOrderProcessing, subkey, "ReportTemplate" + suffix, c.storedTemplate);
+            key.WriteLong(RegKeyOrderProcessing, subkey, "ReportPaperType" + suffix, c.stationeryAtStart);
+        }
+        CInterior2 page;
+        page.LoadSettings();
+        EXPECT_EQ(page.m_nInvoiceStationery, c.stationeryAtStart);
+        page.m_nInvoiceStationery = c.stationery;
+        page.m_nPackingListStationery = c.stationery;
+        page.SaveSettingsAndPictures();
+        EXPECT_EQ(Read("\\Invoice Options", "ReportTemplate" + suffix), c.invoiceTemplate);
+        EXPECT_EQ(Read("\\Packing List Options", "ReportTemplate" + suffix), c.packingTemplate);
+        EXPECT_EQ(ReadNumber("\\Invoice Options", "ReportPaperType" + suffix), c.stationery);
+    }
+}
+
+TEST_F(SetupWizardTest, ThePPIPictureIsMadeUnderTheNextFreeNameOnlyWhenSomethingChanged) {
+    BasePicture("VQ_1stppi.jpg");
+    BasePicture("VQ_24ppi.jpg");
+    // The fresh database's placeholder counts as no picture yet.
+    Exec("DELETE FROM TText WHERE sField = '[%LABEL_PPI%]'");
+    Exec("INSERT INTO TText (sField, sValue, sDesc, nType) VALUES ('[%LABEL_PPI%]', '/x/blank.gif', 'old', "
+         "1)");
+    {
+        CRegistryKey key;
+        key.WriteString(RegKeyOrderProcessing, "\\PPI", "PPICode", "HQ 1");
+    }
+    CInterior2 page;
+    page.LoadSettings();
+    EXPECT_TRUE(page.m_bUsePPI);
+    page.SaveSettingsAndPictures();
+    EXPECT_TRUE(ProgramFileExists("PPIHQ 10.jpg")) << "unchanged number, placeholder macro";
+    EXPECT_EQ(MacroValue("[%LABEL_PPI%]"), GetProgramPath("PPIHQ 10.jpg"));
+    EXPECT_EQ(Value("SELECT sDesc FROM TText WHERE sField = '[%LABEL_PPI%]'"), CInterior2::kPPIDescription);
+
+    // The macro now names a real picture: leaving without a change makes none.
+    CInterior2 reopened;
+    reopened.LoadSettings();
+    reopened.SaveSettingsAndPictures();
+    EXPECT_FALSE(ProgramFileExists("PPIHQ 11.jpg"));
+
+    // Only the class changes: the same number on the other base, the next free name.
+    reopened.m_nPPIClass = 3;
+    reopened.SaveSettingsAndPictures();
+    EXPECT_TRUE(ProgramFileExists("PPIHQ 11.jpg"));
+    EXPECT_EQ(MacroValue("[%LABEL_PPI%]"), GetProgramPath("PPIHQ 11.jpg"));
+    // Leaving again compares with the values the page opened with: another picture.
+    reopened.SaveSettingsAndPictures();
+    EXPECT_TRUE(ProgramFileExists("PPIHQ 12.jpg"));
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM TText WHERE sField = '[%LABEL_PPI%]'"), "1");
+
+    // Typed text never leads out of the program folder.
+    reopened.m_strPPINumber = "../../evil";
+    reopened.SaveSettingsAndPictures();
+    EXPECT_TRUE(ProgramFileExists("PPI.._.._evil0.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(ProgramFolder() + "/../../evil0.jpg"));
+
+    // A class without its base picture: told, and the macro stays.
+    reopened.m_strPPINumber = "HQ 2";
+    reopened.m_nPPIClass = 1;
+    const size_t shown = boxes.Shown().size();
+    reopened.SaveSettingsAndPictures();
+    ASSERT_EQ(boxes.Shown().size(), shown + 1);
+    EXPECT_EQ(boxes.Shown().back().text,
+              "Can't open the PPI file '" +
+                  std::string(GetProgramPath("Templates/VQ_2ndppi.jpg").GetString()) + "'");
+    EXPECT_EQ(MacroValue("[%LABEL_PPI%]"), GetProgramPath("PPI.._.._evil0.jpg"));
+}
+
+TEST_F(SetupWizardTest, TheLogoIsShrunkAndRegistered) {
+    const std::string source = Path("my logo.png");
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(QString::fromStdString(source), "PNG"));
+    CInterior2 page;
+    page.LoadSettings();
+    page.m_bUseLogo = TRUE;
+    page.m_strLogoFile = source.c_str();
+    page.SaveSettingsAndPictures();
+    EXPECT_EQ(QImage(GetProgramPath("Logo0.jpg").GetString()).size(), QSize(60, 30));
+    EXPECT_EQ(MacroValue("[%LABEL_LOGO%]"), GetProgramPath("Logo0.jpg"));
+    EXPECT_EQ(Read("\\Logo", "Filename"), source.c_str());
+}
+
+TEST_F(SetupWizardTest, TheNextFreePictureNameCountsPerBase) {
+    const CString base = (ProgramFolder() + "/PPIAB").c_str();
+    CString last;
+    EXPECT_EQ(CInterior2::NextFreePictureName(base, last), base + "0.jpg");
+    for (const char* name : {"PPIAB0.jpg", "PPIAB1.jpg", "PPIAB3.jpg"})
+        vqtest::WriteWholeFile(ProgramFolder() + "/" + name, "x");
+    EXPECT_EQ(CInterior2::NextFreePictureName(base, last), base + "2.jpg");
+    EXPECT_EQ(CInterior2::NextFreePictureName((ProgramFolder() + "/PPICD").c_str(), last),
+              CString((ProgramFolder() + "/PPICD0.jpg").c_str()));
+}
+
+TEST_F(SetupWizardTest, SetLabelMacroQuotesEveryValueAndKeepsTheRowsCondition) {
+    struct Case {
+        const char* existing; // the row's INSERT values after sField, or nullptr for none
+        const char* otherRow; // a second row of the same field that must not change
+    } cases[] = {
+        {nullptr, nullptr},
+        {"'old', 'old desc', 0, NULL, NULL", nullptr},
+        {"'old', 'old desc', 0, 'Shipping Method', 'O''Neil''s First'",
+         "'other', 'x', 0, 'Shipping Method', 'Second'"},
+    };
+    const CString value = "/pics/O'Brien's logo.jpg";
+    const CString description = "The seller's logo";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.existing ? c.existing : "none");
+        Exec("DELETE FROM TText WHERE sField = 'LBL''X'");
+        if (c.existing)
+            Exec(CString("INSERT INTO TText (sField, sValue, sDesc, nType, sCheckField, sCheckValue) VALUES "
+                         "('LBL''X', ") +
+                 c.existing + ")");
+        if (c.otherRow)
+            Exec(CString("INSERT INTO TText (sField, sValue, sDesc, nType, sCheckField, sCheckValue) VALUES "
+                         "('LBL''X', ") +
+                 c.otherRow + ")");
+        ASSERT_TRUE(CInterior2::SetLabelMacro("LBL'X", description, value));
+        EXPECT_EQ(Value("SELECT sValue FROM TText WHERE sField = 'LBL''X' ORDER BY ID"), value);
+        EXPECT_EQ(Value("SELECT sDesc FROM TText WHERE sField = 'LBL''X' ORDER BY ID"), description);
+        EXPECT_EQ(Value("SELECT nType FROM TText WHERE sField = 'LBL''X' ORDER BY ID"), "1");
+        if (c.otherRow)
+            EXPECT_EQ(Value("SELECT sValue FROM TText WHERE sCheckValue = 'Second'"), "other");
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM TText WHERE sField = 'LBL''X'"), c.otherRow ? "2" : "1");
+    }
+}
+
+TEST_F(SetupWizardTest, TheTrackingAddressIsDerivedFromTheCompanyWebSite) {
+    struct Case {
+        const char* company;
+        const char* website;
+        bool derived;
+    } cases[] = {
+        {"", "http://", false},
+        {"www.shop.example", "http://www.shop.example/track", true},
+        {"https://shop.example", "https://shop.example", false},
+        {"http://shop.example/", "http://shop.example/", false},
+        {"ab", "http://ab/track", true},
+        {"htt", "http://htt/track", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.company);
+        bool derived = !c.derived;
+        EXPECT_EQ(CInterior4::DeriveWebsite(c.company, derived), c.website);
+        EXPECT_EQ(derived, c.derived);
+    }
+}
+
+TEST_F(SetupWizardTest, TheTrackingPasswordIsKeptUnlessRetyped) {
+    for (bool retype : {false, true}) {
+        SCOPED_TRACE(retype);
+        CRegistryKey key;
+        CString scrambled;
+        ScrambleTextReversed("secret", scrambled);
+        key.WriteString(RegKeyOrderProcessing, "\\TrackOrders\\My Shop", "Password", scrambled);
+        CInterior4 page;
+        page.LoadSettings();
+        EXPECT_EQ(page.m_strPasswordShown, "XXXXXXXXXXXX");
+        if (retype) {
+            page.m_strPasswordShown = "n3w";
+            page.m_bPasswordEdited = true;
+        }
+        page.SaveSettings();
+        const CString stored = Read("\\TrackOrders\\My Shop", "Password");
+        EXPECT_NE(stored, retype ? "n3w" : "secret") << "scrambled";
+        CString plain;
+        UnscrambleTextReversed(stored, plain);
+        EXPECT_EQ(plain, retype ? "n3w" : "secret");
+    }
+}
+
+TEST_F(SetupWizardTest, TheEmailChecksRunOnlyForSMTPAndStopAtTheFirstFault) {
+    struct Case {
+        int mailType;
+        const char* sender;
+        const char* reply;
+        const char* host;
+        int port;
+        bool needLogin;
+        const char* user;
+        const char* password;
+        const char* refusal; // nullptr: saved
+    } cases[] = {
+        {1, "", "", "", -1, true, "", "", "You must enter a name of the sender.\nFor example: John Smith"},
+        {1, "Shop", "", "", -1, false, "", "",
+         "You must enter a reply address.\nFor example: sales@yourcompany.co.uk"},
+        {1, "Shop", "a@b", "", -1, false, "", "", "You must enter a host name"},
+        {1, "Shop", "a@b", "smtp", -1, false, "", "", "Invalid port number. The default value is 25"},
+        {1, "Shop", "a@b", "smtp", 25, true, "me", "", "You must enter a user name and password"},
+        {1, "Shop", "a@b", "smtp", 0, true, "me", "pw", nullptr},
+        {0, "", "", "", -1, true, "", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusal ? c.refusal : "saved");
+        CRegistryKey key;
+        key.WriteString(RegKeyOrderProcessing, CInterior3::kSubkey, "SMTPHost", "before");
+        CInterior3 page;
+        page.m_nMailType = c.mailType;
+        page.m_strSenderName = c.sender;
+        page.m_strReplyAddress = c.reply;
+        page.m_strHost = c.host;
+        page.m_nPort = c.port;
+        page.m_bNeedUName = c.needLogin;
+        page.m_strUserName = c.user;
+        page.m_strPassword = c.password;
+        const size_t shown = boxes.Shown().size();
+        EXPECT_EQ(page.CheckAndSave(), c.refusal == nullptr);
+        if (c.refusal) {
+            ASSERT_EQ(boxes.Shown().size(), shown + 1);
+            EXPECT_EQ(boxes.Shown().back().text, c.refusal);
+            EXPECT_EQ(Read(CInterior3::kSubkey, "SMTPHost"), "before") << "nothing written";
+        } else {
+            EXPECT_EQ(boxes.Shown().size(), shown);
+            // An empty text reads back as the default, so the default here is empty.
+            EXPECT_EQ(CRegistryKey().ReadString(RegKeyOrderProcessing, CInterior3::kSubkey, "SMTPHost", ""),
+                      CString(c.host));
+            EXPECT_EQ(ReadNumber(CInterior3::kSubkey, "SMTPPort"), c.port);
+            CString plain;
+            UnscrambleTextReversed(Read(CInterior3::kSubkey, "Password"), plain);
+            EXPECT_EQ(plain, c.password);
+        }
+    }
+}
+
+TEST_F(SetupWizardTest, SenderDetailsAreNamedPerSiteOnlyWhenTheyDifferPerSite) {
+    for (DWORD perSite : {0u, 1u}) {
+        SCOPED_TRACE(perSite);
+        CRegistryKey key;
+        key.WriteDword(RegKeyOrderProcessing, CInterior3::kSubkey, "UseDifferentSender", perSite);
+        CInterior3 page;
+        page.LoadSettings();
+        page.m_nMailType = 0;
+        page.m_strSenderName = perSite ? "Site sender" : "Plain sender";
+        page.m_strReplyAddress = perSite ? "site@x" : "plain@x";
+        ASSERT_TRUE(page.CheckAndSave());
+        EXPECT_EQ(Read(CInterior3::kSubkey, perSite ? "SMTPNameMy Shop" : "SMTPName"), page.m_strSenderName);
+        EXPECT_EQ(Read(CInterior3::kSubkey, perSite ? "SMTPReplyMy Shop" : "SMTPReply"),
+                  page.m_strReplyAddress);
+        EXPECT_EQ(ReadNumber(CInterior3::kSubkey, "UseDifferentSender"), static_cast<long>(perSite))
+            << "the page never writes the switch";
+    }
+}
+
+} // namespace

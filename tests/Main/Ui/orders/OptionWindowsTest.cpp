@@ -1,0 +1,251 @@
+// The document options page, the report options page and the remote server details, offscreen:
+// each shows its values, runs its commands and keeps its values through OK. The test upload
+// goes to a real FTP server on 127.0.0.1.
+#include "Main/Ui/orders/OrdersDialogIds.h"
+#include "Main/Ui/orders/RemoteServerDlg.h"
+#include "Main/Ui/orders/ReportOptions.h"
+#include "Main/Ui/orders/ReportOptionsPage.h"
+
+#include "Common/Settings/RegistryKey.h"
+#include "Common/Settings/ServiceDialogIds.h"
+#include "Common/Ui/CommonDialogIds.h"
+#include "Common/Ui/SendResultsDlg.h"
+#include "Platform/Ui/PropertySheet.h"
+#include "Platform/Ui/QtText.h"
+#include "support/FakeDesktop.h"
+#include "support/LoopbackServer.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/UiTestSupport.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Text(const CString& text) {
+    return text.GetString();
+}
+
+class OptionWindowsTest : public vqtest::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        RequestOffscreenDisplay(true);
+        // After the window services, which bring the desktop of the toolkit.
+        desktop.emplace();
+        desktop->printers = {"Office Laser", "Labels"};
+        fs::create_directories(ProgramFolder());
+    }
+    static void Click(CWnd& window, int id) {
+        CWnd* control = window.GetDlgItem(id);
+        ASSERT_NE(control, nullptr) << id;
+        static_cast<QAbstractButton*>(control->GetWidget())->click();
+    }
+    static bool Visible(CWnd& window, int id) { return !window.GetDlgItem(id)->GetWidget()->isHidden(); }
+    static bool Enabled(CWnd& window, int id) { return window.GetDlgItem(id)->GetWidget()->isEnabled(); }
+    static bool Checked(CWnd& window, int id) { return window.IsDlgButtonChecked(id) == BST_CHECKED; }
+    static QComboBox* Combo(CWnd& window, int id) {
+        return static_cast<QComboBox*>(window.GetDlgItem(id)->GetWidget());
+    }
+
+    void TearDown() override {
+        desktop.reset();
+        UiTest::TearDown();
+    }
+
+    std::optional<vqtest::FakeDesktop> desktop;
+};
+
+TEST_F(OptionWindowsTest, DocumentPageShowsItsSettingsChangesTheSetAndSavesOnOk) {
+    CRegistryKey registry;
+    const char* subkey = "\\Invoice Options";
+    registry.WriteString(RegKeyOrderProcessing, subkey, "ReportPrinter", "Labels");
+    registry.WriteLong(RegKeyOrderProcessing, subkey, "ReportPaperType", 3);
+    registry.WriteLong(RegKeyOrderProcessing, subkey, "ReportsOutputToPrinter", 25);
+    CReportOptionsPage page("Invoice", "Invoice Options", "Templates\\InvoiceStandard.html");
+    CPropertySheet sheet("Options");
+    sheet.AddPage(&page);
+    CWnd::SetModalHook([&](CWnd& window) {
+        EXPECT_EQ(Text(FromQt(Combo(page, IDC_REPORT_PRINTER)->currentText())), "Labels");
+        // No template-set file: the other set is gone and its stored choice became label stationery.
+        EXPECT_FALSE(Visible(page, IDC_REPORT_SET_OTHER));
+        EXPECT_FALSE(Visible(page, IDC_REPORT_OTHER_SETS));
+        EXPECT_TRUE(Checked(page, IDC_REPORT_SET_LABEL));
+        EXPECT_TRUE(Visible(page, IDC_REPORT_USE_REPRINT));
+        EXPECT_FALSE(Visible(page, IDC_REPORT_USE_SUPPLIERS));
+        EXPECT_FALSE(Enabled(page, IDC_REPORT_PARTS));
+        Click(page, IDC_REPORT_OUTPUT_IN_PARTS);
+        EXPECT_TRUE(Enabled(page, IDC_REPORT_PARTS));
+        Click(page, IDC_REPORT_SET_DOCWALLETS);
+        EXPECT_EQ(Text(page.GetDlgItemText(IDC_REPORT_TEMPLATE)), "Templates\\InvoiceDocWallets.html");
+        Click(window, IDOK);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_EQ(Text(registry.ReadString(RegKeyOrderProcessing, subkey, "ReportTemplate", "")),
+              "Templates\\InvoiceDocWallets.html");
+    EXPECT_EQ(registry.ReadLong(RegKeyOrderProcessing, subkey, "ReportPaperType", -1), 1);
+    EXPECT_TRUE(registry.ReadBool(RegKeyOrderProcessing, subkey, "ReportsOutputToPrinterEnabled", false));
+    EXPECT_EQ(page.m_settings.GetPrintBatchSize(), 25);
+}
+
+TEST_F(OptionWindowsTest, PurchaseOrderPageOffersItsSetsAndSuppliersAndRefusesZeroDocumentsPerPart) {
+    vqtest::WriteWholeFile(ProgramFolder() + "/VQ_FennickTemplates.ini",
+                           "[One]\r\nName=Own set\r\nType=Purchase Order\r\nFile=OwnPO.html\r\n");
+    CRegistryKey registry;
+    const char* subkey = "\\Purchase Order Options";
+    registry.WriteString(RegKeyOrderProcessing, subkey, "ReportsSupplierToUse", "2");
+    CReportOptionsPage page("Purchase Order", "Purchase Order Options",
+                            "Templates\\PurchaseOrderStandard.html");
+    CPropertySheet sheet("Options");
+    sheet.AddPage(&page);
+    vqtest::ScriptedMessageBoxes boxes;
+    CWnd::SetModalHook([&](CWnd& window) {
+        EXPECT_TRUE(Visible(page, IDC_REPORT_USE_SUPPLIERS));
+        EXPECT_FALSE(Enabled(page, IDC_REPORT_SUPPLIER));
+        EXPECT_EQ(Text(FromQt(Combo(page, IDC_REPORT_SUPPLIER)->currentText())), "2");
+        EXPECT_FALSE(Visible(page, IDC_REPORT_USE_REPRINT));
+        EXPECT_EQ(Combo(page, IDC_REPORT_OTHER_SETS)->count(), 1);
+        Click(page, IDC_REPORT_SET_OTHER);
+        EXPECT_EQ(Text(page.GetDlgItemText(IDC_REPORT_TEMPLATE)), "Templates\\OwnPO.html");
+        EXPECT_TRUE(Enabled(page, IDC_REPORT_OTHER_SETS));
+        page.SetDlgItemText(IDC_REPORT_PARTS, "0");
+        Click(window, IDOK);
+        if (window.ContinueModal())
+            Click(window, IDCANCEL);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Please enter an integer between 1 and 10000.");
+    EXPECT_EQ(Text(registry.ReadString(RegKeyOrderProcessing, subkey, "ReportTemplate", "<none>")), "<none>");
+}
+
+TEST_F(OptionWindowsTest, ReportPageListsPrintersAndGroupingsAndHandsTheGroupingBack) {
+    vqtest::WriteWholeFile(ProgramFolder() + "/VQ_FennickOrderFields.ini",
+                           "[Field1]\r\nID=1\r\nName=Customer\r\nFieldSQL=sCustomer\r\n"
+                           "[Field2]\r\nID=2\r\nName=Method\r\nClass=7\r\nFieldSQL=sMethod\r\n");
+    CRegistryKey registry;
+    registry.WriteString(RegKeyOrderProcessing, "\\Sales", "ReportPrinter", "No Longer Here");
+    CReportOptions page;
+    page.m_values.m_Contents.sSalesGroupingName = "Shipping and Handling :: Method";
+    page.m_values.m_Contents.bSalesIncludeOrders = true;
+    CPropertySheet sheet("Options");
+    sheet.AddPage(&page);
+    CWnd::SetModalHook([&](CWnd& window) {
+        EXPECT_EQ(Text(FromQt(Combo(page, IDC_REPORTS_PICKING_PRINTER)->currentText())), "Office Laser");
+        EXPECT_EQ(Text(FromQt(Combo(page, IDC_REPORTS_SALES_PRINTER)->currentText())), "Office Laser");
+        QComboBox* grouping = Combo(page, IDC_REPORTS_GROUPING);
+        EXPECT_EQ(grouping->count(), 3);
+        EXPECT_EQ(Text(FromQt(grouping->currentText())), "Shipping and Handling :: Method");
+        EXPECT_FALSE(Enabled(page, IDC_REPORTS_PICKING_TIME));
+        EXPECT_TRUE(Enabled(page, IDC_REPORTS_SALES_TIME));
+        Click(page, IDC_REPORTS_PICKING_ORDERS);
+        EXPECT_TRUE(Enabled(page, IDC_REPORTS_PICKING_TIME));
+        Click(page, IDC_REPORTS_PICKING_SORT3);
+        Click(window, IDOK);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_EQ(Text(page.m_values.m_Contents.sSalesGroupingSQL), "sMethod");
+    EXPECT_TRUE(page.m_values.m_Contents.bPickingIncludeOrders);
+    EXPECT_EQ(registry.ReadLong(RegKeyOrderProcessing, "\\PickingList", "ReportsSortBy", -1), 3);
+    EXPECT_EQ(Text(registry.ReadString(RegKeyOrderProcessing, "\\Sales", "ReportPrinter", "")),
+              "Office Laser");
+}
+
+class RemoteServerDlgTest : public OptionWindowsTest {
+protected:
+    void SetUp() override {
+        OptionWindowsTest::SetUp();
+        if (!vqtest::LoopbackServer::FtpAvailable())
+            GTEST_SKIP() << "python3-pyftpdlib is not installed";
+        fs::create_directories(Path("root/orders"));
+        server = vqtest::StartFtpServer(Path("root"), Path("commands.log"));
+        dialog.m_strExportFile = "/orders/export.csv";
+        dialog.m_strServer = "127.0.0.1";
+        dialog.m_strUser = "orders";
+        dialog.m_strPassword = "secret";
+        dialog.m_bPassive = true;
+        dialog.m_nPort = server->Port();
+        dialog.m_nTimeout = 30;
+    }
+    void TearDown() override {
+        server.reset();
+        OptionWindowsTest::TearDown();
+    }
+    std::string Commands() const { return vqtest::ReadWholeFile(Path("commands.log")); }
+
+    std::unique_ptr<vqtest::LoopbackServer> server;
+    CRemoteServerDlg dialog;
+};
+
+TEST_F(RemoteServerDlgTest, TestUploadGoesBesideTheExportFileAndIsRemovedAgain) {
+    CString assistant;
+    CWnd::SetModalHook([&](CWnd& window) {
+        if (&window == &dialog) {
+            Click(window, IDC_REMOTE_TEST_SEND);
+            Click(window, IDOK);
+            return;
+        }
+        assistant = window.GetDlgItemText(IDC_MESSAGE_TEXT);
+        Click(window, IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(Text(assistant), "File TestFile.txt has successfully been uploaded");
+    const std::string commands = Commands();
+    EXPECT_NE(commands.find("STOR /orders/TestFile.txt"), std::string::npos) << commands;
+    EXPECT_NE(commands.find("DELE"), std::string::npos) << commands;
+    EXPECT_FALSE(fs::exists(Path("root/orders/TestFile.txt")));
+    EXPECT_EQ(vqtest::ReadWholeFile(ProgramFolder() + "/TestFile.txt"), "TestFile");
+}
+
+TEST_F(RemoteServerDlgTest, FailedUploadShowsTheTransferLines) {
+    dialog.m_strPassword = "wrong";
+    CString caption;
+    int lines = -1;
+    CWnd::SetModalHook([&](CWnd& window) {
+        if (&window == &dialog) {
+            Click(window, IDC_REMOTE_TEST_SEND);
+            Click(window, IDCANCEL);
+            return;
+        }
+        caption = window.GetWindowText();
+        lines = static_cast<QListWidget*>(window.GetDlgItem(IDC_SEND_RESULTS_LIST)->GetWidget())->count();
+        Click(window, IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(Text(caption), "Remote file upload results");
+    EXPECT_GT(lines, 0);
+    EXPECT_EQ(lines, dialog.m_arrTestLines.GetSize());
+    EXPECT_EQ(Commands().find("STOR"), std::string::npos);
+}
+
+TEST_F(OptionWindowsTest, RemoteServerPortAndTimeOutRangesAreCheckedOnOk) {
+    const struct {
+        const char* port;
+        const char* timeout;
+        bool accepted;
+    } cases[] = {{"21", "30", true},     {"2121", "30", true},   {"65535", "9999", true}, {"0", "30", false},
+                 {"65536", "30", false}, {"21", "10000", false}, {"21", "0", false}};
+    for (const auto& c : cases) {
+        vqtest::ScriptedMessageBoxes boxes;
+        CRemoteServerDlg range;
+        CWnd::SetModalHook([&](CWnd& window) {
+            window.SetDlgItemText(IDC_REMOTE_PORT, c.port);
+            window.SetDlgItemText(IDC_REMOTE_TIMEOUT, c.timeout);
+            Click(window, IDOK);
+            if (window.ContinueModal())
+                Click(window, IDCANCEL);
+        });
+        EXPECT_EQ(range.DoModal(), c.accepted ? IDOK : IDCANCEL) << c.port << " " << c.timeout;
+        EXPECT_EQ(boxes.Shown().size(), c.accepted ? 0u : 1u) << c.port << " " << c.timeout;
+    }
+}
+
+} // namespace
