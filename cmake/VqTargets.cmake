@@ -14,6 +14,12 @@ function(vq_library name)
   endif()
 endfunction()
 
+# Test code is compiled quickly and without debug information: GoogleTest's templates at -O2 -g were
+# most of the build, and the code under test keeps its own optimisation in its libraries.
+function(vq_test_code target)
+  target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo,Release>:-O0;-g0>")
+endfunction()
+
 # vq_test(<folder> [LINKS ...]): one test executable per top folder, made of every *Test.cpp
 # under tests/<folder>; each test case is a CTest test of its own so that ctest -j runs them apart.
 function(vq_test folder)
@@ -25,6 +31,7 @@ function(vq_test folder)
   set(exe test_${folder})
   add_executable(${exe} ${sources})
   target_link_libraries(${exe} PRIVATE vq_testsupport ${ARG_LINKS})
+  vq_test_code(${exe})
   # GoogleTest's headers are most of what a test file costs to compile.
   target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <filesystem> <functional> <map>
                             <string> <vector> "${CMAKE_SOURCE_DIR}/Platform/Afx/String.h")
