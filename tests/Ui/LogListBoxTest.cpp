@@ -82,7 +82,8 @@ TEST_F(LogListBoxTest, ALongRunLaysOutNoRowsPerLineAndShowsTheNewestAfterwards) 
     for (int i = 0; i < 3 * kLimit; ++i)
         g_Log.AddLine(i == 2 * kLimit + 50 ? CString("long ") + CString('M', 120)
                                            : CString("line ") + CString(std::to_string(i)));
-    EXPECT_EQ(widget.layouts, layoutsBefore) << "no line laid out the rows";
+    // The selected line leaving the top may lay the rows out, once.
+    EXPECT_LE(widget.layouts - layoutsBefore, 1) << "no line laid out the rows";
     EXPECT_EQ(box.GetCount(), kLimit);
     ASSERT_EQ(widget.count(), kLimit);
     EXPECT_TRUE(widget.item(0)->text().endsWith(" line " + QString::number(2 * kLimit)));
@@ -92,8 +93,10 @@ TEST_F(LogListBoxTest, ALongRunLaysOutNoRowsPerLineAndShowsTheNewestAfterwards) 
     EXPECT_LE(widget.layouts - layoutsBefore, 3) << "one layout for the whole batch, give or take a paint";
     EXPECT_EQ(widget.selectedItems().size(), 1);
     EXPECT_TRUE(widget.item(kLimit - 1)->isSelected());
-    EXPECT_TRUE(widget.viewport()->rect().contains(widget.visualItemRect(widget.item(kLimit - 1))))
-        << "the newest line is in sight";
+    // In sight from top to bottom (a row is as wide as the widest line, wider than the view).
+    const QRect newest = widget.visualItemRect(widget.item(kLimit - 1));
+    EXPECT_GE(newest.top(), 0);
+    EXPECT_LE(newest.bottom(), widget.viewport()->rect().bottom()) << "the newest line is in sight";
 
     QListWidget measured;
     measured.resize(widget.size());
