@@ -44,7 +44,7 @@ NativeFileOrder MakeSampleOrder(long number, long index) {
 
     const int lines = 2 + static_cast<int>(number % 3);
     for (int i = 0; i < lines; ++i) {
-        const long product = (number * 3 + i) % 7;
+        const long product = (number * 3 + i) % kSampleProducts;
         NativeFileLine line;
         line.itemId = "GD" + std::to_string(100 + product);
         line.title = kProducts[product];

@@ -6,6 +6,8 @@
 #include <ostream>
 
 inline constexpr int kSampleCustomValues = 3;
+// The lines' products are SKUs "GD-100" onwards, this many of them.
+inline constexpr int kSampleProducts = 7;
 // Amounts go out with the pound sign (UTF-8), as shop exports write them.
 inline constexpr const char* kSampleMoneySign = "\xC2\xA3";
 

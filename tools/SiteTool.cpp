@@ -7,6 +7,9 @@
 //       <folder>, a site and a scheduled task that fetches an order file from an FTP server on
 //       127.0.0.1, processes its orders and mails the results; the site's company details, which its
 //       documents print; <folder>/env.sh sets the environment that runs the programs there.
+//       --products N puts N products with stock control on the site (the sample orders' SKUs
+//       first); --stock-updates on makes the import create products and take their stock, as a
+//       shop has it; --log-file on writes the run log's lines into the program log QuarlLog.txt.
 //   vq_site orders-file <path> <count> [--first N]
 //       A native order file of <count> orders made by code, numbered from N (1001).
 // Errors go to standard error; bad use exits with 2, a failure with 1.
@@ -21,6 +24,7 @@
 #include "Main/import/ImportOrdersDlg.h"
 #include "Main/import/RemoteFileRecord.h"
 #include "Main/orders/OrderOptionValues.h"
+#include "Platform/Db/Database.h"
 #include "Platform/Win/System.h"
 #include "tools/SampleOrders.h"
 
@@ -145,7 +149,7 @@ void CopyProgramFiles(const fs::path& from, const fs::path& to) {
 
 // The import type the task names; its key (name and order type name) goes into typeKey.
 bool StoreImportType(const std::map<std::string, std::string>& o, long ftpPort, bool orderSteps,
-                     const CString& programFolder, CString& typeKey) {
+                     bool stockUpdates, const CString& programFolder, CString& typeKey) {
     RemoteFileRecord remote;
     remote.bDeleteAfterFetch = true;
     remote.sHost = "127.0.0.1";
@@ -167,6 +171,8 @@ bool StoreImportType(const std::map<std::string, std::string>& o, long ftpPort, 
     controller.m_bProcessPickingList = orderSteps;
     controller.m_bProcessPackingList = orderSteps;
     controller.m_bProcessInvoice = orderSteps;
+    controller.m_bImportProductDetails = stockUpdates;
+    controller.m_bUpdateStockFromProducts = stockUpdates;
     controller.m_nSelectedType =
         controller.AddImportType(kFtpNativeOrderType, kImportTypeName, FormatRemoteFileRecord(remote), false);
     if (controller.m_nSelectedType < 0)
@@ -211,6 +217,41 @@ bool StoreCompanyDetails() {
     return company.SaveToDatabase();
 }
 
+// count products with stock control, in one transaction: the sample orders' SKUs first, so that
+// their lines find products and take stock, then others as a shop's catalogue has them.
+bool StoreProducts(long count) {
+    CSiteSession site = MakeSiteSession(kDefaultSite);
+    if (!site.EnsureSiteDSN())
+        return false;
+    CSiteSession::ScopedCurrent current(site);
+    CDBAccess database(site);
+    if (!database.IsOpen() || !database.GetDatabase().BeginTrans())
+        return false;
+    const long first = database.QueryLong("select max(nID) from TProductMain");
+    const long firstMinor = database.QueryLong("select max(nSubID) from TProductMinor");
+    bool stored = true;
+    for (long i = 0; i < count && stored; ++i) {
+        const long id = (first > 0 ? first : 0) + 1 + i;
+        const long subId = (firstMinor > 0 ? firstMinor : 0) + 1 + i;
+        const std::string sku =
+            i < kSampleProducts ? "GD-" + std::to_string(100 + i) : "BENCH-" + std::to_string(100000 + i);
+        stored = database.ExecuteBound(
+                     "insert into TProductMain (nID, sSKU, sEAN, dWeight, bUseStockControl, nCurrentStock, "
+                     "nReorderStockLvl, nOutOfStockLvl, nState, nSellPackSize) values (?, ?, '', 0.25, 1, ?, "
+                     "5, 0, 0, 1)",
+                     {static_cast<long long>(id), sku, static_cast<long long>(1000000)}) &&
+                 database.ExecuteBound(
+                     "insert into TProductMinor (nSubID, nID, nSellingPlatform, sTitle, "
+                     "sDescription, dPrice, nState) values (?, ?, 0, ?, '', 4.5, 0)",
+                     {static_cast<long long>(subId), static_cast<long long>(id), "Product " + sku});
+    }
+    if (!stored) {
+        database.GetDatabase().Rollback();
+        return false;
+    }
+    return database.GetDatabase().CommitTrans() != FALSE;
+}
+
 void StoreSchedule(const std::string& mailTo, bool orderSteps, long intervalSeconds, const CString& typeKey) {
     CScheduleOptions options;
     for (int i = options.m_nTaskCount - 1; i >= 0; --i)
@@ -238,13 +279,22 @@ int Sandbox(const std::vector<std::string>& args) {
                             {"--smtp-password", ""},
                             {"--mail-to", "results@example.com"},
                             {"--order-steps", "on"},
-                            {"--interval-seconds", "5"}});
+                            {"--interval-seconds", "5"},
+                            {"--products", "0"},
+                            {"--stock-updates", "off"},
+                            {"--log-file", "off"}});
     const long ftpPort = NumberArgument("--ftp-port", o.at("--ftp-port"), 1, 65535);
     const long smtpPort = NumberArgument("--smtp-port", o.at("--smtp-port"), 1, 65535);
     const long interval = NumberArgument("--interval-seconds", o.at("--interval-seconds"), 1, 86400);
     if (o.at("--order-steps") != "on" && o.at("--order-steps") != "off")
         BadUse("--order-steps wants on or off");
     const bool orderSteps = o.at("--order-steps") == "on";
+    const long products = NumberArgument("--products", o.at("--products"), 0, 1000000);
+    if (o.at("--stock-updates") != "on" && o.at("--stock-updates") != "off")
+        BadUse("--stock-updates wants on or off");
+    const bool stockUpdates = o.at("--stock-updates") == "on";
+    if (o.at("--log-file") != "on" && o.at("--log-file") != "off")
+        BadUse("--log-file wants on or off");
     for (const char* text : {"--ftp-user", "--remote-file", "--mail-to"})
         if (o.at(text).empty())
             BadUse(std::string(text) + " wants a value");
@@ -283,8 +333,10 @@ int Sandbox(const std::vector<std::string>& args) {
         return Fail("the current site could not be stored");
     if (newSite && !StoreCompanyDetails())
         return Fail("the company details could not be stored");
+    if (products > 0 && !StoreProducts(products))
+        return Fail("the products could not be stored");
     CString typeKey;
-    if (!StoreImportType(o, ftpPort, orderSteps, program.string().c_str(), typeKey))
+    if (!StoreImportType(o, ftpPort, orderSteps, stockUpdates, program.string().c_str(), typeKey))
         return Fail("the import type could not be stored");
     if (!CRegistryKey().WriteString(RegKeyOrderProcessing, kPrintingSubkey, kPrintToFolderValue,
                                     (root / "printed").string().c_str()))
@@ -292,6 +344,8 @@ int Sandbox(const std::vector<std::string>& args) {
     if (!StoreMailSettings(smtpPort, o.at("--smtp-user"), o.at("--smtp-password")))
         return Fail("the mail settings could not be stored");
     StoreSchedule(o.at("--mail-to"), orderSteps, interval, typeKey);
+    CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\Log", "Log to file",
+                             o.at("--log-file") == "on" ? 1 : 0);
 
     std::ofstream env(root / "env.sh", std::ios::binary | std::ios::trunc);
     for (const auto& [name, value] : environment)
@@ -330,6 +384,7 @@ void Usage() {
                  "               [--remote-file NAME] [--smtp-port P] [--smtp-user U] [--smtp-password W]\n"
                  "               [--mail-to ADDR]\n"
                  "               [--order-steps on|off] [--interval-seconds N]\n"
+                 "               [--products N] [--stock-updates on|off] [--log-file on|off]\n"
                  "       vq_site orders-file <path> <count> [--first N]\n");
 }
 

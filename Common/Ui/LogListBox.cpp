@@ -3,11 +3,94 @@
 #include "Platform/Ui/ListBox.h"
 #include "Platform/Ui/QtText.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QListWidget>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QThread>
+#include <QTimer>
+
+#include <map>
+
+namespace {
+
+// The log's side of its list widget, on the widget's thread. The rows share one size (the view's
+// uniform item sizes), as wide as the widest line held, so the horizontal scroll bar reaches the
+// end of the longest line as it would with each row measured. It also keeps the row to select
+// and whether a selection is already on its way.
+class LogLines : public QStyledItemDelegate {
+public:
+    explicit LogLines(QListWidget* list) : QStyledItemDelegate(list), m_list(list) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem widest = option;
+        initStyleOption(&widest, index);
+        if (!m_widths.empty())
+            widest.text = m_widths.rbegin()->second.sample;
+        QStyle* style = m_list ? m_list->style() : QApplication::style();
+        return style->sizeFromContents(QStyle::CT_ItemViewItem, &widest, QSize(), m_list);
+    }
+
+    void Added(const QString& text) {
+        Width& width = m_widths[Measure(text)];
+        if (width.count++ == 0)
+            width.sample = text;
+    }
+    void Removed(const QString& text) {
+        auto found = m_widths.find(Measure(text));
+        if (found != m_widths.end() && --found->second.count == 0)
+            m_widths.erase(found);
+    }
+    void Cleared() {
+        m_widths.clear();
+        m_nRow = -1;
+    }
+
+    // The row SetCurSel asked for, following its line when older lines go.
+    int m_nRow = -1;
+    bool m_bSelectPending = false;
+
+private:
+    struct Width {
+        int count = 0;
+        QString sample;
+    };
+    int Measure(const QString& text) const { return m_list->fontMetrics().horizontalAdvance(text); }
+
+    QListWidget* m_list;
+    // Lines held by their width in pixels.
+    std::map<int, Width> m_widths;
+};
+
+LogLines* LinesOf(QListWidget* widget) {
+    return dynamic_cast<LogLines*>(widget->itemDelegate());
+}
+
+// One selection of the newest row for however many lines come before the window thread is free.
+void SelectLater(QListWidget* widget, LogLines& lines) {
+    if (lines.m_bSelectPending)
+        return;
+    lines.m_bSelectPending = true;
+    QPointer<QListWidget> list = widget;
+    QTimer::singleShot(0, widget, [list] {
+        LogLines* lines = list ? LinesOf(list) : nullptr;
+        if (!lines)
+            return;
+        lines->m_bSelectPending = false;
+        const int row = lines->m_nRow;
+        QSignalBlocker quiet(list);
+        list->clearSelection();
+        if (row >= 0 && row < list->count()) {
+            list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+            list->scrollTo(list->model()->index(row, 0));
+        }
+    });
+}
+
+} // namespace
 
 template <class Change> void CLogListBox::OnWidget(Change change) {
     QPointer<QListWidget> list = m_list;
@@ -27,16 +110,23 @@ template <class Change> void CLogListBox::OnWidget(Change change) {
 }
 
 void CLogListBox::Attach(QListWidget* list) {
-    std::vector<CString> lines;
+    QStringList lines;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_list = list;
-        lines = m_lines;
+        for (const CString& line : m_lines)
+            lines.append(ToQt(line));
     }
     OnWidget([lines](QListWidget* widget) {
+        if (!LinesOf(widget))
+            widget->setItemDelegate(new LogLines(widget));
+        widget->setUniformItemSizes(true);
         widget->clear();
-        for (const CString& line : lines)
-            widget->addItem(ToQt(line));
+        LogLines* kept = LinesOf(widget);
+        kept->Cleared();
+        widget->addItems(lines);
+        for (const QString& line : lines)
+            kept->Added(line);
     });
 }
 
@@ -62,7 +152,12 @@ int CLogListBox::AddString(const CString& text) {
         m_lines.push_back(text);
         index = static_cast<int>(m_lines.size()) - 1;
     }
-    OnWidget([text](QListWidget* widget) { widget->addItem(ToQt(text)); });
+    OnWidget([text](QListWidget* widget) {
+        const QString line = ToQt(text);
+        widget->addItem(line);
+        if (LogLines* lines = LinesOf(widget))
+            lines->Added(line);
+    });
     return index;
 }
 
@@ -73,7 +168,23 @@ void CLogListBox::DeleteString(int index) {
             return;
         m_lines.erase(m_lines.begin() + index);
     }
-    OnWidget([index](QListWidget* widget) { delete widget->takeItem(index); });
+    OnWidget([index](QListWidget* widget) {
+        // A current row that goes would pass to its neighbour, and a view scrolls to a new
+        // current row at once; the selection comes back with the next one.
+        if (widget->currentRow() == index)
+            widget->selectionModel()->clearCurrentIndex();
+        QListWidgetItem* item = widget->takeItem(index);
+        if (!item)
+            return;
+        if (LogLines* lines = LinesOf(widget)) {
+            lines->Removed(item->text());
+            if (lines->m_nRow == index)
+                lines->m_nRow = -1;
+            else if (lines->m_nRow > index)
+                --lines->m_nRow;
+        }
+        delete item;
+    });
 }
 
 void CLogListBox::SetCurSel(int index) {
@@ -82,10 +193,9 @@ void CLogListBox::SetCurSel(int index) {
         m_nCurSel = index;
     }
     OnWidget([index](QListWidget* widget) {
-        widget->clearSelection();
-        if (index >= 0 && index < widget->count()) {
-            widget->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
-            widget->scrollToItem(widget->item(index));
+        if (LogLines* lines = LinesOf(widget)) {
+            lines->m_nRow = index;
+            SelectLater(widget, *lines);
         }
     });
 }
@@ -96,7 +206,11 @@ void CLogListBox::ResetContent() {
         m_lines.clear();
         m_nCurSel = -1;
     }
-    OnWidget([](QListWidget* widget) { widget->clear(); });
+    OnWidget([](QListWidget* widget) {
+        widget->clear();
+        if (LogLines* lines = LinesOf(widget))
+            lines->Cleared();
+    });
 }
 
 int CLogListBox::GetHorizontalExtent() const {

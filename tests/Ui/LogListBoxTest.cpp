@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QListWidget>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -12,6 +13,16 @@
 namespace {
 
 class LogListBoxTest : public vqtest::UiTest {};
+
+// A list widget that counts its layouts of all rows (a scroll to a row forces one at once).
+class CountingList : public QListWidget {
+public:
+    void doItemsLayout() override {
+        ++layouts;
+        QListWidget::doItemsLayout();
+    }
+    int layouts = 0;
+};
 
 TEST_F(LogListBoxTest, TheRunLogFillsARealListBox) {
     QListWidget widget;
@@ -23,7 +34,8 @@ TEST_F(LogListBoxTest, TheRunLogFillsARealListBox) {
     EXPECT_TRUE(shown.startsWith("   ")) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(" first line of the run"));
     EXPECT_EQ(box.GetText(0), shown.toUtf8().constData());
-    EXPECT_EQ(widget.currentRow(), 0) << "the newest line is selected";
+    EXPECT_TRUE(vqtest::ProcessEventsUntil([&] { return widget.currentRow() == 0; }))
+        << "the newest line is selected";
 
     int width = QFontMetrics(widget.font()).horizontalAdvance(shown);
     EXPECT_GT(width, 0);
@@ -37,12 +49,65 @@ TEST_F(LogListBoxTest, TheRunLogFillsARealListBox) {
     EXPECT_EQ(box.GetCount(), CLogFile::kListLimit);
     EXPECT_EQ(widget.count(), CLogFile::kListLimit);
     EXPECT_TRUE(widget.item(0)->text().endsWith(" line 10"));
+    vqtest::ProcessPendingEvents();
     EXPECT_EQ(widget.currentRow(), CLogFile::kListLimit - 1);
     EXPECT_EQ(g_Log.GetListLine(CLogFile::kListLimit - 1), box.GetText(CLogFile::kListLimit - 1));
 
     g_Log.ClearList();
     EXPECT_EQ(widget.count(), 0);
     EXPECT_EQ(box.GetCount(), 0);
+}
+
+// A run's lines cost the same however many the list holds: adding them lays out none of the rows
+// already there, the list keeps its limit, and once the window thread runs its events the newest
+// line is current and in sight, with the horizontal scroll bar as long as each row measured gives.
+TEST_F(LogListBoxTest, ALongRunLaysOutNoRowsPerLineAndShowsTheNewestAfterwards) {
+    constexpr int kLimit = 200;
+    struct RestoreLimit {
+        int previous;
+        ~RestoreLimit() { g_Log.SetListLimit(previous); }
+    } restore{g_Log.SetListLimit(kLimit)};
+    CountingList widget;
+    widget.resize(300, 150);
+    widget.show();
+    CLogListBox box(&widget);
+    CLogFile::ScopedListBox toBox(g_Log, &box);
+    ASSERT_TRUE(vqtest::ProcessEventsUntil([&] { return widget.isVisible(); }));
+    vqtest::ProcessPendingEvents();
+
+    // The widest line, current, goes over the limit; a narrower one stays and sets the scroll bar.
+    g_Log.AddLine(CString('W', 300));
+    ASSERT_TRUE(vqtest::ProcessEventsUntil([&] { return widget.currentRow() == 0; }));
+    const int layoutsBefore = widget.layouts;
+    for (int i = 0; i < 3 * kLimit; ++i)
+        g_Log.AddLine(i == 2 * kLimit + 50 ? CString("long ") + CString('M', 120)
+                                           : CString("line ") + CString(std::to_string(i)));
+    // The selected line leaving the top may lay the rows out, once.
+    EXPECT_LE(widget.layouts - layoutsBefore, 1) << "no line laid out the rows";
+    EXPECT_EQ(box.GetCount(), kLimit);
+    ASSERT_EQ(widget.count(), kLimit);
+    EXPECT_TRUE(widget.item(0)->text().endsWith(" line " + QString::number(2 * kLimit)));
+
+    ASSERT_TRUE(vqtest::ProcessEventsUntil([&] { return widget.currentRow() == kLimit - 1; }));
+    vqtest::ProcessEventsFor(50);
+    EXPECT_LE(widget.layouts - layoutsBefore, 3) << "one layout for the whole batch, give or take a paint";
+    EXPECT_EQ(widget.selectedItems().size(), 1);
+    EXPECT_TRUE(widget.item(kLimit - 1)->isSelected());
+    // In sight from top to bottom (a row is as wide as the widest line, wider than the view).
+    const QRect newest = widget.visualItemRect(widget.item(kLimit - 1));
+    EXPECT_GE(newest.top(), 0);
+    EXPECT_LE(newest.bottom(), widget.viewport()->rect().bottom()) << "the newest line is in sight";
+
+    QListWidget measured;
+    measured.resize(widget.size());
+    for (int row = 0; row < widget.count(); ++row)
+        measured.addItem(widget.item(row)->text());
+    measured.show();
+    measured.scrollToBottom();
+    vqtest::ProcessEventsFor(50);
+    EXPECT_GT(widget.horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(widget.horizontalScrollBar()->maximum(), measured.horizontalScrollBar()->maximum());
+    EXPECT_EQ(widget.verticalScrollBar()->maximum(), measured.verticalScrollBar()->maximum());
 }
 
 TEST_F(LogListBoxTest, LinesFromAWorkerThreadReachTheWidgetThroughTheEventLoop) {
