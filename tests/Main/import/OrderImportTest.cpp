@@ -309,7 +309,7 @@ TEST_F(OrderImportTest, AnAddedOrderTakesDefaultsAndAdvancesTheInvoiceNumber) {
     EXPECT_EQ(Value("select sCourier from TOrder"), "Royal Mail");
     EXPECT_EQ(Value("select sImportDate from TOrder"), "2024/03/15 10:30");
     EXPECT_EQ(Value("select nConnectID from TOrder"), "1");
-    EXPECT_EQ(GetConnectionName(&Db(), 1), "#[ftp][orders]");
+    EXPECT_EQ(GetConnectionName(1), "#[ftp][orders]");
     EXPECT_EQ(lastInvoice, "INV0100");
     // The field update writes the plain colour count and never the courier default.
     options.updateOnly = true;
