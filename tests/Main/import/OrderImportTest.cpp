@@ -92,12 +92,10 @@ protected:
         listBox.emplace(g_Log, &list);
         ClearConnectionNameCache();
         SetImportDefaultCourier(CString());
-        SetCurrentImportConnection(CString());
     }
     void TearDown() override {
         ClearConnectionNameCache();
         SetImportDefaultCourier(CString());
-        SetCurrentImportConnection(CString());
         listBox.reset();
         SiteDatabaseTest::TearDown();
     }
@@ -296,7 +294,7 @@ TEST_F(OrderImportTest, AnAddedOrderTakesDefaultsAndAdvancesTheInvoiceNumber) {
     options.lastInvoice = &lastInvoice;
     CTestImport importer = Make();
     SetImportDefaultCourier("Royal Mail");
-    SetCurrentImportConnection("#[ftp][orders]");
+    importer.SetConnectionRecord("#[ftp][orders]");
     vqtest::FakeClock clock(2024, 3, 15, 10, 30);
     importer.FillOrder("S1");
     importer.m_arrOrder[kOrderColourSeq] = "0";
