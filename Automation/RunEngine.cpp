@@ -261,7 +261,7 @@ void CRunEngine::DownloadAndImport() {
         ReadImportSettings();
         const CSiteSession site = MakeSiteSession(m_Options.GetCurrentTaskSite());
         CImportOrdersDlg controller(m_bUpdateStockOnPaid, nullptr, site.GetSite(), true, m_bCentralisedIds,
-                                    GetProgramPath(), nullptr);
+                                    GetProgramPath());
         controller.SetUnattended(site, m_Options.GetCurrentTaskType(),
                                  m_Options.CurrentTaskProcessesOrders());
         controller.RunAutoImport();
@@ -289,7 +289,7 @@ void CRunEngine::OnDownloadEndTimer() {
                 // happens to be current.
                 CSiteSession::ScopedCurrent current(session);
                 CImportOrdersDlg controller(m_bUpdateStockOnPaid, nullptr, site, true, m_bCentralisedIds,
-                                            GetProgramPath(), nullptr);
+                                            GetProgramPath());
                 controller.SetUnattended(session, typeKey, m_Options.CurrentTaskProcessesOrders());
                 controller.ImportFile({.source = ImportSource::Path(report.path),
                                        .orderType = kTypeAmazonSC,

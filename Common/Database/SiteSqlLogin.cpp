@@ -14,7 +14,7 @@ constexpr const char* kMissingServer = "-1";
 CString SitesIniPath() {
     CString folder = CRegistryKey().ReadString(RegKeyStorefront, "\\Sites", "SitesFolder", CString());
     if (folder.IsEmpty()) {
-        folder = CRegistryKey(CString(), CString(), HKEY_LOCAL_MACHINE)
+        folder = CRegistryKey(HKEY_LOCAL_MACHINE)
                      .ReadString(RegKeyStorefront, "\\Sites", "SitesFolder", CString());
         if (folder.IsEmpty())
             return CString();

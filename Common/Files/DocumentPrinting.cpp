@@ -102,12 +102,11 @@ bool IsInsideProgramFolder(const CString& name) {
 
 } // namespace
 
-bool PrintHtmlFile(const CString& htmlFile, const CString& printer, bool confirm, HWND owner, int method) {
-    return PrintHtmlFile(htmlFile, printer, confirm, owner, method, nullptr);
+bool PrintHtmlFile(const CString& htmlFile, const CString& printer, int method) {
+    return PrintHtmlFile(htmlFile, printer, method, nullptr);
 }
 
-bool PrintHtmlFile(const CString& htmlFile, const CString& printer, bool confirm, HWND owner, int method,
-                   CRendererSession* session) {
+bool PrintHtmlFile(const CString& htmlFile, const CString& printer, int method, CRendererSession* session) {
     bool printed = false;
     RunReported(kTitle, [&] {
         SetErrorStep(-1);
@@ -121,7 +120,7 @@ bool PrintHtmlFile(const CString& htmlFile, const CString& printer, bool confirm
     return printed;
 }
 
-bool ShellOpenFile(const CString& file, HWND owner) {
+bool ShellOpenFile(const CString& file) {
     bool opened = false;
     RunReported(kTitle, [&] {
         SetErrorStep(-1);

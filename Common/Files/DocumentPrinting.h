@@ -30,17 +30,16 @@ constexpr const char* kSpoolerTimeLimitValue = "SpoolerTimeLimit";
 constexpr long kDefaultRendererTimeLimitSeconds = 120;
 constexpr long kDefaultSpoolerTimeLimitSeconds = 60;
 
-// Prints the page on the named printer, or the default one when the name is empty. There is no
-// print dialog here, so confirm and owner have nothing to act on. Failures are reported as
-// message boxes (lines in a silent run); true only when the page was printed, kept or opened.
-bool PrintHtmlFile(const CString& htmlFile, const CString& printer, bool confirm, HWND owner, int method);
+// Prints the page on the named printer, or the default one when the name is empty, without a print
+// dialog. Failures are reported as message boxes (lines in a silent run); true only when the page
+// was printed, kept or opened.
+bool PrintHtmlFile(const CString& htmlFile, const CString& printer, int method);
 // As above through the session's renderer, so a run of many jobs starts Chromium once; a null
 // session starts one for this job alone.
-bool PrintHtmlFile(const CString& htmlFile, const CString& printer, bool confirm, HWND owner, int method,
-                   CRendererSession* session);
+bool PrintHtmlFile(const CString& htmlFile, const CString& printer, int method, CRendererSession* session);
 
 // Opens the file with the desktop's program for it; "Can't open %s" when that fails.
-bool ShellOpenFile(const CString& file, HWND owner);
+bool ShellOpenFile(const CString& file);
 
 // Appends the text to the file, creating it when missing. An open failure goes to the program log.
 bool WriteDocumentFile(const CString& path, const CString& text);

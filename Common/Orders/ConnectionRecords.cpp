@@ -107,7 +107,7 @@ void ClearConnectionNameCache() {
     cache.sites.clear();
 }
 
-CString GetConnectionName(CDBAccess* /*database*/, long number) {
+CString GetConnectionName(long number) {
     if (number <= 0)
         return CString();
     ConnectionNameCache& cache = Cache();

@@ -14,8 +14,8 @@ bool LoadConnectionNames();
 void ClearConnectionNameCache();
 
 // The record stored under the number; empty when none is, and for numbers of 0 or below. The
-// database is not used: the answer comes from the cache.
-CString GetConnectionName(CDBAccess* database, long number);
+// answer comes from the cache.
+CString GetConnectionName(long number);
 
 // The number of the record. A record that is not yet in the table is stored under the highest
 // number plus one (at least 1), taken under the lock record "CONNECT" of LDODR in the program

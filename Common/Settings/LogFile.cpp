@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 CLogFile g_Log(false, RegKeyOrderProcessing);
@@ -32,6 +33,9 @@ CRunLogSink g_runLogSink;
 
 // This thread's overrides of every log, newest last.
 thread_local std::vector<const CLogFile::ScopedOverride*> t_overrides;
+// This thread's indent in each log, by the log's serial number.
+thread_local std::map<unsigned long, int> t_indents;
+std::atomic<unsigned long> g_nextLogSerial{1};
 
 // Every operation of the log swallows its own failures: nothing may leave the log.
 template <class Body> void Guarded(Body&& body) {
@@ -101,10 +105,16 @@ CLogFile::ScopedOverride::~ScopedOverride() {
         t_overrides.erase(std::next(found).base());
 }
 
-CLogFile::CLogFile(bool silent, int productId) : m_bSilent(silent), m_nProductId(productId) {}
+CLogFile::CLogFile(bool silent, int productId)
+    : m_bSilent(silent), m_nProductId(productId), m_nSerial(g_nextLogSerial++) {}
 
 CLogFile::~CLogFile() {
     Guarded([&] { Restart(); });
+    t_indents.erase(m_nSerial);
+}
+
+int& CLogFile::ThreadIndent() const {
+    return t_indents[m_nSerial];
 }
 
 void CLogFile::Restart() {
@@ -241,10 +251,10 @@ void CLogFile::AddLine(const CString& text, bool raw) {
         CStringArray* memory = MemoryLines();
         CString prefix;
         if (raw)
-            m_nIndent = 0;
+            ThreadIndent() = 0;
         else if (!memory)
             prefix = "   " + CTime::GetCurrentTime().Format("%H:%M:%S") + " ";
-        CString indent(' ', m_nIndent * 5);
+        CString indent(' ', ThreadIndent() * 5);
 
         std::vector<CString> lines = SplitLines(text);
         if (lines.empty())
@@ -270,10 +280,8 @@ void CLogFile::AddLine(const CString& text, bool raw) {
 }
 
 int CLogFile::Indent(int change) {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    m_nIndent += change;
-    if (m_nIndent < 0)
-        m_nIndent = 0;
+    int& indent = ThreadIndent();
+    indent = std::max(0, indent + change);
     return change;
 }
 
@@ -285,8 +293,7 @@ int CLogFile::SetListLimit(int limit) {
 }
 
 int CLogFile::GetIndent() const {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    return m_nIndent;
+    return ThreadIndent();
 }
 
 CString CLogFile::TextOf(CRunListBox* listBox, int index) const {

@@ -44,6 +44,7 @@ public:
     // One entry of the list (or the memory lines), and of the file when it is written; the part
     // after the text's last line break is cut to 999 characters.
     void AddLine(const CString& text, bool raw = false);
+    // The indent is the calling thread's own: two runs on two threads each indent only their lines.
     int Indent(int change);
     int GetIndent() const;
     void SetMark(bool on);
@@ -86,6 +87,7 @@ private:
     CStringArray* MemoryLines() const;
     void OpenFile();
     CString TextOf(CRunListBox* listBox, int index) const;
+    int& ThreadIndent() const;
 
     mutable std::recursive_mutex m_lock; // transfer workers may log while the UI thread does
     std::atomic<bool> m_bSilent;
@@ -94,7 +96,8 @@ private:
     bool m_bFileOpen = false;
     bool m_bSettingRead = false;
     int m_nProductId;
-    int m_nIndent = 0;
+    // Keys this log's indents on each thread; never reused, unlike the log's address.
+    const unsigned long m_nSerial;
     int m_nListLimit = kListLimit;
     int m_fd = -1;
     bool m_bCapturing = false;

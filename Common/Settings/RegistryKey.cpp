@@ -81,7 +81,7 @@ bool IsVersionAtLeast(int minimum) {
 
 } // namespace
 
-CRegistryKey::CRegistryKey(const CString& /*machine*/, const CString& /*user*/, HKEY root) : m_hRoot(root) {}
+CRegistryKey::CRegistryKey(HKEY root) : m_hRoot(root) {}
 
 CString CRegistryKey::BuildKeyPath(int id, const CString& subkey, int version) const {
     CString versionText;

@@ -15,10 +15,8 @@ enum : int {
 
 class CRegistryKey {
 public:
-    // Remote machines are not reached from this system: a machine name leaves the object
-    // on the given root.
-    explicit CRegistryKey(const CString& machine = CString(), const CString& user = CString(),
-                          HKEY root = HKEY_CURRENT_USER);
+    // root: the user's keys, or HKEY_LOCAL_MACHINE for what every user of the PC shares.
+    explicit CRegistryKey(HKEY root = HKEY_CURRENT_USER);
     virtual ~CRegistryKey() = default;
 
     CString ReadString(int id, const CString& subkey, const CString& name, const CString& def,

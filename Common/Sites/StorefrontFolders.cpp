@@ -6,7 +6,7 @@
 namespace {
 
 CString ReadStorefrontSitesRoot(int version) {
-    CString folder = CRegistryKey(CString(), CString(), HKEY_LOCAL_MACHINE)
+    CString folder = CRegistryKey(HKEY_LOCAL_MACHINE)
                          .ReadString(RegKeyStorefront, "\\Sites", "SitesFolder", CString(), version);
     return folder;
 }
@@ -21,7 +21,7 @@ CString GetStorefrontInstallRoot(int version) {
     CString root =
         CRegistryKey().ReadString(RegKeyStorefront, "\\Original\\InstallRoot", CString(), CString(), version);
     if (root.IsEmpty())
-        root = CRegistryKey(CString(), CString(), HKEY_LOCAL_MACHINE)
+        root = CRegistryKey(HKEY_LOCAL_MACHINE)
                    .ReadString(RegKeyStorefront, "\\Original\\InstallRoot", CString(), CString(), version);
     return root;
 }

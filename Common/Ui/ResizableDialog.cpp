@@ -209,7 +209,7 @@ CSize CResizableDialog::GetMinTrackSize() const {
     return CSize(width, height);
 }
 
-void CResizableDialog::OnSize(UINT type, int clientWidth, int clientHeight) {
+void CResizableDialog::OnSize(UINT /*type*/, int clientWidth, int clientHeight) {
     if (!m_layout.IsRecorded())
         return;
     for (const CResizableLayout::Placed& placed : m_layout.Arrange(clientWidth, clientHeight, m_bWindows2000))
@@ -220,7 +220,7 @@ void CResizableDialog::OnSize(UINT type, int clientWidth, int clientHeight) {
     Invalidate(TRUE);
 }
 
-void CResizableDialog::OnMove(int x, int y) {
+void CResizableDialog::OnMove(int /*x*/, int /*y*/) {
     if (m_layout.IsRecorded())
         SavePlacement();
 }

@@ -210,7 +210,7 @@ bool IsWholeNumber(const CString& text, long& number) {
 
 } // namespace
 
-CProductDefn::CProductDefn(CString* autoSKU, CDBAccess* database, bool log, bool /*escaped*/)
+CProductDefn::CProductDefn(CString* autoSKU, CDBAccess* database, bool log)
     : m_pDatabase(database), m_pAutoSKU(autoSKU), m_bLog(log) {
     m_updateFields.set();
     SetErrorStep(stepConstruct);

@@ -39,8 +39,8 @@ public:
 
     // autoSKU: the caller's next automatic SKU, advanced past each one used (may be null or empty).
     // database: borrowed; with none the current site's is opened and owned. The field texts are
-    // always plain: escaped is accepted for the callers and changes nothing.
-    CProductDefn(CString* autoSKU, CDBAccess* database, bool log, bool escaped = false);
+    // always plain.
+    CProductDefn(CString* autoSKU, CDBAccess* database, bool log);
     virtual ~CProductDefn();
     CProductDefn(const CProductDefn&) = delete;
     CProductDefn& operator=(const CProductDefn&) = delete;

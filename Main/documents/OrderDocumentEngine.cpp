@@ -206,11 +206,11 @@ void RunListOrAssistant(CWendleOrdersDlg& window, const CString& text) {
 
 // Prints (mode 1) or opens (mode 2) one finished print job.
 void OutputBatch(CWendleOrdersDlg& window, int mode, const CString& batchFile, const CString& printer,
-                 bool dismissPrintDialog, int printMode) {
+                 int printMode) {
     if (mode == 1)
-        PrintHtmlFile(batchFile, printer, dismissPrintDialog, nullptr, printMode, window.GetRenderer());
+        PrintHtmlFile(batchFile, printer, printMode, window.GetRenderer());
     else if (mode == 2)
-        ShellOpenFile(batchFile, nullptr);
+        ShellOpenFile(batchFile);
 }
 
 const CReportPageSettings& PageFor(const CWendleOrdersDlg& window, const CString& documentName) {
@@ -263,9 +263,9 @@ void COrderDocumentEngine::LoadMacros(CWendleOrdersDlg&) {
 
 bool COrderDocumentEngine::WriteOrderDocument(CWendleOrdersDlg& window, int mode, const CString& documentName,
                                               const CString& templatePath, const CString& orderKey,
-                                              CString& batchFile, bool dismissPrintDialog,
-                                              CDBAccess& database, const CString& lineFilter,
-                                              const CString& printer, int printMode) {
+                                              CString& batchFile, CDBAccess& database,
+                                              const CString& lineFilter, const CString& printer,
+                                              int printMode) {
     if (mode != 1 && mode != 2)
         return false;
     DocumentRunState& state = window.GetDocumentRun();
@@ -350,7 +350,7 @@ bool COrderDocumentEngine::WriteOrderDocument(CWendleOrdersDlg& window, int mode
 
     if (flush) {
         state.nDocumentsInBatch = 0;
-        OutputBatch(window, mode, batchFile, printer, dismissPrintDialog, printMode);
+        OutputBatch(window, mode, batchFile, printer, printMode);
         if (state.sFirstBatchFile.IsEmpty())
             state.sFirstBatchFile = batchFile;
         ++state.nBatchSerial;
@@ -392,16 +392,16 @@ void COrderDocumentEngine::CompleteLabelSheet(CWendleOrdersDlg& window, const CS
 
 bool COrderDocumentEngine::PrintOrderDocument(CWendleOrdersDlg& window, int mode, const CString& orderKey,
                                               const CString& orderCondition, const CString& documentName,
-                                              const CString& templatePath, const CReportPageSettings& page,
-                                              CString& batchFile, CDBAccess& database, int kind,
-                                              const CString& lineFilter, const CString& printer,
-                                              const CString& supplier, int printMode) {
+                                              const CString& templatePath, CString& batchFile,
+                                              CDBAccess& database, int kind, const CString& lineFilter,
+                                              const CString& printer, const CString& supplier,
+                                              int printMode) {
     DocumentRunState& state = window.GetDocumentRun();
     const CString key = "#" + orderKey + supplier + "#";
     bool written = true;
     if (state.sWrittenKeys.Find(key) < 0) {
-        written = WriteOrderDocument(window, mode, documentName, templatePath, orderKey, batchFile,
-                                     page.m_bDismissPrintDialog, database, lineFilter, printer, printMode);
+        written = WriteOrderDocument(window, mode, documentName, templatePath, orderKey, batchFile, database,
+                                     lineFilter, printer, printMode);
         state.sWrittenKeys += key;
     }
     if (mode != 1 || !written)
@@ -546,7 +546,6 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
             const CString invoiceTemplate = documents.InvoiceOptions.GetTemplatePath(dataFolder);
             const CString purchaseOrderTemplate = documents.PurchaseOrderOptions.GetTemplatePath(dataFolder);
             CString finalPrinter;
-            bool finalDismiss = true;
             int finalPrintMode = 0;
             CString processed;
             // Counts orders, not rows: reports and purchase orders read a row for each line.
@@ -611,12 +610,11 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
                         if (!kind.flag)
                             continue;
                         if (PrintOrderDocument(window, mode, orderKey, orderCondition, kind.name,
-                                               kind.templatePath, kind.page, batchFile, database, kind.kind,
+                                               kind.templatePath, batchFile, database, kind.kind,
                                                kind.lineFilter, kind.page.m_strPrinter, kind.supplier,
                                                kind.page.m_nPrintMode))
                             changed = true;
                         finalPrinter = kind.page.m_strPrinter;
-                        finalDismiss = kind.page.m_bDismissPrintDialog;
                         finalPrintMode = kind.page.m_nPrintMode;
                     }
                 }
@@ -630,7 +628,7 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
                 if (BatchFileHasDocument(batchFile))
                     orderReport->Finish(batchFile, window.GetRenderer());
             } else if (BatchFileHasDocument(batchFile))
-                OutputBatch(window, mode, batchFile, finalPrinter, finalDismiss, finalPrintMode);
+                OutputBatch(window, mode, batchFile, finalPrinter, finalPrintMode);
         }
         rs.Close();
 

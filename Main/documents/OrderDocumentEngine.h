@@ -8,7 +8,6 @@
 #include "Platform/Afx/String.h"
 
 class CDBAccess;
-class CReportPageSettings;
 class CWendleOrdersDlg;
 
 // Document kinds as PrintOrderDocument takes them.
@@ -29,7 +28,7 @@ public:
                             int templateNumber, long flags, CDBAccess& database) = 0;
     // Whether the template mails the supplier of the goods: the run then mails each order once per
     // supplier.
-    virtual bool SendsToSupplier(CWendleOrdersDlg& window, int templateNumber) { return false; }
+    virtual bool SendsToSupplier(CWendleOrdersDlg& /*window*/, int /*templateNumber*/) { return false; }
 };
 
 // Installed for the whole process; null uninstalls. The caller keeps the object alive.
@@ -48,17 +47,17 @@ public:
     // is stamped printed. True when a stamp succeeded.
     bool PrintOrderDocument(CWendleOrdersDlg& window, int mode, const CString& orderKey,
                             const CString& orderCondition, const CString& documentName,
-                            const CString& templatePath, const CReportPageSettings& page, CString& batchFile,
-                            CDBAccess& database, int kind, const CString& lineFilter, const CString& printer,
-                            const CString& supplier, int printMode);
+                            const CString& templatePath, CString& batchFile, CDBAccess& database, int kind,
+                            const CString& lineFilter, const CString& printer, const CString& supplier,
+                            int printMode);
 
     // Fills the template for the order and appends it to the batch file; prints (mode 1) or opens
     // (mode 2) the file when a print job is complete and moves on to a follow-on file. False when
     // the template is missing or empty, or the mode is neither 1 nor 2.
     bool WriteOrderDocument(CWendleOrdersDlg& window, int mode, const CString& documentName,
                             const CString& templatePath, const CString& orderKey, CString& batchFile,
-                            bool dismissPrintDialog, CDBAccess& database, const CString& lineFilter,
-                            const CString& printer, int printMode);
+                            CDBAccess& database, const CString& lineFilter, const CString& printer,
+                            int printMode);
 
     // Blanks the unfilled positions of a label sheet in progress and appends it to the batch file.
     void CompleteLabelSheet(CWendleOrdersDlg& window, const CString& batchFile);

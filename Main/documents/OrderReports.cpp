@@ -431,11 +431,10 @@ void COrderReport::Finish(const CString& batchFile, CRendererSession* session) {
     CRegistryKey registry;
     const CString subkey = SettingsSubkey(m_nMode);
     const CString printer = registry.ReadString(RegKeyOrderProcessing, subkey, "ReportPrinter", "");
-    const bool dismiss = registry.ReadBool(RegKeyOrderProcessing, subkey, "DisMissPrintDialog", true);
     const bool preview = registry.ReadBool(RegKeyOrderProcessing, subkey, "PrintPreview", false);
     const long mode = registry.ReadLong(RegKeyOrderProcessing, subkey, "ModePrintDialog", 0);
     if (preview)
-        ShellOpenFile(batchFile, nullptr);
+        ShellOpenFile(batchFile);
     else
-        PrintHtmlFile(batchFile, printer, dismiss, nullptr, static_cast<int>(mode), session);
+        PrintHtmlFile(batchFile, printer, static_cast<int>(mode), session);
 }

@@ -241,13 +241,12 @@ void RunStockReport(CWendleOrdersDlg& window, const CString& header, const CStri
     if (!ok || !written)
         return;
     const CString printer = registry.ReadString(RegKeyOrderProcessing, "\\Product", "ReportPrinter", "");
-    const bool dismiss = registry.ReadBool(RegKeyOrderProcessing, "\\Product", "DisMissPrintDialog", true);
     const long mode = registry.ReadLong(RegKeyOrderProcessing, "\\Product", "ModePrintDialog", 0);
     if (print) {
         // The window's renderer, so reports printed one after another start Chromium once.
-        PrintHtmlFile(batchFile, printer, dismiss, nullptr, static_cast<int>(mode), window.GetRenderer());
+        PrintHtmlFile(batchFile, printer, static_cast<int>(mode), window.GetRenderer());
     } else
-        ShellOpenFile(batchFile, nullptr);
+        ShellOpenFile(batchFile);
 }
 
 void RunStockReportCommand(CWendleOrdersDlg& window, unsigned command) {

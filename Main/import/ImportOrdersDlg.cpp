@@ -124,7 +124,7 @@ CString SettingsValueName(int n) {
 
 CImportOrdersDlg::CImportOrdersDlg(bool updateStockWhenPaid, CWendleOrdersDlg* ordersWindow,
                                    const CString& site, bool productImportAllowed, bool centralisedIds,
-                                   const CString& programFolder, void* /*parentWindow*/)
+                                   const CString& programFolder)
     : m_sSite(site), m_bProductImportAllowed(productImportAllowed), m_pOrdersWindow(ordersWindow),
       m_bUpdateStockWhenPaid(updateStockWhenPaid), m_bCentralisedIds(centralisedIds),
       m_sProgramFolder(programFolder) {

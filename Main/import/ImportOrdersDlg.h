@@ -30,8 +30,7 @@ struct ImportTypeTable {
 class CImportOrdersDlg {
 public:
     CImportOrdersDlg(bool updateStockWhenPaid, CWendleOrdersDlg* ordersWindow, const CString& site,
-                     bool productImportAllowed, bool centralisedIds, const CString& programFolder,
-                     void* parentWindow = nullptr);
+                     bool productImportAllowed, bool centralisedIds, const CString& programFolder);
     virtual ~CImportOrdersDlg() = default;
     CImportOrdersDlg(const CImportOrdersDlg&) = delete;
     CImportOrdersDlg& operator=(const CImportOrdersDlg&) = delete;

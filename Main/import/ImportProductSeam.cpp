@@ -52,13 +52,13 @@ CString CDefaultImportProductSeam::AddFromOrderLine(CDBAccess& database, long* n
                                                     const CString& section, long& productId, long channel,
                                                     bool overwrite, double costPrice) {
     CNewProductCount count(newProductCount);
-    CProductDefn product(nullptr, &database, verbose, true);
+    CProductDefn product(nullptr, &database, verbose);
     return product.AddFromOrderLine(line, currency, section, productId, channel, overwrite, costPrice);
 }
 
 CString CDefaultImportProductSeam::FindSKUByPlatformCode(CDBAccess& database, long channel,
                                                          const CString& code, const CString& defaultText) {
-    CProductDefn product(nullptr, &database, false, true);
+    CProductDefn product(nullptr, &database, false);
     return product.FindSKUByPlatformCode(channel, code, defaultText);
 }
 

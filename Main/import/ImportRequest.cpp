@@ -31,6 +31,7 @@ ImportRequest ImportRequest::OfType(const CImportTypeRecord& record, int row, co
     request.listRow = row;
     request.typeKey = ImportTypeKey(record);
     request.site = site;
+    request.connectionRecord = record.m_sFile;
     return request;
 }
 

@@ -71,6 +71,9 @@ struct ImportRequest {
     // "Name [Order type]", the key a task names its type by.
     CString typeKey;
     CString site;
+    // The type's file field as the table holds it, kept when a fetch replaces the source: the
+    // orders that name no connection of their own are stored with it.
+    CString connectionRecord;
 
     // The type in the table's row, its source read from its file field.
     static ImportRequest OfType(const CImportTypeRecord& record, int row, const CString& site);

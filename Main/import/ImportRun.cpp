@@ -133,7 +133,6 @@ void CImportOrdersDlg::AutoImportType() {
                 ImportRequest::OfType(m_Types.records[m_nSelectedType], m_nSelectedType,
                                       m_UnattendedSite.GetSite());
         const ImportSource& source = request.source;
-        SetCurrentImportConnection(source.text);
 
         // A fetch and the storefront's database have nothing to wait for.
         if (source.NamesLocalFile() && source.text.IsEmpty()) {
@@ -223,7 +222,6 @@ void CImportOrdersDlg::RunSelectedType() {
             return;
         }
     }
-    SetCurrentImportConnection(request.source.text);
     if (prompt && request.source.NamesLocalFile()) {
         CString file = request.source.text;
         if (!m_pWindowSide->PromptForFile(file, request.orderType))
@@ -507,6 +505,7 @@ void CImportOrdersDlg::RunImporter(const ImportRequest& request, COrderImport& i
     importer.SetOverwriteProductDetails(m_bUnattended ? false : m_bOverwriteProducts);
     importer.SetUseProductVat(m_bUseProductVat);
     importer.SetSalesName(request.salesName);
+    importer.SetConnectionRecord(request.connectionRecord);
     importer.SetStepsTypeKey(run.stepsTypeKey);
     run.imported = importer.Import(run.count);
     AppendImportedOrders(importer.GetImportedOrders(), importer.GetStockUpdatedProducts());

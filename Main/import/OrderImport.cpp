@@ -22,7 +22,6 @@ constexpr int kCountryNameWidth = 37;
 struct ProcessValues {
     std::mutex lock;
     CString defaultCourier;
-    CString currentConnection;
 };
 
 ProcessValues& Values() {
@@ -48,16 +47,6 @@ void SetImportDefaultCourier(const CString& courier) {
 CString GetImportDefaultCourier() {
     std::lock_guard<std::mutex> hold(Values().lock);
     return Values().defaultCourier;
-}
-
-void SetCurrentImportConnection(const CString& record) {
-    std::lock_guard<std::mutex> hold(Values().lock);
-    Values().currentConnection = record;
-}
-
-CString GetCurrentImportConnection() {
-    std::lock_guard<std::mutex> hold(Values().lock);
-    return Values().currentConnection;
 }
 
 COrderImport::COrderImport(bool updateStockPaidOnly, const CString& importCurrency, long taxModel,

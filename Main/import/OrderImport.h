@@ -119,10 +119,6 @@ enum : long { kCustomerInvoice = 0, kCustomerDelivery = 1, kCustomerSupplier = 2
 // The order-processing settings' default courier, taken by an added order that names none.
 void SetImportDefaultCourier(const CString& courier);
 CString GetImportDefaultCourier();
-// The connection record of the import type an unattended run imports; orders that name none
-// take it.
-void SetCurrentImportConnection(const CString& record);
-CString GetCurrentImportConnection();
 
 class COrderImport {
 public:
@@ -141,6 +137,8 @@ public:
     // The channel, and with it the date layout; returns the previous one.
     long SetChannel(long channel);
     void SetSalesName(const CString& name) { m_strSalesName = name; }
+    // The connection record of the import's type; the orders that name none are stored with it.
+    void SetConnectionRecord(const CString& record) { m_strConnectionRecord = record; }
     void SetUseProductVat(bool use) { m_bUseProductVat = use; }
     void SetOverwriteProductDetails(bool overwrite) { m_bOverwriteProductDetails = overwrite; }
     void SetOverwriteExisting(bool overwrite) { m_bOverwriteExisting = overwrite; }
@@ -268,6 +266,7 @@ protected:
 
     // Set after construction.
     CString m_strSalesName;
+    CString m_strConnectionRecord;
     bool m_bUseProductVat = false;
     bool m_bOverwriteProductDetails = false;
 

@@ -66,7 +66,7 @@ struct OrderNumbers {
 long COrderImport::ConnectionIdForOrder() {
     CString name = m_arrOrder[kOrderConnectionName];
     if (name.IsEmpty())
-        name = GetCurrentImportConnection();
+        name = m_strConnectionRecord;
     if (name.IsEmpty())
         return -1;
     // Whatever it stores goes with this order's transaction.
@@ -232,7 +232,7 @@ long COrderImport::WriteOrderRow(long orderSeq, bool isNew, bool fieldUpdate, co
         add("sCourier", kOrderCourier, text(kOrderCourier, kShortText));
         add("sTrackingID", kOrderTrackingID, text(kOrderTrackingID, kTrackingText));
         add("sTrackingInfo", kOrderTrackingInfo, text(kOrderTrackingInfo, kTrackingText));
-        if (!slot[kOrderConnectionName].IsEmpty() || !GetCurrentImportConnection().IsEmpty()) {
+        if (!slot[kOrderConnectionName].IsEmpty() || !m_strConnectionRecord.IsEmpty()) {
             pieces += ",nConnectID = ?";
             values.push_back(whole(ConnectionIdForOrder()));
         }

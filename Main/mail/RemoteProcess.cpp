@@ -39,7 +39,7 @@ bool CRemoteProcess::MarkOrdersShipped(CDBAccess& database, CString& orderIds) {
                 SetErrorStep(3);
                 bool keep = true;
                 if (rs.m_nConnectID > 0) {
-                    const CString connection = GetConnectionName(&database, rs.m_nConnectID);
+                    const CString connection = GetConnectionName(rs.m_nConnectID);
                     CString courier = rs.m_sCourier;
                     if (courier.IsEmpty())
                         courier = g_sDefaultCourier;

@@ -44,9 +44,9 @@ public:
     virtual void ShowAssistantMessage(const CString& text) = 0;
     virtual void ShowMessage(const CString& text) = 0;
     // The one-line status under the list ("Processing 3 of 10"); an empty text clears it.
-    virtual void SetStatusText(const CString& text) {}
+    virtual void SetStatusText(const CString& /*text*/) {}
 
     // A progress window around an interactive document run; none unless the window makes one.
-    virtual void BeginDocumentProgress(const CString& text) {}
+    virtual void BeginDocumentProgress(const CString& /*text*/) {}
     virtual void EndDocumentProgress() {}
 };

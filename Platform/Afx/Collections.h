@@ -36,7 +36,7 @@ public:
     int GetUpperBound() const { return GetSize() - 1; }
 
     // The grow-by hint only tuned MFC's reallocation; the vector has its own.
-    void SetSize(int newSize, int growBy = -1) {
+    void SetSize(int newSize, int /*growBy*/ = -1) {
         if (newSize < 0)
             AfxThrowInvalidArgException();
         m_items.resize(static_cast<size_t>(newSize));
@@ -142,7 +142,7 @@ public:
     int GetCount() const { return static_cast<int>(m_entries.size()); }
     int GetSize() const { return GetCount(); }
     BOOL IsEmpty() const { return m_entries.empty(); }
-    void InitHashTable(UINT hashSize, BOOL allocNow = TRUE) { m_index.reserve(hashSize); }
+    void InitHashTable(UINT hashSize, BOOL /*allocNow*/ = TRUE) { m_index.reserve(hashSize); }
 
     BOOL Lookup(ARG_KEY key, VALUE& value) const {
         const auto it = m_index.find(KEY(key));

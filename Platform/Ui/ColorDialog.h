@@ -9,7 +9,7 @@ ColorDialogHandler SetColorDialogHandler(ColorDialogHandler handler);
 
 class CColorDialog {
 public:
-    explicit CColorDialog(COLORREF initial = 0, DWORD flags = 0, CWnd* parent = nullptr)
+    explicit CColorDialog(COLORREF initial = 0, DWORD /*flags*/ = 0, CWnd* /*parent*/ = nullptr)
         : m_colour(initial) {}
 
     INT_PTR DoModal();

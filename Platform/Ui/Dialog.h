@@ -33,7 +33,7 @@ public:
     virtual BOOL Create(UINT templateId = 0, CWnd* parent = nullptr);
 
     virtual BOOL OnInitDialog();
-    virtual void DoDataExchange(CDataExchange* pDX) {}
+    virtual void DoDataExchange(CDataExchange* /*pDX*/) {}
     // False when a value did not pass its check; the control concerned then has the focus.
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
     virtual void OnOK();

@@ -25,7 +25,7 @@ public:
     // After OnKillActive; FALSE keeps the wizard open.
     virtual BOOL OnWizardFinish() { return TRUE; }
     // The wizard header over the page; false when the page shows none.
-    virtual bool GetWizardHeader(CString& title, CString& subTitle) const { return false; }
+    virtual bool GetWizardHeader(CString& /*title*/, CString& /*subTitle*/) const { return false; }
     void OnOK() override {}
     void OnCancel() override {}
     // Enables the sheet's Apply button.
@@ -37,7 +37,7 @@ public:
     CString m_strCaption;
 
 protected:
-    void DefaultNotify(const CNotify& notify) override {}
+    void DefaultNotify(const CNotify& /*notify*/) override {}
 
 private:
     friend class CPropertySheet;

@@ -82,7 +82,7 @@ public:
     // Window timers by id: setting an id again restarts it with the new period.
     UINT_PTR SetTimer(UINT_PTR id, UINT milliseconds);
     BOOL KillTimer(UINT_PTR id);
-    virtual void OnTimer(UINT_PTR id) {}
+    virtual void OnTimer(UINT_PTR /*id*/) {}
 
     using Handler = std::function<void()>;
     using NotifyHandler = std::function<void(const CNotify&)>;
@@ -107,7 +107,7 @@ public:
 
 protected:
     // Notifications without a registered handler.
-    virtual void DefaultNotify(const CNotify& notify) {}
+    virtual void DefaultNotify(const CNotify& /*notify*/) {}
     // A widget that this object made and destroys with it.
     void TakeWidget(QWidget* widget);
     void ReleaseWidget();

@@ -81,7 +81,7 @@ CString GetRuntimeLockFolder() {
     return MakePrivateFolder(folder) ? CString(folder.c_str()) : CString();
 }
 
-HANDLE CreateMutexA(void* security, BOOL initialOwner, LPCSTR name) {
+HANDLE CreateMutexA(void* /*security*/, BOOL initialOwner, LPCSTR name) {
     CString folder = GetRuntimeLockFolder();
     if (folder.IsEmpty() || !name) {
         SetLastError(ERROR_ACCESS_DENIED);

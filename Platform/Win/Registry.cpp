@@ -573,7 +573,7 @@ private:
 
 // ---- API --------------------------------------------------------------------------------------
 
-LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM samDesired, HKEY* result) {
+LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD /*options*/, REGSAM samDesired, HKEY* result) {
     if (!result)
         return ERROR_INVALID_PARAMETER;
     KeyScope scope;
@@ -591,8 +591,8 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM samDesired, HK
     return ERROR_SUCCESS;
 }
 
-LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR cls, DWORD options, REGSAM samDesired,
-                     void* securityAttributes, HKEY* result, DWORD* disposition) {
+LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD /*reserved*/, LPSTR /*cls*/, DWORD /*options*/,
+                     REGSAM samDesired, void* /*securityAttributes*/, HKEY* result, DWORD* disposition) {
     if (!result || !subKey)
         return ERROR_INVALID_PARAMETER;
     KeyScope scope;
@@ -662,7 +662,7 @@ LONG RegQueryValueExA(HKEY key, LPCSTR name, DWORD* reserved, DWORD* type, BYTE*
     return HandOut(ValueBytes(s.Raw(), 1, valueType), data, cbData);
 }
 
-LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD cbData) {
+LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD /*reserved*/, DWORD type, const BYTE* data, DWORD cbData) {
     if (!data && cbData)
         return ERROR_INVALID_PARAMETER;
     KeyScope scope;

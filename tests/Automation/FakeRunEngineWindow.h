@@ -10,7 +10,7 @@ class FakeWindow : public IRunEngineWindow {
 public:
     void SetTimer(int id, UINT milliseconds) override { timers[id] = milliseconds; }
     void KillTimer(int id) override { timers.erase(id); }
-    void RunStateChanged(int state, const CString& statusText) override { states.push_back(state); }
+    void RunStateChanged(int state, const CString& /*statusText*/) override { states.push_back(state); }
     long LogListHandle() const override { return 1021; }
     void PlaySoundFile(const CString& path) override { sounds.emplace_back(path.GetString()); }
     void WriteNewOrderNotice(const CStringArray& sites) override {

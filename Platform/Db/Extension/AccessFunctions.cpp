@@ -205,7 +205,7 @@ std::string LowerInterval(sqlite3_value* value) {
     return interval;
 }
 
-void DateAdd(sqlite3_context* context, int argc, sqlite3_value** argv) {
+void DateAdd(sqlite3_context* context, int /*argc*/, sqlite3_value** argv) {
     if (IsNull(argv[0]) || IsNull(argv[1])) {
         sqlite3_result_null(context);
         return;
@@ -239,7 +239,7 @@ void DateAdd(sqlite3_context* context, int argc, sqlite3_value** argv) {
 }
 
 // Access counts the boundaries crossed between the two dates, not whole periods elapsed.
-void DateDiff(sqlite3_context* context, int argc, sqlite3_value** argv) {
+void DateDiff(sqlite3_context* context, int /*argc*/, sqlite3_value** argv) {
     if (IsNull(argv[0])) {
         sqlite3_result_null(context);
         return;
@@ -305,7 +305,7 @@ std::optional<long long> DatePartOf(const std::string& interval, const Moment& m
     return std::nullopt;
 }
 
-void DatePart(sqlite3_context* context, int argc, sqlite3_value** argv) {
+void DatePart(sqlite3_context* context, int /*argc*/, sqlite3_value** argv) {
     Moment m;
     if (IsNull(argv[0])) {
         sqlite3_result_null(context);
@@ -320,7 +320,7 @@ void DatePart(sqlite3_context* context, int argc, sqlite3_value** argv) {
 }
 
 // Year, Month, Day, Hour, Minute, Second and Weekday: DatePart with the interval as user data.
-void FixedDatePart(sqlite3_context* context, int argc, sqlite3_value** argv) {
+void FixedDatePart(sqlite3_context* context, int /*argc*/, sqlite3_value** argv) {
     Moment m;
     if (!ReadMoment(context, argv[0], m))
         return;

@@ -230,7 +230,7 @@ TEST_F(DocumentPrintingTest, PrintedInvoiceIsKeptAsPdfWhenThePrintToFolderSettin
                                Path("printed").c_str());
     std::string html = WriteInvoice("invoice-2077.html");
 
-    EXPECT_TRUE(PrintHtmlFile(html.c_str(), "Office Laser", true, nullptr, PrintMethodRender));
+    EXPECT_TRUE(PrintHtmlFile(html.c_str(), "Office Laser", PrintMethodRender));
 
     EXPECT_TRUE(boxes.Shown().empty());
     EXPECT_TRUE(vqtest::StandInRuns(Bin(), "lp").empty());
@@ -252,7 +252,7 @@ TEST_F(DocumentPrintingTest, SessionPrintsEveryJobToTheFolderWithOneRendererStar
     {
         CRendererSession session;
         for (const std::string& html : {first, second, first})
-            EXPECT_TRUE(PrintHtmlFile(html.c_str(), "", false, nullptr, PrintMethodRender, &session)) << html;
+            EXPECT_TRUE(PrintHtmlFile(html.c_str(), "", PrintMethodRender, &session)) << html;
     }
 
     EXPECT_EQ(GetRendererStartCount() - startsBefore, 1);
@@ -272,8 +272,8 @@ TEST_F(DocumentPrintingTest, SessionReportsARendererPastItsLimitAndStartsAnother
     std::string html = WriteInvoice("invoice.html");
     CRendererSession session;
 
-    EXPECT_FALSE(PrintHtmlFile(html.c_str(), "Office", true, nullptr, PrintMethodRender, &session));
-    EXPECT_FALSE(PrintHtmlFile(html.c_str(), "Office", true, nullptr, PrintMethodRender, &session));
+    EXPECT_FALSE(PrintHtmlFile(html.c_str(), "Office", PrintMethodRender, &session));
+    EXPECT_FALSE(PrintHtmlFile(html.c_str(), "Office", PrintMethodRender, &session));
 
     std::string box = "Can't print to Office (from " + html +
                       "). chromium was still running after its time limit of 1 second and was stopped";
@@ -353,7 +353,7 @@ TEST_F(DocumentPrintingTest, PrintFailuresAreReportedAndNeverTakenForSuccess) {
         size_t before = boxes.Shown().size();
         c.arrange();
 
-        bool printed = PrintHtmlFile(c.file.c_str(), c.printer, true, nullptr, c.method);
+        bool printed = PrintHtmlFile(c.file.c_str(), c.printer, c.method);
 
         EXPECT_EQ(printed, c.box.empty());
         std::vector<std::string> texts = BoxTexts();
@@ -373,7 +373,7 @@ TEST_F(DocumentPrintingTest, SilentRunLogsThePrintFailureInsteadOfAskingAnyone) 
     m_env.Set("PATH", Bin());
     g_Log.SetSilent(true);
 
-    EXPECT_FALSE(PrintHtmlFile(WriteInvoice("invoice.html").c_str(), "", false, nullptr, PrintMethodRender));
+    EXPECT_FALSE(PrintHtmlFile(WriteInvoice("invoice.html").c_str(), "", PrintMethodRender));
 
     EXPECT_TRUE(boxes.Shown().empty());
     EXPECT_NE(LogText().find(kNeedRenderer), std::string::npos) << LogText();
@@ -394,7 +394,7 @@ TEST_F(DocumentPrintingTest, ShellOpenFileHandsTheFileToTheDesktopAndReportsARef
             vqtest::WriteStandInProgram(Bin(), "xdg-open", c.exitCode);
         size_t before = boxes.Shown().size();
 
-        EXPECT_EQ(ShellOpenFile(file.c_str(), nullptr), c.opened);
+        EXPECT_EQ(ShellOpenFile(file.c_str()), c.opened);
 
         if (c.exitCode >= 0) {
             EXPECT_EQ(vqtest::StandInRuns(Bin(), "xdg-open"), std::vector<std::vector<std::string>>{{file}});

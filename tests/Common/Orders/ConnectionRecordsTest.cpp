@@ -126,16 +126,16 @@ TEST_F(ConnectionRecordsTest, NamesComeFromTheCacheUntilItIsCleared) {
         {1, "#[Account=a]"}, {2, ""}, {3, "#[Account=c]"}, {0, ""}, {-1, ""}, {99, ""}, {1, "#[Account=a]"},
         {1, "#[Account=a]"}};
     for (const Ask& a : asks)
-        EXPECT_STREQ(GetConnectionName(nullptr, a.number), a.name) << a.number;
+        EXPECT_STREQ(GetConnectionName(a.number), a.name) << a.number;
 
     // Asked again, a name does not come from the table, whichever number was asked in between.
     Exec("UPDATE TConnect SET sConnect = '" + Scrambled("#[Account=z]") + "' WHERE nConnectID = 1");
-    EXPECT_STREQ(GetConnectionName(nullptr, 1), "#[Account=a]");
-    EXPECT_STREQ(GetConnectionName(&Db(), 3), "#[Account=c]");
-    EXPECT_STREQ(GetConnectionName(nullptr, 1), "#[Account=a]");
+    EXPECT_STREQ(GetConnectionName(1), "#[Account=a]");
+    EXPECT_STREQ(GetConnectionName(3), "#[Account=c]");
+    EXPECT_STREQ(GetConnectionName(1), "#[Account=a]");
     // Cleared when another database comes into use: not even the last name asked for survives.
     ClearConnectionNameCache();
-    EXPECT_STREQ(GetConnectionName(nullptr, 1), "#[Account=z]");
+    EXPECT_STREQ(GetConnectionName(1), "#[Account=z]");
     EXPECT_TRUE(LoadConnectionNames());
 }
 
@@ -148,9 +148,9 @@ TEST_F(ConnectionRecordsTest, EachSiteKeepsItsOwnRecordsAndNumbers) {
         CSiteSession::ScopedCurrent otherCurrent(other);
         EXPECT_EQ(GetConnectionId(nullptr, "#[Account=b]"), 1);
         EXPECT_EQ(GetConnectionId(nullptr, "#[Account=a]"), 2) << "stored in this site's table too";
-        EXPECT_STREQ(GetConnectionName(nullptr, 1), "#[Account=b]");
+        EXPECT_STREQ(GetConnectionName(1), "#[Account=b]");
     }
-    EXPECT_STREQ(GetConnectionName(nullptr, 1), "#[Account=a]");
+    EXPECT_STREQ(GetConnectionName(1), "#[Account=a]");
     EXPECT_EQ(GetConnectionId(nullptr, "#[Account=b]"), 2);
     EXPECT_STREQ(StoredRecord(1), "#[Account=a]");
     EXPECT_STREQ(StoredRecord(2), "#[Account=b]");
@@ -188,7 +188,7 @@ TEST_F(ConnectionRecordsTest, ARecordThatCouldNotBeStoredGetsNoNumberAndIsNotCac
             sqlite3_close(file);
         }
         EXPECT_EQ(GetConnectionId(nullptr, "#[Account=a]"), -1);
-        EXPECT_STREQ(GetConnectionName(nullptr, 1), "");
+        EXPECT_STREQ(GetConnectionName(1), "");
         Exec(c.mendTable);
         // Still the same cache: the record was not remembered under a number without a row.
         EXPECT_EQ(GetConnectionId(nullptr, "#[Account=a]"), 1);

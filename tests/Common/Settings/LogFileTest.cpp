@@ -9,12 +9,14 @@
 #include "support/Sandbox.h"
 #include "support/ScriptedMessageBoxes.h"
 
+#include <barrier>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <latch>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -391,6 +393,44 @@ TEST_F(LogFileTest, AWorkersOverridesLeaveOtherThreadsAlone) {
     EXPECT_EQ(workerList.Lines(), std::vector<CString>{"from the worker"});
     EXPECT_EQ(LogText(), Header() + "2026/03/07-09:05.04 from the worker\r\n")
         << "only the worker forced its lines";
+}
+
+// Two runs on two threads indent at once: each line carries its own thread's indent only.
+TEST_F(LogFileTest, EachThreadIndentsOnlyItsOwnLines) {
+    CLogFile log(false, RegKeyOrderProcessing);
+    log.SetListBox(&list);
+    struct Run {
+        int depth;
+        CStringArray lines{};
+        int seen = -1;
+    };
+    Run runs[] = {{1}, {3}};
+    std::barrier step(2);
+    std::vector<std::thread> threads;
+    for (Run& run : runs)
+        threads.emplace_back([&log, &run, &step] {
+            CLogFile::ScopedToMemory toMemory(log, run.lines);
+            log.Indent(run.depth);
+            // Both are indented before either writes, and neither goes back before both wrote.
+            step.arrive_and_wait();
+            log.AddLine("in");
+            run.seen = log.GetIndent();
+            step.arrive_and_wait();
+            log.Indent(-run.depth);
+            step.arrive_and_wait();
+            log.AddLine("out");
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+
+    for (const Run& run : runs) {
+        EXPECT_EQ(run.seen, run.depth);
+        ASSERT_EQ(run.lines.GetSize(), 2) << run.depth;
+        EXPECT_EQ(run.lines[0], CString(' ', run.depth * 5) + "in");
+        EXPECT_EQ(run.lines[1], "out");
+    }
+    EXPECT_EQ(log.GetIndent(), 0) << "the threads' indents never reached this one";
+    EXPECT_TRUE(list.Lines().empty());
 }
 
 } // namespace

@@ -334,7 +334,7 @@ CStringArray OrderLine(const char* itemId, const char* title, const char* sku, c
 TEST_F(ProductDefnTest, AnOrderLineCreatesItsProductOnceAndCountsIt) {
     CString autoSKU;
     long id = 0;
-    CProductDefn first(&autoSKU, &Db(), true, true);
+    CProductDefn first(&autoSKU, &Db(), true);
     EXPECT_STREQ(
         first.AddFromOrderLine(OrderLine("ITEM1", "Blue mug", "MUG-1  "), "GBP", "", id, 4, false, 3.456),
         "MUG-1");

@@ -2,6 +2,7 @@
 
 #include "Common/Files/ZippedOrderFile.h"
 #include "Common/Helpers/TextScrambler.h"
+#include "Common/Orders/ConnectionRecords.h"
 #include "Common/Orders/OrderTypeNames.h"
 #include "Common/Settings/AssistantMessageStore.h"
 #include "Common/Settings/LogFile.h"
@@ -794,6 +795,10 @@ TEST_F(ImportRunFtpTest, FetchedFileIsImportedDeletedAndRemovedFromTheServerWhen
         EXPECT_TRUE(Containing(lines, "Run Failed.").empty()) << remove;
         EXPECT_EQ(Containing(lines, "has successfully been downloaded").size(), 1u);
         EXPECT_EQ(Count("TOrder", remove ? "sSalesNum = 'R1'" : "sSalesNum = 'K1'"), "1");
+        // The order keeps the record it was fetched by, though it was imported from a local copy.
+        const long number = AfxAtol(Value(CString("select nConnectID from TOrder where sSalesNum = '") +
+                                          (remove ? "R1" : "K1") + "'"));
+        EXPECT_EQ(GetConnectionName(number), Record(remove));
         EXPECT_EQ(fs::exists(Path("root/in/orders.csv")), !remove);
         EXPECT_EQ(Containing(lines, "File /in/orders.csv has successfully been removed").size(),
                   remove ? 1u : 0u);

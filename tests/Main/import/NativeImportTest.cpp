@@ -3,6 +3,7 @@
 #include "Main/import/NativeImport.h"
 
 #include "Common/Database/DBAccess.h"
+#include "Common/Orders/ConnectionRecords.h"
 #include "Common/Orders/OrderTypeNames.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/MemoryListBox.h"
@@ -308,18 +309,22 @@ TEST_F(NativeImportTest, ConstructionReadsItsSettingsByPrefixAndNumber) {
 }
 
 // The order processor imports for several sites at once, a thread each: an importer given no
-// connection opens one on its thread's current site, and writes there only.
+// connection opens one on its thread's current site, and writes there only, each order with its
+// own import's connection record.
 TEST_F(NativeImportTest, TwoSitesImportingOnTwoThreadsAtOnceEachWriteOnlyTheirOwnDatabase) {
     const CSiteSession other = AddSite("Other Shop");
+    ClearConnectionNameCache();
     struct Worker {
         const CSiteSession* site;
         std::string prefix;
         int orders;
+        CString connection;
         std::string file{};
         long count = 0;
         bool imported = false;
     };
-    std::vector<Worker> workers{{&Site(), "M", 12}, {&other, "O", 9}};
+    std::vector<Worker> workers{{&Site(), "M", 12, "#[0][mine.example][orders]"},
+                                {&other, "O", 9, "#[0][other.example][orders]"}};
     for (Worker& worker : workers) {
         std::vector<std::string> lines;
         for (int n = 1; n <= worker.orders; ++n) {
@@ -341,6 +346,7 @@ TEST_F(NativeImportTest, TwoSitesImportingOnTwoThreadsAtOnceEachWriteOnlyTheirOw
                                    worker.file.c_str(), false, false, 0.0, false, nullptr, nullptr, false,
                                    CString("\xC2\xA3"), false, false, nullptr);
             importer.SetDateLayout(CNativeImport::DateLayoutFromSetting(3));
+            importer.SetConnectionRecord(worker.connection);
             worker.imported = importer.Import(worker.count);
         });
     for (std::thread& thread : threads)
@@ -363,6 +369,19 @@ TEST_F(NativeImportTest, TwoSitesImportingOnTwoThreadsAtOnceEachWriteOnlyTheirOw
     CDBAccess otherDb(other);
     EXPECT_EQ(counts(otherDb), (std::vector<std::string>{"9", "0", "18"}));
     EXPECT_TRUE(boxes.Shown().empty());
+    // One connection record in each site, and every order of the site stored with it; the names
+    // are read back from the tables.
+    ClearConnectionNameCache();
+    for (const Worker& worker : workers) {
+        CSiteSession::ScopedCurrent current(*worker.site);
+        CDBAccess db(*worker.site);
+        EXPECT_STREQ(QueryValueText(db, "select count(*) from TConnect"), "1") << worker.prefix;
+        const char* withTheRecord =
+            "select count(*) from TOrder where nConnectID = (select nConnectID from TConnect)";
+        EXPECT_EQ(AfxAtol(QueryValueText(db, withTheRecord)), worker.orders) << worker.prefix;
+        const long number = AfxAtol(QueryValueText(db, "select nConnectID from TConnect"));
+        EXPECT_EQ(GetConnectionName(number), worker.connection) << worker.prefix;
+    }
 }
 
 TEST_F(NativeImportTest, RowsReadAsOrdersWithTheirFieldCounts) {

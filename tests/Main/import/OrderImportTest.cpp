@@ -92,12 +92,10 @@ protected:
         listBox.emplace(g_Log, &list);
         ClearConnectionNameCache();
         SetImportDefaultCourier(CString());
-        SetCurrentImportConnection(CString());
     }
     void TearDown() override {
         ClearConnectionNameCache();
         SetImportDefaultCourier(CString());
-        SetCurrentImportConnection(CString());
         listBox.reset();
         SiteDatabaseTest::TearDown();
     }
@@ -296,7 +294,7 @@ TEST_F(OrderImportTest, AnAddedOrderTakesDefaultsAndAdvancesTheInvoiceNumber) {
     options.lastInvoice = &lastInvoice;
     CTestImport importer = Make();
     SetImportDefaultCourier("Royal Mail");
-    SetCurrentImportConnection("#[ftp][orders]");
+    importer.SetConnectionRecord("#[ftp][orders]");
     vqtest::FakeClock clock(2024, 3, 15, 10, 30);
     importer.FillOrder("S1");
     importer.m_arrOrder[kOrderColourSeq] = "0";
@@ -309,7 +307,7 @@ TEST_F(OrderImportTest, AnAddedOrderTakesDefaultsAndAdvancesTheInvoiceNumber) {
     EXPECT_EQ(Value("select sCourier from TOrder"), "Royal Mail");
     EXPECT_EQ(Value("select sImportDate from TOrder"), "2024/03/15 10:30");
     EXPECT_EQ(Value("select nConnectID from TOrder"), "1");
-    EXPECT_EQ(GetConnectionName(&Db(), 1), "#[ftp][orders]");
+    EXPECT_EQ(GetConnectionName(1), "#[ftp][orders]");
     EXPECT_EQ(lastInvoice, "INV0100");
     // The field update writes the plain colour count and never the courier default.
     options.updateOnly = true;
