@@ -73,7 +73,7 @@ struct ImportRequest {
     CString site;
     // The type's file field as the table holds it, kept when a fetch replaces the source: the
     // orders that name no connection of their own are stored with it.
-    CString connectionRecord;
+    CString connectionRecord{};
 
     // The type in the table's row, its source read from its file field.
     static ImportRequest OfType(const CImportTypeRecord& record, int row, const CString& site);
