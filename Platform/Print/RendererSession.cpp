@@ -259,16 +259,20 @@ private:
     // The next whole message, or the deadline, or the end of the connection.
     Outcome Receive(SteadyClock::time_point deadline, json& message) {
         for (;;) {
-            size_t end = m_buffer.find('\0');
+            // A PDF comes as one message of many megabytes: only what arrived since the last look
+            // is searched for its end, or each chunk would search the whole message again.
+            size_t end = m_buffer.find('\0', m_searched);
             if (end != std::string::npos) {
                 message =
                     json::parse(m_buffer.begin(), m_buffer.begin() + static_cast<long>(end), nullptr, false);
                 m_buffer.erase(0, end + 1);
+                m_searched = 0;
                 if (message.is_discarded())
                     continue;
                 Note(message);
                 return Outcome::Answered;
             }
+            m_searched = m_buffer.size();
             if (m_lost)
                 return Outcome::Lost;
             auto left =
@@ -312,6 +316,8 @@ private:
     bool m_lost = false;
     long m_lastId = 0;
     std::string m_buffer;
+    // How much of m_buffer is known to hold no message end.
+    size_t m_searched = 0;
     std::set<std::string> m_loaded;
     std::string m_sessionId;
 };
