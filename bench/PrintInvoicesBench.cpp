@@ -2,8 +2,10 @@
 // own, printed into the print-to-folder setting's folder by the unattended invoice step, once with
 // no job limit (one batch file, one print job) and once with 10 documents per job. Each run has a
 // window of its own, so each counts its own renderer starts. Each run also gives the peak resident
-// memory of this program and of the renderer (all processes of the Chromium it started, summed).
-// Usage: bench_print_invoices [orders ...]   (default 500)
+// memory of this program and of the renderer (all processes of the Chromium it started, summed)
+// and the processor time of both, which the load of a shared machine changes less than the clock.
+// Usage: bench_print_invoices [--keep] [orders ...]   (default 500); --keep leaves the run's folder
+// (batch files and PDFs) in place for a look at what was printed.
 #include "BenchSupport.h"
 
 #include "Common/Database/DBAccess.h"
@@ -19,6 +21,7 @@
 #include "Platform/Win/Process.h"
 
 #include <dirent.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -50,6 +53,19 @@ long ProgramPeakKB() {
         if (line.rfind("VmHWM:", 0) == 0)
             return std::atol(line.c_str() + 6);
     return 0;
+}
+
+// The processor time of this program and of its children that have ended and been waited for
+// (the renderer, once closed, with its helpers), in seconds.
+double ProcessorSeconds() {
+    double total = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        getrusage(who, &usage);
+        total += usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                 (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
 }
 
 // Samples the resident memory of every process below this one (the renderer and its helpers) and
@@ -182,6 +198,7 @@ void AddOrders(long orders) {
 
 struct RunFigures {
     double seconds = 0;
+    double processorSeconds = 0;
     long starts = 0;
     long pdfs = 0;
     long pages = 0;
@@ -200,6 +217,7 @@ RunFigures PrintRun(const std::string& folder, const CString& orderIds, long per
     const long startsBefore = GetRendererStartCount();
     ResetProgramPeak();
     auto sampler = std::make_unique<CChildMemorySampler>();
+    const double processorBefore = ProcessorSeconds();
     auto start = std::chrono::steady_clock::now();
     {
         auto window = std::make_unique<CWendleOrdersDlg>();
@@ -213,6 +231,7 @@ RunFigures PrintRun(const std::string& folder, const CString& orderIds, long per
         g_pOrdersWindow = nullptr;
     }
     figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figures.processorSeconds = ProcessorSeconds() - processorBefore;
     figures.starts = GetRendererStartCount() - startsBefore;
     figures.rendererPeakKB = sampler->PeakKB();
     sampler.reset();
@@ -236,13 +255,18 @@ RunFigures PrintRun(const std::string& folder, const CString& orderIds, long per
 
 int main(int argc, char** argv) {
     std::vector<long> sizes;
-    for (int n = 1; n < argc; ++n)
-        sizes.push_back(std::atol(argv[n]));
+    bool keep = false;
+    for (int n = 1; n < argc; ++n) {
+        if (std::string(argv[n]) == "--keep")
+            keep = true;
+        else
+            sizes.push_back(std::atol(argv[n]));
+    }
     if (sizes.empty())
         sizes.push_back(500);
     for (long orders : sizes)
         if (orders < 1) {
-            std::fprintf(stderr, "usage: %s [orders ...], each at least 1\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--keep] [orders ...], each at least 1\n", argv[0]);
             return 2;
         }
     const std::string base = MakeBenchFolder();
@@ -259,8 +283,9 @@ int main(int argc, char** argv) {
         InstallOrderDocumentEngine();
         std::printf("invoices into the print-to-folder setting's folder; %ld cores online\n",
                     sysconf(_SC_NPROCESSORS_ONLN));
-        std::printf("%-7s %-26s %8s %11s %7s %5s %6s %8s %11s %12s\n", "orders", "run", "seconds",
-                    "s/document", "starts", "PDFs", "pages", "stamped", "program MB", "renderer MB");
+        std::printf("%-7s %-26s %8s %11s %11s %7s %5s %6s %8s %11s %12s\n", "orders", "run", "seconds",
+                    "s/document", "cpu s/doc", "starts", "PDFs", "pages", "stamped", "program MB",
+                    "renderer MB");
         for (long orders : sizes) {
             // A site of its own for each size, so each run reads only its own orders.
             const std::string shop = "Bench Shop " + std::to_string(orders);
@@ -279,9 +304,9 @@ int main(int argc, char** argv) {
             for (const Run& run : {Run{"(a) no job limit", "printed-a-", 0},
                                    Run{"(b) 10 documents per job", "printed-b-", 10}}) {
                 RunFigures f = PrintRun(base + "/" + run.folder + std::to_string(orders), ids, run.perJob);
-                std::printf("%-7ld %-26s %8.2f %11.4f %7ld %5ld %6ld %8ld %11.1f %12.1f\n", orders, run.name,
-                            f.seconds, f.seconds / orders, f.starts, f.pdfs, f.pages, f.stamped,
-                            f.programPeakKB / 1024.0, f.rendererPeakKB / 1024.0);
+                std::printf("%-7ld %-26s %8.2f %11.4f %11.4f %7ld %5ld %6ld %8ld %11.1f %12.1f\n", orders,
+                            run.name, f.seconds, f.seconds / orders, f.processorSeconds / orders, f.starts,
+                            f.pdfs, f.pages, f.stamped, f.programPeakKB / 1024.0, f.rendererPeakKB / 1024.0);
                 std::fflush(stdout);
                 if (f.stamped != orders || f.pdfs == 0 || f.pages != orders)
                     status = 1;
@@ -295,6 +320,8 @@ int main(int argc, char** argv) {
     if (status != 0)
         std::fprintf(stderr, "not every order was printed and stamped; the run's folder %s is kept\n",
                      base.c_str());
+    else if (keep)
+        std::printf("the run's folder: %s\n", base.c_str());
     else
         fs::remove_all(base);
     return status;
