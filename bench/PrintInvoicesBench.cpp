@@ -2,8 +2,9 @@
 // own, printed into the print-to-folder setting's folder by the unattended invoice step, once with
 // no job limit (one batch file, one print job) and once with 10 documents per job. Each run has a
 // window of its own, so each counts its own renderer starts. Each run also gives the peak resident
-// memory of this program and of the renderer (all processes of the Chromium it started, summed)
-// and the processor time of both, which the load of a shared machine changes less than the clock.
+// memory of this program and of the renderer (the proportional sizes of all processes of the
+// Chromium it started, summed) and the processor time of both, which the load of a shared machine
+// changes less than the clock.
 // Usage: bench_print_invoices [--keep] [orders ...]   (default 500); --keep leaves the run's folder
 // (batch files and PDFs) in place for a look at what was printed.
 #include "BenchSupport.h"
@@ -68,8 +69,8 @@ double ProcessorSeconds() {
     return total;
 }
 
-// Samples the resident memory of every process below this one (the renderer and its helpers) and
-// keeps the highest sum seen. The helpers come and go, so their own VmHWM would miss the total.
+// Samples the memory of every process below this one (the renderer and its helpers) and keeps the
+// highest sum seen. The helpers come and go, so their own VmHWM would miss the total.
 class CChildMemorySampler {
 public:
     CChildMemorySampler() : m_thread([this] { Run(); }) {}
@@ -92,10 +93,9 @@ private:
         }
     }
 
+    // Proportional set sizes, so the pages Chromium's processes share are counted once.
     static long SampleKB() {
         std::map<pid_t, pid_t> parents;
-        std::map<pid_t, long> residentKB;
-        const long pageKB = sysconf(_SC_PAGESIZE) / 1024;
         DIR* proc = opendir("/proc");
         if (!proc)
             return 0;
@@ -109,17 +109,11 @@ private:
                 continue;
             // The name in parentheses may hold spaces: the fields after it start past the last ')'.
             const size_t close = text.rfind(')');
-            if (close == std::string::npos)
-                continue;
             char state = 0;
             int parent = 0;
-            if (std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) != 2)
-                continue;
-            parents[pid] = parent;
-            long size = 0, resident = 0;
-            std::ifstream statm("/proc/" + std::string(entry->d_name) + "/statm");
-            if (statm >> size >> resident)
-                residentKB[pid] = resident * pageKB;
+            if (close != std::string::npos &&
+                std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2)
+                parents[pid] = parent;
         }
         closedir(proc);
         const pid_t self = getpid();
@@ -130,8 +124,15 @@ private:
                 auto found = parents.find(up);
                 up = found == parents.end() ? 0 : found->second;
             }
-            if (up == self)
-                total += residentKB[pid];
+            if (up != self)
+                continue;
+            std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+            std::string line;
+            while (std::getline(rollup, line))
+                if (line.rfind("Pss:", 0) == 0) {
+                    total += std::atol(line.c_str() + 4);
+                    break;
+                }
         }
         return total;
     }

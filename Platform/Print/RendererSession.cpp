@@ -392,8 +392,10 @@ HtmlPrintResult CRendererSession::Render(const CString& htmlFile, const CString&
     if (outcome == Outcome::Answered && !loaderId.empty() && problem.IsEmpty()) {
         // Untagged, as the renderer's options say. As a stream, so a long job's PDF is never one
         // message held whole on either side.
-        json params = {{"printBackground", true},   {"preferCSSPageSize", true},
-                       {"displayHeaderFooter", false}, {"generateTaggedPDF", false},
+        json params = {{"printBackground", true},
+                       {"preferCSSPageSize", true},
+                       {"displayHeaderFooter", false},
+                       {"generateTaggedPDF", false},
                        {"transferMode", "ReturnAsStream"}};
         outcome = renderer.Call("Page.printToPDF", params, deadline, answer);
         if (outcome == Outcome::Answered)
@@ -405,7 +407,8 @@ HtmlPrintResult CRendererSession::Render(const CString& htmlFile, const CString&
         std::ofstream out(pdfFile.str(), std::ios::binary | std::ios::trunc);
         std::string bytes;
         while (outcome == Outcome::Answered) {
-            outcome = renderer.Call("IO.read", {{"handle", stream}, {"size", kStreamChunk}}, deadline, answer);
+            outcome =
+                renderer.Call("IO.read", {{"handle", stream}, {"size", kStreamChunk}}, deadline, answer);
             if (outcome != Outcome::Answered || !answer.contains("result"))
                 break;
             const json& result = answer["result"];
