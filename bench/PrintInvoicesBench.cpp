@@ -1,8 +1,12 @@
-// How long invoices take from the order database to PDF: N orders of a site of the run's own,
-// printed into the print-to-folder setting's folder by the unattended invoice step, once with no
-// job limit (one batch file, one print job) and once with 10 documents per job. Each run has a
-// window of its own, so each counts its own renderer starts.
-// Usage: bench_print_invoices [orders]   (default 500)
+// How long invoices take from the order database to PDF: for each size, N orders of a site of its
+// own, printed into the print-to-folder setting's folder by the unattended invoice step, once with
+// no job limit (one batch file, one print job) and once with 10 documents per job. Each run has a
+// window of its own, so each counts its own renderer starts. Each run also gives the peak resident
+// memory of this program and of the renderer (the proportional sizes of all processes of the
+// Chromium it started, summed) and the processor time of both, which the load of a shared machine
+// changes less than the clock.
+// Usage: bench_print_invoices [--keep] [orders ...]   (default 500); --keep leaves the run's folder
+// (batch files and PDFs) in place for a look at what was printed.
 #include "BenchSupport.h"
 
 #include "Common/Database/DBAccess.h"
@@ -17,19 +21,126 @@
 #include "Platform/Print/RendererSession.h"
 #include "Platform/Win/Process.h"
 
+#include <dirent.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kShop = "Bench Shop";
+// The peak resident memory of this program since the last reset; the kernel resets VmHWM when
+// "5" is written to clear_refs.
+void ResetProgramPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+long ProgramPeakKB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+// The processor time of this program and of its children that have ended and been waited for
+// (the renderer, once closed, with its helpers), in seconds.
+double ProcessorSeconds() {
+    double total = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        getrusage(who, &usage);
+        total += usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                 (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
+}
+
+// Samples the memory of every process below this one (the renderer and its helpers) and keeps the
+// highest sum seen. The helpers come and go, so their own VmHWM would miss the total.
+class CChildMemorySampler {
+public:
+    CChildMemorySampler() : m_thread([this] { Run(); }) {}
+    ~CChildMemorySampler() {
+        m_stop = true;
+        m_thread.join();
+    }
+    CChildMemorySampler(const CChildMemorySampler&) = delete;
+    CChildMemorySampler& operator=(const CChildMemorySampler&) = delete;
+
+    long PeakKB() const { return m_peakKB; }
+
+private:
+    void Run() {
+        while (!m_stop) {
+            long total = SampleKB();
+            if (total > m_peakKB)
+                m_peakKB = total;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+    }
+
+    // Proportional set sizes, so the pages Chromium's processes share are counted once.
+    static long SampleKB() {
+        std::map<pid_t, pid_t> parents;
+        DIR* proc = opendir("/proc");
+        if (!proc)
+            return 0;
+        while (dirent* entry = readdir(proc)) {
+            const pid_t pid = std::atoi(entry->d_name);
+            if (pid <= 0)
+                continue;
+            std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+            std::string text;
+            if (!std::getline(stat, text))
+                continue;
+            // The name in parentheses may hold spaces: the fields after it start past the last ')'.
+            const size_t close = text.rfind(')');
+            char state = 0;
+            int parent = 0;
+            if (close != std::string::npos &&
+                std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2)
+                parents[pid] = parent;
+        }
+        closedir(proc);
+        const pid_t self = getpid();
+        long total = 0;
+        for (const auto& [pid, parent] : parents) {
+            pid_t up = parent;
+            for (int depth = 0; depth < 16 && up > 1 && up != self; ++depth) {
+                auto found = parents.find(up);
+                up = found == parents.end() ? 0 : found->second;
+            }
+            if (up != self)
+                continue;
+            std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+            std::string line;
+            while (std::getline(rollup, line))
+                if (line.rfind("Pss:", 0) == 0) {
+                    total += std::atol(line.c_str() + 4);
+                    break;
+                }
+        }
+        return total;
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<long> m_peakKB{0};
+    std::thread m_thread;
+};
 
 void Exec(CDBAccess& db, const CString& sql) {
     if (!db.Execute(sql))
@@ -88,10 +199,13 @@ void AddOrders(long orders) {
 
 struct RunFigures {
     double seconds = 0;
+    double processorSeconds = 0;
     long starts = 0;
     long pdfs = 0;
     long pages = 0;
     long stamped = 0;
+    long programPeakKB = 0;
+    long rendererPeakKB = 0;
 };
 
 RunFigures PrintRun(const std::string& folder, const CString& orderIds, long perJob) {
@@ -102,6 +216,9 @@ RunFigures PrintRun(const std::string& folder, const CString& orderIds, long per
     }
     RunFigures figures;
     const long startsBefore = GetRendererStartCount();
+    ResetProgramPeak();
+    auto sampler = std::make_unique<CChildMemorySampler>();
+    const double processorBefore = ProcessorSeconds();
     auto start = std::chrono::steady_clock::now();
     {
         auto window = std::make_unique<CWendleOrdersDlg>();
@@ -115,7 +232,11 @@ RunFigures PrintRun(const std::string& folder, const CString& orderIds, long per
         g_pOrdersWindow = nullptr;
     }
     figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figures.processorSeconds = ProcessorSeconds() - processorBefore;
     figures.starts = GetRendererStartCount() - startsBefore;
+    figures.rendererPeakKB = sampler->PeakKB();
+    sampler.reset();
+    figures.programPeakKB = ProgramPeakKB();
     if (fs::exists(folder)) {
         for (const auto& entry : fs::directory_iterator(folder)) {
             ++figures.pdfs;
@@ -134,11 +255,21 @@ RunFigures PrintRun(const std::string& folder, const CString& orderIds, long per
 } // namespace
 
 int main(int argc, char** argv) {
-    long orders = argc > 1 ? std::atol(argv[1]) : 500;
-    if (orders < 1) {
-        std::fprintf(stderr, "usage: %s [orders, at least 1]\n", argv[0]);
-        return 2;
+    std::vector<long> sizes;
+    bool keep = false;
+    for (int n = 1; n < argc; ++n) {
+        if (std::string(argv[n]) == "--keep")
+            keep = true;
+        else
+            sizes.push_back(std::atol(argv[n]));
     }
+    if (sizes.empty())
+        sizes.push_back(500);
+    for (long orders : sizes)
+        if (orders < 1) {
+            std::fprintf(stderr, "usage: %s [--keep] [orders ...], each at least 1\n", argv[0]);
+            return 2;
+        }
     const std::string base = MakeBenchFolder();
     if (base.empty())
         return 2;
@@ -147,34 +278,41 @@ int main(int argc, char** argv) {
     try {
         SetStorefrontVersion(30, true);
         g_Log.SetSilent(true);
-        const CSiteSession site = MakeSite(base, kShop);
-        CSiteSession::ScopedCurrent current(site);
+        fs::create_directories(base + "/program");
         fs::copy(VQ_TEMPLATES_SOURCE, base + "/program/Templates", fs::copy_options::recursive);
-        g_CurrentSite.strLastSite = kShop;
         g_CurrentSite.bUseLocalSites = true;
         InstallOrderDocumentEngine();
-        AddOrders(orders);
-        CString ids;
-        for (long n = 1; n <= orders; ++n)
-            ids.AppendFormat(n == 1 ? "%ld" : ",%ld", n);
-
-        std::printf("%ld invoices into the print-to-folder setting's folder\n\n", orders);
-        std::printf("%-28s %9s %12s %8s %6s %7s %8s\n", "run", "seconds", "s/document", "starts", "PDFs",
-                    "pages", "stamped");
-        struct Run {
-            const char* name;
-            const char* folder;
-            long perJob;
-        };
-        for (const Run& run :
-             {Run{"(a) no job limit", "printed-a", 0}, Run{"(b) 10 documents per job", "printed-b", 10}}) {
-            RunFigures f = PrintRun(base + "/" + run.folder, ids, run.perJob);
-            std::printf("%-28s %9.2f %12.3f %8ld %6ld %7ld %8ld\n", run.name, f.seconds, f.seconds / orders,
-                        f.starts, f.pdfs, f.pages, f.stamped);
-            if (f.stamped != orders || f.pdfs == 0)
-                status = 1;
+        std::printf("invoices into the print-to-folder setting's folder; %ld cores online\n",
+                    sysconf(_SC_NPROCESSORS_ONLN));
+        std::printf("%-7s %-26s %8s %11s %11s %7s %5s %6s %8s %11s %12s\n", "orders", "run", "seconds",
+                    "s/document", "cpu s/doc", "starts", "PDFs", "pages", "stamped", "program MB",
+                    "renderer MB");
+        for (long orders : sizes) {
+            // A site of its own for each size, so each run reads only its own orders.
+            const std::string shop = "Bench Shop " + std::to_string(orders);
+            const CSiteSession site = MakeSite(base, shop.c_str());
+            CSiteSession::ScopedCurrent current(site);
+            g_CurrentSite.strLastSite = shop.c_str();
+            AddOrders(orders);
+            CString ids;
+            for (long n = 1; n <= orders; ++n)
+                ids.AppendFormat(n == 1 ? "%ld" : ",%ld", n);
+            struct Run {
+                const char* name;
+                const char* folder;
+                long perJob;
+            };
+            for (const Run& run : {Run{"(a) no job limit", "printed-a-", 0},
+                                   Run{"(b) 10 documents per job", "printed-b-", 10}}) {
+                RunFigures f = PrintRun(base + "/" + run.folder + std::to_string(orders), ids, run.perJob);
+                std::printf("%-7ld %-26s %8.2f %11.4f %11.4f %7ld %5ld %6ld %8ld %11.1f %12.1f\n", orders,
+                            run.name, f.seconds, f.seconds / orders, f.processorSeconds / orders, f.starts,
+                            f.pdfs, f.pages, f.stamped, f.programPeakKB / 1024.0, f.rendererPeakKB / 1024.0);
+                std::fflush(stdout);
+                if (f.stamped != orders || f.pdfs == 0 || f.pages != orders)
+                    status = 1;
+            }
         }
-        std::fflush(stdout);
     } catch (const CDBException& e) {
         std::fprintf(stderr, "failed: %s%s\n", e.m_strError.GetString(),
                      e.m_strStateNativeOrigin.GetString());
@@ -183,6 +321,8 @@ int main(int argc, char** argv) {
     if (status != 0)
         std::fprintf(stderr, "not every order was printed and stamped; the run's folder %s is kept\n",
                      base.c_str());
+    else if (keep)
+        std::printf("the run's folder: %s\n", base.c_str());
     else
         fs::remove_all(base);
     return status;

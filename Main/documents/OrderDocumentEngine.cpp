@@ -307,7 +307,8 @@ bool COrderDocumentEngine::WriteOrderDocument(CWendleOrdersDlg& window, int mode
     const CBaseWendleOrders& list = window.GetOrderList();
     LoadOrderSubstData(orderSeq, record, static_cast<int>(g_nIncludeCountryPrintName), lineFilter,
                        list.m_arrViewFields, window.GetDocumentOptions().bOtherPricesIncludeVAT,
-                       g_bEUFormatForAddresses, static_cast<int>(list.m_nCurrentView));
+                       g_bEUFormatForAddresses, static_cast<int>(list.m_nCurrentView),
+                       &database.GetDatabase());
 
     const CReportPageSettings& page = PageFor(window, documentName);
     OrderMacroOptions options;

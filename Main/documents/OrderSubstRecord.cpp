@@ -173,14 +173,14 @@ void BuildAddressLines(const OrderSubstRecord::Customer& customer, int countryMo
 
 bool LoadOrderSubstData(long nOrderSeq, OrderSubstRecord& record, int countryMode, const CString& extraFilter,
                         const std::vector<CViewField*>& viewFields, bool pricesIncludeVAT, bool euAddressForm,
-                        int currentView) {
+                        int currentView, CDatabase* database) {
     bool found = false;
     RunReported(kTitle, [&] {
         SetErrorStep(-135);
         CPtrArray fields;
         for (CViewField* field : viewFields)
             fields.Add(field);
-        CSubstData rs;
+        CSubstData rs(database);
         rs.m_strFilter.Format("[TOrder].[nOrderSeq] = %d %s", static_cast<int>(nOrderSeq), extraFilter);
         rs.m_strSort = "TOrderLine.nOrderLineSeq";
         if (rs.m_strFilter.Find("TProduct") >= 0)

@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+class CDatabase;
 class CViewField;
 
 struct OrderSubstRecord {
@@ -100,10 +101,11 @@ struct OrderSubstRecord {
 // the order condition (a filter naming "TProduct" also joins the products, which alone give the
 // suppliers). Empty custom values take the view field 118+n's value for currentView, fixed value k
 // that of field 67+k; an id the list lacks gives an empty text. Failures are reported and keep
-// what was filled. True when the order was found and its invoice e-mail is not blank.
+// what was filled. True when the order was found and its invoice e-mail is not blank. A run that
+// reads many orders passes its own connection: opening one costs more than reading an order.
 bool LoadOrderSubstData(long nOrderSeq, OrderSubstRecord& record, int countryMode, const CString& extraFilter,
                         const std::vector<CViewField*>& viewFields, bool pricesIncludeVAT, bool euAddressForm,
-                        int currentView);
+                        int currentView, CDatabase* database = nullptr);
 
 // The postal address of one customer as document lines: European form (postcode and town on one
 // line before the country) only for countries outside the default country list; countryMode 0

@@ -228,6 +228,9 @@ std::vector<CString> RendererOptions(const CString& profileFolder) {
         "--disable-component-update",
         "--disable-sync",
         "--log-level=3",
+        // Tagging costs more than the page itself, and more the longer the document (a run's
+        // batch file is one); paper has no use for it and the text is the same without.
+        "--disable-pdf-tagging",
         "--user-data-dir=" + profileFolder,
     };
 }

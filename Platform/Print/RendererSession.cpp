@@ -35,6 +35,8 @@ constexpr int kRendererWriteFd = 4;
 constexpr auto kCloseGrace = std::chrono::seconds(3);
 // Between SIGTERM and SIGKILL for a renderer that is stopped.
 constexpr auto kEndGrace = std::chrono::seconds(2);
+// The bytes of a PDF asked for at a time.
+constexpr long kStreamChunk = 1 << 20;
 
 HtmlPrintResult Failure(HtmlPrintFailure failure, long error, const CString& problem = CString()) {
     HtmlPrintResult result;
@@ -259,16 +261,20 @@ private:
     // The next whole message, or the deadline, or the end of the connection.
     Outcome Receive(SteadyClock::time_point deadline, json& message) {
         for (;;) {
-            size_t end = m_buffer.find('\0');
+            // A PDF comes as one message of many megabytes: only what arrived since the last look
+            // is searched for its end, or each chunk would search the whole message again.
+            size_t end = m_buffer.find('\0', m_searched);
             if (end != std::string::npos) {
                 message =
                     json::parse(m_buffer.begin(), m_buffer.begin() + static_cast<long>(end), nullptr, false);
                 m_buffer.erase(0, end + 1);
+                m_searched = 0;
                 if (message.is_discarded())
                     continue;
                 Note(message);
                 return Outcome::Answered;
             }
+            m_searched = m_buffer.size();
             if (m_lost)
                 return Outcome::Lost;
             auto left =
@@ -312,6 +318,8 @@ private:
     bool m_lost = false;
     long m_lastId = 0;
     std::string m_buffer;
+    // How much of m_buffer is known to hold no message end.
+    size_t m_searched = 0;
     std::set<std::string> m_loaded;
     std::string m_sessionId;
 };
@@ -367,7 +375,7 @@ HtmlPrintResult CRendererSession::Render(const CString& htmlFile, const CString&
     }
     Renderer& renderer = *m_renderer;
     json answer;
-    std::string base64;
+    std::string stream;
     CString problem;
     std::string loaderId;
     if (outcome == Outcome::Answered) {
@@ -382,11 +390,47 @@ HtmlPrintResult CRendererSession::Render(const CString& htmlFile, const CString&
     if (outcome == Outcome::Answered && !loaderId.empty() && problem.IsEmpty())
         outcome = renderer.WaitForLoad(loaderId, deadline);
     if (outcome == Outcome::Answered && !loaderId.empty() && problem.IsEmpty()) {
-        json params = {
-            {"printBackground", true}, {"preferCSSPageSize", true}, {"displayHeaderFooter", false}};
+        // Untagged, as the renderer's options say. As a stream, so a long job's PDF is never one
+        // message held whole on either side.
+        json params = {{"printBackground", true},
+                       {"preferCSSPageSize", true},
+                       {"displayHeaderFooter", false},
+                       {"generateTaggedPDF", false},
+                       {"transferMode", "ReturnAsStream"}};
         outcome = renderer.Call("Page.printToPDF", params, deadline, answer);
         if (outcome == Outcome::Answered)
-            base64 = answer.value("/result/data"_json_pointer, "");
+            stream = answer.value("/result/stream"_json_pointer, "");
+    }
+    bool copied = false;
+    long long size = 0;
+    if (outcome == Outcome::Answered && !stream.empty()) {
+        std::ofstream out(pdfFile.str(), std::ios::binary | std::ios::trunc);
+        std::string bytes;
+        while (outcome == Outcome::Answered) {
+            outcome =
+                renderer.Call("IO.read", {{"handle", stream}, {"size", kStreamChunk}}, deadline, answer);
+            if (outcome != Outcome::Answered || !answer.contains("result"))
+                break;
+            const json& result = answer["result"];
+            const std::string data = result.value("data", "");
+            if (result.value("base64Encoded", false)) {
+                if (!DecodeBase64(data, bytes))
+                    break;
+            } else {
+                bytes = data;
+            }
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            size += static_cast<long long>(bytes.size());
+            if (result.value("eof", true)) {
+                copied = true;
+                break;
+            }
+        }
+        out.close();
+        if (!out)
+            copied = false;
+        if (outcome == Outcome::Answered)
+            outcome = renderer.Call("IO.close", {{"handle", stream}}, deadline, answer);
     }
     if (outcome == Outcome::TimedOut) {
         // Whatever the page waits for, it holds the renderer: stop it, the next job starts another.
@@ -403,13 +447,7 @@ HtmlPrintResult CRendererSession::Render(const CString& htmlFile, const CString&
         m_renderer.reset();
         return Failure(HtmlPrintFailure::RenderFailed, EPIPE, "chromium ended while printing");
     }
-    std::string bytes;
-    if (base64.empty() || !DecodeBase64(base64, bytes) || bytes.empty())
-        return Failure(HtmlPrintFailure::RenderFailed, ENOENT, problem);
-    std::ofstream out(pdfFile.str(), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out)
-        return Failure(HtmlPrintFailure::RenderFailed, EIO);
+    if (!copied || size == 0)
+        return Failure(HtmlPrintFailure::RenderFailed, stream.empty() ? ENOENT : EIO, problem);
     return HtmlPrintResult();
 }

@@ -94,7 +94,7 @@ TEST_F(PrintTest, RendererGetsTheAgreedCommandLineAndAFreshProfileEachTime) {
     for (const auto& args : runs) {
         for (const char* flag : {"--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
                                  "--disable-background-networking", "--disable-component-update",
-                                 "--disable-sync", "--no-pdf-header-footer"})
+                                 "--disable-sync", "--disable-pdf-tagging", "--no-pdf-header-footer"})
             EXPECT_NE(std::find(args.begin(), args.end(), flag), args.end()) << flag;
         for (const auto& arg : args)
             if (arg.rfind("--user-data-dir=", 0) == 0)

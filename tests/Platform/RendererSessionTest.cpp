@@ -65,6 +65,53 @@ TEST_F(RendererSessionTest, OneStartPrintsEveryJobToItsOwnPdfOrPrinter) {
     EXPECT_TRUE(vqtest::ListTree(Path("tmp")).empty());
 }
 
+// A 24-bit BMP of noise: it does not compress, so the PDF is at least its size.
+void WriteNoiseBmp(const std::string& path, int width, int height) {
+    const int row = (width * 3 + 3) / 4 * 4;
+    const int size = 54 + row * height;
+    std::string bytes(static_cast<size_t>(size), '\0');
+    auto put = [&](int at, int value, int count) {
+        for (int i = 0; i < count; ++i)
+            bytes[static_cast<size_t>(at + i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put(2, size, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, width, 4);
+    put(22, height, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    unsigned state = 12345;
+    for (int i = 54; i < size; ++i) {
+        state = state * 1103515245u + 12345u;
+        bytes[static_cast<size_t>(i)] = static_cast<char>(state >> 24);
+    }
+    vqtest::WriteWholeFile(path, bytes);
+}
+
+// A PDF far larger than the renderer hands over at a time comes whole and untagged: every page,
+// the last one's text included.
+TEST_F(RendererSessionTest, ALargePdfArrivesWholeAndUntagged) {
+    WriteNoiseBmp(Path("noise.bmp"), 1000, 900);
+    const std::string pageBreak = "<div style=\"page-break-before:always\"></div>";
+    std::string html = WritePage("large.html", Page("FIRST-PAGE", "<img src=\"noise.bmp\" width=\"600\">" +
+                                                                      pageBreak + "<h2>MIDDLE-PAGE</h2>" +
+                                                                      pageBreak + "<h2>LAST-PAGE</h2>"));
+    CRendererSession session;
+    HtmlPrintResult result = session.Print(html.c_str(), "", Path("kept").c_str(), Limits(120000));
+    ASSERT_TRUE(result.Succeeded()) << static_cast<int>(result.failure) << " " << result.problem;
+    EXPECT_GT(fs::file_size(result.pdfFile.str()), 2u << 20);
+    const std::string text = PdfText(result.pdfFile.str());
+    for (const char* page : {"FIRST-PAGE", "MIDDLE-PAGE", "LAST-PAGE"})
+        EXPECT_NE(text.find(page), std::string::npos) << page;
+    vqtest::ProgramResult info = vqtest::RunProgram({"pdfinfo", result.pdfFile.str()});
+    EXPECT_EQ(info.exitCode, 0) << info.output;
+    EXPECT_NE(info.output.find("Pages:           3"), std::string::npos) << info.output;
+    EXPECT_NE(info.output.find("Tagged:          no"), std::string::npos) << info.output;
+}
+
 TEST_F(RendererSessionTest, PageWaitingOnAnImageForeverIsStoppedAtItsLimitAndTheNextJobPrints) {
     vqtest::LoopbackServer silent("line_server.py", {"--silent"});
     std::string image = "<img src=\"http://127.0.0.1:" + std::to_string(silent.Port()) + "/logo.gif\">";
