@@ -140,7 +140,7 @@ protected:
             auto& named = result.emplace_back();
             for (size_t i = 0; i < names.size(); ++i) {
                 const std::string& name = names[i];
-                if (name == "nOrderSeq" || name == "nOrderLineSeq" || name == "sSalesNum" ||
+                if (name == "ID" || name == "nOrderSeq" || name == "nOrderLineSeq" || name == "sSalesNum" ||
                     name == "sOrderID" || name == "sImportDate")
                     continue;
                 named[name] = row[static_cast<int>(i)].GetString();
