@@ -1,8 +1,12 @@
 // How fast native order files reach a site: a generated file of N orders (two lines, two
 // customers and a few custom values each) imported into a site of the run's own, against the same
-// rows put into a fresh database by bare prepared INSERTs on the same driver, one transaction per
-// order either way. The file goes in as two imports, the first tenth and then the rest, so that the
-// time per order with a small database can be set against the time with a large one.
+// rows put into a fresh database by bare prepared statements on the same driver, one transaction per
+// order either way. Both sites hold the same products, as a shop's does, with stock control on; the
+// import creates the products it does not find and updates stock, and the bare side does the same
+// work by hand: per line one look-up of the product by SKU, a product (main and detail row) written
+// when it is missing, one stock update and the line with its product number and weight. The file
+// goes in as two imports, the first tenth and then the rest, so that the time per order with a small
+// database can be set against the time with a large one.
 // Usage: bench_native_import [orders] [--base]
 //   --base: the order-import base's writers fed the same rows, without the file reader.
 #include "BenchSupport.h"
@@ -34,6 +38,9 @@ namespace {
 
 constexpr int kLinesPerOrder = 2;
 constexpr int kCustomValues = 3;
+// The lines name this many SKUs; the sites hold all but every tenth of them before the import.
+constexpr long kSkus = 5000;
+constexpr double kStartStock = 1000000;
 constexpr const char* kShop = "Bench Shop";
 constexpr const char* kBareShop = "Bench Bare";
 
@@ -59,7 +66,7 @@ NativeFileOrder MakeOrder(long n) {
     order.delivery.postCode = "ME" + std::to_string(1 + n % 20) + " " + std::to_string(n % 10) + "XY";
     order.delivery.country = "United Kingdom";
     for (int i = 0; i < kLinesPerOrder; ++i) {
-        const long product = (n * kLinesPerOrder + i) % 500;
+        const long product = (n * kLinesPerOrder + i) % kSkus;
         NativeFileLine line;
         line.itemId = "IT" + std::to_string(product);
         line.title = "Garden widget model " + std::to_string(product);
@@ -95,8 +102,8 @@ void WriteNativeFile(const std::string& path, long first, long last) {
 class CBaseWritersImport : public COrderImport {
 public:
     explicit CBaseWritersImport(CDBAccess* database)
-        : COrderImport(false, "GBP", 0, 0, false, false, 20.0, 4, false, nullptr, nullptr, false, false,
-                       false, CString(), kShop, false, database) {}
+        : COrderImport(false, "GBP", 0, 0, false, false, 20.0, 4, false, nullptr, nullptr, false, true, true,
+                       CString(), kShop, false, database) {}
     bool Import(long&) override { return true; }
 
     bool WriteOne(const NativeFileOrder& order) {
@@ -138,7 +145,7 @@ public:
         m_arrOrder[kOrderInvoiceSeq].Format("%ld", customers[0]);
         m_arrOrder[kOrderDeliverySeq].Format("%ld", customers[1]);
         bool ignored = false;
-        const long orderSeq = WriteOrder(ignored);
+        const long orderSeq = BeginOrderRow(ignored);
         if (orderSeq == -1 || ignored)
             return EndOrder(false) || ignored;
         for (int i = 0; i < kCustomValueSlots; ++i)
@@ -158,15 +165,14 @@ public:
             m_arrOrderLine[kLinePrice] = Money(line.price).c_str();
             m_arrOrderLine[kLineTotal] = Money(line.price * line.quantity).c_str();
             m_arrOrderLine[kLineOrderSeq].Format("%ld", orderSeq);
+            LookupLineProduct(-1.0);
+            UpdateStockForLine();
             if (WriteOrderLine() == -1)
                 return EndOrder(false);
             items += line.quantity;
         }
-        UpdateOrderWeight(orderSeq);
-        LinkLinesToProducts(orderSeq);
-        UpdatePaidTotals(orderSeq);
         m_arrOrder[kOrderTotalItems].Format("%ld", items);
-        if (WriteOrder(ignored, orderSeq) == -1)
+        if (FinishOrderRow(orderSeq) == -1)
             return EndOrder(false);
         AddImportedOrder(orderSeq);
         return EndOrder(true);
@@ -210,6 +216,70 @@ private:
     std::vector<SQLLEN> m_lengths;
 };
 
+// A prepared select of one row of whole numbers and decimals, bound like CBareInsert.
+class CBareLookup {
+public:
+    CBareLookup(CDatabase& db, const std::string& sql, int columns)
+        : m_db(db), m_hstmt(db.AllocStatement()), m_columns(columns) {
+        if (!SQL_SUCCEEDED(SQLPrepare(m_hstmt, (SQLCHAR*)sql.c_str(), SQL_NTS)))
+            AfxThrowDBException(SQL_ERROR, &m_db, m_hstmt);
+    }
+    ~CBareLookup() { SQLFreeHandle(SQL_HANDLE_STMT, m_hstmt); }
+    // The row's columns as decimals; false when there is no row.
+    bool Run(const std::string& key, std::vector<double>& row) {
+        SQLLEN length = static_cast<SQLLEN>(key.size());
+        SQLBindParameter(m_hstmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                         std::max<SQLULEN>(key.size(), 1), 0, (SQLPOINTER)key.data(), length, &length);
+        if (!SQL_SUCCEEDED(SQLExecute(m_hstmt)))
+            AfxThrowDBException(SQL_ERROR, &m_db, m_hstmt);
+        const bool found = SQL_SUCCEEDED(SQLFetch(m_hstmt));
+        row.assign(m_columns, 0.0);
+        for (int i = 0; found && i < m_columns; ++i) {
+            SQLLEN indicator = 0;
+            SQLGetData(m_hstmt, static_cast<SQLUSMALLINT>(i + 1), SQL_C_DOUBLE, &row[i], 0, &indicator);
+        }
+        SQLFreeStmt(m_hstmt, SQL_CLOSE);
+        return found;
+    }
+
+private:
+    CDatabase& m_db;
+    HSTMT m_hstmt;
+    int m_columns;
+};
+
+double ProductWeight(long product) {
+    return 0.1 + static_cast<double>(product % 7) * 0.05;
+}
+
+constexpr const char* kProductMainInsert =
+    "insert into TProductMain (nID,nState,sSKU,sEAN,dWeight,sType,dCostPrice,bUseStockControl,"
+    "nCurrentStock,nReorderStockLvl,nOutOfStockLvl,sFennick,nSellPackSize,sComponentID,sComponentQty,"
+    "bComponentsOnOrder) values (?,0,?,?,?,'',0,?,?,0,0,'',1,'','',0)";
+constexpr const char* kProductMinorInsert =
+    "insert into TProductMinor (nSubID,nID,nState,sTitle,sDescription,dPrice,sCurrency,nSellingPlatform,"
+    "nSiteStock) values (?,?,0,?,'',?,'GBP',0,0)";
+
+// The shop's products: every SKU the lines name but each tenth, stock-controlled, with a weight.
+// The next free product number.
+long long AddProducts(CDatabase& db) {
+    CBareInsert main(db, kProductMainInsert);
+    CBareInsert minor(db, kProductMinorInsert);
+    long long id = 0;
+    db.BeginWriteTrans();
+    for (long product = 0; product < kSkus; ++product) {
+        if (product % 10 == 0)
+            continue;
+        ++id;
+        const std::string number = std::to_string(product);
+        main.Run({id, "SKU-" + number, "IT" + number, ProductWeight(product), 1LL,
+                  static_cast<long long>(kStartStock)});
+        minor.Run({id, id, "Garden widget model " + number, 4.5 + product % 20});
+    }
+    db.CommitTrans();
+    return id + 1;
+}
+
 std::string Marks(int count) {
     std::string marks = "?";
     for (int i = 1; i < count; ++i)
@@ -218,7 +288,7 @@ std::string Marks(int count) {
 }
 
 // The same rows as the importer writes, through bare prepared INSERTs, one transaction per order.
-double BareInserts(CDatabase& db, long first, long last) {
+double BareInserts(CDatabase& db, long first, long last, long long& nextProduct) {
     CBareInsert customer(db,
                          "insert into TCustomer (sName,sTel,sEmail,sAddress1,sAddress2,sAddress3,sAddress4,"
                          "sCounty,sPostCode,sCountry,sVATNumber,nCustSeq,nState,sArchive,sBuyerID,sCompany,"
@@ -242,6 +312,19 @@ double BareInserts(CDatabase& db, long first, long last) {
         customColumns += ",C" + std::to_string(i);
     CBareInsert custom(db, "insert into TCustomValues (" + customColumns + ") values (" +
                                Marks(kCustomValueCount + 1) + ")");
+    CBareLookup product(db,
+                        "select TProductMain.nID, dWeight, bUseStockControl, nCurrentStock from TProductMain "
+                        "where sSKU = ?",
+                        4);
+    CBareInsert productMain(db, kProductMainInsert);
+    CBareInsert productMinor(db, kProductMinorInsert);
+    CBareInsert stock(db, "update TProductMain set nCurrentStock = ? where nID = ?");
+    struct LineProduct {
+        long long id;
+        double weight;
+    };
+    std::vector<LineProduct> found;
+    std::vector<double> row;
 
     const std::string empty;
     long long nextCustomer = 1, nextOrder = 1, nextLine = 1;
@@ -292,8 +375,22 @@ double BareInserts(CDatabase& db, long first, long last) {
                       empty});
         const long long orderSeq = nextOrder++;
         long long items = 0;
-        for (const NativeFileLine& l : o.lines)
+        double weight = 0;
+        found.clear();
+        for (const NativeFileLine& l : o.lines) {
             items += l.quantity;
+            if (!product.Run(l.sku, row)) {
+                const long long id = nextProduct++;
+                productMain.Run({id, l.sku, l.itemId, 0.0, 0LL, 0LL});
+                productMinor.Run({id, id, l.title, l.price});
+                row = {static_cast<double>(id), 0.0, 0.0, 0.0};
+            }
+            const long long id = static_cast<long long>(row[0]);
+            if (row[2] != 0)
+                stock.Run({static_cast<long long>(row[3]) - l.quantity, id});
+            found.push_back({id, row[1] * l.quantity});
+            weight += row[1] * l.quantity;
+        }
         order.Run({empty,
                    o.salesNumber,
                    invoiceSeq,
@@ -323,7 +420,7 @@ double BareInserts(CDatabase& db, long first, long last) {
                    -1LL,
                    empty,
                    empty,
-                   0.0,
+                   weight,
                    0LL,
                    empty,
                    10LL,
@@ -348,9 +445,12 @@ double BareInserts(CDatabase& db, long first, long last) {
         for (int i = 0; i < kCustomValueCount; ++i)
             values.push_back(i < kCustomValues ? o.customValues[i] : empty);
         custom.Run(values);
-        for (const NativeFileLine& l : o.lines)
+        for (size_t i = 0; i < o.lines.size(); ++i) {
+            const NativeFileLine& l = o.lines[i];
             line.Run({l.itemId, l.title, l.sku, static_cast<long long>(l.quantity), l.price, 0.0, 0.0, 0.0,
-                      0.0, l.price * l.quantity, orderSeq, nextLine++, -1LL, 0.0, 0LL, empty});
+                      0.0, l.price * l.quantity, orderSeq, nextLine++, found[i].id, found[i].weight, 0LL,
+                      empty});
+        }
         db.CommitTrans();
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -386,8 +486,8 @@ double ImportThroughNative(const std::string& folder, long first, long last) {
     WriteNativeFile(file, first, last);
     CDBAccess db(true);
     long newProducts = 0;
-    CNativeImport importer(false, "GBP", 0, 0, kShop, false, false, CString(), file.c_str(), false, false,
-                           20.0, false, nullptr, &newProducts, false, "£", false, false, &db);
+    CNativeImport importer(false, "GBP", 0, 0, kShop, true, true, CString(), file.c_str(), false, false, 20.0,
+                           false, nullptr, &newProducts, false, "£", false, false, &db);
     long count = 0;
     auto start = std::chrono::steady_clock::now();
     const bool ok = importer.Import(count);
@@ -427,6 +527,17 @@ int main(int argc, char** argv) {
         g_Log.SetSilent(true);
         const CSiteSession bareShop = MakeSite(base, kBareShop);
         const CSiteSession shop = MakeSite(base, kShop);
+        long long nextBareProduct = 0;
+        {
+            CDatabase db;
+            db.OpenEx(bareShop.BuildDefaultConnect(), CDatabase::useCursorLib);
+            nextBareProduct = AddProducts(db);
+        }
+        {
+            CSiteSession::ScopedCurrent seeding(shop);
+            CDBAccess db(true);
+            AddProducts(db.GetDatabase());
+        }
 
         const long firstPart = orders / 10;
         Timing import;
@@ -444,6 +555,11 @@ int main(int argc, char** argv) {
             if (check.QueryLong("select count(*) from TOrder") != orders ||
                 check.QueryLong("select count(*) from TOrderLine") != orders * kLinesPerOrder)
                 throw CDBException(AFX_SQL_ERROR, "orders or lines missing after the import");
+            // Every line linked to its product, and the stock taken.
+            if (check.QueryLong("select count(*) from TOrderLine where nProductSeq < 1") != 0 ||
+                check.QueryLong("select count(*) from TProductMain where nCurrentStock < " +
+                                CString(std::to_string(static_cast<long>(kStartStock)).c_str())) == 0)
+                throw CDBException(AFX_SQL_ERROR, "lines without their product, or no stock taken");
         }
 
         current.reset();
@@ -451,15 +567,15 @@ int main(int argc, char** argv) {
         {
             CDatabase db;
             db.OpenEx(bareShop.BuildDefaultConnect(), CDatabase::useCursorLib);
-            bare.firstPart = BareInserts(db, 1, firstPart);
-            bare.rest = BareInserts(db, firstPart + 1, orders);
+            bare.firstPart = BareInserts(db, 1, firstPart, nextBareProduct);
+            bare.rest = BareInserts(db, firstPart + 1, orders, nextBareProduct);
         }
 
         auto perSecond = [orders](double seconds) { return seconds > 0 ? orders / seconds : 0.0; };
         auto perOrderUs = [](double seconds, long count) { return count > 0 ? seconds * 1e6 / count : 0.0; };
-        std::printf(
-            "%ld orders, %d lines, 2 customers and %d custom values each; one transaction per order\n\n",
-            orders, kLinesPerOrder, kCustomValues);
+        std::printf("%ld orders, %d lines, 2 customers and %d custom values each; one transaction per order\n"
+                    "%ld products on the site for %ld SKUs; products created, stock updated\n\n",
+                    orders, kLinesPerOrder, kCustomValues, kSkus - kSkus / 10, kSkus);
         std::printf("%-42s %10s %10s %14s %14s\n", "way", "seconds", "orders/s", "us/order 1st",
                     "us/order rest");
         std::printf("%-42s %10.2f %10.0f %14.1f %14.1f\n",

@@ -247,6 +247,8 @@ void EnsureOrderIndexes(CDBAccess& database) {
         const char* table;
         const char* column;
     };
+    // TProductMinor.nSubID: a stock change and a new product's details go by it, for every line an
+    // import writes.
     static constexpr IndexedColumn kIndexed[] = {
         {"TOrder", "nOrderSeq"},         {"TOrder", "sSalesNum"},
         {"TOrderLine", "nOrderLineSeq"}, {"TOrderLine", "nOrderSeq"},
@@ -261,6 +263,7 @@ void EnsureOrderIndexes(CDBAccess& database) {
         {"TProductMain", "sEdirectory"}, {"TProductMain", "sXCart"},
         {"TProductMinor", "nID"},        {"TProductMinor", "sTitle"},
         {"TOrderLine", "nProductSeq"},   {"TOrderStepsWaiting", "nOrderSeq"},
+        {"TProductMinor", "nSubID"},
     };
     for (const IndexedColumn& indexed : kIndexed) {
         CString sql;

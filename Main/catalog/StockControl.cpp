@@ -102,24 +102,25 @@ CString CStockControl::UpdateLine(long productId, const CString& sku, const CStr
         keyCondition = "sTitle = ?";
         key.emplace_back(std::string(title));
     }
+    // The first row of the channel's selling platform, else the first shared one (platform 0): one
+    // statement, run for every line an import writes.
     CString sql;
     sql.Format(
-        "SELECT TProductMain.nID, nSubID, bUseStockControl, nCurrentStock, nSiteStock, nOutOfStockLvl, "
+        "SELECT TOP 1 TProductMain.nID, nSubID, bUseStockControl, nCurrentStock, nSiteStock, nOutOfStockLvl, "
         "sComponentID, sComponentQty FROM TProductMain INNER JOIN TProductMinor "
-        "ON TProductMain.nID = TProductMinor.nID WHERE %s AND nSellingPlatform = ?%s "
-        "ORDER BY TProductMain.nID, nSubID",
+        "ON TProductMain.nID = TProductMinor.nID WHERE %s AND (nSellingPlatform = ? OR nSellingPlatform = "
+        "0)%s "
+        "ORDER BY CASE WHEN nSellingPlatform = ? THEN 0 ELSE 1 END, TProductMain.nID, nSubID",
         keyCondition, m_settings.OnlyStockControlled() ? " AND bUseStockControl = 1" : "");
 
     std::vector<CStringArray> rows;
-    for (int platform : {SellingPlatformOfChannel(channel), 0}) {
-        std::vector<CRecordset::Cell> values = key;
-        values.emplace_back(static_cast<long long>(platform));
-        if (!m_db.QueryRowsBound(sql, values, rows)) {
-            m_bFailed = true;
-            return outOfStock;
-        }
-        if (!rows.empty() || platform == 0)
-            break;
+    const long long platform = SellingPlatformOfChannel(channel);
+    std::vector<CRecordset::Cell> values = key;
+    values.emplace_back(platform);
+    values.emplace_back(platform);
+    if (!m_db.QueryRowsBound(sql, values, rows)) {
+        m_bFailed = true;
+        return outOfStock;
     }
     if (rows.empty())
         return outOfStock;

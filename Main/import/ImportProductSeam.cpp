@@ -21,6 +21,11 @@ CImportProductSeam* SetImportProductSeam(CImportProductSeam* seam) {
     return previous ? previous : &g_defaultSeam;
 }
 
+bool UsesDefaultImportProductSeam() {
+    CImportProductSeam* seam = g_seam.load();
+    return !seam || seam == &g_defaultSeam;
+}
+
 CImportProductSeam& GetImportProductSeam() {
     CImportProductSeam* seam = g_seam.load();
     return seam ? *seam : g_defaultSeam;
@@ -65,8 +70,8 @@ CString CDefaultImportProductSeam::FindSKUByPlatformCode(CDBAccess& database, lo
 CString CDefaultImportProductSeam::UpdateStockForOrderLine(CDBAccess& database, long*, bool verbose,
                                                            long productId, const CString& sku,
                                                            const CString& title, bool flag, long channel,
-                                                           long quantity) {
-    return CStockControl(database, verbose)
+                                                           long quantity, const StockSettings& settings) {
+    return CStockControl(database, verbose, settings)
         .UpdateStockForOrderLine(productId, sku, title, flag ? 1 : 0, channel, quantity);
 }
 
@@ -74,26 +79,24 @@ bool CDefaultImportProductSeam::ReadProductDetails(CDBAccess& database, long pro
                                                    ImportProductDetails& details) {
     bool found = false;
     RunReported(kOrderImportTitle, [&] {
-        CString sql;
-        sql.Format(
-            "select TProductMain.sEAN, TProductMain.sSKU, TProductMinor.sTitle, TProductMain.sComponentID, "
-            "TProductMain.sComponentQty, TProductMain.bComponentsOnOrder from TProductMain left join "
-            "TProductMinor on TProductMinor.nID = TProductMain.nID where TProductMain.nID = %ld",
-            productId);
-        CRecordset rs(&database.GetDatabase());
-        rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly);
-        if (!rs.IsEOF()) {
-            CString flag;
-            rs.GetFieldValue(short(0), details.sEAN);
-            rs.GetFieldValue(short(1), details.sSKU);
-            rs.GetFieldValue(short(2), details.sTitle);
-            rs.GetFieldValue(short(3), details.sComponentID);
-            rs.GetFieldValue(short(4), details.sComponentQty);
-            rs.GetFieldValue(short(5), flag);
-            details.bComponentsOnOrder = AfxAtol(flag) != 0;
-            found = true;
-        }
-        rs.Close();
+        // Read for every line an import writes: kept prepared.
+        std::vector<CStringArray> rows;
+        if (!database.QueryRowsBound(
+                "select TProductMain.sEAN, TProductMain.sSKU, TProductMinor.sTitle, "
+                "TProductMain.sComponentID, "
+                "TProductMain.sComponentQty, TProductMain.bComponentsOnOrder from TProductMain left join "
+                "TProductMinor on TProductMinor.nID = TProductMain.nID where TProductMain.nID = ?",
+                {static_cast<long long>(productId)}, rows) ||
+            rows.empty())
+            return;
+        const CStringArray& row = rows.front();
+        details.sEAN = row[0];
+        details.sSKU = row[1];
+        details.sTitle = row[2];
+        details.sComponentID = row[3];
+        details.sComponentQty = row[4];
+        details.bComponentsOnOrder = AfxAtol(row[5]) != 0;
+        found = true;
     });
     return found;
 }

@@ -2,6 +2,7 @@
 // What the order import asks of the product definitions: finding or creating the product of an
 // order line, the shop SKU of a channel's code, the stock change of a line and a product's details
 // with its components. The default hands each to the product definitions; tests install their own.
+#include "Main/catalog/StockSettings.h"
 #include "Platform/Afx/Collections.h"
 #include "Platform/Afx/String.h"
 
@@ -33,10 +34,12 @@ public:
     virtual CString FindSKUByPlatformCode(CDBAccess& database, long channel, const CString& code,
                                           const CString& defaultText) = 0;
     // The products that reached their out-of-stock level, separated by commas; empty when none.
-    // flag: the line's quantity counts (1 unit each), else nothing is taken.
+    // flag: the line's quantity counts (1 unit each), else nothing is taken. settings: the stock
+    // options as the import read them when it began.
     virtual CString UpdateStockForOrderLine(CDBAccess& database, long* newProductCount, bool verbose,
                                             long productId, const CString& sku, const CString& title,
-                                            bool flag, long channel, long quantity) = 0;
+                                            bool flag, long channel, long quantity,
+                                            const StockSettings& settings) = 0;
     // False when there is no product of that nID.
     virtual bool ReadProductDetails(CDBAccess& database, long productId, ImportProductDetails& details) = 0;
 };
@@ -53,10 +56,12 @@ public:
                                   const CString& defaultText) override;
     CString UpdateStockForOrderLine(CDBAccess& database, long* newProductCount, bool verbose, long productId,
                                     const CString& sku, const CString& title, bool flag, long channel,
-                                    long quantity) override;
+                                    long quantity, const StockSettings& settings) override;
     bool ReadProductDetails(CDBAccess& database, long productId, ImportProductDetails& details) override;
 };
 
 // Installs the seam for the whole process (nullptr: the default) and returns the previous one.
 CImportProductSeam* SetImportProductSeam(CImportProductSeam* seam);
 CImportProductSeam& GetImportProductSeam();
+// True while no seam of a test's own is installed: the default's answers may be remembered.
+bool UsesDefaultImportProductSeam();

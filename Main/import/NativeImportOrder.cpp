@@ -171,7 +171,7 @@ CNativeImport::OrderResult CNativeImport::WriteWholeOrder(long& orderSeq) {
     FillOrderSlots(invoiceSeq, deliverySeq);
     StartAmounts(amounts);
     bool ignored = false;
-    orderSeq = WriteOrder(ignored);
+    orderSeq = BeginOrderRow(ignored);
     if (orderSeq == -1) {
         // The base has said so in the log; an order to update that is not there is no failed write.
         if (m_bUpdateOrdersOnly && FindOrderSeqBySalesNum(m_arrOrder[kOrderSalesNum]) == -1)
@@ -191,12 +191,7 @@ CNativeImport::OrderResult CNativeImport::WriteWholeOrder(long& orderSeq) {
     if (!WriteLines(orderSeq, amounts))
         return OrderResult::Failed;
     FinishTotals(amounts);
-    if (WriteOrder(ignored, orderSeq) == -1)
-        return OrderResult::Failed;
-    UpdateOrderWeight(orderSeq);
-    LinkLinesToProducts(orderSeq);
-    UpdatePaidTotals(orderSeq);
-    return OrderResult::Kept;
+    return FinishOrderRow(orderSeq) == -1 ? OrderResult::Failed : OrderResult::Kept;
 }
 
 bool CNativeImport::WriteCustomers(long& invoiceSeq, long& deliverySeq, bool& split) {

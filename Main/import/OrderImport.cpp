@@ -9,7 +9,9 @@
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Main/import/ImportProductSeam.h"
 #include "Main/import/OrderImportShared.h"
+#include "Main/import/ProductAnswers.h"
 #include "Main/import/WaitingOrderSteps.h"
 
 #include <mutex>
@@ -92,6 +94,7 @@ COrderImport::COrderImport(bool updateStockPaidOnly, const CString& importCurren
         if (m_strImportCurrency.IsEmpty())
             m_strImportCurrency = GetDefaultImportCurrency();
         m_bEncryptOnImport = registry.ReadBool(RegKeyOrderProcessing, "", "EncryptOnImport", false);
+        m_stockSettings = StockSettings::Read();
         registry.WriteBool(RegKeyOrderProcessing, "", "EncryptOnImport", m_bEncryptOnImport);
     });
 }
@@ -150,9 +153,12 @@ CString COrderImport::TakeImportedOrders() {
     m_strImportedOrders.Empty();
     m_strProductLinks.Empty();
     m_strStockUpdated.Empty();
-    // A new import: the counters are read afresh.
+    // A new import: the counters are read afresh, the products asked again.
     StoreIdCounters();
     m_idCounters.clear();
+    if (m_pProductAnswers)
+        m_pProductAnswers->Clear();
+    m_stockSettings = StockSettings::Read();
     return orders;
 }
 
@@ -183,6 +189,9 @@ bool COrderImport::BeginOrder() {
         m_bNoOtherWriter = version != -1 && version == m_nDataVersion;
         m_nDataVersion = version;
     });
+    // Another program may have changed the products since the last order.
+    if (!m_bNoOtherWriter && m_pProductAnswers)
+        m_pProductAnswers->Clear();
     return begun;
 }
 
@@ -206,11 +215,30 @@ bool COrderImport::FinishOrder(bool keep, bool storeCounters) {
     }
     if (!kept) {
         RunReported(kOrderImportTitle, [&] { m_pDb->GetDatabase().Rollback(); });
+        // A product the order added is gone again.
+        if (m_pProductAnswers)
+            m_pProductAnswers->Clear();
         if (m_bConnectionStored)
             ClearConnectionNameCache();
     }
     m_bConnectionStored = false;
+    m_heldOrder = HeldOrder();
     return kept;
+}
+
+CProductAnswers* COrderImport::RememberedProducts() {
+    // Only inside an order, where the write lock keeps other programs out, on SQLite, whose commit
+    // count tells whether they wrote between orders; and never while the import changes products
+    // that are there.
+    const bool may = IsOrderOpen() && m_pDb->GetDatabase().IsSQLite() && UsesDefaultImportProductSeam() &&
+                     !(m_bCreateProducts && m_bOverwriteProductDetails);
+    if (!may) {
+        m_pProductAnswers.reset();
+        return nullptr;
+    }
+    if (!m_pProductAnswers)
+        m_pProductAnswers = std::make_unique<CProductAnswers>();
+    return m_pProductAnswers.get();
 }
 
 long COrderImport::AllocateId(const CString& table, const CString& idColumn) {

@@ -9,15 +9,19 @@
 // database together or not at all, and the write lock is held from before the first id is looked
 // for, so two programs importing into one site never hand out one id twice.
 #include "Common/Database/WOCustom.h"
+#include "Main/catalog/StockSettings.h"
 #include "Platform/Afx/Collections.h"
 #include "Platform/Afx/String.h"
 #include "Platform/Db/Recordset.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CDBAccess;
+class CProductAnswers;
+struct ImportProductDetails;
 struct ColumnRemapReport;
 
 // Order record slots.
@@ -167,6 +171,14 @@ public:
 
     // The writers: the new or found key, or -1 when nothing was written.
     long WriteOrder(bool& ignored, long orderSeq = -1);
+    // The first and the last write of an order built up in the slots. BeginOrderRow is WriteOrder's
+    // first write, except that a new order's row and its lines are held in memory; FinishOrderRow
+    // then writes them once, with the line weights, product links, order weight, paid totals and
+    // item count that UpdateOrderWeight, LinkLinesToProducts and UpdatePaidTotals would give them.
+    // For an order that was there already FinishOrderRow writes it again and runs those passes.
+    // Both: the order's key, or -1.
+    long BeginOrderRow(bool& ignored);
+    long FinishOrderRow(long orderSeq);
     // The orders WriteOrder left alone because they were in the database already.
     long GetOrdersAlreadyStored() const { return m_nOrdersAlreadyStored; }
     // A line for the import's summary when any order was left so; nothing otherwise.
@@ -291,6 +303,10 @@ protected:
     CString m_strCountryCodes;
     CString m_strCountryNames;
 
+    // The stock options, read when an import begins: a stock change of every line would read the
+    // settings store again.
+    StockSettings m_stockSettings;
+
     CString m_strImportedOrders;
     CString m_strStepsTypeKey;
     CString m_strStockUpdated;
@@ -331,11 +347,36 @@ private:
     long FindOrAllocateIdWhere(const CString& table, const CString& keyColumn, const CString& key,
                                const CString& idColumn, bool& isNew, const CString& condition,
                                const std::vector<CRecordset::Cell>& conditionValues);
-    long WriteOrderRow(long orderSeq, bool isNew, bool fieldUpdate, const CString& salesNum);
+    // What the passes over a held order's lines give its row.
+    struct HeldTotals {
+        double weight = 0;
+        long long items = 0;
+        CRecordset::Cell totalPaid;
+    };
+    // hold: a new order's row is not written yet (BeginOrderRow); held: the held row written now.
+    long WriteOrderRow(long orderSeq, bool isNew, bool fieldUpdate, const CString& salesNum,
+                       bool hold = false, const HeldTotals* held = nullptr);
+    long FindOrWriteOrder(bool& ignored, long orderSeq, bool hold);
+    // The order BeginOrderRow holds, with the insert values of its lines; orderSeq -1: none.
+    struct HeldOrder {
+        long orderSeq = -1;
+        CString salesNum;
+        std::vector<std::vector<CRecordset::Cell>> lines;
+    };
+    HeldOrder m_heldOrder;
+    // What the products answered; see ProductAnswers.h. Null while nothing may be remembered.
+    std::unique_ptr<CProductAnswers> m_pProductAnswers;
+    CProductAnswers* RememberedProducts();
+    bool ReadProductDetails(long productId, ImportProductDetails& details);
+    long WriteHeldOrder();
+    // The held lines' weights and product links as the passes over stored lines would make them;
+    // the order's weight, or its slot's when the passes leave it.
+    double SettleHeldLines(double orderWeight);
     long ConnectionIdForOrder();
     // The sell-pack size of the product; 1 for none, 0, or a product id without a row.
     long ProductPackSize(const CString& productSeq);
-    // orders: at most a batch of whole numbers, separated by commas.
-    void RecalculateLinesOf(const CString& orders);
+    static constexpr int kOrdersPerLineCheck = 500;
+    // At most kOrdersPerLineCheck orders.
+    void RecalculateLinesOf(const std::vector<long>& batch);
     void WriteComponentLines(long productId, long quantity, bool isComponent, std::vector<long>& path);
 };

@@ -10,6 +10,7 @@
 #include "Main/catalog/ProductDefn.h"
 #include "Main/import/ImportProductSeam.h"
 #include "Main/import/OrderImportShared.h"
+#include "Main/import/ProductAnswers.h"
 
 #include <algorithm>
 #include <vector>
@@ -54,9 +55,35 @@ void COrderImport::LookupLineProduct(double costPrice) {
         // While no product can be created, the line still finds the one that is there.
         if (m_bCreateProducts && GetImportProductSeam().ChangesProducts()) {
             long id = -1;
-            const CString sku = GetImportProductSeam().AddFromOrderLine(
-                *m_pDb, m_pNewProductCount, m_bVerbose, slot, CutText(m_arrOrder[kOrderCurrency], kShortText),
-                m_strProductSection, id, m_nChannel, m_bOverwriteProductDetails, costPrice);
+            CString sku;
+            // The definitions log what they find only when verbose: then they are always asked.
+            CProductAnswers* answers = m_bVerbose ? nullptr : RememberedProducts();
+            const std::string key = answers ? std::to_string(m_nChannel) + '\x1f' + slot[kLineItemID].str() +
+                                                  '\x1f' + slot[kLineItemTitle].str() + '\x1f' +
+                                                  slot[kLineSKU].str()
+                                            : std::string();
+            const std::pair<CString, long>* remembered = nullptr;
+            if (answers) {
+                if (auto known = answers->lineProducts.find(key); known != answers->lineProducts.end())
+                    remembered = &known->second;
+            }
+            if (remembered) {
+                sku = remembered->first;
+                id = remembered->second;
+            } else {
+                const long added = g_nNewProductsAdded;
+                sku = GetImportProductSeam().AddFromOrderLine(*m_pDb, m_pNewProductCount, m_bVerbose, slot,
+                                                              CutText(m_arrOrder[kOrderCurrency], kShortText),
+                                                              m_strProductSection, id, m_nChannel,
+                                                              m_bOverwriteProductDetails, costPrice);
+                if (g_nNewProductsAdded != added) {
+                    if (m_pProductAnswers)
+                        m_pProductAnswers->ForgetMisses();
+                } else if (answers && id != -1) {
+                    // Found, not made: the same line finds the same product again.
+                    answers->lineProducts[key] = {sku, id};
+                }
+            }
             if (!sku.IsEmpty())
                 slot[kLineSKU] = CutText(sku, kShortText);
             if (id != -1)
@@ -105,9 +132,9 @@ bool COrderImport::UpdateStockForLine() {
         if (m_bUpdateStockPaidOnly && CString(m_arrOrder[kOrderPaymentStatus]).Trim() != "10")
             return;
         // The quantity is in single items already: the lookup multiplied a channel's packs out.
-        const CString changed =
-            seam.UpdateStockForOrderLine(*m_pDb, m_pNewProductCount, m_bVerbose, -1, slot[kLineSKU],
-                                         slot[kLineItemTitle], true, m_nChannel, SlotCount(slot[kLineQty]));
+        const CString changed = seam.UpdateStockForOrderLine(
+            *m_pDb, m_pNewProductCount, m_bVerbose, -1, slot[kLineSKU], slot[kLineItemTitle], true,
+            m_nChannel, SlotCount(slot[kLineQty]), m_stockSettings);
         if (changed.IsEmpty())
             return;
         if (!m_strStockUpdated.IsEmpty())
@@ -137,12 +164,27 @@ void COrderImport::AddComponentLines() {
     scope.Finish(result);
 }
 
+bool COrderImport::ReadProductDetails(long productId, ImportProductDetails& details) {
+    CProductAnswers* answers = RememberedProducts();
+    if (answers) {
+        if (auto known = answers->details.find(productId); known != answers->details.end()) {
+            details = known->second;
+            return true;
+        }
+    }
+    if (!GetImportProductSeam().ReadProductDetails(*m_pDb, productId, details))
+        return false;
+    if (answers)
+        answers->details[productId] = details;
+    return true;
+}
+
 // path: the products from the line's own down to this one's parent; a product met again on it is
 // a component of itself: it gets its line but is not expanded a second time.
 void COrderImport::WriteComponentLines(long productId, long quantity, bool isComponent,
                                        std::vector<long>& path) {
     ImportProductDetails product;
-    if (!GetImportProductSeam().ReadProductDetails(*m_pDb, productId, product))
+    if (!ReadProductDetails(productId, product))
         return;
     if (isComponent && !product.sTitle.IsEmpty()) {
         CStringArray& slot = m_arrOrderLine;
@@ -223,11 +265,9 @@ void COrderImport::DistributePostage(long orderSeq, double postage, double posta
 }
 
 void COrderImport::RecalculateImportedLines(const CString& orders) {
-    // Only whole numbers reach the statement. The orders go in batches: a recordset holds its
-    // rows in memory, and a run may have imported any number of orders.
-    constexpr int kOrdersPerBatch = 500;
-    std::vector<CString> batches;
-    int inBatch = 0;
+    // Only whole numbers reach the statement. The orders go in batches of a fixed size, so that one
+    // prepared statement serves every batch, and a run may have imported any number of orders.
+    std::vector<long> batch;
     int start = 0;
     while (start <= orders.GetLength()) {
         int end = orders.Find(',', start);
@@ -235,33 +275,53 @@ void COrderImport::RecalculateImportedLines(const CString& orders) {
             end = orders.GetLength();
         long orderSeq = 0;
         if (ReadWholeNumber(orders.Mid(start, end - start), orderSeq)) {
-            if (batches.empty() || inBatch == kOrdersPerBatch) {
-                batches.emplace_back();
-                inBatch = 0;
+            batch.push_back(orderSeq);
+            if (static_cast<int>(batch.size()) == kOrdersPerLineCheck) {
+                RecalculateLinesOf(batch);
+                batch.clear();
             }
-            CString number;
-            number.Format(inBatch == 0 ? "%ld" : ",%ld", orderSeq);
-            batches.back() += number;
-            ++inBatch;
         }
         start = end + 1;
     }
-    for (const CString& list : batches)
-        RecalculateLinesOf(list);
+    if (!batch.empty())
+        RecalculateLinesOf(batch);
 }
 
-void COrderImport::RecalculateLinesOf(const CString& list) {
+void COrderImport::RecalculateLinesOf(const std::vector<long>& batch) {
     CWriteScope scope(*this);
     RunReported(kOrderImportTitle, [&] {
         SetErrorStep(-16);
-        COrderLineDetail lines(&m_pDb->GetDatabase());
-        lines.m_strFilter.Format(
-            "TOrderLine.nOrderSeq = TOrder.nOrderSeq AND TOrder.nOrderSeq in (%s) AND TOrder.nState = 0",
-            list);
         // By order first: sorted by line alone, SQLite would walk every line of the site to spare
         // itself the sort, for each batch.
-        lines.m_strSort = "TOrder.nOrderSeq, TOrderLine.nOrderLineSeq";
-        lines.Open();
+        static const CString sql = [] {
+            CString marks = "?";
+            for (int i = 1; i < kOrdersPerLineCheck; ++i)
+                marks += ",?";
+            return "SELECT TOrder.nOrderSeq, TOrderLine.nOrderLineSeq, nQty, dTotal, dTax, dPnP, dPnPTax, "
+                   "dSubTotal, dSubTotalTax, dTotalPnP, dTotalPnPTax FROM TOrder, TOrderLine WHERE "
+                   "TOrderLine.nOrderSeq = TOrder.nOrderSeq AND TOrder.nOrderSeq IN (" +
+                   marks + ") AND TOrder.nState = 0 ORDER BY TOrder.nOrderSeq, TOrderLine.nOrderLineSeq";
+        }();
+        // A short batch repeats its first order in the places it does not fill.
+        std::vector<CRecordset::Cell> values;
+        for (int i = 0; i < kOrdersPerLineCheck; ++i)
+            values.emplace_back(static_cast<long long>(batch[i < static_cast<int>(batch.size()) ? i : 0]));
+        std::vector<CStringArray> rows;
+        if (!m_pDb->QueryRowsBound(sql, values, rows))
+            return;
+        enum {
+            kOrder,
+            kLine,
+            kQty,
+            kTotal,
+            kTax,
+            kPnP,
+            kPnPTax,
+            kSubTotal,
+            kSubTotalTax,
+            kTotalPnP,
+            kTotalPnPTax
+        };
         struct Run {
             long orderSeq = -1;
             double total = 0, tax = 0, pnp = 0, pnpTax = 0;
@@ -301,32 +361,31 @@ void COrderImport::RecalculateLinesOf(const CString& list) {
             }
         };
         Run run;
-        while (!lines.IsEOF()) {
-            if (lines.m_nOrderSeq != run.orderSeq) {
+        for (const CStringArray& row : rows) {
+            const long orderSeq = AfxAtol(row[kOrder]);
+            if (orderSeq != run.orderSeq) {
                 if (run.orderSeq != -1)
                     settle(run);
                 run = Run();
-                run.orderSeq = lines.m_nOrderSeq;
-                run.subTotal = lines.m_dSubTotal;
-                run.subTotalTax = lines.m_dSubTotalTax;
-                run.totalPnP = lines.m_dTotalPnP;
-                run.totalPnPTax = lines.m_dTotalPnPTax;
+                run.orderSeq = orderSeq;
+                run.subTotal = AfxAtof(row[kSubTotal]);
+                run.subTotalTax = AfxAtof(row[kSubTotalTax]);
+                run.totalPnP = AfxAtof(row[kTotalPnP]);
+                run.totalPnPTax = AfxAtof(row[kTotalPnPTax]);
             }
-            run.total += lines.m_dTotal;
-            run.tax += lines.m_dTax;
-            run.pnp += lines.m_dPnP;
-            run.pnpTax += lines.m_dPnPTax;
-            run.lastLine = lines.m_nOrderLineSeq;
-            run.lastQty = lines.m_nQty;
-            run.lastTotal = lines.m_dTotal;
-            run.lastTax = lines.m_dTax;
-            run.lastPnP = lines.m_dPnP;
-            run.lastPnPTax = lines.m_dPnPTax;
-            lines.MoveNext();
+            run.lastLine = AfxAtol(row[kLine]);
+            run.lastQty = AfxAtol(row[kQty]);
+            run.lastTotal = AfxAtof(row[kTotal]);
+            run.lastTax = AfxAtof(row[kTax]);
+            run.lastPnP = AfxAtof(row[kPnP]);
+            run.lastPnPTax = AfxAtof(row[kPnPTax]);
+            run.total += run.lastTotal;
+            run.tax += run.lastTax;
+            run.pnp += run.lastPnP;
+            run.pnpTax += run.lastPnPTax;
         }
         if (run.orderSeq != -1)
             settle(run);
-        lines.Close();
     });
     scope.Finish(0);
 }

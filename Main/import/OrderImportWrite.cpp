@@ -8,8 +8,10 @@
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
 #include "Main/import/OrderImportShared.h"
+#include "Main/import/ProductAnswers.h"
 #include "Platform/Afx/Time.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -61,6 +63,48 @@ struct OrderNumbers {
     long deliverySeq = 0;
 };
 
+bool ReadOrderNumbers(const CStringArray& slot, const CString& salesNum, bool fieldUpdate,
+                      OrderNumbers& numbers) {
+    struct NumberSlot {
+        int index;
+        const char* column;
+        long* value;
+    };
+    const NumberSlot numberSlots[] = {{kOrderInvoiceSeq, "nInvoiceSeq", &numbers.invoiceSeq},
+                                      {kOrderDeliverySeq, "nDeliverySeq", &numbers.deliverySeq},
+                                      {kOrderPaymentStatus, "nPaymentStatus", &numbers.paymentStatus},
+                                      {kOrderShippedStatus, "nShippedStatus", &numbers.shippedStatus}};
+    for (const NumberSlot& number : numberSlots) {
+        // A field update leaves an empty one out.
+        if (fieldUpdate && slot[number.index].IsEmpty())
+            continue;
+        if (!ReadWholeNumber(slot[number.index], *number.value)) {
+            ReportNotWholeNumber("Order", salesNum, number.column, slot[number.index]);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The order line's insert; a held order's lines wait with these values.
+constexpr const char* kLineInsert =
+    "insert into TOrderLine (sItemID,sItemTitle,sSKU,nQty,dPrice,dVAT,dTax,dPnP,dPnPTax,dTotal,"
+    "nOrderSeq,nOrderLineSeq,nProductSeq,dWeight,nShipped,sTransID) "
+    "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+// The places in its values that the passes over an order's lines read and write.
+// SQLite takes at most 999 values in a statement before version 3.32.
+constexpr size_t kLinesPerInsert = 50;
+// The places of the weight and the item count in the order's insert values.
+constexpr size_t kOrderWeightValue = 29;
+constexpr size_t kOrderItemsValue = 34;
+enum HeldLineValue : size_t {
+    kHeldTitle = 1,
+    kHeldSKU = 2,
+    kHeldQty = 3,
+    kHeldProductSeq = 12,
+    kHeldWeight = 13,
+};
+
 } // namespace
 
 long COrderImport::ConnectionIdForOrder() {
@@ -75,6 +119,37 @@ long COrderImport::ConnectionIdForOrder() {
 }
 
 long COrderImport::WriteOrder(bool& ignored, long orderSeq) {
+    return FindOrWriteOrder(ignored, orderSeq, false);
+}
+
+long COrderImport::BeginOrderRow(bool& ignored) {
+    m_heldOrder = HeldOrder();
+    // Outside an order a writer commits at once: there is nothing to hold the row for.
+    return FindOrWriteOrder(ignored, -1, IsOrderOpen());
+}
+
+long COrderImport::FinishOrderRow(long orderSeq) {
+    if (m_heldOrder.orderSeq == -1 || m_heldOrder.orderSeq != orderSeq) {
+        bool ignored = false;
+        if (WriteOrder(ignored, orderSeq) == -1)
+            return -1;
+        UpdateOrderWeight(orderSeq);
+        LinkLinesToProducts(orderSeq);
+        UpdatePaidTotals(orderSeq);
+        return orderSeq;
+    }
+    CWriteScope scope(*this);
+    long result = -1;
+    RunReported(kOrderImportTitle, [&] {
+        SetErrorStep(-3);
+        m_bOrderAdded = false;
+        result = WriteHeldOrder();
+    });
+    m_heldOrder = HeldOrder();
+    return scope.Finish(result);
+}
+
+long COrderImport::FindOrWriteOrder(bool& ignored, long orderSeq, bool hold) {
     CWriteScope scope(*this);
     long result = -1;
     RunReported(kOrderImportTitle, [&] {
@@ -106,7 +181,7 @@ long COrderImport::WriteOrder(bool& ignored, long orderSeq) {
             return;
         }
         const bool fieldUpdate = m_bUpdateOrdersOnly;
-        result = WriteOrderRow(orderSeq, !given && isNew, fieldUpdate, salesNum);
+        result = WriteOrderRow(orderSeq, !given && isNew, fieldUpdate, salesNum, hold && !given && isNew);
         if (result == -1 || given || isNew || fieldUpdate)
             return;
         // Overwritten: the importer writes the order's lines afresh.
@@ -149,7 +224,8 @@ long COrderImport::WriteNewOrder() {
 }
 
 // The insert, the whole-row update or the field update of the order record.
-long COrderImport::WriteOrderRow(long orderSeq, bool isNew, bool fieldUpdate, const CString& salesNum) {
+long COrderImport::WriteOrderRow(long orderSeq, bool isNew, bool fieldUpdate, const CString& salesNum,
+                                 bool hold, const HeldTotals* held) {
     using Cell = CRecordset::Cell;
     const CStringArray& slot = m_arrOrder;
     auto text = [&](int index, int maxBytes) -> Cell {
@@ -163,25 +239,9 @@ long COrderImport::WriteOrderRow(long orderSeq, bool isNew, bool fieldUpdate, co
     auto count = [&](int index) -> Cell { return static_cast<long long>(SlotCount(slot[index])); };
     auto whole = [](long value) -> Cell { return static_cast<long long>(value); };
 
-    struct NumberSlot {
-        int index;
-        const char* column;
-        long* value;
-    };
     OrderNumbers numbers;
-    const NumberSlot numberSlots[] = {{kOrderInvoiceSeq, "nInvoiceSeq", &numbers.invoiceSeq},
-                                      {kOrderDeliverySeq, "nDeliverySeq", &numbers.deliverySeq},
-                                      {kOrderPaymentStatus, "nPaymentStatus", &numbers.paymentStatus},
-                                      {kOrderShippedStatus, "nShippedStatus", &numbers.shippedStatus}};
-    for (const NumberSlot& number : numberSlots) {
-        // A field update leaves an empty one out.
-        if (fieldUpdate && slot[number.index].IsEmpty())
-            continue;
-        if (!ReadWholeNumber(slot[number.index], *number.value)) {
-            ReportNotWholeNumber("Order", salesNum, number.column, slot[number.index]);
-            return -1;
-        }
-    }
+    if (!ReadOrderNumbers(slot, salesNum, fieldUpdate, numbers))
+        return -1;
 
     CString line;
     if (fieldUpdate) {
@@ -253,69 +313,93 @@ long COrderImport::WriteOrderRow(long orderSeq, bool isNew, bool fieldUpdate, co
     const long connectId = ConnectionIdForOrder();
     const Cell importDate = CutText(CTime::GetCurrentTime().Format("%Y/%m/%d %H:%M"), kShortText).str();
     const Cell salesName = CutText(m_strSalesName, kShortText).str();
-    if (isNew) {
+    if (isNew && hold) {
+        // Written by FinishOrderRow; logged and numbered now, where the row used to be written.
+        m_heldOrder.orderSeq = orderSeq;
+        m_heldOrder.salesNum = salesNum;
+    } else if (isNew) {
         CString courier = slot[kOrderCourier];
-        if (courier.IsEmpty())
+        // A held order is stored as its final whole-row update used to leave it: that update
+        // took the courier as the slot gave it.
+        if (courier.IsEmpty() && !held)
             courier = GetImportDefaultCourier();
-        static const CString insert =
-            "insert into TOrder "
-            "(sSalesSource,sSalesNum,nInvoiceSeq,nDeliverySeq,dSubTotalTax,dTotalPnP,dTotalPnPTax,"
+        static const CString columns =
+            "sSalesSource,sSalesNum,nInvoiceSeq,nDeliverySeq,dSubTotalTax,dTotalPnP,dTotalPnPTax,"
             "dInsurance,dGrandTotal,sPaymentMethod,sOrderDate,sCheckoutDate,sPaymentDate,sDispatchDate,"
             "sInvoiceDate,sInvoiceNumber,sFeedbackLeft,sFeedbackReceived,mNotes,sListedOn,sPostalService,"
             "sTransactionID,sOrderID,sCurrency,sVATNumber,nOrderSeq,nColourSeq,sPaypalID,sPurchaseOrderNum,"
             "dWeight,nState,sArchive,nPaymentStatus,nShippedStatus,dSubTotal,dInsuranceTax,nTotalItems,nFees,"
             "dTotalTax,sShippingInstructions,nInvoiceStatus,nPackingListStatus,sImportDate,sSalesName,"
-            "sCourier,sTrackingID,sTrackingInfo,nConnectID) values "
-            "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,'',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
-            "?)";
-        const std::vector<Cell> values{text(kOrderSalesSource, kShortText),
-                                       text(kOrderSalesNum, kShortText),
-                                       whole(numbers.invoiceSeq),
-                                       whole(numbers.deliverySeq),
-                                       amount(kOrderSubTotalTax),
-                                       amount(kOrderTotalPnP),
-                                       amount(kOrderTotalPnPTax),
-                                       amount(kOrderInsurance),
-                                       amount(kOrderGrandTotal),
-                                       text(kOrderPaymentMethod, kShortText),
-                                       text(kOrderOrderDate, kShortText),
-                                       text(kOrderCheckoutDate, kShortText),
-                                       text(kOrderPaymentDate, kShortText),
-                                       text(kOrderDispatchDate, kShortText),
-                                       text(kOrderInvoiceDate, kShortText),
-                                       text(kOrderInvoiceNumber, kShortText),
-                                       text(kOrderFeedbackLeft, kLongText),
-                                       text(kOrderFeedbackReceived, kLongText),
-                                       text(kOrderNotes, INT_MAX),
-                                       text(kOrderListedOn, kShortText),
-                                       text(kOrderPostalService, kShortText),
-                                       text(kOrderTransactionID, kShortText),
-                                       text(kOrderOrderID, kShortText),
-                                       text(kOrderCurrency, kShortText),
-                                       text(kOrderVATNumber, kShortText),
-                                       whole(orderSeq),
-                                       whole(colourSeq),
-                                       text(kOrderPaypalID, kShortText),
-                                       text(kOrderPurchaseOrderNum, kShortText),
-                                       amount(kOrderWeight),
-                                       whole(numbers.paymentStatus),
-                                       whole(numbers.shippedStatus),
-                                       amount(kOrderSubTotal),
-                                       amount(kOrderInsuranceTax),
-                                       count(kOrderTotalItems),
-                                       amount(kOrderFees),
-                                       amount(kOrderTotalTax),
-                                       text(kOrderShippingInstructions, kLongText),
-                                       count(kOrderInvoiceStatus),
-                                       count(kOrderPackingListStatus),
-                                       importDate,
-                                       salesName,
-                                       CutText(courier, kShortText).str(),
-                                       text(kOrderTrackingID, kTrackingText),
-                                       text(kOrderTrackingInfo, kTrackingText),
-                                       whole(connectId)};
-        if (!m_pDb->ExecuteBound(insert, values))
+            "sCourier,sTrackingID,sTrackingInfo,nConnectID";
+        static const CString marks = "?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,'',?,?,?,"
+                                     "?,?,?,?,?,?,?,?,?,?,?,?,?";
+        static const CString insert = "insert into TOrder (" + columns + ") values (" + marks + ")";
+        static const CString heldInsert =
+            "insert into TOrder (" + columns + ",dTotalPaid,dOriginalGrandTotal) values (" + marks + ",?,?)";
+        std::vector<Cell> values{text(kOrderSalesSource, kShortText),
+                                 text(kOrderSalesNum, kShortText),
+                                 whole(numbers.invoiceSeq),
+                                 whole(numbers.deliverySeq),
+                                 amount(kOrderSubTotalTax),
+                                 amount(kOrderTotalPnP),
+                                 amount(kOrderTotalPnPTax),
+                                 amount(kOrderInsurance),
+                                 amount(kOrderGrandTotal),
+                                 text(kOrderPaymentMethod, kShortText),
+                                 text(kOrderOrderDate, kShortText),
+                                 text(kOrderCheckoutDate, kShortText),
+                                 text(kOrderPaymentDate, kShortText),
+                                 text(kOrderDispatchDate, kShortText),
+                                 text(kOrderInvoiceDate, kShortText),
+                                 text(kOrderInvoiceNumber, kShortText),
+                                 text(kOrderFeedbackLeft, kLongText),
+                                 text(kOrderFeedbackReceived, kLongText),
+                                 text(kOrderNotes, INT_MAX),
+                                 text(kOrderListedOn, kShortText),
+                                 text(kOrderPostalService, kShortText),
+                                 text(kOrderTransactionID, kShortText),
+                                 text(kOrderOrderID, kShortText),
+                                 text(kOrderCurrency, kShortText),
+                                 text(kOrderVATNumber, kShortText),
+                                 whole(orderSeq),
+                                 whole(colourSeq),
+                                 text(kOrderPaypalID, kShortText),
+                                 text(kOrderPurchaseOrderNum, kShortText),
+                                 amount(kOrderWeight),
+                                 whole(numbers.paymentStatus),
+                                 whole(numbers.shippedStatus),
+                                 amount(kOrderSubTotal),
+                                 amount(kOrderInsuranceTax),
+                                 count(kOrderTotalItems),
+                                 amount(kOrderFees),
+                                 amount(kOrderTotalTax),
+                                 text(kOrderShippingInstructions, kLongText),
+                                 count(kOrderInvoiceStatus),
+                                 count(kOrderPackingListStatus),
+                                 importDate,
+                                 salesName,
+                                 CutText(courier, kShortText).str(),
+                                 text(kOrderTrackingID, kTrackingText),
+                                 text(kOrderTrackingInfo, kTrackingText),
+                                 whole(connectId)};
+        if (held) {
+            values[kOrderWeightValue] = RoundTo2Decimals(held->weight);
+            values[kOrderItemsValue] = held->items;
+            values.push_back(held->totalPaid);
+            values.push_back(amount(kOrderGrandTotal));
+        }
+        if (!m_pDb->ExecuteBound(held ? heldInsert : insert, values))
             return -1;
+        if (held) {
+            // The run log reads as it did when the row was written a second time.
+            if (m_bVerbose) {
+                line.Format("Existing order %s updated", salesNum);
+                g_Log.AddLine(line);
+            }
+            return orderSeq;
+        }
+    }
+    if (isNew) {
         if (m_bVerbose) {
             line.Format("New Order line %s added", salesNum);
             g_Log.AddLine(line);
@@ -388,6 +472,107 @@ long COrderImport::WriteOrderRow(long orderSeq, bool isNew, bool fieldUpdate, co
     return orderSeq;
 }
 
+long COrderImport::WriteHeldOrder() {
+    const CStringArray& slot = m_arrOrder;
+    OrderNumbers numbers;
+    if (!ReadOrderNumbers(slot, m_heldOrder.salesNum, false, numbers))
+        return -1;
+    HeldTotals totals;
+    totals.weight = SettleHeldLines(RoundTo2Decimals(SlotAmount(slot[kOrderWeight])));
+    // The lines go in by one statement for each batch of them: the driver parses each statement
+    // again at every execution, however often it was prepared.
+    const std::vector<std::vector<CRecordset::Cell>>& lines = m_heldOrder.lines;
+    for (size_t first = 0; first < lines.size(); first += kLinesPerInsert) {
+        const size_t count = std::min(lines.size() - first, kLinesPerInsert);
+        CString sql = kLineInsert;
+        std::vector<CRecordset::Cell> values(lines[first]);
+        for (size_t i = first + 1; i < first + count; ++i) {
+            sql += ",(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+            values.insert(values.end(), lines[i].begin(), lines[i].end());
+        }
+        if (!m_pDb->ExecuteBound(sql, values))
+            return -1;
+    }
+    for (const std::vector<CRecordset::Cell>& line : lines)
+        totals.items += std::get<long long>(line[kHeldQty]);
+    // The item count of the lines when they hold any, else the order's own.
+    if (totals.items <= 0)
+        totals.items = SlotCount(slot[kOrderTotalItems]);
+    // Paid in full with a payment date and status received or paid, nothing without a date, and
+    // otherwise left as a new row has it.
+    const CString paymentDate = CutText(slot[kOrderPaymentDate], kShortText);
+    if (paymentDate.IsEmpty())
+        totals.totalPaid = 0.0;
+    else if (numbers.paymentStatus == 10 || numbers.paymentStatus == 1)
+        totals.totalPaid = RoundTo2Decimals(SlotAmount(slot[kOrderGrandTotal]));
+    return WriteOrderRow(m_heldOrder.orderSeq, true, false, m_heldOrder.salesNum, false, &totals);
+}
+
+// As RecalculateOrderWeight and LinkOrderLinesToProducts without force, over the lines before they
+// are stored: one look-up of a line's product serves both.
+double COrderImport::SettleHeldLines(double orderWeight) {
+    const bool weigh = orderWeight == 0;
+    double total = 0;
+    for (std::vector<CRecordset::Cell>& line : m_heldOrder.lines) {
+        const CString sku = std::get<std::string>(line[kHeldSKU]).c_str();
+        const std::vector<CRecordset::Cell> title{std::get<std::string>(line[kHeldTitle])};
+        double lineWeight = std::get<double>(line[kHeldWeight]);
+        long productSeq = static_cast<long>(std::get<long long>(line[kHeldProductSeq]));
+        const bool needsWeight = weigh && lineWeight == 0;
+        const bool needsLink = productSeq < 1;
+        CString unit, found;
+        bool foundProduct = false;
+        if (!sku.IsEmpty() && (needsWeight || needsLink)) {
+            CProductAnswers* answers = RememberedProducts();
+            CProductAnswers::BySku answer;
+            const CProductAnswers::BySku* remembered = nullptr;
+            if (answers) {
+                if (auto known = answers->bySku.find(sku.str()); known != answers->bySku.end())
+                    remembered = &known->second;
+            }
+            if (remembered) {
+                answer = *remembered;
+            } else {
+                std::vector<CStringArray> rows;
+                const bool asked = m_pDb->QueryRowsBound(
+                    "select top 1 nID, dWeight from TProductMain where sSKU = ?", {sku.str()}, rows);
+                if (asked && !rows.empty())
+                    answer = {true, rows.front()[0], rows.front()[1]};
+                if (answers && asked)
+                    answers->bySku[sku.str()] = answer;
+            }
+            foundProduct = answer.found;
+            found = answer.id;
+            unit = answer.weight;
+        } else if (sku.IsEmpty()) {
+            if (needsWeight)
+                m_pDb->QueryFirstBound("Select dWeight from TProductMinor, TProductMain where sTitle = ? AND "
+                                       "TProductMinor.nID = TProductMain.nID",
+                                       title, unit);
+            if (needsLink)
+                foundProduct =
+                    m_pDb->QueryFirstBound("Select nID from TProductMinor where sTitle = ?", title, found);
+        }
+        if (weigh) {
+            if (lineWeight == 0) {
+                lineWeight = AfxAtof(unit) * std::get<long long>(line[kHeldQty]);
+                if (lineWeight != 0)
+                    line[kHeldWeight] = RoundTo2Decimals(lineWeight);
+            }
+            total += lineWeight;
+        }
+        if (needsLink) {
+            productSeq = foundProduct && !found.IsEmpty() ? AfxAtol(found) : -1;
+            if (productSeq != 0)
+                line[kHeldProductSeq] = static_cast<long long>(productSeq);
+        }
+        CString entry;
+        entry.Format(",%ld", productSeq);
+        m_strProductLinks += entry;
+    }
+    return weigh && total != 0 ? total : orderWeight;
+}
+
 long COrderImport::WriteOrderLine() {
     CWriteScope scope(*this);
     long result = -1;
@@ -409,17 +594,25 @@ long COrderImport::WriteOrderLine() {
         auto count = [&](int index) -> CRecordset::Cell {
             return static_cast<long long>(SlotCount(slot[index]));
         };
-        static const CString insert =
-            "insert into TOrderLine (sItemID,sItemTitle,sSKU,nQty,dPrice,dVAT,dTax,dPnP,dPnPTax,dTotal,"
-            "nOrderSeq,nOrderLineSeq,nProductSeq,dWeight,nShipped,sTransID) "
-            "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
-        if (!m_pDb->ExecuteBound(insert, {text(kLineItemID, kShortText), text(kLineItemTitle, kLineTitleText),
-                                          text(kLineSKU, kShortText), count(kLineQty), amount(kLinePrice),
-                                          amount(kLineVAT), amount(kLineTax), amount(kLinePnP),
-                                          amount(kLinePnPTax), amount(kLineTotal),
-                                          static_cast<long long>(orderSeq), static_cast<long long>(lineSeq),
-                                          count(kLineProductSeq), amount(kLineWeight), count(kLineShipped),
-                                          CutText(slot[kLineTransID], kShortText).str()}))
+        std::vector<CRecordset::Cell> values{text(kLineItemID, kShortText),
+                                             text(kLineItemTitle, kLineTitleText),
+                                             text(kLineSKU, kShortText),
+                                             count(kLineQty),
+                                             amount(kLinePrice),
+                                             amount(kLineVAT),
+                                             amount(kLineTax),
+                                             amount(kLinePnP),
+                                             amount(kLinePnPTax),
+                                             amount(kLineTotal),
+                                             static_cast<long long>(orderSeq),
+                                             static_cast<long long>(lineSeq),
+                                             count(kLineProductSeq),
+                                             amount(kLineWeight),
+                                             count(kLineShipped),
+                                             CutText(slot[kLineTransID], kShortText).str()};
+        if (m_heldOrder.orderSeq != -1 && orderSeq == m_heldOrder.orderSeq)
+            m_heldOrder.lines.push_back(std::move(values));
+        else if (!m_pDb->ExecuteBound(kLineInsert, values))
             return;
         CString sql;
         if (m_bVerbose) {

@@ -67,7 +67,8 @@ public:
         return createdSKU;
     }
     CString UpdateStockForOrderLine(CDBAccess&, long*, bool, long productId, const CString& sku,
-                                    const CString& title, bool, long channel, long quantity) override {
+                                    const CString& title, bool, long channel, long quantity,
+                                    const StockSettings&) override {
         stock.push_back({productId, sku.GetString(), title.GetString(), channel, quantity});
         CString answer = answers.empty() ? CString() : answers.front();
         if (!answers.empty())
