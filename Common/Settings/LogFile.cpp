@@ -110,7 +110,8 @@ CLogFile::CLogFile(bool silent, int productId)
 
 CLogFile::~CLogFile() {
     Guarded([&] { Restart(); });
-    t_indents.erase(m_nSerial);
+    // This thread's indent entry stays: g_Log goes after the main thread's thread_local map has
+    // gone, and a serial is never used again.
 }
 
 int& CLogFile::ThreadIndent() const {
