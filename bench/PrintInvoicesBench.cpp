@@ -106,6 +106,7 @@ RunFigures PrintRun(const std::string& folder, const CString& orderIds, long per
     {
         auto window = std::make_unique<CWendleOrdersDlg>();
         g_pOrdersWindow = window.get();
+        window->SetSiteSettings({kShop, "", true});
         COrderDocumentOptions documents = window->GetDocumentOptions();
         documents.InvoiceOptions.m_bOutputToPrinterEnabled = perJob > 0;
         documents.InvoiceOptions.m_nOutputToPrinter = perJob;
@@ -150,8 +151,6 @@ int main(int argc, char** argv) {
         const CSiteSession site = MakeSite(base, kShop);
         CSiteSession::ScopedCurrent current(site);
         fs::copy(VQ_TEMPLATES_SOURCE, base + "/program/Templates", fs::copy_options::recursive);
-        g_CurrentSite.strLastSite = kShop;
-        g_CurrentSite.bUseLocalSites = true;
         InstallOrderDocumentEngine();
         AddOrders(orders);
         CString ids;
