@@ -208,7 +208,7 @@ struct RunFigures {
     long rendererPeakKB = 0;
 };
 
-RunFigures PrintRun(const std::string& folder, const CString& orderIds, long perJob) {
+RunFigures PrintRun(const std::string& folder, const CString& shop, const CString& orderIds, long perJob) {
     CRegistryKey().WriteString(RegKeyOrderProcessing, kPrintingSubkey, kPrintToFolderValue, folder.c_str());
     {
         CDBAccess db(true);
@@ -223,6 +223,7 @@ RunFigures PrintRun(const std::string& folder, const CString& orderIds, long per
     {
         auto window = std::make_unique<CWendleOrdersDlg>();
         g_pOrdersWindow = window.get();
+        window->SetSiteSettings({shop, "", true});
         COrderDocumentOptions documents = window->GetDocumentOptions();
         documents.InvoiceOptions.m_bOutputToPrinterEnabled = perJob > 0;
         documents.InvoiceOptions.m_nOutputToPrinter = perJob;
@@ -280,7 +281,6 @@ int main(int argc, char** argv) {
         g_Log.SetSilent(true);
         fs::create_directories(base + "/program");
         fs::copy(VQ_TEMPLATES_SOURCE, base + "/program/Templates", fs::copy_options::recursive);
-        g_CurrentSite.bUseLocalSites = true;
         InstallOrderDocumentEngine();
         std::printf("invoices into the print-to-folder setting's folder; %ld cores online\n",
                     sysconf(_SC_NPROCESSORS_ONLN));
@@ -292,7 +292,6 @@ int main(int argc, char** argv) {
             const std::string shop = "Bench Shop " + std::to_string(orders);
             const CSiteSession site = MakeSite(base, shop.c_str());
             CSiteSession::ScopedCurrent current(site);
-            g_CurrentSite.strLastSite = shop.c_str();
             AddOrders(orders);
             CString ids;
             for (long n = 1; n <= orders; ++n)
@@ -304,7 +303,8 @@ int main(int argc, char** argv) {
             };
             for (const Run& run : {Run{"(a) no job limit", "printed-a-", 0},
                                    Run{"(b) 10 documents per job", "printed-b-", 10}}) {
-                RunFigures f = PrintRun(base + "/" + run.folder + std::to_string(orders), ids, run.perJob);
+                RunFigures f =
+                    PrintRun(base + "/" + run.folder + std::to_string(orders), shop.c_str(), ids, run.perJob);
                 std::printf("%-7ld %-26s %8.2f %11.4f %11.4f %7ld %5ld %6ld %8ld %11.1f %12.1f\n", orders,
                             run.name, f.seconds, f.seconds / orders, f.processorSeconds / orders, f.starts,
                             f.pdfs, f.pages, f.stamped, f.programPeakKB / 1024.0, f.rendererPeakKB / 1024.0);

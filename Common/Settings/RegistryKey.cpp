@@ -4,8 +4,6 @@
 
 #include <vector>
 
-CurrentSiteSettings g_CurrentSite;
-
 namespace {
 
 struct StorefrontVersion {
@@ -263,8 +261,4 @@ bool IsStorefrontVersion12OrLater() {
 bool IsLegacyStorefrontDatabase() {
     int v = g_storefront.number;
     return v == 75 || v < 20;
-}
-
-CString GetCurrentSiteName() {
-    return g_CurrentSite.bUseLocalSites ? g_CurrentSite.strLastSite : g_CurrentSite.strLastRemoteSite;
 }

@@ -54,12 +54,3 @@ bool IsStorefrontVersion10OrLater();
 bool IsStorefrontVersion11OrLater();
 bool IsStorefrontVersion12OrLater();
 bool IsLegacyStorefrontDatabase();
-
-// The current site, filled by the order-window settings loader.
-struct CurrentSiteSettings {
-    CString strLastSite;
-    CString strLastRemoteSite;
-    bool bUseLocalSites = true;
-};
-extern CurrentSiteSettings g_CurrentSite;
-CString GetCurrentSiteName();

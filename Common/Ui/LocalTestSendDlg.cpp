@@ -11,8 +11,10 @@ namespace {
 const ErrorTitle kTitle("TestSend Error");
 } // namespace
 
-CLocalTestSendDlg::CLocalTestSendDlg(const CString& subject, const CString& body, CWnd* parent)
-    : CDialog(EmailDialogTemplate(IDD_LOCAL_TEST_SEND), parent), m_sSubject(subject), m_sBody(body) {
+CLocalTestSendDlg::CLocalTestSendDlg(const CString& site, const CString& subject, const CString& body,
+                                     CWnd* parent)
+    : CDialog(EmailDialogTemplate(IDD_LOCAL_TEST_SEND), parent), m_sSubject(subject), m_sBody(body),
+      m_sSite(site) {
     RunReported(kTitle, [&] {
         m_sAddress = CRegistryKey().ReadString(RegKeyOrderProcessing, kSubkey, "TestSend", "");
     });
@@ -34,9 +36,9 @@ void CLocalTestSendDlg::OnOK() {
         if (!UpdateData(TRUE) || !CTestSendDlg::CheckAddress(this, m_sAddress))
             return;
         CRegistryKey().WriteString(RegKeyOrderProcessing, kSubkey, "TestSend", m_sAddress);
-        // The stored settings of the current site, so the template goes out with that site's sender.
+        // The stored settings of the site, so the template goes out with that site's sender.
         MailSendRequest request;
-        request.site = GetCurrentSiteName();
+        request.site = m_sSite;
         request.connectionType = -1;
         request.productId = RegKeyOrderProcessing;
         request.loginMethod = -1;

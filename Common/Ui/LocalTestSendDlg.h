@@ -1,13 +1,14 @@
 #pragma once
 // CLocalTestSendDlg: sends a customer e-mail template, filled from the sample order, with the
-// stored e-mail settings of the current site, and shows the mailer's lines in its list.
+// stored e-mail settings of the caller's site, and shows the mailer's lines in its list.
 #include "Common/Ui/LogListBox.h"
 #include "Platform/Ui/Dialog.h"
 #include "Platform/Ui/ListBox.h"
 
 class CLocalTestSendDlg : public CDialog {
 public:
-    CLocalTestSendDlg(const CString& subject, const CString& body, CWnd* parent = nullptr);
+    CLocalTestSendDlg(const CString& site, const CString& subject, const CString& body,
+                      CWnd* parent = nullptr);
 
     static constexpr const char* kSubkey = "\\Email Templates";
 
@@ -22,5 +23,6 @@ protected:
     void OnOK() override;
 
 private:
+    CString m_sSite;
     CLogListBox m_runList;
 };

@@ -369,7 +369,7 @@ bool COrderMailer::EmailOrder(CWendleOrdersDlg& window, long orderSeq, const Ema
                 page.PauseSending();
                 page.m_nSentCount = 0;
             }
-            CMailer mailer(GetCurrentSiteName(), -1, CString(), 0, CString(), CString(), CString(), CString(),
+            CMailer mailer(window.SiteName(), -1, CString(), 0, CString(), CString(), CString(), CString(),
                            RegKeyOrderProcessing, -1, false);
             if (mailer.Send(to, cc, subject, message, attachments, record.ZipReport, bcc) == CMailer::kSent) {
                 CString condition;

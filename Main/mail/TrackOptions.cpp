@@ -24,17 +24,13 @@ namespace {
 const ErrorTitle kTitle("TrackDetails Error");
 constexpr const char* kAgent = "Microsoft Internet Explorer";
 
-CString SiteSubkey() {
-    return CString(CTrackOptions::kSubkey) + "\\" + GetCurrentSiteName();
-}
-
 // A new empty file "_dwd" + six characters in the program folder; empty when none could be made.
 CString MakeWorkFile() {
     return CreateUniqueProgramFile("_dwd");
 }
 } // namespace
 
-CTrackOptions::CTrackOptions() {
+CTrackOptions::CTrackOptions(const CString& site) : m_sSite(site) {
     LoadSettings();
 }
 
@@ -42,7 +38,7 @@ void CTrackOptions::LoadSettings() {
     RunReported(kTitle, [&] {
         SetErrorStep(1);
         CRegistryKey key;
-        const CString subkey = SiteSubkey();
+        const CString subkey = CString(kSubkey) + "\\" + m_sSite;
         m_bConfirmEachOrder =
             key.ReadDword(RegKeyOrderProcessing, subkey, "ConfirmEachOrder", 1) ? TRUE : FALSE;
         m_sFtpServer = key.ReadString(RegKeyOrderProcessing, subkey, "Ftp Server", "");
@@ -80,7 +76,7 @@ bool CTrackOptions::SaveSettings() {
     return RunReported(kTitle, [&] {
         SetErrorStep(2);
         CRegistryKey key;
-        const CString subkey = SiteSubkey();
+        const CString subkey = CString(kSubkey) + "\\" + m_sSite;
         CString scrambled;
         ScrambleTextReversed(m_sPassword, scrambled);
         key.WriteDword(RegKeyOrderProcessing, subkey, "ConfirmEachOrder", m_bConfirmEachOrder ? 1 : 0);
@@ -119,12 +115,18 @@ bool CTrackOptions::IsUnsafeOrderNumber(const CString& number) {
     return false;
 }
 
-void CTrackOptions::SendTrackingDetails(const CString& orderIds, const CString&, long tickedCount,
-                                        const std::vector<CViewField*>& fields, bool pricesIncludeVAT,
-                                        int currentView) {
-    m_nCurrentView = currentView;
-    LoadSettings();
+void CTrackOptions::SendTrackingDetails(const CString& site, const CString& orderIds, const CString&,
+                                        long tickedCount, const std::vector<CViewField*>& fields,
+                                        bool pricesIncludeVAT, int currentView) {
+    // The installed object serves every orders object, on any thread: each call works on a copy of
+    // its own site's values.
+    CTrackOptions run(site);
+    run.m_nCurrentView = currentView;
+    run.Upload(orderIds, tickedCount, fields, pricesIncludeVAT);
+}
 
+void CTrackOptions::Upload(const CString& orderIds, long tickedCount, const std::vector<CViewField*>& fields,
+                           bool pricesIncludeVAT) {
     // The orders in the recordset's order, each once, read before any upload so that the memo
     // notes never write under an open cursor.
     std::vector<long> orders;

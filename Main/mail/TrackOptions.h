@@ -12,18 +12,21 @@ public:
     static constexpr const char* kPasswordMask = "XXXXXXXXXXXX";
     static constexpr const char* kPagePattern = "_ZV_*.html";
 
-    // Loads the current site's settings.
-    CTrackOptions();
+    // The installed service: of no site, loads nothing; each upload loads its own site's settings.
+    CTrackOptions() = default;
+    // Loads the settings of `site`.
+    explicit CTrackOptions(const CString& site);
 
     void LoadSettings();
     // Refuses (with its message) a web address that does not start with "http://"; otherwise
-    // writes the values for the current site. False when refused or the write failed.
+    // writes the values for the site. False when refused or the write failed.
     bool SaveSettings();
 
-    // Uploads a page for each order that has lines; the lines of the run are shown in the results
-    // window at the end. Settings edited and not saved are not used.
-    void SendTrackingDetails(const CString& orderIds, const CString& currencySymbol, long tickedCount,
-                             const std::vector<CViewField*>& fields, bool pricesIncludeVAT,
+    // Uploads a page for each order that has lines, with the stored settings of `site`; the lines
+    // of the run are shown in the results window at the end. Settings edited and not saved are not
+    // used.
+    void SendTrackingDetails(const CString& site, const CString& orderIds, const CString& currencySymbol,
+                             long tickedCount, const std::vector<CViewField*>& fields, bool pricesIncludeVAT,
                              int currentView) override;
     // After asking, deletes every tracking page from the folder on the server.
     void RemoveTrackingFiles();
@@ -57,7 +60,12 @@ public:
     int m_nPageIndex = 0;
 
 private:
+    void Upload(const CString& orderIds, long tickedCount, const std::vector<CViewField*>& fields,
+                bool pricesIncludeVAT);
     bool UploadOrderPage(long nOrderSeq, const CString& prefix, void* connection,
                          const std::vector<CViewField*>& fields, bool pricesIncludeVAT, long& attempted,
                          long total);
+
+    // Whose settings these are: they live under "\TrackOrders\<site>".
+    CString m_sSite;
 };

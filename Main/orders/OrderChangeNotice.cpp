@@ -3,7 +3,6 @@
 #include "Common/Files/MessageFile.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
-#include "Common/Settings/RegistryKey.h"
 #include "Main/orders/WendleOrdersDlg.h"
 
 #include <climits>
@@ -106,5 +105,5 @@ bool PostOrderChangeNotice(const CString& folder, const CString& site) {
 void CWendleOrdersDlg::NotifyOrdersChanged() const {
     SetErrorStep(-174);
     RunReported("Fennick Order Processing Error",
-                [&] { PostOrderChangeNotice(GetDataFolder(this, true), GetCurrentSiteName()); });
+                [&] { PostOrderChangeNotice(GetDataFolder(this, true), SiteName()); });
 }

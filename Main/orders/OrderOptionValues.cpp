@@ -37,7 +37,7 @@ CReportPageSettings::CReportPageSettings(const CString& name, const CString& cap
       m_strHilightCode(kDefaultHilightCode), m_nMessageHeight(DefaultMessageHeight()) {}
 
 CString CReportPageSettings::SiteValueName(const CString& name) const {
-    return m_bUseDifferentReport ? name + GetCurrentSiteName() : name;
+    return m_bUseDifferentReport ? name + m_strSiteName : name;
 }
 
 void CReportPageSettings::LoadSettings() {

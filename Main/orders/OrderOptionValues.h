@@ -110,10 +110,10 @@ public:
     CReportPageSettings(const CString& name, const CString& caption, const CString& defaultTemplate,
                         int kind);
 
-    // Reads the page's values; the per-site values follow the current site when
+    // Reads the page's values; the per-site values are those of m_strSiteName when
     // "UseDifferentReport" is set, so a reload after the site is known picks the site's values.
     void LoadSettings();
-    // Writes every value, the per-site ones under the current site's names.
+    // Writes every value, the per-site ones under m_strSiteName's names.
     void SaveSettings() const;
     // The data folder (local sites: the program folder) with a trailing separator, then the
     // template, as a path of this system.
@@ -123,8 +123,7 @@ public:
     // Documents per printer batch: "ReportsOutputToPrinter" when enabled, else 0.
     long GetPrintBatchSize() const { return m_bOutputToPrinterEnabled ? m_nOutputToPrinter : 0; }
 
-    // The value name for `name`, with the current site's name at its end when templates are kept
-    // per site.
+    // The value name for `name`, with the site's name at its end when templates are kept per site.
     CString SiteValueName(const CString& name) const;
     // The highlight HTML used when none is stored; "[%%]" stands for the quantity.
     static const char kDefaultHilightCode[];
@@ -166,6 +165,8 @@ public:
     // reads it back. False when no file could be made.
     bool EditHilightCode(const std::function<void(const CString& file)>& edit);
 
+    // The site whose per-site values these are: the orders object's, given before loading.
+    CString m_strSiteName;
     CString m_strName;
     CString m_strCaption;
     CString m_strSubkey;

@@ -35,7 +35,9 @@ public:
 class COrderTrackingService {
 public:
     virtual ~COrderTrackingService() = default;
-    virtual void SendTrackingDetails(const CString& orderIds, const CString& currencySymbol, long tickedCount,
+    // `site` is the orders object's: its tracking settings are per site.
+    virtual void SendTrackingDetails(const CString& site, const CString& orderIds,
+                                     const CString& currencySymbol, long tickedCount,
                                      const std::vector<CViewField*>& fields, bool pricesIncludeVAT,
                                      int currentView) = 0;
 };

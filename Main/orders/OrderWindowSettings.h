@@ -103,8 +103,20 @@ struct COrderMoveSettings {
     CString sMoveAllOrdersTo;
 };
 
+// The site an orders object works on. Each object keeps its own: several run at once on different
+// sites, so nothing about the site is kept for the whole process.
+struct CurrentSiteSettings {
+    CString strLastSite;
+    CString strLastRemoteSite;
+    bool bUseLocalSites = true;
+
+    // "Last Site" with local sites, else "Last Remote Site".
+    const CString& SiteName() const { return bUseLocalSites ? strLastSite : strLastRemoteSite; }
+};
+
 // Every setting the orders object loads and saves, as it keeps them.
 struct COrderWindowSettings {
+    CurrentSiteSettings Site;
     CString sRemoteDriveName;
     // "Remote Path": the data folder of remote sites.
     CString sRemotePath;

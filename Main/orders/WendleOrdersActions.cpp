@@ -538,7 +538,7 @@ void CWendleOrdersDlg::CreateTrackingDetails() {
             return;
         }
         tracking->SendTrackingDetails(
-            ids, m_sCurrencySymbol, m_OrderList.GetCheckedCount(), m_OrderList.m_arrViewFields,
+            SiteName(), ids, m_sCurrencySymbol, m_OrderList.GetCheckedCount(), m_OrderList.m_arrViewFields,
             m_Settings.Documents.bOtherPricesIncludeVAT, static_cast<int>(m_OrderList.m_nCurrentView));
         CDBAccessUI db;
         EndOrderUpdate(true, OrderCondition(ids), &db, false, false, &db);

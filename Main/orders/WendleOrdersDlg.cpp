@@ -126,7 +126,7 @@ CRendererSession* CWendleOrdersDlg::GetRenderer() {
 CString GetDataFolder(const CWendleOrdersDlg* orders, bool allowLocal) {
     if (!orders)
         return CString();
-    if (g_CurrentSite.bUseLocalSites)
+    if (orders->GetSiteSettings().bUseLocalSites)
         return allowLocal ? g_sProgramFolder : CString();
     return orders->GetRemotePath();
 }

@@ -186,6 +186,12 @@ public:
     // The site's named colours as the last colour list load found them.
     const std::vector<ColourEntry>& GetColours() const { return m_Colours; }
 
+    // The site this object works on, as its settings load found it; the per-site settings (report
+    // templates, archiving, tracking pages, mail sender) are read and written under its name.
+    const CurrentSiteSettings& GetSiteSettings() const { return m_Settings.Site; }
+    void SetSiteSettings(const CurrentSiteSettings& site) { m_Settings.Site = site; }
+    const CString& SiteName() const { return m_Settings.Site.SiteName(); }
+
     // The settings in groups, by what reads them. LoadSettings fills them (ReloadOptionPages the
     // document pages); a group handed back is what the actions use and the next save writes.
     // The document engine and the customer mailer.

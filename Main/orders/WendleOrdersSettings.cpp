@@ -88,11 +88,11 @@ namespace {
 // The settings of the product key before the feature markers, in the order they are read.
 std::vector<SettingRow> SiteRows(COrderWindowSettings& s) {
     return {
-        Text("Last Site", g_CurrentSite.strLastSite, "Website1"),
+        Text("Last Site", s.Site.strLastSite, "Website1"),
         Text("Remote drive name", s.sRemoteDriveName, ""),
         Text("Remote Path", s.sRemotePath, ""),
-        Text("Last Remote Site", g_CurrentSite.strLastRemoteSite, "Website1"),
-        Flag("Use Local Sites", g_CurrentSite.bUseLocalSites, true),
+        Text("Last Remote Site", s.Site.strLastRemoteSite, "Website1"),
+        Flag("Use Local Sites", s.Site.bUseLocalSites, true),
         Number("FeaturesAvailable", s.Features.nFeaturesAvailable, kDefaultFeatures),
     };
 }
@@ -248,7 +248,7 @@ void CWendleOrdersDlg::LoadSettings(CWendleOrdersDlg* window, long ordersToProce
         for (const SettingRow& row : BackupAndReportRows(s))
             ReadRow(registry, "", row);
         // The site the main program used last, not the task's.
-        const CString site = GetCurrentSiteName();
+        const CString site = SiteName();
         for (const SettingRow& row : ArchiveRows(s.Backup))
             ReadArchiveRow(registry, site, row);
         ReadRow(registry, "", Number("ViewSortColumn", m_OrderList.m_nViewSortColumn, -99));
@@ -260,9 +260,12 @@ void CWendleOrdersDlg::LoadSettings(CWendleOrdersDlg* window, long ordersToProce
 
 void CWendleOrdersDlg::ReloadOptionPages() {
     RunReported(kTitle, [&] {
-        m_Settings.Documents.PackingListOptions.LoadSettings();
-        m_Settings.Documents.InvoiceOptions.LoadSettings();
-        m_Settings.Documents.PurchaseOrderOptions.LoadSettings();
+        COrderDocumentOptions& documents = m_Settings.Documents;
+        for (CReportPageSettings* page :
+             {&documents.PackingListOptions, &documents.InvoiceOptions, &documents.PurchaseOrderOptions}) {
+            page->m_strSiteName = SiteName();
+            page->LoadSettings();
+        }
         m_CompanyDetails.LoadFromDatabase();
         if (auto* documents = RequireOrderService(GetOrderDocumentService(), "User text macros"))
             documents->LoadMacros(*this);
@@ -285,7 +288,7 @@ void CWendleOrdersDlg::SaveSettings(bool release) {
             for (int i = 0; i < kShippingCommentCount; ++i)
                 registry.WriteString(RegKeyOrderProcessing, "", ShippingCommentName(i),
                                      s.Shipping.sShippingComments[i]);
-            const CString siteKey = "\\" + GetCurrentSiteName();
+            const CString siteKey = "\\" + SiteName();
             for (const SettingRow& row : ArchiveRows(s.Backup))
                 WriteRow(registry, siteKey, row);
             for (const char* marker : {"FeatureUpgrade1", "FeatureUpgrade2", "FeatureUpgrade3"})

@@ -194,7 +194,7 @@ TEST_F(TestSendDlgTest, ATemplateTestGoesOutWithTheStoredSettingsOfTheCurrentSit
     ASSERT_TRUE(setup.Save());
     CRegistryKey().WriteString(RegKeyUtilities, CEmailSetup::kSubkey, "TestSend", "settings@example.com");
 
-    CLocalTestSendDlg dialog("Your order 17 has shipped", "Dear Anna,\r\nit is on its way.");
+    CLocalTestSendDlg dialog("", "Your order 17 has shipped", "Dear Anna,\r\nit is on its way.");
     std::vector<std::string> lines;
     CWnd::SetModalHook([&](CWnd& window) {
         EXPECT_EQ(window.GetDlgItemText(IDC_TEST_ADDRESS), "") << "the two windows keep their own address";

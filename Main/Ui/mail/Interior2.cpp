@@ -27,12 +27,16 @@ constexpr int kFirstFreeLimit = 32767;
 
 // The two documents' settings: the per-site names and the stationery templates come from the
 // order window's document options, which read what is written here.
-CReportPageSettings InvoiceSettings() {
-    return CReportPageSettings("Invoice", "Invoice Options", "Templates\\InvoiceStandard.html", 1);
+CReportPageSettings InvoiceSettings(const CString& site) {
+    CReportPageSettings settings("Invoice", "Invoice Options", "Templates\\InvoiceStandard.html", 1);
+    settings.m_strSiteName = site;
+    return settings;
 }
-CReportPageSettings PackingListSettings() {
-    return CReportPageSettings("Packing List", "Packing List Options", "Templates\\PackingListStandard.html",
-                               0);
+CReportPageSettings PackingListSettings(const CString& site) {
+    CReportPageSettings settings("Packing List", "Packing List Options",
+                                 "Templates\\PackingListStandard.html", 0);
+    settings.m_strSiteName = site;
+    return settings;
 }
 
 CString Subkey(const CReportPageSettings& settings) {
@@ -75,9 +79,10 @@ void Tell(CWnd* page, const CString& text) {
 
 } // namespace
 
-CInterior2::CInterior2()
+CInterior2::CInterior2(const CString& site)
     : CPropertyPageEx(WizardDialogTemplate(IDD_WIZ_TEMPLATES), 0, "Templates and Label Pictures",
-                      "Choose the printers and stationery, and the pictures for your labels.") {
+                      "Choose the printers and stationery, and the pictures for your labels."),
+      m_strSite(site) {
     On(BN_CLICKED, IDC_WIZ_TPL_USE_PPI, [this] { EnableControls(); });
     On(BN_CLICKED, IDC_WIZ_TPL_USE_LOGO, [this] { EnableControls(); });
     On(BN_CLICKED, IDC_WIZ_TPL_LOGO_BROWSE, [this] { OnBrowseLogo(); });
@@ -107,9 +112,9 @@ void CInterior2::LoadSettings() {
     m_strInvoicePrinter = key.ReadString(RegKeyOrderProcessing, "\\Invoice Options", "ReportPrinter", "");
     m_strPackingListPrinter =
         key.ReadString(RegKeyOrderProcessing, "\\Packing List Options", "ReportPrinter", "");
-    CReportPageSettings invoice = InvoiceSettings();
+    CReportPageSettings invoice = InvoiceSettings(m_strSite);
     ReadDocument(invoice, m_nInvoiceStationery);
-    CReportPageSettings packingList = PackingListSettings();
+    CReportPageSettings packingList = PackingListSettings(m_strSite);
     ReadDocument(packingList, m_nPackingListStationery);
     m_strPPINumber = key.ReadString(RegKeyOrderProcessing, "\\PPI", "PPICode", "");
     m_nPPIClass = key.ReadLong(RegKeyOrderProcessing, "\\PPI", "PPIClass", 0);
@@ -181,9 +186,9 @@ void CInterior2::SaveSettingsAndPictures() {
     key.WriteString(RegKeyOrderProcessing, "\\Packing List Options", "ReportPrinter",
                     m_strPackingListPrinter);
     key.WriteString(RegKeyOrderProcessing, "\\Invoice Options", "ReportPrinter", m_strInvoicePrinter);
-    CReportPageSettings invoice = InvoiceSettings();
+    CReportPageSettings invoice = InvoiceSettings(m_strSite);
     WriteDocument(invoice, m_nInvoiceStationery, m_nInvoiceStationeryAtStart);
-    CReportPageSettings packingList = PackingListSettings();
+    CReportPageSettings packingList = PackingListSettings(m_strSite);
     WriteDocument(packingList, m_nPackingListStationery, m_nPackingListStationeryAtStart);
     key.WriteString(RegKeyOrderProcessing, "\\PPI", "PPICode", m_strPPINumber);
     key.WriteLong(RegKeyOrderProcessing, "\\PPI", "PPIClass", m_nPPIClass);

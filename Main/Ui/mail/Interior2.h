@@ -8,7 +8,8 @@
 
 class CInterior2 : public CPropertyPageEx {
 public:
-    CInterior2();
+    // `site`: whose document templates the stationery sets when they are kept per site.
+    explicit CInterior2(const CString& site);
 
     BOOL OnSetActive() override;
     // Saves the settings and makes the pictures that changed; see SaveSettingsAndPictures.
@@ -68,4 +69,5 @@ private:
     CComboBox m_packingListPrinters;
     CComboBox m_invoicePrinters;
     CComboBox m_ppiClasses;
+    CString m_strSite;
 };

@@ -15,9 +15,10 @@ namespace {
 const ErrorTitle kTitle("Wizard3 Error");
 }
 
-CInterior3::CInterior3()
+CInterior3::CInterior3(const CString& site)
     : CPropertyPageEx(WizardDialogTemplate(IDD_WIZ_EMAIL), 0, "E-mail",
-                      "How e-mails to your customers are sent.") {
+                      "How e-mails to your customers are sent."),
+      m_strSite(site) {
     On(BN_CLICKED, IDC_WIZ_MAIL_MAPI, [this] { EnableControls(); });
     On(BN_CLICKED, IDC_WIZ_MAIL_SMTP, [this] { EnableControls(); });
     On(BN_CLICKED, IDC_WIZ_MAIL_NEED_UNAME, [this] { EnableControls(); });
@@ -42,7 +43,7 @@ CString CInterior3::SenderValueName(const char* name) const {
     if (!m_bUseDifferentSender)
         return name;
     CString full;
-    full.Format("%s%s", name, GetCurrentSiteName().GetString());
+    full.Format("%s%s", name, m_strSite.GetString());
     return full;
 }
 

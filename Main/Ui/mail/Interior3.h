@@ -5,7 +5,8 @@
 
 class CInterior3 : public CPropertyPageEx {
 public:
-    CInterior3();
+    // `site`: whose sender name and reply address the page edits when they differ per site.
+    explicit CInterior3(const CString& site);
 
     BOOL OnSetActive() override;
     // A refused check keeps the user on the page.
@@ -43,4 +44,6 @@ protected:
 private:
     void EnableControls();
     void OnTest();
+
+    CString m_strSite;
 };

@@ -15,15 +15,16 @@ namespace {
 
 const ErrorTitle kTitle("Wizard4 Error");
 
-CString SiteSubkey() {
-    return CString(CTrackOptions::kSubkey) + "\\" + GetCurrentSiteName();
+CString SiteSubkey(const CString& site) {
+    return CString(CTrackOptions::kSubkey) + "\\" + site;
 }
 
 } // namespace
 
-CInterior4::CInterior4()
+CInterior4::CInterior4(const CString& site)
     : CPropertyPageEx(WizardDialogTemplate(IDD_WIZ_TRACKING), 0, "Order Tracking",
-                      "Where the order tracking pages are put on your web site.") {
+                      "Where the order tracking pages are put on your web site."),
+      m_strSite(site) {
     On(EN_CHANGE, IDC_WIZ_TRK_PASSWORD, [this] { m_bPasswordEdited = true; });
     On(BN_CLICKED, IDC_WIZ_TRK_LINK, [this] { ShowTrackingHtml(); });
 }
@@ -60,7 +61,7 @@ void CInterior4::LoadSettings() {
         company.LoadFromDatabase();
         const CString defaultWebsite = DeriveWebsite(company.strWebsite, m_bWebsiteDerived);
         CRegistryKey key;
-        const CString subkey = SiteSubkey();
+        const CString subkey = SiteSubkey(m_strSite);
         m_strFtpServer = key.ReadString(RegKeyOrderProcessing, subkey, "Ftp Server", "");
         m_bPassiveFTP = key.ReadDword(RegKeyOrderProcessing, subkey, "PassiveFTP", 1) ? TRUE : FALSE;
         m_strFtpDirectory = key.ReadString(RegKeyOrderProcessing, subkey, "Ftp Directory", ".");
@@ -82,7 +83,7 @@ void CInterior4::SaveSettings() {
     ScrambleTextReversed(m_strPassword, scrambled);
     RunReported(kTitle, [&] {
         CRegistryKey key;
-        const CString subkey = SiteSubkey();
+        const CString subkey = SiteSubkey(m_strSite);
         key.WriteString(RegKeyOrderProcessing, subkey, "Ftp Server", m_strFtpServer);
         key.WriteDword(RegKeyOrderProcessing, subkey, "PassiveFTP", m_bPassiveFTP ? 1 : 0);
         key.WriteString(RegKeyOrderProcessing, subkey, "Username", m_strUsername);

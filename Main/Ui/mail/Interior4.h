@@ -1,12 +1,12 @@
 #pragma once
-// The quick setup wizard's order-tracking page: where the current site's tracking pages are
-// uploaded and the web address they are found at.
+// The quick setup wizard's order-tracking page: where the site's tracking pages are uploaded and
+// the web address they are found at.
 #include "Common/Ui/ColourLabel.h"
 #include "Platform/Ui/PropertyPageEx.h"
 
 class CInterior4 : public CPropertyPageEx {
 public:
-    CInterior4();
+    explicit CInterior4(const CString& site);
 
     BOOL OnSetActive() override;
     // Writes the values; the stored password again unless the user typed a new one.
@@ -39,4 +39,5 @@ private:
 
     CColourLabel m_label1;
     CColourLabel m_label2;
+    CString m_strSite;
 };

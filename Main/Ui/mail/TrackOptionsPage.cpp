@@ -5,7 +5,8 @@
 #include "Platform/Ui/DataExchange.h"
 #include "Platform/Ui/FileDialog.h"
 
-CTrackOptionsPage::CTrackOptionsPage() : CPropertyPage(MailDialogTemplate(IDD_TRACK_OPTIONS)) {
+CTrackOptionsPage::CTrackOptionsPage(const CString& site)
+    : CPropertyPage(MailDialogTemplate(IDD_TRACK_OPTIONS)), m_options(site) {
     On(EN_CHANGE, IDC_TRACK_PASSWORD, [this] { m_options.m_bPasswordEdited = true; });
     On(BN_CLICKED, IDC_TRACK_TEMPLATE_BROWSE,
        [this] { OnBrowse(IDC_TRACK_TEMPLATE, m_options.m_sTemplate); });

@@ -7,8 +7,8 @@
 
 class CTrackOptionsPage : public CPropertyPage {
 public:
-    // Loads the current site's values.
-    CTrackOptionsPage();
+    // Loads the values of `site`, the orders object's.
+    explicit CTrackOptionsPage(const CString& site);
 
     CTrackOptions m_options;
 

@@ -360,8 +360,9 @@ void CWendleOrdersWnd::OnOptions() {
         // Each document page edits its own copy; OK hands it to the object, which prints with it.
         std::vector<std::pair<CReportOptionsPage*, CReportPageSettings*>> documentPages;
         auto documentPage = [&](CReportPageSettings& settings) {
-            auto page = std::make_unique<CReportOptionsPage>(settings.m_strName, settings.m_strCaption,
-                                                             settings.m_strDefaultTemplate);
+            auto page =
+                std::make_unique<CReportOptionsPage>(m_orders.SiteName(), settings.m_strName,
+                                                     settings.m_strCaption, settings.m_strDefaultTemplate);
             page->m_nSheetPosition = sheet.GetPageCount();
             documentPages.emplace_back(page.get(), &settings);
             sheet.AddPage(page.get());
@@ -388,7 +389,7 @@ void CWendleOrdersWnd::OnOptions() {
             placeholder("User Text Macros");
         if (features2 & 0x2) {
             // Saves its own values, per site, on OK.
-            pages.push_back(std::make_unique<CTrackOptionsPage>());
+            pages.push_back(std::make_unique<CTrackOptionsPage>(m_orders.SiteName()));
             sheet.AddPage(pages.back().get());
         }
         if (features2 & 0x8)

@@ -1,8 +1,9 @@
 #include "Main/Ui/mail/Wizard97Sheet.h"
 
-CWizard97Sheet::CWizard97Sheet(DWORD features, const CString& caption, CWnd* parent, UINT selectPage,
-                               const CString& watermark, const CString& header)
-    : CPropertySheetEx(caption, parent, selectPage, watermark, header) {
+CWizard97Sheet::CWizard97Sheet(DWORD features, const CString& site, const CString& caption, CWnd* parent,
+                               UINT selectPage, const CString& watermark, const CString& header)
+    : CPropertySheetEx(caption, parent, selectPage, watermark, header), m_Interior2(site), m_Interior3(site),
+      m_Interior4(site) {
     AddPage(&m_IntroPage);
     if (features & kCompanyPage)
         AddPage(&m_Interior1);

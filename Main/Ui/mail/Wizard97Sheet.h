@@ -12,9 +12,11 @@
 
 class CWizard97Sheet : public CPropertySheetEx {
 public:
-    // The caption is given as text (no string resources here); the pictures as files.
-    CWizard97Sheet(DWORD features, const CString& caption, CWnd* parent = nullptr, UINT selectPage = 0,
-                   const CString& watermark = CString(), const CString& header = CString());
+    // The caption is given as text (no string resources here); the pictures as files. `site` is the
+    // orders object's: the pages' per-site values are its.
+    CWizard97Sheet(DWORD features, const CString& site, const CString& caption, CWnd* parent = nullptr,
+                   UINT selectPage = 0, const CString& watermark = CString(),
+                   const CString& header = CString());
 
     static constexpr DWORD kCompanyPage = 8;
     static constexpr DWORD kTrackingPage = 2;

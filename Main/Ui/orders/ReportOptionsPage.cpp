@@ -20,11 +20,12 @@ const int kSetButtons[] = {IDC_REPORT_SET_STANDARD, IDC_REPORT_SET_DOCWALLETS, I
                            IDC_REPORT_SET_OTHER};
 } // namespace
 
-CReportOptionsPage::CReportOptionsPage(const CString& name, const CString& caption,
+CReportOptionsPage::CReportOptionsPage(const CString& site, const CString& name, const CString& caption,
                                        const CString& defaultTemplate)
     : CPropertyPage(OrdersDialogTemplate(IDD_REPORT_OPTIONS_PAGE)),
       m_settings(name, caption, defaultTemplate, 0) {
     m_strCaption = caption;
+    m_settings.m_strSiteName = site;
     g_bOptionsPricesIncludeVAT = false;
     m_settings.LoadSettings();
     for (long set = 0; set < 3; ++set)

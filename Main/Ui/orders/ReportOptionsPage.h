@@ -16,7 +16,9 @@ extern long g_nLastOptionsPage;
 
 class CReportOptionsPage : public CPropertyPage {
 public:
-    CReportOptionsPage(const CString& name, const CString& caption, const CString& defaultTemplate);
+    // `site`: the orders object's, whose values the page shows when templates are kept per site.
+    CReportOptionsPage(const CString& site, const CString& name, const CString& caption,
+                       const CString& defaultTemplate);
 
     CReportPageSettings m_settings;
     long m_nSheetPosition = 0;

@@ -159,15 +159,6 @@ TEST_F(RegistryKeyTest, EnumerationListsInStoredOrderAndKeepsTheListWhenTheKeyIs
     EXPECT_STREQ(values[1], "Number");
 }
 
-TEST_F(RegistryKeyTest, CurrentSiteFollowsUseLocalSites) {
-    g_CurrentSite = {"Shop One", "Remote Shop", true};
-    EXPECT_STREQ(GetCurrentSiteName(), "Shop One");
-    g_CurrentSite.bUseLocalSites = false;
-    EXPECT_STREQ(GetCurrentSiteName(), "Remote Shop");
-    g_CurrentSite = {};
-    EXPECT_STREQ(GetCurrentSiteName(), "");
-}
-
 VQ_CHILD(write_settings) {
     SetStorefrontVersion(30, true);
     CRegistryKey reg;

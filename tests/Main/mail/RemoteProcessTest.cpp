@@ -91,9 +91,6 @@ class RemoteProcessTest : public vqtest::SiteDatabaseTest {
 protected:
     void SetUp() override {
         SiteDatabaseTest::SetUp();
-        savedSite = g_CurrentSite;
-        g_CurrentSite.strLastSite = "My Shop";
-        g_CurrentSite.bUseLocalSites = true;
         // Order type 1 is eBay, 2 Amazon.
         vqtest::WriteWholeFile(ProgramFolder() + "/VQ_Types.ini", "[Import]\r\nType1=Native\r\nType2=eBay\r\n"
                                                                   "Type3=Amazon\r\n");
@@ -101,6 +98,7 @@ protected:
         ClearConnectionNameCache();
         listBox.emplace(g_Log, &list);
         window = std::make_unique<CWendleOrdersDlg>();
+        window->SetSiteSettings({"My Shop", "", true});
         g_pOrdersWindow = window.get();
         window->SetSilent(true);
         g_sDefaultCourier.Empty();
@@ -126,7 +124,6 @@ protected:
         ClearConnectionNameCache();
         g_OrderTypeNameList.RemoveAll();
         g_sDefaultCourier.Empty();
-        g_CurrentSite = savedSite;
         SiteDatabaseTest::TearDown();
     }
 
@@ -175,7 +172,6 @@ protected:
         return std::find(lines.begin(), lines.end(), text) != lines.end();
     }
 
-    CurrentSiteSettings savedSite;
     CMemoryListBox list;
     std::optional<CLogFile::ScopedListBox> listBox;
     std::unique_ptr<CWendleOrdersDlg> window;

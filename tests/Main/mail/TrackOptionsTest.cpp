@@ -37,9 +37,6 @@ class TrackOptionsTest : public vqtest::SiteDatabaseTest {
 protected:
     void SetUp() override {
         SiteDatabaseTest::SetUp();
-        savedSite = g_CurrentSite;
-        g_CurrentSite.strLastSite = "My Shop";
-        g_CurrentSite.bUseLocalSites = true;
         listBox.emplace(g_Log, &list);
         SetResultsWindow([this](const CString& title, const CStringArray& lines) {
             ShownResults shown{title.str(), {}};
@@ -55,7 +52,7 @@ protected:
         vqtest::WriteWholeFile(ProgramFolder() + "/OrderTracking.html",
                                "<p>Order [%ORD_NUM%] for [%DEL_CUST_NAME%]</p>");
         vqtest::WriteWholeFile(ProgramFolder() + "/OrderTrackingFailed.html", "<p>No such order</p>");
-        CTrackOptions options;
+        CTrackOptions options("My Shop");
         options.m_sFtpServer = "127.0.0.1";
         options.m_sUsername = "orders";
         options.m_sPasswordBox = "secret";
@@ -71,7 +68,6 @@ protected:
         SetResultsWindow(nullptr);
         server.reset();
         listBox.reset();
-        g_CurrentSite = savedSite;
         SiteDatabaseTest::TearDown();
     }
 
@@ -108,7 +104,6 @@ protected:
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 
-    CurrentSiteSettings savedSite;
     CMemoryListBox list;
     std::optional<CLogFile::ScopedListBox> listBox;
     std::unique_ptr<vqtest::LoopbackServer> server;
@@ -120,8 +115,8 @@ TEST_F(TrackOptionsTest, OneConnectionUploadsAPagePerOrderWithItsMemoNote) {
     Order(2, "A200", 0); // no lines: not handled
     Order(3, "../x", 1); // would leave the folder
     Order(4, "B300", 1);
-    CTrackOptions options;
-    options.SendTrackingDetails("1,2,3,4", "", 4, kNoFields, false, 0);
+    CTrackOptions service;
+    service.SendTrackingDetails("My Shop", "1,2,3,4", "", 4, kNoFields, false, 0);
 
     EXPECT_EQ(Uploaded(),
               (std::vector<std::string>{"orders/track/OrderTrackingFailed.html", "orders/track/_ZV_A100.html",
@@ -160,8 +155,8 @@ TEST_F(TrackOptionsTest, ConfirmingEachOrderSkipsTheOrdersNotAnsweredYes) {
     boxes.Answer(IDNO);
     boxes.Answer(IDCANCEL);
     // The rows' order is the database's: see which order each question was about.
-    CTrackOptions options;
-    options.SendTrackingDetails("1,2,3", "", 3, kNoFields, false, 0);
+    CTrackOptions service;
+    service.SendTrackingDetails("My Shop", "1,2,3", "", 3, kNoFields, false, 0);
 
     ASSERT_EQ(boxes.Shown().size(), 3u);
     const std::string& first = boxes.Shown()[0].text;
@@ -180,8 +175,8 @@ TEST_F(TrackOptionsTest, ConfirmingEachOrderSkipsTheOrdersNotAnsweredYes) {
 TEST_F(TrackOptionsTest, NoOrderPageGoesWhenTheFailurePageFails) {
     Order(1, "D1", 1);
     std::filesystem::remove(ProgramFolder() + "/OrderTrackingFailed.html");
-    CTrackOptions options;
-    options.SendTrackingDetails("1", "", 1, kNoFields, false, 0);
+    CTrackOptions service;
+    service.SendTrackingDetails("My Shop", "1", "", 1, kNoFields, false, 0);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_TRUE(Has(results[0].lines, "Failed to upload tracking failure page to website"));
     EXPECT_EQ(results[0].lines.back(), "A total of 0 order tracking details were sent, with 0 failures");
@@ -192,7 +187,7 @@ TEST_F(TrackOptionsTest, NoOrderPageGoesWhenTheFailurePageFails) {
 TEST_F(TrackOptionsTest, RemovalDeletesOnlyTrackingPagesAfterAYes) {
     for (const char* name : {"_ZV_1.html", "_ZV_2.html", "keep.html"})
         vqtest::WriteWholeFile(Path("site/orders/track/") + name, "x");
-    CTrackOptions options;
+    CTrackOptions options("My Shop");
     boxes.Answer(IDNO);
     options.RemoveTrackingFiles();
     EXPECT_EQ(Uploaded().size(), 3u);
@@ -214,12 +209,12 @@ TEST_F(TrackOptionsTest, SavingRefusesAnAddressWithoutPlainHttpAndKeepsTheStored
     for (const Row& row : {Row{"http://shop.example/track", true}, Row{"HTTP://shop.example", false},
                            Row{"https://shop.example", false}, Row{"shop.example", false}}) {
         SCOPED_TRACE(row.website);
-        CTrackOptions options;
+        CTrackOptions options("My Shop");
         options.m_sWebsite = row.website;
         const size_t before = boxes.Shown().size();
         EXPECT_EQ(options.SaveSettings(), row.saved);
         EXPECT_EQ(boxes.Shown().size(), before + (row.saved ? 0 : 1));
-        CTrackOptions stored;
+        CTrackOptions stored("My Shop");
         EXPECT_EQ(stored.m_sWebsite == row.website, row.saved);
         // The box was never touched: the stored password stays and is never shown.
         EXPECT_EQ(stored.m_sPassword.str(), "secret");
@@ -230,8 +225,7 @@ TEST_F(TrackOptionsTest, SavingRefusesAnAddressWithoutPlainHttpAndKeepsTheStored
     EXPECT_NE(scrambled.str(), "secret");
 
     // Another site has its own values, with the defaults.
-    g_CurrentSite.strLastSite = "Other Shop";
-    CTrackOptions other;
+    CTrackOptions other("Other Shop");
     EXPECT_EQ(other.m_sFtpServer.str(), "");
     EXPECT_EQ(other.m_sFtpDirectory.str(), ".");
     EXPECT_EQ(other.m_sWebsite.str(), "http://");

@@ -26,18 +26,18 @@ class DocumentOptionSettingsTest : public vqtest::SandboxTest {
 protected:
     void SetUp() override {
         SandboxTest::SetUp();
-        m_savedSite = g_CurrentSite;
         m_savedIeVersion = g_nInternetExplorerVersion;
-        g_CurrentSite = CurrentSiteSettings();
         desktop.printers = {"Office Laser", "Labels"};
     }
     void TearDown() override {
-        g_CurrentSite = m_savedSite;
         g_nInternetExplorerVersion = m_savedIeVersion;
         SandboxTest::TearDown();
     }
-    static CReportPageSettings Invoice() {
-        return CReportPageSettings("Invoice", "Invoice Options", "Templates\\InvoiceStandard.html", 1);
+    // The page as an orders object working on `site` has it.
+    static CReportPageSettings Invoice(const char* site = "") {
+        CReportPageSettings page("Invoice", "Invoice Options", "Templates\\InvoiceStandard.html", 1);
+        page.m_strSiteName = site;
+        return page;
     }
     static CString ReadText(const char* subkey, const char* name) {
         return CRegistryKey().ReadString(RegKeyOrderProcessing, subkey, name, "<none>");
@@ -50,7 +50,6 @@ protected:
     vqtest::FakeDesktop desktop;
 
 private:
-    CurrentSiteSettings m_savedSite;
     long m_savedIeVersion = 0;
 };
 
@@ -87,8 +86,7 @@ TEST_F(DocumentOptionSettingsTest, MessageHeightDefaultFollowsTheBrowserVersion)
 }
 
 TEST_F(DocumentOptionSettingsTest, PerSiteValuesCarryTheSiteNameAndTheRestAreShared) {
-    g_CurrentSite.strLastSite = "Shop1";
-    CReportPageSettings page = Invoice();
+    CReportPageSettings page = Invoice("Shop1");
     page.m_bUseDifferentReport = true;
     page.m_strTemplate = "Templates\\Shop1.html";
     page.m_strOtherTemplate = "Wallet set";
@@ -104,7 +102,7 @@ TEST_F(DocumentOptionSettingsTest, PerSiteValuesCarryTheSiteNameAndTheRestAreSha
     EXPECT_EQ(Text(ReadText(kInvoiceSubkey, "ReportTemplate")), "<none>");
     EXPECT_EQ(Text(ReadText(kInvoiceSubkey, "ReportPrinter")), "Labels");
 
-    CReportPageSettings again = Invoice();
+    CReportPageSettings again = Invoice("Shop1");
     again.LoadSettings();
     EXPECT_EQ(Text(again.m_strTemplate), "Templates\\Shop1.html");
     EXPECT_EQ(again.m_nPaperType, 3);
@@ -112,8 +110,7 @@ TEST_F(DocumentOptionSettingsTest, PerSiteValuesCarryTheSiteNameAndTheRestAreSha
 
     // Another site has nothing of its own yet; an empty site name uses the plain names.
     for (const char* site : {"Shop2", ""}) {
-        g_CurrentSite.strLastSite = site;
-        CReportPageSettings other = Invoice();
+        CReportPageSettings other = Invoice(site);
         other.LoadSettings();
         EXPECT_EQ(Text(other.m_strTemplate), "Templates\\InvoiceStandard.html") << site;
         EXPECT_EQ(Text(other.m_strPrinter), "Labels") << site;
@@ -122,8 +119,7 @@ TEST_F(DocumentOptionSettingsTest, PerSiteValuesCarryTheSiteNameAndTheRestAreSha
 }
 
 TEST_F(DocumentOptionSettingsTest, SwitchingPerSiteOnKeepsTheSharedValuesAndStartsTheSiteAfresh) {
-    g_CurrentSite.strLastSite = "Shop1";
-    CReportPageSettings page = Invoice();
+    CReportPageSettings page = Invoice("Shop1");
     page.LoadSettings();
     page.m_strTemplate = "Templates\\Shared.html";
     page.m_strOtherTemplate = "Shared set";

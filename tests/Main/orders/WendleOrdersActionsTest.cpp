@@ -49,9 +49,9 @@ public:
 
 class RecordingTracking : public COrderTrackingService {
 public:
-    void SendTrackingDetails(const CString& orderIds, const CString&, long tickedCount,
+    void SendTrackingDetails(const CString& site, const CString& orderIds, const CString&, long tickedCount,
                              const std::vector<CViewField*>&, bool, int) override {
-        calls.push_back(orderIds.str() + " of " + std::to_string(tickedCount));
+        calls.push_back(orderIds.str() + " of " + std::to_string(tickedCount) + " for " + site.str());
     }
     std::vector<std::string> calls;
 };
@@ -118,13 +118,11 @@ class WendleOrdersActionsTest : public vqtest::SiteDatabaseTest {
 protected:
     void SetUp() override {
         SiteDatabaseTest::SetUp();
-        savedSite = g_CurrentSite;
-        g_CurrentSite.strLastSite = "My Shop";
-        g_CurrentSite.bUseLocalSites = true;
         clock.emplace(2026, 3, 14, 9, 30, 15);
         sleep.emplace([this](DWORD ms) { pauses.push_back(ms); });
         listBox.emplace(g_Log, &list);
         dlg = std::make_unique<CWendleOrdersDlg>();
+        dlg->SetSiteSettings({"My Shop", "Far Shop", true});
         g_pOrdersWindow = dlg.get();
         dlg->SetOrderIdsToProcess("1,2,3");
 
@@ -157,7 +155,6 @@ protected:
         SetOrderTrackingService(nullptr);
         dlg.reset();
         g_nAutoRefreshTimer = 0;
-        g_CurrentSite = savedSite;
         listBox.reset();
         sleep.reset();
         clock.reset();
@@ -224,7 +221,6 @@ protected:
         return false;
     }
 
-    CurrentSiteSettings savedSite;
     std::optional<vqtest::FakeClock> clock;
     std::optional<vqtest::FakeSleep> sleep;
     std::vector<DWORD> pauses;
@@ -578,7 +574,7 @@ TEST_F(WendleOrdersActionsTest, TrackingDetailsAreSentOnlyWhenAnsweredYesAndThen
 
     boxes.Answer(IDYES);
     dlg->CreateTrackingDetails();
-    EXPECT_EQ(tracking.calls, std::vector<std::string>{"2,4 of 2"});
+    EXPECT_EQ(tracking.calls, std::vector<std::string>{"2,4 of 2 for My Shop"});
     EXPECT_EQ(Value("select sOrderChangeDate from TOrder where nOrderSeq = 4"), kNow);
     ASSERT_EQ(boxes.Shown().size(), 2u);
     EXPECT_EQ(boxes.Shown()[0].text, "Do you want to create tracking details for 2 selected customer(s)?");

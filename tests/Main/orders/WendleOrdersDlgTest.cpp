@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -318,7 +319,7 @@ TEST_F(WendleOrdersSiteTest, AnEmptyCompanyTableLeavesTheFieldsAsTheyWere) {
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
-TEST_F(WendleOrdersDlgTest, DocumentTemplatesFollowTheSiteLoadedAfterConstruction) {
+TEST_F(WendleOrdersSiteTest, DocumentTemplatesFollowTheSiteLoadedAfterConstruction) {
     CRegistryKey registry;
     registry.WriteBool(RegKeyOrderProcessing, "\\Invoice Options", "UseDifferentReport", true);
     registry.WriteString(RegKeyOrderProcessing, "\\Invoice Options", "ReportTemplateShop A",
@@ -334,9 +335,8 @@ TEST_F(WendleOrdersDlgTest, DocumentTemplatesFollowTheSiteLoadedAfterConstructio
     EXPECT_EQ(Text(window.GetDocumentOptions().InvoiceOptions.m_strTemplate),
               "Templates\\InvoiceStandard.html");
     window.LoadSettings(&window, 0);
-    COrderDocumentOptions documents = window.GetDocumentOptions();
-    documents.InvoiceOptions.LoadSettings();
-    documents.PackingListOptions.LoadSettings();
+    window.ReloadOptionPages();
+    const COrderDocumentOptions& documents = window.GetDocumentOptions();
     EXPECT_EQ(Text(documents.InvoiceOptions.m_strTemplate), "Templates\\A.html");
     EXPECT_EQ(Text(documents.InvoiceOptions.GetTemplatePath()), Text(GetProgramPath()) + "Templates/A.html");
     // Without a published window there is no data folder to put in front.
@@ -345,6 +345,60 @@ TEST_F(WendleOrdersDlgTest, DocumentTemplatesFollowTheSiteLoadedAfterConstructio
     EXPECT_EQ(Text(documents.PackingListOptions.m_strTemplate), "Templates\\P.html");
     EXPECT_EQ(documents.PackingListOptions.GetPrintBatchSize(), 25);
     EXPECT_EQ(documents.InvoiceOptions.GetPrintBatchSize(), 0);
+}
+
+// As the order processor runs them: two orders objects on different sites at once, each on its own
+// thread, read and write only their own site's values.
+TEST_F(WendleOrdersSiteTest, TwoObjectsOnTwoThreadsKeepToTheirOwnSitesValues) {
+    CRegistryKey registry;
+    registry.WriteBool(RegKeyOrderProcessing, "\\Invoice Options", "UseDifferentReport", true);
+    // The second works on a remote site: its name is "Last Remote Site", not "Last Site".
+    const CurrentSiteSettings sites[] = {{"Shop A", "Far", true}, {"Shop A", "Shop B", false}};
+    registry.WriteString(RegKeyOrderProcessing, "\\Invoice Options", "ReportTemplateShop A",
+                         "Templates\\A.html");
+    registry.WriteString(RegKeyOrderProcessing, "\\Invoice Options", "ReportTemplateShop B",
+                         "Templates\\B.html");
+    constexpr int kRounds = 15;
+    std::vector<std::string> seen[2];
+    const CSiteSession& session = Site();
+    auto work = [&](int side) {
+        CSiteSession::ScopedCurrent current(session);
+        CWendleOrdersDlg orders;
+        orders.SetSiteSettings(sites[side]);
+        for (int round = 0; round < kRounds; ++round) {
+            orders.ReloadOptionPages();
+            COrderDocumentOptions documents = orders.GetDocumentOptions();
+            seen[side].push_back(Text(documents.InvoiceOptions.m_strTemplate));
+            // Edited as the options sheet does, then saved by the page.
+            documents.InvoiceOptions.m_strTemplate.Format("Templates\\%s %d.html",
+                                                          orders.SiteName().GetString(), round);
+            documents.InvoiceOptions.SaveSettings();
+            orders.SetDocumentOptions(documents);
+        }
+    };
+    std::thread first(work, 0);
+    std::thread second(work, 1);
+    first.join();
+    second.join();
+
+    for (int side = 0; side < 2; ++side) {
+        const std::string site = side == 0 ? "Shop A" : "Shop B";
+        ASSERT_EQ(seen[side].size(), static_cast<size_t>(kRounds)) << site;
+        EXPECT_EQ(seen[side][0], side == 0 ? "Templates\\A.html" : "Templates\\B.html");
+        for (int round = 1; round < kRounds; ++round)
+            EXPECT_EQ(seen[side][round], "Templates\\" + site + " " + std::to_string(round - 1) + ".html");
+        EXPECT_EQ(Text(registry.ReadString(RegKeyOrderProcessing, "\\Invoice Options",
+                                           ("ReportTemplate" + site).c_str(), "")),
+                  "Templates\\" + site + " " + std::to_string(kRounds - 1) + ".html");
+    }
+    // Neither wrote the shared name nor the other site's.
+    EXPECT_EQ(
+        Text(registry.ReadString(RegKeyOrderProcessing, "\\Invoice Options", "ReportTemplate", "<none>")),
+        "<none>");
+    EXPECT_EQ(
+        Text(registry.ReadString(RegKeyOrderProcessing, "\\Invoice Options", "ReportTemplateFar", "<none>")),
+        "<none>");
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 } // namespace

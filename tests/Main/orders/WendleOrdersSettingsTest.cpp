@@ -63,12 +63,13 @@ std::string N(long value) {
 const std::vector<SettingCase>& SettingCases() {
     using W = CWendleOrdersDlg;
     static const std::vector<SettingCase> cases = {
-        {"Last Site", Kind::Text, "Website1", "Shop A", [](W&) { return Text(g_CurrentSite.strLastSite); }},
+        {"Last Site", Kind::Text, "Website1", "Shop A",
+         [](W& w) { return Text(w.GetSiteSettings().strLastSite); }},
         {"Remote drive name", Kind::Text, "", "R:", [](W& w) { return Text(w.GetRemoteDriveName()); }},
         {"Remote Path", Kind::Text, "", "/srv/shops", [](W& w) { return Text(w.GetRemotePath()); }},
         {"Last Remote Site", Kind::Text, "Website1", "Far",
-         [](W&) { return Text(g_CurrentSite.strLastRemoteSite); }},
-        {"Use Local Sites", Kind::Flag, "1", "0", [](W&) { return N(g_CurrentSite.bUseLocalSites); }},
+         [](W& w) { return Text(w.GetSiteSettings().strLastRemoteSite); }},
+        {"Use Local Sites", Kind::Flag, "1", "0", [](W& w) { return N(w.GetSiteSettings().bUseLocalSites); }},
         // With no markers stored both upgrade bits are switched on.
         {"FeaturesAvailable", Kind::Number, N(7307198 | 0x2 | 0x20), N(0x100 | 0x22),
          [](W& w) { return N(w.GetFeatures().nFeaturesAvailable); }},
@@ -284,7 +285,7 @@ TEST_F(WendleOrdersSettingsTest, OutOfRangeAndEmptyValuesTakeTheirFloorOrDefault
     auto window = Loaded(7);
     EXPECT_EQ(window->GetControls().nShopToFilterOn, 0);
     EXPECT_EQ(window->GetOrderList().m_nCurrentView, 0);
-    EXPECT_EQ(Text(g_CurrentSite.strLastSite), "Website1");
+    EXPECT_EQ(Text(window->GetSiteSettings().strLastSite), "Website1");
     EXPECT_EQ(Text(window->GetReportContents().sSalesGroupingName), " Don't group orders");
     EXPECT_EQ(window->GetOrdersToProcess(), 7);
     EXPECT_EQ(g_pOrdersWindow, window.get());

@@ -24,20 +24,19 @@ namespace {
 
 using vqtest::Click;
 
+// The orders object's site the wizard is opened for.
+const char kSite[] = "My Shop";
+
 class SetupWizardTest : public vqtest::SiteDatabaseTest {
 protected:
     void SetUp() override {
         SiteDatabaseTest::SetUp();
         vqtest::UiApplication();
         RequestOffscreenDisplay(true);
-        savedSite = g_CurrentSite;
-        g_CurrentSite.strLastSite = "My Shop";
-        g_CurrentSite.bUseLocalSites = true;
     }
     void TearDown() override {
         CWnd::SetModalHook(nullptr);
         RequestOffscreenDisplay(false);
-        g_CurrentSite = savedSite;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         SiteDatabaseTest::TearDown();
     }
@@ -63,8 +62,6 @@ protected:
     CString MacroValue(const char* field) {
         return Value(CString("SELECT sValue FROM TText WHERE sField = '") + field + "'");
     }
-
-    CurrentSiteSettings savedSite;
 };
 
 TEST_F(SetupWizardTest, TheFeatureMaskLeavesOutTheCompanyAndTrackingPages) {
@@ -75,7 +72,7 @@ TEST_F(SetupWizardTest, TheFeatureMaskLeavesOutTheCompanyAndTrackingPages) {
     } cases[] = {{0, false, false}, {11, true, true}, {8, true, false}, {2, false, true}, {7, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mask);
-        CWizard97Sheet sheet(c.mask, "Quick Setup Wizard");
+        CWizard97Sheet sheet(c.mask, kSite, "Quick Setup Wizard");
         std::vector<CPropertyPage*> expected{&sheet.m_IntroPage};
         if (c.company)
             expected.push_back(&sheet.m_Interior1);
@@ -98,7 +95,7 @@ TEST_F(SetupWizardTest, WalkingThroughWritesTheCompanyOnceAndEveryPageItsSetting
         CRegistryKey key;
         key.WriteString(RegKeyOrderProcessing, "\\Invoice Options", "ReportPrinter", "Labels");
     }
-    CWizard97Sheet sheet(11, "Quick Setup Wizard");
+    CWizard97Sheet sheet(11, kSite, "Quick Setup Wizard");
     CWnd::SetModalHook([&](CWnd& window) {
         auto enabled = [&](int id) { return window.GetDlgItem(id)->GetWidget()->isEnabled(); };
         EXPECT_FALSE(enabled(ID_WIZBACK));
@@ -220,7 +217,7 @@ TEST_F(SetupWizardTest, StationeryPicksTheTemplateUnderThePerSiteOrPlainNames) {
             key.WriteString(RegKeyOrderProcessing, subkey, "ReportTemplate" + suffix, c.storedTemplate);
             key.WriteLong(RegKeyOrderProcessing, subkey, "ReportPaperType" + suffix, c.stationeryAtStart);
         }
-        CInterior2 page;
+        CInterior2 page(kSite);
         page.LoadSettings();
         EXPECT_EQ(page.m_nInvoiceStationery, c.stationeryAtStart);
         page.m_nInvoiceStationery = c.stationery;
@@ -243,7 +240,7 @@ TEST_F(SetupWizardTest, ThePPIPictureIsMadeUnderTheNextFreeNameOnlyWhenSomething
         CRegistryKey key;
         key.WriteString(RegKeyOrderProcessing, "\\PPI", "PPICode", "HQ 1");
     }
-    CInterior2 page;
+    CInterior2 page(kSite);
     page.LoadSettings();
     EXPECT_TRUE(page.m_bUsePPI);
     page.SaveSettingsAndPictures();
@@ -252,7 +249,7 @@ TEST_F(SetupWizardTest, ThePPIPictureIsMadeUnderTheNextFreeNameOnlyWhenSomething
     EXPECT_EQ(Value("SELECT sDesc FROM TText WHERE sField = '[%LABEL_PPI%]'"), CInterior2::kPPIDescription);
 
     // The macro now names a real picture: leaving without a change makes none.
-    CInterior2 reopened;
+    CInterior2 reopened(kSite);
     reopened.LoadSettings();
     reopened.SaveSettingsAndPictures();
     EXPECT_FALSE(ProgramFileExists("PPIHQ 11.jpg"));
@@ -290,7 +287,7 @@ TEST_F(SetupWizardTest, TheLogoIsShrunkAndRegistered) {
     QImage image(200, 100, QImage::Format_RGB32);
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(QString::fromStdString(source), "PNG"));
-    CInterior2 page;
+    CInterior2 page(kSite);
     page.LoadSettings();
     page.m_bUseLogo = TRUE;
     page.m_strLogoFile = source.c_str();
@@ -372,7 +369,7 @@ TEST_F(SetupWizardTest, TheTrackingPasswordIsKeptUnlessRetyped) {
         CString scrambled;
         ScrambleTextReversed("secret", scrambled);
         key.WriteString(RegKeyOrderProcessing, "\\TrackOrders\\My Shop", "Password", scrambled);
-        CInterior4 page;
+        CInterior4 page(kSite);
         page.LoadSettings();
         EXPECT_EQ(page.m_strPasswordShown, "XXXXXXXXXXXX");
         if (retype) {
@@ -413,7 +410,7 @@ TEST_F(SetupWizardTest, TheEmailChecksRunOnlyForSMTPAndStopAtTheFirstFault) {
         SCOPED_TRACE(c.refusal ? c.refusal : "saved");
         CRegistryKey key;
         key.WriteString(RegKeyOrderProcessing, CInterior3::kSubkey, "SMTPHost", "before");
-        CInterior3 page;
+        CInterior3 page(kSite);
         page.m_nMailType = c.mailType;
         page.m_strSenderName = c.sender;
         page.m_strReplyAddress = c.reply;
@@ -446,7 +443,7 @@ TEST_F(SetupWizardTest, SenderDetailsAreNamedPerSiteOnlyWhenTheyDifferPerSite) {
         SCOPED_TRACE(perSite);
         CRegistryKey key;
         key.WriteDword(RegKeyOrderProcessing, CInterior3::kSubkey, "UseDifferentSender", perSite);
-        CInterior3 page;
+        CInterior3 page(kSite);
         page.LoadSettings();
         page.m_nMailType = 0;
         page.m_strSenderName = perSite ? "Site sender" : "Plain sender";

@@ -25,26 +25,19 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         RequestOffscreenDisplay(true);
-        savedSite = g_CurrentSite;
-        g_CurrentSite.strLastSite = "My Shop";
-        CTrackOptions stored;
+        CTrackOptions stored("My Shop");
         stored.m_sFtpServer = "ftp.example";
         stored.m_sPasswordBox = "secret";
         stored.m_bPasswordEdited = true;
         stored.m_sWebsite = "http://shop.example/track";
         ASSERT_TRUE(stored.SaveSettings());
     }
-    void TearDown() override {
-        g_CurrentSite = savedSite;
-        UiTest::TearDown();
-    }
-    CurrentSiteSettings savedSite;
 };
 
 TEST_F(TrackOptionsPageTest, ShowsTheValuesRefusesAnAddressAndKeepsTheUntouchedPassword) {
     // After the window services, which install the real message box.
     vqtest::ScriptedMessageBoxes boxes;
-    CTrackOptionsPage page;
+    CTrackOptionsPage page("My Shop");
     CPropertySheet sheet("Options");
     sheet.AddPage(&page);
     CWnd::SetModalHook([&](CWnd& dialog) {
@@ -63,7 +56,7 @@ TEST_F(TrackOptionsPageTest, ShowsTheValuesRefusesAnAddressAndKeepsTheUntouchedP
         Click(dialog, IDOK);
     });
     ASSERT_EQ(sheet.DoModal(), IDOK);
-    CTrackOptions stored;
+    CTrackOptions stored("My Shop");
     EXPECT_EQ(stored.m_sWebsite, "http://shop.example/orders");
     EXPECT_EQ(stored.m_sFtpServer, "ftp2.example");
     EXPECT_EQ(stored.m_sPassword, "secret");

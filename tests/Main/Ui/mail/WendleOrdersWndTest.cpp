@@ -63,12 +63,10 @@ protected:
         SiteDatabaseTest::SetUp();
         vqtest::UiApplication();
         wasSilent = g_Log.SetSilent(false);
-        savedSite = g_CurrentSite;
-        g_CurrentSite.strLastSite = "My Shop";
-        g_CurrentSite.bUseLocalSites = true;
         clock.emplace(2026, 3, 14, 9, 30, 15);
         sleep.emplace();
         orders = std::make_unique<CWendleOrdersDlg>();
+        orders->SetSiteSettings({"My Shop", "", true});
         g_pOrdersWindow = orders.get();
         vqtest::ChangeFeatures(*orders, 7307198, 11);
         // Hints would otherwise interrupt each action.
@@ -92,7 +90,6 @@ protected:
         g_bBatchCommand = false;
         g_nAutoRefreshTimer = 0;
         g_bOrderUpdateIdle = true;
-        g_CurrentSite = savedSite;
         sleep.reset();
         clock.reset();
         g_Log.SetSilent(wasSilent);
@@ -164,7 +161,6 @@ protected:
     }
 
     bool wasSilent = false;
-    CurrentSiteSettings savedSite;
     std::optional<vqtest::FakeClock> clock;
     std::optional<vqtest::FakeSleep> sleep;
     std::unique_ptr<CWendleOrdersDlg> orders;
