@@ -181,7 +181,7 @@ void AddOrders(long orders) {
             "dSubTotal, dSubTotalTax, dTotalPnP, dGrandTotal, dTotalPaid, sPaymentMethod, nPaymentStatus, "
             "sOrderDate, sInvoiceNumber, sCurrency, sPostalService, nInvoiceStatus, nPackingListStatus) "
             "VALUES (%ld, %ld, %ld, 0, 'Bench', 'NB-%ld', 20, 4, 3.5, 27.5, 27.5, 'Card', 10, "
-            "'2026/05/01 10:05', 'INV%ld', '\xA3', 'Royal Mail', 0, 0)",
+            "'2026/05/01 10:05', 'INV%ld', '\xC2\xA3', 'Royal Mail', 0, 0)",
             n, 2 * n, 2 * n + 1, n, n);
         Exec(db, sql);
         for (long line = 0; line < 2; ++line) {
