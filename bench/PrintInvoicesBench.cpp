@@ -222,7 +222,6 @@ RunFigures PrintRun(const std::string& folder, const CString& shop, const CStrin
     auto start = std::chrono::steady_clock::now();
     {
         auto window = std::make_unique<CWendleOrdersDlg>();
-        g_pOrdersWindow = window.get();
         window->SetSiteSettings({shop, "", true});
         COrderDocumentOptions documents = window->GetDocumentOptions();
         documents.InvoiceOptions.m_bOutputToPrinterEnabled = perJob > 0;
@@ -230,7 +229,6 @@ RunFigures PrintRun(const std::string& folder, const CString& shop, const CStrin
         window->SetDocumentOptions(documents);
         window->SetOrderIdsToProcess(orderIds);
         window->AutoPrintInvoices();
-        g_pOrdersWindow = nullptr;
     }
     figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     figures.processorSeconds = ProcessorSeconds() - processorBefore;

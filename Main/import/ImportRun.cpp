@@ -634,9 +634,15 @@ void CImportOrdersDlg::RunOrderSteps(const CString& waiting, const CString& type
 
 void CImportOrdersDlg::ProcessImportedOrders(const CString& orderIds) {
     CWendleOrdersDlg orders;
-    // The steps reach the run's orders object through it: it is not published as the process's
-    // orders window, which stays whatever it was.
-    orders.LoadSettings(nullptr, CountIds(orderIds));
+    // A scheduled run's steps work on its task's site (its templates, its per-site options), not
+    // on the site the main program used last.
+    CurrentSiteSettings site;
+    const bool taskSite = !m_UnattendedSite.GetSite().IsEmpty();
+    if (taskSite) {
+        site.bUseLocalSites = m_UnattendedSite.GetDataFolder().IsEmpty();
+        (site.bUseLocalSites ? site.strLastSite : site.strLastRemoteSite) = m_UnattendedSite.GetSite();
+    }
+    orders.LoadSettings(CountIds(orderIds), taskSite ? &site : nullptr);
     orders.ReloadOptionPages();
     orders.LoadViewsSilently();
     orders.SetOrderIdsToProcess(orderIds);

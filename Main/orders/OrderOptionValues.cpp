@@ -105,10 +105,6 @@ CString CReportPageSettings::GetTemplatePath(const CString& dataFolder) const {
     return path;
 }
 
-CString CReportPageSettings::GetTemplatePath() const {
-    return GetTemplatePath(GetDataFolder(true));
-}
-
 std::vector<CReportPageSettings::TemplateSet> CReportPageSettings::ReadTemplateSets(int& chosen) const {
     std::vector<TemplateSet> sets;
     chosen = 0;

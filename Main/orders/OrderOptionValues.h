@@ -118,8 +118,6 @@ public:
     // The data folder (local sites: the program folder) with a trailing separator, then the
     // template, as a path of this system.
     CString GetTemplatePath(const CString& dataFolder) const;
-    // The same in the published orders window's data folder.
-    CString GetTemplatePath() const;
     // Documents per printer batch: "ReportsOutputToPrinter" when enabled, else 0.
     long GetPrintBatchSize() const { return m_bOutputToPrinterEnabled ? m_nOutputToPrinter : 0; }
 

@@ -14,7 +14,6 @@ const ErrorTitle kTitle("Fennick Order Processing Error");
 
 } // namespace
 
-CWendleOrdersDlg* g_pOrdersWindow = nullptr;
 CString g_sProgramFolder;
 CString g_sDefaultCourier;
 long g_nIncludeCountryPrintName = 2;
@@ -41,10 +40,6 @@ CWendleOrdersDlg::CWendleOrdersDlg() : m_OrderList(RegKeyOrderProcessing), m_Pri
 }
 
 CWendleOrdersDlg::~CWendleOrdersDlg() {
-    // A published window may go before the process does; a dangling pointer would be read by the
-    // data folder lookup.
-    if (g_pOrdersWindow == this)
-        g_pOrdersWindow = nullptr;
     for (auto it = m_OrderList.m_arrViewFields.rbegin(); it != m_OrderList.m_arrViewFields.rend(); ++it)
         delete *it;
     m_OrderList.m_arrViewFields.clear();
@@ -129,10 +124,6 @@ CString GetDataFolder(const CWendleOrdersDlg* orders, bool allowLocal) {
     if (orders->GetSiteSettings().bUseLocalSites)
         return allowLocal ? g_sProgramFolder : CString();
     return orders->GetRemotePath();
-}
-
-CString GetDataFolder(bool allowLocal) {
-    return GetDataFolder(g_pOrdersWindow, allowLocal);
 }
 
 CString FormatTimeStamp(const CTime& time) {

@@ -79,9 +79,9 @@ public:
     void SetOrderIdsToProcess(const CString& orderIds);
 
     // Settings.
-    // Publishes `window` (when given) as the process's current orders window and loads every
-    // setting.
-    void LoadSettings(CWendleOrdersDlg* window, long ordersToProcess);
+    // Loads every setting. `site`, when given, is the site the object works on in place of the
+    // main program's last one (a scheduled run works on its task's site).
+    void LoadSettings(long ordersToProcess, const CurrentSiteSettings* site = nullptr);
     // The document pages again (their templates follow the site just loaded), then the company
     // details and the user text macros of the current order database.
     void ReloadOptionPages();
@@ -312,9 +312,6 @@ extern unsigned g_nAutoRefreshTimer;
 extern bool g_bOrderUpdateIdle;
 extern bool g_bBatchCommand;
 
-// The orders window the settings loader published last; cleared when that object goes. Only for
-// code that has no orders object at hand (an options page): a run hands its own object down.
-extern CWendleOrdersDlg* g_pOrdersWindow;
 // The folder of the running program, with its trailing separator; set by the constructor.
 extern CString g_sProgramFolder;
 extern CString g_sDefaultCourier;
@@ -331,8 +328,6 @@ extern long g_nBackupDatabaseResult;
 // The base folder of templates and site data of an orders object: empty without one; with local
 // sites the program folder when `allowLocal`, else empty; otherwise its "Remote Path".
 CString GetDataFolder(const CWendleOrdersDlg* orders, bool allowLocal);
-// The same for the published orders window.
-CString GetDataFolder(bool allowLocal);
 
 // "[%d][%d][%d][%d][%d][%d]": year, month, day, hour, minute, second of the local time.
 CString FormatTimeStamp(const CTime& time);

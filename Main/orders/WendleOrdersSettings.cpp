@@ -214,15 +214,15 @@ void ReadArchiveRow(CRegistryKey& registry, const CString& site, SettingRow row)
 
 } // namespace
 
-void CWendleOrdersDlg::LoadSettings(CWendleOrdersDlg* window, long ordersToProcess) {
-    if (window)
-        g_pOrdersWindow = window;
+void CWendleOrdersDlg::LoadSettings(long ordersToProcess, const CurrentSiteSettings* site) {
     m_nOrdersToProcess = ordersToProcess;
     RunReported(kTitle, [&] {
         CRegistryKey registry;
         COrderWindowSettings& s = m_Settings;
         for (const SettingRow& row : SiteRows(s))
             ReadRow(registry, "", row);
+        if (site)
+            s.Site = *site;
         // Each marker switches its bit on once, for a saved mask older than the bit.
         if (registry.ReadLong(RegKeyOrderProcessing, "", "FeatureUpgrade1", 0) == 0)
             s.Features.nFeaturesAvailable |= 0x2;
@@ -247,10 +247,8 @@ void CWendleOrdersDlg::LoadSettings(CWendleOrdersDlg* window, long ordersToProce
 
         for (const SettingRow& row : BackupAndReportRows(s))
             ReadRow(registry, "", row);
-        // The site the main program used last, not the task's.
-        const CString site = SiteName();
         for (const SettingRow& row : ArchiveRows(s.Backup))
-            ReadArchiveRow(registry, site, row);
+            ReadArchiveRow(registry, SiteName(), row);
         ReadRow(registry, "", Number("ViewSortColumn", m_OrderList.m_nViewSortColumn, -99));
         m_OrderList.m_nCurrentView = registry.ReadLong(RegKeyOrderProcessing, "", "CurrentView", 0);
         if (m_OrderList.m_nCurrentView < 0)

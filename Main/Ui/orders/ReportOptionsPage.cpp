@@ -5,7 +5,6 @@
 #include "Common/Ui/SelectProgramDlg.h"
 #include "Main/Ui/orders/OrdersDialogTemplates.h"
 #include "Main/Ui/orders/PrinterList.h"
-#include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Ui/DataExchange.h"
 #include "Platform/Ui/FileDialog.h"
 #include "Platform/Win/Desktop.h"
@@ -20,10 +19,10 @@ const int kSetButtons[] = {IDC_REPORT_SET_STANDARD, IDC_REPORT_SET_DOCWALLETS, I
                            IDC_REPORT_SET_OTHER};
 } // namespace
 
-CReportOptionsPage::CReportOptionsPage(const CString& site, const CString& name, const CString& caption,
-                                       const CString& defaultTemplate)
+CReportOptionsPage::CReportOptionsPage(const CString& site, const CString& dataFolder, const CString& name,
+                                       const CString& caption, const CString& defaultTemplate)
     : CPropertyPage(OrdersDialogTemplate(IDD_REPORT_OPTIONS_PAGE)),
-      m_settings(name, caption, defaultTemplate, 0) {
+      m_settings(name, caption, defaultTemplate, 0), m_strDataFolder(dataFolder) {
     m_strCaption = caption;
     m_settings.m_strSiteName = site;
     g_bOptionsPricesIncludeVAT = false;
@@ -144,7 +143,7 @@ void CReportOptionsPage::OnOtherSetSelected() {
 }
 
 void CReportOptionsPage::OnBrowseTemplate() {
-    const CString folder = GetDataFolder(true);
+    const CString& folder = m_strDataFolder;
     const CString start =
         m_settings.m_strTemplate.IsEmpty() ? CString() : ToSystemPath(folder + m_settings.m_strTemplate);
     UpdateData(TRUE);
@@ -159,7 +158,7 @@ void CReportOptionsPage::OnBrowseTemplate() {
 
 void CReportOptionsPage::OnEditTemplate() {
     UpdateData(TRUE);
-    const CString path = m_settings.GetTemplatePath();
+    const CString path = m_settings.GetTemplatePath(m_strDataFolder);
     if (!WaitForFile(path, 1, 0)) {
         MessageBoxA(GetSafeHwnd(), "The template does not exist", "Report Options", MB_OK);
         return;

@@ -16,9 +16,10 @@ extern long g_nLastOptionsPage;
 
 class CReportOptionsPage : public CPropertyPage {
 public:
-    // `site`: the orders object's, whose values the page shows when templates are kept per site.
-    CReportOptionsPage(const CString& site, const CString& name, const CString& caption,
-                       const CString& defaultTemplate);
+    // `site`: the orders object's, whose values the page shows when templates are kept per site;
+    // `dataFolder`: its data folder, where the templates are (GetDataFolder).
+    CReportOptionsPage(const CString& site, const CString& dataFolder, const CString& name,
+                       const CString& caption, const CString& defaultTemplate);
 
     CReportPageSettings m_settings;
     long m_nSheetPosition = 0;
@@ -47,4 +48,5 @@ private:
     // The template box reports its own changes while the data exchange fills it.
     bool m_bReady = false;
     bool m_bExchanging = false;
+    CString m_strDataFolder;
 };

@@ -235,7 +235,7 @@ protected:
     // A silent orders object over the orders, as the unattended import leaves it.
     CWendleOrdersDlg& Window(const char* orderIds, long count) {
         window = std::make_unique<CWendleOrdersDlg>();
-        window->LoadSettings(window.get(), 0);
+        window->LoadSettings(0);
         window->SetSilent(true);
         window->SetOrderIdsToProcess(orderIds);
         window->SetOrdersToProcess(count);

@@ -45,14 +45,12 @@ protected:
             return HtmlPrintResult();
         });
         dlg = std::make_unique<CWendleOrdersDlg>();
-        g_pOrdersWindow = dlg.get();
         dlg->SetSilent(true);
         vqtest::ChangeDocumentOptions(
             *dlg, [](COrderDocumentOptions& documents) { documents.bDisplayZeroShippedItems = true; });
     }
     void TearDown() override {
         dlg.reset();
-        g_pOrdersWindow = nullptr;
         SetHtmlPrintHook(previousHook);
         SiteDatabaseTest::TearDown();
     }

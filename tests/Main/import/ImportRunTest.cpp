@@ -540,16 +540,16 @@ public:
     void ProcessDocuments(CWendleOrdersDlg& window, int, const CString&, const CString&, long) override {
         printed.push_back(window.GetOrderIdsToProcess().GetString());
         given.push_back(&window);
-        published.push_back(g_pOrdersWindow);
+        sites.push_back(window.SiteName().str());
         if (fail)
             throw std::runtime_error("the printer went away");
     }
     void LoadMacros(CWendleOrdersDlg&) override {}
 
     std::vector<std::string> printed;
-    // The orders object each print was handed, and the process's orders window at the time.
+    // The orders object each print was handed, and the site it worked on.
     std::vector<const CWendleOrdersDlg*> given;
-    std::vector<const CWendleOrdersDlg*> published;
+    std::vector<std::string> sites;
     bool fail = false;
 };
 
@@ -634,20 +634,16 @@ TEST_F(ImportRunOrderStepsTest, OnlyARunWithOrderStepsKeepsItsOrdersWaitingUntil
     }
 }
 
-// The steps work on the run's own orders object, handed down to them; the orders window the process
-// has published stays the process's, during the run and after it.
-TEST_F(ImportRunOrderStepsTest, TheStepsLeaveThePublishedOrdersWindowAlone) {
+// The steps work on the run's own orders object, on the task's site: not on the site the main
+// program used last ("Last Site"), whose templates and per-site options are another shop's.
+TEST_F(ImportRunOrderStepsTest, TheStepsWorkOnTheirOwnOrdersObjectOnTheTasksSite) {
+    CRegistryKey().WriteString(RegKeyOrderProcessing, "", "Last Site", "Another Shop");
+    CRegistryKey().WriteLong(RegKeyOrderProcessing, "", "Use Local Sites", 0);
     CWendleOrdersDlg window;
-    for (CWendleOrdersDlg* before : {&window, static_cast<CWendleOrdersDlg*>(nullptr)}) {
-        g_pOrdersWindow = before;
-        documents.given.clear();
-        documents.published.clear();
-        Run(Write("in/orders.csv", NativeOrders({before ? "W1" : "W2"})), true);
-        ASSERT_EQ(documents.given.size(), 1u);
-        EXPECT_NE(documents.given[0], &window);
-        EXPECT_EQ(documents.published, std::vector<const CWendleOrdersDlg*>{before});
-        EXPECT_EQ(g_pOrdersWindow, before);
-    }
+    Run(Write("in/orders.csv", NativeOrders({"W1"})), true);
+    ASSERT_EQ(documents.given.size(), 1u);
+    EXPECT_NE(documents.given[0], &window);
+    EXPECT_EQ(documents.sites, std::vector<std::string>{"My Shop"});
 }
 
 TEST_F(ImportRunOrderStepsTest, TheNextRunProcessesTheWaitingOrdersFirstWithItsOwnOnceEach) {

@@ -99,7 +99,6 @@ protected:
         listBox.emplace(g_Log, &list);
         window = std::make_unique<CWendleOrdersDlg>();
         window->SetSiteSettings({"My Shop", "", true});
-        g_pOrdersWindow = window.get();
         window->SetSilent(true);
         g_sDefaultCourier.Empty();
         SetResultsWindow([this](const CString& title, const CStringArray& lines) {
@@ -118,7 +117,6 @@ protected:
         SetEbayShippingClientFactory(nullptr);
         SetResultsWindow(nullptr);
         SetOrderMarketplaceService(nullptr);
-        g_pOrdersWindow = nullptr;
         window.reset();
         listBox.reset();
         ClearConnectionNameCache();

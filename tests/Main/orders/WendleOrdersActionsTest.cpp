@@ -123,7 +123,6 @@ protected:
         listBox.emplace(g_Log, &list);
         dlg = std::make_unique<CWendleOrdersDlg>();
         dlg->SetSiteSettings({"My Shop", "Far Shop", true});
-        g_pOrdersWindow = dlg.get();
         dlg->SetOrderIdsToProcess("1,2,3");
 
         // Payment 6, 9 and 10; the third came in paid and shipped. Order 4 is never listed.
@@ -206,8 +205,8 @@ protected:
     // The change count of the site in the notice file.
     std::string ChangeNotice() {
         CMessageFile notices("LDNBK", 30, 20);
-        notices.SetFolder(GetDataFolder(true));
-        notices.SyncSlot(GetDataFolder(true), "", false, false, true);
+        notices.SetFolder(GetDataFolder(dlg.get(), true));
+        notices.SyncSlot(GetDataFolder(dlg.get(), true), "", false, false, true);
         std::string texts;
         for (int i = 0; i < notices.GetOwnerList().GetSize(); ++i)
             texts += notices.GetOwnerList()[i].str();

@@ -129,20 +129,9 @@ TEST_F(WendleOrdersDlgTest, OrderIdsAreStoredExactlyAsPassedAndOnlyTheLastListSt
     }
 }
 
-TEST_F(WendleOrdersDlgTest, DestroyingThePublishedWindowClearsTheProcessPointer) {
-    auto first = std::make_unique<CWendleOrdersDlg>();
-    first->LoadSettings(first.get(), 0);
-    auto second = std::make_unique<CWendleOrdersDlg>();
-    second.reset();
-    EXPECT_EQ(g_pOrdersWindow, first.get());
-    first.reset();
-    EXPECT_EQ(g_pOrdersWindow, nullptr);
-    EXPECT_TRUE(GetDataFolder(true).IsEmpty());
-}
-
-TEST_F(WendleOrdersDlgTest, DataFolderFollowsTheSitesSettingAndThePublishedWindow) {
+TEST_F(WendleOrdersDlgTest, DataFolderFollowsTheSitesSettingOfTheOrdersObject) {
+    EXPECT_TRUE(GetDataFolder(nullptr, true).IsEmpty());
     struct Row {
-        bool published;
         bool useLocal;
         const char* remotePath;
         bool allowLocal;
@@ -150,13 +139,11 @@ TEST_F(WendleOrdersDlgTest, DataFolderFollowsTheSitesSettingAndThePublishedWindo
     };
     const std::string program = Text(GetProgramPath());
     const std::vector<Row> rows = {
-        {false, true, "", true, ""},
-        {false, false, "/srv/data/", true, ""},
-        {true, true, "/srv/data/", true, program},
-        {true, true, "/srv/data/", false, ""},
-        {true, false, "/srv/data/", true, "/srv/data/"},
-        {true, false, "/srv/data", false, "/srv/data"},
-        {true, false, "", true, ""},
+        {true, "/srv/data/", true, program},
+        {true, "/srv/data/", false, ""},
+        {false, "/srv/data/", true, "/srv/data/"},
+        {false, "/srv/data", false, "/srv/data"},
+        {false, "", true, ""},
     };
     for (const Row& row : rows) {
         vqtest::ResetOrderWindowGlobals();
@@ -164,9 +151,9 @@ TEST_F(WendleOrdersDlgTest, DataFolderFollowsTheSitesSettingAndThePublishedWindo
         registry.WriteLong(RegKeyOrderProcessing, "", "Use Local Sites", row.useLocal ? 1 : 0);
         registry.WriteString(RegKeyOrderProcessing, "", "Remote Path", row.remotePath);
         CWendleOrdersDlg window;
-        window.LoadSettings(row.published ? &window : nullptr, 0);
-        EXPECT_EQ(Text(GetDataFolder(row.allowLocal)), row.expected)
-            << row.published << row.useLocal << row.remotePath << row.allowLocal;
+        window.LoadSettings(0);
+        EXPECT_EQ(Text(GetDataFolder(&window, row.allowLocal)), row.expected)
+            << row.useLocal << row.remotePath << row.allowLocal;
     }
 }
 
@@ -284,7 +271,7 @@ TEST_F(WendleOrdersSiteTest, ReloadingWithoutTheDocumentServiceSaysSoAndStillLoa
     Exec("INSERT INTO TCompany (sSellerID, sCompany, sAddress1, sPostcode, sInvoiceID) "
          "VALUES ('S1', 'Wendle Ltd', '1 High St', 'AB1 2CD', 'INV9')");
     CWendleOrdersDlg window;
-    window.LoadSettings(&window, 1);
+    window.LoadSettings(1);
     CStringArray lines;
     {
         CLogFile::ScopedToMemory toMemory(g_Log, lines);
@@ -334,14 +321,14 @@ TEST_F(WendleOrdersSiteTest, DocumentTemplatesFollowTheSiteLoadedAfterConstructi
     // Built before the site is known: the invoice page has no template for an empty site name.
     EXPECT_EQ(Text(window.GetDocumentOptions().InvoiceOptions.m_strTemplate),
               "Templates\\InvoiceStandard.html");
-    window.LoadSettings(&window, 0);
+    window.LoadSettings(0);
     window.ReloadOptionPages();
     const COrderDocumentOptions& documents = window.GetDocumentOptions();
     EXPECT_EQ(Text(documents.InvoiceOptions.m_strTemplate), "Templates\\A.html");
-    EXPECT_EQ(Text(documents.InvoiceOptions.GetTemplatePath()), Text(GetProgramPath()) + "Templates/A.html");
-    // Without a published window there is no data folder to put in front.
-    g_pOrdersWindow = nullptr;
-    EXPECT_EQ(Text(documents.InvoiceOptions.GetTemplatePath()), "Templates/A.html");
+    EXPECT_EQ(Text(documents.InvoiceOptions.GetTemplatePath(GetDataFolder(&window, true))),
+              Text(GetProgramPath()) + "Templates/A.html");
+    // Without a data folder the template stays relative.
+    EXPECT_EQ(Text(documents.InvoiceOptions.GetTemplatePath("")), "Templates/A.html");
     EXPECT_EQ(Text(documents.PackingListOptions.m_strTemplate), "Templates\\P.html");
     EXPECT_EQ(documents.PackingListOptions.GetPrintBatchSize(), 25);
     EXPECT_EQ(documents.InvoiceOptions.GetPrintBatchSize(), 0);

@@ -37,7 +37,7 @@ protected:
 
     std::unique_ptr<CWendleOrdersDlg> Loaded(long orders = 0) {
         auto window = std::make_unique<CWendleOrdersDlg>();
-        window->LoadSettings(window.get(), orders);
+        window->LoadSettings(orders);
         return window;
     }
 
@@ -288,7 +288,6 @@ TEST_F(WendleOrdersSettingsTest, OutOfRangeAndEmptyValuesTakeTheirFloorOrDefault
     EXPECT_EQ(Text(window->GetSiteSettings().strLastSite), "Website1");
     EXPECT_EQ(Text(window->GetReportContents().sSalesGroupingName), " Don't group orders");
     EXPECT_EQ(window->GetOrdersToProcess(), 7);
-    EXPECT_EQ(g_pOrdersWindow, window.get());
 }
 
 TEST_F(WendleOrdersSettingsTest, LoadingWritesBackOnlyTheTwoValuesOtherProgramsRead) {
@@ -498,7 +497,7 @@ TEST_F(WendleOrdersSettingsTest, ClosingBacksUpByModeAndTheDaysSinceTheLastCheck
         fresh.WriteString(RegKeyOrderProcessing, "", "LastExitCheckDate", row.lastCheck ? row.lastCheck : "");
         fresh.WriteLong(RegKeyOrderProcessing, "", "FeatureUpgrade3", 0);
         CountingBackupWindow window;
-        window.LoadSettings(&window, 0);
+        window.LoadSettings(0);
         window.answer = row.answer;
         EXPECT_EQ(window.OnClose(), row.closes) << row.what;
         EXPECT_EQ(window.backups, row.backups) << row.what;

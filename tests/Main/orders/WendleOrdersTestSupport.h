@@ -95,7 +95,6 @@ inline void ChangeFeatures(CWendleOrdersDlg& window, long features, long feature
 
 // The process-wide values before the first settings load.
 inline void ResetOrderWindowGlobals() {
-    g_pOrdersWindow = nullptr;
     g_sDefaultCourier.Empty();
     g_nIncludeCountryPrintName = 2;
     g_nAddressBlockWidth = 35;

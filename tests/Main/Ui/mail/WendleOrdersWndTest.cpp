@@ -67,7 +67,6 @@ protected:
         sleep.emplace();
         orders = std::make_unique<CWendleOrdersDlg>();
         orders->SetSiteSettings({"My Shop", "", true});
-        g_pOrdersWindow = orders.get();
         vqtest::ChangeFeatures(*orders, 7307198, 11);
         // Hints would otherwise interrupt each action.
         g_bBatchCommand = true;

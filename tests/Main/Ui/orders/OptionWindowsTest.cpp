@@ -70,7 +70,7 @@ TEST_F(OptionWindowsTest, DocumentPageShowsItsSettingsChangesTheSetAndSavesOnOk)
     registry.WriteString(RegKeyOrderProcessing, subkey, "ReportPrinter", "Labels");
     registry.WriteLong(RegKeyOrderProcessing, subkey, "ReportPaperType", 3);
     registry.WriteLong(RegKeyOrderProcessing, subkey, "ReportsOutputToPrinter", 25);
-    CReportOptionsPage page("Shop1", "Invoice", "Invoice Options", "Templates\\InvoiceStandard.html");
+    CReportOptionsPage page("Shop1", "", "Invoice", "Invoice Options", "Templates\\InvoiceStandard.html");
     CPropertySheet sheet("Options");
     sheet.AddPage(&page);
     CWnd::SetModalHook([&](CWnd& window) {
@@ -102,7 +102,7 @@ TEST_F(OptionWindowsTest, PurchaseOrderPageOffersItsSetsAndSuppliersAndRefusesZe
     CRegistryKey registry;
     const char* subkey = "\\Purchase Order Options";
     registry.WriteString(RegKeyOrderProcessing, subkey, "ReportsSupplierToUse", "2");
-    CReportOptionsPage page("Shop1", "Purchase Order", "Purchase Order Options",
+    CReportOptionsPage page("Shop1", "", "Purchase Order", "Purchase Order Options",
                             "Templates\\PurchaseOrderStandard.html");
     CPropertySheet sheet("Options");
     sheet.AddPage(&page);
