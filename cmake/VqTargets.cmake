@@ -21,7 +21,7 @@ function(vq_test_code target)
 endfunction()
 
 # vq_test(<folder> [LINKS ...]): one test executable per top folder, made of every *Test.cpp
-# under tests/<folder>; each test case is a CTest test of its own so that ctest -j runs them apart.
+# under tests/<folder>; each test suite is a CTest test of its own so that ctest -j runs them apart.
 function(vq_test folder)
   cmake_parse_arguments(ARG "QT" "" "LINKS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
@@ -32,34 +32,64 @@ function(vq_test folder)
   add_executable(${exe} ${sources})
   target_link_libraries(${exe} PRIVATE vq_testsupport ${ARG_LINKS})
   vq_test_code(${exe})
-  # GoogleTest's headers are most of what a test file costs to compile.
-  target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <filesystem> <functional> <map>
-                            <string> <vector> "${CMAKE_SOURCE_DIR}/Platform/Afx/String.h")
+  # GoogleTest's headers are most of what a test file costs to compile: precompiled once for all
+  # the test executables, once more with the Qt headers for those with windows.
   if(ARG_QT)
-    vq_qt_precompiled_headers(${exe})
+    vq_test_precompiled_headers(${exe} vq_test_pch_qt)
+  else()
+    vq_test_precompiled_headers(${exe} vq_test_pch)
   endif()
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  include(GoogleTest)
   # Tests that start Chromium take turns: several starting at once on a busy machine can each run
   # past their renderer's time limit.
-  set(chromium_suites
-      "PrintTest.*:RendererSessionTest.*:DocumentPrintingTest.*:OrderDocumentPrintingTest.*:OrderReportsTest.Real*:ScheduledRunTest.*")
-  gtest_discover_tests(${exe}
-    TEST_PREFIX "${folder}."
-    TEST_FILTER "-${chromium_suites}"
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-  gtest_discover_tests(${exe}
-    TEST_PREFIX "${folder}."
-    TEST_FILTER "${chromium_suites}"
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen" RESOURCE_LOCK chromium)
+  set(chromium_suites "PrintTest:RendererSessionTest:DocumentPrintingTest:OrderDocumentPrintingTest:OrderReportsTest:ScheduledRunTest")
+  set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake)
+  add_custom_command(TARGET ${exe} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${exe}> -DOUT=${ctest_file} -DPREFIX=${folder}.
+            "-DLOCKED=${chromium_suites}" -DDIR=${CMAKE_CURRENT_BINARY_DIR}
+            -P ${CMAKE_SOURCE_DIR}/cmake/GTestSuites.cmake
+    BYPRODUCTS ${ctest_file}
+    VERBATIM)
+  # CTest reads the suites once the executable is built; before that it names the missing build.
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_include.cmake)
+  file(WRITE ${include_file} "if(EXISTS \"${ctest_file}\")\n  include(\"${ctest_file}\")\n"
+                             "else()\n  add_test(${exe}_NOT_BUILT ${exe}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
-# The Qt Widgets headers the window classes share, precompiled once per target.
+# The Qt Widgets headers the window classes share, precompiled once by vq_ui, the lowest window
+# library, and reused by the others: each precompiling its own cost 10-35 s of the build apiece.
+# A reused header must be compiled with the same flags, as the window libraries all are.
+set(VQ_QT_HEADERS <QApplication> <QComboBox> <QEvent> <QLabel> <QLineEdit> <QListWidget> <QPainter>
+                  <QPushButton> <QWidget>)
 function(vq_qt_precompiled_headers target)
-  target_precompile_headers(${target} PRIVATE <QApplication> <QComboBox> <QEvent> <QLabel> <QLineEdit>
-                            <QListWidget> <QPainter> <QPushButton> <QWidget>)
+  if(target STREQUAL "vq_ui")
+    target_precompile_headers(vq_ui PRIVATE ${VQ_QT_HEADERS})
+  else()
+    target_precompile_headers(${target} REUSE_FROM vq_ui)
+  endif()
+endfunction()
+
+# vq_test_precompiled_headers(<exe> <owner>): the test executable reuses the owner's precompiled
+# headers, a library of no code made with the test code's flags the first time it is asked for.
+function(vq_test_precompiled_headers exe owner)
+  if(NOT TARGET ${owner})
+    add_library(${owner} OBJECT ${CMAKE_SOURCE_DIR}/tests/support/Precompiled.cpp)
+    # Compiled as the executables are (-fPIE, not a library's -fPIC), or the header is not used.
+    set_target_properties(${owner} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(${owner} PRIVATE -fPIE)
+    target_include_directories(${owner} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+    target_link_libraries(${owner} PRIVATE GTest::gtest GTest::gmock)
+    vq_test_code(${owner})
+    set(headers <gtest/gtest.h> <gmock/gmock.h> <filesystem> <functional> <map> <string> <vector>
+                "${CMAKE_SOURCE_DIR}/Platform/Afx/String.h")
+    if(owner STREQUAL "vq_test_pch_qt")
+      target_link_libraries(${owner} PRIVATE Qt6::Widgets)
+      list(APPEND headers ${VQ_QT_HEADERS})
+    endif()
+    target_precompile_headers(${owner} PRIVATE ${headers})
+  endif()
+  target_precompile_headers(${exe} REUSE_FROM ${owner})
 endfunction()
 
 # vq_embed_text(<target> <file>...): each file (a path from the source root) also becomes a C++

@@ -19,6 +19,7 @@
 #include "Main/orders/OrdersWindowSide.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Afx/Time.h"
+#include "Platform/Print/RendererSession.h"
 #include "Platform/Win/MessageBox.h"
 
 #include <atomic>
@@ -204,12 +205,12 @@ void RunListOrAssistant(CWendleOrdersDlg& window, const CString& text) {
         g_Log.AddLine(text);
 }
 
-// Prints (mode 1) or opens (mode 2) one finished print job.
+// Prints or opens one finished print job.
 void OutputBatch(CWendleOrdersDlg& window, int mode, const CString& batchFile, const CString& printer,
                  int printMode) {
-    if (mode == 1)
+    if (mode == kDocumentsPrint)
         PrintHtmlFile(batchFile, printer, printMode, window.GetRenderer());
-    else if (mode == 2)
+    else if (mode == kDocumentsOpen)
         ShellOpenFile(batchFile);
 }
 
@@ -266,7 +267,7 @@ bool COrderDocumentEngine::WriteOrderDocument(CWendleOrdersDlg& window, int mode
                                               CString& batchFile, CDBAccess& database,
                                               const CString& lineFilter, const CString& printer,
                                               int printMode) {
-    if (mode != 1 && mode != 2)
+    if (mode != kDocumentsPrint && mode != kDocumentsOpen)
         return false;
     DocumentRunState& state = window.GetDocumentRun();
     CString path = templatePath;
@@ -405,7 +406,7 @@ bool COrderDocumentEngine::PrintOrderDocument(CWendleOrdersDlg& window, int mode
                                      lineFilter, printer, printMode);
         state.sWrittenKeys += key;
     }
-    if (mode != 1 || !written)
+    if (mode != kDocumentsPrint || !written)
         return false;
     const char* status = nullptr;
     const char* date = nullptr;
@@ -435,7 +436,7 @@ bool COrderDocumentEngine::PrintOrderDocument(CWendleOrdersDlg& window, int mode
 
 void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, const CString& conditionIn,
                                             const CString& orderIdsIn, long emailTemplate) {
-    if (mode != 1 && mode != 2 && mode != 7 && mode != 8 && mode != 9 && mode != 10)
+    if (mode != kDocumentsPrint && mode != kDocumentsOpen && mode != kDocumentsEmail && mode != kDocumentsPickingList && mode != kDocumentsSalesReport && mode != kDocumentsProfitReport)
         return;
     RunReported(kTitle, [&] {
         const COrderDocumentChoice& choice = window.GetDocumentChoice();
@@ -453,7 +454,7 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
             if (window.GetSelectedOrderIds(&lineIds, false, true) && !lineIds.IsEmpty())
                 lineFilter.Format(" AND [TOrderLine].[nOrderLineSeq] in (%s)", (LPCTSTR)lineIds);
         }
-        if ((mode == 1 || mode == 2 || mode == 8) && !documents.bDisplayZeroShippedItems)
+        if ((mode == kDocumentsPrint || mode == kDocumentsOpen || mode == kDocumentsPickingList) && !documents.bDisplayZeroShippedItems)
             lineFilter += " AND [TOrderLine].[nShipped] > 0";
 
         CString condition = conditionIn;
@@ -465,7 +466,7 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
         CString lineCondition;
         lineCondition.Format("[TOrderLine].[nOrderSeq] IN (%s)", (LPCTSTR)orderIds);
 
-        if (mode == 1 || mode == 2) {
+        if (mode == kDocumentsPrint || mode == kDocumentsOpen) {
             const char* statusColumn = nullptr;
             if (choice.bDocInvoice)
                 statusColumn = documents.InvoiceOptions.m_bPrintIfNotPrinted ? "nInvoiceStatus" : nullptr;
@@ -491,7 +492,7 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
             supplierSuffix.Empty();
         else if (purchasePage.m_strSupplierToUse == "2")
             supplierSuffix = "2";
-        if (mode == 7) {
+        if (mode == kDocumentsEmail) {
             // Mailing suppliers goes by the first supplier column, whatever the purchase order page.
             COrderEmailSender* sender = GetOrderEmailSender();
             if (sender && sender->SendsToSupplier(window, static_cast<int>(templateNumber))) {
@@ -504,7 +505,7 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
         CSubstData rs(&database.GetDatabase());
         rs.m_strFilter = condition;
         std::unique_ptr<COrderReport> orderReport;
-        if (report && mode >= 8) {
+        if (report && mode >= kDocumentsPickingList) {
             orderReport = std::make_unique<COrderReport>(window, database, mode);
             bool joinProducts = false;
             rs.m_strSort = orderReport->GetSort(joinProducts);
@@ -527,10 +528,13 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
         if (!found) {
             MessageBoxA(nullptr, "No orders have been found to print", "Fennick Order Processing", MB_OK);
         } else {
-            if (mode != 7) {
+            if (mode != kDocumentsEmail) {
                 batchFile = GetBatchFileName();
                 state.sFirstBatchFile = batchFile;
             }
+            // The renderer boots while the pages are built.
+            if (mode == kDocumentsPrint)
+                window.GetRenderer()->Prepare();
             state.sWrittenKeys.Empty();
             state.bLabelTemplate = false;
             state.nLabelPosition = 0;
@@ -557,7 +561,7 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
                 CString orderCondition;
                 orderCondition.Format(" [TOrder].[nOrderSeq] = %ld", rs.m_nOrderSeq);
                 const CString marker = "[" + orderKey + "]";
-                if (!report && !choice.bDocPurchaseOrder && !(mode == 7 && perSupplier) &&
+                if (!report && !choice.bDocPurchaseOrder && !(mode == kDocumentsEmail && perSupplier) &&
                     processed.Find(marker) >= 0)
                     continue;
                 progress.Order(rs.m_nOrderSeq);
@@ -577,7 +581,7 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
                                                  (LPCTSTR)supplierSuffix, (LPCTSTR)supplierSuffix);
                 }
 
-                if (mode == 7) {
+                if (mode == kDocumentsEmail) {
                     COrderEmailSender* sender = GetOrderEmailSender();
                     if (!sender) {
                         ReportServiceNotAvailable("E-mailing orders");

@@ -3,6 +3,7 @@
 // line, built from template pieces appended to the run's batch file. The document engine opens the
 // order lines in the report's sort, hands each row to AddRow and calls Finish at the end.
 #include "Main/documents/ReportText.h"
+#include "Main/orders/OrderServices.h"
 #include "Platform/Afx/String.h"
 
 #include <array>
@@ -14,9 +15,9 @@ class CWendleOrdersDlg;
 
 class COrderReport {
 public:
-    static constexpr int kPickingList = 8;
-    static constexpr int kSalesReport = 9;
-    static constexpr int kProfitReport = 10;
+    static constexpr int kPickingList = kDocumentsPickingList;
+    static constexpr int kSalesReport = kDocumentsSalesReport;
+    static constexpr int kProfitReport = kDocumentsProfitReport;
     // The currency texts a report keeps; rows of any further currency add to the last one.
     static constexpr int kCurrencyCount = 10;
 

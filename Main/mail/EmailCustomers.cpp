@@ -13,6 +13,7 @@
 #include "Main/mail/ResultsCapture.h"
 #include "Main/orders/OrderIdList.h"
 #include "Main/orders/OrdersWindowSide.h"
+#include "Main/orders/OrderServices.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Afx/Clock.h"
 #include "Platform/Win/MessageBox.h"
@@ -165,7 +166,7 @@ void COrderMailer::EmailOrders(CWendleOrdersDlg& window, const CString& orderIds
         silent.emplace(g_Log);
     else
         capture.emplace();
-    window.ProcessDocuments(7, condition, orderIds, number);
+    window.ProcessDocuments(kDocumentsEmail, condition, orderIds, number);
     if (capture && capture->Lines().GetSize() > 0)
         capture->ShowResults(CString());
 }

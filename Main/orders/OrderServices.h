@@ -10,12 +10,27 @@ class CDBAccess;
 class CViewField;
 class CWendleOrdersDlg;
 
+// The document engine's modes.
+enum DocumentMode : int {
+    kDocumentsPrint = 1,
+    // Opened for viewing, not printed.
+    kDocumentsOpen = 2,
+    // The order that has the focus in the order list.
+    kDocumentsFocusedOrder = 6,
+    // One e-mail per order.
+    kDocumentsEmail = 7,
+    // Reports, row by row.
+    kDocumentsPickingList = 8,
+    kDocumentsSalesReport = 9,
+    kDocumentsProfitReport = 10,
+};
+
 // The document engine and its option pages.
 class COrderDocumentService {
 public:
     virtual ~COrderDocumentService() = default;
-    // Runs the engine in one of its modes (1, 2 print runs; 6 focused order; 7 e-mail; 8 picking
-    // list). With an empty condition it asks the window for its orders.
+    // Runs the engine in one of its modes (DocumentMode). With an empty condition it asks the
+    // window for its orders.
     virtual void ProcessDocuments(CWendleOrdersDlg& window, int mode, const CString& condition,
                                   const CString& orderIds, long focused) = 0;
     // The user text macros of the current order database; an empty table gets the defaults first.

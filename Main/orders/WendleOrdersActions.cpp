@@ -166,7 +166,7 @@ bool CWendleOrdersDlg::TakeOrderIdsToProcess(CString& orderIds) {
 bool CWendleOrdersDlg::GetDocumentOrderIds(const CString&, CString& condition, CString& orderIds, int mode) {
     bool found = false;
     RunReported(kTitle, [&] {
-        if (mode == 6) {
+        if (mode == kDocumentsFocusedOrder) {
             OrderRowKeys keys;
             const int row = m_pWindowSide ? m_pWindowSide->GetFirstSelectedRow() : -1;
             if (row < 0 || !m_pWindowSide->GetRowKeys(row, keys) || keys.nOrderSeq == -1) {
@@ -596,10 +596,10 @@ void CWendleOrdersDlg::ChooseDocument(bool invoice) {
 
 void CWendleOrdersDlg::PrintDocuments(bool invoice, int mode) {
     RunReported(kTitle, [&] {
-        if ((mode == 2 || !m_bSilent) && IsSelectionTooLarge())
+        if ((mode == kDocumentsOpen || !m_bSilent) && IsSelectionTooLarge())
             return;
         ChooseDocument(invoice);
-        const bool progress = mode == 1 && HasWindowWork();
+        const bool progress = mode == kDocumentsPrint && HasWindowWork();
         if (progress)
             m_pWindowSide->BeginDocumentProgress(invoice ? "Please wait while the invoices are printed"
                                                          : "Please wait while the packing lists are printed");
@@ -616,19 +616,19 @@ void CWendleOrdersDlg::PrintDocuments(bool invoice, int mode) {
 }
 
 void CWendleOrdersDlg::PrintInvoices() {
-    PrintDocuments(true, 1);
+    PrintDocuments(true, kDocumentsPrint);
 }
 
 void CWendleOrdersDlg::PrintPackingLists() {
-    PrintDocuments(false, 1);
+    PrintDocuments(false, kDocumentsPrint);
 }
 
 void CWendleOrdersDlg::PrintInvoicesMode2() {
-    PrintDocuments(true, 2);
+    PrintDocuments(true, kDocumentsOpen);
 }
 
 void CWendleOrdersDlg::PrintPackingListsMode2() {
-    PrintDocuments(false, 2);
+    PrintDocuments(false, kDocumentsOpen);
 }
 
 void CWendleOrdersDlg::ProcessDocuments(int mode, const CString& condition, const CString& orderIds,

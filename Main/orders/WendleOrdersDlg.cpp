@@ -4,6 +4,7 @@
 #include "Common/Orders/ViewField.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Main/orders/OrderServices.h"
 #include "Platform/Print/RendererSession.h"
 
 #include <cstdio>
@@ -104,7 +105,7 @@ void CWendleOrdersDlg::PrintPickingList() {
         m_DocumentChoice.nPrintBatchSize = 0;
         // Picking lists go straight to the printer, this one and every later one.
         CRegistryKey().WriteBool(RegKeyOrderProcessing, "\\PickingList", "PrintPreview", false);
-        ProcessDocuments(8, CString(), CString(), -1);
+        ProcessDocuments(kDocumentsPickingList, CString(), CString(), -1);
     });
 }
 

@@ -105,6 +105,11 @@ HtmlPrintHook SetHtmlPrintHook(HtmlPrintHook hook) {
     return previous;
 }
 
+bool IsPrintHookSet() {
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    return static_cast<bool>(g_hook);
+}
+
 bool SendToPrintHook(const CString& htmlFile, const CString& printer, const CString& keepFolder,
                      HtmlPrintResult& result) {
     HtmlPrintHook hook;

@@ -20,6 +20,7 @@ void CountRendererStart();
 // result; false when no hook is set and the job is to be printed.
 bool SendToPrintHook(const CString& htmlFile, const CString& printer, const CString& keepFolder,
                      HtmlPrintResult& result);
+bool IsPrintHookSet();
 
 bool IsPrintablePage(const CString& htmlFile);
 CString AbsolutePrintPath(const CString& path);

@@ -327,6 +327,14 @@ private:
 CRendererSession::CRendererSession() = default;
 CRendererSession::~CRendererSession() = default;
 
+void CRendererSession::Prepare() {
+    if (IsRunning() || IsPrintHookSet())
+        return;
+    auto renderer = std::make_unique<Renderer>();
+    if (renderer->Start() == 0)
+        m_renderer = std::move(renderer);
+}
+
 bool CRendererSession::IsRunning() const {
     return m_renderer && !m_renderer->IsLost();
 }

@@ -22,6 +22,11 @@ public:
     HtmlPrintResult Print(const CString& htmlFile, const CString& printer, const CString& keepFolder,
                           const HtmlPrintLimits& limits = HtmlPrintLimits());
 
+    // Starts the renderer, when none is running, without waiting for it: it boots while the caller
+    // builds its pages, and the first job finds it ready. A start that fails is tried again, and
+    // reported, by that job. Nothing is started while a print hook takes the jobs.
+    void Prepare();
+
     // True while a renderer is running for this session.
     bool IsRunning() const;
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -129,14 +130,22 @@ TEST(DialogTemplates, RejectsBrokenTextWithItsLine) {
     }
 }
 
+// The ids registered now besides those other tests of the process registered before.
+std::vector<int> IdsBeside(const std::vector<int>& before, std::vector<int> added) {
+    added.insert(added.end(), before.begin(), before.end());
+    std::sort(added.begin(), added.end());
+    return added;
+}
+
 TEST(DialogTemplates, RegistryFindsAndRemoves) {
     vqtest::ScriptedMessageBoxes boxes;
+    const std::vector<int> before = RegisteredDialogTemplateIds();
     EXPECT_TRUE(RegisterDialogTemplates("9001 DIALOGEX 0,0,10,10\nCAPTION \"First\"\nBEGIN\nEND\n"
                                         "9002 DIALOGEX 0,0,20,20\nBEGIN\nEND\n"));
     const DialogTemplate* first = FindDialogTemplate(9001);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->caption, "First");
-    EXPECT_EQ(RegisteredDialogTemplateIds(), (std::vector<int>{9001, 9002}));
+    EXPECT_EQ(RegisteredDialogTemplateIds(), IdsBeside(before, {9001, 9002}));
     RemoveDialogTemplate(9001);
     EXPECT_EQ(FindDialogTemplate(9001), nullptr);
     EXPECT_EQ(first->caption, "First"); // a window built from the removed one still reads it
@@ -166,6 +175,7 @@ TEST(DialogTemplates, RegistryRefusesAnIdGivenTwice) {
         {"twice in one text", "9013 DIALOGEX 0,0,10,10\nBEGIN\nEND\n9013 DIALOGEX 0,0,10,10\nBEGIN\nEND\n",
          "gives a template twice with the id 9013."},
     };
+    const std::vector<int> before = RegisteredDialogTemplateIds();
     ASSERT_TRUE(RegisterDialogTemplates("9011 DIALOGEX 0,0,10,10\nCAPTION \"First\"\nBEGIN\nEND\n"));
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -175,7 +185,7 @@ TEST(DialogTemplates, RegistryRefusesAnIdGivenTwice) {
         EXPECT_NE(boxes.Shown()[0].text.find(row.message), std::string::npos) << boxes.Shown()[0].text;
         EXPECT_EQ(boxes.Shown()[0].type & MB_ICONERROR, UINT(MB_ICONERROR));
         EXPECT_EQ(FindDialogTemplate(9011)->caption, "First");
-        EXPECT_EQ(RegisteredDialogTemplateIds(), std::vector<int>{9011}) << "nothing of the text was added";
+        EXPECT_EQ(RegisteredDialogTemplateIds(), IdsBeside(before, {9011})) << "nothing of the text was added";
     }
     vqtest::ScriptedMessageBoxes boxes;
     DialogTemplate single;

@@ -1,0 +1,1 @@
+// Nothing: the library only builds the test executables' precompiled headers.
