@@ -184,7 +184,8 @@ bool CChannelFileImport::ImportFile(long& count) {
     return whole;
 }
 
-void CChannelFileImport::PlaceField(const CString& field, bool storeAtOwnPosition, int& fieldNumber) {
+void CChannelFileImport::ReadRowField(const CString& field, bool storeAtOwnPosition, int& fieldNumber) {
+    SetErrorStep(-4);
     ++fieldNumber;
     if (storeAtOwnPosition && fieldNumber <= m_nColumns)
         m_Row[fieldNumber - 1] = field;
@@ -192,61 +193,51 @@ void CChannelFileImport::PlaceField(const CString& field, bool storeAtOwnPositio
         m_Row.Add(field);
 }
 
-void CChannelFileImport::ReadRowField(bool storeAtOwnPosition, CDelimitedFileReader& reader, int& fieldNumber,
-                                      bool& endOfRecord, bool& endOfFile) {
-    SetErrorStep(-4);
-    PlaceField(reader.ReadField(endOfRecord, endOfFile), storeAtOwnPosition, fieldNumber);
+bool CChannelFileImport::ReadRecord(CDelimitedFileReader& reader, bool& endOfFile, Record& record) {
+    if (endOfFile)
+        return false;
+    reader.ReadRecord(endOfFile);
+    record.fields = reader.GetRecordFields();
+    record.count = reader.GetRecordFieldCount();
+    record.line = reader.GetCurrentLine();
+    // The line end of the last record makes no record of its own.
+    if (endOfFile && record.count == 1 && record.fields[0].IsEmpty())
+        return false;
+    record.key = record.fields.GetSize() > 0 ? StripQuotes(record.fields[0]) : CString();
+    return true;
+}
+
+void CChannelFileImport::PlaceRecord(const Record& record, bool storeAtOwnPosition) {
+    int fieldNumber = 0;
+    // A separator at the end of the line closes one more, empty, field.
+    for (int i = 0; i < record.count; ++i)
+        ReadRowField(i < record.fields.GetSize() ? record.fields[i] : m_strEmpty, storeAtOwnPosition, fieldNumber);
 }
 
 bool CChannelFileImport::ImportRecords(CDelimitedFileReader& reader, long& count, long& removed) {
     bool whole = true;
     m_nRecords = 0;
     bool endOfFile = false;
-    bool endOfRecord = false;
-    CString first = reader.ReadField(endOfRecord, endOfFile);
-    for (bool more = true; more;) {
-        // The line end of the last record makes no record of its own.
-        if (endOfFile && endOfRecord && first.IsEmpty())
-            break;
+    Record current;
+    Record next;
+    for (bool more = ReadRecord(reader, endOfFile, current); more;) {
         ++m_nRecords;
         m_Row.RemoveAll();
         m_Row.SetSize(m_nColumns);
-        int fieldNumber = 0;
-        PlaceField(first, true, fieldNumber);
-        while (!endOfRecord)
-            ReadRowField(true, reader, fieldNumber, endOfRecord, endOfFile);
-        const CString rawLine = reader.GetCurrentLine();
-        const CString key = StripQuotes(m_Row[0]);
-
-        more = !endOfFile;
-        CString next;
-        bool nextEndsRecord = true;
-        auto readNext = [&] {
-            next.Empty();
-            nextEndsRecord = true;
-            more = !endOfFile;
-            if (more)
-                next = reader.ReadField(nextEndsRecord, endOfFile);
-        };
-        readNext();
-
+        PlaceRecord(current, true);
+        more = ReadRecord(reader, endOfFile, next);
         // A record the rewrite had to pad lost a field: its order is not taken at all.
-        if (fieldNumber != m_nColumns || m_ShortRecords.count(key) > 0) {
+        if (current.count != m_nColumns || m_ShortRecords.count(current.key) > 0) {
             CString line;
-            line.Format("Line has been removed - [%s]", rawLine);
+            line.Format("Line has been removed - [%s]", current.line);
             g_Log.AddLine(line);
             ++removed;
             whole = false;
         } else {
-            if (m_Parameters.grouping) {
-                while (more && StripQuotes(next) == key && !(endOfFile && nextEndsRecord && next.IsEmpty())) {
-                    int number = 0;
-                    bool ends = nextEndsRecord;
-                    PlaceField(next, false, number);
-                    while (!ends)
-                        ReadRowField(false, reader, number, ends, endOfFile);
-                    readNext();
-                }
+            while (m_Parameters.grouping && more && next.key == current.key) {
+                ++m_nRecords;
+                PlaceRecord(next, false);
+                more = ReadRecord(reader, endOfFile, next);
             }
             CleanFields();
             if (m_bConfirmEachOrder && !IsPaid()) {
@@ -257,8 +248,7 @@ bool CChannelFileImport::ImportRecords(CDelimitedFileReader& reader, long& count
                 whole = false;
             }
         }
-        first = next;
-        endOfRecord = nextEndsRecord;
+        std::swap(current, next);
     }
     return whole;
 }

@@ -104,11 +104,20 @@ private:
     bool ImportFile(long& count);
     // The read loop; false when any record was removed or any order could not be written.
     bool ImportRecords(CDelimitedFileReader& reader, long& count, long& removed);
-    // The next field of the record, placed at its position when asked and in the item area when
-    // its column is an item column.
-    void ReadRowField(bool storeAtOwnPosition, CDelimitedFileReader& reader, int& fieldNumber,
-                      bool& endOfRecord, bool& endOfFile);
-    void PlaceField(const CString& field, bool storeAtOwnPosition, int& fieldNumber);
+    // One record of the rewritten file as the reader gave it.
+    struct Record {
+        CStringArray fields;
+        // With the empty field a separator at the line's end closes.
+        int count = 0;
+        CString line;
+        CString key;
+    };
+    // The next record; false at the end of the file.
+    bool ReadRecord(CDelimitedFileReader& reader, bool& endOfFile, Record& record);
+    // Its fields placed: at their own positions when asked, item columns also in the item area.
+    void PlaceRecord(const Record& record, bool storeAtOwnPosition);
+    // The next field of the record, placed; fieldNumber counts from 1.
+    void ReadRowField(const CString& field, bool storeAtOwnPosition, int& fieldNumber);
     void CleanFields();
     // Existing: in the order table already and left as it was. Failed: nothing of it stays.
     enum class OrderResult { Written, Existing, Failed };

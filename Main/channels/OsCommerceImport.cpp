@@ -163,8 +163,8 @@ void COsCommerceImport::FillOrder() {
     slot[kOrderSalesNum] = Field(kColOrderNo);
     slot[kOrderTransactionID] = Field(kColOrderNo);
     slot[kOrderOrderID] = Field(kColOrderNo);
-    slot[kColOrderCurrency] = GetCurrencySymbol(Field(kColOrderCurrency), m_strImportCurrency);
-    slot[kColOrderPaymentMethod] = Field(kColOrderPaymentMethod);
+    slot[kOrderCurrency] = GetCurrencySymbol(Field(kColOrderCurrency), m_strImportCurrency);
+    slot[kOrderPaymentMethod] = Field(kColOrderPaymentMethod);
     slot[kOrderPostalService] = Field(kColOrderShippingMethod);
     slot[kOrderOrderDate] = date;
     slot[kOrderCheckoutDate] = date;

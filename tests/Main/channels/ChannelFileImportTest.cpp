@@ -71,8 +71,7 @@ TEST_F(ChannelFileImportTest, EdgeCasesOfTheFrame) {
     };
     const std::string plain = EBidFile({EBidRow("E1"), Second()});
     auto head = [](long blanks) -> LogLines {
-        return {"",
-                "Processing <tmp>/in.txt...",
+        return {"Processing <tmp>/in.txt...",
                 "     Removing blank lines",
                 "          " + std::to_string(blanks) + " blank lines removed"};
     };
@@ -86,6 +85,15 @@ TEST_F(ChannelFileImportTest, EdgeCasesOfTheFrame) {
             all.insert(all.end(), part.begin(), part.end());
         return all;
     };
+    // What the base's writers log with verbose logging, for an order written whole.
+    auto written = [](const std::string& buyer, const std::string& order, const std::string& sku,
+                      const std::string& name) -> LogLines {
+        return {"          New customer " + buyer + " added", "          New customer " + buyer + " added",
+                "          New Order line " + order + " added", "          New orderline for " + sku + " added",
+                "          Existing order " + order + " updated", "          Order added for: " + name};
+    };
+    // Verbose logging names the missing columns, with an empty list when none is missing.
+    const std::string kNoneMissing = "     Information only (not required):Fields not found in file are []";
     const LogLines eBidFound = found("21", "eBid");
     const LogLines osFound = found("38", "osCommerce");
     const LogLines osAdded = {"          Order added for: Dee Lane", "          Order added for: Dee Lane"};
@@ -128,7 +136,8 @@ TEST_F(ChannelFileImportTest, EdgeCasesOfTheFrame) {
          EBidFile({EBidRow("E1", {{"EMAIL", ""}}), Second({{"EMAIL", ""}})}, Without(vqtest::kEBidColumns, "EMAIL")),
          verbose, true, 2, "E1,E2",
          join({head(0), {"     Information only (not required):Fields not found in file are [EMAIL]"}, eBidFound,
-               bothAdded, {"     2 items successfully processed. 0 lines removed"}, validated})},
+               written("mugfan", "E1", "MUG-1", "Ann Smith"), written("mugfan", "E2", "MUG-1", "Bob Jones"),
+               {"     2 items successfully processed. 0 lines removed"}, validated})},
         {"a row a field short", 7,
          ReplacedIn(EBidFile({EBidRow("E1"), Second(), EBidRow("E3")}), "E2", "\tY\tN\t\t\r\n", "\tY\tN\t\r\n"), {},
          false, 2, "E1,E3",
@@ -142,19 +151,20 @@ TEST_F(ChannelFileImportTest, EdgeCasesOfTheFrame) {
         {"a quoted field that never closes", 7,
          ReplacedIn(EBidFile({EBidRow("E1"), Second(), EBidRow("E3")}), "E2", "\tRed Mug", "\t\"Red Mug"), {}, false, 1,
          "E1", {}},
-        {"unpaid orders taken without the paid-only flag", 7, EBidFile({EBidRow("E1"), Second({{"P", "N"}})}), verbose,
+        {"unpaid orders taken without the paid-only flag", 7, EBidFile({EBidRow("E1"), Second({{"P", "N"}})}), {},
          true, 2, "E1,E2",
          join({head(0), eBidFound, bothAdded, {"     2 items successfully processed. 0 lines removed"}, validated})},
         {"unpaid orders skipped with it, not removed", 7, EBidFile({EBidRow("E1"), Second({{"P", "N"}})}), paidOnly,
          true, 1, "E1",
-         join({head(0), eBidFound,
-               {"          Order added for: Ann Smith", "          Order ignored, no payment received",
-                "     1 items successfully processed. 0 lines removed"},
+         join({head(0), {kNoneMissing}, eBidFound, written("mugfan", "E1", "MUG-1", "Ann Smith"),
+               {"          Order ignored, no payment received", "     1 items successfully processed. 0 lines removed"},
                validated})},
         {"an order already present", 7, plain, verbose, true, 1, "E1,E2",
-         join({head(0), eBidFound,
-               {"          Order E1 ignored as already exists", "          Order added for: Bob Jones",
-                "     1 items successfully processed. 0 lines removed",
+         join({head(0), {kNoneMissing}, eBidFound,
+               {"          New customer mugfan added", "          New customer mugfan added",
+                "          Order E1 ignored as already exists"},
+               written("mugfan", "E2", "MUG-1", "Bob Jones"),
+               {"     1 items successfully processed. 0 lines removed",
                 "     1 order was already in the database and was skipped"},
                validated}),
          EBidFile({EBidRow("E1")})},
@@ -175,10 +185,9 @@ TEST_F(ChannelFileImportTest, EdgeCasesOfTheFrame) {
                                  vqtest::OsCommerceRow("1001", {{"OrderStatus", "Pending"}, {"ProductRef", "P2"}}),
                                  vqtest::OsCommerceRow("1002")}),
          paidOnly, true, 1, "1002",
-         join({head(0), osFound,
-               {"          Order ignored, no payment received", "          Order added for: Dee Lane",
-                "     1 items successfully processed. 0 lines removed"},
-               validated})},
+         join({head(0), {kNoneMissing}, osFound, {"          Order ignored, no payment received"},
+               written("Bill Payer", "1002", "SHIRT-1", "Dee Lane"),
+               {"     1 items successfully processed. 0 lines removed"}, validated})},
         // 25.00 of goods and one line of 10.00: the line takes the difference, and the postage.
         {"lines that do not add up to the goods total", 8,
          vqtest::OsCommerceFile({vqtest::OsCommerceRow("1001", {{"Subtotal", "25.00"}, {"Total", "28.00"}})}), {}, true,
@@ -188,17 +197,19 @@ TEST_F(ChannelFileImportTest, EdgeCasesOfTheFrame) {
         SCOPED_TRACE(c.what);
         Exec("delete from TOrder");
         Exec("delete from TOrderLine");
-        Exec("delete from TOrderLine");
-        if (!c.before.empty())
+        if (!c.before.empty()) {
             ASSERT_TRUE(RunOf(c.orderType, WriteFile("before.txt", c.before), {}).ok);
+        }
         const vqtest::ChannelRunResult result = RunOf(c.orderType, WriteFile("in.txt", c.file), c.options);
-        EXPECT_EQ(result.ok, c.ok);
+        EXPECT_EQ(result.ok, c.ok) << result.Log();
         EXPECT_EQ(result.count, c.count);
         EXPECT_EQ(StoredOrders(), c.stored);
-        if (!c.log.empty())
+        if (!c.log.empty()) {
             EXPECT_EQ(result.log, c.log);
-        if (!c.lines.empty())
+        }
+        if (!c.lines.empty()) {
             EXPECT_EQ(LineRows(c.stored.substr(0, c.stored.find(',')), "sSKU|dPrice|dTotal|dPnP"), c.lines);
+        }
         // No line of an order that was not stored.
         EXPECT_EQ(CountOf("TOrderLine", "nOrderSeq not in (select nOrderSeq from TOrder)"), "0");
         // Nothing of the import is left in the program folder.
@@ -291,7 +302,7 @@ TEST_F(ChannelFileImportTest, Failures) {
         }
         const vqtest::ChannelRunResult result = RunOf(c.orderType, Path("in.txt"), {});
         env.reset();
-        EXPECT_EQ(result.ok, c.ok);
+        EXPECT_EQ(result.ok, c.ok) << result.Log();
         EXPECT_EQ(result.count, 0);
         EXPECT_EQ(CountOf("TOrder"), "0");
         for (const std::string& line : c.lines)
@@ -321,7 +332,7 @@ TEST_F(ChannelFileImportTest, AnOrderOfTwoThousandRowsImportsWhole) {
                                                       {"Shipping", "0"},
                                                       {"Total", "2000.00"}}));
     const vqtest::ChannelRunResult result = Run<COsCommerceImport>(WriteFile("big.csv", vqtest::OsCommerceFile(rows)));
-    EXPECT_TRUE(result.ok);
+    EXPECT_TRUE(result.ok) << result.Log();
     EXPECT_EQ(result.count, 1);
     EXPECT_EQ(CountOf("TOrderLine"), "2000");
     EXPECT_EQ(OrderRow("3001", "dSubTotal|nTotalItems"), "2000.00|2000");

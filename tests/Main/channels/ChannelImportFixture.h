@@ -43,6 +43,13 @@ struct ChannelRunResult {
     bool ok = false;
     long count = 0;
     LogLines log;
+    // The log as one text, for a failure message.
+    std::string Log() const {
+        std::string text;
+        for (const std::string& line : log)
+            text += line + "\n";
+        return text;
+    }
 };
 
 inline const std::vector<std::string> kEBidColumns = {
@@ -227,13 +234,20 @@ protected:
             start = end + 1;
         }
     }
+    // A sales number as a literal of the test's own statements.
+    static std::string Literal(const std::string& text) {
+        std::string quoted = "'";
+        for (char c : text)
+            quoted += c == '\'' ? std::string("''") : std::string(1, c);
+        return quoted + "'";
+    }
     std::string OrderRow(const std::string& salesNum, const std::string& columns) {
-        return Row(columns, "TOrder where sSalesNum = '" + salesNum + "'");
+        return Row(columns, "TOrder where sSalesNum = " + Literal(salesNum));
     }
     // The order's lines as rows, in line order.
     std::vector<std::string> LineRows(const std::string& salesNum, const std::string& columns) {
         std::vector<std::string> rows;
-        const std::string order = "(select nOrderSeq from TOrder where sSalesNum = '" + salesNum + "')";
+        const std::string order = "(select nOrderSeq from TOrder where sSalesNum = " + Literal(salesNum) + ")";
         std::string last = "0";
         for (;;) {
             const std::string seq = Value(("select min(nOrderLineSeq) from TOrderLine where nOrderSeq = " + order +
@@ -249,8 +263,8 @@ protected:
     // type 0 the invoice customer, 1 the delivery customer.
     std::string CustomerRow(const std::string& salesNum, int type, const std::string& columns) {
         return Row(columns, std::string("TCustomer where nCustSeq = (select ") +
-                                (type == 0 ? "nInvoiceSeq" : "nDeliverySeq") + " from TOrder where sSalesNum = '" +
-                                salesNum + "')");
+                                (type == 0 ? "nInvoiceSeq" : "nDeliverySeq") + " from TOrder where sSalesNum = " +
+                                Literal(salesNum) + ")");
     }
     std::string CountOf(const std::string& table, const std::string& where = "1=1") {
         return Value(("select count(*) from " + table + " where " + where).c_str()).GetString();

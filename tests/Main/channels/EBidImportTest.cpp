@@ -119,7 +119,7 @@ TEST_F(EBidImportTest, ARowBecomesOneOrderOfOneLine) {
         Exec("delete from TOrderLine");
         const vqtest::ChannelRunResult result =
             Run<CEBidImport>(WriteFile("ebid.txt", EBidFile({EBidRow("E1", c.changes)})), c.options);
-        EXPECT_TRUE(result.ok);
+        EXPECT_TRUE(result.ok) << result.Log();
         EXPECT_EQ(result.count, 1);
         EXPECT_EQ(OrderRow("E1", kMoney), c.order);
         EXPECT_EQ(LineRows("E1", kLine), std::vector<std::string>{c.line});

@@ -26,10 +26,9 @@ TEST_F(EdirectoryImportTest, ReadsItsOwnExportAndAnOsCommerceOne) {
              OsCommerceRow("2001", {{"ProductRef", "P2"}, {"ProductModel", "HAT-2"}, {"ProductName", "Hat"}})},
             columns);
         const vqtest::ChannelRunResult result = Run<CEdirectoryImport>(WriteFile("ed.csv", file));
-        EXPECT_TRUE(result.ok);
+        EXPECT_TRUE(result.ok) << result.Log();
         EXPECT_EQ(result.count, 1);
-        std::vector<std::string> expected = {"",
-                                             "Processing <tmp>/ed.csv...",
+        std::vector<std::string> expected = {"Processing <tmp>/ed.csv...",
                                              "     Removing blank lines",
                                              "          0 blank lines removed"};
         if (columns == 38)
@@ -71,7 +70,7 @@ TEST_F(EdirectoryImportTest, WhereItDepartsFromOsCommerce) {
         // 5.009 off is 5.00 off, its VAT on top at 20%; the 10.00 price loses its VAT at 20%.
         {"the discount cut to pence",
          {{"Discount", "5.009"}, {"Subtotal", "6.67"}, {"Tax", "1.33"}, {"Shipping", "0"}, {"Total", "8.00"}}, 0, 20,
-         "6.67|0.67|0.00|0.66|8.00|1.33|1",
+         "6.67|0.67|0.00|0.66|8.00|1.33|2",
          {"DSCNT|DSCNT|Discount|1|-5.00|20.00|-1.00|0.00|0.00|-5.00|0",
           "P1|SHIRT-1|Shirt|1|11.67|20.00|1.67|0.00|0.66|11.67|0"}},
     };
@@ -101,7 +100,7 @@ TEST_F(EdirectoryImportTest, PendingIsSkippedWhateverTheOsCommerceOptionsSay) {
                                             OsCommerceRow("2002", {{"OrderStatus", "Complete"}})},
                                            35)),
         paidOnly);
-    EXPECT_TRUE(result.ok);
+    EXPECT_TRUE(result.ok) << result.Log();
     EXPECT_EQ(StoredOrders(), "2002");
 }
 

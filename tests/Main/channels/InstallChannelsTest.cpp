@@ -77,11 +77,22 @@ protected:
         return std::count_if(lines.begin(), lines.end(),
                              [&](const std::string& line) { return line.find(text) != std::string::npos; });
     }
-    std::vector<std::string> Kept() { return vqtest::ListTree(ProgramFolder() + "/FtpDownloads"); }
+    std::vector<std::string> Kept() {
+        return fs::exists(ProgramFolder() + "/FtpDownloads") ? vqtest::ListTree(ProgramFolder() + "/FtpDownloads")
+                                                             : std::vector<std::string>();
+    }
+    static std::string Joined(const std::vector<std::string>& lines) {
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\n";
+        return text;
+    }
 
     std::unique_ptr<vqtest::LoopbackServer> server;
 };
 
+// eDirectory types are kept inactive in the import-type table, so no scheduled run reaches them;
+// the other two run as the FTP type does.
 TEST_F(ChannelScheduledRunTest, EachTypeImportsItsFetchedFileOnceAndFailsOnAnotherLayout) {
     struct Case {
         int orderType;
@@ -96,8 +107,6 @@ TEST_F(ChannelScheduledRunTest, EachTypeImportsItsFetchedFileOnceAndFailsOnAnoth
     const std::string osCommerce =
         vqtest::OsCommerceFile({vqtest::OsCommerceRow("1001"), vqtest::OsCommerceRow("1001", {{"ProductRef", "P2"}}),
                                 vqtest::OsCommerceRow("1002")});
-    const std::string eDirectory =
-        vqtest::OsCommerceFile({vqtest::OsCommerceRow("2001"), vqtest::OsCommerceRow("2002")}, 35);
     auto cutShort = [](std::string text) {
         // The last row loses its last field.
         const size_t end = text.rfind("\r\n");
@@ -107,7 +116,6 @@ TEST_F(ChannelScheduledRunTest, EachTypeImportsItsFetchedFileOnceAndFailsOnAnoth
     const Case cases[] = {
         {CEBidImport::kOrderType, eBid, 2, cutShort(eBid), osCommerce},
         {COsCommerceImport::kOrderType, osCommerce, 2, cutShort(osCommerce), eBid},
-        {CEdirectoryImport::kOrderType, eDirectory, 2, cutShort(osCommerce), eBid},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(vqtest::kOrderTypeNames[c.orderType]);
@@ -119,7 +127,7 @@ TEST_F(ChannelScheduledRunTest, EachTypeImportsItsFetchedFileOnceAndFailsOnAnoth
 
         vqtest::WriteWholeFile(Path("root/in/orders.csv"), c.good);
         std::vector<std::string> lines = RunType(c.orderType);
-        EXPECT_EQ(Holding(lines, "Run Failed."), 0u);
+        EXPECT_EQ(Holding(lines, "Run Failed."), 0u) << Joined(lines);
         EXPECT_EQ(Holding(lines, "is not available"), 0u);
         EXPECT_EQ(CountOf("TOrder"), std::to_string(c.orders));
         EXPECT_EQ(CountOf("TOrder", "nPaymentStatus = 10"), std::to_string(c.orders));
@@ -149,10 +157,11 @@ TEST_F(ChannelScheduledRunTest, EachTypeImportsItsFetchedFileOnceAndFailsOnAnoth
             ASSERT_EQ(kept.size(), 1u);
             EXPECT_NE(kept[0].find("_Failed_"), std::string::npos) << kept[0];
             EXPECT_TRUE(fs::exists(Path("root/in/orders.csv")));
-            if (file == &c.foreign)
+            if (file == &c.foreign) {
                 EXPECT_EQ(Holding(lines, std::string("The file does not appear to be a ") +
                                              vqtest::kOrderTypeNames[c.orderType] + " file"),
                           1u);
+            }
             // A changed file is fetched again; clear the failed record so the next case fetches.
             CRegistryKey().WriteString(RegKeyOrderProcessing, "\\FailedRemoteFiles",
                                        CString("Remote [") + vqtest::kOrderTypeNames[c.orderType] + "]", "");
@@ -160,6 +169,39 @@ TEST_F(ChannelScheduledRunTest, EachTypeImportsItsFetchedFileOnceAndFailsOnAnoth
         EXPECT_EQ(CountOf("TOrder"), std::to_string(c.orders));
         fs::remove(Path("root/in/orders.csv"));
     }
+}
+
+class InstallChannelsTest : public vqtest::ChannelImportTest {};
+
+// Every channel type gets its own importer from the controller's maker once installed.
+TEST_F(InstallChannelsTest, InstalledMakersBuildEachChannelsImporter) {
+    struct Case {
+        int orderType;
+        std::string file;
+        const char* salesNum;
+    };
+    const Case cases[] = {
+        {CEBidImport::kOrderType, vqtest::EBidFile({vqtest::EBidRow("E1")}), "E1"},
+        {COsCommerceImport::kOrderType, vqtest::OsCommerceFile({vqtest::OsCommerceRow("1001")}), "1001"},
+        {CEdirectoryImport::kOrderType, vqtest::OsCommerceFile({vqtest::OsCommerceRow("2001")}, 35), "2001"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MakeOrderImporter(c.orderType, OrderImporterValues()), nullptr) << "nothing before installing";
+    InstallChannels();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orderType);
+        OrderImporterValues values;
+        values.fileName = WriteFile("in.csv", c.file).c_str();
+        values.site = "My Shop";
+        std::unique_ptr<COrderImport> importer = MakeOrderImporter(c.orderType, values);
+        ASSERT_NE(importer, nullptr);
+        long count = 0;
+        EXPECT_TRUE(importer->Import(count));
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(OrderRow(c.salesNum, "sSalesSource"), vqtest::kOrderTypeNames[c.orderType]);
+    }
+    for (const Case& c : cases)
+        SetOrderImporterMaker(c.orderType, {});
 }
 
 } // namespace
