@@ -4,9 +4,11 @@
 #include "Common/Helpers/TextHelpers.h"
 #include "Common/Orders/OrderTypeNames.h"
 #include "Common/Settings/LogFile.h"
+#include "Common/Settings/RegistryKey.h"
 #include "Main/import/DelimitedFileReader.h"
 #include "Main/import/FileColumns.h"
 #include "Main/import/FileImportSteps.h"
+#include "Main/import/NativeImportOptions.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -376,4 +378,22 @@ long long CChannelFileImport::VatDivisor(double rate) {
 
 CString CChannelFileImport::OrderTypeName() const {
     return GetOrderTypeName(m_Parameters.orderType);
+}
+
+VatSplitNames VatSplitNames::OfPrefix(const CString& prefix) {
+    return {prefix + "SplitVAT", prefix + "VatCountryCodes", prefix + "DontSplitVat", prefix + "DontSplitVatLocations"};
+}
+
+void CChannelFileImport::ReadVatSplitSettings(const VatSplitNames& names) {
+    CRegistryKey registry;
+    auto numbered = [&](const CString& name) { return AppendIndexIfAbove(name, m_nSettingsNumber, 0); };
+    m_bSplitVat = registry.ReadBool(RegKeyOrderProcessing, "\\FNKD", numbered(names.split), false);
+    m_strVatCountries = CommaWrappedList(
+        registry.ReadString(RegKeyOrderProcessing, "\\FNKD", numbered(names.countries), kNativeDefaultVatCountries),
+        kNativeDefaultVatCountries);
+    m_bDontSplitVat = registry.ReadBool(RegKeyOrderProcessing, "\\FNKD", numbered(names.dontSplit), false);
+    m_strDontSplitVatLocations =
+        CommaWrappedList(registry.ReadString(RegKeyOrderProcessing, "\\FNKD", numbered(names.locations),
+                                             kNativeDefaultDontSplitLocations),
+                         kNativeDefaultDontSplitLocations);
 }

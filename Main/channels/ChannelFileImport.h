@@ -21,6 +21,17 @@ struct ChannelLayout {
     CString name;
 };
 
+// The four value names of a channel's VAT-split settings, under "\\FNKD", before the settings
+// number is appended.
+struct VatSplitNames {
+    CString split;
+    CString countries;
+    CString dontSplit;
+    CString locations;
+    // prefix + "SplitVAT", "VatCountryCodes", "DontSplitVat", "DontSplitVatLocations".
+    static VatSplitNames OfPrefix(const CString& prefix);
+};
+
 struct ChannelImportParameters {
     int orderType = 0;
     // The base's channel: product code column and the default date layout.
@@ -95,6 +106,9 @@ protected:
     static long long VatDivisor(double rate);
 
     CString OrderTypeName() const;
+    // The channel's VAT-split settings for the import type's settings number into the base's
+    // four members, the lists upper-cased and wrapped in commas; defaults for values not stored.
+    void ReadVatSplitSettings(const VatSplitNames& names);
     const ChannelImportParameters& Parameters() const { return m_Parameters; }
 
     CString m_strFilePath;

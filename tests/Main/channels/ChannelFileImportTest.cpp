@@ -3,6 +3,7 @@
 #include "ChannelImportFixture.h"
 #include "Main/channels/EBidImport.h"
 #include "Main/channels/OsCommerceImport.h"
+#include "Common/Settings/RegistryKey.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -338,6 +339,69 @@ TEST_F(ChannelFileImportTest, AnOrderOfTwoThousandRowsImportsWhole) {
     EXPECT_EQ(OrderRow("3001", "dSubTotal|nTotalItems"), "2000.00|2000");
     EXPECT_EQ(Value("select sSKU from TOrderLine where nOrderLineSeq = (select max(nOrderLineSeq) from TOrderLine)"),
               "SKU-2000");
+}
+
+// A frame importer that reads the VAT-split family of a channel and decides for one customer.
+class CVatSplitProbe : public CChannelFileImport {
+public:
+    explicit CVatSplitProbe(const OrderImporterValues& values)
+        : CChannelFileImport(CEBidImport::ImportParameters(), values) {}
+    bool Splits(const char* prefix, const char* country, const char* county) {
+        ReadVatSplitSettings(VatSplitNames::OfPrefix(prefix));
+        ClearCustomerSlots();
+        m_arrCustomer[kCustCountry] = country;
+        m_arrCustomer[kCustCounty] = county;
+        return ShouldSplitVat(1);
+    }
+
+protected:
+    bool IsPaid() override { return true; }
+    void FillCustomer(long) override {}
+    void FillOrder() override {}
+    bool WriteLines(long) override { return true; }
+};
+
+TEST_F(ChannelFileImportTest, VatSplitSettingsAreReadPerImportType) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> stored; // name, value ("1" a flag)
+        long settingsNumber;
+        bool upgraded;
+        const char* country;
+        const char* county;
+        bool split;
+    };
+    const Case cases[] = {
+        {"nothing stored: always split", {}, 0, false, "United States", "", true},
+        {"split for listed countries only", {{"EbaySplitVAT", "1"}}, 0, false, "United States", "", false},
+        {"a listed country in another case", {{"EbaySplitVAT", "1"}}, 0, false, "france", "", true},
+        {"a list of its own", {{"EbaySplitVAT", "1"}, {"EbayVatCountryCodes", "Germany,Austria"}}, 0, false, "France", "",
+         false},
+        {"not for the default locations", {{"EbayDontSplitVat", "1"}}, 0, false, "United Kingdom", "Jersey", false},
+        {"another channel's values are not read", {{"PlaytradeSplitVAT", "1"}}, 0, false, "United States", "", true},
+        // The numbered names once the channel's options were saved numbered; the plain ones before.
+        {"numbered", {{"EbaySplitVAT2", "1"}}, 2, true, "United States", "", false},
+        {"numbered but not yet upgraded", {{"EbaySplitVAT2", "1"}}, 2, false, "United States", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRegistryKey registry;
+        // An empty list reads as the default.
+        for (const char* flag : {"EbaySplitVAT", "EbaySplitVAT2", "EbayDontSplitVat", "PlaytradeSplitVAT"})
+            registry.WriteBool(RegKeyOrderProcessing, "\\FNKD", flag, false);
+        registry.WriteString(RegKeyOrderProcessing, "\\FNKD", "EbayVatCountryCodes", "");
+        registry.WriteBool(RegKeyOrderProcessing, "\\FNKD", "SettingsUpgraded6", c.upgraded);
+        for (const auto& [name, value] : c.stored) {
+            if (std::string(value) == "1")
+                registry.WriteBool(RegKeyOrderProcessing, "\\FNKD", name, true);
+            else
+                registry.WriteString(RegKeyOrderProcessing, "\\FNKD", name, value);
+        }
+        OrderImporterValues values;
+        values.settingsNumber = c.settingsNumber;
+        CVatSplitProbe probe(values);
+        EXPECT_EQ(probe.Splits("Ebay", c.country, c.county), c.split);
+    }
 }
 
 } // namespace
