@@ -51,10 +51,10 @@ long DataLineCount(const CString& path) {
 CChannelFileImport::CChannelFileImport(const ChannelImportParameters& parameters,
                                        const OrderImporterValues& values)
     : COrderImport(values.updateStockWhenPaid, values.importCurrency, values.taxModel, values.settingsNumber,
-                   values.overwriteExisting, values.confirmEachOrder, values.vatPercentage, parameters.channel,
-                   values.verbose, values.nextInvoiceNumber, nullptr, false, values.importProductDetails,
-                   values.updateStockFromProducts, values.productSection, values.site, values.adjustShipVat,
-                   nullptr),
+                   values.overwriteExisting, values.confirmEachOrder, values.vatPercentage,
+                   parameters.channel, values.verbose, values.nextInvoiceNumber, nullptr, false,
+                   values.importProductDetails, values.updateStockFromProducts, values.productSection,
+                   values.site, values.adjustShipVat, nullptr),
       m_strFilePath(values.fileName), m_Parameters(parameters) {
     for (int column : m_Parameters.itemColumns) {
         if (column >= static_cast<int>(m_ItemColumn.size()))
@@ -121,9 +121,9 @@ bool CChannelFileImport::ImportFile(long& count) {
     const long dataLines = DataLineCount(work.second);
 
     ColumnRemapReport report;
-    work.remapped = RemapFileColumns(work.second, m_Parameters.expectedHeader, m_Parameters.keyColumn, '"',
-                                     m_Parameters.keepQuotesInRewrite, m_Parameters.separator, true, false,
-                                     &report);
+    work.remapped =
+        RemapFileColumns(work.second, m_Parameters.expectedHeader, m_Parameters.keyColumn, '"',
+                         m_Parameters.keepQuotesInRewrite, m_Parameters.separator, true, false, &report);
     if (work.remapped.IsEmpty())
         return false;
     m_ShortRecords.clear();
@@ -156,7 +156,8 @@ bool CChannelFileImport::ImportFile(long& count) {
     {
         const CString& name = m_Parameters.layouts[m_nLayoutNumber - 1].name;
         CLogIndentScope deeper;
-        line.Format("%ld fields per item found (%s format)", columns, name.IsEmpty() ? OrderTypeName() : name);
+        line.Format("%ld fields per item found (%s format)", columns,
+                    name.IsEmpty() ? OrderTypeName() : name);
         g_Log.AddLine(line);
     }
     g_Log.AddLine("Checking each line conforms to format found");
@@ -168,13 +169,14 @@ bool CChannelFileImport::ImportFile(long& count) {
         CLogIndentScope checking;
         whole = ImportRecords(reader, count, removed);
     }
-    line.Format("%ld items successfully processed. %ld line%s removed", count, removed, removed == 1 ? "" : "s");
+    line.Format("%ld items successfully processed. %ld line%s removed", count, removed,
+                removed == 1 ? "" : "s");
     g_Log.AddLine(line);
     LogOrdersAlreadyStored();
     // Every line was dropped by the rewrite for want of an order key: a file of another layout.
     if (dataLines > 0 && report.faults.empty() && !report.broken && m_nRecords == 0) {
-        line.Format("None of the %ld lines of the file is an order of %s: no %s value", dataLines, OrderTypeName(),
-                    m_Parameters.keyColumn);
+        line.Format("None of the %ld lines of the file is an order of %s: no %s value", dataLines,
+                    OrderTypeName(), m_Parameters.keyColumn);
         g_Log.AddLine(line);
         whole = false;
     } else if (dataLines == 0) {
@@ -213,7 +215,8 @@ void CChannelFileImport::PlaceRecord(const Record& record, bool storeAtOwnPositi
     int fieldNumber = 0;
     // A separator at the end of the line closes one more, empty, field.
     for (int i = 0; i < record.count; ++i)
-        ReadRowField(i < record.fields.GetSize() ? record.fields[i] : m_strEmpty, storeAtOwnPosition, fieldNumber);
+        ReadRowField(i < record.fields.GetSize() ? record.fields[i] : m_strEmpty, storeAtOwnPosition,
+                     fieldNumber);
 }
 
 bool CChannelFileImport::ImportRecords(CDelimitedFileReader& reader, long& count, long& removed) {
@@ -381,16 +384,18 @@ CString CChannelFileImport::OrderTypeName() const {
 }
 
 VatSplitNames VatSplitNames::OfPrefix(const CString& prefix) {
-    return {prefix + "SplitVAT", prefix + "VatCountryCodes", prefix + "DontSplitVat", prefix + "DontSplitVatLocations"};
+    return {prefix + "SplitVAT", prefix + "VatCountryCodes", prefix + "DontSplitVat",
+            prefix + "DontSplitVatLocations"};
 }
 
 void CChannelFileImport::ReadVatSplitSettings(const VatSplitNames& names) {
     CRegistryKey registry;
     auto numbered = [&](const CString& name) { return AppendIndexIfAbove(name, m_nSettingsNumber, 0); };
     m_bSplitVat = registry.ReadBool(RegKeyOrderProcessing, "\\FNKD", numbered(names.split), false);
-    m_strVatCountries = CommaWrappedList(
-        registry.ReadString(RegKeyOrderProcessing, "\\FNKD", numbered(names.countries), kNativeDefaultVatCountries),
-        kNativeDefaultVatCountries);
+    m_strVatCountries =
+        CommaWrappedList(registry.ReadString(RegKeyOrderProcessing, "\\FNKD", numbered(names.countries),
+                                             kNativeDefaultVatCountries),
+                         kNativeDefaultVatCountries);
     m_bDontSplitVat = registry.ReadBool(RegKeyOrderProcessing, "\\FNKD", numbered(names.dontSplit), false);
     m_strDontSplitVatLocations =
         CommaWrappedList(registry.ReadString(RegKeyOrderProcessing, "\\FNKD", numbered(names.locations),

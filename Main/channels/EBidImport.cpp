@@ -38,15 +38,17 @@ ChannelImportParameters CEBidImport::ImportParameters() {
     parameters.channel = kChannel;
     parameters.title = ErrorTitle("EBid Import Base");
     parameters.separator = '\t';
-    parameters.expectedHeader = "ID#\tTITLE\tBUYER\tDATE\tQUANTITY\tUNIT PRICE\tSHIPPING PRICE\tSKU\tNAME\tADDRESS\t"
-                                "ADDRESS2\tCITY\tSTATE\tZIP\tCOUNTRY\tEMAIL\tI\tP\tS\tFL\tFR";
+    parameters.expectedHeader =
+        "ID#\tTITLE\tBUYER\tDATE\tQUANTITY\tUNIT PRICE\tSHIPPING PRICE\tSKU\tNAME\tADDRESS\t"
+        "ADDRESS2\tCITY\tSTATE\tZIP\tCOUNTRY\tEMAIL\tI\tP\tS\tFL\tFR";
     parameters.keyColumn = "ID#";
     parameters.keepQuotesInRewrite = false;
     parameters.layouts = {{kColumns, CString()}};
     return parameters;
 }
 
-CEBidImport::CEBidImport(const OrderImporterValues& values) : CChannelFileImport(ImportParameters(), values) {}
+CEBidImport::CEBidImport(const OrderImporterValues& values)
+    : CChannelFileImport(ImportParameters(), values) {}
 
 bool CEBidImport::IsPaid() {
     CString paid = Field(kPaid);

@@ -9,11 +9,11 @@
 
 namespace {
 
-template <class Importer>
-void Install() {
-    SetOrderImporterMaker(Importer::kOrderType, [](const OrderImporterValues& values) -> std::unique_ptr<COrderImport> {
-        return std::make_unique<Importer>(values);
-    });
+template <class Importer> void Install() {
+    SetOrderImporterMaker(Importer::kOrderType,
+                          [](const OrderImporterValues& values) -> std::unique_ptr<COrderImport> {
+                              return std::make_unique<Importer>(values);
+                          });
 }
 
 } // namespace

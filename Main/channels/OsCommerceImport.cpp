@@ -48,15 +48,44 @@ enum Column : int {
     kColumns,
 };
 
-constexpr const char* kColumnNames[kColumns] = {
-    "OrderNo",        "OrderDate",     "OrderCurrency",         "OrderPaymentMethod", "OrderShippingMethod",
-    "OrderStatus",    "DeliveryName",  "DeliveryCompany",       "DeliveryStreetAddress", "DeliverySuburb",
-    "DeliveryCity",   "DeliveryPostcode", "DeliveryState",      "DeliveryCountry",    "DeliveryEmail",
-    "BillingName",    "BillingCompany", "BillingStreetAddress", "BillingSuburb",      "BillingCity",
-    "BillingPostcode", "BillingState", "BillingCountry",        "BillingEmail",       "Subtotal",
-    "Tax",            "Shipping",      "Total",                 "Discount",           "ProductRef",
-    "ProductModel",   "ProductName",   "ProductPrice",          "ProductTax",         "ProductQty",
-    "DeliveryTelephone", "Attributes", "Dummy"};
+constexpr const char* kColumnNames[kColumns] = {"OrderNo",
+                                                "OrderDate",
+                                                "OrderCurrency",
+                                                "OrderPaymentMethod",
+                                                "OrderShippingMethod",
+                                                "OrderStatus",
+                                                "DeliveryName",
+                                                "DeliveryCompany",
+                                                "DeliveryStreetAddress",
+                                                "DeliverySuburb",
+                                                "DeliveryCity",
+                                                "DeliveryPostcode",
+                                                "DeliveryState",
+                                                "DeliveryCountry",
+                                                "DeliveryEmail",
+                                                "BillingName",
+                                                "BillingCompany",
+                                                "BillingStreetAddress",
+                                                "BillingSuburb",
+                                                "BillingCity",
+                                                "BillingPostcode",
+                                                "BillingState",
+                                                "BillingCountry",
+                                                "BillingEmail",
+                                                "Subtotal",
+                                                "Tax",
+                                                "Shipping",
+                                                "Total",
+                                                "Discount",
+                                                "ProductRef",
+                                                "ProductModel",
+                                                "ProductName",
+                                                "ProductPrice",
+                                                "ProductTax",
+                                                "ProductQty",
+                                                "DeliveryTelephone",
+                                                "Attributes",
+                                                "Dummy"};
 
 // The item values of one row, in the order the item columns are read.
 enum Item : int { kItemRef, kItemModel, kItemName, kItemPrice, kItemTax, kItemQty, kItemAttributes };
@@ -88,8 +117,9 @@ ChannelImportParameters COsCommerceImport::ImportParameters() {
     parameters.keepQuotesInRewrite = true;
     parameters.layouts = {{kColumns, CString()}};
     parameters.grouping = true;
-    parameters.itemColumns = {kColProductRef + 1, kColProductModel + 1, kColProductName + 1, kColProductPrice + 1,
-                              kColProductTax + 1, kColProductQty + 1, kColAttributes + 1};
+    parameters.itemColumns = {kColProductRef + 1,   kColProductModel + 1, kColProductName + 1,
+                              kColProductPrice + 1, kColProductTax + 1,   kColProductQty + 1,
+                              kColAttributes + 1};
     parameters.replaceNbsp = true;
     parameters.validationLoggedAlways = true;
     return parameters;
@@ -98,8 +128,8 @@ ChannelImportParameters COsCommerceImport::ImportParameters() {
 COsCommerceImport::COsCommerceImport(const OrderImporterValues& values)
     : COsCommerceImport(ImportParameters(), values, ExportRules()) {}
 
-COsCommerceImport::COsCommerceImport(const ChannelImportParameters& parameters, const OrderImporterValues& values,
-                                     const ExportRules& rules)
+COsCommerceImport::COsCommerceImport(const ChannelImportParameters& parameters,
+                                     const OrderImporterValues& values, const ExportRules& rules)
     : CChannelFileImport(parameters, values), m_Rules(rules) {}
 
 void COsCommerceImport::ReadSettings() {
@@ -181,9 +211,10 @@ void COsCommerceImport::FillOrder() {
     slot[kOrderTotalItems] = "0";
 
     // The postage without VAT at the first row's rate.
-    const long long postageNet =
-        static_cast<long long>(static_cast<double>(TruncatedPence(Field(kColShipping))) * 100 / (t.firstRate + 100));
-    const bool differs = TruncatedPence(t.subTotal) + TruncatedPence(t.tax) + postageNet != TruncatedPence(Field(kColTotal));
+    const long long postageNet = static_cast<long long>(
+        static_cast<double>(TruncatedPence(Field(kColShipping))) * 100 / (t.firstRate + 100));
+    const bool differs =
+        TruncatedPence(t.subTotal) + TruncatedPence(t.tax) + postageNet != TruncatedPence(Field(kColTotal));
     t.unbalanced = differs && (!m_Rules.balanceByModel || m_nModel == 0 || m_nModel == 2);
 }
 

@@ -53,8 +53,9 @@ struct ChannelRunResult {
 };
 
 inline const std::vector<std::string> kEBidColumns = {
-    "ID#",  "TITLE",   "BUYER", "DATE", "QUANTITY", "UNIT PRICE", "SHIPPING PRICE", "SKU", "NAME", "ADDRESS", "ADDRESS2",
-    "CITY", "STATE", "ZIP", "COUNTRY", "EMAIL", "I", "P", "S", "FL", "FR"};
+    "ID#",     "TITLE", "BUYER",   "DATE",     "QUANTITY", "UNIT PRICE", "SHIPPING PRICE",
+    "SKU",     "NAME",  "ADDRESS", "ADDRESS2", "CITY",     "STATE",      "ZIP",
+    "COUNTRY", "EMAIL", "I",       "P",        "S",        "FL",         "FR"};
 
 // A paid, invoiced, unshipped sale of one mug; changes override its values ("" empties one).
 inline ExportRow EBidRow(const std::string& id, const ExportRow& changes = {}) {
@@ -93,15 +94,44 @@ inline std::string EBidFile(const std::vector<ExportRow>& rows,
 
 // The osCommerce export's columns; eDirectory's are the first 35.
 inline std::vector<std::string> OsCommerceColumns(int columns = 38) {
-    const std::vector<std::string> all = {
-        "OrderNo",         "OrderDate",      "OrderCurrency",        "OrderPaymentMethod", "OrderShippingMethod",
-        "OrderStatus",     "DeliveryName",   "DeliveryCompany",      "DeliveryStreetAddress", "DeliverySuburb",
-        "DeliveryCity",    "DeliveryPostcode", "DeliveryState",      "DeliveryCountry",    "DeliveryEmail",
-        "BillingName",     "BillingCompany", "BillingStreetAddress", "BillingSuburb",      "BillingCity",
-        "BillingPostcode", "BillingState",   "BillingCountry",       "BillingEmail",       "Subtotal",
-        "Tax",             "Shipping",       "Total",                "Discount",           "ProductRef",
-        "ProductModel",    "ProductName",    "ProductPrice",         "ProductTax",         "ProductQty",
-        "DeliveryTelephone", "Attributes",   "Dummy"};
+    const std::vector<std::string> all = {"OrderNo",
+                                          "OrderDate",
+                                          "OrderCurrency",
+                                          "OrderPaymentMethod",
+                                          "OrderShippingMethod",
+                                          "OrderStatus",
+                                          "DeliveryName",
+                                          "DeliveryCompany",
+                                          "DeliveryStreetAddress",
+                                          "DeliverySuburb",
+                                          "DeliveryCity",
+                                          "DeliveryPostcode",
+                                          "DeliveryState",
+                                          "DeliveryCountry",
+                                          "DeliveryEmail",
+                                          "BillingName",
+                                          "BillingCompany",
+                                          "BillingStreetAddress",
+                                          "BillingSuburb",
+                                          "BillingCity",
+                                          "BillingPostcode",
+                                          "BillingState",
+                                          "BillingCountry",
+                                          "BillingEmail",
+                                          "Subtotal",
+                                          "Tax",
+                                          "Shipping",
+                                          "Total",
+                                          "Discount",
+                                          "ProductRef",
+                                          "ProductModel",
+                                          "ProductName",
+                                          "ProductPrice",
+                                          "ProductTax",
+                                          "ProductQty",
+                                          "DeliveryTelephone",
+                                          "Attributes",
+                                          "Dummy"};
     return std::vector<std::string>(all.begin(), all.begin() + columns);
 }
 
@@ -156,7 +186,8 @@ inline std::string OsCommerceFile(const std::vector<ExportRow>& rows, int column
     // Columns a shorter layout lacks are left out of its rows.
     for (ExportRow& row : kept)
         for (auto it = row.begin(); it != row.end();)
-            it = std::find(names.begin(), names.end(), it->first) == names.end() ? row.erase(it) : std::next(it);
+            it = std::find(names.begin(), names.end(), it->first) == names.end() ? row.erase(it)
+                                                                                 : std::next(it);
     return DelimitedText(names, kept, ',');
 }
 
@@ -228,7 +259,8 @@ protected:
             std::string column = columns.substr(start, end == std::string::npos ? end : end - start);
             if (column[0] == 'd')
                 column = "printf('%.2f', " + column + ")";
-            row += (start ? "|" : "") + std::string(Value(("select " + column + " from " + from).c_str()).GetString());
+            row += (start ? "|" : "") +
+                   std::string(Value(("select " + column + " from " + from).c_str()).GetString());
             if (end == std::string::npos)
                 return row;
             start = end + 1;
@@ -247,13 +279,15 @@ protected:
     // The order's lines as rows, in line order.
     std::vector<std::string> LineRows(const std::string& salesNum, const std::string& columns) {
         std::vector<std::string> rows;
-        const std::string order = "(select nOrderSeq from TOrder where sSalesNum = " + Literal(salesNum) + ")";
+        const std::string order =
+            "(select nOrderSeq from TOrder where sSalesNum = " + Literal(salesNum) + ")";
         std::string last = "0";
         for (;;) {
-            const std::string seq = Value(("select min(nOrderLineSeq) from TOrderLine where nOrderSeq = " + order +
-                                           " and nOrderLineSeq > " + last)
-                                              .c_str())
-                                        .GetString();
+            const std::string seq =
+                Value(("select min(nOrderLineSeq) from TOrderLine where nOrderSeq = " + order +
+                       " and nOrderLineSeq > " + last)
+                          .c_str())
+                    .GetString();
             if (seq.empty())
                 return rows;
             rows.push_back(Row(columns, "TOrderLine where nOrderLineSeq = " + seq));
@@ -263,8 +297,8 @@ protected:
     // type 0 the invoice customer, 1 the delivery customer.
     std::string CustomerRow(const std::string& salesNum, int type, const std::string& columns) {
         return Row(columns, std::string("TCustomer where nCustSeq = (select ") +
-                                (type == 0 ? "nInvoiceSeq" : "nDeliverySeq") + " from TOrder where sSalesNum = " +
-                                Literal(salesNum) + ")");
+                                (type == 0 ? "nInvoiceSeq" : "nDeliverySeq") +
+                                " from TOrder where sSalesNum = " + Literal(salesNum) + ")");
     }
     std::string CountOf(const std::string& table, const std::string& where = "1=1") {
         return Value(("select count(*) from " + table + " where " + where).c_str()).GetString();
@@ -279,7 +313,8 @@ protected:
             if (seq.empty())
                 return list;
             list += (list.empty() ? "" : ",") +
-                    std::string(Value(("select sSalesNum from TOrder where nOrderSeq = " + seq).c_str()).GetString());
+                    std::string(
+                        Value(("select sSalesNum from TOrder where nOrderSeq = " + seq).c_str()).GetString());
             last = seq;
         }
     }

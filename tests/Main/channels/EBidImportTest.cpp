@@ -9,11 +9,13 @@ namespace {
 using vqtest::EBidFile;
 using vqtest::EBidRow;
 
-constexpr const char* kMoney = "dSubTotal|dSubTotalTax|dTotalPnP|dTotalPnPTax|dGrandTotal|dTotalTax|nPaymentStatus|"
-                               "nShippedStatus|nTotalItems|sPaymentDate|sDispatchDate|sInvoiceDate";
+constexpr const char* kMoney =
+    "dSubTotal|dSubTotalTax|dTotalPnP|dTotalPnPTax|dGrandTotal|dTotalTax|nPaymentStatus|"
+    "nShippedStatus|nTotalItems|sPaymentDate|sDispatchDate|sInvoiceDate";
 constexpr const char* kLine = "sItemID|sItemTitle|sSKU|nQty|dPrice|dVAT|dTax|dPnP|dPnPTax|dTotal|nShipped";
-constexpr const char* kCustomer = "sName|sBuyerID|sEmail|sAddress1|sAddress2|sAddress3|sAddress4|sCounty|sPostCode|"
-                                  "sCountry|sCompany|sTel";
+constexpr const char* kCustomer =
+    "sName|sBuyerID|sEmail|sAddress1|sAddress2|sAddress3|sAddress4|sCounty|sPostCode|"
+    "sCountry|sCompany|sTel";
 
 class EBidImportTest : public vqtest::ChannelImportTest {};
 
@@ -82,13 +84,19 @@ TEST_F(EBidImportTest, ARowBecomesOneOrderOfOneLine) {
         // without the postage-VAT flag, the line's is split and the reconciliation evens it out.
         // The line's dTax is the VAT of one unit until the reconciliation gives it the order's.
         {"the VAT example",
-         {{"QUANTITY", "2"}, {"UNIT PRICE", "\xC2\xA3" "11.75"}, {"SHIPPING PRICE", "2.35"}},
+         {{"QUANTITY", "2"},
+          {"UNIT PRICE", "\xC2\xA3"
+                         "11.75"},
+          {"SHIPPING PRICE", "2.35"}},
          vat,
          "20.00|3.50|2.35|0.00|25.85|3.50|10|0|2|" + date + "||" + date,
          "E1|Blue Mug|MUG-1|2|10.00|17.50|3.50|2.35|0.00|20.00|0",
          plainCustomer},
         {"the VAT example with the postage-VAT flag",
-         {{"QUANTITY", "2"}, {"UNIT PRICE", "\xC2\xA3" "11.75"}, {"SHIPPING PRICE", "2.35"}},
+         {{"QUANTITY", "2"},
+          {"UNIT PRICE", "\xC2\xA3"
+                         "11.75"},
+          {"SHIPPING PRICE", "2.35"}},
          vatWithPostage,
          "20.00|3.50|2.00|0.35|25.85|3.85|10|0|2|" + date + "||" + date,
          "E1|Blue Mug|MUG-1|2|10.00|17.50|3.50|2.00|0.35|20.00|0",
@@ -138,11 +146,13 @@ TEST_F(EBidImportTest, TheOrderIsNamedByItsIdAndItsChannel) {
             WriteFile("ebid.txt", EBidFile({EBidRow("7731", {{"FL", "Great buyer"}, {"FR", "Fast"}})})),
             options);
         ASSERT_TRUE(result.ok);
-        EXPECT_EQ(OrderRow("7731", "sSalesNum|sTransactionID|sOrderID|sInvoiceNumber|sSalesSource|sPaymentMethod|"
-                                   "sListedOn|sOrderDate|sCheckoutDate|sCurrency|sFeedbackLeft|sFeedbackReceived|"
-                                   "dInsurance|dInsuranceTax|sSalesName"),
+        EXPECT_EQ(OrderRow("7731",
+                           "sSalesNum|sTransactionID|sOrderID|sInvoiceNumber|sSalesSource|sPaymentMethod|"
+                           "sListedOn|sOrderDate|sCheckoutDate|sCurrency|sFeedbackLeft|sFeedbackReceived|"
+                           "dInsurance|dInsuranceTax|sSalesName"),
                   std::string("7731|7731|7731|") + (*invoiceNumber ? invoiceNumber : "7731") +
-                      "|eBid|eBid|eBid|2026/01/05 14:30|2026/01/05 14:30|\xC2\xA3|Great buyer|Fast|0.00|0.00|Orders");
+                      "|eBid|eBid|eBid|2026/01/05 14:30|2026/01/05 14:30|\xC2\xA3|Great "
+                      "buyer|Fast|0.00|0.00|Orders");
         if (*invoiceNumber)
             EXPECT_NE(m_lastInvoiceNumber, invoiceNumber) << "the running number moves on";
     }

@@ -38,7 +38,8 @@ protected:
     }
     void TearDown() override {
         server.reset();
-        for (int type : {CEBidImport::kOrderType, COsCommerceImport::kOrderType, CEdirectoryImport::kOrderType})
+        for (int type :
+             {CEBidImport::kOrderType, COsCommerceImport::kOrderType, CEdirectoryImport::kOrderType})
             SetOrderImporterMaker(type, {});
         g_strImportedOrderIds.Empty();
         ChannelImportTest::TearDown();
@@ -48,7 +49,8 @@ protected:
         CString scrambled;
         ScrambleTextReversed("secret", scrambled);
         CString record;
-        record.Format("#[1][127.0.0.1][1][orders][%s][20][%d][/in/*.csv]", scrambled.GetString(), server->Port());
+        record.Format("#[1][127.0.0.1][1][orders][%s][20][%d][/in/*.csv]", scrambled.GetString(),
+                      server->Port());
         return record;
     }
     // One scheduled run of the type, its log lines without their indent.
@@ -78,8 +80,9 @@ protected:
                              [&](const std::string& line) { return line.find(text) != std::string::npos; });
     }
     std::vector<std::string> Kept() {
-        return fs::exists(ProgramFolder() + "/FtpDownloads") ? vqtest::ListTree(ProgramFolder() + "/FtpDownloads")
-                                                             : std::vector<std::string>();
+        return fs::exists(ProgramFolder() + "/FtpDownloads")
+                   ? vqtest::ListTree(ProgramFolder() + "/FtpDownloads")
+                   : std::vector<std::string>();
     }
     static std::string Joined(const std::vector<std::string>& lines) {
         std::string text;
@@ -104,9 +107,9 @@ TEST_F(ChannelScheduledRunTest, EachTypeImportsItsFetchedFileOnceAndFailsOnAnoth
         std::string foreign;
     };
     const std::string eBid = vqtest::EBidFile({vqtest::EBidRow("E1"), vqtest::EBidRow("E2")});
-    const std::string osCommerce =
-        vqtest::OsCommerceFile({vqtest::OsCommerceRow("1001"), vqtest::OsCommerceRow("1001", {{"ProductRef", "P2"}}),
-                                vqtest::OsCommerceRow("1002")});
+    const std::string osCommerce = vqtest::OsCommerceFile(
+        {vqtest::OsCommerceRow("1001"), vqtest::OsCommerceRow("1001", {{"ProductRef", "P2"}}),
+         vqtest::OsCommerceRow("1002")});
     auto cutShort = [](std::string text) {
         // The last row loses its last field.
         const size_t end = text.rfind("\r\n");
@@ -186,7 +189,8 @@ TEST_F(InstallChannelsTest, InstalledMakersBuildEachChannelsImporter) {
         {CEdirectoryImport::kOrderType, vqtest::OsCommerceFile({vqtest::OsCommerceRow("2001")}, 35), "2001"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MakeOrderImporter(c.orderType, OrderImporterValues()), nullptr) << "nothing before installing";
+        EXPECT_EQ(MakeOrderImporter(c.orderType, OrderImporterValues()), nullptr)
+            << "nothing before installing";
     InstallChannels();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.orderType);

@@ -9,14 +9,17 @@ namespace {
 using vqtest::OsCommerceFile;
 using vqtest::OsCommerceRow;
 
-constexpr const char* kTotals = "dSubTotal|dSubTotalTax|dTotalPnP|dTotalPnPTax|dGrandTotal|dTotalTax|nTotalItems";
+constexpr const char* kTotals =
+    "dSubTotal|dSubTotalTax|dTotalPnP|dTotalPnPTax|dGrandTotal|dTotalTax|nTotalItems";
 constexpr const char* kLine = "sItemID|sSKU|sItemTitle|nQty|dPrice|dVAT|dTax|dPnP|dPnPTax|dTotal|nShipped";
-constexpr const char* kCustomer = "sName|sBuyerID|sCompany|sTel|sEmail|sAddress1|sAddress2|sAddress3|sAddress4|"
-                                  "sCounty|sPostCode|sCountry";
+constexpr const char* kCustomer =
+    "sName|sBuyerID|sCompany|sTel|sEmail|sAddress1|sAddress2|sAddress3|sAddress4|"
+    "sCounty|sPostCode|sCountry";
 
 class OsCommerceImportTest : public vqtest::ChannelImportTest {
 protected:
-    void UseSettings(long taxModel, long dateFormat = 1, const char* paidStatus = "Processing", long number = 0) {
+    void UseSettings(long taxModel, long dateFormat = 1, const char* paidStatus = "Processing",
+                     long number = 0) {
         OsCommerceSettings settings;
         settings.taxModel = taxModel;
         settings.dateFormat = dateFormat;
@@ -38,8 +41,8 @@ TEST_F(OsCommerceImportTest, TaxModels) {
     // 10.00 net at 20%, postage 3.00 with 0.50 VAT in it: 10.00 + 2.50 + 2.50 = 15.00.
     const vqtest::ExportRow balanced = {{"ProductTax", "20"}, {"Tax", "2.50"}, {"Total", "15.00"}};
     // Subtotal 0: the export gives only Total, the product price with its VAT.
-    const vqtest::ExportRow totalOnly = {{"ProductTax", "20"},   {"ProductPrice", "12.00"}, {"Subtotal", "0"},
-                                         {"Tax", "0"},            {"Total", "15.00"}};
+    const vqtest::ExportRow totalOnly = {
+        {"ProductTax", "20"}, {"ProductPrice", "12.00"}, {"Subtotal", "0"}, {"Tax", "0"}, {"Total", "15.00"}};
     const Case cases[] = {
         {"0, totals tax inclusive", 0, balanced, "10.00|2.00|2.50|0.50|15.00|2.50|1",
          "P1|SHIRT-1|Shirt|1|10.00|20.00|2.00|2.50|0.50|10.00|0"},
@@ -93,20 +96,38 @@ TEST_F(OsCommerceImportTest, DiscountLines) {
                                    {"Subtotal", "25.00"},     {"Tax", "4.00"},      {"Shipping", "0"},
                                    {"Total", "24.00"}};
     const Case cases[] = {
-        {"at 20 per cent", 0, 20, gross, "20.83|4.00|0.00|0.17|25.00|4.17|2",
+        {"at 20 per cent",
+         0,
+         20,
+         gross,
+         "20.83|4.00|0.00|0.17|25.00|4.17|2",
          {"DSCNT|DSCNT|Discount|1|-5.00|20.00|-1.00|0.00|0.00|-5.00|0",
           "P1|SHIRT-1|Shirt|1|25.83|20.00|5.00|0.00|0.17|25.83|0"}},
         // Never the Tax amount (4.00) read as a rate.
-        {"at 0 per cent, the first row's rate", 0, 0, net, "20.00|4.00|0.00|0.00|24.00|4.00|2",
+        {"at 0 per cent, the first row's rate",
+         0,
+         0,
+         net,
+         "20.00|4.00|0.00|0.00|24.00|4.00|2",
          {"DSCNT|DSCNT|Discount|1|-5.00|20.00|-1.00|0.00|0.00|-5.00|0",
           "P1|SHIRT-1|Shirt|1|25.00|20.00|5.00|0.00|0.00|25.00|0"}},
-        {"at 0 per cent on rows without a rate", 0, 0,
-         {{"ProductPrice", "25.00"}, {"Discount", "5.00"}, {"Subtotal", "25.00"}, {"Shipping", "0"}, {"Total", "20.00"}},
+        {"at 0 per cent on rows without a rate",
+         0,
+         0,
+         {{"ProductPrice", "25.00"},
+          {"Discount", "5.00"},
+          {"Subtotal", "25.00"},
+          {"Shipping", "0"},
+          {"Total", "20.00"}},
          "20.00|0.00|0.00|0.00|20.00|0.00|2",
          {"DSCNT|DSCNT|Discount|1|-5.00|0.00|0.00|0.00|0.00|-5.00|0",
           "P1|SHIRT-1|Shirt|1|25.00|0.00|0.00|0.00|0.00|25.00|0"}},
         // The goods are the lines less the discount, once.
-        {"tax model 1", 1, 0, net, "20.00|4.00|0.00|0.00|24.00|4.00|2",
+        {"tax model 1",
+         1,
+         0,
+         net,
+         "20.00|4.00|0.00|0.00|24.00|4.00|2",
          {"DSCNT|DSCNT|Discount|1|-5.00|20.00|-1.00|0.00|0.00|-5.00|0",
           "P1|SHIRT-1|Shirt|1|25.00|20.00|5.00|0.00|0.00|25.00|0"}},
     };
@@ -118,8 +139,8 @@ TEST_F(OsCommerceImportTest, DiscountLines) {
         UseSettings(c.taxModel);
         vqtest::ChannelRunOptions options;
         options.vatPercentage = c.vat;
-        const vqtest::ChannelRunResult result =
-            Run<COsCommerceImport>(WriteFile("os.csv", OsCommerceFile({OsCommerceRow("1001", c.row)})), options);
+        const vqtest::ChannelRunResult result = Run<COsCommerceImport>(
+            WriteFile("os.csv", OsCommerceFile({OsCommerceRow("1001", c.row)})), options);
         EXPECT_TRUE(result.ok) << result.Log();
         EXPECT_EQ(OrderRow("1001", kTotals), c.totals);
         EXPECT_EQ(LineRows("1001", kLine), c.lines);
@@ -137,8 +158,11 @@ TEST_F(OsCommerceImportTest, ConsecutiveRowsMakeOneOrder) {
     };
     const std::string file = OsCommerceFile({
         row("1001", {{"ProductRef", "P1"}, {"Attributes", "Size: L"}}),
-        row("1001", {{"ProductRef", "P2"}, {"ProductModel", "HAT-2"}, {"ProductName", "Hat"}, {"ProductQty", "2"}}),
-        row("1001", {{"ProductRef", "P3"}, {"ProductModel", "SOCK-3"}, {"ProductName", "Socks"},
+        row("1001",
+            {{"ProductRef", "P2"}, {"ProductModel", "HAT-2"}, {"ProductName", "Hat"}, {"ProductQty", "2"}}),
+        row("1001", {{"ProductRef", "P3"},
+                     {"ProductModel", "SOCK-3"},
+                     {"ProductName", "Socks"},
                      {"ProductPrice", "5.00"}}),
         // An empty ProductRef ends the order's lines.
         row("1002", {{"ProductRef", "P4"}}),
@@ -160,7 +184,9 @@ TEST_F(OsCommerceImportTest, ConsecutiveRowsMakeOneOrder) {
                                        }));
     EXPECT_EQ(OrderRow("1001", kTotals), "35.00|0.00|3.00|0.00|38.00|0.00|4");
     EXPECT_EQ(LineRows("1002", "sSKU"), std::vector<std::string>{"SHIRT-1"});
-    EXPECT_EQ(std::count(result.log.begin(), result.log.end(), "          Order 1001 ignored as already exists"), 1);
+    EXPECT_EQ(
+        std::count(result.log.begin(), result.log.end(), "          Order 1001 ignored as already exists"),
+        1);
     EXPECT_EQ(result.log.back(), "Validating orderlines against main orders");
 
     EXPECT_EQ(OrderRow("1001", "sSalesNum|sTransactionID|sOrderID|sInvoiceNumber|sSalesSource|sListedOn|"
@@ -168,8 +194,9 @@ TEST_F(OsCommerceImportTest, ConsecutiveRowsMakeOneOrder) {
                                "sDispatchDate|nPaymentStatus|nShippedStatus|dInsurance"),
               "1001|1001|1001|1001|osCommerce|osCommerce|PayPal|Royal Mail|\xC2\xA3|2009/12/25 10:30|"
               "2009/12/25 10:30|2009/12/25 10:30||10|0|0.00");
-    EXPECT_EQ(CustomerRow("1001", 0, kCustomer), "Bill Payer|Bill Payer|Payer Ltd|01227 000000|bill@example.com|"
-                                                 "1 High St|Northgate|Canterbury||Kent|CT1 1AB|United Kingdom");
+    EXPECT_EQ(CustomerRow("1001", 0, kCustomer),
+              "Bill Payer|Bill Payer|Payer Ltd|01227 000000|bill@example.com|"
+              "1 High St|Northgate|Canterbury||Kent|CT1 1AB|United Kingdom");
     EXPECT_EQ(CustomerRow("1001", 1, kCustomer), "Dee Lane|Bill Payer||01227 000000|dee@example.com|2 Low Rd|"
                                                  "Eastry|Sandwich||Kent|CT13 0AA|United Kingdom");
 }
@@ -182,10 +209,10 @@ TEST_F(OsCommerceImportTest, PaidStatuses) {
         bool taken;
     };
     const Case cases[] = {
-        {"Processing", "processing", true},     {"Processing", "PROCESSING", true},
-        {"Processing", "Pending", false},       {"Processing", "awaiting pending payment", false},
-        {"Processing", "Cancelled", false},     {"Processing", "canceled by buyer", false},
-        {"Processing", "Delivered", true},      {"Pending Paid", "pending paid", true},
+        {"Processing", "processing", true}, {"Processing", "PROCESSING", true},
+        {"Processing", "Pending", false},   {"Processing", "awaiting pending payment", false},
+        {"Processing", "Cancelled", false}, {"Processing", "canceled by buyer", false},
+        {"Processing", "Delivered", true},  {"Pending Paid", "pending paid", true},
     };
     vqtest::ChannelRunOptions paidOnly;
     paidOnly.paidOnly = true;
@@ -194,7 +221,8 @@ TEST_F(OsCommerceImportTest, PaidStatuses) {
         Exec("delete from TOrder");
         UseSettings(0, 1, c.paidStatus);
         const vqtest::ChannelRunResult result = Run<COsCommerceImport>(
-            WriteFile("os.csv", OsCommerceFile({OsCommerceRow("1001", {{"OrderStatus", c.status}})})), paidOnly);
+            WriteFile("os.csv", OsCommerceFile({OsCommerceRow("1001", {{"OrderStatus", c.status}})})),
+            paidOnly);
         EXPECT_TRUE(result.ok) << result.Log();
         EXPECT_EQ(result.count, c.taken ? 1 : 0);
         EXPECT_EQ(CountOf("TOrder"), c.taken ? "1" : "0");
@@ -227,10 +255,11 @@ TEST_F(OsCommerceImportTest, DateFormats) {
             UseSettings(0, c.dateFormat, "Processing", c.settingsNumber);
         vqtest::ChannelRunOptions options;
         options.settingsNumber = c.settingsNumber;
-        ASSERT_TRUE(Run<COsCommerceImport>(
-                        WriteFile("os.csv", OsCommerceFile({OsCommerceRow("1001", {{"OrderDate", c.orderDate}})})),
-                        options)
-                        .ok);
+        ASSERT_TRUE(
+            Run<COsCommerceImport>(
+                WriteFile("os.csv", OsCommerceFile({OsCommerceRow("1001", {{"OrderDate", c.orderDate}})})),
+                options)
+                .ok);
         if (c.stored) {
             EXPECT_EQ(OrderRow("1001", "sOrderDate|sInvoiceDate|sPaymentDate"),
                       std::string(c.stored) + "|" + c.stored + "|" + c.paymentDate);
