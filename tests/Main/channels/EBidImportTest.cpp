@@ -133,6 +133,7 @@ TEST_F(EBidImportTest, ARowBecomesOneOrderOfOneLine) {
         EXPECT_EQ(LineRows("E1", kLine), std::vector<std::string>{c.line});
         for (int type : {0, 1})
             EXPECT_EQ(CustomerRow("E1", type, kCustomer), c.customer) << type;
+        EXPECT_EQ(CountOf("TCustomValues"), "0") << "eBid files carry no custom values";
     }
 }
 

@@ -184,6 +184,10 @@ TEST_F(OsCommerceImportTest, ConsecutiveRowsMakeOneOrder) {
                                        }));
     EXPECT_EQ(OrderRow("1001", kTotals), "35.00|0.00|3.00|0.00|38.00|0.00|4");
     EXPECT_EQ(LineRows("1002", "sSKU"), std::vector<std::string>{"SHIRT-1"});
+    EXPECT_EQ(CountOf("TCustomValues"), "0");
+    // Each order its own invoice and delivery customer ("OtherUniqueCustomer" is on by default); the
+    // order that was there already left none.
+    EXPECT_EQ(CountOf("TCustomer"), "4");
     EXPECT_EQ(
         std::count(result.log.begin(), result.log.end(), "          Order 1001 ignored as already exists"),
         1);
