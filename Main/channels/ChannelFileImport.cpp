@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace {
@@ -36,15 +35,6 @@ struct WorkFiles {
         DeleteQuietly(remapped);
     }
 };
-
-// The lines after the header of a file without blank lines.
-long DataLineCount(const CString& path) {
-    std::ifstream file(ToSystemPath(path).GetString(), std::ios::binary);
-    long lines = 0;
-    for (std::string line; std::getline(file, line);)
-        ++lines;
-    return lines > 0 ? lines - 1 : 0;
-}
 
 } // namespace
 
@@ -118,7 +108,6 @@ bool CChannelFileImport::ImportFile(long& count) {
     if (!CopyWithoutBlankLines(work.copy, work.second))
         return false;
     ReadSettings();
-    const long dataLines = DataLineCount(work.second);
 
     ColumnRemapReport report;
     work.remapped =
@@ -173,16 +162,16 @@ bool CChannelFileImport::ImportFile(long& count) {
                 removed == 1 ? "" : "s");
     g_Log.AddLine(line);
     LogOrdersAlreadyStored();
-    // Every line was dropped by the rewrite for want of an order key: a file of another layout.
-    if (dataLines > 0 && report.faults.empty() && !report.broken && m_nRecords == 0) {
-        line.Format("None of the %ld lines of the file is an order of %s: no %s value", dataLines,
-                    OrderTypeName(), m_Parameters.keyColumn);
+    // A line the rewrite left out for want of an order key is in no order: the file is kept for a
+    // person to see. When no line had one, the file is another channel's.
+    if (report.withoutMainField > 0 && m_nRecords == 0) {
+        line.Format("None of the %ld lines of the file is an order of %s: no %s value",
+                    report.withoutMainField, OrderTypeName(), m_Parameters.keyColumn);
         g_Log.AddLine(line);
-        whole = false;
-    } else if (dataLines == 0) {
+    } else if (m_nRecords == 0 && !report.broken) {
         g_Log.AddLine("The file holds no orders");
     }
-    if (report.broken)
+    if (report.broken || report.withoutMainField > 0)
         whole = false;
     reader.Close();
     return whole;

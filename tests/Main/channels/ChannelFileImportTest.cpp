@@ -215,6 +215,25 @@ TEST_F(ChannelFileImportTest, EdgeCasesOfTheFrame) {
                "Kingdom\tann@example.com\tY\tY\tN\t\t]",
                "          Order added for: Ann Smith", "     2 items successfully processed. 1 line removed"},
               validated})},
+        // The rewrite leaves out a row without an order number; the others are imported and the run
+        // fails, so that the file is kept.
+        {"a row without an order number",
+         7,
+         EBidFile({EBidRow("E1"), EBidRow(""), EBidRow("E3")}),
+         {},
+         false,
+         2,
+         "E1,E3",
+         join({head(0),
+               {"     Line removed - does not have a valid main field ID [,Blue Mug,mugfan,Mon 05 Jan 2026 "
+                "14:30,1,10.00,"
+                "2.00,MUG-1,Ann Smith,1 High St,Northgate,Canterbury,Kent,CT1 1AB,United "
+                "Kingdom,ann@example.com,Y,Y,"
+                "N,]"},
+               eBidFound,
+               {"          Order added for: Ann Smith", "          Order added for: Ann Smith",
+                "     2 items successfully processed. 0 lines removed"},
+               validated})},
         // The rewrite stops at the record: what follows it is never read, and the run fails.
         {"a quoted field that never closes",
          7,
