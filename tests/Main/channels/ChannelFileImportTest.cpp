@@ -628,4 +628,25 @@ TEST_F(ChannelFileImportTest, VatSplitSettingsAreReadPerImportType) {
     }
 }
 
+// An order whose write fails leaves nothing of itself; the orders around it are stored whole and
+// the import says it was not whole.
+TEST_F(ChannelFileImportTest, AnOrderThatCannotBeWrittenLeavesNothingAndTheOthersStay) {
+    Db().GetDatabase().ExecuteSQL("CREATE TRIGGER refuse BEFORE INSERT ON TOrderLine WHEN NEW.sItemID = 'E2' "
+                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const std::string customersBefore = CountOf("TCustomer");
+    const vqtest::ChannelRunResult result =
+        Run<CEBidImport>(WriteFile("in.txt", EBidFile({EBidRow("E1"), Second(), EBidRow("E3")})));
+    EXPECT_FALSE(result.ok) << result.Log();
+    EXPECT_EQ(result.count, 2);
+    EXPECT_EQ(StoredOrders(), "E1,E3");
+    EXPECT_EQ(CountOf("TOrderLine"), "2");
+    EXPECT_EQ(CountOf("TCustomer"), std::to_string(std::stol(customersBefore) + 4))
+        << "none of E2's customers";
+    EXPECT_NE(std::find(result.log.begin(), result.log.end(),
+                        "     2 items successfully processed. 1 line removed"),
+              result.log.end())
+        << result.Log();
+    EXPECT_TRUE(boxes.Shown().empty()) << "a run nobody watches shows no box";
+}
+
 } // namespace
