@@ -74,11 +74,10 @@ bool CChannelFileImport::Import(long& count) {
     return imported;
 }
 
-void CChannelFileImport::LogReportedLine(const CString& text, bool reported) {
+void CChannelFileImport::LogAndReport(const CString& text) {
     g_Log.AddLine(text);
-    // The common report: a box for a person at the keyboard, never in a run nobody watches, and
-    // the run log has the line already.
-    if (reported && !g_Log.IsSilent())
+    // A silent run's report would only repeat the line in the run log.
+    if (!g_Log.IsSilent())
         ReportFailureText(text, m_Parameters.title.caption);
 }
 
@@ -101,7 +100,7 @@ bool CChannelFileImport::ImportFile(long& count) {
     if (error) {
         line.Format("Can't copy %s to %s (%ld), is the file to process location correct?", m_strFilePath,
                     work.copy, static_cast<long>(error.value()));
-        LogReportedLine(line, true);
+        LogAndReport(line);
         return false;
     }
     work.second = work.copy + "2";

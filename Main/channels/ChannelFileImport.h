@@ -59,8 +59,9 @@ public:
     CChannelFileImport(const ChannelImportParameters& parameters, const OrderImporterValues& values);
 
     // False after any failure it reported: the work copy not made or copied, the rewritten file
-    // unreadable, no layout recognised, a record the rewrite could not read, an order that could
-    // not be written, or a caught failure. Orders written before stay, each whole.
+    // unreadable, no layout recognised, a record the rewrite could not read or left out for want
+    // of an order key, a record a field short, an order that could not be written, or a caught
+    // failure. Orders written before stay, each whole.
     bool Import(long& count) final;
 
     // The layout found; 0 before the check.
@@ -114,7 +115,8 @@ protected:
     CString m_strFilePath;
 
 private:
-    void LogReportedLine(const CString& text, bool reported);
+    // The line in the run log, and through the common report to a person at the keyboard.
+    void LogAndReport(const CString& text);
     bool ImportFile(long& count);
     // The read loop; false when any record was removed or any order could not be written.
     bool ImportRecords(CDelimitedFileReader& reader, long& count, long& removed);
