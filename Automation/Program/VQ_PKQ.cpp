@@ -6,6 +6,7 @@
 #include "Automation/TaskDescription.h"
 #include "Common/Settings/LogFile.h"
 #include "Main/Ui/mail/OrderMailWindows.h"
+#include "Main/channels/InstallChannels.h"
 #include "Main/documents/OrderDocumentEngine.h"
 #include "Main/mail/EmailCustomers.h"
 #include "Main/mail/RemoteProcessService.h"
@@ -74,6 +75,7 @@ private:
 };
 
 void InstallServices() {
+    InstallChannels();
     InstallOrderDocumentEngine();
     InstallOrderMail();
     InstallOrderMailWindows();

@@ -243,6 +243,8 @@ CString RemapFileColumns(const CString& fileName, const CString& wantedHeader, c
                         LogMissingColumns(missing);
                 }
             }
+            if (report)
+                report->withoutMainField = removed;
             if (removed > kRemovedLinesLogged) {
                 CString line;
                 line.Format("%ld more lines removed - they do not have a valid main field ID (%ld in all)",

@@ -46,6 +46,8 @@ struct ColumnRemapReport {
     std::vector<Fault> faults;
     // A quoted field never closed: nothing from its record on was written.
     bool broken = false;
+    // Records left out for want of a main field.
+    long withoutMainField = 0;
 };
 
 // Writes the file's name followed by "RM": the wanted header, then for each record with a main

@@ -2,12 +2,17 @@
 
 #include "Main/import/ImportTypeRecord.h"
 
+bool FetchesOverFtp(int orderType) {
+    return orderType == kTypeNativeFtp || orderType == kTypeEBid || orderType == kTypeOsCommerce ||
+           orderType == kTypeEdirectory;
+}
+
 ImportSource ImportSource::OfTypeFile(const CString& file, int orderType) {
     ImportSource source = Path(file);
     if (orderType == kTypeStorefront)
         source.kind = ImportSourceKind::StorefrontDatabase;
     else if (file.Left(1) == "#" &&
-             (orderType == kTypeEbay || orderType == kTypeAmazonSC || orderType == kTypeNativeFtp))
+             (orderType == kTypeEbay || orderType == kTypeAmazonSC || FetchesOverFtp(orderType)))
         source.kind = ImportSourceKind::FetchRecord;
     else if (file.Left(1) == "!")
         source.kind = ImportSourceKind::OrderNumbers;

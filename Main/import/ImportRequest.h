@@ -14,15 +14,22 @@ enum : int {
     kTypeAmazonSC = 3,
     kTypePlayTrade = 4,
     kTypeNativeFtp = 6,
+    kTypeEBid = 7,
+    kTypeOsCommerce = 8,
     kTypeStorefront = 9,
     kTypeCubeCart = 10,
     kTypeInterspire = 11,
+    kTypeEdirectory = 12,
     // Order types that are known but have no importer: a file of theirs imports nothing, without
     // the "unknown type" line.
     kTypeNoImporterFirst = 14,
     kTypeNoImporterSecond = 15,
     kTypeLast = 15,
 };
+
+// The FTP type, and the channel file types whose shops leave their exports on an FTP server: a
+// "#" record in their file field is fetched over FTP, then imported by the type's own importer.
+bool FetchesOverFtp(int orderType);
 
 enum class ImportSourceKind {
     // A file on this machine.

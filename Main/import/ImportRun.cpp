@@ -254,7 +254,7 @@ void CImportOrdersDlg::FetchAndImport(const ImportRequest& request) {
             unattended.emplace(m_bUnattended, true);
             const CString& record = request.source.text;
             CString local;
-            if (request.orderType == kTypeNativeFtp) {
+            if (FetchesOverFtp(request.orderType)) {
                 CScopedValue<bool> passOver(m_bPassOverFailedFiles, wasUnattended);
                 local = DownloadRemoteFiles(record, request.listRow);
             } else if (request.orderType == kTypeAmazonSC)
@@ -267,7 +267,7 @@ void CImportOrdersDlg::FetchAndImport(const ImportRequest& request) {
             toImport = request.OfFetchedFile(local);
         }
         const bool imported = ImportFile(toImport);
-        if (toImport.fetched && request.orderType == kTypeNativeFtp) {
+        if (toImport.fetched && FetchesOverFtp(request.orderType)) {
             // Only a file whose orders are stored leaves the server; one that failed is fetched
             // again only once it has changed.
             if (imported) {
@@ -346,6 +346,16 @@ bool TestImportFile(const ImportRequest& request, ImportFileRun& run) {
     case kTypeCubeCart:
     case kTypeInterspire:
         passed = header.Find("Order ID") >= 0;
+        testName = GetOrderTypeName(orderType);
+        break;
+    // The channel files are told by their order key column: the importer takes the others by name.
+    case kTypeEBid:
+        passed = header.Find("ID#") >= 0;
+        testName = GetOrderTypeName(orderType);
+        break;
+    case kTypeOsCommerce:
+    case kTypeEdirectory:
+        passed = header.Find("OrderNo") >= 0;
         testName = GetOrderTypeName(orderType);
         break;
     case kTypeNoImporterFirst:

@@ -70,14 +70,6 @@ CStringArray NativeColumnNames() {
     return names;
 }
 
-// The setting's list upper-cased with a comma on each side, so that a name is found with
-// ",NAME,"; an empty one is the default.
-CString CommaWrappedList(const CString& stored, const char* fallback) {
-    CString list = stored.IsEmpty() ? CString(fallback) : stored;
-    list.MakeUpper();
-    return "," + list + ",";
-}
-
 void LogLine(const char* format, const CString& a) {
     CString line;
     line.Format(format, a);
@@ -97,6 +89,12 @@ private:
 };
 
 } // namespace
+
+CString CommaWrappedList(const CString& stored, const char* fallback) {
+    CString list = stored.IsEmpty() ? CString(fallback) : stored;
+    list.MakeUpper();
+    return "," + list + ",";
+}
 
 CNativeImport::CNativeImport(bool updateStockPaidOnly, const CString& importCurrency, long taxModel,
                              long settingsNumber, const CString& siteName, bool createProducts,

@@ -16,6 +16,10 @@ inline constexpr const char* kNativeDefaultVatCountries =
     "Latvia,Lithuania,Luxembourg,Hungary,Malta,Austria,Poland,Portugal,Romania,Slovenia,Slovak Republic,"
     "Finland,Sweden,United Kingdom,Great Britain,Netherlands";
 
+// A stored country or location list as the VAT decision reads it: upper-cased with a comma on
+// each side, so that a name is found with ",NAME,"; an empty one is the fallback.
+CString CommaWrappedList(const CString& stored, const char* fallback);
+
 // The stored name of an option value: "CC" (CubeCart) or "NA" in front, the settings number
 // behind when it is above 0.
 CString NativeOptionValueName(const CString& name, bool cubeCart, long settingsNumber);

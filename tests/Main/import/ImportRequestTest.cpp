@@ -19,10 +19,14 @@ TEST(ImportRequestTest, TheTypeFileTellsItsKindByItsFirstCharacterAndOrderType) 
         {"/data/in/orders.csv", kTypeNative, Kind::FilePath},
         {"C:\\Orders\\ebay.csv", kTypeEbay, Kind::FilePath},
         {"", kTypeNative, Kind::FilePath},
-        // The settings of a fetch, for the three types that fetch.
+        // The settings of a fetch, for the types that fetch.
         {"#[1][127.0.0.1][1][orders]", kTypeNativeFtp, Kind::FetchRecord},
         {"#[3][4][user][token][7][0][0]", kTypeEbay, Kind::FetchRecord},
         {"#[seller][market]", kTypeAmazonSC, Kind::FetchRecord},
+        // The channel files that shops leave on an FTP server.
+        {"#[1][127.0.0.1][1][orders]", kTypeEBid, Kind::FetchRecord},
+        {"#[1][127.0.0.1][1][orders]", kTypeOsCommerce, Kind::FetchRecord},
+        {"#[1][127.0.0.1][1][orders]", kTypeEdirectory, Kind::FetchRecord},
         // Of a type that fetches nothing, a "#" text is a path.
         {"#[1][127.0.0.1]", kTypeNative, Kind::FilePath},
         {"#orders.txt", kTypeAmazonMP, Kind::FilePath},

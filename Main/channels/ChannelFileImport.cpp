@@ -1,0 +1,392 @@
+#include "Main/channels/ChannelFileImport.h"
+
+#include "Common/Helpers/FileHelpers.h"
+#include "Common/Helpers/TextHelpers.h"
+#include "Common/Orders/OrderTypeNames.h"
+#include "Common/Settings/LogFile.h"
+#include "Common/Settings/RegistryKey.h"
+#include "Main/import/DelimitedFileReader.h"
+#include "Main/import/FileColumns.h"
+#include "Main/import/FileImportSteps.h"
+#include "Main/import/NativeImportOptions.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+void DeleteQuietly(const CString& path) {
+    if (path.IsEmpty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove(ToSystemPath(path).GetString(), ignored);
+}
+
+// The work copy, the second copy and the rewritten file, gone when the import ends, however it
+// ends: a work file left behind holds a customer's address.
+struct WorkFiles {
+    CString copy;
+    CString second;
+    CString remapped;
+    ~WorkFiles() {
+        DeleteQuietly(copy);
+        DeleteQuietly(second);
+        DeleteQuietly(remapped);
+    }
+};
+
+} // namespace
+
+CChannelFileImport::CChannelFileImport(const ChannelImportParameters& parameters,
+                                       const OrderImporterValues& values)
+    : COrderImport(values.updateStockWhenPaid, values.importCurrency, values.taxModel, values.settingsNumber,
+                   values.overwriteExisting, values.confirmEachOrder, values.vatPercentage,
+                   parameters.channel, values.verbose, values.nextInvoiceNumber, nullptr, false,
+                   values.importProductDetails, values.updateStockFromProducts, values.productSection,
+                   values.site, values.adjustShipVat, nullptr),
+      m_strFilePath(values.fileName), m_Parameters(parameters) {
+    for (int column : m_Parameters.itemColumns) {
+        if (column >= static_cast<int>(m_ItemColumn.size()))
+            m_ItemColumn.resize(column + 1, false);
+        m_ItemColumn[column] = true;
+    }
+}
+
+bool CChannelFileImport::Import(long& count) {
+    bool imported = false;
+    const int indent = g_Log.GetIndent();
+    m_bRecordsRead = false;
+    const bool ran = RunReported(m_Parameters.title, [&] {
+        SetErrorStep(-3);
+        imported = ImportFile(count);
+        if (!m_bRecordsRead)
+            return;
+        const CString orders = GetImportedOrders();
+        if (m_Parameters.validationLoggedAlways || !orders.IsEmpty())
+            g_Log.AddLine("Validating orderlines against main orders");
+        if (!orders.IsEmpty())
+            RecalculateImportedLines(orders);
+    });
+    imported = imported && ran;
+    // A failure leaves the log where it found it, whatever step it cut short.
+    g_Log.Indent(indent - g_Log.GetIndent());
+    return imported;
+}
+
+void CChannelFileImport::LogAndReport(const CString& text) {
+    g_Log.AddLine(text);
+    // A silent run's report would only repeat the line in the run log.
+    if (!g_Log.IsSilent())
+        ReportFailureText(text, m_Parameters.title.caption);
+}
+
+bool CChannelFileImport::ImportFile(long& count) {
+    g_Log.AddLine("");
+    CString line;
+    line.Format("Processing %s...", m_strFilePath);
+    g_Log.AddLine(line);
+    CLogIndentScope processing;
+
+    WorkFiles work;
+    work.copy = CreateUniqueProgramFile("_dwd");
+    if (work.copy.IsEmpty()) {
+        g_Log.AddLine("Can't make temporary file");
+        return false;
+    }
+    std::error_code error;
+    std::filesystem::copy_file(ToSystemPath(m_strFilePath).GetString(), work.copy.GetString(),
+                               std::filesystem::copy_options::overwrite_existing, error);
+    if (error) {
+        line.Format("Can't copy %s to %s (%ld), is the file to process location correct?", m_strFilePath,
+                    work.copy, static_cast<long>(error.value()));
+        LogAndReport(line);
+        return false;
+    }
+    work.second = work.copy + "2";
+    if (!CopyWithoutBlankLines(work.copy, work.second))
+        return false;
+    ReadSettings();
+
+    ColumnRemapReport report;
+    work.remapped =
+        RemapFileColumns(work.second, m_Parameters.expectedHeader, m_Parameters.keyColumn, '"',
+                         m_Parameters.keepQuotesInRewrite, m_Parameters.separator, true, false, &report);
+    if (work.remapped.IsEmpty())
+        return false;
+    m_ShortRecords.clear();
+    for (const ColumnRemapReport::Fault& fault : report.faults)
+        m_ShortRecords.insert(StripQuotes(fault.mainField));
+
+    g_Log.AddLine("Find file format");
+    CDelimitedFileReader reader('"', true, m_Parameters.separator, true);
+    if (!reader.Open(work.remapped, 0, false)) {
+        line.Format("Can't open %s (%ld)", work.remapped, static_cast<long>(errno));
+        g_Log.AddLine(line);
+        return false;
+    }
+    TakeImportedOrders();
+
+    const long columns = reader.GetHeaderCount();
+    m_nLayoutNumber = 0;
+    for (size_t i = 0; i < m_Parameters.layouts.size(); ++i)
+        if (m_Parameters.layouts[i].columns == columns)
+            m_nLayoutNumber = static_cast<int>(i) + 1;
+    if (m_nLayoutNumber == 0) {
+        line.Format("Unrecognised format (%ld columns)", columns);
+        g_Log.AddLine(line);
+        const CString looksLike = CheckFileType(columns);
+        if (!looksLike.IsEmpty())
+            g_Log.AddLine(looksLike);
+        return false;
+    }
+    m_nColumns = static_cast<int>(columns);
+    {
+        const CString& name = m_Parameters.layouts[m_nLayoutNumber - 1].name;
+        CLogIndentScope deeper;
+        line.Format("%ld fields per item found (%s format)", columns,
+                    name.IsEmpty() ? OrderTypeName() : name);
+        g_Log.AddLine(line);
+    }
+    g_Log.AddLine("Checking each line conforms to format found");
+
+    m_bRecordsRead = true;
+    long removed = 0;
+    bool whole = true;
+    {
+        CLogIndentScope checking;
+        whole = ImportRecords(reader, count, removed);
+    }
+    line.Format("%ld items successfully processed. %ld line%s removed", count, removed,
+                removed == 1 ? "" : "s");
+    g_Log.AddLine(line);
+    LogOrdersAlreadyStored();
+    // A line the rewrite left out for want of an order key is in no order: the file is kept for a
+    // person to see. When no line had one, the file is another channel's.
+    if (report.withoutMainField > 0 && m_nRecords == 0) {
+        line.Format("None of the %ld lines of the file is an order of %s: no %s value",
+                    report.withoutMainField, OrderTypeName(), m_Parameters.keyColumn);
+        g_Log.AddLine(line);
+    } else if (m_nRecords == 0 && !report.broken) {
+        g_Log.AddLine("The file holds no orders");
+    }
+    if (report.broken || report.withoutMainField > 0)
+        whole = false;
+    reader.Close();
+    return whole;
+}
+
+void CChannelFileImport::ReadRowField(const CString& field, bool storeAtOwnPosition, int& fieldNumber) {
+    SetErrorStep(-4);
+    ++fieldNumber;
+    if (storeAtOwnPosition && fieldNumber <= m_nColumns)
+        m_Row[fieldNumber - 1] = field;
+    if (fieldNumber < static_cast<int>(m_ItemColumn.size()) && m_ItemColumn[fieldNumber])
+        m_Row.Add(field);
+}
+
+bool CChannelFileImport::ReadRecord(CDelimitedFileReader& reader, bool& endOfFile, Record& record) {
+    if (endOfFile)
+        return false;
+    reader.ReadRecord(endOfFile);
+    record.fields = reader.GetRecordFields();
+    record.count = reader.GetRecordFieldCount();
+    record.line = reader.GetCurrentLine();
+    // The line end of the last record makes no record of its own.
+    if (endOfFile && record.count == 1 && record.fields[0].IsEmpty())
+        return false;
+    record.key = record.fields.GetSize() > 0 ? StripQuotes(record.fields[0]) : CString();
+    return true;
+}
+
+void CChannelFileImport::PlaceRecord(const Record& record, bool storeAtOwnPosition) {
+    int fieldNumber = 0;
+    // A separator at the end of the line closes one more, empty, field.
+    for (int i = 0; i < record.count; ++i)
+        ReadRowField(i < record.fields.GetSize() ? record.fields[i] : m_strEmpty, storeAtOwnPosition,
+                     fieldNumber);
+}
+
+bool CChannelFileImport::ImportRecords(CDelimitedFileReader& reader, long& count, long& removed) {
+    bool whole = true;
+    m_nRecords = 0;
+    bool endOfFile = false;
+    Record current;
+    Record next;
+    for (bool more = ReadRecord(reader, endOfFile, current); more;) {
+        ++m_nRecords;
+        m_Row.RemoveAll();
+        m_Row.SetSize(m_nColumns);
+        PlaceRecord(current, true);
+        more = ReadRecord(reader, endOfFile, next);
+        // A record the rewrite had to pad lost a field: its order is not taken at all.
+        if (current.count != m_nColumns || m_ShortRecords.count(current.key) > 0) {
+            CString line;
+            line.Format("Line has been removed - [%s]", current.line);
+            g_Log.AddLine(line);
+            ++removed;
+            whole = false;
+        } else {
+            while (m_Parameters.grouping && more && next.key == current.key) {
+                ++m_nRecords;
+                PlaceRecord(next, false);
+                more = ReadRecord(reader, endOfFile, next);
+            }
+            CleanFields();
+            if (m_bConfirmEachOrder && !IsPaid()) {
+                if (m_bVerbose)
+                    g_Log.AddLine("Order ignored, no payment received");
+            } else if (WriteOrderRecord(count) == OrderResult::Failed) {
+                ++removed;
+                whole = false;
+            }
+        }
+        std::swap(current, next);
+    }
+    return whole;
+}
+
+void CChannelFileImport::CleanFields() {
+    for (int i = 0; i < m_Row.GetSize(); ++i) {
+        CString& field = m_Row[i];
+        if (field.IsEmpty())
+            continue;
+        field = StripQuotes(field);
+        if (m_Parameters.replaceNbsp)
+            field.Replace("&nbsp;", " ");
+    }
+}
+
+CChannelFileImport::OrderResult CChannelFileImport::WriteOrderRecord(long& count) {
+    if (!BeginOrder())
+        return OrderResult::Failed;
+    long orderSeq = -1;
+    OrderResult result = OrderResult::Failed;
+    RunReported(m_Parameters.title, [&] {
+        SetErrorStep(-3);
+        ClearCustomerSlots();
+        FillCustomer(kCustomerInvoice);
+        const long invoiceSeq = WriteCustomer(kCustomerInvoice);
+        if (invoiceSeq == -1)
+            return;
+        ClearCustomerSlots();
+        FillCustomer(kCustomerDelivery);
+        const long deliverySeq = WriteCustomer(kCustomerDelivery);
+        if (deliverySeq == -1)
+            return;
+        ClearOrderSlots();
+        FillOrder();
+        CStringArray& slot = m_arrOrder;
+        slot[kOrderInvoiceSeq] = FormatLongText(invoiceSeq);
+        slot[kOrderDeliverySeq] = FormatLongText(deliverySeq);
+        const bool numbered = m_pLastInvoiceNumber && !m_pLastInvoiceNumber->IsEmpty();
+        slot[kOrderInvoiceNumber] = numbered ? *m_pLastInvoiceNumber : Field(0);
+        slot[kOrderColourSeq] = "-1";
+        slot[kOrderInvoiceStatus] = "0";
+        slot[kOrderPackingListStatus] = "0";
+        bool ignored = false;
+        orderSeq = BeginOrderRow(ignored);
+        if (orderSeq == -1)
+            return;
+        if (ignored) {
+            result = OrderResult::Existing;
+            return;
+        }
+        if (!WriteLines(orderSeq))
+            return;
+        FillTotals();
+        if (FinishOrderRow(orderSeq) == -1)
+            return;
+        result = OrderResult::Written;
+    });
+    if (result != OrderResult::Written) {
+        // An order that was there already keeps its customers as they were too.
+        EndOrder(false);
+        return result;
+    }
+    if (!KeepImportedOrder(orderSeq))
+        return OrderResult::Failed;
+    ++count;
+    CString line;
+    line.Format("Order added for: %s", m_arrCustomer[kCustName]);
+    g_Log.AddLine(line);
+    return result;
+}
+
+bool CChannelFileImport::WriteProductLine() {
+    LookupLineProduct(-1.0);
+    UpdateStockForLine();
+    return WriteOrderLine() != -1;
+}
+
+void CChannelFileImport::ClearLineSlots() {
+    for (int i = 0; i < kLineSlots; ++i)
+        m_arrOrderLine[i].Empty();
+}
+
+void CChannelFileImport::ClearOrderSlots() {
+    for (int i = 0; i < kOrderSlots; ++i)
+        m_arrOrder[i].Empty();
+}
+
+void CChannelFileImport::ClearCustomerSlots() {
+    for (int i = 0; i < kCustomerSlots; ++i)
+        m_arrCustomer[i].Empty();
+}
+
+const CString& CChannelFileImport::Field(int column) const {
+    return column >= 0 && column < m_nColumns && column < m_Row.GetSize() ? m_Row[column] : m_strEmpty;
+}
+
+const CString& CChannelFileImport::ItemValue(int index) const {
+    const int position = m_nColumns + index;
+    return index >= 0 && position < m_Row.GetSize() ? m_Row[position] : m_strEmpty;
+}
+
+CString CChannelFileImport::PenceText(long long pence) {
+    CString text;
+    text.Format("%.2f", static_cast<double>(pence) * 0.01);
+    return text;
+}
+
+CString CChannelFileImport::RateText(double rate) {
+    CString text;
+    text.Format("%0.2f%%", rate);
+    return text;
+}
+
+long long CChannelFileImport::TruncatedPence(const CString& text) {
+    return static_cast<long long>(ParseAmount(StripCurrencySymbol(text)) * 100);
+}
+
+long long CChannelFileImport::NearestPence(const CString& text) {
+    return RoundNearest(ParseAmount(StripCurrencySymbol(text)) * 100);
+}
+
+long long CChannelFileImport::VatDivisor(double rate) {
+    return static_cast<long long>((rate + 100) * 100);
+}
+
+CString CChannelFileImport::OrderTypeName() const {
+    return GetOrderTypeName(m_Parameters.orderType);
+}
+
+VatSplitNames VatSplitNames::OfPrefix(const CString& prefix) {
+    return {prefix + "SplitVAT", prefix + "VatCountryCodes", prefix + "DontSplitVat",
+            prefix + "DontSplitVatLocations"};
+}
+
+void CChannelFileImport::ReadVatSplitSettings(const VatSplitNames& names) {
+    CRegistryKey registry;
+    auto numbered = [&](const CString& name) { return AppendIndexIfAbove(name, m_nSettingsNumber, 0); };
+    m_bSplitVat = registry.ReadBool(RegKeyOrderProcessing, "\\FNKD", numbered(names.split), false);
+    m_strVatCountries =
+        CommaWrappedList(registry.ReadString(RegKeyOrderProcessing, "\\FNKD", numbered(names.countries),
+                                             kNativeDefaultVatCountries),
+                         kNativeDefaultVatCountries);
+    m_bDontSplitVat = registry.ReadBool(RegKeyOrderProcessing, "\\FNKD", numbered(names.dontSplit), false);
+    m_strDontSplitVatLocations =
+        CommaWrappedList(registry.ReadString(RegKeyOrderProcessing, "\\FNKD", numbered(names.locations),
+                                             kNativeDefaultDontSplitLocations),
+                         kNativeDefaultDontSplitLocations);
+}

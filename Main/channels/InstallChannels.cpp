@@ -1,0 +1,25 @@
+#include "Main/channels/InstallChannels.h"
+
+#include "Main/channels/EBidImport.h"
+#include "Main/channels/EdirectoryImport.h"
+#include "Main/channels/OsCommerceImport.h"
+#include "Main/import/OrderImporters.h"
+
+#include <memory>
+
+namespace {
+
+template <class Importer> void Install() {
+    SetOrderImporterMaker(Importer::kOrderType,
+                          [](const OrderImporterValues& values) -> std::unique_ptr<COrderImport> {
+                              return std::make_unique<Importer>(values);
+                          });
+}
+
+} // namespace
+
+void InstallChannels() {
+    Install<CEBidImport>();
+    Install<COsCommerceImport>();
+    Install<CEdirectoryImport>();
+}

@@ -1,0 +1,325 @@
+#pragma once
+// Channel files imported into a real site database: files made by code with CR LF, the run log of
+// the import captured line by line (indent kept, the work copy's random name and the sandbox's
+// folder made fixed), and readers of what the import stored.
+#include "Common/Orders/OrderTypeNames.h"
+#include "Common/Settings/LogFile.h"
+#include "Common/Settings/MemoryListBox.h"
+#include "Main/channels/ChannelFileImport.h"
+#include "Main/import/NativeImportFixture.h"
+#include "Main/import/OrderImporters.h"
+#include "support/Sandbox.h"
+#include "support/SiteDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace vqtest {
+
+using LogLines = std::vector<std::string>;
+
+// The import values a test changes; the others are those of a plain import type.
+struct ChannelRunOptions {
+    double vatPercentage = 0.0;
+    bool postageVat = false;
+    bool paidOnly = false;
+    bool verbose = false;
+    bool overwrite = false;
+    long settingsNumber = 0;
+    long taxModel = 0;
+    // The running invoice number; empty when the type does not number invoices.
+    CString invoiceNumber;
+    // A run nobody watches: reports become log lines, never boxes.
+    bool silent = true;
+};
+
+struct ChannelRunResult {
+    bool ok = false;
+    long count = 0;
+    LogLines log;
+    // The log as one text, for a failure message.
+    std::string Log() const {
+        std::string text;
+        for (const std::string& line : log)
+            text += line + "\n";
+        return text;
+    }
+};
+
+inline const std::vector<std::string> kEBidColumns = {
+    "ID#",     "TITLE", "BUYER",   "DATE",     "QUANTITY", "UNIT PRICE", "SHIPPING PRICE",
+    "SKU",     "NAME",  "ADDRESS", "ADDRESS2", "CITY",     "STATE",      "ZIP",
+    "COUNTRY", "EMAIL", "I",       "P",        "S",        "FL",         "FR"};
+
+// A paid, invoiced, unshipped sale of one mug; changes override its values ("" empties one).
+inline ExportRow EBidRow(const std::string& id, const ExportRow& changes = {}) {
+    ExportRow row = {{"ID#", id},
+                     {"TITLE", "Blue Mug"},
+                     {"BUYER", "mugfan"},
+                     {"DATE", "Mon 05 Jan 2026 14:30"},
+                     {"QUANTITY", "1"},
+                     {"UNIT PRICE", "10.00"},
+                     {"SHIPPING PRICE", "2.00"},
+                     {"SKU", "MUG-1"},
+                     {"NAME", "Ann Smith"},
+                     {"ADDRESS", "1 High St"},
+                     {"ADDRESS2", "Northgate"},
+                     {"CITY", "Canterbury"},
+                     {"STATE", "Kent"},
+                     {"ZIP", "CT1 1AB"},
+                     {"COUNTRY", "United Kingdom"},
+                     {"EMAIL", "ann@example.com"},
+                     {"I", "Y"},
+                     {"P", "Y"},
+                     {"S", "N"},
+                     {"FL", ""},
+                     {"FR", ""}};
+    for (const auto& [column, value] : changes)
+        row[column] = value;
+    for (auto it = row.begin(); it != row.end();)
+        it = it->second.empty() ? row.erase(it) : std::next(it);
+    return row;
+}
+
+inline std::string EBidFile(const std::vector<ExportRow>& rows,
+                            const std::vector<std::string>& columns = kEBidColumns) {
+    return DelimitedText(columns, rows, '\t');
+}
+
+// The osCommerce export's columns; eDirectory's are the first 35.
+inline std::vector<std::string> OsCommerceColumns(int columns = 38) {
+    const std::vector<std::string> all = {"OrderNo",
+                                          "OrderDate",
+                                          "OrderCurrency",
+                                          "OrderPaymentMethod",
+                                          "OrderShippingMethod",
+                                          "OrderStatus",
+                                          "DeliveryName",
+                                          "DeliveryCompany",
+                                          "DeliveryStreetAddress",
+                                          "DeliverySuburb",
+                                          "DeliveryCity",
+                                          "DeliveryPostcode",
+                                          "DeliveryState",
+                                          "DeliveryCountry",
+                                          "DeliveryEmail",
+                                          "BillingName",
+                                          "BillingCompany",
+                                          "BillingStreetAddress",
+                                          "BillingSuburb",
+                                          "BillingCity",
+                                          "BillingPostcode",
+                                          "BillingState",
+                                          "BillingCountry",
+                                          "BillingEmail",
+                                          "Subtotal",
+                                          "Tax",
+                                          "Shipping",
+                                          "Total",
+                                          "Discount",
+                                          "ProductRef",
+                                          "ProductModel",
+                                          "ProductName",
+                                          "ProductPrice",
+                                          "ProductTax",
+                                          "ProductQty",
+                                          "DeliveryTelephone",
+                                          "Attributes",
+                                          "Dummy"};
+    return std::vector<std::string>(all.begin(), all.begin() + columns);
+}
+
+// A row of order `order` selling one shirt at 10.00 without tax, its totals those of one row;
+// changes override its values ("" empties one). The order's rows repeat the order's columns.
+inline ExportRow OsCommerceRow(const std::string& order, const ExportRow& changes = {}) {
+    ExportRow row = {{"OrderNo", order},
+                     {"OrderDate", "2009-12-25 10:30:00"},
+                     {"OrderCurrency", "GBP"},
+                     {"OrderPaymentMethod", "PayPal"},
+                     {"OrderShippingMethod", "Royal Mail"},
+                     {"OrderStatus", "Processing"},
+                     {"DeliveryName", "Dee Lane"},
+                     {"DeliveryStreetAddress", "2 Low Rd"},
+                     {"DeliverySuburb", "Eastry"},
+                     {"DeliveryCity", "Sandwich"},
+                     {"DeliveryPostcode", "CT13 0AA"},
+                     {"DeliveryState", "Kent"},
+                     {"DeliveryCountry", "United Kingdom"},
+                     {"DeliveryEmail", "dee@example.com"},
+                     {"BillingName", "Bill Payer"},
+                     {"BillingCompany", "Payer Ltd"},
+                     {"BillingStreetAddress", "1 High St"},
+                     {"BillingSuburb", "Northgate"},
+                     {"BillingCity", "Canterbury"},
+                     {"BillingPostcode", "CT1 1AB"},
+                     {"BillingState", "Kent"},
+                     {"BillingCountry", "United Kingdom"},
+                     {"BillingEmail", "bill@example.com"},
+                     {"Subtotal", "10.00"},
+                     {"Tax", "0.00"},
+                     {"Shipping", "3.00"},
+                     {"Total", "13.00"},
+                     {"Discount", "0"},
+                     {"ProductRef", "P1"},
+                     {"ProductModel", "SHIRT-1"},
+                     {"ProductName", "Shirt"},
+                     {"ProductPrice", "10.00"},
+                     {"ProductTax", "0"},
+                     {"ProductQty", "1"},
+                     {"DeliveryTelephone", "01227 000000"}};
+    for (const auto& [column, value] : changes)
+        row[column] = value;
+    for (auto it = row.begin(); it != row.end();)
+        it = it->second.empty() ? row.erase(it) : std::next(it);
+    return row;
+}
+
+inline std::string OsCommerceFile(const std::vector<ExportRow>& rows, int columns = 38) {
+    std::vector<std::string> names = OsCommerceColumns(columns);
+    std::vector<ExportRow> kept = rows;
+    // Columns a shorter layout lacks are left out of its rows.
+    for (ExportRow& row : kept)
+        for (auto it = row.begin(); it != row.end();)
+            it = std::find(names.begin(), names.end(), it->first) == names.end() ? row.erase(it)
+                                                                                 : std::next(it);
+    return DelimitedText(names, kept, ',');
+}
+
+class ChannelImportTest : public SiteDatabaseTest {
+protected:
+    void SetUp() override {
+        SiteDatabaseTest::SetUp();
+        WriteOrderTypeNames(ProgramFolder(), kOrderTypeNames);
+        g_OrderTypeNameList.RemoveAll();
+    }
+    void TearDown() override {
+        g_OrderTypeNameList.RemoveAll();
+        SiteDatabaseTest::TearDown();
+    }
+
+    std::string WriteFile(const std::string& name, const std::string& text) {
+        const std::string path = Path(name);
+        WriteWholeFile(path, text);
+        return path;
+    }
+
+    template <class Importer>
+    ChannelRunResult Run(const std::string& file, const ChannelRunOptions& o = ChannelRunOptions()) {
+        OrderImporterValues values;
+        values.importCurrency = "\xC2\xA3";
+        values.taxModel = o.taxModel;
+        values.settingsNumber = o.settingsNumber;
+        values.site = "My Shop";
+        values.fileName = file.c_str();
+        values.confirmEachOrder = o.paidOnly;
+        values.overwriteExisting = o.overwrite;
+        values.vatPercentage = o.vatPercentage;
+        values.verbose = o.verbose;
+        CString invoiceNumber = o.invoiceNumber;
+        values.nextInvoiceNumber = &invoiceNumber;
+        values.adjustShipVat = o.postageVat;
+        ChannelRunResult result;
+        CStringArray memory;
+        {
+            CMemoryListBox box;
+            CLogFile::ScopedListBox toBox(g_Log, &box);
+            CLogFile::ScopedToMemory toMemory(g_Log, memory);
+            CLogFile::ScopedSilent silent(g_Log, o.silent);
+            Importer importer(values);
+            importer.SetSalesName("Orders");
+            result.ok = importer.Import(result.count);
+        }
+        for (int i = 0; i < memory.GetSize(); ++i)
+            result.log.push_back(Fixed(memory[i].GetString()));
+        m_lastInvoiceNumber = invoiceNumber;
+        return result;
+    }
+
+    // The sandbox's folder as "<tmp>", the work copy's random part as "XXXXXX".
+    std::string Fixed(std::string line) const {
+        for (size_t at = line.find(Temp()); at != std::string::npos; at = line.find(Temp()))
+            line.replace(at, Temp().size(), "<tmp>");
+        static const std::regex work("_dwd[A-Za-z0-9]{6}");
+        return std::regex_replace(line, work, "_dwdXXXXXX");
+    }
+
+    // One row of a table as "value|value|...", the columns named as "sName|dTotal|..."; amounts
+    // (the columns whose name begins with d) as "%.2f".
+    std::string Row(const std::string& columns, const std::string& from) {
+        std::string row;
+        size_t start = 0;
+        for (;;) {
+            const size_t end = columns.find('|', start);
+            std::string column = columns.substr(start, end == std::string::npos ? end : end - start);
+            if (column[0] == 'd')
+                column = "printf('%.2f', " + column + ")";
+            row += (start ? "|" : "") +
+                   std::string(Value(("select " + column + " from " + from).c_str()).GetString());
+            if (end == std::string::npos)
+                return row;
+            start = end + 1;
+        }
+    }
+    // A sales number as a literal of the test's own statements.
+    static std::string Literal(const std::string& text) {
+        std::string quoted = "'";
+        for (char c : text)
+            quoted += c == '\'' ? std::string("''") : std::string(1, c);
+        return quoted + "'";
+    }
+    std::string OrderRow(const std::string& salesNum, const std::string& columns) {
+        return Row(columns, "TOrder where sSalesNum = " + Literal(salesNum));
+    }
+    // The order's lines as rows, in line order.
+    std::vector<std::string> LineRows(const std::string& salesNum, const std::string& columns) {
+        std::vector<std::string> rows;
+        const std::string order =
+            "(select nOrderSeq from TOrder where sSalesNum = " + Literal(salesNum) + ")";
+        std::string last = "0";
+        for (;;) {
+            const std::string seq =
+                Value(("select min(nOrderLineSeq) from TOrderLine where nOrderSeq = " + order +
+                       " and nOrderLineSeq > " + last)
+                          .c_str())
+                    .GetString();
+            if (seq.empty())
+                return rows;
+            rows.push_back(Row(columns, "TOrderLine where nOrderLineSeq = " + seq));
+            last = seq;
+        }
+    }
+    // type 0 the invoice customer, 1 the delivery customer.
+    std::string CustomerRow(const std::string& salesNum, int type, const std::string& columns) {
+        return Row(columns, std::string("TCustomer where nCustSeq = (select ") +
+                                (type == 0 ? "nInvoiceSeq" : "nDeliverySeq") +
+                                " from TOrder where sSalesNum = " + Literal(salesNum) + ")");
+    }
+    std::string CountOf(const std::string& table, const std::string& where = "1=1") {
+        return Value(("select count(*) from " + table + " where " + where).c_str()).GetString();
+    }
+    // The sales numbers of the stored orders, in the order they were stored.
+    std::string StoredOrders() {
+        std::string list;
+        std::string last = "0";
+        for (;;) {
+            const std::string seq =
+                Value(("select min(nOrderSeq) from TOrder where nOrderSeq > " + last).c_str()).GetString();
+            if (seq.empty())
+                return list;
+            list += (list.empty() ? "" : ",") +
+                    std::string(
+                        Value(("select sSalesNum from TOrder where nOrderSeq = " + seq).c_str()).GetString());
+            last = seq;
+        }
+    }
+
+    CString m_lastInvoiceNumber;
+};
+
+} // namespace vqtest
