@@ -8,12 +8,6 @@ namespace {
 
 constexpr const char* kTitle = "CubeCart Options Error";
 constexpr const char* kSubkey = "\\FNKD";
-// The native channel's flag: CubeCart files are read by the native importer.
-constexpr const char* kUpgradedName = "SettingsUpgraded4";
-
-bool IsUpgraded() {
-    return CRegistryKey().ReadBool(RegKeyOrderProcessing, kSubkey, kUpgradedName, false);
-}
 
 } // namespace
 
@@ -46,7 +40,7 @@ void CCubeCartImportOptions::Write(long number) const {
 bool CCubeCartImportOptions::Load() {
     return RunReported(kTitle, [&] {
         SetErrorStep(-1);
-        Read(IsUpgraded() ? m_nSettingsNumber : 0);
+        Read(IsNativeChannelUpgraded() ? m_nSettingsNumber : 0);
     });
 }
 
@@ -54,7 +48,7 @@ bool CCubeCartImportOptions::Save(const std::vector<NativeChannelType>& sharers)
     bool upgraded = false;
     const bool written = RunReported(kTitle, [&] {
         SetErrorStep(-2);
-        if (!IsUpgraded()) {
+        if (!IsNativeChannelUpgraded()) {
             // The other CubeCart types read the unnumbered values until the flag is set.
             CCubeCartImportOptions shared(0);
             shared.Read(0);

@@ -190,6 +190,11 @@ bool CNativeImportOptions::Save() const {
     });
 }
 
+bool IsNativeChannelUpgraded() {
+    CRegistryKey key;
+    return IsUpgraded(key);
+}
+
 std::vector<NativeChannelType> NativeChannelTypes(const ImportTypeTable& table) {
     std::vector<NativeChannelType> types;
     for (int i = 0; i < table.count; ++i) {

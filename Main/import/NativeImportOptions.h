@@ -100,6 +100,8 @@ private:
     long m_nSettingsNumber;
 };
 
+// Whether the native channel's numbered names are in use ("SettingsUpgraded4" set).
+bool IsNativeChannelUpgraded();
 // The active types of the table that read the native channel's values.
 std::vector<NativeChannelType> NativeChannelTypes(const ImportTypeTable& table);
 // Puts the numbered names into use ("SettingsUpgraded4"). Until then every type reads the

@@ -4,6 +4,8 @@
 // type's options changing.
 #include "ChannelWindowFixture.h"
 
+#include "Common/Helpers/TextHelpers.h"
+
 #include "Main/Ui/channels/ChannelsDialogIds.h"
 #include "Main/Ui/channels/CubeCartOptionsDlg.h"
 #include "Main/import/ImportOrdersDlg.h"
@@ -156,8 +158,9 @@ TEST_F(CubeCartOptionsDlgTest, OpensWithWhatTheImporterReadsAndStoresWhatItReads
         EXPECT_TRUE(Upgraded());
         EXPECT_EQ(ImporterReads(true, c.number), AsRead(typed));
         // The unnumbered values are another type's once the numbered names are in use.
-        if (c.number > 0)
+        if (c.number > 0) {
             EXPECT_EQ(ImporterReads(true, 0), unnumberedBefore);
+        }
     }
 }
 

@@ -123,8 +123,9 @@ TEST_F(OsCommerceOptionsDlgTest, OpensWithWhatTheImportReadsAndStoresWhatItReads
         EXPECT_EQ(dialog.DoModal(), IDOK);
         CWnd::SetModalHook(nullptr);
         EXPECT_EQ(ImportReads(c.number), c.stored);
-        if (c.number > 0)
+        if (c.number > 0) {
             EXPECT_EQ(ImportReads(0), unnumberedBefore);
+        }
     }
 }
 
