@@ -6,7 +6,6 @@
 #include "Common/Orders/OrderTypeNames.h"
 #include "Main/Ui/import/TypeOptionsOpeners.h"
 #include "Platform/Ui/UiDisplay.h"
-#include "Platform/Ui/WinApp.h"
 #include "support/Sandbox.h"
 #include "support/UiTestSupport.h"
 
@@ -23,7 +22,6 @@ protected:
     void SetUp() override {
         NativeImportFileTest::SetUp();
         UiApplication();
-        InstallUiServices();
         RequestOffscreenDisplay(true);
         m_bWasSilent = g_Log.SetSilent(false);
         WriteOrderTypeNames(ProgramFolder(), kOrderTypeNames);
@@ -36,7 +34,6 @@ protected:
         g_OrderTypeNameList.RemoveAll();
         g_Log.SetSilent(m_bWasSilent);
         RequestOffscreenDisplay(false);
-        RemoveUiServices();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         NativeImportFileTest::TearDown();
     }
