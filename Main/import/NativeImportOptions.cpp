@@ -3,6 +3,8 @@
 #include "Common/Helpers/TextHelpers.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Main/import/ImportOrdersDlg.h"
+#include "Main/import/ImportRequest.h"
 #include "Main/import/NativeImport.h"
 #include "Platform/Afx/CRuntime.h"
 #include "Platform/Afx/Exceptions.h"
@@ -96,6 +98,15 @@ bool IsUpgraded(CRegistryKey& key) {
                         false);
 }
 
+// The store's writers report nothing: a store that cannot be written would otherwise lose what
+// the user confirmed without a word.
+void SetUpgradedFlag() {
+    CRegistryKey key;
+    key.WriteDword(RegKeyOrderProcessing, kSubkey, AppendNumber("SettingsUpgraded", kNativeChannel), 1);
+    if (!IsUpgraded(key))
+        throw CException("The native import options could not be stored.");
+}
+
 } // namespace
 
 CString NativeOptionValueName(const CString& name, bool cubeCart, long settingsNumber) {
@@ -144,40 +155,87 @@ bool CNativeImportOptions::Load() {
     });
 }
 
+void CNativeImportOptions::WriteValues() const {
+    CRegistryKey key;
+    auto name = [&](const char* value) {
+        return NativeOptionValueName(value, m_bCubeCart, m_nSettingsNumber);
+    };
+    auto writeFlag = [&](const char* value, bool flag) {
+        key.WriteDword(RegKeyOrderProcessing, kSubkey, name(value), flag ? 1 : 0);
+    };
+    auto writeText = [&](const char* value, const CString& text) {
+        key.WriteString(RegKeyOrderProcessing, kSubkey, name(value), text);
+    };
+
+    key.WriteLong(RegKeyOrderProcessing, kSubkey, name("NativeImportDateFormat"), m_nDateFormat);
+    writeText("NativeImportNewHeading", m_sNewHeading);
+    writeFlag("NativeImportUseNewHeading", m_bUseNewHeading);
+    writeFlag("NativeDontSplitVat", m_bDontSplitVat);
+    writeText("NativeDontSplitVatLocations", m_sDontSplitVatLocations);
+    writeText("NativeVatCountryCodes", m_sVatCountryCodes);
+    writeFlag("NativeSplitVAT", m_bSplitVat);
+    writeFlag("NativeRetailPrices", m_bRetailPrices);
+    writeFlag("NativeVATExclusive", m_bVatExclusive);
+    key.WriteLong(RegKeyOrderProcessing, kSubkey, name("NativeImportFormat"), m_nImportFormat);
+    key.WriteDword(RegKeyOrderProcessing, kSubkey, "NativeUseDifferentInvoiceNumbers",
+                   m_bUseDifferentInvoiceNumbers ? 1 : 0);
+}
+
 bool CNativeImportOptions::Save() const {
     return RunReported(kTitle, [&] {
         SetErrorStep(-3);
-        CRegistryKey key;
-        auto name = [&](const char* value) {
-            return NativeOptionValueName(value, m_bCubeCart, m_nSettingsNumber);
-        };
-        auto writeFlag = [&](const char* value, bool flag) {
-            key.WriteDword(RegKeyOrderProcessing, kSubkey, name(value), flag ? 1 : 0);
-        };
-        auto writeText = [&](const char* value, const CString& text) {
-            key.WriteString(RegKeyOrderProcessing, kSubkey, name(value), text);
-        };
-
-        key.WriteLong(RegKeyOrderProcessing, kSubkey, name("NativeImportDateFormat"), m_nDateFormat);
-        writeText("NativeImportNewHeading", m_sNewHeading);
-        writeFlag("NativeImportUseNewHeading", m_bUseNewHeading);
-        writeFlag("NativeDontSplitVat", m_bDontSplitVat);
-        writeText("NativeDontSplitVatLocations", m_sDontSplitVatLocations);
-        writeText("NativeVatCountryCodes", m_sVatCountryCodes);
-        writeFlag("NativeSplitVAT", m_bSplitVat);
-        writeFlag("NativeRetailPrices", m_bRetailPrices);
-        writeFlag("NativeVATExclusive", m_bVatExclusive);
-        key.WriteLong(RegKeyOrderProcessing, kSubkey, name("NativeImportFormat"), m_nImportFormat);
-        key.WriteDword(RegKeyOrderProcessing, kSubkey, "NativeUseDifferentInvoiceNumbers",
-                       m_bUseDifferentInvoiceNumbers ? 1 : 0);
-
+        WriteValues();
         SetErrorStep(-4);
-        key.WriteDword(RegKeyOrderProcessing, kSubkey, AppendNumber("SettingsUpgraded", kNativeChannel), 1);
-        // The store's writers report nothing: a store that cannot be written would otherwise
-        // lose what the user confirmed without a word.
-        if (!IsUpgraded(key))
-            throw CException("The native import options could not be stored.");
+        SetUpgradedFlag();
     });
+}
+
+bool IsNativeChannelUpgraded() {
+    CRegistryKey key;
+    return IsUpgraded(key);
+}
+
+std::vector<NativeChannelType> NativeChannelTypes(const ImportTypeTable& table) {
+    std::vector<NativeChannelType> types;
+    for (int i = 0; i < table.count; ++i) {
+        const CImportTypeRecord& record = table.records[i];
+        if (!record.m_bActive)
+            continue;
+        if (record.m_nOrderType == kTypeNative || record.m_nOrderType == kTypeNativeFtp ||
+            record.m_nOrderType == kTypeCubeCart)
+            types.push_back({record.m_nOrderType == kTypeCubeCart, record.m_nSettingsNumber});
+    }
+    return types;
+}
+
+bool UpgradeNativeChannelSettings(const std::vector<NativeChannelType>& types) {
+    bool loaded = true;
+    const bool done = RunReported(kTitle, [&] {
+        SetErrorStep(-6);
+        CRegistryKey key;
+        if (IsUpgraded(key))
+            return;
+        // All are read before any is written: each reads the unnumbered names only while the
+        // flag is unset, and a type numbered 0 keeps them as they are.
+        std::vector<CNativeImportOptions> carried;
+        for (const NativeChannelType& type : types) {
+            if (type.settingsNumber <= 0)
+                continue;
+            CNativeImportOptions options(false, type.cubeCart, type.settingsNumber);
+            // A type whose values could not be read (reported) keeps the flag unset: setting it
+            // would lose them.
+            if (!options.Load()) {
+                loaded = false;
+                return;
+            }
+            carried.push_back(options);
+        }
+        SetErrorStep(-7);
+        for (const CNativeImportOptions& options : carried)
+            options.WriteValues();
+        SetUpgradedFlag();
+    });
+    return done && loaded;
 }
 
 bool CNativeImportOptions::ApplyChosenFormat(int choice) {

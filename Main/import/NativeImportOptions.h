@@ -4,6 +4,10 @@
 // built on this; the importer reads the same values by the same names.
 #include "Platform/Afx/String.h"
 
+#include <vector>
+
+struct ImportTypeTable;
+
 inline constexpr const char* kNativeDefaultNewHeading =
     "Order ID,Sub-total,Total P&P,Payment method,Shipping method,Order date,Delivery Instructions,"
     "Invoice Customer,Invoice Telephone,Invoice Fax,Invoice Email,Invoice Address line 1,"
@@ -48,6 +52,13 @@ struct ShopFormatPreset {
 // format.
 const ShopFormatPreset& GetShopFormatPreset(long format);
 
+// An import type that reads the native channel's values: native (order types 0 and 6) or
+// CubeCart (10, the "CC" names), by its settings number.
+struct NativeChannelType {
+    bool cubeCart = false;
+    long settingsNumber = 0;
+};
+
 class CNativeImportOptions {
 public:
     // vatApplies: the VAT values belong to this import type; cubeCart selects the "CC" names.
@@ -84,10 +95,24 @@ public:
     long SettingsNumber() const { return m_nSettingsNumber; }
 
 private:
+    friend bool UpgradeNativeChannelSettings(const std::vector<NativeChannelType>& types);
+    // Every value under the type's own numbered names; the upgrade flag is left alone.
+    void WriteValues() const;
+
     bool m_bVatApplies;
     bool m_bCubeCart;
     long m_nSettingsNumber;
 };
+
+// Whether the native channel's numbered names are in use ("SettingsUpgraded4" set).
+bool IsNativeChannelUpgraded();
+// The active types of the table that read the native channel's values.
+std::vector<NativeChannelType> NativeChannelTypes(const ImportTypeTable& table);
+// Puts the numbered names into use ("SettingsUpgraded4"). Until then every type reads the
+// unnumbered names, so each type's values are first written under its own numbered names: no
+// type's options change with the flag. Does nothing once the flag is set; false (reported) when
+// the store could not be written.
+bool UpgradeNativeChannelSettings(const std::vector<NativeChannelType>& types);
 
 // The storefront's version text as a number: its leading number as atol reads it, "7 MU" 75.
 long StorefrontVersionNumber(const CString& version);

@@ -15,6 +15,7 @@
 #include "Main/Ui/import/ImportTypeNativeDlg.h"
 #include "Main/Ui/import/NativeImportOptionsDlg.h"
 #include "Main/Ui/import/SelectImportTypeDlg.h"
+#include "Main/Ui/import/TypeOptionsOpeners.h"
 #include "Main/import/AmazonDownload.h"
 #include "Main/import/ImportOrdersDlg.h"
 #include "Main/orders/WendleOrdersDlg.h"
@@ -73,7 +74,8 @@ const MasterBox kMasterBoxes[] = {
     {IDC_IMPORT_SKU_AUTO, {IDC_IMPORT_SKU_VALUE}},
 };
 
-// The order types whose options windows the channels own; they are not part of this program yet.
+// The order types whose options windows the channels own; a program without the channels' windows
+// installed says so.
 bool HasChannelOptionsWindow(int orderType) {
     switch (orderType) {
     case 1:
@@ -553,6 +555,8 @@ void CImportOrdersWnd::ShowTypeOptions() {
         options.DoModal();
         return;
     }
+    if (OpenTypeOptions(this, m_controller, record))
+        return;
     if (HasChannelOptionsWindow(record.m_nOrderType)) {
         CString text;
         text.Format("The options of %s are not available", GetOrderTypeName(record.m_nOrderType).GetString());

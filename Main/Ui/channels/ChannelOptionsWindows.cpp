@@ -1,0 +1,34 @@
+#include "Main/Ui/channels/ChannelOptionsWindows.h"
+
+#include "Main/Ui/channels/CubeCartOptionsDlg.h"
+#include "Main/Ui/channels/OsCommerceOptionsDlg.h"
+#include "Main/Ui/import/TypeOptionsOpeners.h"
+#include "Main/import/ImportOrdersDlg.h"
+#include "Main/import/ImportRequest.h"
+#include "Main/import/NativeImportOptions.h"
+
+#include <vector>
+
+namespace {
+constexpr int kOsCommerceOrderType = 8;
+} // namespace
+
+void InstallChannelOptionsWindows() {
+    SetTypeOptionsOpener(kOsCommerceOrderType, [](CWnd* parent, const CImportOrdersDlg& controller,
+                                                  const CImportTypeRecord& record) {
+        std::vector<long> others;
+        for (int i = 0; i < controller.m_Types.count; ++i) {
+            const CImportTypeRecord& other = controller.m_Types.records[i];
+            if (other.m_bActive && other.m_nOrderType == kOsCommerceOrderType && &other != &record)
+                others.push_back(other.m_nSettingsNumber);
+        }
+        COsCommerceOptionsDlg options(record.m_nSettingsNumber, std::move(others), parent);
+        options.DoModal();
+    });
+    SetTypeOptionsOpener(
+        kTypeCubeCart, [](CWnd* parent, const CImportOrdersDlg& controller, const CImportTypeRecord& record) {
+            CCubeCartOptionsDlg options(controller.m_bAdjustForVat, record.m_nSettingsNumber,
+                                        NativeChannelTypes(controller.m_Types), parent);
+            options.DoModal();
+        });
+}

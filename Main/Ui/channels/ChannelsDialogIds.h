@@ -1,0 +1,18 @@
+#pragma once
+// Template and control ids of the channels' windows. The window classes include this file and
+// their templates (ChannelsDialogTemplates.cpp) are read together with the same #define lines.
+// Only #define lines and comments: the template reader understands no more.
+
+// The options of one osCommerce/CRE import type
+#define IDD_OSCOMMERCE_OPTIONS 217
+#define IDC_OSCOPT_PAID_STATUS 5700
+#define IDC_OSCOPT_TAX_MODEL 5701
+#define IDC_OSCOPT_DATE_FORMAT 5702
+
+// The options of one CubeCart import type
+#define IDD_CUBECART_OPTIONS 218
+#define IDC_CUBEOPT_SPLIT_VAT 5710
+#define IDC_CUBEOPT_VAT_COUNTRIES 5711
+#define IDC_CUBEOPT_DONT_SPLIT 5712
+#define IDC_CUBEOPT_DONT_SPLIT_LOCATIONS 5713
+#define IDC_CUBEOPT_QTY_ADJUST 5714
