@@ -5,6 +5,7 @@
 #include "Automation/AutomationDlg.h"
 #include "Automation/TaskDescription.h"
 #include "Common/Settings/LogFile.h"
+#include "Main/Ui/channels/ChannelOptionsWindows.h"
 #include "Main/Ui/mail/OrderMailWindows.h"
 #include "Main/channels/InstallChannels.h"
 #include "Main/documents/OrderDocumentEngine.h"
@@ -76,6 +77,7 @@ private:
 
 void InstallServices() {
     InstallChannels();
+    InstallChannelOptionsWindows();
     InstallOrderDocumentEngine();
     InstallOrderMail();
     InstallOrderMailWindows();
