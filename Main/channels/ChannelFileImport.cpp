@@ -14,30 +14,6 @@
 #include <filesystem>
 #include <system_error>
 
-namespace {
-
-void DeleteQuietly(const CString& path) {
-    if (path.IsEmpty())
-        return;
-    std::error_code ignored;
-    std::filesystem::remove(ToSystemPath(path).GetString(), ignored);
-}
-
-// The work copy, the second copy and the rewritten file, gone when the import ends, however it
-// ends: a work file left behind holds a customer's address.
-struct WorkFiles {
-    CString copy;
-    CString second;
-    CString remapped;
-    ~WorkFiles() {
-        DeleteQuietly(copy);
-        DeleteQuietly(second);
-        DeleteQuietly(remapped);
-    }
-};
-
-} // namespace
-
 CChannelFileImport::CChannelFileImport(const ChannelImportParameters& parameters,
                                        const OrderImporterValues& values)
     : COrderImport(values.updateStockWhenPaid, values.importCurrency, values.taxModel, values.settingsNumber,
@@ -88,7 +64,7 @@ bool CChannelFileImport::ImportFile(long& count) {
     g_Log.AddLine(line);
     CLogIndentScope processing;
 
-    WorkFiles work;
+    ImportWorkFiles work;
     work.copy = CreateUniqueProgramFile("_dwd");
     if (work.copy.IsEmpty()) {
         g_Log.AddLine("Can't make temporary file");

@@ -22,19 +22,13 @@ void DeleteQuietly(const CString& path) {
     std::filesystem::remove(ToSystemPath(path).GetString(), ignored);
 }
 
-// The work files of one import, gone when it ends, however it ends.
-struct WorkFiles {
-    CString copy;
-    CString second;
-    CString remapped;
-    ~WorkFiles() {
-        DeleteQuietly(copy);
-        DeleteQuietly(second);
-        DeleteQuietly(remapped);
-    }
-};
-
 } // namespace
+
+ImportWorkFiles::~ImportWorkFiles() {
+    DeleteQuietly(copy);
+    DeleteQuietly(second);
+    DeleteQuietly(remapped);
+}
 
 CString StripOpeningQuote(const CString& field) {
     if (!field.IsEmpty() && field[0] == '"')
@@ -95,7 +89,7 @@ long ImportFileRows(const CString& fileName, const RowFileLayout& layout,
     g_Log.AddLine(line);
     CLogIndentScope indent;
 
-    WorkFiles work;
+    ImportWorkFiles work;
     work.copy = CreateUniqueProgramFile("_dwd");
     if (work.copy.IsEmpty()) {
         g_Log.AddLine("Can't make temporary file");

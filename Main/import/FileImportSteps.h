@@ -16,6 +16,15 @@ CString StripOpeningQuote(const CString& field);
 // a line could not be written, each logged.
 bool CopyWithoutBlankLines(const CString& from, const CString& to, const CString* newHeading = nullptr);
 
+// The work copy, the second copy and the rewritten file of one import, deleted when it ends,
+// however it ends: a work file left behind holds customers' addresses.
+struct ImportWorkFiles {
+    CString copy;
+    CString second;
+    CString remapped;
+    ~ImportWorkFiles();
+};
+
 struct RowFileLayout {
     // The expected header, names joined by commas, and the column every kept row must fill.
     CString header;
