@@ -3,6 +3,8 @@
 #include "Main/channels/InstallEbayClients.h"
 #include "Main/import/ImportOrdersDlg.h"
 #include "Main/mail/EbayShippingClient.h"
+#include "Main/mail/RemoteProcess.h"
+#include "Main/orders/WendleOrdersDlg.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -56,6 +58,30 @@ TEST_F(EbayRetrievalTest, NoReplyFailsTheRunAndWritesNothing) {
     EXPECT_EQ(controller->RetrieveEbayOrders(Record("0")), "");
     EXPECT_THAT(LogLines(), Contains("Ebay: There is a problem retrieving orders (45). Run Failed."));
     EXPECT_FALSE(std::filesystem::exists(ProgramFolder() + "/EbayOrders.csv"));
+}
+
+// The shipped marking's sends, through the installed factory and the import type's record.
+TEST_F(EbayRetrievalTest, TheShippedMarkingCompletesSalesOnTheService) {
+    Reply("CompleteSale.xml", "CompleteSale-success.xml");
+    CWendleOrdersDlg window;
+    window.SetSilent(true);
+    CRemoteProcess process(window);
+    const CString record = Record("0");
+    EXPECT_EQ(process.MarkEbayItemShipped(record, "110112233445", "1002003004005", "Royal Mail", "RM1 & 2",
+                                          "sean_ob"),
+              0);
+    EXPECT_EQ(process.MarkEbayItemShipped(record, "120223344556", "2003004005006", "Hermes", "H1", "zoe.b"),
+              0);
+    EXPECT_EQ(process.MarkEbayItemShipped(record, "130334455667", "3004005006007", "", "H2", "zoe.b"),
+              CRemoteProcess::kNoCourier);
+    const std::vector<nlohmann::json> requests = Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    std::string body = requests[0]["body"];
+    EXPECT_EQ(CEbayHttpClient::ReadElement(body, "ns1:ShipmentTrackingNumber"), "RM1 &amp; 2");
+    EXPECT_THAT(LogLines(), Contains("A courier has not been defined for Item 130334455667"));
+    EXPECT_THAT(
+        LogLines(),
+        Contains("Ebay: Updating Ebay Shipping for Item 120223344556 with Transaction 2003004005006"));
 }
 
 } // namespace
