@@ -54,9 +54,18 @@ TEST_F(EbayRetrievalTest, ARetrievalWritesTheFetchedOrdersForTheImport) {
 }
 
 TEST_F(EbayRetrievalTest, NoReplyFailsTheRunAndWritesNothing) {
+    Reply("GeteBayDetails.xml", "GeteBayDetails-success.xml");
+    Reply("GetOrders.xml", "GetOrders-page1-more.xml");
+    // A server the CA setting does not vouch for is never asked.
+    SetMarketplaceSetting("CaFile", "");
+    EXPECT_EQ(controller->RetrieveEbayOrders(Record("1")), "");
+    EXPECT_EQ(LoggedTimes("Ebay: There is a problem retrieving orders (45). Run Failed."), 1);
+    EXPECT_TRUE(Calls().empty());
+
+    SetMarketplaceSetting("CaFile", CaFile());
     StopStandIn();
     EXPECT_EQ(controller->RetrieveEbayOrders(Record("0")), "");
-    EXPECT_THAT(LogLines(), Contains("Ebay: There is a problem retrieving orders (45). Run Failed."));
+    EXPECT_EQ(LoggedTimes("Ebay: There is a problem retrieving orders (45). Run Failed."), 2);
     EXPECT_FALSE(std::filesystem::exists(ProgramFolder() + "/EbayOrders.csv"));
 }
 
