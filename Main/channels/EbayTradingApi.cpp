@@ -136,22 +136,30 @@ std::string CEbayTradingApi::BuildCompleteSaleRequest(const std::string& item, c
     return BuildSoapEnvelope(body, m_account.AuthToken);
 }
 
+namespace {
+
+// The account link's two calls: no namespace prefix, fixed language and version, and no user
+// token in their envelope.
+std::string AccountLinkBody(const std::string& call, const std::string& element, const std::string& value) {
+    return "<" + call +
+           "Request xmlns=\"urn:ebay:apis:eBLBaseComponents\">\n"
+           "<ErrorLanguage>en_US</ErrorLanguage>\n"
+           "<Version>849</Version>\n"
+           "<" +
+           element + ">" + EscapeXmlText(value) + "</" + element +
+           ">\n"
+           "</" +
+           call + "Request>\n";
+}
+
+} // namespace
+
 std::string CEbayTradingApi::BuildGetSessionIDRequest(const std::string& ruName) const {
-    std::string body = "<GetSessionIDRequest xmlns=\"urn:ebay:apis:eBLBaseComponents\">\n"
-                       "<ErrorLanguage>en_US</ErrorLanguage>\n"
-                       "<Version>849</Version>\n";
-    body += "<RuName>" + EscapeXmlText(ruName) + "</RuName>\n";
-    body += "</GetSessionIDRequest>\n";
-    return BuildSoapEnvelope(body, std::string());
+    return BuildSoapEnvelope(AccountLinkBody("GetSessionID", "RuName", ruName), std::string());
 }
 
 std::string CEbayTradingApi::BuildFetchTokenRequest(const std::string& sessionId) const {
-    std::string body = "<FetchTokenRequest xmlns=\"urn:ebay:apis:eBLBaseComponents\">\n"
-                       "<ErrorLanguage>en_US</ErrorLanguage>\n"
-                       "<Version>849</Version>\n";
-    body += "<SessionID>" + EscapeXmlText(sessionId) + "</SessionID>\n";
-    body += "</FetchTokenRequest>\n";
-    return BuildSoapEnvelope(body, std::string());
+    return BuildSoapEnvelope(AccountLinkBody("FetchToken", "SessionID", sessionId), std::string());
 }
 
 std::string CEbayTradingApi::OrderStatusCodeName(int code) {
@@ -207,6 +215,13 @@ int CEbayTradingApi::GetOrders(bool log) {
 }
 
 void CEbayTradingApi::LoadShippingServices(bool log) {
+    auto logService = [this](const EbayShippingService& service) {
+        if (!Verbose())
+            return;
+        CString line;
+        line.Format("Ebay: %s [%s]", service.Description.c_str(), service.ShippingService.c_str());
+        Log(line.str());
+    };
     Log("Ebay: Checking for shipping types available");
     if (!g_EbayShippingServices.empty() && g_EbayShippingServicesSite == m_account.SiteId)
         return;
@@ -226,12 +241,7 @@ void CEbayTradingApi::LoadShippingServices(bool log) {
                     EbayShippingService service;
                     service.Description = DecodeXmlEntities(ReadElement(details, "Description"));
                     service.ShippingService = DecodeXmlEntities(ReadElement(details, "ShippingService"));
-                    if (Verbose()) {
-                        CString line;
-                        line.Format("Ebay: %s [%s]", service.Description.c_str(),
-                                    service.ShippingService.c_str());
-                        Log(line.str());
-                    }
+                    logService(service);
                     g_EbayShippingServices.push_back(std::move(service));
                     ++count;
                 }
@@ -248,11 +258,7 @@ void CEbayTradingApi::LoadShippingServices(bool log) {
     }
     if (g_EbayShippingServices.empty()) {
         for (const EbayShippingService& service : DefaultEbayShippingServices()) {
-            if (Verbose()) {
-                CString line;
-                line.Format("Ebay: %s [%s]", service.Description.c_str(), service.ShippingService.c_str());
-                Log(line.str());
-            }
+            logService(service);
             g_EbayShippingServices.push_back(service);
         }
     }
