@@ -1,5 +1,8 @@
 #include "Main/import/MarketplaceClients.h"
 
+#include "Common/Helpers/TextScrambler.h"
+#include "Common/Settings/RegistryKey.h"
+
 void CRetrievalSignal::Set() {
     {
         std::lock_guard lock(m_lock);
@@ -50,4 +53,18 @@ std::unique_ptr<CEbayOrdersClient> MakeEbayOrdersClient(const EbayApiSettings& s
         maker = EbayMaker();
     }
     return maker ? maker(settings, verbose) : nullptr;
+}
+
+EbayKeySet ReadEbayKeySet(bool live) {
+    const CString prefix = live ? "EbayLive" : "EbaySandbox";
+    CRegistryKey key;
+    auto setting = [&](const char* name, const char* byDefault) {
+        return key.ReadString(RegKeyOrderProcessing, kMarketplaceSettingsSubkey, prefix + name, byDefault);
+    };
+    EbayKeySet keys;
+    keys.applicationId = setting("AppId", "");
+    keys.developerId = setting("DevId", "");
+    UnscrambleTextReversed(setting("CertId", ""), keys.certificateId);
+    keys.host = setting("Host", live ? "api.ebay.com" : "api.sandbox.ebay.com");
+    return keys;
 }

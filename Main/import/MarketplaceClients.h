@@ -119,3 +119,13 @@ void SetAmazonReportsClientMaker(AmazonReportsClientMaker maker);
 // "CertId" (kept scrambled) and "Host"; "AmazonHost" followed by "UnitedKingdom", "Europe",
 // "Canada" or "UnitedStates".
 inline constexpr const char* kMarketplaceSettingsSubkey = "\\Marketplaces";
+
+// One of the program's two eBay developer key sets and the service host it goes with, from the
+// settings above; the certificate id comes back plain.
+struct EbayKeySet {
+    CString applicationId;
+    CString developerId;
+    CString certificateId;
+    CString host;
+};
+EbayKeySet ReadEbayKeySet(bool live);

@@ -33,23 +33,6 @@ CString Setting(const char* name, const char* byDefault) {
     return CRegistryKey().ReadString(RegKeyOrderProcessing, kMarketplaceSettingsSubkey, name, byDefault);
 }
 
-struct EbayKeys {
-    CString applicationId;
-    CString developerId;
-    CString certificateId;
-    CString host;
-};
-
-EbayKeys ReadEbayKeys(bool live) {
-    CString prefix = live ? "EbayLive" : "EbaySandbox";
-    EbayKeys keys;
-    keys.applicationId = Setting(prefix + "AppId", "");
-    keys.developerId = Setting(prefix + "DevId", "");
-    UnscrambleTextReversed(Setting(prefix + "CertId", ""), keys.certificateId);
-    keys.host = Setting(prefix + "Host", live ? "api.ebay.com" : "api.sandbox.ebay.com");
-    return keys;
-}
-
 struct Marketplace {
     const char* hostSetting;
     const char* defaultHost;
@@ -97,7 +80,7 @@ CString CImportOrdersDlg::RetrieveEbayOrders(const CString& record) {
         g_Log.AddLine("Ebay: Retrieving Ebay connection details");
         std::vector<CString> fields = RecordFields(record, 7);
         bool live = AfxAtol(fields[6]) > 0;
-        EbayKeys keys = ReadEbayKeys(live);
+        EbayKeySet keys = ReadEbayKeySet(live);
         if (keys.applicationId.IsEmpty() || keys.developerId.IsEmpty() || keys.certificateId.IsEmpty()) {
             g_Log.AddLine(live ? "Ebay: The developer keys of the live eBay service are not set. Run Failed."
                                : "Ebay: The developer keys of the eBay sandbox are not set. Run Failed.");

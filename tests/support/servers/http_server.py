@@ -1,6 +1,12 @@
-"""HTTP(S) server on 127.0.0.1 for tests: serves a folder; /broken promises more than it sends."""
+"""HTTP(S) server on 127.0.0.1 for tests: serves a folder; /broken promises more than it sends.
+
+POST /echo answers with what arrived (JSON: version, headers in order, body); POST /status/<n>
+answers status n with a short body; POST /bytes/<n> answers n bytes; POST /hang sends half a body
+and never ends it."""
 import argparse
 import functools
+import json
+import time
 import http.server
 import ssl
 import loopback
@@ -25,11 +31,40 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             return
         super().do_GET()
 
+    def do_POST(self):
+        body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        if self.path == "/echo":
+            content = json.dumps({"version": self.request_version, "method": self.command,
+                                  "headers": [[k, v] for k, v in self.headers.items()],
+                                  "body": body.decode("latin-1")}).encode()
+            status = 200
+        elif self.path.startswith("/status/"):
+            status = int(self.path[len("/status/"):])
+            content = b"<fault>status %d</fault>" % status
+        elif self.path.startswith("/bytes/"):
+            status = 200
+            content = b"x" * int(self.path[len("/bytes/"):])
+        elif self.path == "/hang":
+            self.send_response(200)
+            self.send_header("Content-Length", "1000")
+            self.end_headers()
+            self.wfile.write(b"<half")
+            self.wfile.flush()
+            time.sleep(3600)
+            return
+        else:
+            status, content = 404, b""
+        self.send_response(status)
+        self.send_header("Content-Length", str(len(content)))
+        self.end_headers()
+        self.wfile.write(content)
+
     def log_message(self, *unused):
         pass
 
 
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=args.root))
+server.daemon_threads = True
 if args.cert:
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(args.cert, args.key)

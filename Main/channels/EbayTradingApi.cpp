@@ -1,0 +1,326 @@
+#include "Main/channels/EbayTradingApi.h"
+
+#include "Common/Helpers/FileHelpers.h"
+#include "Common/Helpers/TextHelpers.h"
+#include "Common/Settings/LogFile.h"
+#include "Common/Settings/RegistryKey.h"
+#include "Main/channels/EbayXmlText.h"
+#include "Main/import/MarketplaceClients.h"
+#include "Platform/Afx/CRuntime.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+std::vector<EbayShippingService> g_EbayShippingServices;
+int g_EbayShippingServicesSite = 999;
+
+namespace {
+
+void Log(const std::string& text) {
+    g_Log.AddLine(CString(text));
+}
+
+std::string Formatted(const char* format, const std::string& value) {
+    CString line;
+    line.Format(format, value.c_str());
+    return line.str();
+}
+
+long MarketplaceSetting(const char* name, long byDefault) {
+    return CRegistryKey().ReadLong(RegKeyOrderProcessing, kMarketplaceSettingsSubkey, name, byDefault);
+}
+
+} // namespace
+
+CEbayTradingApi::CEbayTradingApi(bool verbose) : CEbayHttpClient(verbose) {}
+
+CEbayTradingApi::~CEbayTradingApi() = default;
+
+void CEbayTradingApi::SetAccount(const EbayAccount& account) {
+    m_account = account;
+    SetApiHost(account.Host);
+    SetSecrets({account.AuthToken, account.AppId, account.DevId, account.CertId});
+}
+
+std::string CEbayTradingApi::BuildSoapEnvelope(const std::string& body, const std::string& token) const {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                       "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\" "
+                       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                       "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+                       "xmlns:ns1=\"urn:ebay:apis:eBLBaseComponents\">\n"
+                       "<SOAP-ENV:Header>\n"
+                       "<ns1:RequesterCredentials>\n";
+    if (!token.empty())
+        text += "<ns1:eBayAuthToken>" + EscapeXmlText(token) + "</ns1:eBayAuthToken>\n";
+    text += "<ns1:Credentials>\n";
+    text += "<ns1:AppId>" + EscapeXmlText(m_account.AppId) + "</ns1:AppId>\n";
+    text += "<ns1:DevId>" + EscapeXmlText(m_account.DevId) + "</ns1:DevId>\n";
+    text += "<ns1:AuthCert>" + EscapeXmlText(m_account.CertId) + "</ns1:AuthCert>\n";
+    text += "</ns1:Credentials>\n"
+            "</ns1:RequesterCredentials>\n"
+            "</SOAP-ENV:Header>\n"
+            "<SOAP-ENV:Body>";
+    text += body;
+    text += "</SOAP-ENV:Body>\n"
+            "</SOAP-ENV:Envelope>";
+    return text;
+}
+
+std::string CEbayTradingApi::RequestPath(const std::string& callName) const {
+    CString path;
+    path.Format(kRequestPathFormat, callName.c_str(), m_account.SiteId, m_account.AppId.c_str(),
+                m_account.Version.c_str());
+    return path.str();
+}
+
+namespace {
+
+std::string Line(const std::string& element, const std::string& value) {
+    return "<ns1:" + element + ">" + EscapeXmlText(value) + "</ns1:" + element + ">\n";
+}
+
+} // namespace
+
+std::string CEbayTradingApi::BuildGetOrdersRequest(int page) const {
+    std::string body = "<ns1:GetOrdersRequest>\n"
+                       "<ns1:DetailLevel>ReturnAll</ns1:DetailLevel>\n";
+    body += Line("ErrorLanguage", m_account.ErrorLanguage);
+    body += Line("Version", m_account.Version);
+    body += Line("CreateTimeFrom", FormatEbayTime(m_account.CreateTimeFrom));
+    body += Line("CreateTimeTo", FormatEbayTime(m_account.CreateTimeTo));
+    body += "<ns1:OrderRole>Seller</ns1:OrderRole>\n";
+    body += Line("OrderStatus", OrderStatusCodeName(m_account.OrderStatusCode));
+    body += "<ns1:Pagination>\n"
+            "<ns1:EntriesPerPage>100</ns1:EntriesPerPage>\n";
+    body += Line("PageNumber", std::to_string(page));
+    body += "</ns1:Pagination>\n"
+            "</ns1:GetOrdersRequest>\n";
+    return BuildSoapEnvelope(body, m_account.AuthToken);
+}
+
+std::string CEbayTradingApi::BuildGeteBayDetailsRequest() const {
+    std::string body = "<ns1:GeteBayDetailsRequest>\n"
+                       "<ns1:DetailLevel>ReturnAll</ns1:DetailLevel>\n";
+    body += Line("ErrorLanguage", m_account.ErrorLanguage);
+    body += Line("Version", m_account.Version);
+    body += "<ns1:DetailName>ShippingCarrierDetails</ns1:DetailName>\n"
+            "<ns1:DetailName>ShippingServiceDetails</ns1:DetailName>\n"
+            "</ns1:GeteBayDetailsRequest>\n";
+    return BuildSoapEnvelope(body, m_account.AuthToken);
+}
+
+std::string CEbayTradingApi::BuildCompleteSaleRequest(const std::string& item, const std::string& transaction,
+                                                      const std::string& carrier, const std::string& tracking,
+                                                      const std::string& comment,
+                                                      const std::string& target) const {
+    std::string body = "<ns1:CompleteSaleRequest>\n";
+    body += Line("ErrorLanguage", m_account.ErrorLanguage);
+    body += Line("Version", m_account.Version);
+    body += Line("ItemID", item);
+    body += Line("TransactionID", transaction);
+    body += "<ns1:Shipment>\n<ns1:ShipmentTrackingDetails>\n";
+    body += Line("ShippingCarrierUsed", carrier);
+    body += Line("ShipmentTrackingNumber", tracking);
+    body += "</ns1:ShipmentTrackingDetails>\n</ns1:Shipment>\n";
+    body += "<ns1:Shipped>true</ns1:Shipped>\n";
+    if (!comment.empty()) {
+        body += "<ns1:FeedbackInfo>\n";
+        body += Line("CommentText", comment);
+        body += "<ns1:CommentType>Positive</ns1:CommentType>\n";
+        body += Line("TargetUser", target);
+        body += "</ns1:FeedbackInfo>\n";
+    }
+    body += "</ns1:CompleteSaleRequest>\n";
+    return BuildSoapEnvelope(body, m_account.AuthToken);
+}
+
+namespace {
+
+// The account link's two calls: no namespace prefix, fixed language and version, and no user
+// token in their envelope.
+std::string AccountLinkBody(const std::string& call, const std::string& element, const std::string& value) {
+    return "<" + call +
+           "Request xmlns=\"urn:ebay:apis:eBLBaseComponents\">\n"
+           "<ErrorLanguage>en_US</ErrorLanguage>\n"
+           "<Version>849</Version>\n"
+           "<" +
+           element + ">" + EscapeXmlText(value) + "</" + element +
+           ">\n"
+           "</" +
+           call + "Request>\n";
+}
+
+} // namespace
+
+std::string CEbayTradingApi::BuildGetSessionIDRequest(const std::string& ruName) const {
+    return BuildSoapEnvelope(AccountLinkBody("GetSessionID", "RuName", ruName), std::string());
+}
+
+std::string CEbayTradingApi::BuildFetchTokenRequest(const std::string& sessionId) const {
+    return BuildSoapEnvelope(AccountLinkBody("FetchToken", "SessionID", sessionId), std::string());
+}
+
+std::string CEbayTradingApi::OrderStatusCodeName(int code) {
+    return EnumNameFromCode(kOrderStatusEnumeration, code);
+}
+
+int CEbayTradingApi::GetOrders(bool log) {
+    LoadShippingServices(log);
+    if (log) {
+        std::remove(GetProgramPath("EbaySent.xml").GetString());
+        std::remove(GetProgramPath("EbayReceived.xml").GetString());
+    }
+    const long pageLimit = MarketplaceSetting("EbayPageLimit", 100);
+    const bool useSupportFile = MarketplaceSetting("EbayUseReceivedSupport", 0) == 1;
+    const CString supportPath = GetProgramPath("EbayReceivedSupport.xml");
+    int page = 1;
+    bool finished = false;
+    while (!finished) {
+        if (page > pageLimit) {
+            CString line;
+            line.Format("Ebay: eBay still had more orders after %ld pages; no orders are imported.",
+                        pageLimit);
+            Log(line.str());
+            return kRefused;
+        }
+        CString line;
+        line.Format("Ebay: Getting page %ld of orders", static_cast<long>(page));
+        Log(line.str());
+        const std::string request = BuildGetOrdersRequest(page);
+        ++page;
+        std::string reply;
+        if (!PostAndLog(request, reply, kSoapActionHeader, RequestPath("GetOrders"), log))
+            return kNoReply;
+        bool lastPage = false;
+        if (useSupportFile && WaitForFile(supportPath, 1, 0)) {
+            Log("Ebay: Using the saved reply EbayReceivedSupport.xml in place of eBay's");
+            reply = ReadFileText(supportPath).str();
+            lastPage = true;
+        }
+        if (ReadElement(reply, "Ack") != "Success") {
+            Log("Ebay: Failed to get order details");
+            return kRefused;
+        }
+        for (;;) {
+            std::string order = ReadElement(reply, "Order");
+            if (order.empty())
+                break;
+            m_orders.push_back(ParseOrderElement(std::move(order)));
+        }
+        finished = lastPage || ReadElement(reply, "HasMoreOrders") == "false";
+    }
+    return kSucceeded;
+}
+
+void CEbayTradingApi::LoadShippingServices(bool log) {
+    auto logService = [this](const EbayShippingService& service) {
+        if (!Verbose())
+            return;
+        CString line;
+        line.Format("Ebay: %s [%s]", service.Description.c_str(), service.ShippingService.c_str());
+        Log(line.str());
+    };
+    Log("Ebay: Checking for shipping types available");
+    if (!g_EbayShippingServices.empty() && g_EbayShippingServicesSite == m_account.SiteId)
+        return;
+    g_EbayShippingServices.clear();
+    Log("Ebay: Getting latest shipping types");
+    {
+        CLogIndentScope indent;
+        std::string reply;
+        if (PostAndLog(BuildGeteBayDetailsRequest(), reply, kSoapActionHeader, RequestPath("GeteBayDetails"),
+                       log)) {
+            if (ReadElement(reply, "Ack") == "Success") {
+                long count = 0;
+                for (;;) {
+                    std::string details = ReadElement(reply, "ShippingServiceDetails");
+                    if (details.empty())
+                        break;
+                    EbayShippingService service;
+                    service.Description = DecodeXmlEntities(ReadElement(details, "Description"));
+                    service.ShippingService = DecodeXmlEntities(ReadElement(details, "ShippingService"));
+                    logService(service);
+                    g_EbayShippingServices.push_back(std::move(service));
+                    ++count;
+                }
+                CString line;
+                line.Format("Ebay: %ld Shipping types found", count);
+                Log("Ebay: ");
+                Log(line.str());
+                Log("Ebay: ");
+            } else {
+                Log("Ebay: Failed to get shipping details");
+            }
+            g_EbayShippingServicesSite = m_account.SiteId;
+        }
+    }
+    if (g_EbayShippingServices.empty()) {
+        for (const EbayShippingService& service : DefaultEbayShippingServices()) {
+            logService(service);
+            g_EbayShippingServices.push_back(service);
+        }
+    }
+}
+
+int CEbayTradingApi::CompleteSale(const std::string& item, const std::string& transaction,
+                                  const std::string& carrier, const std::string& tracking,
+                                  const std::string& comment, const std::string& target) {
+    CString line;
+    line.Format("Ebay: Updating Ebay Shipping for Item %s with Transaction %s", item.c_str(),
+                transaction.c_str());
+    Log(line.str());
+    if (!comment.empty())
+        Log(Formatted("Ebay: Using a positive comment of %s", comment));
+    std::string reply;
+    if (!PostAndLog(BuildCompleteSaleRequest(item, transaction, carrier, tracking, comment, target), reply,
+                    kSoapActionHeader, RequestPath("CompleteSale"), m_bLogTraffic))
+        return kNoReply;
+    if (ReadElement(reply, "Ack") == "Success")
+        return kSucceeded;
+    std::string errors = ReadElement(reply, "Errors");
+    const std::string shortMessage = DecodeXmlEntities(ReadElement(errors, "ShortMessage"));
+    const std::string longMessage = DecodeXmlEntities(ReadElement(errors, "LongMessage"));
+    const std::string code = DecodeXmlEntities(ReadElement(errors, "ErrorCode"));
+    Log(Formatted("Ebay: %s\n", shortMessage));
+    Log(Formatted("Ebay: %s\n", longMessage));
+    Log(Formatted("Ebay: Ebay Error code %s\n", code));
+    return kRefused;
+}
+
+bool CEbayTradingApi::GetSessionID(const std::string& ruName, std::string& reply) {
+    return PostAndLog(BuildGetSessionIDRequest(ruName), reply, kSoapActionHeader, RequestPath("GetSessionID"),
+                      false);
+}
+
+bool CEbayTradingApi::FetchToken(const std::string& sessionId, std::string& reply) {
+    return PostAndLog(BuildFetchTokenRequest(sessionId), reply, kSoapActionHeader, RequestPath("FetchToken"),
+                      false);
+}
+
+CEbayTradingApiFromValues::CEbayTradingApiFromValues(const EbayAccount& account, bool verbose)
+    : CEbayTradingApi(verbose) {
+    SetAccount(account);
+}
+
+CEbayTradingApiFromSettings::CEbayTradingApiFromSettings(const std::string& record, bool verbose)
+    : CEbayTradingApi(verbose) {
+    const CString text(record);
+    int position = 1;
+    EbayAccount account;
+    account.SiteId = static_cast<int>(AfxAtol(NextBracketField(text, position)));
+    NextBracketField(text, position); // the site's place in the window's list
+    NextBracketField(text, position); // the token's expiry
+    account.AuthToken = NextBracketField(text, position).str();
+    Log("Ebay: Updating order details.");
+    NextBracketField(text, position); // days to fetch
+    m_bLogTraffic = AfxAtol(NextBracketField(text, position)) > 0;
+    account.Sandbox = AfxAtol(NextBracketField(text, position)) > 0;
+    const EbayKeySet keys = ReadEbayKeySet(!account.Sandbox);
+    account.DevId = keys.developerId.str();
+    account.AppId = keys.applicationId.str();
+    account.CertId = keys.certificateId.str();
+    account.Host = keys.host.str();
+    SetAccount(account);
+}
