@@ -10,14 +10,14 @@
 
 namespace {
 
-constexpr const char* kConnect = "ODBC;DSN=ZV_MyShop30";
+constexpr const char* kShopConnect = "ODBC;DSN=ZV_MyShop30";
 
 // Items over a table with a one-column key.
 class CItemSet : public CRecordset {
 public:
     explicit CItemSet(CDatabase* db = nullptr, int nameLength = 255)
         : CRecordset(db), m_nNameLength(nameLength) {}
-    CString GetDefaultConnect() override { return kConnect; }
+    CString GetDefaultConnect() override { return kShopConnect; }
     CString GetDefaultSQL() override { return m_strSource; }
     void DoFieldExchange(CFieldExchange* pFX) override {
         pFX->SetFieldType(CFieldExchange::outputColumn);
@@ -81,7 +81,7 @@ protected:
         SiteDataSourceTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_db.OpenEx(kConnect);
+        m_db.OpenEx(kShopConnect);
         m_db.ExecuteSQL("CREATE TABLE TItem (ID LONG PRIMARY KEY, sName TEXT(255), nQty LONG, dPrice DOUBLE, "
                         "bFlag YESNO, nSmall SHORT, dtWhen DATETIME)");
         m_db.ExecuteSQL(
@@ -472,7 +472,7 @@ TEST_F(RecordsetTest, TheKeptInsertFollowsFailuresTheRewriterTheConnectionAndThe
 
     // The open recordset outlives its connection's close and reopen (the rewrite is the default again).
     m_db.Close();
-    m_db.OpenEx(kConnect);
+    m_db.OpenEx(kShopConnect);
     add(5, "e");
 
     rs.m_bWide = false;

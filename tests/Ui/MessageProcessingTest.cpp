@@ -28,15 +28,13 @@ QAbstractButton* Button(CWnd& window, int id) {
     return qobject_cast<QAbstractButton*>(FindControl(window.GetWidget(), id));
 }
 
-void Click(CWnd& window, int id) {
+void ClickControl(CWnd& window, int id) {
     QAbstractButton* button = Button(window, id);
     ASSERT_NE(nullptr, button) << id;
     button->click();
 }
 
-void Grab(CWnd& window, const char* name) {
-    vqtest::SaveScreenshot(window.GetWidget(), name);
-}
+using vqtest::Grab;
 
 class MessageProcessingTest : public vqtest::UiTest {
 protected:
@@ -73,8 +71,8 @@ struct AssistantHook {
             if (shown == 1)
                 Grab(window, "assistant");
             if (answer.tick)
-                Click(window, IDC_DONT_SHOW_AGAIN);
-            Click(window, answer.button);
+                ClickControl(window, IDC_DONT_SHOW_AGAIN);
+            ClickControl(window, answer.button);
         });
     }
 };
@@ -106,7 +104,7 @@ TEST_F(MessageProcessingTest, AMessageMetTheFirstTimeIsShownStoredAndListedTicke
             listed = dialog.m_lstMessages.GetItemText(0, 1);
         }
         Grab(window, "manage");
-        Click(window, IDCANCEL);
+        ClickControl(window, IDCANCEL);
     });
     ShowManageMessagesDlg();
     EXPECT_EQ(1, rows);
@@ -209,9 +207,9 @@ TEST_F(MessageProcessingTest, TheManageWindowWritesOnlyOnOk) {
             for (int item = 0; item < dialog.m_lstMessages.GetItemCount(); ++item)
                 before.push_back(dialog.m_lstMessages.GetCheck(item));
             radio = window.GetCheckedRadioButton(IDC_KEEP_SHOWING_MESSAGES, IDC_SHOW_NO_MESSAGES);
-            Click(window, row.allButton);
-            Click(window, row.radio);
-            Click(window, row.closeButton);
+            ClickControl(window, row.allButton);
+            ClickControl(window, row.radio);
+            ClickControl(window, row.closeButton);
         });
         bool firstOff = Store().IsSwitchedOff("First hint"), secondOff = Store().IsSwitchedOff("Second hint");
         int expectedRadio =
@@ -311,7 +309,7 @@ TEST_F(MessageProcessingTest, TheProgressButtonEndsTheWindowOrOpensItsFile) {
     ASSERT_TRUE(plain.Create());
     EXPECT_STREQ("&Close", plain.GetDlgItemText(IDC_PROGRESS_BUTTON));
     EXPECT_FALSE(plain.IsLayoutRecorded());
-    Click(plain, IDC_PROGRESS_BUTTON);
+    ClickControl(plain, IDC_PROGRESS_BUTTON);
     EXPECT_EQ(IDC_PROGRESS_BUTTON, plain.GetResult());
 
     // With a file to open the window is laid out for resizing and the button opens it.
@@ -356,7 +354,7 @@ TEST_F(SelectProgramDlgTest, FirstUseOffersTheDefaultProgramAndRunsItWithTheFile
         caption = window.GetWindowText();
         editEnabled = window.GetDlgItem(IDC_PROGRAM)->IsWindowEnabled();
         Grab(window, "selectprogram");
-        Click(window, IDOK);
+        ClickControl(window, IDOK);
     });
     CSelectProgramDlg dialog(m_file.c_str(), "EmailEditor", "Select program to edit email message", "viewer");
     dialog.DoModal();
@@ -375,15 +373,15 @@ TEST_F(SelectProgramDlgTest, DefaultEmptiesTheProgramAndAnotherDoesNotRestoreIt)
     CString afterDefault, afterOther;
     bool enabledAfterDefault = true, enabledAfterOther = false;
     CWnd::SetModalHook([&](CWnd& window) {
-        Click(window, IDC_DEFAULT_PROGRAM);
+        ClickControl(window, IDC_DEFAULT_PROGRAM);
         afterDefault = window.GetDlgItemText(IDC_PROGRAM);
         enabledAfterDefault = window.GetDlgItem(IDC_PROGRAM)->IsWindowEnabled() ||
                               window.GetDlgItem(IDC_PROGRAM_BROWSE)->IsWindowEnabled();
-        Click(window, IDC_OTHER_PROGRAM);
+        ClickControl(window, IDC_OTHER_PROGRAM);
         afterOther = window.GetDlgItemText(IDC_PROGRAM);
         enabledAfterOther = window.GetDlgItem(IDC_PROGRAM)->IsWindowEnabled() &&
                             window.GetDlgItem(IDC_PROGRAM_BROWSE)->IsWindowEnabled();
-        Click(window, IDCANCEL);
+        ClickControl(window, IDCANCEL);
     });
     CSelectProgramDlg dialog(m_file.c_str(), "LogViewer", "Select program to view log", "viewer");
     dialog.DoModal();
@@ -410,10 +408,10 @@ TEST_F(SelectProgramDlgTest, DontAskAgainRunsTheStoredChoiceWithoutAsking) {
         // The first time the user ticks "Don't show this dialog again".
         CWnd::SetModalHook([&](CWnd& window) {
             if (row.how == 0)
-                Click(window, IDC_DEFAULT_PROGRAM);
+                ClickControl(window, IDC_DEFAULT_PROGRAM);
             window.SetDlgItemText(IDC_PROGRAM, row.program);
-            Click(window, IDC_DONT_ASK_AGAIN);
-            Click(window, IDOK);
+            ClickControl(window, IDC_DONT_ASK_AGAIN);
+            ClickControl(window, IDOK);
         });
         CSelectProgramDlg first(m_file.c_str(), "ReportHtmlEdit", "Select program to edit the HTML",
                                 "viewer");
@@ -427,7 +425,7 @@ TEST_F(SelectProgramDlgTest, DontAskAgainRunsTheStoredChoiceWithoutAsking) {
             if (!window.IsWindowVisible())
                 return;
             ++asked;
-            Click(window, IDCANCEL);
+            ClickControl(window, IDCANCEL);
         });
         CSelectProgramDlg second(m_file.c_str(), "ReportHtmlEdit", "Select program to edit the HTML",
                                  "viewer");
@@ -439,8 +437,8 @@ TEST_F(SelectProgramDlgTest, DontAskAgainRunsTheStoredChoiceWithoutAsking) {
         // Unticking it later brings the question back.
         CWnd::SetModalHook([&](CWnd& window) {
             ++asked;
-            Click(window, IDC_DONT_ASK_AGAIN);
-            Click(window, IDOK);
+            ClickControl(window, IDC_DONT_ASK_AGAIN);
+            ClickControl(window, IDOK);
         });
         CSelectProgramDlg third(m_file.c_str(), "ReportHtmlEdit", "Select program to edit the HTML",
                                 "viewer");
@@ -454,7 +452,7 @@ TEST_F(SelectProgramDlgTest, DontAskAgainRunsTheStoredChoiceWithoutAsking) {
 
 TEST_F(SelectProgramDlgTest, AProgramThatCannotStartIsReportedAndTheChoiceKept) {
     vqtest::ScriptedMessageBoxes boxes;
-    CWnd::SetModalHook([&](CWnd& window) { Click(window, IDOK); });
+    CWnd::SetModalHook([&](CWnd& window) { ClickControl(window, IDOK); });
     CSelectProgramDlg dialog(m_file.c_str(), "LogViewer", "Select program to view log", "notepad.exe");
     EXPECT_EQ(IDOK, dialog.DoModal());
     ASSERT_EQ(1u, boxes.Shown().size());

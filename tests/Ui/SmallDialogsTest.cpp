@@ -65,10 +65,7 @@ bool Shown(CWnd& window, int id) {
     return !window.GetDlgItem(id)->GetWidget()->isHidden();
 }
 
-// Keeps a picture of the window as the user would see it.
-void Grab(CWnd& window, const char* name) {
-    vqtest::SaveScreenshot(window.GetWidget(), name);
-}
+using vqtest::Grab;
 
 class SmallDialogsTest : public vqtest::UiTest {
 protected:

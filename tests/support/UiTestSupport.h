@@ -72,6 +72,11 @@ inline void Click(CWnd& window, int id) {
     static_cast<QAbstractButton*>(control->GetWidget())->click();
 }
 
+// Keeps a picture of the window as the user would see it.
+inline void Grab(CWnd& window, const char* name) {
+    SaveScreenshot(window.GetWidget(), name);
+}
+
 inline void ProcessPendingEvents() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
