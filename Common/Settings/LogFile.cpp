@@ -147,6 +147,12 @@ CRunListBox* CLogFile::SetListBox(CRunListBox* listBox) {
     return previous;
 }
 
+void CLogFile::ReleaseListBox(CRunListBox* listBox) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (m_pListBox == listBox)
+        m_pListBox = nullptr;
+}
+
 bool CLogFile::IsSilent() const {
     if (const ScopedOverride* scoped = FindOverride(OverrideKind::Silent))
         return scoped->m_bSilent;

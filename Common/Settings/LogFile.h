@@ -26,6 +26,8 @@ public:
     // previous value. A thread's override takes precedence on that thread.
     bool SetSilent(bool silent);
     CRunListBox* SetListBox(CRunListBox* listBox);
+    // A window that goes detaches its box, whatever a thread's override shows meanwhile.
+    void ReleaseListBox(CRunListBox* listBox);
     // As the calling thread sees them.
     bool IsSilent() const;
     // Only a thread's own override: a run that nobody may be asked during. The program's silence

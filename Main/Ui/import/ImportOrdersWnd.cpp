@@ -135,8 +135,9 @@ CImportOrdersWnd::CImportOrdersWnd(CImportOrdersDlg& controller, CWnd* parent)
 CImportOrdersWnd::~CImportOrdersWnd() {
     if (m_controller.m_pWindowSide == this)
         m_controller.m_pWindowSide = m_pPreviousSide;
-    if (g_Log.GetListBox() == &m_logBox)
-        g_Log.SetListBox(nullptr);
+    // Compared with the program's box, not a thread's override: a box left attached would be
+    // written to after the window is gone.
+    g_Log.ReleaseListBox(&m_logBox);
     m_controller.m_bWindowInitialised = false;
 }
 
