@@ -65,20 +65,58 @@ enum Column : int {
     kColDummy,
 };
 
-constexpr const char* kColumnNames[CEbayImport::kColumns] = {
-    "Sales Record Number", "User Id",           "Buyer Full name",      "Buyer Phone Number",
-    "Buyer Email",         "Buyer Address 1",   "Buyer Address 2",      "Buyer Town/City",
-    "Buyer County",        "Buyer Postcode",    "Buyer Country",        "Item Number",
-    "Item Title",          "Custom Label",      "Quantity",             "Sale Price",
-    "Included VAT Rate",   "!Postage and Pack", "Insurance",            "Total Price",
-    "Payment Method",      "Sale Date",         "Checkout Date",        "Paid on Date",
-    "Dispatch Date",       "Invoice date",      "Invoice number",       "Feedback left",
-    "Feedback received",   "Notes to yourself", "Listed On",            "Sold On",
-    "PayPal Transaction ID", "Postage Service", "Transaction ID",       "Order ID",
-    "Private Notes",       "Variation Details", "Product Reference ID", "Dummy"};
+constexpr const char* kColumnNames[CEbayImport::kColumns] = {"Sales Record Number",
+                                                             "User Id",
+                                                             "Buyer Full name",
+                                                             "Buyer Phone Number",
+                                                             "Buyer Email",
+                                                             "Buyer Address 1",
+                                                             "Buyer Address 2",
+                                                             "Buyer Town/City",
+                                                             "Buyer County",
+                                                             "Buyer Postcode",
+                                                             "Buyer Country",
+                                                             "Item Number",
+                                                             "Item Title",
+                                                             "Custom Label",
+                                                             "Quantity",
+                                                             "Sale Price",
+                                                             "Included VAT Rate",
+                                                             "!Postage and Pack",
+                                                             "Insurance",
+                                                             "Total Price",
+                                                             "Payment Method",
+                                                             "Sale Date",
+                                                             "Checkout Date",
+                                                             "Paid on Date",
+                                                             "Dispatch Date",
+                                                             "Invoice date",
+                                                             "Invoice number",
+                                                             "Feedback left",
+                                                             "Feedback received",
+                                                             "Notes to yourself",
+                                                             "Listed On",
+                                                             "Sold On",
+                                                             "PayPal Transaction ID",
+                                                             "Postage Service",
+                                                             "Transaction ID",
+                                                             "Order ID",
+                                                             "Private Notes",
+                                                             "Variation Details",
+                                                             "Product Reference ID",
+                                                             "Dummy"};
 
 // The item values of one item, seven to an item, in item-column order.
-enum Item : int { kItemNumber, kItemTitle, kItemLabel, kItemQuantity, kItemPrice, kItemTransaction, kItemVariation, kItemValues };
+enum Item : int {
+    kItemNumber,
+    kItemTitle,
+    kItemLabel,
+    kItemQuantity,
+    kItemPrice,
+    kItemTransaction,
+    kItemVariation,
+    kItemValues
+};
 // The item area's 1000 values hold 142 whole items.
 constexpr int kItemArea = 1000;
 constexpr int kMaxItems = kItemArea / kItemValues;
@@ -156,7 +194,9 @@ const Pairs kGerman = {
     {"Lagerhaltungsnummer", "Custom Label"},
     {"Bestandseinheit", "Custom Label"},
     {"Menge", "Quantity"},
-    {"St\xC3\xBC" "ckzahl", "Quantity"},
+    {"St\xC3\xBC"
+     "ckzahl",
+     "Quantity"},
     {"Verkaufspreis", "Sale Price"},
     {"Preis", "Sale Price"},
     {"MwSt-Satz", "Included VAT Rate"},
@@ -184,9 +224,9 @@ const Pairs kProvinces = {
 };
 
 const Pairs kUnitedStates = {
-    {"Buyer Fullname", "Buyer Full name"}, {"Buyer Zip", "Buyer Postcode"},
+    {"Buyer Fullname", "Buyer Full name"},         {"Buyer Zip", "Buyer Postcode"},
     {"Shipping and Handling", "Postage and Pack"}, {"US Tax", "Included VAT Rate"},
-    {"Shipped on Date", "Dispatch Date"}, {"Shipping Service", "Postage Service"},
+    {"Shipped on Date", "Dispatch Date"},          {"Shipping Service", "Postage Service"},
 };
 
 const Pairs kAustralian = {
@@ -206,8 +246,12 @@ const Pairs kFrench = {
     {"Nom complet de l'acheteur", "Buyer Full name"},
     {"Num\xC3\xA9ro de t\xC3\xA9l\xC3\xA9phone", "Buyer Phone Number"},
     {"E-mail", "Buyer Email"},
-    {"Adresse\xC2\xA0" "1", "Buyer Address 1"},
-    {"Adresse\xC2\xA0" "2", "Buyer Address 2"},
+    {"Adresse\xC2\xA0"
+     "1",
+     "Buyer Address 1"},
+    {"Adresse\xC2\xA0"
+     "2",
+     "Buyer Address 2"},
     {"Ville", "Buyer Town/City"},
     {"Etat", "Buyer County"},
     {"Code postal", "Buyer Postcode"},
@@ -218,7 +262,9 @@ const Pairs kFrench = {
     {"Quantit\xC3\xA9", "Quantity"},
     {"Prix de vente", "Sale Price"},
     {"TVA incluse", "Included VAT Rate"},
-    {"Livraison et exp\xC3\xA9" "dition", "Postage and Packaging"},
+    {"Livraison et exp\xC3\xA9"
+     "dition",
+     "Postage and Packaging"},
     {"Assurance", "Insurance"},
     {"Frais d'option Contre remboursement", "Cash on delivery fee"},
     {"Prix total", "Total Price"},
@@ -229,7 +275,9 @@ const Pairs kFrench = {
     {"Date de livraison", "Dispatch Date"},
     {"Date de facturation", "Invoice date"},
     {"Num\xC3\xA9ro de la facture", "Invoice number"},
-    {"Evaluations laiss\xC3\xA9" "es", "Feedback left"},
+    {"Evaluations laiss\xC3\xA9"
+     "es",
+     "Feedback left"},
     {"Evaluations re\xC3\xA7ues", "Feedback received"},
     {"Mes commentaires", "Notes to yourself"},
     {"Code de transaction PayPal", "PayPal Transaction ID"},
@@ -239,14 +287,16 @@ const Pairs kFrench = {
     {"Num\xC3\xA9ro de commande", "Order ID"},
 };
 
-const CString kSellerLineMarks[] = {"Seller ID: ", "Mitgliedsname des Verk\xC3\xA4ufers:",
-                                    CString("Pseudo") + kNoBreakSpace + ": "};
+const CString kSellerLineMarks[] = {
+    "Seller ID: ", "Mitgliedsname des Verk\xC3\xA4ufers:", CString("Pseudo") + kNoBreakSpace + ": "};
 const CString kDroppedLineMarks[] = {"record(s) downloaded",
                                      "Seller ID: ",
                                      CString(std::string(35, ';').c_str()),
                                      "Verkaufsprotokoll(e) heruntergeladen",
                                      "Mitgliedsname des Verk\xC3\xA4ufers",
-                                     "fiche(s) t\xC3\xA9l\xC3\xA9" "charg\xC3\xA9" "e(s)",
+                                     "fiche(s) t\xC3\xA9l\xC3\xA9"
+                                     "charg\xC3\xA9"
+                                     "e(s)",
                                      CString("Pseudo") + kNoBreakSpace + ":"};
 const char* const kHeaderMarks[] = {"Sales Record Number", "Sales record number", "Verkaufsprotokollnummer",
                                     "Num\xC3\xA9ro de la fiche de vente"};
@@ -309,8 +359,8 @@ ChannelImportParameters CEbayImport::ImportParameters() {
     parameters.keepQuotesInRewrite = true;
     parameters.layouts = {{kColumns, "Selling Manager"}};
     parameters.grouping = true;
-    parameters.itemColumns = {kColItemNumber + 1,    kColItemTitle + 1, kColCustomLabel + 1,
-                              kColQuantity + 1,      kColSalePrice + 1, kColTransactionId + 1,
+    parameters.itemColumns = {kColItemNumber + 1, kColItemTitle + 1, kColCustomLabel + 1,
+                              kColQuantity + 1,   kColSalePrice + 1, kColTransactionId + 1,
                               kColVariation + 1};
     return parameters;
 }
@@ -625,8 +675,8 @@ void CEbayImport::FillOrder() {
         if (!m_bUseProductVat) {
             a.goodsNet = RoundNearest(goods * 10000.0 / divisor);
             a.goodsVat = goods - a.goodsNet;
-            const long long rest =
-                a.total - (a.goodsVat + a.insuranceVat + a.postageVat + a.insuranceNet + a.postageNet + a.goodsNet);
+            const long long rest = a.total - (a.goodsVat + a.insuranceVat + a.postageVat + a.insuranceNet +
+                                              a.postageNet + a.goodsNet);
             (m_nTaxModel == 0 ? a.goodsNet : a.goodsVat) += rest;
         }
     }
@@ -744,7 +794,8 @@ bool CEbayImport::WriteLines(long orderSeq) {
         const long quantity = std::atol(value(kItemQuantity));
         a.quantity += quantity;
         const long long gross = Pence(value(kItemPrice));
-        double rate = GetProductVatRate(slot[kLineSKU].IsEmpty() ? slot[kLineItemID] : slot[kLineSKU], a.rate);
+        double rate =
+            GetProductVatRate(slot[kLineSKU].IsEmpty() ? slot[kLineItemID] : slot[kLineSKU], a.rate);
         if (rate == 0 && a.split) {
             CString column = Field(kColVatRate);
             column.Remove('%');
@@ -784,7 +835,8 @@ bool CEbayImport::WriteLines(long orderSeq) {
             vat += a.goodsVat - vatSum;
         }
         // A quantity of 0 never divides: the line's price is its total.
-        slot[kLinePrice] = Money(quantity > 0 ? static_cast<double>(net) / quantity : static_cast<double>(net));
+        slot[kLinePrice] =
+            Money(quantity > 0 ? static_cast<double>(net) / quantity : static_cast<double>(net));
         slot[kLineTotal] = Money(static_cast<double>(net));
         slot[kLineTax] = Money(static_cast<double>(vat));
         if (!WriteProductLine())

@@ -4,6 +4,7 @@
 #include "Common/Settings/ErrorReport.h"
 #include "Main/Ui/channels/ChannelsDialogTemplates.h"
 #include "Platform/Ui/DataExchange.h"
+#include "Platform/Ui/WinApp.h"
 #include "Platform/Win/MessageBox.h"
 
 namespace {
@@ -72,8 +73,8 @@ void CEbayOptionsDlg::OnOK() {
         if (!UpdateData(TRUE))
             return;
         if (m_settings.customFieldValue < 1 || m_settings.customFieldValue > 50) {
-            MessageBoxA(GetSafeHwnd(), "Custom Label value must be between 1 and 50 (inclusive)", AfxGetAppName(),
-                        MB_OK);
+            MessageBoxA(GetSafeHwnd(), "Custom Label value must be between 1 and 50 (inclusive)",
+                        AfxGetAppName(), MB_OK);
             return;
         }
         m_settings.Save(m_nSettingsNumber);
