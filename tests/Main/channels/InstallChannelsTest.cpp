@@ -9,6 +9,8 @@
 #include "Main/channels/EdirectoryImport.h"
 #include "Main/channels/OsCommerceImport.h"
 #include "Main/documents/OrderDocumentEngine.h"
+#include "Main/import/MarketplaceClients.h"
+#include "Main/mail/EbayShippingClient.h"
 #include "Main/import/ImportOrdersDlg.h"
 #include "support/FakeClock.h"
 #include "support/LoopbackServer.h"
@@ -39,9 +41,11 @@ protected:
     }
     void TearDown() override {
         server.reset();
-        for (int type :
-             {CEBidImport::kOrderType, COsCommerceImport::kOrderType, CEdirectoryImport::kOrderType})
+        for (int type : {CEBidImport::kOrderType, COsCommerceImport::kOrderType, CEdirectoryImport::kOrderType,
+                         CEbayImport::kOrderType})
             SetOrderImporterMaker(type, {});
+        SetEbayOrdersClientMaker({});
+        SetEbayShippingClientFactory({});
         g_strImportedOrderIds.Empty();
         ChannelImportTest::TearDown();
     }
@@ -215,6 +219,8 @@ TEST_F(InstallChannelsTest, InstalledMakersBuildEachChannelsImporter) {
     }
     for (const Case& c : cases)
         SetOrderImporterMaker(c.orderType, {});
+    SetEbayOrdersClientMaker({});
+    SetEbayShippingClientFactory({});
 }
 
 } // namespace
