@@ -584,4 +584,47 @@ TEST_F(EbayImportTest, DownloadedOrdersFilesReadBack) {
     EXPECT_EQ(CustomerRow("5550001-first seller", 0, "sName"), "A 'B'");
 }
 
+// The settings that guard a file: the quote protection, a custom value column that does not
+// exist, and an order of more items than the item area holds.
+TEST_F(EbayImportTest, QuotesColumnsAndLongOrders) {
+    // eBay quotes every field; a quote inside a title that the file did not double ends the
+    // title early unless protected, and the label takes the rest.
+    const vqtest::ExportRow line = Line("101", {{"Item Title", "Mug 12\", blue"}});
+    std::string text = vqtest::DelimitedText(kColumns, {}, ',');
+    for (size_t i = 0; i < kColumns.size(); ++i) {
+        const auto found = line.find(kColumns[i]);
+        text += (i ? ",\"" : "\"") + (found == line.end() ? std::string() : found->second) + "\"";
+    }
+    text += "\r\n";
+    for (const bool protect : {false, true}) {
+        SCOPED_TRACE(protect);
+        Setting("EbayCheckQuotes", protect ? 1 : 0);
+        const vqtest::ChannelRunResult result = Import(text);
+        EXPECT_EQ(result.count, 1) << result.Log();
+        EXPECT_EQ(LineRows("101", "sItemTitle|sSKU"),
+                  std::vector<std::string>{protect ? "Mug 12\xE2\x80\x9C, blue|MUG-1" : "Mug 12| blue\""});
+    }
+    EbayImportSettings().Save(0);
+
+    Setting("EbayStoreCurrency", 1);
+    Setting("EbayStoreCurrencyID", 51);
+    vqtest::ChannelRunResult result = Import(File({Line("102")}));
+    EbayImportSettings().Save(0);
+    EXPECT_EQ(result.count, 1) << result.Log();
+    EXPECT_NE(result.Log().find("Custom value column C51 does not exist: GBP not stored"), std::string::npos)
+        << result.Log();
+
+    // 143 items: the area holds 142; the order keeps them and says so.
+    std::vector<vqtest::ExportRow> rows = {Line(
+        "103",
+        {{"Item Number", ""}, {"Quantity", "143"}, {"Sale Price", "143.00"}, {"Total Price", "144.00"}})};
+    for (int i = 1; i <= 143; ++i)
+        rows.push_back(Line("103", {{"Item Number", std::to_string(5000 + i)}, {"Sale Price", "1.00"}}));
+    result = Import(File(rows));
+    EXPECT_EQ(result.count, 1) << result.Log();
+    EXPECT_EQ(CountOf("TOrderLine"), "142");
+    EXPECT_NE(result.Log().find("Items past the 142nd of order 103 left out"), std::string::npos)
+        << result.Log();
+}
+
 } // namespace
