@@ -627,4 +627,22 @@ TEST_F(EbayImportTest, QuotesColumnsAndLongOrders) {
         << result.Log();
 }
 
+// Each import type reads its own numbered values once the options were saved, the others the
+// unnumbered ones; before the first save every type reads the unnumbered ones.
+TEST_F(EbayImportTest, SettingsAreReadPerImportType) {
+    EbayImportSettings added;
+    added.addUserId = true;
+    vqtest::ChannelRunOptions two;
+    two.settingsNumber = 2;
+    added.Save(2);
+    CRegistryKey().WriteBool(RegKeyOrderProcessing, "\\FNKD", "SettingsUpgraded0", false);
+    Import(File({Line("1")}), two);
+    EXPECT_EQ(StoredOrders(), "1") << "before the upgrade type 2 reads the unnumbered value";
+    CRegistryKey().WriteBool(RegKeyOrderProcessing, "\\FNKD", "SettingsUpgraded0", true);
+    Import(File({Line("1")}), two);
+    EXPECT_EQ(StoredOrders(), "1-mugfan");
+    Import(File({Line("1")}));
+    EXPECT_EQ(StoredOrders(), "1");
+}
+
 } // namespace
