@@ -80,7 +80,7 @@ bool CChannelFileImport::ImportFile(long& count) {
         return false;
     }
     work.second = work.copy + "2";
-    if (!CopyWithoutBlankLines(work.copy, work.second))
+    if (!PrepareWorkFile(work.copy, work.second))
         return false;
     ReadSettings();
 
@@ -150,6 +150,10 @@ bool CChannelFileImport::ImportFile(long& count) {
         whole = false;
     reader.Close();
     return whole;
+}
+
+bool CChannelFileImport::PrepareWorkFile(const CString& copy, const CString& second) {
+    return CopyWithoutBlankLines(copy, second);
 }
 
 void CChannelFileImport::ReadRowField(const CString& field, bool storeAtOwnPosition, int& fieldNumber) {
@@ -256,7 +260,7 @@ CChannelFileImport::OrderResult CChannelFileImport::WriteOrderRecord(long& count
         slot[kOrderInvoiceSeq] = FormatLongText(invoiceSeq);
         slot[kOrderDeliverySeq] = FormatLongText(deliverySeq);
         const bool numbered = m_pLastInvoiceNumber && !m_pLastInvoiceNumber->IsEmpty();
-        slot[kOrderInvoiceNumber] = numbered ? *m_pLastInvoiceNumber : Field(0);
+        slot[kOrderInvoiceNumber] = numbered ? *m_pLastInvoiceNumber : FallbackInvoiceNumber();
         slot[kOrderColourSeq] = "-1";
         slot[kOrderInvoiceStatus] = "0";
         slot[kOrderPackingListStatus] = "0";

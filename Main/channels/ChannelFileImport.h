@@ -68,6 +68,9 @@ public:
     int GetLayoutNumber() const { return m_nLayoutNumber; }
 
 protected:
+    // The work copy into the file the column rewrite reads: its blank lines left out. An importer
+    // that cleans lines or finds its layout here may change the separator and expected header.
+    virtual bool PrepareWorkFile(const CString& copy, const CString& second);
     // After the blank-line step: the importer's own settings.
     virtual void ReadSettings() {}
     // Taken when the paid-only flag is off, or when this says the order is paid.
@@ -81,6 +84,18 @@ protected:
     virtual bool WriteLines(long orderSeq) = 0;
     // The order slots that change for the final write.
     virtual void FillTotals() {}
+    // The invoice number of an order when the import does not number invoices.
+    virtual CString FallbackInvoiceNumber() { return Field(0); }
+    // The next field of the record, placed: at its own position when asked, and in the item area
+    // when its column is an item column. fieldNumber counts from 1; it is 1 at a record's start.
+    virtual void ReadRowField(const CString& field, bool storeAtOwnPosition, int& fieldNumber);
+    // Every position of the record (columns and item area) before the slots are filled.
+    virtual void CleanFields();
+
+    // The record's columns, then its item area.
+    CStringArray& RowFields() { return m_Row; }
+    int ColumnCount() const { return m_nColumns; }
+    ChannelImportParameters& MutableParameters() { return m_Parameters; }
 
     // A column (from 0) of the record, or of the group's first record; empty beyond the layout.
     const CString& Field(int column) const;
@@ -132,9 +147,6 @@ private:
     bool ReadRecord(CDelimitedFileReader& reader, bool& endOfFile, Record& record);
     // Its fields placed: at their own positions when asked, item columns also in the item area.
     void PlaceRecord(const Record& record, bool storeAtOwnPosition);
-    // The next field of the record, placed; fieldNumber counts from 1.
-    void ReadRowField(const CString& field, bool storeAtOwnPosition, int& fieldNumber);
-    void CleanFields();
     // Existing: in the order table already and left as it was. Failed: nothing of it stays.
     enum class OrderResult { Written, Existing, Failed };
     OrderResult WriteOrderRecord(long& count);

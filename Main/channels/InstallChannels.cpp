@@ -1,7 +1,9 @@
 #include "Main/channels/InstallChannels.h"
 
 #include "Main/channels/EBidImport.h"
+#include "Main/channels/EbayImport.h"
 #include "Main/channels/EdirectoryImport.h"
+#include "Main/channels/InstallEbayClients.h"
 #include "Main/channels/OsCommerceImport.h"
 #include "Main/import/OrderImporters.h"
 
@@ -22,4 +24,6 @@ void InstallChannels() {
     Install<CEBidImport>();
     Install<COsCommerceImport>();
     Install<CEdirectoryImport>();
+    Install<CEbayImport>();
+    InstallEbayClients();
 }

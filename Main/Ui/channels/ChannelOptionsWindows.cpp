@@ -1,6 +1,7 @@
 #include "Main/Ui/channels/ChannelOptionsWindows.h"
 
 #include "Main/Ui/channels/CubeCartOptionsDlg.h"
+#include "Main/Ui/channels/EbayOptionsDlg.h"
 #include "Main/Ui/channels/OsCommerceOptionsDlg.h"
 #include "Main/Ui/import/TypeOptionsOpeners.h"
 #include "Main/import/ImportOrdersDlg.h"
@@ -11,6 +12,7 @@
 
 namespace {
 constexpr int kOsCommerceOrderType = 8;
+constexpr int kEbayOrderType = 1;
 } // namespace
 
 void InstallChannelOptionsWindows() {
@@ -31,4 +33,9 @@ void InstallChannelOptionsWindows() {
                                         NativeChannelTypes(controller.m_Types), parent);
             options.DoModal();
         });
+    SetTypeOptionsOpener(kEbayOrderType, [](CWnd* parent, const CImportOrdersDlg& controller,
+                                            const CImportTypeRecord& record) {
+        CEbayOptionsDlg options(controller.m_bAdjustForVat, record.m_nSettingsNumber, parent);
+        options.DoModal();
+    });
 }

@@ -5,9 +5,12 @@
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Sites/Sites.h"
 #include "Main/channels/EBidImport.h"
+#include "Main/channels/EbayImport.h"
 #include "Main/channels/EdirectoryImport.h"
 #include "Main/channels/OsCommerceImport.h"
 #include "Main/documents/OrderDocumentEngine.h"
+#include "Main/import/MarketplaceClients.h"
+#include "Main/mail/EbayShippingClient.h"
 #include "Main/import/ImportOrdersDlg.h"
 #include "support/FakeClock.h"
 #include "support/LoopbackServer.h"
@@ -38,9 +41,11 @@ protected:
     }
     void TearDown() override {
         server.reset();
-        for (int type :
-             {CEBidImport::kOrderType, COsCommerceImport::kOrderType, CEdirectoryImport::kOrderType})
+        for (int type : {CEBidImport::kOrderType, COsCommerceImport::kOrderType, CEdirectoryImport::kOrderType,
+                         CEbayImport::kOrderType})
             SetOrderImporterMaker(type, {});
+        SetEbayOrdersClientMaker({});
+        SetEbayShippingClientFactory({});
         g_strImportedOrderIds.Empty();
         ChannelImportTest::TearDown();
     }
@@ -187,6 +192,14 @@ TEST_F(InstallChannelsTest, InstalledMakersBuildEachChannelsImporter) {
         {CEBidImport::kOrderType, vqtest::EBidFile({vqtest::EBidRow("E1")}), "E1"},
         {COsCommerceImport::kOrderType, vqtest::OsCommerceFile({vqtest::OsCommerceRow("1001")}), "1001"},
         {CEdirectoryImport::kOrderType, vqtest::OsCommerceFile({vqtest::OsCommerceRow("2001")}, 35), "2001"},
+        // The downloaded-orders file cut after its first order.
+        {CEbayImport::kOrderType,
+         [] {
+             const std::string text =
+                 vqtest::ReadWholeFile(std::string(VQ_FIXTURES_FOLDER) + "/ebay/EbayOrders-fetched.csv");
+             return text.substr(0, text.find("\"1042\""));
+         }(),
+         "1041"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MakeOrderImporter(c.orderType, OrderImporterValues()), nullptr)
@@ -206,6 +219,8 @@ TEST_F(InstallChannelsTest, InstalledMakersBuildEachChannelsImporter) {
     }
     for (const Case& c : cases)
         SetOrderImporterMaker(c.orderType, {});
+    SetEbayOrdersClientMaker({});
+    SetEbayShippingClientFactory({});
 }
 
 } // namespace

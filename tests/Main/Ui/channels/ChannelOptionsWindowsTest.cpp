@@ -91,7 +91,7 @@ TEST_F(ChannelOptionsWindowsTest, OptionsButtonOpensTheChannelsWindowOfTheSelect
         {false, 1, "", "The options of CubeCart are not available"},
         {true, 0, "osCommerce Options", nullptr},
         {true, 1, "CubeCart Options", nullptr},
-        {true, 2, "", "The options of eBay are not available"},
+        {true, 2, "eBay Options", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.installed) + " row " + std::to_string(c.row));

@@ -5,6 +5,7 @@
 #include "ChannelWindowFixture.h"
 
 #include "Main/Ui/channels/CubeCartOptionsDlg.h"
+#include "Main/Ui/channels/EbayOptionsDlg.h"
 #include "Main/Ui/channels/OsCommerceOptionsDlg.h"
 
 #include <QAbstractButton>
@@ -63,6 +64,7 @@ TEST_F(ChannelWindowsLayoutTest, EveryTextFitsAndNoControlsOverlap) {
          [] { return std::make_unique<CCubeCartOptionsDlg>(true, 0, std::vector<NativeChannelType>{}); }},
         {"oscommerce-options",
          [] { return std::make_unique<COsCommerceOptionsDlg>(0, std::vector<long>{}); }},
+        {"ebay-options", [] { return std::make_unique<CEbayOptionsDlg>(true, 0); }},
     };
     for (const auto& w : windows) {
         SCOPED_TRACE(w.picture);

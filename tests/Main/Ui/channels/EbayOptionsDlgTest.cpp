@@ -1,0 +1,85 @@
+// The eBay options window: it refuses a custom label column outside 1 to 50 and stores nothing,
+// and what it stores goes under the type's numbered names, which the importer of that type then
+// reads while the unnumbered ones stay for the others.
+#include "ChannelWindowFixture.h"
+
+#include "Main/Ui/channels/ChannelsDialogIds.h"
+#include "Main/Ui/channels/EbayOptionsDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using vqtest::Click;
+
+class EbayOptionsDlgTest : public vqtest::ChannelWindowTest {
+protected:
+    // Opens the window for the type, lets `edit` work on it, confirms and then cancels (a window
+    // that refused stays open); the dialog's result.
+    int OpenAndConfirm(long number, const std::function<void(CWnd&)>& edit) {
+        CEbayOptionsDlg dialog(true, number);
+        CWnd::SetModalHook([&](CWnd& window) {
+            caption = Text(window.GetWindowText());
+            edit(window);
+            Click(window, IDOK);
+            if (window.ContinueModal())
+                Click(window, IDCANCEL);
+        });
+        const int result = dialog.DoModal();
+        CWnd::SetModalHook(nullptr);
+        return result;
+    }
+    static long StoredLong(const char* name, long fallback) {
+        return CRegistryKey().ReadLong(RegKeyOrderProcessing, "\\FNKD", name, fallback);
+    }
+    std::string caption;
+};
+
+TEST_F(EbayOptionsDlgTest, RefusesACustomLabelColumnOutsideOneToFifty) {
+    for (const char* value : {"0", "51"}) {
+        SCOPED_TRACE(value);
+        const size_t shown = boxes.Shown().size();
+        const int result = OpenAndConfirm(2, [&](CWnd& window) {
+            Click(window, IDC_EBAYOPT_ADD_USER_ID);
+            window.SetDlgItemText(IDC_EBAYOPT_CUSTOM_FIELD, value);
+        });
+        EXPECT_EQ(result, IDCANCEL);
+        ASSERT_EQ(boxes.Shown().size(), shown + 1);
+        EXPECT_EQ(boxes.Shown()[shown].text, "Custom Label value must be between 1 and 50 (inclusive)");
+        EXPECT_EQ(StoredLong("EbayAddUserID2", -1), -1) << "nothing written";
+        EXPECT_EQ(StoredLong("EbayCustomFieldValue2", -1), -1);
+        EXPECT_EQ(StoredLong("SettingsUpgraded0", -1), -1);
+    }
+    EXPECT_EQ(caption, "eBay Options");
+}
+
+TEST_F(EbayOptionsDlgTest, SavesUnderTheTypesNumberedNames) {
+    // Before the first save the window shows the unnumbered values.
+    CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\FNKD", "EbayStoreCurrencyID", 7);
+    for (const char* value : {"1", "50"}) {
+        SCOPED_TRACE(value);
+        const int result = OpenAndConfirm(2, [&](CWnd& window) {
+            if (std::string(value) == "1") {
+                EXPECT_EQ(Text(window.GetDlgItemText(IDC_EBAYOPT_STORE_CURRENCY_ID)), "7");
+                Click(window, IDC_EBAYOPT_ADD_USER_ID);
+                Click(window, IDC_EBAYOPT_CUSTOM_SKU);
+            }
+            window.SetDlgItemText(IDC_EBAYOPT_CUSTOM_FIELD, value);
+        });
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(StoredLong("EbayCustomFieldValue2", -1), std::stol(value));
+    }
+    EXPECT_EQ(StoredLong("SettingsUpgraded0", 0), 1);
+    EXPECT_EQ(StoredLong("EbayAddUserID2", -1), 1);
+    EXPECT_EQ(StoredLong("EbayCustomSKUHandling2", -1), 0);
+    EXPECT_EQ(StoredLong("EbayStoreCurrencyID2", -1), 7);
+    EXPECT_EQ(StoredLong("EbayAddUserID", -1), -1) << "the unnumbered names stay as they were";
+    const EbayImportSettings two = EbayImportSettings::Load(2);
+    EXPECT_TRUE(two.addUserId);
+    EXPECT_FALSE(EbayImportSettings::Load(0).addUserId);
+}
+
+} // namespace
