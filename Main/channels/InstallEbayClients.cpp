@@ -85,9 +85,10 @@ void InstallEbayClients() {
         [](const EbayApiSettings& settings, bool verbose) -> std::unique_ptr<CEbayOrdersClient> {
             return std::make_unique<CEbayOrdersFetch>(AccountOf(settings), verbose);
         });
-    SetEbayAccountLinkClientMaker([](const EbayApiSettings& settings) -> std::unique_ptr<CEbayAccountLinkClient> {
-        return std::make_unique<CEbayLinkCalls>(AccountOf(settings));
-    });
+    SetEbayAccountLinkClientMaker(
+        [](const EbayApiSettings& settings) -> std::unique_ptr<CEbayAccountLinkClient> {
+            return std::make_unique<CEbayLinkCalls>(AccountOf(settings));
+        });
     SetEbayShippingClientFactory([](const CString& connection) -> std::unique_ptr<CEbayShippingClient> {
         return std::make_unique<CEbaySaleCompletion>(connection);
     });

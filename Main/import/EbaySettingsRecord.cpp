@@ -32,7 +32,8 @@ EbaySettingsRecord ParseEbaySettingsRecord(const CString& file) {
 
 CString FormatEbaySettingsRecord(const EbaySettingsRecord& record) {
     CString text;
-    text.Format("#[%ld][%ld][%s][%s][%ld][%ld][%ld]", record.nSiteId, record.nSitePosition, record.sExpiry.GetString(),
-                record.sToken.GetString(), record.nDays, record.bLogTraffic ? 1L : 0L, record.bSandbox ? 1L : 0L);
+    text.Format("#[%ld][%ld][%s][%s][%ld][%ld][%ld]", record.nSiteId, record.nSitePosition,
+                record.sExpiry.GetString(), record.sToken.GetString(), record.nDays,
+                record.bLogTraffic ? 1L : 0L, record.bSandbox ? 1L : 0L);
     return text;
 }

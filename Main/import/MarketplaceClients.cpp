@@ -3,7 +3,7 @@
 #include "Common/Helpers/TextScrambler.h"
 #include "Common/Settings/RegistryKey.h"
 
-#include <cctype>
+#include <cstring>
 #include <string>
 
 void CRetrievalSignal::Set() {
@@ -75,12 +75,14 @@ EbayKeySet ReadEbayKeySet(bool live) {
 
 namespace {
 
-// The address carries the two values as query values: what is not plainly safe there is escaped.
+// The address carries the two values as query values: eBay's session ids hold "*", which stays;
+// what would end or change a value there ("&", "=", "+", "#", "%", spaces, bytes past ASCII) is
+// escaped.
 CString QueryValue(const CString& text) {
     static const char kHex[] = "0123456789ABCDEF";
     CString escaped;
     for (unsigned char c : text.str()) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+        if (c > ' ' && c < 0x7F && !std::strchr("&=+#%\"<>", c)) {
             escaped += static_cast<char>(c);
         } else {
             escaped += '%';

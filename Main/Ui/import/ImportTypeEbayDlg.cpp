@@ -18,11 +18,12 @@ constexpr UINT_PTR kTokenTimer = 1;
 constexpr UINT_PTR kAnswerTimer = 2;
 constexpr int kSiteCount = static_cast<int>(std::size(EbaySiteTable));
 
-const int kFetchControls[] = {IDC_EBAYTYPE_SITE_LABEL, IDC_EBAYTYPE_SITE,      IDC_EBAYTYPE_EXPIRY_LABEL,
-                              IDC_EBAYTYPE_EXPIRY,     IDC_EBAYTYPE_SETUP,     IDC_EBAYTYPE_DAYS_LABEL,
-                              IDC_EBAYTYPE_DAYS,       IDC_EBAYTYPE_LOG,       IDC_EBAYTYPE_SANDBOX,
+const int kFetchControls[] = {IDC_EBAYTYPE_SITE_LABEL, IDC_EBAYTYPE_SITE,  IDC_EBAYTYPE_EXPIRY_LABEL,
+                              IDC_EBAYTYPE_EXPIRY,     IDC_EBAYTYPE_SETUP, IDC_EBAYTYPE_DAYS_LABEL,
+                              IDC_EBAYTYPE_DAYS,       IDC_EBAYTYPE_LOG,   IDC_EBAYTYPE_SANDBOX,
                               IDC_EBAYTYPE_SIGNUP_LINK};
-const int kFileControls[] = {IDC_IMPTYPE_FILE_LABEL, IDC_IMPTYPE_FILE, IDC_IMPTYPE_BROWSE, IDC_IMPTYPE_PROMPT};
+const int kFileControls[] = {IDC_IMPTYPE_FILE_LABEL, IDC_IMPTYPE_FILE, IDC_IMPTYPE_BROWSE,
+                             IDC_IMPTYPE_PROMPT};
 
 } // namespace
 
@@ -36,8 +37,9 @@ CImportTypeEbayDlg::CImportTypeEbayDlg(const CString& orderTypeName, const CStri
         m_sFile.Empty();
     }
     // A row outside the list would name no site: such a record opens on the first, UK.
-    m_nSitePosition =
-        record.nSitePosition >= 0 && record.nSitePosition < kSiteCount ? static_cast<int>(record.nSitePosition) : 0;
+    m_nSitePosition = record.nSitePosition >= 0 && record.nSitePosition < kSiteCount
+                          ? static_cast<int>(record.nSitePosition)
+                          : 0;
     m_nSiteId = record.nSiteId;
     m_sExpiry = record.sExpiry;
     m_sToken = record.sToken;

@@ -16,8 +16,8 @@ class CImportTypeEbayDlg : public CImportTypeDlg {
 public:
     enum { kModeFetch = 0, kModeFile = 1 };
 
-    CImportTypeEbayDlg(const CString& orderTypeName, const CString& file, bool promptForFile, const CString& name,
-                       CWnd* parent = nullptr);
+    CImportTypeEbayDlg(const CString& orderTypeName, const CString& file, bool promptForFile,
+                       const CString& name, CWnd* parent = nullptr);
     ~CImportTypeEbayDlg() override;
 
     int m_nMode = kModeFile;

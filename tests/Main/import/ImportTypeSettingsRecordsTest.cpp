@@ -3,8 +3,8 @@
 // new type.
 #include "Main/import/AmazonSCSettingsRecord.h"
 #include "Main/import/EbaySettingsRecord.h"
-#include "Main/import/ImportTypeRecord.h"
 #include "Main/import/ImportTypeChoices.h"
+#include "Main/import/ImportTypeRecord.h"
 #include "Main/import/RemoteFileRecord.h"
 
 #include "Common/Helpers/TextScrambler.h"

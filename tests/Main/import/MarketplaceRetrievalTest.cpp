@@ -279,6 +279,39 @@ TEST_F(MarketplaceRetrievalTest, EbayWithoutDeveloperKeysForTheServiceAsksNothin
                                  "Ebay: The developer keys of the eBay sandbox are not set. Run Failed."}));
 }
 
+TEST_F(MarketplaceRetrievalTest, EbaySignInPageIsOnTheHostOfTheSettingWithSandboxBeforeTheDomain) {
+    const struct {
+        const char* host; // empty: the setting is left as it is
+        bool sandbox;
+        const char* ruName;
+        const char* session;
+        const char* address;
+    } cases[] = {
+        {"", false, "Shop-Shop1-4-abc", "zvUBAA**c1b4",
+         "https://signin.ebay.com/ws/eBayISAPI.dll?SignIn&runame=Shop-Shop1-4-abc&SessID=zvUBAA**c1b4"},
+        {"", true, "Shop-Shop1-4-abc", "S1",
+         "https://signin.sandbox.ebay.com/ws/eBayISAPI.dll?SignIn&runame=Shop-Shop1-4-abc&SessID=S1"},
+        // A value never ends early nor adds a key of its own.
+        {"", false, "R", "a+b=c&SessID=x#y%z 1",
+         "https://signin.ebay.com/ws/"
+         "eBayISAPI.dll?SignIn&runame=R&SessID=a%2Bb%3Dc%26SessID%3Dx%23y%25z%201"},
+        // The setting, once written, stays for the rows below.
+        {"signin.ebay.co.uk", true, "R", "S",
+         "https://signin.sandbox.ebay.co.uk/ws/eBayISAPI.dll?SignIn&runame=R&SessID=S"},
+        {"127.0.0.1:8443", true, "R", "S",
+         "https://sandbox.127.0.0.1:8443/ws/eBayISAPI.dll?SignIn&runame=R&SessID=S"},
+        {"127.0.0.1:8443", false, "R", "S",
+         "https://127.0.0.1:8443/ws/eBayISAPI.dll?SignIn&runame=R&SessID=S"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        if (*c.host)
+            CRegistryKey().WriteString(RegKeyOrderProcessing, kMarketplaceSettingsSubkey, "EbaySignInHost",
+                                       c.host);
+        EXPECT_EQ(EbaySignInAddress(c.sandbox, c.ruName, c.session), c.address);
+    }
+}
+
 TEST_F(MarketplaceRetrievalTest, AmazonReportIsSavedWholeForTheSiteAndTypeItWasFetchedFor) {
     auto script = InstallAmazon();
     EXPECT_EQ(Dlg().RetrieveAmazonSCOrders(AmazonRecord("www.amazon.fr", "3"), 4, "Amazon FR", 3), "");

@@ -4,10 +4,10 @@
 // recording opener in place of the browser.
 #include "Main/Ui/import/ImportTypeEbayDlg.h"
 
+#include "../../channels/EbayStandIn.h"
 #include "Main/channels/InstallEbayClients.h"
 #include "Main/import/EbaySettingsRecord.h"
 #include "Main/import/MarketplaceClients.h"
-#include "../../channels/EbayStandIn.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/UiTestSupport.h"
 
@@ -196,16 +196,14 @@ TEST_F(EbayAccountLinkWindowTest, SetupAsksForTheTokenUntilTheSellerHasSignedIn)
 
     EXPECT_EQ(Calls(), (std::vector<std::string>{"GetSessionID", "FetchToken", "FetchToken", "FetchToken"}));
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].rfind("https://signin.ebay.com/ws/eBayISAPI.dll?SignIn&runame=Tea_Shop-TeaShop1-9f3c-4-"
-                              "live&SessID=",
-                              0),
-              0u)
-        << opened[0];
+    EXPECT_EQ(opened[0],
+              "https://signin.ebay.com/ws/eBayISAPI.dll?SignIn&runame=Tea_Shop-TeaShop1-9f3c-4-live"
+              "&SessID=zvUBAA**c1b4f2e2139a0a1d2e3f4a5b6c7d8e9f");
     EXPECT_TRUE(m_assistant);
     const EbaySettingsRecord read = ParseEbaySettingsRecord(record);
     EXPECT_EQ(read.nSiteId, 77);
-    EXPECT_EQ(Text(read.sToken), kEbayToken);
-    EXPECT_NE(Text(read.sExpiry), kEbayTokenNotSetUp);
+    EXPECT_EQ(Text(read.sToken), "AgAAAA**AQAAAA**aAAAAA**NEWTOKEN**fetched**v1");
+    EXPECT_EQ(Text(read.sExpiry), "2014-08-23T12:00:14.000Z");
     EXPECT_EQ(read.nDays, 14);
     // The link's calls never write the traffic files.
     EXPECT_FALSE(std::filesystem::exists(ProgramFolder() + "/EbaySent.xml"));
@@ -219,11 +217,8 @@ TEST_F(EbayAccountLinkWindowTest, ASandboxLinkCancelledWhileWaitingKeepsNoToken)
     std::vector<std::string> opened;
     const CString record = Link("#[3][0][2026-01-01T00:00:00.000Z][OLD-TOKEN][5][0][0]", true, opened, true);
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].rfind("https://signin.sandbox.ebay.com/ws/eBayISAPI.dll?SignIn&runame=Tea_Shop-"
-                              "TeaShop1-9f3c-4-sandbox&SessID=",
-                              0),
-              0u)
-        << opened[0];
+    EXPECT_EQ(opened[0], "https://signin.sandbox.ebay.com/ws/eBayISAPI.dll?SignIn&runame=Tea_Shop-TeaShop1-"
+                         "9f3c-4-sandbox&SessID=zvUBAA**c1b4f2e2139a0a1d2e3f4a5b6c7d8e9f");
     EXPECT_FALSE(m_assistant);
     const EbaySettingsRecord read = ParseEbaySettingsRecord(record);
     EXPECT_EQ(Text(read.sToken), "");
