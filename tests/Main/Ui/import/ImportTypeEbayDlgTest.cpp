@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,10 @@ TEST_F(ImportTypeEbayDlgTest, ANewTypeSwitchedToFetchingWritesTheDefaultRecord) 
     // Another site, sandbox and logging: the id is the table's for the row.
     CImportTypeEbayDlg again("eBay", dialog.m_sFile, false, "eBay");
     CWnd::SetModalHook([&](CWnd& window) {
+        // To look at the window on a real display (QT_QPA_PLATFORM=xcb under the screenshot tool).
+        if (const char* hold = std::getenv("VQ_HOLD_WINDOWS_MS"))
+            vqtest::ProcessEventsFor(std::atoi(hold));
+        vqtest::SaveScreenshot(window.GetWidget(), "ebay-type-fetch");
         EXPECT_EQ(window.IsDlgButtonChecked(IDC_EBAYTYPE_MODE_FETCH), BST_CHECKED);
         EXPECT_EQ(Text(window.GetDlgItemText(IDC_IMPTYPE_FILE)), "");
         Combo(window, IDC_EBAYTYPE_SITE)->setCurrentIndex(4);
