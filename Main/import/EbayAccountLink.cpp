@@ -1,7 +1,14 @@
 #include "Main/import/EbayAccountLink.h"
 
+#include <atomic>
 #include <mutex>
 #include <thread>
+
+namespace {
+
+std::atomic<int> g_callsOut{0};
+
+} // namespace
 
 struct CEbayAccountLink::Answer {
     std::mutex lock;
@@ -18,9 +25,14 @@ CEbayAccountLink::CEbayAccountLink(const EbayApiSettings& settings, const CStrin
 
 CEbayAccountLink::~CEbayAccountLink() = default;
 
+int CEbayAccountLink::CallsOut() {
+    return g_callsOut;
+}
+
 void CEbayAccountLink::Send(std::function<void(CEbayAccountLinkClient&, Answer&)> call) {
     auto answer = std::make_shared<Answer>();
     m_pending = answer;
+    ++g_callsOut;
     // The worker owns its client and its copy of the settings; it shares only the answer slot.
     std::thread([answer, settings = m_settings, call = std::move(call)] {
         Answer result;
@@ -32,6 +44,7 @@ void CEbayAccountLink::Send(std::function<void(CEbayAccountLinkClient&, Answer&)
         answer->token = result.token;
         answer->expiry = result.expiry;
         answer->arrived = true;
+        --g_callsOut;
     }).detach();
 }
 

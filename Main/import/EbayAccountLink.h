@@ -26,6 +26,10 @@ public:
     bool Collect();
     void Cancel();
 
+    // The calls of every link still out, the abandoned ones included (a test waits for 0 before
+    // it takes the service and the settings away).
+    static int CallsOut();
+
     State GetState() const { return m_state; }
     const CString& SessionId() const { return m_sSessionId; }
     const CString& SignInAddress() const { return m_sAddress; }

@@ -186,6 +186,8 @@ protected:
             }
         });
         EXPECT_EQ(dialog.DoModal(), IDOK);
+        // A call cancelled while out ends on its own; it must not outlive the test's settings.
+        EXPECT_TRUE(vqtest::ProcessEventsUntil([] { return CEbayAccountLink::CallsOut() == 0; }));
         return dialog.m_sFile;
     }
     bool m_assistant = false;
