@@ -5,6 +5,7 @@
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/channels/EbayXmlText.h"
+#include "Main/import/EbaySettingsRecord.h"
 #include "Main/import/MarketplaceClients.h"
 #include "Platform/Afx/CRuntime.h"
 
@@ -306,17 +307,13 @@ CEbayTradingApiFromValues::CEbayTradingApiFromValues(const EbayAccount& account,
 
 CEbayTradingApiFromSettings::CEbayTradingApiFromSettings(const std::string& record, bool verbose)
     : CEbayTradingApi(verbose) {
-    const CString text(record);
-    int position = 1;
+    const EbaySettingsRecord fields = ParseEbaySettingsRecord(CString(record));
     EbayAccount account;
-    account.SiteId = static_cast<int>(AfxAtol(NextBracketField(text, position)));
-    NextBracketField(text, position); // the site's place in the window's list
-    NextBracketField(text, position); // the token's expiry
-    account.AuthToken = NextBracketField(text, position).str();
+    account.SiteId = static_cast<int>(fields.nSiteId);
+    account.AuthToken = fields.sToken.str();
     Log("Ebay: Updating order details.");
-    NextBracketField(text, position); // days to fetch
-    m_bLogTraffic = AfxAtol(NextBracketField(text, position)) > 0;
-    account.Sandbox = AfxAtol(NextBracketField(text, position)) > 0;
+    m_bLogTraffic = fields.bLogTraffic;
+    account.Sandbox = fields.bSandbox;
     const EbayKeySet keys = ReadEbayKeySet(!account.Sandbox);
     account.DevId = keys.developerId.str();
     account.AppId = keys.applicationId.str();

@@ -4,6 +4,8 @@
 // account. Results: 0 success, 45 no reply, 46 refused by eBay. Run-log lines begin "Ebay: ".
 #include "Main/channels/EbayHttpClient.h"
 #include "Main/channels/EbayOrderRecords.h"
+// EbaySiteTable is kept with the settings record, which the import controller reads.
+#include "Main/import/EbaySettingsRecord.h"
 
 #include <ctime>
 #include <string>
@@ -23,30 +25,6 @@ struct EbayAccount {
     bool Sandbox = false;
     // The service host, from the settings of the live or the sandbox key set.
     std::string Host;
-};
-
-struct EbaySite {
-    const char* name;
-    int siteId;
-};
-// The sixteen sites in the order the account window lists them.
-inline constexpr EbaySite EbaySiteTable[] = {
-    {"UK", 3},
-    {"USA", 0},
-    {"Canada", 2},
-    {"France", 71},
-    {"Germany", 77},
-    {"Ireland", 205},
-    {"Australia", 15},
-    {"Spain", 186},
-    {"Austria", 16},
-    {"Italy", 101},
-    {"Belgium (Dutch)", 123},
-    {"Netherlands", 146},
-    {"Switzerland", 193},
-    {"eBayMotors", 100},
-    {"Belgium (French)", 23},
-    {"Canada (French)", 210},
 };
 
 struct EbayShippingService {

@@ -32,6 +32,33 @@ private:
     CEbayTradingApiFromSettings m_api;
 };
 
+// Made on the account link's worker thread; it logs nothing, the link's calls never do.
+class CEbayLinkCalls : public CEbayAccountLinkClient {
+public:
+    explicit CEbayLinkCalls(const EbayAccount& account) : m_api(account, false) {}
+    CString GetSessionID(const CString& ruName) override {
+        std::string reply;
+        if (!m_api.GetSessionID(ruName.str(), reply))
+            return CString();
+        return CString(CEbayHttpClient::ReadElement(reply, "SessionID"));
+    }
+    bool FetchToken(const CString& sessionId, CString& token, CString& expiry) override {
+        std::string reply;
+        if (!m_api.FetchToken(sessionId.str(), reply))
+            return false;
+        const std::string found = CEbayHttpClient::ReadElement(reply, "eBayAuthToken");
+        if (found.empty())
+            return false;
+        token = CString(found);
+        // What is left of the reply after the token.
+        expiry = CString(CEbayHttpClient::ReadElement(reply, "HardExpirationTime"));
+        return true;
+    }
+
+private:
+    CEbayTradingApiFromValues m_api;
+};
+
 EbayAccount AccountOf(const EbayApiSettings& settings) {
     EbayAccount account;
     account.DevId = settings.developerId.str();
@@ -57,6 +84,10 @@ void InstallEbayClients() {
     SetEbayOrdersClientMaker(
         [](const EbayApiSettings& settings, bool verbose) -> std::unique_ptr<CEbayOrdersClient> {
             return std::make_unique<CEbayOrdersFetch>(AccountOf(settings), verbose);
+        });
+    SetEbayAccountLinkClientMaker(
+        [](const EbayApiSettings& settings) -> std::unique_ptr<CEbayAccountLinkClient> {
+            return std::make_unique<CEbayLinkCalls>(AccountOf(settings));
         });
     SetEbayShippingClientFactory([](const CString& connection) -> std::unique_ptr<CEbayShippingClient> {
         return std::make_unique<CEbaySaleCompletion>(connection);

@@ -127,5 +127,28 @@ struct EbayKeySet {
     CString developerId;
     CString certificateId;
     CString host;
+    // The name eBay gives the program's sign-in return (the account link), "...RuName".
+    CString ruName;
 };
 EbayKeySet ReadEbayKeySet(bool live);
+
+// The sign-in page of the account link: https, the host of the setting "EbaySignInHost" (eBay's
+// own by default; the sandbox's has "sandbox." before the eBay domain), the fixed path and query.
+CString EbaySignInAddress(bool sandbox, const CString& ruName, const CString& sessionId);
+
+// The account link's two calls, made by the eBay type window on a worker thread.
+class CEbayAccountLinkClient {
+public:
+    virtual ~CEbayAccountLinkClient() = default;
+    // The SessionID of a new sign-in; empty when no reply came or it held none.
+    virtual CString GetSessionID(const CString& ruName) = 0;
+    // False until the seller has signed in; then the token and its expiry.
+    virtual bool FetchToken(const CString& sessionId, CString& token, CString& expiry) = 0;
+};
+
+using EbayAccountLinkClientMaker =
+    std::function<std::unique_ptr<CEbayAccountLinkClient>(const EbayApiSettings& settings)>;
+// Installed for the whole process; an empty maker uninstalls.
+void SetEbayAccountLinkClientMaker(EbayAccountLinkClientMaker maker);
+// Null when none is installed.
+std::unique_ptr<CEbayAccountLinkClient> MakeEbayAccountLinkClient(const EbayApiSettings& settings);

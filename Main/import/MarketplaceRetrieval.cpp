@@ -6,6 +6,7 @@
 #include "Common/Settings/RegistryKey.h"
 #include "Main/import/AmazonDownload.h"
 #include "Main/import/AmazonSCSettingsRecord.h"
+#include "Main/import/EbaySettingsRecord.h"
 #include "Main/import/ImportOrdersDlg.h"
 #include "Main/import/KeptFile.h"
 #include "Main/import/MarketplaceClients.h"
@@ -19,15 +20,6 @@ namespace {
 
 constexpr const char* kTitle = "Import Orders Dialog Error";
 constexpr int kOrderTypeAmazonSC = 3;
-
-// The fields of a "#" settings record, from the first; missing ones read empty.
-std::vector<CString> RecordFields(const CString& record, int count) {
-    std::vector<CString> fields;
-    int position = 1;
-    for (int i = 0; i < count; ++i)
-        fields.push_back(NextBracketField(record, position));
-    return fields;
-}
 
 CString Setting(const char* name, const char* byDefault) {
     return CRegistryKey().ReadString(RegKeyOrderProcessing, kMarketplaceSettingsSubkey, name, byDefault);
@@ -78,8 +70,8 @@ CString CImportOrdersDlg::RetrieveEbayOrders(const CString& record) {
             return;
         }
         g_Log.AddLine("Ebay: Retrieving Ebay connection details");
-        std::vector<CString> fields = RecordFields(record, 7);
-        bool live = AfxAtol(fields[6]) > 0;
+        const EbaySettingsRecord fields = ParseEbaySettingsRecord(record);
+        const bool live = !fields.bSandbox;
         EbayKeySet keys = ReadEbayKeySet(live);
         if (keys.applicationId.IsEmpty() || keys.developerId.IsEmpty() || keys.certificateId.IsEmpty()) {
             g_Log.AddLine(live ? "Ebay: The developer keys of the live eBay service are not set. Run Failed."
@@ -90,10 +82,10 @@ CString CImportOrdersDlg::RetrieveEbayOrders(const CString& record) {
         settings.applicationId = keys.applicationId;
         settings.developerId = keys.developerId;
         settings.certificateId = keys.certificateId;
-        settings.token = fields[3];
-        settings.siteId = AfxAtol(fields[0]);
+        settings.token = fields.sToken;
+        settings.siteId = fields.nSiteId;
         CTime end = CTime::GetCurrentTime();
-        CTime start = end - CTimeSpan(AfxAtol(fields[4]), 0, 0, 0);
+        CTime start = end - CTimeSpan(fields.nDays, 0, 0, 0);
         settings.startTime = start.GetTime();
         settings.endTime = end.GetTime();
         settings.compatibilityLevel = "849";
@@ -111,7 +103,7 @@ CString CImportOrdersDlg::RetrieveEbayOrders(const CString& record) {
             g_Log.AddLine("Ebay: The eBay Trading API client is not available. Run Failed.");
             return;
         }
-        if (int code = client->GetOrders(AfxAtol(fields[5]) > 0)) {
+        if (int code = client->GetOrders(fields.bLogTraffic)) {
             line.Format("Ebay: There is a problem retrieving orders (%ld). Run Failed.",
                         static_cast<long>(code));
             g_Log.AddLine(line);

@@ -28,6 +28,20 @@
 #define IDC_AMAZONSC_DAYS 5221
 #define IDC_AMAZONSC_IMPORT_AT_ONCE 5222
 #define IDC_AMAZONSC_SIGNUP_LINK 5223
+// An eBay import type: the orders fetched from the eBay Trading API, or a named sales-record file
+#define IDD_IMPORT_TYPE_EBAY 277
+#define IDC_EBAYTYPE_MODE_FETCH 5300
+#define IDC_EBAYTYPE_MODE_FILE 5301
+#define IDC_EBAYTYPE_SITE_LABEL 5302
+#define IDC_EBAYTYPE_SITE 5303
+#define IDC_EBAYTYPE_EXPIRY_LABEL 5304
+#define IDC_EBAYTYPE_EXPIRY 5305
+#define IDC_EBAYTYPE_SETUP 5306
+#define IDC_EBAYTYPE_DAYS_LABEL 5307
+#define IDC_EBAYTYPE_DAYS 5308
+#define IDC_EBAYTYPE_LOG 5309
+#define IDC_EBAYTYPE_SANDBOX 5310
+#define IDC_EBAYTYPE_SIGNUP_LINK 5311
 // A native import type: a local file, or one fetched from an FTP server
 #define IDD_IMPORT_TYPE_NATIVE 272
 #define IDC_NATIVETYPE_REMOTE 5230

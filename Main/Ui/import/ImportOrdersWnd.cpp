@@ -12,6 +12,7 @@
 #include "Main/Ui/import/CorvexImportOptionsDlg.h"
 #include "Main/Ui/import/ImportDialogTemplates.h"
 #include "Main/Ui/import/ImportTypeAmazonSCDlg.h"
+#include "Main/Ui/import/ImportTypeEbayDlg.h"
 #include "Main/Ui/import/ImportTypeNativeDlg.h"
 #include "Main/Ui/import/NativeImportOptionsDlg.h"
 #include "Main/Ui/import/SelectImportTypeDlg.h"
@@ -454,6 +455,10 @@ bool CImportOrdersWnd::EditImportType() {
     case 6:
         dialog = std::make_unique<CImportTypeNativeDlg>(typeName, record.m_sFile, record.m_bPromptForFile,
                                                         record.m_sName, this);
+        break;
+    case 1:
+        dialog = std::make_unique<CImportTypeEbayDlg>(typeName, record.m_sFile, record.m_bPromptForFile,
+                                                      record.m_sName, this);
         break;
     case 3:
         dialog = std::make_unique<CImportTypeAmazonSCDlg>(typeName, record.m_sFile, record.m_bPromptForFile,

@@ -1136,11 +1136,12 @@ public:
 
 TEST_F(ImportRunTest, FetchedEbayOrdersAreDeletedOnlyOnceImported) {
     CRegistryKey key;
-    key.WriteString(RegKeyOrderProcessing, kMarketplaceSettingsSubkey, "EbaySandboxAppId", "app");
-    key.WriteString(RegKeyOrderProcessing, kMarketplaceSettingsSubkey, "EbaySandboxDevId", "dev");
+    // The type's record below has 0 in field 7: the live service's key set.
+    key.WriteString(RegKeyOrderProcessing, kMarketplaceSettingsSubkey, "EbayLiveAppId", "app");
+    key.WriteString(RegKeyOrderProcessing, kMarketplaceSettingsSubkey, "EbayLiveDevId", "dev");
     CString cert;
     ScrambleTextReversed("cert", cert);
-    key.WriteString(RegKeyOrderProcessing, kMarketplaceSettingsSubkey, "EbaySandboxCertId", cert);
+    key.WriteString(RegKeyOrderProcessing, kMarketplaceSettingsSubkey, "EbayLiveCertId", cert);
     SetEbayOrdersClientMaker(
         [](const EbayApiSettings&, bool) { return std::make_unique<CSalesRecordClient>(); });
     const std::string fetched = ProgramFolder() + "/EbayOrders.csv";

@@ -2,7 +2,9 @@
 // the import-type windows: stored texts read as the import run reads them, and the choices of a
 // new type.
 #include "Main/import/AmazonSCSettingsRecord.h"
+#include "Main/import/EbaySettingsRecord.h"
 #include "Main/import/ImportTypeChoices.h"
+#include "Main/import/ImportTypeRecord.h"
 #include "Main/import/RemoteFileRecord.h"
 
 #include "Common/Helpers/TextScrambler.h"
@@ -114,6 +116,72 @@ TEST(AmazonSCSettingsRecordTest, StoredTextsReadFieldByField) {
         EXPECT_EQ(record.bImportAtOnce, c.atOnce);
     }
     EXPECT_FALSE(IsAmazonSCSettingsRecord("C:\\reports\\orders.txt"));
+}
+
+TEST(EbaySettingsRecordTest, StoredTextsReadAsTheRetrievalAndTheWindowUseThem) {
+    const struct {
+        const char* stored;
+        long siteId;
+        long position;
+        const char* expiry;
+        const char* token;
+        long days;
+        bool log;
+        bool sandbox;
+    } cases[] = {
+        {"#[77][4][2027-06-01T10:00:00.000Z][AgAA**tok][30][1][1]", 77, 4, "2027-06-01T10:00:00.000Z",
+         "AgAA**tok", 30, true, true},
+        // Days 0 were never a window: 5, as a new type has; past 90 the service's limit.
+        {"#[3][0][][][0][0][0]", 3, 0, kEbayTokenNotSetUp, "", 5, false, false},
+        {"#[3][0][x][t][-4][0][0]", 3, 0, "x", "t", 5, false, false},
+        {"#[3][0][x][t][120][0][0]", 3, 0, "x", "t", 90, false, false},
+        {"#[3][0][x][t][90][0][0]", 3, 0, "x", "t", 90, false, false},
+        {"#[3][0][x][t][1][0][0]", 3, 0, "x", "t", 1, false, false},
+        // Only above 0 is set: a negative flag is off.
+        {"#[0][1][x][t][5][-1][-1]", 0, 1, "x", "t", 5, false, false},
+        {"#[0][1][x][t][5][2][2]", 0, 1, "x", "t", 5, true, true},
+        // A cut record: what is missing reads as a new record's value.
+        {"#[15][6][x]", 15, 6, "x", "", 5, false, false},
+        {"#", 0, 0, kEbayTokenNotSetUp, "", 5, false, false},
+        // No record: the defaults of a new fetching type.
+        {"C:\\orders\\ebay.csv", 3, 0, kEbayTokenNotSetUp, "", 5, false, false},
+        {"", 3, 0, kEbayTokenNotSetUp, "", 5, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const EbaySettingsRecord record = ParseEbaySettingsRecord(c.stored);
+        EXPECT_EQ(record.nSiteId, c.siteId);
+        EXPECT_EQ(record.nSitePosition, c.position);
+        EXPECT_EQ(Text(record.sExpiry), c.expiry);
+        EXPECT_EQ(Text(record.sToken), c.token);
+        EXPECT_EQ(record.nDays, c.days);
+        EXPECT_EQ(record.bLogTraffic, c.log);
+        EXPECT_EQ(record.bSandbox, c.sandbox);
+    }
+}
+
+TEST(EbaySettingsRecordTest, ANewRecordIsWrittenAsTheWindowWritesItAndSurvivesTheTable) {
+    EXPECT_EQ(Text(FormatEbaySettingsRecord(EbaySettingsRecord())),
+              "#[3][0][Not setup - Click on Setup button][][5][0][0]");
+    EbaySettingsRecord linked;
+    linked.nSiteId = 77;
+    linked.nSitePosition = 4;
+    linked.sExpiry = "2027-06-01T10:00:00.000Z";
+    linked.sToken = "AgAAAA**AQAAAA**token";
+    linked.nDays = 14;
+    linked.bLogTraffic = true;
+    linked.bSandbox = true;
+    const CString text = FormatEbaySettingsRecord(linked);
+    EXPECT_EQ(Text(text), "#[77][4][2027-06-01T10:00:00.000Z][AgAAAA**AQAAAA**token][14][1][1]");
+
+    // The table keeps the token out of the stored text and gives the same record back.
+    CImportTypeRecord type;
+    type.m_nOrderType = 1;
+    type.m_sName = "eBay UK";
+    type.m_sFile = text;
+    const CString stored = FormatImportTypeRecord(type);
+    EXPECT_EQ(Text(stored).find("token"), std::string::npos);
+    EXPECT_EQ(Text(ParseImportTypeRecord(stored).m_sFile), Text(text));
 }
 
 TEST(AmazonSCSettingsRecordTest, MarketplaceRowsKeepTheirOrderAndAreFoundExactly) {

@@ -93,9 +93,9 @@ private:
 };
 
 CString EbayRecord(const char* siteId, const char* token, const char* days, const char* logRequests,
-                   const char* live) {
+                   const char* sandbox) {
     CString text;
-    text.Format("#[%s][4][user][%s][%s][%s][%s]", siteId, token, days, logRequests, live);
+    text.Format("#[%s][4][user][%s][%s][%s][%s]", siteId, token, days, logRequests, sandbox);
     return text;
 }
 
@@ -193,23 +193,25 @@ TEST_F(MarketplaceRetrievalTest, WithoutInstalledClientsEachTypeSaysSoAndFails) 
 TEST_F(MarketplaceRetrievalTest, EbayUsesTheKeySetOfTheServiceTheRecordNamesAndTheDaysBackWindow) {
     StoreEbayKeys("EbayLive", "live");
     StoreEbayKeys("EbaySandbox", "sandbox");
+    // Field 7 above 0 asks for the sandbox: a new type (0) fetches the seller's real orders.
     struct Case {
-        const char* live;
+        const char* sandbox;
         const char* logRequests;
         const char* keySet;
         const char* host;
         bool isLive;
     };
     const Case cases[] = {
-        {"1", "1", "live", "api.ebay.com", true},
-        {"0", "0", "sandbox", "api.sandbox.ebay.com", false},
-        {"-1", "0", "sandbox", "api.sandbox.ebay.com", false},
+        {"0", "1", "live", "api.ebay.com", true},
+        {"1", "0", "sandbox", "api.sandbox.ebay.com", false},
+        {"-1", "0", "live", "api.ebay.com", true},
+        {"2", "1", "sandbox", "api.sandbox.ebay.com", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.live);
+        SCOPED_TRACE(c.sandbox);
         auto script = InstallEbay();
         m_box.ResetContent();
-        CString path = Dlg().RetrieveEbayOrders(EbayRecord("3", "TOKEN-XYZ", "7", c.logRequests, c.live));
+        CString path = Dlg().RetrieveEbayOrders(EbayRecord("3", "TOKEN-XYZ", "7", c.logRequests, c.sandbox));
         EXPECT_EQ(path, GetProgramPath("EbayOrders.csv"));
         EXPECT_EQ(vqtest::ReadWholeFile(path.GetString()),
                   "Sales Record Number,User Id\n101,buyer\nSeller ID: shop\n");
@@ -258,7 +260,7 @@ TEST_F(MarketplaceRetrievalTest, EbayFailuresEndTheRunButAMissingSellerLineStill
         script->writeCsv = c.writeCsv;
         script->writeSellerId = c.writeSellerId;
         m_box.ResetContent();
-        CString path = Dlg().RetrieveEbayOrders(EbayRecord("0", "T", "1", "0", "1"));
+        CString path = Dlg().RetrieveEbayOrders(EbayRecord("0", "T", "1", "0", "0"));
         EXPECT_EQ(!path.IsEmpty(), c.imported);
         if (c.imported) {
             EXPECT_EQ(vqtest::ReadWholeFile(path.GetString()), "Sales Record Number,User Id\n101,buyer\n");
@@ -271,10 +273,43 @@ TEST_F(MarketplaceRetrievalTest, EbayFailuresEndTheRunButAMissingSellerLineStill
 TEST_F(MarketplaceRetrievalTest, EbayWithoutDeveloperKeysForTheServiceAsksNothing) {
     StoreEbayKeys("EbayLive", "live");
     auto script = InstallEbay();
-    EXPECT_EQ(Dlg().RetrieveEbayOrders(EbayRecord("0", "T", "1", "0", "0")), "");
+    EXPECT_EQ(Dlg().RetrieveEbayOrders(EbayRecord("0", "T", "1", "0", "1")), "");
     EXPECT_TRUE(script->made.empty());
     EXPECT_EQ(LogLines(), (Lines{"Ebay: Retrieving Ebay connection details",
                                  "Ebay: The developer keys of the eBay sandbox are not set. Run Failed."}));
+}
+
+TEST_F(MarketplaceRetrievalTest, EbaySignInPageIsOnTheHostOfTheSettingWithSandboxBeforeTheDomain) {
+    const struct {
+        const char* host; // empty: the setting is left as it is
+        bool sandbox;
+        const char* ruName;
+        const char* session;
+        const char* address;
+    } cases[] = {
+        {"", false, "Shop-Shop1-4-abc", "zvUBAA**c1b4",
+         "https://signin.ebay.com/ws/eBayISAPI.dll?SignIn&runame=Shop-Shop1-4-abc&SessID=zvUBAA**c1b4"},
+        {"", true, "Shop-Shop1-4-abc", "S1",
+         "https://signin.sandbox.ebay.com/ws/eBayISAPI.dll?SignIn&runame=Shop-Shop1-4-abc&SessID=S1"},
+        // A value never ends early nor adds a key of its own.
+        {"", false, "R", "a+b=c&SessID=x#y%z 1",
+         "https://signin.ebay.com/ws/"
+         "eBayISAPI.dll?SignIn&runame=R&SessID=a%2Bb%3Dc%26SessID%3Dx%23y%25z%201"},
+        // The setting, once written, stays for the rows below.
+        {"signin.ebay.co.uk", true, "R", "S",
+         "https://signin.sandbox.ebay.co.uk/ws/eBayISAPI.dll?SignIn&runame=R&SessID=S"},
+        {"127.0.0.1:8443", true, "R", "S",
+         "https://sandbox.127.0.0.1:8443/ws/eBayISAPI.dll?SignIn&runame=R&SessID=S"},
+        {"127.0.0.1:8443", false, "R", "S",
+         "https://127.0.0.1:8443/ws/eBayISAPI.dll?SignIn&runame=R&SessID=S"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        if (*c.host)
+            CRegistryKey().WriteString(RegKeyOrderProcessing, kMarketplaceSettingsSubkey, "EbaySignInHost",
+                                       c.host);
+        EXPECT_EQ(EbaySignInAddress(c.sandbox, c.ruName, c.session), c.address);
+    }
 }
 
 TEST_F(MarketplaceRetrievalTest, AmazonReportIsSavedWholeForTheSiteAndTypeItWasFetchedFor) {

@@ -303,6 +303,8 @@ TEST_F(ImportOrdersWndTest, TypeButtonsOpenWhatTheOrderTypeHas) {
     // Editing a type into another order type gives it a new number for its options.
     const long before = controller->m_Types.records[1].m_nSettingsNumber;
     CWnd::SetModalHook([&](CWnd& dialog) {
+        // An eBay type opens the eBay type window.
+        EXPECT_NE(dialog.GetDlgItem(IDC_EBAYTYPE_SETUP), nullptr);
         auto* list = static_cast<QListWidget*>(dialog.GetDlgItem(IDC_IMPTYPE_ORDER_TYPE)->GetWidget());
         const auto found = list->findItems("PlayTrade", Qt::MatchExactly);
         ASSERT_FALSE(found.isEmpty());
