@@ -8,6 +8,7 @@
 #include "Main/Ui/channels/ChannelsDialogIds.h"
 #include "Main/Ui/import/ImportDialogIds.h"
 #include "Main/Ui/import/ImportOrdersWnd.h"
+#include "Main/Ui/import/TypeOptionsOpeners.h"
 #include "Main/channels/OsCommerceSettings.h"
 #include "Main/import/ImportOrdersDlg.h"
 
@@ -42,6 +43,9 @@ protected:
         ASSERT_TRUE(window->Create());
     }
     void TearDown() override {
+        // The openers are the process's: later tests of the import window expect none.
+        for (int orderType : {1, 8, 10})
+            SetTypeOptionsOpener(orderType, {});
         window.reset();
         controller.reset();
         g_bSuppressAssistantMessages = false;
