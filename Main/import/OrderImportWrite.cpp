@@ -15,6 +15,8 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <stdexcept>
 
 namespace {
 
@@ -94,9 +96,6 @@ constexpr const char* kLineInsert =
 // The places in its values that the passes over an order's lines read and write.
 // SQLite takes at most 999 values in a statement before version 3.32.
 constexpr size_t kLinesPerInsert = 50;
-// The places of the weight and the item count in the order's insert values.
-constexpr size_t kOrderWeightValue = 29;
-constexpr size_t kOrderItemsValue = 34;
 enum HeldLineValue : size_t {
     kHeldTitle = 1,
     kHeldSKU = 2,
@@ -243,58 +242,79 @@ long COrderImport::WriteOrderRow(long orderSeq, bool isNew, bool fieldUpdate, co
     if (!ReadOrderNumbers(slot, salesNum, fieldUpdate, numbers))
         return -1;
 
+    const long colourSeq = SlotCount(slot[kOrderColourSeq]) < 1 ? -1 : SlotCount(slot[kOrderColourSeq]);
+    const bool namesConnection = !slot[kOrderConnectionName].IsEmpty() || !m_strConnectionRecord.IsEmpty();
+    const long connectId = ConnectionIdForOrder();
+    const Cell importDate = CutText(CTime::GetCurrentTime().Format("%Y/%m/%d %H:%M"), kShortText).str();
+    // The columns the insert and both updates write, each with the slot that feeds it (-1: none).
+    struct OrderColumn {
+        const char* name;
+        int index;
+        Cell value;
+    };
+    std::vector<OrderColumn> columns{
+        {"sSalesSource", kOrderSalesSource, text(kOrderSalesSource, kShortText)},
+        {"sSalesNum", kOrderSalesNum, text(kOrderSalesNum, kShortText)},
+        {"nInvoiceSeq", kOrderInvoiceSeq, whole(numbers.invoiceSeq)},
+        {"nDeliverySeq", kOrderDeliverySeq, whole(numbers.deliverySeq)},
+        {"dSubTotalTax", kOrderSubTotalTax, amount(kOrderSubTotalTax)},
+        {"dTotalPnP", kOrderTotalPnP, amount(kOrderTotalPnP)},
+        {"dTotalPnPTax", kOrderTotalPnPTax, amount(kOrderTotalPnPTax)},
+        {"dInsurance", kOrderInsurance, amount(kOrderInsurance)},
+        {"dGrandTotal", kOrderGrandTotal, amount(kOrderGrandTotal)},
+        {"sPaymentMethod", kOrderPaymentMethod, text(kOrderPaymentMethod, kShortText)},
+        {"sOrderDate", kOrderOrderDate, text(kOrderOrderDate, kShortText)},
+        {"sCheckoutDate", kOrderCheckoutDate, text(kOrderCheckoutDate, kShortText)},
+        {"sPaymentDate", kOrderPaymentDate, text(kOrderPaymentDate, kShortText)},
+        {"sDispatchDate", kOrderDispatchDate, text(kOrderDispatchDate, kShortText)},
+        {"sInvoiceDate", kOrderInvoiceDate, text(kOrderInvoiceDate, kShortText)},
+        {"sFeedbackLeft", kOrderFeedbackLeft, text(kOrderFeedbackLeft, kLongText)},
+        {"sFeedbackReceived", kOrderFeedbackReceived, text(kOrderFeedbackReceived, kLongText)},
+        {"mNotes", kOrderNotes, text(kOrderNotes, INT_MAX)},
+        {"sListedOn", kOrderListedOn, text(kOrderListedOn, kShortText)},
+        {"sPostalService", kOrderPostalService, text(kOrderPostalService, kShortText)},
+        {"sTransactionID", kOrderTransactionID, text(kOrderTransactionID, kShortText)},
+        {"sOrderID", kOrderOrderID, text(kOrderOrderID, kShortText)},
+        {"sCurrency", kOrderCurrency, text(kOrderCurrency, kShortText)},
+        {"sVATNumber", kOrderVATNumber, text(kOrderVATNumber, kShortText)},
+        {"sPaypalID", kOrderPaypalID, text(kOrderPaypalID, kShortText)},
+        {"sPurchaseOrderNum", kOrderPurchaseOrderNum, text(kOrderPurchaseOrderNum, kShortText)},
+        {"dWeight", kOrderWeight, amount(kOrderWeight)},
+        {"nPaymentStatus", kOrderPaymentStatus, whole(numbers.paymentStatus)},
+        {"nShippedStatus", kOrderShippedStatus, whole(numbers.shippedStatus)},
+        {"dSubTotal", kOrderSubTotal, amount(kOrderSubTotal)},
+        {"dInsuranceTax", kOrderInsuranceTax, amount(kOrderInsuranceTax)},
+        {"nTotalItems", kOrderTotalItems, count(kOrderTotalItems)},
+        {"nFees", kOrderFees, amount(kOrderFees)},
+        {"dTotalTax", kOrderTotalTax, amount(kOrderTotalTax)},
+        {"sShippingInstructions", kOrderShippingInstructions, text(kOrderShippingInstructions, kLongText)},
+        // A field update stores the number as given; a whole row takes -1 for "no colour".
+        {"nColourSeq", kOrderColourSeq, fieldUpdate ? count(kOrderColourSeq) : whole(colourSeq)},
+        {"sCourier", kOrderCourier, text(kOrderCourier, kShortText)},
+        {"sTrackingID", kOrderTrackingID, text(kOrderTrackingID, kTrackingText)},
+        {"sTrackingInfo", kOrderTrackingInfo, text(kOrderTrackingInfo, kTrackingText)},
+        {"nConnectID", -1, whole(connectId)},
+        {"sImportDate", -1, importDate},
+        {"sSalesName", -1, CutText(m_strSalesName, kShortText).str()},
+    };
+    auto value = [&](const char* name) -> Cell& {
+        for (OrderColumn& column : columns)
+            if (std::strcmp(column.name, name) == 0)
+                return column.value;
+        throw std::logic_error(std::string("no order column ") + name);
+    };
     CString line;
     if (fieldUpdate) {
+        // Only what the file gives: an empty slot leaves its column as stored.
         CString pieces;
         std::vector<Cell> values;
-        auto add = [&](const char* column, int index, Cell value) {
-            if (slot[index].IsEmpty())
-                return;
-            pieces += CString(",") + column + " = ?";
-            values.push_back(std::move(value));
-        };
-        add("sSalesSource", kOrderSalesSource, text(kOrderSalesSource, kShortText));
-        add("sSalesNum", kOrderSalesNum, text(kOrderSalesNum, kShortText));
-        add("nInvoiceSeq", kOrderInvoiceSeq, whole(numbers.invoiceSeq));
-        add("nDeliverySeq", kOrderDeliverySeq, whole(numbers.deliverySeq));
-        add("dSubTotalTax", kOrderSubTotalTax, amount(kOrderSubTotalTax));
-        add("dTotalPnP", kOrderTotalPnP, amount(kOrderTotalPnP));
-        add("dTotalPnPTax", kOrderTotalPnPTax, amount(kOrderTotalPnPTax));
-        add("dInsurance", kOrderInsurance, amount(kOrderInsurance));
-        add("dGrandTotal", kOrderGrandTotal, amount(kOrderGrandTotal));
-        add("sPaymentMethod", kOrderPaymentMethod, text(kOrderPaymentMethod, kShortText));
-        add("sOrderDate", kOrderOrderDate, text(kOrderOrderDate, kShortText));
-        add("sCheckoutDate", kOrderCheckoutDate, text(kOrderCheckoutDate, kShortText));
-        add("sPaymentDate", kOrderPaymentDate, text(kOrderPaymentDate, kShortText));
-        add("sDispatchDate", kOrderDispatchDate, text(kOrderDispatchDate, kShortText));
-        add("sInvoiceDate", kOrderInvoiceDate, text(kOrderInvoiceDate, kShortText));
-        add("sFeedbackLeft", kOrderFeedbackLeft, text(kOrderFeedbackLeft, kLongText));
-        add("sFeedbackReceived", kOrderFeedbackReceived, text(kOrderFeedbackReceived, kLongText));
-        add("mNotes", kOrderNotes, text(kOrderNotes, INT_MAX));
-        add("sListedOn", kOrderListedOn, text(kOrderListedOn, kShortText));
-        add("sPostalService", kOrderPostalService, text(kOrderPostalService, kShortText));
-        add("sTransactionID", kOrderTransactionID, text(kOrderTransactionID, kShortText));
-        add("sOrderID", kOrderOrderID, text(kOrderOrderID, kShortText));
-        add("sCurrency", kOrderCurrency, text(kOrderCurrency, kShortText));
-        add("sVATNumber", kOrderVATNumber, text(kOrderVATNumber, kShortText));
-        add("sPaypalID", kOrderPaypalID, text(kOrderPaypalID, kShortText));
-        add("sPurchaseOrderNum", kOrderPurchaseOrderNum, text(kOrderPurchaseOrderNum, kShortText));
-        add("dWeight", kOrderWeight, amount(kOrderWeight));
-        add("nPaymentStatus", kOrderPaymentStatus, whole(numbers.paymentStatus));
-        add("dSubTotal", kOrderSubTotal, amount(kOrderSubTotal));
-        add("nShippedStatus", kOrderShippedStatus, whole(numbers.shippedStatus));
-        add("dInsuranceTax", kOrderInsuranceTax, amount(kOrderInsuranceTax));
-        add("nTotalItems", kOrderTotalItems, count(kOrderTotalItems));
-        add("nFees", kOrderFees, amount(kOrderFees));
-        add("dTotalTax", kOrderTotalTax, amount(kOrderTotalTax));
-        add("sShippingInstructions", kOrderShippingInstructions, text(kOrderShippingInstructions, kLongText));
-        add("nColourSeq", kOrderColourSeq, count(kOrderColourSeq));
-        add("sCourier", kOrderCourier, text(kOrderCourier, kShortText));
-        add("sTrackingID", kOrderTrackingID, text(kOrderTrackingID, kTrackingText));
-        add("sTrackingInfo", kOrderTrackingInfo, text(kOrderTrackingInfo, kTrackingText));
-        if (!slot[kOrderConnectionName].IsEmpty() || !m_strConnectionRecord.IsEmpty()) {
-            pieces += ",nConnectID = ?";
-            values.push_back(whole(ConnectionIdForOrder()));
+        for (OrderColumn& column : columns) {
+            const bool given = column.index >= 0 ? !slot[column.index].IsEmpty()
+                                                 : std::strcmp(column.name, "nConnectID") == 0 && namesConnection;
+            if (!given)
+                continue;
+            pieces += CString(",") + column.name + " = ?";
+            values.push_back(std::move(column.value));
         }
         // Nothing to change is no failure: the order stays as it is.
         if (!pieces.IsEmpty()) {
@@ -309,86 +329,35 @@ long COrderImport::WriteOrderRow(long orderSeq, bool isNew, bool fieldUpdate, co
         return orderSeq;
     }
 
-    const long colourSeq = SlotCount(slot[kOrderColourSeq]) < 1 ? -1 : SlotCount(slot[kOrderColourSeq]);
-    const long connectId = ConnectionIdForOrder();
-    const Cell importDate = CutText(CTime::GetCurrentTime().Format("%Y/%m/%d %H:%M"), kShortText).str();
-    const Cell salesName = CutText(m_strSalesName, kShortText).str();
     if (isNew && hold) {
         // Written by FinishOrderRow; logged and numbered now, where the row used to be written.
         m_heldOrder.orderSeq = orderSeq;
         m_heldOrder.salesNum = salesNum;
     } else if (isNew) {
-        CString courier = slot[kOrderCourier];
         // A held order is stored as its final whole-row update used to leave it: that update
         // took the courier as the slot gave it.
-        if (courier.IsEmpty() && !held)
-            courier = GetImportDefaultCourier();
-        static const CString columns =
-            "sSalesSource,sSalesNum,nInvoiceSeq,nDeliverySeq,dSubTotalTax,dTotalPnP,dTotalPnPTax,"
-            "dInsurance,dGrandTotal,sPaymentMethod,sOrderDate,sCheckoutDate,sPaymentDate,sDispatchDate,"
-            "sInvoiceDate,sInvoiceNumber,sFeedbackLeft,sFeedbackReceived,mNotes,sListedOn,sPostalService,"
-            "sTransactionID,sOrderID,sCurrency,sVATNumber,nOrderSeq,nColourSeq,sPaypalID,sPurchaseOrderNum,"
-            "dWeight,nState,sArchive,nPaymentStatus,nShippedStatus,dSubTotal,dInsuranceTax,nTotalItems,nFees,"
-            "dTotalTax,sShippingInstructions,nInvoiceStatus,nPackingListStatus,sImportDate,sSalesName,"
-            "sCourier,sTrackingID,sTrackingInfo,nConnectID";
-        static const CString marks = "?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,'',?,?,?,"
-                                     "?,?,?,?,?,?,?,?,?,?,?,?,?";
-        static const CString insert = "insert into TOrder (" + columns + ") values (" + marks + ")";
-        static const CString heldInsert =
-            "insert into TOrder (" + columns + ",dTotalPaid,dOriginalGrandTotal) values (" + marks + ",?,?)";
-        std::vector<Cell> values{text(kOrderSalesSource, kShortText),
-                                 text(kOrderSalesNum, kShortText),
-                                 whole(numbers.invoiceSeq),
-                                 whole(numbers.deliverySeq),
-                                 amount(kOrderSubTotalTax),
-                                 amount(kOrderTotalPnP),
-                                 amount(kOrderTotalPnPTax),
-                                 amount(kOrderInsurance),
-                                 amount(kOrderGrandTotal),
-                                 text(kOrderPaymentMethod, kShortText),
-                                 text(kOrderOrderDate, kShortText),
-                                 text(kOrderCheckoutDate, kShortText),
-                                 text(kOrderPaymentDate, kShortText),
-                                 text(kOrderDispatchDate, kShortText),
-                                 text(kOrderInvoiceDate, kShortText),
-                                 text(kOrderInvoiceNumber, kShortText),
-                                 text(kOrderFeedbackLeft, kLongText),
-                                 text(kOrderFeedbackReceived, kLongText),
-                                 text(kOrderNotes, INT_MAX),
-                                 text(kOrderListedOn, kShortText),
-                                 text(kOrderPostalService, kShortText),
-                                 text(kOrderTransactionID, kShortText),
-                                 text(kOrderOrderID, kShortText),
-                                 text(kOrderCurrency, kShortText),
-                                 text(kOrderVATNumber, kShortText),
-                                 whole(orderSeq),
-                                 whole(colourSeq),
-                                 text(kOrderPaypalID, kShortText),
-                                 text(kOrderPurchaseOrderNum, kShortText),
-                                 amount(kOrderWeight),
-                                 whole(numbers.paymentStatus),
-                                 whole(numbers.shippedStatus),
-                                 amount(kOrderSubTotal),
-                                 amount(kOrderInsuranceTax),
-                                 count(kOrderTotalItems),
-                                 amount(kOrderFees),
-                                 amount(kOrderTotalTax),
-                                 text(kOrderShippingInstructions, kLongText),
-                                 count(kOrderInvoiceStatus),
-                                 count(kOrderPackingListStatus),
-                                 importDate,
-                                 salesName,
-                                 CutText(courier, kShortText).str(),
-                                 text(kOrderTrackingID, kTrackingText),
-                                 text(kOrderTrackingInfo, kTrackingText),
-                                 whole(connectId)};
+        if (slot[kOrderCourier].IsEmpty() && !held)
+            value("sCourier") = CutText(GetImportDefaultCourier(), kShortText).str();
         if (held) {
-            values[kOrderWeightValue] = RoundTo2Decimals(held->weight);
-            values[kOrderItemsValue] = held->items;
+            value("dWeight") = RoundTo2Decimals(held->weight);
+            value("nTotalItems") = held->items;
+        }
+        CString names = "sInvoiceNumber,nOrderSeq,nInvoiceStatus,nPackingListStatus";
+        std::vector<Cell> values{text(kOrderInvoiceNumber, kShortText), whole(orderSeq),
+                                 count(kOrderInvoiceStatus), count(kOrderPackingListStatus)};
+        if (held) {
+            names += ",dTotalPaid,dOriginalGrandTotal";
             values.push_back(held->totalPaid);
             values.push_back(amount(kOrderGrandTotal));
         }
-        if (!m_pDb->ExecuteBound(held ? heldInsert : insert, values))
+        CString marks(',', static_cast<int>(values.size() + columns.size()));
+        for (OrderColumn& column : columns) {
+            names += CString(",") + column.name;
+            values.push_back(std::move(column.value));
+        }
+        marks.Replace(",", "?,");
+        const CString insert = "insert into TOrder (" + names + ",nState,sArchive) values (" + marks + "0,'')";
+        if (!m_pDb->ExecuteBound(insert, values))
             return -1;
         if (held) {
             // The run log reads as it did when the row was written a second time.
@@ -410,60 +379,14 @@ long COrderImport::WriteOrderRow(long orderSeq, bool isNew, bool fieldUpdate, co
         return orderSeq;
     }
 
-    static const CString update =
-        "update TOrder set sSalesSource = ?, sSalesNum = ?, nInvoiceSeq = ?, nDeliverySeq = ?, "
-        "dSubTotalTax = ?, dTotalPnP = ?, dTotalPnPTax = ?, dInsurance = ?, dGrandTotal = ?, "
-        "sPaymentMethod = ?, sOrderDate = ?, sCheckoutDate = ?, sPaymentDate = ?, sDispatchDate = ?, "
-        "sInvoiceDate = ?, sFeedbackLeft = ?, sFeedbackReceived = ?, mNotes = ?, sListedOn = ?, "
-        "sPostalService = ?, sTransactionID = ?, sOrderID = ?, sCurrency = ?, sVATNumber = ?, "
-        "sPaypalID = ?, sPurchaseOrderNum = ?, dWeight = ?, nPaymentStatus = ?, nShippedStatus = ?, "
-        "dSubTotal = ?, dInsuranceTax = ?, nTotalItems = ?, nFees = ?, dTotalTax = ?, "
-        "sShippingInstructions = ?, sImportDate = ?, sSalesName = ?, nColourSeq = ?, nState = 0, "
-        "sCourier = ?, sTrackingID = ?, sTrackingInfo = ?, nConnectID = ? where nOrderSeq = ?";
-    const std::vector<Cell> values{text(kOrderSalesSource, kShortText),
-                                   text(kOrderSalesNum, kShortText),
-                                   whole(numbers.invoiceSeq),
-                                   whole(numbers.deliverySeq),
-                                   amount(kOrderSubTotalTax),
-                                   amount(kOrderTotalPnP),
-                                   amount(kOrderTotalPnPTax),
-                                   amount(kOrderInsurance),
-                                   amount(kOrderGrandTotal),
-                                   text(kOrderPaymentMethod, kShortText),
-                                   text(kOrderOrderDate, kShortText),
-                                   text(kOrderCheckoutDate, kShortText),
-                                   text(kOrderPaymentDate, kShortText),
-                                   text(kOrderDispatchDate, kShortText),
-                                   text(kOrderInvoiceDate, kShortText),
-                                   text(kOrderFeedbackLeft, kLongText),
-                                   text(kOrderFeedbackReceived, kLongText),
-                                   text(kOrderNotes, INT_MAX),
-                                   text(kOrderListedOn, kShortText),
-                                   text(kOrderPostalService, kShortText),
-                                   text(kOrderTransactionID, kShortText),
-                                   text(kOrderOrderID, kShortText),
-                                   text(kOrderCurrency, kShortText),
-                                   text(kOrderVATNumber, kShortText),
-                                   text(kOrderPaypalID, kShortText),
-                                   text(kOrderPurchaseOrderNum, kShortText),
-                                   amount(kOrderWeight),
-                                   whole(numbers.paymentStatus),
-                                   whole(numbers.shippedStatus),
-                                   amount(kOrderSubTotal),
-                                   amount(kOrderInsuranceTax),
-                                   count(kOrderTotalItems),
-                                   amount(kOrderFees),
-                                   amount(kOrderTotalTax),
-                                   text(kOrderShippingInstructions, kLongText),
-                                   importDate,
-                                   salesName,
-                                   whole(colourSeq),
-                                   text(kOrderCourier, kShortText),
-                                   text(kOrderTrackingID, kTrackingText),
-                                   text(kOrderTrackingInfo, kTrackingText),
-                                   whole(connectId),
-                                   whole(orderSeq)};
-    if (!m_pDb->ExecuteBound(update, values))
+    CString pieces;
+    std::vector<Cell> values;
+    for (OrderColumn& column : columns) {
+        pieces += CString(column.name) + " = ?, ";
+        values.push_back(std::move(column.value));
+    }
+    values.push_back(whole(orderSeq));
+    if (!m_pDb->ExecuteBound("update TOrder set " + pieces + "nState = 0 where nOrderSeq = ?", values))
         return -1;
     if (m_bVerbose) {
         line.Format("Existing order %s updated", salesNum);
