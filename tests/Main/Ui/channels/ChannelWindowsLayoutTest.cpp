@@ -4,6 +4,7 @@
 // QT_QPA_PLATFORM=xcb) under the screenshot tool.
 #include "ChannelWindowFixture.h"
 
+#include "Main/Ui/channels/AmazonSCOptionsDlg.h"
 #include "Main/Ui/channels/CubeCartOptionsDlg.h"
 #include "Main/Ui/channels/CustomNumberDlg.h"
 #include "Main/Ui/channels/EbayOptionsDlg.h"
@@ -66,6 +67,7 @@ TEST_F(ChannelWindowsLayoutTest, EveryTextFitsAndNoControlsOverlap) {
         {"oscommerce-options",
          [] { return std::make_unique<COsCommerceOptionsDlg>(0, std::vector<long>{}); }},
         {"ebay-options", [] { return std::make_unique<CEbayOptionsDlg>(true, 0); }},
+        {"amazonsc-options", [] { return std::make_unique<CAmazonSCOptionsDlg>(true, 0); }},
         {"custom-number",
          [] {
              auto dialog = std::make_unique<CCustomNumberDlg>();
