@@ -119,13 +119,14 @@ TEST_F(AmazonMPImportTest, LinesAndTotals) {
 // Buyer and recipient: one person gets the address twice; two people, the buyer none.
 TEST_F(AmazonMPImportTest, BuyerAndRecipient) {
     const std::string address = "1 High St|Northgate|Canterbury||Kent|CT1 1AB|United Kingdom";
-    Import(AmazonMPFile(
-        {AmazonMPRow("M1", "I1"),
-         AmazonMPRow("M2", "I1", {{"buyer-name", "Bob O'Hara"}, {"recipient-name", "Ann O'Neil"}})}));
+    Import(AmazonMPFile({AmazonMPRow("M1", "I1"), AmazonMPRow("M2", "I1",
+                                                              {{"buyer-name", "Bob O'Hara"},
+                                                               {"buyer-email", "bob@example.com"},
+                                                               {"recipient-name", "Ann O'Neil"}})}));
     EXPECT_EQ(CustomerRow("M1", 0, kCustomer), "Ann Smith|ann@example.com|ann@example.com|" + address);
     EXPECT_EQ(CustomerRow("M1", 1, kCustomer), "Ann Smith|ann@example.com|ann@example.com|" + address);
-    EXPECT_EQ(CustomerRow("M2", 0, kCustomer), "Bob O'Hara|ann@example.com|ann@example.com|||||||");
-    EXPECT_EQ(CustomerRow("M2", 1, kCustomer), "Ann O'Neil|Ann O'Neil|ann@example.com|" + address);
+    EXPECT_EQ(CustomerRow("M2", 0, kCustomer), "Bob O'Hara|bob@example.com|bob@example.com|||||||");
+    EXPECT_EQ(CustomerRow("M2", 1, kCustomer), "Ann O'Neil|Ann O'Neil|bob@example.com|" + address);
 }
 
 TEST_F(AmazonMPImportTest, OrderColumnsAndLog) {
