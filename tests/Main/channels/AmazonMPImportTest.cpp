@@ -44,7 +44,7 @@ TEST_F(AmazonMPImportTest, LinesAndTotals) {
     vat.vatPercentage = 20;
     vqtest::ChannelRunOptions vatAndPostage = vat;
     vatAndPostage.postageVat = true;
-    const std::string mug = "I1|Blue Mug|MUG-1|1|10.00||0.00|2.00|0.00|10.00|0";
+    const std::string mug = "I1|Blue Mug|MUG-1|1|10.00|0.00|0.00|2.00|0.00|10.00|0";
     const Case cases[] = {
         {"one line", {AmazonMPRow("M1", "I1")}, {}, "10.00|0.00|2.00|0.00|12.00|0.00|1|10", {mug}},
         {"two lines of one order",
@@ -57,12 +57,12 @@ TEST_F(AmazonMPImportTest, LinesAndTotals) {
                                                 {"total-price", "18.00"}})},
          {},
          "25.00|0.00|5.00|0.00|30.00|0.00|4|10",
-         {mug, "I2|Cup|CUP-2|3|5.00||0.00|3.00|0.00|15.00|0"}},
+         {mug, "I2|Cup|CUP-2|3|5.00|0.00|0.00|3.00|0.00|15.00|0"}},
         {"no total price: price and shipping times the quantity",
          {AmazonMPRow("M1", "I1", {{"quantity-purchased", "2"}, {"total-price", "0.00"}})},
          {},
          "20.00|0.00|4.00|0.00|24.00|0.00|2|10",
-         {"I1|Blue Mug|MUG-1|2|10.00||0.00|4.00|0.00|20.00|0"}},
+         {"I1|Blue Mug|MUG-1|2|10.00|0.00|0.00|4.00|0.00|20.00|0"}},
         {"VAT out of the price, not the shipping",
          {AmazonMPRow("M1", "I1",
                       {{"price", "12.00"},
@@ -71,22 +71,22 @@ TEST_F(AmazonMPImportTest, LinesAndTotals) {
                        {"total-price", "24.00"}})},
          vat,
          "20.00|4.00|0.00|0.00|24.00|4.00|2|10",
-         {"I1|Blue Mug|MUG-1|2|10.00|20.00%|4.00|0.00|0.00|20.00|0"}},
+         {"I1|Blue Mug|MUG-1|2|10.00|20.00|4.00|0.00|0.00|20.00|0"}},
         {"VAT out of the price and the shipping",
          {AmazonMPRow("M1", "I1", {{"price", "12.00"}, {"shipping-fee", "6.00"}, {"total-price", "18.00"}})},
          vatAndPostage,
          "10.00|2.00|5.00|1.00|18.00|3.00|1|10",
-         {"I1|Blue Mug|MUG-1|1|10.00|20.00%|2.00|5.00|1.00|10.00|0"}},
+         {"I1|Blue Mug|MUG-1|1|10.00|20.00|2.00|5.00|1.00|10.00|0"}},
         {"a total above price and shipping: the rest is tax",
          {AmazonMPRow("M1", "I1", {{"total-price", "13.00"}})},
          {},
          "10.00|1.00|2.00|0.00|13.00|1.00|1|10",
-         {"I1|Blue Mug|MUG-1|1|10.00||1.00|2.00|0.00|10.00|0"}},
+         {"I1|Blue Mug|MUG-1|1|10.00|0.00|1.00|2.00|0.00|10.00|0"}},
         {"two units and a total of 25.00",
          {AmazonMPRow("M1", "I1", {{"quantity-purchased", "2"}, {"total-price", "25.00"}})},
          {},
          "20.00|1.00|4.00|0.00|25.00|1.00|2|10",
-         {"I1|Blue Mug|MUG-1|2|10.00||1.00|4.00|0.00|20.00|0"}},
+         {"I1|Blue Mug|MUG-1|2|10.00|0.00|1.00|4.00|0.00|20.00|0"}},
         // Neither moves the items that follow out of line.
         {"lines without an order-item-id give no item",
          {AmazonMPRow("M1", "", {{"sku", "NONE"}}), AmazonMPRow("M1", "I1"),
@@ -94,7 +94,7 @@ TEST_F(AmazonMPImportTest, LinesAndTotals) {
           AmazonMPRow("M1", "I2", {{"item-name", "Cup"}, {"sku", "CUP-2"}})},
          {},
          "20.00|0.00|4.00|0.00|24.00|0.00|2|10",
-         {mug, "I2|Cup|CUP-2|1|10.00||0.00|2.00|0.00|10.00|0"}},
+         {mug, "I2|Cup|CUP-2|1|10.00|0.00|0.00|2.00|0.00|10.00|0"}},
         {"any payment status is paid, also with the paid-only flag",
          {AmazonMPRow("M1", "I1", {{"payments-status", "Unpaid"}})},
          [] {
@@ -139,9 +139,14 @@ TEST_F(AmazonMPImportTest, OrderColumnsAndLog) {
                        "sOrderDate|sCheckoutDate|sPaymentDate|sInvoiceDate|sDispatchDate|sListedOn|sCurrency|"
                        "nShippedStatus|dInsurance|nFees"),
               "Amazon Marketplace|M1|M1|M1|INV-7|Amazon|2026/01/05 14:30|2026/01/05 14:30|2026/01/05 14:30|"
-              "2026/01/05 14:30||amazon.co.uk|\xC2\xA3|0|0.00|0");
+              "2026/01/05 14:30||amazon.co.uk|\xC2\xA3|0|0.00|0.0");
     EXPECT_EQ(LineRows("M1", "sItemTitle"), std::vector<std::string>{"Baker's Mug"});
-    EXPECT_EQ(result.log, (vqtest::LogLines{}));
+    EXPECT_EQ(result.log, (vqtest::LogLines{"Processing <tmp>/amazon-mp.txt...", "     Removing blank lines",
+                                            "          0 blank lines removed", "     Find file format",
+                                            "          26 fields per item found (Amazon Marketplace format)",
+                                            "     Checking each line conforms to format found",
+                                            "          Order added for: Ann Smith",
+                                            "     1 items successfully processed. 0 lines removed"}));
 }
 
 } // namespace

@@ -180,6 +180,16 @@ inline const std::vector<std::string> kAmazonSCColumns = {
     "sales-channel",
 };
 
+// The ordinary layout: every column the importer reads but a fulfilment channel, whose name alone
+// makes a report one of the fulfilment layout.
+inline std::vector<std::string> AmazonSCOrdinaryColumns() {
+    std::vector<std::string> columns;
+    for (const std::string& column : kAmazonSCColumns)
+        if (column != "fulfillment-channel")
+            columns.push_back(column);
+    return columns;
+}
+
 // The fulfilment layout: a fulfilment channel and the shipped quantity in place of the purchased.
 inline std::vector<std::string> AmazonSCFulfilmentColumns() {
     std::vector<std::string> columns = kAmazonSCColumns;
@@ -228,7 +238,7 @@ inline ExportRow AmazonSCRow(const std::string& order, const std::string& item,
 }
 
 inline std::string AmazonSCFile(const std::vector<ExportRow>& rows,
-                                const std::vector<std::string>& columns = kAmazonSCColumns) {
+                                const std::vector<std::string>& columns = AmazonSCOrdinaryColumns()) {
     return DelimitedText(columns, rows, '\t');
 }
 

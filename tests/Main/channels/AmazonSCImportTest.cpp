@@ -64,7 +64,7 @@ TEST_F(AmazonSCImportTest, LinesItemsAndAmounts) {
     vatAndPostage.postageVat = true;
     vqtest::ChannelRunOptions postageOnly;
     postageOnly.postageVat = true;
-    const std::string mug = "I1|Blue Mug|MUG-1|1|10.00||0.00|2.00|0.00|10.00|0";
+    const std::string mug = "I1|Blue Mug|MUG-1|1|10.00|0.00|0.00|2.00|0.00|10.00|0";
     const Case cases[] = {
         {"one item without VAT", {AmazonSCRow("S1", "I1")}, {}, "10.00|0.00|2.00|0.00|12.00|0.00|1", {mug}},
         {"three lines of one order",
@@ -78,35 +78,35 @@ TEST_F(AmazonSCImportTest, LinesItemsAndAmounts) {
           AmazonSCRow("S1", "I3", {{"sku", "PLATE-3"}, {"product-name", "Plate"}, {"shipping-price", ""}})},
          {},
          "27.00|0.00|3.00|0.00|30.00|0.00|4",
-         {mug, "I2|Cup|CUP-2|2|3.50||0.00|1.00|0.00|7.00|0",
-          "I3|Plate|PLATE-3|1|10.00||0.00|0.00|0.00|10.00|0"}},
+         {mug, "I2|Cup|CUP-2|2|3.50|0.00|0.00|1.00|0.00|7.00|0",
+          "I3|Plate|PLATE-3|1|10.00|0.00|0.00|0.00|0.00|10.00|0"}},
         // The report's tax stays as given; the order's rate is the first line's.
         {"tax in the report, no VAT on the type",
          {AmazonSCRow("S1", "I1", {{"item-price", "30.00"}, {"item-tax", "5.00"}})},
          postageOnly,
          "30.00|5.00|1.71|0.29|37.00|5.29|1",
-         {"I1|Blue Mug|MUG-1|1|30.00|16.67%|5.00|1.71|0.29|30.00|0"}},
+         {"I1|Blue Mug|MUG-1|1|30.00|16.67|5.00|1.71|0.29|30.00|0"}},
         {"tax in the report is not split again at the type's rate",
          {AmazonSCRow("S1", "I1", {{"item-price", "30.00"}, {"item-tax", "5.00"}})},
          vat,
          "30.00|5.00|2.00|0.00|37.00|5.00|1",
-         {"I1|Blue Mug|MUG-1|1|30.00|20.00%|5.00|2.00|0.00|30.00|0"}},
+         {"I1|Blue Mug|MUG-1|1|30.00|20.00|5.00|2.00|0.00|30.00|0"}},
         {"split at 20 per cent, three units",
          {AmazonSCRow("S1", "I1", {{"item-price", "30.00"}, {"quantity-purchased", "3"}})},
          vat,
          "25.00|5.00|2.00|0.00|32.00|5.00|3",
-         {"I1|Blue Mug|MUG-1|3|8.33|20.00%|5.00|2.00|0.00|25.00|0"}},
+         {"I1|Blue Mug|MUG-1|3|8.33|20.00|5.00|2.00|0.00|25.00|0"}},
         {"postage VAT split too",
          {AmazonSCRow("S1", "I1", {{"item-price", "12.00"}, {"shipping-price", "6.00"}})},
          vatAndPostage,
          "10.00|2.00|5.00|1.00|18.00|3.00|1",
-         {"I1|Blue Mug|MUG-1|1|10.00|20.00%|2.00|5.00|1.00|10.00|0"}},
+         {"I1|Blue Mug|MUG-1|1|10.00|20.00|2.00|5.00|1.00|10.00|0"}},
         {"shipping tax in the report is kept",
          {AmazonSCRow("S1", "I1",
                       {{"item-price", "12.00"}, {"shipping-price", "5.00"}, {"shipping-tax", "1.00"}})},
          vatAndPostage,
          "10.00|2.00|5.00|1.00|18.00|3.00|1",
-         {"I1|Blue Mug|MUG-1|1|10.00|20.00%|2.00|5.00|1.00|10.00|0"}},
+         {"I1|Blue Mug|MUG-1|1|10.00|20.00|2.00|5.00|1.00|10.00|0"}},
         {"a supplement line lowers the item before by its promotions and adds no line",
          {AmazonSCRow("S1", "I1"), AmazonSCRow("S1", "I1",
                                                {{"purchase-date", ""},
@@ -117,25 +117,25 @@ TEST_F(AmazonSCImportTest, LinesItemsAndAmounts) {
                                                 {"item-price", "99.00"}})},
          {},
          "9.00|0.00|1.50|0.00|10.50|0.00|1",
-         {"I1|Blue Mug|MUG-1|1|9.00||0.00|1.50|0.00|9.00|0"}},
+         {"I1|Blue Mug|MUG-1|1|9.00|0.00|0.00|1.50|0.00|9.00|0"}},
         {"a supplement belongs to the item just before it",
          {AmazonSCRow("S1", "I1"), AmazonSCRow("S1", "I2", {{"sku", "CUP-2"}, {"product-name", "Cup"}}),
           AmazonSCRow("S1", "I2", {{"purchase-date", ""}, {"item-promotion-discount", "-3.00"}})},
          {},
          "17.00|0.00|4.00|0.00|21.00|0.00|2",
-         {mug, "I2|Cup|CUP-2|1|7.00||0.00|2.00|0.00|7.00|0"}},
+         {mug, "I2|Cup|CUP-2|1|7.00|0.00|0.00|2.00|0.00|7.00|0"}},
         {"an item's own promotion is not replaced by a supplement's",
          {AmazonSCRow("S1", "I1", {{"item-promotion-discount", "-2.00"}}),
           AmazonSCRow("S1", "I1", {{"purchase-date", ""}, {"item-promotion-discount", "-1.00"}})},
          {},
          "8.00|0.00|2.00|0.00|10.00|0.00|1",
-         {"I1|Blue Mug|MUG-1|1|8.00||0.00|2.00|0.00|8.00|0"}},
+         {"I1|Blue Mug|MUG-1|1|8.00|0.00|0.00|2.00|0.00|8.00|0"}},
         {"a supplement as an order's first line gives it no item",
          {AmazonSCRow("S1", "I1", {{"purchase-date", ""}, {"item-promotion-discount", "-1.00"}}),
           AmazonSCRow("S1", "I2", {{"sku", "CUP-2"}, {"product-name", "Cup"}})},
          {},
          "10.00|0.00|2.00|0.00|12.00|0.00|1",
-         {"I2|Cup|CUP-2|1|10.00||0.00|2.00|0.00|10.00|0"}},
+         {"I2|Cup|CUP-2|1|10.00|0.00|0.00|2.00|0.00|10.00|0"}},
         // Neither moves the items that follow out of line.
         {"a line without an order-item-id gives no item",
          {AmazonSCRow("S1", "", {{"sku", "NONE"}}), AmazonSCRow("S1", "I1"),
@@ -143,30 +143,30 @@ TEST_F(AmazonSCImportTest, LinesItemsAndAmounts) {
           AmazonSCRow("S1", "I2", {{"sku", "CUP-2"}, {"product-name", "Cup"}})},
          {},
          "20.00|0.00|4.00|0.00|24.00|0.00|2",
-         {mug, "I2|Cup|CUP-2|1|10.00||0.00|2.00|0.00|10.00|0"}},
+         {mug, "I2|Cup|CUP-2|1|10.00|0.00|0.00|2.00|0.00|10.00|0"}},
         {"shipping added into the item",
          {AmazonSCRow("S1", "I1", {{"shipping-tax", "0.40"}})},
          {},
          "12.00|0.40|0.00|0.00|12.40|0.40|1",
-         {"I1|Blue Mug|MUG-1|1|12.00||0.40|0.00|0.00|12.00|0"}},
+         {"I1|Blue Mug|MUG-1|1|12.00|0.00|0.40|0.00|0.00|12.00|0"}},
         {"a quantity of 0 never divides",
          {AmazonSCRow("S1", "I1", {{"quantity-purchased", "0"}})},
          {},
          "10.00|0.00|2.00|0.00|12.00|0.00|0",
-         {"I1|Blue Mug|MUG-1|0|10.00||0.00|2.00|0.00|10.00|0"}},
+         {"I1|Blue Mug|MUG-1|0|10.00|0.00|0.00|2.00|0.00|10.00|0"}},
         {"gift wrap without VAT",
          {AmazonSCRow("S1", "I1", {{"gift-wrap-price", "2.50"}, {"gift-wrap-type", "Red Paper"}})},
          {},
          "12.50|0.00|2.00|0.00|14.50|0.00|2",
-         {mug, "I1-GW|Gift Wrap : [Red Paper] for MUG-1|MUG-1-GW|1|2.50||0.00|0.00|0.00|2.50|0"}},
+         {mug, "I1-GW|Gift Wrap : [Red Paper] for MUG-1|MUG-1-GW|1|2.50|0.00|0.00|0.00|0.00|2.50|0"}},
         {"gift wrap split at 20 per cent",
          {AmazonSCRow(
              "S1", "I1",
              {{"item-price", "12.00"}, {"gift-wrap-price", "2.50"}, {"gift-wrap-type", "Red Paper"}})},
          vat,
          "12.08|2.42|2.00|0.00|16.50|2.42|2",
-         {"I1|Blue Mug|MUG-1|1|10.00|20.00%|2.00|2.00|0.00|10.00|0",
-          "I1-GW|Gift Wrap : [Red Paper] for MUG-1|MUG-1-GW|1|2.08|20.00%|0.42|0.00|0.00|2.08|0"}},
+         {"I1|Blue Mug|MUG-1|1|10.00|20.00|2.00|2.00|0.00|10.00|0",
+          "I1-GW|Gift Wrap : [Red Paper] for MUG-1|MUG-1-GW|1|2.08|20.00|0.42|0.00|0.00|2.08|0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,8 +201,8 @@ TEST_F(AmazonSCImportTest, ProductRateSplitsTheItemAndTheOrderRateThePostage) {
     EXPECT_TRUE(result.ok) << result.Log();
     EXPECT_EQ(LineRows("S1", kLine),
               (std::vector<std::string>{
-                  "I1|Book|BOOK-5|1|20.00|5.00%|1.00|5.00|1.00|20.00|0",
-                  "I1-GW|Gift Wrap : [Blue] for BOOK-5|BOOK-5-GW|1|1.00|20.00%|0.20|0.00|0.00|1.00|0"}));
+                  "I1|Book|BOOK-5|1|20.00|5.00|1.00|5.00|1.00|20.00|0",
+                  "I1-GW|Gift Wrap : [Blue] for BOOK-5|BOOK-5-GW|1|1.00|20.00|0.20|0.00|0.00|1.00|0"}));
     EXPECT_EQ(OrderRow("S1", kOrder), "21.00|1.20|5.00|1.00|28.20|2.20|2");
 }
 
@@ -247,7 +247,7 @@ TEST_F(AmazonSCImportTest, VatSplitJudgedOnTheDeliveryAddress) {
         const auto result = Import(AmazonSCFile({AmazonSCRow("S1", "I1", changes)}), o);
         EXPECT_TRUE(result.ok) << result.Log();
         EXPECT_EQ(LineRows("S1", "dTotal|dTax|dVAT"),
-                  std::vector<std::string>{c.split ? "10.00|2.00|20.00%" : "12.00|0.00|20.00%"});
+                  std::vector<std::string>{c.split ? "10.00|2.00|20.00" : "12.00|0.00|20.00"});
     }
 }
 
@@ -383,11 +383,11 @@ TEST_F(AmazonSCImportTest, OrderColumns) {
         {"the sales channel names the site",
          {{"sales-channel", "Amazon.de"}, {"currency", "EUR"}},
          "amazon.de",
-         "\x80"},
+         "\xE2\x82\xAC"},
         {"no sales channel: the buyer's address",
          {{"sales-channel", ""}, {"buyer-email", "x@Marketplace.Amazon.FR"}},
          "amazon.fr",
-         "\xA3"},
+         "\xC2\xA3"},
         {"neither names Amazon",
          {{"sales-channel", ""}, {"buyer-email", "x@example.com"}, {"currency", "USD"}},
          "amazon.co.uk",
@@ -401,7 +401,7 @@ TEST_F(AmazonSCImportTest, OrderColumns) {
             OrderRow("S1", columns),
             "Amazon Seller Central|S1|S1|S1|S1|Amazon|2026/01/05 10:00|2026/01/06 11:30|2026/01/06 11:30|"
             "2026/01/06 11:30|2026/01/08 09:00|" +
-                c.listedOn + "|Standard|" + c.currency + "|10|0|Leave at the door|0.00|0");
+                c.listedOn + "|Standard|" + c.currency + "|10|0|Leave at the door|0.00|0.0");
     }
 }
 

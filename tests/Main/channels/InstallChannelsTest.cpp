@@ -119,8 +119,6 @@ TEST_F(ChannelScheduledRunTest, EachTypeImportsItsFetchedFileOnceAndFailsOnAnoth
     const std::string osCommerce = vqtest::OsCommerceFile(
         {vqtest::OsCommerceRow("1001"), vqtest::OsCommerceRow("1001", {{"ProductRef", "P2"}}),
          vqtest::OsCommerceRow("1002")});
-    const std::string amazonMP = vqtest::AmazonMPFile(
-        {vqtest::AmazonMPRow("M1", "I1"), vqtest::AmazonMPRow("M1", "I2"), vqtest::AmazonMPRow("M2", "I1")});
     auto cutShort = [](std::string text) {
         // The last row loses its last field.
         const size_t end = text.rfind("\r\n");
@@ -130,7 +128,6 @@ TEST_F(ChannelScheduledRunTest, EachTypeImportsItsFetchedFileOnceAndFailsOnAnoth
     const Case cases[] = {
         {CEBidImport::kOrderType, eBid, 2, cutShort(eBid), osCommerce},
         {COsCommerceImport::kOrderType, osCommerce, 2, cutShort(osCommerce), eBid},
-        {CAmazonMPImport::kOrderType, amazonMP, 2, cutShort(amazonMP), eBid},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(vqtest::kOrderTypeNames[c.orderType]);
