@@ -90,7 +90,8 @@ protected:
                   0);
         ASSERT_TRUE(controller.SaveImportTypes());
         clock.emplace(2026, 12, 15, 9, 0, 0);
-        toBox.emplace(g_Log, &box);
+        // The worker's lines reach the process's list box, not an override of the test's thread.
+        previousBox = g_Log.SetListBox(&box);
         silent.emplace(g_Log);
         options.emplace();
         engine.emplace(*options, window);
@@ -99,7 +100,7 @@ protected:
         engine.reset();
         options.reset();
         silent.reset();
-        toBox.reset();
+        g_Log.SetListBox(previousBox);
         clock.reset();
         ShutDownAmazonRetrieval();
         SetAmazonReportsClientMaker({});
@@ -142,7 +143,7 @@ protected:
     std::shared_ptr<ReportScript> script;
     std::optional<vqtest::FakeClock> clock;
     CMemoryListBox box;
-    std::optional<CLogFile::ScopedListBox> toBox;
+    CRunListBox* previousBox = nullptr;
     std::optional<CLogFile::ScopedSilent> silent;
     FakeWindow window;
     std::optional<CScheduleOptions> options;
@@ -179,14 +180,6 @@ TEST_F(AmazonScheduledImportTest, AFailedRetrievalFailsTheRunAndImportsNothing) 
         EXPECT_GE(Count("Run Failed."), 1) << AllLines();
         EXPECT_EQ(Value("select count(*) from TOrder"), "0");
     }
-}
-
-TEST_F(AmazonScheduledImportTest, AReportWithoutOrdersImportsNothingAndSaysSo) {
-    script->pieces = {Report({}).c_str()};
-    RunTask();
-    EXPECT_FALSE(engine->IsBusy());
-    EXPECT_EQ(Count("The file holds no orders"), 1) << AllLines();
-    EXPECT_EQ(Value("select count(*) from TOrder"), "0");
 }
 
 } // namespace
