@@ -475,6 +475,10 @@ TEST_F(AmazonSCImportTest, ReportFilesAsDownloaded) {
         // The second report's first order was the first one's last: it is there already.
         {"two reports joined", bom + a + bom + b, "S1,S2,S3", 3,
          "3 items successfully processed. 0 lines removed"},
+        // Lines of one order apart make two: the second finds the first there already.
+        {"an order's lines apart",
+         AmazonSCFile({AmazonSCRow("S1", "I1"), AmazonSCRow("S2", "I1"), AmazonSCRow("S1", "I3")}), "S1,S2",
+         2, "1 order was already in the database and was skipped"},
         {"two reports joined without marks", a + b, "S1,S2,S3", 3,
          "3 items successfully processed. 0 lines removed"},
     };
@@ -516,6 +520,26 @@ TEST_F(AmazonSCImportTest, SettingsReadPerImportType) {
     Import(file, three);
     EXPECT_EQ(Custom("S1", 9), "Hi");
     EXPECT_EQ(Custom("S1", 4), "");
+}
+
+// An order of more items than the frame's item area held imports whole; the log of a plain import.
+TEST_F(AmazonSCImportTest, ALargeOrderAndTheLog) {
+    std::vector<ExportRow> rows;
+    for (int i = 1; i <= 60; ++i)
+        rows.push_back(AmazonSCRow("S1", "I" + std::to_string(i), {{"sku", "SKU-" + std::to_string(i)}}));
+    const auto result = Import(AmazonSCFile(rows));
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(OrderRow("S1", kOrder), "600.00|0.00|120.00|0.00|720.00|0.00|60");
+    const std::vector<std::string> lines = LineRows("S1", "sItemID|sSKU");
+    ASSERT_EQ(lines.size(), 60u);
+    EXPECT_EQ(lines.back(), "I60|SKU-60");
+    EXPECT_EQ(result.log,
+              (vqtest::LogLines{"Processing <tmp>/AmazonOrdersSC.txt...", "     Removing blank lines",
+                                "          0 blank lines removed", "     Find file format",
+                                "          104 fields per item found (Amazon Seller Central format)",
+                                "     Checking each line conforms to format found",
+                                "          Order added for: Ann Smith",
+                                "     1 items successfully processed. 0 lines removed"}));
 }
 
 } // namespace
