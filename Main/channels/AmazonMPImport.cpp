@@ -90,7 +90,7 @@ ChannelImportParameters CAmazonMPImport::ImportParameters() {
         parameters.expectedHeader += (i ? "\t" : "") + CString(kColumnNames[i]);
     parameters.keyColumn = "order-id";
     parameters.keyField = kOrderId;
-    parameters.keepQuotesInRewrite = false;
+    parameters.keepQuotesInRewrite = true;
     parameters.layouts = {{kColumns, "Amazon Marketplace"}};
     parameters.grouping = true;
     parameters.itemColumns.assign(std::begin(kItemColumns), std::end(kItemColumns));

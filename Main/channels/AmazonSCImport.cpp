@@ -231,7 +231,7 @@ ChannelImportParameters CAmazonSCImport::ImportParameters() {
     for (int i = 0; i < kColumns; ++i)
         parameters.expectedHeader += (i ? "\t" : "") + CString(kColumnNames[i].data());
     parameters.keyColumn = "order-id";
-    parameters.keepQuotesInRewrite = false;
+    parameters.keepQuotesInRewrite = true;
     parameters.layouts = {{kColumns, "Amazon Seller Central"}};
     parameters.grouping = true;
     parameters.reconcile = false;

@@ -149,4 +149,16 @@ TEST_F(AmazonMPImportTest, OrderColumnsAndLog) {
                                             "     1 items successfully processed. 0 lines removed"}));
 }
 
+// Reports quote nothing: an inch mark in a name is a character of the name.
+TEST_F(AmazonMPImportTest, AnInchMarkInANameIsPartOfIt) {
+    std::string text = AmazonMPFile({AmazonMPRow("M1", "I1", {{"item-name", "Record 12INCH Vinyl"}}),
+                                     AmazonMPRow("M2", "I1", {{"item-name", "Poster INCHBig"}})});
+    for (size_t at; (at = text.find("INCH")) != std::string::npos;)
+        text.replace(at, 4, "\"");
+    const auto result = Import(text);
+    EXPECT_TRUE(result.ok) << result.Log();
+    EXPECT_EQ(LineRows("M1", "sItemTitle"), std::vector<std::string>{"Record 12\" Vinyl"});
+    EXPECT_EQ(LineRows("M2", "sItemTitle"), std::vector<std::string>{"Poster \"Big"});
+}
+
 } // namespace

@@ -506,6 +506,19 @@ TEST_F(AmazonSCImportTest, ApostrophesStoredOnce) {
     EXPECT_EQ(LineRows("O'1", "sItemTitle"), std::vector<std::string>{"Baker's Mug"});
 }
 
+// Reports quote nothing: an inch mark in a name is a character of the name, and the lines after it
+// are read as they stand.
+TEST_F(AmazonSCImportTest, AnInchMarkInANameIsPartOfIt) {
+    std::string text = AmazonSCFile({AmazonSCRow("S1", "I1", {{"product-name", "Record 12INCH Vinyl"}}),
+                                     AmazonSCRow("S2", "I1", {{"product-name", "Poster INCHBig"}})});
+    for (size_t at; (at = text.find("INCH")) != std::string::npos;)
+        text.replace(at, 4, "\"");
+    const auto result = Import(text);
+    EXPECT_TRUE(result.ok) << result.Log();
+    EXPECT_EQ(LineRows("S1", "sItemTitle"), std::vector<std::string>{"Record 12\" Vinyl"});
+    EXPECT_EQ(LineRows("S2", "sItemTitle"), std::vector<std::string>{"Poster \"Big"});
+}
+
 // The seven values are read per import type once the options were saved for one.
 TEST_F(AmazonSCImportTest, SettingsReadPerImportType) {
     Store("AmazonSCCustomNum", 4);
