@@ -1,5 +1,7 @@
 #include "Main/channels/InstallChannels.h"
 
+#include "Main/channels/AmazonMPImport.h"
+#include "Main/channels/AmazonSCImport.h"
 #include "Main/channels/EBidImport.h"
 #include "Main/channels/EbayImport.h"
 #include "Main/channels/EdirectoryImport.h"
@@ -25,5 +27,7 @@ void InstallChannels() {
     Install<COsCommerceImport>();
     Install<CEdirectoryImport>();
     Install<CEbayImport>();
+    Install<CAmazonMPImport>();
+    Install<CAmazonSCImport>();
     InstallEbayClients();
 }

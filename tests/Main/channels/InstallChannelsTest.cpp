@@ -1,17 +1,20 @@
 #include "Main/channels/InstallChannels.h"
 
+#include "AmazonReportFiles.h"
 #include "ChannelImportFixture.h"
 #include "Common/Helpers/TextScrambler.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Sites/Sites.h"
+#include "Main/channels/AmazonMPImport.h"
+#include "Main/channels/AmazonSCImport.h"
 #include "Main/channels/EBidImport.h"
 #include "Main/channels/EbayImport.h"
 #include "Main/channels/EdirectoryImport.h"
 #include "Main/channels/OsCommerceImport.h"
 #include "Main/documents/OrderDocumentEngine.h"
+#include "Main/import/ImportOrdersDlg.h"
 #include "Main/import/MarketplaceClients.h"
 #include "Main/mail/EbayShippingClient.h"
-#include "Main/import/ImportOrdersDlg.h"
 #include "support/FakeClock.h"
 #include "support/LoopbackServer.h"
 
@@ -41,8 +44,9 @@ protected:
     }
     void TearDown() override {
         server.reset();
-        for (int type : {CEBidImport::kOrderType, COsCommerceImport::kOrderType, CEdirectoryImport::kOrderType,
-                         CEbayImport::kOrderType})
+        for (int type :
+             {CEBidImport::kOrderType, COsCommerceImport::kOrderType, CEdirectoryImport::kOrderType,
+              CEbayImport::kOrderType, CAmazonMPImport::kOrderType, CAmazonSCImport::kOrderType})
             SetOrderImporterMaker(type, {});
         SetEbayOrdersClientMaker({});
         SetEbayShippingClientFactory({});
@@ -200,6 +204,8 @@ TEST_F(InstallChannelsTest, InstalledMakersBuildEachChannelsImporter) {
              return text.substr(0, text.find("\"1042\""));
          }(),
          "1041"},
+        {CAmazonMPImport::kOrderType, vqtest::AmazonMPFile({vqtest::AmazonMPRow("M1", "I1")}), "M1"},
+        {CAmazonSCImport::kOrderType, vqtest::AmazonSCFile({vqtest::AmazonSCRow("S1", "I1")}), "S1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MakeOrderImporter(c.orderType, OrderImporterValues()), nullptr)
