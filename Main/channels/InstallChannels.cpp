@@ -5,6 +5,7 @@
 #include "Main/channels/EdirectoryImport.h"
 #include "Main/channels/InstallEbayClients.h"
 #include "Main/channels/OsCommerceImport.h"
+#include "Main/channels/RomanCartImport.h"
 #include "Main/import/OrderImporters.h"
 
 #include <memory>
@@ -25,5 +26,6 @@ void InstallChannels() {
     Install<COsCommerceImport>();
     Install<CEdirectoryImport>();
     Install<CEbayImport>();
+    Install<CRomanCartImport>();
     InstallEbayClients();
 }

@@ -358,6 +358,11 @@ bool TestImportFile(const ImportRequest& request, ImportFileRun& run) {
         passed = header.Find("OrderNo") >= 0;
         testName = GetOrderTypeName(orderType);
         break;
+    // A zip of three files, which the importer checks one by one.
+    case kTypeRomanCart:
+        passed = header.Left(2) == "PK";
+        testName = GetOrderTypeName(orderType);
+        break;
     case kTypeNoImporterFirst:
     case kTypeNoImporterSecond:
         known = false;
