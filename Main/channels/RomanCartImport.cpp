@@ -279,7 +279,7 @@ bool CRomanCartImport::IsFileOfPlace(FilePlace place, const CString& path, const
     if (key && other)
         return true;
     CString line;
-    line.Format("The zip file is invalid. Its %s file (%s) is not a %s file", kPlaces[place].ordinal, entry,
+    line.Format("The zip file is invalid. Its %s file (%s) is not the %s file", kPlaces[place].ordinal, entry,
                 kPlaces[place].name);
     g_Log.AddLine(line);
     return false;
@@ -442,12 +442,13 @@ void CRomanCartImport::FillCustomer(long type) {
     slot[kCustAddress1] = Field(given ? kDeliveryAddress1 : kAddress1);
     slot[kCustAddress2] = Field(given ? kDeliveryAddress2 : kAddress2);
     slot[kCustAddress3] = Field(given ? kDeliveryTown : kTown);
+    // Without a county or state of its own the delivery customer has the invoice customer's.
     if (!Field(kDeliveryCounty).IsEmpty())
         slot[kCustCounty] = Field(kDeliveryCounty);
     else if (!Field(kDeliveryState).IsEmpty())
         slot[kCustCounty] = Field(kDeliveryState);
     else
-        slot[kCustCounty] = Field(given ? kCounty : kState);
+        slot[kCustCounty] = Field(kCounty).IsEmpty() ? Field(kState) : Field(kCounty);
     slot[kCustPostCode] = Field(given ? kDeliveryPostcode : kPostcode);
     slot[kCustCountry] = Field(given ? kDeliveryCountry : kCountry);
     slot[kCustCompany] = Field(kDeliveryCompanyName);
@@ -477,9 +478,11 @@ void CRomanCartImport::FillOrder() {
             if (m_bSplitVatPostage) {
                 postageTax = total != 0 ? tax * shipping / total : 0;
                 tax -= postageTax;
-                goods -= tax;
                 shipping -= postageTax;
             }
+            // Net goods with or without the postage split, so that goods, VAT and postage still
+            // add up to the total.
+            goods -= tax;
         }
     }
 
