@@ -1,7 +1,20 @@
 #include "Main/channels/RomanCartImport.h"
 
 #include "ChannelImportFixture.h"
+#include "Common/Helpers/TextScrambler.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Common/Sites/Sites.h"
+#include "Main/channels/EBidImport.h"
+#include "Main/channels/EbayImport.h"
+#include "Main/channels/EdirectoryImport.h"
+#include "Main/channels/InstallChannels.h"
+#include "Main/channels/OsCommerceImport.h"
+#include "Main/documents/OrderDocumentEngine.h"
+#include "Main/import/ImportOrdersDlg.h"
+#include "Main/import/MarketplaceClients.h"
+#include "Main/mail/EbayShippingClient.h"
+#include "support/FakeClock.h"
+#include "support/LoopbackServer.h"
 #include "support/RunProgram.h"
 
 #include <gtest/gtest.h>
@@ -569,6 +582,113 @@ TEST_F(RomanCartImportTest, TheRunLogFollowsTheFilesAndOrders) {
                   "  1 items successfully processed. 0 lines removed",
                   "Validating orderlines against main orders"}))
         << result.Log();
+}
+
+} // namespace
+
+namespace {
+
+// A scheduled run of a RomanCart type: the zip fetched from an FTP server on 127.0.0.1, imported by
+// the installed importer, its orders given their steps and the zip removed from the server.
+class RomanCartScheduledRunTest : public RomanCartImportTest {
+protected:
+    void SetUp() override {
+        RomanCartImportTest::SetUp();
+        if (!vqtest::LoopbackServer::FtpAvailable())
+            GTEST_SKIP() << "pyftpdlib is not installed";
+        g_strImportedOrderIds.Empty();
+        CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\FNKD", "ImportProductDetails", 0);
+        CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\FNKD", "OrderProcessingPaid", 1);
+        fs::create_directories(Path("root/in"));
+        InstallChannels();
+        InstallOrderDocumentEngine();
+        server = vqtest::StartFtpServer(Path("root"), Path("ftp.log"), "", 0);
+    }
+    void TearDown() override {
+        server.reset();
+        for (int type :
+             {CEBidImport::kOrderType, COsCommerceImport::kOrderType, CEdirectoryImport::kOrderType,
+              CEbayImport::kOrderType, CRomanCartImport::kOrderType})
+            SetOrderImporterMaker(type, {});
+        SetEbayOrdersClientMaker({});
+        SetEbayShippingClientFactory({});
+        g_strImportedOrderIds.Empty();
+        RomanCartImportTest::TearDown();
+    }
+
+    // One scheduled run of the type, its log lines without their indent.
+    std::vector<std::string> RunScheduled() {
+        CString scrambled;
+        ScrambleTextReversed("secret", scrambled);
+        CString record;
+        record.Format("#[1][127.0.0.1][1][orders][%s][20][%d][/in/*.zip]", scrambled.GetString(),
+                      server->Port());
+        CImportOrdersDlg dlg(false, nullptr, "My Shop", true, false, CString(ProgramFolder().c_str()));
+        EXPECT_GE(dlg.AddImportType(CRomanCartImport::kOrderType, "Remote", record, false), 0);
+        CStringArray memory;
+        {
+            vqtest::FakeSleep noWait;
+            CMemoryListBox box;
+            CLogFile::ScopedListBox toBox(g_Log, &box);
+            CLogFile::ScopedToMemory toMemory(g_Log, memory);
+            dlg.SetUnattended(MakeSiteSession("My Shop"), "Remote [RomanCart]", true);
+            dlg.RunAutoImport();
+        }
+        std::vector<std::string> lines;
+        for (int i = 0; i < memory.GetSize(); ++i) {
+            std::string line = memory[i].GetString();
+            line.erase(0, line.find_first_not_of(' '));
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    static size_t Holding(const std::vector<std::string>& lines, const std::string& text) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    }
+    static std::string Joined(const std::vector<std::string>& lines) {
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\n";
+        return text;
+    }
+
+    std::unique_ptr<vqtest::LoopbackServer> server;
+};
+
+TEST_F(RomanCartScheduledRunTest, TheFetchedZipIsImportedOnceAndRemoved) {
+    MakeZip(Path("root/in/orders.zip"), Export(OrdersFile({ExportOrder("R1"), ExportOrder("R2")}),
+                                               LinesFile({ExportLine("R1", "MUG-1", "Blue Mug", "10.00", "2"),
+                                                          ExportLine("R2", "JUG-1", "Jug", "20.00", "1")}),
+                                               CustomFile({ExportField("R2", "Gift Message", "Hi")})));
+    std::vector<std::string> lines = RunScheduled();
+    EXPECT_EQ(Holding(lines, "Run Failed."), 0u) << Joined(lines);
+    EXPECT_EQ(Holding(lines, "is not available"), 0u);
+    EXPECT_EQ(StoredOrders(), "R1,R2");
+    EXPECT_EQ(CountOf("TOrderLine"), "2");
+    EXPECT_EQ(CustomValues("R2"), "C1=Hi");
+    EXPECT_EQ(CountOf("TOrder", "nPaymentStatus = 10"), "2");
+    EXPECT_EQ(Holding(lines, "Marking orders as paid"), 1u);
+    EXPECT_EQ(Holding(lines, "File /in/orders.zip has successfully been removed"), 1u) << Joined(lines);
+    EXPECT_FALSE(fs::exists(Path("root/in/orders.zip")));
+
+    // The same zip again: nothing is imported twice.
+    MakeZip(Path("root/in/orders.zip"),
+            Export(OrdersFile({ExportOrder("R1"), ExportOrder("R2")}),
+                   LinesFile({ExportLine("R1", "MUG-1", "Blue Mug", "10.00", "2")}), CustomFile({})));
+    lines = RunScheduled();
+    EXPECT_EQ(Holding(lines, "Run Failed."), 0u) << Joined(lines);
+    EXPECT_EQ(CountOf("TOrder"), "2");
+    EXPECT_EQ(CountOf("TOrderLine"), "2");
+    EXPECT_EQ(Holding(lines, "orders were already in the database and were skipped"), 1u);
+
+    // A text file is no export: the run fails and the file is kept under its failed name.
+    vqtest::WriteWholeFile(Path("root/in/orders.zip"), OrdersFile({ExportOrder("R3")}));
+    lines = RunScheduled();
+    EXPECT_EQ(Holding(lines, "The file does not appear to be a RomanCart file"), 1u) << Joined(lines);
+    EXPECT_EQ(Holding(lines, "Run Failed."), 1u);
+    EXPECT_TRUE(fs::exists(Path("root/in/orders.zip")));
+    EXPECT_EQ(CountOf("TOrder"), "2");
 }
 
 } // namespace
