@@ -29,3 +29,8 @@
 #define IDC_EBAYOPT_STORE_CURRENCY 5727
 #define IDC_EBAYOPT_STORE_CURRENCY_ID 5728
 #define IDC_EBAYOPT_CHECK_QUOTES 5729
+
+// A custom value column picked for a named field (the RomanCart options open it)
+#define IDD_CUSTOM_NUMBER 208
+#define IDC_CUSTNUM_LABEL 5730
+#define IDC_CUSTNUM_NUMBER 5731

@@ -5,6 +5,7 @@
 #include "ChannelWindowFixture.h"
 
 #include "Main/Ui/channels/CubeCartOptionsDlg.h"
+#include "Main/Ui/channels/CustomNumberDlg.h"
 #include "Main/Ui/channels/EbayOptionsDlg.h"
 #include "Main/Ui/channels/OsCommerceOptionsDlg.h"
 
@@ -65,6 +66,12 @@ TEST_F(ChannelWindowsLayoutTest, EveryTextFitsAndNoControlsOverlap) {
         {"oscommerce-options",
          [] { return std::make_unique<COsCommerceOptionsDlg>(0, std::vector<long>{}); }},
         {"ebay-options", [] { return std::make_unique<CEbayOptionsDlg>(true, 0); }},
+        {"custom-number",
+         [] {
+             auto dialog = std::make_unique<CCustomNumberDlg>();
+             dialog->m_sLabel = "Personalised engraving text";
+             return dialog;
+         }},
     };
     for (const auto& w : windows) {
         SCOPED_TRACE(w.picture);
