@@ -34,3 +34,9 @@
 #define IDD_CUSTOM_NUMBER 208
 #define IDC_CUSTNUM_LABEL 5730
 #define IDC_CUSTNUM_NUMBER 5731
+
+// The extra field names of the RomanCart orders and their custom value columns
+#define IDD_ROMANCART_OPTIONS 214
+#define IDC_RCOPT_FIELDS 5790
+#define IDC_RCOPT_CHANGE 5791
+#define IDC_RCOPT_FIRST_NUMBER 5792
