@@ -13,12 +13,12 @@
 #include "Main/import/ImportOrdersDlg.h"
 #include "Main/import/MarketplaceClients.h"
 #include "Main/mail/EbayShippingClient.h"
+#include "RomanCartExportFiles.h"
 #include "support/FakeClock.h"
 #include "support/LoopbackServer.h"
 #include "support/RunProgram.h"
 
 #include <gtest/gtest.h>
-#include <minizip/zip.h>
 
 #include <filesystem>
 
@@ -26,142 +26,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using vqtest::CustomFile;
+using vqtest::Export;
+using vqtest::ExportField;
+using vqtest::ExportLine;
+using vqtest::ExportOrder;
 using vqtest::ExportRow;
-
-const std::vector<std::string> kOrderColumns = {"salesmainid",
-                                                "companyname",
-                                                "title",
-                                                "firstname",
-                                                "lastname",
-                                                "address1",
-                                                "address2",
-                                                "town",
-                                                "county",
-                                                "postcode",
-                                                "country",
-                                                "state",
-                                                "dcompanyname",
-                                                "dtitle",
-                                                "dfirstname",
-                                                "dlastname",
-                                                "daddress1",
-                                                "daddress2",
-                                                "dtown",
-                                                "dcounty",
-                                                "dpostcode",
-                                                "dcountry",
-                                                "dstate",
-                                                "phone",
-                                                "email",
-                                                "subtotal",
-                                                "discount",
-                                                "totalprice",
-                                                "priceincludestax",
-                                                "totaltax",
-                                                "promdiscount",
-                                                "totalshipping",
-                                                "actualshippingtype",
-                                                "createddate",
-                                                "status",
-                                                "psp",
-                                                "customeremailsent",
-                                                "storeemailsent",
-                                                "currencycode",
-                                                "acceptedtsandcs",
-                                                "sourced",
-                                                "shippingstatusdate",
-                                                "shippingstatus",
-                                                "statusdate",
-                                                "acceptsemails",
-                                                "dphone"};
-const std::vector<std::string> kLineColumns = {"salesmainid", "itemcode", "itemname", "price", "quantity"};
-const std::vector<std::string> kCustomColumns = {"salesmainid", "Extrafieldname", "Extrafieldvalue"};
-
-// A paid order of 20.00 goods and 3.00 postage without VAT to one address, not sent; changes
-// override its values ("" empties one).
-ExportRow ExportOrder(const std::string& id, const ExportRow& changes = {}) {
-    ExportRow row = {{"salesmainid", id},
-                     {"title", "Mrs"},
-                     {"firstname", "Ann"},
-                     {"lastname", "Smith"},
-                     {"address1", "1 High St"},
-                     {"address2", "Northgate"},
-                     {"town", "Canterbury"},
-                     {"county", "Kent"},
-                     {"postcode", "CT1 1AB"},
-                     {"country", "United Kingdom"},
-                     {"phone", "01227 000000"},
-                     {"email", "ann@example.com"},
-                     {"subtotal", "20.00"},
-                     {"discount", "0"},
-                     {"totalprice", "23.00"},
-                     {"priceincludestax", "FALSE"},
-                     {"totaltax", "0.00"},
-                     {"promdiscount", "0"},
-                     {"totalshipping", "3.00"},
-                     {"actualshippingtype", "Royal Mail"},
-                     {"createddate", "25/12/2026 14:30:00"},
-                     {"status", "Completed"},
-                     {"psp", "PayPal"},
-                     {"currencycode", "GBP"},
-                     {"sourced", "Google"},
-                     {"shippingstatusdate", "27/12/2026 09:15:00"},
-                     {"shippingstatus", "Not Sent"},
-                     {"statusdate", "25/12/2026 14:35:00"}};
-    for (const auto& [column, value] : changes)
-        row[column] = value;
-    for (auto it = row.begin(); it != row.end();)
-        it = it->second.empty() ? row.erase(it) : std::next(it);
-    return row;
-}
-
-ExportRow ExportLine(const std::string& id, const std::string& code, const std::string& name,
-                     const std::string& price, const std::string& quantity) {
-    return {{"salesmainid", id},
-            {"itemcode", code},
-            {"itemname", name},
-            {"price", price},
-            {"quantity", quantity}};
-}
-
-ExportRow ExportField(const std::string& id, const std::string& name, const std::string& value) {
-    return {{"salesmainid", id}, {"Extrafieldname", name}, {"Extrafieldvalue", value}};
-}
-
-std::string OrdersFile(const std::vector<ExportRow>& rows) {
-    return vqtest::DelimitedText(kOrderColumns, rows, '|');
-}
-std::string LinesFile(const std::vector<ExportRow>& rows) {
-    return vqtest::DelimitedText(kLineColumns, rows, '|');
-}
-std::string CustomFile(const std::vector<ExportRow>& rows) {
-    return vqtest::DelimitedText(kCustomColumns, rows, '|');
-}
-
-struct ZipEntry {
-    std::string name;
-    std::string data;
-};
-
-// Entries exactly as named, as the zip layer's own tests write hostile ones.
-void MakeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
-    fs::remove(path);
-    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zip, nullptr);
-    for (const ZipEntry& entry : entries) {
-        zip_fileinfo info{};
-        ASSERT_EQ(zipOpenNewFileInZip(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                      Z_DEFLATED, 9),
-                  ZIP_OK);
-        zipWriteInFileInZip(zip, entry.data.data(), static_cast<unsigned>(entry.data.size()));
-        zipCloseFileInZip(zip);
-    }
-    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
-}
-
-std::vector<ZipEntry> Export(const std::string& orders, const std::string& lines, const std::string& custom) {
-    return {{"orders.txt", orders}, {"lines.txt", lines}, {"custom.txt", custom}};
-}
+using vqtest::LinesFile;
+using vqtest::MakeZip;
+using vqtest::OrdersFile;
+using vqtest::ZipEntry;
 
 constexpr const char* kOrder =
     "dSubTotal|dSubTotalTax|dTotalPnP|dTotalPnPTax|dGrandTotal|dTotalTax|nPaymentStatus|nShippedStatus|"

@@ -8,6 +8,7 @@
 #include "Main/Ui/channels/CustomNumberDlg.h"
 #include "Main/Ui/channels/EbayOptionsDlg.h"
 #include "Main/Ui/channels/OsCommerceOptionsDlg.h"
+#include "Main/Ui/channels/RomanCartOptionsDlg.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -66,6 +67,7 @@ TEST_F(ChannelWindowsLayoutTest, EveryTextFitsAndNoControlsOverlap) {
         {"oscommerce-options",
          [] { return std::make_unique<COsCommerceOptionsDlg>(0, std::vector<long>{}); }},
         {"ebay-options", [] { return std::make_unique<CEbayOptionsDlg>(true, 0); }},
+        {"romancart-options", [] { return std::make_unique<CRomanCartOptionsDlg>(0, std::vector<long>{}); }},
         {"custom-number",
          [] {
              auto dialog = std::make_unique<CCustomNumberDlg>();
