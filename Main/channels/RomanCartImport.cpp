@@ -187,6 +187,10 @@ CString ZipRefusal(int result) {
         return "it holds more entries or unpacks to more data than an order file may";
     case ZipCheckFailed:
         return "an entry is protected by a password or damaged";
+    case ZipNoBuffer:
+    case ZipCannotCreate:
+    case ZipWriteFailed:
+        return "its files could not be written in the program folder";
     default: {
         CString reason;
         reason.Format("it could not be read as a zip (%d)", result);
