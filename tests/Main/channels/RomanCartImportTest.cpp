@@ -291,19 +291,20 @@ TEST_F(RomanCartImportTest, CustomFieldsKeepTheirColumnsOverImports) {
         Import(Export(OrdersFile({ExportOrder("R1"), ExportOrder("R2")}), LinesFile({}),
                       CustomFile({ExportField("R1", "Gift Message", "Happy birthday"),
                                   ExportField("R1", first, "Ring twice"),
-                                  ExportField("R2", longName + "abc", std::string(300, 'v')),
+                                  ExportField("R2", longName + std::string(50, 'a'), std::string(300, 'v')),
                                   ExportField("R2", "Gift Message", "Love from Bob")})));
     EXPECT_TRUE(one.ok) << one.Log();
     EXPECT_EQ(CustomValues("R1"), "C7=Happy birthday,C8=Ring twice");
     EXPECT_EQ(CustomValues("R2"), "C7=Love from Bob,C9=" + std::string(254, 'v'));
     EXPECT_EQ(Value("select sName from TRomanCartV where nValue = 9").GetString(), longName);
 
-    // The apostrophe's name first, the long name with another ending, and a new name after them.
-    const vqtest::ChannelRunResult two = Import(Export(
-        OrdersFile({ExportOrder("R3")}), LinesFile({}),
-        CustomFile({ExportField("R3", first, "Leave at door"), ExportField("R3", longName + "xyz", "long"),
-                    ExportField("R3", "GIFT MESSAGE", "Case does not matter"),
-                    ExportField("R3", "Colour", "Red")})));
+    // The apostrophe's name first, the 300-character name with another ending, and a new name.
+    const vqtest::ChannelRunResult two =
+        Import(Export(OrdersFile({ExportOrder("R3")}), LinesFile({}),
+                      CustomFile({ExportField("R3", first, "Leave at door"),
+                                  ExportField("R3", longName + std::string(50, 'b'), "long"),
+                                  ExportField("R3", "GIFT MESSAGE", "Case does not matter"),
+                                  ExportField("R3", "Colour", "Red")})));
     EXPECT_TRUE(two.ok) << two.Log();
     EXPECT_EQ(CustomValues("R3"), "C7=Case does not matter,C8=Leave at door,C9=long,C10=Red");
     EXPECT_EQ(CountOf("TRomanCartV"), "4");
@@ -374,7 +375,11 @@ TEST_F(RomanCartImportTest, SplitRecordsAreJoinedAndShortRowsRemoved) {
 // An archive that is not the three files of an export, or that would write outside its folder,
 // writes nothing and says why.
 TEST_F(RomanCartImportTest, ArchivesThatAreNotAnExportWriteNothing) {
-    const std::string orders = OrdersFile({ExportOrder("R1")});
+    // What is stored already stays as it is, even with overwriting on.
+    ASSERT_TRUE(Import(Export(OrdersFile({ExportOrder("R1")}), LinesFile({}), CustomFile({}))).ok);
+    vqtest::ChannelRunOptions overwrite;
+    overwrite.overwrite = true;
+    const std::string orders = OrdersFile({ExportOrder("R1", {{"totalprice", "99.00"}})});
     const std::string lines = LinesFile({ExportLine("R1", "MUG-1", "Blue Mug", "10.00", "2")});
     const std::string custom = CustomFile({ExportField("R1", "Gift Message", "Hi")});
     const std::string outside = Path("outside.txt");
@@ -414,10 +419,13 @@ TEST_F(RomanCartImportTest, ArchivesThatAreNotAnExportWriteNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const vqtest::ChannelRunResult result = Import(c.entries);
+        const vqtest::ChannelRunResult result = Import(c.entries, overwrite);
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.count, 0);
-        EXPECT_EQ(CountOf("TOrder"), "0");
+        EXPECT_EQ(CountOf("TOrder"), "1");
+        EXPECT_EQ(OrderRow("R1", "dGrandTotal"), "23.00");
+        EXPECT_EQ(CountOf("TOrderLine"), "0");
+        EXPECT_EQ(CountOf("TCustomValues"), "0");
         std::vector<std::string> expected = {"", "Processing <tmp>/export.zip..."};
         expected.insert(expected.end(), c.log.begin(), c.log.end());
         EXPECT_EQ(result.log, expected);
@@ -431,9 +439,9 @@ TEST_F(RomanCartImportTest, ArchivesThatAreNotAnExportWriteNothing) {
                                           "  The zip file <tmp>/link.zip was not unpacked: an entry would be "
                                           "written outside its folder"}));
     SCOPED_TRACE("no zip at all");
-    const vqtest::ChannelRunResult text = Run<CRomanCartImport>(WriteFile("orders.txt", orders));
+    const vqtest::ChannelRunResult text = Run<CRomanCartImport>(WriteFile("orders.txt", orders), overwrite);
     EXPECT_FALSE(text.ok);
-    EXPECT_EQ(CountOf("TOrder"), "0");
+    EXPECT_EQ(OrderRow("R1", "dGrandTotal"), "23.00");
     EXPECT_EQ(LeftInProgramFolder(), std::vector<std::string>{});
 }
 
