@@ -8,6 +8,7 @@
 #include "Main/channels/EbayImport.h"
 #include "Main/channels/EdirectoryImport.h"
 #include "Main/channels/OsCommerceImport.h"
+#include "Main/channels/RomanCartImport.h"
 #include "Main/documents/OrderDocumentEngine.h"
 #include "Main/import/MarketplaceClients.h"
 #include "Main/mail/EbayShippingClient.h"
@@ -42,7 +43,7 @@ protected:
     void TearDown() override {
         server.reset();
         for (int type : {CEBidImport::kOrderType, COsCommerceImport::kOrderType, CEdirectoryImport::kOrderType,
-                         CEbayImport::kOrderType})
+                         CEbayImport::kOrderType, CRomanCartImport::kOrderType})
             SetOrderImporterMaker(type, {});
         SetEbayOrdersClientMaker({});
         SetEbayShippingClientFactory({});
@@ -219,6 +220,7 @@ TEST_F(InstallChannelsTest, InstalledMakersBuildEachChannelsImporter) {
     }
     for (const Case& c : cases)
         SetOrderImporterMaker(c.orderType, {});
+    SetOrderImporterMaker(CRomanCartImport::kOrderType, {});
     SetEbayOrdersClientMaker({});
     SetEbayShippingClientFactory({});
 }
