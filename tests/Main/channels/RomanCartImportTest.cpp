@@ -277,7 +277,7 @@ TEST_F(RomanCartImportTest, EachOrderHasItsOwnRateAndOnlyNewOrdersCount) {
     EXPECT_EQ(CountOf("TOrderLine"), "2");
     EXPECT_EQ(CustomValues("A"), "C1=Changed by hand");
     EXPECT_NE(std::find(again.log.begin(), again.log.end(),
-                        "  2 orders were already in the database and were skipped"),
+                        "     2 orders were already in the database and were skipped"),
               again.log.end())
         << again.Log();
 }
@@ -328,7 +328,7 @@ TEST_F(RomanCartImportTest, AFirstColumnOutsideTheTableStoresNothing) {
     EXPECT_EQ(result.count, 1);
     EXPECT_EQ(CountOf("TCustomValues"), "0");
     EXPECT_NE(std::find(result.log.begin(), result.log.end(),
-                        "    Custom value column C0 does not exist: Hi not stored"),
+                        "          Custom value column C0 does not exist: Hi not stored"),
               result.log.end())
         << result.Log();
 }
@@ -365,9 +365,9 @@ TEST_F(RomanCartImportTest, SplitRecordsAreJoinedAndShortRowsRemoved) {
                             }),
               1)
         << result.Log();
-    EXPECT_NE(
-        std::find(result.log.begin(), result.log.end(), "  3 items successfully processed. 1 line removed"),
-        result.log.end())
+    EXPECT_NE(std::find(result.log.begin(), result.log.end(),
+                        "     3 items successfully processed. 1 line removed"),
+              result.log.end())
         << result.Log();
     EXPECT_EQ(LeftInProgramFolder(), std::vector<std::string>{});
 }
@@ -392,30 +392,32 @@ TEST_F(RomanCartImportTest, ArchivesThatAreNotAnExportWriteNothing) {
         std::vector<ZipEntry> entries;
         std::vector<std::string> log;
     };
-    const std::string invalid = "  The zip file is invalid. There should be 3 files in the zip file";
-    const std::string refused = "  The zip file <tmp>/export.zip was not unpacked: ";
+    const std::string invalid = "     The zip file is invalid. There should be 3 files in the zip file";
+    const std::string refused = "     The zip file <tmp>/export.zip was not unpacked: ";
     const Case cases[] = {
         {"two entries",
          {{"orders.txt", orders}, {"lines.txt", lines}},
-         {invalid, "  Can't make temporary file"}},
+         {invalid, "     Can't make temporary file"}},
         {"four entries",
          {{"orders.txt", orders}, {"lines.txt", lines}, {"custom.txt", custom}, {"readme.txt", "hello"}},
-         {invalid, "  Can't make temporary file"}},
+         {invalid, "     Can't make temporary file"}},
         {"the custom fields first",
          {{"custom.txt", custom}, {"orders.txt", orders}, {"lines.txt", lines}},
-         {"  The zip file is invalid. Its first file (custom.txt) is not the Orders file"}},
+         {"     The zip file is invalid. Its first file (custom.txt) is not the Orders file"}},
         {"the lines and custom fields swapped",
          {{"orders.txt", orders}, {"custom.txt", custom}, {"lines.txt", lines}},
-         {"  The zip file is invalid. Its second file (custom.txt) is not the Order Lines file"}},
+         {"     The zip file is invalid. Its second file (custom.txt) is not the Order Lines file"}},
         {"an entry that climbs out",
          {{"orders.txt", orders}, {"lines.txt", lines}, {"../outside.txt", custom}},
-         {"  ** Unsafe entry : ../outside.txt", refused + "an entry would be written outside its folder"}},
+         {"     ** Unsafe entry : ../outside.txt", refused + "an entry would be written outside its folder"}},
         {"an absolute path",
          {{"orders.txt", orders}, {"lines.txt", lines}, {outside, custom}},
-         {"  ** Unsafe entry : <tmp>/outside.txt", refused + "an entry would be written outside its folder"}},
+         {"     ** Unsafe entry : <tmp>/outside.txt",
+          refused + "an entry would be written outside its folder"}},
         {"two entries landing on one file",
          {{"a/orders.txt", orders}, {"b/orders.txt", lines}, {"custom.txt", custom}},
-         {"  ** Duplicate name : b/orders.txt", refused + "two of its entries would be written to one file"}},
+         {"     ** Duplicate name : b/orders.txt",
+          refused + "two of its entries would be written to one file"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -426,7 +428,7 @@ TEST_F(RomanCartImportTest, ArchivesThatAreNotAnExportWriteNothing) {
         EXPECT_EQ(OrderRow("R1", "dGrandTotal"), "23.00");
         EXPECT_EQ(CountOf("TOrderLine"), "0");
         EXPECT_EQ(CountOf("TCustomValues"), "0");
-        std::vector<std::string> expected = {"", "Processing <tmp>/export.zip..."};
+        std::vector<std::string> expected = {"Processing <tmp>/export.zip..."};
         expected.insert(expected.end(), c.log.begin(), c.log.end());
         EXPECT_EQ(result.log, expected);
         EXPECT_FALSE(fs::exists(outside));
@@ -435,9 +437,10 @@ TEST_F(RomanCartImportTest, ArchivesThatAreNotAnExportWriteNothing) {
     SCOPED_TRACE("a link");
     const vqtest::ChannelRunResult link = Run<CRomanCartImport>(Path("link.zip"));
     EXPECT_FALSE(link.ok);
-    EXPECT_EQ(link.log, (vqtest::LogLines{"", "Processing <tmp>/link.zip...", "  ** Unsafe entry : link",
-                                          "  The zip file <tmp>/link.zip was not unpacked: an entry would be "
-                                          "written outside its folder"}));
+    EXPECT_EQ(link.log,
+              (vqtest::LogLines{"Processing <tmp>/link.zip...", "     ** Unsafe entry : link",
+                                "     The zip file <tmp>/link.zip was not unpacked: an entry would be "
+                                "written outside its folder"}));
     SCOPED_TRACE("no zip at all");
     const vqtest::ChannelRunResult text = Run<CRomanCartImport>(WriteFile("orders.txt", orders), overwrite);
     EXPECT_FALSE(text.ok);
@@ -455,13 +458,15 @@ TEST_F(RomanCartImportTest, TheRunLogFollowsTheFilesAndOrders) {
                       CustomFile({ExportField("R1", "Gift Message", "Hi")})),
                options);
     EXPECT_TRUE(result.ok);
+    const std::string one(5, ' ');
+    const std::string two(10, ' ');
     EXPECT_EQ(result.log,
               (vqtest::LogLines{
-                  "", "Processing <tmp>/export.zip...", "  Reading Order Lines File (lines.txt)",
-                  "  Reading Custom fields File (custom.txt)", "  Reading Orders File (orders.txt)",
-                  "  Find file format", "    46 fields per item found (RomanCart format)",
-                  "  Checking each line conforms to format found", "    Order added for: Mrs Ann Smith",
-                  "  1 items successfully processed. 0 lines removed",
+                  "Processing <tmp>/export.zip...", one + "Reading Order Lines File (lines.txt)",
+                  one + "Reading Custom fields File (custom.txt)", one + "Reading Orders File (orders.txt)",
+                  one + "Find file format", two + "46 fields per item found (RomanCart format)",
+                  one + "Checking each line conforms to format found", two + "Order added for: Mrs Ann Smith",
+                  one + "1 items successfully processed. 0 lines removed",
                   "Validating orderlines against main orders"}))
         << result.Log();
 }
