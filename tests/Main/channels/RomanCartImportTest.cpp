@@ -336,15 +336,17 @@ TEST_F(RomanCartImportTest, AFirstColumnOutsideTheTableStoresNothing) {
 // Records split by a line break are joined; blank lines make no row; a row a field short is
 // removed without taking the row after it along.
 TEST_F(RomanCartImportTest, SplitRecordsAreJoinedAndShortRowsRemoved) {
-    std::string orders = OrdersFile({ExportOrder("R1", {{"address1", "12 High St@@Flat 2"}}),
-                                     ExportOrder("R2", {{"address2", "\"Old@@Mill\""}}), ExportOrder("R3"),
-                                     ExportOrder("R4")});
+    std::string orders =
+        OrdersFile({ExportOrder("R1", {{"address1", "12 High St@@Flat 2"}}),
+                    ExportOrder("R2", {{"address2", "Old%%Mill"}}), ExportOrder("R3"), ExportOrder("R4")});
     auto replace = [](std::string text, const std::string& from, const std::string& to) {
         for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
             text.replace(at, from.size(), to);
         return text;
     };
     orders = replace(orders, "@@", "\r\n");
+    // A line break inside a quoted field.
+    orders = replace(orders, "Old%%Mill", "\"Old\r\nMill\"");
     // R3 loses its last field; blank lines before R4.
     const size_t r3 = orders.find("R3|");
     const size_t r3End = orders.find("\r\n", r3);
