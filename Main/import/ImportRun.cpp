@@ -6,6 +6,7 @@
 #include "Common/Database/OrderDatabaseUpgrade.h"
 #include "Common/Database/SiteSession.h"
 #include "Common/Files/FileGen.h"
+#include "Common/Files/ZipFunctions.h"
 #include "Common/Files/ZippedOrderFile.h"
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Helpers/ScopedValue.h"
@@ -360,7 +361,7 @@ bool TestImportFile(const ImportRequest& request, ImportFileRun& run) {
         break;
     // A zip of three files, which the importer checks one by one.
     case kTypeRomanCart:
-        passed = header.Left(2) == "PK";
+        passed = fileImport && StartsWithZipSignature(file);
         testName = GetOrderTypeName(orderType);
         break;
     case kTypeNoImporterFirst:
