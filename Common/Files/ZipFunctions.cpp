@@ -567,6 +567,16 @@ int AddFileToZip(CString& filePath, const CString& zipPath, bool uniqueName, boo
     return ZipDone;
 }
 
+bool StartsWithZipSignature(const CString& path) {
+    FILE* file = std::fopen(ToSystemPath(path), "rb");
+    if (!file)
+        return false;
+    unsigned char head[4] = {};
+    const size_t count = std::fread(head, 1, sizeof(head), file);
+    std::fclose(file);
+    return count == sizeof(head) && head[0] == 0x50 && head[1] == 0x4B && head[2] == 0x03 && head[3] == 0x04;
+}
+
 int ExtractZip(const CString& zipPath, const CString& destFolder, CStringArray& files,
                bool goOnAfterCreateFailure, bool overwrite, const CString& overwriteText,
                const CString& password, const ZipLimits& limits) {

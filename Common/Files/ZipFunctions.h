@@ -35,6 +35,9 @@ struct ZipLimits {
 // when the file was found, 0 (value untouched) when not.
 int GetFileDosTime(const CString& path, DWORD& dosTime);
 
+// The file begins as a zip with an entry does ("PK", 3, 4): a text file never does.
+bool StartsWithZipSignature(const CString& path);
+
 // Adds one file as one entry (deflate, level 9). On success filePath becomes the zip's path.
 // With uniqueName the zip path is made from the file path ("orders.zip", "orders2.zip", ...).
 // The entry is named by the file path (fullPathAsEntryName), else entryName, else the file name.

@@ -18,16 +18,6 @@ namespace {
 
 constexpr int kHeadLines = 4;
 
-bool StartsWithZipSignature(const CString& path) {
-    FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return false;
-    unsigned char head[4] = {};
-    const size_t count = std::fread(head, 1, sizeof(head), file);
-    std::fclose(file);
-    return count == sizeof(head) && head[0] == 0x50 && head[1] == 0x4B && head[2] == 0x03 && head[3] == 0x04;
-}
-
 // What the import's run log says of a zip that is not taken as an order file; the header test
 // that follows then says what becomes of the file.
 void LogRefused(const CString& importFile, const CString& reason) {

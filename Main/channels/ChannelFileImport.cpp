@@ -80,6 +80,7 @@ bool CChannelFileImport::ImportFile(long& count) {
         return false;
     }
     work.second = work.copy + "2";
+    m_nPreparedRemoved = 0;
     if (!PrepareWorkFile(work.copy, work.second))
         return false;
     ReadSettings();
@@ -132,6 +133,10 @@ bool CChannelFileImport::ImportFile(long& count) {
     {
         CLogIndentScope checking;
         whole = ImportRecords(reader, count, removed);
+    }
+    if (m_nPreparedRemoved > 0) {
+        removed += m_nPreparedRemoved;
+        whole = false;
     }
     line.Format("%ld items successfully processed. %ld line%s removed", count, removed,
                 removed == 1 ? "" : "s");

@@ -131,6 +131,10 @@ protected:
     static long long NetOf(long long gross, long long divisor) { return gross * 10000 / divisor; }
     static long long VatDivisor(double rate);
 
+    // Records the preparation of the work file left out, each logged: they count as removed lines
+    // in the summary, and the import is not whole.
+    void AddPreparedRemovedLines(long count) { m_nPreparedRemoved += count; }
+
     CString OrderTypeName() const;
     // The channel's VAT-split settings for the import type's settings number into the base's
     // four members, the lists upper-cased and wrapped in commas; defaults for values not stored.
@@ -171,5 +175,6 @@ private:
     // The layout was recognised and the records read: the reconciliation follows.
     bool m_bRecordsRead = false;
     long m_nRecords = 0;
+    long m_nPreparedRemoved = 0;
     CString m_strEmpty;
 };

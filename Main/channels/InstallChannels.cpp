@@ -7,6 +7,7 @@
 #include "Main/channels/EdirectoryImport.h"
 #include "Main/channels/InstallEbayClients.h"
 #include "Main/channels/OsCommerceImport.h"
+#include "Main/channels/RomanCartImport.h"
 #include "Main/import/OrderImporters.h"
 
 #include <memory>
@@ -29,5 +30,6 @@ void InstallChannels() {
     Install<CEbayImport>();
     Install<CAmazonMPImport>();
     Install<CAmazonSCImport>();
+    Install<CRomanCartImport>();
     InstallEbayClients();
 }

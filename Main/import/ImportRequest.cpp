@@ -4,7 +4,7 @@
 
 bool FetchesOverFtp(int orderType) {
     return orderType == kTypeNativeFtp || orderType == kTypeEBid || orderType == kTypeOsCommerce ||
-           orderType == kTypeEdirectory;
+           orderType == kTypeEdirectory || orderType == kTypeRomanCart;
 }
 
 ImportSource ImportSource::OfTypeFile(const CString& file, int orderType) {

@@ -13,6 +13,7 @@ enum : int {
     kTypeAmazonMP = 2,
     kTypeAmazonSC = 3,
     kTypePlayTrade = 4,
+    kTypeRomanCart = 5,
     kTypeNativeFtp = 6,
     kTypeEBid = 7,
     kTypeOsCommerce = 8,
@@ -27,8 +28,9 @@ enum : int {
     kTypeLast = 15,
 };
 
-// The FTP type, and the channel file types whose shops leave their exports on an FTP server: a
-// "#" record in their file field is fetched over FTP, then imported by the type's own importer.
+// The FTP type, and the channel file types whose shops leave their exports (a RomanCart one is a
+// zip) on an FTP server: a "#" record in their file field is fetched over FTP, then imported by the
+// type's own importer.
 bool FetchesOverFtp(int orderType);
 
 enum class ImportSourceKind {

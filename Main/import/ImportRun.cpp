@@ -6,6 +6,7 @@
 #include "Common/Database/OrderDatabaseUpgrade.h"
 #include "Common/Database/SiteSession.h"
 #include "Common/Files/FileGen.h"
+#include "Common/Files/ZipFunctions.h"
 #include "Common/Files/ZippedOrderFile.h"
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Helpers/ScopedValue.h"
@@ -356,6 +357,11 @@ bool TestImportFile(const ImportRequest& request, ImportFileRun& run) {
     case kTypeOsCommerce:
     case kTypeEdirectory:
         passed = header.Find("OrderNo") >= 0;
+        testName = GetOrderTypeName(orderType);
+        break;
+    // A zip of three files, which the importer checks one by one.
+    case kTypeRomanCart:
+        passed = fileImport && StartsWithZipSignature(file);
         testName = GetOrderTypeName(orderType);
         break;
     case kTypeNoImporterFirst:

@@ -4,6 +4,7 @@
 #include "Main/Ui/channels/CubeCartOptionsDlg.h"
 #include "Main/Ui/channels/EbayOptionsDlg.h"
 #include "Main/Ui/channels/OsCommerceOptionsDlg.h"
+#include "Main/Ui/channels/RomanCartOptionsDlg.h"
 #include "Main/Ui/import/TypeOptionsOpeners.h"
 #include "Main/import/ImportOrdersDlg.h"
 #include "Main/import/ImportRequest.h"
@@ -15,18 +16,28 @@ namespace {
 constexpr int kOsCommerceOrderType = 8;
 constexpr int kEbayOrderType = 1;
 constexpr int kAmazonSCOrderType = 3;
+
+// The settings numbers of the controller's other active types of the order type.
+std::vector<long> OtherTypes(const CImportOrdersDlg& controller, const CImportTypeRecord& record) {
+    std::vector<long> others;
+    for (int i = 0; i < controller.m_Types.count; ++i) {
+        const CImportTypeRecord& other = controller.m_Types.records[i];
+        if (other.m_bActive && other.m_nOrderType == record.m_nOrderType && &other != &record)
+            others.push_back(other.m_nSettingsNumber);
+    }
+    return others;
+}
 } // namespace
 
 void InstallChannelOptionsWindows() {
     SetTypeOptionsOpener(kOsCommerceOrderType, [](CWnd* parent, const CImportOrdersDlg& controller,
                                                   const CImportTypeRecord& record) {
-        std::vector<long> others;
-        for (int i = 0; i < controller.m_Types.count; ++i) {
-            const CImportTypeRecord& other = controller.m_Types.records[i];
-            if (other.m_bActive && other.m_nOrderType == kOsCommerceOrderType && &other != &record)
-                others.push_back(other.m_nSettingsNumber);
-        }
-        COsCommerceOptionsDlg options(record.m_nSettingsNumber, std::move(others), parent);
+        COsCommerceOptionsDlg options(record.m_nSettingsNumber, OtherTypes(controller, record), parent);
+        options.DoModal();
+    });
+    SetTypeOptionsOpener(kTypeRomanCart, [](CWnd* parent, const CImportOrdersDlg& controller,
+                                            const CImportTypeRecord& record) {
+        CRomanCartOptionsDlg options(record.m_nSettingsNumber, OtherTypes(controller, record), parent);
         options.DoModal();
     });
     SetTypeOptionsOpener(

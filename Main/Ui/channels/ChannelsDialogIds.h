@@ -44,3 +44,8 @@
 #define IDC_AMZOPT_VAT_COUNTRIES 5744
 #define IDC_AMZOPT_NO_SPLIT 5745
 #define IDC_AMZOPT_NO_SPLIT_LOCATIONS 5746
+// The extra field names of the RomanCart orders and their custom value columns
+#define IDD_ROMANCART_OPTIONS 214
+#define IDC_RCOPT_FIELDS 5790
+#define IDC_RCOPT_CHANGE 5791
+#define IDC_RCOPT_FIRST_NUMBER 5792

@@ -11,6 +11,7 @@
 #include "Main/channels/EbayImport.h"
 #include "Main/channels/EdirectoryImport.h"
 #include "Main/channels/OsCommerceImport.h"
+#include "Main/channels/RomanCartImport.h"
 #include "Main/documents/OrderDocumentEngine.h"
 #include "Main/import/ImportOrdersDlg.h"
 #include "Main/import/MarketplaceClients.h"
@@ -46,7 +47,8 @@ protected:
         server.reset();
         for (int type :
              {CEBidImport::kOrderType, COsCommerceImport::kOrderType, CEdirectoryImport::kOrderType,
-              CEbayImport::kOrderType, CAmazonMPImport::kOrderType, CAmazonSCImport::kOrderType})
+              CEbayImport::kOrderType, CAmazonMPImport::kOrderType, CAmazonSCImport::kOrderType,
+              CRomanCartImport::kOrderType})
             SetOrderImporterMaker(type, {});
         SetEbayOrdersClientMaker({});
         SetEbayShippingClientFactory({});
@@ -225,6 +227,7 @@ TEST_F(InstallChannelsTest, InstalledMakersBuildEachChannelsImporter) {
     }
     for (const Case& c : cases)
         SetOrderImporterMaker(c.orderType, {});
+    SetOrderImporterMaker(CRomanCartImport::kOrderType, {});
     SetEbayOrdersClientMaker({});
     SetEbayShippingClientFactory({});
 }

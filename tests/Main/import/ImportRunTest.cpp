@@ -330,7 +330,9 @@ TEST_F(ImportRunTest, EachOrderTypeTestsItsFileBeforeAnImporterIsBuilt) {
         {1, "Record,User\r\n1,a\r\n2,b\r\n", false, "The file does not appear to be a eBay file"},
         {2, "order-id\tsku\r\n1\ta\r\n2\tb\r\n", true, ""},
         {4, "Order\tsku\r\n1\ta\r\n2\tb\r\n", false, "The file does not appear to be a PlayTrade file"},
-        {5, "anything at all\r\n", true, ""},
+        // A RomanCart export is a zip: its first bytes are told, whatever follows.
+        {5, "anything at all\r\n", false, "The file does not appear to be a RomanCart file"},
+        {5, std::string("PK\x03\x04\x14\0\0\0", 8) + "orders.txt", true, ""},
         {11, "Order ID,Name\r\n1,a\r\n2,b\r\n", true, ""},
         {14, "Order ID,Name\r\n1,a\r\n2,b\r\n", false, ""},
         {42, "Order ID,Name\r\n1,a\r\n2,b\r\n", false, "Unknown import file type selected (42)"},
@@ -396,7 +398,7 @@ TEST_F(ImportRunTest, AListOfOrderNumbersReachesTheImporterAsItsFileName) {
          false,
          {"The file does not appear to be a Fennick file",
           "The orders of Orders [x] were not imported. Run Failed."}},
-        {"a type that tests no heading", 5, 0, true, {"1 Orders Imported"}},
+        {"a type that tests no heading", 13, 0, true, {"1 Orders Imported"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

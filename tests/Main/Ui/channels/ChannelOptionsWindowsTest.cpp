@@ -37,6 +37,7 @@ protected:
         setup.AddImportType(8, "Shop B", "", false);
         setup.AddImportType(0, "Own file", "", false);
         setup.AddImportType(3, "Seller", "", false);
+        setup.AddImportType(5, "Roman", "", false);
         ASSERT_TRUE(setup.SaveImportTypes());
         controller = std::make_unique<CImportOrdersDlg>(false, nullptr, "My Shop", true, false,
                                                         ProgramFolder().c_str());
@@ -45,7 +46,7 @@ protected:
     }
     void TearDown() override {
         // The openers are the process's: later tests of the import window expect none.
-        for (int orderType : {1, 3, 8, 10})
+        for (int orderType : {1, 3, 5, 8, 10})
             SetTypeOptionsOpener(orderType, {});
         window.reset();
         controller.reset();
@@ -98,6 +99,7 @@ TEST_F(ChannelOptionsWindowsTest, OptionsButtonOpensTheChannelsWindowOfTheSelect
         {true, 1, "CubeCart Options", nullptr},
         {true, 2, "eBay Options", nullptr},
         {true, 5, "Amazon Seller Central Options", nullptr},
+        {true, 6, "RomanCart Options", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.installed) + " row " + std::to_string(c.row));

@@ -29,7 +29,7 @@ protected:
     }
     void TearDown() override {
         CWnd::SetModalHook(nullptr);
-        for (int orderType : {8, 10})
+        for (int orderType : {1, 5, 8, 10})
             SetTypeOptionsOpener(orderType, nullptr);
         g_OrderTypeNameList.RemoveAll();
         g_Log.SetSilent(m_bWasSilent);

@@ -9,6 +9,7 @@
 #include "Main/Ui/channels/CustomNumberDlg.h"
 #include "Main/Ui/channels/EbayOptionsDlg.h"
 #include "Main/Ui/channels/OsCommerceOptionsDlg.h"
+#include "Main/Ui/channels/RomanCartOptionsDlg.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -68,6 +69,7 @@ TEST_F(ChannelWindowsLayoutTest, EveryTextFitsAndNoControlsOverlap) {
          [] { return std::make_unique<COsCommerceOptionsDlg>(0, std::vector<long>{}); }},
         {"ebay-options", [] { return std::make_unique<CEbayOptionsDlg>(true, 0); }},
         {"amazonsc-options", [] { return std::make_unique<CAmazonSCOptionsDlg>(true, 0); }},
+        {"romancart-options", [] { return std::make_unique<CRomanCartOptionsDlg>(0, std::vector<long>{}); }},
         {"custom-number",
          [] {
              auto dialog = std::make_unique<CCustomNumberDlg>();

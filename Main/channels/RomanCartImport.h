@@ -1,0 +1,60 @@
+#pragma once
+// RomanCart order exports: a zip of three "|"-separated files, taken by their place in the
+// archive: the orders, their lines and their custom fields (extra fields, each a name and a
+// value). Every orders row is one order with an invoice and a delivery customer. The lines and
+// custom fields are read first and kept by order number, so that each order is written with its
+// lines and custom values in its one transaction.
+#include "Main/channels/ChannelFileImport.h"
+
+#include <map>
+#include <vector>
+
+class CRomanCartImport : public CChannelFileImport {
+public:
+    explicit CRomanCartImport(const OrderImporterValues& values);
+
+    static ChannelImportParameters ImportParameters();
+    static constexpr int kOrderType = 5;
+    static constexpr long kChannel = 5;
+    // The custom value column of the first extra field name of a site, numbered per import type.
+    static constexpr const char* kFirstColumnSetting = "RomanCartCustomNum";
+
+protected:
+    // Unpacks the zip, keeps the lines and custom fields and leaves the orders file for the frame.
+    bool PrepareWorkFile(const CString& copy, const CString& second) override;
+    bool IsPaid() override;
+    void FillCustomer(long type) override;
+    void FillOrder() override;
+    bool WriteLines(long orderSeq) override;
+    void FillTotals() override;
+
+private:
+    // The place of a file in the archive.
+    enum FilePlace : int { kOrdersFile, kLinesFile, kCustomFile, kFiles };
+    // A file of the archive, joined and rewritten to its header; its rows by order number (the
+    // first field), each the header's fields. False when the file could not be read.
+    bool ReadKeptFile(FilePlace place, const CString& path, const CString& folder,
+                      std::map<CString, std::vector<CStringArray>>& rows);
+    // The file's records with the line breaks inside them removed, into joined. False after a
+    // reported failure; records that cannot be whole are logged and counted.
+    bool JoinRecords(const CString& path, const CString& joined);
+    // The file's header names one of the place's columns besides the order number.
+    bool IsFileOfPlace(FilePlace place, const CString& path, const CString& entry);
+    // Each custom field of the order into the column its name has, or gets, in the site's table.
+    bool WriteCustomFields(long orderSeq);
+    bool IsDeliveryAddressGiven() const;
+
+    std::map<CString, std::vector<CStringArray>> m_Lines;
+    std::map<CString, std::vector<CStringArray>> m_CustomFields;
+    long m_nFirstColumn = 1;
+
+    // The order being written, in pence.
+    struct Amounts {
+        bool paid = false;
+        bool sent = false;
+        // The rate its lines' VAT is taken out at; 0: none.
+        double lineRate = 0;
+        long items = 0;
+    };
+    Amounts m_Order;
+};
