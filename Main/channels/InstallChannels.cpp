@@ -1,5 +1,6 @@
 #include "Main/channels/InstallChannels.h"
 
+#include "Main/channels/AmazonMWSReportsClient.h"
 #include "Main/channels/EBidImport.h"
 #include "Main/channels/EbayImport.h"
 #include "Main/channels/EdirectoryImport.h"
@@ -26,4 +27,8 @@ void InstallChannels() {
     Install<CEdirectoryImport>();
     Install<CEbayImport>();
     InstallEbayClients();
+    SetAmazonReportsClientMaker(
+        [](const AmazonMWSSettings& settings, bool verbose) -> std::unique_ptr<CAmazonReportsClient> {
+            return std::make_unique<CAmazonMWSReportsClient>(MwsSettingsOf(settings), verbose);
+        });
 }
