@@ -31,8 +31,11 @@ inline constexpr const char* kMwsAccessKey = "AKIAJTESTKEY5MWS7Q";
 inline constexpr const char* kMwsSecret = "Tq9/mV2+secretKEYforTHEstandIn0~x";
 inline constexpr const char* kMwsMarketplace = "A1F83G8C2ARO7P";
 
-class AmazonStandInTest : public SandboxTest {
+// Base is SandboxTest or one derived from it (a site database's, for whole scheduled runs).
+template <class Base> class AmazonStandInFixture : public Base {
 protected:
+    using Base::Path;
+
     void SetUp() override;
     void TearDown() override;
 
@@ -65,6 +68,11 @@ protected:
     }
     // Seconds the programs' pauses moved the clock since the test began.
     long PausedSeconds() const { return static_cast<long>(afx::NowTimeT() - kStart); }
+    // For a test that reads the run list itself: this thread's lines go where the program sends them.
+    void ReleaseLog() {
+        m_toMemory.reset();
+        m_listBox.reset();
+    }
     // Called (under the fake pause's lock) at each pause, with the clock already moved on.
     void OnPause(std::function<void()> hook) { m_onPause = std::move(hook); }
 
@@ -72,6 +80,8 @@ protected:
 
     // 2026-12-15 09:00:00 UTC.
     static constexpr std::time_t kStart = 1797325200;
+
+    std::optional<FakeClock> m_clock;
 
 private:
     std::optional<TestCertificateAuthority> m_ca;
@@ -82,13 +92,12 @@ private:
     std::optional<CLogFile::ScopedListBox> m_listBox;
     CStringArray m_lines;
     std::optional<CLogFile::ScopedToMemory> m_toMemory;
-    std::optional<FakeClock> m_clock;
     std::optional<FakeSleep> m_sleep;
     std::function<void()> m_onPause;
 };
 
-inline void AmazonStandInTest::SetUp() {
-    SandboxTest::SetUp();
+template <class Base> void AmazonStandInFixture<Base>::SetUp() {
+    Base::SetUp();
     std::filesystem::create_directories(Path("tls"));
     m_ca.emplace(Path("tls"));
     m_certificate = m_ca->IssueServer("mws", {"IP:127.0.0.1"});
@@ -109,16 +118,16 @@ inline void AmazonStandInTest::SetUp() {
     StartStandIn();
 }
 
-inline void AmazonStandInTest::TearDown() {
+template <class Base> void AmazonStandInFixture<Base>::TearDown() {
     m_server.reset();
     m_sleep.reset();
     m_clock.reset();
     m_toMemory.reset();
     m_listBox.reset();
-    SandboxTest::TearDown();
+    Base::TearDown();
 }
 
-inline void AmazonStandInTest::StartStandIn() {
+template <class Base> void AmazonStandInFixture<Base>::StartStandIn() {
     m_server = std::make_unique<LoopbackServer>(
         "amazon_mws_server.py",
         std::vector<std::string>{"--cert", m_certificate.certificate, "--key", m_certificate.key, "--record",
@@ -127,7 +136,7 @@ inline void AmazonStandInTest::StartStandIn() {
     m_lastPort = m_server->Port();
 }
 
-inline MwsSettings AmazonStandInTest::Settings() const {
+template <class Base> MwsSettings AmazonStandInFixture<Base>::Settings() const {
     MwsSettings settings;
     settings.host = Host();
     settings.sellerId = kMwsSellerId;
@@ -137,7 +146,7 @@ inline MwsSettings AmazonStandInTest::Settings() const {
     return settings;
 }
 
-inline AmazonMWSSettings AmazonStandInTest::ControllerSettings() const {
+template <class Base> AmazonMWSSettings AmazonStandInFixture<Base>::ControllerSettings() const {
     AmazonMWSSettings settings;
     settings.host = Host();
     settings.sellerId = kMwsSellerId;
@@ -148,7 +157,7 @@ inline AmazonMWSSettings AmazonStandInTest::ControllerSettings() const {
     return settings;
 }
 
-inline std::vector<nlohmann::json> AmazonStandInTest::Requests() const {
+template <class Base> std::vector<nlohmann::json> AmazonStandInFixture<Base>::Requests() const {
     std::vector<nlohmann::json> requests;
     std::ifstream in(Path("requests.jsonl"));
     std::string line;
@@ -157,7 +166,7 @@ inline std::vector<nlohmann::json> AmazonStandInTest::Requests() const {
     return requests;
 }
 
-inline std::vector<std::string> AmazonStandInTest::Actions() const {
+template <class Base> std::vector<std::string> AmazonStandInFixture<Base>::Actions() const {
     std::vector<std::string> actions;
     for (const nlohmann::json& request : Requests()) {
         EXPECT_TRUE(request["problems"].empty()) << request["action"] << ": " << request["problems"].dump();
@@ -166,7 +175,7 @@ inline std::vector<std::string> AmazonStandInTest::Actions() const {
     return actions;
 }
 
-inline std::vector<std::string> AmazonStandInTest::LogLines() const {
+template <class Base> std::vector<std::string> AmazonStandInFixture<Base>::LogLines() const {
     std::vector<std::string> lines;
     for (int i = 0; i < m_lines.GetSize(); ++i) {
         std::string line = m_lines[i].str();
@@ -175,5 +184,7 @@ inline std::vector<std::string> AmazonStandInTest::LogLines() const {
     }
     return lines;
 }
+
+using AmazonStandInTest = AmazonStandInFixture<SandboxTest>;
 
 } // namespace vqtest
