@@ -1,14 +1,8 @@
-// The reports client on the import controller's worker thread, installed as the program installs
-// it; a stop from another thread. Built into the ThreadSanitizer tests too.
+// The reports client on the import controller's worker thread and a stop from another thread.
+// Built into the ThreadSanitizer tests too, with the client's and the download's sources alone.
 #include "AmazonStandIn.h"
-#include "Main/channels/EBidImport.h"
-#include "Main/channels/EbayImport.h"
-#include "Main/channels/EdirectoryImport.h"
-#include "Main/channels/InstallChannels.h"
-#include "Main/channels/OsCommerceImport.h"
+#include "Main/channels/AmazonMWSReportsClient.h"
 #include "Main/import/AmazonDownload.h"
-#include "Main/import/OrderImporters.h"
-#include "Main/mail/EbayShippingClient.h"
 
 #include <gtest/gtest.h>
 
@@ -25,17 +19,14 @@ protected:
         vqtest::AmazonStandInTest::SetUp();
         // The worker's lines reach the program's list.
         m_previousBox = g_Log.SetListBox(&m_box);
-        InstallChannels();
+        SetAmazonReportsClientMaker(
+            [](const AmazonMWSSettings& settings, bool verbose) -> std::unique_ptr<CAmazonReportsClient> {
+                return std::make_unique<CAmazonMWSReportsClient>(MwsSettingsOf(settings), verbose);
+            });
     }
     void TearDown() override {
         ShutDownAmazonRetrieval();
         SetAmazonReportsClientMaker({});
-        SetEbayOrdersClientMaker({});
-        SetEbayAccountLinkClientMaker({});
-        SetEbayShippingClientFactory({});
-        for (int type : {CEBidImport::kOrderType, COsCommerceImport::kOrderType,
-                         CEdirectoryImport::kOrderType, CEbayImport::kOrderType})
-            SetOrderImporterMaker(type, {});
         g_Log.SetListBox(m_previousBox);
         vqtest::AmazonStandInTest::TearDown();
     }
