@@ -36,7 +36,7 @@ bool CChannelFileImport::Import(long& count) {
     const bool ran = RunReported(m_Parameters.title, [&] {
         SetErrorStep(-3);
         imported = ImportFile(count);
-        if (!m_bRecordsRead)
+        if (!m_bRecordsRead || !m_Parameters.reconcile)
             return;
         const CString orders = GetImportedOrders();
         if (m_Parameters.validationLoggedAlways || !orders.IsEmpty())
@@ -175,7 +175,8 @@ bool CChannelFileImport::ReadRecord(CDelimitedFileReader& reader, bool& endOfFil
     // The line end of the last record makes no record of its own.
     if (endOfFile && record.count == 1 && record.fields[0].IsEmpty())
         return false;
-    record.key = record.fields.GetSize() > 0 ? StripQuotes(record.fields[0]) : CString();
+    const int key = m_Parameters.keyField;
+    record.key = record.fields.GetSize() > key ? StripQuotes(record.fields[key]) : CString();
     return true;
 }
 
@@ -194,6 +195,10 @@ bool CChannelFileImport::ImportRecords(CDelimitedFileReader& reader, long& count
     Record current;
     Record next;
     for (bool more = ReadRecord(reader, endOfFile, current); more;) {
+        if (IsSkippedRecord(current.fields)) {
+            more = ReadRecord(reader, endOfFile, current);
+            continue;
+        }
         ++m_nRecords;
         m_Row.RemoveAll();
         m_Row.SetSize(m_nColumns);
@@ -326,6 +331,12 @@ const CString& CChannelFileImport::ItemValue(int index) const {
 CString CChannelFileImport::PenceText(long long pence) {
     CString text;
     text.Format("%.2f", static_cast<double>(pence) * 0.01);
+    return text;
+}
+
+CString CChannelFileImport::UnitPriceText(long long linePence, long quantity) {
+    CString text;
+    text.Format("%.2f", static_cast<double>(linePence) * 0.01 / (quantity > 0 ? quantity : 1));
     return text;
 }
 

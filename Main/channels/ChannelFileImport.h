@@ -41,6 +41,8 @@ struct ChannelImportParameters {
     // The layout's column names joined by the separator, and the column a record must fill.
     CString expectedHeader;
     CString keyColumn;
+    // The field (from 0) of a record that holds its order key.
+    int keyField = 0;
     bool keepQuotesInRewrite = true;
     // The first is layout 1, the next layout 2, ...
     std::vector<ChannelLayout> layouts;
@@ -52,6 +54,9 @@ struct ChannelImportParameters {
     bool replaceNbsp = false;
     // "Validating orderlines against main orders" also when no order was imported.
     bool validationLoggedAlways = false;
+    // The written lines are settled against their orders afterwards. Off for importers whose
+    // lines already add up to the order's totals.
+    bool reconcile = true;
 };
 
 class CChannelFileImport : public COrderImport {
@@ -91,6 +96,9 @@ protected:
     virtual void ReadRowField(const CString& field, bool storeAtOwnPosition, int& fieldNumber);
     // Every position of the record (columns and item area) before the slots are filled.
     virtual void CleanFields();
+    // A record that is no order and ends the group before it: it is passed over without a word
+    // and not counted as removed.
+    virtual bool IsSkippedRecord(const CStringArray& /*fields*/) { return false; }
 
     // The record's columns, then its item area.
     CStringArray& RowFields() { return m_Row; }
@@ -113,6 +121,8 @@ protected:
     // Pence helpers.
     static CString PenceText(long long pence);
     static CString RateText(double rate);
+    // The unit price of a line of this total; a quantity of 0 never divides: the price is the total.
+    static CString UnitPriceText(long long linePence, long quantity);
     // The amount text in pence, truncated or to the nearest penny; a leading currency sign is dropped.
     long long TruncatedPence(const CString& text);
     long long NearestPence(const CString& text);

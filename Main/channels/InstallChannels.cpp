@@ -1,6 +1,8 @@
 #include "Main/channels/InstallChannels.h"
 
+#include "Main/channels/AmazonMPImport.h"
 #include "Main/channels/AmazonMWSReportsClient.h"
+#include "Main/channels/AmazonSCImport.h"
 #include "Main/channels/EBidImport.h"
 #include "Main/channels/EbayImport.h"
 #include "Main/channels/EdirectoryImport.h"
@@ -26,6 +28,8 @@ void InstallChannels() {
     Install<COsCommerceImport>();
     Install<CEdirectoryImport>();
     Install<CEbayImport>();
+    Install<CAmazonMPImport>();
+    Install<CAmazonSCImport>();
     InstallEbayClients();
     SetAmazonReportsClientMaker(
         [](const AmazonMWSSettings& settings, bool verbose) -> std::unique_ptr<CAmazonReportsClient> {

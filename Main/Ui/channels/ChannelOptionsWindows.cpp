@@ -1,5 +1,6 @@
 #include "Main/Ui/channels/ChannelOptionsWindows.h"
 
+#include "Main/Ui/channels/AmazonSCOptionsDlg.h"
 #include "Main/Ui/channels/CubeCartOptionsDlg.h"
 #include "Main/Ui/channels/EbayOptionsDlg.h"
 #include "Main/Ui/channels/OsCommerceOptionsDlg.h"
@@ -13,6 +14,7 @@
 namespace {
 constexpr int kOsCommerceOrderType = 8;
 constexpr int kEbayOrderType = 1;
+constexpr int kAmazonSCOrderType = 3;
 } // namespace
 
 void InstallChannelOptionsWindows() {
@@ -36,6 +38,11 @@ void InstallChannelOptionsWindows() {
     SetTypeOptionsOpener(kEbayOrderType, [](CWnd* parent, const CImportOrdersDlg& controller,
                                             const CImportTypeRecord& record) {
         CEbayOptionsDlg options(controller.m_bAdjustForVat, record.m_nSettingsNumber, parent);
+        options.DoModal();
+    });
+    SetTypeOptionsOpener(kAmazonSCOrderType, [](CWnd* parent, const CImportOrdersDlg& controller,
+                                                const CImportTypeRecord& record) {
+        CAmazonSCOptionsDlg options(controller.m_bAdjustForVat, record.m_nSettingsNumber, parent);
         options.DoModal();
     });
 }

@@ -29,3 +29,18 @@
 #define IDC_EBAYOPT_STORE_CURRENCY 5727
 #define IDC_EBAYOPT_STORE_CURRENCY_ID 5728
 #define IDC_EBAYOPT_CHECK_QUOTES 5729
+
+// A custom value column picked for a named field (the RomanCart options open it)
+#define IDD_CUSTOM_NUMBER 208
+#define IDC_CUSTNUM_LABEL 5730
+#define IDC_CUSTNUM_NUMBER 5731
+
+// The options of one Amazon Seller Central import type
+#define IDD_AMAZONSC_OPTIONS 209
+#define IDC_AMZOPT_CUSTOM_NUM 5740
+#define IDC_AMZOPT_ADD_SHIPPING 5741
+#define IDC_AMZOPT_ADDRESS_LINE3 5742
+#define IDC_AMZOPT_SPLIT_VAT 5743
+#define IDC_AMZOPT_VAT_COUNTRIES 5744
+#define IDC_AMZOPT_NO_SPLIT 5745
+#define IDC_AMZOPT_NO_SPLIT_LOCATIONS 5746

@@ -33,6 +33,8 @@ struct ChannelRunOptions {
     bool overwrite = false;
     long settingsNumber = 0;
     long taxModel = 0;
+    // VAT rates come from the products where they have their own.
+    bool productVat = false;
     // The running invoice number; empty when the type does not number invoices.
     CString invoiceNumber;
     // A run nobody watches: reports become log lines, never boxes.
@@ -233,6 +235,7 @@ protected:
             CLogFile::ScopedSilent silent(g_Log, o.silent);
             Importer importer(values);
             importer.SetSalesName("Orders");
+            importer.SetUseProductVat(o.productVat);
             result.ok = importer.Import(result.count);
         }
         for (int i = 0; i < memory.GetSize(); ++i)

@@ -1,17 +1,20 @@
 #include "Main/channels/InstallChannels.h"
 
+#include "AmazonReportFiles.h"
 #include "ChannelImportFixture.h"
 #include "Common/Helpers/TextScrambler.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Sites/Sites.h"
+#include "Main/channels/AmazonMPImport.h"
+#include "Main/channels/AmazonSCImport.h"
 #include "Main/channels/EBidImport.h"
 #include "Main/channels/EbayImport.h"
 #include "Main/channels/EdirectoryImport.h"
 #include "Main/channels/OsCommerceImport.h"
 #include "Main/documents/OrderDocumentEngine.h"
+#include "Main/import/ImportOrdersDlg.h"
 #include "Main/import/MarketplaceClients.h"
 #include "Main/mail/EbayShippingClient.h"
-#include "Main/import/ImportOrdersDlg.h"
 #include "support/FakeClock.h"
 #include "support/LoopbackServer.h"
 
@@ -41,8 +44,9 @@ protected:
     }
     void TearDown() override {
         server.reset();
-        for (int type : {CEBidImport::kOrderType, COsCommerceImport::kOrderType, CEdirectoryImport::kOrderType,
-                         CEbayImport::kOrderType})
+        for (int type :
+             {CEBidImport::kOrderType, COsCommerceImport::kOrderType, CEdirectoryImport::kOrderType,
+              CEbayImport::kOrderType, CAmazonMPImport::kOrderType, CAmazonSCImport::kOrderType})
             SetOrderImporterMaker(type, {});
         SetEbayOrdersClientMaker({});
         SetEbayShippingClientFactory({});
@@ -115,6 +119,8 @@ TEST_F(ChannelScheduledRunTest, EachTypeImportsItsFetchedFileOnceAndFailsOnAnoth
     const std::string osCommerce = vqtest::OsCommerceFile(
         {vqtest::OsCommerceRow("1001"), vqtest::OsCommerceRow("1001", {{"ProductRef", "P2"}}),
          vqtest::OsCommerceRow("1002")});
+    const std::string amazonMP = vqtest::AmazonMPFile(
+        {vqtest::AmazonMPRow("M1", "I1"), vqtest::AmazonMPRow("M1", "I2"), vqtest::AmazonMPRow("M2", "I1")});
     auto cutShort = [](std::string text) {
         // The last row loses its last field.
         const size_t end = text.rfind("\r\n");
@@ -124,6 +130,7 @@ TEST_F(ChannelScheduledRunTest, EachTypeImportsItsFetchedFileOnceAndFailsOnAnoth
     const Case cases[] = {
         {CEBidImport::kOrderType, eBid, 2, cutShort(eBid), osCommerce},
         {COsCommerceImport::kOrderType, osCommerce, 2, cutShort(osCommerce), eBid},
+        {CAmazonMPImport::kOrderType, amazonMP, 2, cutShort(amazonMP), eBid},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(vqtest::kOrderTypeNames[c.orderType]);
@@ -200,6 +207,8 @@ TEST_F(InstallChannelsTest, InstalledMakersBuildEachChannelsImporter) {
              return text.substr(0, text.find("\"1042\""));
          }(),
          "1041"},
+        {CAmazonMPImport::kOrderType, vqtest::AmazonMPFile({vqtest::AmazonMPRow("M1", "I1")}), "M1"},
+        {CAmazonSCImport::kOrderType, vqtest::AmazonSCFile({vqtest::AmazonSCRow("S1", "I1")}), "S1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MakeOrderImporter(c.orderType, OrderImporterValues()), nullptr)

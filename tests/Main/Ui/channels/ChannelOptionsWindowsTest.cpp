@@ -36,6 +36,7 @@ protected:
         setup.AddImportType(1, "Auctions", "", false);
         setup.AddImportType(8, "Shop B", "", false);
         setup.AddImportType(0, "Own file", "", false);
+        setup.AddImportType(3, "Seller", "", false);
         ASSERT_TRUE(setup.SaveImportTypes());
         controller = std::make_unique<CImportOrdersDlg>(false, nullptr, "My Shop", true, false,
                                                         ProgramFolder().c_str());
@@ -44,7 +45,7 @@ protected:
     }
     void TearDown() override {
         // The openers are the process's: later tests of the import window expect none.
-        for (int orderType : {1, 8, 10})
+        for (int orderType : {1, 3, 8, 10})
             SetTypeOptionsOpener(orderType, {});
         window.reset();
         controller.reset();
@@ -96,6 +97,7 @@ TEST_F(ChannelOptionsWindowsTest, OptionsButtonOpensTheChannelsWindowOfTheSelect
         {true, 0, "osCommerce Options", nullptr},
         {true, 1, "CubeCart Options", nullptr},
         {true, 2, "eBay Options", nullptr},
+        {true, 5, "Amazon Seller Central Options", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.installed) + " row " + std::to_string(c.row));

@@ -4,7 +4,9 @@
 // QT_QPA_PLATFORM=xcb) under the screenshot tool.
 #include "ChannelWindowFixture.h"
 
+#include "Main/Ui/channels/AmazonSCOptionsDlg.h"
 #include "Main/Ui/channels/CubeCartOptionsDlg.h"
+#include "Main/Ui/channels/CustomNumberDlg.h"
 #include "Main/Ui/channels/EbayOptionsDlg.h"
 #include "Main/Ui/channels/OsCommerceOptionsDlg.h"
 
@@ -65,6 +67,13 @@ TEST_F(ChannelWindowsLayoutTest, EveryTextFitsAndNoControlsOverlap) {
         {"oscommerce-options",
          [] { return std::make_unique<COsCommerceOptionsDlg>(0, std::vector<long>{}); }},
         {"ebay-options", [] { return std::make_unique<CEbayOptionsDlg>(true, 0); }},
+        {"amazonsc-options", [] { return std::make_unique<CAmazonSCOptionsDlg>(true, 0); }},
+        {"custom-number",
+         [] {
+             auto dialog = std::make_unique<CCustomNumberDlg>();
+             dialog->m_sLabel = "Personalised engraving text";
+             return dialog;
+         }},
     };
     for (const auto& w : windows) {
         SCOPED_TRACE(w.picture);
