@@ -179,6 +179,22 @@ TEST_F(AmazonHttpClientTest, FailedAttemptsAreLoggedAndPausedBetween) {
     }
 }
 
+TEST_F(AmazonHttpClientTest, AReplyThatBreaksOffIsDroppedForTheNextAttempts) {
+    Plan({{"broken", {"GetReportCount"}}});
+    CAmazonHttpClient client(false);
+    client.SetHost(Host());
+    std::string reply = "left from before";
+    std::string error;
+    ASSERT_TRUE(client.HttpSendReceiveWithRetries(Body(Settings()), reply, error, nullptr));
+    EXPECT_EQ(reply.rfind("<?xml", 0), 0u) << reply;
+    EXPECT_EQ(reply.find("<?xml", 1), std::string::npos) << reply;
+    EXPECT_NE(reply.find("</GetReportCountResponse>"), std::string::npos) << reply;
+    // libcurl's 18: the body ended before its announced length.
+    EXPECT_EQ(error, "HttpSendRequest18");
+    EXPECT_EQ(Requests().size(), 2u);
+    EXPECT_EQ(LoggedTimes("AmazonSC: HttpSendReceive failed (retry 1)"), 1);
+}
+
 TEST_F(AmazonHttpClientTest, AStopDuringThePauseEndsTheRetries) {
     Plan({{"html503", {"GetReportCount"}}});
     CRetrievalSignal stop;

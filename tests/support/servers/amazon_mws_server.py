@@ -17,6 +17,7 @@ The reports workflow is played from --scenario, a JSON file read at every reques
   throttle   actions whose first call is throttled (503, RequestThrottled)
   html503    actions always answered with a proxy's HTML error page, status 503
   hang       actions never answered
+  broken     actions whose first answer breaks off half-way (the connection closed)
   corrupt    actions answered without their Result element
   errors     {action: [code, message]}: the service's error (status 400)
 Each request is appended to --record as one JSON line: action, number (per action), the decoded
@@ -69,7 +70,7 @@ def scenario():
     with open(args.scenario, encoding="utf-8") as f:
         plan = json.load(f)
     # A list of one may come as the text alone.
-    for key in ("statuses", "throttle", "html503", "hang", "corrupt"):
+    for key in ("statuses", "throttle", "html503", "hang", "broken", "corrupt"):
         if isinstance(plan.get(key), str):
             plan[key] = [plan[key]]
     return plan
@@ -236,7 +237,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
                         % (action, NAMESPACE, metadata(), action))
             return
         status, content = reply_for(action, number, params, plan)
-        self.answer(status, content, "text/plain" if action == "GetReport" and status == 200 else "text/xml")
+        kind = "text/plain" if action == "GetReport" and status == 200 else "text/xml"
+        if action in plan.get("broken", []) and number == 1:
+            data = content.encode("utf-8")
+            self.send_response(status)
+            self.send_header("Content-Type", kind)
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.write(data[: len(data) // 2])
+            self.wfile.flush()
+            self.close_connection = True
+            return
+        self.answer(status, content, kind)
 
     def answer(self, status, content, kind="text/xml"):
         data = content.encode("utf-8")
