@@ -64,8 +64,10 @@ int CAmazonMWSReportsClient::RetrieveReport(std::vector<std::string>& reports, c
     if (int code = WaitForReport(requests.front().ReportRequestId, kPollSeconds))
         return code;
 
+    // Amazon makes the report after the request, so it becomes available after end: the count
+    // and the listing ask up to now, the service's default, or they would never find it.
     long count = 0;
-    if (int code = GetReportCount({}, acknowledged, start, end, count))
+    if (int code = GetReportCount({}, acknowledged, start, kNoTime, count))
         return code;
     if (count == 0)
         return kNoReport;
@@ -75,7 +77,7 @@ int CAmazonMWSReportsClient::RetrieveReport(std::vector<std::string>& reports, c
         requestIds.push_back(request.ReportRequestId);
     std::vector<ReportInfo> listed;
     std::string token;
-    int code = GetReportList({}, requestIds, acknowledged, start, end, 0, listed, token);
+    int code = GetReportList({}, requestIds, acknowledged, start, kNoTime, 0, listed, token);
     while (code == kSuccess && !token.empty())
         code = GetReportListByNextToken(token, listed);
     if (code != kSuccess)

@@ -75,11 +75,12 @@ TEST_F(AmazonRetrievalTest, ARequestedReportIsAwaitedListedDownloadedAndAcknowle
     EXPECT_EQ(request["EndDate"], "2026-12-15T09:00:00Z");
     EXPECT_EQ(request["MarketplaceId.Id.1"], vqtest::kMwsMarketplace);
     EXPECT_EQ(Of("GetReportRequestList")[0]["params"]["ReportRequestIdList.Id.1"], kRequestId);
+    // The report is made after the request: counted and listed up to now, not up to the request.
     for (const char* action : {"GetReportCount", "GetReportList"}) {
         const json params = Of(action)[0]["params"];
         EXPECT_EQ(params["Acknowledged"], "false") << action;
         EXPECT_EQ(params["AvailableFromDate"], "2026-12-12T09:00:00Z") << action;
-        EXPECT_EQ(params["AvailableToDate"], "2026-12-15T09:00:00Z") << action;
+        EXPECT_FALSE(params.contains("AvailableToDate")) << action;
     }
     EXPECT_EQ(Of("GetReportList")[0]["params"]["ReportRequestIdList.Id.1"], kRequestId);
 

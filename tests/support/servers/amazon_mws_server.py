@@ -13,7 +13,8 @@ The reports workflow is played from --scenario, a JSON file read at every reques
   reports    [{"id": ..., "text": ...}] in listing order; default two reports
   pages      1, or 2: the first page lists the first report with a NextToken, the rest follow
   token      the NextToken of the first page
-  count      GetReportCount's Count (default: the number of reports)
+  count      GetReportCount's Count (default: the number of reports when they became available,
+             a second after RequestReport's time stamp, within the dates asked for)
   throttle   actions whose first call is throttled (503, RequestThrottled)
   html503    actions always answered with a proxy's HTML error page, status 503
   hang       actions never answered
@@ -25,6 +26,7 @@ parameters, problems.
 """
 import argparse
 import base64
+import calendar
 import hashlib
 import hmac
 import http.server
@@ -61,6 +63,8 @@ DEFAULT_REPORTS = [
 DEFAULT_STATUSES = ["_IN_PROGRESS_", "_IN_PROGRESS_", "_IN_PROGRESS_", "_DONE_"]
 DEFAULT_TOKEN = "2YgYW55IGNhcm5hbCBwbGVhc3~VyZS4/x+y="
 counts = {}
+# When the reports of the last request became available (seconds since 1970).
+available = [0]
 lock = threading.Lock()
 
 
@@ -104,9 +108,26 @@ def request_info(status, params):
 
 def report_info(report, acknowledged):
     return ("    <ReportInfo>\n      <ReportId>%s</ReportId>\n      <ReportType>_GET_FLAT_FILE_ORDERS_DATA_</ReportType>\n"
-            "      <ReportRequestId>%s</ReportRequestId>\n      <AvailableDate>2026-12-15T09:02:10+00:00</AvailableDate>\n"
+            "      <ReportRequestId>%s</ReportRequestId>\n      <AvailableDate>%s</AvailableDate>\n"
             "      <Acknowledged>%s</Acknowledged>\n    </ReportInfo>\n"
-            % (report["id"], REQUEST_ID, "true" if acknowledged else "false"))
+            % (report["id"], REQUEST_ID, stamp(available[0]), "true" if acknowledged else "false"))
+
+
+def seconds(text):
+    return calendar.timegm(time.strptime(text[:19], "%Y-%m-%dT%H:%M:%S"))
+
+
+def stamp(value):
+    return time.strftime("%Y-%m-%dT%H:%M:%S+00:00", time.gmtime(value))
+
+
+def counted(params, reports):
+    # As the service counts: the reports that became available within the dates given.
+    after = seconds(params["AvailableFromDate"]) if "AvailableFromDate" in params else None
+    before = seconds(params["AvailableToDate"]) if "AvailableToDate" in params else None
+    if (after is not None and available[0] < after) or (before is not None and available[0] > before):
+        return 0
+    return len(reports)
 
 
 def paging(token):
@@ -161,13 +182,15 @@ def reply_for(action, number, params, plan):
     pages = plan.get("pages", 1)
     token = plan.get("token", DEFAULT_TOKEN)
     if action == "RequestReport":
+        # The reports of the request are made a second after it.
+        available[0] = seconds(params["Timestamp"]) + 1
         return 200, response(action, request_info("_SUBMITTED_", params))
     if action == "GetReportRequestList":
         statuses = plan.get("statuses", DEFAULT_STATUSES)
         status = statuses[min(number, len(statuses)) - 1]
         return 200, response(action, paging("") + request_info(status, params))
     if action == "GetReportCount":
-        return 200, response(action, "    <Count>%d</Count>\n" % plan.get("count", len(reports)))
+        return 200, response(action, "    <Count>%d</Count>\n" % plan.get("count", counted(params, reports)))
     if action == "GetReportList":
         listed = reports[:1] if pages == 2 else reports
         return 200, response(action, paging(token if pages == 2 else "") +
