@@ -154,7 +154,7 @@ TEST_F(AmazonHttpClientTest, FailedAttemptsAreLoggedAndPausedBetween) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(Path("requests.jsonl"));
         Plan(c.plan);
-        SetSetting(kMarketplaceSettingsSubkey, "TotalLimitSeconds", 1);
+        SetSetting(kMarketplaceSettingsSubkey, "TotalLimitSeconds", c.plan.contains("hang") ? 1 : 10);
         if (c.stopped)
             StopStandIn();
         const long pausedBefore = PausedSeconds();

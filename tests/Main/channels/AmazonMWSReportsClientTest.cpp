@@ -173,7 +173,6 @@ TEST_F(AmazonRetrievalTest, AnEmptyDownloadIsNeitherKeptNorAcknowledged) {
 }
 
 TEST_F(AmazonRetrievalTest, FailuresEndTheRetrievalWithTheirCodes) {
-    SetSetting(kMarketplaceSettingsSubkey, "TotalLimitSeconds", 1);
     struct Case {
         const char* what;
         json plan;
@@ -215,6 +214,7 @@ TEST_F(AmazonRetrievalTest, FailuresEndTheRetrievalWithTheirCodes) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(Path("requests.jsonl"));
         StartStandIn();
+        SetSetting(kMarketplaceSettingsSubkey, "TotalLimitSeconds", c.plan.contains("hang") ? 1 : 10);
         json plan = c.plan;
         plan["statuses"] = {"_DONE_"};
         Plan(plan);

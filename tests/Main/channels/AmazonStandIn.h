@@ -111,8 +111,8 @@ template <class Base> void AmazonStandInFixture<Base>::SetUp() {
         },
         &*m_clock);
     SetSetting(kMarketplaceSettingsSubkey, "CaFile", m_ca->CaFile());
-    // A request never answered ends well before the test's own limits.
-    SetSetting(kMarketplaceSettingsSubkey, "TotalLimitSeconds", 3);
+    // Room for a loaded machine; a test of a request never answered sets its own short limit.
+    SetSetting(kMarketplaceSettingsSubkey, "TotalLimitSeconds", 10);
     SetSetting("\\FNKD", "AmazonNumRetries", 3);
     Plan(nlohmann::json::object());
     StartStandIn();
