@@ -111,12 +111,15 @@ TEST_F(AmazonScheduledRetrievalTest, AReportFetchedFromTheServiceIsImportedIntoT
     using vqtest::AmazonSCFile;
     using vqtest::AmazonSCRow;
     Plan({{"reports",
-           json::array(
-               {{{"id", "50001"},
-                 {"text", AmazonSCFile({AmazonSCRow("202-1", "I1"),
-                                        AmazonSCRow("202-2", "I2", {{"buyer-name", "Bob Jones"}})})}},
-                {{"id", "50002"},
-                 {"text", AmazonSCFile({AmazonSCRow("202-3", "I3", {{"buyer-name", "Cy O'Dea"}})})}}})}});
+           json::array({{{"id", "50001"},
+                         {"text", AmazonSCFile({AmazonSCRow("202-1", "I1"),
+                                                AmazonSCRow("202-2", "I2",
+                                                            {{"buyer-name", "Bob Jones"},
+                                                             {"recipient-name", "Bob Jones"}})})}},
+                        {{"id", "50002"},
+                         {"text", AmazonSCFile({AmazonSCRow(
+                                      "202-3", "I3",
+                                      {{"buyer-name", "Cy O'Dea"}, {"recipient-name", "Cy O'Dea"}})})}}})}});
     const CSiteSession other = AddSite("Other Shop");
     {
         CSiteSession::ScopedCurrent current(other);
