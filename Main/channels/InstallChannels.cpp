@@ -1,6 +1,7 @@
 #include "Main/channels/InstallChannels.h"
 
 #include "Main/channels/AmazonMPImport.h"
+#include "Main/channels/AmazonMWSReportsClient.h"
 #include "Main/channels/AmazonSCImport.h"
 #include "Main/channels/EBidImport.h"
 #include "Main/channels/EbayImport.h"
@@ -32,4 +33,8 @@ void InstallChannels() {
     Install<CAmazonSCImport>();
     Install<CRomanCartImport>();
     InstallEbayClients();
+    SetAmazonReportsClientMaker(
+        [](const AmazonMWSSettings& settings, bool verbose) -> std::unique_ptr<CAmazonReportsClient> {
+            return std::make_unique<CAmazonMWSReportsClient>(MwsSettingsOf(settings), verbose);
+        });
 }

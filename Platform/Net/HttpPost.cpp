@@ -101,6 +101,7 @@ HttpPostReply HttpPost(const HttpPostRequest& request) {
 
     const CURLcode code = curl_easy_perform(c);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
+    reply.code = static_cast<int>(code);
     reply.failure = receiving.tooLarge ? HttpPostReply::Failure::TooLarge : FailureOf(code);
     if (!reply.Succeeded())
         reply.error = errorText[0] ? errorText : curl_easy_strerror(code);

@@ -24,6 +24,8 @@ struct HttpPostReply {
     enum class Failure { None, Connect, Tls, TimedOut, TooLarge, Broken, Other };
     Failure failure = Failure::None;
     long status = 0;
+    // libcurl's number for the failure (CURLcode), 0 when none.
+    int code = 0;
     // The bytes received, also those of a post that failed part-way.
     std::string body;
     // libcurl's words for a failure, for the caller's log.

@@ -13,6 +13,7 @@
 #include "Main/channels/OsCommerceImport.h"
 #include "Main/channels/RomanCartImport.h"
 #include "Main/documents/OrderDocumentEngine.h"
+#include "Main/import/AmazonDownload.h"
 #include "Main/import/ImportOrdersDlg.h"
 #include "Main/import/MarketplaceClients.h"
 #include "Main/mail/EbayShippingClient.h"
@@ -52,6 +53,8 @@ protected:
             SetOrderImporterMaker(type, {});
         SetEbayOrdersClientMaker({});
         SetEbayShippingClientFactory({});
+        ShutDownAmazonRetrieval();
+        SetAmazonReportsClientMaker({});
         g_strImportedOrderIds.Empty();
         ChannelImportTest::TearDown();
     }
@@ -212,7 +215,10 @@ TEST_F(InstallChannelsTest, InstalledMakersBuildEachChannelsImporter) {
     for (const Case& c : cases)
         EXPECT_EQ(MakeOrderImporter(c.orderType, OrderImporterValues()), nullptr)
             << "nothing before installing";
+    EXPECT_FALSE(IsAmazonReportsClientInstalled());
     InstallChannels();
+    // Seller Central retrievals get the MWS Reports client.
+    EXPECT_TRUE(IsAmazonReportsClientInstalled());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.orderType);
         OrderImporterValues values;
@@ -230,6 +236,7 @@ TEST_F(InstallChannelsTest, InstalledMakersBuildEachChannelsImporter) {
     SetOrderImporterMaker(CRomanCartImport::kOrderType, {});
     SetEbayOrdersClientMaker({});
     SetEbayShippingClientFactory({});
+    SetAmazonReportsClientMaker({});
 }
 
 } // namespace
