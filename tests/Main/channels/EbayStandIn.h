@@ -75,8 +75,7 @@ inline void EbayStandInTest::SetUp() {
     m_listBox.emplace(g_Log, &m_list);
     m_toMemory.emplace(g_Log, m_lines);
     // The services list is the process's: each test starts as a fresh program does.
-    g_EbayShippingServices.clear();
-    g_EbayShippingServicesSite = 999;
+    g_EbayShippingServices.Clear();
     SetMarketplaceSetting("CaFile", m_ca->CaFile());
     for (const char* prefix : {"EbayLive", "EbaySandbox"}) {
         SetMarketplaceSetting((std::string(prefix) + "AppId").c_str(), kEbayAppId);
@@ -93,8 +92,7 @@ inline void EbayStandInTest::TearDown() {
     EXPECT_EQ(FilesHoldingSecrets(), std::vector<std::string>{});
     m_toMemory.reset();
     m_listBox.reset();
-    g_EbayShippingServices.clear();
-    g_EbayShippingServicesSite = 999;
+    g_EbayShippingServices.Clear();
     SandboxTest::TearDown();
 }
 
