@@ -129,6 +129,8 @@ TEST_F(EbayImportTest, OneLineRecords) {
         vqtest::ChannelRunOptions options;
         std::string order;
         std::string line;
+        // The lines that name an amount read as 0.00.
+        std::vector<std::string> unread = {};
     };
     vqtest::ChannelRunOptions vat20;
     vat20.vatPercentage = 20;
@@ -198,6 +200,15 @@ TEST_F(EbayImportTest, OneLineRecords) {
          {},
          "5.00|0.00|1.00|0.00|0.00|6.00|0.00|10|0|0|" + pound,
          "1111|Mug|MUG-1|0|5.00|0.00|0.00|1.00|5.00|0"},
+        // A currency without a known prefix reads as 0.00, as amounts without a number do; the
+        // log names the order and each text once (the Sale Price is also the item's price).
+        {"an unknown currency prefix",
+         {{"Sale Price", "CHF 12.50"}, {"Total Price", "CHF 13.50"}},
+         {},
+         "0.00|0.00|1.00|0.00|0.00|0.00|0.00|10|0|1|" + pound,
+         "1111|Mug|MUG-1|1|0.00|0.00|0.00|1.00|0.00|0",
+         {"Order 101: the amount \"CHF 12.50\" has a currency the import does not know and is read as 0.00",
+          "Order 101: the amount \"CHF 13.50\" has a currency the import does not know and is read as 0.00"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -206,6 +217,11 @@ TEST_F(EbayImportTest, OneLineRecords) {
         EXPECT_EQ(result.count, 1) << result.Log();
         EXPECT_EQ(OrderRow("101", kOrder), c.order);
         EXPECT_EQ(LineRows("101", kLine), std::vector<std::string>{c.line});
+        std::vector<std::string> unread;
+        for (const std::string& line : result.log)
+            if (line.find("is read as 0.00") != std::string::npos)
+                unread.push_back(line.substr(line.find_first_not_of(' ')));
+        EXPECT_EQ(unread, c.unread) << result.Log();
     }
 }
 
