@@ -13,18 +13,24 @@
 namespace {
 constexpr int kOsCommerceOrderType = 8;
 constexpr int kEbayOrderType = 1;
+
+// The settings numbers of the table's other active types of the order type: they share the
+// unnumbered values until the type's options are first saved.
+std::vector<long> OtherTypes(const CImportOrdersDlg& controller, const CImportTypeRecord& record) {
+    std::vector<long> others;
+    for (int i = 0; i < controller.m_Types.count; ++i) {
+        const CImportTypeRecord& other = controller.m_Types.records[i];
+        if (other.m_bActive && other.m_nOrderType == record.m_nOrderType && &other != &record)
+            others.push_back(other.m_nSettingsNumber);
+    }
+    return others;
+}
 } // namespace
 
 void InstallChannelOptionsWindows() {
     SetTypeOptionsOpener(kOsCommerceOrderType, [](CWnd* parent, const CImportOrdersDlg& controller,
                                                   const CImportTypeRecord& record) {
-        std::vector<long> others;
-        for (int i = 0; i < controller.m_Types.count; ++i) {
-            const CImportTypeRecord& other = controller.m_Types.records[i];
-            if (other.m_bActive && other.m_nOrderType == kOsCommerceOrderType && &other != &record)
-                others.push_back(other.m_nSettingsNumber);
-        }
-        COsCommerceOptionsDlg options(record.m_nSettingsNumber, std::move(others), parent);
+        COsCommerceOptionsDlg options(record.m_nSettingsNumber, OtherTypes(controller, record), parent);
         options.DoModal();
     });
     SetTypeOptionsOpener(
@@ -35,7 +41,8 @@ void InstallChannelOptionsWindows() {
         });
     SetTypeOptionsOpener(kEbayOrderType, [](CWnd* parent, const CImportOrdersDlg& controller,
                                             const CImportTypeRecord& record) {
-        CEbayOptionsDlg options(controller.m_bAdjustForVat, record.m_nSettingsNumber, parent);
+        CEbayOptionsDlg options(controller.m_bAdjustForVat, record.m_nSettingsNumber,
+                                OtherTypes(controller, record), parent);
         options.DoModal();
     });
 }
