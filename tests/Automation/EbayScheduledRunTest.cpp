@@ -5,6 +5,7 @@
 #include "Automation/ScheduleOptions.h"
 #include "Automation/TaskRecord.h"
 #include "Common/Database/DBAccess.h"
+#include "Common/Orders/ConnectionRecords.h"
 #include "Common/Orders/OrderTypeNames.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/channels/EBidImport.h"
@@ -17,6 +18,8 @@
 #include "Main/import/MarketplaceClients.h"
 #include "Main/import/OrderImporters.h"
 #include "Main/mail/EbayShippingClient.h"
+#include "Main/mail/RemoteProcess.h"
+#include "Main/orders/WendleOrdersDlg.h"
 #include "support/FakeClock.h"
 #include "support/SiteDatabase.h"
 
@@ -24,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -140,6 +144,49 @@ TEST_F(EbayScheduledRunTest, TheFetchedOrdersLandInTheTasksSiteAndTheFileGoes) {
     EXPECT_EQ(Value("select count(*) from TOrder"), "0") << "the current site is not the task's";
     EXPECT_FALSE(fs::exists(Fetched())) << "the fetched file goes once its orders are stored";
     EXPECT_TRUE(fs::exists(ProgramFolder() + "/EbaySent.xml")) << "the type logs its traffic, masked";
+}
+
+// The shipped marking of the run's orders: each line of an order with a courier is completed on
+// the service with the account of the type that fetched it; a line without a courier is refused
+// and nothing is sent for it.
+TEST_F(EbayScheduledRunTest, ShippingTheRunsOrdersCompletesTheirSalesOnTheService) {
+    Reply("GeteBayDetails.xml", "GeteBayDetails-success.xml");
+    Reply("GetOrders.1.xml", "GetOrders-page1-more.xml");
+    Reply("GetOrders.2.xml", "GetOrders-page2-absent.xml");
+    Reply("GetOrders.3.xml", "GetOrders-page3-last.xml");
+    Reply("CompleteSale.xml", "CompleteSale-success.xml");
+    RunTask();
+    ASSERT_EQ(TaskSiteValue("select count(*) from TOrder"), "3") << Joined();
+
+    CSiteSession::ScopedCurrent current(taskSite);
+    ClearConnectionNameCache();
+    CDBAccess db(taskSite, true);
+    ASSERT_TRUE(
+        db.Execute("update TOrder set sCourier = 'Hermes', sTrackingID = 'H1 & 2' where sSalesNum = '1042'"));
+    const CString twoLines = QueryValueText(db, "select nOrderSeq from TOrder where sSalesNum = '1042'");
+    const CString noCourier =
+        QueryValueText(db, "select nOrderSeq from TOrder where sSalesNum = '140112233445-2612345678016'");
+    CWendleOrdersDlg orders;
+    orders.SetSilent(true);
+    CRemoteProcess process(orders);
+    CString ids = twoLines + "," + noCourier;
+    EXPECT_FALSE(process.MarkOrdersShipped(db, ids));
+    EXPECT_EQ(ids, twoLines + "," + twoLines) << "the refused line's order is not kept";
+    EXPECT_EQ(Holding("A courier has not been defined for Item 140112233445"), 1) << Joined();
+
+    const std::vector<nlohmann::json> requests = Requests();
+    ASSERT_EQ(requests.size(), 6u);
+    std::vector<std::string> items;
+    for (size_t i = 4; i < requests.size(); ++i) {
+        EXPECT_EQ(requests[i]["call"], "CompleteSale");
+        std::string body = requests[i]["body"];
+        items.push_back(CEbayHttpClient::ReadElement(body, "ns1:ItemID"));
+        EXPECT_EQ(CEbayHttpClient::ReadElement(body, "ns1:ShippingCarrierUsed"), "Hermes");
+        EXPECT_EQ(CEbayHttpClient::ReadElement(body, "ns1:ShipmentTrackingNumber"), "H1 &amp; 2");
+    }
+    std::sort(items.begin(), items.end());
+    EXPECT_EQ(items, (std::vector<std::string>{"120223344556", "130334455667"}));
+    ClearConnectionNameCache();
 }
 
 // A service that cannot be reached, or one the CA setting does not vouch for: the run fails
