@@ -122,14 +122,13 @@ TEST_F(EbayOptionsDlgTest, FirstSaveLeavesTheOtherTypesReadingWhatTheyRead) {
 
     for (int save = 0; save < 2; ++save) {
         SCOPED_TRACE(save);
-        EXPECT_EQ(OpenAndConfirm(2,
-                                 [&](CWnd& window) {
-                                     if (save == 0)
-                                         EXPECT_EQ(Text(window.GetDlgItemText(IDC_EBAYOPT_CUSTOM_FIELD)),
-                                                   "9");
-                                     Click(window, IDC_EBAYOPT_CHECK_QUOTES);
-                                 }),
-                  IDOK);
+        std::string shown;
+        const int result = OpenAndConfirm(2, [&](CWnd& window) {
+            shown = Text(window.GetDlgItemText(IDC_EBAYOPT_CUSTOM_FIELD));
+            Click(window, IDC_EBAYOPT_CHECK_QUOTES);
+        });
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(shown, "9") << "the unnumbered value before the first save, its own after";
         EXPECT_EQ(importReads(2), save ? "1|9|Jersey|0" : "1|9|Jersey|1");
         for (size_t i = 0; i < others.size(); ++i)
             EXPECT_EQ(importReads(others[i]), before[i]) << "type " << others[i];
