@@ -64,7 +64,7 @@ TEST_F(ChannelWindowsLayoutTest, EveryTextFitsAndNoControlsOverlap) {
          [] { return std::make_unique<CCubeCartOptionsDlg>(true, 0, std::vector<NativeChannelType>{}); }},
         {"oscommerce-options",
          [] { return std::make_unique<COsCommerceOptionsDlg>(0, std::vector<long>{}); }},
-        {"ebay-options", [] { return std::make_unique<CEbayOptionsDlg>(true, 0); }},
+        {"ebay-options", [] { return std::make_unique<CEbayOptionsDlg>(true, 0, std::vector<long>{}); }},
     };
     for (const auto& w : windows) {
         SCOPED_TRACE(w.picture);
