@@ -7,6 +7,7 @@
 #include "Platform/Afx/CRuntime.h"
 #include "Platform/Afx/CodePage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -564,8 +565,26 @@ void CEbayImport::ReadRowField(const CString& field, bool storeAtOwnPosition, in
         row.Add(value);
 }
 
+namespace {
+
+// Whether the amount reads as a number once its sign is taken off; an unknown currency prefix such
+// as "CHF " leaves letters that read as 0.
+bool ReadsAsAmount(const CString& text) {
+    const CString number = StripCurrencySymbol(text);
+    if (number.IsEmpty())
+        return true;
+    char* end = nullptr;
+    std::strtod(number.GetString(), &end);
+    return end != number.GetString();
+}
+
+} // namespace
+
 void CEbayImport::CleanFields() {
     CStringArray& row = RowFields();
+    const int columns = ColumnCount();
+    // The order's money would otherwise be 0.00 without a word: each such text is named once.
+    std::vector<CString> unread;
     for (int i = 0; i < row.GetSize(); ++i) {
         CString value = StripQuotes(StripQuotes(row[i]));
         if (!value.IsEmpty()) {
@@ -582,11 +601,22 @@ void CEbayImport::CleanFields() {
             }
             if (StartsWith(value, kPound) || StartsWith(value, "$") || StartsWith(value, kEuro))
                 value.Remove(',');
+            const bool amount = i == kColSalePrice || i == kColPostage || i == kColInsurance ||
+                                i == kColTotalPrice ||
+                                (i >= columns && (i - columns) % kItemValues == kItemPrice);
+            if (amount && !ReadsAsAmount(value) &&
+                std::find(unread.begin(), unread.end(), unconverted) == unread.end())
+                unread.push_back(unconverted);
         }
         row[i] = value;
     }
+    for (const CString& text : unread) {
+        CString line;
+        line.Format("Order %s: the amount \"%s\" has a currency the import does not know and is read as 0.00",
+                    row[kColSalesRecord].GetString(), text.GetString());
+        g_Log.AddLine(line);
+    }
     // Each item's Sale Price becomes its line total.
-    const int columns = ColumnCount();
     for (int item = 0; columns + (item + 1) * kItemValues <= row.GetSize(); ++item) {
         const int at = columns + item * kItemValues;
         if (row[at + kItemNumber].IsEmpty())

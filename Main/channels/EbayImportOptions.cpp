@@ -48,7 +48,20 @@ long EbayImportSettings::LoadCustomFieldValue(long settingsNumber) {
                                    Numbered("EbayCustomFieldValue", settingsNumber), 1);
 }
 
-void EbayImportSettings::Save(long settingsNumber) const {
+void EbayImportSettings::Save(long settingsNumber, const std::vector<long>& otherTypes) const {
+    if (!Upgraded()) {
+        // Load(0) reads the unnumbered names whatever the flag, so one read serves every type.
+        const EbayImportSettings shared = Load(0);
+        for (long number : otherTypes) {
+            if (number > 0 && number != settingsNumber)
+                shared.Write(number);
+        }
+    }
+    Write(settingsNumber);
+    CRegistryKey().WriteBool(RegKeyOrderProcessing, kSubkey, kUpgradeFlag, true);
+}
+
+void EbayImportSettings::Write(long settingsNumber) const {
     CRegistryKey registry;
     auto flag = [&](const char* name, bool value) {
         registry.WriteBool(RegKeyOrderProcessing, kSubkey, Numbered(name, settingsNumber), value);
@@ -69,7 +82,6 @@ void EbayImportSettings::Save(long settingsNumber) const {
     flag("EbayStoreCurrency", storeCurrency);
     number("EbayStoreCurrencyID", storeCurrencyId);
     flag("EbayCheckQuotes", checkQuotes);
-    registry.WriteBool(RegKeyOrderProcessing, kSubkey, kUpgradeFlag, true);
 }
 
 bool EbayImportSettings::Upgraded() {

@@ -3,6 +3,8 @@
 // them; the importer reads them when it is built.
 #include "Platform/Afx/String.h"
 
+#include <vector>
+
 // The ten values under "\FNKD", numbered per import type once "SettingsUpgraded0" is set.
 struct EbayImportSettings {
     bool splitVat = false;
@@ -21,7 +23,13 @@ struct EbayImportSettings {
     static EbayImportSettings Load(long settingsNumber);
     static long LoadCustomFieldValue(long settingsNumber);
     // Every value under the settings number, then "SettingsUpgraded0" so the numbered names are read.
-    void Save(long settingsNumber) const;
+    // Until the flag is set every eBay type reads the unnumbered values, so each of `otherTypes`
+    // (settings numbers) first gets them under its own numbered names and reads the same after.
+    void Save(long settingsNumber, const std::vector<long>& otherTypes) const;
     // Whether the numbered names are in use.
     static bool Upgraded();
+
+private:
+    // Every value under the settings number; the flag is left alone.
+    void Write(long settingsNumber) const;
 };

@@ -30,11 +30,7 @@ std::string PostageServiceName(const EbayOrderRecord& order, const EbayTransacti
         line.ShippingCarrierUsed.empty() ? order.ShippingService : line.ShippingCarrierUsed;
     if (code.empty())
         return code;
-    for (const EbayShippingService& service : g_EbayShippingServices) {
-        if (service.ShippingService == code)
-            return service.Description;
-    }
-    return code;
+    return g_EbayShippingServices.Describe(code);
 }
 
 std::string BeforeDash(const std::string& text) {

@@ -13,9 +13,6 @@
 #include <cstdlib>
 #include <unistd.h>
 
-std::vector<EbayShippingService> g_EbayShippingServices;
-int g_EbayShippingServicesSite = 999;
-
 namespace {
 
 void Log(const std::string& text) {
@@ -224,9 +221,12 @@ void CEbayTradingApi::LoadShippingServices(bool log) {
         Log(line.str());
     };
     Log("Ebay: Checking for shipping types available");
-    if (!g_EbayShippingServices.empty() && g_EbayShippingServicesSite == m_account.SiteId)
+    const CEbayShippingServices::Loaded loaded = g_EbayShippingServices.Get();
+    if (!loaded.services->empty() && loaded.site == m_account.SiteId)
         return;
-    g_EbayShippingServices.clear();
+    // Built apart and put in place whole: a reader on another thread sees the old list or the new.
+    CEbayShippingServices::List services;
+    int site = loaded.site;
     Log("Ebay: Getting latest shipping types");
     {
         CLogIndentScope indent;
@@ -243,7 +243,7 @@ void CEbayTradingApi::LoadShippingServices(bool log) {
                     service.Description = DecodeXmlEntities(ReadElement(details, "Description"));
                     service.ShippingService = DecodeXmlEntities(ReadElement(details, "ShippingService"));
                     logService(service);
-                    g_EbayShippingServices.push_back(std::move(service));
+                    services.push_back(std::move(service));
                     ++count;
                 }
                 CString line;
@@ -254,15 +254,16 @@ void CEbayTradingApi::LoadShippingServices(bool log) {
             } else {
                 Log("Ebay: Failed to get shipping details");
             }
-            g_EbayShippingServicesSite = m_account.SiteId;
+            site = m_account.SiteId;
         }
     }
-    if (g_EbayShippingServices.empty()) {
+    if (services.empty()) {
         for (const EbayShippingService& service : DefaultEbayShippingServices()) {
             logService(service);
-            g_EbayShippingServices.push_back(service);
+            services.push_back(service);
         }
     }
+    g_EbayShippingServices.Set(std::move(services), site);
 }
 
 int CEbayTradingApi::CompleteSale(const std::string& item, const std::string& transaction,

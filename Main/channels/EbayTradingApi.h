@@ -4,6 +4,7 @@
 // account. Results: 0 success, 45 no reply, 46 refused by eBay. Run-log lines begin "Ebay: ".
 #include "Main/channels/EbayHttpClient.h"
 #include "Main/channels/EbayOrderRecords.h"
+#include "Main/channels/EbayShippingServices.h"
 // EbaySiteTable is kept with the settings record, which the import controller reads.
 #include "Main/import/EbaySettingsRecord.h"
 
@@ -26,16 +27,6 @@ struct EbayAccount {
     // The service host, from the settings of the live or the sandbox key set.
     std::string Host;
 };
-
-struct EbayShippingService {
-    std::string Description;
-    std::string ShippingService;
-};
-// Loaded once per site for the process; the file writer prints a service's name from it.
-extern std::vector<EbayShippingService> g_EbayShippingServices;
-extern int g_EbayShippingServicesSite;
-// Used when GeteBayDetails gives none.
-const std::vector<EbayShippingService>& DefaultEbayShippingServices();
 
 class CEbayTradingApi : public CEbayHttpClient {
 public:

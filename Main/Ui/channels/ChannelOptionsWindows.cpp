@@ -17,7 +17,8 @@ constexpr int kOsCommerceOrderType = 8;
 constexpr int kEbayOrderType = 1;
 constexpr int kAmazonSCOrderType = 3;
 
-// The settings numbers of the controller's other active types of the order type.
+// The settings numbers of the table's other active types of the order type: they share the
+// unnumbered values until the type's options are first saved.
 std::vector<long> OtherTypes(const CImportOrdersDlg& controller, const CImportTypeRecord& record) {
     std::vector<long> others;
     for (int i = 0; i < controller.m_Types.count; ++i) {
@@ -48,7 +49,8 @@ void InstallChannelOptionsWindows() {
         });
     SetTypeOptionsOpener(kEbayOrderType, [](CWnd* parent, const CImportOrdersDlg& controller,
                                             const CImportTypeRecord& record) {
-        CEbayOptionsDlg options(controller.m_bAdjustForVat, record.m_nSettingsNumber, parent);
+        CEbayOptionsDlg options(controller.m_bAdjustForVat, record.m_nSettingsNumber,
+                                OtherTypes(controller, record), parent);
         options.DoModal();
     });
     SetTypeOptionsOpener(kAmazonSCOrderType, [](CWnd* parent, const CImportOrdersDlg& controller,

@@ -7,15 +7,18 @@
 #include "Platform/Ui/WinApp.h"
 #include "Platform/Win/MessageBox.h"
 
+#include <utility>
+
 namespace {
 const ErrorTitle kTitle("Ebay Options Error");
 constexpr int kEbayOrderType = 1;
 } // namespace
 
-CEbayOptionsDlg::CEbayOptionsDlg(bool vatApplies, long settingsNumber, CWnd* parent)
+CEbayOptionsDlg::CEbayOptionsDlg(bool vatApplies, long settingsNumber, std::vector<long> otherTypes,
+                                 CWnd* parent)
     : CDialog(ChannelsDialogTemplate(IDD_EBAY_OPTIONS), parent),
       m_settings(EbayImportSettings::Load(EbayImportSettings::Upgraded() ? settingsNumber : 0)),
-      m_bVatApplies(vatApplies), m_nSettingsNumber(settingsNumber) {
+      m_bVatApplies(vatApplies), m_nSettingsNumber(settingsNumber), m_otherTypes(std::move(otherTypes)) {
     for (int box : {IDC_EBAYOPT_SPLIT_VAT, IDC_EBAYOPT_DONT_SPLIT, IDC_EBAYOPT_CUSTOM_SKU,
                     IDC_EBAYOPT_STORE_CURRENCY}) {
         On(BN_CLICKED, box, [this] {
@@ -77,7 +80,7 @@ void CEbayOptionsDlg::OnOK() {
                         AfxGetAppName(), MB_OK);
             return;
         }
-        m_settings.Save(m_nSettingsNumber);
+        m_settings.Save(m_nSettingsNumber, m_otherTypes);
         EndDialog(IDOK);
     });
 }

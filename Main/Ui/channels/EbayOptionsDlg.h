@@ -3,11 +3,16 @@
 #include "Main/channels/EbayImportOptions.h"
 #include "Platform/Ui/Dialog.h"
 
+#include <vector>
+
 class CEbayOptionsDlg : public CDialog {
 public:
     // vatApplies: the type adjusts for VAT, which enables the VAT split. The values are those of
-    // settingsNumber once the numbered names are in use, the unnumbered ones before.
-    CEbayOptionsDlg(bool vatApplies, long settingsNumber, CWnd* parent = nullptr);
+    // settingsNumber once the numbered names are in use, the unnumbered ones before. otherTypes:
+    // the settings numbers of the other eBay types of the controller's table, whose values the
+    // first save carries over to their numbered names.
+    CEbayOptionsDlg(bool vatApplies, long settingsNumber, std::vector<long> otherTypes,
+                    CWnd* parent = nullptr);
 
     EbayImportSettings m_settings;
 
@@ -21,4 +26,5 @@ private:
 
     bool m_bVatApplies;
     long m_nSettingsNumber;
+    std::vector<long> m_otherTypes;
 };

@@ -129,6 +129,8 @@ TEST_F(EbayImportTest, OneLineRecords) {
         vqtest::ChannelRunOptions options;
         std::string order;
         std::string line;
+        // The lines that name an amount read as 0.00.
+        std::vector<std::string> unread = {};
     };
     vqtest::ChannelRunOptions vat20;
     vat20.vatPercentage = 20;
@@ -198,6 +200,15 @@ TEST_F(EbayImportTest, OneLineRecords) {
          {},
          "5.00|0.00|1.00|0.00|0.00|6.00|0.00|10|0|0|" + pound,
          "1111|Mug|MUG-1|0|5.00|0.00|0.00|1.00|5.00|0"},
+        // A currency without a known prefix reads as 0.00, as amounts without a number do; the
+        // log names the order and each text once (the Sale Price is also the item's price).
+        {"an unknown currency prefix",
+         {{"Sale Price", "CHF 12.50"}, {"Total Price", "CHF 13.50"}},
+         {},
+         "0.00|0.00|1.00|0.00|0.00|0.00|0.00|10|0|1|" + pound,
+         "1111|Mug|MUG-1|1|0.00|0.00|0.00|1.00|0.00|0",
+         {"Order 101: the amount \"CHF 12.50\" has a currency the import does not know and is read as 0.00",
+          "Order 101: the amount \"CHF 13.50\" has a currency the import does not know and is read as 0.00"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -206,6 +217,11 @@ TEST_F(EbayImportTest, OneLineRecords) {
         EXPECT_EQ(result.count, 1) << result.Log();
         EXPECT_EQ(OrderRow("101", kOrder), c.order);
         EXPECT_EQ(LineRows("101", kLine), std::vector<std::string>{c.line});
+        std::vector<std::string> unread;
+        for (const std::string& line : result.log)
+            if (line.find("is read as 0.00") != std::string::npos)
+                unread.push_back(line.substr(line.find_first_not_of(' ')));
+        EXPECT_EQ(unread, c.unread) << result.Log();
     }
 }
 
@@ -279,7 +295,7 @@ TEST_F(EbayImportTest, LinesJoinedIntoOrders) {
         const vqtest::ChannelRunResult result = Import(
             File({Line("601"), Line("601", {{"Custom Label", "B"}}), Line("601", {{"Custom Label", "C"}}),
                   Line("602", {{"Custom Label", "D"}, {"Sale Price", "AU $5.00"}})}));
-        EbayImportSettings().Save(0);
+        EbayImportSettings().Save(0, {});
         EXPECT_EQ(result.count, 2) << result.Log();
         EXPECT_EQ(CustomValue("601", 5) + "|" + CustomValue("601", 6) + "|" + CustomValue("601", 7) + "|" +
                       CustomValue("601", 9),
@@ -322,7 +338,7 @@ TEST_F(EbayImportTest, TrailerSellerAndPayment) {
         EXPECT_EQ(StoredOrders(), "1-shop seller,2-shop seller");
         EXPECT_EQ(OrderRow("1-shop seller", "sInvoiceNumber"), "1-shop seller");
         Import(File({Line("3", {{"Invoice number", "INV-3"}})}));
-        EbayImportSettings().Save(0);
+        EbayImportSettings().Save(0, {});
         EXPECT_EQ(StoredOrders(), "3-mugfan");
         EXPECT_EQ(OrderRow("3-mugfan", "sInvoiceNumber|sListedOn"), "INV-3|eBay");
     }
@@ -575,7 +591,7 @@ TEST_F(EbayImportTest, DownloadedOrdersFilesReadBack) {
     EXPECT_EQ(CustomerRow("1042-teashop_uk", 0, "sName|sTel|sAddress1"),
               "Zo\xC3\xAB Bront\xC3\xAB|Invalid Request|Flat 2  7 Haworth Road");
     const vqtest::ChannelRunResult edge = Import(vqtest::ReadWholeFile(folder + "EbayOrders-edge.csv"));
-    EbayImportSettings().Save(0);
+    EbayImportSettings().Save(0, {});
     EXPECT_TRUE(edge.ok) << edge.Log();
     // Two orders without a sales record number, keyed by their order ids: two orders.
     EXPECT_EQ(StoredOrders(), "5550001-first seller,5550002-first seller") << edge.Log();
@@ -604,12 +620,12 @@ TEST_F(EbayImportTest, QuotesColumnsAndLongOrders) {
         EXPECT_EQ(LineRows("101", "sItemTitle|sSKU"),
                   std::vector<std::string>{protect ? "Mug 12\xE2\x80\x9C, blue|MUG-1" : "Mug 12| blue\""});
     }
-    EbayImportSettings().Save(0);
+    EbayImportSettings().Save(0, {});
 
     Setting("EbayStoreCurrency", 1);
     Setting("EbayStoreCurrencyID", 51);
     vqtest::ChannelRunResult result = Import(File({Line("102")}));
-    EbayImportSettings().Save(0);
+    EbayImportSettings().Save(0, {});
     EXPECT_EQ(result.count, 1) << result.Log();
     EXPECT_NE(result.Log().find("Custom value column C51 does not exist: GBP not stored"), std::string::npos)
         << result.Log();
@@ -634,7 +650,7 @@ TEST_F(EbayImportTest, SettingsAreReadPerImportType) {
     added.addUserId = true;
     vqtest::ChannelRunOptions two;
     two.settingsNumber = 2;
-    added.Save(2);
+    added.Save(2, {});
     CRegistryKey().WriteBool(RegKeyOrderProcessing, "\\FNKD", "SettingsUpgraded0", false);
     Import(File({Line("1")}), two);
     EXPECT_EQ(StoredOrders(), "1") << "before the upgrade type 2 reads the unnumbered value";

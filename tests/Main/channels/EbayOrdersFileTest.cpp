@@ -31,16 +31,17 @@ protected:
         SandboxTest::SetUp();
         env->Set("TZ", "UTC");
         tzset();
-        g_EbayShippingServices = {{"Royal Mail 1st Class", "UK_RoyalMailFirstClassStandard"},
-                                  {"Courier 24 & Signed", "UK_OtherCourier24"},
-                                  {"Hermes Parcelshop", "Hermes"}};
+        g_EbayShippingServices.Set({{"Royal Mail 1st Class", "UK_RoyalMailFirstClassStandard"},
+                                    {"Courier 24 & Signed", "UK_OtherCourier24"},
+                                    {"Hermes Parcelshop", "Hermes"}},
+                                   3);
         listBox.emplace(g_Log, &list);
         toMemory.emplace(g_Log, lines);
     }
     void TearDown() override {
         toMemory.reset();
         listBox.reset();
-        g_EbayShippingServices.clear();
+        g_EbayShippingServices.Clear();
         env.reset();
         tzset();
         SandboxTest::TearDown();

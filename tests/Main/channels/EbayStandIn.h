@@ -28,7 +28,8 @@ inline constexpr const char* kEbayDevId = "5e0f7c2a-1b3d-4e5f-a6b7-c8d9e0f1a2b3"
 inline constexpr const char* kEbayCertId = "c3d4e5f6-a7b8-4c9d-8e0f-1a2b3c4d5e6f";
 inline constexpr const char* kEbayToken = "AgAAAA**AQAAAA**aAAAAA**sellerTOKEN7781**x";
 
-class EbayStandInTest : public SandboxTest {
+// Base is the sandbox the test needs: SandboxTest, or SiteDatabaseTest for a site to import into.
+template <class Base> class EbayStandInOn : public Base {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -66,17 +67,16 @@ private:
     std::optional<CLogFile::ScopedToMemory> m_toMemory;
 };
 
-inline void EbayStandInTest::SetUp() {
-    SandboxTest::SetUp();
-    std::filesystem::create_directories(Path("tls"));
-    std::filesystem::create_directories(Path("replies"));
-    m_ca.emplace(Path("tls"));
+template <class Base> void EbayStandInOn<Base>::SetUp() {
+    Base::SetUp();
+    std::filesystem::create_directories(this->Path("tls"));
+    std::filesystem::create_directories(this->Path("replies"));
+    m_ca.emplace(this->Path("tls"));
     m_certificate = m_ca->IssueServer("ebay", {"IP:127.0.0.1"});
     m_listBox.emplace(g_Log, &m_list);
     m_toMemory.emplace(g_Log, m_lines);
     // The services list is the process's: each test starts as a fresh program does.
-    g_EbayShippingServices.clear();
-    g_EbayShippingServicesSite = 999;
+    g_EbayShippingServices.Clear();
     SetMarketplaceSetting("CaFile", m_ca->CaFile());
     for (const char* prefix : {"EbayLive", "EbaySandbox"}) {
         SetMarketplaceSetting((std::string(prefix) + "AppId").c_str(), kEbayAppId);
@@ -88,44 +88,45 @@ inline void EbayStandInTest::SetUp() {
     StartStandIn();
 }
 
-inline void EbayStandInTest::TearDown() {
+template <class Base> void EbayStandInOn<Base>::TearDown() {
     m_server.reset();
     EXPECT_EQ(FilesHoldingSecrets(), std::vector<std::string>{});
     m_toMemory.reset();
     m_listBox.reset();
-    g_EbayShippingServices.clear();
-    g_EbayShippingServicesSite = 999;
-    SandboxTest::TearDown();
+    g_EbayShippingServices.Clear();
+    Base::TearDown();
 }
 
-inline void EbayStandInTest::StartStandIn() {
+template <class Base> void EbayStandInOn<Base>::StartStandIn() {
     m_server = std::make_unique<LoopbackServer>(
         "ebay_trading_server.py",
         std::vector<std::string>{"--cert", m_certificate.certificate, "--key", m_certificate.key, "--replies",
-                                 Path("replies"), "--record", Path("requests.jsonl"), "--app-id", kEbayAppId,
-                                 "--dev-id", kEbayDevId, "--cert-id", kEbayCertId, "--token", kEbayToken});
+                                 this->Path("replies"), "--record", this->Path("requests.jsonl"), "--app-id",
+                                 kEbayAppId, "--dev-id", kEbayDevId, "--cert-id", kEbayCertId, "--token",
+                                 kEbayToken});
     const std::string host = "127.0.0.1:" + std::to_string(m_server->Port());
     SetMarketplaceSetting("EbayLiveHost", host);
     SetMarketplaceSetting("EbaySandboxHost", host);
 }
 
-inline void EbayStandInTest::Reply(const std::string& name, const std::string& fixture, int status,
-                                   bool hang) {
-    std::filesystem::copy_file(std::string(VQ_FIXTURES_FOLDER) + "/ebay/" + fixture, Path("replies/" + name),
+template <class Base>
+void EbayStandInOn<Base>::Reply(const std::string& name, const std::string& fixture, int status, bool hang) {
+    std::filesystem::copy_file(std::string(VQ_FIXTURES_FOLDER) + "/ebay/" + fixture,
+                               this->Path("replies/" + name),
                                std::filesystem::copy_options::overwrite_existing);
     if (status != 200)
-        WriteWholeFile(Path("replies/" + name + ".status"), std::to_string(status));
+        WriteWholeFile(this->Path("replies/" + name + ".status"), std::to_string(status));
     if (hang)
-        WriteWholeFile(Path("replies/" + name + ".hang"), "");
+        WriteWholeFile(this->Path("replies/" + name + ".hang"), "");
 }
 
-inline void EbayStandInTest::ReplyText(const std::string& name, const std::string& text) {
-    WriteWholeFile(Path("replies/" + name), text);
+template <class Base> void EbayStandInOn<Base>::ReplyText(const std::string& name, const std::string& text) {
+    WriteWholeFile(this->Path("replies/" + name), text);
 }
 
-inline std::vector<nlohmann::json> EbayStandInTest::Requests() const {
+template <class Base> std::vector<nlohmann::json> EbayStandInOn<Base>::Requests() const {
     std::vector<nlohmann::json> requests;
-    std::ifstream in(Path("requests.jsonl"));
+    std::ifstream in(this->Path("requests.jsonl"));
     std::string line;
     while (std::getline(in, line)) {
         requests.push_back(nlohmann::json::parse(line));
@@ -135,14 +136,14 @@ inline std::vector<nlohmann::json> EbayStandInTest::Requests() const {
     return requests;
 }
 
-inline std::vector<std::string> EbayStandInTest::Calls() const {
+template <class Base> std::vector<std::string> EbayStandInOn<Base>::Calls() const {
     std::vector<std::string> calls;
     for (const nlohmann::json& request : Requests())
         calls.push_back(request["call"]);
     return calls;
 }
 
-inline std::vector<std::string> EbayStandInTest::LogLines() const {
+template <class Base> std::vector<std::string> EbayStandInOn<Base>::LogLines() const {
     std::vector<std::string> lines;
     for (int i = 0; i < m_lines.GetSize(); ++i) {
         std::string line = m_lines[i].str();
@@ -152,20 +153,21 @@ inline std::vector<std::string> EbayStandInTest::LogLines() const {
     return lines;
 }
 
-inline void EbayStandInTest::SetMarketplaceSetting(const char* name, const std::string& value) {
+template <class Base>
+void EbayStandInOn<Base>::SetMarketplaceSetting(const char* name, const std::string& value) {
     CRegistryKey().WriteString(RegKeyOrderProcessing, kMarketplaceSettingsSubkey, name, CString(value));
 }
 
-inline void EbayStandInTest::SetMarketplaceSetting(const char* name, long value) {
+template <class Base> void EbayStandInOn<Base>::SetMarketplaceSetting(const char* name, long value) {
     CRegistryKey().WriteLong(RegKeyOrderProcessing, kMarketplaceSettingsSubkey, name, value);
 }
 
-inline std::vector<std::string> EbayStandInTest::FilesHoldingSecrets() const {
+template <class Base> std::vector<std::string> EbayStandInOn<Base>::FilesHoldingSecrets() const {
     std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(Temp())) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(this->Temp())) {
         if (!entry.is_regular_file())
             continue;
-        const std::string relative = std::filesystem::relative(entry.path(), Temp()).string();
+        const std::string relative = std::filesystem::relative(entry.path(), this->Temp()).string();
         // The settings store keeps the key sets as the settings format says.
         if (relative.rfind("config/", 0) == 0)
             continue;
@@ -177,5 +179,7 @@ inline std::vector<std::string> EbayStandInTest::FilesHoldingSecrets() const {
     }
     return found;
 }
+
+class EbayStandInTest : public EbayStandInOn<SandboxTest> {};
 
 } // namespace vqtest

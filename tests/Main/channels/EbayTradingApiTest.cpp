@@ -72,9 +72,9 @@ TEST_F(EbayTradingApiTest, GetOrdersPagesUntilTheServiceSaysNoMore) {
     EXPECT_EQ(api.Orders()[1].ShippingAddress.Name, "Zo\xC3\xAB Bront\xC3\xAB");
     EXPECT_EQ(api.Orders()[1].Transactions.size(), 2u);
     EXPECT_EQ(api.Orders()[2].OrderID, "140112233445-2612345678016");
-    EXPECT_EQ(g_EbayShippingServices.size(), 3u);
-    EXPECT_EQ(g_EbayShippingServices[1].Description, "Courier 24 & Signed");
-    EXPECT_EQ(g_EbayShippingServicesSite, 3);
+    EXPECT_EQ(g_EbayShippingServices.Services()->size(), 3u);
+    EXPECT_EQ((*g_EbayShippingServices.Services())[1].Description, "Courier 24 & Signed");
+    EXPECT_EQ(g_EbayShippingServices.Site(), 3);
 
     const std::vector<std::string> lines = LogLines();
     EXPECT_THAT(lines, Contains("Ebay: Getting page 3 of orders"));
@@ -147,8 +147,8 @@ TEST_F(EbayTradingApiTest, AServerTheCaSettingDoesNotVouchForIsRefused) {
     EXPECT_EQ(api.GetOrders(true), 45);
     EXPECT_TRUE(Calls().empty());
     // The built-in services stand in when GeteBayDetails cannot be asked.
-    EXPECT_EQ(g_EbayShippingServices.size(), DefaultEbayShippingServices().size());
-    EXPECT_EQ(g_EbayShippingServicesSite, 999);
+    EXPECT_EQ(g_EbayShippingServices.Services()->size(), DefaultEbayShippingServices().size());
+    EXPECT_EQ(g_EbayShippingServices.Site(), 999);
 }
 
 TEST_F(EbayTradingApiTest, ShippingServicesFallBackToTheBuiltInOnes) {
@@ -157,8 +157,8 @@ TEST_F(EbayTradingApiTest, ShippingServicesFallBackToTheBuiltInOnes) {
     CEbayTradingApiFromValues api(Account(), true);
     ASSERT_EQ(api.GetOrders(false), 0);
     EXPECT_THAT(LogLines(), Contains("Ebay: Failed to get shipping details"));
-    ASSERT_EQ(g_EbayShippingServices.size(), 9u);
-    EXPECT_EQ(g_EbayShippingServices[1].Description, "Standard Int'l Postage");
+    ASSERT_EQ(g_EbayShippingServices.Services()->size(), 9u);
+    EXPECT_EQ((*g_EbayShippingServices.Services())[1].Description, "Standard Int'l Postage");
     EXPECT_THAT(LogLines(), Contains("Ebay: Standard Int'l Postage [UK_SellersStandardInternationalRate]"));
 
     // Another site asks again.
@@ -167,8 +167,8 @@ TEST_F(EbayTradingApiTest, ShippingServicesFallBackToTheBuiltInOnes) {
     Reply("GeteBayDetails.xml", "GeteBayDetails-success.xml");
     CEbayTradingApiFromValues api2(german, false);
     ASSERT_EQ(api2.GetOrders(false), 0);
-    EXPECT_EQ(g_EbayShippingServices.size(), 3u);
-    EXPECT_EQ(g_EbayShippingServicesSite, 77);
+    EXPECT_EQ(g_EbayShippingServices.Services()->size(), 3u);
+    EXPECT_EQ(g_EbayShippingServices.Site(), 77);
     EXPECT_EQ(SiteOf(Requests().back()), "77");
 }
 

@@ -1,6 +1,6 @@
 // The import controller window's options button with the channels' windows installed: osCommerce
-// and CubeCart types open their own windows (with the type's number, the controller's VAT choice
-// and the table's other types), and a type whose window is not installed still says so.
+// CubeCart and eBay types open their own windows (with the type's number, the controller's VAT
+// choice and the table's other types), and a type whose window is not installed still says so.
 #include "ChannelWindowFixture.h"
 
 #include "Common/Settings/AssistantMessageStore.h"
@@ -9,6 +9,7 @@
 #include "Main/Ui/import/ImportDialogIds.h"
 #include "Main/Ui/import/ImportOrdersWnd.h"
 #include "Main/Ui/import/TypeOptionsOpeners.h"
+#include "Main/channels/EbayImportOptions.h"
 #include "Main/channels/OsCommerceSettings.h"
 #include "Main/import/ImportOrdersDlg.h"
 
@@ -38,6 +39,7 @@ protected:
         setup.AddImportType(0, "Own file", "", false);
         setup.AddImportType(3, "Seller", "", false);
         setup.AddImportType(5, "Roman", "", false);
+        setup.AddImportType(1, "More auctions", "", false);
         ASSERT_TRUE(setup.SaveImportTypes());
         controller = std::make_unique<CImportOrdersDlg>(false, nullptr, "My Shop", true, false,
                                                         ProgramFolder().c_str());
@@ -145,6 +147,21 @@ TEST_F(ChannelOptionsWindowsTest, WindowsGetTheTypesNumberTheVatChoiceAndTheOthe
     CNativeImportOptions own(false, false, ownFile);
     ASSERT_TRUE(own.Load());
     EXPECT_TRUE(own.m_bRetailPrices);
+
+    // The eBay window's first save: the other eBay type keeps the unnumbered values it read.
+    const long auctions = controller->m_Types.records[2].m_nSettingsNumber;
+    const long moreAuctions = controller->m_Types.records[7].m_nSettingsNumber;
+    ASSERT_GT(moreAuctions, 0);
+    CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\FNKD", "EbayAddUserID", 1);
+    StoreFlag("SettingsUpgraded0", false);
+    PressOptions(2, [](CWnd& dialog) {
+        Click(dialog, IDC_EBAYOPT_CHECK_QUOTES);
+        Click(dialog, IDOK);
+    });
+    EXPECT_TRUE(EbayImportSettings::Load(auctions).checkQuotes);
+    EXPECT_TRUE(EbayImportSettings::Load(auctions).addUserId);
+    EXPECT_TRUE(EbayImportSettings::Load(moreAuctions).addUserId);
+    EXPECT_FALSE(EbayImportSettings::Load(moreAuctions).checkQuotes);
 }
 
 } // namespace

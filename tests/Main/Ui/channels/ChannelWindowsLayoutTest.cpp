@@ -67,7 +67,7 @@ TEST_F(ChannelWindowsLayoutTest, EveryTextFitsAndNoControlsOverlap) {
          [] { return std::make_unique<CCubeCartOptionsDlg>(true, 0, std::vector<NativeChannelType>{}); }},
         {"oscommerce-options",
          [] { return std::make_unique<COsCommerceOptionsDlg>(0, std::vector<long>{}); }},
-        {"ebay-options", [] { return std::make_unique<CEbayOptionsDlg>(true, 0); }},
+        {"ebay-options", [] { return std::make_unique<CEbayOptionsDlg>(true, 0, std::vector<long>{}); }},
         {"amazonsc-options", [] { return std::make_unique<CAmazonSCOptionsDlg>(true, 0); }},
         {"romancart-options", [] { return std::make_unique<CRomanCartOptionsDlg>(0, std::vector<long>{}); }},
         {"custom-number",
