@@ -20,8 +20,16 @@ function(vq_test_code target)
   target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo,Release>:-O0;-g0>")
 endfunction()
 
+# Test files are compiled in batches of this many (a unity build): the headers of GoogleTest and of
+# the code under test are parsed once a batch instead of once a file, most of a test file's cost.
+# Measured side by side: batches of 8 took 29 % of the compile time of a file a unit, 16 took 22 %, 32 20 %.
+# 1 compiles each file alone; 0 all the files of a folder as one unit, which checks that a new file's
+# names clash with none in its folder, whichever batch it falls in later.
+set(VQ_TEST_UNITY_BATCH 16 CACHE STRING "Test files compiled together as one unit; 1: each alone, 0: a folder at once")
+
 # vq_test(<folder> [LINKS ...]): one test executable per top folder, made of every *Test.cpp
 # under tests/<folder>; each test suite is a CTest test of its own so that ctest -j runs them apart.
+# The files of a folder share one unnamed namespace when batched: see tests/CMakeLists.txt.
 function(vq_test folder)
   cmake_parse_arguments(ARG "QT" "" "LINKS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
@@ -32,6 +40,9 @@ function(vq_test folder)
   add_executable(${exe} ${sources})
   target_link_libraries(${exe} PRIVATE vq_testsupport ${ARG_LINKS})
   vq_test_code(${exe})
+  if(NOT VQ_TEST_UNITY_BATCH EQUAL 1)
+    set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VQ_TEST_UNITY_BATCH})
+  endif()
   # GoogleTest's headers are most of what a test file costs to compile: precompiled once for all
   # the test executables, once more with the Qt headers for those with windows.
   if(ARG_QT)

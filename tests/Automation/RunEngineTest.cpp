@@ -36,13 +36,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const auto& kTypeNames = vqtest::kOrderTypeNames;
+using vqtest::kOrderTypeNames;
 
 class RunEngineTest : public vqtest::SiteDatabaseTest {
 protected:
     void SetUp() override {
         SiteDatabaseTest::SetUp();
-        vqtest::WriteOrderTypeNames(ProgramFolder(), kTypeNames);
+        vqtest::WriteOrderTypeNames(ProgramFolder(), kOrderTypeNames);
         g_OrderTypeNameList.RemoveAll();
         g_strImportedOrderIds.Empty();
         CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\FNKD", "ImportProductDetails", 0);

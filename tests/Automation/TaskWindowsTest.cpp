@@ -30,16 +30,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kTypeNames[] = {"Native File", "eBay",      "Amazon Marketplace", "Amazon Seller Central",
-                                  "PlayTrade",   "RomanCart", "FTP Native",         "eBid",
-                                  "osCommerce",  "Corvex"};
+const char* const kTaskTypeNames[] = {
+    "Native File", "eBay",      "Amazon Marketplace", "Amazon Seller Central",
+    "PlayTrade",   "RomanCart", "FTP Native",         "eBid",
+    "osCommerce",  "Corvex"};
 
 class TaskWindowsTest : public vqtest::UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
         RequestOffscreenDisplay(true);
-        vqtest::WriteOrderTypeNames(ProgramFolder(), kTypeNames);
+        vqtest::WriteOrderTypeNames(ProgramFolder(), kTaskTypeNames);
         g_OrderTypeNameList.RemoveAll();
         fs::create_directories(ProgramFolder() + "/websites/Shop");
         // The table: only active types of orders the scheduler can fetch are offered.

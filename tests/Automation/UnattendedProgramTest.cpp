@@ -35,8 +35,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kTypeNames[] = {"Native File", "eBay",      "Amazon Marketplace", "Amazon Seller Central",
-                                  "PlayTrade",   "RomanCart", "FTP Native"};
+const char* const kUnattendedTypeNames[] = {
+    "Native File", "eBay",      "Amazon Marketplace", "Amazon Seller Central",
+    "PlayTrade",   "RomanCart", "FTP Native"};
 
 bool WaitFor(const std::function<bool()>& done, int seconds = 90) {
     return vqtest::WaitFor(done, std::chrono::seconds(seconds), std::chrono::milliseconds(50));
@@ -85,7 +86,7 @@ protected:
         SiteDatabaseTest::SetUp();
         if (!vqtest::LoopbackServer::FtpAvailable())
             GTEST_SKIP() << "pyftpdlib is not installed";
-        vqtest::WriteOrderTypeNames(ProgramFolder(), kTypeNames);
+        vqtest::WriteOrderTypeNames(ProgramFolder(), kUnattendedTypeNames);
         g_OrderTypeNameList.RemoveAll();
         CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\FNKD", "ImportProductDetails", 0);
 
@@ -190,13 +191,13 @@ TEST_F(UnattendedProgramTest, RunsTheScheduleUntilSigtermAndRefusesASecondStart)
 
     // The run's lines in order, on standard output and in the program log alike.
     const std::vector<std::string> fragments = {"Automation runs without a window",
-                                                 "1 task:",
-                                                 "From FTP (Main Scheduled intervals, every 3 seconds)",
-                                                 "Next run scheduled for",
-                                                 "Starting run with task 'From FTP'",
-                                                 "Downloading orders ....",
-                                                 "There are orders to Process for [My Shop]",
-                                                 "Run completed successfully"};
+                                                "1 task:",
+                                                "From FTP (Main Scheduled intervals, every 3 seconds)",
+                                                "Next run scheduled for",
+                                                "Starting run with task 'From FTP'",
+                                                "Downloading orders ....",
+                                                "There are orders to Process for [My Shop]",
+                                                "Run completed successfully"};
     for (const auto& [where, lines] :
          {std::pair{"stdout", Stdout()}, std::pair{"QuarlLog.txt", ProgramLog()}}) {
         SCOPED_TRACE(where);

@@ -447,14 +447,7 @@ TEST_F(ProfileTest, WritersInSeveralProgramsLoseNothing) {
 
 // ---- Leftovers of a writer that was killed -----------------------------------------------------
 
-pid_t DeadProcess() {
-    pid_t pid = fork();
-    if (pid == 0)
-        _exit(0);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return pid;
-}
+using vqtest::DeadProcess;
 
 TEST_F(ProfileTest, TemporaryFilesOfDeadWritersAreRemovedOnTheNextWrite) {
     std::string path = Write("Settings.ini", "[S]\r\nk=1\r\n");

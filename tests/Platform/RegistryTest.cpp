@@ -606,6 +606,7 @@ VQ_CHILD(RegistryWriter) {
     }
     return 0;
 }
+#undef CHILD_CHECK
 
 TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
     const int writers = 4;

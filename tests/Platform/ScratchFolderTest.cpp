@@ -16,13 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-pid_t DeadProcess() {
-    pid_t pid = fork();
-    if (pid == 0)
-        _exit(0);
-    waitpid(pid, nullptr, 0);
-    return pid;
-}
+using vqtest::DeadProcess;
 
 std::vector<std::string> Names(const std::string& folder) {
     std::vector<std::string> names;

@@ -34,13 +34,11 @@ namespace vqtest {
 namespace {
 
 constexpr int kOrders = 6;
-constexpr const char* kFtpPassword = "secret";
-constexpr const char* kSmtpUser = "mailer";
-constexpr const char* kSmtpPassword = "Postbox-7781";
-constexpr const char* kRemoteFile = "orders.txt";
+constexpr const char* kScheduledFtpPassword = "secret";
+constexpr const char* kScheduledSmtpUser = "mailer";
+constexpr const char* kScheduledSmtpPassword = "Postbox-7781";
+constexpr const char* kScheduledRemoteFile = "orders.txt";
 constexpr const char* kMailTo = "results@example.com";
-
-
 
 // The scheduler as a real process in the sandbox's environment, its output in files.
 class SchedulerProcess {
@@ -130,19 +128,20 @@ protected:
         ftp = StartFtpServer(Path("ftp"), Path("ftp-commands.txt"));
         SmtpServerOptions mail;
         mail.mailFolder = Path("mail");
-        mail.user = kSmtpUser;
-        mail.password = kSmtpPassword;
+        mail.user = kScheduledSmtpUser;
+        mail.password = kScheduledSmtpPassword;
         smtp = StartSmtpServer(mail);
         ordersFile = Path("orders.txt");
         const ProgramResult file =
             RunProgram({VQ_SITE_PROGRAM, "orders-file", ordersFile, std::to_string(kOrders)});
         ASSERT_EQ(file.exitCode, 0) << file.output;
-        const ProgramResult box = RunProgram(
-            {VQ_SITE_PROGRAM, "sandbox", Box(), "--ftp-port", std::to_string(ftp->Port()), "--smtp-port",
-             std::to_string(smtp->Port()), "--smtp-user", kSmtpUser, "--smtp-password", kSmtpPassword,
-             "--remote-file", kRemoteFile, "--mail-to", kMailTo, "--interval-seconds", "5"});
+        const ProgramResult box =
+            RunProgram({VQ_SITE_PROGRAM, "sandbox", Box(), "--ftp-port", std::to_string(ftp->Port()),
+                        "--smtp-port", std::to_string(smtp->Port()), "--smtp-user", kScheduledSmtpUser,
+                        "--smtp-password", kScheduledSmtpPassword, "--remote-file", kScheduledRemoteFile,
+                        "--mail-to", kMailTo, "--interval-seconds", "5"});
         ASSERT_EQ(box.exitCode, 0) << box.output;
-        for (const char* password : {kFtpPassword, kSmtpPassword})
+        for (const char* password : {kScheduledFtpPassword, kScheduledSmtpPassword})
             EXPECT_FALSE(Contains(box.output, password)) << box.output;
         LoadBoxEnvironment();
     }
@@ -177,7 +176,7 @@ protected:
         ASSERT_EQ(std::string(getenv("VQ_PROGRAM_FOLDER")), BoxProgram());
     }
 
-    void PutFileOnServer() { fs::copy_file(ordersFile, Path("ftp") + "/" + kRemoteFile); }
+    void PutFileOnServer() { fs::copy_file(ordersFile, Path("ftp") + "/" + kScheduledRemoteFile); }
 
     void StartScheduler() { scheduler.emplace(Path("stdout.txt"), Path("stderr.txt")); }
 
@@ -287,12 +286,12 @@ TEST_F(ScheduledRunTest, OrdersTravelFromTheServerIntoTheSitePrintsAndAResultsMa
 
     // The file fetched, then removed from the server.
     const std::string commands = ReadWholeFile(Path("ftp-commands.txt"));
-    const size_t retrieved = commands.find(std::string("RETR ") + kRemoteFile);
-    const size_t deleted = commands.find(std::string("DELE ") + kRemoteFile);
+    const size_t retrieved = commands.find(std::string("RETR ") + kScheduledRemoteFile);
+    const size_t deleted = commands.find(std::string("DELE ") + kScheduledRemoteFile);
     EXPECT_NE(retrieved, std::string::npos) << commands;
     EXPECT_NE(deleted, std::string::npos) << commands;
     EXPECT_LT(retrieved, deleted) << commands;
-    EXPECT_FALSE(fs::exists(Path("ftp") + "/" + kRemoteFile));
+    EXPECT_FALSE(fs::exists(Path("ftp") + "/" + kScheduledRemoteFile));
 
     // One results mail to the task's address.
     const std::vector<std::string> mails = Mails();
@@ -351,7 +350,7 @@ TEST_F(ScheduledRunTest, OrdersTravelFromTheServerIntoTheSitePrintsAndAResultsMa
             (entry.path().extension() == ".txt" || entry.path().extension() == ".log"))
             texts.push_back(ReadWholeFile(entry.path().string()));
     for (const std::string& text : texts)
-        for (const char* password : {kFtpPassword, kSmtpPassword})
+        for (const char* password : {kScheduledFtpPassword, kScheduledSmtpPassword})
             EXPECT_FALSE(Contains(text, password)) << password << " in " << text.substr(0, 500);
 }
 

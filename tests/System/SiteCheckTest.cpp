@@ -228,3 +228,6 @@ TEST_F(SiteCheckTest, BadUseExitsTwo) {
 
 } // namespace
 } // namespace vqtest
+
+// The file's own macro ends here: test files are compiled together in batches.
+#undef A1002

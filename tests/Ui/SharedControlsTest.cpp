@@ -31,7 +31,7 @@
 
 namespace {
 
-const char* const kControlsTemplate = R"rc(
+const char* const kSharedControlsTemplate = R"rc(
 720 DIALOGEX 0, 0, 300, 200
 CAPTION "Shared controls"
 FONT 8, "MS Sans Serif"
@@ -108,7 +108,7 @@ class SharedControlsTest : public vqtest::UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        m_dialog = std::make_unique<ControlsDlg>(Template(kControlsTemplate));
+        m_dialog = std::make_unique<ControlsDlg>(Template(kSharedControlsTemplate));
         ASSERT_TRUE(m_dialog->Create());
         m_dialog->ShowWindow(SW_SHOW);
     }

@@ -13,8 +13,8 @@
 #include "Platform/Ui/FileDialog.h"
 #include "Platform/Ui/FolderDialog.h"
 #include "Platform/Ui/QtText.h"
-#include "support/UiTestSupport.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/UiTestSupport.h"
 
 #include <QAbstractButton>
 #include <QFocusEvent>
@@ -57,11 +57,11 @@ CStringArray Array(std::initializer_list<const char*> texts) {
     return array;
 }
 
-bool Enabled(CWnd& window, int id) {
+bool ControlEnabled(CWnd& window, int id) {
     return window.GetDlgItem(id)->IsWindowEnabled();
 }
 
-bool Shown(CWnd& window, int id) {
+bool ControlShown(CWnd& window, int id) {
     return !window.GetDlgItem(id)->GetWidget()->isHidden();
 }
 
@@ -171,9 +171,9 @@ TEST_F(SmallDialogsTest, WordListEditorRemovesAndMovesTheSelection) {
         Click(window, IDC_WORD_REMOVE);
         EXPECT_EQ(Items(window, IDC_WORD_LIST), std::vector<CString>{});
         EXPECT_EQ(List(window, IDC_WORD_LIST)->currentRow(), -1);
-        EXPECT_FALSE(Enabled(window, IDC_WORD_CHANGE));
-        EXPECT_FALSE(Enabled(window, IDC_WORD_REMOVE));
-        EXPECT_TRUE(Enabled(window, IDC_PREFIX_REMOVE)) << "the other list keeps its buttons";
+        EXPECT_FALSE(ControlEnabled(window, IDC_WORD_CHANGE));
+        EXPECT_FALSE(ControlEnabled(window, IDC_WORD_REMOVE));
+        EXPECT_TRUE(ControlEnabled(window, IDC_PREFIX_REMOVE)) << "the other list keeps its buttons";
         Click(window, IDOK);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
@@ -206,8 +206,8 @@ TEST_F(SmallDialogsTest, NameEntryRefusesEmptyAndUsedNames) {
         CWnd::SetModalHook([&](CWnd& window) {
             EXPECT_EQ(window.GetWindowText(), "Field");
             EXPECT_EQ(window.GetDlgItemText(IDC_NAME_LABEL), "&Field name:");
-            EXPECT_EQ(Shown(window, IDC_NAME_LIST), row.initial.IsEmpty()) << row.name;
-            EXPECT_FALSE(Shown(window, IDC_VALUE)) << row.name;
+            EXPECT_EQ(ControlShown(window, IDC_NAME_LIST), row.initial.IsEmpty()) << row.name;
+            EXPECT_FALSE(ControlShown(window, IDC_VALUE)) << row.name;
             if (row.initial.IsEmpty()) {
                 EXPECT_EQ(Items(window, IDC_NAME_LIST), (std::vector<CString>{"A", "B"}));
                 EXPECT_EQ(List(window, IDC_NAME_LIST)->currentRow(), row.index) << row.name;
@@ -247,20 +247,20 @@ TEST_F(SmallDialogsTest, NameEntryPicksIntoTheSecondTextAndRestoresTheName) {
             (void)pick;
             return;
         }
-        EXPECT_FALSE(Shown(window, IDC_NAME_LIST)) << "pick mode shows no name list";
+        EXPECT_FALSE(ControlShown(window, IDC_NAME_LIST)) << "pick mode shows no name list";
         for (int id : {IDC_VALUE, IDC_VALUE_LABEL, IDC_EXCLUDE, IDC_SECOND_CHECK, IDC_PICK, IDC_RESTORE})
-            EXPECT_TRUE(Shown(window, id)) << id;
-        EXPECT_TRUE(Enabled(window, IDC_PICK));
-        EXPECT_TRUE(Enabled(window, IDC_RESTORE)) << "the name differs from the one to restore";
-        EXPECT_TRUE(Enabled(window, IDC_SECOND_CHECK));
+            EXPECT_TRUE(ControlShown(window, id)) << id;
+        EXPECT_TRUE(ControlEnabled(window, IDC_PICK));
+        EXPECT_TRUE(ControlEnabled(window, IDC_RESTORE)) << "the name differs from the one to restore";
+        EXPECT_TRUE(ControlEnabled(window, IDC_SECOND_CHECK));
         Click(window, IDC_EXCLUDE);
-        EXPECT_FALSE(Enabled(window, IDC_SECOND_CHECK)) << "the second flag needs the first";
+        EXPECT_FALSE(ControlEnabled(window, IDC_SECOND_CHECK)) << "the second flag needs the first";
         Click(window, IDC_EXCLUDE);
         Click(window, IDC_PICK);
         EXPECT_EQ(window.GetDlgItemText(IDC_VALUE), "Sum [%Customer%]");
         Click(window, IDC_RESTORE);
         EXPECT_EQ(window.GetDlgItemText(IDC_NAME), "Totals");
-        EXPECT_FALSE(Enabled(window, IDC_RESTORE));
+        EXPECT_FALSE(ControlEnabled(window, IDC_RESTORE));
         window.SetDlgItemText(IDC_NAME, "Customer"); // pick mode does not check the name against the list
         Click(window, IDC_SECOND_CHECK);
         Grab(window, "name-entry-147-pick");
@@ -334,10 +334,10 @@ TEST_F(SmallDialogsTest, BackupOptionsCheckTheFolderExceptWhenNeverBackingUp) {
         dialog.m_bChangedOnly = 0;
         dialog.m_bZip = 1;
         CWnd::SetModalHook([&](CWnd& window) {
-            EXPECT_EQ(Enabled(window, IDC_BACKUP_DAYS), row.mode == 1) << row.name;
-            EXPECT_EQ(Enabled(window, IDC_BACKUP_DAYS_LABEL), row.mode == 1) << row.name;
+            EXPECT_EQ(ControlEnabled(window, IDC_BACKUP_DAYS), row.mode == 1) << row.name;
+            EXPECT_EQ(ControlEnabled(window, IDC_BACKUP_DAYS_LABEL), row.mode == 1) << row.name;
             for (int id : {IDC_BACKUP_FOLDER, IDC_BROWSE, IDC_BACKUP_CHANGED_ONLY, IDC_BACKUP_ZIP})
-                EXPECT_EQ(Enabled(window, id), row.mode != 2) << row.name << " " << id;
+                EXPECT_EQ(ControlEnabled(window, id), row.mode != 2) << row.name << " " << id;
             if (row.mode == 1)
                 Grab(window, "backup-200");
             Click(window, IDOK);
@@ -371,16 +371,16 @@ TEST_F(SmallDialogsTest, BackupOptionsFollowTheModeAndBrowseForTheFolder) {
     CBackupDlg dialog;
     dialog.m_strFolder = "/start/here";
     CWnd::SetModalHook([&](CWnd& window) {
-        EXPECT_FALSE(Enabled(window, IDC_BACKUP_DAYS));
+        EXPECT_FALSE(ControlEnabled(window, IDC_BACKUP_DAYS));
         Click(window, IDC_BACKUP_EVERY);
-        EXPECT_TRUE(Enabled(window, IDC_BACKUP_DAYS));
-        EXPECT_TRUE(Enabled(window, IDC_BACKUP_DAYS_LABEL));
+        EXPECT_TRUE(ControlEnabled(window, IDC_BACKUP_DAYS));
+        EXPECT_TRUE(ControlEnabled(window, IDC_BACKUP_DAYS_LABEL));
         Click(window, IDC_BACKUP_NEVER);
-        EXPECT_FALSE(Enabled(window, IDC_BACKUP_DAYS));
-        EXPECT_FALSE(Enabled(window, IDC_BACKUP_FOLDER));
-        EXPECT_FALSE(Enabled(window, IDC_BACKUP_ZIP));
+        EXPECT_FALSE(ControlEnabled(window, IDC_BACKUP_DAYS));
+        EXPECT_FALSE(ControlEnabled(window, IDC_BACKUP_FOLDER));
+        EXPECT_FALSE(ControlEnabled(window, IDC_BACKUP_ZIP));
         Click(window, IDC_BACKUP_ON_CLOSE);
-        EXPECT_TRUE(Enabled(window, IDC_BACKUP_FOLDER));
+        EXPECT_TRUE(ControlEnabled(window, IDC_BACKUP_FOLDER));
         Click(window, IDC_BROWSE);
         EXPECT_EQ(window.GetDlgItemText(IDC_BACKUP_FOLDER), CString(chosen.c_str()));
         Click(window, IDOK);

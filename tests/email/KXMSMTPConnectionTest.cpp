@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr const char* kUser = "orders";
-constexpr const char* kPassword = "Pa55 word!";
+constexpr const char* kSmtpUser = "orders";
+constexpr const char* kSmtpPassword = "Pa55 word!";
 // NTLM logs in with MS-NLMP's example password, whose NT hash the server checks against.
 constexpr const char* kNtlmPassword = "Password";
 constexpr const char* kNtHash = "a4f49c406510bdcab6824ee7c30fd852";
@@ -72,8 +72,8 @@ protected:
     }
     void ExpectNoSecret(const std::string& password) {
         for (const std::string& secret :
-             {password, Base64(password), Base64(std::string(kUser) + ":" + password),
-              Base64(std::string(1, '\0') + kUser + '\0' + password)}) {
+             {password, Base64(password), Base64(std::string(kSmtpUser) + ":" + password),
+              Base64(std::string(1, '\0') + kSmtpUser + '\0' + password)}) {
             EXPECT_FALSE(Contains(RunLog(), secret)) << secret;
             EXPECT_FALSE(Contains(FileLog(), secret)) << secret;
         }
@@ -177,15 +177,15 @@ TEST_F(SmtpConnectionTest, EachLoginDeliversAndNoSecretIsLogged) {
         const char* password;
     };
     const Case cases[] = {
-        {"LOGIN in clear", "plain", false, CKXMSMTPConnection::AUTH_LOGIN, kPassword},
-        {"PLAIN in clear", "plain", false, CKXMSMTPConnection::AUTH_PLAIN, kPassword},
-        {"CRAM-MD5 in clear", "plain", false, CKXMSMTPConnection::AUTH_CRAM_MD5, kPassword},
+        {"LOGIN in clear", "plain", false, CKXMSMTPConnection::AUTH_LOGIN, kSmtpPassword},
+        {"PLAIN in clear", "plain", false, CKXMSMTPConnection::AUTH_PLAIN, kSmtpPassword},
+        {"CRAM-MD5 in clear", "plain", false, CKXMSMTPConnection::AUTH_CRAM_MD5, kSmtpPassword},
         {"NTLM in clear", "plain", false, CKXMSMTPConnection::AUTH_NTLM, kNtlmPassword},
-        {"LOGIN by STARTTLS", "starttls", true, CKXMSMTPConnection::AUTH_LOGIN, kPassword},
-        {"PLAIN by STARTTLS", "starttls", true, CKXMSMTPConnection::AUTH_PLAIN, kPassword},
-        {"CRAM-MD5 by implicit TLS", "implicit", true, CKXMSMTPConnection::AUTH_CRAM_MD5, kPassword},
+        {"LOGIN by STARTTLS", "starttls", true, CKXMSMTPConnection::AUTH_LOGIN, kSmtpPassword},
+        {"PLAIN by STARTTLS", "starttls", true, CKXMSMTPConnection::AUTH_PLAIN, kSmtpPassword},
+        {"CRAM-MD5 by implicit TLS", "implicit", true, CKXMSMTPConnection::AUTH_CRAM_MD5, kSmtpPassword},
         {"NTLM by implicit TLS", "implicit", true, CKXMSMTPConnection::AUTH_NTLM, kNtlmPassword},
-        {"PLAIN by implicit TLS", "implicit", true, CKXMSMTPConnection::AUTH_PLAIN, kPassword},
+        {"PLAIN by implicit TLS", "implicit", true, CKXMSMTPConnection::AUTH_PLAIN, kSmtpPassword},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,13 +196,13 @@ TEST_F(SmtpConnectionTest, EachLoginDeliversAndNoSecretIsLogged) {
         std::filesystem::remove_all(Path("mail"));
         std::filesystem::remove(Path("commands.txt"));
         auto options = Options(c.mode);
-        options.user = kUser;
+        options.user = kSmtpUser;
         options.password = c.password;
         options.ntHash = kNtHash;
         auto server = vqtest::StartSmtpServer(options);
 
         CKXMSMTPConnection connection;
-        ASSERT_TRUE(connection.Connect("127.0.0.1", c.method, kUser, c.password, server->Port(), c.tls))
+        ASSERT_TRUE(connection.Connect("127.0.0.1", c.method, kSmtpUser, c.password, server->Port(), c.tls))
             << RunLog();
         EXPECT_FALSE(connection.HasFailed());
         EXPECT_EQ(connection.IsTls(), c.tls);
@@ -229,8 +229,8 @@ TEST_F(SmtpConnectionTest, AWrongPasswordFailsEachLogin) {
     if (!vqtest::LoopbackServer::SmtpAvailable())
         GTEST_SKIP() << "aiosmtpd is not installed";
     auto options = Options("plain");
-    options.user = kUser;
-    options.password = kPassword;
+    options.user = kSmtpUser;
+    options.password = kSmtpPassword;
     options.ntHash = kNtHash;
     auto server = vqtest::StartSmtpServer(options);
     struct Case {
@@ -246,7 +246,8 @@ TEST_F(SmtpConnectionTest, AWrongPasswordFailsEachLogin) {
     for (const Case& c : cases) {
         list.ResetContent();
         CKXMSMTPConnection connection;
-        EXPECT_FALSE(connection.Connect("127.0.0.1", c.method, kUser, "wrong secret", server->Port(), false));
+        EXPECT_FALSE(
+            connection.Connect("127.0.0.1", c.method, kSmtpUser, "wrong secret", server->Port(), false));
         EXPECT_TRUE(connection.HasFailed());
         EXPECT_TRUE(Contains(RunLog(), c.line)) << RunLog();
         ExpectNoSecret("wrong secret");
@@ -258,8 +259,8 @@ TEST_F(SmtpConnectionTest, AGreetingOf554FailsAndQuitIsStillSent) {
         GTEST_SKIP() << "aiosmtpd is not installed";
     auto server = vqtest::StartSmtpServer(Options("greet554"));
     CKXMSMTPConnection connection;
-    EXPECT_FALSE(
-        connection.Connect("127.0.0.1", CKXMSMTPConnection::AUTH_LOGIN, kUser, kPassword, server->Port()));
+    EXPECT_FALSE(connection.Connect("127.0.0.1", CKXMSMTPConnection::AUTH_LOGIN, kSmtpUser, kSmtpPassword,
+                                    server->Port()));
     EXPECT_EQ(RunLog(), "Warning: Unexpected SMTP Login response error 80040200\n");
     EXPECT_TRUE(connection.IsConnected());
     EXPECT_EQ(connection.GetLastCommandResponse(), "554 5.3.2 No service here");
@@ -304,7 +305,7 @@ TEST_F(SmtpConnectionTest, SilentServersEndAtTheTimeOut) {
                           Case{true, "Warning: Failed to connect via SSL error 80040221\n"}}) {
         list.ResetContent();
         CKXMSMTPConnection connection;
-        EXPECT_FALSE(connection.Connect("127.0.0.1", CKXMSMTPConnection::AUTH_PLAIN, kUser, kPassword,
+        EXPECT_FALSE(connection.Connect("127.0.0.1", CKXMSMTPConnection::AUTH_PLAIN, kSmtpUser, kSmtpPassword,
                                         server->Port(), c.tls));
         EXPECT_EQ(RunLog(), c.line);
     }
@@ -331,18 +332,18 @@ TEST_F(SmtpConnectionTest, TlsAskedForIsNeverGivenUp) {
         list.ResetContent();
         std::filesystem::remove(Path("commands.txt"));
         auto options = Options(c.mode);
-        options.user = kUser;
-        options.password = kPassword;
+        options.user = kSmtpUser;
+        options.password = kSmtpPassword;
         auto server = vqtest::StartSmtpServer(options);
         {
             CKXMSMTPConnection connection;
-            EXPECT_FALSE(connection.Connect("127.0.0.1", CKXMSMTPConnection::AUTH_PLAIN, kUser, kPassword,
-                                            server->Port(), true));
+            EXPECT_FALSE(connection.Connect("127.0.0.1", CKXMSMTPConnection::AUTH_PLAIN, kSmtpUser,
+                                            kSmtpPassword, server->Port(), true));
             EXPECT_EQ(RunLog(), c.line);
             EXPECT_FALSE(connection.IsTls());
         }
         EXPECT_FALSE(Contains(Commands(), "AUTH")) << Commands();
-        ExpectNoSecret(kPassword);
+        ExpectNoSecret(kSmtpPassword);
     }
 }
 
@@ -381,7 +382,7 @@ TEST_F(ScriptedSmtpTest, SplitLongAndBareRepliesAreWhole) {
     CKXMSMTPConnection connection;
     connection.SetHeloHostname("client.test");
     // Method 7 greets with EHLO and logs in with nothing.
-    ASSERT_TRUE(connection.Connect("127.0.0.1", 7, kUser, kPassword, server->Port())) << RunLog();
+    ASSERT_TRUE(connection.Connect("127.0.0.1", 7, kSmtpUser, kSmtpPassword, server->Port())) << RunLog();
     EXPECT_EQ(connection.GetLastCommandResponse(),
               CString("250-loopback.test\r\n250-" + longText + "\r\n250"));
     EXPECT_EQ(connection.GetLastCommandResponseCode(), 250);
@@ -459,12 +460,12 @@ TEST_F(ScriptedSmtpTest, LoginExchangesByteForByte) {
         std::vector<std::string> replies; // after EHLO's 250
         std::string sent;                 // after the EHLO line
     };
-    const std::string plainBlob = Base64(std::string(1, '\0') + kUser + '\0' + kPassword);
+    const std::string plainBlob = Base64(std::string(1, '\0') + kSmtpUser + '\0' + kSmtpPassword);
     const Case cases[] = {
         {"LOGIN, prompts with capitals",
          CKXMSMTPConnection::AUTH_LOGIN,
          {"R", "S 334 VXNlcm5hbWU6\\r\\n", "R", "S 334 UGFzc3dvcmQ6\\r\\n", "R", "S 235 ok\\r\\n"},
-         "AUTH LOGIN\r\n" + Base64(kUser) + "\r\n" + Base64(kPassword) + "\r\n"},
+         "AUTH LOGIN\r\n" + Base64(kSmtpUser) + "\r\n" + Base64(kSmtpPassword) + "\r\n"},
         {"PLAIN, empty challenge",
          CKXMSMTPConnection::AUTH_PLAIN,
          {"R", "S 334 \\r\\n", "R", "S 235 ok\\r\\n"},
@@ -476,12 +477,12 @@ TEST_F(ScriptedSmtpTest, LoginExchangesByteForByte) {
         {"PLAIN, prompted",
          CKXMSMTPConnection::AUTH_PLAIN,
          {"R", "S 334 Username:\\r\\n", "R", "S 334 password:\\r\\n", "R", "S 235 ok\\r\\n"},
-         std::string("AUTH PLAIN\r\n") + kUser + "\r\n" + kPassword + "\r\n"},
+         std::string("AUTH PLAIN\r\n") + kSmtpUser + "\r\n" + kSmtpPassword + "\r\n"},
         {"CRAM-MD5, RFC 2195 challenge",
          CKXMSMTPConnection::AUTH_CRAM_MD5,
          {"R", "S 334 PDE4OTYuNjk3MTcwOTUyQHBvc3RvZmZpY2UucmVzdG9uLm1jaS5uZXQ+\\r\\n", "R", "S 235 ok\\r\\n"},
          "AUTH CRAM-MD5\r\n" +
-             Base64(CKXMSMTPConnection::CramMD5Response(kUser, kPassword,
+             Base64(CKXMSMTPConnection::CramMD5Response(kSmtpUser, kSmtpPassword,
                                                         "<1896.697170952@postoffice.reston.mci.net>")
                         .GetString()) +
              "\r\n"},
@@ -495,11 +496,12 @@ TEST_F(ScriptedSmtpTest, LoginExchangesByteForByte) {
         auto server = Start(steps);
         CKXMSMTPConnection connection;
         connection.SetHeloHostname("client.test");
-        EXPECT_TRUE(connection.Connect("127.0.0.1", c.method, kUser, kPassword, server->Port())) << RunLog();
+        EXPECT_TRUE(connection.Connect("127.0.0.1", c.method, kSmtpUser, kSmtpPassword, server->Port()))
+            << RunLog();
         connection.Disconnect(true);
         EXPECT_EQ(RecordWith("QUIT"), "EHLO client.test\r\n" + c.sent + "QUIT\r\n");
         EXPECT_EQ(RunLog(), "");
-        ExpectNoSecret(kPassword);
+        ExpectNoSecret(kSmtpPassword);
     }
 }
 
@@ -527,7 +529,7 @@ TEST_F(ScriptedSmtpTest, LoginPromptsThatDoNotFit) {
         steps.insert(steps.end(), {"R", "S 221 bye\\r\\n"});
         auto server = Start(steps);
         CKXMSMTPConnection connection;
-        EXPECT_FALSE(connection.Connect("127.0.0.1", c.method, kUser, kPassword, server->Port()));
+        EXPECT_FALSE(connection.Connect("127.0.0.1", c.method, kSmtpUser, kSmtpPassword, server->Port()));
         EXPECT_EQ(RunLog(), c.line);
     }
 }

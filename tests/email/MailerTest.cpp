@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kPassword[] = "Pa55-w0rd!";
+const char kMailerPassword[] = "Pa55-w0rd!";
 
 // Subject, To, Cc, whether a Bcc header exists, then each leaf part as type|file name and, for
 // text, its decoded text.
@@ -410,7 +410,7 @@ protected:
     vqtest::SmtpServerOptions Options(const std::string& user = "shop") {
         vqtest::SmtpServerOptions options;
         options.user = user;
-        options.password = user.empty() ? "" : kPassword;
+        options.password = user.empty() ? "" : kMailerPassword;
         options.mailFolder = Path("mail");
         options.commandLog = Path("commands.log");
         return options;
@@ -425,7 +425,7 @@ protected:
         setup.m_strReplyAddress = "shop@example.com";
         setup.m_bNeedUserName = !user.empty();
         setup.m_strUserName = user.c_str();
-        setup.m_strPassword = kPassword;
+        setup.m_strPassword = kMailerPassword;
         setup.m_nAuthenticationType = authenticationType;
         setup.m_nSmtpTimeout = 1;
         setup.Save();
@@ -435,8 +435,9 @@ protected:
     }
     // Neither the password nor its base64 forms may be written anywhere.
     void ExpectNoPasswordAnywhere() {
-        std::vector<std::string> secrets = {kPassword, EncodeBase64Text(kPassword).str(),
-                                            EncodeBase64Text(std::string("\0shop\0", 6) + kPassword).str()};
+        std::vector<std::string> secrets = {
+            kMailerPassword, EncodeBase64Text(kMailerPassword).str(),
+            EncodeBase64Text(std::string("\0shop\0", 6) + kMailerPassword).str()};
         std::string quarl = vqtest::ReadWholeFile(ProgramFolder() + "/QuarlLog.txt");
         EXPECT_FALSE(quarl.empty());
         for (const std::string& secret : secrets)
@@ -532,7 +533,7 @@ TEST_F(MailerSmtpTest, FiveAttemptsWalkTheLoginsAndAFailedMailerSendsNothing) {
         vqtest::LoopbackServer server("refusing_smtp.py",
                                       {"--command-log", Path("refused.log"), "--refuse-helo"});
         CRegistryKey().WriteDword(RegKeyUtilities, "", CMailer::kConnectionTypeValue, row.stored);
-        CMailer mailer("", 1, "127.0.0.1", server.Port(), "Shop", "shop@example.com", "shop", kPassword,
+        CMailer mailer("", 1, "127.0.0.1", server.Port(), "Shop", "shop@example.com", "shop", kMailerPassword,
                        RegKeyUtilities, -1, false);
         EXPECT_FALSE(mailer.IsReady());
         EXPECT_EQ(Attempts(vqtest::ReadWholeFile(Path("refused.log"))), row.attempts);
@@ -558,7 +559,7 @@ TEST_F(MailerSmtpTest, FiveAttemptsWalkTheLoginsAndAFailedMailerSendsNothing) {
 TEST_F(MailerSmtpTest, AConnectionWithoutTheLoginIsUsedButNotRemembered) {
     vqtest::LoopbackServer server("refusing_smtp.py", {"--command-log", Path("refused.log")});
     CRegistryKey().WriteDword(RegKeyUtilities, "", CMailer::kConnectionTypeValue, 3);
-    CMailer mailer("", 1, "127.0.0.1", server.Port(), "Shop", "shop@example.com", "shop", kPassword,
+    CMailer mailer("", 1, "127.0.0.1", server.Port(), "Shop", "shop@example.com", "shop", kMailerPassword,
                    RegKeyUtilities, -1, false);
     EXPECT_TRUE(mailer.IsReady());
     EXPECT_EQ(Attempts(vqtest::ReadWholeFile(Path("refused.log"))),
@@ -588,7 +589,7 @@ TEST_F(MailerSmtpTest, StoredSettingsWithSslDeliverByEachTlsRoadAndLoginAndRefus
     vqtest::TestCertificateAuthority unknown(Temp(), "unknown");
     CRegistryKey().WriteString(RegKeyUtilities, "", kSettingCaFile, trusted.CaFile().c_str());
     NtlmHash hash{};
-    ASSERT_EQ(ComputeNtHash(kPassword, hash), SEC_E_OK) << "libcrypto has no MD4";
+    ASSERT_EQ(ComputeNtHash(kMailerPassword, hash), SEC_E_OK) << "libcrypto has no MD4";
     std::string hashHex;
     for (unsigned char byte : hash) {
         char digits[3];
@@ -658,8 +659,8 @@ TEST_F(MailerSmtpTest, WithoutAWorkingTlsBindingNothingIsConnected) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         SetOpenSSLLibraryNames(row.ssl, row.crypto);
-        CMailer mailer("", 1, "127.0.0.1", server->Port(), "Shop", "shop@example.com", "shop", kPassword,
-                       RegKeyUtilities, -1, true);
+        CMailer mailer("", 1, "127.0.0.1", server->Port(), "Shop", "shop@example.com", "shop",
+                       kMailerPassword, RegKeyUtilities, -1, true);
         EXPECT_FALSE(mailer.IsReady());
         EXPECT_EQ(mailer.Send("anna@example.com", "", "Hello", "", "", false, ""), -10);
     }
@@ -797,7 +798,7 @@ TEST_F(MailerSmtpTest, AFailedSendIsOneLineInOurWordsWithinTheTimeOut) {
         int result = 0;
         CString reason;
         {
-            CMailer mailer("", 1, "127.0.0.1", port, "Shop", "shop@example.com", row.user, kPassword,
+            CMailer mailer("", 1, "127.0.0.1", port, "Shop", "shop@example.com", row.user, kMailerPassword,
                            RegKeyUtilities, -1, row.ssl);
             result = mailer.Send("anna@example.com", "", "Results", "Text", "", false, "");
             reason = mailer.GetFailureReason();

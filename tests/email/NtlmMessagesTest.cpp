@@ -14,11 +14,6 @@ namespace {
 
 const NtlmNonce kServerChallenge = {0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef};
 
-std::vector<BYTE> Utf16(const char* text) {
-    std::string bytes = Utf8ToUtf16(text, false);
-    return std::vector<BYTE>(bytes.begin(), bytes.end());
-}
-
 NtlmChallenge ExampleChallenge() {
     std::vector<BYTE> message = FromHex(kChallengeHex);
     NtlmChallenge challenge;

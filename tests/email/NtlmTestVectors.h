@@ -1,6 +1,7 @@
 #pragma once
 // The published NTLMv2 example: user "User", domain "Domain", password "Password", server
 // challenge 0123456789abcdef, client challenge aa x 8, time 0.
+#include "Platform/Afx/CodePage.h"
 #include "email/lib/NtlmMessages.h"
 
 #include <string>
@@ -42,6 +43,12 @@ inline const std::string kLmResponseHex = "86c35097ac9cec102554764a57cccc19aaaaa
 inline const std::string kNtProofStrHex = "68cd0ab851e51c96aabc927bebef6a1c";
 inline const std::string kNtResponseHex =
     kNtProofStrHex + "01010000000000000000000000000000aaaaaaaaaaaaaaaa00000000" + kTargetInfoHex + "00000000";
+
+// Names travel in NTLM messages as UTF-16LE without a terminator.
+inline std::vector<BYTE> Utf16(const char* text) {
+    std::string bytes = Utf8ToUtf16(text, false);
+    return std::vector<BYTE>(bytes.begin(), bytes.end());
+}
 
 inline NtlmHash ToHash(const std::string& hex) {
     NtlmHash hash{};

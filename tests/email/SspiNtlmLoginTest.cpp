@@ -44,11 +44,6 @@ public:
     }
 };
 
-std::vector<BYTE> Utf16(const char* text) {
-    std::string bytes = Utf8ToUtf16(text, false);
-    return std::vector<BYTE>(bytes.begin(), bytes.end());
-}
-
 // The Python check the test SMTP server uses; exit code 0 and "domain\user" when it accepts.
 vqtest::ProgramResult RunVerifier(const std::string& ntHashHex, const std::string& challengeHex,
                                   const std::vector<BYTE>& authenticate) {

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kPassword = "Tr0ub4dor&3";
+constexpr const char* kTestSendPassword = "Tr0ub4dor&3";
 
 using vqtest::Click;
 
@@ -69,15 +69,16 @@ protected:
     vqtest::SmtpServerOptions Options(std::vector<std::string> mechanisms = {}) {
         vqtest::SmtpServerOptions options;
         options.user = "shop";
-        options.password = kPassword;
+        options.password = kTestSendPassword;
         options.mailFolder = Path("mail");
         options.onlyMechanisms = std::move(mechanisms);
         return options;
     }
     // Neither the password nor its base64 forms may show anywhere the user or a log can read.
     void ExpectNoPassword(const std::string& text) {
-        for (const std::string& secret : {std::string(kPassword), EncodeBase64Text(kPassword).str(),
-                                          EncodeBase64Text(std::string("\0shop\0", 6) + kPassword).str()})
+        for (const std::string& secret :
+             {std::string(kTestSendPassword), EncodeBase64Text(kTestSendPassword).str(),
+              EncodeBase64Text(std::string("\0shop\0", 6) + kTestSendPassword).str()})
             EXPECT_EQ(text.find(secret), std::string::npos) << secret;
     }
 
@@ -113,7 +114,7 @@ TEST_F(TestSendDlgTest, AnAutomaticTestStartsFromPlainAndKeepsTheLoginThatConnec
         // Learned earlier: an automatic test must not start from it.
         CRegistryKey().WriteDword(RegKeyUtilities, "", "EmailConnectionType", 1);
         CTestSendDlg dialog(1, "127.0.0.1", server->Port(), "Quarrow Shop", "shop@example.com", "shop",
-                            kPassword, -1, FALSE);
+                            kTestSendPassword, -1, FALSE);
         std::vector<std::string> lines;
         CWnd::SetModalHook([&](CWnd& window) {
             window.SetDlgItemText(IDC_TEST_ADDRESS, "anna@example.com");
@@ -190,7 +191,7 @@ TEST_F(TestSendDlgTest, ATemplateTestGoesOutWithTheStoredSettingsOfTheCurrentSit
     setup.m_strReplyAddress = "shop@example.com";
     setup.m_bNeedUserName = TRUE;
     setup.m_strUserName = "shop";
-    setup.m_strPassword = kPassword;
+    setup.m_strPassword = kTestSendPassword;
     ASSERT_TRUE(setup.Save());
     CRegistryKey().WriteString(RegKeyUtilities, CEmailSetup::kSubkey, "TestSend", "settings@example.com");
 

@@ -13,14 +13,14 @@
 
 namespace {
 
-constexpr DWORD kTimeout = 1000;
+constexpr DWORD kTlsTimeout = 1000;
 
 // One line over TLS, as the SMTP reader waits for it.
 std::string ReadLine(CTlsSocket& tls) {
     std::string line;
     char buffer[256];
     while (line.size() < 2 || line.compare(line.size() - 2, 2, "\r\n") != 0) {
-        if (!tls.IsReadable(kTimeout))
+        if (!tls.IsReadable(kTlsTimeout))
             return line + "<time-out>";
         int received = tls.Receive(buffer, sizeof buffer);
         if (received <= 0)
@@ -102,7 +102,7 @@ TEST_F(TlsSocketTest, ThePeerMustChainToATrustedCaAndNameTheServer) {
         ASSERT_TRUE(context.CreateClient(caFile));
 
         socket.Create();
-        socket.SetTimeout(kTimeout);
+        socket.SetTimeout(kTlsTimeout);
         ASSERT_TRUE(tls.Create(context, socket));
         bool connected = false;
         CString reply;
@@ -110,11 +110,11 @@ TEST_F(TlsSocketTest, ThePeerMustChainToATrustedCaAndNameTheServer) {
         if (row.road == Direct)
             connected = tls.Connect(row.host, port);
         else if (row.road == Socks5)
-            connected =
-                tls.ConnectViaSocks5(row.host, port, "127.0.0.1", proxy->Port(), nullptr, nullptr, kTimeout);
+            connected = tls.ConnectViaSocks5(row.host, port, "127.0.0.1", proxy->Port(), nullptr, nullptr,
+                                             kTlsTimeout);
         else
             connected = tls.ConnectViaHttpProxy(row.host, port, "127.0.0.1", proxy->Port(), reply, nullptr,
-                                                nullptr, kTimeout);
+                                                nullptr, kTlsTimeout);
         EXPECT_EQ(connected, *row.failure == '\0') << tls.GetFailureText().GetString();
         EXPECT_EQ(tls.GetFailureText(), row.failure);
         if (connected) {
@@ -131,7 +131,7 @@ TEST_F(TlsSocketTest, AServerSilentInTheHandshakeTimesOut) {
     auto server = StartServer(good, {"--silent"});
     ASSERT_TRUE(context.CreateClient(ca->CaFile().c_str()));
     socket.Create();
-    socket.SetTimeout(kTimeout);
+    socket.SetTimeout(kTlsTimeout);
     ASSERT_TRUE(tls.Create(context, socket));
     EXPECT_FALSE(tls.Connect("127.0.0.1", server->Port()));
     EXPECT_EQ(tls.GetFailureText(), "The server did not complete the TLS handshake in time");
@@ -142,15 +142,15 @@ TEST_F(TlsSocketTest, StartTlsUpgradesAConnectedSocketAndLongSendsArriveWhole) {
     auto server = StartServer(good, {"--starttls"});
     ASSERT_TRUE(context.CreateClient(ca->CaFile().c_str()));
     socket.Create();
-    socket.SetTimeout(kTimeout);
+    socket.SetTimeout(kTlsTimeout);
     socket.Connect("127.0.0.1", server->Port());
     char greeting[64] = {};
-    ASSERT_TRUE(socket.IsReadable(kTimeout));
+    ASSERT_TRUE(socket.IsReadable(kTlsTimeout));
     socket.Receive(greeting, sizeof greeting - 1);
     EXPECT_STREQ(greeting, "220 ready\r\n");
     socket.Send("STARTTLS\r\n", 10);
     char goAhead[64] = {};
-    ASSERT_TRUE(socket.IsReadable(kTimeout));
+    ASSERT_TRUE(socket.IsReadable(kTlsTimeout));
     socket.Receive(goAhead, sizeof goAhead - 1);
     EXPECT_STREQ(goAhead, "220 go ahead\r\n");
 
@@ -161,7 +161,7 @@ TEST_F(TlsSocketTest, StartTlsUpgradesAConnectedSocketAndLongSendsArriveWhole) {
     // which has nothing more, must not be asked.
     ASSERT_TRUE(SendText(tls, "ECHO ab\r\n"));
     char byte = 0;
-    ASSERT_TRUE(tls.IsReadable(kTimeout));
+    ASSERT_TRUE(tls.IsReadable(kTlsTimeout));
     ASSERT_EQ(tls.Receive(&byte, 1), 1);
     EXPECT_EQ(byte, '2');
     EXPECT_TRUE(tls.IsReadable(0));

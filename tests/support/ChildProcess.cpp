@@ -23,6 +23,14 @@ ChildRegistration::ChildRegistration(const char* name, ChildBody body) {
     Children()[name] = body;
 }
 
+pid_t DeadProcess() {
+    pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    waitpid(pid, nullptr, 0);
+    return pid;
+}
+
 pid_t StartChild(const std::string& name, const std::vector<std::string>& args) {
     std::vector<std::string> argv{"/proc/self/exe", kChildSwitch, name};
     argv.insert(argv.end(), args.begin(), args.end());

@@ -39,6 +39,9 @@ private:
     int m_release = -1;
 };
 
+// The id of a process that has exited and been collected: a lock or file it left is a dead owner's.
+pid_t DeadProcess();
+
 // Called by the test main: runs the child named on the command line, if any.
 bool RunChildIfAsked(int argc, char** argv, int& exitCode);
 

@@ -2,6 +2,7 @@
 // change writes only the columns it touched, and what a missing table does.
 #include "Common/Database/CompanyRS.h"
 
+#include "support/AfxText.h"
 #include "support/SiteDatabase.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,7 @@
 
 namespace {
 
-std::string Text(const CString& text) {
-    return text.GetString();
-}
+using vqtest::Text;
 
 class CompanyRSTest : public vqtest::SiteDatabaseTest {
 protected:

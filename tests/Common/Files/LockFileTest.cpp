@@ -21,19 +21,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSlot = CLockFile::kLockSlotSize;
+constexpr int kLockSlot = CLockFile::kLockSlotSize;
 
-std::string Scrambled(const std::string& plain) {
+std::string LockScrambled(const std::string& plain) {
     CString out;
     ScrambleText(CString(plain), out);
     return out.str();
 }
 
 // One lock slot as the other programs write it: scrambled key at 0, scrambled owner at 257.
-std::string Slot(const std::string& key, const std::string& owner) {
-    std::string slot(kSlot, '\0');
-    slot.replace(0, Scrambled(key).size(), Scrambled(key));
-    slot.replace(257, Scrambled(owner).size(), Scrambled(owner));
+std::string LockSlot(const std::string& key, const std::string& owner) {
+    std::string slot(kLockSlot, '\0');
+    slot.replace(0, LockScrambled(key).size(), LockScrambled(key));
+    slot.replace(257, LockScrambled(owner).size(), LockScrambled(owner));
     return slot;
 }
 
@@ -45,14 +45,14 @@ struct SlotRow {
 std::string FileOf(const std::vector<SlotRow>& slots, char trailing = '\x5a') {
     std::string bytes;
     for (const SlotRow& s : slots)
-        bytes += Slot(s.key, s.owner);
+        bytes += LockSlot(s.key, s.owner);
     return bytes + trailing;
 }
 
-// Slot-by-slot view of a file for readable failures; the trailing byte is left out.
+// LockSlot-by-slot view of a file for readable failures; the trailing byte is left out.
 std::vector<std::string> Decoded(const std::string& bytes) {
     std::vector<std::string> slots;
-    for (size_t at = 0; at + kSlot <= bytes.size(); at += kSlot) {
+    for (size_t at = 0; at + kLockSlot <= bytes.size(); at += kLockSlot) {
         CString key, owner;
         UnscrambleText(CString(bytes.substr(at, 257).c_str()), key);
         UnscrambleText(CString(bytes.substr(at + 257, 31).c_str()), owner);
@@ -108,7 +108,7 @@ TEST_F(LockFileTest, FirstTakeWritesOneSlotByteForByte) {
             ASSERT_EQ(lock.SyncSlot(CString(Folder()), CString(row.key), false, false, false), 0);
             std::string bytes = vqtest::ReadWholeFile(LockPath());
             ASSERT_EQ(bytes.size(), 289u);
-            std::string key = Scrambled(row.storedKey), owner = Scrambled(row.storedOwner);
+            std::string key = LockScrambled(row.storedKey), owner = LockScrambled(row.storedOwner);
             EXPECT_EQ(bytes.substr(0, key.size()), key);
             EXPECT_EQ(bytes.substr(key.size(), 257 - key.size()), std::string(257 - key.size(), '\0'));
             EXPECT_EQ(bytes.substr(257, owner.size()), owner);
@@ -124,7 +124,7 @@ TEST_F(LockFileTest, OwnerIsThisComputerFromConstruction) {
     CLockFile lock("LDODR", 30, 20);
     EXPECT_EQ(lock.GetSlotText(), GetThisComputerName());
     ASSERT_EQ(lock.SyncSlot(CString(Folder()), "K", false, false, false), 0);
-    std::string owner = Scrambled(GetThisComputerName().str());
+    std::string owner = LockScrambled(GetThisComputerName().str());
     EXPECT_EQ(vqtest::ReadWholeFile(LockPath()).substr(257, owner.size() + 1), owner + '\0');
 }
 
@@ -235,7 +235,7 @@ TEST_F(LockFileTest, PassesOverExistingSlots) {
             EXPECT_FALSE(Exists());
         } else {
             std::string after = vqtest::ReadWholeFile(LockPath());
-            ASSERT_EQ(after.size(), row.after.size() * kSlot + 1);
+            ASSERT_EQ(after.size(), row.after.size() * kLockSlot + 1);
             EXPECT_EQ(Decoded(after), Decoded(FileOf(row.after)));
             EXPECT_EQ(after.substr(0, after.size() - 1), FileOf(row.after).substr(0, after.size() - 1));
         }
@@ -256,13 +256,13 @@ TEST_F(LockFileTest, TrailingByteFollowsTheLength) {
         lock.SetFolder(CString(Folder()));
         ASSERT_EQ(lock.SyncSlot("", "", false, true, false), 0);
     }
-    EXPECT_EQ(vqtest::ReadWholeFile(LockPath()), Slot("X", "PC-B") + Scrambled("K")[0]);
+    EXPECT_EQ(vqtest::ReadWholeFile(LockPath()), LockSlot("X", "PC-B") + LockScrambled("K")[0]);
 
-    vqtest::WriteWholeFile(LockPath(), Slot("X", "PC-B") + std::string(100, '\x33'));
+    vqtest::WriteWholeFile(LockPath(), LockSlot("X", "PC-B") + std::string(100, '\x33'));
     CLockFile lock("LDODR", 30, 20);
     lock.SetSlotText("PC-A");
     ASSERT_EQ(lock.SyncSlot(CString(Folder()), "K", false, false, false), 0);
-    EXPECT_EQ(vqtest::ReadWholeFile(LockPath()), Slot("X", "PC-B") + Slot("K", "PC-A") + '\0');
+    EXPECT_EQ(vqtest::ReadWholeFile(LockPath()), LockSlot("X", "PC-B") + LockSlot("K", "PC-A") + '\0');
 }
 
 TEST_F(LockFileTest, EmptyFolderTouchesNoFile) {

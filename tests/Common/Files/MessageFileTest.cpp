@@ -21,25 +21,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSlot = CMessageFile::kNoticeSlotSize;
+constexpr int kNoticeSlot = CMessageFile::kNoticeSlotSize;
 
-std::string Scrambled(const std::string& plain) {
+std::string NoticeScrambled(const std::string& plain) {
     CString out;
     ScrambleText(CString(plain), out);
     return out.str();
 }
 
-std::string Slot(const std::string& key, const std::string& text) {
-    std::string slot(kSlot, '\0');
-    slot.replace(0, Scrambled(key).size(), Scrambled(key));
-    slot.replace(257, Scrambled(text).size(), Scrambled(text));
+std::string NoticeSlot(const std::string& key, const std::string& text) {
+    std::string slot(kNoticeSlot, '\0');
+    slot.replace(0, NoticeScrambled(key).size(), NoticeScrambled(key));
+    slot.replace(257, NoticeScrambled(text).size(), NoticeScrambled(text));
     return slot;
 }
 
 // The notices of a file (second fields), in file order.
 std::vector<std::string> Notices(const std::string& bytes) {
     std::vector<std::string> notices;
-    for (size_t at = 0; at + kSlot <= bytes.size(); at += kSlot) {
+    for (size_t at = 0; at + kNoticeSlot <= bytes.size(); at += kNoticeSlot) {
         CString text;
         UnscrambleText(CString(bytes.substr(at + 257, 287).c_str()), text);
         notices.push_back(text.str());
@@ -88,8 +88,8 @@ TEST_F(MessageFileTest, PostedNoticeCarriesItsTextInBothFields) {
         ASSERT_EQ(Post(row.text), 0);
         std::string bytes = vqtest::ReadWholeFile(NoticePath());
         ASSERT_EQ(bytes.size(), 545u);
-        EXPECT_EQ(bytes.substr(0, 544), Slot(row.storedKey, row.storedText));
-        EXPECT_EQ(bytes.substr(257 + Scrambled(row.storedText).size()).find_first_not_of('\0'),
+        EXPECT_EQ(bytes.substr(0, 544), NoticeSlot(row.storedKey, row.storedText));
+        EXPECT_EQ(bytes.substr(257 + NoticeScrambled(row.storedText).size()).find_first_not_of('\0'),
                   std::string::npos);
         fs::remove(NoticePath());
     }
@@ -102,7 +102,7 @@ TEST_F(MessageFileTest, SameTextIsOneSlotAndTheFileHoldsThirty) {
     for (int i = 1; i < 30; ++i)
         ASSERT_EQ(Post("PC-B||PC-A~~message " + std::to_string(i)), 0) << i;
     const std::string full = vqtest::ReadWholeFile(NoticePath());
-    EXPECT_EQ(full.size(), 30u * kSlot + 1);
+    EXPECT_EQ(full.size(), 30u * kNoticeSlot + 1);
     EXPECT_EQ(Post("PC-B||PC-A~~one too many"), 2);
     EXPECT_EQ(vqtest::ReadWholeFile(NoticePath()), full);
     EXPECT_EQ(Post("!ORDS!||MyShop"), 0) << "a text already there needs no free slot";
@@ -165,7 +165,7 @@ TEST_F(MessageFileTest, ListWaitsForAPassInProgress) {
         if (++pauses != 3)
             return;
         other.SeekToBegin();
-        std::string bytes = Slot("!RVT2!||Idle", "!RVT2!||Idle") + '\0';
+        std::string bytes = NoticeSlot("!RVT2!||Idle", "!RVT2!||Idle") + '\0';
         other.Write(bytes.data(), static_cast<UINT>(bytes.size()));
         other.SetLength(bytes.size());
         other.Close();
@@ -269,7 +269,7 @@ TEST_F(MessageFileTest, ProgramsPostingOneTextAtOnceMakeOneSlot) {
                                    {"post_same_notice", {Folder()}},
                                    {"post_same_notice", {Folder()}}}),
               0);
-    EXPECT_EQ(vqtest::ReadWholeFile(NoticePath()), Slot("!RVT2!||Running", "!RVT2!||Running") + '\0');
+    EXPECT_EQ(vqtest::ReadWholeFile(NoticePath()), NoticeSlot("!RVT2!||Running", "!RVT2!||Running") + '\0');
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Common/Files/ZipFunctions.h"
 
+#include "support/AfxText.h"
 #include "support/ChildProcess.h"
 #include "support/RunProgram.h"
 #include "support/Sandbox.h"
@@ -30,12 +31,7 @@ namespace {
 constexpr time_t kFileTime = 1614834368;
 constexpr DWORD kFileDosTime = ((41u << 9 | 3u << 5 | 4u) << 16) | (5u << 11 | 6u << 5 | 4u);
 
-std::vector<std::string> Items(const CStringArray& list) {
-    std::vector<std::string> items;
-    for (int i = 0; i < list.GetSize(); ++i)
-        items.emplace_back(list.GetAt(i));
-    return items;
-}
+using vqtest::Items;
 
 void SetFileTime(const std::string& path, time_t time) {
     struct timespec times[2] = {{time, 0}, {time, 0}};

@@ -4,6 +4,7 @@
 #include "Platform/Win/Desktop.h"
 #include "Platform/Win/Registry.h"
 #include "Platform/Win/System.h"
+#include "support/AfxText.h"
 #include "support/FakeClock.h"
 #include "support/FakeDesktop.h"
 #include "support/Sandbox.h"
@@ -27,12 +28,7 @@ namespace {
 
 class FileHelpersTest : public vqtest::SandboxTest {};
 
-std::vector<std::string> Items(const CStringArray& list) {
-    std::vector<std::string> items;
-    for (int i = 0; i < list.GetSize(); ++i)
-        items.emplace_back(list.GetAt(i));
-    return items;
-}
+using vqtest::Items;
 
 TEST_F(FileHelpersTest, ProgramPathIsTheProgramFolderAndTheName) {
     EXPECT_STREQ(GetProgramPath("QuarlLog.txt"), (ProgramFolder() + "/QuarlLog.txt").c_str());

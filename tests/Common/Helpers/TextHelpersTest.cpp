@@ -6,6 +6,7 @@
 #include "Platform/Win/Desktop.h"
 #include "Platform/Win/Registry.h"
 #include "Platform/Win/System.h"
+#include "support/AfxText.h"
 #include "support/FakeClock.h"
 #include "support/FakeDesktop.h"
 #include "support/Sandbox.h"
@@ -27,12 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> Items(const CStringArray& list) {
-    std::vector<std::string> items;
-    for (int i = 0; i < list.GetSize(); ++i)
-        items.emplace_back(list.GetAt(i));
-    return items;
-}
+using vqtest::Items;
 
 TEST(TextHelpers, ExtractBracketFieldReadsOneFieldAtATime) {
     struct Row {

@@ -21,7 +21,7 @@
 
 namespace {
 
-CString Scrambled(const CString& record) {
+CString ScrambledRecord(const CString& record) {
     CString scrambled;
     ScrambleTextReversed(record, scrambled);
     return scrambled;
@@ -42,7 +42,7 @@ protected:
     void WriteRow(long number, const CString& record) {
         CString sql;
         sql.Format("INSERT INTO TConnect (nConnectID, sConnect) VALUES (%ld, '%s')", number,
-                   Scrambled(record));
+                   ScrambledRecord(record));
         Exec(sql);
     }
     CString StoredRecord(long number) {
@@ -96,7 +96,8 @@ TEST_F(ConnectionRecordsTest, EachDistinctRecordIsStoredOnceUnderTheNextNumber) 
     }
     EXPECT_STREQ(Rows(), "5");
     EXPECT_STREQ(Value("SELECT count(DISTINCT nConnectID) FROM TConnect"), "5");
-    EXPECT_STREQ(Value("SELECT sConnect FROM TConnect WHERE nConnectID = 1"), Scrambled("#[Account=shop-a]"));
+    EXPECT_STREQ(Value("SELECT sConnect FROM TConnect WHERE nConnectID = 1"),
+                 ScrambledRecord("#[Account=shop-a]"));
     EXPECT_STREQ(StoredRecord(4), "#[User=O'Neill][Password=x'y]");
     EXPECT_EQ(Value("SELECT sConnect FROM TConnect WHERE nConnectID = 4").Find("Neill"), -1)
         << "kept scrambled";
@@ -129,7 +130,7 @@ TEST_F(ConnectionRecordsTest, NamesComeFromTheCacheUntilItIsCleared) {
         EXPECT_STREQ(GetConnectionName(a.number), a.name) << a.number;
 
     // Asked again, a name does not come from the table, whichever number was asked in between.
-    Exec("UPDATE TConnect SET sConnect = '" + Scrambled("#[Account=z]") + "' WHERE nConnectID = 1");
+    Exec("UPDATE TConnect SET sConnect = '" + ScrambledRecord("#[Account=z]") + "' WHERE nConnectID = 1");
     EXPECT_STREQ(GetConnectionName(1), "#[Account=a]");
     EXPECT_STREQ(GetConnectionName(3), "#[Account=c]");
     EXPECT_STREQ(GetConnectionName(1), "#[Account=a]");

@@ -1,6 +1,7 @@
 #include "Common/Orders/OrderTypeNames.h"
 
 #include "Common/Settings/RegistryKey.h"
+#include "support/AfxText.h"
 #include "support/FakeClock.h"
 #include "support/Sandbox.h"
 #include "support/ScriptedMessageBoxes.h"
@@ -13,8 +14,8 @@
 
 namespace {
 
-const char* const kPound = "\xC2\xA3";
-const char* const kEuro = "\xE2\x82\xAC";
+using vqtest::kEuro;
+using vqtest::kPound;
 
 // Names as an installation has them: one per order type 0 to 13, Type1 naming type 0.
 const std::vector<std::string> kInstalledNames = {

@@ -17,7 +17,7 @@
 
 namespace {
 
-const char kApp[] = "Automation for Fennick Order Processing";
+const char kAutomationAppName[] = "Automation for Fennick Order Processing";
 constexpr DWORD kLimitMs = 60000;
 
 // Stand-in programs on PATH that write where they ran and each argument they got, in brackets.
@@ -49,14 +49,14 @@ protected:
 };
 
 TEST_F(ProgramChoiceTest, FirstUseTakesTheCallersDefaultAndAnotherProgram) {
-    CProgramChoice choice("LogViewer", "notepad.exe", kApp);
+    CProgramChoice choice("LogViewer", "notepad.exe", kAutomationAppName);
     EXPECT_STREQ("notepad.exe", choice.m_strProgram);
     EXPECT_EQ(CProgramChoice::kOtherProgram, choice.m_nHow);
     EXPECT_FALSE(choice.m_bDontAsk);
 }
 
 TEST_F(ProgramChoiceTest, ChoicesAreRememberedPerUse) {
-    CProgramChoice choice("EmailEditor", "notepad.exe", kApp);
+    CProgramChoice choice("EmailEditor", "notepad.exe", kAutomationAppName);
     choice.m_strProgram = "/opt/editor";
     choice.m_nHow = CProgramChoice::kDefaultProgram;
     choice.m_bDontAsk = true;
@@ -67,28 +67,29 @@ TEST_F(ProgramChoiceTest, ChoicesAreRememberedPerUse) {
                  CRegistryKey().ReadString(RegKeyUtilities, "\\Programs To Run", "EmailEditor", ""));
     EXPECT_EQ(0, CRegistryKey().ReadLong(RegKeyUtilities, "\\Programs To Run", "EmailEditorHow", -1));
     // The don't-ask text is an assistant message of the application, switched off.
-    EXPECT_STREQ("<|>Select a program to run to open files [EmailEditor]",
-                 CAssistantMessageStore(kApp).ReadStored(CProgramChoice::DontAskText("EmailEditor")));
+    EXPECT_STREQ(
+        "<|>Select a program to run to open files [EmailEditor]",
+        CAssistantMessageStore(kAutomationAppName).ReadStored(CProgramChoice::DontAskText("EmailEditor")));
 
-    CProgramChoice again("EmailEditor", "notepad.exe", kApp);
+    CProgramChoice again("EmailEditor", "notepad.exe", kAutomationAppName);
     EXPECT_STREQ("/opt/editor", again.m_strProgram);
     EXPECT_EQ(0, again.m_nHow);
     EXPECT_TRUE(again.m_bDontAsk);
     // Another use is untouched.
-    CProgramChoice other("LogViewer", "notepad.exe", kApp);
+    CProgramChoice other("LogViewer", "notepad.exe", kAutomationAppName);
     EXPECT_STREQ("notepad.exe", other.m_strProgram);
     EXPECT_FALSE(other.m_bDontAsk);
 
     // Unticking clears the earlier choice not to be asked.
     again.m_bDontAsk = false;
     again.SaveDontAsk();
-    EXPECT_FALSE(CProgramChoice("EmailEditor", "", kApp).m_bDontAsk);
+    EXPECT_FALSE(CProgramChoice("EmailEditor", "", kAutomationAppName).m_bDontAsk);
 }
 
 TEST_F(ProgramChoiceTest, ABarePrefixDoesNotCountAsDontAsk) {
-    CRegistryKey().WriteString(RegKeyUtilities, CString("\\") + kApp,
+    CRegistryKey().WriteString(RegKeyUtilities, CString("\\") + kAutomationAppName,
                                MakeAssistantMessageKey(CProgramChoice::DontAskText("LogViewer")), "<|>");
-    EXPECT_FALSE(CProgramChoice("LogViewer", "notepad.exe", kApp).m_bDontAsk);
+    EXPECT_FALSE(CProgramChoice("LogViewer", "notepad.exe", kAutomationAppName).m_bDontAsk);
 }
 
 TEST_F(ProgramChoiceTest, RunsTheChosenOrDefaultProgramWithTheFileAsOneArgument) {
@@ -109,7 +110,7 @@ TEST_F(ProgramChoiceTest, RunsTheChosenOrDefaultProgramWithTheFileAsOneArgument)
         std::filesystem::remove(Path("viewer.out"));
         std::filesystem::remove(Path("xdg-open.out"));
         vqtest::ScriptedMessageBoxes boxes;
-        CProgramChoice choice("LogViewer", "notepad.exe", kApp);
+        CProgramChoice choice("LogViewer", "notepad.exe", kAutomationAppName);
         choice.m_strProgram = row.program;
         choice.m_nHow = row.how;
         std::vector<DWORD> pauses;
@@ -150,7 +151,7 @@ TEST_F(ProgramChoiceTest, FailuresAreReported) {
         SCOPED_TRACE(row.text);
         WriteStandIn("xdg-open", row.openerFails ? 3 : 0);
         vqtest::ScriptedMessageBoxes boxes;
-        CProgramChoice choice("LogViewer", "notepad.exe", kApp);
+        CProgramChoice choice("LogViewer", "notepad.exe", kAutomationAppName);
         choice.m_strProgram = row.program;
         choice.m_nHow = row.how;
         EXPECT_EQ(row.outcome, choice.Run(Path("a.txt").c_str(), nullptr));
@@ -196,7 +197,7 @@ TEST_F(ProgramChoiceTest, AFileNamedLikeAnOptionReachesTheProgramAsAFile) {
     for (const Row& row : {Row{"viewer", CProgramChoice::kOtherProgram, "viewer"},
                            Row{"", CProgramChoice::kDefaultProgram, "xdg-open"}}) {
         SCOPED_TRACE(row.ranName);
-        CProgramChoice choice("LogViewer", "notepad.exe", kApp);
+        CProgramChoice choice("LogViewer", "notepad.exe", kAutomationAppName);
         choice.m_strProgram = row.program;
         choice.m_nHow = row.how;
         EXPECT_EQ(CProgramChoice::Outcome::Ran, choice.Run("--version", nullptr));

@@ -6,6 +6,7 @@
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Platform/Db/OdbcInstaller.h"
+#include "support/AfxText.h"
 #include "support/ChildProcess.h"
 #include "support/Sandbox.h"
 #include "support/ScriptedMessageBoxes.h"
@@ -25,12 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Texts(const CStringArray& list) {
-    std::vector<std::string> texts;
-    for (int i = 0; i < list.GetSize(); ++i)
-        texts.push_back(list[i].str());
-    return texts;
-}
+using vqtest::Items;
 
 bool WaitForPath(const std::string& path) {
     for (int i = 0; i < 600 && !fs::exists(path); ++i)
@@ -77,7 +73,7 @@ protected:
     std::vector<std::string> Listed() const {
         CStringArray sites;
         ListSites(sites);
-        return Texts(sites);
+        return Items(sites);
     }
     // The texts of the boxes shown since the last call.
     std::vector<std::string> Boxes() {
@@ -461,7 +457,7 @@ TEST_F(SitesTest, AnotherInstallationsSitesAreListedWithTheChosenOneSelected) {
         sites.Add("left from before");
         int selected = 7;
         EXPECT_EQ(ListRemoteSites(row.location.c_str(), row.remoteSite.c_str(), sites, selected), row.listed);
-        EXPECT_EQ(Texts(sites), row.sites);
+        EXPECT_EQ(Items(sites), row.sites);
         EXPECT_EQ(selected, row.selected);
         EXPECT_EQ(Boxes(), row.boxes);
     }

@@ -3,6 +3,7 @@
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RegistryKey.h"
+#include "support/AfxText.h"
 #include "support/SiteDatabase.h"
 
 #include <gtest/gtest.h>
@@ -13,17 +14,12 @@
 
 namespace {
 
-const CString kSubkey = "\\Format Address";
+const CString kAddressRulesSubkey = "\\Format Address";
 
-std::vector<std::string> Items(const CStringArray& list) {
-    std::vector<std::string> items;
-    for (int i = 0; i < list.GetSize(); ++i)
-        items.emplace_back(list[i].GetString());
-    return items;
-}
+using vqtest::Items;
 
-long Stored(const char* name) {
-    return CRegistryKey().ReadLong(RegKeyOrderProcessing, kSubkey, name, 12345);
+long StoredLong(const char* name) {
+    return CRegistryKey().ReadLong(RegKeyOrderProcessing, kAddressRulesSubkey, name, 12345);
 }
 
 class AddressRulesTest : public vqtest::SandboxTest {
@@ -165,12 +161,12 @@ TEST_F(AddressRulesTest, LoadRulesGivesTheDefaultsOnAnEmptyStore) {
 
 TEST_F(AddressRulesTest, LoadRulesReadsStoredValues) {
     CRegistryKey key;
-    key.WriteLong(RegKeyOrderProcessing, kSubkey, "Name del cap", -99); // reads as the default
-    key.WriteLong(RegKeyOrderProcessing, kSubkey, "Name inv cap", 0);
-    key.WriteLong(RegKeyOrderProcessing, kSubkey, "city inv cap", 0);
-    key.WriteLong(RegKeyOrderProcessing, kSubkey, "Company inv_upper", 7);
-    key.WriteLong(RegKeyOrderProcessing, kSubkey, "Add2 inv upper", 1);
-    key.WriteLong(RegKeyOrderProcessing, kSubkey, "Include all customer details", 2);
+    key.WriteLong(RegKeyOrderProcessing, kAddressRulesSubkey, "Name del cap", -99); // reads as the default
+    key.WriteLong(RegKeyOrderProcessing, kAddressRulesSubkey, "Name inv cap", 0);
+    key.WriteLong(RegKeyOrderProcessing, kAddressRulesSubkey, "city inv cap", 0);
+    key.WriteLong(RegKeyOrderProcessing, kAddressRulesSubkey, "Company inv_upper", 7);
+    key.WriteLong(RegKeyOrderProcessing, kAddressRulesSubkey, "Add2 inv upper", 1);
+    key.WriteLong(RegKeyOrderProcessing, kAddressRulesSubkey, "Include all customer details", 2);
     rules.LoadRules();
     EXPECT_EQ(rules.m_nCapitalise[CAddressRules::Name][CAddressRules::Delivery], 1);
     EXPECT_EQ(rules.m_nCapitalise[CAddressRules::Name][CAddressRules::Invoice], 0);
@@ -195,7 +191,7 @@ TEST_F(AddressRulesTest, ExceptionListsReadFromTheBracketedText) {
         {"no brackets", {}},
     };
     for (const Row& row : rows) {
-        CRegistryKey().WriteString(RegKeyOrderProcessing, kSubkey, "Part Exceptions", row.stored);
+        CRegistryKey().WriteString(RegKeyOrderProcessing, kAddressRulesSubkey, "Part Exceptions", row.stored);
         rules.LoadRules();
         EXPECT_EQ(Items(rules.m_arrPartExceptions), row.items) << "stored <" << row.stored << ">";
     }
@@ -214,11 +210,12 @@ TEST_F(AddressRulesTest, SaveRulesWritesWhatLoadRulesReads) {
     saved.m_arrWholeExceptions.RemoveAll(); // an empty list cannot be stored: it reads as the default
     saved.SaveRules();
 
-    EXPECT_EQ(Stored("Add2 inv upper"), 0); // Add2's flag is written last
-    EXPECT_EQ(Stored("JobTitle inv_upper"), 1);
-    EXPECT_EQ(Stored("Postcode del cap"), 1);
-    EXPECT_EQ(Stored("Include all customer details"), 0);
-    EXPECT_EQ(CRegistryKey().ReadString(RegKeyOrderProcessing, kSubkey, "Part Exceptions", "-"), "[Fitz]");
+    EXPECT_EQ(StoredLong("Add2 inv upper"), 0); // Add2's flag is written last
+    EXPECT_EQ(StoredLong("JobTitle inv_upper"), 1);
+    EXPECT_EQ(StoredLong("Postcode del cap"), 1);
+    EXPECT_EQ(StoredLong("Include all customer details"), 0);
+    EXPECT_EQ(CRegistryKey().ReadString(RegKeyOrderProcessing, kAddressRulesSubkey, "Part Exceptions", "-"),
+              "[Fitz]");
 
     rules.LoadRules();
     EXPECT_EQ(rules.m_nUpperCase[CAddressRules::Add1][CAddressRules::Invoice], 0);

@@ -41,10 +41,10 @@ protected:
     std::optional<CLogFile::ScopedListBox> listBox;
 };
 
-using Fields = std::map<int, CString>;
+using ProductFields = std::map<int, CString>;
 using Checks = std::vector<std::pair<const char*, const char*>>;
 
-void Fill(CProductDefn& defn, const Fields& fields) {
+void Fill(CProductDefn& defn, const ProductFields& fields) {
     for (const auto& [index, text] : fields)
         defn.Field(index) = text;
 }
@@ -66,7 +66,7 @@ TEST_F(ProductDefnTest, SaveFindsUpdatesOrInsertsAsTheFieldsSay) {
     struct Case {
         const char* name;
         std::vector<const char*> setup;
-        Fields fields;
+        ProductFields fields;
         bool onlySet, update;
         long channel;
         bool relativeStock;
@@ -420,7 +420,7 @@ TEST_F(ProductDefnTest, ChannelCodesTranslateToTheShopSKU) {
 }
 
 // Writes every field of the product's row by the file's headings, as the product export does.
-CStringArray ExportRow(CDatabase& database, long id) {
+CStringArray ProductExportRow(CDatabase& database, long id) {
     CDBProductDetails rs(&database);
     rs.m_strFilter.Format("[TProductMain].[nID] = %ld", id);
     rs.Open();
@@ -445,7 +445,7 @@ TEST_F(ProductDefnTest, AnExportedRowReadBackByNumberGivesTheSameRow) {
     defn.Field(87) = "1";
     defn.Field(58) = "";
     ASSERT_EQ(defn.Save(false, false, false, -1, false), 1);
-    CStringArray exported = ExportRow(Db().GetDatabase(), 1);
+    CStringArray exported = ProductExportRow(Db().GetDatabase(), 1);
     std::vector<std::string> headings{""};
     for (const char* c = kProductFileHeading; *c; ++c)
         if (*c == ',')
@@ -463,7 +463,7 @@ TEST_F(ProductDefnTest, AnExportedRowReadBackByNumberGivesTheSameRow) {
     long id = 0;
     EXPECT_STREQ(import.SaveImportRow(exported, 2, false, id), "t1");
     EXPECT_EQ(id, 1);
-    CStringArray again = ExportRow(Db().GetDatabase(), 1);
+    CStringArray again = ProductExportRow(Db().GetDatabase(), 1);
     ASSERT_EQ(again.GetSize(), exported.GetSize());
     for (int i = 0; i < kProductFileColumns; ++i)
         EXPECT_STREQ(again.GetAt(i), exported.GetAt(i)) << "column " << i;
@@ -587,7 +587,7 @@ TEST_F(ProductDefnTest, HostileTextsAreStoredAsCutWithOneApostropheAfterTwoSaves
     }
     // The ID of a row is a number or the row is refused.
     CProductDefn byId(&autoSKU, &Db(), false);
-    CStringArray row = ExportRow(Db().GetDatabase(), 7);
+    CStringArray row = ProductExportRow(Db().GetDatabase(), 7);
     row.SetAt(86, "0 OR 1=1");
     row.SetAt(18, "Changed");
     long id = 0;

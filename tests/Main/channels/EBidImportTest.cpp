@@ -9,11 +9,12 @@ namespace {
 using vqtest::EBidFile;
 using vqtest::EBidRow;
 
-constexpr const char* kMoney =
+constexpr const char* kEBidMoney =
     "dSubTotal|dSubTotalTax|dTotalPnP|dTotalPnPTax|dGrandTotal|dTotalTax|nPaymentStatus|"
     "nShippedStatus|nTotalItems|sPaymentDate|sDispatchDate|sInvoiceDate";
-constexpr const char* kLine = "sItemID|sItemTitle|sSKU|nQty|dPrice|dVAT|dTax|dPnP|dPnPTax|dTotal|nShipped";
-constexpr const char* kCustomer =
+constexpr const char* kEBidLine =
+    "sItemID|sItemTitle|sSKU|nQty|dPrice|dVAT|dTax|dPnP|dPnPTax|dTotal|nShipped";
+constexpr const char* kEBidCustomer =
     "sName|sBuyerID|sEmail|sAddress1|sAddress2|sAddress3|sAddress4|sCounty|sPostCode|"
     "sCountry|sCompany|sTel";
 
@@ -129,10 +130,10 @@ TEST_F(EBidImportTest, ARowBecomesOneOrderOfOneLine) {
             Run<CEBidImport>(WriteFile("ebid.txt", EBidFile({EBidRow("E1", c.changes)})), c.options);
         EXPECT_TRUE(result.ok) << result.Log();
         EXPECT_EQ(result.count, 1);
-        EXPECT_EQ(OrderRow("E1", kMoney), c.order);
-        EXPECT_EQ(LineRows("E1", kLine), std::vector<std::string>{c.line});
+        EXPECT_EQ(OrderRow("E1", kEBidMoney), c.order);
+        EXPECT_EQ(LineRows("E1", kEBidLine), std::vector<std::string>{c.line});
         for (int type : {0, 1})
-            EXPECT_EQ(CustomerRow("E1", type, kCustomer), c.customer) << type;
+            EXPECT_EQ(CustomerRow("E1", type, kEBidCustomer), c.customer) << type;
         EXPECT_EQ(CountOf("TCustomValues"), "0") << "eBid files carry no custom values";
     }
 }

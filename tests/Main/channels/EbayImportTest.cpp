@@ -3,6 +3,7 @@
 #include "ChannelImportFixture.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Platform/Afx/CodePage.h"
+#include "support/AfxText.h"
 
 #include <gtest/gtest.h>
 
@@ -12,55 +13,55 @@
 
 namespace {
 
-constexpr const char* kPound = "\xC2\xA3";
-constexpr const char* kEuro = "\xE2\x82\xAC";
+using vqtest::kEuro;
+using vqtest::kPound;
 
-constexpr const char* kOrder =
+constexpr const char* kEbayOrder =
     "dSubTotal|dSubTotalTax|dTotalPnP|dTotalPnPTax|dInsurance|dGrandTotal|dTotalTax|nPaymentStatus|"
     "nShippedStatus|nTotalItems|sCurrency";
-constexpr const char* kLine = "sItemID|sItemTitle|sSKU|nQty|dPrice|dVAT|dTax|dPnP|dTotal|nShipped";
+constexpr const char* kEbayLine = "sItemID|sItemTitle|sSKU|nQty|dPrice|dVAT|dTax|dPnP|dTotal|nShipped";
 
 // The sales-record header's names, as EbayOrders.csv and the UK site write them.
-const std::vector<std::string> kColumns = {"Sales Record Number",
-                                           "User Id",
-                                           "Buyer Full name",
-                                           "Buyer Phone Number",
-                                           "Buyer Email",
-                                           "Buyer Address 1",
-                                           "Buyer Address 2",
-                                           "Buyer Town/City",
-                                           "Buyer County",
-                                           "Buyer Postcode",
-                                           "Buyer Country",
-                                           "Item Number",
-                                           "Item Title",
-                                           "Custom Label",
-                                           "Quantity",
-                                           "Sale Price",
-                                           "Included VAT Rate",
-                                           "Postage and Packaging",
-                                           "Insurance",
-                                           "Total Price",
-                                           "Payment Method",
-                                           "Sale Date",
-                                           "Checkout Date",
-                                           "Paid on Date",
-                                           "Dispatch Date",
-                                           "Invoice date",
-                                           "Invoice number",
-                                           "Feedback left",
-                                           "Feedback received",
-                                           "Notes to yourself",
-                                           "Listed On",
-                                           "Sold On",
-                                           "PayPal Transaction ID",
-                                           "Postage Service",
-                                           "Transaction ID",
-                                           "Order ID",
-                                           "Private Notes",
-                                           "Variation Details",
-                                           "Product Reference ID",
-                                           "Dummy"};
+const std::vector<std::string> kEbayColumns = {"Sales Record Number",
+                                               "User Id",
+                                               "Buyer Full name",
+                                               "Buyer Phone Number",
+                                               "Buyer Email",
+                                               "Buyer Address 1",
+                                               "Buyer Address 2",
+                                               "Buyer Town/City",
+                                               "Buyer County",
+                                               "Buyer Postcode",
+                                               "Buyer Country",
+                                               "Item Number",
+                                               "Item Title",
+                                               "Custom Label",
+                                               "Quantity",
+                                               "Sale Price",
+                                               "Included VAT Rate",
+                                               "Postage and Packaging",
+                                               "Insurance",
+                                               "Total Price",
+                                               "Payment Method",
+                                               "Sale Date",
+                                               "Checkout Date",
+                                               "Paid on Date",
+                                               "Dispatch Date",
+                                               "Invoice date",
+                                               "Invoice number",
+                                               "Feedback left",
+                                               "Feedback received",
+                                               "Notes to yourself",
+                                               "Listed On",
+                                               "Sold On",
+                                               "PayPal Transaction ID",
+                                               "Postage Service",
+                                               "Transaction ID",
+                                               "Order ID",
+                                               "Private Notes",
+                                               "Variation Details",
+                                               "Product Reference ID",
+                                               "Dummy"};
 
 // A paid UK line of one mug at 5.00 with 1.00 postage; changes override ("" empties one).
 vqtest::ExportRow Line(const std::string& record, const vqtest::ExportRow& changes = {}) {
@@ -94,7 +95,7 @@ vqtest::ExportRow Line(const std::string& record, const vqtest::ExportRow& chang
 }
 
 std::string File(const std::vector<vqtest::ExportRow>& rows, const std::string& after = "") {
-    return vqtest::DelimitedText(kColumns, rows, ',') + after;
+    return vqtest::DelimitedText(kEbayColumns, rows, ',') + after;
 }
 
 class EbayImportTest : public vqtest::ChannelImportTest {
@@ -215,8 +216,8 @@ TEST_F(EbayImportTest, OneLineRecords) {
         const vqtest::ChannelRunResult result = Import(File({Line("101", c.changes)}), c.options);
         EXPECT_TRUE(result.ok) << result.Log();
         EXPECT_EQ(result.count, 1) << result.Log();
-        EXPECT_EQ(OrderRow("101", kOrder), c.order);
-        EXPECT_EQ(LineRows("101", kLine), std::vector<std::string>{c.line});
+        EXPECT_EQ(OrderRow("101", kEbayOrder), c.order);
+        EXPECT_EQ(LineRows("101", kEbayLine), std::vector<std::string>{c.line});
         std::vector<std::string> unread;
         for (const std::string& line : result.log)
             if (line.find("is read as 0.00") != std::string::npos)
@@ -255,9 +256,9 @@ TEST_F(EbayImportTest, LinesJoinedIntoOrders) {
         SCOPED_TRACE("a summary-headed purchase");
         const vqtest::ChannelRunResult result = Import(File(purchase));
         EXPECT_EQ(result.count, 1) << result.Log();
-        EXPECT_EQ(OrderRow("1001", kOrder),
+        EXPECT_EQ(OrderRow("1001", kEbayOrder),
                   "30.00|0.00|3.00|0.00|0.00|33.00|0.00|10|0|3|" + std::string(kPound));
-        EXPECT_EQ(LineRows("1001", kLine),
+        EXPECT_EQ(LineRows("1001", kEbayLine),
                   (std::vector<std::string>{"2001|Cup|CUP|1|10.00|0.00|0.00|1.00|10.00|0",
                                             "2002|Bowl|BOWL|2|10.00|0.00|0.00|2.00|20.00|0"}));
     }
@@ -544,12 +545,12 @@ TEST_F(EbayImportTest, EverySiteLayoutInBothEncodings) {
             const vqtest::ChannelRunResult result = Import(text);
             EXPECT_TRUE(result.ok) << result.Log();
             EXPECT_EQ(result.count, 2) << result.Log();
-            EXPECT_EQ(OrderRow("1001", kOrder),
+            EXPECT_EQ(OrderRow("1001", kEbayOrder),
                       "30.00|0.00|3.00|0.00|0.00|33.00|0.00|10|0|3|" + site.currency);
             EXPECT_EQ(LineRows("1001", "sItemID|sItemTitle|sSKU|nQty|dPrice|dPnP|dTotal|sTransID"),
                       (std::vector<std::string>{"2001|Cr\xC3\xA8me Cup|CUP|1|10.00|1.00|10.00|T1",
                                                 "2002|Bowl|BOWL|2|10.00|2.00|20.00|T2"}));
-            EXPECT_EQ(OrderRow("1002", kOrder),
+            EXPECT_EQ(OrderRow("1002", kEbayOrder),
                       "9.00|0.00|1.50|0.00|0.00|10.50|0.00|10|0|2|" + site.currency);
             EXPECT_EQ(LineRows("1002", "sItemID|sItemTitle|sSKU|nQty|dPrice|dPnP|dTotal"),
                       std::vector<std::string>{"2003|Plate|PLATE|2|4.50|1.50|9.00"});
@@ -570,19 +571,19 @@ TEST_F(EbayImportTest, DownloadedOrdersFilesReadBack) {
     EXPECT_GT(fetched.count, 0) << fetched.Log();
     EXPECT_EQ(StoredOrders(), "1041-teashop_uk,1042-teashop_uk,140112233445-2612345678016-teashop_uk");
     // 12.50 gross at the file's 20% (Ireland is in the country list).
-    EXPECT_EQ(OrderRow("1041-teashop_uk", kOrder),
+    EXPECT_EQ(OrderRow("1041-teashop_uk", kEbayOrder),
               "10.42|2.08|2.99|0.00|0.00|15.49|2.08|10|0|1|" + std::string(kPound));
-    EXPECT_EQ(OrderRow("1042-teashop_uk", kOrder),
+    EXPECT_EQ(OrderRow("1042-teashop_uk", kEbayOrder),
               "26.50|0.00|4.50|0.00|0.00|31.00|0.00|10|0|3|" + std::string(kPound));
-    EXPECT_EQ(OrderRow("140112233445-2612345678016-teashop_uk", kOrder),
+    EXPECT_EQ(OrderRow("140112233445-2612345678016-teashop_uk", kEbayOrder),
               "15.00|0.00|5.00|0.00|0.00|20.00|0.00|10|0|3|$");
     EXPECT_EQ(OrderRow("1042-teashop_uk", "sListedOn|sPostalService|sOrderID|sPaymentDate"),
               "teashop_uk|Hermes Parcelshop|865093024010|2013/03/06 12:00");
-    EXPECT_EQ(LineRows("1041-teashop_uk", kLine),
+    EXPECT_EQ(LineRows("1041-teashop_uk", kEbayLine),
               std::vector<std::string>{
                   "110112233445|Tea & Coffee Caddy  'Large'|CADDY-L|1|10.42|20.00|2.08|2.99|10.42|0"});
     EXPECT_EQ(
-        LineRows("1042-teashop_uk", kLine),
+        LineRows("1042-teashop_uk", kEbayLine),
         (std::vector<std::string>{
             "120223344556|Loose Leaf Earl Grey 250g [Pack:Tin]|EG-250-TIN|2|8.25|0.00|0.00|1.50|16.50|0",
             "130334455667|Infuser  Steel|INF-1|1|10.00|0.00|0.00|3.00|10.00|0"}));
@@ -595,7 +596,7 @@ TEST_F(EbayImportTest, DownloadedOrdersFilesReadBack) {
     EXPECT_TRUE(edge.ok) << edge.Log();
     // Two orders without a sales record number, keyed by their order ids: two orders.
     EXPECT_EQ(StoredOrders(), "5550001-first seller,5550002-first seller") << edge.Log();
-    EXPECT_EQ(OrderRow("5550001-first seller", kOrder),
+    EXPECT_EQ(OrderRow("5550001-first seller", kEbayOrder),
               "7.00|0.00|0.00|0.00|0.00|7.00|0.00|6|0|2|" + std::string(kPound));
     EXPECT_EQ(CustomerRow("5550001-first seller", 0, "sName"), "A 'B'");
 }
@@ -606,9 +607,9 @@ TEST_F(EbayImportTest, QuotesColumnsAndLongOrders) {
     // eBay quotes every field; a quote inside a title that the file did not double ends the
     // title early unless protected, and the label takes the rest.
     const vqtest::ExportRow line = Line("101", {{"Item Title", "Mug 12\", blue"}});
-    std::string text = vqtest::DelimitedText(kColumns, {}, ',');
-    for (size_t i = 0; i < kColumns.size(); ++i) {
-        const auto found = line.find(kColumns[i]);
+    std::string text = vqtest::DelimitedText(kEbayColumns, {}, ',');
+    for (size_t i = 0; i < kEbayColumns.size(); ++i) {
+        const auto found = line.find(kEbayColumns[i]);
         text += (i ? ",\"" : "\"") + (found == line.end() ? std::string() : found->second) + "\"";
     }
     text += "\r\n";

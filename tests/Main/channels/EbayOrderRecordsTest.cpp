@@ -5,7 +5,7 @@
 
 namespace {
 
-std::string Fixture(const std::string& name) {
+std::string EbayReplyFixture(const std::string& name) {
     return vqtest::ReadWholeFile(std::string(VQ_FIXTURES_FOLDER) + "/ebay/" + name);
 }
 
@@ -18,7 +18,7 @@ std::vector<EbayOrderRecord> OrdersOf(std::string reply) {
 }
 
 TEST(EbayOrderRecordsTest, AServiceReplyFillsOrdersAddressesAndLines) {
-    const std::vector<EbayOrderRecord> orders = OrdersOf(Fixture("GetOrders-page1-more.xml"));
+    const std::vector<EbayOrderRecord> orders = OrdersOf(EbayReplyFixture("GetOrders-page1-more.xml"));
     ASSERT_EQ(orders.size(), 2u);
     const EbayOrderRecord& first = orders[0];
     EXPECT_EQ(first.OrderID, "110112233445-1002003004005");

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string Fixture(const std::string& name) {
+std::string EbayFileFixture(const std::string& name) {
     return vqtest::ReadWholeFile(std::string(VQ_FIXTURES_FOLDER) + "/ebay/" + name);
 }
 
@@ -46,7 +46,7 @@ protected:
         tzset();
         SandboxTest::TearDown();
     }
-    std::string Golden(const std::string& name) const { return Fixture(name); }
+    std::string Golden(const std::string& name) const { return EbayFileFixture(name); }
 
     std::optional<vqtest::ScopedEnv> env{std::in_place};
     CMemoryListBox list;
@@ -88,8 +88,8 @@ TEST_F(EbayOrdersFileTest, FormattingOperations) {
 
 TEST_F(EbayOrdersFileTest, FetchedOrdersAreWrittenAsTheSalesRecordFile) {
     CFetchedOrders api;
-    api.AddReply(Fixture("GetOrders-page1-more.xml"));
-    api.AddReply(Fixture("GetOrders-page2-absent.xml"));
+    api.AddReply(EbayFileFixture("GetOrders-page1-more.xml"));
+    api.AddReply(EbayFileFixture("GetOrders-page2-absent.xml"));
     const std::string path = Path("EbayOrders.csv");
     vqtest::WriteWholeFile(path, "an older file");
     ASSERT_EQ(api.WriteOrdersCsv(path), 0);
@@ -141,7 +141,7 @@ TEST_F(EbayOrdersFileTest, EdgeCasesOfTheRows) {
 
 TEST_F(EbayOrdersFileTest, AFileThatCannotBeWrittenGives51AndLeavesTheOldOne) {
     CFetchedOrders api;
-    api.AddReply(Fixture("GetOrders-page1-more.xml"));
+    api.AddReply(EbayFileFixture("GetOrders-page1-more.xml"));
     EXPECT_EQ(api.WriteOrdersCsv(Path("missing/EbayOrders.csv")), 51);
     EXPECT_EQ(api.WriteSellerIdLine(Path("missing/EbayOrders.csv")), 51);
     EXPECT_EQ(lines[0],

@@ -9,9 +9,10 @@ namespace {
 using vqtest::OsCommerceFile;
 using vqtest::OsCommerceRow;
 
-constexpr const char* kTotals =
+constexpr const char* kEdirectoryTotals =
     "dSubTotal|dSubTotalTax|dTotalPnP|dTotalPnPTax|dGrandTotal|dTotalTax|nTotalItems";
-constexpr const char* kLine = "sItemID|sSKU|sItemTitle|nQty|dPrice|dVAT|dTax|dPnP|dPnPTax|dTotal|nShipped";
+constexpr const char* kEdirectoryLine =
+    "sItemID|sSKU|sItemTitle|nQty|dPrice|dVAT|dTax|dPnP|dPnPTax|dTotal|nShipped";
 
 class EdirectoryImportTest : public vqtest::ChannelImportTest {};
 
@@ -95,8 +96,8 @@ TEST_F(EdirectoryImportTest, WhereItDepartsFromOsCommerce) {
         ASSERT_TRUE(Run<CEdirectoryImport>(
                         WriteFile("ed.csv", OsCommerceFile({OsCommerceRow("2001", c.row)}, 35)), options)
                         .ok);
-        EXPECT_EQ(OrderRow("2001", kTotals), c.totals);
-        EXPECT_EQ(LineRows("2001", kLine), c.lines);
+        EXPECT_EQ(OrderRow("2001", kEdirectoryTotals), c.totals);
+        EXPECT_EQ(LineRows("2001", kEdirectoryLine), c.lines);
     }
 }
 

@@ -9,10 +9,11 @@ namespace {
 using vqtest::OsCommerceFile;
 using vqtest::OsCommerceRow;
 
-constexpr const char* kTotals =
+constexpr const char* kOsCommerceTotals =
     "dSubTotal|dSubTotalTax|dTotalPnP|dTotalPnPTax|dGrandTotal|dTotalTax|nTotalItems";
-constexpr const char* kLine = "sItemID|sSKU|sItemTitle|nQty|dPrice|dVAT|dTax|dPnP|dPnPTax|dTotal|nShipped";
-constexpr const char* kCustomer =
+constexpr const char* kOsCommerceLine =
+    "sItemID|sSKU|sItemTitle|nQty|dPrice|dVAT|dTax|dPnP|dPnPTax|dTotal|nShipped";
+constexpr const char* kOsCommerceCustomer =
     "sName|sBuyerID|sCompany|sTel|sEmail|sAddress1|sAddress2|sAddress3|sAddress4|"
     "sCounty|sPostCode|sCountry";
 
@@ -71,8 +72,8 @@ TEST_F(OsCommerceImportTest, TaxModels) {
         const vqtest::ChannelRunResult result =
             Run<COsCommerceImport>(WriteFile("os.csv", OsCommerceFile({OsCommerceRow("1001", c.row)})));
         EXPECT_TRUE(result.ok) << result.Log();
-        EXPECT_EQ(OrderRow("1001", kTotals), c.totals);
-        EXPECT_EQ(LineRows("1001", kLine), std::vector<std::string>{c.line});
+        EXPECT_EQ(OrderRow("1001", kOsCommerceTotals), c.totals);
+        EXPECT_EQ(LineRows("1001", kOsCommerceLine), std::vector<std::string>{c.line});
     }
 }
 
@@ -142,8 +143,8 @@ TEST_F(OsCommerceImportTest, DiscountLines) {
         const vqtest::ChannelRunResult result = Run<COsCommerceImport>(
             WriteFile("os.csv", OsCommerceFile({OsCommerceRow("1001", c.row)})), options);
         EXPECT_TRUE(result.ok) << result.Log();
-        EXPECT_EQ(OrderRow("1001", kTotals), c.totals);
-        EXPECT_EQ(LineRows("1001", kLine), c.lines);
+        EXPECT_EQ(OrderRow("1001", kOsCommerceTotals), c.totals);
+        EXPECT_EQ(LineRows("1001", kOsCommerceLine), c.lines);
         EXPECT_EQ(CountOf("TProductMain"), "0") << "the discount line makes no product";
     }
 }
@@ -177,12 +178,13 @@ TEST_F(OsCommerceImportTest, ConsecutiveRowsMakeOneOrder) {
     EXPECT_TRUE(result.ok) << result.Log();
     EXPECT_EQ(result.count, 2);
     EXPECT_EQ(StoredOrders(), "1001,1002");
-    EXPECT_EQ(LineRows("1001", kLine), (std::vector<std::string>{
-                                           "P1|SHIRT-1|Shirt-Size: L|1|10.00|0.00|0.00|0.00|0.00|10.00|0",
-                                           "P2|HAT-2|Hat|2|10.00|0.00|0.00|0.00|0.00|20.00|0",
-                                           "P3|SOCK-3|Socks|1|5.00|0.00|0.00|3.00|0.00|5.00|0",
-                                       }));
-    EXPECT_EQ(OrderRow("1001", kTotals), "35.00|0.00|3.00|0.00|38.00|0.00|4");
+    EXPECT_EQ(LineRows("1001", kOsCommerceLine),
+              (std::vector<std::string>{
+                  "P1|SHIRT-1|Shirt-Size: L|1|10.00|0.00|0.00|0.00|0.00|10.00|0",
+                  "P2|HAT-2|Hat|2|10.00|0.00|0.00|0.00|0.00|20.00|0",
+                  "P3|SOCK-3|Socks|1|5.00|0.00|0.00|3.00|0.00|5.00|0",
+              }));
+    EXPECT_EQ(OrderRow("1001", kOsCommerceTotals), "35.00|0.00|3.00|0.00|38.00|0.00|4");
     EXPECT_EQ(LineRows("1002", "sSKU"), std::vector<std::string>{"SHIRT-1"});
     EXPECT_EQ(CountOf("TCustomValues"), "0");
     // Each order its own invoice and delivery customer ("OtherUniqueCustomer" is on by default); the
@@ -198,11 +200,12 @@ TEST_F(OsCommerceImportTest, ConsecutiveRowsMakeOneOrder) {
                                "sDispatchDate|nPaymentStatus|nShippedStatus|dInsurance"),
               "1001|1001|1001|1001|osCommerce|osCommerce|PayPal|Royal Mail|\xC2\xA3|2009/12/25 10:30|"
               "2009/12/25 10:30|2009/12/25 10:30||10|0|0.00");
-    EXPECT_EQ(CustomerRow("1001", 0, kCustomer),
+    EXPECT_EQ(CustomerRow("1001", 0, kOsCommerceCustomer),
               "Bill Payer|Bill Payer|Payer Ltd|01227 000000|bill@example.com|"
               "1 High St|Northgate|Canterbury||Kent|CT1 1AB|United Kingdom");
-    EXPECT_EQ(CustomerRow("1001", 1, kCustomer), "Dee Lane|Bill Payer||01227 000000|dee@example.com|2 Low Rd|"
-                                                 "Eastry|Sandwich||Kent|CT13 0AA|United Kingdom");
+    EXPECT_EQ(CustomerRow("1001", 1, kOsCommerceCustomer),
+              "Dee Lane|Bill Payer||01227 000000|dee@example.com|2 Low Rd|"
+              "Eastry|Sandwich||Kent|CT13 0AA|United Kingdom");
 }
 
 // With the paid-only flag: PaidStatus first, then the words that say the order is not paid.

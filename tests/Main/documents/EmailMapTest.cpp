@@ -1,6 +1,7 @@
 #include "Main/documents/EmailMap.h"
 
 #include "Main/documents/OrderSubstRecord.h"
+#include "support/AfxText.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <gtest/gtest.h>
@@ -12,18 +13,18 @@
 
 namespace {
 
-const char* const kPound = "\xC2\xA3";
-const char* const kEuro = "\xE2\x82\xAC";
+using vqtest::kEuro;
+using vqtest::kPound;
 
 std::string Pound(const char* amount) {
     return std::string(kPound) + amount;
 }
 
-using Row = std::array<std::string, 3>; // check field, check value, value
+using EmailMapRow = std::array<std::string, 3>; // check field, check value, value
 
-CString Match(const std::vector<Row>& rows, const OrderSubstRecord& record) {
+CString Match(const std::vector<EmailMapRow>& rows, const OrderSubstRecord& record) {
     CStringArray fields, checks, values;
-    for (const Row& row : rows) {
+    for (const EmailMapRow& row : rows) {
         fields.Add(row[0].c_str());
         checks.Add(row[1].c_str());
         values.Add(row[2].c_str());
@@ -141,7 +142,7 @@ TEST(EmailMapTest, EveryNameTestsItsOwnRecordText) {
 TEST(EmailMapTest, MatchOrderPicksTheFirstRowThatHoldsThenTheFirstDefault) {
     struct Case {
         const char* what;
-        std::vector<Row> rows;
+        std::vector<EmailMapRow> rows;
         std::string expected;
         std::function<void(OrderSubstRecord&)> change = nullptr;
     };

@@ -18,9 +18,9 @@ const char kFooter[] =
     "No:[%COMPANY_VAT%]|Reg No:[%COMPANY_REG%]</div>";
 
 // One row as the table holds it: key, value, description, kind, check field, check value.
-using Row = std::vector<std::string>;
+using MacroRow = std::vector<std::string>;
 
-Row RowOf(const MacroEntry& e) {
+MacroRow RowOf(const MacroEntry& e) {
     return {e.sField.GetString(),    e.sValue.GetString(),      e.sDesc.GetString(),
             std::to_string(e.nType), e.sCheckField.GetString(), e.sCheckValue.GetString()};
 }
@@ -28,8 +28,8 @@ Row RowOf(const MacroEntry& e) {
 class MacroOptionValuesTest : public vqtest::SiteDatabaseTest {
 protected:
     // The table in ID order, read apart from the code under test.
-    std::vector<Row> TableRows() {
-        std::vector<Row> rows;
+    std::vector<MacroRow> TableRows() {
+        std::vector<MacroRow> rows;
         CReportText text(&Db().GetDatabase());
         text.m_strSort = "ID";
         text.Open();
@@ -39,13 +39,13 @@ protected:
                             text.m_sCheckValue.GetString()});
         return rows;
     }
-    std::vector<Row> ListRows() const {
-        std::vector<Row> rows;
+    std::vector<MacroRow> ListRows() const {
+        std::vector<MacroRow> rows;
         for (const MacroEntry& e : macros.m_Macros)
             rows.push_back(RowOf(e));
         return rows;
     }
-    std::vector<Row> Defaults(const std::string& blank) const {
+    std::vector<MacroRow> Defaults(const std::string& blank) const {
         return {
             {"[%INV_LABEL_TEXT%]", "Sent by: [%COMPANY_NAME%]", "Invoice label text", "0", "", ""},
             {"[%DEL_LABEL_TEXT%]", "Sent by: [%COMPANY_NAME%]", "Delivery label text", "0", "", ""},
@@ -76,7 +76,7 @@ TEST_F(MacroOptionValuesTest, AnEmptyTableGetsTheSixDefaultsOnceWhateverTheProgr
         std::filesystem::create_directories(programFolder);
         vqtest::ScopedEnv env;
         env.Set("VQ_PROGRAM_FOLDER", programFolder);
-        const std::vector<Row> expected = Defaults(programFolder + "/blank.gif");
+        const std::vector<MacroRow> expected = Defaults(programFolder + "/blank.gif");
 
         macros.LoadMacros();
         EXPECT_EQ(TableRows(), expected);
@@ -96,7 +96,7 @@ TEST_F(MacroOptionValuesTest, RowsLoadAsTheTableHoldsThemAndAnyRowStopsTheSeedin
     struct Case {
         const char* name;
         std::vector<const char*> inserts;
-        std::vector<Row> expected;
+        std::vector<MacroRow> expected;
     };
     const std::vector<Case> cases = {
         {"one row of none of the default keys",

@@ -17,6 +17,7 @@
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Print/HtmlPrint.h"
 #include "Platform/Print/RendererSession.h"
+#include "support/AfxText.h"
 #include "support/FakeClock.h"
 #include "support/PdfLook.h"
 #include "support/RunProgram.h"
@@ -55,9 +56,7 @@ int Count(const std::string& text, const std::string& part) {
     return count;
 }
 
-std::string Text(const CString& text) {
-    return text.GetString();
-}
+using vqtest::Text;
 
 std::string FileName(const CString& path) {
     return std::filesystem::path(path.GetString()).filename().string();

@@ -4,6 +4,7 @@
 #include "Main/documents/OrderMacroExpander.h"
 
 #include "Common/Files/DocumentPrinting.h"
+#include "support/AfxText.h"
 #include "support/FakeClock.h"
 #include "support/SiteDatabase.h"
 
@@ -16,10 +17,10 @@
 
 namespace {
 
-const std::string kFolder = std::string(VQ_FIXTURES_FOLDER) + "/documents/";
-const char* const kPound = "\xC2\xA3";
+const std::string kDocumentsFolder = std::string(VQ_FIXTURES_FOLDER) + "/documents/";
+using vqtest::kPound;
 
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+std::string ReplaceEvery(std::string text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
@@ -90,14 +91,15 @@ protected:
 
     std::string Fill(const std::string& templateName, const OrderSubstRecord& record, int reprintKind) {
         const std::string text =
-            ReplaceAll(vqtest::ReadWholeFile(kFolder + templateName), "@SANDBOX@", Temp());
+            ReplaceEvery(vqtest::ReadWholeFile(kDocumentsFolder + templateName), "@SANDBOX@", Temp());
         const CString out = ExpandOrderMacros(CString(text), record, true, 600, 800, 40, false, true,
                                               "<b>[%%]</b>", 1, reprintKind, 2, 20, false);
-        return ReplaceAll(out.GetString(), Temp(), "@SANDBOX@");
+        return ReplaceEvery(out.GetString(), Temp(), "@SANDBOX@");
     }
 
     void ExpectGolden(const std::string& templateName, const std::string& output) {
-        const std::string golden = kFolder + templateName.substr(0, templateName.find('.')) + ".golden.htm";
+        const std::string golden =
+            kDocumentsFolder + templateName.substr(0, templateName.find('.')) + ".golden.htm";
         if (const char* update = std::getenv("VQ_UPDATE_GOLDEN"); update && std::string(update) == "1")
             std::ofstream(golden, std::ios::binary) << output;
         EXPECT_EQ(output, vqtest::ReadWholeFile(golden)) << templateName;
@@ -130,7 +132,7 @@ TEST_F(OrderDocumentsTest, AHostileOrderPrintsAsPlainText) {
     notes.Format("#=#%s/secret.txt#=# #=# [%%ORD_NUM%%] #!#<!>DELETE FROM TOrder#!# [%%COMPANY_NAME%%]",
                  Temp().c_str());
     Exec("UPDATE TOrder SET sSalesNum = 'O''Brien''s 1', mNotes = '" +
-         CString(ReplaceAll(notes.GetString(), "'", "''")) + "' WHERE nOrderSeq = 1");
+         CString(ReplaceEvery(notes.GetString(), "'", "''")) + "' WHERE nOrderSeq = 1");
     Exec("UPDATE TCustomer SET sName = '<script>alert(1)</script>' WHERE nCustSeq = 10");
     Exec("UPDATE TProductMain SET sSupplier = 'Acme'' OR ''1''=''1' WHERE nID = 500");
     const CString before = Value("SELECT COUNT(*) FROM TOrder");

@@ -15,7 +15,8 @@ const char* const kHeader =
     "Quantity</div></b></td><td><b><div align=\"right\">               Price</div></b></td><td><b><div "
     "align=\"right\">            Cost</div></b></td></tr>";
 
-std::string Row(const char* code, const char* title, const char* qty, const char* price, const char* cost) {
+std::string ItemRow(const char* code, const char* title, const char* qty, const char* price,
+                    const char* cost) {
     return std::string("<tr valign=\"top\"><td>") + code + "</td><td>" + title +
            "</td><td><div align=\"right\">" + qty + "</div></td><td><div align=\"right\">" + price +
            "</div></td><td><div align=\"right\">" + cost + "</div></td></tr>";
@@ -57,14 +58,14 @@ TEST(OrderItemTablesTest, ItemsOrderedTableRowsAndTotals) {
          {Line("I1", "Mug", "K1", 2, 2.5, 5)},
          0,
          0,
-         kHeader + Row("I1", "Mug", "2", "$2.50", "$5.00") + Total("Total Sales", "$5.00") +
+         kHeader + ItemRow("I1", "Mug", "2", "$2.50", "$5.00") + Total("Total Sales", "$5.00") +
              Total("SubTotal", "$5.00") + Total("Tax", "$1.00") + total},
         {"insurance alone gives the shipping row; form 3 shows SKU / id",
          "[%ITEMS_ORDERED3%] and [%ITEMS_ORDERED%]",
          {Line("I1", "Mug", "K1", 2, 2.5, 5)},
          0,
          1.5,
-         kHeader + Row("K1 / I1", "Mug", "2", "$2.50", "$5.00") + Total("Total Sales", "$5.00") +
+         kHeader + ItemRow("K1 / I1", "Mug", "2", "$2.50", "$5.00") + Total("Total Sales", "$5.00") +
              Total("Shipping/Handling", "$1.50") + Total("SubTotal", "$6.50") + Total("Tax", "$1.00") +
              total},
         {"quantity 0 hides quantity and price; price 0 and total 0 give empty cells; form 2 the SKU",
@@ -72,23 +73,23 @@ TEST(OrderItemTablesTest, ItemsOrderedTableRowsAndTotals) {
          {Line("I1", "Gift", "K1", 0, 3, 3), Line("I2", "Free", "K2", 4, 0, 0)},
          0,
          0,
-         kHeader + Row("K1", "Gift", "", "", "$3.00") + Row("K2", "Free", "4", "", "") +
+         kHeader + ItemRow("K1", "Gift", "", "", "$3.00") + ItemRow("K2", "Free", "4", "", "") +
              Total("Total Sales", "$3.00") + Total("SubTotal", "$3.00") + Total("Tax", "$1.00") + total},
         {"a line without id, title and SKU shows no quantity",
          "[%ITEMS_ORDERED%]",
          {Line("", "", "", 1, 3, 3)},
          0,
          0,
-         kHeader + Row("", "", "", "", "$3.00") + Total("Total Sales", "$3.00") + Total("SubTotal", "$3.00") +
-             Total("Tax", "$1.00") + total},
+         kHeader + ItemRow("", "", "", "", "$3.00") + Total("Total Sales", "$3.00") +
+             Total("SubTotal", "$3.00") + Total("Tax", "$1.00") + total},
         {"a title of 100 characters without blanks goes on at 78",
          "[%ITEMS_ORDERED%]",
          {Line("I1", title100.c_str(), "K1", 1, 1, 1)},
          0,
          0,
          kHeader +
-             Row("I1", (std::string(78, 'x') + "<br>" + std::string(22, 'x')).c_str(), "1", "$1.00",
-                 "$1.00") +
+             ItemRow("I1", (std::string(78, 'x') + "<br>" + std::string(22, 'x')).c_str(), "1", "$1.00",
+                     "$1.00") +
              Total("Total Sales", "$1.00") + Total("SubTotal", "$1.00") + Total("Tax", "$1.00") + total},
     };
     OrderSubstRecord record;

@@ -31,14 +31,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kFolder = std::string(VQ_FIXTURES_FOLDER) + "/reports/";
+const std::string kReportsFolder = std::string(VQ_FIXTURES_FOLDER) + "/reports/";
 
 class ReportTestBase : public vqtest::SiteDatabaseTest {
 protected:
     void SetUp() override {
         SiteDatabaseTest::SetUp();
         fs::create_directories(ProgramFolder() + "/Templates");
-        for (const auto& entry : fs::directory_iterator(kFolder + "Templates"))
+        for (const auto& entry : fs::directory_iterator(kReportsFolder + "Templates"))
             fs::copy_file(entry.path(), ProgramFolder() + "/Templates/" + entry.path().filename().string());
         previousHook = SetHtmlPrintHook([this](const HtmlPrintJob& job) {
             jobs.push_back(job);
@@ -56,7 +56,7 @@ protected:
     }
 
     void ExpectGolden(const std::string& name, const std::string& output) {
-        const std::string golden = kFolder + name + ".golden.htm";
+        const std::string golden = kReportsFolder + name + ".golden.htm";
         if (const char* update = std::getenv("VQ_UPDATE_GOLDEN"); update && std::string(update) == "1")
             std::ofstream(golden, std::ios::binary) << output;
         EXPECT_EQ(output, vqtest::ReadWholeFile(golden)) << name;

@@ -2,6 +2,7 @@
 
 #include "Common/Files/DocumentPrinting.h"
 #include "Common/Orders/ViewField.h"
+#include "support/AfxText.h"
 #include "support/SiteDatabase.h"
 
 #include <gtest/gtest.h>
@@ -13,18 +14,11 @@
 
 namespace {
 
-const char* const kPound = "\xC2\xA3";
+using vqtest::kPound;
 
-std::string Text(const CString& text) {
-    return text.GetString();
-}
+using vqtest::Text;
 
-std::vector<std::string> Lines(const CStringArray& list) {
-    std::vector<std::string> lines;
-    for (int i = 0; i < list.GetSize(); ++i)
-        lines.push_back(list[i].GetString());
-    return lines;
-}
+using vqtest::Items;
 
 struct LoadCase {
     const char* name;
@@ -135,7 +129,7 @@ TEST_F(OrderSubstRecordTest, LoadsTheOrderAsItsDocumentsShowIt) {
          false,
          true,
          [](const OrderSubstRecord& r) {
-             EXPECT_EQ(Lines(r.ItemTitles), (std::vector<std::string>{"Second"}));
+             EXPECT_EQ(Items(r.ItemTitles), (std::vector<std::string>{"Second"}));
          }},
         {"an invoice e-mail of blanks",
          {"UPDATE TCustomer SET sEmail = '   ' WHERE nCustSeq = 10"},
@@ -205,10 +199,10 @@ TEST_F(OrderSubstRecordTest, LoadsTheOrderAsItsDocumentsShowIt) {
              EXPECT_EQ(Text(r.Insurance), pound + "1.20");
              EXPECT_EQ(Text(r.TotalTax), pound + "2.80");
              EXPECT_EQ(Text(r.TotalNoTax), pound + "14.00") << "never with tax";
-             EXPECT_EQ(Lines(r.ItemPrices), (std::vector<std::string>{pound + "6.00", pound + "5.50"}))
+             EXPECT_EQ(Items(r.ItemPrices), (std::vector<std::string>{pound + "6.00", pound + "5.50"}))
                  << "a quantity of 0 counts as 1";
-             EXPECT_EQ(Lines(r.ItemTotals), (std::vector<std::string>{pound + "6.00", pound + "22.00"}));
-             EXPECT_EQ(Lines(r.ItemTaxes), (std::vector<std::string>{pound + "1.00", pound + "2.00"}));
+             EXPECT_EQ(Items(r.ItemTotals), (std::vector<std::string>{pound + "6.00", pound + "22.00"}));
+             EXPECT_EQ(Items(r.ItemTaxes), (std::vector<std::string>{pound + "1.00", pound + "2.00"}));
          }},
         {"lines in line order, suppliers only with the products joined",
          {},
@@ -219,18 +213,18 @@ TEST_F(OrderSubstRecordTest, LoadsTheOrderAsItsDocumentsShowIt) {
          false,
          true,
          [pound](const OrderSubstRecord& r) {
-             EXPECT_EQ(Lines(r.ItemTitles), (std::vector<std::string>{"First", "Second"}));
-             EXPECT_EQ(Lines(r.ItemIDs), (std::vector<std::string>{"I1", "I2"}));
-             EXPECT_EQ(Lines(r.ItemSKUs), (std::vector<std::string>{"K1", "K2"}));
+             EXPECT_EQ(Items(r.ItemTitles), (std::vector<std::string>{"First", "Second"}));
+             EXPECT_EQ(Items(r.ItemIDs), (std::vector<std::string>{"I1", "I2"}));
+             EXPECT_EQ(Items(r.ItemSKUs), (std::vector<std::string>{"K1", "K2"}));
              ASSERT_EQ(r.ItemProductSeqs.GetSize(), 2);
              EXPECT_EQ(r.ItemProductSeqs[0], 500u);
-             EXPECT_EQ(Lines(r.ItemQtys), (std::vector<std::string>{"0", "4"}));
-             EXPECT_EQ(Lines(r.ItemPrices), (std::vector<std::string>{pound + "5.00", pound + "5.00"}));
-             EXPECT_EQ(Lines(r.ItemVATRates), (std::vector<std::string>{pound + "20.00", pound + "20.00"}));
-             EXPECT_EQ(Lines(r.ItemTotals), (std::vector<std::string>{pound + "5.00", pound + "20.00"}));
-             EXPECT_EQ(Lines(r.ItemWeights), (std::vector<std::string>{"1.00", "0.25"}));
-             EXPECT_EQ(Lines(r.ItemShipped), (std::vector<std::string>{"0", "1"}));
-             EXPECT_EQ(Lines(r.ItemSuppliers1), (std::vector<std::string>{"", ""}));
+             EXPECT_EQ(Items(r.ItemQtys), (std::vector<std::string>{"0", "4"}));
+             EXPECT_EQ(Items(r.ItemPrices), (std::vector<std::string>{pound + "5.00", pound + "5.00"}));
+             EXPECT_EQ(Items(r.ItemVATRates), (std::vector<std::string>{pound + "20.00", pound + "20.00"}));
+             EXPECT_EQ(Items(r.ItemTotals), (std::vector<std::string>{pound + "5.00", pound + "20.00"}));
+             EXPECT_EQ(Items(r.ItemWeights), (std::vector<std::string>{"1.00", "0.25"}));
+             EXPECT_EQ(Items(r.ItemShipped), (std::vector<std::string>{"0", "1"}));
+             EXPECT_EQ(Items(r.ItemSuppliers1), (std::vector<std::string>{"", ""}));
          }},
         {"a filter naming the products joins them",
          {},
@@ -241,9 +235,9 @@ TEST_F(OrderSubstRecordTest, LoadsTheOrderAsItsDocumentsShowIt) {
          false,
          true,
          [](const OrderSubstRecord& r) {
-             EXPECT_EQ(Lines(r.ItemSuppliers1), (std::vector<std::string>{"Acme", ""}));
-             EXPECT_EQ(Lines(r.ItemSuppliers2), (std::vector<std::string>{"Best", ""}));
-             EXPECT_EQ(Lines(r.ItemSuppliers3), (std::vector<std::string>{"Core", ""}));
+             EXPECT_EQ(Items(r.ItemSuppliers1), (std::vector<std::string>{"Acme", ""}));
+             EXPECT_EQ(Items(r.ItemSuppliers2), (std::vector<std::string>{"Best", ""}));
+             EXPECT_EQ(Items(r.ItemSuppliers3), (std::vector<std::string>{"Core", ""}));
          }},
         {"custom and fixed values",
          {},
@@ -296,10 +290,10 @@ TEST_F(OrderSubstRecordTest, LoadsTheOrderAsItsDocumentsShowIt) {
          true,
          true,
          [](const OrderSubstRecord& r) {
-             EXPECT_EQ(Lines(r.InvoiceAddress),
+             EXPECT_EQ(Items(r.InvoiceAddress),
                        (std::vector<std::string>{"Ann Buyer", "Ann Co", "1 High St", "Flat 2", "Leeds",
                                                  "Yorks", "LS1 1AA"}));
-             EXPECT_EQ(Lines(r.DeliveryAddress),
+             EXPECT_EQ(Items(r.DeliveryAddress),
                        (std::vector<std::string>{"Bob Receiver", "9 Rue Haute", "75001 Paris", "France"}));
          }},
         {"order data is read as it is, never as SQL",
@@ -426,7 +420,7 @@ TEST(OrderAddressLinesTest, CountryModesAndTheEuropeanForm) {
     for (const AddressCase& c : cases) {
         CStringArray lines;
         BuildAddressLines(c.customer, c.countryMode, c.euAddressForm, lines);
-        EXPECT_EQ(Lines(lines), c.lines) << c.name;
+        EXPECT_EQ(Items(lines), c.lines) << c.name;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Main/documents/ValueFormats.h"
 
+#include "support/AfxText.h"
 #include "support/SiteDatabase.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,7 @@
 
 namespace {
 
-std::string Text(const CString& text) {
-    return text.GetString();
-}
+using vqtest::Text;
 
 TEST(ValueFormatsTest, NumbersAndMoney) {
     struct Case {

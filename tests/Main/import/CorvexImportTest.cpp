@@ -33,7 +33,7 @@ constexpr long kAll = 0;
 constexpr long kMobileAndBarcode = 9;
 constexpr long kStatus = 11;
 
-const ColumnDef kColumns[] = {
+const ColumnDef kCorvexColumns[] = {
     {"Order", "Order Sequence Number", "INTEGER", kAll},
     {"Order", "Order Number", "TEXT", kAll},
     {"Order", "Currency", "TEXT", kAll},
@@ -122,7 +122,7 @@ const ColumnDef kColumns[] = {
     {"PaymentMethods", "sPreprocessedMethodName", "TEXT", kAll},
 };
 
-std::string Quoted(const std::string& text) {
+std::string SqlQuoted(const std::string& text) {
     std::string quoted = "'";
     for (char c : text)
         quoted += c == '\'' ? std::string("''") : std::string(1, c);
@@ -135,7 +135,7 @@ public:
     Catalogue(const std::string& path, long version, bool customTable) : m_version(version) {
         EXPECT_EQ(sqlite3_open(path.c_str(), &m_db), SQLITE_OK);
         std::map<std::string, std::string> tables;
-        for (const ColumnDef& column : kColumns) {
+        for (const ColumnDef& column : kCorvexColumns) {
             // "7 MU" (75) has the columns of 7 and 8.
             const long effective = version == 75 ? 8 : version;
             if (column.since > effective)
@@ -168,7 +168,7 @@ public:
             if (!m_columns.count(table + "." + name))
                 continue;
             names += (names.empty() ? "[" : ", [") + name + "]";
-            values += (values.empty() ? "" : ", ") + Quoted(value);
+            values += (values.empty() ? "" : ", ") + SqlQuoted(value);
         }
         Run("INSERT INTO [" + table + "] (" + names + ") VALUES (" + values + ")");
     }

@@ -10,8 +10,8 @@
 
 namespace {
 
-using Fields = std::vector<std::string>;
-using Records = std::vector<Fields>;
+using ReaderFields = std::vector<std::string>;
+using Records = std::vector<ReaderFields>;
 
 struct Settings {
     bool keepQuotes = false;
@@ -26,8 +26,8 @@ const Settings kKeep{true};
 const Settings kNoFieldStart{false, false};
 const Settings kKeepNoFieldStart{true, false};
 
-Fields ToFields(const CStringArray& array) {
-    Fields fields;
+ReaderFields ToFields(const CStringArray& array) {
+    ReaderFields fields;
     for (const CString& text : array)
         fields.push_back(text.str());
     return fields;
@@ -52,7 +52,7 @@ protected:
         return records;
     }
 
-    Records ReadAll(const std::string& bytes, const Settings& settings, Fields* headers = nullptr) {
+    Records ReadAll(const std::string& bytes, const Settings& settings, ReaderFields* headers = nullptr) {
         CDelimitedFileReader reader('"', settings.keepQuotes, settings.separator,
                                     settings.quotesAtFieldStart);
         EXPECT_TRUE(reader.Open(WriteFile(bytes).c_str(), settings.headerMode, settings.upperCase));
@@ -136,7 +136,7 @@ TEST_F(DelimitedFileReaderTest, HeaderRowIsTrimmedUnquotedAndCutByMode) {
         const char* what;
         std::string bytes;
         Settings settings;
-        Fields headers;
+        ReaderFields headers;
         Records records;
     };
     const Settings mode2{false, true, '\t', 2};
@@ -168,7 +168,7 @@ TEST_F(DelimitedFileReaderTest, HeaderRowIsTrimmedUnquotedAndCutByMode) {
         {"empty file", "", kPlain, {}, {{""}}},
     };
     for (const Row& row : rows) {
-        Fields headers;
+        ReaderFields headers;
         EXPECT_EQ(ReadAll(row.bytes, row.settings, &headers), row.records) << row.what;
         EXPECT_EQ(headers, row.headers) << row.what;
     }
@@ -185,7 +185,7 @@ TEST_F(DelimitedFileReaderTest, TextComesOutAsUtf8WhateverTheFileWasWritten) {
     struct Row {
         const char* what;
         std::string bytes;
-        Fields headers;
+        ReaderFields headers;
         Records records;
     };
     const std::vector<Row> rows = {
@@ -219,7 +219,7 @@ TEST_F(DelimitedFileReaderTest, TextComesOutAsUtf8WhateverTheFileWasWritten) {
         {"truncated character at the end", "H\r\nab\xE2\x82", {"H"}, {{"ab\xC3\xA2\xE2\x80\x9A"}}},
     };
     for (const Row& row : rows) {
-        Fields headers;
+        ReaderFields headers;
         EXPECT_EQ(ReadAll(row.bytes, kPlain, &headers), row.records) << row.what;
         EXPECT_EQ(headers, row.headers) << row.what;
     }
@@ -235,10 +235,10 @@ TEST_F(DelimitedFileReaderTest, UnclosedQuoteSwallowsAtMostTwentyThousandLinesAn
     bool endOfFile = false;
     reader.ReadRecord(endOfFile);
     EXPECT_EQ(ToFields(reader.GetRecordFields()),
-              Fields{"a" + std::string(CDelimitedFileReader::kMaxContinuationLines, 'x')});
+              ReaderFields{"a" + std::string(CDelimitedFileReader::kMaxContinuationLines, 'x')});
     EXPECT_TRUE(reader.IsRecordBroken());
     reader.ReadRecord(endOfFile);
-    EXPECT_EQ(ToFields(reader.GetRecordFields()), Fields{"tail"})
+    EXPECT_EQ(ToFields(reader.GetRecordFields()), ReaderFields{"tail"})
         << "the line past the limit is dropped, the next one is a record";
     EXPECT_FALSE(reader.IsRecordBroken());
     EXPECT_TRUE(endOfFile);

@@ -4,6 +4,7 @@
 #include "Common/Orders/OrderTypeNames.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Sites/Sites.h"
+#include "support/AfxText.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -13,16 +14,16 @@
 
 namespace {
 
-constexpr const char* kFnkd = "\\FNKD";
-constexpr const char* kPound = "\xC2\xA3";
+constexpr const char* kImportDlgSubkey = "\\FNKD";
+using vqtest::kPound;
 
-const auto& kTypeNames = vqtest::kOrderTypeNames;
+using vqtest::kOrderTypeNames;
 
-CString Stored(const CString& name, const char* subkey = kFnkd) {
+CString Stored(const CString& name, const char* subkey = kImportDlgSubkey) {
     return CRegistryKey().ReadString(RegKeyOrderProcessing, subkey, name, "<missing>");
 }
 void Store(const CString& name, const CString& text) {
-    CRegistryKey().WriteString(RegKeyOrderProcessing, kFnkd, name, text);
+    CRegistryKey().WriteString(RegKeyOrderProcessing, kImportDlgSubkey, name, text);
 }
 CString ValueName(int n) {
     CString name;
@@ -41,7 +42,7 @@ CString Record(int orderType, const CString& file, long settingsNumber, const CS
 // Whether the value is there at all, empty or not (the settings reader gives its default for both).
 bool ValueExists(const CString& name) {
     HKEY key = nullptr;
-    CString path = CRegistryKey().BuildKeyPath(RegKeyOrderProcessing, kFnkd);
+    CString path = CRegistryKey().BuildKeyPath(RegKeyOrderProcessing, kImportDlgSubkey);
     if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
         return false;
     DWORD type = 0, size = 0;
@@ -51,7 +52,7 @@ bool ValueExists(const CString& name) {
 }
 void Remove(const CString& name) {
     HKEY key = nullptr;
-    CString path = CRegistryKey().BuildKeyPath(RegKeyOrderProcessing, kFnkd);
+    CString path = CRegistryKey().BuildKeyPath(RegKeyOrderProcessing, kImportDlgSubkey);
     if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
         return;
     RegDeleteValueA(key, name);
@@ -62,7 +63,7 @@ class ImportOrdersDlgTest : public vqtest::SandboxTest {
 protected:
     void SetUp() override {
         SandboxTest::SetUp();
-        vqtest::WriteOrderTypeNames(ProgramFolder(), kTypeNames);
+        vqtest::WriteOrderTypeNames(ProgramFolder(), kOrderTypeNames);
         g_OrderTypeNameList.RemoveAll();
     }
     void TearDown() override {
@@ -84,7 +85,7 @@ TEST_F(ImportOrdersDlgTest, FirstStartHasThirteenDefaultTypesAndTheEDirectoryOne
         const CImportTypeRecord& record = dlg.m_Types.records[i];
         SCOPED_TRACE(i);
         EXPECT_EQ(record.m_nOrderType, i + 1);
-        EXPECT_EQ(record.m_sName, kTypeNames[i + 1]);
+        EXPECT_EQ(record.m_sName, kOrderTypeNames[i + 1]);
         EXPECT_EQ(record.m_nSettingsNumber, i);
         EXPECT_EQ(record.m_bActive, i + 1 != 12);
         EXPECT_TRUE(record.m_sFile.IsEmpty());
@@ -278,10 +279,10 @@ TEST_F(ImportOrdersDlgTest, NothingStoredGivesTheBuiltInSettings) {
 TEST_F(ImportOrdersDlgTest, StoredSharedSettingsAreReadAndWrittenBack) {
     CRegistryKey key;
     key.WriteString(RegKeyOrderProcessing, "\\LastOrderLineDetails", "LastInvoiceNumberUsed", "INV0042");
-    key.WriteBool(RegKeyOrderProcessing, kFnkd, "OrderProcessingPickingList", true);
-    key.WriteLong(RegKeyOrderProcessing, kFnkd, "OrderProcessingUnpaidColour", 3);
-    key.WriteBool(RegKeyOrderProcessing, kFnkd, "ImportProductDetails", false);
-    key.WriteString(RegKeyOrderProcessing, kFnkd, "ProductSKUValue", "AB100");
+    key.WriteBool(RegKeyOrderProcessing, kImportDlgSubkey, "OrderProcessingPickingList", true);
+    key.WriteLong(RegKeyOrderProcessing, kImportDlgSubkey, "OrderProcessingUnpaidColour", 3);
+    key.WriteBool(RegKeyOrderProcessing, kImportDlgSubkey, "ImportProductDetails", false);
+    key.WriteString(RegKeyOrderProcessing, kImportDlgSubkey, "ProductSKUValue", "AB100");
     {
         CImportOrdersDlg dlg(false, nullptr, "My Shop", true, false, "/program");
         EXPECT_EQ(dlg.m_sNextInvoiceNumber, "INV0042");
@@ -331,7 +332,7 @@ TEST_F(ImportOrdersDlgTest, TypeOptionsComeFromTheNumberedNameThenThePlainOne) {
         for (const char* name : {"Backup On", "Backup On0", "Backup On3", "Backup On4"})
             Remove(name);
         for (const auto& [name, value] : c.stored)
-            CRegistryKey().WriteDword(RegKeyOrderProcessing, kFnkd, name, value);
+            CRegistryKey().WriteDword(RegKeyOrderProcessing, kImportDlgSubkey, name, value);
         Store(ValueName(0), Record(0, "a.csv", c.settingsNumber, "Mine"));
         CImportOrdersDlg dlg(false, nullptr, "My Shop", true, false, "/program");
         dlg.SetUnattended(MakeSiteSession("My Shop"), "Mine [Native File]", false);
@@ -344,8 +345,8 @@ TEST_F(ImportOrdersDlgTest, TypeOptionsComeFromTheNumberedNameThenThePlainOne) {
 
 TEST_F(ImportOrdersDlgTest, TheWindowsChoiceOfNumberDecidesWhatIsLoadedAndSaved) {
     CRegistryKey key;
-    key.WriteDouble(RegKeyOrderProcessing, kFnkd, "VAT percentage", 17.5);
-    key.WriteDouble(RegKeyOrderProcessing, kFnkd, "VAT percentage2", 5.0);
+    key.WriteDouble(RegKeyOrderProcessing, kImportDlgSubkey, "VAT percentage", 17.5);
+    key.WriteDouble(RegKeyOrderProcessing, kImportDlgSubkey, "VAT percentage2", 5.0);
     key.WriteDword(RegKeyOrderProcessing, "\\OrderImport", "TaxModel", 1);
     Store(ValueName(0), Record(0, "a.csv", 2, "Mine"));
 
@@ -363,7 +364,7 @@ TEST_F(ImportOrdersDlgTest, TheWindowsChoiceOfNumberDecidesWhatIsLoadedAndSaved)
     plain.LoadTypeOptions();
     EXPECT_DOUBLE_EQ(plain.m_dVatPercentage, 5.0);
 
-    key.WriteBool(RegKeyOrderProcessing, kFnkd, "OrderSeparateSettings", true);
+    key.WriteBool(RegKeyOrderProcessing, kImportDlgSubkey, "OrderSeparateSettings", true);
     CImportOrdersDlg window(false, nullptr, "My Shop", true, false, "/program");
     EXPECT_EQ(window.GetSettingsNumber(), -2);
     window.LoadTypeOptions();
@@ -378,8 +379,8 @@ TEST_F(ImportOrdersDlgTest, TheWindowsChoiceOfNumberDecidesWhatIsLoadedAndSaved)
     window.m_bBackupOn = true;
     window.m_sDefaultImportCurrency = "$";
     window.SaveTypeOptions();
-    EXPECT_TRUE(key.ReadBool(RegKeyOrderProcessing, kFnkd, "Backup On2", false));
-    EXPECT_FALSE(key.ReadBool(RegKeyOrderProcessing, kFnkd, "Backup On", false));
+    EXPECT_TRUE(key.ReadBool(RegKeyOrderProcessing, kImportDlgSubkey, "Backup On2", false));
+    EXPECT_FALSE(key.ReadBool(RegKeyOrderProcessing, kImportDlgSubkey, "Backup On", false));
     EXPECT_EQ(Stored("DefaultImportCurrency2"), "$");
     EXPECT_EQ(Stored("DefaultImportCurrency"), "$");
     EXPECT_EQ(key.ReadLong(RegKeyOrderProcessing, "\\OrderImport", "TaxModel2", -9), 1);
@@ -388,8 +389,8 @@ TEST_F(ImportOrdersDlgTest, TheWindowsChoiceOfNumberDecidesWhatIsLoadedAndSaved)
     window.m_nSelectedType = -1;
     window.m_bUpdateOrders = true;
     window.SaveTypeOptions();
-    EXPECT_EQ(key.ReadDword(RegKeyOrderProcessing, kFnkd, "Update Orders", 0xBAD), 0xBADu);
-    EXPECT_EQ(key.ReadDword(RegKeyOrderProcessing, kFnkd, "Update Orders2", 0xBAD), 0u);
+    EXPECT_EQ(key.ReadDword(RegKeyOrderProcessing, kImportDlgSubkey, "Update Orders", 0xBAD), 0xBADu);
+    EXPECT_EQ(key.ReadDword(RegKeyOrderProcessing, kImportDlgSubkey, "Update Orders2", 0xBAD), 0u);
 }
 
 TEST_F(ImportOrdersDlgTest, ImportedListsGrowWithoutEmptyEntries) {

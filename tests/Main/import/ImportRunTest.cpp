@@ -37,7 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const auto& kTypeNames = vqtest::kOrderTypeNames;
+using vqtest::kOrderTypeNames;
 
 constexpr const char* kNativeHeading = "Order ID,Invoice Customer,Invoice Address line 1,Invoice "
                                        "Postcode,SKU,Item title,Item quantity,Item price";
@@ -87,7 +87,7 @@ class ImportRunTest : public vqtest::SiteDatabaseTest {
 protected:
     void SetUp() override {
         SiteDatabaseTest::SetUp();
-        vqtest::WriteOrderTypeNames(ProgramFolder(), kTypeNames);
+        vqtest::WriteOrderTypeNames(ProgramFolder(), kOrderTypeNames);
         g_OrderTypeNameList.RemoveAll();
         g_strImportedOrderIds.Empty();
         // The summaries below are about orders; products have tests of their own.
@@ -111,7 +111,7 @@ protected:
         return dlg;
     }
     static CString Key(int orderType, const CString& name = "Orders") {
-        return name + " [" + kTypeNames[orderType] + "]";
+        return name + " [" + kOrderTypeNames[orderType] + "]";
     }
 
     // The run log's lines of one call, trimmed of their indent.

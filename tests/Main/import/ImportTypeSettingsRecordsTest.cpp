@@ -9,6 +9,7 @@
 
 #include "Common/Helpers/TextScrambler.h"
 #include "Common/Orders/OrderTypeNames.h"
+#include "support/AfxText.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +18,9 @@
 
 namespace {
 
-std::string Text(const CString& text) {
-    return text.GetString();
-}
+using vqtest::Text;
 
-CString Scrambled(const char* plain) {
+CString ScrambledSetting(const char* plain) {
     CString scrambled;
     ScrambleTextReversed(plain, scrambled);
     return scrambled;
@@ -39,11 +38,11 @@ TEST(RemoteFileRecordTest, StoredTextsReadFieldByField) {
         long port;
         const char* remoteName;
     } cases[] = {
-        {"#[1][ftp.example.com][1][shop][" + Scrambled("secret") + "][45][2][orders*.csv]", true,
+        {"#[1][ftp.example.com][1][shop][" + ScrambledSetting("secret") + "][45][2][orders*.csv]", true,
          "ftp.example.com", true, "shop", "secret", 45, 2, "orders*.csv"},
         // A "]" inside a value cuts that value only: each field starts at the next "[".
-        {"#[0][ho]st][0][us]er][" + Scrambled("pw") + "][30][21][in/orders.csv]", false, "ho", false, "us",
-         "pw", 30, 21, "in/orders.csv"},
+        {"#[0][ho]st][0][us]er][" + ScrambledSetting("pw") + "][30][21][in/orders.csv]", false, "ho", false,
+         "us", "pw", 30, 21, "in/orders.csv"},
         // Missing fields read empty or 0.
         {"#[1][host][1]", true, "host", true, "", "", 0, 0, ""},
         // Numbers as atol reads them.
@@ -79,7 +78,7 @@ TEST(RemoteFileRecordTest, FormatKeepsThePasswordOutOfTheTextAndReadsBack) {
     record.nPort = 65535;
     record.sRemoteName = "/out/*.csv";
     const CString stored = FormatRemoteFileRecord(record);
-    EXPECT_EQ(Text(stored), "#[1][127.0.0.1][0][orders][" + Text(Scrambled("it's [secret]")) +
+    EXPECT_EQ(Text(stored), "#[1][127.0.0.1][0][orders][" + Text(ScrambledSetting("it's [secret]")) +
                                 "][9999][65535][/out/*.csv]");
     EXPECT_EQ(stored.Find("secret"), -1);
     const RemoteFileRecord back = ParseRemoteFileRecord(stored);

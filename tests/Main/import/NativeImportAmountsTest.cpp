@@ -33,13 +33,13 @@ void PrintTo(const AmountCase& c, std::ostream* os) {
 }
 
 // The native columns the cases use, in no particular order: the file is read by name.
-const std::vector<std::string> kColumns = {
+const std::vector<std::string> kAmountsColumns = {
     "Order ID",      "Invoice Customer", "SubTotal tax", "Total P&P", "Total P&P tax", "Insurance",
     "Insurance Tax", "Total Tax",        "Grand total",  "Discount",  "Item ID",       "SKU",
     "Item title",    "Item quantity",    "Item price",   "Item tax",  "Item total",    "VAT rate",
     "Item weight",   "Total weight"};
 
-ExportRow Row(const char* order, ExportRow fields) {
+ExportRow AmountsRow(const char* order, ExportRow fields) {
     fields["Order ID"] = order;
     fields.emplace("Invoice Customer", "Ann Smith");
     return fields;
@@ -56,7 +56,7 @@ TEST_P(NativeImportAmountsTest, FileAmountsBecomeTheOrdersMoney) {
     SetOption("NativeRetailPrices", c.retailPrices ? 1 : 0);
     Settings settings;
     settings.vatPercentage = c.vatPercentage;
-    const auto result = Run(WriteFile("orders.csv", DelimitedText(kColumns, c.rows)), settings);
+    const auto result = Run(WriteFile("orders.csv", DelimitedText(kAmountsColumns, c.rows)), settings);
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(result.count, 1);
     for (const Expect& e : c.expect)
@@ -70,12 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
         AmountCase{"RateSplitsTheItemTotal",
                    20.0,
                    false,
-                   {Row("A1", {{"SubTotal tax", "0"},
-                               {"Total P&P tax", "0"},
-                               {"Insurance Tax", "0"},
-                               {"SKU", "LAMP"},
-                               {"Item quantity", "1"},
-                               {"Item total", "12.00"}})},
+                   {AmountsRow("A1", {{"SubTotal tax", "0"},
+                                      {"Total P&P tax", "0"},
+                                      {"Insurance Tax", "0"},
+                                      {"SKU", "LAMP"},
+                                      {"Item quantity", "1"},
+                                      {"Item total", "12.00"}})},
                    {{LINE("dTotal", "LAMP"), 10.00},
                     {LINE("dPrice", "LAMP"), 10.00},
                     {LINE("dTax", "LAMP"), 2.00},
@@ -87,10 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
         AmountCase{"FileTaxesTurnTheRateOff",
                    20.0,
                    false,
-                   {Row("A1", {{"SubTotal tax", "1.00"},
-                               {"SKU", "LAMP"},
-                               {"Item quantity", "1"},
-                               {"Item total", "12.00"}})},
+                   {AmountsRow("A1", {{"SubTotal tax", "1.00"},
+                                      {"SKU", "LAMP"},
+                                      {"Item quantity", "1"},
+                                      {"Item total", "12.00"}})},
                    {{LINE("dTotal", "LAMP"), 12.00},
                     {LINE("dTax", "LAMP"), 0.0},
                     {LINE("dVAT", "LAMP"), 0.0},
@@ -99,13 +99,13 @@ INSTANTIATE_TEST_SUITE_P(
         AmountCase{"TotalTaxSetsTheSubTotalTax",
                    0.0,
                    false,
-                   {Row("A1", {{"Total Tax", "5.00"},
-                               {"Total P&P", "4.00"},
-                               {"Total P&P tax", "1.00"},
-                               {"SKU", "LAMP"},
-                               {"Item quantity", "1"},
-                               {"Item price", "20.00"},
-                               {"Item tax", "0.50"}})},
+                   {AmountsRow("A1", {{"Total Tax", "5.00"},
+                                      {"Total P&P", "4.00"},
+                                      {"Total P&P tax", "1.00"},
+                                      {"SKU", "LAMP"},
+                                      {"Item quantity", "1"},
+                                      {"Item price", "20.00"},
+                                      {"Item tax", "0.50"}})},
                    {{ORDER("dSubTotalTax"), 4.00},
                     {ORDER("dTotalTax"), 5.00},
                     {ORDER("dTotalPnP"), 4.00},
@@ -114,8 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
         AmountCase{"PriceAndTotalFillEachOther",
                    0.0,
                    false,
-                   {Row("A1", {{"SKU", "BOWL"}, {"Item quantity", "3"}, {"Item total", "30.00"}}),
-                    Row("A1", {{"SKU", "CUP"}, {"Item quantity", "2"}, {"Item price", "4.00"}})},
+                   {AmountsRow("A1", {{"SKU", "BOWL"}, {"Item quantity", "3"}, {"Item total", "30.00"}}),
+                    AmountsRow("A1", {{"SKU", "CUP"}, {"Item quantity", "2"}, {"Item price", "4.00"}})},
                    {{LINE("dPrice", "BOWL"), 10.00},
                     {LINE("dTotal", "BOWL"), 30.00},
                     {LINE("dPrice", "CUP"), 4.00},
@@ -123,47 +123,48 @@ INSTANTIATE_TEST_SUITE_P(
                     {ORDER("dSubTotal"), 38.00},
                     {ORDER("nTotalItems"), 5}}},
         // The discount line is negative and has its VAT split out like any price.
-        AmountCase{
-            "DiscountLineWithVat",
-            20.0,
-            false,
-            {Row("A1",
-                 {{"Discount", "5.00"}, {"SKU", "LAMP"}, {"Item quantity", "1"}, {"Item price", "10.00"}})},
-            {{LINE("dPrice", "DSCNT"), -4.17},
-             {LINE("dTotal", "DSCNT"), -4.17},
-             {LINE("dTax", "DSCNT"), -0.83},
-             {LINE("dVAT", "DSCNT"), 20.0},
-             {LINE("nQty", "DSCNT"), 1},
-             {LINE("dPrice", "LAMP"), 8.33},
-             {ORDER("dSubTotal"), 4.16},
-             {ORDER("dSubTotalTax"), 0.84}}},
+        AmountCase{"DiscountLineWithVat",
+                   20.0,
+                   false,
+                   {AmountsRow("A1", {{"Discount", "5.00"},
+                                      {"SKU", "LAMP"},
+                                      {"Item quantity", "1"},
+                                      {"Item price", "10.00"}})},
+                   {{LINE("dPrice", "DSCNT"), -4.17},
+                    {LINE("dTotal", "DSCNT"), -4.17},
+                    {LINE("dTax", "DSCNT"), -0.83},
+                    {LINE("dVAT", "DSCNT"), 20.0},
+                    {LINE("nQty", "DSCNT"), 1},
+                    {LINE("dPrice", "LAMP"), 8.33},
+                    {ORDER("dSubTotal"), 4.16},
+                    {ORDER("dSubTotalTax"), 0.84}}},
         // Without a total weight, the order weighs what its items do.
         AmountCase{"WeightFromTheItems",
                    0.0,
                    false,
-                   {Row("A1", {{"SKU", "BOWL"}, {"Item quantity", "1"}, {"Item weight", "0.75"}}),
-                    Row("A1", {{"SKU", "CUP"}, {"Item quantity", "1"}, {"Item weight", "0.75"}})},
+                   {AmountsRow("A1", {{"SKU", "BOWL"}, {"Item quantity", "1"}, {"Item weight", "0.75"}}),
+                    AmountsRow("A1", {{"SKU", "CUP"}, {"Item quantity", "1"}, {"Item weight", "0.75"}})},
                    {{LINE("dWeight", "CUP"), 0.75}, {ORDER("dWeight"), 1.50}}},
         AmountCase{"TotalWeightIsKept",
                    0.0,
                    false,
-                   {Row("A1", {{"Total weight", "2.5"},
-                               {"SKU", "BOWL"},
-                               {"Item quantity", "1"},
-                               {"Item weight", "0.75"}})},
+                   {AmountsRow("A1", {{"Total weight", "2.5"},
+                                      {"SKU", "BOWL"},
+                                      {"Item quantity", "1"},
+                                      {"Item weight", "0.75"}})},
                    {{ORDER("dWeight"), 2.50}}},
         // Insurance and postage add to the grand total with their taxes.
         AmountCase{"InsuranceAndPostageInTheGrandTotal",
                    0.0,
                    false,
-                   {Row("A1", {{"Insurance", "3.00"},
-                               {"Insurance Tax", "0.50"},
-                               {"Total P&P", "4.00"},
-                               {"Total P&P tax", "0.80"},
-                               {"SKU", "LAMP"},
-                               {"Item quantity", "2"},
-                               {"Item price", "5.00"},
-                               {"Item tax", "1.00"}})},
+                   {AmountsRow("A1", {{"Insurance", "3.00"},
+                                      {"Insurance Tax", "0.50"},
+                                      {"Total P&P", "4.00"},
+                                      {"Total P&P tax", "0.80"},
+                                      {"SKU", "LAMP"},
+                                      {"Item quantity", "2"},
+                                      {"Item price", "5.00"},
+                                      {"Item tax", "1.00"}})},
                    {{ORDER("dInsurance"), 3.00},
                     {ORDER("dInsuranceTax"), 0.50},
                     {ORDER("dTotalTax"), 2.30},
@@ -173,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
 class NativeImportUpdateAmountsTest : public vqtest::NativeImportFileTest {
 protected:
     std::string File(const char* name, const std::vector<ExportRow>& rows) {
-        return WriteFile(name, DelimitedText(kColumns, rows));
+        return WriteFile(name, DelimitedText(kAmountsColumns, rows));
     }
 };
 
@@ -181,9 +182,10 @@ TEST_F(NativeImportUpdateAmountsTest, UpdateOnlyWritesInsuranceThatIsGivenAndRep
     ASSERT_TRUE(
         Run(File(
                 "orders.csv",
-                {Row("A1",
+                {AmountsRow(
+                     "A1",
                      {{"Insurance", "2.00"}, {"Discount", "5.00"}, {"SKU", "LAMP"}, {"Item price", "10.00"}}),
-                 Row("B1", {{"Insurance", "2.00"}, {"SKU", "LAMP"}, {"Item price", "10.00"}})}))
+                 AmountsRow("B1", {{"Insurance", "2.00"}, {"SKU", "LAMP"}, {"Item price", "10.00"}})}))
             .ok);
     ASSERT_EQ(Count("TOrderLine", "sItemID = 'DSCNT'"), "1");
     const CString customers = Count("TCustomer");
@@ -191,7 +193,8 @@ TEST_F(NativeImportUpdateAmountsTest, UpdateOnlyWritesInsuranceThatIsGivenAndRep
     Settings update;
     update.updateOnly = true;
     const std::string changes =
-        File("changes.csv", {Row("A1", {{"Insurance", "3.00"}, {"Discount", "6.00"}}), Row("B1", {})});
+        File("changes.csv",
+             {AmountsRow("A1", {{"Insurance", "3.00"}, {"Discount", "6.00"}}), AmountsRow("B1", {})});
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
         const auto result = Run(changes, update);
@@ -207,3 +210,7 @@ TEST_F(NativeImportUpdateAmountsTest, UpdateOnlyWritesInsuranceThatIsGivenAndRep
 }
 
 } // namespace
+
+// The file's own macros end here: test files are compiled together in batches.
+#undef LINE
+#undef ORDER

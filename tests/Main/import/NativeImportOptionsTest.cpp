@@ -11,20 +11,20 @@
 
 namespace {
 
-constexpr const char* kFnkd = "\\FNKD";
+constexpr const char* kNativeOptionsSubkey = "\\FNKD";
 
 DWORD StoredDword(const CString& name) {
     // A marker no test stores, so that a missing value shows as such.
-    return CRegistryKey().ReadDword(RegKeyOrderProcessing, kFnkd, name, 0xBAD);
+    return CRegistryKey().ReadDword(RegKeyOrderProcessing, kNativeOptionsSubkey, name, 0xBAD);
 }
 CString StoredText(const CString& name) {
-    return CRegistryKey().ReadString(RegKeyOrderProcessing, kFnkd, name, "<missing>");
+    return CRegistryKey().ReadString(RegKeyOrderProcessing, kNativeOptionsSubkey, name, "<missing>");
 }
 void StoreDword(const CString& name, DWORD value) {
-    CRegistryKey().WriteDword(RegKeyOrderProcessing, kFnkd, name, value);
+    CRegistryKey().WriteDword(RegKeyOrderProcessing, kNativeOptionsSubkey, name, value);
 }
 void StoreText(const CString& name, const CString& text) {
-    CRegistryKey().WriteString(RegKeyOrderProcessing, kFnkd, name, text);
+    CRegistryKey().WriteString(RegKeyOrderProcessing, kNativeOptionsSubkey, name, text);
 }
 
 std::vector<std::string> Names(const CString& heading, char delimiter) {

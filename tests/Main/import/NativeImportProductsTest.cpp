@@ -15,10 +15,10 @@ namespace {
 using vqtest::DelimitedText;
 using vqtest::ExportRow;
 
-const std::vector<std::string> kColumns = {"Order ID",      "Invoice Customer", "SKU",           "Item title",
-                                           "Item quantity", "Item total",       "Payment status"};
+const std::vector<std::string> kProductsColumns = {
+    "Order ID", "Invoice Customer", "SKU", "Item title", "Item quantity", "Item total", "Payment status"};
 
-ExportRow Item(const char* order, const char* sku, const char* title, const char* quantity) {
+ExportRow ProductItem(const char* order, const char* sku, const char* title, const char* quantity) {
     return {{"Order ID", order},     {"Invoice Customer", "Ann Smith"}, {"SKU", sku},
             {"Item title", title},   {"Item quantity", quantity},       {"Item total", "10.00"},
             {"Payment status", "10"}};
@@ -37,7 +37,7 @@ protected:
         settings.updateStock = true;
     }
     Result Import(const char* file, const std::vector<ExportRow>& rows) {
-        return Run(WriteFile(file, DelimitedText(kColumns, rows)), settings);
+        return Run(WriteFile(file, DelimitedText(kProductsColumns, rows)), settings);
     }
     CString ProductOf(const char* sku) {
         return Value(CString("select nID from TProductMain where sSKU = '") + sku + "'");
@@ -47,8 +47,8 @@ protected:
 };
 
 TEST_F(NativeImportProductsTest, LinesCreateAndLinkTheirProductsAndLowerStock) {
-    const auto first =
-        Import("first.csv", {Item("N1", "MUG", "Mug", "3"), Item("N1", "NEW-1", "Bob's lamp", "2")});
+    const auto first = Import(
+        "first.csv", {ProductItem("N1", "MUG", "Mug", "3"), ProductItem("N1", "NEW-1", "Bob's lamp", "2")});
     ASSERT_TRUE(first.ok);
     EXPECT_EQ(first.count, 1);
     EXPECT_EQ(first.newProducts, 1) << "the mug was there already";
@@ -68,8 +68,8 @@ TEST_F(NativeImportProductsTest, LinesCreateAndLinkTheirProductsAndLowerStock) {
     EXPECT_FALSE(Logged("Products are not created")) << "no stand-in left";
 
     // Another order for the same products finds them.
-    const auto second =
-        Import("second.csv", {Item("N2", "NEW-1", "Bob's lamp", "1"), Item("N2", "MUG", "Mug", "4")});
+    const auto second = Import(
+        "second.csv", {ProductItem("N2", "NEW-1", "Bob's lamp", "1"), ProductItem("N2", "MUG", "Mug", "4")});
     ASSERT_TRUE(second.ok);
     EXPECT_EQ(second.count, 1);
     EXPECT_EQ(second.newProducts, 0);
@@ -82,8 +82,8 @@ TEST_F(NativeImportProductsTest, LinesCreateAndLinkTheirProductsAndLowerStock) {
 TEST_F(NativeImportProductsTest, WithoutCreatingProductsStockFollowsTheChannelCode) {
     Exec("update TProductMain set sFennick = 'F-MUG' where nID = 7");
     settings.createProducts = false;
-    const auto result =
-        Import("orders.csv", {Item("N1", "F-MUG", "Mug", "2"), Item("N1", "NONE", "None", "1")});
+    const auto result = Import(
+        "orders.csv", {ProductItem("N1", "F-MUG", "Mug", "2"), ProductItem("N1", "NONE", "None", "1")});
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(result.newProducts, 0);
     EXPECT_EQ(Count("TProductMain"), "1");
@@ -96,9 +96,9 @@ TEST_F(NativeImportProductsTest, AnImportRunThenResetsReorderLevelsAndReCasesIts
     Exec("update TProductMain set nOutOfStockLvl = 8, bUseStockDays = 1, nStockCalcMode = 0, nReorderDays = "
          "30, "
          "nMinimumLevel = 5, nReorderStockLvl = 0 where nID = 7");
-    ExportRow lower = Item("N1", "MUG", "Mug", "3");
+    ExportRow lower = ProductItem("N1", "MUG", "Mug", "3");
     lower["Invoice Customer"] = "ann SMITH";
-    const auto result = Import("orders.csv", {lower, Item("N1", "LAMP", "Lamp", "1")});
+    const auto result = Import("orders.csv", {lower, ProductItem("N1", "LAMP", "Lamp", "1")});
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(result.newProducts, 1);
     const CString lamp = ProductOf("LAMP");

@@ -68,9 +68,9 @@ enum : int {
     cItemTitle3 = 133,
 };
 
-using Row = std::map<int, std::string>;
+using NativeRow = std::map<int, std::string>;
 
-std::string Quoted(const std::string& text) {
+std::string CsvQuoted(const std::string& text) {
     if (text.find_first_of(",\"") == std::string::npos)
         return text;
     std::string quoted = "\"";
@@ -80,14 +80,14 @@ std::string Quoted(const std::string& text) {
 }
 
 // A row of the native layout with `fields` fields, the given columns filled.
-std::string Line(const Row& row, int fields = CNativeImport::kNativeColumns) {
+std::string NativeLine(const NativeRow& row, int fields = CNativeImport::kNativeColumns) {
     std::string line;
     for (int i = 0; i < fields; ++i) {
         if (i > 0)
             line += ",";
         auto it = row.find(i);
         if (it != row.end())
-            line += Quoted(it->second);
+            line += CsvQuoted(it->second);
     }
     return line;
 }
@@ -100,8 +100,8 @@ std::string NativeFile(const std::vector<std::string>& lines) {
 }
 
 // An item row of an order: its id, the item's SKU, quantity and total.
-Row Item(const std::string& orderID, const std::string& sku, const std::string& quantity = "1",
-         const std::string& total = "10.00") {
+NativeRow NativeItem(const std::string& orderID, const std::string& sku, const std::string& quantity = "1",
+                     const std::string& total = "10.00") {
     return {{cOrderID, orderID},
             {cInvoiceCustomer, "Alice Smith"},
             {cInvoiceAddress1, "1 High St"},
@@ -329,8 +329,8 @@ TEST_F(NativeImportTest, TwoSitesImportingOnTwoThreadsAtOnceEachWriteOnlyTheirOw
         std::vector<std::string> lines;
         for (int n = 1; n <= worker.orders; ++n) {
             const std::string id = worker.prefix + std::to_string(n);
-            lines.push_back(Line(Item(id, id + "-a")));
-            lines.push_back(Line(Item(id, id + "-b")));
+            lines.push_back(NativeLine(NativeItem(id, id + "-a")));
+            lines.push_back(NativeLine(NativeItem(id, id + "-b")));
         }
         worker.file = Path(worker.prefix + ".csv");
         vqtest::WriteWholeFile(worker.file, NativeFile(lines));
@@ -387,12 +387,13 @@ TEST_F(NativeImportTest, TwoSitesImportingOnTwoThreadsAtOnceEachWriteOnlyTheirOw
 TEST_F(NativeImportTest, RowsReadAsOrdersWithTheirFieldCounts) {
     const std::string file = Path("raw.csv");
     // The reader makes no field of a trailing separator: the last field of each row is filled.
-    Row first = Item("A1", "S1");
+    NativeRow first = NativeItem("A1", "S1");
     first[153] = "DHL";
-    Row tooShort = Item("B2", "S9");
+    NativeRow tooShort = NativeItem("B2", "S9");
     tooShort[152] = "x";
-    vqtest::WriteWholeFile(file, NativeFile({Line(tooShort, 153), Line(first, 154),
-                                             Line(Item("A1", "S2"), 80), Line(Item("C3", "S3"))}));
+    vqtest::WriteWholeFile(
+        file, NativeFile({NativeLine(tooShort, 153), NativeLine(first, 154),
+                          NativeLine(NativeItem("A1", "S2"), 80), NativeLine(NativeItem("C3", "S3"))}));
     auto importer = Make(file);
     CDelimitedFileReader reader('"', true, ',', true);
     ASSERT_TRUE(reader.Open(file.c_str(), 0, false));
@@ -415,7 +416,7 @@ TEST_F(NativeImportTest, RowsReadAsOrdersWithTheirFieldCounts) {
 }
 
 TEST_F(NativeImportTest, RowsOfOneOrderGiveOneOrderWithItsLinesAndCustomers) {
-    Row first = Item("A1", "S1", "2", "12.00");
+    NativeRow first = NativeItem("A1", "S1", "2", "12.00");
     first[cItemTitle] = "Shirt";
     first[cItemTitle2] = "Blue";
     first[cItemTitle3] = "Large";
@@ -423,15 +424,17 @@ TEST_F(NativeImportTest, RowsOfOneOrderGiveOneOrderWithItsLinesAndCustomers) {
     first[cInvoiceFirstname] = "Pat";
     first[cNotes] = "Paid \xC2\xA3 5.00, thanks";
     first[cCustom1] = "gift";
-    Row second = Item("A1", "S2");
+    NativeRow second = NativeItem("A1", "S2");
     second[cInvoiceCustomer] = "Ignored Name";
-    Row third = Item("A1", "S3", "0");
-    Row parcel = Item("D4", "S4");
+    NativeRow third = NativeItem("A1", "S3", "0");
+    NativeRow parcel = NativeItem("D4", "S4");
     parcel[cDeliveryCustomer] = "Bob";
     parcel[cDeliveryAddress1] = "2 Low Rd";
-    Row again = Item("A1", "S5");
+    NativeRow again = NativeItem("A1", "S5");
     again[cOrderNumber] = "A1-second";
-    ASSERT_EQ(Run(NativeFile({Line(first), Line(second), Line(third), Line(parcel), Line(again)})), 3);
+    ASSERT_EQ(Run(NativeFile({NativeLine(first), NativeLine(second), NativeLine(third), NativeLine(parcel),
+                              NativeLine(again)})),
+              3);
 
     EXPECT_EQ(Count("TOrder"), "3");
     EXPECT_EQ(Of("select count(*) from TOrderLine l, TOrder o where l.nOrderSeq = o.nOrderSeq and "
@@ -479,13 +482,13 @@ TEST_F(NativeImportTest, DeliveryNameTakesItsOwnFirstAndLastNames) {
     };
     std::vector<std::string> lines;
     for (size_t i = 0; i < std::size(cases); ++i) {
-        Row row = Item("N" + std::to_string(i), "S");
+        NativeRow row = NativeItem("N" + std::to_string(i), "S");
         row[cInvoiceFirstname] = "Ann";
         row[cInvoiceLastname] = "Lee";
         row[cDeliveryCustomer] = cases[i].customer;
         row[cDeliveryFirstname] = cases[i].first;
         row[cDeliveryLastname] = cases[i].last;
-        lines.push_back(Line(row));
+        lines.push_back(NativeLine(row));
     }
     ASSERT_EQ(Run(NativeFile(lines)), 4);
     for (size_t i = 0; i < std::size(cases); ++i)
@@ -510,11 +513,11 @@ TEST_F(NativeImportTest, PaymentStatusAndNumbersFromTheirColumns) {
     };
     std::vector<std::string> lines;
     for (size_t i = 0; i < std::size(cases); ++i) {
-        Row row = Item("P" + std::to_string(i), "S");
+        NativeRow row = NativeItem("P" + std::to_string(i), "S");
         row[cPaymentStatus] = cases[i].status;
         row[cPaymentDate] = cases[i].paymentDate;
         row[cPaymentMethod] = cases[i].method;
-        lines.push_back(Line(row));
+        lines.push_back(NativeLine(row));
     }
     ASSERT_EQ(Run(NativeFile(lines)), static_cast<long>(std::size(cases)));
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -529,11 +532,11 @@ TEST_F(NativeImportTest, PaymentStatusAndNumbersFromTheirColumns) {
 }
 
 TEST_F(NativeImportTest, SalesAndInvoiceNumbersFallBack) {
-    Row own = Item("O1", "S");
+    NativeRow own = NativeItem("O1", "S");
     own[cOrderNumber] = "1001";
     own[cInvoiceNumber] = "INV-9";
-    Row bare = Item("O2", "S");
-    ASSERT_EQ(Run(NativeFile({Line(own), Line(bare)})), 2);
+    NativeRow bare = NativeItem("O2", "S");
+    ASSERT_EQ(Run(NativeFile({NativeLine(own), NativeLine(bare)})), 2);
     EXPECT_EQ(Of("select sOrderID || '/' || sInvoiceNumber from TOrder where sSalesNum = '%s'", "1001"),
               "O1/INV-9");
     EXPECT_EQ(Of("select sInvoiceNumber || '/' || sTransactionID from TOrder where sSalesNum = '%s'", "O2"),
@@ -543,18 +546,19 @@ TEST_F(NativeImportTest, SalesAndInvoiceNumbersFallBack) {
     CString next = "500";
     Options o;
     o.lastInvoice = &next;
-    ASSERT_EQ(Run(NativeFile({Line(Item("O3", "S"))}), o), 1);
+    ASSERT_EQ(Run(NativeFile({NativeLine(NativeItem("O3", "S"))}), o), 1);
     EXPECT_EQ(Of("select sInvoiceNumber from TOrder where sSalesNum = '%s'", "O3"), "500");
     EXPECT_EQ(next, "501");
 }
 
 TEST_F(NativeImportTest, EmptyItemEndsTheItemsAndLargeOrdersKeepEveryItem) {
-    Row gap = Item("G1", "S2");
+    NativeRow gap = NativeItem("G1", "S2");
     gap[cItemTitle] = "";
     gap[cSKU] = "";
-    std::vector<std::string> lines = {Line(Item("G1", "S1")), Line(gap), Line(Item("G1", "S3"))};
+    std::vector<std::string> lines = {NativeLine(NativeItem("G1", "S1")), NativeLine(gap),
+                                      NativeLine(NativeItem("G1", "S3"))};
     for (int i = 0; i < 100; ++i)
-        lines.push_back(Line(Item("BIG", "B" + std::to_string(i))));
+        lines.push_back(NativeLine(NativeItem("BIG", "B" + std::to_string(i))));
     ASSERT_EQ(Run(NativeFile(lines)), 2);
     EXPECT_EQ(
         Of("select count(*) from TOrderLine l, TOrder o where l.nOrderSeq = o.nOrderSeq and o.sSalesNum = "
@@ -572,13 +576,13 @@ TEST_F(NativeImportTest, EmptyItemEndsTheItemsAndLargeOrdersKeepEveryItem) {
 TEST_F(NativeImportTest, AmountsOfANativeOrder) {
     Options o;
     o.vat = 20.0;
-    Row row = Item("M1", "S1", "1", "12.00");
+    NativeRow row = NativeItem("M1", "S1", "1", "12.00");
     row[cDiscount] = "5.00";
-    Row priced = Item("M1", "S2", "3", "30.00");
+    NativeRow priced = NativeItem("M1", "S2", "3", "30.00");
     priced[cItemWeight] = "0.5";
-    Row each = Item("M1", "S3", "2", "");
+    NativeRow each = NativeItem("M1", "S3", "2", "");
     each[cItemPrice] = "4.00";
-    ASSERT_EQ(Run(NativeFile({Line(row), Line(priced), Line(each)}), o), 1);
+    ASSERT_EQ(Run(NativeFile({NativeLine(row), NativeLine(priced), NativeLine(each)}), o), 1);
     auto line = [&](const char* sku, const char* column) {
         CString sql;
         sql.Format("select %s from TOrderLine where sSKU = '%s'", column, sku);
@@ -592,18 +596,19 @@ TEST_F(NativeImportTest, AmountsOfANativeOrder) {
     EXPECT_EQ(Of("select printf('%%.2f', dWeight) from TOrder where sSalesNum = '%s'", "M1"), "0.50");
 
     // The file's own total tax wins over the items' taxes.
-    Row taxed = Item("T1", "S1", "1", "100.00");
+    NativeRow taxed = NativeItem("T1", "S1", "1", "100.00");
     taxed[cTotalTax] = "5.00";
     taxed[cTotalPnP] = "6.00";
     taxed[cTotalPnPTax] = "1.00";
-    ASSERT_EQ(Run(NativeFile({Line(taxed)}), o), 1);
+    ASSERT_EQ(Run(NativeFile({NativeLine(taxed)}), o), 1);
     EXPECT_EQ(
         Of("select printf('%%.2f/%%.2f', dSubTotalTax, dTotalTax) from TOrder where sSalesNum = '%s'", "T1"),
         "4.00/5.00");
 }
 
 TEST_F(NativeImportTest, BlankLinesAreCountedAndSkipped) {
-    std::string text = NativeFile({Line(Item("B1", "S"))}) + "\r\n\r\n\r\n" + Line(Item("B2", "S")) + "\r\n";
+    std::string text = NativeFile({NativeLine(NativeItem("B1", "S"))}) + "\r\n\r\n\r\n" +
+                       NativeLine(NativeItem("B2", "S")) + "\r\n";
     ASSERT_EQ(Run(text), 2);
     EXPECT_TRUE(Logged("3 blank lines removed"));
     // Every work file went with the run.
@@ -642,7 +647,7 @@ TEST_F(NativeImportTest, MissingFileFailsAndCountsNothing) {
 }
 
 TEST_F(NativeImportTest, ExistingOrderIsSkippedWithoutCountingIt) {
-    const std::string text = NativeFile({Line(Item("E1", "S"))});
+    const std::string text = NativeFile({NativeLine(NativeItem("E1", "S"))});
     ASSERT_EQ(Run(text), 1);
     EXPECT_EQ(Run(text), 0);
     EXPECT_TRUE(Logged("0 items successfully processed. 0 lines removed"));
@@ -652,16 +657,16 @@ TEST_F(NativeImportTest, ExistingOrderIsSkippedWithoutCountingIt) {
 }
 
 TEST_F(NativeImportTest, UpdateOnlyChangesOrdersAndReplacesTheDiscount) {
-    Row row = Item("U1", "S");
+    NativeRow row = NativeItem("U1", "S");
     row[cDiscount] = "2.00";
-    ASSERT_EQ(Run(NativeFile({Line(row)})), 1);
+    ASSERT_EQ(Run(NativeFile({NativeLine(row)})), 1);
     const std::string customers = Count("TCustomer");
 
-    Row update = {{cOrderID, "U1"}, {cNotes, "call first"}, {cDiscount, "3.00"}, {cSKU, "OTHER"}};
+    NativeRow update = {{cOrderID, "U1"}, {cNotes, "call first"}, {cDiscount, "3.00"}, {cSKU, "OTHER"}};
     Options o;
     o.updateOnly = true;
     for (int run = 0; run < 2; ++run)
-        ASSERT_EQ(Run(NativeFile({Line(update)}), o), 1);
+        ASSERT_EQ(Run(NativeFile({NativeLine(update)}), o), 1);
     EXPECT_EQ(Of("select mNotes from TOrder where sSalesNum = '%s'", "U1"), "call first");
     EXPECT_EQ(Count("TCustomer"), customers);
     EXPECT_EQ(Value("select count(*) from TOrderLine where sSKU = 'OTHER'"), "0");
@@ -675,21 +680,22 @@ TEST_F(NativeImportTest, UpdateOnlyChangesOrdersAndReplacesTheDiscount) {
 TEST_F(NativeImportTest, ClosingLineCountsOrdersNotWritten) {
     Options o;
     o.updateOnly = true;
-    EXPECT_EQ(Run(NativeFile({Line({{cOrderID, "X1"}})}), o), 0);
+    EXPECT_EQ(Run(NativeFile({NativeLine({{cOrderID, "X1"}})}), o), 0);
     EXPECT_TRUE(Logged("0 items successfully processed. 1 line removed"));
-    EXPECT_EQ(Run(NativeFile({Line({{cOrderID, "X1"}}), Line({{cOrderID, "X2"}})}), o), 0);
+    EXPECT_EQ(Run(NativeFile({NativeLine({{cOrderID, "X1"}}), NativeLine({{cOrderID, "X2"}})}), o), 0);
     EXPECT_TRUE(Logged("0 items successfully processed. 2 lines removed"));
 }
 
 TEST_F(NativeImportTest, FailingOrderWriteLeavesNothingOfItAndFailsTheImport) {
     // A second line of a SKU already written is refused by the database.
     Exec("create unique index uxTestSku on TOrderLine (sSKU)");
-    Row bad = Item("F2", "S1");
+    NativeRow bad = NativeItem("F2", "S1");
     bad[cInvoiceCustomer] = "Refused Buyer";
     long count = 0;
     const std::string file = Path("orders.csv");
-    vqtest::WriteWholeFile(file, NativeFile({Line(Item("F1", "S1")), Line(Item("F2", "S2")), Line(bad),
-                                             Line(Item("F3", "S3"))}));
+    vqtest::WriteWholeFile(file,
+                           NativeFile({NativeLine(NativeItem("F1", "S1")), NativeLine(NativeItem("F2", "S2")),
+                                       NativeLine(bad), NativeLine(NativeItem("F3", "S3"))}));
     EXPECT_FALSE(Make(file)->Import(count));
     EXPECT_EQ(count, 2);
     EXPECT_EQ(Value("select count(*) from TOrder where sSalesNum = 'F2'"), "0");
@@ -922,14 +928,14 @@ protected:
 TEST_F(NativeCopyTest, OrdersMoveBetweenSitesAndExistingOnesStay) {
     Options there;
     there.database = &*source;
-    Row two = Item("C2", "S2");
+    NativeRow two = NativeItem("C2", "S2");
     two[cInvoiceCustomer] = "Dee O'Neil";
-    ASSERT_EQ(
-        Run(NativeFile({Line(Item("C1", "S1")), Line(Item("C1", "S1b")), Line(two), Line(Item("C3", "S3"))}),
-            there),
-        3);
+    ASSERT_EQ(Run(NativeFile({NativeLine(NativeItem("C1", "S1")), NativeLine(NativeItem("C1", "S1b")),
+                              NativeLine(two), NativeLine(NativeItem("C3", "S3"))}),
+                  there),
+              3);
     // The target has C3 already.
-    ASSERT_EQ(Run(NativeFile({Line(Item("C3", "here"))})), 1);
+    ASSERT_EQ(Run(NativeFile({NativeLine(NativeItem("C3", "here"))})), 1);
 
     CString copied;
     EXPECT_EQ(Copy("!" + SourceSeq("C1"), copied), 1);
@@ -963,12 +969,12 @@ namespace {
 TEST_F(NativeCopyTest, FailedOrderIsPassedOverAndTheCopyGoesOn) {
     Options there;
     there.database = &*source;
-    ASSERT_EQ(Run(NativeFile({Line(Item("K1", "S1")), Line(Item("K2", "S2")), Line(Item("K2", "S2b")),
-                              Line(Item("K3", "S3"))}),
+    ASSERT_EQ(Run(NativeFile({NativeLine(NativeItem("K1", "S1")), NativeLine(NativeItem("K2", "S2")),
+                              NativeLine(NativeItem("K2", "S2b")), NativeLine(NativeItem("K3", "S3"))}),
                   there),
               3);
     // A line of SKU S2 in the target: the copy of K2 is refused there.
-    ASSERT_EQ(Run(NativeFile({Line(Item("Z9", "S2"))})), 1);
+    ASSERT_EQ(Run(NativeFile({NativeLine(NativeItem("Z9", "S2"))})), 1);
     Exec("create unique index uxTestSku on TOrderLine (sSKU)");
 
     CString copied;

@@ -16,7 +16,7 @@
 
 namespace {
 
-class CProductImport : public COrderImport {
+class CTestProductImport : public COrderImport {
 public:
     struct Options {
         bool createProducts = false;
@@ -24,7 +24,7 @@ public:
         bool paidOnly = false;
         long channel = 4; // its code column: sFennick
     };
-    CProductImport(CDBAccess* database, const Options& o)
+    CTestProductImport(CDBAccess* database, const Options& o)
         : COrderImport(o.paidOnly, CString(), 0, 0, false, false, 0.0, o.channel, true, nullptr, &newProducts,
                        false, o.createProducts, o.updateStock, "Section", "My Shop", false, database) {}
     bool Import(long&) override { return true; }
@@ -136,7 +136,7 @@ protected:
     CMemoryListBox list;
     std::optional<CLogFile::ScopedListBox> listBox;
     CImportProductSeam* previousSeam = nullptr;
-    CProductImport::Options options;
+    CTestProductImport::Options options;
 };
 
 TEST_F(OrderImportProductsTest, LookupFindsTheShopProductAndCountsItsPacks) {
@@ -163,7 +163,7 @@ TEST_F(OrderImportProductsTest, LookupFindsTheShopProductAndCountsItsPacks) {
     };
     for (const Case& c : cases) {
         options.channel = c.channel;
-        CProductImport importer(&Db(), options);
+        CTestProductImport importer(&Db(), options);
         importer.FillLine(1, c.given, "3");
         importer.LookupLineProduct(-1.0);
         EXPECT_EQ(importer.m_arrOrderLine[kLineSKU], c.sku) << c.given;
@@ -178,7 +178,7 @@ TEST_F(OrderImportProductsTest, CreatingProductsGoesThroughTheSeam) {
     seam.createdId = 42;
     Install(&seam);
     options.createProducts = true;
-    CProductImport importer(&Db(), options);
+    CTestProductImport importer(&Db(), options);
     importer.m_arrOrder[kOrderCurrency] = CString('C', 70);
     importer.FillLine(1, "CODE", "2");
     importer.LookupLineProduct(3.5);
@@ -196,7 +196,7 @@ TEST_F(OrderImportProductsTest, StockChangesOnlyForAddedAndWhenAskedPaidOrders) 
     Install(&seam);
     options.updateStock = true;
     options.paidOnly = true;
-    CProductImport importer(&Db(), options);
+    CTestProductImport importer(&Db(), options);
     importer.m_arrOrder[kOrderPaymentStatus] = "10";
 
     importer.m_bOrderAdded = false;
@@ -236,7 +236,7 @@ TEST_F(OrderImportProductsTest, ComponentLinesFollowTheProductsTree) {
     Product(3, "BOX", "Box", "", 0, true, "[1][4]", "[1][3]");
     Product(4, "LID", "Lid");
     Product(5, "EXTRA", "Extra");
-    CProductImport importer(&Db(), options);
+    CTestProductImport importer(&Db(), options);
     importer.FillLine(7, "KIT", "2", "1");
     importer.m_arrOrderLine[kLinePrice] = "9.99";
     importer.m_arrOrderLine[kLineShipped] = "1";
@@ -290,7 +290,7 @@ TEST_F(OrderImportProductsTest, ComponentLinesFollowTheProductsTree) {
 TEST_F(OrderImportProductsTest, ComponentLinesNeedAProductWithComponentsOnOrder) {
     Product(1, "PLAIN", "Plain", "", 0, false, "[2]", "[1]");
     Product(2, "PART", "Part");
-    CProductImport importer(&Db(), options);
+    CTestProductImport importer(&Db(), options);
     for (const char* productSeq : {"1", "", "99", "1; delete from TOrderLine"}) {
         importer.FillLine(7, "X", "2", productSeq);
         importer.AddComponentLines();
@@ -303,7 +303,7 @@ TEST_F(OrderImportProductsTest, ComponentsAndFollowUpsGoWithTheirOrder) {
     Product(2, "BOLT", "Bolt");
     Order(1, 0, 0, 10.00, 0);
     Line(11, 1, 1, 0, 0);
-    CProductImport importer(&Db(), options);
+    CTestProductImport importer(&Db(), options);
     ASSERT_TRUE(importer.BeginOrder());
     importer.FillLine(1, "KIT", "1", "1");
     importer.AddComponentLines();
@@ -324,7 +324,7 @@ TEST_F(OrderImportProductsTest, PostageIsSpreadAndTheLastLineTakesWhatIsLeft) {
     Line(11, 1, 2, 1.50, 3.00, 0.60);
     Line(12, 1, 1, 3.00, 3.00, 0.60);
     Line(13, 1, 1, 99.00, 4.00, 0.80); // a price that is not its total shows whether it was written
-    CProductImport importer(&Db(), options);
+    CTestProductImport importer(&Db(), options);
     importer.DistributePostage(1, 10.00, 2.00, 3);
     for (long line : {11L, 12L, 13L}) {
         EXPECT_EQ(AfxAtof(LineValue("dPnP", line)), 3.33);
@@ -352,7 +352,7 @@ TEST_F(OrderImportProductsTest, RecalculationGivesEachOrdersDifferenceToItsLastL
     Line(22, 2, 2, 3.00, 6.00);
     Order(3, 1.00, 0, 0, 0); // not in the list
     Line(31, 3, 1, 0.50, 0.50);
-    CProductImport importer(&Db(), options);
+    CTestProductImport importer(&Db(), options);
     importer.RecalculateImportedLines("1,2,x) or (1=1");
     EXPECT_EQ(AfxAtof(LineValue("dTotal", 12)), 6.00);
     EXPECT_EQ(AfxAtof(LineValue("dPrice", 12)), 6.00) << "a line of one: its price is its total";
@@ -374,7 +374,7 @@ TEST_F(OrderImportProductsTest, RecalculationReachesEveryBatchOfALongImport) {
         list += (order == 1 ? "" : ",") + FormatLongText(order);
     }
     Exec("commit");
-    CProductImport importer(&Db(), options);
+    CTestProductImport importer(&Db(), options);
     importer.RecalculateImportedLines(list);
     for (long order : {1L, 500L, 501L, 1000L, 1001L, kOrders})
         EXPECT_EQ(AfxAtof(LineValue("dTotal", order)), 10.00) << "order " << order;

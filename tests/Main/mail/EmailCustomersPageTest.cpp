@@ -18,9 +18,9 @@
 
 namespace {
 
-const CString kSubkey = "\\Email Templates";
+const CString kEmailCustomersSubkey = "\\Email Templates";
 
-std::set<std::string> StoredValueNames(const CString& subkey = kSubkey) {
+std::set<std::string> StoredValueNames(const CString& subkey = kEmailCustomersSubkey) {
     CStringArray names;
     CRegistryKey().EnumValues(RegKeyOrderProcessing, names, subkey, -1, true);
     std::set<std::string> result;
@@ -30,13 +30,15 @@ std::set<std::string> StoredValueNames(const CString& subkey = kSubkey) {
 }
 
 void StoreNumber(const char* name, long value) {
-    CRegistryKey().WriteLong(RegKeyOrderProcessing, kSubkey, name, value);
+    CRegistryKey().WriteLong(RegKeyOrderProcessing, kEmailCustomersSubkey, name, value);
 }
 void StoreTemplateValue(const char* field, int number, long value) {
-    CRegistryKey().WriteLong(RegKeyOrderProcessing, kSubkey, AppendNumber(field, number), value);
+    CRegistryKey().WriteLong(RegKeyOrderProcessing, kEmailCustomersSubkey, AppendNumber(field, number),
+                             value);
 }
 void StoreTemplateText(const char* field, int number, const CString& text) {
-    CRegistryKey().WriteString(RegKeyOrderProcessing, kSubkey, AppendNumber(field, number), text);
+    CRegistryKey().WriteString(RegKeyOrderProcessing, kEmailCustomersSubkey, AppendNumber(field, number),
+                               text);
 }
 
 // A list the user made: only names and subjects, everything else missing.
@@ -155,7 +157,7 @@ TEST_F(EmailCustomersPageTest, AStoredListGainsTheLaterTemplatesItLacksAtItsEnd)
         SCOPED_TRACE(testing::Message() << c.mark1 << "/" << c.mark2);
         StoreUserList(5);
         for (const char* mark : {"ExtraTemplates1", "ExtraTemplates2"})
-            CRegistryKey().WriteLong(RegKeyOrderProcessing, kSubkey, mark, -99);
+            CRegistryKey().WriteLong(RegKeyOrderProcessing, kEmailCustomersSubkey, mark, -99);
         if (c.mark1 >= 0)
             StoreNumber("ExtraTemplates1", c.mark1);
         if (c.mark2 >= 0)
@@ -291,8 +293,10 @@ TEST_F(EmailCustomersPageTest, TheListStaysWithinTwoHundredTemplates) {
     StoreNumber("ExtraTemplates1", 0);
     StoreNumber("ExtraTemplates2", 0);
     CEmailCustomersPage().SaveTemplates();
-    EXPECT_EQ(CRegistryKey().ReadLong(RegKeyOrderProcessing, kSubkey, "ExtraTemplates1", -1), 1);
-    EXPECT_EQ(CRegistryKey().ReadLong(RegKeyOrderProcessing, kSubkey, "ExtraTemplates2", -1), 0);
+    EXPECT_EQ(CRegistryKey().ReadLong(RegKeyOrderProcessing, kEmailCustomersSubkey, "ExtraTemplates1", -1),
+              1);
+    EXPECT_EQ(CRegistryKey().ReadLong(RegKeyOrderProcessing, kEmailCustomersSubkey, "ExtraTemplates2", -1),
+              0);
 }
 
 TEST_F(EmailCustomersPageTest, DeletingMovesTheLaterTemplatesDownAndKeepsSamples) {

@@ -12,6 +12,7 @@
 #include "Main/mail/ResultsCapture.h"
 #include "Main/orders/OrderServices.h"
 #include "Main/orders/WendleOrdersDlg.h"
+#include "support/AfxText.h"
 #include "support/FakeClock.h"
 #include "support/LoopbackServer.h"
 #include "support/SiteDatabase.h"
@@ -28,9 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Text(const CString& text) {
-    return text.GetString();
-}
+using vqtest::Text;
 
 bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;

@@ -82,7 +82,7 @@ public:
     void ShowMessage(const CString&) override {}
 };
 
-struct ShownResults {
+struct ShownRemoteResults {
     std::string title;
     std::vector<std::string> lines;
 };
@@ -102,7 +102,7 @@ protected:
         window->SetSilent(true);
         g_sDefaultCourier.Empty();
         SetResultsWindow([this](const CString& title, const CStringArray& lines) {
-            ShownResults shown{title.str(), {}};
+            ShownRemoteResults shown{title.str(), {}};
             for (int i = 0; i < lines.GetSize(); ++i)
                 shown.lines.push_back(lines[i].str());
             results.push_back(shown);
@@ -173,7 +173,7 @@ protected:
     CMemoryListBox list;
     std::optional<CLogFile::ScopedListBox> listBox;
     std::unique_ptr<CWendleOrdersDlg> window;
-    std::vector<ShownResults> results;
+    std::vector<ShownRemoteResults> results;
     StandInEbay ebay;
     long ebayConnection = 0;
     long amazonConnection = 0;

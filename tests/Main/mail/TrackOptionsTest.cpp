@@ -21,14 +21,14 @@ namespace {
 
 const std::vector<CViewField*> kNoFields;
 
-int Count(const std::string& text, const std::string& part) {
+int CountOverlapping(const std::string& text, const std::string& part) {
     int count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++count;
     return count;
 }
 
-struct ShownResults {
+struct ShownTrackResults {
     std::string title;
     std::vector<std::string> lines; // without their time
 };
@@ -39,7 +39,7 @@ protected:
         SiteDatabaseTest::SetUp();
         listBox.emplace(g_Log, &list);
         SetResultsWindow([this](const CString& title, const CStringArray& lines) {
-            ShownResults shown{title.str(), {}};
+            ShownTrackResults shown{title.str(), {}};
             for (int i = 0; i < lines.GetSize(); ++i)
                 shown.lines.push_back(lines[i].str().substr(12));
             results.push_back(shown);
@@ -107,7 +107,7 @@ protected:
     CMemoryListBox list;
     std::optional<CLogFile::ScopedListBox> listBox;
     std::unique_ptr<vqtest::LoopbackServer> server;
-    std::vector<ShownResults> results;
+    std::vector<ShownTrackResults> results;
 };
 
 TEST_F(TrackOptionsTest, OneConnectionUploadsAPagePerOrderWithItsMemoNote) {
@@ -123,8 +123,8 @@ TEST_F(TrackOptionsTest, OneConnectionUploadsAPagePerOrderWithItsMemoNote) {
                                         "orders/track/_ZV_B300.html"}));
     EXPECT_EQ(vqtest::ReadWholeFile(Path("site/orders/track/_ZV_A100.html")),
               "<p>Order A100 for Ann Lee</p>");
-    EXPECT_EQ(Count(Memo(1), "Tracking details sent to website.\r\n"), 1);
-    EXPECT_EQ(Count(Memo(4), "Tracking details sent to website."), 1);
+    EXPECT_EQ(CountOverlapping(Memo(1), "Tracking details sent to website.\r\n"), 1);
+    EXPECT_EQ(CountOverlapping(Memo(4), "Tracking details sent to website."), 1);
     EXPECT_EQ(Memo(3), "");
 
     ASSERT_EQ(results.size(), 1u);
@@ -133,7 +133,7 @@ TEST_F(TrackOptionsTest, OneConnectionUploadsAPagePerOrderWithItsMemoNote) {
     EXPECT_TRUE(Has(lines, "Tracking failure page loaded to website"));
     EXPECT_TRUE(Has(lines, "Sending tracking details for order A100 (1 of 4)"));
     EXPECT_TRUE(Has(lines, "Can't send tracking details to server for ../x"));
-    EXPECT_EQ(Count(vqtest::ReadWholeFile(Path("ftp.log")), "STOR"), 3);
+    EXPECT_EQ(CountOverlapping(vqtest::ReadWholeFile(Path("ftp.log")), "STOR"), 3);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "A total of 2 order tracking details were sent, with 1 failures");
     // Captured for the window only; no work file stays behind.
@@ -265,7 +265,7 @@ TEST(TrackingSnippet, FindsThePageUnderTheWebAddressOrFallsBackToTheFailurePage)
                      "\".html\""),
         std::string::npos);
     EXPECT_NE(snippet.find("url = \"http://shop.example/track/Failed.html\""), std::string::npos);
-    EXPECT_EQ(Count(snippet, "http://shop.example/track"), 2);
+    EXPECT_EQ(CountOverlapping(snippet, "http://shop.example/track"), 2);
     for (const char* part : {"<script type=\"text/javascript\">", "function ZV_Track()", "\"Msxml2.XMLHTTP\"",
                              "\"Microsoft.XMLHTTP\"", "Please update your browser to a newer version",
                              "req.open(\"HEAD\", url, true)", "req.status != 200",
@@ -281,7 +281,7 @@ TEST(TrackingSnippet, FindsThePageUnderTheWebAddressOrFallsBackToTheFailurePage)
               std::string::npos);
     const std::string odd = BuildTrackingSnippet("http://shop\\t\"</script>", "F.html").str();
     EXPECT_NE(odd.find("\"http://shop\\\\t\\\"\\x3C/script>\\\\_ZV_\""), std::string::npos) << odd;
-    EXPECT_EQ(Count(odd, "</script>"), 1);
+    EXPECT_EQ(CountOverlapping(odd, "</script>"), 1);
 }
 
 } // namespace

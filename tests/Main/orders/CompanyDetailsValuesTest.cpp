@@ -3,6 +3,7 @@
 // losing what the fields held.
 #include "Main/orders/OrderOptionValues.h"
 
+#include "support/AfxText.h"
 #include "support/SiteDatabase.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +13,10 @@
 
 namespace {
 
-std::string Text(const CString& text) {
-    return text.GetString();
-}
+using vqtest::Text;
 
 // The sixteen fields in one text, in the page's order.
-std::string Fields(const CCompanyDetailsValues& v) {
+std::string CompanyFields(const CCompanyDetailsValues& v) {
     const CString* fields[] = {&v.strAddress1, &v.strAddress2,    &v.strAddress3, &v.strAddress4,
                                &v.strSellerID, &v.strCompany,     &v.strCountry,  &v.strCounty,
                                &v.strEmail,    &v.strContactName, &v.strPhone,    &v.strFax,
@@ -67,9 +66,9 @@ protected:
 TEST_F(CompanyDetailsValuesTest, AnEmptyTableLoadsNothingAndSavingAddsTheRow) {
     CCompanyDetailsValues values = Filled("kept");
     EXPECT_TRUE(values.LoadFromDatabase());
-    EXPECT_EQ(Fields(values), Fields(Filled("kept")));
+    EXPECT_EQ(CompanyFields(values), CompanyFields(Filled("kept")));
     ASSERT_TRUE(values.SaveToDatabase());
-    EXPECT_EQ(Rows(kAllColumns), std::vector<std::string>{Fields(Filled("kept"))});
+    EXPECT_EQ(Rows(kAllColumns), std::vector<std::string>{CompanyFields(Filled("kept"))});
     // The numbering columns are not the page's to set.
     EXPECT_EQ(Rows("SELECT ifnull(sInvoiceID, '<null>') || ifnull(sProductID, '<null>') FROM TCompany"),
               std::vector<std::string>{"<null><null>"});
@@ -87,9 +86,9 @@ TEST_F(CompanyDetailsValuesTest, OnlyTheFirstRowIsReadAndSavedAndTheNumberingSta
     EXPECT_EQ(Text(values.strPostcode), "AB1");
     EXPECT_EQ(Text(values.strVat), "");
     EXPECT_EQ(Text(values.strAddress1), "");
-    const std::string firstLoad = Fields(values);
+    const std::string firstLoad = CompanyFields(values);
     ASSERT_TRUE(values.LoadFromDatabase());
-    EXPECT_EQ(Fields(values), firstLoad);
+    EXPECT_EQ(CompanyFields(values), firstLoad);
 
     CCompanyDetailsValues changed = Filled("new");
     ASSERT_TRUE(changed.SaveToDatabase());
@@ -99,7 +98,7 @@ TEST_F(CompanyDetailsValuesTest, OnlyTheFirstRowIsReadAndSavedAndTheNumberingSta
         (std::vector<std::string>{"new'6|00000042|SKU000077", "Second|00000099|<null>"}));
     CCompanyDetailsValues reread;
     ASSERT_TRUE(reread.LoadFromDatabase());
-    EXPECT_EQ(Fields(reread), Fields(Filled("new")));
+    EXPECT_EQ(CompanyFields(reread), CompanyFields(Filled("new")));
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
@@ -107,7 +106,7 @@ TEST_F(CompanyDetailsValuesTest, AMissingTableIsReportedAndTheFieldsAreKept) {
     Exec("DROP TABLE TCompany");
     CCompanyDetailsValues values = Filled("kept");
     EXPECT_FALSE(values.LoadFromDatabase());
-    EXPECT_EQ(Fields(values), Fields(Filled("kept")));
+    EXPECT_EQ(CompanyFields(values), CompanyFields(Filled("kept")));
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_NE(boxes.Shown()[0].text.find("CompanyDetails Error"), std::string::npos) << boxes.Shown()[0].text;
     EXPECT_FALSE(values.SaveToDatabase());

@@ -2,6 +2,7 @@
 
 #include "Common/Orders/OrderTypeNames.h"
 #include "Platform/Afx/CRuntime.h"
+#include "support/AfxText.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kPound = "\xC2\xA3";
+using vqtest::kPound;
 
 // How the order lines read a money or weight text back.
 double ReadBack(const CString& text) {

@@ -6,6 +6,7 @@
 
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Settings/RegistryKey.h"
+#include "support/AfxText.h"
 #include "support/FakeDesktop.h"
 #include "support/Sandbox.h"
 
@@ -16,9 +17,7 @@
 
 namespace {
 
-std::string Text(const CString& text) {
-    return text.GetString();
-}
+using vqtest::Text;
 
 const char kInvoiceSubkey[] = "\\Invoice Options";
 

@@ -27,7 +27,7 @@ std::string Bytes(std::string text) {
     return text;
 }
 
-std::string Scrambled(const std::string& plain) {
+std::string ScrambledNotice(const std::string& plain) {
     CString out;
     ScrambleText(CString(plain), out);
     return out.str();
@@ -35,8 +35,8 @@ std::string Scrambled(const std::string& plain) {
 
 std::string Slot(const std::string& text) {
     std::string slot(kSlot, '\0');
-    slot.replace(0, Scrambled(text).size(), Scrambled(text));
-    slot.replace(257, Scrambled(text).size(), Scrambled(text));
+    slot.replace(0, ScrambledNotice(text).size(), ScrambledNotice(text));
+    slot.replace(257, ScrambledNotice(text).size(), ScrambledNotice(text));
     return slot;
 }
 

@@ -20,11 +20,11 @@
 
 namespace {
 
-constexpr char kNow[] = "2026/03/14 09:30";
+constexpr char kActionsNow[] = "2026/03/14 09:30";
 
 // Records each engine run with the object's document choice at that moment, and takes the orders
 // through the object as the engine does.
-class RecordingDocuments : public COrderDocumentService {
+class RecordingDocumentRuns : public COrderDocumentService {
 public:
     struct Run {
         int mode;
@@ -232,9 +232,9 @@ TEST_F(WendleOrdersActionsTest, SilentPaidMarksEveryListedOrderButKeepsAnEarlier
     dlg->GetControls().bUseSelectedPaidDate = 1;
     dlg->GetControls().dtFilterTo3 = COleDateTime(2025, 5, 5, 0, 0, 0);
     dlg->AutoMarkPaid(false);
-    EXPECT_EQ(OrderRow(1), std::string("10|") + kNow + "|12.50|-1|0||" + kNow);
-    EXPECT_EQ(OrderRow(2), std::string("10|") + kNow + "|20.00|-1|0||" + kNow);
-    EXPECT_EQ(OrderRow(3), std::string("10|2026/01/01 10:00|5.00|77|1|2026/01/02 08:00|") + kNow);
+    EXPECT_EQ(OrderRow(1), std::string("10|") + kActionsNow + "|12.50|-1|0||" + kActionsNow);
+    EXPECT_EQ(OrderRow(2), std::string("10|") + kActionsNow + "|20.00|-1|0||" + kActionsNow);
+    EXPECT_EQ(OrderRow(3), std::string("10|2026/01/01 10:00|5.00|77|1|2026/01/02 08:00|") + kActionsNow);
     EXPECT_EQ(OrderRow(4), "6||0.00|-1|0||");
     EXPECT_FALSE(dlg->IsSilent());
     EXPECT_TRUE(boxes.Shown().empty());
@@ -259,8 +259,8 @@ TEST_F(WendleOrdersActionsTest, StockMovesOnlyForOrdersThisCallChanged) {
     window.captions[1008] = "&Mark as UnPaid";
     dlg->SetWindowSide(&window);
     dlg->MarkOrdersPaid();
-    EXPECT_EQ(OrderRow(1), std::string("6||0.00|-1|0||") + kNow);
-    EXPECT_EQ(OrderRow(3), std::string("6||0.00|77|1|2026/01/02 08:00|") + kNow);
+    EXPECT_EQ(OrderRow(1), std::string("6||0.00|-1|0||") + kActionsNow);
+    EXPECT_EQ(OrderRow(3), std::string("6||0.00|77|1|2026/01/02 08:00|") + kActionsNow);
     EXPECT_EQ(Stock(1), "97");
     EXPECT_EQ(Stock(2), "51");
     EXPECT_EQ(ChangeNotice(), Count(3));
@@ -287,7 +287,7 @@ TEST_F(WendleOrdersActionsTest, ColourAfterPaidReachesOnlyUnpaidOrders) {
         "-1,-1,77,65280");
     dlg->AutoSetColour(-1);
     EXPECT_EQ(Value("select nColourSeq from TOrder where nOrderSeq = 4"), "-1");
-    EXPECT_EQ(Value("select sOrderChangeDate from TOrder where nOrderSeq = 3"), kNow);
+    EXPECT_EQ(Value("select sOrderChangeDate from TOrder where nOrderSeq = 3"), kActionsNow);
     EXPECT_EQ(ChangeNotice(), Count(3));
 }
 
@@ -296,15 +296,15 @@ TEST_F(WendleOrdersActionsTest, SilentShipAndUnshipSetOrdersAndLinesButNotEmptyL
     dlg->GetControls().dtFilterFrom3 = COleDateTime(2025, 5, 5, 0, 0, 0);
     Exec("update TOrderLine set nShipped = 0 where nOrderLineSeq = 31");
     dlg->AutoMarkShipped(true);
-    EXPECT_EQ(OrderRow(1), std::string("6||0.00|-1|1|") + kNow + "|" + kNow);
+    EXPECT_EQ(OrderRow(1), std::string("6||0.00|-1|1|") + kActionsNow + "|" + kActionsNow);
     // Already shipped: the first dispatch date stays, its lines are shipped again.
-    EXPECT_EQ(OrderRow(3), std::string("10|2026/01/01 10:00|5.00|77|1|2026/01/02 08:00|") + kNow);
+    EXPECT_EQ(OrderRow(3), std::string("10|2026/01/01 10:00|5.00|77|1|2026/01/02 08:00|") + kActionsNow);
     EXPECT_EQ(Shipped(), "2,7,3,1,0");
 
     dlg->SetOrderIdsToProcess("1,3");
     dlg->AutoMarkShipped(false);
-    EXPECT_EQ(OrderRow(1), std::string("6||0.00|-1|0||") + kNow);
-    EXPECT_EQ(OrderRow(3), std::string("10|2026/01/01 10:00|5.00|77|0||") + kNow);
+    EXPECT_EQ(OrderRow(1), std::string("6||0.00|-1|0||") + kActionsNow);
+    EXPECT_EQ(OrderRow(3), std::string("10|2026/01/01 10:00|5.00|77|0||") + kActionsNow);
     EXPECT_EQ(Shipped(), "0,7,3,0,0");
     EXPECT_EQ(ChangeNotice(), Count(2));
 }
@@ -367,7 +367,7 @@ TEST_F(WendleOrdersActionsTest, EachMissingServiceIsLoggedAndItsStepChangesNothi
 }
 
 TEST_F(WendleOrdersActionsTest, PrintCommandsChooseTheKindAndTheBatchAndTheEngineMode) {
-    RecordingDocuments documents;
+    RecordingDocumentRuns documents;
     SetOrderDocumentService(&documents);
     vqtest::ChangeDocumentOptions(*dlg, [](COrderDocumentOptions& documents) {
         documents.InvoiceOptions.m_bOutputToPrinterEnabled = true;
@@ -388,7 +388,7 @@ TEST_F(WendleOrdersActionsTest, PrintCommandsChooseTheKindAndTheBatchAndTheEngin
     dlg->PrintInvoicesMode2();
     dlg->SetSilent(false);
 
-    using Run = RecordingDocuments::Run;
+    using Run = RecordingDocumentRuns::Run;
     const char* where = " [TOrder].[nOrderSeq] IN (1,2,3)";
     const std::vector<Run> expected = {
         {1, 0, 1, 0, 0, 0, true, "1,2,3", where},
@@ -413,7 +413,7 @@ TEST_F(WendleOrdersActionsTest, PrintCommandsChooseTheKindAndTheBatchAndTheEngin
 }
 
 TEST_F(WendleOrdersActionsTest, AStoredListThatIsNotOrderNumbersIsReportedAndChangesNothing) {
-    RecordingDocuments documents;
+    RecordingDocumentRuns documents;
     SetOrderDocumentService(&documents);
     RecordingMarketplace marketplace;
     SetOrderMarketplaceService(&marketplace);
@@ -459,7 +459,7 @@ TEST_F(WendleOrdersActionsTest, FormatAddressesRecasesTheCustomersAndStampsTheir
     dlg->AutoFormatAddresses();
     EXPECT_EQ(Value("select sName from TCustomer where nCustSeq = 501"), "ANN LEE");
     EXPECT_EQ(Value("select sAddress1 from TCustomer where nCustSeq = 502"), "Low Road");
-    EXPECT_EQ(Value("select sOrderChangeDate from TOrder where nOrderSeq = 1"), kNow);
+    EXPECT_EQ(Value("select sOrderChangeDate from TOrder where nOrderSeq = 1"), kActionsNow);
     EXPECT_EQ(Value("select sOrderChangeDate from TOrder where nOrderSeq = 2"), "");
     EXPECT_EQ(ChangeNotice(), Count(1));
 }
@@ -476,7 +476,7 @@ TEST_F(WendleOrdersActionsTest,
     EXPECT_FALSE(g_bOrderUpdateIdle);
     dlg->EndOrderUpdate(true, " [TOrder].[nOrderSeq] IN (2)", &db, false, false, nullptr);
     EXPECT_EQ(pauses, std::vector<DWORD>{500});
-    EXPECT_EQ(Value("select sOrderChangeDate from TOrder where nOrderSeq = 2"), kNow);
+    EXPECT_EQ(Value("select sOrderChangeDate from TOrder where nOrderSeq = 2"), kActionsNow);
     EXPECT_EQ(window.refills, 0);
     EXPECT_EQ(window.timersStarted, 0u);
     EXPECT_TRUE(window.enabled.empty());
@@ -547,7 +547,7 @@ TEST_F(WendleOrdersActionsTest, TooManyTickedOrdersStopTheWindowActionBeforeAnyC
 
     dlg->GetOrderList().m_setCheckedRows.erase(0);
     dlg->MarkOrdersPaid();
-    EXPECT_EQ(OrderRow(4), std::string("10|") + kNow + "|40.00|-1|0||" + kNow);
+    EXPECT_EQ(OrderRow(4), std::string("10|") + kActionsNow + "|40.00|-1|0||" + kActionsNow);
 
     // A silent run takes its stored list whatever the window has ticked.
     dlg->GetOrderList().m_setCheckedRows.insert(0);
@@ -574,7 +574,7 @@ TEST_F(WendleOrdersActionsTest, TrackingDetailsAreSentOnlyWhenAnsweredYesAndThen
     boxes.Answer(IDYES);
     dlg->CreateTrackingDetails();
     EXPECT_EQ(tracking.calls, std::vector<std::string>{"2,4 of 2 for My Shop"});
-    EXPECT_EQ(Value("select sOrderChangeDate from TOrder where nOrderSeq = 4"), kNow);
+    EXPECT_EQ(Value("select sOrderChangeDate from TOrder where nOrderSeq = 4"), kActionsNow);
     ASSERT_EQ(boxes.Shown().size(), 2u);
     EXPECT_EQ(boxes.Shown()[0].text, "Do you want to create tracking details for 2 selected customer(s)?");
 

@@ -6,6 +6,7 @@
 #include "Common/Settings/RegistryKey.h"
 #include "Main/orders/OrderServices.h"
 #include "WendleOrdersTestSupport.h"
+#include "support/AfxText.h"
 #include "support/FakeClock.h"
 #include "support/SiteDatabase.h"
 
@@ -19,16 +20,9 @@
 
 namespace {
 
-std::string Text(const CString& text) {
-    return text.GetString();
-}
+using vqtest::Text;
 
-std::vector<std::string> Lines(const CStringArray& lines) {
-    std::vector<std::string> out;
-    for (int i = 0; i < lines.GetSize(); ++i)
-        out.emplace_back(lines[i].GetString());
-    return out;
-}
+using vqtest::Items;
 
 class WendleOrdersDlgTest : public vqtest::SandboxTest {
 protected:
@@ -239,7 +233,7 @@ TEST(StripHtmlClosingTagsTest, RemovesOnlyTheThreeClosingTagsAsWritten) {
 }
 
 // Records what the orders object asks of the document engine.
-class RecordingDocuments : public COrderDocumentService {
+class RecordingDocumentModes : public COrderDocumentService {
 public:
     void ProcessDocuments(CWendleOrdersDlg&, int mode, const CString&, const CString&, long) override {
         modes.push_back(mode);
@@ -277,7 +271,7 @@ TEST_F(WendleOrdersSiteTest, ReloadingWithoutTheDocumentServiceSaysSoAndStillLoa
         CLogFile::ScopedToMemory toMemory(g_Log, lines);
         window.ReloadOptionPages();
     }
-    EXPECT_EQ(Lines(lines), (std::vector<std::string>{"User text macros is not available. Run Failed."}));
+    EXPECT_EQ(Items(lines), (std::vector<std::string>{"User text macros is not available. Run Failed."}));
     const CCompanyDetailsValues& company = window.GetCompanyDetails();
     EXPECT_EQ(Text(company.strSellerID), "S1");
     EXPECT_EQ(Text(company.strCompany), "Wendle Ltd");
@@ -285,7 +279,7 @@ TEST_F(WendleOrdersSiteTest, ReloadingWithoutTheDocumentServiceSaysSoAndStillLoa
     EXPECT_EQ(Text(company.strPostcode), "AB1 2CD");
     EXPECT_TRUE(company.strVat.IsEmpty());
 
-    RecordingDocuments documents;
+    RecordingDocumentModes documents;
     SetOrderDocumentService(&documents);
     lines.RemoveAll();
     {

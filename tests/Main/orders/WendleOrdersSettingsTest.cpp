@@ -4,6 +4,7 @@
 #include "Common/Orders/ViewField.h"
 #include "Common/Settings/RegistryKey.h"
 #include "WendleOrdersTestSupport.h"
+#include "support/AfxText.h"
 #include "support/FakeClock.h"
 #include "support/Sandbox.h"
 #include "support/ScriptedMessageBoxes.h"
@@ -20,9 +21,7 @@ namespace {
 using vqtest::AllRegistryValues;
 using vqtest::OrderKeyValue;
 
-std::string Text(const CString& text) {
-    return text.GetString();
-}
+using vqtest::Text;
 
 class WendleOrdersSettingsTest : public vqtest::SandboxTest {
 protected:

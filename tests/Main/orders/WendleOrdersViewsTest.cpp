@@ -25,12 +25,12 @@ namespace {
 constexpr const char* kUser = "VQ_FennickOrderUsrFields.ini";
 constexpr const char* kBackup = "VQ_FennickOrderUsrFields.bak";
 constexpr const char* kStaging = "VQ_FennickOrderUsrFields.new";
-constexpr const char* kCatalogue = "VQ_FennickOrderFields.ini";
+constexpr const char* kViewsCatalogue = "VQ_FennickOrderFields.ini";
 constexpr const char* kQuestion =
     "Do you want to use the previously saved views (to resolve the problem)?\n\n"
     "This will automatically close Fennick Order Processing.";
 
-std::string Crlf(std::initializer_list<std::string> lines) {
+std::string CrlfLines(std::initializer_list<std::string> lines) {
     std::string text;
     for (const auto& line : lines)
         text += line + "\r\n";
@@ -40,16 +40,16 @@ std::string Crlf(std::initializer_list<std::string> lines) {
 // A catalogue section: id, name, class and anything more.
 std::string Field(int n, int id, const std::string& name, int fieldClass = 1,
                   std::initializer_list<std::string> more = {}) {
-    std::string text =
-        Crlf({"[Field" + std::to_string(n) + "]", "ID=" + std::to_string(id), "Name=" + name,
-              "FieldSQL=[TOrder].[sField" + std::to_string(id) + "]", "Class=" + std::to_string(fieldClass)});
+    std::string text = CrlfLines({"[Field" + std::to_string(n) + "]", "ID=" + std::to_string(id),
+                                  "Name=" + name, "FieldSQL=[TOrder].[sField" + std::to_string(id) + "]",
+                                  "Class=" + std::to_string(fieldClass)});
     for (const auto& line : more)
         text += line + "\r\n";
     return text;
 }
 
 // The program log's lines without their time stamps and without the file's header lines.
-std::vector<std::string> LogLines(const std::string& folder) {
+std::vector<std::string> ProgramLogLines(const std::string& folder) {
     std::vector<std::string> lines;
     std::string text = vqtest::ReadWholeFile(folder + "/QuarlLog.txt");
     size_t start = 0;
@@ -86,7 +86,7 @@ protected:
     bool Exists(const std::string& name) const { return std::filesystem::exists(File(name)); }
     // Four plain fields with the ids 11 to 14.
     void WriteFourFields() {
-        Write(kCatalogue,
+        Write(kViewsCatalogue,
               Field(1, 11, "One") + Field(2, 12, "Two") + Field(3, 13, "Three") + Field(4, 14, "Four"));
     }
     CWendleOrdersDlg& Dlg() {
@@ -116,44 +116,47 @@ protected:
 
 TEST_F(WendleOrdersViewsTest, ZeroViewsCountsTheViewNames) {
     WriteFourFields();
-    Write(kUser, Crlf({"[Field1]", "Order0=1", "[Views]", "NumViews=0", "ViewName1=Orders", "ViewName2=Lines",
-                       "ViewName4=Lost"}));
+    Write(kUser, CrlfLines({"[Field1]", "Order0=1", "[Views]", "NumViews=0", "ViewName1=Orders",
+                            "ViewName2=Lines", "ViewName4=Lost"}));
     EXPECT_EQ(Load(), 4);
     EXPECT_EQ(Dlg().GetOrderList().m_nNumViews, 2);
     EXPECT_THAT(ViewNames(), ElementsAre("Orders", "Lines"));
-    EXPECT_THAT(LogLines(ProgramFolder()), ElementsAre("0 Views found in VQ_FennickOrderUsrFields.ini"));
+    EXPECT_THAT(ProgramLogLines(ProgramFolder()),
+                ElementsAre("0 Views found in VQ_FennickOrderUsrFields.ini"));
     EXPECT_THAT(boxes.Shown(), IsEmpty());
 }
 
 TEST_F(WendleOrdersViewsTest, ZeroViewsWithoutNamesGivesTheDefaultView) {
     WriteFourFields();
-    Write(kUser, Crlf({"[Views]", "NumViews=0", "Separator1=;"}));
+    Write(kUser, CrlfLines({"[Views]", "NumViews=0", "Separator1=;"}));
     Load();
     EXPECT_THAT(ViewNames(), ElementsAre("Default View"));
     EXPECT_EQ(Dlg().GetOrderList().m_ViewRecords[0].Separator, ";");
-    EXPECT_THAT(LogLines(ProgramFolder()),
+    EXPECT_THAT(ProgramLogLines(ProgramFolder()),
                 ElementsAre("0 Views found in VQ_FennickOrderUsrFields.ini",
                             "No view details found in VQ_FennickOrderUsrFields.ini"));
 }
 
 TEST_F(WendleOrdersViewsTest, UserCopyWithoutViewsIsReplacedByTheSavedCopy) {
     WriteFourFields();
-    Write(kUser, Crlf({"[Field1]", "Width=80"}));
+    Write(kUser, CrlfLines({"[Field1]", "Width=80"}));
     const std::string saved =
-        Crlf({"[Field2]", "Order1=1", "[Views]", "NumViews=2", "ViewName1=Orders", "ViewName2=Lines"});
+        CrlfLines({"[Field2]", "Order1=1", "[Views]", "NumViews=2", "ViewName1=Orders", "ViewName2=Lines"});
     Write(kBackup, saved);
     Dlg().GetOrderList().m_nCurrentView = 1;
     Load();
     EXPECT_EQ(Read(kUser), saved);
     EXPECT_THAT(ViewNames(), ElementsAre("Orders", "Lines"));
     EXPECT_THAT(Orders(1), ElementsAre(0, 1, 0, 0));
-    EXPECT_THAT(LogLines(ProgramFolder()), ElementsAre("No Views found in VQ_FennickOrderUsrFields.ini",
-                                                       "Copying backup file and re-trying"));
-    EXPECT_THAT(vqtest::ListTree(ProgramFolder()), ElementsAre("QuarlLog.txt", kCatalogue, kBackup, kUser));
+    EXPECT_THAT(
+        ProgramLogLines(ProgramFolder()),
+        ElementsAre("No Views found in VQ_FennickOrderUsrFields.ini", "Copying backup file and re-trying"));
+    EXPECT_THAT(vqtest::ListTree(ProgramFolder()),
+                ElementsAre("QuarlLog.txt", kViewsCatalogue, kBackup, kUser));
 }
 
 TEST_F(WendleOrdersViewsTest, NoUserCopyAndNoSavedCopyShowsEveryFieldInTheDefaultView) {
-    Write(kCatalogue, Field(1, 11, "One") + Field(2, 12, "Lines", 10) + Field(3, 13, "Cost", 14));
+    Write(kViewsCatalogue, Field(1, 11, "One") + Field(2, 12, "Lines", 10) + Field(3, 13, "Cost", 14));
     Dlg().GetOrderList().m_nCurrentView = 3;
     EXPECT_EQ(Load(), 3);
     EXPECT_THAT(ViewNames(), ElementsAre("Default View"));
@@ -164,29 +167,31 @@ TEST_F(WendleOrdersViewsTest, NoUserCopyAndNoSavedCopyShowsEveryFieldInTheDefaul
     EXPECT_TRUE(Dlg().GetOrderList().m_bViewShowsOrderLines);
     EXPECT_TRUE(Dlg().GetOrderList().m_bViewShowsCostPrice);
     EXPECT_THAT(Dlg().GetOrderList().m_ColumnOrder, ElementsAre(0, 1, 2));
-    EXPECT_THAT(LogLines(ProgramFolder()), ElementsAre("No Views found in VQ_FennickOrderUsrFields.ini",
-                                                       "Copying backup file and re-trying",
-                                                       "No Views found in VQ_FennickOrderUsrFields.ini"));
+    EXPECT_THAT(ProgramLogLines(ProgramFolder()),
+                ElementsAre("No Views found in VQ_FennickOrderUsrFields.ini",
+                            "Copying backup file and re-trying",
+                            "No Views found in VQ_FennickOrderUsrFields.ini"));
     EXPECT_FALSE(Exists(kUser)) << "a failed copy leaves nothing behind";
-    EXPECT_THAT(vqtest::ListTree(ProgramFolder()), ElementsAre("QuarlLog.txt", kCatalogue));
+    EXPECT_THAT(vqtest::ListTree(ProgramFolder()), ElementsAre("QuarlLog.txt", kViewsCatalogue));
 }
 
 TEST_F(WendleOrdersViewsTest, MissingCatalogueGivesNoFields) {
-    Write(kUser, Crlf({"[Views]", "NumViews=1", "ViewName1=Orders"}));
+    Write(kUser, CrlfLines({"[Views]", "NumViews=1", "ViewName1=Orders"}));
     EXPECT_EQ(Load(), 0);
     EXPECT_TRUE(Dlg().GetOrderList().m_arrViewFields.empty());
     EXPECT_THAT(boxes.Shown(), IsEmpty());
 }
 
 TEST_F(WendleOrdersViewsTest, FieldValuesComeFromBothFilesByPosition) {
-    Write(kCatalogue, Field(1, 11, "One", 1, {"SortType=3", "FilterType=15", "Enabled=1", "Width=70"}) +
-                          Field(2, 12, "Two", 11, {"Enabled=2", "Name0=Catalogue zero", "LookupSQL=plain"}) +
-                          Field(3, 13, "Three", 12, {"Name0=Catalogue zero"}) + Field(4, 14, "Four"));
+    Write(kViewsCatalogue,
+          Field(1, 11, "One", 1, {"SortType=3", "FilterType=15", "Enabled=1", "Width=70"}) +
+              Field(2, 12, "Two", 11, {"Enabled=2", "Name0=Catalogue zero", "LookupSQL=plain"}) +
+              Field(3, 13, "Three", 12, {"Name0=Catalogue zero"}) + Field(4, 14, "Four"));
     // Section 2 of the user copy belongs to the catalogue's second field whatever id that has.
-    Write(kUser, Crlf({"[Field1]", "Width=90", "NoExport=1", "Total=1", "Value1=a", "Value3=c", "Order0=2",
-                       "LastString0=abc", "CriteriaSelected0=16", "[Field2]", "Name1=User one",
-                       "LookupSQL1=[%11%]", "Order0=1", "[Field3]", "Name=User plain", "[Views]",
-                       "NumViews=2", "ViewName1=A", "ViewName2=B"}));
+    Write(kUser, CrlfLines({"[Field1]", "Width=90", "NoExport=1", "Total=1", "Value1=a", "Value3=c",
+                            "Order0=2", "LastString0=abc", "CriteriaSelected0=16", "[Field2]",
+                            "Name1=User one", "LookupSQL1=[%11%]", "Order0=1", "[Field3]", "Name=User plain",
+                            "[Views]", "NumViews=2", "ViewName1=A", "ViewName2=B"}));
     EXPECT_EQ(Load(), 4);
     CViewField& one = FieldAt(0);
     EXPECT_EQ(one.m_nID, 11);
@@ -223,9 +228,9 @@ TEST_F(WendleOrdersViewsTest, FieldValuesComeFromBothFilesByPosition) {
 }
 
 TEST_F(WendleOrdersViewsTest, RegistryWidthWinsAndIsNotWrittenBack) {
-    Write(kCatalogue, Field(1, 11, "One", 1, {"Width=70"}) + Field(2, 12, "Two"));
-    Write(kUser, Crlf({"[Field1]", "Width=90", "Order0=1", "[Field2]", "Width=120", "Order0=2", "[Views]",
-                       "NumViews=1", "ViewName1=A"}));
+    Write(kViewsCatalogue, Field(1, 11, "One", 1, {"Width=70"}) + Field(2, 12, "Two"));
+    Write(kUser, CrlfLines({"[Field1]", "Width=90", "Order0=1", "[Field2]", "Width=120", "Order0=2",
+                            "[Views]", "NumViews=1", "ViewName1=A"}));
     CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\IDWidths", "11", 250);
     Load();
     EXPECT_EQ(FieldAt(0).m_nWidth, 250);
@@ -241,8 +246,8 @@ TEST_F(WendleOrdersViewsTest, RegistryWidthWinsAndIsNotWrittenBack) {
 }
 
 TEST_F(WendleOrdersViewsTest, ViewsWithoutPerViewKeysShowEveryFieldInTheFirstView) {
-    Write(kCatalogue, Field(1, 11, "One") + Field(2, 12, "Lines", 15) + Field(3, 13, "Three"));
-    Write(kUser, Crlf({"[Field1]", "Name1=x", "[Views]", "NumViews=2", "ViewName1=A", "ViewName2=B"}));
+    Write(kViewsCatalogue, Field(1, 11, "One") + Field(2, 12, "Lines", 15) + Field(3, 13, "Three"));
+    Write(kUser, CrlfLines({"[Field1]", "Name1=x", "[Views]", "NumViews=2", "ViewName1=A", "ViewName2=B"}));
     Dlg().GetOrderList().m_nCurrentView = 1;
     Load();
     EXPECT_THAT(Orders(0), ElementsAre(1, 2, 3));
@@ -252,9 +257,9 @@ TEST_F(WendleOrdersViewsTest, ViewsWithoutPerViewKeysShowEveryFieldInTheFirstVie
 }
 
 TEST_F(WendleOrdersViewsTest, ClassFlagsFollowTheCurrentView) {
-    Write(kCatalogue, Field(1, 11, "One") + Field(2, 12, "Lines", 10) + Field(3, 13, "Cost", 14));
-    Write(kUser, Crlf({"[Field1]", "Order0=1", "Order1=1", "[Field2]", "Order0=2", "[Field3]", "Order1=2",
-                       "[Views]", "NumViews=2", "ViewName1=A", "ViewName2=B"}));
+    Write(kViewsCatalogue, Field(1, 11, "One") + Field(2, 12, "Lines", 10) + Field(3, 13, "Cost", 14));
+    Write(kUser, CrlfLines({"[Field1]", "Order0=1", "Order1=1", "[Field2]", "Order0=2", "[Field3]",
+                            "Order1=2", "[Views]", "NumViews=2", "ViewName1=A", "ViewName2=B"}));
     Dlg().GetOrderList().m_nCurrentView = 1;
     Load();
     EXPECT_FALSE(Dlg().GetOrderList().m_bViewShowsOrderLines);
@@ -263,26 +268,26 @@ TEST_F(WendleOrdersViewsTest, ClassFlagsFollowTheCurrentView) {
 
 TEST_F(WendleOrdersViewsTest, CurrentViewIsBroughtWithinTheViews) {
     WriteFourFields();
-    Write(kUser, Crlf({"[Field1]", "Order2=1", "[Views]", "NumViews=3", "ViewName1=A", "ViewName2=B",
-                       "ViewName3=C"}));
+    Write(kUser, CrlfLines({"[Field1]", "Order2=1", "[Views]", "NumViews=3", "ViewName1=A", "ViewName2=B",
+                            "ViewName3=C"}));
     Dlg().GetOrderList().m_nCurrentView = 5;
     Load();
     EXPECT_EQ(Dlg().GetOrderList().m_nCurrentView, 2);
-    EXPECT_THAT(LogLines(ProgramFolder()), IsEmpty());
+    EXPECT_THAT(ProgramLogLines(ProgramFolder()), IsEmpty());
 }
 
 TEST_F(WendleOrdersViewsTest, NegativeViewCountGivesTheDefaultView) {
     WriteFourFields();
-    Write(kUser, Crlf({"[Field1]", "Order0=1", "[Views]", "NumViews=-3", "ViewName1=A"}));
+    Write(kUser, CrlfLines({"[Field1]", "Order0=1", "[Views]", "NumViews=-3", "ViewName1=A"}));
     Load();
     EXPECT_THAT(ViewNames(), ElementsAre("Default View"));
-    EXPECT_THAT(LogLines(ProgramFolder()), ElementsAre("Error in number of views"));
+    EXPECT_THAT(ProgramLogLines(ProgramFolder()), ElementsAre("Error in number of views"));
 }
 
 TEST_F(WendleOrdersViewsTest, PastTwoHundredViewsTheFirstTwoHundredAreRead) {
-    Write(kCatalogue, Field(1, 11, "One"));
+    Write(kViewsCatalogue, Field(1, 11, "One"));
     std::string user =
-        Crlf({"[Field1]", "Order199=1", "Name199=Last", "Order200=1", "[Views]", "NumViews=230"});
+        CrlfLines({"[Field1]", "Order199=1", "Name199=Last", "Order200=1", "[Views]", "NumViews=230"});
     for (int n = 1; n <= 230; ++n)
         user += "ViewName" + std::to_string(n) + "=V" + std::to_string(n) + "\r\n";
     Write(kUser, user);
@@ -292,19 +297,20 @@ TEST_F(WendleOrdersViewsTest, PastTwoHundredViewsTheFirstTwoHundredAreRead) {
     EXPECT_EQ(Dlg().GetOrderList().m_arrViewNames.GetSize(), 200);
     EXPECT_EQ(Dlg().GetOrderList().m_nCurrentView, 199);
     EXPECT_EQ(FieldAt(0).m_strViewNames[199], "Last");
-    EXPECT_THAT(LogLines(ProgramFolder()),
+    EXPECT_THAT(ProgramLogLines(ProgramFolder()),
                 ElementsAre("230 Views found in VQ_FennickOrderUsrFields.ini, the first 200 are read"));
 }
 
 TEST_F(WendleOrdersViewsTest, SaveWritesOnlyWhatDiffersAndReadsBack) {
-    Write(kCatalogue, Field(1, 11, "One", 1, {"Width=70"}) + Field(2, 12, "Two") + Field(3, 13, "Three"));
-    const std::string before = Crlf({"[Field1]",      "NoExport=1",        "Value1=a",
-                                     "Value2=b",      "Order0=1",          "CriteriaSelected0=3",
-                                     "LastString0=x", "[Field2]",          "Total=1",
-                                     "Name1=Second",  "LookupSQL1=[%11%]", "Order0=2",
-                                     "Order1=1",      "[Field3]",          "Width=55",
-                                     "[Views]",       "NumViews=2",        "ViewName1=A",
-                                     "ViewName2=B",   "Separator2=;",      "ViewID2=12"});
+    Write(kViewsCatalogue,
+          Field(1, 11, "One", 1, {"Width=70"}) + Field(2, 12, "Two") + Field(3, 13, "Three"));
+    const std::string before = CrlfLines({"[Field1]",      "NoExport=1",        "Value1=a",
+                                          "Value2=b",      "Order0=1",          "CriteriaSelected0=3",
+                                          "LastString0=x", "[Field2]",          "Total=1",
+                                          "Name1=Second",  "LookupSQL1=[%11%]", "Order0=2",
+                                          "Order1=1",      "[Field3]",          "Width=55",
+                                          "[Views]",       "NumViews=2",        "ViewName1=A",
+                                          "ViewName2=B",   "Separator2=;",      "ViewID2=12"});
     Write(kUser, before);
     Load();
     Dlg().SaveViewFiles();
@@ -317,9 +323,9 @@ TEST_F(WendleOrdersViewsTest, SaveWritesOnlyWhatDiffersAndReadsBack) {
     const std::string written = Read(kUser);
     EXPECT_EQ(Read(kStaging), written) << "the staging file stays until the next save";
     const std::string fields = written.substr(0, written.find("[Views]"));
-    EXPECT_EQ(fields, Crlf({"[Field1]", "NoExport=1", "Value1=a", "Value2=b", "Order0=1",
-                            "CriteriaSelected0=3", "LastString0=x", "[Field2]", "Total=1", "Order0=2",
-                            "Order1=1", "Name1=Second", "LookupSQL1=[%11%]", "[Field3]", "Width=55"}));
+    EXPECT_EQ(fields, CrlfLines({"[Field1]", "NoExport=1", "Value1=a", "Value2=b", "Order0=1",
+                                 "CriteriaSelected0=3", "LastString0=x", "[Field2]", "Total=1", "Order0=2",
+                                 "Order1=1", "Name1=Second", "LookupSQL1=[%11%]", "[Field3]", "Width=55"}));
     EXPECT_NE(written.find("[Views]\r\nNumViews=2\r\nViewName1=A\r\nViewID1=0\r\nViewStoreFilter1=1\r\n"),
               std::string::npos)
         << written;
@@ -377,7 +383,7 @@ TEST_P(ColumnOrderTest, BuildsTheColumnsAndReportsTheFirstProblem) {
     EXPECT_THAT(list.m_ColumnOrder, ElementsAreArray(c.columns));
     if (c.message.empty()) {
         EXPECT_THAT(boxes.Shown(), IsEmpty());
-        EXPECT_THAT(LogLines(ProgramFolder()), IsEmpty());
+        EXPECT_THAT(ProgramLogLines(ProgramFolder()), IsEmpty());
         return;
     }
     ASSERT_EQ(boxes.Shown().size(), 2u);
@@ -392,7 +398,7 @@ TEST_P(ColumnOrderTest, BuildsTheColumnsAndReportsTheFirstProblem) {
             end = c.message.size();
         expected += (start > 0 ? CLogFile::kLineBreakMark : "") + c.message.substr(start, end - start);
     }
-    EXPECT_EQ(LogLines(ProgramFolder()), std::vector<std::string>{expected});
+    EXPECT_EQ(ProgramLogLines(ProgramFolder()), std::vector<std::string>{expected});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -412,8 +418,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WendleOrdersViewsTest, ViewCaptionTextPairsIdsAndColumnNames) {
     WriteFourFields();
-    Write(kUser, Crlf({"[Field2]", "Order0=1", "Name0=Second", "[Field4]", "Order0=2", "[Views]",
-                       "NumViews=1", "ViewName1=A"}));
+    Write(kUser, CrlfLines({"[Field2]", "Order0=1", "Name0=Second", "[Field4]", "Order0=2", "[Views]",
+                            "NumViews=1", "ViewName1=A"}));
     Load();
     EXPECT_EQ(g_sViewCaptionText, "\xAC"
                                   "12\xAC"
@@ -423,7 +429,7 @@ TEST_F(WendleOrdersViewsTest, ViewCaptionTextPairsIdsAndColumnNames) {
 }
 
 TEST_F(WendleOrdersViewsTest, RestoreAnsweredYesCopiesTheSavedViews) {
-    const std::string saved = Crlf({"[Views]", "NumViews=1", "ViewName1=Saved"});
+    const std::string saved = CrlfLines({"[Views]", "NumViews=1", "ViewName1=Saved"});
     Write(kBackup, saved);
     Write(kUser, "damaged\r\n");
     for (long order : {1, 1, 1}) {
@@ -439,11 +445,11 @@ TEST_F(WendleOrdersViewsTest, RestoreAnsweredYesCopiesTheSavedViews) {
 
 // A damaged views file in a run: two fields share place 1 of the current view.
 void WriteDamagedViews(const std::string& folder) {
-    vqtest::WriteWholeFile(folder + "/" + kCatalogue,
+    vqtest::WriteWholeFile(folder + "/" + kViewsCatalogue,
                            Field(1, 11, "One") + Field(2, 12, "Two") + Field(3, 13, "Three"));
-    vqtest::WriteWholeFile(folder + "/" + kUser, Crlf({"[Field2]", "Order0=1", "[Field3]", "Order0=1",
-                                                       "[Views]", "NumViews=1", "ViewName1=A"}));
-    vqtest::WriteWholeFile(folder + "/" + kBackup, Crlf({"[Views]", "NumViews=1", "ViewName1=Saved"}));
+    vqtest::WriteWholeFile(folder + "/" + kUser, CrlfLines({"[Field2]", "Order0=1", "[Field3]", "Order0=1",
+                                                            "[Views]", "NumViews=1", "ViewName1=A"}));
+    vqtest::WriteWholeFile(folder + "/" + kBackup, CrlfLines({"[Views]", "NumViews=1", "ViewName1=Saved"}));
 }
 
 VQ_CHILD(LoadDamagedViews) {
@@ -472,13 +478,14 @@ TEST_F(WendleOrdersViewsTest, UnattendedRunLogsTheProblemKeepsTheFileAndGoesOn) 
     EXPECT_EQ(vqtest::ReadWholeFile(Path("went-on")), "3");
     EXPECT_EQ(Read(kUser), damaged);
     EXPECT_THAT(
-        LogLines(ProgramFolder()),
+        ProgramLogLines(ProgramFolder()),
         ElementsAre("There are at least 2 items with an Order number of 1",
                     "There are at least 2 items with an Order number of 1",
                     std::string("Do you want to use the previously saved views (to resolve the problem)?") +
                         CLogFile::kLineBreakMark +
                         "This will automatically close Fennick Order Processing."));
-    EXPECT_THAT(vqtest::ListTree(ProgramFolder()), ElementsAre("QuarlLog.txt", kCatalogue, kBackup, kUser));
+    EXPECT_THAT(vqtest::ListTree(ProgramFolder()),
+                ElementsAre("QuarlLog.txt", kViewsCatalogue, kBackup, kUser));
 }
 
 TEST_F(WendleOrdersViewsTest, RestoreAnsweredYesEndsTheProcessWithTheSavedViews) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-const CString kSubkey = "\\Format Address";
+const CString kFormatAddressSubkey = "\\Format Address";
 
 using vqtest::Click;
 
@@ -30,8 +30,8 @@ protected:
 
 TEST_F(FormatAddressPageTest, ShowsTheStoredRulesKeepsPairsApartAndStoresThemOnOk) {
     CRegistryKey key;
-    key.WriteLong(RegKeyOrderProcessing, kSubkey, "Name del cap", 0);
-    key.WriteLong(RegKeyOrderProcessing, kSubkey, "Name del upper", 1);
+    key.WriteLong(RegKeyOrderProcessing, kFormatAddressSubkey, "Name del cap", 0);
+    key.WriteLong(RegKeyOrderProcessing, kFormatAddressSubkey, "Name del upper", 1);
     CFormatAddressPage page;
     CPropertySheet sheet("Order Options");
     sheet.AddPage(&page);
@@ -72,8 +72,10 @@ TEST_F(FormatAddressPageTest, ShowsTheStoredRulesKeepsPairsApartAndStoresThemOnO
     EXPECT_EQ(stored.m_nCapitalise[CAddressRules::Country][CAddressRules::Invoice], 0);
     EXPECT_EQ(stored.m_nCapitalise[CAddressRules::City][CAddressRules::Delivery], 0);
     EXPECT_EQ(stored.m_nUpperCase[CAddressRules::City][CAddressRules::Delivery], 0);
-    EXPECT_EQ(CRegistryKey().ReadString(RegKeyOrderProcessing, kSubkey, "Part Exceptions", "-"), "[Mc][O']");
-    EXPECT_EQ(CRegistryKey().ReadString(RegKeyOrderProcessing, kSubkey, "Whole Exceptions", "-"), "[UK]");
+    EXPECT_EQ(CRegistryKey().ReadString(RegKeyOrderProcessing, kFormatAddressSubkey, "Part Exceptions", "-"),
+              "[Mc][O']");
+    EXPECT_EQ(CRegistryKey().ReadString(RegKeyOrderProcessing, kFormatAddressSubkey, "Whole Exceptions", "-"),
+              "[UK]");
 }
 
 TEST_F(FormatAddressPageTest, CancelStoresNothing) {
@@ -85,7 +87,8 @@ TEST_F(FormatAddressPageTest, CancelStoresNothing) {
         Click(window, IDCANCEL);
     });
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);
-    EXPECT_EQ(CRegistryKey().ReadLong(RegKeyOrderProcessing, kSubkey, "Name inv upper", 12345), 12345);
+    EXPECT_EQ(CRegistryKey().ReadLong(RegKeyOrderProcessing, kFormatAddressSubkey, "Name inv upper", 12345),
+              12345);
 }
 
 } // namespace

@@ -30,7 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kSubkey = "\\FNKD";
+constexpr const char* kCorvexSubkey = "\\FNKD";
 constexpr const char* kPassword = "Pw;Secret'9";
 
 class CorvexImportWindowsTest : public vqtest::UiTest {
@@ -54,20 +54,21 @@ protected:
     }
 
     static void Store(const char* base, long row, long number, const CString& value) {
-        CRegistryKey().WriteString(RegKeyOrderProcessing, kSubkey, CorvexSettingName(base, row, number),
+        CRegistryKey().WriteString(RegKeyOrderProcessing, kCorvexSubkey, CorvexSettingName(base, row, number),
                                    value);
     }
     static void StoreLong(const char* base, long row, long number, long value) {
-        CRegistryKey().WriteLong(RegKeyOrderProcessing, kSubkey, CorvexSettingName(base, row, number), value);
+        CRegistryKey().WriteLong(RegKeyOrderProcessing, kCorvexSubkey, CorvexSettingName(base, row, number),
+                                 value);
     }
     static CString Stored(const char* name) {
-        return CRegistryKey().ReadString(RegKeyOrderProcessing, kSubkey, name, "<none>");
+        return CRegistryKey().ReadString(RegKeyOrderProcessing, kCorvexSubkey, name, "<none>");
     }
     static bool Upgraded() {
-        return CRegistryKey().ReadBool(RegKeyOrderProcessing, kSubkey, "SettingsUpgraded8", false);
+        return CRegistryKey().ReadBool(RegKeyOrderProcessing, kCorvexSubkey, "SettingsUpgraded8", false);
     }
     static void SetUpgraded(bool on) {
-        CRegistryKey().WriteBool(RegKeyOrderProcessing, kSubkey, "SettingsUpgraded8", on);
+        CRegistryKey().WriteBool(RegKeyOrderProcessing, kCorvexSubkey, "SettingsUpgraded8", on);
     }
 
     static QComboBox* Combo(CWnd& window, int id) {
@@ -206,7 +207,7 @@ TEST_F(CorvexImportWindowsTest, ShowsTheStoredRowsAndOkStoresWhatTheImportReads)
     EXPECT_FALSE(read.createUniqueId);
     EXPECT_TRUE(read.includeOptionNames);
     EXPECT_STREQ(read.uniqueIdSeparator, "+");
-    EXPECT_TRUE(CRegistryKey().ReadBool(RegKeyOrderProcessing, kSubkey, "CorvexOptionsSetup2", false));
+    EXPECT_TRUE(CRegistryKey().ReadBool(RegKeyOrderProcessing, kCorvexSubkey, "CorvexOptionsSetup2", false));
     EXPECT_TRUE(Upgraded());
     // Nothing under the unnumbered names.
     EXPECT_STREQ(Stored("CorvexOptionsVersion0"), "<none>");

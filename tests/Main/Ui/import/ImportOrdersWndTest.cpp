@@ -10,6 +10,7 @@
 #include "Common/Ui/CommonDialogIds.h"
 #include "Main/Ui/import/ImportDialogIds.h"
 #include "Main/import/ImportOrdersDlg.h"
+#include "support/AfxText.h"
 #include "support/FakeClock.h"
 #include "support/Sandbox.h"
 #include "support/SiteDatabase.h"
@@ -28,16 +29,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const auto& kTypeNames = vqtest::kOrderTypeNames;
+using vqtest::kOrderTypeNames;
 
 constexpr const char* kNativeOrders = "Order ID,Invoice Customer,Invoice Address line 1,Invoice Postcode,SKU,"
                                       "Item title,Item quantity,Item price\r\n"
                                       "N100,Alice Smith,1 High St,AB1 2CD,SKU-1,Widget,1,10.00\r\n"
                                       "N101,Bob Jones,2 Low St,AB1 2CE,SKU-2,Gadget,2,5.00\r\n";
 
-std::string Text(const CString& text) {
-    return text.GetString();
-}
+using vqtest::Text;
 
 class ImportOrdersWndTest : public vqtest::SiteDatabaseTest {
 protected:
@@ -46,7 +45,7 @@ protected:
         vqtest::UiApplication();
         m_bWasSilent = g_Log.SetSilent(false);
         g_bSuppressAssistantMessages = true;
-        vqtest::WriteOrderTypeNames(ProgramFolder(), kTypeNames);
+        vqtest::WriteOrderTypeNames(ProgramFolder(), kOrderTypeNames);
         g_OrderTypeNameList.RemoveAll();
         CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\FNKD", "ImportProductDetails", 0);
         fs::create_directories(Path("in"));

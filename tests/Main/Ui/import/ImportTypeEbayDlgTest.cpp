@@ -8,6 +8,7 @@
 #include "Main/channels/InstallEbayClients.h"
 #include "Main/import/EbaySettingsRecord.h"
 #include "Main/import/MarketplaceClients.h"
+#include "support/AfxText.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/UiTestSupport.h"
 
@@ -21,9 +22,7 @@
 
 namespace {
 
-std::string Text(const CString& text) {
-    return text.GetString();
-}
+using vqtest::Text;
 
 bool Visible(CWnd& window, int id) {
     return !window.GetDlgItem(id)->GetWidget()->isHidden();

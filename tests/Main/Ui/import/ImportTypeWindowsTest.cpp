@@ -18,6 +18,7 @@
 #include "Main/import/RemoteFileRecord.h"
 #include "Platform/Ui/FileDialog.h"
 #include "Platform/Ui/QtText.h"
+#include "support/AfxText.h"
 #include "support/LoopbackServer.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/UiTestSupport.h"
@@ -38,27 +39,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Text(const CString& text) {
-    return text.GetString();
-}
+using vqtest::Text;
 
 // Order type n is named by entry n. Types 14 and 15 share a name to show which code OK picks.
-const char* const kTypeNames[] = {"Native File",
-                                  "eBay",
-                                  "Amazon Marketplace",
-                                  "Amazon Seller Central",
-                                  "PlayTrade",
-                                  "RomanCart",
-                                  "FTP Native",
-                                  "eBid",
-                                  "osCommerce",
-                                  "Corvex",
-                                  "CubeCart",
-                                  "Interspire",
-                                  "eDirectory",
-                                  "X-Cart",
-                                  "Other",
-                                  "Other"};
+const char* const kTypeWindowNames[] = {"Native File",
+                                        "eBay",
+                                        "Amazon Marketplace",
+                                        "Amazon Seller Central",
+                                        "PlayTrade",
+                                        "RomanCart",
+                                        "FTP Native",
+                                        "eBid",
+                                        "osCommerce",
+                                        "Corvex",
+                                        "CubeCart",
+                                        "Interspire",
+                                        "eDirectory",
+                                        "X-Cart",
+                                        "Other",
+                                        "Other"};
 
 class ImportTypeWindowsTest : public vqtest::UiTest {
 protected:
@@ -66,7 +65,7 @@ protected:
         UiTest::SetUp();
         RequestOffscreenDisplay(true);
         fs::create_directories(ProgramFolder() + "/Help");
-        vqtest::WriteOrderTypeNames(ProgramFolder(), kTypeNames);
+        vqtest::WriteOrderTypeNames(ProgramFolder(), kTypeWindowNames);
         g_OrderTypeNameList.RemoveAll();
         for (const char* page :
              {"EbayOrders.html", "AmazonSellerCentralOrders.html", "FennickOrdersAutoFNKD.html"})
@@ -177,8 +176,9 @@ TEST_F(ImportTypeWindowsTest, OkHandsBackTheEditedValuesAndTheSelectedOrderType)
 TEST_F(ImportTypeWindowsTest, SharedDisplayNameGivesTheLowerOrderType) {
     // eBid (7) and CubeCart (10) both display as "Carts": the eBid row is found first.
     std::string ini = "[Import]\r\n";
-    for (size_t i = 0; i < std::size(kTypeNames); ++i)
-        ini += "Type" + std::to_string(i + 1) + "=" + (i == 7 || i == 10 ? "Carts" : kTypeNames[i]) + "\r\n";
+    for (size_t i = 0; i < std::size(kTypeWindowNames); ++i)
+        ini += "Type" + std::to_string(i + 1) + "=" + (i == 7 || i == 10 ? "Carts" : kTypeWindowNames[i]) +
+               "\r\n";
     vqtest::WriteWholeFile(ProgramFolder() + "/VQ_Types.ini", ini);
     g_OrderTypeNameList.RemoveAll();
     CImportTypeDlg dialog("eBay", "", false, "Carts");
@@ -577,7 +577,7 @@ TEST_F(ImportTypeWindowsTest, NewTypeChooserOffersTheLastChoiceAndStoresTheNewOn
         EXPECT_EQ(dialog.DoModal(), IDOK);
         EXPECT_EQ(dialog.m_nOrderType, c.orderType);
         EXPECT_EQ(Text(dialog.m_sTypeName), c.typeName);
-        EXPECT_EQ(Text(dialog.m_sOrderTypeName), kTypeNames[c.orderType]);
+        EXPECT_EQ(Text(dialog.m_sOrderTypeName), kTypeWindowNames[c.orderType]);
         EXPECT_EQ(dialog.m_nShopFormat, c.shopFormat);
         EXPECT_EQ(registry.ReadLong(RegKeyOrderProcessing, "\\FNKD", "DefaultImportType", -99),
                   c.storedAfter);

@@ -16,6 +16,7 @@
 #include "Platform/Ui/DataExchange.h"
 #include "Platform/Ui/FileDialog.h"
 #include "Platform/Ui/QtText.h"
+#include "support/AfxText.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/UiTestSupport.h"
 
@@ -37,14 +38,13 @@ namespace {
 namespace fs = std::filesystem;
 using vqtest::Click;
 
-std::string Text(const CString& text) {
-    return text.GetString();
-}
+using vqtest::Text;
 
-const char* const kTypeNames[] = {"Fennick",    "eBay",      "Amazon Marketplace", "Amazon Seller Central",
-                                  "Play Trade", "RomanCart", "Fennick File",       "eBid",
-                                  "osCommerce", "Corvex",    "CubeCart",           "Interspire",
-                                  "eDirectory", "X-Cart",    "Other Shop"};
+const char* const kImportWindowTypeNames[] = {
+    "Fennick",    "eBay",      "Amazon Marketplace", "Amazon Seller Central",
+    "Play Trade", "RomanCart", "Fennick File",       "eBid",
+    "osCommerce", "Corvex",    "CubeCart",           "Interspire",
+    "eDirectory", "X-Cart",    "Other Shop"};
 
 class ImportWindowsTest : public vqtest::UiTest {
 protected:
@@ -52,7 +52,7 @@ protected:
         UiTest::SetUp();
         RequestOffscreenDisplay(true);
         fs::create_directories(ProgramFolder());
-        vqtest::WriteOrderTypeNames(ProgramFolder(), kTypeNames);
+        vqtest::WriteOrderTypeNames(ProgramFolder(), kImportWindowTypeNames);
         g_OrderTypeNameList.RemoveAll();
     }
     void TearDown() override {

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr char kNow[] = "2026/03/14 09:30";
+constexpr char kWindowNow[] = "2026/03/14 09:30";
 constexpr char kTooMany[] =
     "You have too many orders selected. The maximum that can be processed at once is 10000";
 
@@ -44,7 +44,7 @@ bool WindowShown(const char* title) {
 }
 
 // Notes the document choice of each run and whether the progress window was up meanwhile.
-class RecordingDocuments : public COrderDocumentService {
+class RecordingDocumentChoices : public COrderDocumentService {
 public:
     void ProcessDocuments(CWendleOrdersDlg& window, int mode, const CString&, const CString&, long) override {
         CString ids, condition;
@@ -233,7 +233,7 @@ TEST_F(WendleOrdersWndTest, MoreThan10000TickedRowsStopTheActionWithTheMessageAn
     EXPECT_EQ(orders->GetOrderList().GetCheckedCount(), 10000);
     Click(IDC_ORDERS_PAID);
     EXPECT_EQ(Texts(), std::vector<std::string>{kTooMany});
-    EXPECT_EQ(Paid(4), std::string("10|") + kNow + "|" + kNow);
+    EXPECT_EQ(Paid(4), std::string("10|") + kWindowNow + "|" + kWindowNow);
     EXPECT_EQ(Paid(1), "6||");
 }
 
@@ -402,7 +402,7 @@ TEST_F(WendleOrdersWndTest, OptionsSheetOkHandsTheDocumentAndReportChoicesToTheO
 }
 
 TEST_F(WendleOrdersWndTest, PrintingFromTheWindowShowsProgressWhileTheEngineRunsButNotSilently) {
-    RecordingDocuments documents;
+    RecordingDocumentChoices documents;
     SetOrderDocumentService(&documents);
     Open();
     AddRow(2, -1, 9, 0);

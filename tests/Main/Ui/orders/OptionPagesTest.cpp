@@ -10,6 +10,7 @@
 #include "Common/Ui/AssistantMessageDlg.h"
 #include "Platform/Ui/FileDialog.h"
 #include "Platform/Ui/PropertySheet.h"
+#include "support/AfxText.h"
 #include "support/SiteDatabase.h"
 #include "support/UiTestSupport.h"
 
@@ -25,9 +26,7 @@ namespace {
 
 using vqtest::Click;
 
-std::string Text(const CString& text) {
-    return text.GetString();
-}
+using vqtest::Text;
 
 bool IsChecked(CWnd& page, int id) {
     auto* button = qobject_cast<QAbstractButton*>(page.GetDlgItem(id)->GetWidget());

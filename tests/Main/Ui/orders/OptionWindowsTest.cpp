@@ -12,6 +12,7 @@
 #include "Common/Ui/SendResultsDlg.h"
 #include "Platform/Ui/PropertySheet.h"
 #include "Platform/Ui/QtText.h"
+#include "support/AfxText.h"
 #include "support/FakeDesktop.h"
 #include "support/LoopbackServer.h"
 #include "support/ScriptedMessageBoxes.h"
@@ -30,9 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Text(const CString& text) {
-    return text.GetString();
-}
+using vqtest::Text;
 
 class OptionWindowsTest : public vqtest::UiTest {
 protected:
