@@ -138,7 +138,8 @@ TEST_F(EbayScheduledRunTest, TheFetchedOrdersLandInTheTasksSiteAndTheFileGoes) {
         EXPECT_EQ(TaskSiteValue(CString("select count(*) from TOrder where sSalesNum = '") + number + "'"),
                   "1");
     }
-    EXPECT_EQ(TaskSiteValue("select count(*) from TOrder where sListedOn like '% : teashop_uk'"), "3");
+    // The fetched file leaves "Listed On" empty, so the seller line alone names the account.
+    EXPECT_EQ(TaskSiteValue("select count(*) from TOrder where sListedOn = 'teashop_uk'"), "3");
     EXPECT_EQ(TaskSiteValue("select count(*) from TCustomer where sName = 'Zo\xC3\xAB Bront\xC3\xAB'"), "2")
         << "invoice and delivery customer";
     EXPECT_EQ(Value("select count(*) from TOrder"), "0") << "the current site is not the task's";

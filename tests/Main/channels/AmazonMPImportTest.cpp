@@ -15,10 +15,10 @@ using vqtest::AmazonMPFile;
 using vqtest::AmazonMPRow;
 using vqtest::ExportRow;
 
-constexpr const char* kOrder =
+constexpr const char* kMpOrder =
     "dSubTotal|dSubTotalTax|dTotalPnP|dTotalPnPTax|dGrandTotal|dTotalTax|nTotalItems|nPaymentStatus";
-constexpr const char* kLine = "sItemID|sItemTitle|sSKU|nQty|dPrice|dVAT|dTax|dPnP|dPnPTax|dTotal|nShipped";
-constexpr const char* kCustomer =
+constexpr const char* kMpLine = "sItemID|sItemTitle|sSKU|nQty|dPrice|dVAT|dTax|dPnP|dPnPTax|dTotal|nShipped";
+constexpr const char* kMpCustomer =
     "sName|sBuyerID|sEmail|sAddress1|sAddress2|sAddress3|sAddress4|sCounty|sPostCode|sCountry";
 
 class AmazonMPImportTest : public vqtest::ChannelImportTest {
@@ -111,8 +111,8 @@ TEST_F(AmazonMPImportTest, LinesAndTotals) {
         const vqtest::ChannelRunResult result = Import(AmazonMPFile(c.rows), c.options);
         EXPECT_TRUE(result.ok) << result.Log();
         EXPECT_EQ(result.count, 1);
-        EXPECT_EQ(OrderRow("M1", kOrder), c.order);
-        EXPECT_EQ(LineRows("M1", kLine), c.lines);
+        EXPECT_EQ(OrderRow("M1", kMpOrder), c.order);
+        EXPECT_EQ(LineRows("M1", kMpLine), c.lines);
     }
 }
 
@@ -123,10 +123,10 @@ TEST_F(AmazonMPImportTest, BuyerAndRecipient) {
                                                               {{"buyer-name", "Bob O'Hara"},
                                                                {"buyer-email", "bob@example.com"},
                                                                {"recipient-name", "Ann O'Neil"}})}));
-    EXPECT_EQ(CustomerRow("M1", 0, kCustomer), "Ann Smith|ann@example.com|ann@example.com|" + address);
-    EXPECT_EQ(CustomerRow("M1", 1, kCustomer), "Ann Smith|ann@example.com|ann@example.com|" + address);
-    EXPECT_EQ(CustomerRow("M2", 0, kCustomer), "Bob O'Hara|bob@example.com|bob@example.com|||||||");
-    EXPECT_EQ(CustomerRow("M2", 1, kCustomer), "Ann O'Neil|Ann O'Neil|bob@example.com|" + address);
+    EXPECT_EQ(CustomerRow("M1", 0, kMpCustomer), "Ann Smith|ann@example.com|ann@example.com|" + address);
+    EXPECT_EQ(CustomerRow("M1", 1, kMpCustomer), "Ann Smith|ann@example.com|ann@example.com|" + address);
+    EXPECT_EQ(CustomerRow("M2", 0, kMpCustomer), "Bob O'Hara|bob@example.com|bob@example.com|||||||");
+    EXPECT_EQ(CustomerRow("M2", 1, kMpCustomer), "Ann O'Neil|Ann O'Neil|bob@example.com|" + address);
 }
 
 TEST_F(AmazonMPImportTest, OrderColumnsAndLog) {

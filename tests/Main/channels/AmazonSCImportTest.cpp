@@ -17,10 +17,10 @@ using vqtest::AmazonSCFile;
 using vqtest::AmazonSCRow;
 using vqtest::ExportRow;
 
-constexpr const char* kOrder =
+constexpr const char* kScOrder =
     "dSubTotal|dSubTotalTax|dTotalPnP|dTotalPnPTax|dGrandTotal|dTotalTax|nTotalItems";
-constexpr const char* kLine = "sItemID|sItemTitle|sSKU|nQty|dPrice|dVAT|dTax|dPnP|dPnPTax|dTotal|nShipped";
-constexpr const char* kCustomer =
+constexpr const char* kScLine = "sItemID|sItemTitle|sSKU|nQty|dPrice|dVAT|dTax|dPnP|dPnPTax|dTotal|nShipped";
+constexpr const char* kScCustomer =
     "sName|sBuyerID|sEmail|sTel|sAddress1|sAddress2|sAddress3|sAddress4|sCounty|sPostCode|sCountry";
 
 class AmazonSCImportTest : public vqtest::ChannelImportTest {
@@ -175,8 +175,8 @@ TEST_F(AmazonSCImportTest, LinesItemsAndAmounts) {
         const vqtest::ChannelRunResult result = Import(AmazonSCFile(c.rows), c.options);
         EXPECT_TRUE(result.ok) << result.Log();
         EXPECT_EQ(result.count, 1);
-        EXPECT_EQ(OrderRow("S1", kOrder), c.order);
-        EXPECT_EQ(LineRows("S1", kLine), c.lines);
+        EXPECT_EQ(OrderRow("S1", kScOrder), c.order);
+        EXPECT_EQ(LineRows("S1", kScLine), c.lines);
         EXPECT_EQ(CountOf("TOrder"), "1");
     }
 }
@@ -199,11 +199,11 @@ TEST_F(AmazonSCImportTest, ProductRateSplitsTheItemAndTheOrderRateThePostage) {
                                                           {"gift-wrap-type", "Blue"}})}),
                                o);
     EXPECT_TRUE(result.ok) << result.Log();
-    EXPECT_EQ(LineRows("S1", kLine),
+    EXPECT_EQ(LineRows("S1", kScLine),
               (std::vector<std::string>{
                   "I1|Book|BOOK-5|1|20.00|5.00|1.00|5.00|1.00|20.00|0",
                   "I1-GW|Gift Wrap : [Blue] for BOOK-5|BOOK-5-GW|1|1.00|20.00|0.20|0.00|0.00|1.00|0"}));
-    EXPECT_EQ(OrderRow("S1", kOrder), "21.00|1.20|5.00|1.00|28.20|2.20|2");
+    EXPECT_EQ(OrderRow("S1", kScOrder), "21.00|1.20|5.00|1.00|28.20|2.20|2");
 }
 
 // Whether the VAT is split is judged on the delivery address: its town, county and country.
@@ -362,8 +362,8 @@ TEST_F(AmazonSCImportTest, InvoiceAndDeliveryCustomers) {
         ClearOrders();
         Store("AmazonDefaultAddressLine3", c.defaultLine3);
         Import(AmazonSCFile({AmazonSCRow("S1", "I1", c.changes)}));
-        EXPECT_EQ(CustomerRow("S1", 0, kCustomer), c.invoice);
-        EXPECT_EQ(CustomerRow("S1", 1, kCustomer), c.delivery);
+        EXPECT_EQ(CustomerRow("S1", 0, kScCustomer), c.invoice);
+        EXPECT_EQ(CustomerRow("S1", 1, kScCustomer), c.delivery);
     }
 }
 
@@ -542,7 +542,7 @@ TEST_F(AmazonSCImportTest, ALargeOrderAndTheLog) {
         rows.push_back(AmazonSCRow("S1", "I" + std::to_string(i), {{"sku", "SKU-" + std::to_string(i)}}));
     const auto result = Import(AmazonSCFile(rows));
     EXPECT_TRUE(result.ok);
-    EXPECT_EQ(OrderRow("S1", kOrder), "600.00|0.00|120.00|0.00|720.00|0.00|60");
+    EXPECT_EQ(OrderRow("S1", kScOrder), "600.00|0.00|120.00|0.00|720.00|0.00|60");
     const std::vector<std::string> lines = LineRows("S1", "sItemID|sSKU");
     ASSERT_EQ(lines.size(), 60u);
     EXPECT_EQ(lines.back(), "I60|SKU-60");

@@ -37,11 +37,11 @@ using vqtest::MakeZip;
 using vqtest::OrdersFile;
 using vqtest::ZipEntry;
 
-constexpr const char* kOrder =
+constexpr const char* kRcOrder =
     "dSubTotal|dSubTotalTax|dTotalPnP|dTotalPnPTax|dGrandTotal|dTotalTax|nPaymentStatus|nShippedStatus|"
     "nTotalItems|sPaymentDate|sDispatchDate|sCurrency";
-constexpr const char* kLine = "sItemID|sItemTitle|sSKU|nQty|dPrice|dVAT|dTax|dPnP|dPnPTax|dTotal|nShipped";
-constexpr const char* kCustomer =
+constexpr const char* kRcLine = "sItemID|sItemTitle|sSKU|nQty|dPrice|dVAT|dTax|dPnP|dPnPTax|dTotal|nShipped";
+constexpr const char* kRcCustomer =
     "sName|sBuyerID|sEmail|sAddress1|sAddress2|sAddress3|sCounty|sPostCode|sCountry|sCompany|sTel";
 
 class RomanCartImportTest : public vqtest::ChannelImportTest {
@@ -215,13 +215,13 @@ TEST_F(RomanCartImportTest, AnOrdersRowBecomesOneOrderWithItsLines) {
                    c.options);
         EXPECT_TRUE(result.ok) << result.Log();
         EXPECT_EQ(result.count, 1);
-        EXPECT_EQ(OrderRow("R1", kOrder), c.order);
-        EXPECT_EQ(LineRows("R1", kLine), c.lineRows);
+        EXPECT_EQ(OrderRow("R1", kRcOrder), c.order);
+        EXPECT_EQ(LineRows("R1", kRcLine), c.lineRows);
         const bool noEmail = c.changes.count("email") > 0;
         if (!noEmail) {
-            EXPECT_EQ(CustomerRow("R1", 0, kCustomer), kInvoiceCustomer);
+            EXPECT_EQ(CustomerRow("R1", 0, kRcCustomer), kInvoiceCustomer);
         }
-        EXPECT_EQ(CustomerRow("R1", 1, kCustomer), c.delivery);
+        EXPECT_EQ(CustomerRow("R1", 1, kRcCustomer), c.delivery);
     }
     // What every order carries.
     EXPECT_EQ(OrderRow("R1", "sSalesNum|sTransactionID|sOrderID|sInvoiceNumber|sSalesSource|sListedOn|"
@@ -260,9 +260,9 @@ TEST_F(RomanCartImportTest, EachOrderHasItsOwnRateAndOnlyNewOrdersCount) {
     EXPECT_TRUE(first.ok) << first.Log();
     EXPECT_EQ(first.count, 2) << "the unpaid order counts as nothing";
     EXPECT_EQ(StoredOrders(), "A,B");
-    EXPECT_EQ(LineRows("A", kLine),
+    EXPECT_EQ(LineRows("A", kRcLine),
               std::vector<std::string>{"MUG-1|Blue Mug|MUG-1|2|50.00|20.00|20.00|0.00|0.00|100.00|0"});
-    EXPECT_EQ(LineRows("B", kLine),
+    EXPECT_EQ(LineRows("B", kRcLine),
               std::vector<std::string>{"BOOK-1|Book|BOOK-1|1|100.00|5.00|5.00|0.00|0.00|100.00|0"});
     EXPECT_EQ(CountOf("TOrderLine"), "2");
     EXPECT_EQ(CustomValues("A"), "C1=Happy birthday");
