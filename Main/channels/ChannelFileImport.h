@@ -10,6 +10,7 @@
 #include "Platform/Afx/Collections.h"
 #include "Platform/Afx/String.h"
 
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -84,6 +85,8 @@ protected:
     virtual bool WriteLines(long orderSeq) = 0;
     // The order slots that change for the final write.
     virtual void FillTotals() {}
+    // After the final write, in the order's transaction: what works on the stored lines.
+    virtual bool AfterFinalWrite(long /*orderSeq*/) { return true; }
     // The invoice number of an order when the import does not number invoices.
     virtual CString FallbackInvoiceNumber() { return Field(0); }
     // The next field of the record, placed: at its own position when asked, and in the item area
@@ -104,8 +107,9 @@ protected:
     int ItemValueCount() const { return static_cast<int>(m_Row.GetSize()) - m_nColumns; }
     int ItemColumnCount() const { return static_cast<int>(m_Parameters.itemColumns.size()); }
 
-    // The current line slots as a product line: product lookup, stock, then the write.
-    bool WriteProductLine();
+    // The current line slots as a product line: product lookup, stock, then the write. costPrice
+    // -1.0: none.
+    bool WriteProductLine(double costPrice = -1.0);
     void ClearLineSlots();
     void ClearOrderSlots();
     void ClearCustomerSlots();
@@ -120,6 +124,14 @@ protected:
     // division.
     static long long NetOf(long long gross, long long divisor) { return gross * 10000 / divisor; }
     static long long VatDivisor(double rate);
+
+    // The file's lines as UTF-8, split at CR LF, LF or CR.
+    static bool ReadWorkLines(const CString& path, std::vector<CString>& lines);
+    // The blank-line step with the importer's own edits: logs "Removing blank lines", reads the
+    // work copy, lets edit change its lines, writes every non-empty one to second ending CR LF and
+    // logs how many were left out. False, logged, when a file could not be read or written.
+    bool CopyEditedWorkLines(const CString& copy, const CString& second,
+                             const std::function<void(std::vector<CString>& lines)>& edit);
 
     CString OrderTypeName() const;
     // The channel's VAT-split settings for the import type's settings number into the base's
