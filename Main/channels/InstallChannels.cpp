@@ -4,7 +4,10 @@
 #include "Main/channels/EbayImport.h"
 #include "Main/channels/EdirectoryImport.h"
 #include "Main/channels/InstallEbayClients.h"
+#include "Main/channels/InterspireImport.h"
 #include "Main/channels/OsCommerceImport.h"
+#include "Main/channels/PlayTradeImport.h"
+#include "Main/channels/XCartImport.h"
 #include "Main/import/OrderImporters.h"
 
 #include <memory>
@@ -25,5 +28,8 @@ void InstallChannels() {
     Install<COsCommerceImport>();
     Install<CEdirectoryImport>();
     Install<CEbayImport>();
+    Install<CPlayTradeImport>();
+    Install<CInterspireImport>();
+    Install<CXCartImport>();
     InstallEbayClients();
 }
