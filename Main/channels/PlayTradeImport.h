@@ -26,10 +26,11 @@ protected:
     bool WriteLines(long orderSeq) override;
     void FillTotals() override;
 
+    bool m_bConvertToGbp = false;
+
 private:
     bool IsDispatched() const;
 
-    bool m_bConvertToGbp = false;
     // The row's amounts in pence, worked out by FillCustomer and FillOrder.
     bool m_bSplit = false;
     bool m_bVatTakenOut = false;

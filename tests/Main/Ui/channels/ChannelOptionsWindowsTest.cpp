@@ -9,6 +9,7 @@
 #include "Main/Ui/import/ImportDialogIds.h"
 #include "Main/Ui/import/ImportOrdersWnd.h"
 #include "Main/Ui/import/TypeOptionsOpeners.h"
+#include "Common/Helpers/TextHelpers.h"
 #include "Main/channels/OsCommerceSettings.h"
 #include "Main/import/ImportOrdersDlg.h"
 
@@ -36,6 +37,9 @@ protected:
         setup.AddImportType(1, "Auctions", "", false);
         setup.AddImportType(8, "Shop B", "", false);
         setup.AddImportType(0, "Own file", "", false);
+        setup.AddImportType(4, "Games", "", false);
+        setup.AddImportType(11, "Cart 2", "", false);
+        setup.AddImportType(13, "Cart 3", "", false);
         ASSERT_TRUE(setup.SaveImportTypes());
         controller = std::make_unique<CImportOrdersDlg>(false, nullptr, "My Shop", true, false,
                                                         ProgramFolder().c_str());
@@ -44,7 +48,7 @@ protected:
     }
     void TearDown() override {
         // The openers are the process's: later tests of the import window expect none.
-        for (int orderType : {1, 8, 10})
+        for (int orderType : {1, 4, 8, 10, 11, 13})
             SetTypeOptionsOpener(orderType, {});
         window.reset();
         controller.reset();
@@ -96,6 +100,9 @@ TEST_F(ChannelOptionsWindowsTest, OptionsButtonOpensTheChannelsWindowOfTheSelect
         {true, 0, "osCommerce Options", nullptr},
         {true, 1, "CubeCart Options", nullptr},
         {true, 2, "eBay Options", nullptr},
+        {true, 5, "PlayTrade Options", nullptr},
+        {true, 6, "Interspire Options", nullptr},
+        {true, 7, "X-Cart Options", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.installed) + " row " + std::to_string(c.row));
@@ -136,6 +143,30 @@ TEST_F(ChannelOptionsWindowsTest, WindowsGetTheTypesNumberTheVatChoiceAndTheOthe
             EXPECT_EQ(Enabled(dialog, IDC_CUBEOPT_SPLIT_VAT), vat);
             Click(dialog, IDOK);
         });
+    }
+    // The PlayTrade and Interspire windows take the VAT choice too, and save under the type's number.
+    const struct {
+        int row;
+        int splitBox;
+        int listBox;
+        const char* stored;
+    } vatWindows[] = {{5, IDC_PTOPT_SPLIT_VAT, IDC_PTOPT_DONT_SPLIT_LOCATIONS, "PlaytradeDontSplitVatLocations"},
+                      {6, IDC_ISOPT_SPLIT_VAT, IDC_ISOPT_DONT_SPLIT_LOCATIONS, "InterspireDontSplitVatLocations"}};
+    for (const auto& w : vatWindows) {
+        SCOPED_TRACE(w.stored);
+        for (bool vat : {false, true}) {
+            Select(w.row);
+            window->CheckDlgButton(IDC_IMPORT_ADJUST_VAT, vat ? BST_CHECKED : BST_UNCHECKED);
+            PressOptions(-1, [&](CWnd& dialog) {
+                EXPECT_EQ(Enabled(dialog, w.splitBox), vat);
+                dialog.SetDlgItemText(w.listBox, "Sark");
+                Click(dialog, IDOK);
+            });
+        }
+        const long number = controller->m_Types.records[w.row].m_nSettingsNumber;
+        EXPECT_EQ(Text(CRegistryKey().ReadString(RegKeyOrderProcessing, "\\FNKD",
+                                                 AppendIndexIfAbove(w.stored, number, 0), "")),
+                  "Sark");
     }
     // The native type of the table kept its options through the CubeCart window's first save.
     CNativeImportOptions own(false, false, ownFile);

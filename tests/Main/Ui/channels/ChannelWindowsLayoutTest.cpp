@@ -6,7 +6,10 @@
 
 #include "Main/Ui/channels/CubeCartOptionsDlg.h"
 #include "Main/Ui/channels/EbayOptionsDlg.h"
+#include "Main/Ui/channels/InterspireImportOptionsDlg.h"
 #include "Main/Ui/channels/OsCommerceOptionsDlg.h"
+#include "Main/Ui/channels/PlayTradeOptionsDlg.h"
+#include "Main/Ui/channels/XCartOptionsDlg.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -65,6 +68,9 @@ TEST_F(ChannelWindowsLayoutTest, EveryTextFitsAndNoControlsOverlap) {
         {"oscommerce-options",
          [] { return std::make_unique<COsCommerceOptionsDlg>(0, std::vector<long>{}); }},
         {"ebay-options", [] { return std::make_unique<CEbayOptionsDlg>(true, 0); }},
+        {"playtrade-options", [] { return std::make_unique<CPlayTradeOptionsDlg>(true, 0); }},
+        {"interspire-options", [] { return std::make_unique<CInterspireImportOptionsDlg>(true, 0); }},
+        {"xcart-options", [] { return std::make_unique<CXCartOptionsDlg>(0); }},
     };
     for (const auto& w : windows) {
         SCOPED_TRACE(w.picture);
