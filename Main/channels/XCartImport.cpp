@@ -188,14 +188,22 @@ int CXCartImport::LayoutOf(long fields) {
 CString CXCartImport::RepairContinuations(CString text) {
     text.Replace("\n  &quot;", "\"");
     text.Replace("&quot;\n", "\"");
-    for (int at = text.Find("\n  "); at >= 0; at = text.Find("\n  ", at)) {
-        const int next = text.Find('\n', at + 3);
+    // One pass, so that a file of many continuations costs no more than its length.
+    std::string repaired;
+    const std::string source = text.str();
+    size_t from = 0;
+    for (;;) {
+        const size_t at = source.find("\n  ", from);
         // Without a line end after it the place stays as it is.
-        if (next < 0)
+        const size_t next = at == std::string::npos ? at : source.find('\n', at + 3);
+        if (next == std::string::npos)
             break;
-        text = text.Left(at) + "\"" + text.Mid(at + 3, next - at - 3) + "\"" + text.Mid(next + 1);
+        repaired.append(source, from, at - from).append("\"");
+        repaired.append(source, at + 3, next - at - 3).append("\"");
+        from = next + 1;
     }
-    return text;
+    repaired.append(source, from, std::string::npos);
+    return repaired.c_str();
 }
 
 ChannelImportParameters CXCartImport::ImportParameters() {
