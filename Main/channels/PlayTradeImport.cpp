@@ -228,3 +228,7 @@ bool CPlayTradeImport::WriteLines(long orderSeq) {
 void CPlayTradeImport::FillTotals() {
     m_arrOrder[kOrderTotalItems] = "1";
 }
+
+CString CPlayTradeImport::FallbackInvoiceNumber() {
+    return Field(kOrderId);
+}

@@ -25,6 +25,8 @@ protected:
     void FillOrder() override;
     bool WriteLines(long orderSeq) override;
     void FillTotals() override;
+    // The order key is the second column, after the payment status.
+    CString FallbackInvoiceNumber() override;
 
     bool m_bConvertToGbp = false;
 
