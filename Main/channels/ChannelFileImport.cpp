@@ -123,6 +123,12 @@ bool CChannelFileImport::ImportFile(long& count) {
         return false;
     }
     m_nColumns = static_cast<int>(columns);
+    m_nKeyIndex = 0;
+    for (int i = 0; i < reader.GetHeaderNames().GetSize(); ++i)
+        if (reader.GetHeaderNames()[i] == m_Parameters.keyColumn) {
+            m_nKeyIndex = i;
+            break;
+        }
     {
         const CString& name = m_Parameters.layouts[m_nLayoutNumber - 1].name;
         CLogIndentScope deeper;
@@ -246,6 +252,8 @@ bool CChannelFileImport::ReadRecord(CDelimitedFileReader& reader, bool& endOfFil
     if (endOfFile && record.count == 1 && record.fields[0].IsEmpty())
         return false;
     record.key = record.fields.GetSize() > 0 ? StripQuotes(record.fields[0]) : CString();
+    record.keyValue =
+        m_nKeyIndex < record.fields.GetSize() ? StripQuotes(record.fields[m_nKeyIndex]) : CString();
     return true;
 }
 
@@ -270,7 +278,7 @@ bool CChannelFileImport::ImportRecords(CDelimitedFileReader& reader, long& count
         PlaceRecord(current, true);
         more = ReadRecord(reader, endOfFile, next);
         // A record the rewrite had to pad lost a field: its order is not taken at all.
-        if (current.count != m_nColumns || m_ShortRecords.count(current.key) > 0) {
+        if (current.count != m_nColumns || m_ShortRecords.count(current.keyValue) > 0) {
             CString line;
             line.Format("Line has been removed - [%s]", current.line);
             g_Log.AddLine(line);

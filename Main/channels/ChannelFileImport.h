@@ -153,7 +153,10 @@ private:
         // With the empty field a separator at the line's end closes.
         int count = 0;
         CString line;
+        // The first field: the grouping key.
         CString key;
+        // The key column's value, as the column rewrite names a record it had to pad.
+        CString keyValue;
     };
     // The next record; false at the end of the file.
     bool ReadRecord(CDelimitedFileReader& reader, bool& endOfFile, Record& record);
@@ -166,6 +169,8 @@ private:
     ChannelImportParameters m_Parameters;
     int m_nLayoutNumber = 0;
     int m_nColumns = 0;
+    // The key column's place in the rewritten file; not always the first (PlayTrade).
+    int m_nKeyIndex = 0;
     CStringArray m_Row;
     // The order keys of the records the rewrite had to pad.
     std::set<CString> m_ShortRecords;
