@@ -198,10 +198,11 @@ TEST_F(PlayTradeImportTest, TheRecipientIsBothCustomersAndTheOrderIsNamedByItsId
 }
 
 // The report's title before the header, quotes that mean nothing, columns in another order and
-// added ones: the same order.
+// added ones: the same order. The header is read from "payments-status" on, so the reordered
+// columns all follow it.
 TEST_F(PlayTradeImportTest, TheHeaderStartsAtPaymentsStatusAndQuotesAreDropped) {
     std::vector<std::string> columns = vqtest::kPlayTradeColumns;
-    std::reverse(columns.begin(), columns.end());
+    std::reverse(columns.begin() + 1, columns.end());
     columns.push_back("extra-column");
     const std::string reordered = PlayTradeFile({PlayTradeRow("P1", {{"extra-column", "x"}})}, columns);
     const std::string titled = "Order report 2008\tpayments-status" +
