@@ -228,14 +228,16 @@ TEST_F(InterspireImportTest, EveryHeaderSpellingImportsTheSameOrder) {
 TEST_F(InterspireImportTest, PaidOnlySkipsUnpaidOrders) {
     vqtest::ChannelRunOptions paidOnly;
     paidOnly.paidOnly = true;
-    const vqtest::ChannelRunResult result = Run<CInterspireImport>(WriteFile(
-        "interspire.csv",
-        InterspireFile({InterspireRow("101", {{"Order Status", "Awaiting Payment"}}),
-                        InterspireRow("102", {{"Order Status", "Declined"}}),
-                        InterspireRow("103", {{"Order Status", "Canceled"}}), InterspireRow("104")})));
+    const vqtest::ChannelRunResult result = Run<CInterspireImport>(
+        WriteFile("interspire.csv",
+                  InterspireFile({InterspireRow("101", {{"Order Status", "Awaiting Payment"}}),
+                                  InterspireRow("102", {{"Order Status", "Declined"}}),
+                                  InterspireRow("103", {{"Order Status", "Canceled"}}), InterspireRow("104"),
+                                  InterspireRow("105", {{"Order Status", "Cancelled"}})})),
+        paidOnly);
     EXPECT_TRUE(result.ok) << result.Log();
     EXPECT_EQ(result.count, 1);
-    EXPECT_EQ(StoredOrders(), "104");
+    EXPECT_EQ(StoredOrders(), "104") << result.Log();
 }
 
 } // namespace
