@@ -250,7 +250,7 @@ bool CXCartImport::PrepareWorkFile(const CString& copy, const CString& second) {
     {
         CDelimitedFileReader reader('"', true, ',', true);
         if (reader.Open(copy, 0, false))
-            fields = reader.GetHeaderCount();
+            fields = reader.GetHeaderFieldCount();
     }
     const CString header = LayoutHeader(LayoutOf(fields));
     return CopyEditedWorkLines(copy, second, [&](std::vector<CString>& lines) {

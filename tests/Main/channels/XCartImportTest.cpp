@@ -230,7 +230,8 @@ TEST_F(XCartImportTest, AFileStartingWithAHeaderRowImportsItAsAnOrder) {
     EXPECT_EQ(StoredOrders(), "orderid,18");
 }
 
-// The same orders in the three layouts: the same rows.
+// The same orders in the three layouts: the same rows. The layout is told by the first row's own
+// field count, also when that row's last column (the cost) is empty and the line ends in a comma.
 TEST_F(XCartImportTest, EveryLayoutImportsTheSameRows) {
     const vqtest::ExportRow common = {
         {"b_title", ""}, {"blank", ""}, {"s_firstname", ""}, {"s_lastname", ""}};
@@ -239,37 +240,41 @@ TEST_F(XCartImportTest, EveryLayoutImportsTheSameRows) {
             changes.emplace(column, value);
         return XCartRow(order, changes);
     };
-    const std::vector<vqtest::ExportRow> rows = {
-        row("17", {{"product_options", "Red"}, {"costp", "4.00"}, {"total", "26.40"}, {"tax", "4.40"}}),
-        row("17", {{"productid", "P2"}, {"notes3", "Gift"}, {"wcode", "W1"}}),
-        row("18", {{"status", "C"}, {"b_country", "FR"}})};
-    std::vector<std::string> first;
-    for (int layout : {54, 53, 47}) {
-        SCOPED_TRACE(layout);
-        Clear();
-        Exec("delete from TCustomer");
-        const vqtest::ChannelRunResult result = Import(rows, {}, layout);
-        ASSERT_TRUE(result.ok) << result.Log();
-        EXPECT_EQ(result.count, 2);
-        std::vector<std::string> stored;
-        for (const char* order : {"17", "18"}) {
-            stored.push_back(OrderRow(order, kOrder));
-            stored.push_back(OrderRow(order, "sFeedbackLeft|sFeedbackReceived|mNotes|sShippingInstructions"));
-            for (const std::string& line : LineRows(order, kLine))
-                stored.push_back(line);
-            for (int type : {0, 1})
-                stored.push_back(CustomerRow(order, type, kCustomer));
+    for (const char* cost : {"4.00", ""}) {
+        SCOPED_TRACE(std::string("first cost [") + cost + "]");
+        const std::vector<vqtest::ExportRow> rows = {
+            row("17", {{"product_options", "Red"}, {"costp", cost}, {"total", "26.40"}, {"tax", "4.40"}}),
+            row("17", {{"productid", "P2"}, {"notes3", "Gift"}, {"wcode", "W1"}}),
+            row("18", {{"status", "C"}, {"b_country", "FR"}})};
+        std::vector<std::string> first;
+        for (int layout : {54, 53, 47}) {
+            SCOPED_TRACE(layout);
+            Clear();
+            Exec("delete from TCustomer");
+            const vqtest::ChannelRunResult result = Import(rows, {}, layout);
+            ASSERT_TRUE(result.ok) << result.Log();
+            EXPECT_EQ(result.count, 2);
+            std::vector<std::string> stored;
+            for (const char* order : {"17", "18"}) {
+                stored.push_back(OrderRow(order, kOrder));
+                stored.push_back(
+                    OrderRow(order, "sFeedbackLeft|sFeedbackReceived|mNotes|sShippingInstructions"));
+                for (const std::string& line : LineRows(order, kLine))
+                    stored.push_back(line);
+                for (int type : {0, 1})
+                    stored.push_back(CustomerRow(order, type, kCustomer));
+            }
+            if (first.empty())
+                first = stored;
+            else
+                EXPECT_EQ(stored, first);
         }
-        if (first.empty())
-            first = stored;
-        else
-            EXPECT_EQ(stored, first);
+        EXPECT_EQ(first[2], "P1|Shirt-Red|SHIRT-1|1|10.00|20.00|2.00|1.00|0.20|10.00|0");
+        EXPECT_EQ(first[3], "P2|Shirt(Gift)|SHIRT-1|1|10.00|20.00|2.00|1.00|0.20|10.00|0");
+        EXPECT_EQ(first[4],
+                  "Ann Smith|01227 000000|ann@example.com|ann@example.com|Smith Ltd|1 High St|Northgate|"
+                  "Canterbury|Kent|CT1 1AB|United Kingdom");
     }
-    EXPECT_EQ(first[2], "P1|Shirt-Red|SHIRT-1|1|10.00|20.00|2.00|1.00|0.20|10.00|0");
-    EXPECT_EQ(first[3], "P2|Shirt(Gift)|SHIRT-1|1|10.00|20.00|2.00|1.00|0.20|10.00|0");
-    EXPECT_EQ(first[4],
-              "Ann Smith|01227 000000|ann@example.com|ann@example.com|Smith Ltd|1 High St|Northgate|"
-              "Canterbury|Kent|CT1 1AB|United Kingdom");
 }
 
 } // namespace
