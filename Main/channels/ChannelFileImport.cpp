@@ -5,13 +5,19 @@
 #include "Common/Orders/OrderTypeNames.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Main/channels/VatSplitSettings.h"
 #include "Main/import/DelimitedFileReader.h"
 #include "Main/import/FileColumns.h"
 #include "Main/import/FileImportSteps.h"
 #include "Main/import/NativeImportOptions.h"
 
+#include "Platform/Afx/CodePage.h"
+
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <system_error>
 
 CChannelFileImport::CChannelFileImport(const ChannelImportParameters& parameters,
@@ -118,6 +124,12 @@ bool CChannelFileImport::ImportFile(long& count) {
         return false;
     }
     m_nColumns = static_cast<int>(columns);
+    m_nKeyIndex = 0;
+    for (int i = 0; i < reader.GetHeaderNames().GetSize(); ++i)
+        if (reader.GetHeaderNames()[i] == m_Parameters.keyColumn) {
+            m_nKeyIndex = i;
+            break;
+        }
     {
         const CString& name = m_Parameters.layouts[m_nLayoutNumber - 1].name;
         CLogIndentScope deeper;
@@ -161,6 +173,70 @@ bool CChannelFileImport::PrepareWorkFile(const CString& copy, const CString& sec
     return CopyWithoutBlankLines(copy, second);
 }
 
+bool CChannelFileImport::ReadWorkLines(const CString& path, std::vector<CString>& lines) {
+    std::ifstream in(path.GetString(), std::ios::binary);
+    if (!in)
+        return false;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = DecodeFileText(bytes).str();
+    std::string line;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.emplace_back(line.c_str());
+            line.clear();
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty())
+        lines.emplace_back(line.c_str());
+    return true;
+}
+
+bool CChannelFileImport::CopyEditedWorkLines(const CString& copy, const CString& second,
+                                             const std::function<void(std::vector<CString>& lines)>& edit) {
+    g_Log.AddLine("Removing blank lines");
+    CString message;
+    std::vector<CString> lines;
+    if (!ReadWorkLines(copy, lines)) {
+        message.Format("Can't open %s (%ld)", copy, static_cast<long>(errno));
+        g_Log.AddLine(message);
+        return false;
+    }
+    edit(lines);
+    std::ofstream out(second.GetString(), std::ios::binary | std::ios::trunc);
+    if (!out) {
+        message.Format("1. Can't open %s to write to (%ld)", second, static_cast<long>(errno));
+        g_Log.AddLine(message);
+        return false;
+    }
+    long dropped = 0;
+    bool failed = false;
+    for (const CString& line : lines) {
+        if (line.IsEmpty()) {
+            ++dropped;
+            continue;
+        }
+        out << line.str() << "\r\n";
+        if (!out) {
+            message.Format("1. Can't write %s to %s (%ld)", line, second, static_cast<long>(errno));
+            g_Log.AddLine(message);
+            failed = true;
+            out.clear();
+        }
+    }
+    out.close();
+    if (failed || !out)
+        return false;
+    CLogIndentScope deeper;
+    message.Format("%ld blank lines removed", dropped);
+    g_Log.AddLine(message);
+    return true;
+}
+
 void CChannelFileImport::ReadRowField(const CString& field, bool storeAtOwnPosition, int& fieldNumber) {
     SetErrorStep(-4);
     ++fieldNumber;
@@ -182,6 +258,8 @@ bool CChannelFileImport::ReadRecord(CDelimitedFileReader& reader, bool& endOfFil
         return false;
     const int key = m_Parameters.keyField;
     record.key = record.fields.GetSize() > key ? StripQuotes(record.fields[key]) : CString();
+    record.keyValue =
+        m_nKeyIndex < record.fields.GetSize() ? StripQuotes(record.fields[m_nKeyIndex]) : CString();
     return true;
 }
 
@@ -210,7 +288,7 @@ bool CChannelFileImport::ImportRecords(CDelimitedFileReader& reader, long& count
         PlaceRecord(current, true);
         more = ReadRecord(reader, endOfFile, next);
         // A record the rewrite had to pad lost a field: its order is not taken at all.
-        if (current.count != m_nColumns || m_ShortRecords.count(current.key) > 0) {
+        if (current.count != m_nColumns || m_ShortRecords.count(current.keyValue) > 0) {
             CString line;
             line.Format("Line has been removed - [%s]", current.line);
             g_Log.AddLine(line);
@@ -285,7 +363,7 @@ CChannelFileImport::OrderResult CChannelFileImport::WriteOrderRecord(long& count
         if (!WriteLines(orderSeq))
             return;
         FillTotals();
-        if (FinishOrderRow(orderSeq) == -1)
+        if (FinishOrderRow(orderSeq) == -1 || !AfterFinalWrite(orderSeq))
             return;
         result = OrderResult::Written;
     });
@@ -303,8 +381,8 @@ CChannelFileImport::OrderResult CChannelFileImport::WriteOrderRecord(long& count
     return result;
 }
 
-bool CChannelFileImport::WriteProductLine() {
-    LookupLineProduct(-1.0);
+bool CChannelFileImport::WriteProductLine(double costPrice) {
+    LookupLineProduct(costPrice);
     UpdateStockForLine();
     return WriteOrderLine() != -1;
 }
@@ -373,16 +451,9 @@ VatSplitNames VatSplitNames::OfPrefix(const CString& prefix) {
 }
 
 void CChannelFileImport::ReadVatSplitSettings(const VatSplitNames& names) {
-    CRegistryKey registry;
-    auto numbered = [&](const CString& name) { return AppendIndexIfAbove(name, m_nSettingsNumber, 0); };
-    m_bSplitVat = registry.ReadBool(RegKeyOrderProcessing, "\\FNKD", numbered(names.split), false);
-    m_strVatCountries =
-        CommaWrappedList(registry.ReadString(RegKeyOrderProcessing, "\\FNKD", numbered(names.countries),
-                                             kNativeDefaultVatCountries),
-                         kNativeDefaultVatCountries);
-    m_bDontSplitVat = registry.ReadBool(RegKeyOrderProcessing, "\\FNKD", numbered(names.dontSplit), false);
-    m_strDontSplitVatLocations =
-        CommaWrappedList(registry.ReadString(RegKeyOrderProcessing, "\\FNKD", numbered(names.locations),
-                                             kNativeDefaultDontSplitLocations),
-                         kNativeDefaultDontSplitLocations);
+    const VatSplitSettings stored = VatSplitSettings::Load(names, m_nSettingsNumber);
+    m_bSplitVat = stored.split;
+    m_strVatCountries = CommaWrappedList(stored.countries, kNativeDefaultVatCountries);
+    m_bDontSplitVat = stored.dontSplit;
+    m_strDontSplitVatLocations = CommaWrappedList(stored.locations, kNativeDefaultDontSplitLocations);
 }

@@ -10,6 +10,7 @@
 #include "Platform/Afx/Collections.h"
 #include "Platform/Afx/String.h"
 
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -89,6 +90,8 @@ protected:
     virtual bool WriteLines(long orderSeq) = 0;
     // The order slots that change for the final write.
     virtual void FillTotals() {}
+    // After the final write, in the order's transaction: what works on the stored lines.
+    virtual bool AfterFinalWrite(long /*orderSeq*/) { return true; }
     // The invoice number of an order when the import does not number invoices.
     virtual CString FallbackInvoiceNumber() { return Field(0); }
     // The next field of the record, placed: at its own position when asked, and in the item area
@@ -112,8 +115,9 @@ protected:
     int ItemValueCount() const { return static_cast<int>(m_Row.GetSize()) - m_nColumns; }
     int ItemColumnCount() const { return static_cast<int>(m_Parameters.itemColumns.size()); }
 
-    // The current line slots as a product line: product lookup, stock, then the write.
-    bool WriteProductLine();
+    // The current line slots as a product line: product lookup, stock, then the write. costPrice
+    // -1.0: none.
+    bool WriteProductLine(double costPrice = -1.0);
     void ClearLineSlots();
     void ClearOrderSlots();
     void ClearCustomerSlots();
@@ -135,6 +139,14 @@ protected:
     // in the summary, and the import is not whole.
     void AddPreparedRemovedLines(long count) { m_nPreparedRemoved += count; }
 
+    // The file's lines as UTF-8, split at CR LF, LF or CR.
+    static bool ReadWorkLines(const CString& path, std::vector<CString>& lines);
+    // The blank-line step with the importer's own edits: logs "Removing blank lines", reads the
+    // work copy, lets edit change its lines, writes every non-empty one to second ending CR LF and
+    // logs how many were left out. False, logged, when a file could not be read or written.
+    bool CopyEditedWorkLines(const CString& copy, const CString& second,
+                             const std::function<void(std::vector<CString>& lines)>& edit);
+
     CString OrderTypeName() const;
     // The channel's VAT-split settings for the import type's settings number into the base's
     // four members, the lists upper-cased and wrapped in commas; defaults for values not stored.
@@ -155,7 +167,10 @@ private:
         // With the empty field a separator at the line's end closes.
         int count = 0;
         CString line;
+        // The first field: the grouping key.
         CString key;
+        // The key column's value, as the column rewrite names a record it had to pad.
+        CString keyValue;
     };
     // The next record; false at the end of the file.
     bool ReadRecord(CDelimitedFileReader& reader, bool& endOfFile, Record& record);
@@ -168,6 +183,8 @@ private:
     ChannelImportParameters m_Parameters;
     int m_nLayoutNumber = 0;
     int m_nColumns = 0;
+    // The key column's place in the rewritten file; not always the first (PlayTrade).
+    int m_nKeyIndex = 0;
     CStringArray m_Row;
     // The order keys of the records the rewrite had to pad.
     std::set<CString> m_ShortRecords;

@@ -313,30 +313,6 @@ CString Money(double pence) {
     return text;
 }
 
-// The work file's lines: the file's text as UTF-8, split at CR LF, LF or CR.
-bool ReadLines(const CString& path, std::vector<CString>& lines) {
-    std::ifstream in(path.GetString(), std::ios::binary);
-    if (!in)
-        return false;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string text = DecodeFileText(bytes).str();
-    std::string line;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.emplace_back(line.c_str());
-            line.clear();
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            line += c;
-        }
-    }
-    if (!line.empty())
-        lines.emplace_back(line.c_str());
-    return true;
-}
-
 } // namespace
 
 CString CEbayImport::SalesRecordHeader(char separator) {
@@ -376,7 +352,7 @@ bool CEbayImport::PrepareWorkFile(const CString& copy, const CString& second) {
     g_Log.AddLine("Removing blank lines");
     CString message;
     std::vector<CString> lines;
-    if (!ReadLines(copy, lines)) {
+    if (!ReadWorkLines(copy, lines)) {
         message.Format("Can't open %s (%ld)", copy, static_cast<long>(errno));
         g_Log.AddLine(message);
         return false;

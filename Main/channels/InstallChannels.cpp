@@ -7,8 +7,11 @@
 #include "Main/channels/EbayImport.h"
 #include "Main/channels/EdirectoryImport.h"
 #include "Main/channels/InstallEbayClients.h"
+#include "Main/channels/InterspireImport.h"
 #include "Main/channels/OsCommerceImport.h"
 #include "Main/channels/RomanCartImport.h"
+#include "Main/channels/PlayTradeImport.h"
+#include "Main/channels/XCartImport.h"
 #include "Main/import/OrderImporters.h"
 
 #include <memory>
@@ -32,6 +35,9 @@ void InstallChannels() {
     Install<CAmazonMPImport>();
     Install<CAmazonSCImport>();
     Install<CRomanCartImport>();
+    Install<CPlayTradeImport>();
+    Install<CInterspireImport>();
+    Install<CXCartImport>();
     InstallEbayClients();
     SetAmazonReportsClientMaker(
         [](const AmazonMWSSettings& settings, bool verbose) -> std::unique_ptr<CAmazonReportsClient> {

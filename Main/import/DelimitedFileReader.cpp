@@ -51,6 +51,7 @@ bool CDelimitedFileReader::Open(const CString& fileName, int headerMode, bool up
     m_nLookupCursor = 0;
     m_nHeaderCursor = 0;
     m_nFieldCount = 0;
+    m_nHeaderFieldCount = 0;
 
     int file = ::open(ToSystemPath(fileName), O_RDONLY | O_CLOEXEC);
     if (file < 0)
@@ -82,6 +83,7 @@ bool CDelimitedFileReader::Open(const CString& fileName, int headerMode, bool up
         for (;;) {
             CString name;
             int next = ParseField(name);
+            ++m_nHeaderFieldCount;
             name.Trim();
             if (upperCase)
                 name.MakeUpper();
@@ -93,9 +95,12 @@ bool CDelimitedFileReader::Open(const CString& fileName, int headerMode, bool up
                 break;
             m_nPosition = next;
         }
+        if (m_bTrailingSeparator)
+            ++m_nHeaderFieldCount;
         m_strCurrentLine.Empty();
         m_nPosition = 0;
         m_bInQuotes = false;
+        m_bTrailingSeparator = false;
     }
     m_nFieldCount = m_HeaderNames.GetSize();
     return true;

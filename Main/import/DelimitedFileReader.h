@@ -36,6 +36,9 @@ public:
     CString GetFieldByName(const CString& name, bool& found);
 
     int GetHeaderCount() const { return m_HeaderNames.GetSize(); }
+    // The fields the first line closed, counted as a record's are: an empty last field, which
+    // names no column, still counts. For a file whose first line is already data.
+    int GetHeaderFieldCount() const { return m_nHeaderFieldCount; }
     void RewindHeader() { m_nHeaderCursor = 0; }
     CString GetNextHeaderName();
     const CStringArray& GetHeaderNames() const { return m_HeaderNames; }
@@ -67,6 +70,7 @@ private:
     CStringArray m_RecordFields;
     int m_nLookupCursor = 0;
     int m_nFieldCount = 0;
+    int m_nHeaderFieldCount = 0;
     char m_cQuote;
     bool m_bInQuotes = false;
     bool m_bRecordBroken = false;

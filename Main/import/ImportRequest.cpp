@@ -4,7 +4,8 @@
 
 bool FetchesOverFtp(int orderType) {
     return orderType == kTypeNativeFtp || orderType == kTypeEBid || orderType == kTypeOsCommerce ||
-           orderType == kTypeEdirectory || orderType == kTypeRomanCart;
+           orderType == kTypeEdirectory || orderType == kTypeRomanCart || orderType == kTypePlayTrade ||
+           orderType == kTypeInterspire || orderType == kTypeXCart;
 }
 
 ImportSource ImportSource::OfTypeFile(const CString& file, int orderType) {

@@ -21,6 +21,7 @@ enum : int {
     kTypeCubeCart = 10,
     kTypeInterspire = 11,
     kTypeEdirectory = 12,
+    kTypeXCart = 13,
     // Order types that are known but have no importer: a file of theirs imports nothing, without
     // the "unknown type" line.
     kTypeNoImporterFirst = 14,

@@ -3,8 +3,11 @@
 #include "Main/Ui/channels/AmazonSCOptionsDlg.h"
 #include "Main/Ui/channels/CubeCartOptionsDlg.h"
 #include "Main/Ui/channels/EbayOptionsDlg.h"
+#include "Main/Ui/channels/InterspireImportOptionsDlg.h"
 #include "Main/Ui/channels/OsCommerceOptionsDlg.h"
 #include "Main/Ui/channels/RomanCartOptionsDlg.h"
+#include "Main/Ui/channels/PlayTradeOptionsDlg.h"
+#include "Main/Ui/channels/XCartOptionsDlg.h"
 #include "Main/Ui/import/TypeOptionsOpeners.h"
 #include "Main/import/ImportOrdersDlg.h"
 #include "Main/import/ImportRequest.h"
@@ -56,6 +59,21 @@ void InstallChannelOptionsWindows() {
     SetTypeOptionsOpener(kAmazonSCOrderType, [](CWnd* parent, const CImportOrdersDlg& controller,
                                                 const CImportTypeRecord& record) {
         CAmazonSCOptionsDlg options(controller.m_bAdjustForVat, record.m_nSettingsNumber, parent);
+        options.DoModal();
+    });
+    SetTypeOptionsOpener(kTypePlayTrade, [](CWnd* parent, const CImportOrdersDlg& controller,
+                                            const CImportTypeRecord& record) {
+        CPlayTradeOptionsDlg options(controller.m_bAdjustForVat, record.m_nSettingsNumber, parent);
+        options.DoModal();
+    });
+    SetTypeOptionsOpener(kTypeInterspire, [](CWnd* parent, const CImportOrdersDlg& controller,
+                                             const CImportTypeRecord& record) {
+        CInterspireImportOptionsDlg options(controller.m_bAdjustForVat, record.m_nSettingsNumber, parent);
+        options.DoModal();
+    });
+    SetTypeOptionsOpener(kTypeXCart, [](CWnd* parent, const CImportOrdersDlg& /*controller*/,
+                                        const CImportTypeRecord& record) {
+        CXCartOptionsDlg options(record.m_nSettingsNumber, parent);
         options.DoModal();
     });
 }

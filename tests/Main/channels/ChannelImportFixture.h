@@ -193,6 +193,317 @@ inline std::string OsCommerceFile(const std::vector<ExportRow>& rows, int column
     return DelimitedText(names, kept, ',');
 }
 
+inline const std::vector<std::string> kPlayTradeColumns = {"payments-status",
+                                                           "order-id",
+                                                           "item-name",
+                                                           "listing-id",
+                                                           "sku",
+                                                           "delivered-price-gbp",
+                                                           "delivered-price-euro",
+                                                           "purchase-date",
+                                                           "buyer-email",
+                                                           "buyer-name",
+                                                           "recipient-name",
+                                                           "ship-address-1",
+                                                           "ship-address-2",
+                                                           "ship-city",
+                                                           "ship-postcode",
+                                                           "ship-country",
+                                                           "exchange-rate",
+                                                           "sale-value-gbp",
+                                                           "sale-value-euro",
+                                                           "playtrade-fees-gbp",
+                                                           "playtrade-fees-euro",
+                                                           "proceeds-gbp",
+                                                           "proceeds-euro",
+                                                           "dispatched",
+                                                           "delivery-service",
+                                                           "NA1",
+                                                           "NA2"};
+
+// A paid, undispatched sale of one game priced in pounds; changes override its values ("" empties
+// one).
+inline ExportRow PlayTradeRow(const std::string& id, const ExportRow& changes = {}) {
+    ExportRow row = {{"payments-status", "Paid"},
+                     {"order-id", id},
+                     {"item-name", "Space Game"},
+                     {"listing-id", "L-77"},
+                     {"sku", "GAME-1"},
+                     {"delivered-price-gbp", "10.00"},
+                     {"delivered-price-euro", "12.50"},
+                     {"purchase-date", "25/12/2008 14:30:00"},
+                     {"buyer-email", "ann@example.com"},
+                     {"buyer-name", "annplays"},
+                     {"recipient-name", "Ann Smith"},
+                     {"ship-address-1", "1 High St"},
+                     {"ship-address-2", "Northgate"},
+                     {"ship-city", "Canterbury"},
+                     {"ship-postcode", "CT1 1AB"},
+                     {"ship-country", "United Kingdom"},
+                     {"exchange-rate", "0.8"},
+                     {"playtrade-fees-gbp", "-1.25"},
+                     {"dispatched", "N"},
+                     {"delivery-service", "Royal Mail"}};
+    for (const auto& [column, value] : changes)
+        row[column] = value;
+    for (auto it = row.begin(); it != row.end();)
+        it = it->second.empty() ? row.erase(it) : std::next(it);
+    return row;
+}
+
+inline std::string PlayTradeFile(const std::vector<ExportRow>& rows,
+                                 const std::vector<std::string>& columns = kPlayTradeColumns) {
+    return DelimitedText(columns, rows, '\t');
+}
+
+inline const std::vector<std::string> kInterspireColumns = {"Order ID",
+                                                            "Customer ID",
+                                                            "Order Date",
+                                                            "Order Status",
+                                                            "Subtotal",
+                                                            "Tax Total",
+                                                            "Tax Rate",
+                                                            "Tax Name",
+                                                            "Total Includes Tax",
+                                                            "Shipping Cost",
+                                                            "Ship Method",
+                                                            "Handling Cost",
+                                                            "Order Total",
+                                                            "Payment Method",
+                                                            "Total Quantity",
+                                                            "Total Shipped",
+                                                            "Date Shipped",
+                                                            "Tracking No",
+                                                            "Order Currency Code",
+                                                            "Exchange Rate",
+                                                            "Order Notes",
+                                                            "Customer Message",
+                                                            "Billing First Name",
+                                                            "Billing Last Name",
+                                                            "Billing Company",
+                                                            "Billing Street 1",
+                                                            "Billing Street 2",
+                                                            "Billing Suburb",
+                                                            "Billing State",
+                                                            "Billing Zip",
+                                                            "Billing Country",
+                                                            "Billing Phone",
+                                                            "Billing Email",
+                                                            "Shipping First Name",
+                                                            "Shipping Last Name",
+                                                            "Shipping Company",
+                                                            "Shipping Street 1",
+                                                            "Shipping Street 2",
+                                                            "Shipping Suburb",
+                                                            "Shipping State",
+                                                            "Shipping Zip",
+                                                            "Shipping Country",
+                                                            "Shipping Phone",
+                                                            "Shipping Email",
+                                                            "Product Details",
+                                                            "Subtotal (ex tax)",
+                                                            "Customer Name",
+                                                            "Customer Email",
+                                                            "Customer Phone"};
+
+// One product of "Product Details": id, quantity, SKU, name, variation, unit price.
+inline std::string InterspireProduct(const std::string& id, const std::string& qty, const std::string& sku,
+                                     const std::string& name, const std::string& variation,
+                                     const std::string& unitPrice) {
+    return "Product ID: " + id + ", Product Qty: " + qty + ", Product SKU: " + sku +
+           ", Product Name: " + name + ", Product Variation Details: " + variation +
+           ", Product Unit Price: " + unitPrice + ", Product Total Price: 0.00, Product Weight: 0.50";
+}
+
+// A completed order of one mug at 10.00 without tax and 3.00 postage; changes override its values
+// ("" empties one).
+inline ExportRow InterspireRow(const std::string& id, const ExportRow& changes = {}) {
+    ExportRow row = {{"Order ID", id},
+                     {"Customer ID", "5"},
+                     {"Order Date", "25/12/2008"},
+                     {"Order Status", "Completed"},
+                     {"Subtotal", "10.00"},
+                     {"Tax Total", "0.00"},
+                     {"Shipping Cost", "3.00"},
+                     {"Ship Method", "Courier"},
+                     {"Order Total", "13.00"},
+                     {"Payment Method", "PayPal"},
+                     {"Order Currency Code", "GBP"},
+                     {"Exchange Rate", "1"},
+                     {"Order Notes", "Leave at door"},
+                     {"Customer Message", "Thanks"},
+                     {"Billing First Name", "Bill"},
+                     {"Billing Last Name", "Payer"},
+                     {"Billing Company", "Payer Ltd"},
+                     {"Billing Street 1", "1 High St"},
+                     {"Billing Street 2", "Northgate"},
+                     {"Billing Suburb", "Canterbury"},
+                     {"Billing State", "Kent"},
+                     {"Billing Zip", "CT1 1AB"},
+                     {"Billing Country", "United Kingdom"},
+                     {"Billing Phone", "01227 000001"},
+                     {"Billing Email", "bill@example.com"},
+                     {"Shipping First Name", "Dee"},
+                     {"Shipping Last Name", "Lane"},
+                     {"Shipping Street 1", "2 Low Rd"},
+                     {"Shipping Suburb", "Sandwich"},
+                     {"Shipping State", "Kent"},
+                     {"Shipping Zip", "CT13 0AA"},
+                     {"Shipping Country", "United Kingdom"},
+                     {"Shipping Email", "dee@example.com"},
+                     {"Product Details", InterspireProduct("12", "1", "MUG-1", "Mug", "", "10.00")},
+                     {"Customer Name", "Cust Omer"},
+                     {"Customer Email", "cust@example.com"},
+                     {"Customer Phone", "01227 000009"}};
+    for (const auto& [column, value] : changes)
+        row[column] = value;
+    for (auto it = row.begin(); it != row.end();)
+        it = it->second.empty() ? row.erase(it) : std::next(it);
+    return row;
+}
+
+inline std::string InterspireFile(const std::vector<ExportRow>& rows,
+                                  const std::vector<std::string>& columns = kInterspireColumns) {
+    return DelimitedText(columns, rows, ',');
+}
+
+// The X-Cart export's columns in its newest layout (54); the middle layout (53) lacks "blank" and
+// the oldest (47) also the six billing and shipping name columns. The cost column is "costp" in the
+// newest layout and "costprice" in the others; the file names none of them.
+inline std::vector<std::string> XCartColumns(int layout = 54) {
+    std::vector<std::string> columns = {"orderid",
+                                        "productid",
+                                        "productcode",
+                                        "product",
+                                        "product_options",
+                                        "price",
+                                        "amount",
+                                        "login",
+                                        "total",
+                                        "discount",
+                                        "coupon",
+                                        "coupon_discount",
+                                        "shippingid",
+                                        "shipping_method",
+                                        "tracking",
+                                        "shipping_cost",
+                                        "tax",
+                                        "date",
+                                        "status",
+                                        "payment_method",
+                                        "flag",
+                                        "notes",
+                                        "details",
+                                        "notes2",
+                                        "blank",
+                                        "customer_title",
+                                        "customer_firstname",
+                                        "customer_lastname",
+                                        "b_company",
+                                        "b_title",
+                                        "b_firstname",
+                                        "b_lastname",
+                                        "b_address1",
+                                        "b_address2",
+                                        "b_city",
+                                        "b_state",
+                                        "b_country",
+                                        "b_zipcode",
+                                        "s_title",
+                                        "s_firstname",
+                                        "s_lastname",
+                                        "s_address1",
+                                        "s_address2",
+                                        "s_city",
+                                        "s_state",
+                                        "s_country",
+                                        "s_zipcode",
+                                        "phone",
+                                        "fax",
+                                        "url",
+                                        "email",
+                                        "notes3",
+                                        "wcode",
+                                        "costp"};
+    auto drop = [&](const char* name) { columns.erase(std::find(columns.begin(), columns.end(), name)); };
+    if (layout != 54) {
+        drop("blank");
+        columns.back() = "costprice";
+    }
+    if (layout == 47)
+        for (const char* name :
+             {"b_title", "b_firstname", "b_lastname", "s_title", "s_firstname", "s_lastname"})
+            drop(name);
+    return columns;
+}
+
+// A processed order's row selling one shirt at 10.00 and 2.00 postage, both with VAT at 20%; changes
+// override its values ("" empties one). The rows of one order repeat the order's columns.
+inline ExportRow XCartRow(const std::string& order, const ExportRow& changes = {}) {
+    ExportRow row = {{"orderid", order},
+                     {"productid", "P1"},
+                     {"productcode", "SHIRT-1"},
+                     {"product", "Shirt"},
+                     {"price", "10.00"},
+                     {"amount", "1"},
+                     {"login", "ann"},
+                     {"total", "14.40"},
+                     {"shipping_method", "Royal Mail"},
+                     {"shipping_cost", "2.00"},
+                     {"tax", "2.40"},
+                     {"date", "25/12/2008 14:30"},
+                     {"status", "P"},
+                     {"payment_method", "PayPal"},
+                     {"notes", "Call first"},
+                     {"details", "Side door"},
+                     {"notes2", "Thanks"},
+                     {"blank", "Left"},
+                     {"customer_firstname", "Ann"},
+                     {"customer_lastname", "Smith"},
+                     {"b_company", "Smith Ltd"},
+                     {"b_title", "Mrs"},
+                     {"b_firstname", "Ann"},
+                     {"b_lastname", "Smith"},
+                     {"b_address1", "1 High St"},
+                     {"b_address2", "Northgate"},
+                     {"b_city", "Canterbury"},
+                     {"b_state", "Kent"},
+                     {"b_country", "GB"},
+                     {"b_zipcode", "CT1 1AB"},
+                     {"s_firstname", "Dee"},
+                     {"s_lastname", "Lane"},
+                     {"s_address1", "2 Low Rd"},
+                     {"s_city", "Sandwich"},
+                     {"s_state", "Kent"},
+                     {"s_country", "GB"},
+                     {"s_zipcode", "CT13 0AA"},
+                     {"phone", "01227 000000"},
+                     {"email", "ann@example.com"}};
+    for (const auto& [column, value] : changes)
+        row[column] = value;
+    for (auto it = row.begin(); it != row.end();)
+        it = it->second.empty() ? row.erase(it) : std::next(it);
+    return row;
+}
+
+// The rows in a layout without the header row, as the export writes them; the cost column's value
+// is given as "costp" in every layout.
+inline std::string XCartFile(const std::vector<ExportRow>& rows, int layout = 54) {
+    const std::vector<std::string> columns = XCartColumns(layout);
+    std::vector<ExportRow> kept = rows;
+    for (ExportRow& row : kept) {
+        if (layout != 54 && row.count("costp")) {
+            row["costprice"] = row["costp"];
+            row.erase("costp");
+        }
+        for (auto it = row.begin(); it != row.end();)
+            it = std::find(columns.begin(), columns.end(), it->first) == columns.end() ? row.erase(it)
+                                                                                       : std::next(it);
+    }
+    const std::string text = DelimitedText(columns, kept, ',');
+    return text.substr(text.find("\r\n") + 2);
+}
+
 class ChannelImportTest : public SiteDatabaseTest {
 protected:
     void SetUp() override {

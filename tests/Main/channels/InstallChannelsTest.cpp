@@ -10,8 +10,11 @@
 #include "Main/channels/EBidImport.h"
 #include "Main/channels/EbayImport.h"
 #include "Main/channels/EdirectoryImport.h"
+#include "Main/channels/InterspireImport.h"
 #include "Main/channels/OsCommerceImport.h"
+#include "Main/channels/PlayTradeImport.h"
 #include "Main/channels/RomanCartImport.h"
+#include "Main/channels/XCartImport.h"
 #include "Main/documents/OrderDocumentEngine.h"
 #include "Main/import/AmazonDownload.h"
 #include "Main/import/ImportOrdersDlg.h"
@@ -49,7 +52,8 @@ protected:
         for (int type :
              {CEBidImport::kOrderType, COsCommerceImport::kOrderType, CEdirectoryImport::kOrderType,
               CEbayImport::kOrderType, CAmazonMPImport::kOrderType, CAmazonSCImport::kOrderType,
-              CRomanCartImport::kOrderType})
+              CRomanCartImport::kOrderType, CPlayTradeImport::kOrderType, CInterspireImport::kOrderType,
+              CXCartImport::kOrderType})
             SetOrderImporterMaker(type, {});
         SetEbayOrdersClientMaker({});
         SetEbayShippingClientFactory({});
@@ -188,6 +192,48 @@ TEST_F(ChannelScheduledRunTest, EachTypeImportsItsFetchedFileOnceAndFailsOnAnoth
     }
 }
 
+// The channels whose exports carry their own names: each scheduled run fetches the file, stores its
+// orders and removes it from the server; the same file again adds nothing.
+TEST_F(ChannelScheduledRunTest, PlayTradeInterspireAndXCartFilesImportOnceThroughAScheduledRun) {
+    const struct {
+        int orderType;
+        std::string file;
+        std::string orders;
+    } cases[] = {
+        {CPlayTradeImport::kOrderType,
+         vqtest::PlayTradeFile({vqtest::PlayTradeRow("P1"), vqtest::PlayTradeRow("P2")}), "P1,P2"},
+        {CInterspireImport::kOrderType,
+         vqtest::InterspireFile({vqtest::InterspireRow("101"), vqtest::InterspireRow("102")}), "101,102"},
+        {CXCartImport::kOrderType,
+         vqtest::XCartFile(
+             {vqtest::XCartRow("17"), vqtest::XCartRow("17", {{"productid", "P2"}}), vqtest::XCartRow("18")}),
+         "17,18"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(vqtest::kOrderTypeNames[c.orderType]);
+        Exec("delete from TOrder");
+        Exec("delete from TOrderLine");
+        vqtest::WriteWholeFile(Path("root/in/orders.csv"), c.file);
+        std::vector<std::string> lines = RunType(c.orderType);
+        EXPECT_EQ(Holding(lines, "Run Failed."), 0u) << Joined(lines);
+        EXPECT_EQ(Holding(lines, "is not available"), 0u);
+        EXPECT_EQ(StoredOrders(), c.orders);
+        EXPECT_EQ(CountOf("TOrder", "nPaymentStatus = 10"), "2");
+        EXPECT_EQ(Holding(lines, "File /in/orders.csv has successfully been removed"), 1u);
+        EXPECT_FALSE(fs::exists(Path("root/in/orders.csv")));
+        EXPECT_TRUE(Kept().empty());
+        const std::string lineCount = CountOf("TOrderLine");
+
+        vqtest::WriteWholeFile(Path("root/in/orders.csv"), c.file);
+        lines = RunType(c.orderType);
+        EXPECT_EQ(Holding(lines, "Run Failed."), 0u) << Joined(lines);
+        EXPECT_EQ(StoredOrders(), c.orders);
+        EXPECT_EQ(CountOf("TOrderLine"), lineCount);
+        EXPECT_EQ(Holding(lines, "orders were already in the database and were skipped"), 1u);
+        fs::remove(Path("root/in/orders.csv"));
+    }
+}
+
 class InstallChannelsTest : public vqtest::ChannelImportTest {};
 
 // Every channel type gets its own importer from the controller's maker once installed.
@@ -211,6 +257,9 @@ TEST_F(InstallChannelsTest, InstalledMakersBuildEachChannelsImporter) {
          "1041"},
         {CAmazonMPImport::kOrderType, vqtest::AmazonMPFile({vqtest::AmazonMPRow("M1", "I1")}), "M1"},
         {CAmazonSCImport::kOrderType, vqtest::AmazonSCFile({vqtest::AmazonSCRow("S1", "I1")}), "S1"},
+        {CPlayTradeImport::kOrderType, vqtest::PlayTradeFile({vqtest::PlayTradeRow("P1")}), "P1"},
+        {CInterspireImport::kOrderType, vqtest::InterspireFile({vqtest::InterspireRow("101")}), "101"},
+        {CXCartImport::kOrderType, vqtest::XCartFile({vqtest::XCartRow("18")}), "18"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MakeOrderImporter(c.orderType, OrderImporterValues()), nullptr)

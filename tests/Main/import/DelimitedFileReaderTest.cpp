@@ -174,6 +174,34 @@ TEST_F(DelimitedFileReaderTest, HeaderRowIsTrimmedUnquotedAndCutByMode) {
     }
 }
 
+// A file whose first line is data is told by that line's field count, as a record's is counted.
+TEST_F(DelimitedFileReaderTest, FirstLineFieldCountCountsAnEmptyLastField) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        Settings settings;
+        int names;
+        int fields;
+    } rows[] = {
+        {"full line", "A,B,C\r\n1,2,3", kPlain, 3, 3},
+        {"empty last field", "A,B,\r\n1,2,3", kPlain, 2, 3},
+        {"empty quoted last field, quotes kept", "A,B,\"\"\r\n1,2,3", kKeep, 2, 3},
+        {"quoted field over two lines", "\"A\r\nB\",C,\r\n1,2,3", kPlain, 2, 3},
+        {"empty first line", "\r\n1,2", kPlain, 0, 0},
+    };
+    for (const auto& row : rows) {
+        CDelimitedFileReader reader('"', row.settings.keepQuotes, row.settings.separator,
+                                    row.settings.quotesAtFieldStart);
+        ASSERT_TRUE(reader.Open(WriteFile(row.bytes).c_str(), 0, false)) << row.what;
+        EXPECT_EQ(reader.GetHeaderCount(), row.names) << row.what;
+        EXPECT_EQ(reader.GetHeaderFieldCount(), row.fields) << row.what;
+        // The next record's count is its own.
+        bool endOfFile = false;
+        reader.ReadRecord(endOfFile);
+        EXPECT_EQ(reader.GetRecordFieldCount(), row.fields == 0 ? 2 : 3) << row.what;
+    }
+}
+
 TEST_F(DelimitedFileReaderTest, TextComesOutAsUtf8WhateverTheFileWasWritten) {
     const std::string euro = "\xE2\x82\xAC";
     const std::string eAcute = "\xC3\xA9";

@@ -28,6 +28,9 @@ TEST(ImportRequestTest, TheTypeFileTellsItsKindByItsFirstCharacterAndOrderType) 
         {"#[1][127.0.0.1][1][orders]", kTypeOsCommerce, Kind::FetchRecord},
         {"#[1][127.0.0.1][1][orders]", kTypeEdirectory, Kind::FetchRecord},
         {"#[1][127.0.0.1][1][orders]", kTypeRomanCart, Kind::FetchRecord},
+        {"#[1][127.0.0.1][1][orders]", kTypePlayTrade, Kind::FetchRecord},
+        {"#[1][127.0.0.1][1][orders]", kTypeInterspire, Kind::FetchRecord},
+        {"#[1][127.0.0.1][1][orders]", kTypeXCart, Kind::FetchRecord},
         // Of a type that fetches nothing, a "#" text is a path.
         {"#[1][127.0.0.1]", kTypeNative, Kind::FilePath},
         {"#orders.txt", kTypeAmazonMP, Kind::FilePath},

@@ -3,6 +3,7 @@
 // choice and the table's other types), and a type whose window is not installed still says so.
 #include "ChannelWindowFixture.h"
 
+#include "Common/Helpers/TextHelpers.h"
 #include "Common/Settings/AssistantMessageStore.h"
 #include "Main/Ui/channels/ChannelOptionsWindows.h"
 #include "Main/Ui/channels/ChannelsDialogIds.h"
@@ -40,6 +41,9 @@ protected:
         setup.AddImportType(3, "Seller", "", false);
         setup.AddImportType(5, "Roman", "", false);
         setup.AddImportType(1, "More auctions", "", false);
+        setup.AddImportType(4, "Games", "", false);
+        setup.AddImportType(11, "Cart 2", "", false);
+        setup.AddImportType(13, "Cart 3", "", false);
         ASSERT_TRUE(setup.SaveImportTypes());
         controller = std::make_unique<CImportOrdersDlg>(false, nullptr, "My Shop", true, false,
                                                         ProgramFolder().c_str());
@@ -48,7 +52,7 @@ protected:
     }
     void TearDown() override {
         // The openers are the process's: later tests of the import window expect none.
-        for (int orderType : {1, 3, 5, 8, 10})
+        for (int orderType : {1, 3, 4, 5, 8, 10, 11, 13})
             SetTypeOptionsOpener(orderType, {});
         window.reset();
         controller.reset();
@@ -102,6 +106,9 @@ TEST_F(ChannelOptionsWindowsTest, OptionsButtonOpensTheChannelsWindowOfTheSelect
         {true, 2, "eBay Options", nullptr},
         {true, 5, "Amazon Seller Central Options", nullptr},
         {true, 6, "RomanCart Options", nullptr},
+        {true, 8, "PlayTrade Options", nullptr},
+        {true, 9, "Interspire Options", nullptr},
+        {true, 10, "X-Cart Options", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.installed) + " row " + std::to_string(c.row));
@@ -142,6 +149,30 @@ TEST_F(ChannelOptionsWindowsTest, WindowsGetTheTypesNumberTheVatChoiceAndTheOthe
             EXPECT_EQ(Enabled(dialog, IDC_CUBEOPT_SPLIT_VAT), vat);
             Click(dialog, IDOK);
         });
+    }
+    // The PlayTrade and Interspire windows take the VAT choice too, and save under the type's number.
+    const struct {
+        int row;
+        int splitBox;
+        int listBox;
+        const char* stored;
+    } vatWindows[] = {{8, IDC_PTOPT_SPLIT_VAT, IDC_PTOPT_DONT_SPLIT_LOCATIONS, "PlaytradeDontSplitVatLocations"},
+                      {9, IDC_ISOPT_SPLIT_VAT, IDC_ISOPT_DONT_SPLIT_LOCATIONS, "InterspireDontSplitVatLocations"}};
+    for (const auto& w : vatWindows) {
+        SCOPED_TRACE(w.stored);
+        for (bool vat : {false, true}) {
+            Select(w.row);
+            window->CheckDlgButton(IDC_IMPORT_ADJUST_VAT, vat ? BST_CHECKED : BST_UNCHECKED);
+            PressOptions(-1, [&](CWnd& dialog) {
+                EXPECT_EQ(Enabled(dialog, w.splitBox), vat);
+                dialog.SetDlgItemText(w.listBox, "Sark");
+                Click(dialog, IDOK);
+            });
+        }
+        const long number = controller->m_Types.records[w.row].m_nSettingsNumber;
+        EXPECT_EQ(Text(CRegistryKey().ReadString(RegKeyOrderProcessing, "\\FNKD",
+                                                 AppendIndexIfAbove(w.stored, number, 0), "")),
+                  "Sark");
     }
     // The native type of the table kept its options through the CubeCart window's first save.
     CNativeImportOptions own(false, false, ownFile);

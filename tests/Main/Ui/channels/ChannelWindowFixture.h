@@ -29,7 +29,7 @@ protected:
     }
     void TearDown() override {
         CWnd::SetModalHook(nullptr);
-        for (int orderType : {1, 5, 8, 10})
+        for (int orderType : {1, 3, 4, 5, 8, 10, 11, 13})
             SetTypeOptionsOpener(orderType, nullptr);
         g_OrderTypeNameList.RemoveAll();
         g_Log.SetSilent(m_bWasSilent);

@@ -8,8 +8,11 @@
 #include "Main/Ui/channels/CubeCartOptionsDlg.h"
 #include "Main/Ui/channels/CustomNumberDlg.h"
 #include "Main/Ui/channels/EbayOptionsDlg.h"
+#include "Main/Ui/channels/InterspireImportOptionsDlg.h"
 #include "Main/Ui/channels/OsCommerceOptionsDlg.h"
+#include "Main/Ui/channels/PlayTradeOptionsDlg.h"
 #include "Main/Ui/channels/RomanCartOptionsDlg.h"
+#include "Main/Ui/channels/XCartOptionsDlg.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -76,6 +79,9 @@ TEST_F(ChannelWindowsLayoutTest, EveryTextFitsAndNoControlsOverlap) {
              dialog->m_sLabel = "Personalised engraving text";
              return dialog;
          }},
+        {"playtrade-options", [] { return std::make_unique<CPlayTradeOptionsDlg>(true, 0); }},
+        {"interspire-options", [] { return std::make_unique<CInterspireImportOptionsDlg>(true, 0); }},
+        {"xcart-options", [] { return std::make_unique<CXCartOptionsDlg>(0); }},
     };
     for (const auto& w : windows) {
         SCOPED_TRACE(w.picture);
