@@ -20,7 +20,7 @@ constexpr const char* kPtLine = "sItemID|sItemTitle|sSKU|nQty|dPrice|dVAT|dTax|d
 constexpr const char* kPtCustomer =
     "sName|sBuyerID|sEmail|sAddress1|sAddress2|sAddress3|sAddress4|sCounty|sPostCode|sCountry|sCompany|sTel";
 
-constexpr const char* kEuro = "\xE2\x82\xAC";
+using vqtest::kEuro;
 
 class PlayTradeImportTest : public vqtest::ChannelImportTest {
 protected:
