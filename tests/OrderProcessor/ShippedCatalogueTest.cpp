@@ -110,7 +110,7 @@ protected:
 };
 
 TEST_F(ShippedCatalogueTest, EntriesAreCompleteAndTakeTheirValueOnlyInsideQuotes) {
-    ASSERT_GE(catalogue.GetRuleCount(), 7);
+    ASSERT_GE(catalogue.GetRuleCount(), 8);
     ASSERT_GE(catalogue.GetActionCount(), 7);
     for (const auto* list : {&catalogue.Rules(), &catalogue.Actions()}) {
         std::set<int> ids;
@@ -162,6 +162,7 @@ TEST_F(ShippedCatalogueTest, EachRuleSelectsTheLiveOrdersItNames) {
         {5, "Out for delivery", {3}}, // tracking text
         {6, "A2", {2}},               // order ID
         {6, "A2'' OR ''1''=''1", {}}, // a quote, doubled as the run doubles it, stays in the text
+        {7, "", {1, 2, 3, 4}},        // every live order (the run narrows it by its dates and list)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.position) + " " + c.value);
