@@ -1,7 +1,10 @@
 #include "OrderProcessor/RuleCatalogue.h"
 
+#include "Common/Helpers/FileHelpers.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/PrivateProfile.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -33,6 +36,13 @@ std::vector<CatalogueEntry> ReadList(CPrivateProfile& file, const char* prefix, 
 
 void CRuleCatalogue::Load(const CString& fileName, bool inProgramFolder) {
     CPrivateProfile file(fileName, inProgramFolder, true);
+    m_Rules.clear();
+    m_Actions.clear();
+    // The cache waits for a file that reads empty, as one being rewritten does; a missing one is
+    // not waited for.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(ToSystemPath(file.GetPath()).GetString(), error))
+        return;
     m_Rules = ReadList(file, "Rule", "rules");
     m_Actions = ReadList(file, "Action", "actions");
 }
