@@ -8,6 +8,7 @@
 #include "OrderProcessor/OrderRulesRun.h"
 #include "OrderProcessor/RuleCatalogue.h"
 #include "OrderProcessor/SwitchCommandLineInfo.h"
+#include "Platform/Win/System.h"
 
 namespace {
 constexpr char kTitle[] = "Delivery Checker Error";
@@ -28,6 +29,14 @@ bool COrderProcessorApp::IsBatchCommandLine(const std::vector<CString>& argument
 }
 
 BOOL COrderProcessorApp::InitInstance() {
+    // The value of every "P" stays out of the program log's first line, which is the command line.
+    for (size_t i = 0; i + 1 < m_Arguments.size(); ++i) {
+        const CString& argument = m_Arguments[i];
+        const CString& next = m_Arguments[i + 1];
+        const bool nextIsFlag = !next.IsEmpty() && (next[0] == '-' || next[0] == '/');
+        if ((argument == "-P" || argument == "/P") && !nextIsFlag)
+            HideCommandLineArgument(i + 2);
+    }
     SetStorefrontVersion(kStorefrontVersion, true);
     m_pszAppName = kAppName;
 
