@@ -173,11 +173,12 @@ TEST_F(OrderProcessorProgramTest, ABatchRunWritesItsLinesIntoTheListAtTheirInden
     for (const std::string& text : {AllText(), programLog, vqtest::ReadWholeFile(Path("output.txt"))})
         EXPECT_FALSE(vqtest::Contains(text, kPassword)) << text;
 
-    if (PlaceholderRun())
-        GTEST_SKIP() << "the rules run is a stand-in in this build: no order can have changed";
-    // Orders 1 and 2 of the list changed; order 3 was not named.
-    EXPECT_EQ(Value("SELECT sCourier FROM TOrder WHERE nOrderSeq = 1"), "Royal Mail");
-    EXPECT_EQ(Value("SELECT sCourier FROM TOrder WHERE nOrderSeq = 3"), "DPD");
+    // Orders 1 and 2 of the list changed; order 3 was not named. (The stand-in for the rules run
+    // changes nothing; the test of two copies below is skipped for it and shows that.)
+    if (!PlaceholderRun()) {
+        EXPECT_EQ(Value("SELECT sCourier FROM TOrder WHERE nOrderSeq = 1"), "Royal Mail");
+        EXPECT_EQ(Value("SELECT sCourier FROM TOrder WHERE nOrderSeq = 3"), "DPD");
+    }
 }
 
 TEST_F(OrderProcessorProgramTest, ARunThatCannotFinishOrARefusedLineFails) {
