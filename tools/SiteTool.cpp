@@ -286,11 +286,11 @@ bool StoreOrderProcessorMapping() {
     mapping.Name = kRulesMappingName;
     mapping.TestType = -1;
     for (int i = 0; i < catalogue.GetRuleCount(); ++i)
-        if (catalogue.Rules()[static_cast<size_t>(i)].Name == "Every order of the run")
+        if (CString(catalogue.Rules()[static_cast<size_t>(i)].Name).Trim() == "Every order of the run")
             mapping.TestType = i;
     mapping.DeliveredAction = -1;
     for (int i = 0; i < catalogue.GetActionCount(); ++i)
-        if (catalogue.Actions()[static_cast<size_t>(i)].Name == "Set the order colour to ")
+        if (CString(catalogue.Actions()[static_cast<size_t>(i)].Name).Trim() == "Set the order colour to")
             mapping.DeliveredAction = i;
     if (mapping.TestType < 0 || mapping.DeliveredAction < 0)
         return false;
