@@ -6,13 +6,31 @@
 #include <cstdlib>
 #include <vector>
 
+namespace {
+
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+bool HasDisplayOrPlatform() {
+    return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM");
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     std::vector<CString> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.emplace_back(argv[i]);
-    // Before Qt starts: a batch run shows nothing, so it needs no display.
-    if (COrderProcessorApp::IsBatchCommandLine(arguments))
+    // Before Qt starts: a batch run shows nothing, so it needs no display; the window does.
+    if (COrderProcessorApp::IsBatchCommandLine(arguments)) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    } else if (!HasDisplayOrPlatform()) {
+        std::fputs("VQ_OrderProcessor: no display for its window; -B runs the mappings once without one.\n",
+                   stderr);
+        return 2;
+    }
 
     COrderProcessorApp app(std::move(arguments), [](COrderProcessorApp&) {
         // The main window comes with the order processor's windows.
