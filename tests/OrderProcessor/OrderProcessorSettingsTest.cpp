@@ -1,9 +1,7 @@
 #include "OrderProcessor/OrderProcessorSettings.h"
 
-#include "Common/Settings/LogFile.h"
-#include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RegistryKey.h"
-#include "support/Sandbox.h"
+#include "LogListSandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -32,19 +30,7 @@ MappingRecord SampleMapping(int n) {
     return mapping;
 }
 
-class OrderProcessorSettingsTest : public vqtest::SandboxTest {
-protected:
-    void SetUp() override {
-        SandboxTest::SetUp();
-        previousBox = g_Log.SetListBox(&box);
-    }
-    void TearDown() override {
-        g_Log.SetListBox(previousBox);
-        SandboxTest::TearDown();
-    }
-    CMemoryListBox box;
-    CRunListBox* previousBox = nullptr;
-};
+using OrderProcessorSettingsTest = LogListSandboxTest;
 
 TEST_F(OrderProcessorSettingsTest, AFreshInstallationHasNoMappingsNoTimerAndTheDefaultCourier) {
     COrderProcessorSettings settings;

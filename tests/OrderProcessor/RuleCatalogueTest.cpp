@@ -1,8 +1,6 @@
 #include "OrderProcessor/RuleCatalogue.h"
 
-#include "Common/Settings/LogFile.h"
-#include "Common/Settings/MemoryListBox.h"
-#include "support/Sandbox.h"
+#include "LogListSandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -16,21 +14,11 @@ std::string Section(const std::string& name, int id, const std::string& title, c
            "\r\nType=" + std::to_string(type) + "\r\n";
 }
 
-class RuleCatalogueTest : public vqtest::SandboxTest {
+class RuleCatalogueTest : public LogListSandboxTest {
 protected:
-    void SetUp() override {
-        SandboxTest::SetUp();
-        previousBox = g_Log.SetListBox(&box);
-    }
-    void TearDown() override {
-        g_Log.SetListBox(previousBox);
-        SandboxTest::TearDown();
-    }
     void WriteCatalogue(const std::string& text) {
         vqtest::WriteWholeFile(ProgramFolder() + "/VQ_OrderStatus.ini", text);
     }
-    CMemoryListBox box;
-    CRunListBox* previousBox = nullptr;
 };
 
 TEST_F(RuleCatalogueTest, EachListEndsAtItsFirstSectionWithoutAnID) {
