@@ -9,7 +9,9 @@
 //       documents print; <folder>/env.sh sets the environment that runs the programs there.
 //       --products N puts N products with stock control on the site (the sample orders' SKUs
 //       first); --stock-updates on makes the import create products and take their stock, as a
-//       shop has it; --log-file on writes the run log's lines into the program log QuarlLog.txt.
+//       shop has it; --log-file on writes the run log's lines into the program log QuarlLog.txt;
+//       --order-processor on adds the order processor to the task, with a mapping that colours
+//       the imported orders.
 //   vq_site orders-file <path> <count> [--first N]
 //       A native order file of <count> orders made by code, numbered from N (1001).
 // Errors go to standard error; bad use exits with 2, a failure with 1.
@@ -24,6 +26,8 @@
 #include "Main/import/ImportOrdersDlg.h"
 #include "Main/import/RemoteFileRecord.h"
 #include "Main/orders/OrderOptionValues.h"
+#include "OrderProcessor/OrderProcessorSettings.h"
+#include "OrderProcessor/RuleCatalogue.h"
 #include "Platform/Db/Database.h"
 #include "Platform/Win/System.h"
 #include "tools/SampleOrders.h"
@@ -51,6 +55,11 @@ constexpr int kFtpNativeOrderType = 6;
 constexpr const char* kTaskName = "Orders from FTP";
 // The order colour the processed orders are given.
 constexpr long kProcessedColour = 2;
+// The colour the order processor's mapping gives the imported orders: a colour of the site's own.
+constexpr long kRulesColourSeq = 7;
+constexpr long kRulesColourRGB = 4227072;
+constexpr const char* kRulesMappingName = "Colour the imported orders";
+constexpr const char* kOrderProcessorProgram = "VQ_OrderProcessor";
 
 struct UsageError {
     std::string text;
@@ -145,6 +154,10 @@ void CopyProgramFiles(const fs::path& from, const fs::path& to) {
     for (const auto& entry : fs::directory_iterator(from))
         if (entry.is_regular_file() && entry.path().extension() == ".ini")
             fs::copy_file(entry.path(), to / entry.path().filename(), fs::copy_options::overwrite_existing);
+    // The scheduler starts the order processor from the program folder.
+    if (fs::exists(from / kOrderProcessorProgram))
+        fs::copy_file(from / kOrderProcessorProgram, to / kOrderProcessorProgram,
+                      fs::copy_options::overwrite_existing);
 }
 
 // The import type the task names; its key (name and order type name) goes into typeKey.
@@ -252,7 +265,45 @@ bool StoreProducts(long count) {
     return database.GetDatabase().CommitTrans() != FALSE;
 }
 
-void StoreSchedule(const std::string& mailTo, bool orderSteps, long intervalSeconds, const CString& typeKey) {
+// The order processor's one mapping: the catalogue's rule for every order of the run, with the
+// action that colours them, and the colour it names in the site's colours.
+bool StoreOrderProcessorMapping() {
+    CSiteSession site = MakeSiteSession(kDefaultSite);
+    if (!site.EnsureSiteDSN())
+        return false;
+    CDBAccess database(site);
+    if (!database.IsOpen())
+        return false;
+    if (database.QueryLong("select count(*) from TColour where nColourSeq = ?",
+                           {static_cast<long long>(kRulesColourSeq)}) <= 0 &&
+        !database.ExecuteBound(
+            "insert into TColour (nColourSeq, nRGB, sName) values (?, ?, 'Checked by rules')",
+            {static_cast<long long>(kRulesColourSeq), static_cast<long long>(kRulesColourRGB)}))
+        return false;
+    CRuleCatalogue catalogue;
+    catalogue.Load();
+    MappingRecord mapping;
+    mapping.Name = kRulesMappingName;
+    mapping.TestType = -1;
+    for (int i = 0; i < catalogue.GetRuleCount(); ++i)
+        if (CString(catalogue.Rules()[static_cast<size_t>(i)].Name).Trim() == "Every order of the run")
+            mapping.TestType = i;
+    mapping.DeliveredAction = -1;
+    for (int i = 0; i < catalogue.GetActionCount(); ++i)
+        if (CString(catalogue.Actions()[static_cast<size_t>(i)].Name).Trim() == "Set the order colour to")
+            mapping.DeliveredAction = i;
+    if (mapping.TestType < 0 || mapping.DeliveredAction < 0)
+        return false;
+    mapping.DeliveredValue.Format("%ld", kRulesColourRGB);
+    COrderProcessorSettings settings;
+    settings.Load();
+    settings.Mappings = {mapping};
+    settings.Save();
+    return true;
+}
+
+void StoreSchedule(const std::string& mailTo, bool orderSteps, bool orderProcessor, long intervalSeconds,
+                   const CString& typeKey) {
     CScheduleOptions options;
     for (int i = options.m_nTaskCount - 1; i >= 0; --i)
         options.RemoveTask(i);
@@ -260,7 +311,8 @@ void StoreSchedule(const std::string& mailTo, bool orderSteps, long intervalSeco
     options.m_nDelay = intervalSeconds;
     options.m_nDelayUnit = 1;
     const DWORD flags = TaskDownload | TaskEmailOnOrders | TaskEmailOnErrors |
-                        (orderSteps ? DWORD(TaskOrderTasks) : DWORD(0));
+                        (orderSteps ? DWORD(TaskOrderTasks) : DWORD(0)) |
+                        (orderProcessor ? DWORD(TaskOrderProcessor | TaskOtherRules) : DWORD(0));
     options.m_nDefaultTask = options.AddTask(kTaskName, TaskTimeMainInterval, flags, 0, 0, 0x7F,
                                              mailTo.c_str(), "", 10, kDefaultSite, "", typeKey);
     options.Save();
@@ -279,6 +331,7 @@ int Sandbox(const std::vector<std::string>& args) {
                             {"--smtp-password", ""},
                             {"--mail-to", "results@example.com"},
                             {"--order-steps", "on"},
+                            {"--order-processor", "off"},
                             {"--interval-seconds", "5"},
                             {"--products", "0"},
                             {"--stock-updates", "off"},
@@ -289,6 +342,9 @@ int Sandbox(const std::vector<std::string>& args) {
     if (o.at("--order-steps") != "on" && o.at("--order-steps") != "off")
         BadUse("--order-steps wants on or off");
     const bool orderSteps = o.at("--order-steps") == "on";
+    if (o.at("--order-processor") != "on" && o.at("--order-processor") != "off")
+        BadUse("--order-processor wants on or off");
+    const bool orderProcessor = o.at("--order-processor") == "on";
     const long products = NumberArgument("--products", o.at("--products"), 0, 1000000);
     if (o.at("--stock-updates") != "on" && o.at("--stock-updates") != "off")
         BadUse("--stock-updates wants on or off");
@@ -343,7 +399,9 @@ int Sandbox(const std::vector<std::string>& args) {
         return Fail("the print folder could not be stored");
     if (!StoreMailSettings(smtpPort, o.at("--smtp-user"), o.at("--smtp-password")))
         return Fail("the mail settings could not be stored");
-    StoreSchedule(o.at("--mail-to"), orderSteps, interval, typeKey);
+    if (orderProcessor && !StoreOrderProcessorMapping())
+        return Fail("the order processor's mapping could not be stored");
+    StoreSchedule(o.at("--mail-to"), orderSteps, orderProcessor, interval, typeKey);
     CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\Log", "Log to file",
                              o.at("--log-file") == "on" ? 1 : 0);
 
@@ -383,7 +441,7 @@ void Usage() {
                  "       vq_site sandbox <folder> [--ftp-port P] [--ftp-user U] [--ftp-password W]\n"
                  "               [--remote-file NAME] [--smtp-port P] [--smtp-user U] [--smtp-password W]\n"
                  "               [--mail-to ADDR]\n"
-                 "               [--order-steps on|off] [--interval-seconds N]\n"
+                 "               [--order-steps on|off] [--order-processor on|off] [--interval-seconds N]\n"
                  "               [--products N] [--stock-updates on|off] [--log-file on|off]\n"
                  "       vq_site orders-file <path> <count> [--first N]\n");
 }

@@ -37,7 +37,7 @@ std::string QuoteArgument(const std::string& arg) {
     return quoted + "\"";
 }
 
-std::string BuildCommandLine() {
+std::vector<std::string> ReadArguments() {
     std::ifstream in("/proc/self/cmdline", std::ios::binary);
     std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::string> args;
@@ -49,6 +49,10 @@ std::string BuildCommandLine() {
         args.push_back(raw.substr(start, end - start));
         start = end + 1;
     }
+    return args;
+}
+
+std::string JoinCommandLine(const std::vector<std::string>& args) {
     std::string line;
     for (const auto& arg : args) {
         if (!line.empty())
@@ -56,6 +60,16 @@ std::string BuildCommandLine() {
         line += QuoteArgument(arg);
     }
     return line;
+}
+
+struct ShownCommandLine {
+    std::vector<std::string> args = ReadArguments();
+    std::string line = JoinCommandLine(args);
+};
+
+ShownCommandLine& TheCommandLine() {
+    static ShownCommandLine shown;
+    return shown;
 }
 
 std::string StripTrailingSlashes(std::string folder) {
@@ -99,8 +113,15 @@ ProcessHandle* AsProcess(HANDLE handle) {
 } // namespace
 
 LPCSTR GetCommandLineA() {
-    static const std::string line = BuildCommandLine();
-    return line.c_str();
+    return TheCommandLine().line.c_str();
+}
+
+void HideCommandLineArgument(size_t index) {
+    ShownCommandLine& shown = TheCommandLine();
+    if (index >= shown.args.size())
+        return;
+    shown.args[index] = "********";
+    shown.line = JoinCommandLine(shown.args);
 }
 
 CString GetProgramFolder() {

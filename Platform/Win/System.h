@@ -12,6 +12,10 @@ constexpr DWORD MAX_COMPUTERNAME_LENGTH = 15;
 // The command line as Windows shows it: arguments joined by blanks, those holding blanks or
 // tabs (or empty ones) in double quotes. Built once from /proc/self/cmdline.
 LPCSTR GetCommandLineA();
+// From now on GetCommandLineA shows the argument at this position (0 is the program) as asterisks:
+// a program given a password on its command line keeps it out of its log. Called at start, before
+// another thread may read the line.
+void HideCommandLineArgument(size_t index);
 
 // The folder of the running executable (from /proc/self/exe) without a trailing "/", or the
 // folder named by VQ_PROGRAM_FOLDER when it is set. Read each time, so tests can move it.

@@ -26,8 +26,18 @@ VQ_CHILD(ShowCommandLine) {
     return expected == GetCommandLineA() ? 0 : 1;
 }
 
+VQ_CHILD(HideCommandLinePassword) {
+    // 0 is the program, 1 and 2 the child's own switch and name.
+    HideCommandLineArgument(4);
+    HideCommandLineArgument(99);
+    const std::string expected =
+        "/proc/self/exe --vq-child HideCommandLinePassword -P ******** -S \"My Shop\"";
+    return expected == GetCommandLineA() ? 0 : 1;
+}
+
 TEST(System, CommandLineQuotesArgumentsWithBlanks) {
     EXPECT_EQ(vqtest::RunChildren({{"ShowCommandLine", {"two words", "plain", "", "tab\there"}}}), 0);
+    EXPECT_EQ(vqtest::RunChildren({{"HideCommandLinePassword", {"-P", "p w;d", "-S", "My Shop"}}}), 0);
 }
 
 TEST(System, ProgramFolderIsTheExecutablesFolderUnlessNamed) {

@@ -1,6 +1,7 @@
 // One scheduled run end to end with the real programs: vq_site makes the sandbox and the order file,
 // pyftpdlib serves the file, VQ_PKQ --unattended fetches and imports it into the site, runs the
-// order steps, prints the documents to the print folder and mails the results to aiosmtpd.
+// order steps, starts the order processor on the imported orders, prints the documents to the print
+// folder and mails the results to aiosmtpd.
 #include "support/LoopbackServer.h"
 #include "support/PdfLook.h"
 #include "support/RunProgram.h"
@@ -139,7 +140,7 @@ protected:
             RunProgram({VQ_SITE_PROGRAM, "sandbox", Box(), "--ftp-port", std::to_string(ftp->Port()),
                         "--smtp-port", std::to_string(smtp->Port()), "--smtp-user", kScheduledSmtpUser,
                         "--smtp-password", kScheduledSmtpPassword, "--remote-file", kScheduledRemoteFile,
-                        "--mail-to", kMailTo, "--interval-seconds", "5"});
+                        "--mail-to", kMailTo, "--interval-seconds", "5", "--order-processor", "on"});
         ASSERT_EQ(box.exitCode, 0) << box.output;
         for (const char* password : {kScheduledFtpPassword, kScheduledSmtpPassword})
             EXPECT_FALSE(Contains(box.output, password)) << box.output;
@@ -329,6 +330,32 @@ TEST_F(ScheduledRunTest, OrdersTravelFromTheServerIntoTheSitePrintsAndAResultsMa
             if (found != std::string::npos)
                 at = found;
         }
+    }
+
+    // The order processor ran on the imported orders between the order steps and the end of the run:
+    // its lines, written into the scheduler's list, are in the log among the scheduler's own.
+    const char* const processorSteps[] = {"Printing Invoice",
+                                          "Running Order Processor",
+                                          "-O \"",
+                                          "Starting run...",
+                                          "Checking orders for Colour the imported orders",
+                                          "Run Complete!",
+                                          "Exiting",
+                                          "Run completed successfully"};
+    for (const std::string* text : {&log, &out}) {
+        size_t at = 0;
+        for (const char* step : processorSteps) {
+            const size_t found = text->find(step, at);
+            EXPECT_NE(found, std::string::npos) << "\"" << step << "\" missing or out of order in\n" << *text;
+            if (found != std::string::npos)
+                at = found;
+        }
+        EXPECT_FALSE(Contains(*text, "Run Failed")) << *text;
+    }
+    // Its mapping coloured every imported order (once the rules run is built; its stand-in says so).
+    if (!Contains(log, "Rules run not built")) {
+        const auto colours = QueryFile(SiteFile(), "SELECT DISTINCT nColourSeq FROM TOrder");
+        EXPECT_EQ(colours, (std::vector<std::vector<std::string>>{{"7"}}));
     }
 
     // The new-orders notice names the site; the status notice went with the program.

@@ -1,0 +1,42 @@
+// VQ_OrderProcessor, the order processor: interactive, its main window runs the mappings on a timer;
+// with -B (as the scheduler starts it) it runs them once into the scheduler's list and ends.
+#include "OrderProcessor/OrderProcessorApp.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+bool HasDisplayOrPlatform() {
+    return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<CString> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+    // Before Qt starts: a batch run shows nothing, so it needs no display; the window does.
+    if (COrderProcessorApp::IsBatchCommandLine(arguments)) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    } else if (!HasDisplayOrPlatform()) {
+        std::fputs("VQ_OrderProcessor: no display for its window; -B runs the mappings once without one.\n",
+                   stderr);
+        return 2;
+    }
+
+    COrderProcessorApp app(std::move(arguments), [](COrderProcessorApp&) {
+        // The main window comes with the order processor's windows.
+        std::fputs("VQ_OrderProcessor: this build has no main window; start it with -B to run the mappings "
+                   "once.\n",
+                   stderr);
+    });
+    return app.Run(argc, argv);
+}
