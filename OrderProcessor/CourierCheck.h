@@ -49,9 +49,11 @@ enum class DeliveryOutcome {
 
 class CCourierCheck {
 public:
-    // memo and storeDelivery are the mapping's flags; database is the run's connection.
+    // database is the run's connection: the custom values are read and written on it.
     CCourierCheck(const CourierSettings& settings, CDBAccess& database, COrderNoteWriter& notes);
 
+    // memo and storeDelivery are the mapping's flags. A failed write of the custom values is
+    // thrown (CDBException) for the run to report.
     DeliveryOutcome CheckDelivery(long nOrderSeq, const CString& sOrderID, bool memo, bool storeDelivery);
 
     // The text between the start marker (searched from position) and the end marker after it,

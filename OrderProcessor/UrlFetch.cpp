@@ -108,7 +108,14 @@ int FetchUrlWithTimeout(CString& text, const CString& url, int timeoutSeconds, i
     state->limitMs = MillisecondsLeft(deadline);
     state->caFile = GetCaFileSetting();
     ++g_nRunningWorkers;
-    std::thread(FetchUrlWorker, state).detach();
+    try {
+        std::thread(FetchUrlWorker, state).detach();
+    } catch (...) {
+        --g_nRunningWorkers;
+        if (tookMutex)
+            mutex.Unlock();
+        throw;
+    }
 
     int result = -1;
     CStringArray lines;

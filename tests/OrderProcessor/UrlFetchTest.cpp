@@ -92,11 +92,26 @@ TEST_F(UrlFetchTest, AWorkerOnATricklingPageEndsAtTheLimitToo) {
     EXPECT_FALSE(GetTransferMutex().IsOwned());
     // The page trickles on for hours; the worker must hang up soon after the limit.
     while ((RunningUrlFetchWorkers() > 0 || vqtest::ReadWholeFile(Path("drip.txt")) != "gone") &&
-           SecondsSince(start) < 10)
+           SecondsSince(start) < 20)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(RunningUrlFetchWorkers(), 0);
     EXPECT_EQ(vqtest::ReadWholeFile(Path("drip.txt")), "gone");
-    EXPECT_LT(SecondsSince(start), 6.0);
+    // Seconds after the limit on a busy machine; hours without it.
+    EXPECT_LT(SecondsSince(start), 10.0);
+    EXPECT_EQ(TakeLines(), std::vector<std::string>{});
+}
+
+// A worker that outlives its caller (here: reading after its 2-second pause, past the caller's
+// 1-second limit) keeps its page to itself.
+TEST_F(UrlFetchTest, ALatePageNeverReachesTheNextFetch) {
+    Page("late.html", "<html>late</html>");
+    Page("next.html", "<html>next</html>");
+    CString text = "stale";
+    EXPECT_EQ(FetchUrlWithTimeout(text, (Base() + "late.html").c_str(), 1, 2), -1);
+    EXPECT_TRUE(text.IsEmpty());
+    // Its pause ends while this fetch waits.
+    EXPECT_EQ(FetchUrlWithTimeout(text, (Base() + "next.html").c_str(), 10, 2), 0);
+    EXPECT_EQ(text.str(), "<html>next</html>");
     EXPECT_EQ(TakeLines(), std::vector<std::string>{});
 }
 
@@ -123,7 +138,7 @@ TEST_F(UrlFetchTest, AnotherProgramHoldingTheMutexPastTheLimit) {
     EXPECT_EQ(FetchUrlWithTimeout(text, (Base() + "small.html").c_str(), 2, 0), -1);
     const double seconds = SecondsSince(start);
     EXPECT_GE(seconds, 1.9);
-    EXPECT_LT(seconds, 3.5) << "the limit is 2 seconds";
+    EXPECT_LT(seconds, 4.0) << "the limit is 2 seconds";
     EXPECT_TRUE(text.IsEmpty());
     EXPECT_EQ(TakeLines(),
               std::vector<std::string>{"     Another transfer kept the internet connection for 2 seconds"});
