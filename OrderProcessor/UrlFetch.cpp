@@ -31,6 +31,7 @@ struct FetchState {
     std::mutex lock;
     std::condition_variable finished;
     bool done = false;
+    Clock::time_point doneAt;
     CString text;
     CStringArray lines;
 };
@@ -75,6 +76,7 @@ void FetchUrlWorker(std::shared_ptr<FetchState> state) {
         state->text = text;
         state->lines.Copy(lines);
         state->done = true;
+        state->doneAt = Clock::now();
     }
     state->finished.notify_all();
     --g_nRunningWorkers;
@@ -121,7 +123,10 @@ int FetchUrlWithTimeout(CString& text, const CString& url, int timeoutSeconds, i
     CStringArray lines;
     {
         std::unique_lock<std::mutex> guard(state->lock);
-        if (state->finished.wait_until(guard, deadline, [&] { return state->done; })) {
+        // A worker done only after the limit (its transfer cut at the same limit, or this thread
+        // woken late) has not made it: its page may be a part.
+        if (state->finished.wait_until(guard, deadline, [&] { return state->done; }) &&
+            state->doneAt <= deadline) {
             result = 0;
             text = state->text;
             lines.Copy(state->lines);
