@@ -156,15 +156,31 @@ DeliveryOutcome CCourierCheck::CheckDelivery(long nOrderSeq, const CString& sOrd
             return DeliveryOutcome::CourierUnreachable;
         }
     }
-    switch (reader) {
-    case Reader::Table:
-        return ReadTablePage(order, page);
-    case Reader::FontCell:
-        return ReadFontCellPage(order, page, secondAddress);
-    case Reader::ConsignmentFeed:
-        return ReadConsignmentFeed(order, page, stored);
+    if (reader != Reader::ConsignmentFeed) {
+        const PageFindings found =
+            reader == Reader::Table ? ReadTablePage(page) : ReadFontCellPage(page, secondAddress);
+        if (!found.bFound) {
+            NotDeliveredYet(order);
+            return DeliveryOutcome::NotDelivered;
+        }
+        return Report(order, reader, found);
     }
-    return DeliveryOutcome::NotDelivered;
+
+    const CString consignment = stored.IsEmpty() ? ReadConsignmentNumber(page) : stored;
+    if (consignment.IsEmpty()) {
+        NotDeliveredYet(order);
+        return DeliveryOutcome::NotDelivered;
+    }
+    CString feedAddress = m_settings.sWebsite2;
+    feedAddress.Replace("[%ORD_NUM%]", EncodeForUrl(sOrderID));
+    feedAddress.Replace("[%CONSIGN_NUM%]", EncodeForUrl(consignment));
+    CString feed;
+    // A feed that does not answer passes the order over; the run goes on.
+    if (FetchUrlWithTimeout(feed, feedAddress, m_settings.nTimeoutSeconds, m_settings.nDelaySeconds) != 0)
+        return DeliveryOutcome::NotDelivered;
+    PageFindings found = ReadConsignmentFeed(feed);
+    found.sConsignment = consignment;
+    return Report(order, reader, found);
 }
 
 void CCourierCheck::NotDeliveredYet(const Order& order) {
@@ -173,106 +189,94 @@ void CCourierCheck::NotDeliveredYet(const Order& order) {
     Log(line);
 }
 
-void CCourierCheck::Delivered(const Order& order, const CString& first, const CString& second) {
-    Log(first);
-    Log(second);
-    if (order.bMemo)
-        m_notes.AppendOrderNote(order.nOrderSeq, first + second);
-}
-
-void CCourierCheck::Store(const Order& order, const DeliveryValues& values) {
-    StoreDeliveryValues(m_database, order.nOrderSeq, values);
-}
-
-DeliveryOutcome CCourierCheck::ReadTablePage(const Order& order, const CString& page) {
-    int position = page.Find(kTableMarker);
-    if (position < 0) {
-        NotDeliveredYet(order);
-        return DeliveryOutcome::NotDelivered;
-    }
-    const CString consignment = ExtractBetween(kCellStart, page, position, kCellEnd);
-    ExtractBetween(kCellStart, page, position, kCellEnd);
-    const CString status = ExtractBetween(kCellStart, page, position, kCellEnd);
-    const CString date = ExtractBetween(kLabelStart, page, position, kLabelEnd);
-    ExtractBetween(kCellStart, page, position, kCellEnd);
-    const CString signatory = ExtractBetween(kCellStart, page, position, kCellEnd);
-    const CString items = ExtractBetween(kLabelStart, page, position, kLabelEnd);
-
-    const bool delivered = !date.IsEmpty() && !items.IsEmpty() && !signatory.IsEmpty();
+DeliveryOutcome CCourierCheck::Report(const Order& order, Reader reader, const PageFindings& found) {
+    const bool feed = reader == Reader::ConsignmentFeed;
+    // The table page gives no time; the feed no items.
+    bool delivered = !found.sDate.IsEmpty() && !found.sSignatory.IsEmpty();
+    if (reader != Reader::ConsignmentFeed)
+        delivered = delivered && !found.sItems.IsEmpty();
+    if (reader != Reader::Table)
+        delivered = delivered && !found.sTime.IsEmpty();
     if (delivered) {
         CString first, second;
-        first.Format("%s (%s) has been delivered on %s", order.sOrderID, consignment, date);
-        second.Format(" %s signed for %s items", signatory, items);
-        Delivered(order, first, second);
+        if (reader == Reader::Table)
+            first.Format("%s (%s) has been delivered on %s", order.sOrderID, found.sConsignment, found.sDate);
+        else
+            first.Format("%s (%s) has been delivered on %s:%s", order.sOrderID, found.sConsignment,
+                         found.sDate, found.sTime);
+        if (feed)
+            second.Format(" %s signed for", found.sSignatory);
+        else
+            second.Format(" %s signed for %s items", found.sSignatory, found.sItems);
+        Log(first);
+        Log(second);
+        if (order.bMemo)
+            m_notes.AppendOrderNote(order.nOrderSeq, first + second);
     }
     if (order.bStore) {
-        Store(order, DeliveryValues{consignment, date + " ", items, signatory, status});
-        if (items.IsEmpty() && signatory.IsEmpty() && !consignment.IsEmpty()) {
-            CString line;
-            line.Format("In Courier system but not delivered [%s]", order.sOrderID);
-            Log(line);
-        }
+        DeliveryValues values{found.sConsignment, found.sDate + " " + found.sTime, found.sItems,
+                              found.sSignatory, found.sStatus};
+        if (feed)
+            values.sC23.reset();
+        StoreDeliveryValues(m_database, order.nOrderSeq, values);
+    }
+    // The page readers say so only when they store; the feed always.
+    const bool tell = feed ? found.sSignatory.IsEmpty()
+                           : order.bStore && found.sItems.IsEmpty() && found.sSignatory.IsEmpty();
+    if (tell && !found.sConsignment.IsEmpty()) {
+        CString line;
+        line.Format("In Courier system but not delivered [%s]", order.sOrderID);
+        Log(line);
     }
     return delivered ? DeliveryOutcome::Delivered : DeliveryOutcome::NotDelivered;
 }
 
-DeliveryOutcome CCourierCheck::ReadFontCellPage(const Order& order, const CString& page, bool secondAddress) {
+CCourierCheck::PageFindings CCourierCheck::ReadTablePage(const CString& page) {
+    PageFindings found;
+    int position = page.Find(kTableMarker);
+    if (position < 0)
+        return found;
+    found.bFound = true;
+    found.sConsignment = ExtractBetween(kCellStart, page, position, kCellEnd);
+    ExtractBetween(kCellStart, page, position, kCellEnd);
+    found.sStatus = ExtractBetween(kCellStart, page, position, kCellEnd);
+    found.sDate = ExtractBetween(kLabelStart, page, position, kLabelEnd);
+    ExtractBetween(kCellStart, page, position, kCellEnd);
+    found.sSignatory = ExtractBetween(kCellStart, page, position, kCellEnd);
+    found.sItems = ExtractBetween(kLabelStart, page, position, kLabelEnd);
+    return found;
+}
+
+CCourierCheck::PageFindings CCourierCheck::ReadFontCellPage(const CString& page, bool secondAddress) {
+    PageFindings found;
     int position = page.Find(kFontCellMarker);
-    if (position < 0) {
-        NotDeliveredYet(order);
-        return DeliveryOutcome::NotDelivered;
-    }
-    const CString consignment = ExtractFontCell(page, position, "<BR>");
+    if (position < 0)
+        return found;
+    found.bFound = true;
+    found.sConsignment = ExtractFontCell(page, position, "<BR>");
     if (secondAddress)
         ExtractFontCell(page, position, "/FONT");
-    const CString date = ExtractFontCell(page, position, "/FONT");
-    const CString time = ExtractFontCell(page, position, "/FONT");
-    const CString items = ExtractFontCell(page, position, "/FONT");
-    const CString signatory = ExtractFontCell(page, position, "/FONT");
-    const CString status = ExtractFontCell(page, position, "/FONT");
-
-    const bool delivered = !date.IsEmpty() && !time.IsEmpty() && !items.IsEmpty() && !signatory.IsEmpty();
-    if (delivered) {
-        CString first, second;
-        first.Format("%s (%s) has been delivered on %s:%s", order.sOrderID, consignment, date, time);
-        second.Format(" %s signed for %s items", signatory, items);
-        Delivered(order, first, second);
-    }
-    if (order.bStore) {
-        Store(order, DeliveryValues{consignment, date + " " + time, items, signatory, status});
-        if (items.IsEmpty() && signatory.IsEmpty() && !consignment.IsEmpty()) {
-            CString line;
-            line.Format("In Courier system but not delivered [%s]", order.sOrderID);
-            Log(line);
-        }
-    }
-    return delivered ? DeliveryOutcome::Delivered : DeliveryOutcome::NotDelivered;
+    found.sDate = ExtractFontCell(page, position, "/FONT");
+    found.sTime = ExtractFontCell(page, position, "/FONT");
+    found.sItems = ExtractFontCell(page, position, "/FONT");
+    found.sSignatory = ExtractFontCell(page, position, "/FONT");
+    found.sStatus = ExtractFontCell(page, position, "/FONT");
+    return found;
 }
 
-DeliveryOutcome CCourierCheck::ReadConsignmentFeed(const Order& order, const CString& page,
-                                                   CString consignment) {
-    if (consignment.IsEmpty()) {
-        int position = 0;
-        consignment = ExtractBetween("<h1>Consignment ", page, position, "</h1>");
-    }
-    if (consignment.IsEmpty()) {
-        NotDeliveredYet(order);
-        return DeliveryOutcome::NotDelivered;
-    }
-    CString address = m_settings.sWebsite2;
-    address.Replace("[%ORD_NUM%]", EncodeForUrl(order.sOrderID));
-    address.Replace("[%CONSIGN_NUM%]", EncodeForUrl(consignment));
-    CString feed;
-    // A feed that does not answer passes the order over; the run goes on.
-    if (FetchUrlWithTimeout(feed, address, m_settings.nTimeoutSeconds, m_settings.nDelaySeconds) != 0)
-        return DeliveryOutcome::NotDelivered;
-
+CString CCourierCheck::ReadConsignmentNumber(const CString& page) {
     int position = 0;
-    const CString podDate = ExtractBetween("<poddate>", feed, position, "</poddate>");
-    const CString podTime = ExtractBetween("<podtime>", feed, position, "</podtime>");
-    const CString signature = ExtractBetween("<signature>", feed, position, "</signature>");
+    return ExtractBetween("<h1>Consignment ", page, position, "</h1>");
+}
+
+CCourierCheck::PageFindings CCourierCheck::ReadConsignmentFeed(const CString& feed) {
+    PageFindings found;
+    found.bFound = true;
+    int position = 0;
+    found.sDate = ExtractBetween("<poddate>", feed, position, "</poddate>");
+    found.sTime = ExtractBetween("<podtime>", feed, position, "</podtime>");
+    found.sSignatory = ExtractBetween("<signature>", feed, position, "</signature>");
     // The last status message of the feed.
-    CString status;
     for (;;) {
         const CString time = ExtractBetween("<messtime>", feed, position, "</messtime>");
         const CString date = ExtractBetween("<messdate>", feed, position, "</messdate>");
@@ -284,22 +288,7 @@ DeliveryOutcome CCourierCheck::ReadConsignmentFeed(const Order& order, const CSt
             text = text.Mid(codeEnd + 2);
         if (text.IsEmpty())
             break;
-        status = text;
+        found.sStatus = text;
     }
-
-    const bool delivered = !podDate.IsEmpty() && !podTime.IsEmpty() && !signature.IsEmpty();
-    if (delivered) {
-        CString first, second;
-        first.Format("%s (%s) has been delivered on %s:%s", order.sOrderID, consignment, podDate, podTime);
-        second.Format(" %s signed for", signature);
-        Delivered(order, first, second);
-    }
-    if (order.bStore)
-        Store(order, DeliveryValues{consignment, podDate + " " + podTime, std::nullopt, signature, status});
-    if (signature.IsEmpty()) {
-        CString line;
-        line.Format("In Courier system but not delivered [%s]", order.sOrderID);
-        Log(line);
-    }
-    return delivered ? DeliveryOutcome::Delivered : DeliveryOutcome::NotDelivered;
+    return found;
 }

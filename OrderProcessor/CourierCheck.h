@@ -71,6 +71,24 @@ public:
     // by custom value nn of the order. Other text after "[%CUSTOM_ENTERED" is no placeholder.
     CString FillCustomValue(const CString& address, long nOrderSeq);
 
+    // What a courier's page says of one parcel. bFound: the page has the reader's first marker.
+    struct PageFindings {
+        bool bFound = false;
+        CString sConsignment;
+        CString sDate;
+        CString sTime;
+        CString sItems;
+        CString sSignatory;
+        CString sStatus;
+    };
+    static PageFindings ReadTablePage(const CString& page);
+    // secondAddress: the page of "Website2", which has one more cell before the date.
+    static PageFindings ReadFontCellPage(const CString& page, bool secondAddress);
+    // The number on the consignment page; empty when it shows none.
+    static CString ReadConsignmentNumber(const CString& page);
+    // The feed's proof of delivery (date, time, signatory) and its last status; no number.
+    static PageFindings ReadConsignmentFeed(const CString& feed);
+
 private:
     enum class Reader { Table, FontCell, ConsignmentFeed };
 
@@ -82,11 +100,8 @@ private:
     };
 
     Reader ChooseReader(const CString& address) const;
-    DeliveryOutcome ReadTablePage(const Order& order, const CString& page);
-    DeliveryOutcome ReadFontCellPage(const Order& order, const CString& page, bool secondAddress);
-    DeliveryOutcome ReadConsignmentFeed(const Order& order, const CString& page, CString consignment);
-    void Delivered(const Order& order, const CString& first, const CString& second);
-    void Store(const Order& order, const DeliveryValues& values);
+    // Logs, notes and stores what the reader found; whether the order counts as delivered.
+    DeliveryOutcome Report(const Order& order, Reader reader, const PageFindings& found);
     void NotDeliveredYet(const Order& order);
 
     CourierSettings m_settings;
