@@ -7,6 +7,7 @@
 #include "OrderProcessor/UrlFetch.h"
 
 #include <cctype>
+#include <string>
 
 namespace {
 
