@@ -28,6 +28,7 @@ struct Session : Handle {
     std::string agent;
     long connectMs = 60000;
     long stallMs = 60000;
+    long totalMs = 0;
     std::string caFile;
 };
 
@@ -308,6 +309,14 @@ BOOL InternetSetTimeouts(HINTERNET session, DWORD connectMs, DWORD stallMs) {
     return TRUE;
 }
 
+BOOL InternetSetTransferLimit(HINTERNET session, DWORD totalMs) {
+    Session* s = As<Session>(session, Kind::Session);
+    if (!s)
+        return FALSE;
+    s->totalMs = static_cast<long>(totalMs);
+    return TRUE;
+}
+
 BOOL InternetSetCaFile(HINTERNET session, LPCSTR path) {
     Session* s = As<Session>(session, Kind::Session);
     if (!s)
@@ -565,6 +574,8 @@ HINTERNET InternetOpenUrlA(HINTERNET session, LPCSTR url, LPCSTR, DWORD, DWORD, 
     curl_easy_setopt(u->easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(u->easy, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(u->easy, CURLOPT_FAILONERROR, 1L);
+    if (s->totalMs > 0)
+        curl_easy_setopt(u->easy, CURLOPT_TIMEOUT_MS, s->totalMs);
     curl_easy_setopt(u->easy, CURLOPT_WRITEFUNCTION, WriteToString);
     curl_easy_setopt(u->easy, CURLOPT_WRITEDATA, &u->buffer);
     curl_multi_add_handle(u->multi, u->easy);

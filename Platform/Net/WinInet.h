@@ -47,6 +47,10 @@ struct WIN32_FIND_DATAA {
 BOOL InternetSetTimeouts(HINTERNET session, DWORD connectMs, DWORD stallMs);
 // A CA certificate file trusted beside the system's own (for private servers); empty for none.
 BOOL InternetSetCaFile(HINTERNET session, LPCSTR path);
+// Not WinINet's: a limit on the whole of each later HTTP transfer of the session, connection
+// included (0, the default, for none), so that a server that trickles its page cannot keep a
+// worker past its caller's time-out.
+BOOL InternetSetTransferLimit(HINTERNET session, DWORD totalMs);
 
 HINTERNET InternetOpenA(LPCSTR agent, DWORD accessType, LPCSTR proxy, LPCSTR proxyBypass, DWORD flags);
 // Connects and logs on; null when either fails.

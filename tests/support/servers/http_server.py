@@ -1,4 +1,6 @@
-"""HTTP(S) server on 127.0.0.1 for tests: serves a folder; /broken promises more than it sends.
+"""HTTP(S) server on 127.0.0.1 for tests: serves a folder; /broken promises more than it sends;
+GET /drip sends a byte every tenth of a second for ever and, once the client hangs up, writes
+"gone" to the --drip-record file. --answer-after makes every GET wait that many seconds first.
 
 POST /echo answers with what arrived (JSON: version, headers in order, body); POST /status/<n>
 answers status n with a short body; POST /bytes/<n> answers n bytes; POST /hang sends half a body
@@ -16,11 +18,30 @@ parser.add_argument("--root", required=True)
 parser.add_argument("--port-file", required=True)
 parser.add_argument("--cert", default="")
 parser.add_argument("--key", default="")
+parser.add_argument("--answer-after", type=float, default=0)
+parser.add_argument("--drip-record", default="")
 args = parser.parse_args()
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     def do_GET(self):
+        if args.answer_after:
+            time.sleep(args.answer_after)
+        if self.path == "/drip":
+            self.send_response(200)
+            self.send_header("Content-Length", "100000")
+            self.end_headers()
+            try:
+                while True:
+                    self.wfile.write(b"x")
+                    self.wfile.flush()
+                    time.sleep(0.1)
+            except OSError:
+                if args.drip_record:
+                    with open(args.drip_record, "w") as f:
+                        f.write("gone")
+            self.close_connection = True
+            return
         if self.path == "/broken":
             self.send_response(200)
             self.send_header("Content-Length", "100000")
