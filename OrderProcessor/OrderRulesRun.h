@@ -83,7 +83,8 @@ private:
     CString BuildFilter(const CString& condition, bool sqlServer) const;
 
     CSiteSession m_site;
-    const std::vector<MappingRecord>& m_mappings;
+    // A copy: the caller may hand a temporary list.
+    std::vector<MappingRecord> m_mappings;
     const CRuleCatalogue& m_catalogue;
     CDeliveryChecker& m_checker;
     OrderRunOptions m_options;

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <string>
@@ -122,7 +127,8 @@ protected:
     }
 
     vqtest::FakeClock clock{2026, 3, 4, 10, 20, 30};
-    vqtest::FakeSleep sleep;
+    std::vector<DWORD> pauses;
+    vqtest::FakeSleep sleep{[this](DWORD ms) { pauses.push_back(ms); }};
     CRuleCatalogue catalogue;
     FakeDeliveryChecker checker;
     CMemoryListBox box;
@@ -194,6 +200,8 @@ TEST_F(OrderRulesRunTest, ActionsOnTheOrderAndItsCustomValuesWithTodayAndTomorro
     EXPECT_EQ(Value("SELECT C5 || '|' || C6 FROM TCustomValues WHERE nOrderSeq = 1"), "it's set|kept");
     EXPECT_EQ(Value("SELECT C5 FROM TCustomValues WHERE nOrderSeq = 3"), "it's set");
     EXPECT_EQ(Value("SELECT COUNT(*) FROM TCustomValues"), "2");
+    // The new row is given its moment before the update, through the programs' one pause.
+    EXPECT_EQ(pauses, std::vector<DWORD>{1000});
 }
 
 TEST_F(OrderRulesRunTest, HostileValuesChangeNoStatement) {
@@ -293,6 +301,34 @@ TEST_F(OrderRulesRunTest, AnUnreachableCourierStopsTheRunAsAFailure) {
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "Run Failed! (1)");
     EXPECT_EQ(lines.back(), "Order processor: Run Failed.");
+}
+
+// The courier check as the program connects it: a courier that takes the connection and never
+// answers stops the run as a failure.
+TEST_F(OrderRulesRunTest, TheCourierCheckThatNeverHearsBackFailsTheRun) {
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    CString site;
+    site.Format("http://127.0.0.1:%d/track?order=[%%ORD_NUM%%]", ntohs(address.sin_port));
+    CourierSettings settings;
+    settings.sWebsite = site;
+    settings.nTimeoutSeconds = 1;
+    settings.nDelaySeconds = 0;
+    CCourierDeliveryChecker courier(settings);
+    COrderRulesRun run(Site(), {Mapping("Courier", kRuleColour, "0", kActionColour, "1", true)}, catalogue,
+                       courier, {});
+    EXPECT_EQ(run.Run(), COrderRulesRun::kCourierUnreachable);
+    close(listener);
+    EXPECT_EQ(Colours(), "0,0,0,0");
+    const std::vector<std::string> lines = Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "          Error contacting courier site."), lines.end());
 }
 
 TEST_F(OrderRulesRunTest, ARuleTheDatabaseRefusesFailsTheRunAndTheNextMappingRuns) {
