@@ -11,6 +11,7 @@
 #include "Platform/Afx/Time.h"
 
 #include <chrono>
+#include <optional>
 #include <set>
 
 namespace {
@@ -106,15 +107,20 @@ long COrderRulesRun::ProcessMappings() {
     m_nResult = kRunComplete;
     // Memo and custom-value writes that open their own connections reach this site, and only it.
     CSiteSession::ScopedCurrent current(m_site);
-    CDBAccess database(m_site, false, true);
-    if (!database.IsOpen()) {
+    // The site's own data source, made when it is missing; a run never renames a data source
+    // that another copy of the program may be using for another site.
+    const bool dataSource = !m_site.GetSiteDSNName().IsEmpty() || m_site.EnsureSiteDSN();
+    std::optional<CDBAccess> database;
+    if (dataSource)
+        database.emplace(m_site, false, true);
+    if (!database || !database->IsOpen()) {
         CLogIndentScope indent;
         Log("Error can't open orders database");
         return kDatabaseFailure;
     }
     const bool finished = RunReported(ErrorTitle(kErrorTitle), [&] {
         for (const MappingRecord& mapping : m_mappings)
-            if (!ProcessMapping(database, mapping))
+            if (!ProcessMapping(*database, mapping))
                 break;
     });
     if (!finished)

@@ -45,8 +45,9 @@ public:
         kDatabaseFailure = 2,
     };
 
-    // The run opens its own connection from site; the site stays the thread's current one for the
-    // run, so that nothing reaches another site's database.
+    // The run opens its own connection from site (MakeSiteSession of the site's name), making sure
+    // of the site's data source first; the site stays the thread's current one for the run, so
+    // that nothing reaches another site's database.
     COrderRulesRun(const CSiteSession& site, const std::vector<MappingRecord>& mappings,
                    const CRuleCatalogue& catalogue, CDeliveryChecker& checker,
                    const OrderRunOptions& options);

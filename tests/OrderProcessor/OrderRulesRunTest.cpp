@@ -331,6 +331,33 @@ TEST_F(OrderRulesRunTest, TheCourierCheckThatNeverHearsBackFailsTheRun) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "          Error contacting courier site."), lines.end());
 }
 
+TEST_F(OrderRulesRunTest, ARunOnAnotherSiteChangesOnlyThatSite) {
+    const CSiteSession other = AddSite("Other Shop");
+    {
+        CDBAccess otherDb(other);
+        ASSERT_TRUE(otherDb.Execute(
+            "INSERT INTO TOrder (nOrderSeq, sOrderID, nState, nColourSeq) VALUES (1, 'B-1', 0, 0)"));
+    }
+    COrderRulesRun run(other, {Mapping("Yellow", kRuleColour, "0", kActionColour, "65535")}, catalogue,
+                       checker, {});
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_EQ(Colours(), "0,0,0,0");
+    CDBAccess otherDb(other);
+    EXPECT_EQ(QueryValueText(otherDb, "SELECT nColourSeq FROM TOrder WHERE nOrderSeq = 1"), "65535");
+    EXPECT_EQ(CSiteSession::Current().GetSite(), Site().GetSite());
+}
+
+TEST_F(OrderRulesRunTest, ASiteWithoutItsDatabaseFailsTheRun) {
+    const CSiteSession missing("Nowhere", CString(), "websites/Nowhere/VQ_Orders.mdb");
+    COrderRulesRun run(missing, {Mapping("Yellow", kRuleColour, "0", kActionColour, "65535")}, catalogue,
+                       checker, {});
+    EXPECT_EQ(run.Run(), COrderRulesRun::kDatabaseFailure);
+    const std::vector<std::string> expected = {
+        "Starting run...", "          Error can't open orders database", "Run Failed! (2)"};
+    EXPECT_EQ(Lines(), expected);
+    EXPECT_EQ(Colours(), "0,0,0,0");
+}
+
 TEST_F(OrderRulesRunTest, ARuleTheDatabaseRefusesFailsTheRunAndTheNextMappingRuns) {
     vqtest::WriteWholeFile(ProgramFolder() + "/VQ_OrderStatus.ini",
                            Section("Rule1", 1, "Broken", "[NoSuchColumn] = %s", 2) +
