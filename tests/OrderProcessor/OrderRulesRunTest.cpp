@@ -33,6 +33,8 @@ public:
     DeliveryOutcome CheckDelivery(CDBAccess&, COrderNoteWriter& notes, long nOrderSeq, const CString&,
                                   bool memo, bool) override {
         asked.push_back(nOrderSeq);
+        if (nOrderSeq == failingOrder)
+            throw CDBException(SQL_ERROR, "disk I/O error");
         const auto found = outcomes.find(nOrderSeq);
         const DeliveryOutcome outcome =
             found == outcomes.end() ? DeliveryOutcome::NotDelivered : found->second;
@@ -42,6 +44,8 @@ public:
     }
     std::map<long, DeliveryOutcome> outcomes;
     std::vector<long> asked;
+    // Its custom values cannot be written.
+    long failingOrder = 0;
 };
 
 MappingRecord Mapping(const char* name, int rule, const char* value, int action, const char* actionValue,
@@ -329,6 +333,20 @@ TEST_F(OrderRulesRunTest, TheCourierCheckThatNeverHearsBackFailsTheRun) {
     EXPECT_EQ(Colours(), "0,0,0,0");
     const std::vector<std::string> lines = Lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "          Error contacting courier site."), lines.end());
+}
+
+TEST_F(OrderRulesRunTest, ADatabaseFailureDuringTheChecksIsReportedAndFailsTheRun) {
+    checker.failingOrder = 3;
+    checker.outcomes = {{1, DeliveryOutcome::Delivered}};
+    EXPECT_EQ(Run({Mapping("Courier", kRuleColour, "0", kActionColour, "1", true),
+                   Mapping("Later", kRuleColour, "0", kActionColour, "2")}),
+              COrderRulesRun::kDatabaseFailure);
+    EXPECT_EQ(checker.asked, (std::vector<long>{1, 3}));
+    EXPECT_EQ(Colours(), "1,0,0,0");
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].caption, "Delivery Checker Error");
+    EXPECT_NE(boxes.Shown()[0].text.find("disk I/O error"), std::string::npos) << boxes.Shown()[0].text;
+    EXPECT_EQ(Lines().back(), "Run Failed! (2)");
 }
 
 TEST_F(OrderRulesRunTest, ARunOnAnotherSiteChangesOnlyThatSite) {
