@@ -352,11 +352,9 @@ TEST_F(ScheduledRunTest, OrdersTravelFromTheServerIntoTheSitePrintsAndAResultsMa
         }
         EXPECT_FALSE(Contains(*text, "Run Failed")) << *text;
     }
-    // Its mapping coloured every imported order (once the rules run is built; its stand-in says so).
-    if (!Contains(log, "Rules run not built")) {
-        const auto colours = QueryFile(SiteFile(), "SELECT DISTINCT nColourSeq FROM TOrder");
-        EXPECT_EQ(colours, (std::vector<std::vector<std::string>>{{"7"}}));
-    }
+    // Its mapping coloured every imported order.
+    const auto colours = QueryFile(SiteFile(), "SELECT DISTINCT nColourSeq FROM TOrder");
+    EXPECT_EQ(colours, (std::vector<std::vector<std::string>>{{"7"}}));
 
     // The new-orders notice names the site; the status notice went with the program.
     const std::vector<std::string> notices = PeekSchedulerNotices(BoxProgram().c_str());

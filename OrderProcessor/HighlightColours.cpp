@@ -1,0 +1,45 @@
+#include "OrderProcessor/HighlightColours.h"
+
+#include "Common/Database/OrderColours.h"
+#include "Common/Settings/ErrorReport.h"
+
+namespace {
+
+const ErrorTitle kTitle("Highlight Colour Manager Error");
+
+// The names the orders list gives the first nine colours when the table leaves them unnamed.
+constexpr const char* kDefaultNames[] = {"None", "Light green", "Butterscotch", "Yellow", "White",
+                                         "Cyan", "Violet",      "Purple",       "Grey"};
+
+} // namespace
+
+CString CHighlightColours::DefaultName(int index) {
+    if (index < 0 || index >= static_cast<int>(std::size(kDefaultNames)))
+        return CString();
+    return kDefaultNames[index];
+}
+
+bool CHighlightColours::Load(CDatabase& database) {
+    m_entries.clear();
+    bool opened = false;
+    RunReported(kTitle, [&] {
+        SetErrorStep(1);
+        COrderColours colours(&database);
+        colours.m_strSort = "[nColourSeq]";
+        if (!colours.Open())
+            return;
+        opened = true;
+        SetErrorStep(2);
+        for (; !colours.IsEOF() && static_cast<int>(m_entries.size()) < kMaxColours; colours.MoveNext()) {
+            HighlightColour entry;
+            entry.Seq = colours.m_nColourSeq;
+            entry.Name = colours.m_sName;
+            if (entry.Name.IsEmpty())
+                entry.Name = DefaultName(static_cast<int>(m_entries.size()));
+            entry.Colour = static_cast<DWORD>(colours.m_nRGB);
+            m_entries.push_back(entry);
+        }
+        colours.Close();
+    });
+    return opened;
+}
