@@ -12,7 +12,7 @@ namespace {
 using vqtest::ReadWholeFile;
 using vqtest::WriteWholeFile;
 
-MappingRecord SampleMapping(int n) {
+MappingRecord SampleFileMapping(int n) {
     MappingRecord mapping;
     mapping.Name.Format("Mapping %d", n);
     mapping.TestType = n;
@@ -38,7 +38,7 @@ MappingRecord FileDefaults() {
 DeliveryOptions SampleOptions(int count) {
     DeliveryOptions options;
     for (int n = 0; n < count; ++n)
-        options.Mappings.push_back(SampleMapping(n));
+        options.Mappings.push_back(SampleFileMapping(n));
     options.Website = "https://track.example/q?ref=[%ORD_NUM%]&x=1";
     options.Website2 = "https://feed.example/status/[%CUSTOM_ENTERED21%]";
     return options;

@@ -17,7 +17,7 @@
 namespace {
 
 // Rules and actions of each value type, in catalogue order.
-constexpr const char* kCatalogue = "[Rule1]\r\nID=1\r\nName=Colour is\r\nSQL=nColour = %s\r\nType=1\r\n"
+constexpr const char* kRuleWindowCatalogue = "[Rule1]\r\nID=1\r\nName=Colour is\r\nSQL=nColour = %s\r\nType=1\r\n"
                                    "[Rule2]\r\nID=2\r\nName=Status is\r\nSQL=sStatus = '%s'\r\nType=2\r\n"
                                    "[Rule3]\r\nID=3\r\nName=Unpaid\r\nSQL=bPaid = 0\r\nType=3\r\n"
                                    "[Action1]\r\nID=1\r\nName=Set colour\r\nSQL=nColour = %s\r\nType=1\r\n"
@@ -30,7 +30,7 @@ protected:
         SiteDatabaseTest::SetUp();
         vqtest::UiApplication();
         RequestOffscreenDisplay(true);
-        vqtest::WriteWholeFile(Path("catalogue.ini"), kCatalogue);
+        vqtest::WriteWholeFile(Path("catalogue.ini"), kRuleWindowCatalogue);
         catalogue.Load(Path("catalogue.ini").c_str(), false);
         ASSERT_EQ(catalogue.GetRuleCount(), 3);
     }

@@ -21,12 +21,12 @@
 
 namespace {
 
-constexpr const char* kCatalogue = "[Rule1]\r\nID=1\r\nName=Colour is \r\nSQL=nColour = %s\r\nType=1\r\n"
+constexpr const char* kOptionsCatalogue = "[Rule1]\r\nID=1\r\nName=Colour is \r\nSQL=nColour = %s\r\nType=1\r\n"
                                    "[Rule2]\r\nID=2\r\nName=Unpaid\r\nSQL=bPaid = 0\r\nType=3\r\n"
                                    "[Action1]\r\nID=1\r\nName=Set status\r\nSQL=sStatus = '%s'\r\nType=2\r\n"
                                    "[Action2]\r\nID=2\r\nName=Set colour\r\nSQL=nColour = %s\r\nType=1\r\n";
 
-MappingRecord Numbered(int n) {
+MappingRecord NumberedMapping(int n) {
     MappingRecord mapping;
     mapping.Name.Format("Mapping %d", n);
     mapping.TestValue.Format("%d", n);
@@ -36,7 +36,7 @@ MappingRecord Numbered(int n) {
 std::vector<MappingRecord> NumberedList(int count) {
     std::vector<MappingRecord> list;
     for (int n = 0; n < count; ++n)
-        list.push_back(Numbered(n));
+        list.push_back(NumberedMapping(n));
     return list;
 }
 
@@ -46,7 +46,7 @@ protected:
         SiteDatabaseTest::SetUp();
         vqtest::UiApplication();
         RequestOffscreenDisplay(true);
-        vqtest::WriteWholeFile(Path("catalogue.ini"), kCatalogue);
+        vqtest::WriteWholeFile(Path("catalogue.ini"), kOptionsCatalogue);
         catalogue.Load(Path("catalogue.ini").c_str(), false);
     }
     void TearDown() override {
@@ -138,7 +138,7 @@ TEST_F(OrderProcessorOptionsDlgTest, ButtonRules) {
 }
 
 TEST_F(OrderProcessorOptionsDlgTest, RowsDescribeRuleAndActions) {
-    MappingRecord check = Numbered(0);
+    MappingRecord check = NumberedMapping(0);
     check.DeliveryCheck = true;
     check.TestValue = "65535";
     check.DeliveredAction = 1;

@@ -21,7 +21,7 @@
 
 namespace {
 
-std::string Section(const std::string& name, int id, const std::string& title, const std::string& sql,
+std::string RunSection(const std::string& name, int id, const std::string& title, const std::string& sql,
                     int type) {
     return "[" + name + "]\r\nID=" + std::to_string(id) + "\r\nName=" + title + "\r\nSQL=" + sql +
            "\r\nType=" + std::to_string(type) + "\r\n";
@@ -71,18 +71,18 @@ protected:
         previousBox = g_Log.SetListBox(&box);
         vqtest::WriteWholeFile(
             ProgramFolder() + "/VQ_OrderStatus.ini",
-            Section("Rule1", 1, "Colour is ", "[TOrder].[nColourSeq] = %s", 1) +
-                Section("Rule2", 2, "Order ID is ", "[TOrder].[sOrderID] = '%s'", 2) +
-                Section("Rule3", 3, "Order key in ", "[TOrder].[nOrderSeq] in (%s)", 2) +
-                Section("Rule4", 4, "Courier set to ",
+            RunSection("Rule1", 1, "Colour is ", "[TOrder].[nColourSeq] = %s", 1) +
+                RunSection("Rule2", 2, "Order ID is ", "[TOrder].[sOrderID] = '%s'", 2) +
+                RunSection("Rule3", 3, "Order key in ", "[TOrder].[nOrderSeq] in (%s)", 2) +
+                RunSection("Rule4", 4, "Courier set to ",
                         "UPDATE [TOrder] SET [sCourier] = '%s' WHERE [nOrderSeq] = 1", 2) +
-                Section("Rule5", 5, "Courier like ", "[TOrder].[sCourier] LIKE '%%%s%%'", 2) +
-                Section("Action1", 1, "Set colour to ", "[nColourSeq] = %s", 1) +
-                Section("Action2", 2, "Set courier to ", "[sCourier] = '%s'", 2) +
-                Section("Action3", 3, "Dispatched ",
+                RunSection("Rule5", 5, "Courier like ", "[TOrder].[sCourier] LIKE '%%%s%%'", 2) +
+                RunSection("Action1", 1, "Set colour to ", "[nColourSeq] = %s", 1) +
+                RunSection("Action2", 2, "Set courier to ", "[sCourier] = '%s'", 2) +
+                RunSection("Action3", 3, "Dispatched ",
                         "[sDispatchDate] = '{{TODAY}}', [sCheckoutDate] = '{{TOMORROW}}'", 3) +
-                Section("Action4", 4, "Custom 5 is ", "[TCustomValues].[C5] = '%s'", 2) +
-                Section("Action5", 5, "Nothing", "", 3));
+                RunSection("Action4", 4, "Custom 5 is ", "[TCustomValues].[C5] = '%s'", 2) +
+                RunSection("Action5", 5, "Nothing", "", 3));
         catalogue.Load();
         // Order 1 has three lines; 2 is deleted; 3 and 4 share an empty order ID.
         AddOrder(1, "A-1", "2026/03/01 09:00", 3);
@@ -378,9 +378,9 @@ TEST_F(OrderRulesRunTest, ASiteWithoutItsDatabaseFailsTheRun) {
 
 TEST_F(OrderRulesRunTest, ARuleTheDatabaseRefusesFailsTheRunAndTheNextMappingRuns) {
     vqtest::WriteWholeFile(ProgramFolder() + "/VQ_OrderStatus.ini",
-                           Section("Rule1", 1, "Broken", "[NoSuchColumn] = %s", 2) +
-                               Section("Rule2", 2, "Colour is ", "[TOrder].[nColourSeq] = %s", 1) +
-                               Section("Action1", 1, "Set colour to ", "[nColourSeq] = %s", 1));
+                           RunSection("Rule1", 1, "Broken", "[NoSuchColumn] = %s", 2) +
+                               RunSection("Rule2", 2, "Colour is ", "[TOrder].[nColourSeq] = %s", 1) +
+                               RunSection("Action1", 1, "Set colour to ", "[nColourSeq] = %s", 1));
     catalogue.Load();
     EXPECT_EQ(Run({Mapping("Broken", 0, "1", 0, "5"), Mapping("Works", 1, "0", 0, "6")}),
               COrderRulesRun::kDatabaseFailure);
