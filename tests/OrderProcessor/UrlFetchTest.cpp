@@ -42,7 +42,7 @@ public:
 ::testing::Environment* const g_transferMutexFolder =
     ::testing::AddGlobalTestEnvironment(new TransferMutexFolder);
 
-double SecondsSince(std::chrono::steady_clock::time_point start) {
+double FetchSecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -87,17 +87,17 @@ TEST_F(UrlFetchTest, AWorkerOnATricklingPageEndsAtTheLimitToo) {
     CString text = "stale";
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(FetchUrlWithTimeout(text, (Base() + "drip").c_str(), 2, 0), -1);
-    EXPECT_LT(SecondsSince(start), 4.0);
+    EXPECT_LT(FetchSecondsSince(start), 4.0);
     EXPECT_TRUE(text.IsEmpty());
     EXPECT_FALSE(GetTransferMutex().IsOwned());
     // The page trickles on for hours; the worker must hang up soon after the limit.
     while ((RunningUrlFetchWorkers() > 0 || vqtest::ReadWholeFile(Path("drip.txt")) != "gone") &&
-           SecondsSince(start) < 20)
+           FetchSecondsSince(start) < 20)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(RunningUrlFetchWorkers(), 0);
     EXPECT_EQ(vqtest::ReadWholeFile(Path("drip.txt")), "gone");
     // Seconds after the limit on a busy machine; hours without it.
-    EXPECT_LT(SecondsSince(start), 10.0);
+    EXPECT_LT(FetchSecondsSince(start), 10.0);
     EXPECT_EQ(TakeLines(), std::vector<std::string>{});
 }
 
@@ -129,14 +129,14 @@ TEST_F(UrlFetchTest, AnotherProgramHoldingTheMutexPastTheLimit) {
     Page("small.html", "<html>small</html>");
     const pid_t child = vqtest::StartChild("HoldTransferMutex", {g_mutexFolder, Path("held.txt")});
     const auto started = std::chrono::steady_clock::now();
-    while (vqtest::ReadWholeFile(Path("held.txt")) != "held" && SecondsSince(started) < 20)
+    while (vqtest::ReadWholeFile(Path("held.txt")) != "held" && FetchSecondsSince(started) < 20)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_EQ(vqtest::ReadWholeFile(Path("held.txt")), "held");
 
     CString text = "stale";
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(FetchUrlWithTimeout(text, (Base() + "small.html").c_str(), 2, 0), -1);
-    const double seconds = SecondsSince(start);
+    const double seconds = FetchSecondsSince(start);
     EXPECT_GE(seconds, 1.9);
     EXPECT_LT(seconds, 4.0) << "the limit is 2 seconds";
     EXPECT_TRUE(text.IsEmpty());
