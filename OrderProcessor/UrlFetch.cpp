@@ -4,6 +4,7 @@
 #include "Common/Transfers/InternetGeneral.h"
 #include "Platform/Afx/Collections.h"
 #include "Platform/Net/WinInet.h"
+#include "Platform/Win/LastError.h"
 
 #include <algorithm>
 #include <atomic>
@@ -31,6 +32,8 @@ struct FetchState {
     std::mutex lock;
     std::condition_variable finished;
     bool done = false;
+    // The transfer was cut at the limit: whenever the worker ends, the fetch has not made it.
+    bool timedOut = false;
     Clock::time_point doneAt;
     CString text;
     CStringArray lines;
@@ -44,6 +47,7 @@ long MillisecondsLeft(Clock::time_point deadline) {
 void FetchUrlWorker(std::shared_ptr<FetchState> state) {
     CString text;
     CStringArray lines;
+    bool timedOut = false;
     HINTERNET session = InternetOpenA(kUrlFetchAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     if (!session) {
         lines.Add("Can't establish an internet connection. Run failed!");
@@ -54,7 +58,9 @@ void FetchUrlWorker(std::shared_ptr<FetchState> state) {
         InternetSetTransferLimit(session, limitMs);
         InternetSetCaFile(session, state->caFile);
         HINTERNET file = InternetOpenUrlA(session, state->url, nullptr, 0, 0, 0);
-        if (!file) {
+        if (!file && GetLastError() == ERROR_INTERNET_TIMEOUT) {
+            timedOut = true;
+        } else if (!file) {
             CString line;
             line.Format("Can't find file : %s", MaskUrl(state->url));
             lines.Add(line);
@@ -66,6 +72,15 @@ void FetchUrlWorker(std::shared_ptr<FetchState> state) {
             if (InternetReadFile(file, buffer.data(), kUrlFetchMaxBytes, &read)) {
                 buffer[read] = 0;
                 text = CString(buffer.data());
+                // A short read is the whole page only if the transfer ended by itself; one still
+                // trickling at the limit is cut there, and the page is a part.
+                char more = 0;
+                DWORD extra = 0;
+                if (read < kUrlFetchMaxBytes && !InternetReadFile(file, &more, 1, &extra) &&
+                    GetLastError() == ERROR_INTERNET_TIMEOUT)
+                    timedOut = true;
+            } else if (GetLastError() == ERROR_INTERNET_TIMEOUT) {
+                timedOut = true;
             }
             InternetCloseHandle(file);
         }
@@ -76,6 +91,7 @@ void FetchUrlWorker(std::shared_ptr<FetchState> state) {
         state->text = text;
         state->lines.Copy(lines);
         state->done = true;
+        state->timedOut = timedOut;
         state->doneAt = Clock::now();
     }
     state->finished.notify_all();
@@ -123,10 +139,10 @@ int FetchUrlWithTimeout(CString& text, const CString& url, int timeoutSeconds, i
     CStringArray lines;
     {
         std::unique_lock<std::mutex> guard(state->lock);
-        // A worker done only after the limit (its transfer cut at the same limit, or this thread
-        // woken late) has not made it: its page may be a part.
+        // A worker whose transfer was cut at the limit, or done only after it (this thread woken
+        // late), has not made it: its page may be a part.
         if (state->finished.wait_until(guard, deadline, [&] { return state->done; }) &&
-            state->doneAt <= deadline) {
+            !state->timedOut && state->doneAt <= deadline) {
             result = 0;
             text = state->text;
             lines.Copy(state->lines);
