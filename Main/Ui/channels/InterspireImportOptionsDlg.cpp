@@ -3,11 +3,14 @@
 #include "Common/Orders/OrderTypeNames.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Main/Ui/channels/ChannelsDialogTemplates.h"
+#include "Main/Ui/channels/VatSplitControls.h"
 #include "Platform/Ui/DataExchange.h"
 
 namespace {
 const ErrorTitle kTitle("Interspire Options Error");
 constexpr int kInterspireOrderType = 11;
+constexpr VatSplitControls kVatSplit{IDC_ISOPT_SPLIT_VAT,
+                                     IDC_ISOPT_VAT_COUNTRIES, IDC_ISOPT_DONT_SPLIT, IDC_ISOPT_DONT_SPLIT_LOCATIONS};
 } // namespace
 
 CInterspireImportOptionsDlg::CInterspireImportOptionsDlg(bool vatApplies, long settingsNumber, CWnd* parent)
@@ -15,7 +18,7 @@ CInterspireImportOptionsDlg::CInterspireImportOptionsDlg(bool vatApplies, long s
       m_settings(
           InterspireSettings::Load(ChannelSettingsNumber(InterspireSettings::kChannel, settingsNumber))),
       m_bVatApplies(vatApplies), m_nSettingsNumber(settingsNumber) {
-    for (int box : {IDC_ISOPT_SPLIT_VAT, IDC_ISOPT_DONT_SPLIT}) {
+    for (int box : {kVatSplit.split, kVatSplit.dontSplit}) {
         On(BN_CLICKED, box, [this] {
             UpdateData(TRUE);
             UpdateControls();
@@ -24,10 +27,7 @@ CInterspireImportOptionsDlg::CInterspireImportOptionsDlg(bool vatApplies, long s
 }
 
 void CInterspireImportOptionsDlg::DoDataExchange(CDataExchange* pDX) {
-    DDX_Check(pDX, IDC_ISOPT_SPLIT_VAT, m_settings.vatSplit.split);
-    DDX_Text(pDX, IDC_ISOPT_VAT_COUNTRIES, m_settings.vatSplit.countries);
-    DDX_Check(pDX, IDC_ISOPT_DONT_SPLIT, m_settings.vatSplit.dontSplit);
-    DDX_Text(pDX, IDC_ISOPT_DONT_SPLIT_LOCATIONS, m_settings.vatSplit.locations);
+    kVatSplit.Exchange(pDX, m_settings.vatSplit);
 }
 
 BOOL CInterspireImportOptionsDlg::OnInitDialog() {
@@ -46,14 +46,7 @@ BOOL CInterspireImportOptionsDlg::OnInitDialog() {
 void CInterspireImportOptionsDlg::UpdateControls() {
     RunReported(kTitle, [&] {
         SetErrorStep(-2);
-        auto enable = [&](int id, bool on) {
-            if (CWnd* control = GetDlgItem(id))
-                control->EnableWindow(on);
-        };
-        enable(IDC_ISOPT_SPLIT_VAT, m_bVatApplies);
-        enable(IDC_ISOPT_DONT_SPLIT, m_bVatApplies);
-        enable(IDC_ISOPT_VAT_COUNTRIES, m_bVatApplies && m_settings.vatSplit.split);
-        enable(IDC_ISOPT_DONT_SPLIT_LOCATIONS, m_bVatApplies && m_settings.vatSplit.dontSplit);
+        kVatSplit.Enable(*this, m_bVatApplies, m_settings.vatSplit);
     });
 }
 

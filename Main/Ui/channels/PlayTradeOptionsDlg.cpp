@@ -3,18 +3,21 @@
 #include "Common/Orders/OrderTypeNames.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Main/Ui/channels/ChannelsDialogTemplates.h"
+#include "Main/Ui/channels/VatSplitControls.h"
 #include "Platform/Ui/DataExchange.h"
 
 namespace {
 const ErrorTitle kTitle("PlayTrade Options Error");
 constexpr int kPlayTradeOrderType = 4;
+constexpr VatSplitControls kVatSplit{IDC_PTOPT_SPLIT_VAT,
+                                     IDC_PTOPT_VAT_COUNTRIES, IDC_PTOPT_DONT_SPLIT, IDC_PTOPT_DONT_SPLIT_LOCATIONS};
 } // namespace
 
 CPlayTradeOptionsDlg::CPlayTradeOptionsDlg(bool vatApplies, long settingsNumber, CWnd* parent)
     : CDialog(ChannelsDialogTemplate(IDD_PLAYTRADE_OPTIONS), parent),
       m_settings(PlayTradeSettings::Load(ChannelSettingsNumber(PlayTradeSettings::kChannel, settingsNumber))),
       m_bVatApplies(vatApplies), m_nSettingsNumber(settingsNumber) {
-    for (int box : {IDC_PTOPT_SPLIT_VAT, IDC_PTOPT_DONT_SPLIT}) {
+    for (int box : {kVatSplit.split, kVatSplit.dontSplit}) {
         On(BN_CLICKED, box, [this] {
             UpdateData(TRUE);
             UpdateControls();
@@ -24,10 +27,7 @@ CPlayTradeOptionsDlg::CPlayTradeOptionsDlg(bool vatApplies, long settingsNumber,
 
 void CPlayTradeOptionsDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Check(pDX, IDC_PTOPT_CONVERT_GBP, m_settings.convertToGbp);
-    DDX_Check(pDX, IDC_PTOPT_SPLIT_VAT, m_settings.vatSplit.split);
-    DDX_Text(pDX, IDC_PTOPT_VAT_COUNTRIES, m_settings.vatSplit.countries);
-    DDX_Check(pDX, IDC_PTOPT_DONT_SPLIT, m_settings.vatSplit.dontSplit);
-    DDX_Text(pDX, IDC_PTOPT_DONT_SPLIT_LOCATIONS, m_settings.vatSplit.locations);
+    kVatSplit.Exchange(pDX, m_settings.vatSplit);
 }
 
 BOOL CPlayTradeOptionsDlg::OnInitDialog() {
@@ -46,14 +46,7 @@ BOOL CPlayTradeOptionsDlg::OnInitDialog() {
 void CPlayTradeOptionsDlg::UpdateControls() {
     RunReported(kTitle, [&] {
         SetErrorStep(-2);
-        auto enable = [&](int id, bool on) {
-            if (CWnd* control = GetDlgItem(id))
-                control->EnableWindow(on);
-        };
-        enable(IDC_PTOPT_SPLIT_VAT, m_bVatApplies);
-        enable(IDC_PTOPT_DONT_SPLIT, m_bVatApplies);
-        enable(IDC_PTOPT_VAT_COUNTRIES, m_bVatApplies && m_settings.vatSplit.split);
-        enable(IDC_PTOPT_DONT_SPLIT_LOCATIONS, m_bVatApplies && m_settings.vatSplit.dontSplit);
+        kVatSplit.Enable(*this, m_bVatApplies, m_settings.vatSplit);
     });
 }
 
