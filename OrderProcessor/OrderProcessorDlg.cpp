@@ -22,6 +22,7 @@
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
