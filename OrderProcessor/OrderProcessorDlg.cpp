@@ -89,8 +89,9 @@ protected:
             m_window.OnClose();
             return true;
         case QEvent::WindowStateChange:
+            // Timed on this object, which goes with the window object: the widget may outlive it.
             if (m_window.GetWidget()->isMinimized())
-                QTimer::singleShot(0, m_window.GetWidget(), [this] { m_window.OnMinimised(); });
+                QTimer::singleShot(0, this, [this] { m_window.OnMinimised(); });
             return false;
         case QEvent::ContextMenu: {
             const QPoint at = static_cast<QContextMenuEvent*>(event)->globalPos();

@@ -63,8 +63,9 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const std::string png = (fs::path(pictures) / name).string();
         EXPECT_TRUE(display->Screenshot(png + ".png")) << png;
-        if (!window.empty())
+        if (!window.empty()) {
             EXPECT_TRUE(display->Screenshot(png + "-alone.png", window));
+        }
         return png + ".png";
     }
     static auto Besides(const std::string& main) {
