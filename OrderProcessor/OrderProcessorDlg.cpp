@@ -309,7 +309,10 @@ void COrderProcessorDlg::OnRunNow() {
 
 void COrderProcessorDlg::OnOptions() {
     RunReported(kTitle, [&] {
-        const CSiteSession site = MakeSiteSession(COrderProcessorSettings::ReadLastSite());
+        // The Rule window's colour picker opens the site's database on this session: its data
+        // source is made sure of here, as a run does.
+        CSiteSession site = MakeSiteSession(COrderProcessorSettings::ReadLastSite());
+        site.EnsureSiteDSN();
         COrderProcessorOptionsDlg options(m_catalogue, m_settings.Mappings, m_settings.Website,
                                           m_settings.Website2, site, this);
         if (options.DoModal() != IDOK)

@@ -1,7 +1,7 @@
 // VQ_OrderProcessor started without "-B" on a real X display (Xvfb with a window manager that has a
 // tray), driven by keys as a person would: its main window maps inside the screen with its
 // controls drawn, Enter runs the mappings on the site's orders, Escape does nothing, the Options
-// window and the Rule window open from the keyboard, a new interval starts the timer, and the
+// window and the Rule window open from the keyboard, the colour picker by a click, a new interval starts the timer, and the
 // caption's close asks first, saves the settings and ends the program. Pictures of each step stay in the build folder to look at.
 #include "OrderProcessor/OrderProcessorDlg.h"
 #include "OrderProcessor/OrderProcessorSettings.h"
@@ -39,6 +39,11 @@ protected:
         CRegistryKey().WriteString(RegKeyOrderProcessing, CString(), "Last Site", "My Shop");
         Exec("INSERT INTO TOrder (nOrderSeq, sOrderID, nState, sCourier, sOrderDate) "
              "VALUES (1, 'A1', 0, 'DPD', '2026/12/01 10:00')");
+        // The highlight colours a site keeps, for the colour picker.
+        Exec("DELETE FROM TColour");
+        Exec("INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (1, 65535, 'Yellow')");
+        Exec("INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (2, 4227072, 'Green')");
+        Exec("INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (3, 255, 'Red')");
         COrderProcessorSettings settings;
         MappingRecord mapping;
         mapping.Name = "Courier change";
@@ -97,8 +102,8 @@ protected:
 TEST_F(OrderProcessorOnDisplayTest, TheWindowRunsTheMappingsOpensItsOptionsAndClosesThroughItsCaption) {
     const pid_t program = display->StartProgram({VQ_ORDER_PROCESSOR_PROGRAM}, Path("output.txt"));
     ASSERT_GT(program, 0);
-    const std::string title = "Rulewright for Fennick Order Processing (My Shop)";
-    const std::string main = display->WaitForWindow(title, 30);
+    // xdotool reads the title as a pattern: the site's brackets stay out of it.
+    const std::string main = display->WaitForWindow("Rulewright for Fennick Order Processing .My Shop.", 30);
     ASSERT_NE(main, "") << Picture("no-window") << "\n" << Output();
     const std::string mainPicture = Picture("1-main-window", main);
     ExpectOnScreen(main, 400, 300);
@@ -129,10 +134,29 @@ TEST_F(OrderProcessorOnDisplayTest, TheWindowRunsTheMappingsOpensItsOptionsAndCl
     Picture("3-options-window", options);
     ExpectOnScreen(options, 300, 200);
     ASSERT_TRUE(display->TypeKeys(options, "alt+a"));
-    const std::string rule = display->WaitForWindow("Rule", 10, Besides(options));
+    const std::string rule = display->WaitForWindow("^Rule$", 10, Besides(options));
     ASSERT_NE(rule, "") << Picture("no-rule");
     Picture("4-rule-window", rule);
     ExpectOnScreen(rule, 300, 200);
+    // A click on "Get colour from Highlight colours" of the rule: the button's middle, in the
+    // template's units (330 by 239) scaled to the window's inside.
+    const auto ruleArea = display->Geometry(rule);
+    ASSERT_TRUE(ruleArea.has_value());
+    const int x = ruleArea->width * 242 / 330;
+    const int y = ruleArea->height * 58 / 239;
+    ASSERT_EQ(display->Run({"xdotool", "mousemove", "--window", rule, std::to_string(x), std::to_string(y), "click",
+                            "1"})
+                  .exitCode,
+              0);
+    const std::string colours = display->WaitForWindow("Select colour", 10, Besides(rule));
+    ASSERT_NE(colours, "") << Picture("no-colours");
+    // Its rows come from the database after it maps: a moment more before the picture.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    Picture("5-colour-window", colours);
+    ExpectOnScreen(colours, 200, 200);
+    // Escape does nothing in the picker; its close box cancels.
+    ASSERT_TRUE(display->TypeKeys(colours, "alt+F4"));
+    EXPECT_TRUE(display->WaitUntilGone(colours, 10)) << Picture("colours-stay");
     ASSERT_TRUE(display->TypeKeys(rule, "Escape"));
     EXPECT_TRUE(display->WaitUntilGone(rule, 10)) << Picture("rule-stays");
     ASSERT_TRUE(display->TypeKeys(options, "Escape"));
@@ -145,13 +169,13 @@ TEST_F(OrderProcessorOnDisplayTest, TheWindowRunsTheMappingsOpensItsOptionsAndCl
     ASSERT_TRUE(display->TypeKeys(main, "2"));
     ASSERT_TRUE(display->TypeKeys(main, "alt+s"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    Picture("5-scheduler-on", main);
+    Picture("6-scheduler-on", main);
 
     // The caption's close (Alt+F4 is the window manager's) asks; Yes ends the program.
     ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
     const std::string question = display->WaitForWindow("Fennick Order Processing", 10, Besides(main));
     ASSERT_NE(question, "") << Picture("no-question");
-    Picture("6-close-question", question);
+    Picture("7-close-question", question);
     ASSERT_TRUE(display->TypeKeys(question, "alt+y"));
     EXPECT_EQ(display->WaitExit(program, 20), 0) << Picture("still-running") << "\n" << Output();
     COrderProcessorSettings saved;
