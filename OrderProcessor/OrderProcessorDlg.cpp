@@ -210,7 +210,8 @@ void COrderProcessorDlg::UpdateSchedulerButton() {
             control->EnableWindow(on ? TRUE : FALSE);
     };
     enable(IDC_OP_CHOOSE_SOUND, IsDlgButtonChecked(IDC_OP_PLAY_SOUND) && timerOff);
-    for (int id : {IDC_OP_INTERVAL, IDC_OP_WAIT_LABEL, IDC_OP_MINUTES_LABEL, IDC_OP_OPTIONS, IDC_OP_PLAY_SOUND})
+    for (int id :
+         {IDC_OP_INTERVAL, IDC_OP_WAIT_LABEL, IDC_OP_MINUTES_LABEL, IDC_OP_OPTIONS, IDC_OP_PLAY_SOUND})
         enable(id, timerOff);
     const bool fromOn = IsDlgButtonChecked(IDC_OP_FROM_ON) != 0;
     const bool toOn = IsDlgButtonChecked(IDC_OP_TO_ON) != 0;
@@ -347,7 +348,8 @@ void COrderProcessorDlg::OnChooseSound() {
         m_settings.PlaySound = m_bPlaySound;
         if (!m_bPlaySound)
             return;
-        CFileDialog dialog(TRUE, "*.wav", m_settings.Sound, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST,
+        CFileDialog dialog(TRUE, "*.wav", m_settings.Sound,
+                           OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST,
                            "Wav Files (*.wav)|*.wav|All Files (*.*)|*.*|", this);
         if (dialog.DoModal() == IDOK)
             m_settings.Sound = dialog.GetPathName();

@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("%d mappings, %ju bytes\n", count, static_cast<uintmax_t>(bytes));
-    std::printf("%-8s %10.3f s\n%-8s %10.3f s\n%-8s %10.3f s (target under %.1f s)\n", "export", exportSeconds,
-                "import", importSeconds, "both", exportSeconds + importSeconds, kTargetSeconds);
+    std::printf("%-8s %10.3f s\n%-8s %10.3f s\n%-8s %10.3f s (target under %.1f s)\n", "export",
+                exportSeconds, "import", importSeconds, "both", exportSeconds + importSeconds,
+                kTargetSeconds);
     return exportSeconds + importSeconds < kTargetSeconds ? 0 : 1;
 }

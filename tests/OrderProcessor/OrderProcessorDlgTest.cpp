@@ -79,7 +79,9 @@ protected:
     }
     std::string Text(int id) const { return window->GetDlgItemText(id).GetString(); }
     bool Enabled(int id) const { return window->GetDlgItem(id)->IsWindowEnabled(); }
-    QListWidget* List() const { return static_cast<QListWidget*>(window->GetDlgItem(IDC_OP_LOG)->GetWidget()); }
+    QListWidget* List() const {
+        return static_cast<QListWidget*>(window->GetDlgItem(IDC_OP_LOG)->GetWidget());
+    }
     std::vector<std::string> Lines() const {
         vqtest::ProcessPendingEvents();
         std::vector<std::string> lines;
@@ -162,8 +164,9 @@ TEST_F(OrderProcessorDlgTest, SchedulerButtonStartsAndStopsTheTimerAndLocksTheOp
         EXPECT_FALSE(Enabled(IDC_OP_CHOOSE_SOUND)) << "no sound to choose while it is off";
     }
     // Nothing is stored until the window closes.
-    EXPECT_EQ(CRegistryKey().ReadLong(RegKeyOrderProcessing, COrderProcessorSettings::kSubkey, "UpdateInterval", 0),
-              0);
+    EXPECT_EQ(
+        CRegistryKey().ReadLong(RegKeyOrderProcessing, COrderProcessorSettings::kSubkey, "UpdateInterval", 0),
+        0);
 }
 
 TEST_F(OrderProcessorDlgTest, AnIntervalOutsideOneTo3600IsRefusedAndTheTimerStaysOff) {
@@ -232,7 +235,12 @@ TEST_F(OrderProcessorDlgTest, TheDatesBoundTheRunOnlyWhileTheirBoxesAreTicked) {
     const Case cases[] = {
         {"no bounds", std::nullopt, std::nullopt, "", "", {1, 2, 3}},
         {"from the 2nd", second, std::nullopt, "2026/12/02 00:00", "", {2, 3}},
-        {"to the 2nd at 09:59", std::nullopt, second.addSecs(9 * 3600 + 59 * 60), "", "2026/12/02 09:59", {1}},
+        {"to the 2nd at 09:59",
+         std::nullopt,
+         second.addSecs(9 * 3600 + 59 * 60),
+         "",
+         "2026/12/02 09:59",
+         {1}},
         {"the 2nd only", second, second.addSecs(23 * 3600), "2026/12/02 00:00", "2026/12/02 23:00", {2}},
         {"to before from", second.addDays(1), second, "", "", {}},
     };
@@ -376,13 +384,15 @@ TEST_F(OrderProcessorDlgTest, ClosingSavesTheSettingsEvenWhenTheCloseIsDeclined)
         Setup setup;
         bool closes;
     };
-    const Case cases[] = {{Setup::AnswerNo, false}, {Setup::AnswerYes, true}, {Setup::QuestionSwitchedOff, true}};
+    const Case cases[] = {
+        {Setup::AnswerNo, false}, {Setup::AnswerYes, true}, {Setup::QuestionSwitchedOff, true}};
     RequestOffscreenDisplay(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.setup));
         CAssistantMessageStore(AfxGetAppName())
             .Write(COrderProcessorDlg::CloseQuestion, c.setup == Setup::QuestionSwitchedOff);
-        CRegistryKey().WriteLong(RegKeyOrderProcessing, COrderProcessorSettings::kSubkey, "UpdateInterval", 15);
+        CRegistryKey().WriteLong(RegKeyOrderProcessing, COrderProcessorSettings::kSubkey, "UpdateInterval",
+                                 15);
         Open();
         window->GetWidget()->show();
         window->SetDlgItemText(IDC_OP_INTERVAL, "42");
@@ -398,7 +408,8 @@ TEST_F(OrderProcessorDlgTest, ClosingSavesTheSettingsEvenWhenTheCloseIsDeclined)
         EXPECT_EQ(questions, c.setup == Setup::QuestionSwitchedOff ? 0 : 1);
         EXPECT_EQ(window->GetResult(), c.closes ? IDCANCEL : -1);
         EXPECT_EQ(window->HasTrayIcon(), !c.closes);
-        EXPECT_EQ(GetTrayIconState(window->GetSafeHwnd(), COrderProcessorDlg::TrayIconId).has_value(), !c.closes);
+        EXPECT_EQ(GetTrayIconState(window->GetSafeHwnd(), COrderProcessorDlg::TrayIconId).has_value(),
+                  !c.closes);
         COrderProcessorSettings stored;
         stored.Load();
         EXPECT_EQ(stored.UpdateInterval, 42);

@@ -1,8 +1,9 @@
 // VQ_OrderProcessor started without "-B" on a real X display (Xvfb with a window manager that has a
 // tray), driven by keys as a person would: its main window maps inside the screen with its
 // controls drawn, Enter runs the mappings on the site's orders, Escape does nothing, the Options
-// window and the Rule window open from the keyboard, the colour picker by a click, a new interval starts the timer, and the
-// caption's close asks first, saves the settings and ends the program. Pictures of each step stay in the build folder to look at.
+// window and the Rule window open from the keyboard, the colour picker by a click, a new interval starts the
+// timer, and the caption's close asks first, saves the settings and ends the program. Pictures of each step
+// stay in the build folder to look at.
 #include "OrderProcessor/OrderProcessorDlg.h"
 #include "OrderProcessor/OrderProcessorSettings.h"
 
@@ -113,8 +114,9 @@ TEST_F(OrderProcessorOnDisplayTest, TheWindowRunsTheMappingsOpensItsOptionsAndCl
 
     // Enter is "&Run now": the mapping changes the site's order.
     ASSERT_TRUE(display->TypeKeys(main, "Return"));
-    EXPECT_TRUE(vqtest::WaitFor([&] { return Value("SELECT sCourier FROM TOrder WHERE nOrderSeq = 1") == "Royal Mail"; },
-                                std::chrono::seconds(20), std::chrono::milliseconds(100)))
+    EXPECT_TRUE(vqtest::WaitFor(
+        [&] { return Value("SELECT sCourier FROM TOrder WHERE nOrderSeq = 1") == "Royal Mail"; },
+        std::chrono::seconds(20), std::chrono::milliseconds(100)))
         << Picture("no-run") << Output();
     Picture("2-after-a-run", main);
 
@@ -144,8 +146,9 @@ TEST_F(OrderProcessorOnDisplayTest, TheWindowRunsTheMappingsOpensItsOptionsAndCl
     ASSERT_TRUE(ruleArea.has_value());
     const int x = ruleArea->width * 242 / 330;
     const int y = ruleArea->height * 58 / 239;
-    ASSERT_EQ(display->Run({"xdotool", "mousemove", "--window", rule, std::to_string(x), std::to_string(y), "click",
-                            "1"})
+    ASSERT_EQ(display
+                  ->Run({"xdotool", "mousemove", "--window", rule, std::to_string(x), std::to_string(y),
+                         "click", "1"})
                   .exitCode,
               0);
     const std::string colours = display->WaitForWindow("Select colour", 10, Besides(rule));

@@ -8,8 +8,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <optional>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -239,9 +239,10 @@ TEST_F(PrivateProfileTest, AWholeFileReadAnswersAsTheProfileFunctionsDo) {
         const char* section;
         const char* key;
     };
-    const Key keys[] = {{"Fields", "Name"},  {"fields", " NAME "}, {"Fields", "Spaced"}, {"Fields", "Count"},
-                        {"Fields", "Number"}, {"Fields", "Flag"},  {"Fields", "Empty"},  {"Fields", "Quoted"},
-                        {"LOWER", "Key"},     {"Last", "Tail"},    {"Fields", "Key"},    {"Nowhere", "Name"}};
+    const Key keys[] = {{"Fields", "Name"},  {"fields", " NAME "}, {"Fields", "Spaced"},
+                        {"Fields", "Count"}, {"Fields", "Number"}, {"Fields", "Flag"},
+                        {"Fields", "Empty"}, {"Fields", "Quoted"}, {"LOWER", "Key"},
+                        {"Last", "Tail"},    {"Fields", "Key"},    {"Nowhere", "Name"}};
     CPrivateProfile direct("Fields.ini", true, false);
     CPrivateProfile whole("Fields.ini", true, true);
     ASSERT_TRUE(whole.ReadWholeFile());
@@ -267,7 +268,8 @@ TEST_F(PrivateProfileTest, AWholeFileReadAnswersAsTheProfileFunctionsDo) {
     EXPECT_EQ(whole.GetSectionNames().GetSize(), 3);
 
     // Read once: later changes of the file are not seen, and a value is cut as the buffer cuts it.
-    vqtest::WriteWholeFile(ProgramFolder() + "/Fields.ini", "[Fields]\r\nName=" + std::string(1500, 'v') + "\r\n");
+    vqtest::WriteWholeFile(ProgramFolder() + "/Fields.ini",
+                           "[Fields]\r\nName=" + std::string(1500, 'v') + "\r\n");
     CString value;
     EXPECT_TRUE(whole.GetString("Fields", "Name", value, ""));
     EXPECT_STREQ(value, "Order");
@@ -314,7 +316,7 @@ TEST_F(PrivateProfileTest, ABatchOfWritesLeavesTheFileAsWritesOfOneKeyEach) {
         {"Added", "First", " kept blanks "},
         {"Added", "Second", ""},
         {"A", "new", "again"},
-        {"Fields", "Flag", std::nullopt}, // the key goes
+        {"Fields", "Flag", std::nullopt},  // the key goes
         {"B", std::nullopt, std::nullopt}, // the section goes
         {"Absent", "Key", std::nullopt},
         {"Absent", std::nullopt, std::nullopt},
@@ -335,10 +337,9 @@ TEST_F(PrivateProfileTest, ABatchOfWritesLeavesTheFileAsWritesOfOneKeyEach) {
         }
         std::vector<bool> expected;
         for (const ProfileWrite& write : writes)
-            expected.push_back(WritePrivateProfileStringA(write.section.c_str(),
-                                                          write.key ? write.key->c_str() : nullptr,
-                                                          write.value ? write.value->c_str() : nullptr,
-                                                          single.c_str()) != FALSE);
+            expected.push_back(WritePrivateProfileStringA(
+                                   write.section.c_str(), write.key ? write.key->c_str() : nullptr,
+                                   write.value ? write.value->c_str() : nullptr, single.c_str()) != FALSE);
         std::vector<bool> taken;
         ASSERT_TRUE(WritePrivateProfileStrings(writes, batch.c_str(), &taken));
         EXPECT_EQ(taken, expected);
@@ -356,7 +357,8 @@ TEST_F(PrivateProfileTest, ABatchOfWritesLeavesTheFileAsWritesOfOneKeyEach) {
         EXPECT_FALSE(std::filesystem::exists(path)) << "nothing written before the commit";
         EXPECT_TRUE(profile.CommitWriteBatch());
         EXPECT_EQ(vqtest::ReadWholeFile(path), "[S]\r\nName=v\r\nNumber=-7\r\n");
-        EXPECT_TRUE(profile.WriteBool("S", "Flag", true)) << "after the commit, writes go straight to the file";
+        EXPECT_TRUE(profile.WriteBool("S", "Flag", true))
+            << "after the commit, writes go straight to the file";
         EXPECT_EQ(vqtest::ReadWholeFile(path), "[S]\r\nName=v\r\nNumber=-7\r\nFlag=1\r\n");
         profile.BeginWriteBatch();
         profile.WriteString("S", "Dropped", "x");
