@@ -62,15 +62,16 @@ bool WriteDeliveryOptionsFile(const CString& path, const DeliveryOptions& option
     close(fd);
     bool ok = false;
     {
+        // One rewrite of the part for the whole file; a rewrite per key costs minutes for 500 mappings.
         CPrivateProfile file(partPath, false, false);
-        if (file.WriteInt(kHeadSection, "Version", kDeliveryOptionsVersion)) {
-            ok = true;
-            for (size_t i = 0; i < options.Mappings.size(); ++i)
-                WriteMapping(file, OptionSection(static_cast<long>(i + 1)), options.Mappings[i]);
-            ok = file.WriteString(kHeadSection, "Website", options.Website) && ok;
-            ok = file.WriteString(kHeadSection, "Website2", options.Website2) && ok;
-            ok = file.WriteInt(kHeadSection, "NumOptions", static_cast<int>(options.Mappings.size())) && ok;
-        }
+        file.BeginWriteBatch();
+        ok = file.WriteInt(kHeadSection, "Version", kDeliveryOptionsVersion);
+        for (size_t i = 0; ok && i < options.Mappings.size(); ++i)
+            WriteMapping(file, OptionSection(static_cast<long>(i + 1)), options.Mappings[i]);
+        ok = file.WriteString(kHeadSection, "Website", options.Website) && ok;
+        ok = file.WriteString(kHeadSection, "Website2", options.Website2) && ok;
+        ok = file.WriteInt(kHeadSection, "NumOptions", static_cast<int>(options.Mappings.size())) && ok;
+        ok = file.CommitWriteBatch() && ok;
     }
     if (!ok) {
         unlink(partPath);
@@ -80,7 +81,9 @@ bool WriteDeliveryOptionsFile(const CString& path, const DeliveryOptions& option
 }
 
 DeliveryOptionsRead ReadDeliveryOptionsFile(const CString& path, DeliveryOptions& options) {
+    // Read once and answered from memory: a file of 500 mappings is 5000 values.
     CPrivateProfile file(path, false, false);
+    file.ReadWholeFile();
     int version = 0;
     if (!file.GetInt(kHeadSection, "Version", version, 0))
         return DeliveryOptionsRead::NotAnOptionsFile;

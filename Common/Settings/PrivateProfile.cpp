@@ -8,6 +8,7 @@
 #include "Platform/Win/System.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -37,6 +38,15 @@ bool CPrivateProfile::GetString(const CString& section, const CString& key, CStr
     bool found = false;
     RunReported(kTitle, [&] {
         SetErrorStep(-2);
+        if (m_pWholeFile) {
+            std::string text;
+            if (m_pWholeFile->GetString(section.GetString(), key.GetString(), text) && !text.empty()) {
+                // Cut as the read into the value buffer cuts it.
+                value = CutText(CString(text.c_str()), kValueBufferSize - 1);
+                found = true;
+            }
+            return;
+        }
         if (m_bUseCache) {
             found = GetCachedString(section, key, value);
             return;
@@ -56,6 +66,15 @@ bool CPrivateProfile::GetInt(const CString& section, const CString& key, int& va
     bool found = false;
     RunReported(kTitle, [&] {
         SetErrorStep(-3);
+        if (m_pWholeFile) {
+            const int number =
+                static_cast<int>(m_pWholeFile->GetInt(section.GetString(), key.GetString(), kMissingNumber));
+            if (number != kMissingNumber) {
+                value = number;
+                found = true;
+            }
+            return;
+        }
         if (m_bUseCache) {
             CString text, defText;
             defText.Format("%d", def);
@@ -84,6 +103,13 @@ bool CPrivateProfile::WriteString(const CString& section, const CString& key, co
     bool written = false;
     RunReported(kTitle, [&] {
         SetErrorStep(-4);
+        if (m_batch) {
+            written = CanWritePrivateProfileString(section, key, text);
+            if (written)
+                m_batch->push_back(ProfileWrite{section.GetString(), std::string(key.GetString()),
+                                                std::string(text.GetString())});
+            return;
+        }
         written = WritePrivateProfileStringA(section, key, text, ToSystemPath(m_strPath)) != FALSE;
     });
     return written;
@@ -108,9 +134,42 @@ template <class Call> void CPrivateProfile::ReadList(CStringArray& list, Call ca
         list.Add(p);
 }
 
+bool CPrivateProfile::ReadWholeFile() {
+    bool read = false;
+    RunReported(kTitle, [&] {
+        SetErrorStep(-7);
+        m_pWholeFile = std::make_unique<CProfileSnapshot>(ToSystemPath(m_strPath));
+        read = m_pWholeFile->IsLoaded();
+    });
+    return read;
+}
+
+void CPrivateProfile::BeginWriteBatch() {
+    m_batch.emplace();
+}
+
+bool CPrivateProfile::CommitWriteBatch() {
+    if (!m_batch)
+        return false;
+    std::vector<ProfileWrite> writes = std::move(*m_batch);
+    m_batch.reset();
+    bool written = false;
+    RunReported(kTitle, [&] {
+        SetErrorStep(-8);
+        written = WritePrivateProfileStrings(writes, ToSystemPath(m_strPath)) != FALSE;
+    });
+    return written;
+}
+
 CStringArray& CPrivateProfile::GetSectionNames() {
     RunReported(kTitle, [&] {
         SetErrorStep(-5);
+        if (m_pWholeFile) {
+            m_arrSectionNames.RemoveAll();
+            for (const std::string& name : m_pWholeFile->SectionNames())
+                m_arrSectionNames.Add(name.c_str());
+            return;
+        }
         ReadList(m_arrSectionNames, [&](LPSTR buffer, DWORD size) {
             GetPrivateProfileSectionNamesA(buffer, size, ToSystemPath(m_strPath));
         });
@@ -121,6 +180,12 @@ CStringArray& CPrivateProfile::GetSectionNames() {
 CStringArray& CPrivateProfile::GetSection(const CString& section) {
     RunReported(kTitle, [&] {
         SetErrorStep(-6);
+        if (m_pWholeFile) {
+            m_arrSectionLines.RemoveAll();
+            for (const std::string& line : m_pWholeFile->SectionLines(section.GetString()))
+                m_arrSectionLines.Add(line.c_str());
+            return;
+        }
         ReadList(m_arrSectionLines, [&](LPSTR buffer, DWORD size) {
             GetPrivateProfileSectionA(section, buffer, size, ToSystemPath(m_strPath));
         });

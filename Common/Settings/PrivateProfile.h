@@ -7,7 +7,17 @@
 // always go to the file and never change the copy.
 //
 // The registry flag "CacheIni" (Utilities key) turns the copy off for every object.
+//
+// Files of many values are read and written whole: ReadWholeFile parses the file once and every
+// read after it is answered from that reading, by the profile functions' rules; between
+// BeginWriteBatch and CommitWriteBatch the writes are gathered and then made in one rewrite of the
+// file, which ends exactly as the same writes made one by one would leave it.
 #include "Platform/Afx/String.h"
+#include "Platform/Win/Profile.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 class CPrivateProfile {
 public:
@@ -28,7 +38,19 @@ public:
     bool WriteInt(const CString& section, const CString& key, int value);
     bool WriteBool(const CString& section, const CString& key, bool value);
 
-    // Always read from the file, with or without the copy.
+    // Reads and parses the whole file now; from then on GetString, GetInt, GetBool, GetSection and
+    // GetSectionNames answer from it as the profile functions would (names without case, blanks
+    // trimmed, quotes removed, a stored 99999 read as missing), never reading the file again.
+    // False when the file cannot be read (every key is then missing).
+    bool ReadWholeFile();
+
+    // From here on writes are gathered: each returns whether its texts can be written at all.
+    void BeginWriteBatch();
+    // Makes the gathered writes in one rewrite of the file (written under a temporary name and
+    // renamed); false when the file could not be written. A batch never committed is dropped.
+    bool CommitWriteBatch();
+
+    // Always read from the file, with or without the copy (unless the whole file was read).
     CStringArray& GetSectionNames();
     // The lines "key=value" of the section.
     CStringArray& GetSection(const CString& section);
@@ -50,6 +72,8 @@ private:
     template <class Call> void ReadList(CStringArray& list, Call call);
 
     CString m_strPath;
+    std::unique_ptr<CProfileSnapshot> m_pWholeFile;
+    std::optional<std::vector<ProfileWrite>> m_batch;
     CStringArray m_arrSectionNames;
     CStringArray m_arrSectionLines;
     bool m_bUseCache;

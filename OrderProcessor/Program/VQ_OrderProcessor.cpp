@@ -1,6 +1,7 @@
 // VQ_OrderProcessor, the order processor: interactive, its main window runs the mappings on a timer;
 // with -B (as the scheduler starts it) it runs them once into the scheduler's list and ends.
 #include "OrderProcessor/OrderProcessorApp.h"
+#include "OrderProcessor/OrderProcessorDlg.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,11 +33,11 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    COrderProcessorApp app(std::move(arguments), [](COrderProcessorApp&) {
-        // The main window comes with the order processor's windows.
-        std::fputs("VQ_OrderProcessor: this build has no main window; start it with -B to run the mappings "
-                   "once.\n",
-                   stderr);
+    COrderProcessorApp app(std::move(arguments), [](COrderProcessorApp& running) {
+        COrderProcessorDlg window(running.m_Options);
+        running.m_pMainWnd = &window;
+        window.DoModal();
+        running.m_pMainWnd = nullptr;
     });
     return app.Run(argc, argv);
 }

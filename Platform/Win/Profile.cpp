@@ -12,7 +12,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <signal.h>
 #include <string>
 #include <sys/stat.h>
@@ -465,6 +468,118 @@ bool FindValue(const IniFile& ini, LPCSTR section, LPCSTR key, std::string& valu
     return true;
 }
 
+// One write as WritePrivateProfileStringA takes it, checked and converted to UTF-8.
+struct PreparedWrite {
+    std::string section;
+    std::optional<std::string> key;   // none: the section goes
+    std::optional<std::string> value; // none: the key goes
+};
+
+std::optional<PreparedWrite> PrepareWrite(LPCSTR section, LPCSTR key, LPCSTR value) {
+    if (!section || HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value) ||
+        !IsReadableSection(section) || (key && !IsReadableKey(key)))
+        return std::nullopt;
+    // Bytes that are not UTF-8 are Windows-1252 text, as in a file: written as they stand they
+    // would turn a UTF-8 file into one that every later read takes for Windows-1252.
+    PreparedWrite write;
+    write.section = MixedToUtf8(section);
+    if (key)
+        write.key = MixedToUtf8(key);
+    if (key && value)
+        write.value = MixedToUtf8(value);
+    return write;
+}
+
+enum class WriteEffect { Unchanged, Changed };
+
+// Applies writes to a loaded file one after the other, each exactly as a write of its own would
+// change the file. The header of the section written last is kept, and the names of the sections
+// the file holds are known, so that writing a whole file costs no search per key.
+class WriteCursor {
+public:
+    explicit WriteCursor(IniFile& ini) : m_ini(ini) {
+        for (const Line& line : ini.lines) {
+            ParsedLine parsed = ParseLine(line.text);
+            if (parsed.kind == LineKind::Section)
+                m_present.insert(FoldAscii(parsed.name));
+        }
+    }
+
+    WriteEffect Apply(const PreparedWrite& write) {
+        std::string_view name = Trim(write.section);
+        int header = FindSection(name);
+        if (!write.key) {
+            m_lastHeader = -1;
+            if (header < 0)
+                return WriteEffect::Unchanged;
+            m_ini.EraseLines(header, m_ini.SectionEnd(header));
+            // Another section of the same name may follow; the names are read again when asked.
+            m_present.clear();
+            m_exact = false;
+            return WriteEffect::Changed;
+        }
+        std::string_view keyName = Trim(*write.key);
+        int line = header < 0 ? -1 : m_ini.FindKey(header, keyName);
+        if (!write.value) {
+            if (line < 0)
+                return WriteEffect::Unchanged;
+            m_ini.EraseLines(line, line + 1);
+            return WriteEffect::Changed;
+        }
+        if (header < 0) {
+            m_ini.AppendLine("[" + std::string(name) + "]");
+            m_lastHeader = static_cast<int>(m_ini.lines.size()) - 1;
+            m_lastName = std::string(name);
+            m_present.insert(FoldAscii(name));
+            m_ini.AppendLine(std::string(keyName) + "=" + *write.value);
+        } else if (line >= 0) {
+            // The name keeps the spelling the file gave it.
+            std::string stored(ParseLine(m_ini.lines[static_cast<size_t>(line)].text).name);
+            m_ini.lines[static_cast<size_t>(line)].text = stored + "=" + *write.value;
+        } else {
+            m_ini.InsertLine(m_ini.LastContentLine(header) + 1, std::string(keyName) + "=" + *write.value);
+        }
+        return WriteEffect::Changed;
+    }
+
+private:
+    // ASCII letters folded; other bytes as they are (a Latin-1 letter in either case then misses
+    // the set and takes the search, which compares as the reads do).
+    static std::string FoldAscii(std::string_view name) {
+        std::string folded(name);
+        for (char& c : folded)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return folded;
+    }
+    static bool IsAscii(std::string_view name) {
+        for (char c : name)
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return false;
+        return true;
+    }
+
+    int FindSection(std::string_view name) {
+        if (m_lastHeader >= 0 && m_lastName == name)
+            return m_lastHeader;
+        // Headers before the one found move when lines are inserted above them: only the section
+        // being written keeps its remembered header.
+        if (m_exact && IsAscii(name) && m_present.count(FoldAscii(name)) == 0)
+            return -1;
+        int header = m_ini.FindSection(name);
+        m_lastHeader = header;
+        m_lastName = std::string(name);
+        return header;
+    }
+
+    IniFile& m_ini;
+    std::set<std::string> m_present;
+    // m_present holds every section of the file.
+    bool m_exact = true;
+    int m_lastHeader = -1;
+    std::string m_lastName;
+};
+
 } // namespace
 
 CString DecodeProfileText(std::string_view bytes) {
@@ -544,39 +659,51 @@ DWORD GetPrivateProfileSectionNamesA(LPSTR buffer, DWORD size, LPCSTR fileName) 
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
-    if (!section || !fileName || HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value) ||
-        !IsReadableSection(section) || (key && !IsReadableKey(key)))
+    if (!fileName)
         return FALSE;
-    // Bytes that are not UTF-8 are Windows-1252 text, as in a file: written as they stand they
-    // would turn a UTF-8 file into one that every later read takes for Windows-1252.
-    const std::string sectionText = MixedToUtf8(section);
-    const std::string keyText = key ? MixedToUtf8(key) : std::string();
-    const std::string valueText = value ? MixedToUtf8(value) : std::string();
+    std::optional<PreparedWrite> write = PrepareWrite(section, key, value);
+    if (!write)
+        return FALSE;
     return RewriteLocked(fileName, [&](IniFile& ini) -> BOOL {
-        std::string_view name = Trim(sectionText);
-        int header = ini.FindSection(name);
-        if (!key)
-            return ini.RemoveSection(header);
-        std::string_view keyName = Trim(keyText);
-        int line = header < 0 ? -1 : ini.FindKey(header, keyName);
-        if (!value) {
-            if (line < 0)
-                return TRUE;
-            ini.EraseLines(line, line + 1);
-            return ini.Save();
-        }
-        if (header < 0) {
-            ini.AppendLine("[" + std::string(name) + "]");
-            ini.AppendLine(std::string(keyName) + "=" + valueText);
-        } else if (line >= 0) {
-            // The name keeps the spelling the file gave it.
-            std::string stored(ParseLine(ini.lines[static_cast<size_t>(line)].text).name);
-            ini.lines[static_cast<size_t>(line)].text = stored + "=" + valueText;
-        } else {
-            ini.InsertLine(ini.LastContentLine(header) + 1, std::string(keyName) + "=" + valueText);
-        }
-        return ini.Save();
+        WriteCursor cursor(ini);
+        const WriteEffect effect = cursor.Apply(*write);
+        return effect == WriteEffect::Unchanged ? TRUE : ini.Save();
     });
+}
+
+bool CanWritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value) {
+    return PrepareWrite(section, key, value).has_value();
+}
+
+BOOL WritePrivateProfileStrings(const std::vector<ProfileWrite>& writes, LPCSTR fileName,
+                                std::vector<bool>* taken) {
+    std::vector<bool> accepted(writes.size(), false);
+    std::vector<PreparedWrite> prepared;
+    prepared.reserve(writes.size());
+    for (size_t i = 0; i < writes.size(); ++i) {
+        const ProfileWrite& write = writes[i];
+        std::optional<PreparedWrite> one =
+            PrepareWrite(write.section.c_str(), write.key ? write.key->c_str() : nullptr,
+                         write.value ? write.value->c_str() : nullptr);
+        if (!one)
+            continue;
+        accepted[i] = true;
+        prepared.push_back(std::move(*one));
+    }
+    BOOL saved = FALSE;
+    if (fileName)
+        saved = prepared.empty() ? TRUE : RewriteLocked(fileName, [&](IniFile& ini) -> BOOL {
+            WriteCursor cursor(ini);
+            bool changed = false;
+            for (const PreparedWrite& write : prepared)
+                changed = cursor.Apply(write) == WriteEffect::Changed || changed;
+            return changed ? ini.Save() : TRUE;
+        });
+    if (!saved)
+        accepted.assign(writes.size(), false);
+    if (taken)
+        *taken = std::move(accepted);
+    return saved;
 }
 
 BOOL WritePrivateProfileSectionA(LPCSTR section, LPCSTR lines, LPCSTR fileName) {
@@ -607,4 +734,131 @@ BOOL WritePrivateProfileSectionA(LPCSTR section, LPCSTR lines, LPCSTR fileName) 
         }
         return ini.Save();
     });
+}
+
+// The sections of a file in file order, each with its lines as the reads see them.
+struct CProfileSnapshot::Data {
+    struct Entry {
+        LineKind kind = LineKind::Blank;
+        std::string name;
+        std::string value;
+        bool hasValue = false;
+        std::string text; // the trimmed line, for lines that are no key
+    };
+    struct Section {
+        std::string name;
+        std::vector<Entry> entries;
+    };
+    std::vector<Section> sections;
+    // Sections by their name with ASCII letters folded, in file order.
+    std::map<std::string, std::vector<size_t>> byFoldedName;
+
+    static std::string Fold(std::string_view name) {
+        std::string folded(name);
+        for (char& c : folded)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return folded;
+    }
+
+    const Section* Find(std::string_view name) const {
+        name = Trim(name);
+        bool ascii = true;
+        for (char c : name)
+            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        if (ascii) {
+            auto found = byFoldedName.find(Fold(name));
+            if (found == byFoldedName.end())
+                return nullptr;
+            for (size_t index : found->second)
+                if (SameName(sections[index].name, name))
+                    return &sections[index];
+            return nullptr;
+        }
+        for (const Section& section : sections)
+            if (SameName(section.name, name))
+                return &section;
+        return nullptr;
+    }
+
+    // The first key of that name in the first section of that name, as FindValue finds it.
+    const Entry* FindKey(std::string_view section, std::string_view key) const {
+        const Section* found = Find(section);
+        if (!found)
+            return nullptr;
+        key = Trim(key);
+        for (const Entry& entry : found->entries)
+            if (entry.kind == LineKind::Key && SameName(entry.name, key))
+                return &entry;
+        return nullptr;
+    }
+};
+
+CProfileSnapshot::CProfileSnapshot() : m_data(std::make_unique<Data>()) {}
+
+CProfileSnapshot::CProfileSnapshot(LPCSTR fileName) : CProfileSnapshot() {
+    IniFile ini;
+    m_bLoaded = fileName && ini.Load(fileName) == IniFile::LoadResult::Loaded;
+    Data::Section* current = nullptr;
+    for (const Line& line : ini.lines) {
+        ParsedLine parsed = ParseLine(line.text);
+        if (parsed.kind == LineKind::Section) {
+            m_data->byFoldedName[Data::Fold(parsed.name)].push_back(m_data->sections.size());
+            m_data->sections.push_back(Data::Section{std::string(parsed.name), {}});
+            current = &m_data->sections.back();
+            continue;
+        }
+        // Lines before the first header belong to no section a read can name.
+        if (!current || parsed.kind == LineKind::Blank || parsed.kind == LineKind::Comment)
+            continue;
+        Data::Entry entry;
+        entry.kind = parsed.kind;
+        entry.name = std::string(parsed.name);
+        entry.value = std::string(parsed.value);
+        entry.hasValue = parsed.hasValue;
+        if (parsed.kind == LineKind::Other)
+            entry.text = std::string(Trim(line.text));
+        current->entries.push_back(std::move(entry));
+    }
+}
+
+CProfileSnapshot::~CProfileSnapshot() = default;
+CProfileSnapshot::CProfileSnapshot(CProfileSnapshot&&) noexcept = default;
+CProfileSnapshot& CProfileSnapshot::operator=(CProfileSnapshot&&) noexcept = default;
+
+bool CProfileSnapshot::GetString(std::string_view section, std::string_view key, std::string& value) const {
+    const Data::Entry* entry = m_data->FindKey(section, key);
+    if (!entry || !entry->hasValue)
+        return false;
+    value = std::string(StripQuotes(entry->value));
+    return true;
+}
+
+UINT CProfileSnapshot::GetInt(std::string_view section, std::string_view key, int def) const {
+    std::string value;
+    if (!GetString(section, key, value) || value.empty())
+        return static_cast<UINT>(def);
+    return ParseWindowsInt(value);
+}
+
+std::vector<std::string> CProfileSnapshot::SectionNames() const {
+    std::vector<std::string> names;
+    names.reserve(m_data->sections.size());
+    for (const Data::Section& section : m_data->sections)
+        names.push_back(section.name);
+    return names;
+}
+
+std::vector<std::string> CProfileSnapshot::SectionLines(std::string_view section) const {
+    std::vector<std::string> lines;
+    const Data::Section* found = m_data->Find(section);
+    if (!found)
+        return lines;
+    for (const Data::Entry& entry : found->entries) {
+        if (entry.kind == LineKind::Key)
+            lines.push_back(entry.name + (entry.hasValue ? "=" + entry.value : std::string()));
+        else if (entry.kind == LineKind::Other)
+            lines.push_back(entry.text);
+    }
+    return lines;
 }

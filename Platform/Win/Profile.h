@@ -25,7 +25,11 @@
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/WinTypes.h"
 
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // With a section and a key: the value, or the default (its trailing blanks dropped) when the key
 // is missing; an existing key with an empty value gives "". A value that does not fit is cut to
@@ -55,6 +59,24 @@ DWORD GetPrivateProfileSectionNamesA(LPSTR buffer, DWORD size, LPCSTR fileName);
 // holding "=", a section holding "]". Blanks around names are dropped, on reads as on writes.
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
 
+// One change of WritePrivateProfileStrings: no key removes the section, no value removes the key.
+struct ProfileWrite {
+    std::string section;
+    std::optional<std::string> key;
+    std::optional<std::string> value;
+};
+
+// Whether WritePrivateProfileStringA would take these texts (it may still fail to write the file).
+bool CanWritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value);
+
+// Several changes in one read-change-write of the file (one lock, one replacement of the file):
+// the file ends exactly as the same WritePrivateProfileStringA calls one after the other would
+// leave it, whatever it held before. A change that such a call would refuse is left out and the
+// others are made; taken, when given, tells for each change whether it was made. FALSE when the
+// file could not be written (nothing is taken then).
+BOOL WritePrivateProfileStrings(const std::vector<ProfileWrite>& writes, LPCSTR fileName,
+                                std::vector<bool>* taken = nullptr);
+
 // Replaces every line of the section with the lines of the list (NUL-terminated texts closed by
 // one more NUL), creating the section as needed; blank lines that close the section stay. A NULL
 // list removes the section. A section header among the lines gives FALSE.
@@ -66,3 +88,32 @@ CString DecodeProfileText(std::string_view bytes);
 // The whole file as text, decoded as above; empty when it cannot be read. A UTF-16 file holds zero
 // bytes, so INI text is never read as a C string.
 CString ReadProfileText(LPCSTR fileName);
+
+// A file read and parsed once: it answers as the reads above would have answered when it was
+// read, each value without reading the file again. Later changes of the file are not seen.
+class CProfileSnapshot {
+public:
+    // An empty file: every key missing.
+    CProfileSnapshot();
+    // A missing or unreadable file reads as an empty one.
+    explicit CProfileSnapshot(LPCSTR fileName);
+    ~CProfileSnapshot();
+    CProfileSnapshot(CProfileSnapshot&&) noexcept;
+    CProfileSnapshot& operator=(CProfileSnapshot&&) noexcept;
+
+    // The file could be read.
+    bool IsLoaded() const { return m_bLoaded; }
+    // As GetPrivateProfileStringA with a section and a key; false, value untouched, when the key
+    // or its "=" is missing.
+    bool GetString(std::string_view section, std::string_view key, std::string& value) const;
+    // As GetPrivateProfileIntA.
+    UINT GetInt(std::string_view section, std::string_view key, int def) const;
+    // As GetPrivateProfileSectionNamesA and GetPrivateProfileSectionA, as texts.
+    std::vector<std::string> SectionNames() const;
+    std::vector<std::string> SectionLines(std::string_view section) const;
+
+private:
+    struct Data;
+    std::unique_ptr<Data> m_data;
+    bool m_bLoaded = false;
+};

@@ -1,5 +1,6 @@
 #include "OrderProcessor/DeliveryOptionsFile.h"
 
+#include "Common/Settings/PrivateProfile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "support/Sandbox.h"
 
@@ -123,6 +124,11 @@ struct OptionsFileCase {
 
 const OptionsFileCase kOptionsFileCases[] = {
     {"no file", nullptr, DeliveryOptionsRead::NotAnOptionsFile, 0},
+    {"names in another case, blanks round them", "[despatchdetails]\r\n Version = 2 \r\nNUMOPTIONS= 1\r\n",
+     DeliveryOptionsRead::Read, 1},
+    {"a second head section is not read",
+     "[DespatchDetails]\r\nVersion=2\r\n[DespatchDetails]\r\nNumOptions=1\r\n",
+     DeliveryOptionsRead::NotAnOptionsFile, 0},
     {"no head section", "[Option1]\r\nName=x\r\n", DeliveryOptionsRead::NotAnOptionsFile, 0},
     {"no version", "[DespatchDetails]\r\nNumOptions=1\r\n", DeliveryOptionsRead::NotAnOptionsFile, 0},
     {"version is the missing marker", "[DespatchDetails]\r\nVersion=99999\r\nNumOptions=0\r\n",
@@ -192,6 +198,70 @@ TEST_F(DeliveryOptionsFileTest, EachKeyIsReadOnItsOwnWithTheFilesDefaults) {
     EXPECT_EQ(options.Mappings[2].Name, "Third");
     EXPECT_FALSE(options.Mappings[2].DeliveryCheck);
     EXPECT_EQ(options.Mappings[2].TestValue, CString(std::string(1023, 'v').c_str()));
+}
+
+// The file as profile writes of one key each leave it, in the export's order, starting from an
+// empty file: what every options file written so far looks like, byte for byte.
+std::string WrittenKeyByKey(const std::string& path, const DeliveryOptions& options) {
+    WriteWholeFile(path, "");
+    CPrivateProfile file(path.c_str(), false, false);
+    file.WriteInt("DespatchDetails", "Version", 2);
+    for (size_t i = 0; i < options.Mappings.size(); ++i) {
+        const MappingRecord& mapping = options.Mappings[i];
+        CString section;
+        section.Format("Option%d", static_cast<int>(i + 1));
+        file.WriteString(section, "Name", mapping.Name);
+        file.WriteInt(section, "TestType", mapping.TestType);
+        file.WriteBool(section, "DeliveryCheck", mapping.DeliveryCheck);
+        file.WriteBool(section, "Memo", mapping.Memo);
+        file.WriteBool(section, "StoreDelivery", mapping.StoreDelivery);
+        file.WriteString(section, "TestValue", mapping.TestValue);
+        file.WriteInt(section, "DeliveredAction", mapping.DeliveredAction);
+        file.WriteString(section, "DeliveredValue", mapping.DeliveredValue);
+        file.WriteInt(section, "NotDeliveredAction", mapping.NotDeliveredAction);
+        file.WriteString(section, "NotDeliveredValue", mapping.NotDeliveredValue);
+    }
+    file.WriteString("DespatchDetails", "Website", options.Website);
+    file.WriteString("DespatchDetails", "Website2", options.Website2);
+    file.WriteInt("DespatchDetails", "NumOptions", static_cast<int>(options.Mappings.size()));
+    return ReadWholeFile(path);
+}
+
+TEST_F(DeliveryOptionsFileTest, AnExportWritesTheSameBytesAsWritesOfOneKeyEach) {
+    struct Case {
+        const char* what;
+        DeliveryOptions options;
+    };
+    DeliveryOptions odd = SampleOptions(2);
+    odd.Mappings[0].Name = "  padded name  ";
+    odd.Mappings[0].TestValue = "\"quoted\"";
+    odd.Mappings[0].DeliveredValue = "a=b;c";
+    odd.Mappings[1].Name = "[not a section]";
+    odd.Mappings[1].TestValue = "; not a comment";
+    odd.Mappings[1].DeliveredAction = -3;
+    DeliveryOptions foreign = SampleOptions(1);
+    foreign.Mappings[0].Name = "Zo\xC3\xAB's parcels";
+    foreign.Website = "https://caf\xE9.example/[%ORD_NUM%]";
+    DeliveryOptions broken = SampleOptions(2);
+    broken.Mappings[1].Name = "two\r\nlines";
+    DeliveryOptions empty = SampleOptions(1);
+    empty.Mappings[0] = MappingRecord();
+    empty.Website = empty.Website2 = "";
+    const Case cases[] = {
+        {"no mappings", SampleOptions(0)},
+        {"seven mappings", SampleOptions(7)},
+        {"blanks, quotes, signs", odd},
+        {"UTF-8 and Windows-1252 text", foreign},
+        // The key that cannot be written is left out, the rest is written.
+        {"a name with a line break", broken},
+        {"empty texts", empty},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string expected = WrittenKeyByKey(Path("by-key.zvo"), c.options);
+        ASSERT_TRUE(WriteDeliveryOptionsFile(Path("whole.zvo").c_str(), c.options));
+        EXPECT_EQ(ReadWholeFile(Path("whole.zvo")), expected);
+    }
 }
 
 TEST_F(DeliveryOptionsFileTest, TheExportAndTheImportShareTheLastFileName) {

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -229,6 +231,144 @@ TEST_F(PrivateProfileTest, TheCacheWaitsForAFileThatIsBeingWritten) {
     EXPECT_FALSE(missing.GetString("Types", "Type1", value, "none"));
     EXPECT_STREQ(value, "none");
     EXPECT_EQ(pauses, std::vector<DWORD>(9, 500)) << "ten reads, half a second apart";
+}
+
+TEST_F(PrivateProfileTest, AWholeFileReadAnswersAsTheProfileFunctionsDo) {
+    // Every key of every section of the field file, names asked in other cases and with blanks.
+    struct Key {
+        const char* section;
+        const char* key;
+    };
+    const Key keys[] = {{"Fields", "Name"},  {"fields", " NAME "}, {"Fields", "Spaced"},
+                        {"Fields", "Count"}, {"Fields", "Number"}, {"Fields", "Flag"},
+                        {"Fields", "Empty"}, {"Fields", "Quoted"}, {"LOWER", "Key"},
+                        {"Last", "Tail"},    {"Fields", "Key"},    {"Nowhere", "Name"}};
+    CPrivateProfile direct("Fields.ini", true, false);
+    CPrivateProfile whole("Fields.ini", true, true);
+    ASSERT_TRUE(whole.ReadWholeFile());
+    for (const Key& key : keys) {
+        SCOPED_TRACE(std::string(key.section) + "/" + key.key);
+        CString directValue, wholeValue;
+        EXPECT_EQ(whole.GetString(key.section, key.key, wholeValue, "dflt"),
+                  direct.GetString(key.section, key.key, directValue, "dflt"));
+        EXPECT_STREQ(wholeValue, directValue);
+        int directNumber = 0, wholeNumber = 0;
+        EXPECT_EQ(whole.GetInt(key.section, key.key, wholeNumber, -1),
+                  direct.GetInt(key.section, key.key, directNumber, -1));
+        EXPECT_EQ(wholeNumber, directNumber);
+    }
+    for (const char* section : {"Fields", "lower", "Nowhere"}) {
+        SCOPED_TRACE(section);
+        const CStringArray wholeLines = whole.GetSection(section);
+        const CStringArray& directLines = direct.GetSection(section);
+        ASSERT_EQ(wholeLines.GetSize(), directLines.GetSize());
+        for (int i = 0; i < wholeLines.GetSize(); ++i)
+            EXPECT_STREQ(wholeLines[i], directLines[i]);
+    }
+    EXPECT_EQ(whole.GetSectionNames().GetSize(), 3);
+
+    // Read once: later changes of the file are not seen, and a value is cut as the buffer cuts it.
+    vqtest::WriteWholeFile(ProgramFolder() + "/Fields.ini",
+                           "[Fields]\r\nName=" + std::string(1500, 'v') + "\r\n");
+    CString value;
+    EXPECT_TRUE(whole.GetString("Fields", "Name", value, ""));
+    EXPECT_STREQ(value, "Order");
+    ASSERT_TRUE(whole.ReadWholeFile());
+    EXPECT_TRUE(whole.GetString("Fields", "Name", value, ""));
+    EXPECT_EQ(value.GetLength(), CPrivateProfile::kValueBufferSize - 1);
+    EXPECT_FALSE(whole.GetString("Fields", "Flag", value, "gone"));
+
+    CPrivateProfile missing(Path("Missing.ini").c_str(), false, false);
+    EXPECT_FALSE(missing.ReadWholeFile());
+    EXPECT_FALSE(missing.GetString("Fields", "Name", value, "none"));
+    EXPECT_STREQ(value, "none");
+}
+
+// A batch of changes ends each file exactly as the same changes made one by one: existing keys
+// keep their spelling and place, new keys follow the section's last line, blank lines that close
+// a section stay after it, line ends and encodings are kept, refused changes are left out.
+TEST_F(PrivateProfileTest, ABatchOfWritesLeavesTheFileAsWritesOfOneKeyEach) {
+    std::string utf16 = "\xFF\xFE";
+    for (char32_t c : U"[Kunden]\r\nName=M\u00FCller\r\n") {
+        if (c == 0)
+            break;
+        utf16 += static_cast<char>(c & 0xFF);
+        utf16 += static_cast<char>(c >> 8);
+    }
+    struct Case {
+        const char* what;
+        std::string before;
+    };
+    const Case cases[] = {
+        {"a new file", ""},
+        {"CR LF, a last line without its end", kFieldFile},
+        {"LF only, blank lines closing a section", "[A]\nx=1\n\n\n[B]\ny=2\n"},
+        {"Windows-1252", "[Kunden]\r\nName=M\xFCller\r\n"},
+        {"UTF-16", utf16},
+        {"a section twice", "[A]\r\nx=1\r\n[B]\r\n[a]\r\nx=2\r\n"},
+    };
+    const std::vector<ProfileWrite> writes = {
+        {"Fields", "name", "Invoice"}, // an existing key in another case
+        {"A", "x", "changed"},
+        {"A", "new", "after the last line"},
+        {"Kunden", "Stadt", "K\xC3\xB6ln"},
+        {"Kunden", "Euro", "\x80 5"}, // Windows-1252 text
+        {"Added", "First", " kept blanks "},
+        {"Added", "Second", ""},
+        {"A", "new", "again"},
+        {"Fields", "Flag", std::nullopt},  // the key goes
+        {"B", std::nullopt, std::nullopt}, // the section goes
+        {"Absent", "Key", std::nullopt},
+        {"Absent", std::nullopt, std::nullopt},
+        {"Refused", "bad=key", "v"},
+        {"Refused", "line", "two\r\nlines"},
+        {"Re]fused", "key", "v"},
+        {"Last", "Tail", "end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string single = Path("single.ini");
+        const std::string batch = Path("batch.ini");
+        std::remove(single.c_str());
+        std::remove(batch.c_str());
+        if (!c.before.empty()) {
+            vqtest::WriteWholeFile(single, c.before);
+            vqtest::WriteWholeFile(batch, c.before);
+        }
+        std::vector<bool> expected;
+        for (const ProfileWrite& write : writes)
+            expected.push_back(WritePrivateProfileStringA(
+                                   write.section.c_str(), write.key ? write.key->c_str() : nullptr,
+                                   write.value ? write.value->c_str() : nullptr, single.c_str()) != FALSE);
+        std::vector<bool> taken;
+        ASSERT_TRUE(WritePrivateProfileStrings(writes, batch.c_str(), &taken));
+        EXPECT_EQ(taken, expected);
+        EXPECT_EQ(vqtest::ReadWholeFile(batch), vqtest::ReadWholeFile(single));
+    }
+
+    // Through the profile object: the writes wait for the commit; a batch never committed is dropped.
+    const std::string path = Path("object.ini");
+    {
+        CPrivateProfile profile(path.c_str(), false, false);
+        profile.BeginWriteBatch();
+        EXPECT_TRUE(profile.WriteString("S", "Name", "v"));
+        EXPECT_TRUE(profile.WriteInt("S", "Number", -7));
+        EXPECT_FALSE(profile.WriteString("S", "Bad", "a\nb"));
+        EXPECT_FALSE(std::filesystem::exists(path)) << "nothing written before the commit";
+        EXPECT_TRUE(profile.CommitWriteBatch());
+        EXPECT_EQ(vqtest::ReadWholeFile(path), "[S]\r\nName=v\r\nNumber=-7\r\n");
+        EXPECT_TRUE(profile.WriteBool("S", "Flag", true))
+            << "after the commit, writes go straight to the file";
+        EXPECT_EQ(vqtest::ReadWholeFile(path), "[S]\r\nName=v\r\nNumber=-7\r\nFlag=1\r\n");
+        profile.BeginWriteBatch();
+        profile.WriteString("S", "Dropped", "x");
+    }
+    EXPECT_EQ(vqtest::ReadWholeFile(path), "[S]\r\nName=v\r\nNumber=-7\r\nFlag=1\r\n");
+    // A folder that does not exist: the commit fails.
+    CPrivateProfile nowhere(Path("no/such/folder/x.ini").c_str(), false, false);
+    nowhere.BeginWriteBatch();
+    EXPECT_TRUE(nowhere.WriteString("S", "k", "v"));
+    EXPECT_FALSE(nowhere.CommitWriteBatch());
 }
 
 } // namespace

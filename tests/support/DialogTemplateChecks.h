@@ -1,0 +1,100 @@
+#pragma once
+// Checks over a program's dialog templates: each access key leads to one control of its window,
+// and a control drawn over a group box lies inside it, clear of the group's caption and border.
+#include "Platform/Ui/DialogTemplate.h"
+#include "Platform/Ui/WinUser.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vqtest {
+
+// The letter after a single '&', lower case; 0 when the text has none ("&&" is a plain '&').
+inline char AccessKey(const CString& text) {
+    const std::string value = text.GetString();
+    for (size_t at = 0; at + 1 < value.size(); ++at) {
+        if (value[at] != '&')
+            continue;
+        if (value[at + 1] != '&')
+            return static_cast<char>(std::tolower(static_cast<unsigned char>(value[at + 1])));
+        ++at;
+    }
+    return 0;
+}
+
+inline bool IsGroupBox(const DialogTemplate::Control& control) {
+    return control.Is("BUTTON") && (control.style & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
+// A combo box's height in a template includes its drop-down list.
+inline int DrawnHeight(const DialogTemplate::Control& control) {
+    return control.Is("COMBOBOX") ? std::min(control.cy, 14) : control.cy;
+}
+
+inline void ExpectOwnAccessKeys(const std::vector<DialogTemplate>& templates) {
+    for (const DialogTemplate& dialog : templates) {
+        SCOPED_TRACE(dialog.caption.GetString());
+        std::map<char, std::vector<std::string>> owners;
+        for (const DialogTemplate::Control& control : dialog.controls)
+            if (const char key = AccessKey(control.text))
+                owners[key].emplace_back(control.text.GetString());
+        for (const auto& [key, texts] : owners) {
+            std::string all;
+            for (const std::string& text : texts)
+                all += " \"" + text + "\"";
+            EXPECT_EQ(texts.size(), 1u) << "Alt+" << key << " leads to" << all;
+        }
+    }
+}
+
+inline void ExpectControlsInsideTheirGroups(const std::vector<DialogTemplate>& templates) {
+    // Dialog units: the caption takes the group's top 11, the border 2 on the other sides.
+    constexpr int kCaption = 11;
+    constexpr int kBorder = 2;
+    for (const DialogTemplate& dialog : templates) {
+        SCOPED_TRACE(dialog.caption.GetString());
+        for (const DialogTemplate::Control& group : dialog.controls) {
+            if (!IsGroupBox(group))
+                continue;
+            for (const DialogTemplate::Control& control : dialog.controls) {
+                // A group holding this one is checked the other way round.
+                const bool holdsGroup = IsGroupBox(control) && control.x <= group.x && control.y <= group.y &&
+                                        control.x + control.cx >= group.x + group.cx &&
+                                        control.y + control.cy >= group.y + group.cy;
+                if (&control == &group || holdsGroup)
+                    continue;
+                const int bottom = control.y + DrawnHeight(control);
+                const bool overlaps = control.x < group.x + group.cx && control.x + control.cx > group.x &&
+                                      control.y < group.y + group.cy && bottom > group.y;
+                if (!overlaps)
+                    continue;
+                const bool inside = control.y >= group.y + kCaption && control.x >= group.x + kBorder &&
+                                    control.x + control.cx <= group.x + group.cx - kBorder &&
+                                    bottom <= group.y + group.cy - kBorder;
+                EXPECT_TRUE(inside) << "\"" << control.text.GetString() << "\" (" << control.id << ") at "
+                                    << control.x << "," << control.y << " on the group \""
+                                    << group.text.GetString() << "\" at " << group.x << "," << group.y;
+            }
+        }
+    }
+}
+
+// Every control lies within its window.
+inline void ExpectControlsInsideTheWindow(const std::vector<DialogTemplate>& templates) {
+    for (const DialogTemplate& dialog : templates) {
+        SCOPED_TRACE(dialog.caption.GetString());
+        for (const DialogTemplate::Control& control : dialog.controls) {
+            EXPECT_GE(control.x, 0) << control.id;
+            EXPECT_GE(control.y, 0) << control.id;
+            EXPECT_LE(control.x + control.cx, dialog.cx) << control.id;
+            EXPECT_LE(control.y + DrawnHeight(control), dialog.cy) << control.id;
+        }
+    }
+}
+
+} // namespace vqtest
