@@ -9,6 +9,22 @@
 #include <string>
 
 namespace OrderListTotals {
+namespace {
+
+// The first character of the text: a whole UTF-8 sequence, or one byte of any other text.
+CString FirstCharacter(const CString& text) {
+    const unsigned char lead = static_cast<unsigned char>(text.IsEmpty() ? 0 : text[0]);
+    int length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 1;
+    if (length > text.GetLength())
+        length = 1;
+    for (int i = 1; i < length; ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            return text.Left(1);
+    }
+    return text.Left(length);
+}
+
+} // namespace
 
 bool IsTotalledColumn(const CViewField& field) {
     return field.m_nFilterType == 3 || field.m_nFilterType == 15 || field.m_nClass > 10;
@@ -16,8 +32,9 @@ bool IsTotalledColumn(const CViewField& field) {
 
 double CellAmount(const CString& text, const CString& currencySymbol) {
     CString number = text;
-    if (!number.IsEmpty() && number.Left(1) == currencySymbol)
-        number = number.Mid(1);
+    const CString first = FirstCharacter(number);
+    if (!number.IsEmpty() && first == currencySymbol)
+        number = number.Mid(first.GetLength());
     // The longest leading decimal number after blanks; strtod alone would also take "0x1f" or "nan".
     const char* chars = number.GetString();
     size_t i = 0;
@@ -59,7 +76,7 @@ CString TotalPrefix(const std::vector<const CListRowData*>& rows, int column, co
     if (rows.empty() || !rows[0] || column >= rows[0]->m_arrTexts.GetSize())
         return CString();
     const CString& cell = rows[0]->m_arrTexts[column];
-    return !cell.IsEmpty() && cell.Left(1) == currencySymbol ? currencySymbol : CString();
+    return !cell.IsEmpty() && FirstCharacter(cell) == currencySymbol ? currencySymbol : CString();
 }
 
 ColumnTotals AddUp(const std::vector<const CListRowData*>& rows, int column, const std::set<int>& ticked,
