@@ -8,6 +8,7 @@
 #include "Common/Orders/ListRowData.h"
 #include "Common/Orders/ViewField.h"
 #include "Common/Settings/PrivateProfile.h"
+#include "Common/Settings/RegistryKey.h"
 #include "Common/Sites/Sites.h"
 #include "Main/orders/OrderListFill.h"
 #include "Main/orders/WendleOrdersDlg.h"

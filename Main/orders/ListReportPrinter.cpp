@@ -64,8 +64,12 @@ CString CListReportPrinter::BuildHtml() const {
                    "<style>body{font-family:sans-serif;font-size:9pt}table{border-collapse:collapse}"
                    "th,td{border:1px solid #888;padding:2px 4px}th{background:#ddd}td.n{text-align:right}"
                    "thead{display:table-header-group}</style></head><body>\n";
-    CString heading = Escaped(m_strHeading);
-    heading.Replace("\n", "<br>");
+    // Each line escaped on its own: the escaper writes a line break as text.
+    CString heading;
+    int start = 0;
+    for (int end; (end = m_strHeading.Find('\n', start)) >= 0; start = end + 1)
+        heading += Escaped(m_strHeading.Mid(start, end - start)) + "<br>";
+    heading += Escaped(m_strHeading.Mid(start));
     html += "<h3>" + heading + "</h3>\n<table><thead><tr>";
     for (const CString& header : m_Headers)
         html += "<th>" + Escaped(header) + "</th>";

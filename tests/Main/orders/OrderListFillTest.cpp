@@ -80,6 +80,7 @@ protected:
     }
 
     static CRecordset::Cell Cell(long value) { return CRecordset::Cell(static_cast<long long>(value)); }
+    static CRecordset::Cell Cell(int value) { return CRecordset::Cell(static_cast<long long>(value)); }
     static CRecordset::Cell Cell(double value) { return CRecordset::Cell(value); }
     static CRecordset::Cell Cell(std::string value) { return CRecordset::Cell(std::move(value)); }
     template <class... Args> static CString Fmt(const char* format, Args... args) {

@@ -97,11 +97,12 @@ TEST(ListReportPrinterTest, PageEscapesTheCellsAndPrintsOnlyTheTickedWhenAsked) 
     printer.m_Rows = list.pointers;
     printer.m_strFooter = "Printed at 09:05 on 15 Dec 2026";
     const CString html = printer.BuildHtml();
-    EXPECT_GE(html.Find("Selected All orders for &lt;Shop&gt;"), 0);
-    EXPECT_GE(html.Find("<td class=\"n\">2</td><td>Bob &quot;Bobby&quot; Jones</td>"), 0) << html.GetString();
+    EXPECT_GE(html.Find("<h3>Selected All orders for &#60;Shop&gt;<br></h3>"), 0) << html.GetString();
+    EXPECT_GE(html.Find("<td class=\"n\">2</td><td>Bob &#34;Bobby&#34; Jones</td><td class=\"n\">2</td>"), 0)
+        << html.GetString();
     EXPECT_LT(html.Find("Ann"), 0);
     printer.m_bSelectedOnly = false;
-    EXPECT_GE(printer.BuildHtml().Find("Ann &lt;Smith&gt;"), 0);
+    EXPECT_GE(printer.BuildHtml().Find("Ann &#60;Smith&gt;"), 0);
 }
 
 class OrderListPrintTest : public vqtest::SandboxTest {};

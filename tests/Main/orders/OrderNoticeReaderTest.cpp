@@ -37,7 +37,7 @@ const vqtest::ChildRegistration kNrPostChild("order_list_post_notices", kNrPostN
 
 TEST(OrderNoticeParseTest, CountsPerSiteAndTheStatus) {
     const std::vector<CString> entries = {"!RVT2!||Downloading orders",
-                                          "!ORDS!||" + kNrCounts({{"MyShop", 3}, {"Shop", 7}}),
+                                          "!ORDS!||" + kNrCounts({{"Shop", 7}, {"MyShop", 3}}),
                                           "!FNCN!||" + kNrCounts({{"Shop", 2}}), "PC-9||message", "nothing"};
     const struct {
         const char* what;

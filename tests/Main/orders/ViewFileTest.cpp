@@ -17,6 +17,8 @@ public:
             CString name;
             name.Format("Field %ld", id);
             owned.push_back(std::make_unique<CViewField>(id, name, 1, 100, "", 1, 1, 1, 0, false, false, 100));
+            // As the views reader leaves them: every view names its columns.
+            owned.back()->m_strViewNames[0] = name;
             list.m_arrViewFields.push_back(owned.back().get());
         }
         list.m_nNumViews = 1;
