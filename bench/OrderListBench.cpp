@@ -48,20 +48,23 @@ void AddOrders(CDBAccess& db, long first, long last) {
         std::snprintf(postcode, sizeof postcode, "AB%ld 1CD", i % 99);
         std::snprintf(date, sizeof date, "2026/%02ld/%02ld 10:%02ld", 1 + i % 12, 1 + i % 28, i % 60);
         std::snprintf(sales, sizeof sales, "S-%ld", i);
-        if (!db.ExecuteBound("INSERT INTO TCustomer (nCustSeq, sName, sPostCode, sEmail, nType) VALUES (?, ?, ?, ?, 0)",
-                             {Cell(seq), Cell(std::string(name)), Cell(std::string(postcode)),
-                              Cell(std::string("buyer") + std::to_string(i) + "@example.com")}) ||
-            !db.ExecuteBound("INSERT INTO TOrder (nOrderSeq, nInvoiceSeq, nDeliverySeq, sSalesNum, sOrderDate, "
-                             "sCheckoutDate, sPaymentMethod, nPaymentStatus, nShippedStatus, dGrandTotal, "
-                             "dWeight, sInvoiceNumber, nOrderType, nColourSeq) "
-                             "VALUES (?, ?, ?, ?, ?, ?, 'PayPal', ?, ?, ?, ?, ?, 6, -1)",
-                             {Cell(seq), Cell(seq), Cell(seq), Cell(std::string(sales)), Cell(std::string(date)),
-                              Cell(std::string(date)), Cell(static_cast<long long>(i % 3 == 0 ? 10 : 6)),
-                              Cell(static_cast<long long>(i % 2)), Cell(10.5 + i % 100), Cell(0.25 * (i % 8)),
-                              Cell(std::string("INV") + std::to_string(i))}) ||
-            !db.ExecuteBound("INSERT INTO TOrderLine (nOrderLineSeq, nOrderSeq, sItemTitle, nQty, dPrice, dTotal) "
-                             "VALUES (?, ?, 'Blue mug', 1, 10.5, 10.5)",
-                             {Cell(seq), Cell(seq)}))
+        if (!db.ExecuteBound(
+                "INSERT INTO TCustomer (nCustSeq, sName, sPostCode, sEmail, nType) VALUES (?, ?, ?, ?, 0)",
+                {Cell(seq), Cell(std::string(name)), Cell(std::string(postcode)),
+                 Cell(std::string("buyer") + std::to_string(i) + "@example.com")}) ||
+            !db.ExecuteBound(
+                "INSERT INTO TOrder (nOrderSeq, nInvoiceSeq, nDeliverySeq, sSalesNum, sOrderDate, "
+                "sCheckoutDate, sPaymentMethod, nPaymentStatus, nShippedStatus, dGrandTotal, "
+                "dWeight, sInvoiceNumber, nOrderType, nColourSeq) "
+                "VALUES (?, ?, ?, ?, ?, ?, 'PayPal', ?, ?, ?, ?, ?, 6, -1)",
+                {Cell(seq), Cell(seq), Cell(seq), Cell(std::string(sales)), Cell(std::string(date)),
+                 Cell(std::string(date)), Cell(static_cast<long long>(i % 3 == 0 ? 10 : 6)),
+                 Cell(static_cast<long long>(i % 2)), Cell(10.5 + i % 100), Cell(0.25 * (i % 8)),
+                 Cell(std::string("INV") + std::to_string(i))}) ||
+            !db.ExecuteBound(
+                "INSERT INTO TOrderLine (nOrderLineSeq, nOrderSeq, sItemTitle, nQty, dPrice, dTotal) "
+                "VALUES (?, ?, 'Blue mug', 1, 10.5, 10.5)",
+                {Cell(seq), Cell(seq)}))
             std::exit(1);
         if (i % 1000 == 0) {
             database.CommitTrans();
@@ -87,8 +90,8 @@ void LoadCatalogue(const std::string& path, CBaseWendleOrders& list) {
         catalogue.GetInt(section, "FilterType", filterType, 1);
         catalogue.GetInt(section, "Class", fieldClass, 1);
         catalogue.GetInt(section, "Width", width, 100);
-        list.m_arrViewFields.push_back(
-            new CViewField(id, name, sortType, width, sql, filterType, 1, fieldClass, 0, false, false, width));
+        list.m_arrViewFields.push_back(new CViewField(id, name, sortType, width, sql, filterType, 1,
+                                                      fieldClass, 0, false, false, width));
     }
 }
 
@@ -105,7 +108,8 @@ void ShowView(CBaseWendleOrders& list, long view) {
 double Fill(CDBAccess& db, CBaseWendleOrders& list, long expected) {
     std::vector<std::unique_ptr<CListRowData>> rows;
     const auto start = std::chrono::steady_clock::now();
-    if (!COrderListFill::Fill(db, list, 0, OrderListFilter(), rows) || static_cast<long>(rows.size()) != expected) {
+    if (!COrderListFill::Fill(db, list, 0, OrderListFilter(), rows) ||
+        static_cast<long>(rows.size()) != expected) {
         std::fprintf(stderr, "the fill gave %zu rows of %ld\n", rows.size(), expected);
         std::exit(1);
     }
@@ -179,9 +183,10 @@ int main(int argc, char** argv) {
         start = std::chrono::steady_clock::now();
         window.SaveViewFiles();
         const double saveSeconds = Seconds(start);
-        std::printf("settings save of %ld views x %zu fields: %.3f s, user file %ju bytes\n", list.m_nNumViews,
-                    list.m_arrViewFields.size(), saveSeconds,
-                    static_cast<uintmax_t>(std::filesystem::file_size(base + "/program/VQ_FennickOrderUsrFields.ini")));
+        std::printf("settings save of %ld views x %zu fields: %.3f s, user file %ju bytes\n",
+                    list.m_nNumViews, list.m_arrViewFields.size(), saveSeconds,
+                    static_cast<uintmax_t>(
+                        std::filesystem::file_size(base + "/program/VQ_FennickOrderUsrFields.ini")));
     } catch (const CDBException& e) {
         std::fprintf(stderr, "database failure: %s\n", e.m_strError.GetString());
         status = 1;

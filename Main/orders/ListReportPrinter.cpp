@@ -82,7 +82,8 @@ CString CListReportPrinter::BuildHtml() const {
             continue;
         html += "<tr>";
         for (int column = 0; column < data->m_arrTexts.GetSize(); ++column) {
-            const bool number = static_cast<size_t>(column) < m_ColumnKinds.size() && m_ColumnKinds[column] != 0;
+            const bool number =
+                static_cast<size_t>(column) < m_ColumnKinds.size() && m_ColumnKinds[column] != 0;
             html += number ? "<td class=\"n\">" : "<td>";
             html += Escaped(data->m_arrTexts[column]) + "</td>";
         }

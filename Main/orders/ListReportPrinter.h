@@ -19,11 +19,11 @@ struct ListPrintFilter {
     bool bFieldChosen = false;
     CString strField;
     CString strCriterion;
-    std::optional<CTime> TimeFrom;  // picker 1069
-    std::optional<CTime> DateFrom;  // picker 1063
-    std::optional<CTime> TimeTo;    // picker 1068
-    std::optional<CTime> DateTo;    // picker 1064
-    std::optional<CString> Value;   // value list 1047
+    std::optional<CTime> TimeFrom;     // picker 1069
+    std::optional<CTime> DateFrom;     // picker 1063
+    std::optional<CTime> TimeTo;       // picker 1068
+    std::optional<CTime> DateTo;       // picker 1064
+    std::optional<CString> Value;      // value list 1047
     std::optional<CString> NumberFrom; // edit 1071
     std::optional<CString> NumberTo;   // edit 1072
 };
@@ -60,5 +60,6 @@ public:
     CString BuildHtml() const;
     // Writes the page beside the program and prints it; the PDF stays in keepFolder when given.
     // False, with the reason in `problem`, when it could not be printed.
-    bool Print(CRendererSession& session, const CString& printer, const CString& keepFolder, CString& problem) const;
+    bool Print(CRendererSession& session, const CString& printer, const CString& keepFolder,
+               CString& problem) const;
 };

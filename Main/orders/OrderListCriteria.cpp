@@ -3,7 +3,10 @@
 #include "Common/Orders/OrderCodeTables.h"
 #include "Common/Orders/ViewField.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace OrderListCriteria {
 namespace {
@@ -75,7 +78,74 @@ StoredRange Days(long from, long before) {
     return {StoredDay(from), StoredDay(before)};
 }
 
+// A cell's date as the list shows it ("12 Mar 2009 14:05" or "Mar 12 2009") or as it is stored;
+// nothing when it is neither.
+std::optional<COleDateTime> CellDate(const CString& cell) {
+    const DATE stored = ParseStoredDate(cell);
+    if (stored != 0)
+        return COleDateTime(std::floor(stored));
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char first[16] = {}, second[16] = {};
+    int year = 0;
+    if (std::sscanf(cell.GetString(), "%15s %15s %d", first, second, &year) != 3)
+        return std::nullopt;
+    const bool dayFirst = std::isdigit(static_cast<unsigned char>(first[0])) != 0;
+    const CString monthText = dayFirst ? second : first;
+    const int day = std::atoi(dayFirst ? first : second);
+    for (int month = 1; month <= 12; ++month) {
+        if (monthText.CompareNoCase(months[month - 1]) != 0)
+            continue;
+        COleDateTime date;
+        if (date.SetDate(year, month, day) != 0)
+            return std::nullopt;
+        return date;
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+CString CellUpToCriterion(const CViewField& field) {
+    return field.IsDate() ? "Before" : "Less than or equal to";
+}
+
+CString CellFromCriterion(const CViewField& field) {
+    return field.IsDate() ? "After" : "Greater than or equal to";
+}
+
+CellFilter FilterOnCell(const CViewField& field, const std::vector<CriterionItem>& criteria,
+                        const CString& criterion, const CString& cell) {
+    CellFilter filter;
+    filter.nCriterionIndex = -1;
+    for (size_t i = 0; i < criteria.size(); ++i) {
+        if (criteria[i].strText == criterion) {
+            filter.nCriterionIndex = static_cast<int>(i);
+            break;
+        }
+    }
+    if (filter.nCriterionIndex < 0) {
+        if (criterion == "On or before")
+            filter.Added = CriterionItem{criterion, kDateOnOrBefore};
+        else if (criterion == "On or after")
+            filter.Added = CriterionItem{criterion, kDateOnOrAfter};
+        else if (criterion == "Equals")
+            filter.Added = CriterionItem{criterion, kDateEquals};
+        else
+            filter.nCriterionIndex = 0;
+    }
+    if (field.IsDate()) {
+        filter.Date = CellDate(cell).value_or(COleDateTime());
+    } else if (field.IsNumeric()) {
+        CString number = cell;
+        if (!number.IsEmpty() && !std::isdigit(static_cast<unsigned char>(number[0])) && number[0] != '.')
+            number = number.Mid(1);
+        filter.Number = std::atof(number.GetString());
+    } else {
+        filter.Text = cell;
+    }
+    return filter;
+}
 
 std::vector<CriterionItem> DateChoices(long mask, bool withIgnore) {
     std::vector<CriterionItem> items;
@@ -92,8 +162,8 @@ std::vector<CriterionItem> Criteria(long filterType, long dateMask) {
     switch (filterType) {
     case 1:
     case 13:
-        return {{"Containing", kContaining},     {"Starting with", kStartingWith}, {"Ending with", kEndingWith},
-                {"Equals", kTextEquals},         {"Not Equal to", kNotEqualTo},    {"Is one of", kIsOneOf}};
+        return {{"Containing", kContaining}, {"Starting with", kStartingWith}, {"Ending with", kEndingWith},
+                {"Equals", kTextEquals},     {"Not Equal to", kNotEqualTo},    {"Is one of", kIsOneOf}};
     case 2:
         return DateChoices(dateMask, false);
     case 3:

@@ -76,4 +76,24 @@ struct StoredRange {
 std::optional<StoredRange> DateRange(long code, const COleDateTime& now, const COleDateTime& from,
                                      const COleDateTime& to);
 
+// The context menu's "filter on this cell": the criteria texts of its three commands, and what the
+// filter controls take from the clicked cell.
+inline constexpr const char* kCellEquals = "Equals";
+// For a date field "Before" and "After", which the date list does not hold: such a filter selects
+// the list's first entry, as the main program does.
+CString CellUpToCriterion(const CViewField& field);
+CString CellFromCriterion(const CViewField& field);
+
+struct CellFilter {
+    // The entry of `criteria` to select, or -1 when `Added` is to be appended and selected.
+    int nCriterionIndex = 0;
+    std::optional<CriterionItem> Added;
+    // One of the three is the value, by the field's kind.
+    std::optional<COleDateTime> Date; // date part only
+    std::optional<double> Number;
+    std::optional<CString> Text;
+};
+CellFilter FilterOnCell(const CViewField& field, const std::vector<CriterionItem>& criteria,
+                        const CString& criterion, const CString& cell);
+
 } // namespace OrderListCriteria

@@ -89,8 +89,9 @@ CString BuildText(const ViewRecord& record, const std::vector<const CViewField*>
         const CListRowData& data = *rows[static_cast<size_t>(row)];
         std::vector<CString> cells;
         for (size_t c : exported) {
-            const CString cell = static_cast<int>(c) < data.m_arrTexts.GetSize() ? data.m_arrTexts[static_cast<int>(c)]
-                                                                              : CString();
+            const CString cell = static_cast<int>(c) < data.m_arrTexts.GetSize()
+                                     ? data.m_arrTexts[static_cast<int>(c)]
+                                     : CString();
             totals[c] += OrderListTotals::CellAmount(cell, CString());
             cells.push_back(cell);
         }
@@ -125,7 +126,8 @@ CString ExportOrders(const CBaseWendleOrders& list, long view, const std::vector
         problem = "The view names no export file";
         return CString();
     }
-    const CString target = record.ExportFile.Left(1) == "/" ? record.ExportFile : GetProgramPath(record.ExportFile);
+    const CString target =
+        record.ExportFile.Left(1) == "/" ? record.ExportFile : GetProgramPath(record.ExportFile);
     const CString text =
         BuildText(record, COrderListFill::ViewColumns(list, view), view, rows, list.m_setCheckedRows);
     CString part;

@@ -152,7 +152,8 @@ void AddFieldCriterion(ConditionBuilder& where, const CViewField& field, const O
             return;
         }
     case 2:
-        if (std::optional<StoredRange> range = DateRange(filter.nCriterion, filter.dtNow, filter.dtFrom, filter.dtTo))
+        if (std::optional<StoredRange> range =
+                DateRange(filter.nCriterion, filter.dtNow, filter.dtFrom, filter.dtTo))
             where.AddDateRange(expr, *range);
         return;
     case 3:
@@ -189,7 +190,8 @@ void AddFieldCriterion(ConditionBuilder& where, const CViewField& field, const O
         where.Add(filter.nCode == 'N' ? "(" + expr + " IS NULL OR " + expr + " = 0)" : expr + " = 1");
         return;
     case 11:
-        where.Add(filter.nCode == kYes ? "(" + expr + " <> 0)" : "(" + expr + " IS NULL OR " + expr + " = 0)");
+        where.Add(filter.nCode == kYes ? "(" + expr + " <> 0)"
+                                       : "(" + expr + " IS NULL OR " + expr + " = 0)");
         return;
     case 12:
         where.Add(expr + " = ?", {TextCell(filter.strValue)});
@@ -247,7 +249,8 @@ std::vector<const CViewField*> COrderListFill::ViewColumns(const CBaseWendleOrde
     return columns;
 }
 
-OrderListQuery COrderListFill::BuildQuery(const CBaseWendleOrders& list, long view, const OrderListFilter& filter) {
+OrderListQuery COrderListFill::BuildQuery(const CBaseWendleOrders& list, long view,
+                                          const OrderListFilter& filter) {
     OrderListQuery query;
     query.Columns = ViewColumns(list, view);
     const CViewField* criterionField = nullptr;
@@ -314,13 +317,15 @@ OrderListQuery COrderListFill::BuildQuery(const CBaseWendleOrders& list, long vi
     if (filter.nColour != OrderListFilter::kAnyColour)
         where.Add("TOrder.nColourSeq = ?", {Cell(static_cast<long long>(filter.nColour))});
     if (filter.nDateChoice != 0) {
-        if (std::optional<StoredRange> range = DateRange(filter.nDateChoice, filter.dtNow, filter.dtFrom, filter.dtTo))
+        if (std::optional<StoredRange> range =
+                DateRange(filter.nDateChoice, filter.dtNow, filter.dtFrom, filter.dtTo))
             where.AddDateRange(DateColumn(filter.nDateColumn), *range);
     }
     if (criterionField)
         AddFieldCriterion(where, *criterionField, filter);
     sql += where.Text();
-    sql += query.bLineRows ? " ORDER BY TOrder.nOrderSeq, TOrderLine.nOrderLineSeq" : " ORDER BY TOrder.nOrderSeq";
+    sql += query.bLineRows ? " ORDER BY TOrder.nOrderSeq, TOrderLine.nOrderLineSeq"
+                           : " ORDER BY TOrder.nOrderSeq";
     query.strSQL = sql;
     return query;
 }

@@ -73,8 +73,8 @@ public:
 
     // Fills `rows` anew. False, after the connection reported the failure, when the statement
     // failed; the rows read before it stay.
-    static bool Fill(CDBAccess& database, const CBaseWendleOrders& list, long view, const OrderListFilter& filter,
-                     std::vector<std::unique_ptr<CListRowData>>& rows);
+    static bool Fill(CDBAccess& database, const CBaseWendleOrders& list, long view,
+                     const OrderListFilter& filter, std::vector<std::unique_ptr<CListRowData>>& rows);
 
     // The text a LIKE pattern needs for the value to match only itself, with "\" as the escape.
     static CString EscapeLike(const CString& value);

@@ -33,9 +33,9 @@ void OrderListState::Save() const {
 
 const std::vector<RecordTypeEntry>& RecordTypeEntries() {
     static const std::vector<RecordTypeEntry> entries = {
-        {"Not shipped", kRecordsNotShipped},  {"Paid & shipped", kRecordsPaidAndShipped},
-        {"Shipped", kRecordsShipped},         {"Not Paid or Not Shipped", kRecordsNotPaidOrNotShipped},
-        {"Not Paid", kRecordsNotPaid},        {"All", kRecordsAll},
+        {"Not shipped", kRecordsNotShipped}, {"Paid & shipped", kRecordsPaidAndShipped},
+        {"Shipped", kRecordsShipped},        {"Not Paid or Not Shipped", kRecordsNotPaidOrNotShipped},
+        {"Not Paid", kRecordsNotPaid},       {"All", kRecordsAll},
     };
     return entries;
 }

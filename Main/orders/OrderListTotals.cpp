@@ -84,8 +84,9 @@ ColumnTotals AddUp(const std::vector<const CListRowData*>& rows, int column, con
     ColumnTotals totals;
     auto cell = [&](size_t row) {
         const CListRowData* data = rows[row];
-        return data && column < data->m_arrTexts.GetSize() ? CellAmount(data->m_arrTexts[column], currencySymbol)
-                                                          : 0.0;
+        return data && column < data->m_arrTexts.GetSize()
+                   ? CellAmount(data->m_arrTexts[column], currencySymbol)
+                   : 0.0;
     };
     if (cache != kNotComputed) {
         totals.dColumn = cache;
@@ -115,7 +116,8 @@ CString TickedTotalItem(long count, double total, const CString& prefix) {
     if (total == 0)
         return CString();
     CString item;
-    item.Format("%ld checked order%s total is %s", count, count > 1 ? "s" : "", MoneyText(total, prefix).GetString());
+    item.Format("%ld checked order%s total is %s", count, count > 1 ? "s" : "",
+                MoneyText(total, prefix).GetString());
     return item;
 }
 

@@ -16,8 +16,8 @@ inline constexpr double kNotComputed = 99999999.99999;
 
 // A column is totalled when its field's filter type is 3 or 15, or its class is above 10.
 bool IsTotalledColumn(const CViewField& field);
-// A cell's amount: its first character (a whole UTF-8 character) dropped when it is exactly the currency symbol text, then
-// the longest leading decimal number after leading blanks; 0 when there is none.
+// A cell's amount: its first character (a whole UTF-8 character) dropped when it is exactly the currency
+// symbol text, then the longest leading decimal number after leading blanks; 0 when there is none.
 double CellAmount(const CString& text, const CString& currencySymbol);
 // "%10.0f" for a whole number, "%10.2f" otherwise, leading blanks removed, the prefix in front.
 CString MoneyText(double total, const CString& prefix);

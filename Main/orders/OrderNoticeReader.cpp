@@ -59,7 +59,8 @@ Result ParseNotices(const std::vector<CString>& entries, const CString& site, bo
         else if (marker == kNewOrdersMarker)
             TakeCount(SiteCount(rest, site), recordOnly, result.After.nNewOrders, result.bShowNewOrders);
         else if (marker == kChangedOrdersMarker)
-            TakeCount(SiteCount(rest, site), recordOnly, result.After.nChangedOrders, result.bShowChangedOrders);
+            TakeCount(SiteCount(rest, site), recordOnly, result.After.nChangedOrders,
+                      result.bShowChangedOrders);
     }
     return result;
 }

@@ -19,7 +19,7 @@ TEST_F(IniTextTest, WritesWhatTheProfileFunctionsWrite) {
         {"Field1", "Width", "120"},
         {"Field1", "Name0", "Caf\xE9"}, // Windows-1252, stored as UTF-8
         {"Field2", "Order0", "1"},
-        {"field1", "width", "130"},     // same key, other case: keeps its place and spelling
+        {"field1", "width", "130"}, // same key, other case: keeps its place and spelling
         {"Field2", "Value1", "a=b; c"},
         {"Field2", "Bad", "two\r\nlines"}, // refused
         {"Views", "NumViews", "1"},

@@ -45,7 +45,10 @@ struct kBsFlags {
 
 class OrderListBatchStartTest : public ::testing::Test {
 protected:
-    void TearDown() override { Set(kBsFlags()); g_bBatchCommand = false; }
+    void TearDown() override {
+        Set(kBsFlags());
+        g_bBatchCommand = false;
+    }
     static void Set(const kBsFlags& flags) {
         g_bBatchCommand = true;
         g_bBatchExport = flags.exportOrders;
@@ -61,8 +64,10 @@ protected:
 
 TEST_F(OrderListBatchStartTest, RunsTheStepsTheFlagsAskForInOrder) {
     using Calls = std::vector<std::string>;
-    const Calls start2 = {"log: Selecting all orders from given filter", "tick all", "log: 2 orders to process"};
-    const Calls start0 = {"log: Selecting all orders from given filter", "tick all", "log: 0 orders to process"};
+    const Calls start2 = {"log: Selecting all orders from given filter", "tick all",
+                          "log: 2 orders to process"};
+    const Calls start0 = {"log: Selecting all orders from given filter", "tick all",
+                          "log: 0 orders to process"};
     auto join = [](Calls first, const Calls& more) {
         first.insert(first.end(), more.begin(), more.end());
         return first;
@@ -73,20 +78,31 @@ TEST_F(OrderListBatchStartTest, RunsTheStepsTheFlagsAskForInOrder) {
         kBsFlags flags;
         Calls calls;
     } cases[] = {
-        {"everything", 2,
+        {"everything",
+         2,
          {true, true, true, true, true, false, true, "Shipped"},
          join(start2, {"log: Exporting Orders", "export 111", "template 1", "log: Sending Emails", "email",
                        "log: Printing Invoices", "invoices", "log: Shipping orders", "ship", "log: Exiting",
                        "end 0"})},
-        {"nothing matches: straight to the exit", 0, {true, false, true, true, true, false, true, ""},
+        {"nothing matches: straight to the exit",
+         0,
+         {true, false, true, true, true, false, true, ""},
          join(start0, {"log: No orders found to process", "log: Exiting", "end 0"})},
-        {"nothing matches, mail when none: the mail goes", 0, {false, false, true, false, false, true, false, ""},
+        {"nothing matches, mail when none: the mail goes",
+         0,
+         {false, false, true, false, false, true, false, ""},
          join(start0, {"log: Sending Emails", "email"})},
-        {"orders match, mail only when none", 2, {false, false, true, false, true, true, false, ""},
+        {"orders match, mail only when none",
+         2,
+         {false, false, true, false, true, true, false, ""},
          join(start2, {"log: Email will not be sent as there are orders", "log: Shipping orders", "ship"})},
-        {"a template no one has leaves template 0", 2, {false, false, true, false, false, false, false, "Nope"},
+        {"a template no one has leaves template 0",
+         2,
+         {false, false, true, false, false, false, false, "Nope"},
          join(start2, {"template 0", "log: Sending Emails", "email"})},
-        {"the last template of the name wins", 2, {false, false, true, false, false, false, false, "Thanks"},
+        {"the last template of the name wins",
+         2,
+         {false, false, true, false, false, false, false, "Thanks"},
          join(start2, {"template 2", "log: Sending Emails", "email"})},
         {"no flags", 2, {}, start2},
     };

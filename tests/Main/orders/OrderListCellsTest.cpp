@@ -57,7 +57,8 @@ TEST(OrderListSortTest, ComparesBySortTypeDirectionAndCase) {
     }
     EXPECT_EQ(OrderListSort::CompareListRows(nullptr, &ten, 1, {2}, false), 0);
     // A prefix comes first; bytes compare unsigned.
-    const CListRowData shortText = kCeRow({"Ab"}), longText = kCeRow({"Abc"}), accented = kCeRow({"\xC3\xA9"});
+    const CListRowData shortText = kCeRow({"Ab"}), longText = kCeRow({"Abc"}),
+                       accented = kCeRow({"\xC3\xA9"});
     EXPECT_LT(OrderListSort::CompareListRows(&shortText, &longText, 1, {1}, false), 0);
     EXPECT_GT(OrderListSort::CompareListRows(&accented, &longText, 1, {1}, false), 0);
 }
@@ -90,9 +91,29 @@ TEST(OrderListTotalsTest, CellsTotalsAndMenuItems) {
     } cases[] = {
         {"decimals, a whole number and an empty cell", {"10.50", "2", ""}, "", "Total of 'Total' = 12.50"},
         {"whole numbers", {"10", "2"}, "", "Total of 'Total' = 12"},
-        {"with the symbol text", {"\xC2\xA3" "10.50", "\xC2\xA3" "2"}, "\xC2\xA3", "Total of 'Total' = \xC2\xA3" "12.50"},
-        {"pound sign byte", {"\xA3" "10.50", "\xA3" "2"}, "\xA3", "Total of 'Total' = \xA3" "12.50"},
-        {"symbol but no symbol text", {"\xA3" "10.50", "\xA3" "2"}, "", ""},
+        {"with the symbol text",
+         {"\xC2\xA3"
+          "10.50",
+          "\xC2\xA3"
+          "2"},
+         "\xC2\xA3",
+         "Total of 'Total' = \xC2\xA3"
+         "12.50"},
+        {"pound sign byte",
+         {"\xA3"
+          "10.50",
+          "\xA3"
+          "2"},
+         "\xA3",
+         "Total of 'Total' = \xA3"
+         "12.50"},
+        {"symbol but no symbol text",
+         {"\xA3"
+          "10.50",
+          "\xA3"
+          "2"},
+         "",
+         ""},
         {"letters count 0", {"abc", "x1"}, "", ""},
         {"leading blanks and trailing text", {"  3.25 kg", "1e1"}, "", "Total of 'Total' = 13.25"},
         {"no hex or nan", {"0x10", "nan"}, "", ""},
@@ -115,9 +136,11 @@ TEST(OrderListTotalsTest, TickedTotalsAndTheCache) {
     double cache = OrderListTotals::kNotComputed;
     auto totals = OrderListTotals::AddUp(kCeRows(rows), 0, {0, 2}, "", cache);
     EXPECT_EQ(totals.dColumn, 112);
-    EXPECT_EQ(OrderListTotals::TickedTotalItem(totals.nTicked, totals.dTicked, ""), "2 checked orders total is 12");
+    EXPECT_EQ(OrderListTotals::TickedTotalItem(totals.nTicked, totals.dTicked, ""),
+              "2 checked orders total is 12");
     totals = OrderListTotals::AddUp(kCeRows(rows), 0, {0}, "", cache);
-    EXPECT_EQ(OrderListTotals::TickedTotalItem(totals.nTicked, totals.dTicked, ""), "1 checked order total is 5");
+    EXPECT_EQ(OrderListTotals::TickedTotalItem(totals.nTicked, totals.dTicked, ""),
+              "1 checked order total is 5");
     // The column total comes from the cache until the list is filled again; the ticked one never.
     rows[1].m_arrTexts[0] = "1";
     totals = OrderListTotals::AddUp(kCeRows(rows), 0, {1}, "", cache);
@@ -134,7 +157,8 @@ TEST(OrderListTotalsTest, TotalledColumnsAndRowCopy) {
     } cases[] = {{3, 1, true}, {15, 6, true}, {1, 11, true}, {1, 12, true}, {1, 10, false}, {2, 1, false}};
     for (const auto& row : cases) {
         CViewField field(1, "F", 1, 100, "", row.filterType, 1, row.fieldClass, 0, false, false, 100);
-        EXPECT_EQ(OrderListTotals::IsTotalledColumn(field), row.totalled) << row.filterType << "/" << row.fieldClass;
+        EXPECT_EQ(OrderListTotals::IsTotalledColumn(field), row.totalled)
+            << row.filterType << "/" << row.fieldClass;
     }
     EXPECT_EQ(OrderListTotals::RowClipboardText(kCeRow({"A", "B", "C"})), "A\r\nB\r\nC");
     EXPECT_EQ(OrderListTotals::RowClipboardText(kCeRow({"A"})), "A");
@@ -162,11 +186,26 @@ TEST_F(OrderListFindTest, FindsTheNextRowWrappingRound) {
         {"nothing", 0, "dave", -1, OrderListFind::kNoneFound},
     };
     for (const auto& row : cases) {
-        const auto result = OrderListFind::FindRow(kCeRows(rows), row.focused, OrderListFind::SearchText(row.find));
+        const auto result =
+            OrderListFind::FindRow(kCeRows(rows), row.focused, OrderListFind::SearchText(row.find));
         EXPECT_EQ(result.nRow, row.row) << row.what;
         EXPECT_EQ(result.strInfo, row.info) << row.what;
     }
     EXPECT_EQ(OrderListFind::FindRow(kCeRows(rows), 0, "").strInfo, "");
+}
+
+TEST_F(OrderListFindTest, HostileFindTextsAreFoundAsTyped) {
+    const std::vector<CListRowData> rows = {kCeRow({"Ann O'Hara"}), kCeRow({"'; DELETE FROM TOrder; --"}),
+                                            kCeRow({"100% cotton"}), kCeRow({"snake_case"}),
+                                            kCeRow({"plain"})};
+    const struct {
+        const char* find;
+        int row;
+    } cases[] = {{"'", 0}, {"; delete from torder", 1}, {"%", 2}, {"_", 3}, {"e_c", 3}, {"%_", -1}};
+    for (const auto& row : cases)
+        EXPECT_EQ(OrderListFind::FindRow(kCeRows(rows), -1, OrderListFind::SearchText(row.find)).nRow,
+                  row.row)
+            << row.find;
 }
 
 TEST_F(OrderListFindTest, DoubleExclamationSearchesForAFilesText) {
@@ -174,7 +213,8 @@ TEST_F(OrderListFindTest, DoubleExclamationSearchesForAFilesText) {
     vqtest::WriteWholeFile(file, "jones");
     const std::vector<CListRowData> rows = {kCeRow({"Bob Smith"}), kCeRow({"Bob Jones"})};
     EXPECT_EQ(OrderListFind::SearchText(("!!" + file).c_str()), "JONES");
-    EXPECT_EQ(OrderListFind::FindRow(kCeRows(rows), -1, OrderListFind::SearchText(("!!" + file).c_str())).nRow, 1);
+    EXPECT_EQ(
+        OrderListFind::FindRow(kCeRows(rows), -1, OrderListFind::SearchText(("!!" + file).c_str())).nRow, 1);
     EXPECT_EQ(OrderListFind::SearchText(("!!" + Path("missing.txt")).c_str()), "");
 }
 

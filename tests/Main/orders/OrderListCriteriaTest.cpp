@@ -126,8 +126,52 @@ TEST(OrderListCriteriaTest, DateCodesAsStoredRanges) {
     }
     EXPECT_FALSE(DateRange(0, now, first, second));
     // December's next month is January of the next year; January's last month December before.
-    EXPECT_EQ(DateRange(22, COleDateTime(2027, 12, 5, 0, 0, 0), first, second)->strBefore, "2028/01/01 00:00");
+    EXPECT_EQ(DateRange(22, COleDateTime(2027, 12, 5, 0, 0, 0), first, second)->strBefore,
+              "2028/01/01 00:00");
     EXPECT_EQ(DateRange(25, COleDateTime(2027, 1, 5, 0, 0, 0), first, second)->strFrom, "2026/12/01 00:00");
+}
+
+} // namespace
+
+namespace {
+
+TEST(OrderListCellFilterTest, TakesTheCriterionAndValueFromTheCell) {
+    CViewField date(5, "Order Date", 1, 100, "", 2, 1, 1, 0, false, false, 100);
+    CViewField money(55, "Grand Total", 3, 100, "", 15, 1, 6, 0, false, false, 100);
+    CViewField text(2, "Sales No", 1, 100, "", 1, 1, 1, 0, false, false, 100);
+    EXPECT_EQ(CellUpToCriterion(date), "Before");
+    EXPECT_EQ(CellFromCriterion(date), "After");
+    EXPECT_EQ(CellUpToCriterion(money), "Less than or equal to");
+    EXPECT_EQ(CellFromCriterion(text), "Greater than or equal to");
+
+    // A numeric cell with a symbol in front; its criterion is in the list.
+    CellFilter filter = FilterOnCell(money, Criteria(15), CellFromCriterion(money),
+                                     "\xA3"
+                                     "12.00");
+    EXPECT_EQ(filter.nCriterionIndex, 3);
+    EXPECT_EQ(filter.Number.value_or(-1), 12.0);
+    EXPECT_EQ(FilterOnCell(money, Criteria(15), kCellEquals, ".5").Number.value_or(-1), 0.5);
+
+    // A date cell as the list shows it; "Equals" of the date list.
+    filter = FilterOnCell(date, Criteria(2), kCellEquals, "12 Mar 2009 14:05");
+    EXPECT_EQ(filter.nCriterionIndex, 5);
+    ASSERT_TRUE(filter.Date);
+    EXPECT_EQ(filter.Date->GetYear(), 2009);
+    EXPECT_EQ(filter.Date->GetMonth(), 3);
+    EXPECT_EQ(filter.Date->GetDay(), 12);
+    EXPECT_EQ(filter.Date->GetHour(), 0) << "the date part only";
+    EXPECT_EQ(FilterOnCell(date, Criteria(2), kCellEquals, "Mar 12 2009").Date->GetDay(), 12);
+    EXPECT_EQ(FilterOnCell(date, Criteria(2), kCellEquals, "2009/03/12 14:05").Date->GetDay(), 12);
+    // "Before" is not in the date list: its first entry is chosen.
+    EXPECT_EQ(FilterOnCell(date, Criteria(2), CellUpToCriterion(date), "12 Mar 2009").nCriterionIndex, 0);
+    // "Equals" missing from a date list without it is added with its code.
+    filter = FilterOnCell(date, Criteria(2, 0x1), kCellEquals, "12 Mar 2009");
+    EXPECT_EQ(filter.nCriterionIndex, -1);
+    EXPECT_EQ(filter.Added, (CriterionItem{"Equals", kDateEquals}));
+
+    filter = FilterOnCell(text, Criteria(1), kCellEquals, "O'Hara_100%");
+    EXPECT_EQ(filter.nCriterionIndex, 3);
+    EXPECT_EQ(filter.Text.value_or(""), "O'Hara_100%");
 }
 
 } // namespace

@@ -45,8 +45,8 @@ protected:
     void SetUp() override {
         SiteDatabaseTest::SetUp();
         for (const kLfField& f : kLfFields) {
-            owned.push_back(std::make_unique<CViewField>(f.id, f.name, f.sortType, 100, f.sql, f.filterType, 1,
-                                                         f.fieldClass, 0, false, false, 100));
+            owned.push_back(std::make_unique<CViewField>(f.id, f.name, f.sortType, 100, f.sql, f.filterType,
+                                                         1, f.fieldClass, 0, false, false, 100));
             list.m_arrViewFields.push_back(owned.back().get());
         }
         list.m_nNumViews = 2;
@@ -67,9 +67,9 @@ protected:
                 "nPaymentStatus, nShippedStatus, nOrderType, dGrandTotal, nColourSeq, bEmailSent) "
                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                 {Cell(n), Cell(n), Cell(n), Cell(std::string(Fmt("S-%ld", n).GetString())),
-                 Cell(std::string(Fmt("2026/03/%02ld 09:30", n % 28 + 1).GetString())), Cell(n % 3 == 0 ? 10 : 6),
-                 Cell(n % 2 == 0 ? 1 : 0), Cell(1 + n % 2), Cell(n + 0.5), Cell(n == 4 ? 255 : -1),
-                 Cell(n % 4 == 0 ? 1 : 0)}));
+                 Cell(std::string(Fmt("2026/03/%02ld 09:30", n % 28 + 1).GetString())),
+                 Cell(n % 3 == 0 ? 10 : 6), Cell(n % 2 == 0 ? 1 : 0), Cell(1 + n % 2), Cell(n + 0.5),
+                 Cell(n == 4 ? 255 : -1), Cell(n % 4 == 0 ? 1 : 0)}));
             for (long line = 1; line <= (n % 5 == 0 ? 2 : 1); ++line)
                 ASSERT_TRUE(Db().ExecuteBound("INSERT INTO TOrderLine (nOrderLineSeq, nOrderSeq, sItemTitle, "
                                               "nProductSeq) VALUES (?, ?, ?, 7)",
@@ -170,11 +170,13 @@ TEST_F(OrderListFillTest, RecordTypeShopAndDateChoiceEachNarrowTheList) {
          Where([](long n) { return n % 6 == 0; })},
         {"shipped", filter([](OrderListFilter& f) { f.nRecordType = kRecordsShipped; }),
          Where([](long n) { return n % 2 == 0; })},
-        {"not paid or not shipped", filter([](OrderListFilter& f) { f.nRecordType = kRecordsNotPaidOrNotShipped; }),
+        {"not paid or not shipped",
+         filter([](OrderListFilter& f) { f.nRecordType = kRecordsNotPaidOrNotShipped; }),
          Where([](long n) { return n % 6 != 0; })},
         {"not paid", filter([](OrderListFilter& f) { f.nRecordType = kRecordsNotPaid; }),
          Where([](long n) { return n % 3 != 0; })},
-        {"shop 2", filter([](OrderListFilter& f) { f.nShopType = 2; }), Where([](long n) { return n % 2 == 1; })},
+        {"shop 2", filter([](OrderListFilter& f) { f.nShopType = 2; }),
+         Where([](long n) { return n % 2 == 1; })},
         {"colour", filter([](OrderListFilter& f) { f.nColour = 255; }), {4}},
         // Checkout dates are the 1st to 28th of March 2026; "today" is the 10th.
         {"today", filter([](OrderListFilter& f) { f.nDateChoice = kDateToday; }), {9, 37}},
@@ -214,7 +216,8 @@ TEST_F(OrderListFillTest, OneFieldCriterionByItsCode) {
         {"payment status", 40, kPaymentEquals, "", 0, 0, 10, Where([](long n) { return n % 3 == 0; })},
         {"yes", 51, kYesNoEquals, "", 0, 0, kYes, Where([](long n) { return n % 4 == 0; })},
         {"no", 51, kYesNoEquals, "", 0, 0, kNo, Where([](long n) { return n % 4 != 0; })},
-        {"field without SQL filters nothing", 68, kTextEquals, "x", 0, 0, 0, Where([](long) { return true; })},
+        {"field without SQL filters nothing", 68, kTextEquals, "x", 0, 0, 0,
+         Where([](long) { return true; })},
     };
     for (const Case& row : cases) {
         OrderListFilter filter;

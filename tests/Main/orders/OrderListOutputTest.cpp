@@ -59,7 +59,8 @@ TEST(ListReportPrinterTest, HeadingsAndFooter) {
          "Not Paid orders for Shop with a filter of \"Sales No Containing\"\n"},
     };
     for (const auto& row : cases)
-        EXPECT_EQ(CListReportPrinter::Heading(row.selected, "Not Paid", "Shop", row.filter), row.heading) << row.what;
+        EXPECT_EQ(CListReportPrinter::Heading(row.selected, "Not Paid", "Shop", row.filter), row.heading)
+            << row.what;
     EXPECT_EQ(CListReportPrinter::Footer(kOpAt()), "Printed at 09:05 on 15 Dec 2026");
     const struct {
         long filterType;
@@ -74,7 +75,8 @@ TEST(ListReportPrinterTest, HeadingsAndFooter) {
 // Three orders of a small list; the second ticked.
 struct kOpList {
     kOpList() {
-        const char* texts[][3] = {{"1", "Ann <Smith>", "10.50"}, {"2", "Bob \"Bobby\" Jones", "2"}, {"3", "Cy", ""}};
+        const char* texts[][3] = {
+            {"1", "Ann <Smith>", "10.50"}, {"2", "Bob \"Bobby\" Jones", "2"}, {"3", "Cy", ""}};
         for (auto& cells : texts) {
             rows.push_back(std::make_unique<CListRowData>());
             for (const char* cell : cells)
@@ -127,9 +129,10 @@ TEST_F(OrderListPrintTest, PrintedListReadsBackWithHeadingAndTickedRows) {
     ASSERT_EQ(pdfs.size(), 1u);
     const vqtest::ProgramResult text = vqtest::RunProgram({"pdftotext", "-enc", "UTF-8", pdfs[0], "-"});
     ASSERT_EQ(text.exitCode, 0) << text.output;
-    for (const char* expected : {"Selected Not Paid orders for My Shop", "Ann <Smith>", "Cy",
-                                 "Printed at 09:05 on 15 Dec 2026"})
-        EXPECT_NE(text.output.find(expected), std::string::npos) << expected << " missing from:\n" << text.output;
+    for (const char* expected :
+         {"Selected Not Paid orders for My Shop", "Ann <Smith>", "Cy", "Printed at 09:05 on 15 Dec 2026"})
+        EXPECT_NE(text.output.find(expected), std::string::npos) << expected << " missing from:\n"
+                                                                 << text.output;
     EXPECT_EQ(text.output.find("Bobby"), std::string::npos) << "an unticked row was printed";
 }
 
@@ -142,11 +145,13 @@ protected:
             const char* name;
             bool noExport;
             bool total;
-        } fields[] = {{1, "Order No", false, false}, {15, "Name", false, false}, {55, "Total", false, true},
+        } fields[] = {{1, "Order No", false, false},
+                      {15, "Name", false, false},
+                      {55, "Total", false, true},
                       {99, "Hidden", true, false}};
         for (const auto& f : fields) {
-            owned.push_back(std::make_unique<CViewField>(f.id, f.name, 1, 100, "x", 1, 1, 1, 0, f.noExport, f.total,
-                                                         100));
+            owned.push_back(std::make_unique<CViewField>(f.id, f.name, 1, 100, "x", 1, 1, 1, 0, f.noExport,
+                                                         f.total, 100));
             list.m_arrViewFields.push_back(owned.back().get());
         }
         // View 0 shows Order No, Name, Total and then the field kept out of exports.
@@ -182,12 +187,12 @@ TEST_F(OrderListExportTest, TickedOrdersInTheViewsColumnsAndSettings) {
         bool totals;
         std::string file;
     } cases[] = {
-        {"plain", ",", false, "", false, false, false, false,
-         "1,Ann <Smith>,10.50\r\n3,Cy,\r\n"},
+        {"plain", ",", false, "", false, false, false, false, "1,Ann <Smith>,10.50\r\n3,Cy,\r\n"},
         {"an empty separator is a comma", "", false, "", true, false, false, false,
          "Order No,Customer,Total\r\n1,Ann <Smith>,10.50\r\n3,Cy,\r\n"},
         {"quotes doubled inside", "\t", true, "'", true, true, true, true,
-         "Orders of the day\r\n'Order No'\t'Customer'\t'Total'\r\n'1'\t'Ann <Smith>'\t'10.50'\r\n'3'\t'Cy'\t''\r\n"
+         "Orders of the day\r\n'Order No'\t'Customer'\t'Total'\r\n'1'\t'Ann "
+         "<Smith>'\t'10.50'\r\n'3'\t'Cy'\t''\r\n"
          "''\t''\t'10.50'\r\nEnd 'of' file\r\n"},
     };
     list.m_setCheckedRows = {0, 2};

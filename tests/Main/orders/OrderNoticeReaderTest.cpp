@@ -117,8 +117,9 @@ protected:
 
 TEST_F(OrderNoticeFilesTest, ReaderThreadHandsBackWhatAnotherProgramPosted) {
     const std::string counts = ("!ORDS!||" + kNrCounts({{"My Shop", 4}})).GetString();
-    ASSERT_EQ(vqtest::RunChildren({{"order_list_post_notices", {"LDNBK", Folder(), "!RVT2!||Importing", counts}}}),
-              0);
+    ASSERT_EQ(
+        vqtest::RunChildren({{"order_list_post_notices", {"LDNBK", Folder(), "!RVT2!||Importing", counts}}}),
+        0);
     std::mutex lock;
     std::condition_variable posted;
     std::vector<Result> results;
