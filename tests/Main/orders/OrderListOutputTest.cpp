@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <sys/resource.h>
@@ -173,11 +174,12 @@ protected:
     kOpList data;
 };
 
+// Golden files in tests/fixtures/orderlist; VQ_UPDATE_GOLDEN=1 rewrites them.
 TEST_F(OrderListExportTest, TickedOrdersInTheViewsColumnsAndSettings) {
     ViewRecord& record = list.m_ViewRecords[0];
     record.ExportFile = Path("out.csv").c_str();
     const struct {
-        const char* what;
+        const char* golden;
         const char* separator;
         bool quotes;
         const char* quoteChar;
@@ -185,15 +187,12 @@ TEST_F(OrderListExportTest, TickedOrdersInTheViewsColumnsAndSettings) {
         bool header;
         bool footer;
         bool totals;
-        std::string file;
     } cases[] = {
-        {"plain", ",", false, "", false, false, false, false, "1,Ann <Smith>,10.50\r\n3,Cy,\r\n"},
-        {"an empty separator is a comma", "", false, "", true, false, false, false,
-         "Order No,Customer,Total\r\n1,Ann <Smith>,10.50\r\n3,Cy,\r\n"},
-        {"quotes doubled inside", "\t", true, "'", true, true, true, true,
-         "Orders of the day\r\n'Order No'\t'Customer'\t'Total'\r\n'1'\t'Ann "
-         "<Smith>'\t'10.50'\r\n'3'\t'Cy'\t''\r\n"
-         "''\t''\t'10.50'\r\nEnd 'of' file\r\n"},
+        {"export-plain.csv", ",", false, "", false, false, false, false},
+        // An empty separator is a comma.
+        {"export-headings.csv", "", false, "", true, false, false, false},
+        // Quotes doubled inside; header and footer lines as written.
+        {"export-quoted-totals.txt", "\t", true, "'", true, true, true, true},
     };
     list.m_setCheckedRows = {0, 2};
     for (const auto& row : cases) {
@@ -208,8 +207,11 @@ TEST_F(OrderListExportTest, TickedOrdersInTheViewsColumnsAndSettings) {
         record.IncTots = row.totals;
         CString problem;
         EXPECT_EQ(OrderListExport::ExportOrders(list, 0, data.pointers, problem), Path("out.csv").c_str())
-            << row.what << ": " << problem.GetString();
-        EXPECT_EQ(Exported(), row.file) << row.what;
+            << row.golden << ": " << problem.GetString();
+        const std::string golden = std::string(VQ_FIXTURES_FOLDER "/orderlist/") + row.golden;
+        if (const char* update = std::getenv("VQ_UPDATE_GOLDEN"); update && std::string(update) == "1")
+            vqtest::WriteWholeFile(golden, Exported());
+        EXPECT_EQ(Exported(), vqtest::ReadWholeFile(golden)) << row.golden;
     }
 }
 
