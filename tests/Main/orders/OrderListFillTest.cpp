@@ -2,6 +2,7 @@
 
 #include "Common/Orders/ListRowData.h"
 #include "Common/Orders/ViewField.h"
+#include "Common/Settings/PrivateProfile.h"
 #include "Main/orders/BaseWendleOrders.h"
 #include "Main/orders/OrderListCriteria.h"
 #include "support/SiteDatabase.h"
@@ -270,6 +271,40 @@ TEST_F(OrderListFillTest, TypedValuesNeverReachTheStatementText) {
     EXPECT_LT(query.strSQL.Find("Hara"), 0);
     EXPECT_LT(query.strSQL.Find("DROP"), 0);
     EXPECT_EQ(query.Values.size(), 2u);
+}
+
+TEST_F(OrderListFillTest, DefaultViewOfTheDeliveredCatalogueFills) {
+    // Every catalogue field shown, as the single default view of a new user has them.
+    CBaseWendleOrders catalogueList;
+    std::vector<std::unique_ptr<CViewField>> catalogueFields;
+    CPrivateProfile catalogue(VQ_PROGRAMS_FOLDER "/VQ_FennickOrderFields.ini", false, true);
+    for (int n = 1;; ++n) {
+        CString section;
+        section.Format("Field%d", n);
+        int id = 0, sortType = 1, filterType = 1, fieldClass = 1;
+        CString name, sql;
+        if (!catalogue.GetInt(section, "ID", id, 0))
+            break;
+        catalogue.GetString(section, "Name", name, "");
+        catalogue.GetString(section, "FieldSQL", sql, "");
+        catalogue.GetInt(section, "SortType", sortType, 1);
+        catalogue.GetInt(section, "FilterType", filterType, 1);
+        catalogue.GetInt(section, "Class", fieldClass, 1);
+        catalogueFields.push_back(std::make_unique<CViewField>(id, name, sortType, 100, sql, filterType, 1,
+                                                               fieldClass, n, false, false, 100));
+        catalogueList.m_arrViewFields.push_back(catalogueFields.back().get());
+    }
+    ASSERT_GT(catalogueFields.size(), 150u);
+    catalogueList.m_nNumViews = 1;
+    std::vector<std::unique_ptr<CListRowData>> rows;
+    OrderListFilter filter;
+    filter.nRecordType = kRecordsNotPaid;
+    ASSERT_TRUE(COrderListFill::Fill(Db(), catalogueList, 0, filter, rows));
+    EXPECT_TRUE(boxes.Shown().empty()) << (boxes.Shown().empty() ? "" : boxes.Shown().front().text);
+    // Not paid: 34 orders, of which 7 (5, 10, 20, 25, 35, 40, 50) have two lines.
+    EXPECT_EQ(rows.size(), 41u);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0]->m_arrTexts.GetSize(), static_cast<int>(catalogueFields.size()));
 }
 
 TEST(OrderListEscapeLike, EscapesTheWildcardsAndItsOwnEscape) {
