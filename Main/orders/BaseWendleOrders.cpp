@@ -2,6 +2,7 @@
 
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/PrivateProfile.h"
+#include "Main/orders/IniText.h"
 
 #include <algorithm>
 
@@ -101,7 +102,7 @@ void CBaseWendleOrders::LoadViews(CPrivateProfile& ini) {
     }
 }
 
-void CBaseWendleOrders::SaveViews(CPrivateProfile& ini) {
+template <class Writer> void CBaseWendleOrders::WriteViews(Writer& ini) const {
     const int count = static_cast<int>(std::clamp<long>(m_nNumViews, 0, kMaxViews));
     ini.WriteInt(kViewsSection, "NumViews", count);
     for (int view = 1; view <= count; ++view) {
@@ -118,6 +119,14 @@ void CBaseWendleOrders::SaveViews(CPrivateProfile& ini) {
                 ini.WriteString(kViewsSection, keyName, record.*key.text);
         }
     }
+}
+
+void CBaseWendleOrders::SaveViews(CPrivateProfile& ini) {
+    WriteViews(ini);
+}
+
+void CBaseWendleOrders::SaveViews(CIniText& ini) const {
+    WriteViews(ini);
 }
 
 void CBaseWendleOrders::SetCheck(int row, bool checked) {

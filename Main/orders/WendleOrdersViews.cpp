@@ -8,6 +8,7 @@
 #include "Common/Settings/PrivateProfile.h"
 #include "Common/Settings/ProgressSink.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Main/orders/IniText.h"
 #include "Platform/Win/MessageBox.h"
 
 #include <algorithm>
@@ -332,8 +333,9 @@ void CWendleOrdersDlg::SaveViewFiles() {
     if (!list.m_bViewsChanged)
         return;
 
-    // Written key by key, straight to the file; defaults are left out so the file stays small.
-    CPrivateProfile staging(kStagingFile, true, false);
+    // Built in memory and written in one piece: key by key, the file was rewritten once per key.
+    // Defaults are left out so the file stays small.
+    CIniText staging;
     const long views = std::min<long>(list.m_nNumViews, kMaxViews);
     for (size_t i = 0; i < list.m_arrViewFields.size(); ++i) {
         const CViewField* field = list.m_arrViewFields[i];
@@ -365,5 +367,10 @@ void CWendleOrdersDlg::SaveViewFiles() {
             g_pSaveProgress->SetPos(kProgressBar, static_cast<int>(i));
     }
     list.SaveViews(staging);
+    if (!staging.Save(stagingPath)) {
+        // The user copy stays as it was; the next save tries again.
+        LogLine("Unable to write " + stagingPath + "\n");
+        return;
+    }
     CopyFileOver(stagingPath, userPath);
 }

@@ -146,6 +146,11 @@ bool CPreparedStatement::QueryFirst(const std::vector<Cell>& values, CString& va
 
 void CPreparedStatement::QueryRows(const std::vector<Cell>& values, std::vector<CStringArray>& rows) {
     rows.clear();
+    ForEachRow(values, [&](CStringArray& row) { rows.push_back(std::move(row)); });
+}
+
+void CPreparedStatement::ForEachRow(const std::vector<Cell>& values,
+                                    const std::function<void(CStringArray&)>& each) {
     std::vector<StatementParameter> buffers;
     Run(values, buffers);
     HSTMT hstmt = m_hstmt;
@@ -154,12 +159,14 @@ void CPreparedStatement::QueryRows(const std::vector<Cell>& values, std::vector<
         SQLRETURN rc = SQLNumResultCols(hstmt, &columns);
         if (!Succeeded(rc))
             ThrowStatement(rc, hstmt);
+        CStringArray row;
         while ((rc = SQLFetch(hstmt)) != SQL_NO_DATA) {
             if (!Succeeded(rc))
                 ThrowStatement(rc, hstmt);
-            CStringArray& row = rows.emplace_back();
+            row.RemoveAll();
             for (SQLSMALLINT column = 1; column <= columns; ++column)
                 row.Add(FieldText(hstmt, static_cast<SQLUSMALLINT>(column)));
+            each(row);
         }
         SQLFreeStmt(hstmt, SQL_CLOSE);
         SQLFreeStmt(hstmt, SQL_RESET_PARAMS);

@@ -5,6 +5,7 @@
 // its rewriter or query time-out changed, and after a run that failed.
 #include "Platform/Db/Recordset.h"
 
+#include <functional>
 #include <vector>
 
 struct StatementParameter;
@@ -29,6 +30,9 @@ public:
     bool QueryFirst(const std::vector<Cell>& values, CString& value);
     // Every row, each field as QueryFirst gives it; for small results such as one order's lines.
     void QueryRows(const std::vector<Cell>& values, std::vector<CStringArray>& rows);
+    // Every row handed to `each` as it is fetched (the array is reused): for results too large to
+    // hold twice, such as a whole order list.
+    void ForEachRow(const std::vector<Cell>& values, const std::function<void(CStringArray&)>& each);
 
     // Frees the handle; the next run prepares the statement again.
     void Release();
