@@ -5,10 +5,6 @@
 #include "Main/import/FileImportSteps.h"
 #include "Main/import/NativeImport.h"
 
-const char* const kCustomerFileHeading =
-    "Name,ID,Company,Address1,Address2,Address3,Address4,County,PostCode,Country,VATNumber,Fax,Tel,Email,"
-    "Type,Code,Notes";
-
 namespace {
 
 const ErrorTitle kNativeCustomerImportTitle("Native Customer Import Base");
