@@ -30,7 +30,7 @@ long CNativeCustomerImport::Import(CString& customerIds, const CString& kind, CD
                              m_bOverwriteExisting, 0.0, true, &lastInvoice, &newProducts, false, CString(),
                              false, false, database);
         const CString defaultType = kind == "Supplier" ? "2" : "0";
-        const RowFileLayout layout{kCustomerFileHeading, "ID", kind, kCustomerImportTitle};
+        const RowFileLayout layout{kCustomerFileHeading, "ID", kind, kCustomerImportTitle, true};
         const long rows = ImportFileRows(m_strFileName, layout, [&](const CStringArray& row) {
             m_arrRecord.Copy(row);
             CString& type = m_arrRecord[kTypeField];

@@ -90,12 +90,19 @@ protected:
 
     void Customer(long id, long seq, long type, long state, const char* buyerId, const char* company,
                   const char* name, const char* postCode, const char* fax) {
+        auto quoted = [](const char* text) {
+            CString value = text;
+            value.Replace("'", "''");
+            return value;
+        };
+        const CString buyer = quoted(buyerId);
         CString sql;
         sql.Format(
             "insert into TCustomer (ID, nCustSeq, nType, nState, sBuyerID, sCompany, sName, sPostCode, sFax, "
             "sAddress1, sEmail, sTel, sCode) values (%ld, %ld, %ld, %ld, '%s', '%s', '%s', '%s', '%s', "
             "'1 Road', '%s@x.uk', '01', 'C%ld')",
-            id, seq, type, state, buyerId, company, name, postCode, fax, buyerId, id);
+            id, seq, type, state, static_cast<const char*>(buyer), static_cast<const char*>(quoted(company)),
+            static_cast<const char*>(quoted(name)), postCode, fax, static_cast<const char*>(buyer), id);
         Exec(sql);
     }
 
@@ -592,17 +599,16 @@ TEST_F(CustomerWindowsTest, ExportWritesTheCheckedEntriesAndTheFileReadsBackEqua
     EXPECT_EQ(vqtest::ReadWholeFile(file), golden);
 
     // Read back over changed rows, the file puts them back as they were.
-    const std::string before =
-        Column("select group_concat(sBuyerID || '|' || sAddress2 || '|' || sNotes || '|' || "
-               "sName, '#') from (select * from TCustomer order by ID)");
+    const char* everyone =
+        "select group_concat(sBuyerID || '|' || ifnull(sAddress2, '') || '|' || ifnull(sNotes, '') "
+        "|| '|' || sName || '|' || sCompany || '|' || nType, '#') from (select * from TCustomer "
+        "order by ID)";
+    const std::string before = Column(everyone);
     Exec("update TCustomer set sAddress2 = 'x', sNotes = 'y', sName = 'z' where sBuyerID in ('ann', 'cat')");
     CNativeCustomerImport import(file.c_str(), true, true);
     CString written;
     EXPECT_EQ(import.Import(written, "Customer", &Db()), 2);
-    EXPECT_EQ(
-        Column("select group_concat(sBuyerID || '|' || sAddress2 || '|' || sNotes || '|' || sName, '#') from "
-               "(select * from TCustomer order by ID)"),
-        before);
+    EXPECT_EQ(Column(everyone), before);
 }
 
 // Keeps a folder from being written to, even by root, while it lives.
