@@ -463,6 +463,20 @@ TEST_F(CustomerWindowsTest, CheckedRowsAndTheSelectedRowSurviveARefill) {
     });
 }
 
+TEST_F(CustomerWindowsTest, WithCheckWhenSelectAClickTogglesTheClickedRowsCheck) {
+    CRegistryKey().WriteLong(RegKeyOrderProcessing, "", "SetCheckWhenSelect", 1);
+    RunList(0, "Customer", "nType < 2", true, [&](CSelectCustomerDlg& list) {
+        Select(list, "bob");
+        EXPECT_EQ(CwText(list.CheckedText()), "{2}");
+        Select(list, "cat");
+        EXPECT_EQ(CwText(list.CheckedText()), "{2}{3}");
+        Select(list, "bob");
+        EXPECT_EQ(CwText(list.CheckedText()), "{3}");
+        EXPECT_EQ(CwText(list.GetDlgItemText(IDC_SELCUST_COUNT)), "4 Customers found (1 selected)");
+        Click(list, IDOK);
+    });
+}
+
 TEST_F(CustomerWindowsTest, RemovalKeepsEntriesOrdersStillPointAt) {
     // Ann (a live order) and Bob (a deleted order) stay; the first refusal answered No keeps the
     // second silent; Cat goes.
