@@ -26,7 +26,7 @@ CProductFeedPage::CProductFeedPage(long productId, long sellingPlatform, CDBAcce
             for (int k = 0; k < kImageCount; ++k)
                 m_strImage[k] = r.m_sImage[k];
             m_strManufacturer = r.m_sManufacturer;
-            m_strOriginalPrice.Format("%.02f", r.m_dOriginalPrice);
+            m_strOriginalPrice = TwoDecimalText(r.m_dOriginalPrice);
             m_strProductType = r.m_sProductType;
             m_strSearchTerms = r.m_sSearchTerms;
             m_strSellingFormat = r.m_sSellingFormat;

@@ -15,12 +15,6 @@ namespace {
 
 const ErrorTitle kTitle("Product Display Main");
 
-CString TwoDecimals(double value) {
-    CString text;
-    text.Format("%.02f", value);
-    return text;
-}
-
 } // namespace
 
 CProductMainPage::CProductMainPage(long productId, long sellingPlatform, CDBAccess* database, int* lastPage,
@@ -36,11 +30,11 @@ CProductMainPage::CProductMainPage(long productId, long sellingPlatform, CDBAcce
             m_strEAN = r.m_sEAN;
             m_strTitle = r.m_sTitle;
             m_strDescription = r.m_sDescription;
-            m_strPrice = TwoDecimals(r.m_dPrice);
-            m_strVATRate = TwoDecimals(r.m_dVATRate);
+            m_strPrice = TwoDecimalText(r.m_dPrice);
+            m_strVATRate = TwoDecimalText(r.m_dVATRate);
             m_strCurrency = r.m_sCurrency;
-            m_strPnP = TwoDecimals(r.m_dShipCost);
-            m_strWeight = TwoDecimals(r.m_dWeight);
+            m_strPnP = TwoDecimalText(r.m_dShipCost);
+            m_strWeight = TwoDecimalText(r.m_dWeight);
             m_strType = r.m_sType;
         } else {
             m_strVATRate =

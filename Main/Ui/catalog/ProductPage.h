@@ -10,6 +10,9 @@
 class CDBAccess;
 class CProductDefn;
 
+// A stored decimal as the pages show it: "%.02f".
+CString TwoDecimalText(double value);
+
 class CProductPage : public CPropertyPageEx {
 public:
     // lastPage: where the page writes its index when it comes to the front.

@@ -2,6 +2,7 @@
 
 #include "Common/Database/DBAccess.h"
 #include "Common/Database/FNKDAddress.h"
+#include "Common/Helpers/TextHelpers.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Ui/MessageProcessing.h"
 #include "Main/Ui/catalog/CatalogDialogTemplates.h"
@@ -21,18 +22,6 @@ namespace {
 const ErrorTitle kTitle("Product Stock");
 constexpr int kSupplierIds[3] = {IDC_PRODSTOCK_SUPPLIER1, IDC_PRODSTOCK_SUPPLIER2, IDC_PRODSTOCK_SUPPLIER3};
 constexpr int kChooseIds[3] = {IDC_PRODSTOCK_CHOOSE1, IDC_PRODSTOCK_CHOOSE2, IDC_PRODSTOCK_CHOOSE3};
-
-CString Number(long value) {
-    CString text;
-    text.Format("%ld", value);
-    return text;
-}
-
-CString TwoDecimals(double value) {
-    CString text;
-    text.Format("%.02f", value);
-    return text;
-}
 
 } // namespace
 
@@ -56,26 +45,26 @@ CProductStockPage::CProductStockPage(long productId, long sellingPlatform, CDBAc
         m_strSellPackSize = ProductStockDefaults::ReadSellPackSize();
         if (OpenRecord()) {
             const CDBProductDetails& r = *m_pRecord;
-            m_strCostPrice = TwoDecimals(r.m_dCostPrice);
+            m_strCostPrice = TwoDecimalText(r.m_dCostPrice);
             m_strBinLocation = r.m_sBinLocation;
             m_strSupplier[0] = r.m_sSupplier;
             m_strSupplier[1] = r.m_sSupplier2;
             m_strSupplier[2] = r.m_sSupplier3;
-            m_strCurrentStock = Number(r.m_nCurrentStock);
-            m_strOutOfStockLevel = Number(r.m_nOutOfStockLvl);
-            m_strReorderLevel = Number(r.m_nReorderStockLvl);
+            m_strCurrentStock = FormatLongText(r.m_nCurrentStock);
+            m_strOutOfStockLevel = FormatLongText(r.m_nOutOfStockLvl);
+            m_strReorderLevel = FormatLongText(r.m_nReorderStockLvl);
             m_bUseStockControl = r.m_bUseStockControl != 0;
-            m_strSiteStock = Number(r.m_nSiteStock);
-            m_strShipCostPrice = TwoDecimals(r.m_dShipCostPrice);
-            m_strSellPackSize = Number(r.m_nSellPackSize);
-            m_strReorderDays = Number(r.m_nReorderDays);
-            m_strLeadTimeDays = Number(r.m_nLeadTimeDays);
+            m_strSiteStock = FormatLongText(r.m_nSiteStock);
+            m_strShipCostPrice = TwoDecimalText(r.m_dShipCostPrice);
+            m_strSellPackSize = FormatLongText(r.m_nSellPackSize);
+            m_strReorderDays = FormatLongText(r.m_nReorderDays);
+            m_strLeadTimeDays = FormatLongText(r.m_nLeadTimeDays);
             m_bUseStockDays = r.m_bUseStockDays != 0;
             m_bAddLeadTime = r.m_bAddLeadTime != 0;
             m_nStockCalcMode = static_cast<int>(r.m_nStockCalcMode);
-            m_strStockCalcDays = Number(r.m_nStockCalcDays);
-            m_strStockPackSize = Number(r.m_nStockPackSize);
-            m_strMinimumLevel = Number(r.m_nMinimumLevel);
+            m_strStockCalcDays = FormatLongText(r.m_nStockCalcDays);
+            m_strStockPackSize = FormatLongText(r.m_nStockPackSize);
+            m_strMinimumLevel = FormatLongText(r.m_nMinimumLevel);
         }
         CloseRecord();
     });
@@ -195,8 +184,8 @@ void CProductStockPage::OnRecalculateReorderLevel() {
             m_nStockCalcMode, std::atol(m_strReorderDays), std::atol(m_strStockCalcDays),
             std::atol(m_strStockPackSize), m_bAddLeadTime, std::atol(m_strLeadTimeDays), m_nProductID,
             std::atol(m_strMinimumLevel), outOfStock);
-        m_strReorderLevel = Number(reorder);
-        m_strOutOfStockLevel = Number(outOfStock);
+        m_strReorderLevel = FormatLongText(reorder);
+        m_strOutOfStockLevel = FormatLongText(outOfStock);
         UpdateData(FALSE);
     });
 }
@@ -222,7 +211,7 @@ void CProductStockPage::SaveToDefinition(CProductDefn& definition) {
         }
         definition.Field(11) = m_strCostPrice;
         definition.Field(12) = m_strBinLocation;
-        definition.Field(13) = Number(m_bUseStockControl ? 1 : 0);
+        definition.Field(13) = FormatLongText(m_bUseStockControl ? 1 : 0);
         definition.Field(14) = m_strCurrentStock;
         definition.Field(15) = m_strReorderLevel;
         definition.Field(16) = m_strOutOfStockLevel;
@@ -231,13 +220,13 @@ void CProductStockPage::SaveToDefinition(CProductDefn& definition) {
         definition.Field(60) = m_strShipCostPrice;
         definition.Field(74) = m_strSupplier[1];
         definition.Field(75) = m_strSupplier[2];
-        definition.Field(76) = Number(m_bUseStockDays ? 1 : 0);
+        definition.Field(76) = FormatLongText(m_bUseStockDays ? 1 : 0);
         definition.Field(77) = m_strLeadTimeDays;
         definition.Field(78) = m_strReorderDays;
-        definition.Field(79) = Number(m_nStockCalcMode);
+        definition.Field(79) = FormatLongText(m_nStockCalcMode);
         definition.Field(80) = m_strStockCalcDays;
         definition.Field(81) = m_strStockPackSize;
-        definition.Field(82) = Number(m_bAddLeadTime ? 1 : 0);
+        definition.Field(82) = FormatLongText(m_bAddLeadTime ? 1 : 0);
         definition.Field(83) = m_strMinimumLevel;
         definition.Field(84) = m_strSellPackSize;
     });

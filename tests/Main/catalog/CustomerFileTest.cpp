@@ -1,14 +1,10 @@
 // The customer file writer: quoting, line ends, and a file put in place only when whole.
 #include "Main/catalog/CustomerFile.h"
 
+#include "LockedFolder.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -32,44 +28,6 @@ TEST(CustomerFileValueTest, ValuesAreQuotedWithTheirQuotesDoubled) {
     for (const auto& c : cases)
         EXPECT_EQ(std::string(CustomerFileValue(c.value)), c.written) << c.value;
 }
-
-// Keeps a folder from being written to, even by root (an immutable folder), for its lifetime.
-class LockedFolder {
-public:
-    explicit LockedFolder(const std::string& path) : m_path(path) {
-        if (geteuid() != 0) {
-            fs::permissions(path, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
-            m_locked = true;
-            return;
-        }
-        m_locked = SetImmutable(true);
-    }
-    ~LockedFolder() {
-        if (!m_locked)
-            return;
-        if (geteuid() == 0)
-            SetImmutable(false);
-        else
-            fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::replace);
-    }
-    bool Locked() const { return m_locked; }
-
-private:
-    bool SetImmutable(bool on) {
-        const int descriptor = open(m_path.c_str(), O_RDONLY | O_DIRECTORY);
-        if (descriptor < 0)
-            return false;
-        int flags = 0;
-        bool done = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = done && ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
-        close(descriptor);
-        return done;
-    }
-
-    std::string m_path;
-    bool m_locked = false;
-};
 
 class CustomerFileWriterTest : public vqtest::SandboxTest {};
 
@@ -103,7 +61,7 @@ TEST_F(CustomerFileWriterTest, AnExportThatCannotFinishLeavesTheOldFile) {
     const std::string file = Path("locked/customers.csv");
     vqtest::WriteWholeFile(file, "old\r\n");
     {
-        LockedFolder lock(Path("locked"));
+        vqtest::LockedFolder lock(Path("locked"));
         if (!lock.Locked())
             GTEST_SKIP() << "the folder cannot be locked here";
         CCustomerFileWriter writer;

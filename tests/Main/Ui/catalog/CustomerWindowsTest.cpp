@@ -7,6 +7,7 @@
 #include "Main/Ui/catalog/PropertyNameDlg.h"
 #include "Main/Ui/catalog/SelectCustomerDlg.h"
 
+#include "../../catalog/LockedFolder.h"
 #include "Common/Database/FNKDAddress.h"
 #include "Common/Settings/AssistantMessageStore.h"
 #include "Common/Settings/RegistryKey.h"
@@ -17,6 +18,7 @@
 #include "Main/Ui/import/ImportCustomersDlg.h"
 #include "Main/Ui/import/ImportDialogIds.h"
 #include "Main/import/NativeCustomerImport.h"
+#include "ModalScript.h"
 #include "Platform/Ui/UiDisplay.h"
 #include "support/FakeClock.h"
 #include "support/FakeDesktop.h"
@@ -28,14 +30,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
-#include <deque>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,7 +58,7 @@ protected:
         RequestOffscreenDisplay(true);
         fs::create_directories(ProgramFolder());
         sleep.emplace();
-        CWnd::SetModalHook([this](CWnd& window) { Dispatch(window); });
+        script.emplace();
         InstallCustomerListServices();
         // ID, nCustSeq, type, state, buyer ID, company, name, post code, fax.
         Customer(1, 10, 0, 0, "ann", "Acme", "Ann Smith", "AB1", "F1");
@@ -78,10 +75,8 @@ protected:
         Exec("insert into TProductMain (nID, sSKU) values (1, 'KEEP')");
     }
     void TearDown() override {
-        CWnd::SetModalHook(nullptr);
         SetCustomerListServices(nullptr);
-        EXPECT_TRUE(script.empty()) << script.size() << " windows expected but not shown";
-        script.clear();
+        script.reset();
         RequestOffscreenDisplay(false);
         sleep.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -106,33 +101,7 @@ protected:
         Exec(sql);
     }
 
-    // Modal windows are answered in the order they open; assistant messages are noted and closed.
-    void Dispatch(CWnd& window) {
-        if (auto* hint = dynamic_cast<CAssistantMessageDlg*>(&window)) {
-            hints.push_back(CwText(hint->m_strMessage));
-            window.EndModalLoop(IDOK);
-            return;
-        }
-        if (script.empty()) {
-            ADD_FAILURE() << "unexpected window " << CwText(window.GetWindowText());
-            window.EndModalLoop(IDCANCEL);
-            return;
-        }
-        auto step = std::move(script.front());
-        script.pop_front();
-        step(window);
-    }
-    template <class Window> void Expect(std::function<void(Window&)> step) {
-        script.push_back([step](CWnd& window) {
-            auto* typed = dynamic_cast<Window*>(&window);
-            if (!typed) {
-                ADD_FAILURE() << "another window opened: " << CwText(window.GetWindowText());
-                window.EndModalLoop(IDCANCEL);
-                return;
-            }
-            step(*typed);
-        });
-    }
+    template <class Window> void Expect(std::function<void(Window&)> step) { script->Expect<Window>(step); }
 
     // The list over the creator's recordset; body runs with the window open and ends it.
     struct ListRun {
@@ -196,8 +165,7 @@ protected:
     }
     long Setting(const char* name) { return CRegistryKey().ReadLong(RegKeyOrderProcessing, "", name, -7); }
 
-    std::deque<std::function<void(CWnd&)>> script;
-    std::vector<std::string> hints;
+    std::optional<vqtest::ModalScript> script;
     std::optional<vqtest::FakeSleep> sleep;
 };
 
@@ -444,7 +412,7 @@ TEST_F(CustomerWindowsTest, FindLooksOnFromTheFocusedRowAndReadsAFileAfterTwoBan
         Click(list, IDC_SELCUST_FIND_BUTTON);
         Click(list, IDOK);
     });
-    EXPECT_EQ(hints.back(), "Can't find Customer details");
+    EXPECT_EQ(script->hints.back(), "Can't find Customer details");
 }
 
 TEST_F(CustomerWindowsTest, CheckedRowsAndTheSelectedRowSurviveARefill) {
@@ -603,7 +571,7 @@ TEST_F(CustomerWindowsTest, ExportWritesTheCheckedEntriesAndTheFileReadsBackEqua
     });
     EXPECT_EQ(BoxTexts().back(),
               "2 Customers were exported to " + file + "\n\nDo you want to open the exported file?");
-    EXPECT_EQ(hints.back(),
+    EXPECT_EQ(script->hints.back(),
               "If you change (or add) an ID to a Customer, when it is imported it will be imported as "
               "a new Customer");
     EXPECT_EQ(CwText(CRegistryKey().ReadString(RegKeyOrderProcessing, "", "CustomerExportFilename", "")),
@@ -625,42 +593,11 @@ TEST_F(CustomerWindowsTest, ExportWritesTheCheckedEntriesAndTheFileReadsBackEqua
     EXPECT_EQ(Column(everyone), before);
 }
 
-// Keeps a folder from being written to, even by root, while it lives.
-class CwLockedFolder {
-public:
-    explicit CwLockedFolder(const std::string& path) : m_path(path) { m_locked = SetImmutable(true); }
-    ~CwLockedFolder() {
-        if (m_locked)
-            SetImmutable(false);
-    }
-    bool Locked() const { return m_locked; }
-
-private:
-    bool SetImmutable(bool on) {
-        if (geteuid() != 0) {
-            fs::permissions(m_path, on ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_all,
-                            fs::perm_options::replace);
-            return true;
-        }
-        const int descriptor = open(m_path.c_str(), O_RDONLY | O_DIRECTORY);
-        if (descriptor < 0)
-            return false;
-        int flags = 0;
-        bool done = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = done && ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
-        close(descriptor);
-        return done;
-    }
-    std::string m_path;
-    bool m_locked = false;
-};
-
 TEST_F(CustomerWindowsTest, AnExportIntoAFolderThatCannotBeWrittenLeavesTheOldFile) {
     fs::create_directories(Path("locked"));
     const std::string file = Path("locked/customers.csv");
     vqtest::WriteWholeFile(file, "old\r\n");
-    CwLockedFolder lock(Path("locked"));
+    vqtest::LockedFolder lock(Path("locked"));
     if (!lock.Locked())
         GTEST_SKIP() << "the folder cannot be locked here";
     RunList(0, "Customer", "nType < 2", true, [&](CSelectCustomerDlg& list) {

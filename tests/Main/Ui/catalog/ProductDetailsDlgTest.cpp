@@ -12,6 +12,7 @@
 #include "Main/Ui/catalog/PropertyNameDlg.h"
 #include "Main/Ui/catalog/SelectCustomerDlg.h"
 #include "Main/catalog/ProductStockDefaults.h"
+#include "ModalScript.h"
 #include "Platform/Ui/UiDisplay.h"
 #include "support/FakeClock.h"
 #include "support/SiteDatabase.h"
@@ -22,8 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,7 @@ protected:
         SiteDatabaseTest::SetUp();
         vqtest::UiApplication();
         RequestOffscreenDisplay(true);
-        CWnd::SetModalHook([this](CWnd& window) { Dispatch(window); });
+        script.emplace();
         // Widget: components 7 (twice) and 9 (no quantity), a platform 0 and a platform 2 row.
         Exec("insert into TProductMain (nID, sSKU, sEAN, nState, sComponentID, sComponentQty, "
              "bComponentsOnOrder, "
@@ -72,9 +73,7 @@ protected:
         Supplier(4, "GONE", 1);
     }
     void TearDown() override {
-        CWnd::SetModalHook(nullptr);
-        EXPECT_TRUE(script.empty()) << script.size() << " windows expected but not shown";
-        script.clear();
+        script.reset();
         RequestOffscreenDisplay(false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         SiteDatabaseTest::TearDown();
@@ -97,32 +96,7 @@ protected:
         Exec(sql);
     }
 
-    void Dispatch(CWnd& window) {
-        if (auto* hint = dynamic_cast<CAssistantMessageDlg*>(&window)) {
-            hints.push_back(PdText(hint->m_strMessage));
-            window.EndModalLoop(IDOK);
-            return;
-        }
-        if (script.empty()) {
-            ADD_FAILURE() << "unexpected window " << PdText(window.GetWindowText());
-            window.EndModalLoop(IDCANCEL);
-            return;
-        }
-        auto step = std::move(script.front());
-        script.pop_front();
-        step(window);
-    }
-    template <class Window> void Expect(std::function<void(Window&)> step) {
-        script.push_back([step](CWnd& window) {
-            auto* typed = dynamic_cast<Window*>(&window);
-            if (!typed) {
-                ADD_FAILURE() << "another window opened: " << PdText(window.GetWindowText());
-                window.EndModalLoop(IDCANCEL);
-                return;
-            }
-            step(*typed);
-        });
-    }
+    template <class Window> void Expect(std::function<void(Window&)> step) { script->Expect<Window>(step); }
     // The product window; body runs with it open and ends it.
     bool Show(long id, int platform, bool askCopyBack, bool asCopy,
               std::function<void(CProductDetailsDlg&)> body) {
@@ -160,8 +134,7 @@ protected:
             "select (select count(*) from TProductMain) || '/' || (select count(*) from TProductMinor)"));
     }
 
-    std::deque<std::function<void(CWnd&)>> script;
-    std::vector<std::string> hints;
+    std::optional<vqtest::ModalScript> script;
 };
 
 TEST_F(ProductDetailsDlgTest, CancelSavesNothingAndTheWindowStartsOnTheComponentsPage) {
@@ -316,7 +289,7 @@ TEST_F(ProductDetailsDlgTest, TheStockPageFollowsItsOptionsAndItsValuesBecomeThe
         Type(stock, IDC_PRODSTOCK_SELL_PACK, "3");
         Click(window, IDOK);
     }));
-    EXPECT_EQ(hints,
+    EXPECT_EQ(script->hints,
               std::vector<std::string>(2, "All the Stock Reorder Levels are automatically recalculated "
                                           "whenever you import any orders"));
     EXPECT_EQ(Row("nReorderStockLvl || '|' || nOutOfStockLvl || '|' || nMinimumLevel || '|' || "
@@ -404,7 +377,7 @@ TEST_F(ProductDetailsDlgTest, ComponentsAreFoundShownAndWrittenBackAsTheRowsSay)
         Type(components, IDC_PRODCOMP_QTY_FIRST + 4, "3 boxes");
         Click(window, IDOK);
     }));
-    EXPECT_EQ(hints, std::vector<std::string>{"There are no matching products found"});
+    EXPECT_EQ(script->hints, std::vector<std::string>{"There are no matching products found"});
     EXPECT_EQ(Row("sComponentID || '|' || sComponentQty || '|' || bComponentsOnOrder", "nSubID = 1"),
               "[7][11][9]|[2][1][3]|1");
     EXPECT_EQ(Counts(), "5/7");
