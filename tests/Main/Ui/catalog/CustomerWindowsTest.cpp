@@ -229,6 +229,18 @@ TEST_F(CustomerWindowsTest, ANewEntryNeedsAnIdNoRowHoldsCheckedAsTyped) {
     EXPECT_EQ(Column("select count(*) from TProductMain"), "1");
 }
 
+TEST_F(CustomerWindowsTest, ABuyerIdThatCannotBeCheckedIsNotTaken) {
+    Exec("ALTER TABLE TCustomer RENAME TO TCustomerElsewhere");
+    CCustomerDetailsDlg dialog("Customer", false);
+    Expect<CCustomerDetailsDlg>([&](CCustomerDetailsDlg& window) {
+        Type(window, IDC_CUSTDET_BUYERID, "zed");
+        Click(window, IDOK);
+        EXPECT_FALSE(boxes.Shown().empty()) << "the failure is reported";
+        Click(window, IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+}
+
 TEST_F(CustomerWindowsTest, AnExistingEntryKeepsItsIdAndIsNotCheckedAgain) {
     CCustomerDetailsDlg dialog("Customer", true);
     dialog.m_details.buyerID = "ann";
