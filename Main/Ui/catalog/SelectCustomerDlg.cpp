@@ -23,7 +23,9 @@
 #include "Platform/Win/System.h"
 
 #include <QColor>
+#include <QPalette>
 #include <QPixmap>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstring>
@@ -118,6 +120,7 @@ CSelectCustomerDlg::CSelectCustomerDlg(int typeToShow, const CString& kind, CFNK
         m_bSetCheckWhenSelect = ReadFlag("SetCheckWhenSelect");
         // The orders window keeps these two for the process; the settings are where it reads them.
         m_bSortCaseInsensitive = ReadFlag("DisplaySortingCaseInsensitive");
+        m_nSelectionColour = ReadLong("ItemSelectionColour", 0);
     });
     On(BN_CLICKED, IDC_SELCUST_FIND_BUTTON, [this] { OnFind(); });
     On(BN_CLICKED, IDC_SELCUST_APPLY_FILTER, [this] {
@@ -200,6 +203,18 @@ BOOL CSelectCustomerDlg::OnInitDialog() {
         m_images.Add(Square(QColor(0, 160, 0)));
         m_images.Add(Square(QColor(200, 0, 0)));
         m_list.SetImageList(&m_images, LVSIL_SMALL);
+        if (m_nSelectionColour != 0) {
+            // A Windows colour value: red in the low byte.
+            QWidget* rows = m_list.GetWidget();
+            QPalette palette = rows->palette();
+            const QColor colour(m_nSelectionColour & 0xFF, (m_nSelectionColour >> 8) & 0xFF,
+                                (m_nSelectionColour >> 16) & 0xFF);
+            for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+                palette.setColor(group, QPalette::Highlight, colour);
+                palette.setColor(group, QPalette::HighlightedText, Qt::white);
+            }
+            rows->setPalette(palette);
+        }
         for (const FilterField& field : kFilterFields)
             m_filterFields.AddString(field.caption);
         // A stored choice outside the list selects nothing; the filter then compares the ID.

@@ -105,6 +105,7 @@ private:
     bool m_bFilling = false;
     bool m_bSetCheckWhenSelect = false;
     bool m_bSortCaseInsensitive = false;
+    long m_nSelectionColour = 0;
     CComboBox m_filterFields;
     CListCtrl m_list;
     CImageList m_images;

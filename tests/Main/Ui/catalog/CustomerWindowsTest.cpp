@@ -25,7 +25,9 @@
 #include "support/SiteDatabase.h"
 #include "support/UiTestSupport.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPalette>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -441,6 +443,23 @@ TEST_F(CustomerWindowsTest, CheckedRowsAndTheSelectedRowSurviveARefill) {
         EXPECT_EQ(CwText(list.GetDlgItemText(IDC_SELCUST_COUNT)), "5 Customers found (5 selected)");
         Click(list, IDOK);
     });
+}
+
+TEST_F(CustomerWindowsTest, SelectedRowsShowWhiteOnTheSelectionColourWhenOneIsSet) {
+    for (long colour : {0L, 0x00FF8000L}) {
+        CRegistryKey().WriteLong(RegKeyOrderProcessing, "", "ItemSelectionColour", colour);
+        RunList(0, "Customer", "nType < 2", true, [&](CSelectCustomerDlg& list) {
+            const QPalette palette = list.List().GetWidget()->palette();
+            if (colour == 0) {
+                EXPECT_EQ(palette.color(QPalette::Highlight),
+                          QApplication::palette().color(QPalette::Highlight));
+            } else {
+                EXPECT_EQ(palette.color(QPalette::Highlight), QColor(0x00, 0x80, 0xFF));
+                EXPECT_EQ(palette.color(QPalette::HighlightedText), QColor(Qt::white));
+            }
+            Click(list, IDOK);
+        });
+    }
 }
 
 TEST_F(CustomerWindowsTest, WithCheckWhenSelectAClickTogglesTheClickedRowsCheck) {
