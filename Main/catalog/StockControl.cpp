@@ -5,27 +5,13 @@
 #include "Common/Helpers/TextHelpers.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
+#include "Main/catalog/ComponentList.h"
 #include "Main/catalog/ProductList.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 namespace {
-
-constexpr int kMaxComponents = 10;
-
-// Up to ten values of a component list text, each read by its leading whole number.
-std::vector<long> ReadComponentList(const CString& text) {
-    std::vector<long> values;
-    int position = -2;
-    while (static_cast<int>(values.size()) < kMaxComponents) {
-        const CString value = NextBracketField(text, position);
-        if (position < 0)
-            break;
-        values.push_back(std::atol(value));
-    }
-    return values;
-}
 
 enum LineColumn {
     kId,

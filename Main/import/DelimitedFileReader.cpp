@@ -302,6 +302,8 @@ int CDelimitedFileReader::ParseField(CString& field) {
             m_bRecordBroken = true;
             break;
         }
+        if (m_bKeepLineBreaks)
+            text += "\r\n";
         m_strCurrentLine = next;
         m_nPosition = 0;
         // The field began on an earlier line: no quote of this one stands at its start.

@@ -51,6 +51,9 @@ public:
     // past kMaxContinuationLines: its last field holds whatever followed, and nothing from the
     // record on can be trusted.
     bool IsRecordBroken() const { return m_bRecordBroken; }
+    // A quoted field that runs over several lines keeps a CR LF where each line ended; without it
+    // (the default, as the order files need) the lines are joined as they are.
+    void SetKeepLineBreaks(bool keep) { m_bKeepLineBreaks = keep; }
     // The last physical line read, without its line end.
     CString GetCurrentLine() const { return m_strRawLine; }
 
@@ -89,6 +92,7 @@ private:
     CString m_strRawLine;
     char m_cSeparator;
     bool m_bQuotesAtFieldStart;
+    bool m_bKeepLineBreaks = false;
     CString m_strFileName;
 
     // Decided over the whole file at Open, so a character split by a block border never counts.

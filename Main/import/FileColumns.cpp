@@ -149,6 +149,7 @@ CString RemapFileColumns(const CString& fileName, const CString& wantedHeader, c
         DeleteFileQuietly(outputName);
         CDelimitedFileReader reader(options.cQuote, options.bKeepQuotes, options.cSeparator,
                                     options.bQuotesAtFieldStart);
+        reader.SetKeepLineBreaks(options.bKeepLineBreaks);
         if (!reader.Open(fileName, options.nHeaderMode, false)) {
             result = outputName;
             return;

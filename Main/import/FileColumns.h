@@ -23,6 +23,8 @@ struct ColumnRemapOptions {
     CString strKnownExtraColumns;
     // Names the wanted columns the file lacks, once, after the first record written.
     bool bLogMissingColumns = false;
+    // Line breaks inside quoted fields are kept (CDelimitedFileReader::SetKeepLineBreaks).
+    bool bKeepLineBreaks = false;
     ErrorTitle title = ErrorTitle("Order Import Base");
 };
 

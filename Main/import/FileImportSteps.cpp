@@ -110,9 +110,11 @@ long ImportFileRows(const CString& fileName, const RowFileLayout& layout,
     if (std::filesystem::file_size(work.second.GetString(), error) == 0 && !error)
         return 0;
 
-    work.remapped = RemapFileColumns(work.second, layout.header, layout.mainField,
-                                     FileImportRemapOptions(layout.title, '"', true, ',', true));
+    ColumnRemapOptions options = FileImportRemapOptions(layout.title, '"', true, ',', true);
+    options.bKeepLineBreaks = layout.keepLineBreaks;
+    work.remapped = RemapFileColumns(work.second, layout.header, layout.mainField, options);
     CDelimitedFileReader reader('"', true, ',', true);
+    reader.SetKeepLineBreaks(layout.keepLineBreaks);
     if (work.remapped.IsEmpty() || !reader.Open(work.remapped, 0, false))
         return -1;
     const int columns = reader.GetHeaderCount();

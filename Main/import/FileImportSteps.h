@@ -32,6 +32,8 @@ struct RowFileLayout {
     // "product", "Customer", "Supplier": named in the log.
     CString kind;
     ErrorTitle title;
+    // Line breaks inside quoted values stay in them (the customer file's notes and addresses).
+    bool keepLineBreaks = false;
 };
 
 // Imports the file: a work copy in the program folder without blank lines, its columns rewritten

@@ -5,10 +5,6 @@
 #include "Main/import/FileImportSteps.h"
 #include "Main/import/NativeImport.h"
 
-const char* const kCustomerFileHeading =
-    "Name,ID,Company,Address1,Address2,Address3,Address4,County,PostCode,Country,VATNumber,Fax,Tel,Email,"
-    "Type,Code,Notes";
-
 namespace {
 
 const ErrorTitle kNativeCustomerImportTitle("Native Customer Import Base");
@@ -34,7 +30,7 @@ long CNativeCustomerImport::Import(CString& customerIds, const CString& kind, CD
                              m_bOverwriteExisting, 0.0, true, &lastInvoice, &newProducts, false, CString(),
                              false, false, database);
         const CString defaultType = kind == "Supplier" ? "2" : "0";
-        const RowFileLayout layout{kCustomerFileHeading, "ID", kind, kCustomerImportTitle};
+        const RowFileLayout layout{kCustomerFileHeading, "ID", kind, kCustomerImportTitle, true};
         const long rows = ImportFileRows(m_strFileName, layout, [&](const CStringArray& row) {
             m_arrRecord.Copy(row);
             CString& type = m_arrRecord[kTypeField];

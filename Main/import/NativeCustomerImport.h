@@ -1,10 +1,10 @@
 #pragma once
 // Customers and suppliers from a comma-separated file in the system's own layout, written into
 // TCustomer of the site's order database and found again by their ID.
+#include "Main/catalog/CustomerFile.h"
 #include "Main/import/CustomerImport.h"
 
-// The layout's header; a file may hold these columns in any order, and others.
-extern const char* const kCustomerFileHeading;
+// The layout's header is kCustomerFileHeading; a file may hold its columns in any order, and others.
 
 class CNativeCustomerImport : public CCustomerImport {
 public:

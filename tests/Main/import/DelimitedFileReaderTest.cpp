@@ -376,4 +376,25 @@ TEST_F(DelimitedFileReaderTest, FileThatCannotBeOpenedGivesFalse) {
     }
 }
 
+TEST_F(DelimitedFileReaderTest, LineBreaksInsideQuotesAreKeptWhenAsked) {
+    const struct {
+        const char* bytes;
+        bool keepQuotes;
+        Records records;
+    } cases[] = {
+        {"A,B\r\n\"Flat \"\"B\"\"\r\nBack Lane\",2\r\n3,4",
+         false,
+         {{"Flat \"B\"\r\nBack Lane", "2"}, {"3", "4"}}},
+        {"A,B\r\n\"x\ny\nz\",2", true, {{"\"x\r\ny\r\nz\"", "2"}}},
+        // A line break outside quotes still ends the record.
+        {"A,B\r\nx,y\r\nz,w", false, {{"x", "y"}, {"z", "w"}}},
+    };
+    for (const auto& c : cases) {
+        CDelimitedFileReader reader('"', c.keepQuotes, ',', true);
+        reader.SetKeepLineBreaks(true);
+        ASSERT_TRUE(reader.Open(WriteFile(c.bytes).c_str(), 0, false));
+        EXPECT_EQ(ReadAll(reader), c.records) << c.bytes;
+    }
+}
+
 } // namespace
