@@ -31,7 +31,8 @@ protected:
         CString sql;
         sql.Format(
             "insert into TOrder (nOrderSeq, sSalesNum, nPaymentStatus, dGrandTotal, dTotalPaid, sCurrency, "
-            "sOrderDate, nColourSeq, sPurchaseOrderNum, dWeight, nInvoiceSeq, nDeliverySeq) values (%ld, 'S%ld', "
+            "sOrderDate, nColourSeq, sPurchaseOrderNum, dWeight, nInvoiceSeq, nDeliverySeq) values (%ld, "
+            "'S%ld', "
             "%ld, %.2f, %.2f, '$', '2026/03/14 09:30', -1, 'PO-%ld', 0, 900, 900)",
             seq, seq, status, grandTotal, paid, seq);
         Exec(sql);
@@ -294,8 +295,8 @@ VQ_CHILD(OrderLinesSaveAddsLines) {
 TEST_F(OrderLinesSaveTest, TwoPcsAddingLinesAtOnceNeverShareAKey) {
     Order(8);
     StoredLine(81, 8, "FIRST", 1);
-    ASSERT_EQ(vqtest::RunChildren({{"OrderLinesSaveAddsLines", {"25", "PC-A"}},
-                                   {"OrderLinesSaveAddsLines", {"25", "PC-B"}}}),
+    ASSERT_EQ(vqtest::RunChildren(
+                  {{"OrderLinesSaveAddsLines", {"25", "PC-A"}}, {"OrderLinesSaveAddsLines", {"25", "PC-B"}}}),
               0);
     EXPECT_EQ(Value("select count(*) from TOrderLine where nOrderSeq = 8"), "51");
     EXPECT_EQ(Value("select count(distinct nOrderLineSeq) from TOrderLine"), "51");
