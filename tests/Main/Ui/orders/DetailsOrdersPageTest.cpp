@@ -11,6 +11,7 @@
 #include "Main/Ui/orders/OrderInUseDlg.h"
 #include "Main/Ui/orders/OrderItemDlg.h"
 #include "Main/Ui/orders/OrdersDialogIds.h"
+#include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Ui/QtText.h"
 #include "support/SiteDatabase.h"
 #include "support/UiTestSupport.h"
@@ -325,10 +326,17 @@ TEST_F(DetailsOrdersPageTest, AFailedSaveKeepsTheSheetOpenAndWritesNothing) {
 
 TEST_F(DetailsOrdersPageTest, ALineAddedThroughTheLineWindowIsSavedOnOk) {
     Lines(1);
+    // A highlight colour that the orders window's list does not know.
+    Exec("update TOrder set nColourSeq = 1193046 where nOrderSeq = 1234");
+    Exec("insert into TColour (nColourSeq, nRGB, sName) values (1, 255, 'Red')");
+    Exec("insert into TColour (nColourSeq, nRGB, sName) values (2, 65280, 'Green')");
+    CWendleOrdersDlg orders;
+    orders.LoadColourList();
+    ASSERT_FALSE(orders.GetColours().empty());
     bool closed = false;
     {
         COrderDetailsSheet sheet("Order");
-        CDetailsOrdersPage page(nullptr, Context(sheet, true, false), "$", false, false);
+        CDetailsOrdersPage page(&orders, Context(sheet, true, false), "$", false, false);
         sheet.AddPage(&page);
         closed = RunSheet(
             sheet,
@@ -357,6 +365,7 @@ TEST_F(DetailsOrdersPageTest, ALineAddedThroughTheLineWindowIsSavedOnOk) {
                     "nOrderLineSeq = 2"),
               "O'Neil's ITEM-2 3 30.0");
     EXPECT_EQ(Value("select nTotalItems from TOrder where nOrderSeq = 1234"), "5");
+    EXPECT_EQ(Value("select nColourSeq from TOrder where nOrderSeq = 1234"), "1193046");
     EXPECT_FALSE(std::filesystem::exists(folder + "/LDODR.LDF"));
 }
 
