@@ -1,0 +1,9 @@
+#pragma once
+// What the user types into a product or customer search reaches SQL as a bound value: the text
+// anywhere in a column, its quotes kept and its LIKE wildcards matched as themselves.
+#include "Platform/Afx/String.h"
+
+// "<expression> LIKE ? ESCAPE '\'", the "?" taking LikeContainsPattern of the typed text.
+CString LikeContainsCondition(const CString& expression);
+// "%<text>%" with "\", "%" and "_" escaped by "\".
+CString LikeContainsPattern(const CString& text);
