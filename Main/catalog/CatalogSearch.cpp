@@ -1,6 +1,8 @@
 #include "Main/catalog/CatalogSearch.h"
 
-CString LikeContainsCondition(const CString& expression) { return expression + " LIKE ? ESCAPE '\\'"; }
+CString LikeContainsCondition(const CString& expression) {
+    return expression + " LIKE ? ESCAPE '\\'";
+}
 
 CString LikeContainsPattern(const CString& text) {
     CString pattern = "%";

@@ -23,12 +23,14 @@ SupplierRule SupplierRule::Read() {
     CRegistryKey registry;
     SupplierRule rule;
     rule.nType = registry.ReadLong(RegKeyOrderProcessing, kSubkey, "GetSuppliersType", rule.nType);
-    rule.nNumChars = registry.ReadLong(RegKeyOrderProcessing, kSubkey, "GetSuppliersNumChars", rule.nNumChars);
+    rule.nNumChars =
+        registry.ReadLong(RegKeyOrderProcessing, kSubkey, "GetSuppliersNumChars", rule.nNumChars);
     rule.sSeparator =
         registry.ReadString(RegKeyOrderProcessing, kSubkey, "GetSuppliersCharsToCheckFor", rule.sSeparator);
     rule.bUpdateProducts =
         registry.ReadBool(RegKeyOrderProcessing, kSubkey, "GetSuppliersUpdateProducts", rule.bUpdateProducts);
-    rule.bOverwrite = registry.ReadBool(RegKeyOrderProcessing, kSubkey, "GetSuppliersOverwrite", rule.bOverwrite);
+    rule.bOverwrite =
+        registry.ReadBool(RegKeyOrderProcessing, kSubkey, "GetSuppliersOverwrite", rule.bOverwrite);
     return rule;
 }
 
@@ -88,13 +90,15 @@ long CreateSuppliers(CDBAccess& database, const DerivedSuppliers& derived, const
                     continue;
                 long next = database.QueryLong("SELECT MAX(nCustSeq) FROM TCustomer");
                 next = next < 0 ? 1 : next + 1;
-                if (!database.ExecuteBound(
-                        "INSERT INTO TCustomer (nCustSeq, nType, nState, sBuyerID, sName, sCompany, sAddress1, "
-                        "sAddress2, sAddress3, sAddress4, sCounty, sPostCode, sCountry, sVATNumber, sTel, sFax, "
-                        "sEmail, sCode, sNotes) VALUES (?, 2, 0, ?, ?, '', '', '', '', '', '', '', '', '', '', '', "
-                        "'', '', '')",
-                        {static_cast<long long>(next), buyerId,
-                         std::string(CutText(derived.suppliers[i], kNameWidth))}))
+                if (!database.ExecuteBound("INSERT INTO TCustomer (nCustSeq, nType, nState, sBuyerID, sName, "
+                                           "sCompany, sAddress1, "
+                                           "sAddress2, sAddress3, sAddress4, sCounty, sPostCode, sCountry, "
+                                           "sVATNumber, sTel, sFax, "
+                                           "sEmail, sCode, sNotes) VALUES (?, 2, 0, ?, ?, '', '', '', '', "
+                                           "'', '', '', '', '', '', '', "
+                                           "'', '', '')",
+                                           {static_cast<long long>(next), buyerId,
+                                            std::string(CutText(derived.suppliers[i], kNameWidth))}))
                     throw std::runtime_error("the supplier could not be added");
                 ++added;
             }
@@ -113,10 +117,12 @@ long CreateSuppliers(CDBAccess& database, const DerivedSuppliers& derived, const
             const int at = pair.Find(kSupplierPairSeparator);
             if (at < 0)
                 continue;
-            edits.SetSupplier(pair.Mid(at + static_cast<int>(separatorLength)), pair.Left(at), rule.bOverwrite);
+            edits.SetSupplier(pair.Mid(at + static_cast<int>(separatorLength)), pair.Left(at),
+                              rule.bOverwrite);
         }
     }
-    GetCatalogNotices().ShowAssistantMessage(rule.bUpdateProducts ? "Suppliers have been added and products updated"
-                                                                   : "Suppliers have been added");
+    GetCatalogNotices().ShowAssistantMessage(rule.bUpdateProducts
+                                                 ? "Suppliers have been added and products updated"
+                                                 : "Suppliers have been added");
     return added;
 }

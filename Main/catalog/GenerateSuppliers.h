@@ -8,7 +8,7 @@
 class CDBAccess;
 
 struct SupplierRule {
-    long nType = 0;     // 0: the first nNumChars characters; 1: the text before sSeparator
+    long nType = 0; // 0: the first nNumChars characters; 1: the text before sSeparator
     long nNumChars = 4;
     CString sSeparator = "#";
     bool bUpdateProducts = true;

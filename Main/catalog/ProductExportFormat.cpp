@@ -11,15 +11,39 @@ namespace {
 // GetFieldText indexes written without quotes: the decimals and whole numbers.
 bool IsNumberField(int index) {
     switch (index) {
-    case 4: case 5: case 6: case 7: case 10: case 11: case 13: case 14: case 15: case 16: case 17: case 20:
-    case 36: case 74: case 75: case 76: case 77: case 78: case 79: case 80: case 81: case 82: case 85: case 86:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 10:
+    case 11:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 20:
+    case 36:
+    case 74:
+    case 75:
+    case 76:
+    case 77:
+    case 78:
+    case 79:
+    case 80:
+    case 81:
+    case 82:
+    case 85:
+    case 86:
         return true;
     default:
         return false;
     }
 }
 
-ProductExportItem Text(const char* name, const CString& value) { return {name, value, ProductExportItem::text}; }
+ProductExportItem Text(const char* name, const CString& value) {
+    return {name, value, ProductExportItem::text};
+}
 ProductExportItem Number(const char* name, const CString& value) {
     return {name, value, ProductExportItem::number};
 }
@@ -39,7 +63,9 @@ std::unique_ptr<CProductExportFormat> CProductExportFormat::Create(int type) {
     }
 }
 
-CString CProductExportNativeCsv::Header() const { return kProductFileHeading; }
+CString CProductExportNativeCsv::Header() const {
+    return kProductFileHeading;
+}
 
 std::vector<ProductExportItem> CProductExportNativeCsv::BuildRow(const CDBProductDetails& row) const {
     std::vector<ProductExportItem> items;
@@ -62,10 +88,13 @@ std::vector<ProductExportItem> CProductExportEbayRevise::BuildRow(const CDBProdu
             Number("StartPrice", row.GetFieldText(4)), Number("Quantity", row.GetFieldText(14))};
 }
 
-CString CProductExportSkuPriceQty::Header() const { return "sku\tprice\tquantity"; }
+CString CProductExportSkuPriceQty::Header() const {
+    return "sku\tprice\tquantity";
+}
 
 std::vector<ProductExportItem> CProductExportSkuPriceQty::BuildRow(const CDBProductDetails& row) const {
-    return {Text("sku", row.m_sSKU), Number("price", row.GetFieldText(4)), Number("quantity", row.GetFieldText(14))};
+    return {Text("sku", row.m_sSKU), Number("price", row.GetFieldText(4)),
+            Number("quantity", row.GetFieldText(14))};
 }
 
 CString FormatExportLine(const CProductExportFormat& format, const std::vector<ProductExportItem>& items) {
@@ -93,8 +122,9 @@ CString CheckedProductMark(long productId) {
     return mark;
 }
 
-long WriteProductExport(CDBProductDetails& products, const CString& checked, const CProductExportFormat& format,
-                        const CString& file, const std::function<void(long)>& onRow) {
+long WriteProductExport(CDBProductDetails& products, const CString& checked,
+                        const CProductExportFormat& format, const CString& file,
+                        const std::function<void(long)>& onRow) {
     CString partPath;
     const int fd = OpenPartFile(file, partPath);
     if (fd < 0)

@@ -67,8 +67,9 @@ CString FormatExportLine(const CProductExportFormat& format, const std::vector<P
 // file, under a name of its own renamed over the old file at the end, so a failed export leaves
 // the old file. onRow gets the count after each row. The rows written, -1 when the file could not
 // be written.
-long WriteProductExport(CDBProductDetails& products, const CString& checked, const CProductExportFormat& format,
-                        const CString& file, const std::function<void(long)>& onRow = {});
+long WriteProductExport(CDBProductDetails& products, const CString& checked,
+                        const CProductExportFormat& format, const CString& file,
+                        const std::function<void(long)>& onRow = {});
 
 // "{%ld}" of a product number, as checked products are remembered.
 CString CheckedProductMark(long productId);

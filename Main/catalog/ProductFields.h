@@ -11,11 +11,11 @@ inline constexpr char kProductFieldCatalogue[] = "VQ_FennickOrderProductFields.i
 inline constexpr char kProductUserFields[] = "VQ_FennickOrderProductUsrFields.ini";
 
 struct ProductField {
-    long nID = 0;       // the product field: GetFieldText(nID - 1); 1 is the SKU
-    CString sName;      // caption and filter choice
-    int nSortType = 0;  // 2 to 5 sort as numbers, any other as text
-    int nWidth = 0;     // pixels, when no width is saved
-    CString sFieldSQL;  // the column's expression in the product query
+    long nID = 0;      // the product field: GetFieldText(nID - 1); 1 is the SKU
+    CString sName;     // caption and filter choice
+    int nSortType = 0; // 2 to 5 sort as numbers, any other as text
+    int nWidth = 0;    // pixels, when no width is saved
+    CString sFieldSQL; // the column's expression in the product query
     int nFilterType = 0;
 };
 

@@ -34,7 +34,9 @@ void ProductStockDefaults::Write() const {
     auto text = [&](const char* name, const CString& value) {
         registry.WriteString(RegKeyOrderProcessing, kSubkey, name, value);
     };
-    auto flag = [&](const char* name, bool value) { registry.WriteBool(RegKeyOrderProcessing, kSubkey, name, value); };
+    auto flag = [&](const char* name, bool value) {
+        registry.WriteBool(RegKeyOrderProcessing, kSubkey, name, value);
+    };
     flag("StockUseStockControl", bUseStockControl);
     flag("StockUseDays", bUseStockDays);
     text("StockReorderLevel", sReorderLevel);

@@ -16,7 +16,8 @@ CString ReadText(CRegistryKey& registry, const char* name, const CString& def) {
 VATAdjustmentSettings VATAdjustmentSettings::Read() {
     CRegistryKey registry;
     VATAdjustmentSettings settings;
-    settings.nAdjustment = registry.ReadLong(RegKeyOrderProcessing, kSubkey, "Adjustment", settings.nAdjustment);
+    settings.nAdjustment =
+        registry.ReadLong(RegKeyOrderProcessing, kSubkey, "Adjustment", settings.nAdjustment);
     settings.sPercentage = ReadText(registry, "AdjustmentPercentage", settings.sPercentage);
     settings.sNewRate = ReadText(registry, "NewRate", settings.sNewRate);
     settings.sOldRate = ReadText(registry, "OldRate", settings.sOldRate);
@@ -33,7 +34,9 @@ void VATAdjustmentSettings::Write() const {
     registry.WriteString(RegKeyOrderProcessing, kSubkey, "Rate", sRate);
 }
 
-double ReadDecimalText(const CString& text) { return std::atof(text); }
+double ReadDecimalText(const CString& text) {
+    return std::atof(text);
+}
 
 bool CalculateVATAdjustment(const CString& oldRate, const CString& newRate, CString& percentage,
                             long& direction) {

@@ -95,10 +95,10 @@ void CAddStockDlg::OnCodeLeft() {
         if (m_bShowLevel) {
             m_sLevel.Empty();
             if (FindCodeProduct() >= 0)
-                m_sLevel.Format("%ld",
-                                m_pDatabase->QueryLong(CString("SELECT nCurrentStock from TProductMain where ") +
-                                                           CodeColumn() + " = ?",
-                                                       {std::string(m_sCode)}));
+                m_sLevel.Format(
+                    "%ld", m_pDatabase->QueryLong(CString("SELECT nCurrentStock from TProductMain where ") +
+                                                      CodeColumn() + " = ?",
+                                                  {std::string(m_sCode)}));
             UpdateData(FALSE);
         }
     });
@@ -115,7 +115,8 @@ void CAddStockDlg::OnFind() {
         products.Open();
         bool taken = PickProduct(products, *m_pDatabase, this);
         if (!taken) {
-            if (MessageBoxA(GetSafeHwnd(), "No matching products found.\n\nDo you want to create a new product?",
+            if (MessageBoxA(GetSafeHwnd(),
+                            "No matching products found.\n\nDo you want to create a new product?",
                             "Add Stock", MB_YESNO | MB_ICONQUESTION) != IDYES)
                 return;
             products.m_strFilter = "[TProductMain].[nState] = 0";
@@ -137,9 +138,9 @@ void CAddStockDlg::OnAdd() {
         if (!UpdateData(TRUE))
             return;
         const long quantity = std::atol(m_sQuantity);
-        const bool added = CProductBulkEdits(*m_pDatabase).AddStockToProduct(m_nCodeKind == 0 ? m_sCode : CString(),
-                                                                            m_nCodeKind == 0 ? CString() : m_sCode,
-                                                                            quantity);
+        const bool added = CProductBulkEdits(*m_pDatabase)
+                               .AddStockToProduct(m_nCodeKind == 0 ? m_sCode : CString(),
+                                                  m_nCodeKind == 0 ? CString() : m_sCode, quantity);
         OnCodeLeft();
         if (!added)
             return;

@@ -10,7 +10,8 @@ const ErrorTitle kTitle("Generate Suppliers Error");
 } // namespace
 
 CGenerateSuppliersDlg::CGenerateSuppliersDlg(CWnd* parent)
-    : CResizableDialog(CatalogDialogTemplate(IDD_GENERATE_SUPPLIERS), parent, true), m_rule(SupplierRule::Read()) {
+    : CResizableDialog(CatalogDialogTemplate(IDD_GENERATE_SUPPLIERS), parent, true),
+      m_rule(SupplierRule::Read()) {
     for (int id : {IDC_GS_TYPE0, IDC_GS_TYPE1, IDC_GS_UPDATE_PRODUCTS})
         On(BN_CLICKED, id, [this] { UpdateControls(); });
     On(BN_CLICKED, IDC_GS_COUNT, [this] { OnCount(); });

@@ -83,17 +83,27 @@ ProductImportRunner SetProductImportRunner(ProductImportRunner runner) {
     return previous;
 }
 
-const std::vector<ProductField>& CProductManagerDlg::Fields() { return FieldList(); }
-int CProductManagerDlg::SortColumn() { return static_cast<int>(g_nSortColumn); }
-bool CProductManagerDlg::SortDescending() { return g_bSortDescending; }
+const std::vector<ProductField>& CProductManagerDlg::Fields() {
+    return FieldList();
+}
+int CProductManagerDlg::SortColumn() {
+    return static_cast<int>(g_nSortColumn);
+}
+bool CProductManagerDlg::SortDescending() {
+    return g_bSortDescending;
+}
 
 CProductManagerDlg::CProductManagerDlg(CDBProductDetails* pProducts, CDBAccess* pDatabase, bool bManagerMode,
                                        CWnd* parent)
     : CResizableDialog(CatalogDialogTemplate(IDD_PRODUCT_MANAGER), parent, true), m_pProducts(pProducts),
       m_pDatabase(pDatabase), m_bManagerMode(bManagerMode) {
     CRegistryKey registry;
-    auto number = [&](const char* name, long def) { return registry.ReadLong(RegKeyOrderProcessing, "", name, def); };
-    auto flag = [&](const char* name, bool def) { return registry.ReadBool(RegKeyOrderProcessing, "", name, def); };
+    auto number = [&](const char* name, long def) {
+        return registry.ReadLong(RegKeyOrderProcessing, "", name, def);
+    };
+    auto flag = [&](const char* name, bool def) {
+        return registry.ReadBool(RegKeyOrderProcessing, "", name, def);
+    };
     auto text = [&](const char* name) { return registry.ReadString(RegKeyOrderProcessing, "", name, ""); };
     g_nSortColumn = number("Custom2SortField", 0);
     g_bSortDescending = flag("Custom2SortOrder", false);
@@ -235,7 +245,8 @@ BOOL CProductManagerDlg::OnInitDialog() {
             // Selected rows in white on the chosen colour.
             QPalette palette = m_list.GetWidget()->palette();
             const COLORREF colour = static_cast<COLORREF>(g_nItemSelectionColour);
-            palette.setColor(QPalette::Highlight, QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
+            palette.setColor(QPalette::Highlight,
+                             QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
             palette.setColor(QPalette::HighlightedText, Qt::white);
             m_list.GetWidget()->setPalette(palette);
         }
@@ -244,8 +255,8 @@ BOOL CProductManagerDlg::OnInitDialog() {
         CRegistryKey registry;
         for (int column = 0; column < count; ++column) {
             const ProductField& field = FieldList()[column];
-            const long width =
-                registry.ReadLong(RegKeyOrderProcessing, kColumnWidths, ColumnWidthName(column), field.nWidth);
+            const long width = registry.ReadLong(RegKeyOrderProcessing, kColumnWidths,
+                                                 ColumnWidthName(column), field.nWidth);
             m_list.InsertColumn(column, field.sName, LVCFMT_LEFT, static_cast<int>(width));
             m_filterFields.AddString(field.sName);
         }
@@ -306,7 +317,8 @@ void CProductManagerDlg::SortRows(std::vector<std::unique_ptr<Row>>& rows) const
     });
 }
 
-void CProductManagerDlg::InsertRows(std::vector<std::unique_ptr<Row>> rows, const CString& checked, int select) {
+void CProductManagerDlg::InsertRows(std::vector<std::unique_ptr<Row>> rows, const CString& checked,
+                                    int select) {
     SortRows(rows);
     m_bFilling = true;
     m_list.DeleteAllItems();
@@ -331,8 +343,8 @@ void CProductManagerDlg::InsertRows(std::vector<std::unique_ptr<Row>> rows, cons
 }
 
 void CProductManagerDlg::FillList() {
-    std::unique_ptr<CProgressWindow> wait(
-        OpenProgressWindow(this, IDD_PROGRESS, "Please wait while the products are displayed", false, kCaption));
+    std::unique_ptr<CProgressWindow> wait(OpenProgressWindow(
+        this, IDD_PROGRESS, "Please wait while the products are displayed", false, kCaption));
     m_bFilling = true;
     const CString checked = CheckedMarks();
     const int selected = std::max(SelectedItem(), 0);
@@ -343,7 +355,8 @@ void CProductManagerDlg::FillList() {
         SetErrorStep(-3);
         const std::vector<ProductField>& fields = FieldList();
         if ((!m_sFilterText.IsEmpty() || m_bFilterApplied) && !fields.empty()) {
-            const ProductField& field = fields[ClampColumnIndex(m_nFilterChoice, static_cast<int>(fields.size()))];
+            const ProductField& field =
+                fields[ClampColumnIndex(m_nFilterChoice, static_cast<int>(fields.size()))];
             // The typed text is a value, never part of the statement.
             m_pProducts->m_strFilter = LikeContainsCondition(field.sFieldSQL);
             m_pProducts->SetParameters({std::string(LikeContainsPattern(m_sFilterText))});
@@ -458,7 +471,8 @@ void CProductManagerDlg::OnFind() {
             return;
         }
         for (int item = 0; item < static_cast<int>(m_rows.size()); ++item)
-            m_list.SetItemState(item, item == found ? LVIS_SELECTED | LVIS_FOCUSED : 0, LVIS_SELECTED | LVIS_FOCUSED);
+            m_list.SetItemState(item, item == found ? LVIS_SELECTED | LVIS_FOCUSED : 0,
+                                LVIS_SELECTED | LVIS_FOCUSED);
         m_list.EnsureVisible(found);
     });
     UpdateButtons();
@@ -514,7 +528,8 @@ void CProductManagerDlg::OnEdit() {
         // The edited platform row, read again into the list row.
         CDBProductDetails edited(&m_pDatabase->GetDatabase());
         edited.m_strFilter = "[TProductMain].[nID] = ? AND [nSellingPlatform] = ?";
-        edited.SetParameters({static_cast<long long>(row->nID), static_cast<long long>(row->nSellingPlatform)});
+        edited.SetParameters(
+            {static_cast<long long>(row->nID), static_cast<long long>(row->nSellingPlatform)});
         edited.Open();
         if (edited.IsEOF())
             return;
@@ -540,9 +555,9 @@ void CProductManagerDlg::OnDeleteOrReinstate() {
         SetErrorStep(-8);
         for (int item = 0; item < static_cast<int>(m_rows.size()); ++item)
             if (m_list.GetCheck(item))
-                m_pDatabase->ExecuteBound("Update TProductMain SET nState = ? WHERE nID = ?",
-                                          {static_cast<long long>(reinstate ? 0 : 1),
-                                           static_cast<long long>(m_rows[item]->nID)});
+                m_pDatabase->ExecuteBound(
+                    "Update TProductMain SET nState = ? WHERE nID = ?",
+                    {static_cast<long long>(reinstate ? 0 : 1), static_cast<long long>(m_rows[item]->nID)});
         if (CRegistryKey().ReadBool(RegKeyOrderProcessing, "", "OtherAutoPurgeProducts", false)) {
             CDBProductDetails marked(&m_pDatabase->GetDatabase());
             marked.m_strFilter = "TProductMain.nState = 1";
@@ -574,8 +589,9 @@ void CProductManagerDlg::OnExport() {
         return;
     m_nProductExportType = prompt.m_nExportType;
     m_sProductExportFilename = prompt.m_sFile;
-    ShowAssistantMessage("If you change (or add) a SKU to a product, when it is imported it will be imported as a "
-                         "new product");
+    ShowAssistantMessage(
+        "If you change (or add) a SKU to a product, when it is imported it will be imported as a "
+        "new product");
     const std::unique_ptr<CProductExportFormat> format = CProductExportFormat::Create(m_nProductExportType);
     if (!format)
         return;
@@ -584,8 +600,8 @@ void CProductManagerDlg::OnExport() {
         SetErrorStep(-9);
         const CString checked = CheckedMarks();
         CreateFolderPath(m_sProductExportFilename, true);
-        std::unique_ptr<CProgressWindow> wait(
-            OpenProgressWindow(this, IDD_PROGRESS, "Please wait while the products are exported", false, kCaption));
+        std::unique_ptr<CProgressWindow> wait(OpenProgressWindow(
+            this, IDD_PROGRESS, "Please wait while the products are exported", false, kCaption));
         long checkedRows = 0;
         for (int item = 0; item < static_cast<int>(m_rows.size()); ++item)
             checkedRows += m_list.GetCheck(item) ? 1 : 0;
@@ -641,7 +657,8 @@ void CProductManagerDlg::PositionOnProduct(long productId) {
 void CProductManagerDlg::SaveSettings() {
     CRegistryKey registry;
     for (int column = 0; column < m_list.GetColumnCount(); ++column)
-        registry.WriteLong(RegKeyOrderProcessing, kColumnWidths, ColumnWidthName(column), m_list.GetColumnWidth(column));
+        registry.WriteLong(RegKeyOrderProcessing, kColumnWidths, ColumnWidthName(column),
+                           m_list.GetColumnWidth(column));
     registry.WriteLong(RegKeyOrderProcessing, "", "Custom2SortField", g_nSortColumn);
     registry.WriteBool(RegKeyOrderProcessing, "", "Custom2SortOrder", g_bSortDescending);
     registry.WriteBool(RegKeyOrderProcessing, "", "ProductDeleted", m_bProductDeleted);

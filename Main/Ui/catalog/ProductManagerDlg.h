@@ -18,8 +18,8 @@ class CDBProductDetails;
 
 // The product import as the import windows run it: the prompt with the four values (filled back
 // after OK), then the import into the database. True when the user confirmed.
-using ProductImportRunner = std::function<bool(int& importType, CString& file, int& importMode, bool& saveFlag,
-                                               CDBAccess* database, CWnd* parent)>;
+using ProductImportRunner = std::function<bool(int& importType, CString& file, int& importMode,
+                                               bool& saveFlag, CDBAccess* database, CWnd* parent)>;
 // Installed by the import windows, which stand above this layer; without one the manager's import
 // button stays disabled. Returns the previous runner.
 ProductImportRunner SetProductImportRunner(ProductImportRunner runner);

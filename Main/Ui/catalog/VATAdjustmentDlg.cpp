@@ -50,7 +50,8 @@ void CVATAdjustmentDlg::OnCalculate() {
             return;
         if (!CalculateVATAdjustment(m_settings.sOldRate, m_settings.sNewRate, m_settings.sPercentage,
                                     m_settings.nAdjustment)) {
-            MessageBoxA(GetSafeHwnd(), "A new VAT rate of -100 leaves no price to work from: enter another rate.",
+            MessageBoxA(GetSafeHwnd(),
+                        "A new VAT rate of -100 leaves no price to work from: enter another rate.",
                         "VAT Adjustment", MB_OK | MB_ICONEXCLAMATION);
             return;
         }
@@ -64,9 +65,9 @@ void CVATAdjustmentDlg::OnAdjustPrices() {
         if (!UpdateData(TRUE))
             return;
         CDBAccess database;
-        if (CProductBulkEdits(database).AdjustPricesForVAT(ReadDecimalText(m_settings.sPercentage),
-                                                           m_settings.nAdjustment == 0,
-                                                           ReadDecimalText(m_settings.sNewRate), m_sProductList))
+        if (CProductBulkEdits(database).AdjustPricesForVAT(
+                ReadDecimalText(m_settings.sPercentage), m_settings.nAdjustment == 0,
+                ReadDecimalText(m_settings.sNewRate), m_sProductList))
             m_bChanged = true;
     });
 }

@@ -16,15 +16,18 @@ class CatalogSearchTest : public vqtest::SiteDatabaseTest {
 protected:
     void SetUp() override {
         SiteDatabaseTest::SetUp();
-        const char* titles[] = {"O'Brien's mug", "'; DELETE FROM TProductMain; --", "100% wool", "50 percent",
-                                "snake_case", "snakeXcase", "back\\slash", "plain"};
+        const char* titles[] = {"O'Brien's mug", "'; DELETE FROM TProductMain; --",
+                                "100% wool",     "50 percent",
+                                "snake_case",    "snakeXcase",
+                                "back\\slash",   "plain"};
         long id = 0;
         for (const char* title : titles) {
             ++id;
             Db().ExecuteBound("insert into TProductMain (nID, sSKU, nState) values (?, ?, 0)",
                               {static_cast<long long>(id), "SKU" + std::to_string(id)});
-            Db().ExecuteBound("insert into TProductMinor (nSubID, nID, nSellingPlatform, sTitle) values (?, ?, 0, ?)",
-                              {static_cast<long long>(id), static_cast<long long>(id), std::string(title)});
+            Db().ExecuteBound(
+                "insert into TProductMinor (nSubID, nID, nSellingPlatform, sTitle) values (?, ?, 0, ?)",
+                {static_cast<long long>(id), static_cast<long long>(id), std::string(title)});
         }
     }
     std::set<long> Find(const CString& typed) {
@@ -45,11 +48,20 @@ TEST_F(CatalogSearchTest, TypedTextsAreFoundAsTypedAndChangeNothing) {
         std::set<long> found;
     };
     const Case cases[] = {
-        {"'", {1, 2}},       {"O'Brien", {1}},  {"'; DELETE FROM TProductMain; --", {2}},
-        {"%", {3}},          {"0%", {3}},       {"_", {5}},
-        {"e_c", {5}},        {"\\", {7}},       {"k\\s", {7}},
-        {"MUG", {1}},        {"", {1, 2, 3, 4, 5, 6, 7, 8}},
-        {"[a]", {}},         {"*", {}},         {"?", {}},
+        {"'", {1, 2}},
+        {"O'Brien", {1}},
+        {"'; DELETE FROM TProductMain; --", {2}},
+        {"%", {3}},
+        {"0%", {3}},
+        {"_", {5}},
+        {"e_c", {5}},
+        {"\\", {7}},
+        {"k\\s", {7}},
+        {"MUG", {1}},
+        {"", {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"[a]", {}},
+        {"*", {}},
+        {"?", {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Find(c.typed), c.found) << c.typed;

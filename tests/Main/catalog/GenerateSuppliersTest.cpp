@@ -22,10 +22,10 @@ TEST(GenerateSuppliersRule, DerivesTheSupplierOfASku) {
         const char* supplier;
     };
     const Case cases[] = {
-        {0, 4, "#", "ACME1234", "ACME"}, {0, 4, "#", "AB1", "AB1"},        {0, 4, "#", "", ""},
-        {0, 0, "#", "ACME1234", ""},     {0, -2, "#", "ACME1234", ""},     {1, 4, "#", "ACME#1234", "ACME"},
-        {1, 4, "#", "#1234", ""},        {1, 4, "#", "ACME1234", ""},      {1, 4, "-/", "ACME-/12", "ACME"},
-        {1, 4, "-/", "ACME-12", ""},     {1, 4, "-/", "ACME/12", ""},      {1, 4, "", "ACME#1234", ""},
+        {0, 4, "#", "ACME1234", "ACME"}, {0, 4, "#", "AB1", "AB1"},    {0, 4, "#", "", ""},
+        {0, 0, "#", "ACME1234", ""},     {0, -2, "#", "ACME1234", ""}, {1, 4, "#", "ACME#1234", "ACME"},
+        {1, 4, "#", "#1234", ""},        {1, 4, "#", "ACME1234", ""},  {1, 4, "-/", "ACME-/12", "ACME"},
+        {1, 4, "-/", "ACME-12", ""},     {1, 4, "-/", "ACME/12", ""},  {1, 4, "", "ACME#1234", ""},
         {1, 4, "#", "A#B#C", "A"},       {2, 4, "#", "ACME#1234", ""},
     };
     for (const Case& c : cases) {
@@ -42,7 +42,8 @@ class GenerateSuppliersTest : public vqtest::SiteDatabaseTest {
 protected:
     void Product(long id, const char* sku, const char* supplier, std::vector<int> platforms) {
         CString sql;
-        sql.Format("insert into TProductMain (nID, sSKU, sSupplier) values (%ld, '%s', '%s')", id, sku, supplier);
+        sql.Format("insert into TProductMain (nID, sSKU, sSupplier) values (%ld, '%s', '%s')", id, sku,
+                   supplier);
         Exec(sql);
         for (int platform : platforms) {
             sql.Format("insert into TProductMinor (nSubID, nID, nSellingPlatform) values (%ld, %ld, %d)",
@@ -102,14 +103,16 @@ TEST_F(GenerateSuppliersTest, EachSupplierGetsItsOwnRecordAndTheProductsTheirSup
     Product(3, "BOLT#9", "", {0});
     Product(4, "O'Neil#5", "", {0});
     // A customer that holds one of the names as its buyer id stays as it is.
-    Exec("insert into TCustomer (nCustSeq, nType, nState, sBuyerID, sName) values (7, 0, 0, 'BOLT', 'Bolt Buyer')");
+    Exec("insert into TCustomer (nCustSeq, nType, nState, sBuyerID, sName) values (7, 0, 0, 'BOLT', 'Bolt "
+         "Buyer')");
     SupplierRule rule;
     rule.nType = 1;
     const DerivedSuppliers derived = DeriveSuppliersFromSKUs(Db(), rule);
     EXPECT_EQ(CreateSuppliers(Db(), derived, rule), 2);
 
     EXPECT_STREQ(Value("select count(*) from TCustomer where nType = 2"), "2");
-    EXPECT_STREQ(Value("select sName from TCustomer where sBuyerID = 'ACME' and nType = 2 and nState = 0"), "ACME");
+    EXPECT_STREQ(Value("select sName from TCustomer where sBuyerID = 'ACME' and nType = 2 and nState = 0"),
+                 "ACME");
     EXPECT_STREQ(Value("select sName from TCustomer where sBuyerID = 'O''Neil' and nType = 2"), "O'Neil");
     EXPECT_STREQ(Value("select nCustSeq from TCustomer where sBuyerID = 'ACME'"), "8");
     EXPECT_STREQ(Value("select sName || nType from TCustomer where sBuyerID = 'BOLT'"), "Bolt Buyer0");

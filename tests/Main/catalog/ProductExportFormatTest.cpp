@@ -23,10 +23,13 @@ class ProductExportFormatTest : public vqtest::SiteDatabaseTest {
 protected:
     void SetUp() override {
         SiteDatabaseTest::SetUp();
-        Exec("insert into TProductMain (nID, sSKU, sEAN, dWeight, bUseStockControl, nCurrentStock, sSupplier, "
-             "sNotes, sEbay, sComponentID, sComponentQty, nState, nSellPackSize, nStockPackSize) values (1, "
-             "'MUG-1', '501', 0.25, 1, 12, 'Acme, Ltd', 'Handle \"large\"', '1100220033', '[2]', '[3]', 0, 1, 1)");
-        Exec("insert into TProductMain (nID, sSKU, sEAN, nCurrentStock, sNotes, nState, nSellPackSize, nStockPackSize) "
+        Exec(
+            "insert into TProductMain (nID, sSKU, sEAN, dWeight, bUseStockControl, nCurrentStock, sSupplier, "
+            "sNotes, sEbay, sComponentID, sComponentQty, nState, nSellPackSize, nStockPackSize) values (1, "
+            "'MUG-1', '501', 0.25, 1, 12, 'Acme, Ltd', 'Handle \"large\"', '1100220033', '[2]', '[3]', 0, 1, "
+            "1)");
+        Exec("insert into TProductMain (nID, sSKU, sEAN, nCurrentStock, sNotes, nState, nSellPackSize, "
+             "nStockPackSize) "
              "values (2, 'PLATE-2', '', 4, 'two\r\nlines', 0, 1, 1)");
         Exec("insert into TProductMain (nID, sSKU, nCurrentStock, nState) values (3, 'NOT-CHECKED', 9, 0)");
         Exec("insert into TProductMinor (nSubID, nID, nSellingPlatform, sTitle, dPrice, dVATRate, sCurrency) "
@@ -35,7 +38,8 @@ protected:
              "values (12, 1, 2, 'Blue mug (Amazon)', 3.99, 20, 'GBP')");
         Exec("insert into TProductMinor (nSubID, nID, nSellingPlatform, sTitle, dPrice) values (20, 2, 0, "
              "'Plate, \"dinner\"', 10)");
-        Exec("insert into TProductMinor (nSubID, nID, nSellingPlatform, sTitle, dPrice) values (30, 3, 0, 'Bowl', 1)");
+        Exec("insert into TProductMinor (nSubID, nID, nSellingPlatform, sTitle, dPrice) values (30, 3, 0, "
+             "'Bowl', 1)");
     }
 
     long Export(int type, const std::string& file) {
@@ -43,7 +47,8 @@ protected:
         products.m_strSort = "[nSubID]";
         products.Open();
         const auto format = CProductExportFormat::Create(type);
-        return WriteProductExport(products, CheckedProductMark(1) + CheckedProductMark(2), *format, file.c_str());
+        return WriteProductExport(products, CheckedProductMark(1) + CheckedProductMark(2), *format,
+                                  file.c_str());
     }
 
     void ExpectGolden(const std::string& name, const std::string& output) {
@@ -94,7 +99,8 @@ TEST_F(ProductExportFormatTest, AnExportThatCannotBeWrittenLeavesTheOldFile) {
     EXPECT_EQ(Export(0, file), -1);
     chmod(folder.c_str(), 0755);
     EXPECT_EQ(vqtest::ReadWholeFile(file), "old file\r\n");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
 }
 
 } // namespace

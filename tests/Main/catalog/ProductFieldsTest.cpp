@@ -12,10 +12,11 @@
 
 namespace {
 
-constexpr char kPfCatalogue[] = "[Field1]\r\nName=SKU\r\nSortType=1\r\nWidth=120\r\nFieldSQL=sSKU\r\nFilterType=1\r\n"
-                                "[Field3]\r\nName=Title\r\nSortType=1\r\nWidth=200\r\nFieldSQL=sTitle\r\n"
-                                "[Field15]\r\nName=Stock\r\nSortType=3\r\nWidth=60\r\nFieldSQL=nCurrentStock\r\n"
-                                "FilterType=3\r\n";
+constexpr char kPfCatalogue[] =
+    "[Field1]\r\nName=SKU\r\nSortType=1\r\nWidth=120\r\nFieldSQL=sSKU\r\nFilterType=1\r\n"
+    "[Field3]\r\nName=Title\r\nSortType=1\r\nWidth=200\r\nFieldSQL=sTitle\r\n"
+    "[Field15]\r\nName=Stock\r\nSortType=3\r\nWidth=60\r\nFieldSQL=nCurrentStock\r\n"
+    "FilterType=3\r\n";
 
 class ProductFieldsTest : public vqtest::SandboxTest {
 protected:
@@ -35,8 +36,9 @@ protected:
 
 TEST_F(ProductFieldsTest, TheUserFileListsTheColumnsInItsOrder) {
     WriteFiles("[Field1]\r\nID=3\r\n[Field2]\r\nID=1\r\n[Field3]\r\nID=3\r\n[Field5]\r\nID=15\r\n");
-    EXPECT_EQ(Names(LoadProductFields()),
-              (std::vector<std::string>{"3 Title 1 200 sTitle 0", "1 SKU 1 120 sSKU 1", "3 Title 1 200 sTitle 0"}));
+    EXPECT_EQ(
+        Names(LoadProductFields()),
+        (std::vector<std::string>{"3 Title 1 200 sTitle 0", "1 SKU 1 120 sSKU 1", "3 Title 1 200 sTitle 0"}));
 }
 
 TEST_F(ProductFieldsTest, WithoutListedColumnsTheListHasTheSingleSkuColumn) {
@@ -93,15 +95,15 @@ TEST(ProductCellOrder, ComparesByTheColumnsSortTypeAndTheCaseFlag) {
         int order; // -1 a first, 0 equal, 1 b first
     };
     const Case cases[] = {
-        {"9", "10", 3, false, -1},   {"9", "10", 0, false, 1},     {"9", "10", 1, false, 1},
-        {"2.5", "10", 2, false, -1}, {"x", "0", 5, false, 0},      {"-1", "x", 4, false, -1},
-        {"9", "10", 6, false, 1},    {"B", "a", 1, false, -1},     {"B", "a", 1, true, 1},
-        {"abc", "ABC", 1, true, 0},  {"abc", "ABC", 1, false, 1},  {"", "a", 1, false, -1},
+        {"9", "10", 3, false, -1},   {"9", "10", 0, false, 1},    {"9", "10", 1, false, 1},
+        {"2.5", "10", 2, false, -1}, {"x", "0", 5, false, 0},     {"-1", "x", 4, false, -1},
+        {"9", "10", 6, false, 1},    {"B", "a", 1, false, -1},    {"B", "a", 1, true, 1},
+        {"abc", "ABC", 1, true, 0},  {"abc", "ABC", 1, false, 1}, {"", "a", 1, false, -1},
     };
     for (const Case& c : cases) {
         const int result = CompareProductCells(c.a, c.b, c.sortType, c.caseInsensitive);
-        EXPECT_EQ((result > 0) - (result < 0), c.order) << c.a << " " << c.b << " " << c.sortType << " "
-                                                        << c.caseInsensitive;
+        EXPECT_EQ((result > 0) - (result < 0), c.order)
+            << c.a << " " << c.b << " " << c.sortType << " " << c.caseInsensitive;
     }
 }
 
@@ -109,7 +111,8 @@ TEST(ProductCellPlaceholders, AreTodayAndTomorrowAtTheYearsEnd) {
     vqtest::FakeClock clock(2024, 12, 31, 23, 59, 30);
     const CTime now = CTime::GetCurrentTime();
     EXPECT_STREQ(ReplaceDatePlaceholders("Due {{TOMORROW}}", now), "Due 01/01/2025");
-    EXPECT_STREQ(ReplaceDatePlaceholders("{{TODAY}}-{{TODAY}} {{TOMORROW}}", now), "31/12/2024-31/12/2024 01/01/2025");
+    EXPECT_STREQ(ReplaceDatePlaceholders("{{TODAY}}-{{TODAY}} {{TOMORROW}}", now),
+                 "31/12/2024-31/12/2024 01/01/2025");
     EXPECT_STREQ(ReplaceDatePlaceholders("{{NEXTWEEK}} {{today}}", now), "{{NEXTWEEK}} {{today}}");
     EXPECT_STREQ(ReplaceDatePlaceholders("plain", now), "plain");
 }
@@ -123,8 +126,8 @@ TEST(ProductRowFind, SearchesOnFromTheFocusedRowAndRoundIgnoringCase) {
         int row;
     };
     const Case cases[] = {
-        {-1, "blue", 0}, {0, "blue", 2},  {2, "BLUE", 0}, {3, "ab-", 0}, {1, "mug", 0},
-        {-1, "plate", 2}, {-1, "green", -1}, {-1, "", 0}, {1, "", 2},    {7, "cd", 2},
+        {-1, "blue", 0},  {0, "blue", 2},    {2, "BLUE", 0}, {3, "ab-", 0}, {1, "mug", 0},
+        {-1, "plate", 2}, {-1, "green", -1}, {-1, "", 0},    {1, "", 2},    {7, "cd", 2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FindProductRow(rows, c.focused, c.search), c.row) << c.focused << " " << c.search;

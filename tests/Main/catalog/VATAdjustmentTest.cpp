@@ -19,8 +19,8 @@ TEST(VATAdjustmentCalculation, GivesThePercentageAndDirectionOfARateChange) {
         long direction;
     };
     const Case cases[] = {
-        {"17.5", "20", "2.08333", 1}, {"20", "17.5", "2.12766", 0}, {"20", "5", "14.28571", 0},
-        {"20", "20", "0.00000", 1},   {"abc", "0", "0.00000", 1},   {"0", "x", "0.00000", 1},
+        {"17.5", "20", "2.08333", 1},   {"20", "17.5", "2.12766", 0}, {"20", "5", "14.28571", 0},
+        {"20", "20", "0.00000", 1},     {"abc", "0", "0.00000", 1},   {"0", "x", "0.00000", 1},
         {"15 %", "17.5", "2.12766", 1},
     };
     for (const Case& c : cases) {
@@ -64,8 +64,10 @@ TEST_F(VATAdjustmentTest, SettingsReadTheirDefaultsAndReadBackWhatWasWritten) {
 
 TEST_F(VATAdjustmentTest, TheCalculatedPercentageKeepsInclusivePricesWhereTheyWere) {
     Exec("insert into TProductMain (nID, sSKU) values (1, 'A')");
-    Exec("insert into TProductMinor (nSubID, nID, nSellingPlatform, dPrice, dVATRate) values (1, 1, 0, 100, 17.5)");
-    Exec("insert into TProductMinor (nSubID, nID, nSellingPlatform, dPrice, dVATRate) values (2, 1, 2, 117.5, 17.5)");
+    Exec("insert into TProductMinor (nSubID, nID, nSellingPlatform, dPrice, dVATRate) values (1, 1, 0, 100, "
+         "17.5)");
+    Exec("insert into TProductMinor (nSubID, nID, nSellingPlatform, dPrice, dVATRate) values (2, 1, 2, "
+         "117.5, 17.5)");
     CString percentage;
     long direction = -1;
     ASSERT_TRUE(CalculateVATAdjustment("17.5", "20", percentage, direction));

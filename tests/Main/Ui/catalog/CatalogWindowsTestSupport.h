@@ -60,16 +60,18 @@ protected:
     }
 
     void Product(long id, const char* sku, const char* ean, long stock, int state, const char* notes) {
-        Db().ExecuteBound("insert into TProductMain (nID, sSKU, sEAN, bUseStockControl, nCurrentStock, nState, "
-                          "sNotes, sSupplier, nSellPackSize, nStockPackSize) values (?, ?, ?, 1, ?, ?, ?, '', 1, 1)",
-                          {static_cast<long long>(id), std::string(sku), std::string(ean),
-                           static_cast<long long>(stock), static_cast<long long>(state), std::string(notes)});
+        Db().ExecuteBound(
+            "insert into TProductMain (nID, sSKU, sEAN, bUseStockControl, nCurrentStock, nState, "
+            "sNotes, sSupplier, nSellPackSize, nStockPackSize) values (?, ?, ?, 1, ?, ?, ?, '', 1, 1)",
+            {static_cast<long long>(id), std::string(sku), std::string(ean), static_cast<long long>(stock),
+             static_cast<long long>(state), std::string(notes)});
     }
     void Platform(long id, int platform, const char* title, double price) {
-        Db().ExecuteBound("insert into TProductMinor (nSubID, nID, nSellingPlatform, sTitle, dPrice, dVATRate, "
-                          "nSiteStock, nState) values (?, ?, ?, ?, ?, 20, 0, 0)",
-                          {static_cast<long long>(id * 10 + platform), static_cast<long long>(id),
-                           static_cast<long long>(platform), std::string(title), price});
+        Db().ExecuteBound(
+            "insert into TProductMinor (nSubID, nID, nSellingPlatform, sTitle, dPrice, dVATRate, "
+            "nSiteStock, nState) values (?, ?, ?, ?, ?, 20, 0, 0)",
+            {static_cast<long long>(id * 10 + platform), static_cast<long long>(id),
+             static_cast<long long>(platform), std::string(title), price});
     }
     // The delivered field catalogue and a user file listing these product fields.
     void UseColumns(const std::vector<int>& ids) {
@@ -105,7 +107,9 @@ protected:
         ProcessPendingEvents();
     }
     static bool Enabled(CWnd& window, int id) { return window.GetDlgItem(id)->IsWindowEnabled(); }
-    static bool Shown(CWnd& window, int id) { return window.GetDlgItem(id)->GetWidget()->isVisibleTo(window.GetWidget()); }
+    static bool Shown(CWnd& window, int id) {
+        return window.GetDlgItem(id)->GetWidget()->isVisibleTo(window.GetWidget());
+    }
 
     std::vector<std::string> BoxTexts() const {
         std::vector<std::string> texts;

@@ -52,7 +52,8 @@ TEST_F(ProductBulkWindowsTest, StockSettingsNameTheProductsAndUpdateOnlyTheTicke
     const struct {
         const char* list;
         const char* text;
-    } counts[] = {{"", "All Products will be updated"}, {"12,15,19", "3 Products will be updated"},
+    } counts[] = {{"", "All Products will be updated"},
+                  {"12,15,19", "3 Products will be updated"},
                   {"12", "1 Product will be updated"}};
     for (const auto& c : counts) {
         CUpdateProductsDlg window(c.list);
@@ -197,9 +198,15 @@ TEST_F(ProductBulkWindowsTest, AddStockFindsTheCodeAsTypedAndAddsItsQuantity) {
             const char* code;
             const char* level; // empty: no such product
         } codes[] = {
-            {0, "PLATE'S-2", "4"}, {0, "PLATE", ""},    {0, "SNAKE_5", "0"}, {0, "SNAKE%", ""},
-            {0, "%", ""},          {1, "MUG-1", ""},    {1, "5012345000011", "10"},
-            {1, "'; DELETE FROM TProductMain; --", "0"}, {0, "BOWL-3", "7"},
+            {0, "PLATE'S-2", "4"},
+            {0, "PLATE", ""},
+            {0, "SNAKE_5", "0"},
+            {0, "SNAKE%", ""},
+            {0, "%", ""},
+            {1, "MUG-1", ""},
+            {1, "5012345000011", "10"},
+            {1, "'; DELETE FROM TProductMain; --", "0"},
+            {0, "BOWL-3", "7"},
         };
         for (const auto& c : codes) {
             Press(w, c.kind == 0 ? IDC_AS_SKU : IDC_AS_EAN);
@@ -252,7 +259,8 @@ TEST_F(ProductBulkWindowsTest, AddStockFindPicksOneOfSeveralLiveProductsOrOffers
             w.SetDlgItemText(IDC_AS_CODE, "BOWL");
             Press(w, IDC_AS_FIND);
             EXPECT_EQ(choosers, 2);
-            EXPECT_EQ(BoxTexts().back(), "No matching products found.\n\nDo you want to create a new product?");
+            EXPECT_EQ(BoxTexts().back(),
+                      "No matching products found.\n\nDo you want to create a new product?");
             EXPECT_EQ(Text(add.m_sCode), "KIT-4");
             Press(w, IDCANCEL);
         },

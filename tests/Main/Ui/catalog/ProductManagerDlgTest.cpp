@@ -94,7 +94,8 @@ protected:
         manager.Notify(notify);
     }
     static void ChooseFilterField(CProductManagerDlg& manager, int column) {
-        static_cast<QComboBox*>(manager.GetDlgItem(IDC_PM_FILTER_FIELD)->GetWidget())->setCurrentIndex(column);
+        static_cast<QComboBox*>(manager.GetDlgItem(IDC_PM_FILTER_FIELD)->GetWidget())
+            ->setCurrentIndex(column);
     }
     long Setting(const char* name, const char* subkey = "") {
         return CRegistryKey().ReadLong(RegKeyOrderProcessing, subkey, name, -5);
@@ -105,35 +106,37 @@ protected:
 };
 
 TEST_F(ProductManagerDlgTest, ManagerModeShowsTheLiveRowsInTheListedColumns) {
-    EXPECT_EQ(Run(true,
-                  [&](CProductManagerDlg& manager) {
-                      EXPECT_EQ(Captions(manager), (std::vector<std::string>{"SKU", "Title", "Stock",
-                                                                             "Selling Platform", "Notes"}));
-                      EXPECT_EQ(Column(manager, 0), (std::vector<std::string>{"KIT-4", "MUG-1", "MUG-1", "MUG-1",
-                                                                              "PLATE'S-2", "SNAKE_5"}));
-                      EXPECT_EQ(Column(manager, 3), (std::vector<std::string>{"0", "0", "1", "2", "0", "0"}));
-                      EXPECT_EQ(Column(manager, 4), (std::vector<std::string>{"31/12/2024", "Due 01/01/2025",
-                                                                              "Due 01/01/2025", "Due 01/01/2025",
-                                                                              "", ""}));
-                      EXPECT_EQ(Text(manager.GetDlgItemText(IDC_PM_COUNT)), "6 Products found (0 selected)");
-                      EXPECT_EQ(Text(manager.GetDlgItemText(IDOK)), "Cl&ose");
-                      EXPECT_FALSE(Shown(manager, IDCANCEL));
-                      for (int id : {IDC_PM_DELETE, IDC_PM_EXPORT, IDC_PM_STOCK_SETTINGS, IDC_PM_VAT, IDC_PM_IMPORT})
-                          EXPECT_FALSE(Enabled(manager, id)) << id;
-                      EXPECT_TRUE(Enabled(manager, IDC_PM_EDIT));
-                      Check(manager, "SNAKE_5");
-                      EXPECT_EQ(Text(manager.GetDlgItemText(IDC_PM_COUNT)), "6 Products found (1 selected)");
-                      for (int id : {IDC_PM_DELETE, IDC_PM_EXPORT, IDC_PM_STOCK_SETTINGS, IDC_PM_VAT})
-                          EXPECT_TRUE(Enabled(manager, id)) << id;
-                      Press(manager, IDC_PM_SHOW_DELETED);
-                      EXPECT_EQ(manager.List().GetItemCount(), 7);
-                      Select(manager, ItemOf(manager, "BOWL-3"));
-                      EXPECT_EQ(Text(manager.GetDlgItemText(IDC_PM_DELETE)), "&Undelete");
-                      // The check survives the refill.
-                      EXPECT_TRUE(manager.List().GetCheck(ItemOf(manager, "SNAKE_5")));
-                      Press(manager, IDOK);
-                  }),
-              IDOK);
+    EXPECT_EQ(
+        Run(true,
+            [&](CProductManagerDlg& manager) {
+                EXPECT_EQ(Captions(manager),
+                          (std::vector<std::string>{"SKU", "Title", "Stock", "Selling Platform", "Notes"}));
+                EXPECT_EQ(Column(manager, 0), (std::vector<std::string>{"KIT-4", "MUG-1", "MUG-1", "MUG-1",
+                                                                        "PLATE'S-2", "SNAKE_5"}));
+                EXPECT_EQ(Column(manager, 3), (std::vector<std::string>{"0", "0", "1", "2", "0", "0"}));
+                EXPECT_EQ(Column(manager, 4),
+                          (std::vector<std::string>{"31/12/2024", "Due 01/01/2025", "Due 01/01/2025",
+                                                    "Due 01/01/2025", "", ""}));
+                EXPECT_EQ(Text(manager.GetDlgItemText(IDC_PM_COUNT)), "6 Products found (0 selected)");
+                EXPECT_EQ(Text(manager.GetDlgItemText(IDOK)), "Cl&ose");
+                EXPECT_FALSE(Shown(manager, IDCANCEL));
+                for (int id :
+                     {IDC_PM_DELETE, IDC_PM_EXPORT, IDC_PM_STOCK_SETTINGS, IDC_PM_VAT, IDC_PM_IMPORT})
+                    EXPECT_FALSE(Enabled(manager, id)) << id;
+                EXPECT_TRUE(Enabled(manager, IDC_PM_EDIT));
+                Check(manager, "SNAKE_5");
+                EXPECT_EQ(Text(manager.GetDlgItemText(IDC_PM_COUNT)), "6 Products found (1 selected)");
+                for (int id : {IDC_PM_DELETE, IDC_PM_EXPORT, IDC_PM_STOCK_SETTINGS, IDC_PM_VAT})
+                    EXPECT_TRUE(Enabled(manager, id)) << id;
+                Press(manager, IDC_PM_SHOW_DELETED);
+                EXPECT_EQ(manager.List().GetItemCount(), 7);
+                Select(manager, ItemOf(manager, "BOWL-3"));
+                EXPECT_EQ(Text(manager.GetDlgItemText(IDC_PM_DELETE)), "&Undelete");
+                // The check survives the refill.
+                EXPECT_TRUE(manager.List().GetCheck(ItemOf(manager, "SNAKE_5")));
+                Press(manager, IDOK);
+            }),
+        IDOK);
 
     // A placeholder in the first column is shown as it is.
     UseColumns({20, 1});
@@ -313,8 +316,9 @@ TEST_F(ProductManagerDlgTest, BulkWindowsGetTheCheckedProducts) {
     EXPECT_EQ(Count("TProductMain", "nReorderStockLvl = 25 and nID in (2, 5)"), "2");
     EXPECT_EQ(Count("TProductMinor", "dVATRate = 5"), "2");
     EXPECT_EQ(Count("TProductMinor", "dVATRate = 5 and nID in (2, 5)"), "2");
-    EXPECT_EQ(Text(CRegistryKey().ReadString(RegKeyOrderProcessing, "\\ProductDetails", "StockReorderLevel", "")),
-              "25");
+    EXPECT_EQ(
+        Text(CRegistryKey().ReadString(RegKeyOrderProcessing, "\\ProductDetails", "StockReorderLevel", "")),
+        "25");
 }
 
 TEST_F(ProductManagerDlgTest, ExportWritesEveryPlatformRowOfTheCheckedProductsAndKeepsTheChoice) {
@@ -334,8 +338,9 @@ TEST_F(ProductManagerDlgTest, ExportWritesEveryPlatformRowOfTheCheckedProductsAn
             window.SetDlgItemText(IDC_EXPPROD_FILE, file.c_str());
             Press(window, IDOK);
         });
-    EXPECT_EQ(hints, (std::vector<std::string>{"If you change (or add) a SKU to a product, when it is imported it "
-                                               "will be imported as a new product"}));
+    EXPECT_EQ(hints,
+              (std::vector<std::string>{"If you change (or add) a SKU to a product, when it is imported it "
+                                        "will be imported as a new product"}));
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"4 products were exported to " + file +
                                                     "\n\nDo you want to open the exported file?"}));
     const std::string written = vqtest::ReadWholeFile(file);
