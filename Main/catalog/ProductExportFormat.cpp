@@ -4,41 +4,19 @@
 #include "Common/Files/PartFile.h"
 #include "Main/catalog/ProductDefn.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <unistd.h>
 
 namespace {
 
-// GetFieldText indexes written without quotes: the decimals and whole numbers.
+// GetFieldText indexes written without quotes: the decimals, whole numbers and flags.
+constexpr int kNumberFields[] = {4,  5,  6,  7,  10, 11, 13, 14, 15, 16, 17, 20,
+                                 36, 74, 75, 76, 77, 78, 79, 80, 81, 82, 85, 86};
+
 bool IsNumberField(int index) {
-    switch (index) {
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 10:
-    case 11:
-    case 13:
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-    case 20:
-    case 36:
-    case 74:
-    case 75:
-    case 76:
-    case 77:
-    case 78:
-    case 79:
-    case 80:
-    case 81:
-    case 82:
-    case 85:
-    case 86:
-        return true;
-    default:
-        return false;
-    }
+    return std::find(std::begin(kNumberFields), std::end(kNumberFields), index) != std::end(kNumberFields);
 }
 
 ProductExportItem Text(const char* name, const CString& value) {
