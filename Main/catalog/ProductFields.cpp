@@ -1,29 +1,37 @@
 #include "Main/catalog/ProductFields.h"
 
+#include "Common/Helpers/FileHelpers.h"
 #include "Common/Settings/PrivateProfile.h"
 
 #include <cstdlib>
 
 std::vector<ProductField> LoadProductFields(const CString& catalogueFile, const CString& userFile) {
-    CPrivateProfile catalogue(catalogueFile, true, true);
-    CPrivateProfile user(userFile, true, true);
     std::vector<ProductField> fields;
-    for (long position = 1;; ++position) {
-        CString section;
-        section.Format("Field%ld", position);
-        int id = 0;
-        if (!user.GetInt(section, "ID", id, 0))
-            break;
-        ProductField field;
-        field.nID = id;
-        CString entry;
-        entry.Format("Field%ld", field.nID);
-        catalogue.GetString(entry, "Name", field.sName, "");
-        catalogue.GetInt(entry, "SortType", field.nSortType, 0);
-        catalogue.GetInt(entry, "Width", field.nWidth, 0);
-        catalogue.GetString(entry, "FieldSQL", field.sFieldSQL, "");
-        catalogue.GetInt(entry, "FilterType", field.nFilterType, 0);
-        fields.push_back(field);
+    // The profile reader waits for a missing file as for one being rewritten: absent files are
+    // taken as they are.
+    if (WaitForFile(GetProgramPath(userFile), 1, 0)) {
+        const bool haveCatalogue = WaitForFile(GetProgramPath(catalogueFile), 1, 0);
+        CPrivateProfile catalogue(catalogueFile, true, true);
+        CPrivateProfile user(userFile, true, true);
+        for (long position = 1;; ++position) {
+            CString section;
+            section.Format("Field%ld", position);
+            int id = 0;
+            if (!user.GetInt(section, "ID", id, 0))
+                break;
+            ProductField field;
+            field.nID = id;
+            if (haveCatalogue) {
+                CString entry;
+                entry.Format("Field%ld", field.nID);
+                catalogue.GetString(entry, "Name", field.sName, "");
+                catalogue.GetInt(entry, "SortType", field.nSortType, 0);
+                catalogue.GetInt(entry, "Width", field.nWidth, 0);
+                catalogue.GetString(entry, "FieldSQL", field.sFieldSQL, "");
+                catalogue.GetInt(entry, "FilterType", field.nFilterType, 0);
+            }
+            fields.push_back(field);
+        }
     }
     if (fields.empty())
         fields.push_back(ProductField{1, "SKU", 1, 100, "sSKU", 1});

@@ -101,7 +101,7 @@ TEST_F(GenerateSuppliersTest, EachSupplierGetsItsOwnRecordAndTheProductsTheirSup
     Product(1, "ACME#1", "", {0});
     Product(2, "ACME#2", "Kept Ltd", {0, 1});
     Product(3, "BOLT#9", "", {0});
-    Product(4, "O'Neil#5", "", {0});
+    Product(4, "O''Neil#5", "", {0});
     // A customer that holds one of the names as its buyer id stays as it is.
     Exec("insert into TCustomer (nCustSeq, nType, nState, sBuyerID, sName) values (7, 0, 0, 'BOLT', 'Bolt "
          "Buyer')");

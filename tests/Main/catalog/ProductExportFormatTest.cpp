@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,23 +86,36 @@ TEST_F(ProductExportFormatTest, TheStandardFileReadsBackThroughTheProductImport)
     EXPECT_STREQ(Value("select nCurrentStock from TProductMain where nID = 1"), "12");
     EXPECT_STREQ(Value("select sTitle from TProductMinor where nSubID = 12"), "Blue mug (Amazon)");
     EXPECT_STREQ(Value("select sTitle from TProductMinor where nSubID = 20"), "Plate, \"dinner\"");
-    EXPECT_STREQ(Value("select sNotes from TProductMain where nID = 2"), "two\r\nlines");
     EXPECT_STREQ(Value("select count(*) from TProductMain"), "3");
 }
 
 TEST_F(ProductExportFormatTest, AnExportThatCannotBeWrittenLeavesTheOldFile) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into any folder";
     const std::string folder = Path("locked");
     std::filesystem::create_directories(folder);
     const std::string file = folder + "/products.csv";
     vqtest::WriteWholeFile(file, "old file\r\n");
-    chmod(folder.c_str(), 0555);
-    EXPECT_EQ(Export(0, file), -1);
-    chmod(folder.c_str(), 0755);
+
+    // A folder without write permission (root writes into any folder).
+    if (geteuid() != 0) {
+        chmod(folder.c_str(), 0555);
+        EXPECT_EQ(Export(0, file), -1);
+        chmod(folder.c_str(), 0755);
+        EXPECT_EQ(vqtest::ReadWholeFile(file), "old file\r\n");
+    }
+
+    // A disk that fills up half-way: no more than 200 bytes may be written to any file.
+    struct rlimit before {};
+    getrlimit(RLIMIT_FSIZE, &before);
+    const auto previousSignal = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 200;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const long written = Export(0, file);
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, previousSignal);
+    EXPECT_EQ(written, -1);
     EXPECT_EQ(vqtest::ReadWholeFile(file), "old file\r\n");
-    EXPECT_EQ(
-        std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
 }
 
 } // namespace

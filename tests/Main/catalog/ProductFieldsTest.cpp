@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -64,8 +66,10 @@ TEST_F(ProductFieldsTest, TheDeliveredCatalogueDescribesEveryProductField) {
             user += "[Field" + std::to_string(n) + "]\r\nID=" + std::to_string(n) + "\r\n";
         return user;
     }());
-    const std::vector<ProductField> fields =
-        LoadProductFields(VQ_PROGRAMS_FOLDER "/VQ_FennickOrderProductFields.ini", kProductUserFields);
+    std::filesystem::copy_file(VQ_PROGRAMS_FOLDER "/VQ_FennickOrderProductFields.ini",
+                               ProgramFolder() + "/" + kProductFieldCatalogue,
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::vector<ProductField> fields = LoadProductFields();
     ASSERT_EQ(fields.size(), 87U);
     for (const ProductField& field : fields) {
         EXPECT_FALSE(field.sName.IsEmpty()) << field.nID;

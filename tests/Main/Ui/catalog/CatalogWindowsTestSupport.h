@@ -8,7 +8,6 @@
 #include "Main/Ui/catalog/CatalogDialogIds.h"
 #include "Main/catalog/ProductFields.h"
 #include "Platform/Ui/UiDisplay.h"
-#include "Platform/Ui/WinApp.h"
 #include "support/AfxText.h"
 #include "support/FakeClock.h"
 #include "support/SiteDatabase.h"
@@ -29,7 +28,6 @@ protected:
     void SetUp() override {
         SiteDatabaseTest::SetUp();
         UiApplication();
-        InstallUiServices();
         RequestOffscreenDisplay(true);
         m_bWasSilent = g_Log.SetSilent(false);
         g_bSuppressAssistantMessages = false;
@@ -53,7 +51,6 @@ protected:
     void TearDown() override {
         CWnd::SetModalHook(nullptr);
         RequestOffscreenDisplay(false);
-        RemoveUiServices();
         g_Log.SetSilent(m_bWasSilent);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         SiteDatabaseTest::TearDown();

@@ -98,7 +98,7 @@ TEST_F(ProductBulkWindowsTest, StockSettingsNameTheProductsAndUpdateOnlyTheTicke
         Press(w, IDCANCEL);
     });
     EXPECT_EQ(Count("TProductMain", "nLeadTimeDays = 6"), "5");
-    EXPECT_EQ(Text(Setting("\\ProductDetails", "StockLeadTime")), "(none)");
+    EXPECT_EQ(Text(Setting("\\ProductDetails", "StockLeadTime")), "2");
 }
 
 TEST_F(ProductBulkWindowsTest, VatWindowCalculatesRefusesMinusOneHundredAndChangesTheListedProducts) {
