@@ -136,7 +136,8 @@ TEST_F(ProductBulkWindowsTest, VatWindowCalculatesRefusesMinusOneHundredAndChang
         Press(w, IDC_VAT_SET_RATE);
     });
     EXPECT_EQ(Count("TProductMinor", "dVATRate = 17.5"), "7");
-    EXPECT_EQ(Text(Setting("\\VAT", "Rate")), "(none)");
+    // Closed without OK: the rate stored before stays.
+    EXPECT_EQ(Text(Setting("\\VAT", "Rate")), "20");
 }
 
 TEST_F(ProductBulkWindowsTest, GenerateSuppliersCountsKeepsTheRuleOnCancelAndTheCommandMakesSuppliers) {

@@ -259,15 +259,20 @@ TEST_F(ProductManagerDlgTest, DeleteAndReinstateChangeTheCheckedProductsAndThePu
         EXPECT_EQ(BoxTexts().back(), "Are you sure you want to remove the selected products?");
         EXPECT_EQ(Count("TProductMain", "nState = 1 and nID in (1, 2, 3)"), "3");
         EXPECT_EQ(Count("TProductMain", "nState = 0 and nID in (4, 5)"), "2");
+        // Hidden now, and so no longer checked.
         EXPECT_EQ(Column(manager, 0), (std::vector<std::string>{"KIT-4", "SNAKE_5"}));
 
+        // Shown with the deleted ones, the rows keep their checks across the refills.
         Press(manager, IDC_PM_SHOW_DELETED);
+        Check(manager, "PLATE'S-2");
+        Check(manager, "BOWL-3");
         Select(manager, ItemOf(manager, "PLATE'S-2"));
         EXPECT_EQ(Text(manager.GetDlgItemText(IDC_PM_DELETE)), "&Undelete");
         boxes.Answer(IDYES);
         Press(manager, IDC_PM_DELETE);
         EXPECT_EQ(BoxTexts().back(), "Are you sure you want to reinstate the selected products?");
         EXPECT_EQ(Count("TProductMain", "nState = 1"), "1");
+        EXPECT_EQ(Count("TProductMain", "nState = 1 and nID = 1"), "1");
         // The products stay checked and the same row selected.
         EXPECT_TRUE(manager.List().GetCheck(ItemOf(manager, "PLATE'S-2")));
         EXPECT_EQ(manager.List().GetNextItem(-1, LVNI_SELECTED), ItemOf(manager, "PLATE'S-2"));
@@ -280,10 +285,11 @@ TEST_F(ProductManagerDlgTest, DeleteAndReinstateChangeTheCheckedProductsAndThePu
         boxes.Answer(IDYES);
         Press(manager, IDC_PM_DELETE);
     });
-    EXPECT_EQ(Count("TProductMain", "nID in (3, 4)"), "0");
-    EXPECT_EQ(Count("TProductMinor", "nID in (3, 4)"), "0");
+    // MUG-1, still deleted, goes with KIT-4.
+    EXPECT_EQ(Count("TProductMain", "nID in (1, 4)"), "0");
+    EXPECT_EQ(Count("TProductMinor", "nID in (1, 4)"), "0");
     EXPECT_EQ(Count("TProductMain"), "3");
-    EXPECT_EQ(Count("TProductMinor"), "5");
+    EXPECT_EQ(Count("TProductMinor"), "3");
 }
 
 TEST_F(ProductManagerDlgTest, BulkWindowsGetTheCheckedProducts) {
