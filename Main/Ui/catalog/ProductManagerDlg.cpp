@@ -136,7 +136,8 @@ CProductManagerDlg::CProductManagerDlg(CDBProductDetails* pProducts, CDBAccess* 
     On(LVN_ITEMCHANGED, IDC_PM_LIST, [this](const CNotify& notify) {
         if (m_bFilling)
             return;
-        if ((notify.oldState ^ notify.newState) & LVIS_STATEIMAGEMASK)
+        // The window's own check changes are no click on a check box.
+        if (!m_bInClick && ((notify.oldState ^ notify.newState) & LVIS_STATEIMAGEMASK))
             m_nCheckToggled = notify.item;
         UpdateButtons();
     });

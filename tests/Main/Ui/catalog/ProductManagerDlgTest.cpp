@@ -247,6 +247,35 @@ TEST_F(ProductManagerDlgTest, FindSearchesOnFromTheFocusedRowAndReadsAFileAfterT
     });
 }
 
+TEST_F(ProductManagerDlgTest, RowClicksToggleTheCheckOnlyWhenSetCheckWhenSelectIsOn) {
+    auto click = [](CProductManagerDlg& manager, int item) {
+        CNotify notify;
+        notify.id = IDC_PM_LIST;
+        notify.code = NM_CLICK;
+        notify.item = item;
+        manager.Notify(notify);
+    };
+    for (long setCheckWhenSelect : {0, 1}) {
+        CRegistryKey().WriteLong(RegKeyOrderProcessing, "", "SetCheckWhenSelect", setCheckWhenSelect);
+        Run(true, [&](CProductManagerDlg& manager) {
+            const int plate = ItemOf(manager, "PLATE'S-2");
+            click(manager, plate);
+            EXPECT_TRUE(manager.List().GetItemState(plate, LVIS_SELECTED) & LVIS_SELECTED);
+            EXPECT_EQ(manager.List().GetCheck(plate) != FALSE, setCheckWhenSelect == 1);
+            EXPECT_EQ(Enabled(manager, IDC_PM_DELETE), setCheckWhenSelect == 1);
+            click(manager, plate);
+            EXPECT_FALSE(manager.List().GetCheck(plate));
+            // A click on the check box itself leaves the other rows unselected.
+            const int kit = ItemOf(manager, "KIT-4");
+            manager.List().SetItemState(kit, LVIS_SELECTED, LVIS_SELECTED);
+            manager.List().SetCheck(plate, TRUE);
+            click(manager, plate);
+            EXPECT_TRUE(manager.List().GetCheck(plate));
+            EXPECT_FALSE(manager.List().GetItemState(kit, LVIS_SELECTED) & LVIS_SELECTED);
+        });
+    }
+}
+
 TEST_F(ProductManagerDlgTest, DeleteAndReinstateChangeTheCheckedProductsAndThePurgeRemovesMarkedOnes) {
     Run(true, [&](CProductManagerDlg& manager) {
         Check(manager, "PLATE'S-2");
