@@ -7,9 +7,9 @@
 
 std::vector<ProductField> LoadProductFields(const CString& catalogueFile, const CString& userFile) {
     std::vector<ProductField> fields;
-    // The profile reader waits for a missing file as for one being rewritten: absent files are
-    // taken as they are.
-    if (WaitForFile(GetProgramPath(userFile), 1, 0)) {
+    // The profile reader waits for a missing or empty file as for one being rewritten: such files
+    // are taken as they are.
+    if (!ReadFileText(GetProgramPath(userFile)).IsEmpty()) {
         const bool haveCatalogue = WaitForFile(GetProgramPath(catalogueFile), 1, 0);
         CPrivateProfile catalogue(catalogueFile, true, true);
         CPrivateProfile user(userFile, true, true);
