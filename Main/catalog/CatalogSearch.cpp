@@ -1,12 +1,16 @@
 #include "Main/catalog/CatalogSearch.h"
 
-CString LikeContainsPattern(const CString& typed) {
+CString LikeContainsCondition(const CString& expression) {
+    return expression + " LIKE ?" + kLikeEscape;
+}
+
+CString LikeContainsPattern(const CString& text) {
     CString pattern = "%";
-    for (char c : typed.view()) {
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const char c = text[i];
         if (c == '\\' || c == '%' || c == '_')
             pattern += '\\';
         pattern += c;
     }
-    pattern += '%';
-    return pattern;
+    return pattern + "%";
 }

@@ -1,8 +1,11 @@
 #pragma once
-// Typed search texts in the list windows' statements: always bound, never spliced, and matched
-// as typed, so "%" and "_" find themselves.
+// What the user types into a product or customer search reaches SQL as a bound value: the text
+// anywhere in a column, its quotes kept and its LIKE wildcards matched as themselves.
 #include "Platform/Afx/String.h"
 
-// The bound value of "<column> LIKE ?" followed by kLikeEscape: the text anywhere in the column.
-CString LikeContainsPattern(const CString& typed);
+// What follows "LIKE ?" when the bound value escapes with "\".
 inline constexpr char kLikeEscape[] = " ESCAPE '\\'";
+// "<expression> LIKE ? ESCAPE '\'", the "?" taking LikeContainsPattern of the typed text.
+CString LikeContainsCondition(const CString& expression);
+// "%<text>%" with "\", "%" and "_" escaped by "\".
+CString LikeContainsPattern(const CString& text);

@@ -62,3 +62,14 @@ CString MergeProductList(const CString& list, const CString& items) {
     }
     return merged;
 }
+
+CString ProductsToUpdateText(const CString& list) {
+    if (list.IsEmpty())
+        return "All Products will be updated";
+    long count = 1;
+    for (int i = 0; i < list.GetLength(); ++i)
+        count += list[i] == ',';
+    CString text;
+    text.Format("%ld Product%s will be updated", count, count > 1 ? "s" : "");
+    return text;
+}

@@ -11,3 +11,6 @@ bool ReadProductList(const CString& list, std::vector<long>& numbers);
 CString ProductListCondition(const char* column, const std::vector<long>& numbers);
 // Adds the numbers of items (a list) that list lacks, each once.
 CString MergeProductList(const CString& list, const CString& items);
+// What the bulk product windows say they will change: "All Products will be updated" for an empty
+// list, else "%ld Product%s will be updated" with the number of items.
+CString ProductsToUpdateText(const CString& list);

@@ -2,50 +2,74 @@
 
 #include "Common/Settings/RegistryKey.h"
 
-namespace {
-
-CString ReadText(const char* name, const CString& def) {
-    return CRegistryKey().ReadString(RegKeyOrderProcessing, kProductDetailsKey, name, def);
-}
-
-bool ReadFlag(const char* name) {
-    return CRegistryKey().ReadLong(RegKeyOrderProcessing, kProductDetailsKey, name, 0) == 1;
-}
-
-} // namespace
-
 ProductStockDefaults ProductStockDefaults::Read() {
-    ProductStockDefaults d;
-    d.useStockControl = ReadFlag("StockUseStockControl");
-    d.useStockDays = ReadFlag("StockUseDays");
-    d.reorderLevel = ReadText("StockReorderLevel", d.reorderLevel);
-    d.minimumLevel = ReadText("StockMinReorderAmount", d.minimumLevel);
-    d.outOfStockLevel = ReadText("StockOutOfStock", d.outOfStockLevel);
-    d.leadTimeDays = ReadText("StockLeadTime", d.leadTimeDays);
-    d.stockPackSize = ReadText("StockPackSize", d.stockPackSize);
-    d.reorderDays = ReadText("StockReorderDays", d.reorderDays);
-    d.calculationMode =
-        CRegistryKey().ReadLong(RegKeyOrderProcessing, kProductDetailsKey, "StockCalcMode", 0);
-    d.addLeadTime = ReadFlag("StockAddLeadTime");
-    d.calculationDays = ReadText("StockCalcDays", d.calculationDays);
-    return d;
+    CRegistryKey registry;
+    ProductStockDefaults values;
+    auto text = [&](const char* name, CString& value) {
+        value = registry.ReadString(RegKeyOrderProcessing, kProductDetailsKey, name, value);
+    };
+    auto flag = [&](const char* name, bool& value) {
+        value = registry.ReadBool(RegKeyOrderProcessing, kProductDetailsKey, name, value);
+    };
+    flag("StockUseStockControl", values.bUseStockControl);
+    flag("StockUseDays", values.bUseStockDays);
+    text("StockReorderLevel", values.sReorderLevel);
+    text("StockMinReorderAmount", values.sMinimumLevel);
+    text("StockOutOfStock", values.sOutOfStockLevel);
+    text("StockLeadTime", values.sLeadTimeDays);
+    text("StockPackSize", values.sStockPackSize);
+    text("StockReorderDays", values.sReorderDays);
+    values.nCalculationMode = registry.ReadLong(RegKeyOrderProcessing, kProductDetailsKey, "StockCalcMode", 0);
+    flag("StockAddLeadTime", values.bAddLeadTime);
+    text("StockCalcDays", values.sCalculationDays);
+    return values;
 }
 
 void ProductStockDefaults::Write() const {
-    CRegistryKey key;
-    key.WriteBool(RegKeyOrderProcessing, kProductDetailsKey, "StockUseStockControl", useStockControl);
-    key.WriteBool(RegKeyOrderProcessing, kProductDetailsKey, "StockUseDays", useStockDays);
-    key.WriteString(RegKeyOrderProcessing, kProductDetailsKey, "StockReorderLevel", reorderLevel);
-    key.WriteString(RegKeyOrderProcessing, kProductDetailsKey, "StockMinReorderAmount", minimumLevel);
-    key.WriteString(RegKeyOrderProcessing, kProductDetailsKey, "StockOutOfStock", outOfStockLevel);
-    key.WriteString(RegKeyOrderProcessing, kProductDetailsKey, "StockLeadTime", leadTimeDays);
-    key.WriteString(RegKeyOrderProcessing, kProductDetailsKey, "StockPackSize", stockPackSize);
-    key.WriteString(RegKeyOrderProcessing, kProductDetailsKey, "StockReorderDays", reorderDays);
-    key.WriteLong(RegKeyOrderProcessing, kProductDetailsKey, "StockCalcMode", calculationMode);
-    key.WriteBool(RegKeyOrderProcessing, kProductDetailsKey, "StockAddLeadTime", addLeadTime);
-    key.WriteString(RegKeyOrderProcessing, kProductDetailsKey, "StockCalcDays", calculationDays);
+    CRegistryKey registry;
+    auto text = [&](const char* name, const CString& value) {
+        registry.WriteString(RegKeyOrderProcessing, kProductDetailsKey, name, value);
+    };
+    auto flag = [&](const char* name, bool value) {
+        registry.WriteBool(RegKeyOrderProcessing, kProductDetailsKey, name, value);
+    };
+    flag("StockUseStockControl", bUseStockControl);
+    flag("StockUseDays", bUseStockDays);
+    text("StockReorderLevel", sReorderLevel);
+    text("StockMinReorderAmount", sMinimumLevel);
+    text("StockOutOfStock", sOutOfStockLevel);
+    text("StockLeadTime", sLeadTimeDays);
+    text("StockPackSize", sStockPackSize);
+    text("StockReorderDays", sReorderDays);
+    registry.WriteLong(RegKeyOrderProcessing, kProductDetailsKey, "StockCalcMode", nCalculationMode);
+    flag("StockAddLeadTime", bAddLeadTime);
+    text("StockCalcDays", sCalculationDays);
+}
+
+ProductStockEdits StockEditsOf(const ProductStockDefaults& values, const bool (&apply)[stockGroupCount]) {
+    ProductStockEdits edits;
+    if (apply[stockGroupUseStockControl])
+        edits.useStockControl = values.bUseStockControl;
+    if (apply[stockGroupUseStockDays])
+        edits.useStockDays = values.bUseStockDays;
+    if (apply[stockGroupReorderLevel])
+        edits.reorderLevel = values.sReorderLevel;
+    if (apply[stockGroupMinimumLevel])
+        edits.minimumLevel = values.sMinimumLevel;
+    if (apply[stockGroupOutOfStockLevel])
+        edits.outOfStockLevel = values.sOutOfStockLevel;
+    if (apply[stockGroupLeadTime])
+        edits.leadTimeDays = values.sLeadTimeDays;
+    if (apply[stockGroupPackSize])
+        edits.stockPackSize = values.sStockPackSize;
+    if (apply[stockGroupReorderDays])
+        edits.reorderDays = values.sReorderDays;
+    if (apply[stockGroupCalculation])
+        edits.calculation = ProductStockEdits::Calculation{values.nCalculationMode, values.bAddLeadTime,
+                                                           values.sCalculationDays};
+    return edits;
 }
 
 CString ProductStockDefaults::ReadSellPackSize() {
-    return ReadText("StockSellPackSize", "1");
+    return CRegistryKey().ReadString(RegKeyOrderProcessing, kProductDetailsKey, "StockSellPackSize", "1");
 }

@@ -1,22 +1,22 @@
 #pragma once
-// The stock settings that new products start with, under "\ProductDetails": the bulk stock window
-// and the product window's stock page keep them, each showing the values it last used.
+// The stock settings of the bulk stock window under "\ProductDetails", which are also the stock
+// settings a new product starts with.
+#include "Main/catalog/ProductBulkEdits.h"
 #include "Platform/Afx/String.h"
 
 struct ProductStockDefaults {
-    bool useStockControl = false;   // "StockUseStockControl"
-    bool useStockDays = false;      // "StockUseDays"
-    CString reorderLevel = "10";    // "StockReorderLevel"
-    CString minimumLevel = "5";     // "StockMinReorderAmount"
-    CString outOfStockLevel = "0";  // "StockOutOfStock"
-    CString leadTimeDays = "2";     // "StockLeadTime"
-    CString stockPackSize = "1";    // "StockPackSize"
-    CString reorderDays = "30";     // "StockReorderDays"
-    long calculationMode = 0;       // "StockCalcMode"
-    bool addLeadTime = false;       // "StockAddLeadTime"
-    CString calculationDays = "90"; // "StockCalcDays"
+    bool bUseStockControl = false;
+    bool bUseStockDays = false;
+    CString sReorderLevel = "10";
+    CString sMinimumLevel = "5";
+    CString sOutOfStockLevel = "0";
+    CString sLeadTimeDays = "2";
+    CString sStockPackSize = "1";
+    CString sReorderDays = "30";
+    long nCalculationMode = 0;
+    bool bAddLeadTime = false;
+    CString sCalculationDays = "90";
 
-    // A missing or empty text and a missing number give the default.
     static ProductStockDefaults Read();
     void Write() const;
 
@@ -24,5 +24,22 @@ struct ProductStockDefaults {
     static CString ReadSellPackSize();
 };
 
-// The subkey of the product window's settings.
+// The subkey of the product windows' settings.
 inline constexpr char kProductDetailsKey[] = "\\ProductDetails";
+
+// The nine groups of the bulk stock window, in the order they are applied.
+enum ProductStockGroup {
+    stockGroupUseStockControl,
+    stockGroupUseStockDays,
+    stockGroupReorderLevel,
+    stockGroupMinimumLevel,
+    stockGroupOutOfStockLevel,
+    stockGroupLeadTime,
+    stockGroupPackSize,
+    stockGroupReorderDays,
+    stockGroupCalculation,
+    stockGroupCount
+};
+
+// The edits of the groups whose apply flag is set, with the values of the defaults.
+ProductStockEdits StockEditsOf(const ProductStockDefaults& values, const bool (&apply)[stockGroupCount]);

@@ -31,17 +31,17 @@ CProductStockPage::CProductStockPage(long productId, long sellingPlatform, CDBAc
     RunReported(kTitle, [&] {
         SetErrorStep(-1);
         const ProductStockDefaults defaults = ProductStockDefaults::Read();
-        m_bUseStockControl = defaults.useStockControl;
-        m_bUseStockDays = defaults.useStockDays;
-        m_strReorderLevel = defaults.reorderLevel;
-        m_strMinimumLevel = defaults.minimumLevel;
-        m_strOutOfStockLevel = defaults.outOfStockLevel;
-        m_strLeadTimeDays = defaults.leadTimeDays;
-        m_strStockPackSize = defaults.stockPackSize;
-        m_strReorderDays = defaults.reorderDays;
-        m_nStockCalcMode = static_cast<int>(defaults.calculationMode);
-        m_bAddLeadTime = defaults.addLeadTime;
-        m_strStockCalcDays = defaults.calculationDays;
+        m_bUseStockControl = defaults.bUseStockControl;
+        m_bUseStockDays = defaults.bUseStockDays;
+        m_strReorderLevel = defaults.sReorderLevel;
+        m_strMinimumLevel = defaults.sMinimumLevel;
+        m_strOutOfStockLevel = defaults.sOutOfStockLevel;
+        m_strLeadTimeDays = defaults.sLeadTimeDays;
+        m_strStockPackSize = defaults.sStockPackSize;
+        m_strReorderDays = defaults.sReorderDays;
+        m_nStockCalcMode = static_cast<int>(defaults.nCalculationMode);
+        m_bAddLeadTime = defaults.bAddLeadTime;
+        m_strStockCalcDays = defaults.sCalculationDays;
         m_strSellPackSize = ProductStockDefaults::ReadSellPackSize();
         if (OpenRecord()) {
             const CDBProductDetails& r = *m_pRecord;
@@ -196,17 +196,17 @@ void CProductStockPage::SaveToDefinition(CProductDefn& definition) {
         if (m_bInitialised && GetSafeHwnd()) {
             UpdateData(TRUE);
             ProductStockDefaults defaults;
-            defaults.useStockControl = m_bUseStockControl;
-            defaults.useStockDays = m_bUseStockDays;
-            defaults.reorderLevel = m_strReorderLevel;
-            defaults.minimumLevel = m_strMinimumLevel;
-            defaults.outOfStockLevel = m_strOutOfStockLevel;
-            defaults.leadTimeDays = m_strLeadTimeDays;
-            defaults.stockPackSize = m_strStockPackSize;
-            defaults.reorderDays = m_strReorderDays;
-            defaults.calculationMode = m_nStockCalcMode;
-            defaults.addLeadTime = m_bAddLeadTime;
-            defaults.calculationDays = m_strStockCalcDays;
+            defaults.bUseStockControl = m_bUseStockControl;
+            defaults.bUseStockDays = m_bUseStockDays;
+            defaults.sReorderLevel = m_strReorderLevel;
+            defaults.sMinimumLevel = m_strMinimumLevel;
+            defaults.sOutOfStockLevel = m_strOutOfStockLevel;
+            defaults.sLeadTimeDays = m_strLeadTimeDays;
+            defaults.sStockPackSize = m_strStockPackSize;
+            defaults.sReorderDays = m_strReorderDays;
+            defaults.nCalculationMode = m_nStockCalcMode;
+            defaults.bAddLeadTime = m_bAddLeadTime;
+            defaults.sCalculationDays = m_strStockCalcDays;
             defaults.Write();
         }
         definition.Field(11) = m_strCostPrice;

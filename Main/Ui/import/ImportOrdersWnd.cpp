@@ -1,5 +1,7 @@
 #include "Main/Ui/import/ImportOrdersWnd.h"
 
+#include "Common/Database/DBAccess.h"
+#include "Common/Database/DBProductDetails.h"
 #include "Common/Helpers/DesktopHelpers.h"
 #include "Common/Orders/OrderNumbering.h"
 #include "Common/Orders/OrderTypeNames.h"
@@ -9,8 +11,10 @@
 #include "Common/Ui/FolderBrowser.h"
 #include "Common/Ui/MessageProcessing.h"
 #include "Common/Ui/PromptForFilenameDlg.h"
+#include "Main/Ui/catalog/ProductManagerDlg.h"
 #include "Main/Ui/import/CorvexImportOptionsDlg.h"
 #include "Main/Ui/import/ImportDialogTemplates.h"
+#include "Main/Ui/import/ImportProductsDlg.h"
 #include "Main/Ui/import/ImportTypeAmazonSCDlg.h"
 #include "Main/Ui/import/ImportTypeEbayDlg.h"
 #include "Main/Ui/import/ImportTypeNativeDlg.h"
@@ -104,6 +108,7 @@ QPixmap Swatch(long rgb) {
 
 CImportOrdersWnd::CImportOrdersWnd(CImportOrdersDlg& controller, CWnd* parent)
     : CResizableDialog(ImportDialogTemplate(IDD_IMPORT_ORDERS), parent), m_controller(controller) {
+    InstallProductImportWindow();
     auto reported = [this](void (CImportOrdersWnd::*handler)()) {
         return [this, handler] { RunReported(kTitle, [&] { (this->*handler)(); }); };
     };
@@ -408,6 +413,17 @@ void CImportOrdersWnd::UpdateControls() {
     }
     GetDlgItem(IDC_IMPORT_RUN_SCHEDULER)
         ->EnableWindow(FindWindowByTitle(CString(), kSchedulerTitle) == nullptr);
+}
+
+void CImportOrdersWnd::ShowProducts(const CString& filter) {
+    RunReported(kTitle, [&] {
+        CDBAccess database;
+        CDBProductDetails products(&database.GetDatabase());
+        products.m_strFilter = filter;
+        products.Open();
+        CProductManagerDlg manager(&products, &database, true, this);
+        manager.DoModal();
+    });
 }
 
 void CImportOrdersWnd::ShowImportResult(int record, long count, const CString& summary) {

@@ -51,8 +51,9 @@ public:
     bool PromptForFile(CString& file, int orderType) override;
     CRunListBox* GetLogListBox() override { return &m_logBox; }
     void ShowImportResult(int record, long count, const CString& summary) override;
-    bool CanShowProducts() const override { return false; }
-    void ShowProducts(const CString&) override {}
+    bool CanShowProducts() const override { return true; }
+    // The product manager over the current site's products that the filter selects.
+    void ShowProducts(const CString& filter) override;
 
     CListCtrl m_TypeList;
     CListBox m_lbLog;

@@ -2,6 +2,8 @@
 
 #include "Main/import/ProductImport.h"
 
+#include "Main/Ui/catalog/ProductManagerDlg.h"
+
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Orders/OrderTypeNames.h"
 #include "Common/Settings/ErrorReport.h"
@@ -127,4 +129,12 @@ bool RunProductImport(int& orderTypeIndex, CString& file, int& importMode, bool&
             RunProductImport(static_cast<long>(type), name, mode, save, database, productIds);
         },
         parent);
+}
+
+void InstallProductImportWindow() {
+    SetProductImportRunner(
+        [](int& type, CString& file, int& mode, bool& save, CDBAccess* database, CWnd* parent) {
+            CString productIds;
+            return RunProductImport(type, file, mode, save, database, productIds, parent);
+        });
 }

@@ -46,3 +46,5 @@ bool RunProductImportWindow(int& orderTypeIndex, CString& file, int& importMode,
 // of each product saved is appended to productIds.
 bool RunProductImport(int& orderTypeIndex, CString& file, int& importMode, bool& saveFlag,
                       CDBAccess* database, CString& productIds, CWnd* parent = nullptr);
+// Puts the prompt and import above behind the product manager's import button.
+void InstallProductImportWindow();
