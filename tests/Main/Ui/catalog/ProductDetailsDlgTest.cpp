@@ -9,6 +9,7 @@
 #include "Common/Ui/AssistantMessageDlg.h"
 #include "Main/Ui/catalog/CatalogDialogIds.h"
 #include "Main/Ui/catalog/OurPages.h"
+#include "Main/Ui/catalog/ProductManagerDlg.h"
 #include "Main/Ui/catalog/PropertyNameDlg.h"
 #include "Main/Ui/catalog/SelectCustomerDlg.h"
 #include "Main/catalog/ProductStockDefaults.h"
@@ -367,7 +368,8 @@ TEST_F(ProductDetailsDlgTest, ComponentsAreFoundShownAndWrittenBackAsTheRowsSay)
         Click(components, IDC_PRODCOMP_FIND_FIRST + 2);
         EXPECT_EQ(Shown(components, IDC_PRODCOMP_TITLE_FIRST + 2), "Odd");
         EXPECT_EQ(Shown(components, IDC_PRODCOMP_QTY_FIRST + 2), "1");
-        // Several products match: the chooser is cancelled, so the row is cleared.
+        // Several products match: the product manager is the chooser; cancelled, the row is cleared.
+        Expect<CProductManagerDlg>([](CProductManagerDlg& chooser) { chooser.EndModalLoop(IDCANCEL); });
         Type(components, IDC_PRODCOMP_SKU_FIRST + 3, "x");
         Click(components, IDC_PRODCOMP_FIND_FIRST + 3);
         EXPECT_EQ(Shown(components, IDC_PRODCOMP_SKU_FIRST + 3), "");
