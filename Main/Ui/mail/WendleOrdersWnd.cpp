@@ -4,11 +4,16 @@
 #include "Common/Ui/MessageProcessing.h"
 #include "Common/Ui/ProgressWindow.h"
 #include "Main/Ui/catalog/FormatAddressPage.h"
+#include "Main/Ui/documents/MacroOptionsPage.h"
 #include "Main/Ui/mail/MailDialogTemplates.h"
 #include "Main/Ui/mail/TrackOptionsPage.h"
+#include "Main/Ui/orders/CompanyDetails.h"
+#include "Main/Ui/orders/DisplayOptions.h"
+#include "Main/Ui/orders/OtherOptions.h"
 #include "Main/Ui/orders/ReportOptions.h"
 #include "Main/Ui/orders/ReportOptionsPage.h"
 #include "Main/Ui/orders/ShippingOptions.h"
+#include "Main/orders/OptionsSheetValues.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Ui/DataExchange.h"
 #include "Platform/Ui/PropertyPage.h"
@@ -350,8 +355,18 @@ void CWendleOrdersWnd::OnOptions() {
             pages.push_back(std::make_unique<COrderOptionsPlaceholderPage>(caption));
             sheet.AddPage(pages.back().get());
         };
-        placeholder("Display");
-        placeholder("Other");
+        // The display and other pages edit copies; OK takes them back into the object.
+        COrderListSettings list = m_orders.GetListSettings();
+        COrderDocumentOptions documents = m_orders.GetDocumentOptions();
+        COrderOtherSettings other = m_orders.GetOtherSettings();
+        CDisplayOptionValues display = DisplayPageValues(list, documents);
+        display.nSheetPosition = sheet.GetPageCount();
+        pages.push_back(std::make_unique<CDisplayOptions>(display));
+        sheet.AddPage(pages.back().get());
+        COtherOptionValues otherValues = OtherPageValues(other);
+        otherValues.nSheetPosition = sheet.GetPageCount();
+        pages.push_back(std::make_unique<COtherOptions>(otherValues));
+        sheet.AddPage(pages.back().get());
         auto shippingPage = std::make_unique<CShippingOptions>();
         shippingPage->LoadFrom(m_orders);
         sheet.AddPage(shippingPage.get());
@@ -369,7 +384,6 @@ void CWendleOrdersWnd::OnOptions() {
             sheet.AddPage(page.get());
             pages.push_back(std::move(page));
         };
-        COrderDocumentOptions documents = m_orders.GetDocumentOptions();
         g_bOptionsPricesIncludeVAT = documents.bOtherPricesIncludeVAT;
         if (features & 0x200000)
             documentPage(documents.InvoiceOptions);
@@ -386,15 +400,29 @@ void CWendleOrdersWnd::OnOptions() {
         }
         if (features & 0x80)
             placeholder("Customer Emails");
-        if (features2 & 0x1)
-            placeholder("User Text Macros");
+        CMacroOptionsPage* macrosPage = nullptr;
+        if (features2 & 0x1) {
+            auto page = std::make_unique<CMacroOptionsPage>();
+            page->LoadMacros();
+            page->m_macros.m_nIncludeCountryPrintName = g_nIncludeCountryPrintName;
+            page->m_macros.m_nAddressBlockWidth = g_nAddressBlockWidth;
+            page->m_macros.m_bEUFormatForAddresses = g_bEUFormatForAddresses;
+            macrosPage = page.get();
+            sheet.AddPage(macrosPage);
+            pages.push_back(std::move(page));
+        }
         if (features2 & 0x2) {
             // Saves its own values, per site, on OK.
             pages.push_back(std::make_unique<CTrackOptionsPage>(m_orders.SiteName()));
             sheet.AddPage(pages.back().get());
         }
-        if (features2 & 0x8)
-            placeholder("Company Details");
+        // The page writes TCompany itself on OK.
+        CCompanyDetailsValues company = m_orders.GetCompanyDetails();
+        if (features2 & 0x8) {
+            company.nSheetPosition = sheet.GetPageCount();
+            pages.push_back(std::make_unique<CCompanyDetails>(company));
+            sheet.AddPage(pages.back().get());
+        }
         auto reports = std::make_unique<CReportOptions>();
         CReportOptionValues& contents = reports->m_values;
         contents.m_nSheetPosition = sheet.GetPageCount();
@@ -410,7 +438,19 @@ void CWendleOrdersWnd::OnOptions() {
         // The page stored its rules on OK; the object formats with them from now on.
         if (result == IDOK && addressPage)
             m_orders.SetAddressRules(addressPage->m_rules);
+        bool refill = false;
         if (result == IDOK) {
+            refill = TakeDisplayPageValues(display, list, documents);
+            m_orders.SetListSettings(list);
+            TakeOtherPageValues(otherValues, other);
+            m_orders.SetOtherSettings(other);
+            if (macrosPage) {
+                g_nIncludeCountryPrintName = macrosPage->m_macros.m_nIncludeCountryPrintName;
+                g_nAddressBlockWidth = macrosPage->m_macros.m_nAddressBlockWidth;
+                g_bEUFormatForAddresses = macrosPage->m_macros.m_bEUFormatForAddresses;
+            }
+            if (features2 & 0x8)
+                m_orders.SetCompanyDetails(company);
             // The shipping values are saved with the object's own settings.
             shipping->StoreInto(m_orders);
             for (const auto& [page, settings] : documentPages)
@@ -419,6 +459,8 @@ void CWendleOrdersWnd::OnOptions() {
             m_orders.SetDocumentOptions(documents);
             m_orders.SetReportContents(contents.m_Contents);
         }
+        if (refill)
+            RefillList();
         m_orders.UpdateActionButtons();
     });
 }
