@@ -5,6 +5,7 @@
 #include "Common/Ui/ProgressWindow.h"
 #include "Main/Ui/catalog/FormatAddressPage.h"
 #include "Main/Ui/documents/MacroOptionsPage.h"
+#include "Main/Ui/mail/EmailTemplatesPage.h"
 #include "Main/Ui/mail/MailDialogTemplates.h"
 #include "Main/Ui/mail/TrackOptionsPage.h"
 #include "Main/Ui/orders/CompanyDetails.h"
@@ -13,6 +14,7 @@
 #include "Main/Ui/orders/ReportOptions.h"
 #include "Main/Ui/orders/ReportOptionsPage.h"
 #include "Main/Ui/orders/ShippingOptions.h"
+#include "Main/mail/EmailCustomersPage.h"
 #include "Main/orders/OptionsSheetValues.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Ui/DataExchange.h"
@@ -32,15 +34,6 @@ namespace {
 constexpr char kTitle[] = "Fennick Order Processing Error";
 constexpr char kCaption[] = "Fennick Order Processing";
 constexpr int kSwatchSize = 12;
-
-// The options of another window's settings: the sheet shows the page with its caption only.
-class COrderOptionsPlaceholderPage : public CPropertyPage {
-public:
-    explicit COrderOptionsPlaceholderPage(const CString& caption)
-        : CPropertyPage(MailDialogTemplate(IDD_ORDER_OPTIONS_PAGE)) {
-        m_strCaption = caption;
-    }
-};
 
 QPixmap Swatch(long colour) {
     QPixmap swatch(kSwatchSize, kSwatchSize);
@@ -351,10 +344,6 @@ void CWendleOrdersWnd::OnOptions() {
         const long features = m_orders.GetFeatures().nFeaturesAvailable;
         const long features2 = m_orders.GetFeatures().nFeaturesAvailable2;
         std::vector<std::unique_ptr<CPropertyPage>> pages;
-        auto placeholder = [&](const char* caption) {
-            pages.push_back(std::make_unique<COrderOptionsPlaceholderPage>(caption));
-            sheet.AddPage(pages.back().get());
-        };
         // The display and other pages edit copies; OK takes them back into the object.
         COrderListSettings list = m_orders.GetListSettings();
         COrderDocumentOptions documents = m_orders.GetDocumentOptions();
@@ -398,8 +387,17 @@ void CWendleOrdersWnd::OnOptions() {
             sheet.AddPage(addressPage);
             pages.push_back(std::move(page));
         }
-        if (features & 0x80)
-            placeholder("Customer Emails");
+        // Its OK writes the templates.
+        CEmailCustomersPage templates;
+        if (features & 0x80) {
+            templates.m_nPageIndex = sheet.GetPageCount();
+            templates.m_nCurrentTemplate = static_cast<int>(m_orders.GetDocumentChoice().nEmailTemplate);
+            templates.m_sSiteName = m_orders.SiteName();
+            auto page = std::make_unique<CEmailTemplatesPage>(templates);
+            page->m_sDataFolder = GetDataFolder(&m_orders, true);
+            sheet.AddPage(page.get());
+            pages.push_back(std::move(page));
+        }
         CMacroOptionsPage* macrosPage = nullptr;
         if (features2 & 0x1) {
             auto page = std::make_unique<CMacroOptionsPage>();
