@@ -1,13 +1,13 @@
 #include "Main/Ui/orders/FieldSelectionDlg.h"
 
 #include "Common/Settings/ErrorReport.h"
-#include "Common/Settings/PrivateProfile.h"
 #include "Common/Ui/MessageProcessing.h"
 #include "Common/Ui/NameEntryDlg.h"
 #include "Main/Ui/orders/OrdersDialogTemplates.h"
 #include "Main/Ui/orders/ViewImportExportDlg.h"
 #include "Main/orders/ReportOptionValues.h"
 #include "Main/orders/ViewCaptionText.h"
+#include "Main/orders/ViewFile.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Ui/DataExchange.h"
 #include "Platform/Ui/WinApp.h"
@@ -19,58 +19,6 @@ namespace {
 
 const ErrorTitle kFieldsTitle("Field Selection Dialog Error");
 constexpr long kFixedCustomValueClass = 11;
-constexpr const char* kViewDetails = "ViewDetails";
-constexpr int kViewFileVersion = 5;
-
-CString Numbered(const char* key, long number) {
-    CString name;
-    name.Format("%s%ld", key, number);
-    return name;
-}
-
-// The settings of a view file in the order written: flags, numbers and texts of the record.
-struct ViewFileKey {
-    const char* key;
-    bool ViewRecord::* flag;
-    long ViewRecord::* number;
-    CString ViewRecord::* text;
-};
-constexpr ViewFileKey Flag(const char* key, bool ViewRecord::* member) {
-    return {key, member, nullptr, nullptr};
-}
-constexpr ViewFileKey Number(const char* key, long ViewRecord::* member) {
-    return {key, nullptr, member, nullptr};
-}
-constexpr ViewFileKey Text(const char* key, CString ViewRecord::* member) {
-    return {key, nullptr, nullptr, member};
-}
-const ViewFileKey kViewFileKeys[] = {
-    Flag("IncQuotes", &ViewRecord::IncQuotes),
-    Flag("IncFooter", &ViewRecord::IncFooter),
-    Flag("IncHeader", &ViewRecord::IncHeader),
-    Flag("IncTots", &ViewRecord::IncTots),
-    Flag("IncAll", &ViewRecord::IncAll),
-    Flag("IncHeaders", &ViewRecord::IncHeaders),
-    Flag("IncMemo", &ViewRecord::IncMemo),
-    Number("OutputFormat", &ViewRecord::OutputFormat),
-    Flag("OrdersSameLine", &ViewRecord::OrdersSameLine),
-    Flag("GroupOrdersByDay", &ViewRecord::GroupOrdersByDay),
-    Number("SpecialFormat", &ViewRecord::SpecialFormat),
-    Flag("InvoiceNumber", &ViewRecord::InvoiceNumber),
-    Flag("IncludeColumn", &ViewRecord::IncludeColumn),
-    Text("InvoiceValue", &ViewRecord::InvoiceValue),
-    Text("IncludeColumnValue", &ViewRecord::IncludeColumnValue),
-    Text("HelpLink", &ViewRecord::HelpLink),
-    Flag("Exportable", &ViewRecord::Exportable),
-    Text("Separator", &ViewRecord::Separator),
-    Text("QuoteChar", &ViewRecord::QuoteChar),
-    Text("FooterTxt", &ViewRecord::FooterTxt),
-    Text("HeaderTxt", &ViewRecord::HeaderTxt),
-    Flag("ExportAllFields", &ViewRecord::ExportAllFields),
-    Text("ExportFile", &ViewRecord::ExportFile),
-    Text("ExportMemo", &ViewRecord::ExportMemo),
-    Text("Description", &ViewRecord::Description),
-};
 
 void Hint(const char* text) {
     ShowAssistantMessage(text);
@@ -267,9 +215,10 @@ bool CFieldSelectionDlg::SaveViewFields(bool ask) {
                                        AfxGetAppName(), MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL)
             return false;
-        // No: the action goes on with the view's fields as they were taken last.
+        // No: the lists go back to the view's fields as they were taken last, and the action goes on.
         if (answer == IDNO) {
-            m_bListsChanged = false;
+            FillFieldLists(kFillAll);
+            UpdateButtons();
             return true;
         }
     }
@@ -550,45 +499,39 @@ void CFieldSelectionDlg::OnOK() {
     });
 }
 
+// The view file functions work on a list of views; the dialog lends them its fields and the one
+// record concerned under the same view number.
+struct CFieldSelectionDlg::LentList {
+    LentList(std::vector<CViewField*>& fields, long view, const ViewRecord& record) : m_view(view) {
+        list.m_arrViewFields = fields;
+        list.m_ViewRecords.resize(CBaseWendleOrders::kMaxViews);
+        list.m_ViewRecords[static_cast<size_t>(view)] = record;
+    }
+    ~LentList() { list.m_arrViewFields.clear(); }
+    const ViewRecord& Record() const { return list.m_ViewRecords[static_cast<size_t>(m_view)]; }
+
+    CBaseWendleOrders list;
+    long m_view;
+};
+
 void CFieldSelectionDlg::OnExportView() {
     RunReported(kFieldsTitle, [&] {
         SetErrorStep(-9);
         if (!SaveViewFields(true))
             return;
-        CViewImportExportDlg chooser(false, this);
-        if (chooser.DoModal() != IDOK)
-            return;
-        std::remove(chooser.m_strPath);
-        CPrivateProfile file(chooser.m_strPath, false, false);
-        if (!file.WriteInt(kViewDetails, "Version", kViewFileVersion)) {
-            Hint("Can't open the file to export the view information to");
-            return;
-        }
         const ViewRecord* record = CurrentRecord();
         if (!record)
             return;
-        file.WriteString(kViewDetails, "Name", m_cbViews.GetLBText(m_cbViews.GetCurSel()));
-        for (const ViewFileKey& key : kViewFileKeys) {
-            if (key.flag)
-                file.WriteInt(kViewDetails, key.key, record->*key.flag ? 1 : 0);
-            else if (key.number)
-                file.WriteInt(kViewDetails, key.key, static_cast<int>(record->*key.number));
-            else
-                file.WriteString(kViewDetails, key.key, record->*key.text);
+        CViewImportExportDlg chooser(false, this);
+        if (chooser.DoModal() != IDOK)
+            return;
+        LentList lent(m_fields, m_nCurrentView, *record);
+        if (!ViewFile::Write(chooser.m_strPath, lent.list, m_nCurrentView,
+                             m_cbViews.GetLBText(m_cbViews.GetCurSel()))) {
+            Hint(ViewFile::kCantExport);
+            return;
         }
-        const size_t view = static_cast<size_t>(m_nCurrentView);
-        for (int place = 0; place < m_lbShown.GetCount(); ++place) {
-            const CViewField* field = FieldOf(m_lbShown, place);
-            if (!field)
-                continue;
-            const CString section = Numbered("Field", place + 1);
-            file.WriteString(section, "Name", field->m_strViewNames[view]);
-            file.WriteString(section, "LookupSQL", field->m_strViewValues[view]);
-            file.WriteInt(section, "NoExport", field->m_bNoExport ? 1 : 0);
-            file.WriteInt(section, "Total", field->m_bTotal ? 1 : 0);
-            file.WriteInt(section, "ID", static_cast<int>(field->m_nID));
-        }
-        Hint("View successfully exported");
+        Hint(ViewFile::kExported);
     });
 }
 
@@ -600,100 +543,54 @@ void CFieldSelectionDlg::OnImportView() {
         CViewImportExportDlg chooser(true, this);
         if (chooser.DoModal() != IDOK)
             return;
-        CPrivateProfile file(chooser.m_strPath, false, false);
-        int version = 0;
-        if (!file.GetInt(kViewDetails, "Version", version, 0)) {
-            Hint("Can't open the file to import information from");
+        ViewFile::Content content;
+        switch (ViewFile::Read(chooser.m_strPath, content)) {
+        case ViewFile::ReadResult::CantOpen:
+            Hint(ViewFile::kCantImport);
             return;
-        }
-        if (version <= 0) {
-            Hint("Invalid Fennick Order Processing view file");
+        case ViewFile::ReadResult::Invalid:
+            Hint(ViewFile::kInvalid);
             return;
+        case ViewFile::ReadResult::Read:
+            break;
         }
-        CString name;
-        file.GetString(kViewDetails, "Name", name, "");
 
         int target = -1;
         for (int entry = 0; entry < m_cbViews.GetCount() && target < 0; ++entry)
-            if (m_cbViews.GetLBText(entry) == name)
+            if (m_cbViews.GetLBText(entry) == content.strName)
                 target = entry;
         ViewRecord* record = nullptr;
         if (target >= 0) {
             CString question;
-            question.Format("A view called %s already exists. Do you want to overwrite this view?",
-                            name.GetString());
+            question.Format(ViewFile::kOverwriteQuestion, content.strName.GetString());
             if (MessageBoxA(GetSafeHwnd(), question, AfxGetAppName(), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
                 return;
             record = reinterpret_cast<ViewRecord*>(m_cbViews.GetItemData(target));
         } else {
-            if (m_nNumViews >= CBaseWendleOrders::kMaxViews - 1) {
-                MessageBoxA(GetSafeHwnd(),
-                            "You have too many views.\n\nYou should delete one of the existing views before "
-                            "importing another one",
-                            AfxGetAppName(), MB_OK | MB_ICONEXCLAMATION);
+            if (m_nNumViews >= ViewFile::kImportViewLimit) {
+                MessageBoxA(GetSafeHwnd(), ViewFile::kTooManyViews, AfxGetAppName(), MB_OK | MB_ICONEXCLAMATION);
                 return;
             }
             m_AddedRecords.emplace_back();
             record = &m_AddedRecords.back();
-            target = m_cbViews.AddString(name);
+            target = m_cbViews.AddString(content.strName);
             m_cbViews.SetItemData(target, reinterpret_cast<DWORD_PTR>(record));
-            m_arrViewNames.Add(name);
+            m_arrViewNames.Add(content.strName);
+            // A slot left by a deleted view starts empty.
+            const size_t view = static_cast<size_t>(target);
+            for (CViewField* field : m_fields) {
+                field->m_nViewOrder[view] = 0;
+                field->m_strViewNames[view].Empty();
+                field->m_strViewValues[view].Empty();
+            }
             ++m_nNumViews;
             m_nCurrentView = target;
-            m_cbViews.SetCurSel(target);
         }
-
-        for (const ViewFileKey& key : kViewFileKeys) {
-            if (key.text) {
-                file.GetString(kViewDetails, key.key, record->*key.text, "");
-                continue;
-            }
-            int value = 0;
-            file.GetInt(kViewDetails, key.key, value, 0);
-            if (key.flag)
-                record->*key.flag = value != 0;
-            else
-                record->*key.number = value;
-        }
-
-        const size_t view = static_cast<size_t>(target);
-        for (CViewField* field : m_fields)
-            field->m_nViewOrder[view] = 0;
-        for (long place = 1;; ++place) {
-            const CString section = Numbered("Field", place);
-            int id = 0;
-            if (!file.GetInt(section, "ID", id, 0))
-                break;
-            // Version 1 files number the fields after 131 as they were before 35 were put in front of them.
-            if (version == 1 && id > 131)
-                id += 35;
-            CString columnName, value;
-            int noExport = 0, total = 0;
-            file.GetString(section, "Name", columnName, "");
-            file.GetString(section, "LookupSQL", value, "");
-            file.GetInt(section, "NoExport", noExport, 0);
-            file.GetInt(section, "Total", total, 0);
-            for (CViewField* field : m_fields) {
-                if (field->m_nID != id)
-                    continue;
-                field->m_nViewOrder[view] = place;
-                field->m_strViewNames[view] = columnName;
-                field->m_strViewValues[view] = value;
-                field->m_bNoExport = noExport != 0;
-                field->m_bTotal = total != 0;
-                break;
-            }
-        }
-        if (view > 0) {
-            for (CViewField* field : m_fields) {
-                if (!field->m_strViewNames[view].IsEmpty())
-                    continue;
-                field->m_strViewNames[view] = field->m_strViewNames[view - 1];
-                field->m_strViewValues[view] = field->m_strViewValues[view - 1];
-            }
-        }
+        LentList lent(m_fields, target, *record);
+        ViewFile::Apply(content, lent.list, target);
+        *record = lent.Record();
         ShowCurrentView();
         m_bListsChanged = true;
-        Hint("View successfully imported");
+        Hint(ViewFile::kImported);
     });
 }

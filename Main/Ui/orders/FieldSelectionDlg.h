@@ -40,6 +40,7 @@ protected:
     void OnOK() override;
 
 private:
+    struct LentList;
     enum FillMode { kFillAll = 0, kFillAvailable = 1, kAddAllToView = 2, kFillAvailableOfClass = 3 };
 
     void FillFieldLists(int mode);
