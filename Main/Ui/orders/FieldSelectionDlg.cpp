@@ -13,7 +13,6 @@
 #include "Platform/Ui/WinApp.h"
 #include "Platform/Win/MessageBox.h"
 
-#include <cstdio>
 
 namespace {
 
