@@ -110,7 +110,8 @@ void CSitesDlg::OnCreateSite() {
 
 void CSitesDlg::OnRenameSite() {
     RunReported(kSitesTitle, [&] {
-        ShowAssistantMessage("You should make sure that other users are not using this site before it is renamed");
+        ShowAssistantMessage(
+            "You should make sure that other users are not using this site before it is renamed");
         UpdateData(TRUE);
         CSiteNameDlg2 name;
         name.m_strSiteName = m_strLocalSite;
@@ -124,7 +125,8 @@ void CSitesDlg::OnRenameSite() {
 }
 
 void CSitesDlg::OnDeleteSite() {
-    ShowAssistantMessage("You should make sure that other users are not using this site before it is deleted");
+    ShowAssistantMessage(
+        "You should make sure that other users are not using this site before it is deleted");
 }
 
 void CSitesDlg::OnBrowseLocation() {

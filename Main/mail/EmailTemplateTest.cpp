@@ -18,8 +18,9 @@ void SampleCustomer(OrderSubstRecord::Customer& customer, CStringArray& lines, c
     customer.sPostCode = postcode;
     customer.sCountry = "United Kingdom";
     customer.sEmail = email;
-    for (const CString* part : {&customer.sCompany, &customer.sAddress1, &customer.sAddress2, &customer.sAddress3,
-                                &customer.sAddress4, &customer.sCounty, &customer.sPostCode, &customer.sCountry})
+    for (const CString* part :
+         {&customer.sCompany, &customer.sAddress1, &customer.sAddress2, &customer.sAddress3,
+          &customer.sAddress4, &customer.sCounty, &customer.sPostCode, &customer.sCountry})
         AddIfNotEmpty(lines, *part);
 }
 
@@ -28,13 +29,14 @@ void SampleCustomer(OrderSubstRecord::Customer& customer, CStringArray& lines, c
 OrderSubstRecord MakeSampleEmailOrder() {
     OrderSubstRecord record;
     record.SalesNum = "100123";
-    record.GrandTotal = "\xC2\xA3" "142.70";
+    record.GrandTotal = "\xC2\xA3"
+                        "142.70";
     record.OrderDate = "22 Mar 2005 09:14";
     record.CheckoutDate = "22 Mar 2005 15:22";
     SampleCustomer(record.Invoice, record.InvoiceAddress, "Joan Sample", "12 High Street", "Sampleton",
                    "Kent", "SA1 2MP", "joan.sample@example.com");
-    SampleCustomer(record.Delivery, record.DeliveryAddress, "Jim Sample", "3 Low Road", "Testbury",
-                   "Essex", "TE5 7ST", "jim.sample@example.com");
+    SampleCustomer(record.Delivery, record.DeliveryAddress, "Jim Sample", "3 Low Road", "Testbury", "Essex",
+                   "TE5 7ST", "jim.sample@example.com");
     return record;
 }
 

@@ -26,9 +26,9 @@ struct DefaultHighlightColour {
 extern const std::array<DefaultHighlightColour, 9> kDefaultHighlightColours;
 
 enum class HighlightColourRead {
-    Read,        // at least one row
-    NoRows,      // the table opened but held nothing
-    CannotOpen,  // the table could not be read
+    Read,       // at least one row
+    NoRows,     // the table opened but held nothing
+    CannotOpen, // the table could not be read
 };
 
 // Adds the name column when it is missing, then reads the rows (at most `limit`) into `entries`.

@@ -3,7 +3,8 @@
 #include "Common/Settings/RegistryKey.h"
 #include "Main/orders/WendleOrdersDlg.h"
 
-CDisplayOptionValues DisplayPageValues(const COrderListSettings& list, const COrderDocumentOptions& documents) {
+CDisplayOptionValues DisplayPageValues(const COrderListSettings& list,
+                                       const COrderDocumentOptions& documents) {
     CDisplayOptionValues values;
     values.bAutoRefresh = list.bAutoRefresh;
     values.nDisplayDeletedOptions = list.nDisplayDeletedOptions;
@@ -25,12 +26,12 @@ bool TakeDisplayPageValues(const CDisplayOptionValues& values, COrderListSetting
                            COrderDocumentOptions& documents) {
     const bool fontChanged =
         values.strListFontName != list.sListFontName || values.strListFontSize != list.sListFontSize;
-    const bool refill = fontChanged || values.nDisplayDeletedOptions != list.nDisplayDeletedOptions ||
-                        values.bDisplayOnlyIncludeSelectedLines != documents.bDisplayOnlyIncludeSelectedLines ||
-                        values.bDisplayOrderRefunds != list.bDisplayOrderRefunds ||
-                        values.bSortCaseInsensitive != g_bSortCaseInsensitive ||
-                        values.bShowTopOrdersOn != list.bShowTopOrdersOn ||
-                        values.nShowTopOrders != list.nShowTopOrders;
+    const bool refill =
+        fontChanged || values.nDisplayDeletedOptions != list.nDisplayDeletedOptions ||
+        values.bDisplayOnlyIncludeSelectedLines != documents.bDisplayOnlyIncludeSelectedLines ||
+        values.bDisplayOrderRefunds != list.bDisplayOrderRefunds ||
+        values.bSortCaseInsensitive != g_bSortCaseInsensitive ||
+        values.bShowTopOrdersOn != list.bShowTopOrdersOn || values.nShowTopOrders != list.nShowTopOrders;
     list.bAutoRefresh = values.bAutoRefresh;
     list.nDisplayDeletedOptions = values.nDisplayDeletedOptions;
     list.bSetCheckWhenSelect = values.bSetCheckWhenSelect;
@@ -78,7 +79,8 @@ void TakeOtherPageValues(const COtherOptionValues& values, COrderOtherSettings& 
     other.nOtherProductHoldsStock = values.nProductHoldsStock;
     other.bOtherAutoPurgeProducts = values.bAutoPurgeProducts;
     CRegistryKey registry;
-    registry.WriteBool(RegKeyOrderProcessing, "", "OtherCustomersSameAddress", other.bOtherCustomersSameAddress);
+    registry.WriteBool(RegKeyOrderProcessing, "", "OtherCustomersSameAddress",
+                       other.bOtherCustomersSameAddress);
     registry.WriteBool(RegKeyOrderProcessing, "", "OtherUniqueCustomer", other.bOtherUniqueCustomer);
     registry.WriteBool(RegKeyOrderProcessing, "", "OtherAutoPurgeOrders", other.bOtherAutoPurgeOrders);
     registry.WriteBool(RegKeyOrderProcessing, "", "OtherAutoPurgeProducts", other.bOtherAutoPurgeProducts);

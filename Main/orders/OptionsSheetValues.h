@@ -8,7 +8,8 @@
 
 // The display page's values: the list's, the documents' two line choices and the process-wide
 // selection colour and sort case.
-CDisplayOptionValues DisplayPageValues(const COrderListSettings& list, const COrderDocumentOptions& documents);
+CDisplayOptionValues DisplayPageValues(const COrderListSettings& list,
+                                       const COrderDocumentOptions& documents);
 // Takes the page's values back. Returns whether the order list must be filled again (a value it
 // is filled by changed). Writes "SetCheckWhenSelect", and the list font under "\OrderViews" when
 // its name or size changed.

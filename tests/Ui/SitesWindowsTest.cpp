@@ -149,7 +149,8 @@ TEST_F(SitesWindowsTest, ASiteNameOfMoreThan20CharactersKeepsTheWindowOpen) {
         CSiteNameDlg2 dialog;
         EXPECT_EQ(dialog.DoModal(), name.size() == 20 ? IDOK : IDCANCEL) << name;
     }
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"The name of the new site can be a maximum of 20 characters"});
+    EXPECT_EQ(BoxTexts(),
+              std::vector<std::string>{"The name of the new site can be a maximum of 20 characters"});
 }
 
 TEST_F(SitesWindowsTest, TheSitesWindowCreatesAndRenamesSitesAndOnlyWarnsOnDelete) {
@@ -176,10 +177,12 @@ TEST_F(SitesWindowsTest, TheSitesWindowCreatesAndRenamesSitesAndOnlyWarnsOnDelet
     vqtest::Click(sites, IDC_SITES_DELETE);
     EXPECT_TRUE(fs::exists(ProgramFolder() + "/websites/Outlet"));
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"A site with that name already exists"});
-    const std::string renamed = "You should make sure that other users are not using this site before it is renamed";
-    EXPECT_EQ(hints, (std::vector<std::string>{
-                         renamed, renamed,
-                         "You should make sure that other users are not using this site before it is deleted"}));
+    const std::string renamed =
+        "You should make sure that other users are not using this site before it is renamed";
+    EXPECT_EQ(hints,
+              (std::vector<std::string>{
+                  renamed, renamed,
+                  "You should make sure that other users are not using this site before it is deleted"}));
     sites.DestroyWindow();
 }
 

@@ -13,7 +13,6 @@
 #include "Platform/Ui/WinApp.h"
 #include "Platform/Win/MessageBox.h"
 
-
 namespace {
 
 const ErrorTitle kFieldsTitle("Field Selection Dialog Error");
@@ -64,8 +63,8 @@ CFieldSelectionDlg::CFieldSelectionDlg(std::vector<CViewField*>& fields, long cu
 }
 
 bool CFieldSelectionDlg::EditViews(CBaseWendleOrders& list, CWnd* parent) {
-    CFieldSelectionDlg dialog(list.m_arrViewFields, list.m_nCurrentView, list.m_arrViewNames, list.m_ViewRecords,
-                              parent);
+    CFieldSelectionDlg dialog(list.m_arrViewFields, list.m_nCurrentView, list.m_arrViewNames,
+                              list.m_ViewRecords, parent);
     if (dialog.DoModal() != IDOK)
         return false;
     list.m_nNumViews = dialog.m_nNumViews;
@@ -104,7 +103,8 @@ BOOL CFieldSelectionDlg::OnInitDialog() {
         m_nCurrentClass = -1;
         for (long view = 0; view < m_nNumViews; ++view) {
             const int entry = m_cbViews.AddString(m_arrViewNames[view]);
-            m_cbViews.SetItemData(entry, reinterpret_cast<DWORD_PTR>(&m_windowRecords[static_cast<size_t>(view)]));
+            m_cbViews.SetItemData(entry,
+                                  reinterpret_cast<DWORD_PTR>(&m_windowRecords[static_cast<size_t>(view)]));
         }
         if (m_nCurrentView < 0 || m_nCurrentView >= m_nNumViews)
             m_nCurrentView = 0;
@@ -283,7 +283,8 @@ void CFieldSelectionDlg::OnAdd() {
     AddListEntry(m_lbShown, field);
     m_lbShown.SetCurSel(m_lbShown.GetCount() - 1);
     if (m_lbAvailable.GetCount() > 0)
-        m_lbAvailable.SetCurSel(selected < m_lbAvailable.GetCount() ? selected : m_lbAvailable.GetCount() - 1);
+        m_lbAvailable.SetCurSel(selected < m_lbAvailable.GetCount() ? selected
+                                                                    : m_lbAvailable.GetCount() - 1);
     m_bListsChanged = true;
     UpdateButtons();
     ShowDetails(true);
@@ -397,10 +398,11 @@ void CFieldSelectionDlg::OnCopyView() {
                             "New View", "View to &Copy:", CString(), CString(), FALSE, FALSE, FALSE, this);
         if (entry.DoModal() != IDOK)
             return;
-        const size_t source =
-            static_cast<size_t>(entry.m_nIndex >= 0 && entry.m_nIndex < m_nNumViews ? entry.m_nIndex : m_nCurrentView);
+        const size_t source = static_cast<size_t>(
+            entry.m_nIndex >= 0 && entry.m_nIndex < m_nNumViews ? entry.m_nIndex : m_nCurrentView);
         const size_t copy = static_cast<size_t>(m_nNumViews);
-        m_AddedRecords.push_back(*reinterpret_cast<ViewRecord*>(m_cbViews.GetItemData(static_cast<int>(source))));
+        m_AddedRecords.push_back(
+            *reinterpret_cast<ViewRecord*>(m_cbViews.GetItemData(static_cast<int>(source))));
         const int added = m_cbViews.AddString(entry.m_strName);
         m_cbViews.SetItemData(added, reinterpret_cast<DWORD_PTR>(&m_AddedRecords.back()));
         m_arrViewNames.Add(entry.m_strName);
@@ -461,10 +463,11 @@ void CFieldSelectionDlg::OnAmendField() {
         CString caption;
         caption.Format("Amend field details %s (ID=%d) field", field->m_strName.GetString(),
                        static_cast<int>(field->m_nID));
-        CNameEntryDlg entry("&Field name:", field->m_strViewNames[view], &others, selected, caption, CString(),
-                            field->m_nClass == kFixedCustomValueClass ? "&Field value:" : "Default &field value:",
-                            FieldRefsToNames(field->m_strViewValues[view]), field->m_bNoExport ? FALSE : TRUE,
-                            TRUE, field->m_bTotal ? TRUE : FALSE, this, field->m_strName);
+        CNameEntryDlg entry(
+            "&Field name:", field->m_strViewNames[view], &others, selected, caption, CString(),
+            field->m_nClass == kFixedCustomValueClass ? "&Field value:" : "Default &field value:",
+            FieldRefsToNames(field->m_strViewValues[view]), field->m_bNoExport ? FALSE : TRUE, TRUE,
+            field->m_bTotal ? TRUE : FALSE, this, field->m_strName);
         if (entry.DoModal() != IDOK)
             return;
         const size_t fieldIndex = m_lbShown.GetItemData(selected);
@@ -562,12 +565,14 @@ void CFieldSelectionDlg::OnImportView() {
         if (target >= 0) {
             CString question;
             question.Format(ViewFile::kOverwriteQuestion, content.strName.GetString());
-            if (MessageBoxA(GetSafeHwnd(), question, AfxGetAppName(), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
+            if (MessageBoxA(GetSafeHwnd(), question, AfxGetAppName(), MB_YESNOCANCEL | MB_ICONQUESTION) !=
+                IDYES)
                 return;
             record = reinterpret_cast<ViewRecord*>(m_cbViews.GetItemData(target));
         } else {
             if (m_nNumViews >= ViewFile::kImportViewLimit) {
-                MessageBoxA(GetSafeHwnd(), ViewFile::kTooManyViews, AfxGetAppName(), MB_OK | MB_ICONEXCLAMATION);
+                MessageBoxA(GetSafeHwnd(), ViewFile::kTooManyViews, AfxGetAppName(),
+                            MB_OK | MB_ICONEXCLAMATION);
                 return;
             }
             m_AddedRecords.emplace_back();

@@ -272,7 +272,8 @@ void CHighlightColoursDlg::OnMoveDown() {
 void CHighlightColoursDlg::OnResetColours() {
     RunReported(kHighlightTitle, [&] {
         SetErrorStep(-6);
-        if (MessageBoxA(GetSafeHwnd(), "Are you sure that you want to reset the colours back to the defaults?",
+        if (MessageBoxA(GetSafeHwnd(),
+                        "Are you sure that you want to reset the colours back to the defaults?",
                         AfxGetAppName(), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
             return;
         m_ColourList.DeleteAllItems();

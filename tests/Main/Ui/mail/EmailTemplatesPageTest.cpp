@@ -172,7 +172,8 @@ TEST_F(EmailTemplatesPageTest, TestFillsTheTemplateForTheSampleOrder) {
         },
         IDCANCEL);
     EXPECT_EQ(subject, "Order 100123 & more");
-    EXPECT_EQ(body, "<HTML>Dear Joan Sample, we have order 100123 of 22 Mar 2005 09:14 for &pound;142.70</HTML>");
+    EXPECT_EQ(body,
+              "<HTML>Dear Joan Sample, we have order 100123 of 22 Mar 2005 09:14 for &pound;142.70</HTML>");
 }
 
 } // namespace

@@ -35,9 +35,14 @@ struct FsFieldSpec {
 };
 // Fields 131, 175 and 140 are there for the numbering of old view files.
 const FsFieldSpec kFsFields[] = {
-    {1, "Order No", 1, 1, {1, 2, 0}},       {2, "Date", 1, 1, {3, 0, 1}},   {3, "Name", 2, 1, {2, 0, 0}},
-    {4, "Town", 2, 1, {0, 1, 0}},           {9, "Hidden", 1, 0, {0, 0, 0}}, {131, "Notes", 1, 1, {0, 0, 0}},
-    {175, "Custom Fixed", 11, 1, {0, 0, 0}}, {140, "Custom Entered", 12, 1, {0, 0, 0}},
+    {1, "Order No", 1, 1, {1, 2, 0}},
+    {2, "Date", 1, 1, {3, 0, 1}},
+    {3, "Name", 2, 1, {2, 0, 0}},
+    {4, "Town", 2, 1, {0, 1, 0}},
+    {9, "Hidden", 1, 0, {0, 0, 0}},
+    {131, "Notes", 1, 1, {0, 0, 0}},
+    {175, "Custom Fixed", 11, 1, {0, 0, 0}},
+    {140, "Custom Entered", 12, 1, {0, 0, 0}},
 };
 const char* const kFsViewSuffix[] = {"", " P", " A"};
 
@@ -61,8 +66,8 @@ protected:
     // Three views: "Default" (Order No, Name, Date), "Packing" (Town, Order No), "Accounts" (Date).
     static void MakeList(CBaseWendleOrders& fieldList) {
         for (const FsFieldSpec& spec : kFsFields) {
-            auto* field = new CViewField(spec.id, spec.name, 1, 100, "", 1, spec.enabled, spec.fieldClass, 0, false,
-                                         false, 100);
+            auto* field = new CViewField(spec.id, spec.name, 1, 100, "", 1, spec.enabled, spec.fieldClass, 0,
+                                         false, false, 100);
             for (size_t view = 0; view < 3; ++view) {
                 field->m_nViewOrder[view] = spec.order[view];
                 field->m_strViewNames[view] = CString(spec.name) + kFsViewSuffix[view];
@@ -76,7 +81,8 @@ protected:
         fieldList.m_nNumViews = 3;
         fieldList.m_ViewRecords.resize(CBaseWendleOrders::kMaxViews);
         for (size_t view = 0; view < 3; ++view) {
-            fieldList.m_ViewRecords[view].ExportFile = CString("export") + std::to_string(view).c_str() + ".csv";
+            fieldList.m_ViewRecords[view].ExportFile =
+                CString("export") + std::to_string(view).c_str() + ".csv";
             fieldList.m_ViewRecords[view].ViewStoreFilter = view != 1;
         }
     }
@@ -140,7 +146,9 @@ protected:
         vqtest::Click(dialog, id);
         vqtest::ProcessPendingEvents();
     }
-    static bool Enabled(CFieldSelectionDlg& dialog, int id) { return dialog.GetDlgItem(id)->IsWindowEnabled(); }
+    static bool Enabled(CFieldSelectionDlg& dialog, int id) {
+        return dialog.GetDlgItem(id)->IsWindowEnabled();
+    }
     static void Choose(CFieldSelectionDlg& dialog, CListBox& box, int entry) {
         box.SetCurSel(entry);
         CNotify change;
@@ -192,8 +200,9 @@ TEST_F(FieldSelectionDlgTest, OpensOnTheCurrentViewWithItsColumnsInOrderAndTheFi
         EXPECT_EQ(Entries(dialog.m_lbShown), (std::vector<std::string>{"Order No", "Name", "Date"}));
         // The fields outside the view come first; the first of them is of class 2. The disabled
         // field is listed nowhere, but its class is.
-        EXPECT_EQ(Entries(dialog.m_lbClasses), (std::vector<std::string>{"Invoice", "Order", "Custom Value : Fixed",
-                                                                         "Custom Value : Entered"}));
+        EXPECT_EQ(
+            Entries(dialog.m_lbClasses),
+            (std::vector<std::string>{"Invoice", "Order", "Custom Value : Fixed", "Custom Value : Entered"}));
         EXPECT_EQ(Entries(dialog.m_lbAvailable), std::vector<std::string>{"Town"});
         EXPECT_EQ(dialog.GetDlgItemText(IDC_FIELDS_DETAIL_NAME).str(), "Order No (Order No)");
         EXPECT_EQ(dialog.GetDlgItemText(IDC_FIELDS_DETAIL_ID).str(), "1");
@@ -449,13 +458,16 @@ TEST_F(FieldSelectionDlgTest, ViewFilesOfEachVersionAndDamage) {
         const char* separator;
     };
     const Case cases[] = {
-        {"old numbering", "[ViewDetails]\r\nVersion=1\r\nName=Old\r\nSeparator=|\r\n"
-                          "[Field1]\r\nID=140\r\nName=Fixed\r\n[Field2]\r\nID=131\r\nName=Kept\r\n",
+        {"old numbering",
+         "[ViewDetails]\r\nVersion=1\r\nName=Old\r\nSeparator=|\r\n"
+         "[Field1]\r\nID=140\r\nName=Fixed\r\n[Field2]\r\nID=131\r\nName=Kept\r\n",
          "1=175:Fixed 2=131:Kept", "View successfully imported", "|"},
-        {"current numbering", "[ViewDetails]\r\nVersion=2\r\nName=New\r\n[Field1]\r\nID=140\r\nName=Entered\r\n",
-         "1=140:Entered", "View successfully imported", ""},
-        {"unknown field keeps its place", "[ViewDetails]\r\nVersion=5\r\nName=Gap\r\n[Field1]\r\nID=77\r\n"
-                                          "Name=Lost\r\n[Field2]\r\nID=2\r\nName=Second\r\n",
+        {"current numbering",
+         "[ViewDetails]\r\nVersion=2\r\nName=New\r\n[Field1]\r\nID=140\r\nName=Entered\r\n", "1=140:Entered",
+         "View successfully imported", ""},
+        {"unknown field keeps its place",
+         "[ViewDetails]\r\nVersion=5\r\nName=Gap\r\n[Field1]\r\nID=77\r\n"
+         "Name=Lost\r\n[Field2]\r\nID=2\r\nName=Second\r\n",
          "2=2:Second", "View successfully imported", ""},
         {"no version", "[ViewDetails]\r\nName=None\r\n[Field1]\r\nID=1\r\n", "",
          "Can't open the file to import information from", ""},

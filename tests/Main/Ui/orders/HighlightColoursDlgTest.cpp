@@ -56,8 +56,9 @@ protected:
     }
     // The stored table, "seq:rgb:name" in sequence order.
     std::string Table() {
-        return Value("select group_concat(x, ' ') from (select nColourSeq || ':' || nRGB || ':' || sName as x "
-                     "from TColour order by nColourSeq)")
+        return Value(
+                   "select group_concat(x, ' ') from (select nColourSeq || ':' || nRGB || ':' || sName as x "
+                   "from TColour order by nColourSeq)")
             .str();
     }
     std::string Orders() { return Value("select group_concat(nColourSeq, ',') from TOrder").str(); }
@@ -71,8 +72,8 @@ protected:
     // Up, down, add, edit, delete, save.
     std::string Buttons() const {
         std::string shown;
-        for (int id : {IDC_HILIGHT_UP, IDC_HILIGHT_DOWN, IDC_HILIGHT_ADD, IDC_HILIGHT_SWATCH, IDC_HILIGHT_DELETE,
-                       IDC_HILIGHT_SAVE})
+        for (int id : {IDC_HILIGHT_UP, IDC_HILIGHT_DOWN, IDC_HILIGHT_ADD, IDC_HILIGHT_SWATCH,
+                       IDC_HILIGHT_DELETE, IDC_HILIGHT_SAVE})
             shown += Enabled(id) ? '1' : '0';
         return shown;
     }
@@ -135,8 +136,8 @@ TEST_F(HighlightColoursDlgTest, UnnamedRowsBelowNineTakeTheDefaultNamesAndAnEmpt
     for (long seq = 0; seq < 11; ++seq)
         Colour(seq, seq, seq == 4 ? "Mine" : "");
     Open();
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"Light green", "Butterscotch", "Yellow", "Mine", "Cyan", "Violet",
-                                                 "Purple", "Grey", "", ""}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Light green", "Butterscotch", "Yellow", "Mine", "Cyan",
+                                                "Violet", "Purple", "Grey", "", ""}));
     dialog->DestroyWindow();
 
     Exec("delete from TColour");
@@ -157,7 +158,8 @@ TEST_F(HighlightColoursDlgTest, ButtonsFollowTheSelectedRowAndAddStopsAt27Rows) 
         Select(c.row);
         EXPECT_EQ(Buttons(), c.buttons) << c.row;
         // The swatch shows the selected colour.
-        EXPECT_EQ(dialog->m_ColourButton.GetColour(), static_cast<COLORREF>(dialog->GetRowEntry(c.row)->nRGB));
+        EXPECT_EQ(dialog->m_ColourButton.GetColour(),
+                  static_cast<COLORREF>(dialog->GetRowEntry(c.row)->nRGB));
     }
 
     for (long seq = 4; seq <= 27; ++seq)
@@ -224,10 +226,11 @@ TEST_F(HighlightColoursDlgTest, EditMoveAndDeleteThenSaveRenumbersTheTableAndLea
     Click(IDOK);
     EXPECT_TRUE(Ended());
     EXPECT_EQ(dialog->GetResult(), IDOK);
-    EXPECT_EQ(Texts(), (std::vector<std::string>{
-                           "Are you sure that you want to delete the Waiting colour entry?",
-                           "Are you sure that you want to delete the Waiting colour entry?",
-                           "Are you sure that you want to delete the Very urgent colour entry?", kHcSaveQuestion}));
+    EXPECT_EQ(Texts(),
+              (std::vector<std::string>{"Are you sure that you want to delete the Waiting colour entry?",
+                                        "Are you sure that you want to delete the Waiting colour entry?",
+                                        "Are you sure that you want to delete the Very urgent colour entry?",
+                                        kHcSaveQuestion}));
     EXPECT_EQ(Table(), "0:-1:None 1:16711680:Done");
     EXPECT_EQ(Orders(), "65280,255");
 }
@@ -243,7 +246,7 @@ TEST_F(HighlightColoursDlgTest, ResetAnsweredNoOrCancelAtTheSaveQuestion) {
         boxes.Answer(IDYES);
         Click(IDC_HILIGHT_RESET);
         EXPECT_EQ(Rows(), (std::vector<std::string>{"Light green", "Butterscotch", "Yellow", "White", "Cyan",
-                                                     "Violet", "Purple", "Grey"}));
+                                                    "Violet", "Purple", "Grey"}));
         boxes.Answer(c.answer);
         Click(IDOK);
         EXPECT_EQ(Ended(), c.ended) << c.answer;
