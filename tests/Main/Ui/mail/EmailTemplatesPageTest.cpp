@@ -4,6 +4,7 @@
 #include "Main/Ui/mail/EmailTemplatesPage.h"
 
 #include "Common/Settings/RegistryKey.h"
+#include "Common/Ui/AssistantMessageDlg.h"
 #include "Common/Ui/LocalTestSendDlg.h"
 #include "Main/Ui/mail/CustomerEmailDlg.h"
 #include "Main/Ui/mail/MailDialogIds.h"
@@ -43,6 +44,11 @@ protected:
         CPropertySheet sheet("Options");
         sheet.AddPage(&page);
         CWnd::SetModalHook([&](CWnd& window) {
+            if (auto* hint = dynamic_cast<CAssistantMessageDlg*>(&window)) {
+                hints.push_back(hint->m_strMessage.str());
+                hint->EndDialog(IDOK);
+                return;
+            }
             if (&window != &sheet) {
                 ASSERT_TRUE(nested) << window.GetWindowText().str();
                 nested(window);
@@ -78,6 +84,7 @@ protected:
 
     std::optional<CEmailCustomersPage> templates;
     std::function<void(CWnd&)> nested;
+    std::vector<std::string> hints;
 };
 
 TEST_F(EmailTemplatesPageTest, TheListShowsTheTemplatesAndASampleCannotBeDeleted) {

@@ -32,6 +32,10 @@ protected:
         orders->SetSiteSettings({"My Shop", "", true});
         // Text macros and company details, besides the pages every user has.
         vqtest::ChangeFeatures(*orders, 0, 0x1 | 0x8);
+        // As loaded: the display page accepts no count below 1 and keeps its tab until it has one.
+        COrderListSettings list = orders->GetListSettings();
+        list.nShowTopOrders = 1000;
+        orders->SetListSettings(list);
         window = std::make_unique<CWendleOrdersWnd>(*orders);
         ASSERT_TRUE(window->Create());
     }
@@ -71,7 +75,9 @@ protected:
         return *sheet.GetActivePage();
     }
     static void Toggle(CPropertyPage& page, int id) {
-        static_cast<QAbstractButton*>(page.GetDlgItem(id)->GetWidget())->click();
+        CWnd* control = page.GetDlgItem(id);
+        ASSERT_NE(control, nullptr) << page.GetCaption().str() << " " << id;
+        static_cast<QAbstractButton*>(control->GetWidget())->click();
     }
 
     std::unique_ptr<CWendleOrdersDlg> orders;
