@@ -240,6 +240,9 @@ void CHighlightColoursDlg::OnDeleteColour() {
             return;
         const int row = GetSelectedRow();
         m_ColourList.DeleteItem(row);
+        // The list may have moved the selection on by itself; only the row now in that place is chosen.
+        for (int other = 0; other < m_ColourList.GetItemCount(); ++other)
+            m_ColourList.SetItemState(other, 0, LVIS_SELECTED | LVIS_FOCUSED);
         SelectRow(row);
         m_bChanged = true;
         UpdateButtons();

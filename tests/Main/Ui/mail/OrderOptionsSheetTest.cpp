@@ -32,10 +32,6 @@ protected:
         orders->SetSiteSettings({"My Shop", "", true});
         // Text macros and company details, besides the pages every user has.
         vqtest::ChangeFeatures(*orders, 0, 0x1 | 0x8);
-        // As loaded: the display page accepts no count below 1 and keeps its tab until it has one.
-        COrderListSettings list = orders->GetListSettings();
-        list.nShowTopOrders = 1000;
-        orders->SetListSettings(list);
         window = std::make_unique<CWendleOrdersWnd>(*orders);
         ASSERT_TRUE(window->Create());
     }

@@ -480,15 +480,18 @@ TEST_F(FieldSelectionDlgTest, ViewFilesOfEachVersionAndDamage) {
         vqtest::WriteWholeFile(file, c.text);
         CBaseWendleOrders fresh;
         MakeList(fresh);
+        // As imported, before OK takes the lists and closes their gaps.
+        std::string imported;
         Run(fresh, [&](CFieldSelectionDlg& dialog) {
             ViewFileAnswers(file);
             Press(dialog, IDC_FIELDS_IMPORT);
+            imported = ViewColumns(fresh, 3);
             Press(dialog, IDOK);
         });
         EXPECT_EQ(hints.back(), c.hint);
         if (*c.columns) {
             ASSERT_EQ(fresh.m_nNumViews, 4);
-            EXPECT_EQ(ViewColumns(fresh, 3), c.columns);
+            EXPECT_EQ(imported, c.columns);
             EXPECT_EQ(fresh.m_ViewRecords[3].Separator.str(), c.separator);
             // Columns without a name of their own take the previous view's.
             EXPECT_EQ(fresh.m_arrViewFields[3]->m_strViewNames[3].str(), "Town A");

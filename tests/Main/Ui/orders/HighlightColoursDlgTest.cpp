@@ -274,7 +274,9 @@ TEST_F(HighlightColoursDlgTest, EscapeDoesNothingAndTheCloseBoxSavesOnYes) {
     Open();
     Select(1);
     Click(IDC_HILIGHT_DOWN);
-    vqtest::Click(*dialog, IDCANCEL);
+    // Escape.
+    dialog->PostCommand(IDCANCEL);
+    vqtest::ProcessPendingEvents();
     EXPECT_FALSE(Ended());
     boxes.Answer(IDYES);
     dialog->GetWidget()->close();
