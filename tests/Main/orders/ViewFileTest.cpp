@@ -16,7 +16,10 @@ public:
         for (long id : ids) {
             CString name;
             name.Format("Field %ld", id);
-            owned.push_back(std::make_unique<CViewField>(id, name, 1, 100, "", 1, 1, 1, 0, false, false, 100));
+            owned.push_back(
+                std::make_unique<CViewField>(id, name, 1, 100, "", 1, 1, 1, 0, false, false, 100));
+            // As the views reader leaves them: every view names its columns.
+            owned.back()->m_strViewNames[0] = name;
             list.m_arrViewFields.push_back(owned.back().get());
         }
         list.m_nNumViews = 1;
@@ -116,16 +119,29 @@ TEST_F(ViewFileTest, ReadsEachVersionAsItsWriterMeantIt) {
         {"version 1 raises the later ids by 35",
          kVfCrlf({"[ViewDetails]", "Version=1", "Name=Old", "Separator=|", "[Field1]", "ID=140", "[Field2]",
                   "ID=131", "[Field3]", "ID=132"}),
-         ViewFile::ReadResult::Read, {175, 131, 167}, "|"},
+         ViewFile::ReadResult::Read,
+         {175, 131, 167},
+         "|"},
         {"version 2 keeps its ids",
          kVfCrlf({"[ViewDetails]", "Version=2", "Name=Two", "Separator=,", "[Field1]", "ID=140"}),
-         ViewFile::ReadResult::Read, {140}, ","},
+         ViewFile::ReadResult::Read,
+         {140},
+         ","},
         {"no separator reads as an empty one",
          kVfCrlf({"[ViewDetails]", "Version=5", "Name=Bare", "[Field1]", "ID=1", "[Field3]", "ID=2"}),
-         ViewFile::ReadResult::Read, {1}, ""},
-        {"no version", kVfCrlf({"[ViewDetails]", "Name=X", "[Field1]", "ID=1"}), ViewFile::ReadResult::CantOpen,
-         {}, ""},
-        {"version 0", kVfCrlf({"[ViewDetails]", "Version=0", "Name=X"}), ViewFile::ReadResult::Invalid, {}, ""},
+         ViewFile::ReadResult::Read,
+         {1},
+         ""},
+        {"no version",
+         kVfCrlf({"[ViewDetails]", "Name=X", "[Field1]", "ID=1"}),
+         ViewFile::ReadResult::CantOpen,
+         {},
+         ""},
+        {"version 0",
+         kVfCrlf({"[ViewDetails]", "Version=0", "Name=X"}),
+         ViewFile::ReadResult::Invalid,
+         {},
+         ""},
         {"version below 0", kVfCrlf({"[ViewDetails]", "Version=-2"}), ViewFile::ReadResult::Invalid, {}, ""},
     };
     for (const kVfCase& row : cases) {
