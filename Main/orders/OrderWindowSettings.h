@@ -28,7 +28,8 @@ struct COrderListSettings {
     bool bUntickOnSearch = false;
     bool bSetCheckWhenSelect = false;
     // "DisplayOptionsShowTopOrders" and "DisplayOptionsShowTopOrdersOn".
-    long nShowTopOrders = 0;
+    // 1000 as a first load gives it: the display page accepts no count below 1.
+    long nShowTopOrders = 1000;
     bool bShowTopOrdersOn = false;
     long nDateCriteria = 0;
     long nMasterDateCriteria = 0;

@@ -208,6 +208,7 @@ public:
     void SetFeatures(const COrderFeatures& features) { m_Settings.Features = features; }
     // Read by the object's own actions and, so far, by nothing outside but the tests.
     const COrderListSettings& GetListSettings() const { return m_Settings.List; }
+    void SetListSettings(const COrderListSettings& settings) { m_Settings.List = settings; }
     const COrderOtherSettings& GetOtherSettings() const { return m_Settings.Other; }
     void SetOtherSettings(const COrderOtherSettings& settings) { m_Settings.Other = settings; }
     const COrderBackupSettings& GetBackupSettings() const { return m_Settings.Backup; }
@@ -223,6 +224,7 @@ public:
     void SetAddressRules(const CAddressRules& rules) { m_FormatAddressPage = rules; }
     // The seller's details, read with the option pages.
     const CCompanyDetailsValues& GetCompanyDetails() const { return m_CompanyDetails; }
+    void SetCompanyDetails(const CCompanyDetailsValues& values) { m_CompanyDetails = values; }
     // Nothing gives it a value; the money texts it starts are read with or without it.
     const CString& GetCurrencySymbol() const { return m_sCurrencySymbol; }
 

@@ -4,11 +4,18 @@
 #include "Common/Ui/MessageProcessing.h"
 #include "Common/Ui/ProgressWindow.h"
 #include "Main/Ui/catalog/FormatAddressPage.h"
+#include "Main/Ui/documents/MacroOptionsPage.h"
+#include "Main/Ui/mail/EmailTemplatesPage.h"
 #include "Main/Ui/mail/MailDialogTemplates.h"
 #include "Main/Ui/mail/TrackOptionsPage.h"
+#include "Main/Ui/orders/CompanyDetails.h"
+#include "Main/Ui/orders/DisplayOptions.h"
+#include "Main/Ui/orders/OtherOptions.h"
 #include "Main/Ui/orders/ReportOptions.h"
 #include "Main/Ui/orders/ReportOptionsPage.h"
 #include "Main/Ui/orders/ShippingOptions.h"
+#include "Main/mail/EmailCustomersPage.h"
+#include "Main/orders/OptionsSheetValues.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Ui/DataExchange.h"
 #include "Platform/Ui/PropertyPage.h"
@@ -27,15 +34,6 @@ namespace {
 constexpr char kTitle[] = "Fennick Order Processing Error";
 constexpr char kCaption[] = "Fennick Order Processing";
 constexpr int kSwatchSize = 12;
-
-// The options of another window's settings: the sheet shows the page with its caption only.
-class COrderOptionsPlaceholderPage : public CPropertyPage {
-public:
-    explicit COrderOptionsPlaceholderPage(const CString& caption)
-        : CPropertyPage(MailDialogTemplate(IDD_ORDER_OPTIONS_PAGE)) {
-        m_strCaption = caption;
-    }
-};
 
 QPixmap Swatch(long colour) {
     QPixmap swatch(kSwatchSize, kSwatchSize);
@@ -346,12 +344,18 @@ void CWendleOrdersWnd::OnOptions() {
         const long features = m_orders.GetFeatures().nFeaturesAvailable;
         const long features2 = m_orders.GetFeatures().nFeaturesAvailable2;
         std::vector<std::unique_ptr<CPropertyPage>> pages;
-        auto placeholder = [&](const char* caption) {
-            pages.push_back(std::make_unique<COrderOptionsPlaceholderPage>(caption));
-            sheet.AddPage(pages.back().get());
-        };
-        placeholder("Display");
-        placeholder("Other");
+        // The display and other pages edit copies; OK takes them back into the object.
+        COrderListSettings list = m_orders.GetListSettings();
+        COrderDocumentOptions documents = m_orders.GetDocumentOptions();
+        COrderOtherSettings other = m_orders.GetOtherSettings();
+        CDisplayOptionValues display = DisplayPageValues(list, documents);
+        display.nSheetPosition = sheet.GetPageCount();
+        pages.push_back(std::make_unique<CDisplayOptions>(display));
+        sheet.AddPage(pages.back().get());
+        COtherOptionValues otherValues = OtherPageValues(other);
+        otherValues.nSheetPosition = sheet.GetPageCount();
+        pages.push_back(std::make_unique<COtherOptions>(otherValues));
+        sheet.AddPage(pages.back().get());
         auto shippingPage = std::make_unique<CShippingOptions>();
         shippingPage->LoadFrom(m_orders);
         sheet.AddPage(shippingPage.get());
@@ -369,7 +373,6 @@ void CWendleOrdersWnd::OnOptions() {
             sheet.AddPage(page.get());
             pages.push_back(std::move(page));
         };
-        COrderDocumentOptions documents = m_orders.GetDocumentOptions();
         g_bOptionsPricesIncludeVAT = documents.bOtherPricesIncludeVAT;
         if (features & 0x200000)
             documentPage(documents.InvoiceOptions);
@@ -384,17 +387,40 @@ void CWendleOrdersWnd::OnOptions() {
             sheet.AddPage(addressPage);
             pages.push_back(std::move(page));
         }
-        if (features & 0x80)
-            placeholder("Customer Emails");
-        if (features2 & 0x1)
-            placeholder("User Text Macros");
+        // Its OK writes the templates.
+        CEmailCustomersPage templates;
+        if (features & 0x80) {
+            templates.m_nPageIndex = sheet.GetPageCount();
+            templates.m_nCurrentTemplate = static_cast<int>(m_orders.GetDocumentChoice().nEmailTemplate);
+            templates.m_sSiteName = m_orders.SiteName();
+            auto page = std::make_unique<CEmailTemplatesPage>(templates);
+            page->m_sDataFolder = GetDataFolder(&m_orders, true);
+            sheet.AddPage(page.get());
+            pages.push_back(std::move(page));
+        }
+        CMacroOptionsPage* macrosPage = nullptr;
+        if (features2 & 0x1) {
+            auto page = std::make_unique<CMacroOptionsPage>();
+            page->LoadMacros();
+            page->m_macros.m_nIncludeCountryPrintName = g_nIncludeCountryPrintName;
+            page->m_macros.m_nAddressBlockWidth = g_nAddressBlockWidth;
+            page->m_macros.m_bEUFormatForAddresses = g_bEUFormatForAddresses;
+            macrosPage = page.get();
+            sheet.AddPage(macrosPage);
+            pages.push_back(std::move(page));
+        }
         if (features2 & 0x2) {
             // Saves its own values, per site, on OK.
             pages.push_back(std::make_unique<CTrackOptionsPage>(m_orders.SiteName()));
             sheet.AddPage(pages.back().get());
         }
-        if (features2 & 0x8)
-            placeholder("Company Details");
+        // The page writes TCompany itself on OK.
+        CCompanyDetailsValues company = m_orders.GetCompanyDetails();
+        if (features2 & 0x8) {
+            company.nSheetPosition = sheet.GetPageCount();
+            pages.push_back(std::make_unique<CCompanyDetails>(company));
+            sheet.AddPage(pages.back().get());
+        }
         auto reports = std::make_unique<CReportOptions>();
         CReportOptionValues& contents = reports->m_values;
         contents.m_nSheetPosition = sheet.GetPageCount();
@@ -410,7 +436,19 @@ void CWendleOrdersWnd::OnOptions() {
         // The page stored its rules on OK; the object formats with them from now on.
         if (result == IDOK && addressPage)
             m_orders.SetAddressRules(addressPage->m_rules);
+        bool refill = false;
         if (result == IDOK) {
+            refill = TakeDisplayPageValues(display, list, documents);
+            m_orders.SetListSettings(list);
+            TakeOtherPageValues(otherValues, other);
+            m_orders.SetOtherSettings(other);
+            if (macrosPage) {
+                g_nIncludeCountryPrintName = macrosPage->m_macros.m_nIncludeCountryPrintName;
+                g_nAddressBlockWidth = macrosPage->m_macros.m_nAddressBlockWidth;
+                g_bEUFormatForAddresses = macrosPage->m_macros.m_bEUFormatForAddresses;
+            }
+            if (features2 & 0x8)
+                m_orders.SetCompanyDetails(company);
             // The shipping values are saved with the object's own settings.
             shipping->StoreInto(m_orders);
             for (const auto& [page, settings] : documentPages)
@@ -419,6 +457,8 @@ void CWendleOrdersWnd::OnOptions() {
             m_orders.SetDocumentOptions(documents);
             m_orders.SetReportContents(contents.m_Contents);
         }
+        if (refill)
+            RefillList();
         m_orders.UpdateActionButtons();
     });
 }

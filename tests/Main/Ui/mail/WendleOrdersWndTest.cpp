@@ -327,7 +327,7 @@ TEST_F(WendleOrdersWndTest, OptionsSheetOffersThePagesOfTheUsersFeaturesInTheirO
         {7307198,
          11,
          {"Display", "Other", "Shipping", "Invoice Options", "Packing List Options", "Purchase Order Options",
-          "Format Address", "Customer Emails", "User Text Macros", "Order Tracking", "Company Details",
+          "Format Address", "Customer Emails", "Text Macros", "Order Tracking", "Company Details",
           "Reports"}},
         {0, 0, {"Display", "Other", "Shipping", "Reports"}},
         {0x4 | 0x20,

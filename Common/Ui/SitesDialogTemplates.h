@@ -1,0 +1,8 @@
+#pragma once
+// The templates of the sites windows and the site's SQL Server login; their classes register
+// them on first use.
+#include "Common/Ui/SitesDialogIds.h"
+#include "Platform/Afx/WinTypes.h"
+
+// Registers the templates (once) and gives the id back, for a dialog's constructor.
+UINT SitesDialogTemplate(UINT id);

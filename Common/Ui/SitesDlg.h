@@ -1,0 +1,39 @@
+#pragma once
+// CSitesDlg: the sites of this installation, to create and rename, or those of another
+// installation's data folder, found by browsing. The caller sets the choices before showing it
+// and reads them back after OK.
+#include "Common/Sites/Sites.h"
+#include "Common/Ui/ResizableDialog.h"
+#include "Platform/Ui/ComboBox.h"
+
+class CSitesDlg : public CResizableDialog {
+public:
+    explicit CSitesDlg(CWnd* parent = nullptr);
+
+    // kLocalSites or kOtherInstallation.
+    int m_nWhere = kLocalSites;
+    CString m_strLocalSite;
+    // The other installation's data folder.
+    CString m_strLocation;
+    CString m_strRemoteSite;
+    // The folder last picked with the folder browser.
+    CString m_strBrowseResult;
+
+    CComboBox m_cbLocalSites;
+    CComboBox m_cbRemoteSites;
+
+    void OnCreateSite();
+    void OnRenameSite();
+    void OnDeleteSite();
+    void OnBrowseLocation();
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+
+private:
+    void UpdateControls();
+    void FillLocalSiteList(const CString& select);
+    void FillRemoteSiteList();
+    void FindDataFolder();
+};
