@@ -79,6 +79,52 @@ CString CLockFile::GetSlotText() const {
     return Unscrambled(FieldText(m_Slot, kKeyFieldSize, SecondFieldSize()));
 }
 
+void CLockFile::SetSlotComputer(const CString& computer) {
+    SetSlotText(computer.IsEmpty() ? GetThisComputerName() : computer);
+}
+
+int CLockFile::RunWhileKeyHeld(const CString& folder, const CString& key, const std::function<void()>& work) {
+    if (folder.IsEmpty()) {
+        work();
+        return kSyncDone;
+    }
+    const auto slotSize = static_cast<UINT>(m_Slot.size());
+    const int secondSize = SecondFieldSize();
+    CSharedFile file;
+    if (!file.OpenExclusive(FilePathIn(folder), kOpenAttempts, kOpenPauseMs))
+        return kSyncNotOpened;
+    int status = kSyncKeyHeld;
+    try {
+        std::string wanted = m_Slot;
+        PutField(wanted, 0, kKeyFieldSize, key);
+        const std::string_view wantedKey = FieldText(wanted, 0, kKeyFieldSize);
+        const std::string_view ownSecond = FieldText(m_Slot, kKeyFieldSize, secondSize);
+        bool anySlot = false;
+        std::string slot(slotSize, '\0');
+        while (file.Read(slot.data(), slotSize) == slotSize) {
+            anySlot = true;
+            if (FieldText(slot, 0, kKeyFieldSize) == wantedKey &&
+                FieldText(slot, kKeyFieldSize, secondSize) == ownSecond)
+                status = kSyncDone;
+        }
+        // The hold made the file when there was none: a file without slots is never left behind.
+        if (!anySlot)
+            file.Remove();
+    } catch (CException&) {
+        status = kSyncNoPass;
+    }
+    if (status == kSyncDone) {
+        try {
+            work();
+        } catch (...) {
+            file.Close();
+            throw;
+        }
+    }
+    file.Close();
+    return status;
+}
+
 CString CLockFile::FilePath() const {
     return FilePathIn(m_sFolder);
 }

@@ -56,6 +56,18 @@ public:
     // setting a read notice takes that notice out of the file.
     void SetSlotText(const CString& text);
     CString GetSlotText() const;
+    // The owner PC of the own slot: the given name, or this PC's when none is given. A take-over
+    // names the holder first, so that a release removes the holder's slot.
+    void SetSlotComputer(const CString& computer = CString());
+    // The PC whose slot held the key when the last take failed.
+    const CString& GetHolderName() const { return m_sHolder; }
+
+    // Under one exclusive hold of the file in the folder: when the file has the slot of the key
+    // and the own slot text, runs work before the hold ends, so that no other program takes the
+    // key between the check and the work. kSyncDone when work ran (also for an empty folder,
+    // where no file is used), kSyncKeyHeld when the slot is not there, kSyncNotOpened when the
+    // file stayed busy. An exception from work ends the hold and goes on to the caller.
+    int RunWhileKeyHeld(const CString& folder, const CString& key, const std::function<void()>& work);
     // The most bytes of plain text that the key and the second field hold.
     static int KeyCapacity() { return (kKeyFieldSize - 1) / 2; }
     int SlotTextCapacity() const { return (SecondFieldSize() - 1) / 2; }

@@ -135,10 +135,12 @@ CString GetProgramFolder() {
 BOOL GetComputerNameA(LPSTR buffer, DWORD* size) {
     if (!size)
         return FALSE;
+    // The name another PC would have: two programs of one test act as two PCs on one data folder.
+    const char* given = std::getenv("VQ_COMPUTER_NAME");
     char host[256] = {};
-    if (gethostname(host, sizeof(host) - 1) != 0)
+    if (!(given && *given) && gethostname(host, sizeof(host) - 1) != 0)
         return FALSE;
-    std::string name(host);
+    std::string name(given && *given ? given : host);
     name = name.substr(0, name.find('.'));
     if (name.size() > MAX_COMPUTERNAME_LENGTH)
         name.resize(MAX_COMPUTERNAME_LENGTH);

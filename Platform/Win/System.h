@@ -22,6 +22,7 @@ void HideCommandLineArgument(size_t index);
 CString GetProgramFolder();
 
 // The host name up to its first dot, cut to 15 characters and upper-cased like a NetBIOS name.
+// VQ_COMPUTER_NAME, when set, stands in for the host name.
 // *size holds the buffer size; on success it becomes the length without the terminator. A buffer
 // that is too small gives FALSE with *size set to the size needed.
 BOOL GetComputerNameA(LPSTR buffer, DWORD* size);

@@ -70,6 +70,25 @@ TEST(System, ComputerNameNeedsRoomForItsTerminator) {
     EXPECT_EQ(small, size + 1);
 }
 
+TEST(System, ComputerNameGivenByTheEnvironmentFollowsTheHostNameRules) {
+    vqtest::ScopedEnv env;
+    const struct {
+        const char* given;
+        const char* name;
+    } cases[] = {
+        {"pc-two", "PC-TWO"},
+        {"warehouse.example.com", "WAREHOUSE"},
+        {"averyverylongcomputername", "AVERYVERYLONGCO"},
+    };
+    for (const auto& row : cases) {
+        env.Set("VQ_COMPUTER_NAME", row.given);
+        char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+        DWORD size = sizeof(name);
+        ASSERT_TRUE(GetComputerNameA(name, &size));
+        EXPECT_STREQ(name, row.name) << row.given;
+    }
+}
+
 TEST(System, ExitCodeOfAChildIsKeptAfterItEnds) {
     vqtest::HeldChild child(3);
     HANDLE process = OpenProcessForPid(child.Pid());

@@ -1,0 +1,99 @@
+#pragma once
+// The order line window's line, kept as the texts the window shows: codes, description, money
+// texts with the order's symbol, quantities, weight and VAT rate. Every step reads the two-decimal
+// texts of the steps before it. Unit price and P&P may be shown including VAT; they are net
+// whenever m_bPricesShownGross is clear. The window moves its controls into these members before a
+// step and back after it.
+#include "Main/orders/CurrencyFormatter.h"
+#include "Platform/Afx/String.h"
+
+class CDBProductDetails;
+
+// The product values that fill a line or a bulk add row, read from the product recordset's row.
+struct ProductPick {
+    CString sSKU;
+    CString sTitle;
+    double dPrice = 0;
+    double dShipCost = 0;
+    double dVATRate = 0;
+    double dWeight = 0;
+    CString sCurrency;
+    long nID = -1;
+};
+ProductPick ReadProductPick(const CDBProductDetails& products);
+
+// The filter that finds products whose code contains the given text, as a value: quotes doubled
+// and LIKE's wildcards escaped, so "50%_OFF" finds itself and "O'Neil" is a code like another.
+// liveOnly: products not deleted.
+CString ProductCodeFilter(const CString& code, bool liveOnly);
+
+// A field's amount: one leading character that is not a digit, point or minus dropped, then a
+// decimal number up to the first character that does not belong to one; 0 for none.
+double TextAmount(const CString& text);
+// True when the text is exactly one character (a UTF-8 sequence counting as one).
+bool IsSingleCharacter(const CString& text);
+
+class COrderItemValues {
+public:
+    explicit COrderItemValues(const CString& symbol);
+
+    // The texts of the last line accepted (UseLastStoredItem), else empty ones, and the flags.
+    void ReadStored();
+    // OK's write of the texts and flags.
+    void Store() const;
+
+    // What the window remembers before it takes an edited field.
+    struct Before {
+        CString sVatRate, sItemPrice, sItemQty, sItemPnP, sItemPnPTax;
+    };
+    Before Remember() const { return {m_sVatRate, m_sItemPrice, m_sItemQty, m_sItemPnP, m_sItemPnPTax}; }
+
+    // Unit price and P&P without VAT, with the given rate text when one is given.
+    void ConvertToNet(const CString& oldRate = CString());
+    // Unit price and P&P with VAT when the inclusive box is ticked; the item total then shows the total.
+    void ConvertToGross();
+    // Item total, P&P total and total; display converts back to gross.
+    void RecalcTotals(bool display);
+    // Leaving the unit price, P&P, P&P tax or VAT rate field; true when the window must show the
+    // texts and recalculate.
+    bool PriceFieldLeft(const Before& before);
+    // Leaving the quantity field: a negative quantity counts as 0, a changed one scales the weight
+    // and caps the shipped quantity.
+    void QuantityLeft(const Before& before);
+    // Leaving the shipped field: between 0 and the quantity.
+    void ShippedLeft(const CString& shippedBefore);
+    // The inclusive box was just ticked or cleared (m_bUseVATInclusivePrices holds the new state).
+    void InclusiveChanged();
+    // Find: the line from a catalogue product, prices as the box says.
+    void FillFromProduct(const ProductPick& product);
+    // The product window's copy back: the product's values over the line, the quantity kept.
+    void CopyBackFromProduct(const ProductPick& product);
+    // OK: the totals from net prices.
+    void Accept();
+
+    CString Money(double value) const { return m_Currency.FormatAmount(value, true, false); }
+    CString Weight(double value) const { return m_Currency.FormatAmount(value, false, true); }
+
+    CCurrencyFormatter m_Currency;
+    CString m_sItemCode;
+    CString m_sProductCode;
+    CString m_sItemDesc;
+    CString m_sItemPrice;
+    CString m_sItemQty;
+    CString m_sItemTax;
+    CString m_sItemTotal;
+    CString m_sItemPnP;
+    CString m_sItemPnPTax;
+    CString m_sItemPnPTotal;
+    CString m_sItemWeight;
+    CString m_sVatRate;
+    CString m_sTotal;
+    bool m_bUseLastStoredItem = true;
+    CString m_sShipped = "0";
+    bool m_bUseVATInclusivePrices = false;
+    bool m_bOverrideTax = false;
+    bool m_bPricesShownGross = false;
+
+private:
+    void RecomputeTaxes(bool tax, bool pnpTax);
+};
