@@ -86,8 +86,8 @@ TEST_F(OrderCustomerDetailsTest, FindsCustomersOfTheTypeByBuyerIdCompanyOrName) 
     COrderCustomerDetails::Customer quoted = MakeCustomer("q");
     quoted[COrderCustomerDetails::kCompany] = "O'Hara Ltd";
     Customer(13, 0, quoted);
-    COrderCustomerDetails::Customer bare;
-    Customer(14, 0, bare);
+    // Nothing set at all.
+    Exec("insert into TCustomer (nCustSeq, nType) values (14, 0)");
     struct Case {
         int type;
         const char* text;
