@@ -6,6 +6,7 @@
 #include "Main/Ui/orders/CustomValueEntryDlg.h"
 #include "Main/Ui/orders/OrdersDialogTemplates.h"
 #include "Platform/Ui/DataExchange.h"
+#include "Platform/Ui/EditLimit.h"
 #include "Platform/Ui/PropertySheet.h"
 #include "Platform/Ui/WinApp.h"
 #include "Platform/Win/MessageBox.h"
@@ -48,11 +49,13 @@ void CDetailsCustomPage::DoDataExchange(CDataExchange* pDX) {
 }
 
 BOOL CDetailsCustomPage::OnInitDialog() {
+    // The base shows the members first: its change notifications are not edits.
+    m_bFilling = true;
     COrderDetailsPage::OnInitDialog();
+    m_bFilling = false;
     m_lblNote.SetBkColour(kNoteColour);
     for (int k = 0; k < kCount; ++k)
-        if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(ValueId(k))->GetWidget()))
-            edit->setMaxLength(kValueLength);
+        SetEditLimit(qobject_cast<QLineEdit*>(GetDlgItem(ValueId(k))->GetWidget()), kValueLength, false);
     LoadValues();
     OnSetActive();
     return TRUE;

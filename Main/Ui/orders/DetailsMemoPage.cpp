@@ -36,7 +36,10 @@ void CDetailsMemoPage::DoDataExchange(CDataExchange* pDX) {
 }
 
 BOOL CDetailsMemoPage::OnInitDialog() {
+    // The base shows the members first: its change notifications are not edits.
+    m_bFilling = true;
     COrderDetailsPage::OnInitDialog();
+    m_bFilling = false;
     LoadMemo();
     OnSetActive();
     if (CWnd* memo = GetDlgItem(IDC_MEMO_TEXT)) {

@@ -84,7 +84,10 @@ void CDetailsShippingPage::LoadShipping() {
 }
 
 BOOL CDetailsShippingPage::OnInitDialog() {
+    // The base shows the members first: its change notifications are not edits.
+    m_bFilling = true;
     COrderDetailsPage::OnInitDialog();
+    m_bFilling = false;
     LoadShipping();
     OnSetActive();
     return TRUE;

@@ -4,6 +4,7 @@
 #include "Main/Ui/orders/CustomValueEntryDlg.h"
 
 #include "Main/Ui/orders/OrdersDialogIds.h"
+#include "Platform/Ui/EditLimit.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/UiTestSupport.h"
 
@@ -35,7 +36,7 @@ TEST_F(CustomValueDialogsTest, TheCaptionWindowGivesBackTheTypedCaptionWithinIts
     int limit = 0;
     CWnd::SetModalHook([&](CWnd& window) {
         shown = window.GetDlgItemText(IDC_CUSTOM_ENTRY_TEXT).str();
-        limit = static_cast<QLineEdit*>(window.GetDlgItem(IDC_CUSTOM_ENTRY_TEXT)->GetWidget())->maxLength();
+        limit = EditLimitOf(static_cast<QLineEdit*>(window.GetDlgItem(IDC_CUSTOM_ENTRY_TEXT)->GetWidget()));
         window.SetDlgItemText(IDC_CUSTOM_ENTRY_TEXT, "Gift note");
         Click(window, IDOK);
     });
@@ -63,7 +64,7 @@ TEST_F(CustomValueDialogsTest, TheSavedFilterWindowGivesBackItsSqlAndName) {
     CWnd::SetModalHook([&](CWnd& window) {
         shownSql = window.GetDlgItemText(IDC_CUSTOM_FILTER_SQL).str();
         shownName = window.GetDlgItemText(IDC_CUSTOM_FILTER_NAME).str();
-        limit = static_cast<QLineEdit*>(window.GetDlgItem(IDC_CUSTOM_FILTER_NAME)->GetWidget())->maxLength();
+        limit = EditLimitOf(static_cast<QLineEdit*>(window.GetDlgItem(IDC_CUSTOM_FILTER_NAME)->GetWidget()));
         window.SetDlgItemText(IDC_CUSTOM_FILTER_SQL, "[TOrder].[sCourier] = 'Jo''s'");
         window.SetDlgItemText(IDC_CUSTOM_FILTER_NAME, "Jo's parcels");
         Click(window, IDOK);

@@ -57,7 +57,7 @@ protected:
     }
     std::string Row(long order) {
         CString sql;
-        sql.Format("select nShippedStatus || '|' || sDispatchDate || '|' || sPostalService from TOrder where "
+        sql.Format("select nShippedStatus || '|' || sDispatchDate || '|' || ifnull(sPostalService, '') from TOrder where "
                    "nOrderSeq = %ld",
                    order);
         return Value(sql).str();
