@@ -46,7 +46,10 @@ BOOL CDetailsMemoPage::OnInitDialog() {
         QFont font("Courier New");
         font.setPixelSize(16);
         font.setWeight(QFont::Normal);
+        // The edit tells of a new font as of a change of its text.
+        m_bFilling = true;
         memo->GetWidget()->setFont(font);
+        m_bFilling = false;
     }
     return TRUE;
 }
