@@ -46,10 +46,7 @@ BOOL CDetailsMemoPage::OnInitDialog() {
         QFont font("Courier New");
         font.setPixelSize(16);
         font.setWeight(QFont::Normal);
-        // The edit tells of a new font as of a change of its text.
-        m_bFilling = true;
         memo->GetWidget()->setFont(font);
-        m_bFilling = false;
     }
     return TRUE;
 }
@@ -62,6 +59,7 @@ void CDetailsMemoPage::ShowMemo() {
     m_bFilling = true;
     UpdateData(FALSE);
     m_bFilling = false;
+    m_sShownMemo = GetDlgItemText(IDC_MEMO_TEXT);
 }
 
 void CDetailsMemoPage::CaretToEnd() {
@@ -111,7 +109,8 @@ void CDetailsMemoPage::OnOrderTaken(bool takenOver) {
 }
 
 void CDetailsMemoPage::OnMemoChanged() {
-    if (m_bFilling)
+    // The edit also reports a new font or style as a change: only a different text is an edit.
+    if (m_bFilling || GetDlgItemText(IDC_MEMO_TEXT) == m_sShownMemo)
         return;
     g_bMemoPageChanged = true;
     AddStamp(true);

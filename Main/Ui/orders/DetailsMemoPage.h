@@ -48,4 +48,6 @@ private:
     COrderMemoEditor m_Editor;
     // The page is putting text into the memo itself: not an edit.
     bool m_bFilling = false;
+    // The memo as the page last put it into the edit.
+    CString m_sShownMemo;
 };
