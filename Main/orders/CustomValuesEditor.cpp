@@ -25,7 +25,8 @@ CString CCustomValuesEditor::CaptionText(const CString& columnName) {
 
 CViewField* CCustomValuesEditor::Field(int k) const {
     const size_t position = static_cast<size_t>(kFirstFieldPosition + k);
-    if (k < 0 || k >= kCount || position >= m_Fields.size() || m_nView < 0 || m_nView >= CViewField::kViewCount)
+    if (k < 0 || k >= kCount || position >= m_Fields.size() || m_nView < 0 ||
+        m_nView >= CViewField::kViewCount)
         return nullptr;
     return m_Fields[position];
 }
@@ -96,9 +97,8 @@ bool CCustomValuesEditor::Save(CDBAccess& database) {
     if (!connection.BeginWriteTrans())
         return false;
     // Looked for again inside the write: a row added meanwhile is updated, not doubled.
-    const bool hasRow =
-        database.QueryLong("SELECT COUNT(*) FROM [TCustomValues] WHERE [nOrderSeq] = ?",
-                           {static_cast<long long>(m_nOrderSeq)}) > 0;
+    const bool hasRow = database.QueryLong("SELECT COUNT(*) FROM [TCustomValues] WHERE [nOrderSeq] = ?",
+                                           {static_cast<long long>(m_nOrderSeq)}) > 0;
     bool written = true;
     if (!hasRow)
         written = database.ExecuteBound("INSERT INTO [TCustomValues] ([nOrderSeq]) VALUES (?)",
@@ -112,7 +112,8 @@ bool CCustomValuesEditor::Save(CDBAccess& database) {
         values.emplace_back(m_sValues[static_cast<size_t>(k)].str());
     }
     values.emplace_back(static_cast<long long>(m_nOrderSeq));
-    written = written && database.ExecuteBound("UPDATE [TCustomValues] SET " + sets + " WHERE [nOrderSeq] = ?", values);
+    written = written &&
+              database.ExecuteBound("UPDATE [TCustomValues] SET " + sets + " WHERE [nOrderSeq] = ?", values);
     if (!written || !connection.CommitTrans()) {
         if (connection.IsTransactionPending())
             connection.Rollback();

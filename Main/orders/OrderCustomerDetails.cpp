@@ -3,8 +3,8 @@
 #include "Common/Database/DBAccess.h"
 
 const char* const COrderCustomerDetails::kColumns[kColumnCount] = {
-    "sBuyerID", "sName", "sCompany", "sAddress1", "sAddress2", "sAddress3", "sAddress4",
-    "sCounty", "sPostCode", "sCountry", "sTel", "sFax", "sEmail", "sVATNumber",
+    "sBuyerID", "sName",     "sCompany", "sAddress1", "sAddress2", "sAddress3", "sAddress4",
+    "sCounty",  "sPostCode", "sCountry", "sTel",      "sFax",      "sEmail",    "sVATNumber",
 };
 
 namespace {
@@ -84,7 +84,8 @@ std::vector<CRecordset::Cell> COrderCustomerDetails::FindParameters(int type, co
     return {static_cast<long long>(type), pattern, pattern, pattern};
 }
 
-bool COrderCustomerDetails::Find(CDBAccess& database, int type, const CString& text, std::vector<Found>& found) {
+bool COrderCustomerDetails::Find(CDBAccess& database, int type, const CString& text,
+                                 std::vector<Found>& found) {
     found.clear();
     if (!database.IsOpen())
         return false;
@@ -103,7 +104,7 @@ bool COrderCustomerDetails::Find(CDBAccess& database, int type, const CString& t
 }
 
 CString COrderCustomerDetails::AddressText(const Customer& customer, bool allDetails) {
-    static constexpr Column kAddress[] = {kBuyerID, kName,     kCompany, kAddress1, kAddress2,
+    static constexpr Column kAddress[] = {kBuyerID,  kName,     kCompany, kAddress1, kAddress2,
                                           kAddress3, kAddress4, kCounty,  kPostCode, kCountry};
     static constexpr Column kDetails[] = {kTel, kFax, kEmail, kVATNumber};
     CString text;

@@ -16,8 +16,20 @@ public:
     static constexpr int kColumnCount = 14;
     // The TCustomer columns in the page's order.
     enum Column {
-        kBuyerID, kName, kCompany, kAddress1, kAddress2, kAddress3, kAddress4,
-        kCounty, kPostCode, kCountry, kTel, kFax, kEmail, kVATNumber,
+        kBuyerID,
+        kName,
+        kCompany,
+        kAddress1,
+        kAddress2,
+        kAddress3,
+        kAddress4,
+        kCounty,
+        kPostCode,
+        kCountry,
+        kTel,
+        kFax,
+        kEmail,
+        kVATNumber,
     };
     static const char* const kColumns[kColumnCount];
 

@@ -15,8 +15,9 @@ constexpr char kDefaultPostageType[] = "RoyalMail First Class";
 // Shipped status and dispatch date; false when the order cannot be read.
 bool ReadShippedState(CDBAccess& database, long orderSeq, long& status, CString& dispatchDate) {
     std::vector<CStringArray> rows;
-    if (!database.QueryRowsBound("SELECT [nShippedStatus], [sDispatchDate] FROM [TOrder] WHERE [nOrderSeq] = ?",
-                                 {static_cast<long long>(orderSeq)}, rows) ||
+    if (!database.QueryRowsBound(
+            "SELECT [nShippedStatus], [sDispatchDate] FROM [TOrder] WHERE [nOrderSeq] = ?",
+            {static_cast<long long>(orderSeq)}, rows) ||
         rows.empty() || rows.front().GetSize() < 2)
         return false;
     status = atol(rows.front()[0]);
@@ -30,10 +31,11 @@ bool COrderShippingDetails::Load(CDBAccess& database, long orderSeq, OrderShippi
     if (!database.IsOpen())
         return false;
     std::vector<CStringArray> rows;
-    if (!database.QueryRowsBound("SELECT [sPostalService], [sShippingInstructions], [sCourier], [sTrackingID], "
-                                 "[sTrackingInfo], [sDispatchDate], [sSalesNum] FROM [TOrder] WHERE "
-                                 "[nOrderSeq] = ?",
-                                 {static_cast<long long>(orderSeq)}, rows) ||
+    if (!database.QueryRowsBound(
+            "SELECT [sPostalService], [sShippingInstructions], [sCourier], [sTrackingID], "
+            "[sTrackingInfo], [sDispatchDate], [sSalesNum] FROM [TOrder] WHERE "
+            "[nOrderSeq] = ?",
+            {static_cast<long long>(orderSeq)}, rows) ||
         rows.empty() || rows.front().GetSize() < 7)
         return false;
     const CStringArray& row = rows.front();
@@ -106,7 +108,8 @@ bool COrderShippingDetails::IsInvoiceNumberUsed(CDBAccess& database, const CStri
 }
 
 CString COrderShippingDetails::LastPostageType() {
-    return CRegistryKey().ReadString(RegKeyOrderProcessing, kDetailsSubkey, kLastPostageType, kDefaultPostageType);
+    return CRegistryKey().ReadString(RegKeyOrderProcessing, kDetailsSubkey, kLastPostageType,
+                                     kDefaultPostageType);
 }
 
 void COrderShippingDetails::StoreLastPostageType(const CString& postalService) {

@@ -29,8 +29,9 @@ int ValueId(int k) {
 }
 } // namespace
 
-CDetailsCustomPage::CDetailsCustomPage(const OrderPageContext& context, const std::vector<CViewField*>& fields,
-                                       int view, std::function<CString(const CString&)> defaultText)
+CDetailsCustomPage::CDetailsCustomPage(const OrderPageContext& context,
+                                       const std::vector<CViewField*>& fields, int view,
+                                       std::function<CString(const CString&)> defaultText)
     : COrderDetailsPage(IDD_DETAILS_CUSTOM, kPageIndex, context),
       m_Editor(context.nOrderSeq, fields, view, std::move(defaultText)) {
     m_bHideUnused = CRegistryKey().ReadBool(RegKeyOrderProcessing, "", kHideUnusedCustom, false);

@@ -14,8 +14,8 @@ bool g_bShippingPageChanged = false;
 
 namespace {
 const ErrorTitle kShippingTitle("Fennick Order Order Shipping Error");
-constexpr int kTextIds[] = {IDC_SHIP_POSTAL_SERVICE, IDC_SHIP_INSTRUCTIONS, IDC_SHIP_COURIER, IDC_SHIP_TRACKING_ID,
-                            IDC_SHIP_TRACKING_INFO};
+constexpr int kTextIds[] = {IDC_SHIP_POSTAL_SERVICE, IDC_SHIP_INSTRUCTIONS, IDC_SHIP_COURIER,
+                            IDC_SHIP_TRACKING_ID, IDC_SHIP_TRACKING_INFO};
 } // namespace
 
 CDetailsShippingPage::CDetailsShippingPage(const OrderPageContext& context, CWendleOrdersDlg* window,
@@ -100,7 +100,8 @@ void CDetailsShippingPage::ReloadPageData() {
 void CDetailsShippingPage::UpdateControls() {
     if (CWnd* change = GetDlgItem(IDC_ORDER_DETAILS_CHANGE))
         change->ShowWindow(m_bWizard ? SW_HIDE : SW_SHOW);
-    GetDlgItem(IDC_SHIP_MARK_SHIPPED)->EnableWindow(m_bEditFeature && !m_bWizard && m_sDispatchDateText.IsEmpty());
+    GetDlgItem(IDC_SHIP_MARK_SHIPPED)
+        ->EnableWindow(m_bEditFeature && !m_bWizard && m_sDispatchDateText.IsEmpty());
     const bool editing = m_bEditFeature && IsOrderTaken();
     GetDlgItem(IDC_SHIP_DISPATCH_TEXT)->ShowWindow(editing ? SW_HIDE : SW_SHOW);
     const int pickers = editing && !m_sDispatchDateText.IsEmpty() ? SW_SHOW : SW_HIDE;
@@ -133,7 +134,8 @@ void CDetailsShippingPage::OnMarkShipped() {
     if (!m_pWindow)
         return;
     CString stored;
-    RunReported(kShippingTitle, [&] { stored = COrderShippingDetails::MarkShipped(*m_pWindow, m_nOrderSeq); });
+    RunReported(kShippingTitle,
+                [&] { stored = COrderShippingDetails::MarkShipped(*m_pWindow, m_nOrderSeq); });
     // Only a date the ship action stored is shown: an order shipped before keeps showing none.
     if (!stored.IsEmpty())
         SetDispatchDate(stored);
@@ -177,8 +179,8 @@ BOOL CDetailsShippingPage::OnWizardFinish() {
         CDBAccess database;
         used = COrderShippingDetails::IsInvoiceNumberUsed(database, g_sWizardInvoiceNumber);
         if (used)
-            g_sWizardInvoiceNumber =
-                AllocateNextId(&database, g_sWizardInvoiceNumber, true, m_bCentralisedIDs, m_sDataFolder, false);
+            g_sWizardInvoiceNumber = AllocateNextId(&database, g_sWizardInvoiceNumber, true,
+                                                    m_bCentralisedIDs, m_sDataFolder, false);
     });
     return used ? FALSE : TRUE;
 }

@@ -39,16 +39,19 @@ protected:
         CRegistryKey().WriteLong(RegKeyOrderProcessing, "", "Use Local Sites", 1);
         InstallOrderDocumentEngine();
         InstallOrderMail();
-        vqtest::WriteWholeFile(ProgramFolder() + "/Message.txt", "Dear [%INV_CUST_NAME%],\r\nit is on its way.");
+        vqtest::WriteWholeFile(ProgramFolder() + "/Message.txt",
+                               "Dear [%INV_CUST_NAME%],\r\nit is on its way.");
         Exec("INSERT INTO TCustomer (nCustSeq, nType, nState, sName, sEmail, sBuyerID, sAddress1, sCountry) "
              "VALUES (10, 0, 0, 'Ann Buyer', 'ann@example.com', 'ann1', '1 Road', 'United Kingdom')");
         Exec("INSERT INTO TCustomer (nCustSeq, nType, nState, sName, sEmail, sBuyerID, sAddress1, sCountry) "
              "VALUES (11, 1, 0, 'Dan Delivery', 'dan@example.com', 'dan1', '2 Road', 'United Kingdom')");
-        Exec("INSERT INTO TOrder (nOrderSeq, nInvoiceSeq, nDeliverySeq, nState, sSalesSource, sSalesNum, "
-             "dGrandTotal, sCurrency, nOrderType, nInvoiceStatus, nPackingListStatus, nPurchaseOrderStatus, "
-             "nPaymentStatus, nShippedStatus, bEmailSent, mNotes) VALUES (4, 10, 11, 0, '', 'S-4', 10, 'GBP', "
-             "0, 0, 0, 0, 0, 0, 0, 'Rang')");
-        Exec("INSERT INTO TOrderLine (nOrderSeq, nOrderLineSeq, sItemTitle, sItemID, sSKU, nQty, dPrice, dTax, "
+        Exec(
+            "INSERT INTO TOrder (nOrderSeq, nInvoiceSeq, nDeliverySeq, nState, sSalesSource, sSalesNum, "
+            "dGrandTotal, sCurrency, nOrderType, nInvoiceStatus, nPackingListStatus, nPurchaseOrderStatus, "
+            "nPaymentStatus, nShippedStatus, bEmailSent, mNotes) VALUES (4, 10, 11, 0, '', 'S-4', 10, 'GBP', "
+            "0, 0, 0, 0, 0, 0, 0, 'Rang')");
+        Exec("INSERT INTO TOrderLine (nOrderSeq, nOrderLineSeq, sItemTitle, sItemID, sSKU, nQty, dPrice, "
+             "dTax, "
              "dTotal, nShipped) VALUES (4, 40, 'Item', 'I1', 'P1', 1, 5, 0, 5, 1)");
 
         fs::create_directories(Path("mail"));

@@ -49,7 +49,8 @@ TEST_F(CustomValuesEditorTest, CaptionsReadTheViewsColumnNames) {
     EXPECT_FALSE(editor.IsUnused(3));
     EXPECT_TRUE(editor.IsUnused(4));
     EXPECT_EQ(CCustomValuesEditor::CaptionText(editor.ColumnName(4)).str(), "Custom value 5");
-    EXPECT_EQ(CCustomValuesEditor::CaptionText("Old Custom:Entered val.9 note").str(), "Old Custom value 9 note");
+    EXPECT_EQ(CCustomValuesEditor::CaptionText("Old Custom:Entered val.9 note").str(),
+              "Old Custom value 9 note");
 
     // A rename changes the field table; the stored column name keeps the text as entered.
     editor.RenameCaption(4, "Custom:Entered val.5 (box)");

@@ -25,7 +25,8 @@ protected:
         Customer(10, 0, MakeCustomer("inv"));
         Customer(11, 1, MakeCustomer("del"));
         Customer(12, 1, MakeCustomer("other"));
-        Exec("insert into TOrder (nOrderSeq, nInvoiceSeq, nDeliverySeq, sSalesNum) values (3, 10, 11, 'S-3')");
+        Exec(
+            "insert into TOrder (nOrderSeq, nInvoiceSeq, nDeliverySeq, sSalesNum) values (3, 10, 11, 'S-3')");
     }
     void Customer(long seq, int type, const COrderCustomerDetails::Customer& texts) {
         CString columns = "nCustSeq, nType";
@@ -36,7 +37,8 @@ protected:
             marks += ", ?";
             values.emplace_back(texts[static_cast<size_t>(i)].str());
         }
-        ASSERT_TRUE(Db().ExecuteBound("insert into TCustomer (" + columns + ") values (" + marks + ")", values));
+        ASSERT_TRUE(
+            Db().ExecuteBound("insert into TCustomer (" + columns + ") values (" + marks + ")", values));
     }
     std::string Stored(long seq) {
         CString columns;

@@ -63,9 +63,10 @@ protected:
     }
     std::string Shipped(long seq) {
         CString sql;
-        sql.Format("select group_concat(nShipped, ',') from (select nShipped from TOrderLine where nOrderSeq = "
-                   "%ld order by nOrderLineSeq)",
-                   seq);
+        sql.Format(
+            "select group_concat(nShipped, ',') from (select nShipped from TOrderLine where nOrderSeq = "
+            "%ld order by nOrderLineSeq)",
+            seq);
         return Value(sql).str();
     }
 
@@ -116,10 +117,11 @@ TEST_F(OrderShippingDetailsTest, TextsAndDispatchDateAreStoredAsTyped) {
     texts.sTrackingID = "TR'1";
     ASSERT_TRUE(COrderShippingDetails::Save(Db(), 1, texts, nullptr));
     ASSERT_TRUE(COrderShippingDetails::Save(Db(), 1, texts, nullptr));
-    EXPECT_EQ(Value("select sPostalService || '|' || sShippingInstructions || '|' || sCourier || '|' || "
-                    "sTrackingID || '|' || ifnull(sTrackingInfo, '') || '|' || sDispatchDate from TOrder where "
-                    "nOrderSeq = 1"),
-              "Jo's Couriers|Leave by the shed|DPD|TR'1||");
+    EXPECT_EQ(
+        Value("select sPostalService || '|' || sShippingInstructions || '|' || sCourier || '|' || "
+              "sTrackingID || '|' || ifnull(sTrackingInfo, '') || '|' || sDispatchDate from TOrder where "
+              "nOrderSeq = 1"),
+        "Jo's Couriers|Leave by the shed|DPD|TR'1||");
 
     const CString date = COrderShippingDetails::DispatchStamp(2026, 5, 1, 7, 3);
     ASSERT_TRUE(COrderShippingDetails::Save(Db(), 1, texts, &date));

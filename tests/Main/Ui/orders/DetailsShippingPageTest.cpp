@@ -33,7 +33,8 @@ protected:
         window.SetSiteSettings({"My Shop", "", true});
         Exec("insert into TOrder (nOrderSeq, nShippedStatus, sDispatchDate, sPostalService, sSalesNum, "
              "sInvoiceNumber, sOrderChangeDate) values (1, 0, '', 'Parcel', 'S-1', 'INV0001', '')");
-        Exec("insert into TOrder (nOrderSeq, nShippedStatus, sDispatchDate, sSalesNum, sOrderChangeDate) values "
+        Exec("insert into TOrder (nOrderSeq, nShippedStatus, sDispatchDate, sSalesNum, sOrderChangeDate) "
+             "values "
              "(2, 1, '', 'S-2', '')");
         Exec("insert into TOrderLine (nOrderLineSeq, nOrderSeq, nQty, nShipped) values (11, 1, 2, 0)");
         Exec("insert into TOrderLine (nOrderLineSeq, nOrderSeq, nQty, nShipped) values (21, 2, 2, 0)");
@@ -57,7 +58,8 @@ protected:
     }
     std::string Row(long order) {
         CString sql;
-        sql.Format("select nShippedStatus || '|' || sDispatchDate || '|' || ifnull(sPostalService, '') from TOrder where "
+        sql.Format("select nShippedStatus || '|' || sDispatchDate || '|' || ifnull(sPostalService, '') from "
+                   "TOrder where "
                    "nOrderSeq = %ld",
                    order);
         return Value(sql).str();
@@ -101,7 +103,8 @@ TEST_F(DetailsShippingPageTest, APostalServiceWithAnApostropheIsStoredAndKeptAsT
     CDetailsShippingPage page(Context(sheet, 1), &window, false);
     sheet.AddPage(&page);
     CWnd::SetModalHook([&](CWnd& dialog) {
-        EXPECT_TRUE(static_cast<QLineEdit*>(page.GetDlgItem(IDC_SHIP_POSTAL_SERVICE)->GetWidget())->isReadOnly());
+        EXPECT_TRUE(
+            static_cast<QLineEdit*>(page.GetDlgItem(IDC_SHIP_POSTAL_SERVICE)->GetWidget())->isReadOnly());
         Click(page, IDC_ORDER_DETAILS_CHANGE);
         auto* postal = static_cast<QLineEdit*>(page.GetDlgItem(IDC_SHIP_POSTAL_SERVICE)->GetWidget());
         postal->setFocus();
