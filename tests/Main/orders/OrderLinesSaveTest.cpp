@@ -2,11 +2,14 @@
 // part-paid rule, the P&P spread, mark paid, codes with quotes, and a failure that writes nothing.
 #include "Main/orders/OrderLinesEditor.h"
 
+#include "Common/Database/DBAccess.h"
+#include "support/ChildProcess.h"
 #include "support/SiteDatabase.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -20,14 +23,17 @@ protected:
         Exec("delete from TOrderLine");
         Exec("delete from TProductMain");
         Exec("delete from TProductMinor");
+        // The order's derived columns are worked out over orders with their customers.
+        Exec("insert into TCustomer (nCustSeq, nType, sName) values (900, 0, 'Buyer')");
     }
 
     void Order(long seq, long status = 6, double grandTotal = 0, double paid = 0) {
         CString sql;
         sql.Format(
             "insert into TOrder (nOrderSeq, sSalesNum, nPaymentStatus, dGrandTotal, dTotalPaid, sCurrency, "
-            "sOrderDate, nColourSeq, sPurchaseOrderNum, dWeight) values (%ld, 'S%ld', %ld, %.2f, %.2f, '$', "
-            "'2026/03/14 09:30', -1, 'PO-%ld', 0)",
+            "sOrderDate, nColourSeq, sPurchaseOrderNum, dWeight, nInvoiceSeq, nDeliverySeq) values (%ld, "
+            "'S%ld', "
+            "%ld, %.2f, %.2f, '$', '2026/03/14 09:30', -1, 'PO-%ld', 0, 900, 900)",
             seq, seq, status, grandTotal, paid, seq);
         Exec(sql);
     }
@@ -263,6 +269,39 @@ TEST_F(OrderLinesSaveTest, AnOrderOf250LinesLoadsAndSavesWithoutLosingOne) {
     EXPECT_EQ(Value("select count(*) from TOrderLine where nOrderSeq = 7"), "250");
     EXPECT_EQ(Value("select sum(nQty) from TOrderLine where nOrderSeq = 7"), "251");
     EXPECT_EQ(Value("select nTotalItems from TOrder where nOrderSeq = 7"), "251");
+}
+
+// One of two PCs adding lines to order 8, one save each: args the number of saves and the code.
+VQ_CHILD(OrderLinesSaveAddsLines) {
+    vqtest::ChildSite site;
+    CDBAccess db;
+    if (!db.IsOpen())
+        return 2;
+    for (int save = 0; save < std::stoi(args.at(0)); ++save) {
+        COrderLinesEditor editor("");
+        if (!editor.Load(db, " [TOrder].[nOrderSeq] = 8", 8))
+            return 3;
+        OrderLineSlot line;
+        line.sSKU = line.sItemID = args.at(1).c_str();
+        line.nQty = 1;
+        editor.AddLine(line, "$");
+        CString outOfStock;
+        if (!editor.Save(db, -1, outOfStock))
+            return 4;
+    }
+    return 0;
+}
+
+TEST_F(OrderLinesSaveTest, TwoPcsAddingLinesAtOnceNeverShareAKey) {
+    Order(8);
+    StoredLine(81, 8, "FIRST", 1);
+    ASSERT_EQ(vqtest::RunChildren(
+                  {{"OrderLinesSaveAddsLines", {"25", "PC-A"}}, {"OrderLinesSaveAddsLines", {"25", "PC-B"}}}),
+              0);
+    EXPECT_EQ(Value("select count(*) from TOrderLine where nOrderSeq = 8"), "51");
+    EXPECT_EQ(Value("select count(distinct nOrderLineSeq) from TOrderLine"), "51");
+    EXPECT_EQ(Value("select max(nOrderLineSeq) from TOrderLine"), "131");
+    EXPECT_EQ(Value("select nTotalItems from TOrder where nOrderSeq = 8"), "51");
 }
 
 } // namespace
