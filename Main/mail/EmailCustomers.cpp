@@ -120,6 +120,22 @@ bool COrderMailer::SendsToSupplier(CWendleOrdersDlg&, int templateNumber) {
            page.m_Templates[templateNumber].SendTo == 3;
 }
 
+CStringArray COrderMailer::TemplateNames() {
+    const CEmailCustomersPage page;
+    CStringArray names;
+    for (int i = 0; i < page.m_nTemplates; ++i)
+        names.Add(page.m_Templates[static_cast<size_t>(i)].Name);
+    return names;
+}
+
+bool COrderMailer::TemplateNotesMemo(int templateIndex) {
+    const CEmailCustomersPage page;
+    if (templateIndex < 0 || templateIndex >= page.m_nTemplates)
+        return false;
+    const EmailTemplateRecord& record = page.m_Templates[static_cast<size_t>(templateIndex)];
+    return record.AddToMemo || record.AddToMemo2;
+}
+
 void COrderMailer::EmailOrders(CWendleOrdersDlg& window, const CString& orderIds, int templateIndex) {
     if (window.IsSelectionTooLarge())
         return;

@@ -43,6 +43,8 @@ public:
     // The e-mail command: template `templateIndex` (-1: the window's chosen one) to the customers
     // of the orders (empty: the window's ticked or stored orders).
     void EmailOrders(CWendleOrdersDlg& window, const CString& orderIds, int templateIndex) override;
+    CStringArray TemplateNames() override;
+    bool TemplateNotesMemo(int templateIndex) override;
     bool EmailOrder(CWendleOrdersDlg& window, long orderSeq, const CString& lineFilter, int templateNumber,
                     long flags, CDBAccess& database) override;
     bool SendsToSupplier(CWendleOrdersDlg& window, int templateNumber) override;

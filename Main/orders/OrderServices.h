@@ -63,6 +63,10 @@ public:
     virtual ~COrderMailService() = default;
     // Sends template `templateIndex` to the customers of the orders.
     virtual void EmailOrders(CWendleOrdersDlg& window, const CString& orderIds, int templateIndex) = 0;
+    // The names of the templates as stored now, in list order.
+    virtual CStringArray TemplateNames() { return CStringArray(); }
+    // Whether sending the template adds a note to the order's memo.
+    virtual bool TemplateNotesMemo(int /*templateIndex*/) { return false; }
 };
 
 // Installed for the whole process; null uninstalls. The caller keeps the object alive.
