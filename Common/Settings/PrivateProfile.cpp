@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kTitle = "Private Profile Error";
+constexpr const char* kPrivateProfileTitle = "Private Profile Error";
 constexpr int kReadTries = 10;
 constexpr DWORD kReadPauseMs = 500;
 
@@ -21,7 +21,7 @@ constexpr DWORD kReadPauseMs = 500;
 CPrivateProfile::CPrivateProfile(const CString& fileName, bool inProgramFolder, bool useCache)
     : m_strPath(inProgramFolder ? GetProgramPath(fileName) : fileName), m_bUseCache(useCache) {
     std::memset(m_szValue, 0, sizeof(m_szValue));
-    RunReported(kTitle, [&] {
+    RunReported(kPrivateProfileTitle, [&] {
         SetErrorStep(-1);
         CRegistryKey registry;
         bool cacheAllowed = registry.ReadBool(RegKeyUtilities, "", "CacheIni", true);
@@ -35,7 +35,7 @@ bool CPrivateProfile::GetString(const CString& section, const CString& key, CStr
                                 const CString& def) {
     value = def;
     bool found = false;
-    RunReported(kTitle, [&] {
+    RunReported(kPrivateProfileTitle, [&] {
         SetErrorStep(-2);
         if (m_bUseCache) {
             found = GetCachedString(section, key, value);
@@ -54,7 +54,7 @@ bool CPrivateProfile::GetString(const CString& section, const CString& key, CStr
 bool CPrivateProfile::GetInt(const CString& section, const CString& key, int& value, int def) {
     value = def;
     bool found = false;
-    RunReported(kTitle, [&] {
+    RunReported(kPrivateProfileTitle, [&] {
         SetErrorStep(-3);
         if (m_bUseCache) {
             CString text, defText;
@@ -82,7 +82,7 @@ bool CPrivateProfile::GetBool(const CString& section, const CString& key, bool& 
 
 bool CPrivateProfile::WriteString(const CString& section, const CString& key, const CString& text) {
     bool written = false;
-    RunReported(kTitle, [&] {
+    RunReported(kPrivateProfileTitle, [&] {
         SetErrorStep(-4);
         written = WritePrivateProfileStringA(section, key, text, ToSystemPath(m_strPath)) != FALSE;
     });
@@ -109,7 +109,7 @@ template <class Call> void CPrivateProfile::ReadList(CStringArray& list, Call ca
 }
 
 CStringArray& CPrivateProfile::GetSectionNames() {
-    RunReported(kTitle, [&] {
+    RunReported(kPrivateProfileTitle, [&] {
         SetErrorStep(-5);
         ReadList(m_arrSectionNames, [&](LPSTR buffer, DWORD size) {
             GetPrivateProfileSectionNamesA(buffer, size, ToSystemPath(m_strPath));
@@ -119,7 +119,7 @@ CStringArray& CPrivateProfile::GetSectionNames() {
 }
 
 CStringArray& CPrivateProfile::GetSection(const CString& section) {
-    RunReported(kTitle, [&] {
+    RunReported(kPrivateProfileTitle, [&] {
         SetErrorStep(-6);
         ReadList(m_arrSectionLines, [&](LPSTR buffer, DWORD size) {
             GetPrivateProfileSectionA(section, buffer, size, ToSystemPath(m_strPath));
