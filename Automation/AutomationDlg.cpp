@@ -43,7 +43,7 @@
 
 namespace {
 
-const ErrorTitle kTitle(CRunEngine::ErrorTitle);
+const ErrorTitle kAutomationTitle(CRunEngine::ErrorTitle);
 
 constexpr const char* kAboutItem = "&About Automation...";
 constexpr const char* kManageItem = "&Manage assistant messages...";
@@ -193,7 +193,7 @@ BOOL CAutomationDlg::OnInitDialog() {
     CResizableDialog::OnInitDialog();
     m_mainWindow.emplace(g_hMainWindow, GetSafeHwnd());
     RegisterAutomationIcons();
-    RunReported(kTitle, [&] {
+    RunReported(kAutomationTitle, [&] {
         SetWindowText(AfxGetAppName()[0] ? CString(AfxGetAppName()) : CString(CAutomationApp::kAppName));
         if (QWidget* widget = GetWidget()) {
             widget->setWindowIcon(IconOf(LoadIcon(IDI_AUTOMATION)));
@@ -298,7 +298,7 @@ void CAutomationDlg::OnTimer(UINT_PTR id) {
             return;
         m_bScanning = true;
         m_pNotices->ScanCommandNotices();
-        RunReported(kTitle, [&] { m_pEngine->Programs().ReapAbandoned(); });
+        RunReported(kAutomationTitle, [&] { m_pEngine->Programs().ReapAbandoned(); });
         m_bScanning = false;
         return;
     }
@@ -373,7 +373,7 @@ void CAutomationDlg::WriteNewOrderNotice(const CStringArray& sites) {
 }
 
 void CAutomationDlg::OnRunNow() {
-    RunReported(kTitle, [&] {
+    RunReported(kAutomationTitle, [&] {
         if (m_pEngine->IsBusy()) {
             m_pEngine->RunNow(0);
             return;
@@ -390,11 +390,11 @@ void CAutomationDlg::OnRunNow() {
 }
 
 void CAutomationDlg::OnRunDefault() {
-    RunReported(kTitle, [&] { m_pEngine->RunDefault(); });
+    RunReported(kAutomationTitle, [&] { m_pEngine->RunDefault(); });
 }
 
 void CAutomationDlg::OnStartPauseScheduler() {
-    RunReported(kTitle, [&] {
+    RunReported(kAutomationTitle, [&] {
         m_pEngine->StartPauseScheduler();
         // During a run the switch takes effect at the run's end; the button follows at once.
         UpdateButtonTexts();
@@ -402,7 +402,7 @@ void CAutomationDlg::OnStartPauseScheduler() {
 }
 
 void CAutomationDlg::OnOptions() {
-    RunReported(kTitle, [&] {
+    RunReported(kAutomationTitle, [&] {
         m_pEngine->StopTimer(CRunEngine::TimerPlannedRun);
         ShowSchedulerOptions(m_options, this);
         m_options.ResetPlan();
@@ -411,7 +411,7 @@ void CAutomationDlg::OnOptions() {
 }
 
 void CAutomationDlg::StartAndWait(const char* program, const char* title, const char* failure) {
-    RunReported(kTitle, [&] {
+    RunReported(kAutomationTitle, [&] {
         const int ids[] = {IDC_AUTO_START_PAUSE, IDC_AUTO_RUN_NOW,      IDC_AUTO_OPTIONS,
                            IDC_AUTO_RUN_DEFAULT, IDC_AUTO_MAIN_PROGRAM, IDC_AUTO_ORDER_PROCESSOR};
         CWnd* options = GetDlgItem(IDC_AUTO_OPTIONS);
@@ -444,7 +444,7 @@ void CAutomationDlg::OnRunOrderProcessorProgram() {
 }
 
 void CAutomationDlg::OnSysCommand(UINT id) {
-    RunReported(kTitle, [&] {
+    RunReported(kAutomationTitle, [&] {
         if (id == IDM_MANAGE_MESSAGES)
             ShowManageMessagesDlg();
         else if (id == IDM_ABOUTBOX)
@@ -454,7 +454,7 @@ void CAutomationDlg::OnSysCommand(UINT id) {
 }
 
 void CAutomationDlg::ShowContextMenu(int x, int y) {
-    RunReported(kTitle, [&] {
+    RunReported(kAutomationTitle, [&] {
         CMenu menu;
         menu.CreatePopupMenu();
         menu.AppendMenu(MF_STRING, IDM_MANAGE_MESSAGES, kManageItem);
@@ -466,7 +466,7 @@ void CAutomationDlg::ShowContextMenu(int x, int y) {
 }
 
 void CAutomationDlg::OnHideFromTaskbar() {
-    RunReported(kTitle, [&] {
+    RunReported(kAutomationTitle, [&] {
         UpdateData(TRUE);
         if (m_nHideFromTaskBar)
             ShowAssistantMessage(
@@ -479,7 +479,7 @@ void CAutomationDlg::OnHideFromTaskbar() {
 }
 
 void CAutomationDlg::OnDblclkLogList() {
-    RunReported(kTitle, [&] {
+    RunReported(kAutomationTitle, [&] {
         const int selected = m_logList.GetCurSel();
         if (selected < 0)
             return;
@@ -498,7 +498,7 @@ void CAutomationDlg::PrepareTrayMenu(CMenu& popup) const {
 }
 
 void CAutomationDlg::OnTrayNotify(UINT mouseMessage) {
-    RunReported(kTitle, [&] {
+    RunReported(kAutomationTitle, [&] {
         if (mouseMessage != WM_LBUTTONDOWN && mouseMessage != WM_LBUTTONDBLCLK &&
             mouseMessage != WM_RBUTTONDOWN)
             return;
@@ -553,7 +553,7 @@ void CAutomationDlg::OnMinimised() {
 }
 
 void CAutomationDlg::OnClose() {
-    RunReported(kTitle, [&] {
+    RunReported(kAutomationTitle, [&] {
         // With every assistant message switched off no question can be asked: closing goes ahead.
         bool close = CAssistantMessageStore(AfxGetAppName()).ReadFutureMessagesOff();
         if (!close) {
@@ -568,7 +568,7 @@ void CAutomationDlg::OnClose() {
 }
 
 void CAutomationDlg::CloseNow() {
-    RunReported(kTitle, [&] {
+    RunReported(kAutomationTitle, [&] {
         if (GetSafeHwnd())
             UpdateData(TRUE);
         Shutdown();
@@ -594,7 +594,7 @@ void CAutomationDlg::StopListServer() {
 void CAutomationDlg::Shutdown() {
     if (m_bShutDown)
         return;
-    RunReported(kTitle, [&] {
+    RunReported(kAutomationTitle, [&] {
         if (m_nTrayIndex != -1) {
             UpdateTrayIcon(NIM_DELETE, m_nTrayIndex, CString());
             m_nTrayIndex = -1;

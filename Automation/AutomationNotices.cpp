@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace {
-const ErrorTitle kTitle("Main Automation Error");
+const ErrorTitle kAutomationNoticesTitle("Main Automation Error");
 
 bool HasMarker(const CString& notice, const char* marker) {
     return notice.Find(CString(marker) + CAutomationNotices::kSeparator) == 0;
@@ -59,7 +59,7 @@ void CAutomationNotices::ScanCommandNotices() {
     m_bScanning = true;
     // Handling a command logs one level in; whatever happens, the log goes on where it was.
     const int indent = g_Log.GetIndent();
-    RunReported(kTitle, [&] {
+    RunReported(kAutomationNoticesTitle, [&] {
         const CString folder = CommandFolder();
         if (folder.IsEmpty())
             return;
@@ -124,7 +124,7 @@ void CAutomationNotices::RemoveNotice(const CString& folder, const CString& noti
 CString CAutomationNotices::GetPendingNotices(const CString& marker, CString& folder) {
     folder = ProgramFolder();
     CString taken;
-    RunReported(kTitle, [&] {
+    RunReported(kAutomationNoticesTitle, [&] {
         ReplaceMarkedNotice(folder, marker, [&](const CString& notice) {
             taken = notice;
             return std::optional<CString>();
@@ -134,7 +134,7 @@ CString CAutomationNotices::GetPendingNotices(const CString& marker, CString& fo
 }
 
 void CAutomationNotices::UpdateStatusNotice(const CString& status, bool removeOnly) {
-    RunReported(kTitle, [&] {
+    RunReported(kAutomationNoticesTitle, [&] {
         const CString folder = ProgramFolder();
         std::optional<CString> posted;
         if (!removeOnly)
@@ -165,7 +165,7 @@ CString CAutomationNotices::RemoveSiteEntry(const CString& payload, const CStrin
 }
 
 void CAutomationNotices::UpdateNewOrdersNotice(const CString& runText) {
-    RunReported(kTitle, [&] {
+    RunReported(kAutomationNoticesTitle, [&] {
         static const CString hitText = "There are orders to Process for [";
         const CString folder = ProgramFolder();
         ReplaceMarkedNotice(folder, kNewOrdersMarker, [&](const CString& taken) -> std::optional<CString> {

@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* kNewOrdersMark = "There are orders to Process for [";
 constexpr const char* kFailedMark = "Run Failed.";
-const ErrorTitle kTitle(CRunEngine::ErrorTitle);
+const ErrorTitle kRunEngineTitle(CRunEngine::ErrorTitle);
 
 } // namespace
 
@@ -88,7 +88,7 @@ CString CRunEngine::TimeText(const CTime& time) {
 }
 
 void CRunEngine::SetRunState(int state) {
-    RunReported(kTitle, [&] {
+    RunReported(kRunEngineTitle, [&] {
         m_nRunState = state;
         CString status;
         if (state == Idle) {
@@ -115,7 +115,7 @@ void CRunEngine::SetRunState(int state) {
 }
 
 void CRunEngine::OnTimer(int id) {
-    RunReported(kTitle, [&] {
+    RunReported(kRunEngineTitle, [&] {
         CLogFile::ScopedSilent silent(g_Log);
         // A stray timer of a paused, idle scheduler.
         if (m_nRunState == Idle && !m_Options.IsSchedulerOn()) {
@@ -186,7 +186,7 @@ void CRunEngine::StartPauseScheduler() {
 }
 
 void CRunEngine::ProcessRun(bool start) {
-    RunReported(kTitle, [&] {
+    RunReported(kRunEngineTitle, [&] {
         // Every step of a run: no box or window waits for a person meanwhile.
         CLogFile::ScopedSilent silent(g_Log);
         g_Log.WriteFileLine(start ? "ProcessRun\n....bStartRun\n" : "ProcessRun\n", false);
@@ -257,7 +257,7 @@ void CRunEngine::ReadImportSettings() {
 
 void CRunEngine::DownloadAndImport() {
     // Timer 2 is started whatever happens to the import, so a failed download still moves the run on.
-    RunReported(kTitle, [&] {
+    RunReported(kRunEngineTitle, [&] {
         ReadImportSettings();
         const CSiteSession site = MakeSiteSession(m_Options.GetCurrentTaskSite());
         CImportOrdersDlg controller(m_bUpdateStockOnPaid, nullptr, site.GetSite(), true, m_bCentralisedIds,
@@ -282,7 +282,7 @@ void CRunEngine::OnDownloadEndTimer() {
             CString line;
             line.Format("AmazonSC: Importing orders (from orders file %s)", report.path.GetString());
             g_Log.AddLine(line);
-            RunReported(kTitle, [&] {
+            RunReported(kRunEngineTitle, [&] {
                 ReadImportSettings();
                 const CSiteSession session = MakeSiteSession(site);
                 // The report's orders and their steps go into the task's site, not the one that
@@ -445,7 +445,7 @@ void CRunEngine::FinishRun() {
     if (!runText.IsEmpty()) {
         const bool newOrders = RunBroughtOrders(runText);
         if (newOrders) {
-            RunReported(kTitle, [&] {
+            RunReported(kRunEngineTitle, [&] {
                 CRegistryKey settings;
                 if (settings.ReadLong(RegKeyOrderProcessing, CScheduleOptions::SettingsSubkey, "PlaySound",
                                       0) != 0) {
@@ -464,7 +464,7 @@ void CRunEngine::FinishRun() {
             if (ShouldSendResults(emailConditions, failed, newOrders)) {
                 g_Log.AddLine("Information found to send");
                 g_Log.Indent(1);
-                RunReported(kTitle, [&] {
+                RunReported(kRunEngineTitle, [&] {
                     SendResults(true, emailAddress,
                                 ResultsSubject(failed, newOrders, CTime::GetCurrentTime()), runText);
                 });
@@ -476,7 +476,7 @@ void CRunEngine::FinishRun() {
     }
     // Mail kept from earlier runs goes at the end of every run, with or without mail of its own.
     if (!resultsSent)
-        RunReported(kTitle, [&] { SendResults(false, CString(), CString(), CString()); });
+        RunReported(kRunEngineTitle, [&] { SendResults(false, CString(), CString(), CString()); });
     g_Log.ResetMark();
     m_bCancel = false;
 }

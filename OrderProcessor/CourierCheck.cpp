@@ -20,7 +20,7 @@ constexpr const char* kFontCellMarker = "Con Items";
 constexpr const char* kCustomToken = "[%CUSTOM_ENTERED";
 constexpr int kHighestCustomValue = 50;
 
-void Log(const CString& text) {
+void LogCourierCheck(const CString& text) {
     g_Log.AddLine(text);
 }
 
@@ -153,7 +153,7 @@ DeliveryOutcome CCourierCheck::CheckDelivery(long nOrderSeq, const CString& sOrd
     // even then: its number alone never tells that the parcel arrived.
     if (reader != Reader::ConsignmentFeed || stored.IsEmpty()) {
         if (FetchUrlWithTimeout(page, address, m_settings.nTimeoutSeconds, m_settings.nDelaySeconds) != 0) {
-            Log("Error contacting courier site.");
+            LogCourierCheck("Error contacting courier site.");
             return DeliveryOutcome::CourierUnreachable;
         }
     }
@@ -187,7 +187,7 @@ DeliveryOutcome CCourierCheck::CheckDelivery(long nOrderSeq, const CString& sOrd
 void CCourierCheck::NotDeliveredYet(const Order& order) {
     CString line;
     line.Format("Not on Courier system (yet) [%s]", order.sOrderID);
-    Log(line);
+    LogCourierCheck(line);
 }
 
 DeliveryOutcome CCourierCheck::Report(const Order& order, Reader reader, const PageFindings& found) {
@@ -209,8 +209,8 @@ DeliveryOutcome CCourierCheck::Report(const Order& order, Reader reader, const P
             second.Format(" %s signed for", found.sSignatory);
         else
             second.Format(" %s signed for %s items", found.sSignatory, found.sItems);
-        Log(first);
-        Log(second);
+        LogCourierCheck(first);
+        LogCourierCheck(second);
         if (order.bMemo)
             m_notes.AppendOrderNote(order.nOrderSeq, first + second);
     }
@@ -227,7 +227,7 @@ DeliveryOutcome CCourierCheck::Report(const Order& order, Reader reader, const P
     if (tell && !found.sConsignment.IsEmpty()) {
         CString line;
         line.Format("In Courier system but not delivered [%s]", order.sOrderID);
-        Log(line);
+        LogCourierCheck(line);
     }
     return delivered ? DeliveryOutcome::Delivered : DeliveryOutcome::NotDelivered;
 }

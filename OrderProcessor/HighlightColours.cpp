@@ -5,7 +5,7 @@
 
 namespace {
 
-const ErrorTitle kTitle("Highlight Colour Manager Error");
+const ErrorTitle kHighlightColoursTitle("Highlight Colour Manager Error");
 
 // The names the orders list gives the first nine colours when the table leaves them unnamed.
 constexpr const char* kDefaultNames[] = {"None", "Light green", "Butterscotch", "Yellow", "White",
@@ -22,7 +22,7 @@ CString CHighlightColours::DefaultName(int index) {
 bool CHighlightColours::Load(CDatabase& database) {
     m_entries.clear();
     bool opened = false;
-    RunReported(kTitle, [&] {
+    RunReported(kHighlightColoursTitle, [&] {
         SetErrorStep(1);
         COrderColours colours(&database);
         colours.m_strSort = "[nColourSeq]";

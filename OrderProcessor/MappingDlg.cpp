@@ -12,7 +12,7 @@
 
 namespace {
 
-const ErrorTitle kTitle("Mappings Dlg Error");
+const ErrorTitle kMappingTitle("Mappings Dlg Error");
 
 // A stored colour is unsigned decimal; a signed one from elsewhere means the same bits.
 COLORREF ColourOfValue(const CString& value) {
@@ -90,7 +90,7 @@ BOOL CMappingDlg::OnInitDialog() {
     m_foundColour.SubclassDlgItem(IDC_MAPPING_FOUND_COLOUR, this);
     m_notDeliveredColour.SubclassDlgItem(IDC_MAPPING_NOT_DELIVERED_COLOUR, this);
     CResizableDialog::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kMappingTitle, [&] {
         constexpr UINT stay = 0x0001, right = 0x0008, widen = 0x0080, halfWider = 0x0204, halfRight = 0x0010,
                        corner = 0x000A;
         InitLayout({{IDC_MAPPING_NAME_LABEL, stay},
@@ -155,7 +155,7 @@ BOOL CMappingDlg::OnInitDialog() {
 }
 
 void CMappingDlg::UpdateControls() {
-    RunReported(kTitle, [&] {
+    RunReported(kMappingTitle, [&] {
         UpdateData(TRUE);
         const int ruleType = TypeOf(m_catalogue.Rule(ShownPosition(m_ruleList)));
         const int foundType = TypeOf(m_catalogue.Action(ShownPosition(m_foundActionList)));
@@ -194,7 +194,7 @@ void CMappingDlg::UpdateControls() {
 }
 
 void CMappingDlg::OnGetHighlightColour(CColourButton& button) {
-    RunReported(kTitle, [&] {
+    RunReported(kMappingTitle, [&] {
         CSelectHighlightColourDlg picker(m_site);
         if (picker.DoModal() == IDOK)
             if (const auto colour = picker.GetPickedColour())
@@ -204,7 +204,7 @@ void CMappingDlg::OnGetHighlightColour(CColourButton& button) {
 }
 
 void CMappingDlg::OnOK() {
-    RunReported(kTitle, [&] {
+    RunReported(kMappingTitle, [&] {
         UpdateData(TRUE);
         if (m_mapping.Name.IsEmpty()) {
             MessageBoxA(GetSafeHwnd(), kNameMissingMessage, AfxGetAppName(), MB_OK);

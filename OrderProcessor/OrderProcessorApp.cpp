@@ -11,7 +11,7 @@
 #include "Platform/Win/System.h"
 
 namespace {
-constexpr char kTitle[] = "Delivery Checker Error";
+constexpr char kOrderProcessorAppTitle[] = "Delivery Checker Error";
 }
 
 COrderProcessorApp::COrderProcessorApp(std::vector<CString> arguments, MainWindowRunner runMainWindow)
@@ -50,7 +50,7 @@ BOOL COrderProcessorApp::InitInstance() {
         return FALSE;
     }
     if (m_runMainWindow)
-        RunReported(ErrorTitle(kTitle), [&] { m_runMainWindow(*this); });
+        RunReported(ErrorTitle(kOrderProcessorAppTitle), [&] { m_runMainWindow(*this); });
     return FALSE;
 }
 
@@ -69,7 +69,7 @@ int COrderProcessorApp::RunBatch(const CStringArray& refusals) {
         g_Log.AddLine(refusals[i]);
     if (!failed) {
         long result = 0;
-        const bool ran = RunReported(ErrorTitle(kTitle), [&] {
+        const bool ran = RunReported(ErrorTitle(kOrderProcessorAppTitle), [&] {
             COrderProcessorSettings settings;
             settings.Load();
             CRuleCatalogue catalogue;

@@ -17,7 +17,7 @@
 
 namespace {
 
-const ErrorTitle kTitle("Options Error");
+const ErrorTitle kOrderProcessorOptionsTitle("Options Error");
 
 constexpr const char* kColumnNames[COrderProcessorSettings::kColumnCount] = {
     "Name", "Order Test", "Orders Found/Delivered Action", "Not Delivered Action (if applicable)"};
@@ -67,7 +67,7 @@ void COrderProcessorOptionsDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL COrderProcessorOptionsDlg::OnInitDialog() {
     m_mappingList.SubclassDlgItem(IDC_OPTIONS_MAPPINGS, this);
     CResizableDialog::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kOrderProcessorOptionsTitle, [&] {
         constexpr UINT bothWays = 0x0180, bottomLeft = 0x0002, bottomWider = 0x0082, corner = 0x000A;
         InitLayout({{IDC_OPTIONS_RULES_GROUP, bothWays},
                     {IDC_OPTIONS_MAPPINGS, bothWays},
@@ -122,7 +122,7 @@ int COrderProcessorOptionsDlg::GetSelectedMapping() const {
 }
 
 void COrderProcessorOptionsDlg::UpdateButtons() {
-    RunReported(kTitle, [&] {
+    RunReported(kOrderProcessorOptionsTitle, [&] {
         const int count = static_cast<int>(m_mappings.size());
         const int selected = GetSelectedMapping();
         // The window itself stops at 499; an import may bring the list to the full 500.
@@ -135,7 +135,7 @@ void COrderProcessorOptionsDlg::UpdateButtons() {
 }
 
 void COrderProcessorOptionsDlg::OnAdd() {
-    RunReported(kTitle, [&] {
+    RunReported(kOrderProcessorOptionsTitle, [&] {
         if (static_cast<int>(m_mappings.size()) + 1 >= kMaxMappings)
             return;
         const MappingRecord proposal = m_mappings.empty() ? SampleMapping() : MappingRecord();
@@ -151,7 +151,7 @@ void COrderProcessorOptionsDlg::OnAdd() {
 }
 
 void COrderProcessorOptionsDlg::OnEdit() {
-    RunReported(kTitle, [&] {
+    RunReported(kOrderProcessorOptionsTitle, [&] {
         const int selected = GetSelectedMapping();
         if (selected < 0)
             return;
@@ -165,7 +165,7 @@ void COrderProcessorOptionsDlg::OnEdit() {
 }
 
 void COrderProcessorOptionsDlg::OnDelete() {
-    RunReported(kTitle, [&] {
+    RunReported(kOrderProcessorOptionsTitle, [&] {
         const int selected = GetSelectedMapping();
         if (selected < 0)
             return;
@@ -189,7 +189,7 @@ void COrderProcessorOptionsDlg::SwapMappings(int first, int second) {
 }
 
 void COrderProcessorOptionsDlg::OnMoveUp() {
-    RunReported(kTitle, [&] {
+    RunReported(kOrderProcessorOptionsTitle, [&] {
         const int selected = GetSelectedMapping();
         if (selected >= 1)
             SwapMappings(selected, selected - 1);
@@ -197,7 +197,7 @@ void COrderProcessorOptionsDlg::OnMoveUp() {
 }
 
 void COrderProcessorOptionsDlg::OnMoveDown() {
-    RunReported(kTitle, [&] {
+    RunReported(kOrderProcessorOptionsTitle, [&] {
         const int selected = GetSelectedMapping();
         if (selected >= 0 && selected + 1 < static_cast<int>(m_mappings.size()))
             SwapMappings(selected, selected + 1);
@@ -205,7 +205,7 @@ void COrderProcessorOptionsDlg::OnMoveDown() {
 }
 
 void COrderProcessorOptionsDlg::OnExport() {
-    RunReported(kTitle, [&] {
+    RunReported(kOrderProcessorOptionsTitle, [&] {
         CExportOptionsDlg dialog;
         if (dialog.DoModal() != IDOK)
             return;
@@ -221,7 +221,7 @@ void COrderProcessorOptionsDlg::OnExport() {
 }
 
 void COrderProcessorOptionsDlg::OnImport() {
-    RunReported(kTitle, [&] {
+    RunReported(kOrderProcessorOptionsTitle, [&] {
         CImportOptionsDlg dialog;
         if (dialog.DoModal() != IDOK)
             return;
@@ -249,7 +249,7 @@ void COrderProcessorOptionsDlg::OnImport() {
 }
 
 void COrderProcessorOptionsDlg::OnOK() {
-    RunReported(kTitle, [&] {
+    RunReported(kOrderProcessorOptionsTitle, [&] {
         for (int column = 0; column < COrderProcessorSettings::kColumnCount; ++column)
             COrderProcessorSettings::WriteColumnWidth(column, m_mappingList.GetColumnWidth(column));
         UpdateData(TRUE);

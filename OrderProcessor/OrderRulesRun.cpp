@@ -22,7 +22,7 @@ namespace {
 // The scheduler judges a step by a line ending so.
 constexpr const char* kBatchFailedLine = "Order processor: Run Failed.";
 
-void Log(const CString& text) {
+void LogRulesRun(const CString& text) {
     g_Log.AddLine(text);
 }
 
@@ -118,7 +118,7 @@ long COrderRulesRun::ProcessMappings() {
         database.emplace(m_site, false, true);
     if (!database || !database->IsOpen()) {
         CLogIndentScope indent;
-        Log("Error can't open orders database");
+        LogRulesRun("Error can't open orders database");
         return kDatabaseFailure;
     }
     const bool finished = RunReported(ErrorTitle(kErrorTitle), [&] {
@@ -134,25 +134,25 @@ long COrderRulesRun::ProcessMappings() {
 bool COrderRulesRun::ProcessMapping(CDBAccess& database, const MappingRecord& mapping) {
     CString line;
     line.Format("Checking orders for %s", (LPCTSTR)mapping.Name);
-    Log(line);
+    LogRulesRun(line);
     CLogIndentScope indent;
 
     // An empty rule would select every live order, and the action would then change them all.
     const CatalogueEntry* rule = m_catalogue.Rule(mapping.TestType);
     if (!rule) {
         line.Format("Skipped: rule %d is not in the catalogue", mapping.TestType);
-        Log(line);
+        LogRulesRun(line);
         return true;
     }
     const CatalogueEntry* action = m_catalogue.Action(mapping.DeliveredAction);
     if (!action) {
         line.Format("Skipped: action %d is not in the catalogue", mapping.DeliveredAction);
-        Log(line);
+        LogRulesRun(line);
         return true;
     }
     if (action->Type == kCatalogueColourValue && !IsWholeNumber(mapping.DeliveredValue)) {
         line.Format("Skipped: the colour \"%s\" is not a whole number", (LPCTSTR)mapping.DeliveredValue);
-        Log(line);
+        LogRulesRun(line);
         return true;
     }
 
@@ -168,17 +168,17 @@ bool COrderRulesRun::ProcessMapping(CDBAccess& database, const MappingRecord& ma
     orders.SetSource(kOrdersJoin);
     orders.m_strFilter = BuildFilter(condition, database.IsSqlServerDialect());
     orders.m_strSort = "[TOrder].[sOrderDate]";
-    Log("Retrieving orders where " + rule->Name + value);
+    LogRulesRun("Retrieving orders where " + rule->Name + value);
     try {
         orders.Open(CRecordset::snapshot);
     } catch (const CDBException& e) {
-        Log("Error can't open orders database");
+        LogRulesRun("Error can't open orders database");
         g_Log.WriteFileLine(CDBAccess::FormatDbError(orders.m_strFilter, e), true);
         m_nResult = kDatabaseFailure;
         return true;
     }
     if (orders.IsEOF()) {
-        Log("There are no orders to process");
+        LogRulesRun("There are no orders to process");
         orders.Close();
         return true;
     }
@@ -238,7 +238,7 @@ void COrderRulesRun::ApplyAction(CDBAccess& database, const CatalogueEntry& acti
     const CString assignments = ReplaceDatePlaceholders(FormatWithValue(action.SQL, mapping.DeliveredValue));
     CString line;
     line.Format("Processing : %s [%s]", (LPCTSTR)sOrderID, (LPCTSTR)(action.Name + mapping.DeliveredValue));
-    Log(line);
+    LogRulesRun(line);
     if (assignments.IsEmpty())
         return;
 
@@ -265,7 +265,7 @@ void COrderRulesRun::ApplyAction(CDBAccess& database, const CatalogueEntry& acti
     }
     line.Format(database.Execute(statement) ? "Processed successfully: %s" : "Error processing : %s",
                 (LPCTSTR)sOrderID);
-    Log(line);
+    LogRulesRun(line);
 }
 
 CString COrderRulesRun::QuoteValueList(const CString& value) {

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr const char* kTitle = "Database Error";
+constexpr const char* kDBAccessTitle = "Database Error";
 constexpr const char* kLongNameWarning =
     "Warning ... your site name is quite long, please make sure that you do not have sites where the "
     "first 25 characters (excluding spaces) are unique";
@@ -52,7 +52,7 @@ CDBAccess::CDBAccess(const CSiteSession& site, bool quiet, bool useCursorLibrary
 }
 
 void CDBAccess::Open(const CSiteSession& site, const CString& connect, bool useCursorLibrary) {
-    RunReported(kTitle, [&] {
+    RunReported(kDBAccessTitle, [&] {
         SetErrorStep(0);
         CString connectString = connect;
         SqlDialect sessionDialect = SqlDialect::Access;
@@ -79,7 +79,7 @@ void CDBAccess::Open(const CSiteSession& site, const CString& connect, bool useC
 }
 
 CDBAccess::~CDBAccess() {
-    RunReported(kTitle, [&] {
+    RunReported(kDBAccessTitle, [&] {
         SetErrorStep(-1);
         m_prepared.clear();
         if (m_db.IsOpen()) {
@@ -129,7 +129,7 @@ void CDBAccess::RunStatement(const CString& sql) {
 
 bool CDBAccess::Execute(const CString& sql, bool ignoreErrors) {
     bool ok = false;
-    RunReported(kTitle, [&] {
+    RunReported(kDBAccessTitle, [&] {
         SetErrorStep(-9);
         try {
             RunStatement(sql);
@@ -171,7 +171,7 @@ bool CDBAccess::QueryValue(const CString& sql, const std::vector<CRecordset::Cel
     if (!m_db.IsOpen())
         return false;
     bool ok = false;
-    RunReported(kTitle, [&] {
+    RunReported(kDBAccessTitle, [&] {
         SetErrorStep(-5);
         bool hasRow = false;
         ok = ReadFirstValue(sql, parameters, value, hasRow, ignoreErrors);
@@ -181,7 +181,7 @@ bool CDBAccess::QueryValue(const CString& sql, const std::vector<CRecordset::Cel
 
 long CDBAccess::QueryLong(const CString& sql) {
     long result = -1;
-    RunReported(kTitle, [&] {
+    RunReported(kDBAccessTitle, [&] {
         SetErrorStep(-10);
         CString value;
         bool hasRow = false;
@@ -205,7 +205,7 @@ CPreparedStatement& CDBAccess::PreparedStatement(const CString& sql) {
 bool CDBAccess::ExecuteBound(const CString& sql, const std::vector<CRecordset::Cell>& parameters,
                              bool ignoreErrors) {
     bool ok = false;
-    RunReported(kTitle, [&] {
+    RunReported(kDBAccessTitle, [&] {
         SetErrorStep(-9);
         try {
             PreparedStatement(sql).Execute(parameters);
@@ -220,7 +220,7 @@ bool CDBAccess::ExecuteBound(const CString& sql, const std::vector<CRecordset::C
 
 long CDBAccess::QueryLong(const CString& sql, const std::vector<CRecordset::Cell>& parameters) {
     long result = -1;
-    RunReported(kTitle, [&] {
+    RunReported(kDBAccessTitle, [&] {
         SetErrorStep(-10);
         CString value;
         try {
@@ -236,7 +236,7 @@ long CDBAccess::QueryLong(const CString& sql, const std::vector<CRecordset::Cell
 bool CDBAccess::QueryRowsBound(const CString& sql, const std::vector<CRecordset::Cell>& parameters,
                                std::vector<CStringArray>& rows) {
     bool ok = false;
-    RunReported(kTitle, [&] {
+    RunReported(kDBAccessTitle, [&] {
         SetErrorStep(-11);
         try {
             PreparedStatement(sql).QueryRows(parameters, rows);
@@ -252,7 +252,7 @@ bool CDBAccess::QueryRowsBound(const CString& sql, const std::vector<CRecordset:
 bool CDBAccess::QueryFirstBound(const CString& sql, const std::vector<CRecordset::Cell>& parameters,
                                 CString& value) {
     bool found = false;
-    RunReported(kTitle, [&] {
+    RunReported(kDBAccessTitle, [&] {
         SetErrorStep(-12);
         try {
             found = PreparedStatement(sql).QueryFirst(parameters, value);
@@ -271,7 +271,7 @@ CString QueryValueText(CDBAccess& database, const CString& sql) {
 
 bool CDBAccess::DropTable(const CString& table) {
     bool ok = false;
-    RunReported(kTitle, [&] {
+    RunReported(kDBAccessTitle, [&] {
         SetErrorStep(-4);
         try {
             RunStatement("DROP TABLE " + table);
@@ -286,7 +286,7 @@ bool CDBAccess::CreateTable(const CString& table, const CString& createFormat, b
     if (dropFirst)
         DropTable(table);
     bool ok = false;
-    RunReported(kTitle, [&] {
+    RunReported(kDBAccessTitle, [&] {
         SetErrorStep(-4);
         CString sql = createFormat;
         sql.Replace("%s", table);
@@ -301,7 +301,7 @@ bool CDBAccess::CreateTable(const CString& table, const CString& createFormat, b
 
 void CDBAccess::ColumnExists(const CString& table, const CString& column, const CString& type,
                              const CString& defaultValue) {
-    RunReported(kTitle, [&] {
+    RunReported(kDBAccessTitle, [&] {
         SetErrorStep(-9);
         CString probe;
         probe.Format("SELECT %s from %s where TRUE = FALSE", column, table);
@@ -361,7 +361,7 @@ CString CDBAccess::BuildSiteDSNFullName(const CString& site, const CString& data
 
 bool CDBAccess::DSNExists(const CString& name) {
     bool exists = false;
-    RunReported(kTitle, [&] {
+    RunReported(kDBAccessTitle, [&] {
         SetErrorStep(-12);
         try {
             CDatabase db;

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kTitle = "WendleHelper Error";
+constexpr const char* kOrderDatabaseUpgradeTitle = "WendleHelper Error";
 
 // Level 23 writes its counters into the row of TCompany when there is one, else makes that row.
 enum class Condition { Always, NoCompanyRow, CompanyRow };
@@ -183,7 +183,7 @@ void ReportFailedLevel(int level, const CString& failed) {
     text.Format("Unable to bring the order database to level %d.\n\n%s\nThe upgrade will be tried again "
                 "the next time the database is opened.",
                 level, failed);
-    ReportFailureText(text, kTitle);
+    ReportFailureText(text, kOrderDatabaseUpgradeTitle);
 }
 
 bool IsSelfContained(const CString& path) {
@@ -199,7 +199,7 @@ bool IsSelfContained(const CString& path) {
 
 // The master database tool runs the levels without the pause: nothing else uses its new file yet.
 void RunUpgrade(bool pauseAfterwards) {
-    RunReported(kTitle, [&] {
+    RunReported(kOrderDatabaseUpgradeTitle, [&] {
         SetErrorStep(-326);
         CProductVersionTable versionTable;
         int stored = versionTable.GetVersion(CProductVersionTable::kOrderSchemaProduct, 0);
@@ -284,21 +284,24 @@ bool MakeMasterOrderDatabase(const CString& path) {
     master.SetDSNBaseName(CString(kSiteDSNPrefix) + "_Master");
     CString dsn;
     dsn.Format("%s%d", master.GetDSNBaseName(), GetStorefrontVersion());
-    RunReported(kTitle, [&] {
+    RunReported(kOrderDatabaseUpgradeTitle, [&] {
         SetErrorStep(-326);
         // A journal left beside an old file would be taken for part of the new one.
         if (WaitForFile(path, 1, 0))
-            return ReportFailureText("The master order database <" + path + "> exists already.", kTitle);
+            return ReportFailureText("The master order database <" + path + "> exists already.",
+                                     kOrderDatabaseUpgradeTitle);
         CreateFolderPath(path, true);
         // SQLite makes a database of an empty file.
         if (!WriteFileText(path, CString()) || !CreateAccessDSN(dsn, path, "Master order database"))
-            return ReportFailureText("Unable to make the master order database <" + path + ">.", kTitle);
+            return ReportFailureText("Unable to make the master order database <" + path + ">.",
+                                     kOrderDatabaseUpgradeTitle);
         // The upgrade and the version table open default connections.
         CSiteSession::ScopedCurrent current(master);
         {
             CDBAccess database(false, CString(), true);
             if (!CreateBaseOrderTables(database))
-                return ReportFailureText("Unable to create the tables of the master order database.", kTitle);
+                return ReportFailureText("Unable to create the tables of the master order database.",
+                                         kOrderDatabaseUpgradeTitle);
         }
         RunUpgrade(false);
         CString problem;
@@ -321,7 +324,7 @@ bool MakeMasterOrderDatabase(const CString& path) {
         if (problem.IsEmpty() && !IsSelfContained(path))
             problem = "The master order database is still in write-ahead mode.";
         if (!problem.IsEmpty())
-            return ReportFailureText(problem, kTitle);
+            return ReportFailureText(problem, kOrderDatabaseUpgradeTitle);
         made = true;
     });
     RemoveUserDataSource(dsn);

@@ -4,11 +4,11 @@
 #include "Common/Settings/ErrorReport.h"
 
 namespace {
-const ErrorTitle kTitle("Order Memo Database UI Error");
+const ErrorTitle kOrderMemoTitle("Order Memo Database UI Error");
 }
 
 COrderMemo::COrderMemo(CDatabase* pDatabase) : CRecordset(pDatabase) {
-    RunReported(kTitle, [&] {
+    RunReported(kOrderMemoTitle, [&] {
         SetErrorStep(-1);
         m_nFields = kFieldCount;
         m_nDefaultType = snapshot;

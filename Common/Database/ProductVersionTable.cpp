@@ -5,12 +5,12 @@
 
 namespace {
 
-constexpr const char* kTitle = "Database Error";
+constexpr const char* kProductVersionTableTitle = "Database Error";
 
 } // namespace
 
 CProductVersionTable::CProductVersionTable() : m_database(false, CString(), true) {
-    RunReported(kTitle, [&] {
+    RunReported(kProductVersionTableTitle, [&] {
         SetErrorStep(-1);
         // Fails without a word when the table is there already.
         m_database.CreateTable(kTableName, GetVersionTableCreateSql(m_database.IsSqlServerDialect()), false);
@@ -18,12 +18,12 @@ CProductVersionTable::CProductVersionTable() : m_database(false, CString(), true
 }
 
 CProductVersionTable::~CProductVersionTable() {
-    RunReported(kTitle, [&] { SetErrorStep(-2); });
+    RunReported(kProductVersionTableTitle, [&] { SetErrorStep(-2); });
 }
 
 int CProductVersionTable::GetVersion(const CString& product, int defaultValue) {
     int version = defaultValue;
-    RunReported(kTitle, [&] {
+    RunReported(kProductVersionTableTitle, [&] {
         SetErrorStep(-3);
         // A row whose version is null must not hide a valid one written after it: the level would
         // read as missing for ever and every upgrade step would run again at each import.
@@ -38,7 +38,7 @@ int CProductVersionTable::GetVersion(const CString& product, int defaultValue) {
 }
 
 void CProductVersionTable::SetVersion(const CString& product, int version) {
-    RunReported(kTitle, [&] {
+    RunReported(kProductVersionTableTitle, [&] {
         SetErrorStep(-4);
         CString code = EscapeSqlQuotes(product);
         CString remove, insert;

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kTitle = "Database Error";
+constexpr const char* kSiteSessionTitle = "Database Error";
 constexpr const char* kCatalogueDSNBaseName = "CorvexCatalog";
 constexpr const char* kBadDataSourceName =
     "The site %s cannot have a data source: its name %s may not contain any of [ ] { } ( ) , ; ? * = ! @ \\ "
@@ -51,7 +51,7 @@ CString CSiteSession::SetDSNBaseName(const CString& name) {
 
 bool CSiteSession::EnsureSiteDSN() {
     bool ok = false;
-    RunReported(kTitle, [&] {
+    RunReported(kSiteSessionTitle, [&] {
         if (m_strDatabasePath.IsEmpty() || !WaitForFile(m_strDatabasePath, 1, 1000))
             return;
         CString name = CDBAccess::BuildSiteDSNFullName(m_strSite, m_strDataFolder, GetStorefrontVersion(),
@@ -60,7 +60,7 @@ bool CSiteSession::EnsureSiteDSN() {
         if (!IsValidDataSourceName(name)) {
             CString text;
             text.Format(kBadDataSourceName, m_strSite, name);
-            g_Log.Report(text, kTitle, MB_OK);
+            g_Log.Report(text, kSiteSessionTitle, MB_OK);
             return;
         }
         m_strSiteDSNName = name;
@@ -73,7 +73,7 @@ bool CSiteSession::EnsureSiteDSN() {
                 CString text;
                 text.Format("Unable to create the data source %s for the site %s: %s", name, m_strSite,
                             errors.empty() ? CString("the installer gave no reason") : errors[0].message);
-                g_Log.Report(text, kTitle, MB_OK);
+                g_Log.Report(text, kSiteSessionTitle, MB_OK);
                 return;
             }
         }
@@ -84,7 +84,7 @@ bool CSiteSession::EnsureSiteDSN() {
 
 CString CSiteSession::BuildDefaultConnect() const {
     CString connect;
-    RunReported(kTitle, [&] {
+    RunReported(kSiteSessionTitle, [&] {
         SetErrorStep(-3);
         CString user = m_strSqlLoginUser;
         CString password = m_strSqlLoginPassword;

@@ -4,7 +4,7 @@
 
 namespace {
 
-void ExchangeCustomer(CFieldExchange* pFX, const char* alias, CSubstData::Customer& c) {
+void ExchangeSubstCustomer(CFieldExchange* pFX, const char* alias, CSubstData::Customer& c) {
     ExchangeCustomerContact(pFX, alias, c);
     RFX_Text(pFX, QualifiedColumn(alias, "sBuyerID"), c.m_sBuyerID);
     RFX_Text(pFX, QualifiedColumn(alias, "sCode"), c.m_sCode);
@@ -47,8 +47,8 @@ CString CSubstData::GetDefaultSQL() {
 
 void CSubstData::DoFieldExchange(CFieldExchange* pFX) {
     pFX->SetFieldType(CFieldExchange::outputColumn);
-    ExchangeCustomer(pFX, "Invoice", m_Invoice);
-    ExchangeCustomer(pFX, "Delivery", m_Delivery);
+    ExchangeSubstCustomer(pFX, "Invoice", m_Invoice);
+    ExchangeSubstCustomer(pFX, "Delivery", m_Delivery);
     ExchangeCustomValues(pFX, m_C);
     RFX_Text(pFX, "[sSalesSource]", m_sSalesSource);
     RFX_Text(pFX, "[sSalesName]", m_sSalesName);

@@ -22,7 +22,7 @@ int g_nFindObjectIndex = 0;
 
 namespace {
 
-constexpr const char* kTitle = "WendleHelper Error";
+constexpr const char* kDocumentPrintingTitle = "WendleHelper Error";
 
 const char kNeedRenderer[] = "You need to install the latest version of Chromium";
 const char kOpener[] = "xdg-open";
@@ -108,7 +108,7 @@ bool PrintHtmlFile(const CString& htmlFile, const CString& printer, int method) 
 
 bool PrintHtmlFile(const CString& htmlFile, const CString& printer, int method, CRendererSession* session) {
     bool printed = false;
-    RunReported(kTitle, [&] {
+    RunReported(kDocumentPrintingTitle, [&] {
         SetErrorStep(-1);
         if (method == PrintMethodRender)
             printed = RenderAndPrint(htmlFile, printer, session);
@@ -122,7 +122,7 @@ bool PrintHtmlFile(const CString& htmlFile, const CString& printer, int method, 
 
 bool ShellOpenFile(const CString& file) {
     bool opened = false;
-    RunReported(kTitle, [&] {
+    RunReported(kDocumentPrintingTitle, [&] {
         SetErrorStep(-1);
         opened = OpenWithDesktop(file, kOpenerTimeLimitMs).Opened();
         if (!opened) {

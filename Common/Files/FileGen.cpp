@@ -11,7 +11,7 @@
 
 namespace {
 
-const ErrorTitle kTitle("File Gen Error", "File Gen");
+const ErrorTitle kFileGenTitle("File Gen Error", "File Gen");
 
 } // namespace
 
@@ -20,7 +20,7 @@ CFileGen::CFileGen() {
 }
 
 CFileGen::~CFileGen() {
-    RunReported(kTitle, [&] {
+    RunReported(kFileGenTitle, [&] {
         SetErrorStep(-1);
         Close();
     });
@@ -66,7 +66,7 @@ char CFileGen::ReadChar() {
 bool CFileGen::ReadLine(CString& line) {
     line.Empty();
     bool atEnd = true;
-    RunReported(kTitle, [&] {
+    RunReported(kFileGenTitle, [&] {
         SetErrorStep(-2);
         if (!m_bStarted) {
             m_bStarted = true;
@@ -88,7 +88,7 @@ bool CFileGen::ReadLine(CString& line) {
 
 bool CFileGen::WriteLine(const CString& text, bool addLineEnd) {
     bool written = false;
-    RunReported(kTitle, [&] {
+    RunReported(kFileGenTitle, [&] {
         SetErrorStep(-3);
         struct stat status {};
         if (m_hFile < 0 || ::fstat(m_hFile, &status) != 0)

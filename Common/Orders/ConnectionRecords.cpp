@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr const char* kTitle = "WendleHelper Error";
+constexpr const char* kConnectionRecordsTitle = "WendleHelper Error";
 
 struct ConnectionName {
     CString record;
@@ -80,7 +80,7 @@ bool LoadConnectionNames() {
             return true;
     }
     std::vector<ConnectionName> entries;
-    RunReported(kTitle, [&] {
+    RunReported(kConnectionRecordsTitle, [&] {
         SetErrorStep(-1);
         CConnectionTable table;
         table.Open();
@@ -145,7 +145,7 @@ long GetConnectionId(CDBAccess* database, const CString& record) {
             return found->number;
     }
     long number = 0;
-    RunReported(kTitle, [&] {
+    RunReported(kConnectionRecordsTitle, [&] {
         SetErrorStep(-2);
         // Declared before the lock file: the slot goes before the next program of this PC may
         // take the record under the same owner.

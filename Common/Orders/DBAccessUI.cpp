@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr const char* kTitle = "Database UI Error";
+constexpr const char* kDBAccessUITitle = "Database UI Error";
 
 ValueTokenContext MakeContext(CDBAccess& database, const CString& currencySymbol, int decimals) {
     ValueTokenContext context;
@@ -27,7 +27,7 @@ ValueTokenContext MakeContext(CDBAccess& database, const CString& currencySymbol
 CString Evaluate(CDBAccess& database, const ValueText& text, ValueToken token, const CString& currencySymbol,
                  int decimals, double& value) {
     CString result = text.text;
-    RunReported(kTitle, [&] {
+    RunReported(kDBAccessUITitle, [&] {
         SetErrorStep(-190);
         ValueTokenWork work;
         ValueTokenContext context = MakeContext(database, currencySymbol, decimals);
@@ -47,7 +47,7 @@ CString Evaluate(CDBAccess& database, const ValueText& text, ValueToken token, c
 } // namespace
 
 CDBAccessUI::CDBAccessUI(bool quiet, const CString& connect) : CDBAccess(quiet, connect, true) {
-    RunReported(kTitle, [&] {
+    RunReported(kDBAccessUITitle, [&] {
         SetErrorStep(0);
         CountryCodeList();
     });

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kTitle = "WendleHelper Error";
+constexpr const char* kOrderNumberingTitle = "WendleHelper Error";
 constexpr const char* kDigits = "0123456789";
 constexpr int kMaxCandidates = 10000;
 // Long enough for another program of this PC to sit out its own wait on another PC's record.
@@ -102,7 +102,7 @@ bool TakeAllocationLock(CNamedMutex& programsOfThisPC, CLockFile& lockFile, cons
 CString AllocateNextId(CDBAccess* database, const CString& counter, bool invoice, bool useCompanyRecord,
                        const CString& lockFolder, bool keepGiven) {
     CString number = counter;
-    RunReported(kTitle, [&] {
+    RunReported(kOrderNumberingTitle, [&] {
         SetErrorStep(-1);
         // Declared before the lock file so that the slot is given up before the next program of
         // this PC may take the same record under the same owner.

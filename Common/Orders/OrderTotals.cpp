@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kTitle = "WendleHelper Error";
+constexpr const char* kOrderTotalsTitle = "WendleHelper Error";
 
 CString OrderLinesFilter(long orderSeq) {
     CString filter;
@@ -62,7 +62,7 @@ void SetLinePnP(CDBAccess& database, long orderLineSeq, double pnp, double pnpTa
 } // namespace
 
 void UpdateOrderItemCount(CDBAccess& database, long orderSeq) {
-    RunReported(kTitle, [&] {
+    RunReported(kOrderTotalsTitle, [&] {
         SetErrorStep(1);
         const long long order = orderSeq;
         // One statement, run for every imported order; a sum of 0 or below keeps the count.
@@ -74,7 +74,7 @@ void UpdateOrderItemCount(CDBAccess& database, long orderSeq) {
 }
 
 void UpdateOrderTotalPaid(CDBAccess& database, long orderSeq) {
-    RunReported(kTitle, [&] {
+    RunReported(kOrderTotalsTitle, [&] {
         const std::vector<CRecordset::Cell> order{static_cast<long long>(orderSeq)};
         SetErrorStep(1);
         // One statement, run for every imported order. Status 1 (received) counts as paid here
@@ -91,7 +91,7 @@ void UpdateOrderTotalPaid(CDBAccess& database, long orderSeq) {
 
 double QueryDoubleValue(CDBAccess& database, const CString& sql) {
     double value = 0;
-    RunReported(kTitle, [&] {
+    RunReported(kOrderTotalsTitle, [&] {
         SetErrorStep(1);
         CRecordset rs(&database.GetDatabase());
         rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly);
@@ -109,7 +109,7 @@ double QueryDoubleValue(CDBAccess& database, const CString& sql) {
 
 double RecalculateOrderWeight(CDBAccess& database, long orderSeq, bool force) {
     double total = 0;
-    RunReported(kTitle, [&] {
+    RunReported(kOrderTotalsTitle, [&] {
         SetErrorStep(1);
         const long long order = orderSeq;
         CString stored;
@@ -147,7 +147,7 @@ double RecalculateOrderWeight(CDBAccess& database, long orderSeq, bool force) {
 
 CString LinkOrderLinesToProducts(CDBAccess& database, long orderSeq, bool force) {
     CString list;
-    RunReported(kTitle, [&] {
+    RunReported(kOrderTotalsTitle, [&] {
         SetErrorStep(1);
         std::vector<CStringArray> lines;
         ReadOrderLines(database, orderSeq, lines);
@@ -174,7 +174,7 @@ CString LinkOrderLinesToProducts(CDBAccess& database, long orderSeq, bool force)
 }
 
 void DistributeOrderPnP(CDBAccess& database, long orderSeq, double orderPnP, double orderPnPTax) {
-    RunReported(kTitle, [&] {
+    RunReported(kOrderTotalsTitle, [&] {
         SetErrorStep(1);
         CString sql;
         sql.Format("select sum([TOrderLine].[dPnP]) from [TOrderLine] where nOrderSeq = %ld", orderSeq);

@@ -15,7 +15,7 @@ int g_nLastOrderTypeIndex = -1;
 
 namespace {
 
-constexpr const char* kTitle = "WendleHelper Error";
+constexpr const char* kOrderTypeNamesTitle = "WendleHelper Error";
 constexpr const char* kTypesFile = "VQ_Types.ini";
 
 constexpr const char* kPoundSign = "\xC2\xA3";
@@ -92,7 +92,7 @@ int FindOrderTypeIndex(const CString& name) {
 
 int OrderTypeFromName(const CString& name) {
     int channel = -1;
-    RunReported(kTitle, [&] {
+    RunReported(kOrderTypeNamesTitle, [&] {
         SetErrorStep(-1);
         // Types the file does not name have the empty name; an empty text names no channel.
         if (name.IsEmpty())
@@ -112,7 +112,7 @@ CString GetDefaultImportCurrency() {
 
 CString GetCurrencySymbol(const CString& code, const CString& defaultSymbol) {
     CString symbol = defaultSymbol;
-    RunReported(kTitle, [&] {
+    RunReported(kOrderTypeNamesTitle, [&] {
         SetErrorStep(-1);
         if (symbol.IsEmpty())
             symbol = GetDefaultImportCurrency();
@@ -140,7 +140,7 @@ CString GetCurrencySymbol(const CString& code, const CString& defaultSymbol) {
 
 CString StripCurrencySymbol(const CString& price) {
     CString text = price;
-    RunReported(kTitle, [&] {
+    RunReported(kOrderTypeNamesTitle, [&] {
         SetErrorStep(-1);
         text.Trim();
         if (!text.IsEmpty() && CString("0123456789.-").Find(text[0]) < 0)

@@ -8,7 +8,7 @@
 
 namespace {
 
-const ErrorTitle kTitle("MailSetup Error");
+const ErrorTitle kEmailSetupTitle("MailSetup Error");
 
 // The default log file lives in the program folder, which tests and installations can move: it
 // is worked out at each load, never stored.
@@ -59,7 +59,7 @@ CString CEmailSetup::GetLogFileName() const {
 }
 
 void CEmailSetup::Load() {
-    RunReported(kTitle, [&] {
+    RunReported(kEmailSetupTitle, [&] {
         CRegistryKey key;
         if (m_strSite.IsEmpty())
             m_strSite = key.ReadString(RegKeyStorefront, "", "Site", "Site1");
@@ -86,7 +86,7 @@ void CEmailSetup::Load() {
 }
 
 void CEmailSetup::LoadSiteSender() {
-    RunReported(kTitle, [&] {
+    RunReported(kEmailSetupTitle, [&] {
         CRegistryKey key;
         m_strSenderName = key.ReadString(RegKeyUtilities, kSubkey, GetSiteValueName("SMTPName"), "");
         m_strReplyAddress = key.ReadString(RegKeyUtilities, kSubkey, GetSiteValueName("SMTPReply"), "");
@@ -110,8 +110,9 @@ public:
         if (m_strFailed.IsEmpty())
             return true;
         CString text;
-        text.Format("%s, the e-mail settings could not be saved (value \"%s\")", kTitle.title, m_strFailed);
-        ReportFailureText(text, kTitle.caption);
+        text.Format("%s, the e-mail settings could not be saved (value \"%s\")", kEmailSetupTitle.title,
+                    m_strFailed);
+        ReportFailureText(text, kEmailSetupTitle.caption);
         return false;
     }
 
@@ -136,7 +137,7 @@ void WriteSiteSender(const CEmailSetup& setup, CSettingsWriter& writer) {
 
 BOOL CEmailSetup::SaveSiteSender() {
     bool saved = false;
-    RunReported(kTitle, [&] {
+    RunReported(kEmailSetupTitle, [&] {
         CSettingsWriter writer;
         WriteSiteSender(*this, writer);
         saved = writer.Report();
@@ -146,7 +147,7 @@ BOOL CEmailSetup::SaveSiteSender() {
 
 BOOL CEmailSetup::Save() {
     bool saved = false;
-    RunReported(kTitle, [&] {
+    RunReported(kEmailSetupTitle, [&] {
         CSettingsWriter writer;
         writer.Dword("EMailType", static_cast<DWORD>(m_nEmailType));
         writer.String("SMTPHost", m_strHost);

@@ -7,7 +7,7 @@
 
 namespace {
 std::atomic<CMailSendService*> g_pMailSendService{nullptr};
-const ErrorTitle kTitle("TestSend Error");
+const ErrorTitle kMailSendServiceTitle("TestSend Error");
 } // namespace
 
 CMailSendService* CMailSendService::Install(CMailSendService* service) {
@@ -22,7 +22,7 @@ int CMailSendService::SendToList(CRunListBox* listBox, const MailSendRequest& re
     CLogFile::ScopedListBox toList(g_Log, listBox);
     CLogFile::ScopedSilent silent(g_Log, true);
     int result = kNotAvailable;
-    RunReported(kTitle, [&] {
+    RunReported(kMailSendServiceTitle, [&] {
         CMailSendService* service = Installed();
         if (!service) {
             g_Log.AddLine("Warning: sending e-mail is not available in this program");

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kTitle = "Private Profile Error";
+constexpr const char* kPrivateProfileTitle = "Private Profile Error";
 constexpr int kReadTries = 10;
 constexpr DWORD kReadPauseMs = 500;
 
@@ -22,7 +22,7 @@ constexpr DWORD kReadPauseMs = 500;
 CPrivateProfile::CPrivateProfile(const CString& fileName, bool inProgramFolder, bool useCache)
     : m_strPath(inProgramFolder ? GetProgramPath(fileName) : fileName), m_bUseCache(useCache) {
     std::memset(m_szValue, 0, sizeof(m_szValue));
-    RunReported(kTitle, [&] {
+    RunReported(kPrivateProfileTitle, [&] {
         SetErrorStep(-1);
         CRegistryKey registry;
         bool cacheAllowed = registry.ReadBool(RegKeyUtilities, "", "CacheIni", true);
@@ -36,7 +36,7 @@ bool CPrivateProfile::GetString(const CString& section, const CString& key, CStr
                                 const CString& def) {
     value = def;
     bool found = false;
-    RunReported(kTitle, [&] {
+    RunReported(kPrivateProfileTitle, [&] {
         SetErrorStep(-2);
         if (m_pWholeFile) {
             std::string text;
@@ -64,7 +64,7 @@ bool CPrivateProfile::GetString(const CString& section, const CString& key, CStr
 bool CPrivateProfile::GetInt(const CString& section, const CString& key, int& value, int def) {
     value = def;
     bool found = false;
-    RunReported(kTitle, [&] {
+    RunReported(kPrivateProfileTitle, [&] {
         SetErrorStep(-3);
         if (m_pWholeFile) {
             const int number =
@@ -101,7 +101,7 @@ bool CPrivateProfile::GetBool(const CString& section, const CString& key, bool& 
 
 bool CPrivateProfile::WriteString(const CString& section, const CString& key, const CString& text) {
     bool written = false;
-    RunReported(kTitle, [&] {
+    RunReported(kPrivateProfileTitle, [&] {
         SetErrorStep(-4);
         if (m_batch) {
             written = CanWritePrivateProfileString(section, key, text);
@@ -162,7 +162,7 @@ bool CPrivateProfile::CommitWriteBatch() {
 }
 
 CStringArray& CPrivateProfile::GetSectionNames() {
-    RunReported(kTitle, [&] {
+    RunReported(kPrivateProfileTitle, [&] {
         SetErrorStep(-5);
         if (m_pWholeFile) {
             m_arrSectionNames.RemoveAll();
@@ -178,7 +178,7 @@ CStringArray& CPrivateProfile::GetSectionNames() {
 }
 
 CStringArray& CPrivateProfile::GetSection(const CString& section) {
-    RunReported(kTitle, [&] {
+    RunReported(kPrivateProfileTitle, [&] {
         SetErrorStep(-6);
         if (m_pWholeFile) {
             m_arrSectionLines.RemoveAll();

@@ -9,7 +9,7 @@
 
 namespace {
 
-const ErrorTitle kTitle("Quarl Message Processing Error");
+const ErrorTitle kAssistantMessageTitle("Quarl Message Processing Error");
 
 } // namespace
 
@@ -24,7 +24,7 @@ void CAssistantMessageDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CAssistantMessageDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kAssistantMessageTitle, [&] {
         SetErrorStep(-1);
         SetWindowText(AfxGetAppName());
         m_lblText.SetWindowText(m_strMessage);

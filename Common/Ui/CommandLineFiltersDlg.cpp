@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace {
-constexpr const char* kTitle = "Details memo Error";
+constexpr const char* kCommandLineFiltersTitle = "Details memo Error";
 // A row is found by its offset from a column's first id.
 static_assert(IDC_FILTER_NAME10 - IDC_FILTER_NAME1 == CCommandLineFiltersDlg::kFilterCount - 1);
 static_assert(IDC_FILTER10 - IDC_FILTER1 == CCommandLineFiltersDlg::kFilterCount - 1);
@@ -25,7 +25,7 @@ CCommandLineFiltersDlg::CCommandLineFiltersDlg(CWnd* parent)
 }
 
 void CCommandLineFiltersDlg::DoDataExchange(CDataExchange* pDX) {
-    RunReported(kTitle, [&] {
+    RunReported(kCommandLineFiltersTitle, [&] {
         SetErrorStep(-1);
         for (int row = 0; row < kFilterCount; ++row) {
             DDX_Text(pDX, IDC_FILTER_NAME1 + row, m_strNames[row]);
@@ -37,7 +37,7 @@ void CCommandLineFiltersDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CCommandLineFiltersDlg::OnInitDialog() {
     CResizableDialog::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kCommandLineFiltersTitle, [&] {
         SetErrorStep(-1);
         std::vector<ResizeAnchor> anchors;
         for (int row = 0; row < kFilterCount; ++row) {
@@ -53,7 +53,7 @@ BOOL CCommandLineFiltersDlg::OnInitDialog() {
 }
 
 void CCommandLineFiltersDlg::OnAssign(int row) {
-    RunReported(kTitle, [&] {
+    RunReported(kCommandLineFiltersTitle, [&] {
         SetErrorStep(-1);
         UpdateData(TRUE);
         m_strFilters[row] = m_strCurrentFilter;
@@ -62,7 +62,7 @@ void CCommandLineFiltersDlg::OnAssign(int row) {
 }
 
 void CCommandLineFiltersDlg::OnFilterClicked(int row) {
-    RunReported(kTitle, [&] {
+    RunReported(kCommandLineFiltersTitle, [&] {
         SetErrorStep(-1);
         UpdateData(TRUE);
         m_strCurrentFilter = m_strFilters[row];

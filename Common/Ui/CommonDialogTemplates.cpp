@@ -6,11 +6,11 @@
 
 namespace {
 // The text of CommonDialogIds.h, made by the build.
-const char kIds[] =
+const char kCommonIds[] =
 #include "Common/Ui/CommonDialogIds.h.inc"
     ;
 
-const char kTemplates[] = R"rc(
+const char kCommonTemplates[] = R"rc(
 IDD_COLOUR_NAME DIALOGEX 0, 0, 220, 74
 STYLE DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
 CAPTION "Colour"
@@ -203,7 +203,7 @@ END
 
 void RegisterCommonDialogTemplates() {
     static std::once_flag once;
-    std::call_once(once, [] { RegisterDialogTemplates(kTemplates, kIds); });
+    std::call_once(once, [] { RegisterDialogTemplates(kCommonTemplates, kCommonIds); });
 }
 
 UINT CommonDialogTemplate(UINT id) {

@@ -6,11 +6,11 @@
 
 namespace {
 // The text of EmailDialogIds.h, made by the build.
-const char kIds[] =
+const char kEmailIds[] =
 #include "Common/Ui/EmailDialogIds.h.inc"
     ;
 
-const char kTemplates[] = R"rc(
+const char kEmailTemplates[] = R"rc(
 IDD_EMAIL_SETUP DIALOGEX 0, 0, 255, 284
 STYLE DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
 CAPTION "Email setup"
@@ -83,6 +83,6 @@ END
 
 UINT EmailDialogTemplate(UINT id) {
     static std::once_flag once;
-    std::call_once(once, [] { RegisterDialogTemplates(kTemplates, kIds); });
+    std::call_once(once, [] { RegisterDialogTemplates(kEmailTemplates, kEmailIds); });
     return id;
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-const ErrorTitle kTitle("MailSetup Error");
+const ErrorTitle kEmailSetupTitle("MailSetup Error");
 // Site-list callers that keep the given site and never show the list.
 constexpr int kFixedSiteCaller = 12;
 
@@ -59,7 +59,7 @@ void CEmailSetupDlg::DoDataExchange(CDataExchange* pDX) {
 }
 
 BOOL CEmailSetupDlg::OnInitDialog() {
-    RunReported(kTitle, [&] {
+    RunReported(kEmailSetupTitle, [&] {
         // The entries come first, so that the exchange can select the stored one.
         CComboBox list;
         list.Attach(GetDlgItem(IDC_MAIL_AUTHENTICATION)->GetSafeHwnd());
@@ -133,7 +133,7 @@ void CEmailSetupDlg::UpdateControls() {
 }
 
 void CEmailSetupDlg::OnSiteChanged() {
-    RunReported(kTitle, [&] {
+    RunReported(kEmailSetupTitle, [&] {
         int selected = m_siteList.GetCurSel();
         if (selected < 0)
             return;
@@ -149,7 +149,7 @@ void CEmailSetupDlg::OnSiteChanged() {
 }
 
 void CEmailSetupDlg::OnGetSettings() {
-    RunReported(kTitle, [&] {
+    RunReported(kEmailSetupTitle, [&] {
         if (!UpdateData(TRUE))
             return;
         CString site = m_strSite;
@@ -173,7 +173,7 @@ void CEmailSetupDlg::OnGetSettings() {
 
 BOOL CEmailSetupDlg::ValidateAndSave() {
     BOOL saved = FALSE;
-    RunReported(kTitle, [&] {
+    RunReported(kEmailSetupTitle, [&] {
         if (!UpdateData(TRUE))
             return;
         if (m_nEmailType == kSmtp) {
@@ -212,7 +212,7 @@ void CEmailSetupDlg::OnOK() {
 }
 
 void CEmailSetupDlg::OnTest() {
-    RunReported(kTitle, [&] {
+    RunReported(kEmailSetupTitle, [&] {
         if (!ValidateAndSave())
             return;
         CTestSendDlg test(GetConnectionType(), GetSMTPServer(), GetSMTPPort(), GetSenderName(),
@@ -223,7 +223,7 @@ void CEmailSetupDlg::OnTest() {
 }
 
 void CEmailSetupDlg::OnViewLog() {
-    RunReported(kTitle, [&] {
+    RunReported(kEmailSetupTitle, [&] {
         if (!UpdateData(TRUE))
             return;
         // No program offered: the desktop's default program for the file, unless the user picks one.
@@ -234,7 +234,7 @@ void CEmailSetupDlg::OnViewLog() {
 }
 
 void CEmailSetupDlg::OnBrowseLogFile() {
-    RunReported(kTitle, [&] {
+    RunReported(kEmailSetupTitle, [&] {
         if (!UpdateData(TRUE))
             return;
         CFileDialog browse(TRUE, "txt", m_strLogFile.IsEmpty() ? nullptr : static_cast<LPCTSTR>(m_strLogFile),

@@ -8,14 +8,14 @@
 #include "Platform/Ui/DataExchange.h"
 
 namespace {
-const ErrorTitle kTitle("TestSend Error");
+const ErrorTitle kLocalTestSendTitle("TestSend Error");
 } // namespace
 
 CLocalTestSendDlg::CLocalTestSendDlg(const CString& site, const CString& subject, const CString& body,
                                      CWnd* parent)
     : CDialog(EmailDialogTemplate(IDD_LOCAL_TEST_SEND), parent), m_sSubject(subject), m_sBody(body),
       m_sSite(site) {
-    RunReported(kTitle, [&] {
+    RunReported(kLocalTestSendTitle, [&] {
         m_sAddress = CRegistryKey().ReadString(RegKeyOrderProcessing, kSubkey, "TestSend", "");
     });
 }
@@ -32,7 +32,7 @@ BOOL CLocalTestSendDlg::OnInitDialog() {
 }
 
 void CLocalTestSendDlg::OnOK() {
-    RunReported(kTitle, [&] {
+    RunReported(kLocalTestSendTitle, [&] {
         if (!UpdateData(TRUE) || !CTestSendDlg::CheckAddress(this, m_sAddress))
             return;
         CRegistryKey().WriteString(RegKeyOrderProcessing, kSubkey, "TestSend", m_sAddress);

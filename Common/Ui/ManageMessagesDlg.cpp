@@ -8,7 +8,7 @@
 
 namespace {
 
-const ErrorTitle kTitle("Quarl Message Processing Error");
+const ErrorTitle kManageMessagesTitle("Quarl Message Processing Error");
 constexpr int kColumnMargin = 47;
 
 } // namespace
@@ -27,7 +27,7 @@ void CManageMessagesDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CManageMessagesDlg::OnInitDialog() {
     CResizableDialog::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kManageMessagesTitle, [&] {
         SetErrorStep(-1);
         m_lstMessages.SetExtendedStyle(m_lstMessages.GetExtendedStyle() | LVS_EX_CHECKBOXES |
                                        LVS_EX_FULLROWSELECT);
@@ -73,7 +73,7 @@ void CManageMessagesDlg::CheckAll(bool check) {
 }
 
 void CManageMessagesDlg::OnOK() {
-    RunReported(kTitle, [&] {
+    RunReported(kManageMessagesTitle, [&] {
         SetErrorStep(-1);
         if (!UpdateData(TRUE))
             return;

@@ -12,7 +12,7 @@
 
 namespace {
 
-const ErrorTitle kTitle("Quarl Message Processing Error");
+const ErrorTitle kMessageProcessingTitle("Quarl Message Processing Error");
 
 } // namespace
 
@@ -20,7 +20,7 @@ bool ShowAssistantMessage(const CString& message, bool* answer, bool onlyAfterYe
     if (g_bSuppressAssistantMessages)
         return true;
     bool notShown = false;
-    RunReported(kTitle, [&] {
+    RunReported(kMessageProcessingTitle, [&] {
         SetErrorStep(-1);
         CAssistantMessageStore store(AfxGetAppName());
         if (store.IsSwitchedOff(message)) {
@@ -39,7 +39,7 @@ bool ShowAssistantMessage(const CString& message, bool* answer, bool onlyAfterYe
 }
 
 void ShowManageMessagesDlg() {
-    RunReported(kTitle, [&] {
+    RunReported(kMessageProcessingTitle, [&] {
         SetErrorStep(-1);
         CManageMessagesDlg dialog;
         dialog.DoModal();
@@ -49,7 +49,7 @@ void ShowManageMessagesDlg() {
 CProgressWindow* OpenProgressWindow(CWnd* parent, UINT templateId, const CString& text, bool centreOnScreen,
                                     const CString& caption) {
     auto* window = new CProgressWindow(text, caption, CString(), CString(), templateId);
-    RunReported(kTitle, [&] {
+    RunReported(kMessageProcessingTitle, [&] {
         SetErrorStep(-1);
         if (!window->Create(templateId))
             return;

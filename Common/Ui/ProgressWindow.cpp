@@ -12,7 +12,7 @@
 
 namespace {
 
-const ErrorTitle kTitle("Quarl Message Processing Error");
+const ErrorTitle kProgressWindowTitle("Quarl Message Processing Error");
 
 QProgressBar* BarOf(CWnd& window, int controlId) {
     return qobject_cast<QProgressBar*>(FindControl(window.GetWidget(), controlId));
@@ -33,7 +33,7 @@ BOOL CProgressWindow::Create(UINT templateId, CWnd* parent) {
 
 BOOL CProgressWindow::OnInitDialog() {
     CResizableDialog::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kProgressWindowTitle, [&] {
         SetErrorStep(-1);
         SetDlgItemText(IDC_PROGRESS_TEXT, m_strText);
         if (!m_strFileToOpen.IsEmpty())
@@ -52,7 +52,7 @@ BOOL CProgressWindow::OnInitDialog() {
 }
 
 void CProgressWindow::OnButton() {
-    RunReported(kTitle, [&] {
+    RunReported(kProgressWindowTitle, [&] {
         SetErrorStep(-1);
         if (m_strFileToOpen.IsEmpty())
             EndDialog(IDC_PROGRESS_BUTTON);

@@ -7,7 +7,7 @@
 #include "Platform/Ui/FileDialog.h"
 
 namespace {
-constexpr const char* kTitle = "Prompt for Filename Dialog Error";
+constexpr const char* kPromptForFilenameTitle = "Prompt for Filename Dialog Error";
 } // namespace
 
 CPromptForFilenameDlg::CPromptForFilenameDlg(const CString& fileName, int orderType, CWnd* parent)
@@ -21,7 +21,7 @@ void CPromptForFilenameDlg::GetFileTypes(int orderType, CString& defaultExtensio
 }
 
 void CPromptForFilenameDlg::DoDataExchange(CDataExchange* pDX) {
-    RunReported(kTitle, [&] {
+    RunReported(kPromptForFilenameTitle, [&] {
         SetErrorStep(-1);
         DDX_Text(pDX, IDC_IMPORT_FILE, m_strFileName);
     });
@@ -29,7 +29,7 @@ void CPromptForFilenameDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CPromptForFilenameDlg::OnInitDialog() {
     CResizableDialog::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kPromptForFilenameTitle, [&] {
         SetErrorStep(-1);
         InitLayout({{IDC_IMPORT_FILE, 0x0085},
                     {IDC_BROWSE, 0x0009},
@@ -41,7 +41,7 @@ BOOL CPromptForFilenameDlg::OnInitDialog() {
 }
 
 void CPromptForFilenameDlg::OnBrowse() {
-    RunReported(kTitle, [&] {
+    RunReported(kPromptForFilenameTitle, [&] {
         SetErrorStep(-1);
         UpdateData(TRUE);
         CString extension, filter;

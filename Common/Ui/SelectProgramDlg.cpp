@@ -8,7 +8,7 @@
 
 namespace {
 
-const ErrorTitle kTitle("SelectProgram Error");
+const ErrorTitle kSelectProgramTitle("SelectProgram Error");
 
 } // namespace
 
@@ -16,7 +16,7 @@ CSelectProgramDlg::CSelectProgramDlg(const CString& file, const CString& use, co
                                      const CString& defaultProgram, CWnd* parent)
     : CResizableDialog(UseServiceDialogTemplate(IDD_SELECT_PROGRAM), parent, true), m_strFile(file),
       m_strUse(use), m_strTitle(title) {
-    RunReported(kTitle, [&] {
+    RunReported(kSelectProgramTitle, [&] {
         SetErrorStep(-1);
         CProgramChoice choice(use, defaultProgram, AfxGetAppName());
         m_strProgram = choice.m_strProgram;
@@ -36,7 +36,7 @@ void CSelectProgramDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CSelectProgramDlg::OnInitDialog() {
     CResizableDialog::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kSelectProgramTitle, [&] {
         SetErrorStep(-1);
         InitLayout({{IDC_PROGRAM, 0x0080},
                     {IDOK, 0x000A},
@@ -54,7 +54,7 @@ BOOL CSelectProgramDlg::OnInitDialog() {
 }
 
 void CSelectProgramDlg::UpdateProgramControls() {
-    RunReported(kTitle, [&] {
+    RunReported(kSelectProgramTitle, [&] {
         SetErrorStep(-1);
         UpdateData(TRUE);
         bool other = m_nHow != CProgramChoice::kDefaultProgram;
@@ -66,7 +66,7 @@ void CSelectProgramDlg::UpdateProgramControls() {
 }
 
 void CSelectProgramDlg::OnUseDefaultProgram() {
-    RunReported(kTitle, [&] {
+    RunReported(kSelectProgramTitle, [&] {
         SetErrorStep(-1);
         UpdateData(TRUE);
         m_strProgram.Empty();
@@ -76,7 +76,7 @@ void CSelectProgramDlg::OnUseDefaultProgram() {
 }
 
 void CSelectProgramDlg::OnBrowse() {
-    RunReported(kTitle, [&] {
+    RunReported(kSelectProgramTitle, [&] {
         SetErrorStep(-1);
         UpdateData(TRUE);
         CFileDialog dialog(TRUE, "*.exe, *.*", m_strProgram.IsEmpty() ? nullptr : m_strProgram.GetString(),
@@ -94,7 +94,7 @@ void CSelectProgramDlg::OnOK() {
 }
 
 void CSelectProgramDlg::RunProgram() {
-    RunReported(kTitle, [&] {
+    RunReported(kSelectProgramTitle, [&] {
         SetErrorStep(-1);
         UpdateData(TRUE);
         CProgramChoice choice(m_strUse, CString(), AfxGetAppName());

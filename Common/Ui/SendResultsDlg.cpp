@@ -7,7 +7,7 @@
 #include "Platform/Ui/DataExchange.h"
 
 namespace {
-const char kTitle[] = "CommonSendResults Error";
+const char kSendResultsTitle[] = "CommonSendResults Error";
 }
 
 CSendResultsDlg::CSendResultsDlg(const CStringArray* lines, const CString& title, CWnd* parent)
@@ -17,12 +17,12 @@ CSendResultsDlg::CSendResultsDlg(const CStringArray* lines, const CString& title
 }
 
 void CSendResultsDlg::DoDataExchange(CDataExchange* pDX) {
-    RunReported(ErrorTitle(kTitle), [&] { DDX_Control(pDX, IDC_SEND_RESULTS_LIST, m_list); });
+    RunReported(ErrorTitle(kSendResultsTitle), [&] { DDX_Control(pDX, IDC_SEND_RESULTS_LIST, m_list); });
 }
 
 BOOL CSendResultsDlg::OnInitDialog() {
     CResizableDialog::OnInitDialog();
-    RunReported(ErrorTitle(kTitle), [&] {
+    RunReported(ErrorTitle(kSendResultsTitle), [&] {
         InitLayout({{IDC_SEND_RESULTS_LIST, ANCHOR_WIDEN | ANCHOR_TALLER},
                     {IDOK, ANCHOR_RIGHT | ANCHOR_DOWN},
                     {IDC_SEND_RESULTS_COPY, ANCHOR_DOWN}});

@@ -7,12 +7,12 @@
 namespace {
 
 // The text of ServiceDialogIds.h, made by the build.
-const char kIds[] =
+const char kServiceIds[] =
 #include "Common/Settings/ServiceDialogIds.h.inc"
     ;
 
 // 158 is named by callers but was never part of the program: a window asked for with it is not made.
-const char kTemplates[] = R"rc(
+const char kServiceTemplates[] = R"rc(
 IDD_DOWNLOAD_PROGRESS DIALOGEX 0, 0, 220, 50
 STYLE DS_MODALFRAME | DS_SETFOREGROUND | WS_POPUP | WS_BORDER
 FONT 8, "MS Sans Serif"
@@ -99,6 +99,6 @@ END
 
 UINT UseServiceDialogTemplate(UINT id) {
     static std::once_flag once;
-    std::call_once(once, [] { RegisterDialogTemplates(kTemplates, kIds); });
+    std::call_once(once, [] { RegisterDialogTemplates(kServiceTemplates, kServiceIds); });
     return id;
 }

@@ -10,7 +10,7 @@
 #include "Platform/Win/MessageBox.h"
 
 namespace {
-const ErrorTitle kTitle("TestSend Error");
+const ErrorTitle kTestSendTitle("TestSend Error");
 } // namespace
 
 CTestSendDlg::CTestSendDlg(int connectionType, const CString& host, int port, const CString& senderName,
@@ -19,7 +19,7 @@ CTestSendDlg::CTestSendDlg(int connectionType, const CString& host, int port, co
     : CDialog(EmailDialogTemplate(IDD_TEST_SEND), parent), m_nConnectionType(connectionType), m_sHost(host),
       m_nPort(port), m_sSenderName(senderName), m_sSenderAddress(senderAddress), m_sUserName(userName),
       m_sPassword(password), m_nLoginMethod(loginMethod), m_bUseSSL(useSSL) {
-    RunReported(kTitle, [&] {
+    RunReported(kTestSendTitle, [&] {
         m_sAddress = CRegistryKey().ReadString(RegKeyUtilities, CEmailSetup::kSubkey, "TestSend", "");
     });
 }
@@ -48,7 +48,7 @@ BOOL CTestSendDlg::OnInitDialog() {
 }
 
 void CTestSendDlg::OnOK() {
-    RunReported(kTitle, [&] {
+    RunReported(kTestSendTitle, [&] {
         if (!UpdateData(TRUE) || !CheckAddress(this, m_sAddress))
             return;
         CRegistryKey key;

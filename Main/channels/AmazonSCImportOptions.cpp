@@ -6,10 +6,10 @@
 
 namespace {
 
-constexpr const char* kSubkey = "\\FNKD";
-constexpr const char* kUpgradeFlag = "SettingsUpgraded2";
+constexpr const char* kAmazonSCSubkey = "\\FNKD";
+constexpr const char* kAmazonSCUpgradeFlag = "SettingsUpgraded2";
 
-CString Numbered(const char* name, long settingsNumber) {
+CString AmazonSCNumbered(const char* name, long settingsNumber) {
     return AppendIndexIfAbove(name, settingsNumber, 0);
 }
 
@@ -22,13 +22,15 @@ AmazonSCImportSettings AmazonSCImportSettings::Load(long settingsNumber) {
     CRegistryKey registry;
     AmazonSCImportSettings s;
     auto flag = [&](const char* name, bool fallback) {
-        return registry.ReadBool(RegKeyOrderProcessing, kSubkey, Numbered(name, settingsNumber), fallback);
+        return registry.ReadBool(RegKeyOrderProcessing, kAmazonSCSubkey,
+                                 AmazonSCNumbered(name, settingsNumber), fallback);
     };
     auto text = [&](const char* name, const CString& fallback) {
-        return registry.ReadString(RegKeyOrderProcessing, kSubkey, Numbered(name, settingsNumber), fallback);
+        return registry.ReadString(RegKeyOrderProcessing, kAmazonSCSubkey,
+                                   AmazonSCNumbered(name, settingsNumber), fallback);
     };
-    s.customNum = registry.ReadLong(RegKeyOrderProcessing, kSubkey,
-                                    Numbered("AmazonSCCustomNum", settingsNumber), s.customNum);
+    s.customNum = registry.ReadLong(RegKeyOrderProcessing, kAmazonSCSubkey,
+                                    AmazonSCNumbered("AmazonSCCustomNum", settingsNumber), s.customNum);
     s.addInShipping = flag("AmazonSCAddInShipping", s.addInShipping);
     s.defaultAddressLine3 = flag("AmazonDefaultAddressLine3", s.defaultAddressLine3);
     s.noSplitVat = flag("AmazonSCNoSplitVAT", s.noSplitVat);
@@ -44,22 +46,24 @@ AmazonSCImportSettings AmazonSCImportSettings::Load(long settingsNumber) {
 void AmazonSCImportSettings::Save(long settingsNumber) const {
     CRegistryKey registry;
     auto flag = [&](const char* name, bool value) {
-        registry.WriteBool(RegKeyOrderProcessing, kSubkey, Numbered(name, settingsNumber), value);
+        registry.WriteBool(RegKeyOrderProcessing, kAmazonSCSubkey, AmazonSCNumbered(name, settingsNumber),
+                           value);
     };
     auto text = [&](const char* name, const CString& value) {
-        registry.WriteString(RegKeyOrderProcessing, kSubkey, Numbered(name, settingsNumber), value);
+        registry.WriteString(RegKeyOrderProcessing, kAmazonSCSubkey, AmazonSCNumbered(name, settingsNumber),
+                             value);
     };
-    registry.WriteLong(RegKeyOrderProcessing, kSubkey, Numbered("AmazonSCCustomNum", settingsNumber),
-                       customNum);
+    registry.WriteLong(RegKeyOrderProcessing, kAmazonSCSubkey,
+                       AmazonSCNumbered("AmazonSCCustomNum", settingsNumber), customNum);
     flag("AmazonSCAddInShipping", addInShipping);
     flag("AmazonDefaultAddressLine3", defaultAddressLine3);
     flag("AmazonSCNoSplitVAT", noSplitVat);
     text("AmazonSCNoSplitLocations", noSplitLocations);
     text("AmazonSCSplitCountryCodes", splitCountryCodes);
     flag("AmazonSCSplitVAT", splitVat);
-    registry.WriteBool(RegKeyOrderProcessing, kSubkey, kUpgradeFlag, true);
+    registry.WriteBool(RegKeyOrderProcessing, kAmazonSCSubkey, kAmazonSCUpgradeFlag, true);
 }
 
 bool AmazonSCImportSettings::Upgraded() {
-    return CRegistryKey().ReadBool(RegKeyOrderProcessing, kSubkey, kUpgradeFlag, false);
+    return CRegistryKey().ReadBool(RegKeyOrderProcessing, kAmazonSCSubkey, kAmazonSCUpgradeFlag, false);
 }

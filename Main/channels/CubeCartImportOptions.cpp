@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr const char* kTitle = "CubeCart Options Error";
-constexpr const char* kSubkey = "\\FNKD";
+constexpr const char* kCubeCartImportOptionsTitle = "CubeCart Options Error";
+constexpr const char* kCubeCartSubkey = "\\FNKD";
 
 } // namespace
 
@@ -16,29 +16,31 @@ CCubeCartImportOptions::CCubeCartImportOptions(long settingsNumber) : m_nSetting
 void CCubeCartImportOptions::Read(long number) {
     CRegistryKey key;
     auto name = [&](const char* value) { return AppendIndexIfAbove(value, number, 0); };
-    m_bSplitVat = key.ReadBool(RegKeyOrderProcessing, kSubkey, name("CubeCartSplitVAT"), false);
-    m_sVatCountryCodes = key.ReadString(RegKeyOrderProcessing, kSubkey, name("CubeCartVatCountryCodes"),
-                                        kNativeDefaultVatCountries);
-    m_bDontSplitVat = key.ReadBool(RegKeyOrderProcessing, kSubkey, name("CubeCartDontSplitVat"), false);
+    m_bSplitVat = key.ReadBool(RegKeyOrderProcessing, kCubeCartSubkey, name("CubeCartSplitVAT"), false);
+    m_sVatCountryCodes = key.ReadString(RegKeyOrderProcessing, kCubeCartSubkey,
+                                        name("CubeCartVatCountryCodes"), kNativeDefaultVatCountries);
+    m_bDontSplitVat =
+        key.ReadBool(RegKeyOrderProcessing, kCubeCartSubkey, name("CubeCartDontSplitVat"), false);
     m_sDontSplitVatLocations =
-        key.ReadString(RegKeyOrderProcessing, kSubkey, name("CubeCartDontSplitVatLocations"),
+        key.ReadString(RegKeyOrderProcessing, kCubeCartSubkey, name("CubeCartDontSplitVatLocations"),
                        kNativeDefaultDontSplitLocations);
-    m_bQtyAdjust = key.ReadBool(RegKeyOrderProcessing, kSubkey, name("CubeCartQtyAdjust"), false);
+    m_bQtyAdjust = key.ReadBool(RegKeyOrderProcessing, kCubeCartSubkey, name("CubeCartQtyAdjust"), false);
 }
 
 void CCubeCartImportOptions::Write(long number) const {
     CRegistryKey key;
     auto name = [&](const char* value) { return AppendIndexIfAbove(value, number, 0); };
-    key.WriteBool(RegKeyOrderProcessing, kSubkey, name("CubeCartSplitVAT"), m_bSplitVat);
-    key.WriteString(RegKeyOrderProcessing, kSubkey, name("CubeCartVatCountryCodes"), m_sVatCountryCodes);
-    key.WriteBool(RegKeyOrderProcessing, kSubkey, name("CubeCartDontSplitVat"), m_bDontSplitVat);
-    key.WriteString(RegKeyOrderProcessing, kSubkey, name("CubeCartDontSplitVatLocations"),
+    key.WriteBool(RegKeyOrderProcessing, kCubeCartSubkey, name("CubeCartSplitVAT"), m_bSplitVat);
+    key.WriteString(RegKeyOrderProcessing, kCubeCartSubkey, name("CubeCartVatCountryCodes"),
+                    m_sVatCountryCodes);
+    key.WriteBool(RegKeyOrderProcessing, kCubeCartSubkey, name("CubeCartDontSplitVat"), m_bDontSplitVat);
+    key.WriteString(RegKeyOrderProcessing, kCubeCartSubkey, name("CubeCartDontSplitVatLocations"),
                     m_sDontSplitVatLocations);
-    key.WriteBool(RegKeyOrderProcessing, kSubkey, name("CubeCartQtyAdjust"), m_bQtyAdjust);
+    key.WriteBool(RegKeyOrderProcessing, kCubeCartSubkey, name("CubeCartQtyAdjust"), m_bQtyAdjust);
 }
 
 bool CCubeCartImportOptions::Load() {
-    return RunReported(kTitle, [&] {
+    return RunReported(kCubeCartImportOptionsTitle, [&] {
         SetErrorStep(-1);
         Read(IsNativeChannelUpgraded() ? m_nSettingsNumber : 0);
     });
@@ -46,7 +48,7 @@ bool CCubeCartImportOptions::Load() {
 
 bool CCubeCartImportOptions::Save(const std::vector<NativeChannelType>& sharers) const {
     bool upgraded = false;
-    const bool written = RunReported(kTitle, [&] {
+    const bool written = RunReported(kCubeCartImportOptionsTitle, [&] {
         SetErrorStep(-2);
         if (!IsNativeChannelUpgraded()) {
             // The other CubeCart types read the unnumbered values until the flag is set.

@@ -6,10 +6,10 @@
 
 namespace {
 
-constexpr const char* kSubkey = "\\FNKD";
-constexpr const char* kUpgradeFlag = "SettingsUpgraded0";
+constexpr const char* kEbaySubkey = "\\FNKD";
+constexpr const char* kEbayUpgradeFlag = "SettingsUpgraded0";
 
-CString Numbered(const char* name, long settingsNumber) {
+CString EbayNumbered(const char* name, long settingsNumber) {
     return AppendIndexIfAbove(name, settingsNumber, 0);
 }
 
@@ -22,13 +22,16 @@ EbayImportSettings EbayImportSettings::Load(long settingsNumber) {
     CRegistryKey registry;
     EbayImportSettings s;
     auto flag = [&](const char* name, bool fallback) {
-        return registry.ReadBool(RegKeyOrderProcessing, kSubkey, Numbered(name, settingsNumber), fallback);
+        return registry.ReadBool(RegKeyOrderProcessing, kEbaySubkey, EbayNumbered(name, settingsNumber),
+                                 fallback);
     };
     auto number = [&](const char* name, long fallback) {
-        return registry.ReadLong(RegKeyOrderProcessing, kSubkey, Numbered(name, settingsNumber), fallback);
+        return registry.ReadLong(RegKeyOrderProcessing, kEbaySubkey, EbayNumbered(name, settingsNumber),
+                                 fallback);
     };
     auto text = [&](const char* name, const CString& fallback) {
-        return registry.ReadString(RegKeyOrderProcessing, kSubkey, Numbered(name, settingsNumber), fallback);
+        return registry.ReadString(RegKeyOrderProcessing, kEbaySubkey, EbayNumbered(name, settingsNumber),
+                                   fallback);
     };
     s.splitVat = flag("EbaySplitVAT", s.splitVat);
     s.vatCountryCodes = text("EbayVatCountryCodes", s.vatCountryCodes);
@@ -44,8 +47,8 @@ EbayImportSettings EbayImportSettings::Load(long settingsNumber) {
 }
 
 long EbayImportSettings::LoadCustomFieldValue(long settingsNumber) {
-    return CRegistryKey().ReadLong(RegKeyOrderProcessing, kSubkey,
-                                   Numbered("EbayCustomFieldValue", settingsNumber), 1);
+    return CRegistryKey().ReadLong(RegKeyOrderProcessing, kEbaySubkey,
+                                   EbayNumbered("EbayCustomFieldValue", settingsNumber), 1);
 }
 
 void EbayImportSettings::Save(long settingsNumber, const std::vector<long>& otherTypes) const {
@@ -58,19 +61,19 @@ void EbayImportSettings::Save(long settingsNumber, const std::vector<long>& othe
         }
     }
     Write(settingsNumber);
-    CRegistryKey().WriteBool(RegKeyOrderProcessing, kSubkey, kUpgradeFlag, true);
+    CRegistryKey().WriteBool(RegKeyOrderProcessing, kEbaySubkey, kEbayUpgradeFlag, true);
 }
 
 void EbayImportSettings::Write(long settingsNumber) const {
     CRegistryKey registry;
     auto flag = [&](const char* name, bool value) {
-        registry.WriteBool(RegKeyOrderProcessing, kSubkey, Numbered(name, settingsNumber), value);
+        registry.WriteBool(RegKeyOrderProcessing, kEbaySubkey, EbayNumbered(name, settingsNumber), value);
     };
     auto number = [&](const char* name, long value) {
-        registry.WriteLong(RegKeyOrderProcessing, kSubkey, Numbered(name, settingsNumber), value);
+        registry.WriteLong(RegKeyOrderProcessing, kEbaySubkey, EbayNumbered(name, settingsNumber), value);
     };
     auto text = [&](const char* name, const CString& value) {
-        registry.WriteString(RegKeyOrderProcessing, kSubkey, Numbered(name, settingsNumber), value);
+        registry.WriteString(RegKeyOrderProcessing, kEbaySubkey, EbayNumbered(name, settingsNumber), value);
     };
     flag("EbaySplitVAT", splitVat);
     text("EbayVatCountryCodes", vatCountryCodes);
@@ -85,5 +88,5 @@ void EbayImportSettings::Write(long settingsNumber) const {
 }
 
 bool EbayImportSettings::Upgraded() {
-    return CRegistryKey().ReadBool(RegKeyOrderProcessing, kSubkey, kUpgradeFlag, false);
+    return CRegistryKey().ReadBool(RegKeyOrderProcessing, kEbaySubkey, kEbayUpgradeFlag, false);
 }

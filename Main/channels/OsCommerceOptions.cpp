@@ -4,19 +4,19 @@
 
 namespace {
 
-bool IsUpgraded() {
+bool IsOsCommerceUpgraded() {
     return CRegistryKey().ReadBool(RegKeyOrderProcessing, "\\FNKD", "SettingsUpgraded7", false);
 }
 
 } // namespace
 
 OsCommerceSettings LoadOsCommerceOptions(long settingsNumber) {
-    return OsCommerceSettings::Load(IsUpgraded() ? settingsNumber : 0);
+    return OsCommerceSettings::Load(IsOsCommerceUpgraded() ? settingsNumber : 0);
 }
 
 void SaveOsCommerceOptions(const OsCommerceSettings& settings, long settingsNumber,
                            const std::vector<long>& otherTypes) {
-    if (!IsUpgraded()) {
+    if (!IsOsCommerceUpgraded()) {
         // Load(0) reads the unnumbered names whatever the flag, so one read serves every type.
         const OsCommerceSettings shared = OsCommerceSettings::Load(0);
         for (long number : otherTypes) {

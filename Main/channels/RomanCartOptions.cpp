@@ -10,14 +10,14 @@
 
 namespace {
 
-const ErrorTitle kTitle("Roman Cart Options Error");
-constexpr const char* kSubkey = "\\FNKD";
+const ErrorTitle kRomanCartOptionsTitle("Roman Cart Options Error");
+constexpr const char* kRomanCartSubkey = "\\FNKD";
 constexpr const char* kUpgradedFlag = "SettingsUpgraded5";
 constexpr const char* kNumberWidth = "RomanCartCol0";
 constexpr const char* kNameWidth = "RomanCartCol1";
 
-bool IsUpgraded() {
-    return CRegistryKey().ReadBool(RegKeyOrderProcessing, kSubkey, kUpgradedFlag, false);
+bool IsRomanCartUpgraded() {
+    return CRegistryKey().ReadBool(RegKeyOrderProcessing, kRomanCartSubkey, kUpgradedFlag, false);
 }
 
 CString FirstColumnName(long number) {
@@ -30,11 +30,11 @@ CRomanCartOptions::CRomanCartOptions(long settingsNumber) : m_nSettingsNumber(se
 
 bool CRomanCartOptions::Load(CDBAccess& database) {
     bool read = false;
-    RunReported(kTitle, [&] {
+    RunReported(kRomanCartOptionsTitle, [&] {
         SetErrorStep(-1);
         CRegistryKey key;
-        m_nFirstColumn = key.ReadLong(RegKeyOrderProcessing, kSubkey,
-                                      FirstColumnName(IsUpgraded() ? m_nSettingsNumber : 0), 1);
+        m_nFirstColumn = key.ReadLong(RegKeyOrderProcessing, kRomanCartSubkey,
+                                      FirstColumnName(IsRomanCartUpgraded() ? m_nSettingsNumber : 0), 1);
         if (m_nFirstColumn < 1 || m_nFirstColumn > CRomanCartCustom::kLastColumn)
             m_nFirstColumn = 1;
         m_nNumberWidth = key.ReadLong(RegKeyOrderProcessing, "", kNumberWidth, kDefaultNumberWidth);
@@ -58,23 +58,24 @@ CString CRomanCartOptions::Check() const {
 
 bool CRomanCartOptions::Save(CDBAccess& database, const std::vector<long>& otherTypes) const {
     bool saved = false;
-    RunReported(kTitle, [&] {
+    RunReported(kRomanCartOptionsTitle, [&] {
         SetErrorStep(-3);
         CRomanCartCustom table(database);
         for (const CRomanCartCustom::Row& row : m_Rows)
             if (!table.SetNumber(row.name, row.number))
                 return;
         CRegistryKey key;
-        if (!IsUpgraded()) {
-            const long shared = key.ReadLong(RegKeyOrderProcessing, kSubkey, FirstColumnName(0), 1);
+        if (!IsRomanCartUpgraded()) {
+            const long shared = key.ReadLong(RegKeyOrderProcessing, kRomanCartSubkey, FirstColumnName(0), 1);
             for (long number : otherTypes)
                 if (number > 0 && number != m_nSettingsNumber)
-                    key.WriteLong(RegKeyOrderProcessing, kSubkey, FirstColumnName(number), shared);
+                    key.WriteLong(RegKeyOrderProcessing, kRomanCartSubkey, FirstColumnName(number), shared);
         }
-        key.WriteLong(RegKeyOrderProcessing, kSubkey, FirstColumnName(m_nSettingsNumber), m_nFirstColumn);
+        key.WriteLong(RegKeyOrderProcessing, kRomanCartSubkey, FirstColumnName(m_nSettingsNumber),
+                      m_nFirstColumn);
         key.WriteLong(RegKeyOrderProcessing, "", kNumberWidth, m_nNumberWidth);
         key.WriteLong(RegKeyOrderProcessing, "", kNameWidth, m_nNameWidth);
-        key.WriteBool(RegKeyOrderProcessing, kSubkey, kUpgradedFlag, true);
+        key.WriteBool(RegKeyOrderProcessing, kRomanCartSubkey, kUpgradedFlag, true);
         saved = true;
     });
     return saved;

@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr const char* kSubkey = "\\FNKD";
+constexpr const char* kVatSplitSubkey = "\\FNKD";
 
-CString Numbered(const CString& name, long settingsNumber) {
+CString VatSplitNumbered(const CString& name, long settingsNumber) {
     return AppendIndexIfAbove(name, settingsNumber, 0);
 }
 
@@ -21,34 +21,37 @@ VatSplitSettings::VatSplitSettings()
 VatSplitSettings VatSplitSettings::Load(const VatSplitNames& names, long settingsNumber) {
     CRegistryKey registry;
     VatSplitSettings s;
-    s.split =
-        registry.ReadBool(RegKeyOrderProcessing, kSubkey, Numbered(names.split, settingsNumber), s.split);
-    s.countries = registry.ReadString(RegKeyOrderProcessing, kSubkey,
-                                      Numbered(names.countries, settingsNumber), s.countries);
-    s.dontSplit = registry.ReadBool(RegKeyOrderProcessing, kSubkey, Numbered(names.dontSplit, settingsNumber),
-                                    s.dontSplit);
-    s.locations = registry.ReadString(RegKeyOrderProcessing, kSubkey,
-                                      Numbered(names.locations, settingsNumber), s.locations);
+    s.split = registry.ReadBool(RegKeyOrderProcessing, kVatSplitSubkey,
+                                VatSplitNumbered(names.split, settingsNumber), s.split);
+    s.countries = registry.ReadString(RegKeyOrderProcessing, kVatSplitSubkey,
+                                      VatSplitNumbered(names.countries, settingsNumber), s.countries);
+    s.dontSplit = registry.ReadBool(RegKeyOrderProcessing, kVatSplitSubkey,
+                                    VatSplitNumbered(names.dontSplit, settingsNumber), s.dontSplit);
+    s.locations = registry.ReadString(RegKeyOrderProcessing, kVatSplitSubkey,
+                                      VatSplitNumbered(names.locations, settingsNumber), s.locations);
     return s;
 }
 
 void VatSplitSettings::Save(const VatSplitNames& names, long settingsNumber) const {
     CRegistryKey registry;
-    registry.WriteBool(RegKeyOrderProcessing, kSubkey, Numbered(names.split, settingsNumber), split);
-    registry.WriteString(RegKeyOrderProcessing, kSubkey, Numbered(names.countries, settingsNumber),
-                         countries);
-    registry.WriteBool(RegKeyOrderProcessing, kSubkey, Numbered(names.dontSplit, settingsNumber), dontSplit);
-    registry.WriteString(RegKeyOrderProcessing, kSubkey, Numbered(names.locations, settingsNumber),
-                         locations);
+    registry.WriteBool(RegKeyOrderProcessing, kVatSplitSubkey, VatSplitNumbered(names.split, settingsNumber),
+                       split);
+    registry.WriteString(RegKeyOrderProcessing, kVatSplitSubkey,
+                         VatSplitNumbered(names.countries, settingsNumber), countries);
+    registry.WriteBool(RegKeyOrderProcessing, kVatSplitSubkey,
+                       VatSplitNumbered(names.dontSplit, settingsNumber), dontSplit);
+    registry.WriteString(RegKeyOrderProcessing, kVatSplitSubkey,
+                         VatSplitNumbered(names.locations, settingsNumber), locations);
 }
 
 bool ChannelSettingsUpgraded(long channel) {
-    return CRegistryKey().ReadBool(RegKeyOrderProcessing, kSubkey, AppendNumber("SettingsUpgraded", channel),
-                                   false);
+    return CRegistryKey().ReadBool(RegKeyOrderProcessing, kVatSplitSubkey,
+                                   AppendNumber("SettingsUpgraded", channel), false);
 }
 
 void MarkChannelSettingsUpgraded(long channel) {
-    CRegistryKey().WriteBool(RegKeyOrderProcessing, kSubkey, AppendNumber("SettingsUpgraded", channel), true);
+    CRegistryKey().WriteBool(RegKeyOrderProcessing, kVatSplitSubkey,
+                             AppendNumber("SettingsUpgraded", channel), true);
 }
 
 long ChannelSettingsNumber(long channel, long settingsNumber) {

@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr const char* kSubkey = "\\FNKD";
+constexpr const char* kXCartSubkey = "\\FNKD";
 
-CString Numbered(const CString& name, long settingsNumber) {
+CString XCartNumbered(const CString& name, long settingsNumber) {
     return AppendIndexIfAbove(name, settingsNumber, 0);
 }
 
@@ -25,10 +25,12 @@ XCartSettings XCartSettings::Load(long settingsNumber) {
     CRegistryKey registry;
     XCartSettings s;
     auto text = [&](const CString& name, const CString& fallback) {
-        return registry.ReadString(RegKeyOrderProcessing, kSubkey, Numbered(name, settingsNumber), fallback);
+        return registry.ReadString(RegKeyOrderProcessing, kXCartSubkey, XCartNumbered(name, settingsNumber),
+                                   fallback);
     };
     auto flag = [&](const char* name, bool fallback) {
-        return registry.ReadBool(RegKeyOrderProcessing, kSubkey, Numbered(name, settingsNumber), fallback);
+        return registry.ReadBool(RegKeyOrderProcessing, kXCartSubkey, XCartNumbered(name, settingsNumber),
+                                 fallback);
     };
     for (int i = 0; i < kMappings; ++i) {
         s.fileNames[i] = text(AppendNumber("XCartOFilename", i), s.fileNames[i]);
@@ -37,18 +39,19 @@ XCartSettings XCartSettings::Load(long settingsNumber) {
     s.useMapping = flag("XCartUseMapping", s.useMapping);
     s.notesAsShipping = flag("XCartNotesAsShipping", s.notesAsShipping);
     s.useGifts = flag("XCartUseGifts", s.useGifts);
-    s.firstGiftColumn = registry.ReadLong(RegKeyOrderProcessing, kSubkey,
-                                          Numbered("XCartUseGiftsCustom", settingsNumber), s.firstGiftColumn);
+    s.firstGiftColumn =
+        registry.ReadLong(RegKeyOrderProcessing, kXCartSubkey,
+                          XCartNumbered("XCartUseGiftsCustom", settingsNumber), s.firstGiftColumn);
     return s;
 }
 
 void XCartSettings::Save(long settingsNumber) const {
     CRegistryKey registry;
     auto text = [&](const CString& name, const CString& value) {
-        registry.WriteString(RegKeyOrderProcessing, kSubkey, Numbered(name, settingsNumber), value);
+        registry.WriteString(RegKeyOrderProcessing, kXCartSubkey, XCartNumbered(name, settingsNumber), value);
     };
     auto flag = [&](const char* name, bool value) {
-        registry.WriteBool(RegKeyOrderProcessing, kSubkey, Numbered(name, settingsNumber), value);
+        registry.WriteBool(RegKeyOrderProcessing, kXCartSubkey, XCartNumbered(name, settingsNumber), value);
     };
     for (int i = 0; i < kMappings; ++i) {
         text(AppendNumber("XCartOFilename", i), fileNames[i]);
@@ -57,8 +60,8 @@ void XCartSettings::Save(long settingsNumber) const {
     flag("XCartUseMapping", useMapping);
     flag("XCartNotesAsShipping", notesAsShipping);
     flag("XCartUseGifts", useGifts);
-    registry.WriteLong(RegKeyOrderProcessing, kSubkey, Numbered("XCartUseGiftsCustom", settingsNumber),
-                       firstGiftColumn);
+    registry.WriteLong(RegKeyOrderProcessing, kXCartSubkey,
+                       XCartNumbered("XCartUseGiftsCustom", settingsNumber), firstGiftColumn);
     MarkChannelSettingsUpgraded(kChannel);
 }
 

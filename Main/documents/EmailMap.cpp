@@ -8,7 +8,7 @@
 #include <string_view>
 
 namespace {
-constexpr const char* kTitle = "Email Map Error";
+constexpr const char* kEmailMapTitle = "Email Map Error";
 
 // The order of this table is stored nowhere, but the indexes below pick the record text by it.
 const char* const kFieldNames[] = {
@@ -217,7 +217,7 @@ bool OrderHolds(char op, int order) {
 } // namespace
 
 CEmailMap::CEmailMap() {
-    RunReported(kTitle, [&] {
+    RunReported(kEmailMapTitle, [&] {
         SetErrorStep(-1);
         for (const char* const* name = kFieldNames; **name != '\0'; ++name)
             m_FieldNames.Add(*name);
@@ -227,7 +227,7 @@ CEmailMap::CEmailMap() {
 CString CEmailMap::MatchOrder(const CStringArray& checkFields, const CStringArray& checkValues,
                               const CStringArray& values, const OrderSubstRecord& record) const {
     CString result;
-    RunReported(kTitle, [&] {
+    RunReported(kEmailMapTitle, [&] {
         SetErrorStep(-2);
         // The lists come from one query and have one entry per row; a shorter one ends the rows.
         int rows = checkFields.GetSize();
@@ -266,7 +266,7 @@ CString CEmailMap::MatchOrder(const CStringArray& checkFields, const CStringArra
 
 bool CEmailMap::CompareText(CString recordText, CString condition) {
     bool holds = true;
-    RunReported(kTitle, [&] {
+    RunReported(kEmailMapTitle, [&] {
         SetErrorStep(-4);
         if (condition.IsEmpty())
             return;
@@ -283,7 +283,7 @@ bool CEmailMap::CompareText(CString recordText, CString condition) {
 
 bool CEmailMap::CompareNumber(CString recordText, CString condition) {
     bool holds = true;
-    RunReported(kTitle, [&] {
+    RunReported(kEmailMapTitle, [&] {
         SetErrorStep(-3);
         if (condition.IsEmpty())
             return;
@@ -301,7 +301,7 @@ bool CEmailMap::CompareNumber(CString recordText, CString condition) {
 
 bool CEmailMap::SplitCondition(CString condition, CString& first, CString& second) {
     bool split = false;
-    RunReported(kTitle, [&] {
+    RunReported(kEmailMapTitle, [&] {
         SetErrorStep(-5);
         first.Empty();
         second.Empty();
@@ -316,7 +316,7 @@ bool CEmailMap::SplitCondition(CString condition, CString& first, CString& secon
 
 bool CEmailMap::SplitAt(CString text, CString separator, CString& first, CString& second) {
     bool split = false;
-    RunReported(kTitle, [&] {
+    RunReported(kEmailMapTitle, [&] {
         SetErrorStep(-6);
         // An empty separator would split anywhere; it is taken as not found.
         const int at = separator.IsEmpty() ? -1 : text.Find(separator);

@@ -7,7 +7,7 @@
 #include "Main/documents/BlankImage.h"
 
 namespace {
-const ErrorTitle kTitle("Macro Options Error");
+const ErrorTitle kMacroOptionValuesTitle("Macro Options Error");
 
 struct DefaultMacro {
     const char* key;
@@ -52,7 +52,7 @@ void SeedDefaultMacros() {
 } // namespace
 
 void CMacroOptionValues::LoadMacros() {
-    RunReported(kTitle, [&] {
+    RunReported(kMacroOptionValuesTitle, [&] {
         SetErrorStep(-5);
         CReportText text;
         m_Macros.clear();

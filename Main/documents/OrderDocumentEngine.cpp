@@ -30,7 +30,7 @@
 
 namespace {
 
-const ErrorTitle kTitle("Fennick Order Processing Error");
+const ErrorTitle kOrderDocumentEngineTitle("Fennick Order Processing Error");
 
 // The fixed macros a label position numbers, in the order they are activated.
 const char* const kNumberedMacros[] = {
@@ -438,7 +438,7 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
                                             const CString& orderIdsIn, long emailTemplate) {
     if (mode != kDocumentsPrint && mode != kDocumentsOpen && mode != kDocumentsEmail && mode != kDocumentsPickingList && mode != kDocumentsSalesReport && mode != kDocumentsProfitReport)
         return;
-    RunReported(kTitle, [&] {
+    RunReported(kOrderDocumentEngineTitle, [&] {
         const COrderDocumentChoice& choice = window.GetDocumentChoice();
         const bool report = choice.bDocReport;
         if (window.HasWindowWork())

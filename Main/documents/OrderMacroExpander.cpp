@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char* kTitle = "WendleHelper Error";
+constexpr const char* kOrderMacroExpanderTitle = "WendleHelper Error";
 constexpr long kExpandStep = -23;
 constexpr int kDefaultAddressWidth = 35;
 constexpr int kPaddedAddressLines = 8;
@@ -703,14 +703,15 @@ ValueText ExpandOrderMacros(const ValueText& templateText, const OrderSubstRecor
                             const OrderMacroOptions& options) {
     ValueText text = templateText;
     SetErrorStep(kExpandStep);
-    RunReported(kTitle, [&] {
+    RunReported(kOrderMacroExpanderTitle, [&] {
         OrderMacroSources sources;
         CRegistryKey registry;
         sources.blankText = registry.ReadString(RegKeyOrderProcessing, "\\HTML", "BlankSpace", "&nbsp;");
         CDBAccess database(false, CString());
         // A TText that cannot be read leaves the user macros out; the rest goes on.
         if (database.IsOpen())
-            RunReported(kTitle, [&] { LoadUserMacros(database, record, sources.userMacros); });
+            RunReported(kOrderMacroExpanderTitle,
+                        [&] { LoadUserMacros(database, record, sources.userMacros); });
         sources.blankImagePath = GetProgramPath("blank.gif");
         sources.fileExists = [](const CString& path) { return !path.IsEmpty() && WaitForFile(path, 1, 0); };
         sources.readFile = [](const CString& path) { return ReadFileText(path); };
@@ -722,7 +723,7 @@ ValueText ExpandOrderMacros(const ValueText& templateText, const OrderSubstRecor
             product.m_strFilter.Format("[TProductMain].[nID] = %ld", productSeq);
             bool found = false;
             // A product that cannot be read leaves its keys blank; the failure is still reported.
-            RunReported(kTitle, [&] { found = product.Open() && !product.IsEOF(); });
+            RunReported(kOrderMacroExpanderTitle, [&] { found = product.Open() && !product.IsEOF(); });
             return found;
         };
         sources.readSupplier = [&](const CString& buyerId, CFNKDAddress& supplier) {
@@ -732,13 +733,13 @@ ValueText ExpandOrderMacros(const ValueText& templateText, const OrderSubstRecor
             // Suppliers only: a buyer's row with the same id must not print as the supplier.
             supplier.m_strFilter.Format("[sBuyerID] = '%s' AND [nType] = 2", EscapeSqlQuotes(buyerId));
             bool found = false;
-            RunReported(kTitle, [&] { found = supplier.Open() && !supplier.IsEOF(); });
+            RunReported(kOrderMacroExpanderTitle, [&] { found = supplier.Open() && !supplier.IsEOF(); });
             return found;
         };
         sources.itemsOrderedTable = [&](const ValueText& current) {
             ValueText table;
             if (database.IsOpen())
-                RunReported(kTitle, [&] {
+                RunReported(kOrderMacroExpanderTitle, [&] {
                     table = BuildItemsOrderedTable(current, record, sources.blankText, database);
                 });
             return table;

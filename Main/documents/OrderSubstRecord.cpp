@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kTitle = "WendleHelper Error";
+constexpr const char* kOrderSubstRecordTitle = "WendleHelper Error";
 // Field definitions of the order list whose per-view values stand in for empty custom values
 // (119 to 168) and give the fixed values (68 to 117).
 constexpr long kFirstFixedValueId = 68;
@@ -175,7 +175,7 @@ bool LoadOrderSubstData(long nOrderSeq, OrderSubstRecord& record, int countryMod
                         const std::vector<CViewField*>& viewFields, bool pricesIncludeVAT, bool euAddressForm,
                         int currentView, CDatabase* database) {
     bool found = false;
-    RunReported(kTitle, [&] {
+    RunReported(kOrderSubstRecordTitle, [&] {
         SetErrorStep(-135);
         CPtrArray fields;
         for (CViewField* field : viewFields)

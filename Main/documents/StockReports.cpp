@@ -18,7 +18,7 @@
 
 namespace {
 
-const ErrorTitle kTitle("Fennick Order Processing Error");
+const ErrorTitle kStockReportsTitle("Fennick Order Processing Error");
 constexpr int kCurrencyGroupCount = 10;
 constexpr int kAddressLineWidth = 100;
 
@@ -199,7 +199,7 @@ void RunStockReport(CWendleOrdersDlg& window, const CString& header, const CStri
     CRegistryKey registry;
     bool written = false;
     CString batchFile;
-    const bool ok = RunReported(kTitle, [&] {
+    const bool ok = RunReported(kStockReportsTitle, [&] {
         SetErrorStep(1);
         CDBAccess database(true);
         if (!database.IsOpen())

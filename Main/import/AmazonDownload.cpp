@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kTitle = "Import Orders Dialog Error";
+constexpr const char* kAmazonDownloadTitle = "Import Orders Dialog Error";
 constexpr const char* kReportName = "AmazonOrdersSC.txt";
 // Beside the report: the site and import type it was fetched for, one a line.
 constexpr const char* kOwnerName = "AmazonOrdersSC.owner";
@@ -92,7 +92,7 @@ bool SaveReport(const CString& text, const CString& site, const CString& typeKey
 
 void ReportWorker(CAmazonReportsClient* client, AmazonMWSSettings settings, CString site, CString typeKey) {
     AmazonDownloadState& state = State();
-    bool ran = RunReported(kTitle, [&] {
+    bool ran = RunReported(kAmazonDownloadTitle, [&] {
         CTime end = CTime::GetCurrentTime();
         CTime start = end - CTimeSpan(settings.daysBack, 0, 0, 0);
         std::vector<CString> pieces;

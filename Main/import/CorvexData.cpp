@@ -4,8 +4,8 @@
 
 namespace {
 
-const ErrorTitle kTitle = "Corvex Data Error";
-constexpr int kLongText = 1000;
+const ErrorTitle kCorvexDataTitle = "Corvex Data Error";
+constexpr int kCorvexLongText = 1000;
 constexpr int kMemoText = 20000;
 
 // The storefront's own order line joined with both persons of its order; the custom table is
@@ -45,7 +45,7 @@ void ExchangePerson(CFieldExchange* pFX, const char* table, CCorvexData::Person&
 } // namespace
 
 CCorvexData::CCorvexData(CDatabase* database) : CRecordset(database) {
-    RunReported(kTitle, [&] {
+    RunReported(kCorvexDataTitle, [&] {
         SetErrorStep(-1);
         m_nFields = FieldCount(m_nVersion, m_bCustomTable);
         m_nDefaultType = snapshot;
@@ -69,7 +69,7 @@ UINT CCorvexData::FieldCount(long version, bool customTable) {
 
 CString CCorvexData::GetDefaultSQL() {
     CString sql;
-    RunReported(kTitle, [&] {
+    RunReported(kCorvexDataTitle, [&] {
         SetErrorStep(-2);
         m_nFields = FieldCount(m_nVersion, m_bCustomTable);
         if (m_bCustomTable)
@@ -84,31 +84,31 @@ CString CCorvexData::GetDefaultSQL() {
 }
 
 void CCorvexData::DoFieldExchange(CFieldExchange* pFX) {
-    RunReported(kTitle, [&] {
+    RunReported(kCorvexDataTitle, [&] {
         SetErrorStep(-3);
         pFX->SetFieldType(CFieldExchange::outputColumn);
         RFX_Long(pFX, "[Order Sequence Number]", m_OrderSequenceNumber);
-        RFX_Text(pFX, "[Order Number]", m_OrderNumber, kLongText);
-        RFX_Text(pFX, "[Order].[Currency]", m_Currency, kLongText);
-        RFX_Text(pFX, "[How Find Site]", m_HowFindSite, kLongText);
-        RFX_Text(pFX, "[Reason For Purchase]", m_ReasonForPurchase, kLongText);
-        RFX_Text(pFX, "[sUserDefinedGeneral]", m_sUserDefinedGeneral, kLongText);
+        RFX_Text(pFX, "[Order Number]", m_OrderNumber, kCorvexLongText);
+        RFX_Text(pFX, "[Order].[Currency]", m_Currency, kCorvexLongText);
+        RFX_Text(pFX, "[How Find Site]", m_HowFindSite, kCorvexLongText);
+        RFX_Text(pFX, "[Reason For Purchase]", m_ReasonForPurchase, kCorvexLongText);
+        RFX_Text(pFX, "[sUserDefinedGeneral]", m_sUserDefinedGeneral, kCorvexLongText);
         RFX_Double(pFX, "[Total Cost]", m_TotalCost);
         RFX_Double(pFX, "[Shipping Total Cost]", m_ShippingTotalCost);
         RFX_Double(pFX, "[Shipping Tax Cost 1]", m_ShippingTaxCost1);
-        RFX_Text(pFX, "[sUserDefinedShipping]", m_sUserDefinedShipping, kLongText);
+        RFX_Text(pFX, "[sUserDefinedShipping]", m_sUserDefinedShipping, kCorvexLongText);
         RFX_Double(pFX, "[Tax Total Cost 1]", m_TaxTotalCost1);
         RFX_Double(pFX, "[Order Total Cost]", m_OrderTotalCost);
-        RFX_Text(pFX, "[Date Ordered]", m_DateOrdered, kLongText);
-        RFX_Text(pFX, "[Date Received]", m_DateReceived, kLongText);
-        RFX_Text(pFX, "[PO Number]", m_PONumber, kLongText);
-        RFX_Text(pFX, "[Date Order Finished]", m_DateOrderFinished, kLongText);
-        RFX_Text(pFX, "[sShippingDescription]", m_sShippingDescription, kLongText);
+        RFX_Text(pFX, "[Date Ordered]", m_DateOrdered, kCorvexLongText);
+        RFX_Text(pFX, "[Date Received]", m_DateReceived, kCorvexLongText);
+        RFX_Text(pFX, "[PO Number]", m_PONumber, kCorvexLongText);
+        RFX_Text(pFX, "[Date Order Finished]", m_DateOrderFinished, kCorvexLongText);
+        RFX_Text(pFX, "[sShippingDescription]", m_sShippingDescription, kCorvexLongText);
         RFX_Long(pFX, "[nPaymentStatus]", m_nPaymentStatus);
         RFX_Long(pFX, "[Payment Option]", m_PaymentOption);
         RFX_Double(pFX, "[dHandlingCost]", m_dHandlingCost);
         RFX_Double(pFX, "[dHandlingTax1]", m_dHandlingTax1);
-        RFX_Text(pFX, "[sTax1ExemptionData]", m_sTax1ExemptionData, kLongText);
+        RFX_Text(pFX, "[sTax1ExemptionData]", m_sTax1ExemptionData, kCorvexLongText);
         if (m_nVersion >= 6) {
             RFX_Byte(pFX, "[nLineType]", m_nLineType);
             RFX_Bool(pFX, "[bNoOrderLineForMainProduct]", m_bNoOrderLineForMainProduct);
@@ -117,15 +117,15 @@ void CCorvexData::DoFieldExchange(CFieldExchange* pFX) {
             RFX_Long(pFX, "[nColor]", m_nColor);
             RFX_Text(pFX, "[sJournal]", m_sJournal, kMemoText);
         }
-        RFX_Text(pFX, "[ProductReference]", m_ProductReference, kLongText);
+        RFX_Text(pFX, "[ProductReference]", m_ProductReference, kCorvexLongText);
         RFX_Long(pFX, "[QuantityOrdered]", m_QuantityOrdered);
         RFX_Double(pFX, "[Price]", m_Price);
         RFX_Double(pFX, "[TotalCost]", m_LineTotalCost);
-        RFX_Text(pFX, "[InformationInput]", m_InformationInput, kLongText);
+        RFX_Text(pFX, "[InformationInput]", m_InformationInput, kCorvexLongText);
         RFX_Text(pFX, "[DateInput]", m_DateInput, 255);
         RFX_Long(pFX, "[QuantityShipped]", m_QuantityShipped);
         RFX_Double(pFX, "[Tax 1]", m_Tax1);
-        RFX_Text(pFX, "[sProductDescription]", m_sProductDescription, kLongText);
+        RFX_Text(pFX, "[sProductDescription]", m_sProductDescription, kCorvexLongText);
         RFX_Text(pFX, "[sReportDescription]", m_sReportDescription, kMemoText);
         RFX_Double(pFX, "[dTax1Rate]", m_dTax1Rate);
         ExchangePerson(pFX, "Invoice", m_Invoice);

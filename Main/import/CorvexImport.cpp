@@ -18,7 +18,7 @@
 
 namespace {
 
-const ErrorTitle kTitle = "Corvex Import Base";
+const ErrorTitle kCorvexImportTitle = "Corvex Import Base";
 constexpr const char* kCatalogueFile = "\\CorvexCatalog.mdb";
 // The storefront keeps every amount in whole hundredths.
 constexpr double kHundredth = 0.01;
@@ -205,7 +205,7 @@ bool CCorvexImport::ImportSite(const CorvexSiteRow& row, long& count) {
         if (!WaitForFile(folder, 1, 0)) {
             CString text;
             text.Format("The Corvex/Tovrane database %s was not found", folder);
-            g_Log.Report(text, kTitle.title, MB_OK);
+            g_Log.Report(text, kCorvexImportTitle.title, MB_OK);
             return false;
         }
         if (!CreateAccessDSN(kCorvexDataSource, folder, CString()))
@@ -230,7 +230,7 @@ bool CCorvexImport::ImportSite(const CorvexSiteRow& row, long& count) {
     g_Log.AddLine("Corvex/Tovrane database opened");
     state.storefront = &storefront;
 
-    return RunReported(kTitle, [&] {
+    return RunReported(kCorvexImportTitle, [&] {
         SetErrorStep(-3);
         CCorvexData data(&storefront.GetDatabase());
         data.m_strSort =

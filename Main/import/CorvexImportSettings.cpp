@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr const char* kSubkey = "\\FNKD";
+constexpr const char* kCorvexSubkey = "\\FNKD";
 // Never numbered: it says whether the numbered names are in use at all.
 constexpr const char* kUpgradedName = "SettingsUpgraded8";
 
@@ -16,22 +16,22 @@ public:
     explicit CSettingsStore(long settingsNumber) : m_nSettingsNumber(settingsNumber) {}
 
     CString Text(const char* base, long row, const CString& def) {
-        return m_key.ReadString(RegKeyOrderProcessing, kSubkey, Name(base, row), def);
+        return m_key.ReadString(RegKeyOrderProcessing, kCorvexSubkey, Name(base, row), def);
     }
     long Number(const char* base, long row, long def) {
-        return m_key.ReadLong(RegKeyOrderProcessing, kSubkey, Name(base, row), def);
+        return m_key.ReadLong(RegKeyOrderProcessing, kCorvexSubkey, Name(base, row), def);
     }
     bool Flag(const char* base, long row, bool def) {
-        return m_key.ReadBool(RegKeyOrderProcessing, kSubkey, Name(base, row), def);
+        return m_key.ReadBool(RegKeyOrderProcessing, kCorvexSubkey, Name(base, row), def);
     }
     void SetText(const char* base, long row, const CString& value) {
-        m_key.WriteString(RegKeyOrderProcessing, kSubkey, Name(base, row), value);
+        m_key.WriteString(RegKeyOrderProcessing, kCorvexSubkey, Name(base, row), value);
     }
     void SetNumber(const char* base, long row, long value) {
-        m_key.WriteLong(RegKeyOrderProcessing, kSubkey, Name(base, row), value);
+        m_key.WriteLong(RegKeyOrderProcessing, kCorvexSubkey, Name(base, row), value);
     }
     void SetFlag(const char* base, long row, bool value) {
-        m_key.WriteBool(RegKeyOrderProcessing, kSubkey, Name(base, row), value);
+        m_key.WriteBool(RegKeyOrderProcessing, kCorvexSubkey, Name(base, row), value);
     }
 
 private:
@@ -69,7 +69,7 @@ CString CorvexSettingName(const char* base, long row, long settingsNumber) {
 
 void CCorvexImportSettings::LoadForWindow(long settingsNumber, const CString& defaultFolder,
                                           const CString& defaultSite) {
-    if (!CRegistryKey().ReadBool(RegKeyOrderProcessing, kSubkey, kUpgradedName, false))
+    if (!CRegistryKey().ReadBool(RegKeyOrderProcessing, kCorvexSubkey, kUpgradedName, false))
         settingsNumber = 0;
     CSettingsStore store(settingsNumber);
     for (long row = 0; row < kCorvexSiteRows; ++row) {
@@ -122,7 +122,7 @@ void CCorvexImportSettings::Save(long settingsNumber) const {
     store.SetFlag("CorvexImportCreateUniqueID", -1, createUniqueId);
     store.SetFlag("CorvexImportIncludeOptionNames", -1, includeOptionNames);
     store.SetText("CorvexImportUniqueIDSep", -1, uniqueIdSeparator);
-    CRegistryKey().WriteBool(RegKeyOrderProcessing, kSubkey, kUpgradedName, true);
+    CRegistryKey().WriteBool(RegKeyOrderProcessing, kCorvexSubkey, kUpgradedName, true);
 }
 
 void FindDefaultStorefrontSite(CString& folder, CString& site) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr const char* kSubkey = "\\FailedRemoteFiles";
+constexpr const char* kFailedRemoteFilesSubkey = "\\FailedRemoteFiles";
 
 } // namespace
 
@@ -16,7 +16,8 @@ std::vector<FtpFileStamp> ReadFailedRemoteFiles(const CString& typeKey) {
     std::vector<FtpFileStamp> files;
     if (typeKey.IsEmpty())
         return files;
-    const CString text = CRegistryKey().ReadString(RegKeyOrderProcessing, kSubkey, typeKey, CString());
+    const CString text =
+        CRegistryKey().ReadString(RegKeyOrderProcessing, kFailedRemoteFilesSubkey, typeKey, CString());
     int start = 0;
     while (start < text.GetLength()) {
         int end = text.Find('\n', start);
@@ -52,7 +53,8 @@ bool WriteFailedRemoteFiles(const CString& typeKey, const std::vector<FtpFileSta
     }
     // Nothing to remember is the usual case: no value is written where none is.
     CRegistryKey registry;
-    if (text.IsEmpty() && registry.ReadString(RegKeyOrderProcessing, kSubkey, typeKey, CString()).IsEmpty())
+    if (text.IsEmpty() &&
+        registry.ReadString(RegKeyOrderProcessing, kFailedRemoteFilesSubkey, typeKey, CString()).IsEmpty())
         return true;
-    return registry.WriteString(RegKeyOrderProcessing, kSubkey, typeKey, text);
+    return registry.WriteString(RegKeyOrderProcessing, kFailedRemoteFilesSubkey, typeKey, text);
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-const ErrorTitle kOrderImportTitle("Order Import Base");
+const ErrorTitle kFileColumnsTitle("Order Import Base");
 
 constexpr int kLogPieceLength = 200;
 
@@ -126,7 +126,7 @@ ColumnRemapOptions OrderImportRemapOptions(int channel, bool verbose, char quote
     options.bUpperCase = upperCase;
     options.strKnownExtraColumns = kKnownExtraOrderColumns;
     options.bLogMissingColumns = verbose;
-    options.title = kOrderImportTitle;
+    options.title = kFileColumnsTitle;
     return options;
 }
 
@@ -263,7 +263,7 @@ CString RemapFileColumns(const CString& fileName, const CString& wantedHeader, c
 
 CString CheckFileType(long columns) {
     CString text;
-    RunReported(kOrderImportTitle, [&] {
+    RunReported(kFileColumnsTitle, [&] {
         SetErrorStep(-13);
         for (const FileLayout& layout : kFileLayouts) {
             if (layout.columns != columns)

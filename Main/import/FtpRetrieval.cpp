@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kTitle = "Import Orders Dialog Error";
+constexpr const char* kFtpRetrievalTitle = "Import Orders Dialog Error";
 constexpr long kDefaultFtpPort = 21;
 
 // The record's port, or the standard one for a record written before the port was kept.
@@ -37,7 +37,7 @@ private:
 
 CString CImportOrdersDlg::DownloadRemoteFiles(const CString& record, int listRow) {
     CString local;
-    RunReported(kTitle, [&] {
+    RunReported(kFtpRetrievalTitle, [&] {
         SetErrorStep(-1);
         m_LastRemoteFile = FtpFileStamp();
         const RemoteFileRecord settings = ParseRemoteFileRecord(record);
@@ -108,7 +108,7 @@ CString CImportOrdersDlg::DownloadRemoteFiles(const CString& record, int listRow
 
 bool CImportOrdersDlg::RemoveRemoteFiles(const CString& record) {
     bool removed = false;
-    RunReported(kTitle, [&] {
+    RunReported(kFtpRetrievalTitle, [&] {
         SetErrorStep(-1);
         const RemoteFileRecord settings = ParseRemoteFileRecord(record);
         if (!settings.bDeleteAfterFetch || m_LastRemoteFile.sPath.IsEmpty())

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kTitle = "Import Orders Dialog Error";
+constexpr const char* kImportBackupTitle = "Import Orders Dialog Error";
 constexpr const char* kEntryName = "VQ_Orders.mdb";
 constexpr const char* kCopyFailed = "Failed to copy database. Is database in use?";
 
@@ -63,7 +63,7 @@ CString MakeImportBackupName(const CString& backupFolder, const CString& siteNam
 
 bool BackupOrderDatabase(const CString& backupFolder, const CString& siteName) {
     bool ok = false;
-    RunReported(kTitle, [&] {
+    RunReported(kImportBackupTitle, [&] {
         SetErrorStep(1);
         CString database = CurrentDatabaseFile();
         CString backup = MakeImportBackupName(backupFolder, siteName);

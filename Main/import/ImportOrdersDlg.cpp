@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr const char* kTitle = "Import Orders Dialog Error";
-constexpr const char* kFnkd = "\\FNKD";
+constexpr const char* kImportOrdersTitle = "Import Orders Dialog Error";
+constexpr const char* kImportOrdersFnkd = "\\FNKD";
 constexpr const char* kPoundSign = "\xC2\xA3";
 constexpr int kDefaultTypeCount = 13;
 
@@ -37,39 +37,39 @@ using D = CImportOrdersDlg;
 // Read by the constructor, in this order, and written back by the window's save.
 const StoredValue kSharedSettings[] = {
     {"\\LastOrderLineDetails", "LastInvoiceNumberUsed", &D::m_sNextInvoiceNumber, false, 0, 0.0, "00000001"},
-    {kFnkd, "Use Invoice Number", &D::m_bUseInvoiceNumber},
-    {kFnkd, "InvoiceSeqInc", &D::m_nInvoiceIncrement, false, 1},
-    {kFnkd, "Verbose Logging", &D::m_bVerboseLogging},
-    {kFnkd, "OrderSeparateSettings", &D::m_bSeparateSettings},
-    {kFnkd, "OrderProcessingSelect", &D::m_bProcessSelect},
-    {kFnkd, "OrderProcessingShip", &D::m_bProcessShip},
-    {kFnkd, "OrderProcessingUnShip", &D::m_bProcessUnship},
-    {kFnkd, "OrderProcessingPaid", &D::m_bProcessPaid},
-    {kFnkd, "OrderProcessingInvoice", &D::m_bProcessInvoice},
-    {kFnkd, "OrderProcessingPackingList", &D::m_bProcessPackingList},
-    {kFnkd, "OrderProcessingPickingList", &D::m_bProcessPickingList},
-    {kFnkd, "OrderProcessingFormatAddress", &D::m_bProcessFormatAddress},
-    {kFnkd, "OrderProcessingUnpaidColour", &D::m_nProcessColour, false, -1},
-    {kFnkd, "ImportProductDetails", &D::m_bImportProductDetails, true},
-    {kFnkd, "ImportProductOverwriteProduct", &D::m_bOverwriteProducts},
-    {kFnkd, "ImportProductUpdateStock", &D::m_bUpdateStockFromProducts},
-    {kFnkd, "ImportProductSection", &D::m_sProductSection, false, 0, 0.0, "Products"},
-    {kFnkd, "ProductSKUAuto", &D::m_bAutoProductCode},
-    {kFnkd, "ProductSKUValue", &D::m_sNextProductCode, false, 0, 0.0, "SKU00001"},
+    {kImportOrdersFnkd, "Use Invoice Number", &D::m_bUseInvoiceNumber},
+    {kImportOrdersFnkd, "InvoiceSeqInc", &D::m_nInvoiceIncrement, false, 1},
+    {kImportOrdersFnkd, "Verbose Logging", &D::m_bVerboseLogging},
+    {kImportOrdersFnkd, "OrderSeparateSettings", &D::m_bSeparateSettings},
+    {kImportOrdersFnkd, "OrderProcessingSelect", &D::m_bProcessSelect},
+    {kImportOrdersFnkd, "OrderProcessingShip", &D::m_bProcessShip},
+    {kImportOrdersFnkd, "OrderProcessingUnShip", &D::m_bProcessUnship},
+    {kImportOrdersFnkd, "OrderProcessingPaid", &D::m_bProcessPaid},
+    {kImportOrdersFnkd, "OrderProcessingInvoice", &D::m_bProcessInvoice},
+    {kImportOrdersFnkd, "OrderProcessingPackingList", &D::m_bProcessPackingList},
+    {kImportOrdersFnkd, "OrderProcessingPickingList", &D::m_bProcessPickingList},
+    {kImportOrdersFnkd, "OrderProcessingFormatAddress", &D::m_bProcessFormatAddress},
+    {kImportOrdersFnkd, "OrderProcessingUnpaidColour", &D::m_nProcessColour, false, -1},
+    {kImportOrdersFnkd, "ImportProductDetails", &D::m_bImportProductDetails, true},
+    {kImportOrdersFnkd, "ImportProductOverwriteProduct", &D::m_bOverwriteProducts},
+    {kImportOrdersFnkd, "ImportProductUpdateStock", &D::m_bUpdateStockFromProducts},
+    {kImportOrdersFnkd, "ImportProductSection", &D::m_sProductSection, false, 0, 0.0, "Products"},
+    {kImportOrdersFnkd, "ProductSKUAuto", &D::m_bAutoProductCode},
+    {kImportOrdersFnkd, "ProductSKUValue", &D::m_sNextProductCode, false, 0, 0.0, "SKU00001"},
 };
 
 // Kept under the plain name and under the name followed by a type's settings number.
 const StoredValue kTypeOptions[] = {
-    {kFnkd, "Backup On", &D::m_bBackupOn},
-    {kFnkd, "Confirm each order", &D::m_bConfirmEachOrder, true},
-    {kFnkd, "Overwrite existing orders", &D::m_bOverwriteExisting},
-    {kFnkd, "Update Orders", &D::m_bUpdateOrders},
-    {kFnkd, "Backup Dir", &D::m_sBackupDir, false, 0, 0.0, "."},
-    {kFnkd, "Adjust for VAT", &D::m_bAdjustForVat},
-    {kFnkd, "Adjust Ship VAT", &D::m_bAdjustShipVat, true},
-    {kFnkd, "Use Product VAT", &D::m_bUseProductVat},
-    {kFnkd, "VAT percentage", &D::m_dVatPercentage, false, 0, 20.0},
-    {kFnkd, "DefaultImportCurrency", &D::m_sDefaultImportCurrency, false, 0, 0.0, kPoundSign},
+    {kImportOrdersFnkd, "Backup On", &D::m_bBackupOn},
+    {kImportOrdersFnkd, "Confirm each order", &D::m_bConfirmEachOrder, true},
+    {kImportOrdersFnkd, "Overwrite existing orders", &D::m_bOverwriteExisting},
+    {kImportOrdersFnkd, "Update Orders", &D::m_bUpdateOrders},
+    {kImportOrdersFnkd, "Backup Dir", &D::m_sBackupDir, false, 0, 0.0, "."},
+    {kImportOrdersFnkd, "Adjust for VAT", &D::m_bAdjustForVat},
+    {kImportOrdersFnkd, "Adjust Ship VAT", &D::m_bAdjustShipVat, true},
+    {kImportOrdersFnkd, "Use Product VAT", &D::m_bUseProductVat},
+    {kImportOrdersFnkd, "VAT percentage", &D::m_dVatPercentage, false, 0, 20.0},
+    {kImportOrdersFnkd, "DefaultImportCurrency", &D::m_sDefaultImportCurrency, false, 0, 0.0, kPoundSign},
     {"\\OrderImport", "TaxModel", &D::m_nStoredTaxModel},
 };
 
@@ -129,7 +129,7 @@ CImportOrdersDlg::CImportOrdersDlg(bool updateStockWhenPaid, CWendleOrdersDlg* o
       m_bUpdateStockWhenPaid(updateStockWhenPaid), m_bCentralisedIds(centralisedIds),
       m_sProgramFolder(programFolder) {
     m_bCentralisedIdsFlag = centralisedIds;
-    RunReported(kTitle, [&] {
+    RunReported(kImportOrdersTitle, [&] {
         SetErrorStep(-1);
         LoadImportTypes();
         LoadSettings();
@@ -138,13 +138,14 @@ CImportOrdersDlg::CImportOrdersDlg(bool updateStockWhenPaid, CWendleOrdersDlg* o
 
 void CImportOrdersDlg::LoadImportTypes() {
     CRegistryKey key;
-    if (key.ReadString(RegKeyOrderProcessing, kFnkd, SettingsValueName(0), CString()).IsEmpty()) {
+    if (key.ReadString(RegKeyOrderProcessing, kImportOrdersFnkd, SettingsValueName(0), CString()).IsEmpty()) {
         LoadDefaultImportTypes();
         return;
     }
     CString taken;
     for (int n = 0; n < kMaxImportTypes; ++n) {
-        CString stored = key.ReadString(RegKeyOrderProcessing, kFnkd, SettingsValueName(n), CString());
+        CString stored =
+            key.ReadString(RegKeyOrderProcessing, kImportOrdersFnkd, SettingsValueName(n), CString());
         if (stored.IsEmpty())
             break;
         CImportTypeRecord record = ParseImportTypeRecord(stored);
@@ -197,7 +198,7 @@ long CImportOrdersDlg::GetSettingsNumber() const {
 }
 
 void CImportOrdersDlg::LoadTypeOptions() {
-    RunReported(kTitle, [&] {
+    RunReported(kImportOrdersTitle, [&] {
         SetErrorStep(-1);
         long n;
         if (m_bUnattended && !m_bWindowInitialised)
@@ -218,37 +219,39 @@ void CImportOrdersDlg::LoadTypeOptions() {
 }
 
 void CImportOrdersDlg::SaveTypeOptions() {
-    RunReported(kTitle, [&] {
+    RunReported(kImportOrdersTitle, [&] {
         SetErrorStep(-1);
         long n = GetSettingsNumber();
         if (n <= -2)
             return;
         for (const StoredValue& value : kTypeOptions)
             WriteValue(*this, value, AppendIndexIfAbove(value.name, n, -1));
-        CRegistryKey().WriteString(RegKeyOrderProcessing, kFnkd, "DefaultImportCurrency",
+        CRegistryKey().WriteString(RegKeyOrderProcessing, kImportOrdersFnkd, "DefaultImportCurrency",
                                    m_sDefaultImportCurrency);
     });
 }
 
 bool CImportOrdersDlg::SaveImportTypes() {
     bool written = true;
-    bool ran = RunReported(kTitle, [&] {
+    bool ran = RunReported(kImportOrdersTitle, [&] {
         SetErrorStep(-1);
         CRegistryKey key;
         int n = 0;
         for (int i = 0; i < m_Types.count; ++i) {
             const CImportTypeRecord& record = m_Types.records[i];
             if (record.m_bActive && record.m_nOrderType != kOrderTypeEDirectory) {
-                written &= key.WriteString(RegKeyOrderProcessing, kFnkd, SettingsValueName(n),
+                written &= key.WriteString(RegKeyOrderProcessing, kImportOrdersFnkd, SettingsValueName(n),
                                            FormatImportTypeRecord(record));
                 ++n;
             } else {
-                written &= key.WriteString(RegKeyOrderProcessing, kFnkd, SettingsValueName(n), CString());
+                written &= key.WriteString(RegKeyOrderProcessing, kImportOrdersFnkd, SettingsValueName(n),
+                                           CString());
             }
         }
         // Emptied, not deleted: the reader stops at the first empty value.
         for (; n < m_Types.count; ++n)
-            written &= key.WriteString(RegKeyOrderProcessing, kFnkd, SettingsValueName(n), CString());
+            written &=
+                key.WriteString(RegKeyOrderProcessing, kImportOrdersFnkd, SettingsValueName(n), CString());
         SetErrorStep(-2);
         SaveSettings();
         SaveTypeOptions();

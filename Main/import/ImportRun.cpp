@@ -48,8 +48,8 @@ CString g_strImportedOrderIds;
 
 namespace {
 
-constexpr const char* kTitle = "Import Orders Dialog Error";
-constexpr const char* kFnkd = "\\FNKD";
+constexpr const char* kImportRunTitle = "Import Orders Dialog Error";
+constexpr const char* kImportRunFnkd = "\\FNKD";
 constexpr const char* kRunFailed = "Run Failed.";
 constexpr int kHeaderLines = 4;
 
@@ -110,7 +110,7 @@ void CImportOrdersDlg::AutoImportType() {
         return;
     }
     m_bWaitingOrdersTaken = false;
-    RunReported(kTitle, [&] {
+    RunReported(kImportRunTitle, [&] {
         SetErrorStep(-5);
         const bool dataSource = m_UnattendedSite.EnsureSiteDSN();
         // The run's default connections, down to its order steps, open this site's database; the
@@ -177,7 +177,7 @@ void CImportOrdersDlg::AutoImportType() {
 void CImportOrdersDlg::AutoImportWithWindow() {
     if (!m_pWindowSide || m_nSelectedType < 0 || m_nSelectedType >= m_Types.count)
         return;
-    RunReported(kTitle, [&] {
+    RunReported(kImportRunTitle, [&] {
         SetErrorStep(-5);
         m_pWindowSide->TakeDialogData();
         SaveTypeOptions();
@@ -209,7 +209,7 @@ void CImportOrdersDlg::RunSelectedType() {
         prompt = record.m_bPromptForFile;
         if (request.source.kind == ImportSourceKind::StorefrontDatabase)
             return CRegistryKey().ReadBool(
-                RegKeyOrderProcessing, kFnkd,
+                RegKeyOrderProcessing, kImportRunFnkd,
                 CorvexSettingName("CorvexOptionsSetup", -1, request.settingsNumber), false);
         return !request.source.text.IsEmpty();
     };
@@ -234,7 +234,7 @@ void CImportOrdersDlg::RunSelectedType() {
     if (request.source.NamesLocalFile() && !WaitForFile(request.source.text, 1, 1000)) {
         CString text;
         text.Format("The import file '%s' can't be found", request.source.LoggedName().GetString());
-        MessageBoxA(nullptr, text.GetString(), kTitle, MB_OK);
+        MessageBoxA(nullptr, text.GetString(), kImportRunTitle, MB_OK);
         return;
     }
     if (m_bBackupOn)
@@ -247,7 +247,7 @@ void CImportOrdersDlg::RunSelectedType() {
 
 void CImportOrdersDlg::FetchAndImport(const ImportRequest& request) {
     const bool wasUnattended = m_bUnattended;
-    RunReported(kTitle, [&] {
+    RunReported(kImportRunTitle, [&] {
         ImportRequest toImport = request;
         // A fetched file is fetched and imported as the scheduler's run would, without questions.
         std::optional<CScopedValue<bool>> unattended;
@@ -324,10 +324,10 @@ bool TestImportFile(const ImportRequest& request, ImportFileRun& run) {
         if (fileImport)
             file = ExtractZippedOrderFile(file, header);
         const long useNewHeading =
-            registry.ReadLong(RegKeyOrderProcessing, kFnkd,
+            registry.ReadLong(RegKeyOrderProcessing, kImportRunFnkd,
                               NativeOptionValueName("NativeImportUseNewHeading", false, settingsNumber), 0);
         const CString newHeading = registry.ReadString(
-            RegKeyOrderProcessing, kFnkd,
+            RegKeyOrderProcessing, kImportRunFnkd,
             NativeOptionValueName("NativeImportNewHeading", false, settingsNumber), kNativeDefaultNewHeading);
         passed = header.Find("Order ID") >= 0 || (useNewHeading != 0 && newHeading.Find("Order ID") >= 0);
         testName = "Fennick";
@@ -415,7 +415,7 @@ bool CImportOrdersDlg::ImportFile(const ImportRequest& request) {
     const bool withWindow = m_bWindowInitialised;
     // Only a run without a window keeps orders waiting for their steps.
     run.stepsTypeKey = m_bUnattended && m_bProcessOrders ? request.typeKey : CString();
-    RunReported(kTitle, [&] {
+    RunReported(kImportRunTitle, [&] {
         SetErrorStep(-2005);
         PrepareImport(request, run);
         if (TestImportFile(request, run)) {
@@ -430,7 +430,7 @@ bool CImportOrdersDlg::ImportFile(const ImportRequest& request) {
             if (m_bUnattended)
                 g_Log.AddLine(text);
             else
-                g_Log.Report(text, kTitle, MB_OK);
+                g_Log.Report(text, kImportRunTitle, MB_OK);
         }
         DisposeOfImportFile(request, run);
         afx::SleepFor(std::chrono::milliseconds(1000));
@@ -479,7 +479,7 @@ std::unique_ptr<COrderImport> CImportOrdersDlg::MakeImporter(const ImportRequest
             &run.newProducts, cubeCart ? false : m_bUpdateOrders, m_sDefaultImportCurrency, cubeCart,
             adjustShipVat, nullptr);
         const long dateFormat = CRegistryKey().ReadLong(
-            RegKeyOrderProcessing, kFnkd,
+            RegKeyOrderProcessing, kImportRunFnkd,
             NativeOptionValueName("NativeImportDateFormat", false, request.settingsNumber), 0);
         native->SetDateLayout(cubeCart ? 9 : CNativeImport::DateLayoutFromSetting(dateFormat));
         return native;
@@ -553,7 +553,8 @@ void CImportOrdersDlg::KeepNextNumbers(const ImportFileRun& run) {
         if (m_bCentralisedIds)
             AllocateNextId(nullptr, m_sNextProductCode, false, true, m_sProgramFolder, true);
         else
-            registry.WriteString(RegKeyOrderProcessing, kFnkd, "ProductSKUValue", m_sNextProductCode);
+            registry.WriteString(RegKeyOrderProcessing, kImportRunFnkd, "ProductSKUValue",
+                                 m_sNextProductCode);
     }
 }
 
@@ -586,7 +587,7 @@ void CImportOrdersDlg::ReportImport(const ImportRequest& request, const ImportFi
             if (MessageBoxA(nullptr,
                             "Some of the products are now out stock.\n\nDo you want to see the out of "
                             "stock products?",
-                            kTitle, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+                            kImportRunTitle, MB_YESNO | MB_ICONQUESTION) == IDYES) {
                 CString filter;
                 filter.Format("%s.nID in (%s)", "TProductMain", m_sStockUpdatedProductIds.GetString());
                 m_pWindowSide->ShowProducts(filter);
@@ -629,7 +630,7 @@ void CImportOrdersDlg::RunOrderSteps(const CString& waiting, const CString& type
     // Each step catches and reports what it throws, and the next one goes on: a failure caught
     // meanwhile means some order may have missed a step.
     const bool reportedBefore = g_bExceptionHandled.exchange(false);
-    const bool ran = RunReported(kTitle, [&] { ProcessImportedOrders(ids); });
+    const bool ran = RunReported(kImportRunTitle, [&] { ProcessImportedOrders(ids); });
     const bool failed = !ran || g_bExceptionHandled;
     g_bExceptionHandled = reportedBefore || failed;
     if (typeKey.IsEmpty())
@@ -696,7 +697,7 @@ void CImportOrdersDlg::ProcessImportedOrders(const CString& orderIds) {
 
 bool CImportOrdersDlg::BackupDatabase() {
     bool ok = false;
-    RunReported(kTitle, [&] {
+    RunReported(kImportRunTitle, [&] {
         if (m_sBackupDir.IsEmpty())
             m_sBackupDir = ".";
         CreateFolderPath(m_sBackupDir, false);

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr const char* kSubkey = "\\FNKD";
+constexpr const char* kImportTypeChoicesSubkey = "\\FNKD";
 constexpr const char* kDefaultImportType = "DefaultImportType";
 constexpr int kNativeFile = 6;
 
@@ -70,9 +70,10 @@ ImportTypeChoice ImportTypeChoiceOf(int choice) {
 }
 
 int ReadDefaultImportType() {
-    return static_cast<int>(CRegistryKey().ReadLong(RegKeyOrderProcessing, kSubkey, kDefaultImportType, 0));
+    return static_cast<int>(
+        CRegistryKey().ReadLong(RegKeyOrderProcessing, kImportTypeChoicesSubkey, kDefaultImportType, 0));
 }
 
 void WriteDefaultImportType(int choice) {
-    CRegistryKey().WriteLong(RegKeyOrderProcessing, kSubkey, kDefaultImportType, choice);
+    CRegistryKey().WriteLong(RegKeyOrderProcessing, kImportTypeChoicesSubkey, kDefaultImportType, choice);
 }

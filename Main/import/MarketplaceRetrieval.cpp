@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* kTitle = "Import Orders Dialog Error";
+constexpr const char* kMarketplaceRetrievalTitle = "Import Orders Dialog Error";
 constexpr int kOrderTypeAmazonSC = 3;
 
 CString Setting(const char* name, const char* byDefault) {
@@ -64,7 +64,7 @@ void KeepUnknownReport(const CString& path) {
 
 CString CImportOrdersDlg::RetrieveEbayOrders(const CString& record) {
     CString result;
-    RunReported(kTitle, [&] {
+    RunReported(kMarketplaceRetrievalTitle, [&] {
         if (!IsEbayOrdersClientInstalled()) {
             g_Log.AddLine("Ebay: The eBay Trading API client is not available. Run Failed.");
             return;
@@ -128,7 +128,7 @@ CString CImportOrdersDlg::RetrieveEbayOrders(const CString& record) {
 CString CImportOrdersDlg::RetrieveAmazonSCOrders(const CString& record, long settingsNumber,
                                                  const CString& name, int listRow) {
     CString result;
-    RunReported(kTitle, [&] {
+    RunReported(kMarketplaceRetrievalTitle, [&] {
         const AmazonSCSettingsRecord fields = ParseAmazonSCSettingsRecord(record);
         int row = MarketplaceRow(fields.sMarketplaceSite);
         AmazonMWSSettings settings;

@@ -9,16 +9,16 @@ namespace {
 
 const ErrorTitle kNativeCustomerImportTitle("Native Customer Import Base");
 // The rewrite and the rows are the base's steps, reported under its title.
-const ErrorTitle kCustomerImportTitle("Customer Import Base");
+const ErrorTitle kCustomerImportBaseTitle("Customer Import Base");
 // The system's own channel, as the native order importer has it.
-constexpr long kNativeChannel = 4;
+constexpr long kNativeCustomerChannel = 4;
 constexpr int kTypeField = 14;
 
 } // namespace
 
 CNativeCustomerImport::CNativeCustomerImport(const CString& fileName, bool overwriteExisting,
                                              bool updateExisting)
-    : CCustomerImport(fileName, overwriteExisting, updateExisting, kNativeChannel) {}
+    : CCustomerImport(fileName, overwriteExisting, updateExisting, kNativeCustomerChannel) {}
 
 long CNativeCustomerImport::Import(CString& customerIds, const CString& kind, CDBAccess* database) {
     long count = 0;
@@ -30,7 +30,7 @@ long CNativeCustomerImport::Import(CString& customerIds, const CString& kind, CD
                              m_bOverwriteExisting, 0.0, true, &lastInvoice, &newProducts, false, CString(),
                              false, false, database);
         const CString defaultType = kind == "Supplier" ? "2" : "0";
-        const RowFileLayout layout{kCustomerFileHeading, "ID", kind, kCustomerImportTitle, true};
+        const RowFileLayout layout{kCustomerFileHeading, "ID", kind, kCustomerImportBaseTitle, true};
         const long rows = ImportFileRows(m_strFileName, layout, [&](const CStringArray& row) {
             m_arrRecord.Copy(row);
             CString& type = m_arrRecord[kTypeField];

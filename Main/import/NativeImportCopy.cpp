@@ -10,7 +10,7 @@
 
 namespace {
 
-void FillCustomer(CStringArray& slot, const CAllData::Customer& customer) {
+void CopyCustomer(CStringArray& slot, const CAllData::Customer& customer) {
     for (int i = 0; i < kCustomerSlots; ++i)
         slot[i].Empty();
     slot[kCustName] = customer.m_sName;
@@ -150,9 +150,9 @@ bool CNativeImport::CopyOrders(long& count) {
             bool kept = false;
             bool ignored = false;
             auto copyOne = [&]() -> bool {
-                FillCustomer(m_arrCustomer, rs.m_Invoice);
+                CopyCustomer(m_arrCustomer, rs.m_Invoice);
                 const long invoiceSeq = WriteCustomer(kCustomerInvoice);
-                FillCustomer(m_arrCustomer, rs.m_Delivery);
+                CopyCustomer(m_arrCustomer, rs.m_Delivery);
                 const long deliverySeq = invoiceSeq == -1 ? -1 : WriteCustomer(kCustomerDelivery);
                 if (deliverySeq == -1)
                     return false;

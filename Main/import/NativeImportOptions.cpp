@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr const char* kTitle = "Native Options Error";
-constexpr const char* kSubkey = "\\FNKD";
+constexpr const char* kNativeImportOptionsTitle = "Native Options Error";
+constexpr const char* kNativeImportSubkey = "\\FNKD";
 // The native channel's number, which names its upgrade flag.
-constexpr int kNativeChannel = 4;
+constexpr int kNativeImportChannel = 4;
 constexpr const char* kStandardFormatName = "Standard FNKD format";
 
 constexpr const char* kMagentoHeading =
@@ -94,15 +94,16 @@ const std::array<ShopFormatPreset, kShopFormatCount>& ShopFormatPresets() {
 }
 
 bool IsUpgraded(CRegistryKey& key) {
-    return key.ReadBool(RegKeyOrderProcessing, kSubkey, AppendNumber("SettingsUpgraded", kNativeChannel),
-                        false);
+    return key.ReadBool(RegKeyOrderProcessing, kNativeImportSubkey,
+                        AppendNumber("SettingsUpgraded", kNativeImportChannel), false);
 }
 
 // The store's writers report nothing: a store that cannot be written would otherwise lose what
 // the user confirmed without a word.
 void SetUpgradedFlag() {
     CRegistryKey key;
-    key.WriteDword(RegKeyOrderProcessing, kSubkey, AppendNumber("SettingsUpgraded", kNativeChannel), 1);
+    key.WriteDword(RegKeyOrderProcessing, kNativeImportSubkey,
+                   AppendNumber("SettingsUpgraded", kNativeImportChannel), 1);
     if (!IsUpgraded(key))
         throw CException("The native import options could not be stored.");
 }
@@ -126,20 +127,21 @@ CNativeImportOptions::CNativeImportOptions(bool vatApplies, bool cubeCart, long 
     : m_bVatApplies(vatApplies), m_bCubeCart(cubeCart), m_nSettingsNumber(settingsNumber) {}
 
 bool CNativeImportOptions::Load() {
-    return RunReported(kTitle, [&] {
+    return RunReported(kNativeImportOptionsTitle, [&] {
         SetErrorStep(-1);
         CRegistryKey key;
         const long number = IsUpgraded(key) ? m_nSettingsNumber : 0;
         auto name = [&](const char* value) { return NativeOptionValueName(value, m_bCubeCart, number); };
         auto readFlag = [&](const char* value) {
-            return key.ReadBool(RegKeyOrderProcessing, kSubkey, name(value), false);
+            return key.ReadBool(RegKeyOrderProcessing, kNativeImportSubkey, name(value), false);
         };
         auto readText = [&](const char* value, const char* def) {
-            return key.ReadString(RegKeyOrderProcessing, kSubkey, name(value), def);
+            return key.ReadString(RegKeyOrderProcessing, kNativeImportSubkey, name(value), def);
         };
 
         SetErrorStep(-2);
-        m_nDateFormat = key.ReadLong(RegKeyOrderProcessing, kSubkey, name("NativeImportDateFormat"), 0);
+        m_nDateFormat =
+            key.ReadLong(RegKeyOrderProcessing, kNativeImportSubkey, name("NativeImportDateFormat"), 0);
         m_sNewHeading = readText("NativeImportNewHeading", kNativeDefaultNewHeading);
         m_bUseNewHeading = readFlag("NativeImportUseNewHeading");
         m_bDontSplitVat = readFlag("NativeDontSplitVat");
@@ -148,10 +150,11 @@ bool CNativeImportOptions::Load() {
         m_bSplitVat = readFlag("NativeSplitVAT");
         m_bRetailPrices = readFlag("NativeRetailPrices");
         m_bVatExclusive = readFlag("NativeVATExclusive");
-        m_nImportFormat = key.ReadLong(RegKeyOrderProcessing, kSubkey, name("NativeImportFormat"), 0);
+        m_nImportFormat =
+            key.ReadLong(RegKeyOrderProcessing, kNativeImportSubkey, name("NativeImportFormat"), 0);
         // Shared by every import type, so neither prefixed nor numbered.
-        m_bUseDifferentInvoiceNumbers =
-            key.ReadBool(RegKeyOrderProcessing, kSubkey, "NativeUseDifferentInvoiceNumbers", false);
+        m_bUseDifferentInvoiceNumbers = key.ReadBool(RegKeyOrderProcessing, kNativeImportSubkey,
+                                                     "NativeUseDifferentInvoiceNumbers", false);
     });
 }
 
@@ -161,13 +164,13 @@ void CNativeImportOptions::WriteValues() const {
         return NativeOptionValueName(value, m_bCubeCart, m_nSettingsNumber);
     };
     auto writeFlag = [&](const char* value, bool flag) {
-        key.WriteDword(RegKeyOrderProcessing, kSubkey, name(value), flag ? 1 : 0);
+        key.WriteDword(RegKeyOrderProcessing, kNativeImportSubkey, name(value), flag ? 1 : 0);
     };
     auto writeText = [&](const char* value, const CString& text) {
-        key.WriteString(RegKeyOrderProcessing, kSubkey, name(value), text);
+        key.WriteString(RegKeyOrderProcessing, kNativeImportSubkey, name(value), text);
     };
 
-    key.WriteLong(RegKeyOrderProcessing, kSubkey, name("NativeImportDateFormat"), m_nDateFormat);
+    key.WriteLong(RegKeyOrderProcessing, kNativeImportSubkey, name("NativeImportDateFormat"), m_nDateFormat);
     writeText("NativeImportNewHeading", m_sNewHeading);
     writeFlag("NativeImportUseNewHeading", m_bUseNewHeading);
     writeFlag("NativeDontSplitVat", m_bDontSplitVat);
@@ -176,13 +179,13 @@ void CNativeImportOptions::WriteValues() const {
     writeFlag("NativeSplitVAT", m_bSplitVat);
     writeFlag("NativeRetailPrices", m_bRetailPrices);
     writeFlag("NativeVATExclusive", m_bVatExclusive);
-    key.WriteLong(RegKeyOrderProcessing, kSubkey, name("NativeImportFormat"), m_nImportFormat);
-    key.WriteDword(RegKeyOrderProcessing, kSubkey, "NativeUseDifferentInvoiceNumbers",
+    key.WriteLong(RegKeyOrderProcessing, kNativeImportSubkey, name("NativeImportFormat"), m_nImportFormat);
+    key.WriteDword(RegKeyOrderProcessing, kNativeImportSubkey, "NativeUseDifferentInvoiceNumbers",
                    m_bUseDifferentInvoiceNumbers ? 1 : 0);
 }
 
 bool CNativeImportOptions::Save() const {
-    return RunReported(kTitle, [&] {
+    return RunReported(kNativeImportOptionsTitle, [&] {
         SetErrorStep(-3);
         WriteValues();
         SetErrorStep(-4);
@@ -210,7 +213,7 @@ std::vector<NativeChannelType> NativeChannelTypes(const ImportTypeTable& table) 
 
 bool UpgradeNativeChannelSettings(const std::vector<NativeChannelType>& types) {
     bool loaded = true;
-    const bool done = RunReported(kTitle, [&] {
+    const bool done = RunReported(kNativeImportOptionsTitle, [&] {
         SetErrorStep(-6);
         CRegistryKey key;
         if (IsUpgraded(key))
@@ -239,7 +242,7 @@ bool UpgradeNativeChannelSettings(const std::vector<NativeChannelType>& types) {
 }
 
 bool CNativeImportOptions::ApplyChosenFormat(int choice) {
-    return RunReported(kTitle, [&] {
+    return RunReported(kNativeImportOptionsTitle, [&] {
         SetErrorStep(-5);
         if (choice > kShopFormatCount)
             throw CException("The format chooser returned an unknown format.");

@@ -7,21 +7,21 @@
 
 namespace {
 
-const ErrorTitle kProductImportTitle("Product Import Base");
+const ErrorTitle kProductImportBaseTitle("Product Import Base");
 // The system's own channel, as the native order importer has it.
-constexpr long kNativeChannel = 4;
+constexpr long kNativeProductChannel = 4;
 
 } // namespace
 
 CNativeProductImport::CNativeProductImport(const CString& fileName, int importMode, bool saveFlag)
-    : CProductImport(fileName, importMode, saveFlag, kNativeChannel) {}
+    : CProductImport(fileName, importMode, saveFlag, kNativeProductChannel) {}
 
 long CNativeProductImport::Import(CString& productIds, CDBAccess* database) {
     long count = -1;
-    RunReported(kProductImportTitle, [&] {
+    RunReported(kProductImportBaseTitle, [&] {
         CString autoSKU;
         CProductDefn product(&autoSKU, database, true);
-        const RowFileLayout layout{kProductFileHeading, "SKU", "product", kProductImportTitle};
+        const RowFileLayout layout{kProductFileHeading, "SKU", "product", kProductImportBaseTitle};
         long saved = 0;
         const long rows = ImportFileRows(m_strFileName, layout, [&](const CStringArray& row) {
             m_arrRecord.Copy(row);

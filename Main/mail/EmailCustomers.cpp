@@ -31,7 +31,7 @@
 
 namespace {
 
-const ErrorTitle kTitle("Fennick Order Processing Error");
+const ErrorTitle kEmailCustomersTitle("Fennick Order Processing Error");
 const char kCaption[] = "Fennick Order Processing";
 const char* const kFlagColumns[] = {"bEmailSent", "bEmailFeedback", "bEmailExtra1", "bEmailExtra2"};
 const char* const kCopyNames[] = {"EC_INV.html", "EC_PL.html", "EC_PO.html", "EC_CUST.html"};
@@ -169,7 +169,7 @@ void COrderMailer::EmailOrders(CWendleOrdersDlg& window, const CString& orderIds
     if (!orderIds.IsEmpty()) {
         if (!IsOrderIdList(orderIds)) {
             ReportFailureText("The orders to e-mail are not a list of order numbers; nothing was sent.",
-                              kTitle.title);
+                              kEmailCustomersTitle.title);
             return;
         }
         condition = OrderCondition(orderIds);
@@ -201,7 +201,7 @@ bool COrderMailer::EmailOrder(CWendleOrdersDlg& window, long orderSeq, const Ema
                               CDBAccess* display) {
     bool result = true;
     CString copyPath;
-    RunReported(kTitle, [&] {
+    RunReported(kEmailCustomersTitle, [&] {
         CEmailCustomersPage& page = Page();
         std::unique_ptr<CDBAccess> own;
         if (!databaseIn)
@@ -430,7 +430,7 @@ bool COrderMailer::MakeEmailAttachment(CWendleOrdersDlg& window, long orderSeq, 
     path.Empty();
     if (kind < 0 || kind > 3)
         return true;
-    return RunReported(kTitle, [&] {
+    return RunReported(kEmailCustomersTitle, [&] {
         const COrderDocumentOptions& documents = window.GetDocumentOptions();
         const CReportPageSettings* page = kind == 0   ? &documents.InvoiceOptions
                                           : kind == 1 ? &documents.PackingListOptions

@@ -10,7 +10,7 @@
 
 namespace {
 
-const ErrorTitle kTitle("EmailCustomers Error");
+const ErrorTitle kEmailCustomersPageTitle("EmailCustomers Error");
 const CString kSubkey = "\\Email Templates";
 // No leading separator: the key is a sibling of the product key, as it has always been stored.
 const CString kFlagNamesSubkey = "Email Flag Option Names";
@@ -94,7 +94,7 @@ EmailTemplateRecord CEmailCustomersPage::MakeDefaultTemplate(int number) {
 }
 
 void CEmailCustomersPage::LoadTemplates() {
-    RunReported(kTitle, [&] {
+    RunReported(kEmailCustomersPageTitle, [&] {
         CRegistryKey key;
         const int id = RegKeyOrderProcessing;
         long stored = key.ReadLong(id, kSubkey, "NumTemplates", 0);
@@ -162,7 +162,7 @@ void CEmailCustomersPage::LoadTemplates() {
 }
 
 void CEmailCustomersPage::SaveTemplates() {
-    RunReported(kTitle, [&] {
+    RunReported(kEmailCustomersPageTitle, [&] {
         CRegistryKey key;
         const int id = RegKeyOrderProcessing;
         key.WriteLong(id, kSubkey, "NumTemplates", m_nTemplates);
@@ -219,7 +219,7 @@ CString CEmailCustomersPage::GetTemplateText(int number) const {
     CString text;
     if (number < 0 || number >= m_nTemplates)
         return text;
-    RunReported(kTitle, [&] { text = ReadFileText(m_Templates[number].MessageFile); });
+    RunReported(kEmailCustomersPageTitle, [&] { text = ReadFileText(m_Templates[number].MessageFile); });
     return text;
 }
 

@@ -6,13 +6,13 @@
 #include "Platform/Afx/Time.h"
 
 namespace {
-const ErrorTitle kTitle("WendleHelper Error");
+const ErrorTitle kOrderMemoNoteTitle("WendleHelper Error");
 constexpr int kMemoLimit = 19999;
 } // namespace
 
 bool AppendOrderMemoNote(long nOrderSeq, const CString& text, CDBAccess& database) {
     bool done = false;
-    RunReported(kTitle, [&] {
+    RunReported(kOrderMemoNoteTitle, [&] {
         SetErrorStep(1);
         CString memo;
         if (!database.QueryFirstBound("SELECT mNotes FROM TOrder WHERE nOrderSeq = ?",

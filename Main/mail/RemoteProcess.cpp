@@ -13,7 +13,7 @@
 #include <optional>
 
 namespace {
-const ErrorTitle kTitle("Remote Process Orders Error");
+const ErrorTitle kRemoteProcessTitle("Remote Process Orders Error");
 constexpr int kEbayOrderType = 1;
 } // namespace
 
@@ -29,7 +29,7 @@ bool CRemoteProcess::MarkOrdersShipped(CDBAccess& database, CString& orderIds) {
     if (m_window.HasWindowWork())
         capture.emplace();
 
-    RunReported(kTitle, [&] {
+    RunReported(kRemoteProcessTitle, [&] {
         SetErrorStep(1);
         CAllData rs(&database.GetDatabase());
         rs.m_strFilter.Format(" [TOrder].[nOrderSeq] IN (%s)", orderIds);
@@ -80,7 +80,7 @@ int CRemoteProcess::MarkEbayItemShipped(const CString& connection, const CString
                                         const CString& transactionId, const CString& courier,
                                         const CString& trackingId, const CString& buyerId) {
     int result = kFailed;
-    RunReported(kTitle, [&] {
+    RunReported(kRemoteProcessTitle, [&] {
         SetErrorStep(10);
         if (courier.IsEmpty()) {
             CString line;

@@ -21,7 +21,7 @@
 #include <unistd.h>
 
 namespace {
-const ErrorTitle kTitle("TrackDetails Error");
+const ErrorTitle kTrackOptionsTitle("TrackDetails Error");
 constexpr const char* kAgent = "Microsoft Internet Explorer";
 
 // A new empty file "_dwd" + six characters in the program folder; empty when none could be made.
@@ -35,7 +35,7 @@ CTrackOptions::CTrackOptions(const CString& site) : m_sSite(site) {
 }
 
 void CTrackOptions::LoadSettings() {
-    RunReported(kTitle, [&] {
+    RunReported(kTrackOptionsTitle, [&] {
         SetErrorStep(1);
         CRegistryKey key;
         const CString subkey = CString(kSubkey) + "\\" + m_sSite;
@@ -73,7 +73,7 @@ bool CTrackOptions::SaveSettings() {
     }
     if (m_bPasswordEdited)
         m_sPassword = m_sPasswordBox;
-    return RunReported(kTitle, [&] {
+    return RunReported(kTrackOptionsTitle, [&] {
         SetErrorStep(2);
         CRegistryKey key;
         const CString subkey = CString(kSubkey) + "\\" + m_sSite;
@@ -131,7 +131,7 @@ void CTrackOptions::Upload(const CString& orderIds, long tickedCount, const std:
     // notes never write under an open cursor.
     std::vector<long> orders;
     bool opened = false;
-    RunReported(kTitle, [&] {
+    RunReported(kTrackOptionsTitle, [&] {
         SetErrorStep(3);
         CDBAccess db;
         COrderLineDetail rs(&db.GetDatabase());
@@ -154,7 +154,7 @@ void CTrackOptions::Upload(const CString& orderIds, long tickedCount, const std:
     long attempted = 0;
     HINTERNET session = nullptr;
     HINTERNET connection = nullptr;
-    RunReported(kTitle, [&] {
+    RunReported(kTrackOptionsTitle, [&] {
         SetErrorStep(4);
         const CString prefix = RemotePrefix(m_sFtpDirectory);
         if (FtpSendFile(m_sFtpServer, m_sUsername, m_sPassword, m_sTemplate2,
@@ -278,7 +278,7 @@ void CTrackOptions::RemoveTrackingFiles() {
                     "Fennick Order Processing", MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
         return;
     CResultsCapture capture;
-    RunReported(kTitle, [&] {
+    RunReported(kTrackOptionsTitle, [&] {
         SetErrorStep(7);
         FtpRemoveFiles(m_sFtpServer, m_sUsername, m_sPassword, m_sFtpDirectory, kPagePattern,
                        m_bPassiveFTP != FALSE, m_nFtpPort);

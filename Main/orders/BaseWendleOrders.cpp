@@ -17,52 +17,52 @@ struct ViewKey {
     const char* defaultText = "";
 };
 
-constexpr ViewKey Number(const char* name, long ViewRecord::*member) {
+constexpr ViewKey ViewNumber(const char* name, long ViewRecord::*member) {
     return {name, member, nullptr, nullptr};
 }
-constexpr ViewKey Flag(const char* name, bool ViewRecord::*member) {
+constexpr ViewKey ViewFlag(const char* name, bool ViewRecord::*member) {
     return {name, nullptr, member, nullptr};
 }
-constexpr ViewKey Text(const char* name, CString ViewRecord::*member, const char* def = "") {
+constexpr ViewKey ViewText(const char* name, CString ViewRecord::*member, const char* def = "") {
     return {name, nullptr, nullptr, member, def};
 }
 
 // In the order the main program writes them, after "ViewName".
 const ViewKey kViewKeys[] = {
-    Number("ViewID", &ViewRecord::ViewID),
-    Flag("ViewStoreFilter", &ViewRecord::ViewStoreFilter),
-    Flag("IncAll", &ViewRecord::IncAll),
-    Flag("IncHeaders", &ViewRecord::IncHeaders),
-    Flag("IncQuotes", &ViewRecord::IncQuotes),
-    Flag("IncFooter", &ViewRecord::IncFooter),
-    Flag("IncHeader", &ViewRecord::IncHeader),
-    Flag("IncTots", &ViewRecord::IncTots),
-    Flag("IncMemo", &ViewRecord::IncMemo),
-    Number("OutputFormat", &ViewRecord::OutputFormat),
-    Flag("OrdersSameLine", &ViewRecord::OrdersSameLine),
-    Flag("GroupOrdersByDay", &ViewRecord::GroupOrdersByDay),
-    Number("SpecialFormat", &ViewRecord::SpecialFormat),
-    Flag("InvoiceNumber", &ViewRecord::InvoiceNumber),
-    Flag("IncludeColumn", &ViewRecord::IncludeColumn),
-    Text("InvoiceValue", &ViewRecord::InvoiceValue),
-    Text("IncludeColumnValue", &ViewRecord::IncludeColumnValue),
-    Text("HelpLink", &ViewRecord::HelpLink),
-    Flag("Exportable", &ViewRecord::Exportable),
-    Text("Separator", &ViewRecord::Separator, ","),
-    Text("QuoteChar", &ViewRecord::QuoteChar),
-    Text("FooterTxt", &ViewRecord::FooterTxt),
-    Text("HeaderTxt", &ViewRecord::HeaderTxt),
-    Flag("ExportAllFields", &ViewRecord::ExportAllFields),
-    Text("ExportFile", &ViewRecord::ExportFile),
-    Text("ExportMemo", &ViewRecord::ExportMemo),
-    Flag("ViewIgnoreNoOrderLine", &ViewRecord::ViewIgnoreNoOrderLine),
-    Flag("ViewShowAdjustments", &ViewRecord::ViewShowAdjustments),
-    Flag("ViewHideCancelledOrders", &ViewRecord::ViewHideCancelledOrders),
-    Flag("ViewOnlyIncludeFullyPaidOrders", &ViewRecord::ViewOnlyIncludeFullyPaidOrders),
-    Text("Description", &ViewRecord::Description),
+    ViewNumber("ViewID", &ViewRecord::ViewID),
+    ViewFlag("ViewStoreFilter", &ViewRecord::ViewStoreFilter),
+    ViewFlag("IncAll", &ViewRecord::IncAll),
+    ViewFlag("IncHeaders", &ViewRecord::IncHeaders),
+    ViewFlag("IncQuotes", &ViewRecord::IncQuotes),
+    ViewFlag("IncFooter", &ViewRecord::IncFooter),
+    ViewFlag("IncHeader", &ViewRecord::IncHeader),
+    ViewFlag("IncTots", &ViewRecord::IncTots),
+    ViewFlag("IncMemo", &ViewRecord::IncMemo),
+    ViewNumber("OutputFormat", &ViewRecord::OutputFormat),
+    ViewFlag("OrdersSameLine", &ViewRecord::OrdersSameLine),
+    ViewFlag("GroupOrdersByDay", &ViewRecord::GroupOrdersByDay),
+    ViewNumber("SpecialFormat", &ViewRecord::SpecialFormat),
+    ViewFlag("InvoiceNumber", &ViewRecord::InvoiceNumber),
+    ViewFlag("IncludeColumn", &ViewRecord::IncludeColumn),
+    ViewText("InvoiceValue", &ViewRecord::InvoiceValue),
+    ViewText("IncludeColumnValue", &ViewRecord::IncludeColumnValue),
+    ViewText("HelpLink", &ViewRecord::HelpLink),
+    ViewFlag("Exportable", &ViewRecord::Exportable),
+    ViewText("Separator", &ViewRecord::Separator, ","),
+    ViewText("QuoteChar", &ViewRecord::QuoteChar),
+    ViewText("FooterTxt", &ViewRecord::FooterTxt),
+    ViewText("HeaderTxt", &ViewRecord::HeaderTxt),
+    ViewFlag("ExportAllFields", &ViewRecord::ExportAllFields),
+    ViewText("ExportFile", &ViewRecord::ExportFile),
+    ViewText("ExportMemo", &ViewRecord::ExportMemo),
+    ViewFlag("ViewIgnoreNoOrderLine", &ViewRecord::ViewIgnoreNoOrderLine),
+    ViewFlag("ViewShowAdjustments", &ViewRecord::ViewShowAdjustments),
+    ViewFlag("ViewHideCancelledOrders", &ViewRecord::ViewHideCancelledOrders),
+    ViewFlag("ViewOnlyIncludeFullyPaidOrders", &ViewRecord::ViewOnlyIncludeFullyPaidOrders),
+    ViewText("Description", &ViewRecord::Description),
 };
 
-CString Numbered(const char* key, int number) {
+CString NumberedViewKey(const char* key, int number) {
     CString name;
     name.Format("%s%d", key, number);
     return name;
@@ -82,11 +82,11 @@ void CBaseWendleOrders::LoadViews(CPrivateProfile& ini) {
     // The count is read again before each view; the records end at kMaxViews whatever it says.
     for (int view = 1; view - 1 < m_nNumViews && view - 1 < kMaxViews; ++view) {
         CString name;
-        ini.GetString(kViewsSection, Numbered("ViewName", view), name, "");
+        ini.GetString(kViewsSection, NumberedViewKey("ViewName", view), name, "");
         m_arrViewNames.Add(name);
         ViewRecord& record = m_ViewRecords[view - 1];
         for (const ViewKey& key : kViewKeys) {
-            const CString keyName = Numbered(key.name, view);
+            const CString keyName = NumberedViewKey(key.name, view);
             if (key.number) {
                 int value = 0;
                 ini.GetInt(kViewsSection, keyName, value, 0);
@@ -106,11 +106,11 @@ template <class Writer> void CBaseWendleOrders::WriteViews(Writer& ini) const {
     const int count = static_cast<int>(std::clamp<long>(m_nNumViews, 0, kMaxViews));
     ini.WriteInt(kViewsSection, "NumViews", count);
     for (int view = 1; view <= count; ++view) {
-        ini.WriteString(kViewsSection, Numbered("ViewName", view),
+        ini.WriteString(kViewsSection, NumberedViewKey("ViewName", view),
                         view - 1 < m_arrViewNames.GetSize() ? m_arrViewNames[view - 1] : CString());
         const ViewRecord& record = m_ViewRecords[view - 1];
         for (const ViewKey& key : kViewKeys) {
-            const CString keyName = Numbered(key.name, view);
+            const CString keyName = NumberedViewKey(key.name, view);
             if (key.number)
                 ini.WriteInt(kViewsSection, keyName, static_cast<int>(record.*key.number));
             else if (key.flag)

@@ -5,14 +5,14 @@
 #include <utility>
 
 namespace {
-constexpr const char* kTitle = "Fennick Order Order Item Dlg Error";
+constexpr const char* kCurrencyFormatterTitle = "Fennick Order Order Item Dlg Error";
 }
 
 CCurrencyFormatter::CCurrencyFormatter(CString sSymbol) : m_sSymbol(std::move(sSymbol)) {}
 
 CString CCurrencyFormatter::FormatAmount(double dValue, bool bWithSymbol, bool bWeightSuffix) const {
     CString text;
-    if (!RunReported(kTitle, [&] {
+    if (!RunReported(kCurrencyFormatterTitle, [&] {
             SetErrorStep(-1);
             text.Format("%s%.02f%s", bWithSymbol ? m_sSymbol : CString(), dValue,
                         bWeightSuffix ? CString("KG") : CString());
@@ -23,7 +23,7 @@ CString CCurrencyFormatter::FormatAmount(double dValue, bool bWithSymbol, bool b
 
 CString CCurrencyFormatter::SetSymbol(CString sSymbol) {
     CString previous = m_sSymbol;
-    RunReported(kTitle, [&] {
+    RunReported(kCurrencyFormatterTitle, [&] {
         SetErrorStep(-2);
         m_sSymbol = std::move(sSymbol);
     });
@@ -36,7 +36,7 @@ CString CCurrencyFormatter::GetSymbol() const {
 
 CString LongToText(long nValue) {
     CString text;
-    if (!RunReported(kTitle, [&] {
+    if (!RunReported(kCurrencyFormatterTitle, [&] {
             SetErrorStep(-3);
             text.Format("%ld", nValue);
         }))

@@ -22,7 +22,7 @@ bool g_bBatchCommand = false;
 
 namespace {
 
-constexpr char kTitle[] = "Fennick Order Processing Error";
+constexpr char kWendleOrdersActionsTitle[] = "Fennick Order Processing Error";
 
 // The main program's statements, kept as it writes them: the order list enters each as it is, which
 // is why every list is checked first.
@@ -110,7 +110,7 @@ CString JoinFirstColumn(const std::vector<CStringArray>& rows) {
 
 bool CWendleOrdersDlg::GetSelectedOrderIds(CString* orderIds, bool allRows, bool lineKeys) {
     bool any = false;
-    RunReported(kTitle, [&] {
+    RunReported(kWendleOrdersActionsTitle, [&] {
         if (!m_pWindowSide)
             return;
         const int rows = m_pWindowSide->GetRowCount();
@@ -159,13 +159,13 @@ bool CWendleOrdersDlg::TakeOrderIdsToProcess(CString& orderIds) {
     CString text;
     text.Format("The orders to process \"%s\" are not a list of order numbers; no order was changed.",
                 CutText(orderIds, 100));
-    ReportFailureText(text, kTitle);
+    ReportFailureText(text, kWendleOrdersActionsTitle);
     return false;
 }
 
 bool CWendleOrdersDlg::GetDocumentOrderIds(const CString&, CString& condition, CString& orderIds, int mode) {
     bool found = false;
-    RunReported(kTitle, [&] {
+    RunReported(kWendleOrdersActionsTitle, [&] {
         if (mode == kDocumentsFocusedOrder) {
             OrderRowKeys keys;
             const int row = m_pWindowSide ? m_pWindowSide->GetFirstSelectedRow() : -1;
@@ -187,7 +187,7 @@ bool CWendleOrdersDlg::GetDocumentOrderIds(const CString&, CString& condition, C
             CString text;
             text.Format("The orders to process \"%s\" are not a list of order numbers; no order was changed.",
                         CutText(orderIds, 100));
-            ReportFailureText(text, kTitle);
+            ReportFailureText(text, kWendleOrdersActionsTitle);
             return;
         }
         condition = OrderCondition(orderIds);
@@ -203,7 +203,7 @@ bool CWendleOrdersDlg::DocumentSelectionHook(const CString&) {
 // ---- The frame of a bulk action --------------------------------------------------------------
 
 void CWendleOrdersDlg::BeginOrderUpdate() {
-    RunReported(kTitle, [&] {
+    RunReported(kWendleOrdersActionsTitle, [&] {
         g_bOrderUpdateIdle = false;
         if (g_nAutoRefreshTimer != 0) {
             if (m_pWindowSide)
@@ -216,7 +216,7 @@ void CWendleOrdersDlg::BeginOrderUpdate() {
 
 void CWendleOrdersDlg::EndOrderUpdate(bool changed, const CString& condition, CDBAccess* database,
                                       bool noStamp, bool noRefresh, CDBAccess* refreshDatabase) {
-    RunReported(kTitle, [&] {
+    RunReported(kWendleOrdersActionsTitle, [&] {
         EnableControls(true);
         UpdateActionButtons();
         if (!changed || !database)
@@ -261,7 +261,7 @@ void CWendleOrdersDlg::EnableControls(bool enable) {
 void CWendleOrdersDlg::UpdateActionButtons() {
     if (!HasWindowWork() || m_bIgnoreListNotify)
         return;
-    RunReported(kTitle, [&] {
+    RunReported(kWendleOrdersActionsTitle, [&] {
         COrdersWindowSide& window = *m_pWindowSide;
         window.TakeDialogData();
         window.EnableControl(kOrderListId, true);
@@ -315,7 +315,7 @@ void CWendleOrdersDlg::UpdateActionButtons() {
 void CWendleOrdersDlg::RefreshOrderList(bool keepSelection, bool keepPosition, CDBAccess*) {
     if (!HasWindowWork())
         return;
-    RunReported(kTitle, [&] {
+    RunReported(kWendleOrdersActionsTitle, [&] {
         m_bIgnoreListNotify = true;
         if (m_Settings.List.bAutoRefresh)
             keepSelection = keepPosition = false;
@@ -369,7 +369,7 @@ void CWendleOrdersDlg::OnListClick() {
 
 bool CWendleOrdersDlg::IsSelectionTooLarge() {
     bool tooLarge = false;
-    RunReported(kTitle, [&] {
+    RunReported(kWendleOrdersActionsTitle, [&] {
         if (m_OrderList.GetCheckedCount() <= kMaxSelectedOrders)
             return;
         CString text;
@@ -398,7 +398,7 @@ void CWendleOrdersDlg::RunBulkAction(bool takeDialogData,
     CString ids;
     if (!StartBulkAction(takeDialogData, ids))
         return;
-    RunReported(kTitle, [&] {
+    RunReported(kWendleOrdersActionsTitle, [&] {
         CDBAccessUI db;
         ShowFeaturesHint();
         BeginOrderUpdate();
@@ -515,7 +515,7 @@ void CWendleOrdersDlg::ShipOrders() {
 void CWendleOrdersDlg::CreateTrackingDetails() {
     if (IsSelectionTooLarge())
         return;
-    RunReported(kTitle, [&] {
+    RunReported(kWendleOrdersActionsTitle, [&] {
         if (!HasWindowWork())
             return;
         CString question;
@@ -556,7 +556,7 @@ void CWendleOrdersDlg::FormatAddresses() {
 // ---- Colours -----------------------------------------------------------------------------------
 
 void CWendleOrdersDlg::LoadColourList() {
-    RunReported(kTitle, [&] {
+    RunReported(kWendleOrdersActionsTitle, [&] {
         m_Colours.clear();
         CDBAccess db;
         std::vector<CStringArray> rows;
@@ -595,7 +595,7 @@ void CWendleOrdersDlg::ChooseDocument(bool invoice) {
 }
 
 void CWendleOrdersDlg::PrintDocuments(bool invoice, int mode) {
-    RunReported(kTitle, [&] {
+    RunReported(kWendleOrdersActionsTitle, [&] {
         if ((mode == kDocumentsOpen || !m_bSilent) && IsSelectionTooLarge())
             return;
         ChooseDocument(invoice);

@@ -11,7 +11,7 @@
 
 namespace {
 
-const ErrorTitle kTitle("Fennick Order Processing Error");
+const ErrorTitle kWendleOrdersTitle("Fennick Order Processing Error");
 
 } // namespace
 
@@ -26,7 +26,7 @@ bool g_bSortCaseInsensitive = false;
 long g_nBackupDatabaseResult = 0;
 
 CWendleOrdersDlg::CWendleOrdersDlg() : m_OrderList(RegKeyOrderProcessing), m_PrivateNotices("LPMBK", 30, 20) {
-    RunReported(kTitle, [&] {
+    RunReported(kWendleOrdersTitle, [&] {
         m_FormatAddressPage.LoadRules();
         const COleDateTime now = COleDateTime::GetCurrentTime();
         COrderListControls& c = m_Controls;
@@ -56,7 +56,7 @@ namespace {
 template <class Action> void RunSilentEntry(CWendleOrdersDlg& window, long step, Action&& action) {
     SetErrorStep(step);
     window.SetSilent(true);
-    RunReported(kTitle, action);
+    RunReported(kWendleOrdersTitle, action);
     window.SetSilent(false);
 }
 
@@ -97,7 +97,7 @@ void CWendleOrdersDlg::AutoPrintInvoices() {
 }
 
 void CWendleOrdersDlg::PrintPickingList() {
-    RunReported(kTitle, [&] {
+    RunReported(kWendleOrdersTitle, [&] {
         SetErrorStep(-329);
         m_DocumentChoice.bDocReport = true;
         m_DocumentChoice.bDocInvoice = m_DocumentChoice.bDocPackingList = m_DocumentChoice.bDocPurchaseOrder =

@@ -12,7 +12,7 @@
 
 namespace {
 
-const ErrorTitle kTitle("Fennick Order Processing Error");
+const ErrorTitle kWendleOrdersSettingsTitle("Fennick Order Processing Error");
 
 const char* const kDefaultShippingComments[] = {
     "Great communication. A pleasure to do business with.",
@@ -216,7 +216,7 @@ void ReadArchiveRow(CRegistryKey& registry, const CString& site, SettingRow row)
 
 void CWendleOrdersDlg::LoadSettings(long ordersToProcess, const CurrentSiteSettings* site) {
     m_nOrdersToProcess = ordersToProcess;
-    RunReported(kTitle, [&] {
+    RunReported(kWendleOrdersSettingsTitle, [&] {
         CRegistryKey registry;
         COrderWindowSettings& s = m_Settings;
         for (const SettingRow& row : SiteRows(s))
@@ -257,7 +257,7 @@ void CWendleOrdersDlg::LoadSettings(long ordersToProcess, const CurrentSiteSetti
 }
 
 void CWendleOrdersDlg::ReloadOptionPages() {
-    RunReported(kTitle, [&] {
+    RunReported(kWendleOrdersSettingsTitle, [&] {
         COrderDocumentOptions& documents = m_Settings.Documents;
         for (CReportPageSettings* page :
              {&documents.PackingListOptions, &documents.InvoiceOptions, &documents.PurchaseOrderOptions}) {
@@ -271,7 +271,7 @@ void CWendleOrdersDlg::ReloadOptionPages() {
 }
 
 void CWendleOrdersDlg::SaveSettings(bool release) {
-    RunReported(kTitle, [&] {
+    RunReported(kWendleOrdersSettingsTitle, [&] {
         if (!m_bDontSaveSettings) {
             CRegistryKey registry;
             COrderWindowSettings& s = m_Settings;
@@ -329,7 +329,7 @@ void CWendleOrdersDlg::OnBackupDatabase() {
 
 bool CWendleOrdersDlg::OnClose() {
     bool closes = true;
-    RunReported(kTitle, [&] {
+    RunReported(kWendleOrdersSettingsTitle, [&] {
         if (DecideExitBackup()) {
             OnBackupDatabase();
             if (g_nBackupDatabaseResult == 2) {

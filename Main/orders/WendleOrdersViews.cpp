@@ -21,7 +21,7 @@ CString g_sViewCaptionText;
 
 namespace {
 
-constexpr const char* kTitle = "Fennick Order Processing Error";
+constexpr const char* kWendleOrdersViewsTitle = "Fennick Order Processing Error";
 constexpr const char* kAppName = "Fennick Order Processing";
 constexpr const char* kCatalogueFile = "VQ_FennickOrderFields.ini";
 constexpr const char* kUserFile = "VQ_FennickOrderUsrFields.ini";
@@ -99,7 +99,7 @@ void BuildViewCaptionText(long view, const std::vector<CViewField*>& fields) {
 
 int CWendleOrdersDlg::LoadViews() {
     m_nFieldCount = 0;
-    RunReported(kTitle, [&] {
+    RunReported(kWendleOrdersViewsTitle, [&] {
         SetErrorStep(1);
         CBaseWendleOrders& list = m_OrderList;
         auto cataloguePtr = OpenViewsFile(kCatalogueFile);
@@ -251,7 +251,7 @@ int CWendleOrdersDlg::LoadViews() {
 
 int CWendleOrdersDlg::LoadViewsChecked() {
     int fields = 0;
-    RunReported(kTitle, [&] { fields = LoadViews(); });
+    RunReported(kWendleOrdersViewsTitle, [&] { fields = LoadViews(); });
     return fields;
 }
 
@@ -269,7 +269,7 @@ bool CWendleOrdersDlg::BuildColumnOrder() {
         LogLine(text + "\n");
         problem = true;
     };
-    RunReported(kTitle, [&] {
+    RunReported(kWendleOrdersViewsTitle, [&] {
         SetErrorStep(10);
         CBaseWendleOrders& list = m_OrderList;
         const long count = static_cast<long>(list.m_arrViewFields.size());

@@ -3,6 +3,7 @@
 #include "Platform/Db/AccessSql.h"
 #include "Platform/Db/ConnectString.h"
 #include "Platform/Db/OdbcInstaller.h"
+#include "Platform/Db/StatementParameters.h"
 
 #include <vector>
 
@@ -11,10 +12,6 @@ namespace {
 constexpr const char* kOdbcPrefix = "ODBC;";
 // Two programs on one site file wait this long for each other's writes before failing.
 constexpr const char* kBusyTimeoutMs = "15000";
-
-bool Succeeded(SQLRETURN rc) {
-    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
-}
 
 CString StripOdbcPrefix(const CString& connect) {
     if (connect.Left(5).CompareNoCase(kOdbcPrefix) == 0)

@@ -27,7 +27,7 @@ namespace {
 using json = nlohmann::json;
 using SteadyClock = std::chrono::steady_clock;
 
-const char kRenderer[] = "chromium";
+const char kSessionRenderer[] = "chromium";
 // Chromium reads its DevTools messages from fd 3 and writes them to fd 4.
 constexpr int kRendererReadFd = 3;
 constexpr int kRendererWriteFd = 4;
@@ -38,7 +38,7 @@ constexpr auto kEndGrace = std::chrono::seconds(2);
 // The bytes of a PDF asked for at a time.
 constexpr long kStreamChunk = 1 << 20;
 
-HtmlPrintResult Failure(HtmlPrintFailure failure, long error, const CString& problem = CString()) {
+HtmlPrintResult SessionFailure(HtmlPrintFailure failure, long error, const CString& problem = CString()) {
     HtmlPrintResult result;
     result.failure = failure;
     result.error = error;
@@ -101,7 +101,7 @@ public:
                 close(theirs);
             return error;
         }
-        std::vector<CString> texts = {kRenderer};
+        std::vector<CString> texts = {kSessionRenderer};
         for (const CString& option : RendererOptions(m_profile / "profile"))
             texts.push_back(option);
         texts.push_back("--remote-debugging-pipe");
@@ -126,7 +126,7 @@ public:
             envp.push_back(entry.data());
         envp.push_back(nullptr);
         pid_t pid = -1;
-        int error = posix_spawnp(&pid, kRenderer, &actions, &attributes, argv.data(), envp.data());
+        int error = posix_spawnp(&pid, kSessionRenderer, &actions, &attributes, argv.data(), envp.data());
         posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         close(theirs);
@@ -350,10 +350,10 @@ HtmlPrintResult CRendererSession::Print(const CString& htmlFile, const CString& 
         return hooked;
     // Chromium prints its error page, and reports success, for a page that is not there.
     if (!IsPrintablePage(htmlFile))
-        return Failure(HtmlPrintFailure::PageMissing, ENOENT);
+        return SessionFailure(HtmlPrintFailure::PageMissing, ENOENT);
     CScratchFolder scratch("vq-print");
     if (!scratch.IsValid())
-        return Failure(HtmlPrintFailure::RenderFailed, scratch.Error());
+        return SessionFailure(HtmlPrintFailure::RenderFailed, scratch.Error());
     CString pdfFile = scratch / "document.pdf";
     auto deadline = SteadyClock::now() + std::chrono::milliseconds(limits.rendererMs);
     HtmlPrintResult result = Render(AbsolutePrintPath(htmlFile), pdfFile, deadline, limits.rendererMs);
@@ -373,7 +373,7 @@ HtmlPrintResult CRendererSession::Render(const CString& htmlFile, const CString&
             m_renderer.reset();
             auto renderer = std::make_unique<Renderer>();
             if (int error = renderer->Start())
-                return Failure(HtmlPrintFailure::RendererMissing, error);
+                return SessionFailure(HtmlPrintFailure::RendererMissing, error);
             m_renderer = std::move(renderer);
             fresh = true;
         }
@@ -446,16 +446,16 @@ HtmlPrintResult CRendererSession::Render(const CString& htmlFile, const CString&
         m_renderer.reset();
         // Said as for a renderer run on its own that outlived its limit.
         ProgramRun run;
-        run.program = kRenderer;
+        run.program = kSessionRenderer;
         run.timeLimitMs = limitMs;
         run.end = ProgramRun::End::TimedOut;
-        return Failure(HtmlPrintFailure::TimedOut, ETIMEDOUT, run.Problem());
+        return SessionFailure(HtmlPrintFailure::TimedOut, ETIMEDOUT, run.Problem());
     }
     if (outcome == Outcome::Lost) {
         m_renderer.reset();
-        return Failure(HtmlPrintFailure::RenderFailed, EPIPE, "chromium ended while printing");
+        return SessionFailure(HtmlPrintFailure::RenderFailed, EPIPE, "chromium ended while printing");
     }
     if (!copied || size == 0)
-        return Failure(HtmlPrintFailure::RenderFailed, stream.empty() ? ENOENT : EIO, problem);
+        return SessionFailure(HtmlPrintFailure::RenderFailed, stream.empty() ? ENOENT : EIO, problem);
     return HtmlPrintResult();
 }

@@ -7,8 +7,8 @@
 #include <mutex>
 
 namespace {
-std::mutex g_lock;
-ColorDialogHandler g_handler;
+std::mutex g_colorDialogLock;
+ColorDialogHandler g_colorDialogHandler;
 
 bool ShowColorDialog(COLORREF initial, COLORREF& chosen) {
     if (!IsDisplayWanted()) {
@@ -25,17 +25,17 @@ bool ShowColorDialog(COLORREF initial, COLORREF& chosen) {
 } // namespace
 
 ColorDialogHandler SetColorDialogHandler(ColorDialogHandler handler) {
-    std::lock_guard<std::mutex> lock(g_lock);
-    ColorDialogHandler previous = std::move(g_handler);
-    g_handler = std::move(handler);
+    std::lock_guard<std::mutex> lock(g_colorDialogLock);
+    ColorDialogHandler previous = std::move(g_colorDialogHandler);
+    g_colorDialogHandler = std::move(handler);
     return previous;
 }
 
 INT_PTR CColorDialog::DoModal() {
     ColorDialogHandler handler;
     {
-        std::lock_guard<std::mutex> lock(g_lock);
-        handler = g_handler;
+        std::lock_guard<std::mutex> lock(g_colorDialogLock);
+        handler = g_colorDialogHandler;
     }
     COLORREF chosen = m_colour;
     bool ok = handler ? handler(m_colour, chosen) : ShowColorDialog(m_colour, chosen);

@@ -10,7 +10,7 @@
 #include <QSignalBlocker>
 
 namespace {
-int Find(const QComboBox* combo, int start, const CString& text, bool exact) {
+int FindInCombo(const QComboBox* combo, int start, const CString& text, bool exact) {
     if (!combo)
         return CB_ERR;
     return FindItemText(combo->count(), start, text, exact,
@@ -94,11 +94,11 @@ CString CComboBox::GetLBText(int index) const {
 }
 
 int CComboBox::FindString(int start, const CString& text) const {
-    return Find(GetComboWidget(), start, text, false);
+    return FindInCombo(GetComboWidget(), start, text, false);
 }
 
 int CComboBox::FindStringExact(int start, const CString& text) const {
-    return Find(GetComboWidget(), start, text, true);
+    return FindInCombo(GetComboWidget(), start, text, true);
 }
 
 int CComboBox::SelectString(int start, const CString& text) {

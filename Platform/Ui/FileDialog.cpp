@@ -10,8 +10,8 @@
 
 namespace {
 
-std::mutex g_lock;
-FileDialogHandler g_handler;
+std::mutex g_fileDialogLock;
+FileDialogHandler g_fileDialogHandler;
 
 bool ShowFileDialog(const FileDialogRequest& request, CString& chosen) {
     if (!IsDisplayWanted()) {
@@ -43,9 +43,9 @@ bool ShowFileDialog(const FileDialogRequest& request, CString& chosen) {
 } // namespace
 
 FileDialogHandler SetFileDialogHandler(FileDialogHandler handler) {
-    std::lock_guard<std::mutex> lock(g_lock);
-    FileDialogHandler previous = std::move(g_handler);
-    g_handler = std::move(handler);
+    std::lock_guard<std::mutex> lock(g_fileDialogLock);
+    FileDialogHandler previous = std::move(g_fileDialogHandler);
+    g_fileDialogHandler = std::move(handler);
     return previous;
 }
 
@@ -87,8 +87,8 @@ CFileDialog::CFileDialog(BOOL openFileDialog, LPCTSTR defaultExtension, LPCTSTR 
 INT_PTR CFileDialog::DoModal() {
     FileDialogHandler handler;
     {
-        std::lock_guard<std::mutex> lock(g_lock);
-        handler = g_handler;
+        std::lock_guard<std::mutex> lock(g_fileDialogLock);
+        handler = g_fileDialogHandler;
     }
     CString chosen;
     bool ok = handler ? handler(m_request, chosen) : ShowFileDialog(m_request, chosen);

@@ -9,22 +9,22 @@
 #include <mutex>
 
 namespace {
-std::mutex g_lock;
-FolderDialogHandler g_handler;
+std::mutex g_folderDialogLock;
+FolderDialogHandler g_folderDialogHandler;
 } // namespace
 
 FolderDialogHandler SetFolderDialogHandler(FolderDialogHandler handler) {
-    std::lock_guard<std::mutex> lock(g_lock);
-    FolderDialogHandler previous = std::move(g_handler);
-    g_handler = std::move(handler);
+    std::lock_guard<std::mutex> lock(g_folderDialogLock);
+    FolderDialogHandler previous = std::move(g_folderDialogHandler);
+    g_folderDialogHandler = std::move(handler);
     return previous;
 }
 
 BOOL BrowseForFolder(HWND owner, const CString& title, const CString& initialFolder, CString& chosen) {
     FolderDialogHandler handler;
     {
-        std::lock_guard<std::mutex> lock(g_lock);
-        handler = g_handler;
+        std::lock_guard<std::mutex> lock(g_folderDialogLock);
+        handler = g_folderDialogHandler;
     }
     if (handler)
         return handler(title, initialFolder, chosen);

@@ -8,10 +8,10 @@
 #include <QSignalBlocker>
 
 namespace {
-constexpr int kDataRole = Qt::UserRole;
+constexpr int kListBoxDataRole = Qt::UserRole;
 constexpr const char* kExtentProperty = "vqHorizontalExtent";
 
-int Find(const QListWidget* list, int start, const CString& text, bool exact) {
+int FindInList(const QListWidget* list, int start, const CString& text, bool exact) {
     if (!list)
         return LB_ERR;
     return FindItemText(list->count(), start, text, exact,
@@ -71,11 +71,11 @@ CString CListBox::GetText(int index) const {
 }
 
 int CListBox::FindString(int start, const CString& text) const {
-    return Find(GetListWidget(), start, text, false);
+    return FindInList(GetListWidget(), start, text, false);
 }
 
 int CListBox::FindStringExact(int start, const CString& text) const {
-    return Find(GetListWidget(), start, text, true);
+    return FindInList(GetListWidget(), start, text, true);
 }
 
 int CListBox::SelectString(int start, const CString& text) {
@@ -150,14 +150,14 @@ DWORD_PTR CListBox::GetItemData(int index) const {
     QListWidget* list = GetListWidget();
     if (!list || index < 0 || index >= list->count())
         return static_cast<DWORD_PTR>(LB_ERR);
-    return static_cast<DWORD_PTR>(list->item(index)->data(kDataRole).toULongLong());
+    return static_cast<DWORD_PTR>(list->item(index)->data(kListBoxDataRole).toULongLong());
 }
 
 int CListBox::SetItemData(int index, DWORD_PTR data) {
     QListWidget* list = GetListWidget();
     if (!list || index < 0 || index >= list->count())
         return LB_ERR;
-    list->item(index)->setData(kDataRole, QVariant::fromValue<qulonglong>(data));
+    list->item(index)->setData(kListBoxDataRole, QVariant::fromValue<qulonglong>(data));
     return 0;
 }
 

@@ -7,7 +7,7 @@
 #include <QTreeWidget>
 
 namespace {
-constexpr int kDataRole = Qt::UserRole;
+constexpr int kListCtrlDataRole = Qt::UserRole;
 constexpr const char* kExStyleProperty = "vqListExStyle";
 
 QTreeWidgetItem* Row(const QTreeWidget* list, int item) {
@@ -188,13 +188,13 @@ BOOL CListCtrl::SetItemData(int item, DWORD_PTR data) {
     QTreeWidgetItem* row = Row(GetTreeWidget(), item);
     if (!row)
         return FALSE;
-    row->setData(0, kDataRole, QVariant::fromValue<qulonglong>(data));
+    row->setData(0, kListCtrlDataRole, QVariant::fromValue<qulonglong>(data));
     return TRUE;
 }
 
 DWORD_PTR CListCtrl::GetItemData(int item) const {
     QTreeWidgetItem* row = Row(GetTreeWidget(), item);
-    return row ? static_cast<DWORD_PTR>(row->data(0, kDataRole).toULongLong()) : 0;
+    return row ? static_cast<DWORD_PTR>(row->data(0, kListCtrlDataRole).toULongLong()) : 0;
 }
 
 int CListCtrl::FindItemByData(DWORD_PTR data) const {

@@ -12,7 +12,7 @@
 #include <mutex>
 
 namespace {
-std::mutex g_lock;
+std::mutex g_menuLock;
 std::map<UINT, std::vector<MenuItemTemplate>>& Templates() {
     static std::map<UINT, std::vector<MenuItemTemplate>> templates;
     return templates;
@@ -29,7 +29,7 @@ QString MenuText(const CString& text) {
 } // namespace
 
 void RegisterMenuTemplate(UINT menuId, std::vector<MenuItemTemplate> items) {
-    std::lock_guard<std::mutex> lock(g_lock);
+    std::lock_guard<std::mutex> lock(g_menuLock);
     Templates()[menuId] = std::move(items);
 }
 
@@ -38,7 +38,7 @@ CMenu::~CMenu() = default;
 BOOL CMenu::LoadMenu(UINT menuId) {
     std::vector<MenuItemTemplate> items;
     {
-        std::lock_guard<std::mutex> lock(g_lock);
+        std::lock_guard<std::mutex> lock(g_menuLock);
         auto found = Templates().find(menuId);
         if (found == Templates().end())
             return FALSE;

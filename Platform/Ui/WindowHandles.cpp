@@ -13,7 +13,7 @@ namespace {
 constexpr const char* kHandleProperty = "vqHandle";
 constexpr const char* kIdProperty = "vqControlId";
 
-std::mutex g_lock;
+std::mutex g_windowHandlesLock;
 std::unordered_map<std::uintptr_t, QPointer<QWidget>> g_widgets;
 std::uintptr_t g_nextHandle = 0x1000;
 
@@ -27,14 +27,14 @@ HWND HandleOf(QWidget* widget) {
         return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(known.toULongLong()));
     std::uintptr_t handle;
     {
-        std::lock_guard<std::mutex> lock(g_lock);
+        std::lock_guard<std::mutex> lock(g_windowHandlesLock);
         handle = g_nextHandle;
         g_nextHandle += 4; // aligned like real handles, never zero
         g_widgets[handle] = widget;
     }
     widget->setProperty(kHandleProperty, QVariant::fromValue<qulonglong>(handle));
     QObject::connect(widget, &QObject::destroyed, [handle] {
-        std::lock_guard<std::mutex> lock(g_lock);
+        std::lock_guard<std::mutex> lock(g_windowHandlesLock);
         g_widgets.erase(handle);
     });
     return reinterpret_cast<HWND>(handle);
@@ -43,13 +43,13 @@ HWND HandleOf(QWidget* widget) {
 QWidget* WidgetOf(HWND handle) {
     if (!handle)
         return nullptr;
-    std::lock_guard<std::mutex> lock(g_lock);
+    std::lock_guard<std::mutex> lock(g_windowHandlesLock);
     auto found = g_widgets.find(reinterpret_cast<std::uintptr_t>(handle));
     return found == g_widgets.end() ? nullptr : found->second.data();
 }
 
 void ForgetHandle(HWND handle) {
-    std::lock_guard<std::mutex> lock(g_lock);
+    std::lock_guard<std::mutex> lock(g_windowHandlesLock);
     g_widgets.erase(reinterpret_cast<std::uintptr_t>(handle));
 }
 

@@ -243,7 +243,7 @@ private:
     TextEncoding m_encoding; // a new file is UTF-8
 };
 
-bool WriteAll(int fd, const std::string& bytes) {
+bool WriteAllBytes(int fd, const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -283,8 +283,8 @@ bool IniFile::Save() const {
     }
     if (fd < 0)
         return false;
-    bool ok =
-        WriteAll(fd, bytes) && (!existed || ::fchmod(fd, status.st_mode & 07777) == 0) && ::fsync(fd) == 0;
+    bool ok = WriteAllBytes(fd, bytes) && (!existed || ::fchmod(fd, status.st_mode & 07777) == 0) &&
+              ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok)
         ok = std::rename(temp.c_str(), place.target.c_str()) == 0;

@@ -15,16 +15,10 @@
 #include <unordered_set>
 #include <vector>
 
-namespace {
-
-enum class Root { User, Machine, None };
-
-constexpr std::int64_t kRootId = 0; // keys at the top have parent 0; the root itself has no row
-
-} // namespace
-
-// What an opened HKEY points at.
+// What an opened HKEY points at. Its root's type is its own: a type of the unnamed namespace in a
+// member of this global one warns once the file shares a compile unit.
 struct HKEY__ {
+    enum class Root { User, Machine, None };
     Root root;
     std::string file;
     std::int64_t id;
@@ -32,6 +26,10 @@ struct HKEY__ {
 };
 
 namespace {
+
+using Root = HKEY__::Root;
+
+constexpr std::int64_t kRootId = 0; // keys at the top have parent 0; the root itself has no row
 
 const char* const kSchema = R"(
 CREATE TABLE IF NOT EXISTS reg_keys(

@@ -8,8 +8,8 @@
 #include "Platform/Win/MessageBox.h"
 
 namespace {
-const ErrorTitle kTitle("AmazonSC Options Error");
-constexpr int kAmazonSCOrderType = 3;
+const ErrorTitle kAmazonSCOptionsTitle("AmazonSC Options Error");
+constexpr int kAmazonSCOptionsOrderType = 3;
 } // namespace
 
 CAmazonSCOptionsDlg::CAmazonSCOptionsDlg(bool vatApplies, long settingsNumber, CWnd* parent)
@@ -36,10 +36,10 @@ void CAmazonSCOptionsDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CAmazonSCOptionsDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kAmazonSCOptionsTitle, [&] {
         SetErrorStep(-1);
         CString caption;
-        caption.Format("%s Options", GetOrderTypeName(kAmazonSCOrderType).GetString());
+        caption.Format("%s Options", GetOrderTypeName(kAmazonSCOptionsOrderType).GetString());
         SetWindowText(caption);
         UpdateData(FALSE);
         UpdateControls();
@@ -48,7 +48,7 @@ BOOL CAmazonSCOptionsDlg::OnInitDialog() {
 }
 
 void CAmazonSCOptionsDlg::UpdateControls() {
-    RunReported(kTitle, [&] {
+    RunReported(kAmazonSCOptionsTitle, [&] {
         SetErrorStep(-2);
         auto enable = [&](int id, bool on) {
             if (CWnd* control = GetDlgItem(id))
@@ -62,7 +62,7 @@ void CAmazonSCOptionsDlg::UpdateControls() {
 }
 
 void CAmazonSCOptionsDlg::OnOK() {
-    RunReported(kTitle, [&] {
+    RunReported(kAmazonSCOptionsTitle, [&] {
         SetErrorStep(-3);
         if (!UpdateData(TRUE))
             return;

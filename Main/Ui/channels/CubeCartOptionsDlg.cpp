@@ -7,7 +7,7 @@
 #include "Platform/Ui/DataExchange.h"
 
 namespace {
-const ErrorTitle kTitle("CubeCart Options Error");
+const ErrorTitle kCubeCartOptionsTitle("CubeCart Options Error");
 } // namespace
 
 CCubeCartOptionsDlg::CCubeCartOptionsDlg(bool vatApplies, long settingsNumber,
@@ -33,7 +33,7 @@ void CCubeCartOptionsDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CCubeCartOptionsDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kCubeCartOptionsTitle, [&] {
         SetErrorStep(-1);
         CString caption;
         caption.Format("%s Options", GetOrderTypeName(kTypeCubeCart).GetString());
@@ -45,7 +45,7 @@ BOOL CCubeCartOptionsDlg::OnInitDialog() {
 }
 
 void CCubeCartOptionsDlg::UpdateControls() {
-    RunReported(kTitle, [&] {
+    RunReported(kCubeCartOptionsTitle, [&] {
         SetErrorStep(-2);
         auto enable = [&](int id, bool on) {
             if (CWnd* control = GetDlgItem(id))
@@ -59,7 +59,7 @@ void CCubeCartOptionsDlg::UpdateControls() {
 }
 
 void CCubeCartOptionsDlg::OnOK() {
-    RunReported(kTitle, [&] {
+    RunReported(kCubeCartOptionsTitle, [&] {
         SetErrorStep(-3);
         if (!UpdateData(TRUE))
             return;

@@ -10,8 +10,8 @@
 #include <utility>
 
 namespace {
-const ErrorTitle kTitle("Ebay Options Error");
-constexpr int kEbayOrderType = 1;
+const ErrorTitle kEbayOptionsTitle("Ebay Options Error");
+constexpr int kEbayOptionsOrderType = 1;
 } // namespace
 
 CEbayOptionsDlg::CEbayOptionsDlg(bool vatApplies, long settingsNumber, std::vector<long> otherTypes,
@@ -43,10 +43,10 @@ void CEbayOptionsDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CEbayOptionsDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kEbayOptionsTitle, [&] {
         SetErrorStep(-1);
         CString caption;
-        caption.Format("%s Options", GetOrderTypeName(kEbayOrderType).GetString());
+        caption.Format("%s Options", GetOrderTypeName(kEbayOptionsOrderType).GetString());
         SetWindowText(caption);
         UpdateData(FALSE);
         UpdateControls();
@@ -55,7 +55,7 @@ BOOL CEbayOptionsDlg::OnInitDialog() {
 }
 
 void CEbayOptionsDlg::UpdateControls() {
-    RunReported(kTitle, [&] {
+    RunReported(kEbayOptionsTitle, [&] {
         SetErrorStep(-2);
         auto enable = [&](int id, bool on) {
             if (CWnd* control = GetDlgItem(id))
@@ -71,7 +71,7 @@ void CEbayOptionsDlg::UpdateControls() {
 }
 
 void CEbayOptionsDlg::OnOK() {
-    RunReported(kTitle, [&] {
+    RunReported(kEbayOptionsTitle, [&] {
         SetErrorStep(-3);
         if (!UpdateData(TRUE))
             return;

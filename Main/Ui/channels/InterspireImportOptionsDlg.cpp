@@ -7,10 +7,10 @@
 #include "Platform/Ui/DataExchange.h"
 
 namespace {
-const ErrorTitle kTitle("Interspire Options Error");
+const ErrorTitle kInterspireImportOptionsTitle("Interspire Options Error");
 constexpr int kInterspireOrderType = 11;
-constexpr VatSplitControls kVatSplit{IDC_ISOPT_SPLIT_VAT,
-                                     IDC_ISOPT_VAT_COUNTRIES, IDC_ISOPT_DONT_SPLIT, IDC_ISOPT_DONT_SPLIT_LOCATIONS};
+constexpr VatSplitControls kInterspireVatSplit{IDC_ISOPT_SPLIT_VAT, IDC_ISOPT_VAT_COUNTRIES,
+                                               IDC_ISOPT_DONT_SPLIT, IDC_ISOPT_DONT_SPLIT_LOCATIONS};
 } // namespace
 
 CInterspireImportOptionsDlg::CInterspireImportOptionsDlg(bool vatApplies, long settingsNumber, CWnd* parent)
@@ -18,7 +18,7 @@ CInterspireImportOptionsDlg::CInterspireImportOptionsDlg(bool vatApplies, long s
       m_settings(
           InterspireSettings::Load(ChannelSettingsNumber(InterspireSettings::kChannel, settingsNumber))),
       m_bVatApplies(vatApplies), m_nSettingsNumber(settingsNumber) {
-    for (int box : {kVatSplit.split, kVatSplit.dontSplit}) {
+    for (int box : {kInterspireVatSplit.split, kInterspireVatSplit.dontSplit}) {
         On(BN_CLICKED, box, [this] {
             UpdateData(TRUE);
             UpdateControls();
@@ -27,12 +27,12 @@ CInterspireImportOptionsDlg::CInterspireImportOptionsDlg(bool vatApplies, long s
 }
 
 void CInterspireImportOptionsDlg::DoDataExchange(CDataExchange* pDX) {
-    kVatSplit.Exchange(pDX, m_settings.vatSplit);
+    kInterspireVatSplit.Exchange(pDX, m_settings.vatSplit);
 }
 
 BOOL CInterspireImportOptionsDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kInterspireImportOptionsTitle, [&] {
         SetErrorStep(-1);
         CString caption;
         caption.Format("%s Options", GetOrderTypeName(kInterspireOrderType).GetString());
@@ -44,15 +44,15 @@ BOOL CInterspireImportOptionsDlg::OnInitDialog() {
 }
 
 void CInterspireImportOptionsDlg::UpdateControls() {
-    RunReported(kTitle, [&] {
+    RunReported(kInterspireImportOptionsTitle, [&] {
         SetErrorStep(-2);
-        kVatSplit.Enable(*this, m_bVatApplies, m_settings.vatSplit);
+        kInterspireVatSplit.Enable(*this, m_bVatApplies, m_settings.vatSplit);
     });
 }
 
 // The four values are saved as they are: nothing is checked.
 void CInterspireImportOptionsDlg::OnOK() {
-    RunReported(kTitle, [&] {
+    RunReported(kInterspireImportOptionsTitle, [&] {
         SetErrorStep(-3);
         if (!UpdateData(TRUE))
             return;

@@ -9,8 +9,8 @@
 #include <iterator>
 
 namespace {
-const ErrorTitle kTitle("OsCommerce Options Error");
-constexpr int kOsCommerceOrderType = 8;
+const ErrorTitle kOsCommerceOptionsTitle("OsCommerce Options Error");
+constexpr int kOsCommerceOptionsOrderType = 8;
 // Rows of the date list: the importer reads 0 as day first and any other value as year first.
 constexpr const char* kDateRows[] = {"Day first (31/12/2024)", "Year first (2024-12-31)"};
 } // namespace
@@ -18,7 +18,7 @@ constexpr const char* kDateRows[] = {"Day first (31/12/2024)", "Year first (2024
 COsCommerceOptionsDlg::COsCommerceOptionsDlg(long settingsNumber, std::vector<long> otherTypes, CWnd* parent)
     : CDialog(ChannelsDialogTemplate(IDD_OSCOMMERCE_OPTIONS), parent), m_nSettingsNumber(settingsNumber),
       m_otherTypes(std::move(otherTypes)) {
-    RunReported(kTitle, [&] {
+    RunReported(kOsCommerceOptionsTitle, [&] {
         SetErrorStep(-1);
         m_settings = LoadOsCommerceOptions(settingsNumber);
     });
@@ -50,10 +50,10 @@ void COsCommerceOptionsDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL COsCommerceOptionsDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kOsCommerceOptionsTitle, [&] {
         SetErrorStep(-2);
         CString caption;
-        caption.Format("%s Options", GetOrderTypeName(kOsCommerceOrderType).GetString());
+        caption.Format("%s Options", GetOrderTypeName(kOsCommerceOptionsOrderType).GetString());
         SetWindowText(caption);
         for (const char* model : kTaxModels)
             m_taxModels.AddString(model);
@@ -65,7 +65,7 @@ BOOL COsCommerceOptionsDlg::OnInitDialog() {
 }
 
 void COsCommerceOptionsDlg::OnOK() {
-    RunReported(kTitle, [&] {
+    RunReported(kOsCommerceOptionsTitle, [&] {
         SetErrorStep(-3);
         if (!UpdateData(TRUE))
             return;

@@ -7,17 +7,17 @@
 #include "Platform/Ui/DataExchange.h"
 
 namespace {
-const ErrorTitle kTitle("PlayTrade Options Error");
+const ErrorTitle kPlayTradeOptionsTitle("PlayTrade Options Error");
 constexpr int kPlayTradeOrderType = 4;
-constexpr VatSplitControls kVatSplit{IDC_PTOPT_SPLIT_VAT,
-                                     IDC_PTOPT_VAT_COUNTRIES, IDC_PTOPT_DONT_SPLIT, IDC_PTOPT_DONT_SPLIT_LOCATIONS};
+constexpr VatSplitControls kPlayTradeVatSplit{IDC_PTOPT_SPLIT_VAT, IDC_PTOPT_VAT_COUNTRIES,
+                                              IDC_PTOPT_DONT_SPLIT, IDC_PTOPT_DONT_SPLIT_LOCATIONS};
 } // namespace
 
 CPlayTradeOptionsDlg::CPlayTradeOptionsDlg(bool vatApplies, long settingsNumber, CWnd* parent)
     : CDialog(ChannelsDialogTemplate(IDD_PLAYTRADE_OPTIONS), parent),
       m_settings(PlayTradeSettings::Load(ChannelSettingsNumber(PlayTradeSettings::kChannel, settingsNumber))),
       m_bVatApplies(vatApplies), m_nSettingsNumber(settingsNumber) {
-    for (int box : {kVatSplit.split, kVatSplit.dontSplit}) {
+    for (int box : {kPlayTradeVatSplit.split, kPlayTradeVatSplit.dontSplit}) {
         On(BN_CLICKED, box, [this] {
             UpdateData(TRUE);
             UpdateControls();
@@ -27,12 +27,12 @@ CPlayTradeOptionsDlg::CPlayTradeOptionsDlg(bool vatApplies, long settingsNumber,
 
 void CPlayTradeOptionsDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Check(pDX, IDC_PTOPT_CONVERT_GBP, m_settings.convertToGbp);
-    kVatSplit.Exchange(pDX, m_settings.vatSplit);
+    kPlayTradeVatSplit.Exchange(pDX, m_settings.vatSplit);
 }
 
 BOOL CPlayTradeOptionsDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kPlayTradeOptionsTitle, [&] {
         SetErrorStep(-1);
         CString caption;
         caption.Format("%s Options", GetOrderTypeName(kPlayTradeOrderType).GetString());
@@ -44,15 +44,15 @@ BOOL CPlayTradeOptionsDlg::OnInitDialog() {
 }
 
 void CPlayTradeOptionsDlg::UpdateControls() {
-    RunReported(kTitle, [&] {
+    RunReported(kPlayTradeOptionsTitle, [&] {
         SetErrorStep(-2);
-        kVatSplit.Enable(*this, m_bVatApplies, m_settings.vatSplit);
+        kPlayTradeVatSplit.Enable(*this, m_bVatApplies, m_settings.vatSplit);
     });
 }
 
 // The lists are free text: nothing is checked.
 void CPlayTradeOptionsDlg::OnOK() {
-    RunReported(kTitle, [&] {
+    RunReported(kPlayTradeOptionsTitle, [&] {
         SetErrorStep(-3);
         if (!UpdateData(TRUE))
             return;

@@ -12,13 +12,13 @@
 #include "Platform/Win/MessageBox.h"
 
 namespace {
-const ErrorTitle kTitle("Roman Cart Options Error");
+const ErrorTitle kRomanCartOptionsTitle("Roman Cart Options Error");
 } // namespace
 
 CRomanCartOptionsDlg::CRomanCartOptionsDlg(long settingsNumber, std::vector<long> otherTypes, CWnd* parent)
     : CDialog(ChannelsDialogTemplate(IDD_ROMANCART_OPTIONS), parent), m_options(settingsNumber),
       m_otherTypes(std::move(otherTypes)) {
-    RunReported(kTitle, [&] {
+    RunReported(kRomanCartOptionsTitle, [&] {
         SetErrorStep(-1);
         CDBAccess database;
         m_options.Load(database);
@@ -33,7 +33,7 @@ void CRomanCartOptionsDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CRomanCartOptionsDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kRomanCartOptionsTitle, [&] {
         SetErrorStep(-2);
         CString caption;
         caption.Format("%s Options", GetOrderTypeName(CRomanCartImport::kOrderType).GetString());
@@ -61,7 +61,7 @@ void CRomanCartOptionsDlg::FillList() {
 }
 
 void CRomanCartOptionsDlg::ChangeNumber() {
-    RunReported(kTitle, [&] {
+    RunReported(kRomanCartOptionsTitle, [&] {
         SetErrorStep(-4);
         const int item = m_list.GetNextItem(-1, LVNI_SELECTED);
         if (item < 0 || item >= static_cast<int>(m_options.m_Rows.size()))
@@ -78,7 +78,7 @@ void CRomanCartOptionsDlg::ChangeNumber() {
 }
 
 void CRomanCartOptionsDlg::OnOK() {
-    RunReported(kTitle, [&] {
+    RunReported(kRomanCartOptionsTitle, [&] {
         SetErrorStep(-3);
         if (!UpdateData(TRUE))
             return;

@@ -9,7 +9,7 @@
 #include "Platform/Win/MessageBox.h"
 
 namespace {
-const ErrorTitle kTitle("XCart Import Options Error");
+const ErrorTitle kXCartOptionsTitle("XCart Import Options Error");
 constexpr int kXCartOrderType = 13;
 } // namespace
 
@@ -38,7 +38,7 @@ void CXCartOptionsDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CXCartOptionsDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kXCartOptionsTitle, [&] {
         SetErrorStep(-1);
         CString caption;
         caption.Format("%s Options", GetOrderTypeName(kXCartOrderType).GetString());
@@ -50,7 +50,7 @@ BOOL CXCartOptionsDlg::OnInitDialog() {
 }
 
 void CXCartOptionsDlg::UpdateControls() {
-    RunReported(kTitle, [&] {
+    RunReported(kXCartOptionsTitle, [&] {
         SetErrorStep(-2);
         auto enable = [&](int id, bool on) {
             if (CWnd* control = GetDlgItem(id))
@@ -65,7 +65,7 @@ void CXCartOptionsDlg::UpdateControls() {
 }
 
 void CXCartOptionsDlg::OnOK() {
-    RunReported(kTitle, [&] {
+    RunReported(kXCartOptionsTitle, [&] {
         SetErrorStep(-3);
         if (!UpdateData(TRUE))
             return;

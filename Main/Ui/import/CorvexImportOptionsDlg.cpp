@@ -18,7 +18,7 @@
 #include <memory>
 
 namespace {
-const ErrorTitle kTitle("Corvex Import Options Error");
+const ErrorTitle kCorvexImportOptionsTitle("Corvex Import Options Error");
 // The main program has no please-wait window: the window object is made and does nothing.
 constexpr UINT kPleaseWaitTemplate = 158;
 
@@ -56,7 +56,7 @@ CStringArray CCorvexImportOptionsDlg::VersionTexts() {
 CCorvexImportOptionsDlg::CCorvexImportOptionsDlg(long settingsNumber, CWnd* parent)
     : CResizableDialog(ImportDialogTemplate(IDD_CORVEX_IMPORT_OPTIONS), parent),
       m_nSettingsNumber(settingsNumber) {
-    RunReported(kTitle, [&] {
+    RunReported(kCorvexImportOptionsTitle, [&] {
         SetErrorStep(-1);
         CString folder, site;
         FindDefaultStorefrontSite(folder, site);
@@ -96,7 +96,7 @@ void CCorvexImportOptionsDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CCorvexImportOptionsDlg::OnInitDialog() {
     CResizableDialog::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kCorvexImportOptionsTitle, [&] {
         SetErrorStep(-2);
         std::unique_ptr<CProgressWindow> wait(OpenProgressWindow(
             this, kPleaseWaitTemplate, "Please wait while we search for Tovrane/Corvex sites", false,
@@ -172,7 +172,7 @@ void CCorvexImportOptionsDlg::FillSiteList(int row) {
         if (site.sqlServer.IsEmpty())
             return;
         // A failing connection is reported; the list stays empty.
-        RunReported(kTitle, [&] {
+        RunReported(kCorvexImportOptionsTitle, [&] {
             SetErrorStep(-3);
             ListSqlServerDatabases(RowLogin(site), names);
         });
@@ -191,7 +191,7 @@ void CCorvexImportOptionsDlg::FillSiteList(int row) {
 }
 
 void CCorvexImportOptionsDlg::UpdateControls() {
-    RunReported(kTitle, [&] {
+    RunReported(kCorvexImportOptionsTitle, [&] {
         SetErrorStep(-4);
         UpdateData(TRUE);
         auto enable = [&](int id, bool on) {
@@ -218,7 +218,7 @@ void CCorvexImportOptionsDlg::OnIncludeOrUniqueIdClicked() {
 }
 
 void CCorvexImportOptionsDlg::OnBrowseOrLogin(int row) {
-    RunReported(kTitle, [&] {
+    RunReported(kCorvexImportOptionsTitle, [&] {
         SetErrorStep(-5);
         UpdateData(TRUE);
         CorvexSiteRow& site = m_settings.rows[row];
@@ -247,7 +247,7 @@ void CCorvexImportOptionsDlg::OnBrowseOrLogin(int row) {
 }
 
 void CCorvexImportOptionsDlg::OnVersionChanged(int row) {
-    RunReported(kTitle, [&] {
+    RunReported(kCorvexImportOptionsTitle, [&] {
         SetErrorStep(-6);
         UpdateData(TRUE);
         CorvexSiteRow& site = m_settings.rows[row];
@@ -265,7 +265,7 @@ void CCorvexImportOptionsDlg::OnVersionChanged(int row) {
 }
 
 void CCorvexImportOptionsDlg::OnSiteListFocus(int row) {
-    RunReported(kTitle, [&] {
+    RunReported(kCorvexImportOptionsTitle, [&] {
         SetErrorStep(-7);
         UpdateData(TRUE);
         FillSiteList(row);
@@ -274,7 +274,7 @@ void CCorvexImportOptionsDlg::OnSiteListFocus(int row) {
 }
 
 void CCorvexImportOptionsDlg::OnOK() {
-    RunReported(kTitle, [&] {
+    RunReported(kCorvexImportOptionsTitle, [&] {
         SetErrorStep(-8);
         if (!UpdateData(TRUE))
             return;

@@ -10,7 +10,7 @@
 #include "Platform/Win/MessageBox.h"
 
 namespace {
-const ErrorTitle kTitle("Import Customers Dialog Error");
+const ErrorTitle kImportCustomersTitle("Import Customers Dialog Error");
 constexpr int kLastListedOrderType = 14;
 } // namespace
 
@@ -35,7 +35,7 @@ void CImportCustomersDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CImportCustomersDlg::OnInitDialog() {
     CResizableDialog::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kImportCustomersTitle, [&] {
         SetErrorStep(-1);
         for (int type = 0; type <= kLastListedOrderType; ++type) {
             const int row = m_typeList.AddString(GetOrderTypeName(type));
@@ -63,7 +63,7 @@ BOOL CImportCustomersDlg::OnInitDialog() {
 }
 
 void CImportCustomersDlg::UpdateControls() {
-    RunReported(kTitle, [&] {
+    RunReported(kImportCustomersTitle, [&] {
         SetErrorStep(-2);
         // The type comes from the opener; it is shown, never chosen here.
         m_typeList.EnableWindow(FALSE);
@@ -73,7 +73,7 @@ void CImportCustomersDlg::UpdateControls() {
 }
 
 void CImportCustomersDlg::OnBrowse() {
-    RunReported(kTitle, [&] {
+    RunReported(kImportCustomersTitle, [&] {
         SetErrorStep(-3);
         UpdateData(TRUE);
         CFileDialog dialog(TRUE, "*.csv, *.*", m_sFile, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
@@ -86,7 +86,7 @@ void CImportCustomersDlg::OnBrowse() {
 }
 
 void CImportCustomersDlg::OnOK() {
-    RunReported(kTitle, [&] {
+    RunReported(kImportCustomersTitle, [&] {
         SetErrorStep(-4);
         if (!UpdateData(TRUE))
             return;

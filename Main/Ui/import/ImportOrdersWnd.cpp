@@ -39,7 +39,7 @@
 
 namespace {
 
-constexpr const char* kTitle = "Import Orders Dialog Error";
+constexpr const char* kImportOrdersTitle = "Import Orders Dialog Error";
 constexpr const char* kFnkd = "\\FNKD";
 constexpr UINT_PTR kTimerId = 1;
 
@@ -110,7 +110,7 @@ CImportOrdersWnd::CImportOrdersWnd(CImportOrdersDlg& controller, CWnd* parent)
     : CResizableDialog(ImportDialogTemplate(IDD_IMPORT_ORDERS), parent), m_controller(controller) {
     InstallProductImportWindow();
     auto reported = [this](void (CImportOrdersWnd::*handler)()) {
-        return [this, handler] { RunReported(kTitle, [&] { (this->*handler)(); }); };
+        return [this, handler] { RunReported(kImportOrdersTitle, [&] { (this->*handler)(); }); };
     };
     On(BN_CLICKED, IDC_IMPORT_RUN, [this] {
         m_controller.AutoImportType();
@@ -149,7 +149,7 @@ CImportOrdersWnd::~CImportOrdersWnd() {
 
 BOOL CImportOrdersWnd::OnInitDialog() {
     CResizableDialog::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kImportOrdersTitle, [&] {
         m_TypeList.SubclassDlgItem(IDC_IMPORT_TYPES, this);
         m_TypeList.SetExtendedStyle(m_TypeList.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
         m_lbLog.SubclassDlgItem(IDC_IMPORT_LOG, this);
@@ -336,7 +336,7 @@ void CImportOrdersWnd::OnTypeListChanged(const CNotify& notify) {
     if (m_bLoadingList || notify.item < 0 || !(notify.newState & LVIS_SELECTED) ||
         (notify.oldState & LVIS_SELECTED))
         return;
-    RunReported(kTitle, [&] {
+    RunReported(kImportOrdersTitle, [&] {
         const int record = static_cast<int>(m_TypeList.GetItemData(notify.item));
         if (!m_controller.m_bWindowInitialised) {
             m_controller.m_nSelectedType = record;
@@ -670,7 +670,7 @@ void CImportOrdersWnd::OnStoreAndClose() {
 void CImportOrdersWnd::OnOK() {
     if (!UpdateData(TRUE))
         return;
-    RunReported(kTitle, [&] { SaveWindowSettings(); });
+    RunReported(kImportOrdersTitle, [&] { SaveWindowSettings(); });
     m_controller.m_sImportedOrderIds.Empty();
     EndDialog(IDOK);
 }

@@ -5,7 +5,7 @@
 #include "Platform/Ui/DataExchange.h"
 
 namespace {
-const ErrorTitle kTitle("Import Product Details Error");
+const ErrorTitle kImportProductDetailsTitle("Import Product Details Error");
 } // namespace
 
 CImportProductDetailsDlg::CImportProductDetailsDlg(CWnd* parent)
@@ -28,7 +28,7 @@ void CImportProductDetailsDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CImportProductDetailsDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kImportProductDetailsTitle, [&] {
         SetErrorStep(-1);
         m_label.SubclassDlgItem(IDC_PRODDET_LABEL, this);
         m_label.SetBkColour(RGB(255, 255, 151));
@@ -38,7 +38,7 @@ BOOL CImportProductDetailsDlg::OnInitDialog() {
 }
 
 void CImportProductDetailsDlg::UpdateControls() {
-    RunReported(kTitle, [&] {
+    RunReported(kImportProductDetailsTitle, [&] {
         SetErrorStep(-2);
         if (CWnd* section = GetDlgItem(IDC_PRODDET_SECTION))
             section->EnableWindow(m_values.m_bImportDetails);
@@ -48,7 +48,7 @@ void CImportProductDetailsDlg::UpdateControls() {
 }
 
 void CImportProductDetailsDlg::OnOK() {
-    RunReported(kTitle, [&] {
+    RunReported(kImportProductDetailsTitle, [&] {
         SetErrorStep(-3);
         if (!UpdateData(TRUE))
             return;

@@ -15,7 +15,7 @@
 #include "Platform/Win/MessageBox.h"
 
 namespace {
-const ErrorTitle kTitle("Import Products Dialog Error");
+const ErrorTitle kImportProductsTitle("Import Products Dialog Error");
 constexpr int kOrderTypeRows = 15;
 } // namespace
 
@@ -41,7 +41,7 @@ void CImportProductsDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CImportProductsDlg::OnInitDialog() {
     CResizableDialog::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kImportProductsTitle, [&] {
         SetErrorStep(-2);
         for (int type = 0; type < kOrderTypeRows; ++type) {
             const int row = m_types.AddString(GetOrderTypeName(type));
@@ -64,7 +64,7 @@ int CImportProductsDlg::SelectedOrderType() const {
 }
 
 void CImportProductsDlg::UpdateControls() {
-    RunReported(kTitle, [&] {
+    RunReported(kImportProductsTitle, [&] {
         SetErrorStep(-3);
         // The order type is the caller's; it only steers the file types offered.
         m_types.EnableWindow(FALSE);
@@ -74,7 +74,7 @@ void CImportProductsDlg::UpdateControls() {
 }
 
 void CImportProductsDlg::OnBrowseFile() {
-    RunReported(kTitle, [&] {
+    RunReported(kImportProductsTitle, [&] {
         SetErrorStep(-4);
         UpdateData(TRUE);
         CString defaultExtension, filter;
@@ -90,7 +90,7 @@ void CImportProductsDlg::OnBrowseFile() {
 }
 
 void CImportProductsDlg::OnOK() {
-    RunReported(kTitle, [&] {
+    RunReported(kImportProductsTitle, [&] {
         SetErrorStep(-5);
         if (!UpdateData(TRUE))
             return;

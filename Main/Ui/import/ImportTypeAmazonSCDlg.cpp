@@ -9,7 +9,7 @@
 
 namespace {
 
-const ErrorTitle kTitle("Import Type Amazon SC Dialog Error");
+const ErrorTitle kImportTypeAmazonSCTitle("Import Type Amazon SC Dialog Error");
 
 constexpr long kMinDays = 1;
 constexpr long kMaxDays = 90;
@@ -18,15 +18,15 @@ const int kRetrieveControls[] = {
     IDC_AMAZONSC_SELLER_LABEL, IDC_AMAZONSC_SELLER, IDC_AMAZONSC_SITE_LABEL,     IDC_AMAZONSC_SITE,
     IDC_AMAZONSC_KEY_LABEL,    IDC_AMAZONSC_KEY,    IDC_AMAZONSC_SECRET_LABEL,   IDC_AMAZONSC_SECRET,
     IDC_AMAZONSC_DAYS_LABEL,   IDC_AMAZONSC_DAYS,   IDC_AMAZONSC_IMPORT_AT_ONCE, IDC_AMAZONSC_SIGNUP_LINK};
-const int kFileControls[] = {IDC_IMPTYPE_FILE_LABEL, IDC_IMPTYPE_FILE, IDC_IMPTYPE_BROWSE,
-                             IDC_IMPTYPE_PROMPT};
+const int kAmazonSCFileControls[] = {IDC_IMPTYPE_FILE_LABEL, IDC_IMPTYPE_FILE, IDC_IMPTYPE_BROWSE,
+                                     IDC_IMPTYPE_PROMPT};
 
 } // namespace
 
 CImportTypeAmazonSCDlg::CImportTypeAmazonSCDlg(const CString& orderTypeName, const CString& file,
                                                bool promptForFile, const CString& name, CWnd* parent)
     : CImportTypeDlg(orderTypeName, file, promptForFile, name, IDD_IMPORT_TYPE_AMAZON_SC, parent) {
-    RunReported(kTitle, [&] {
+    RunReported(kImportTypeAmazonSCTitle, [&] {
         if (IsAmazonSCSettingsRecord(m_sFile)) {
             const AmazonSCSettingsRecord record = ParseAmazonSCSettingsRecord(m_sFile);
             m_nMode = kModeRetrieve;
@@ -63,7 +63,7 @@ void CImportTypeAmazonSCDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CImportTypeAmazonSCDlg::OnInitDialog() {
     CImportTypeDlg::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kImportTypeAmazonSCTitle, [&] {
         m_sites.ResetContent();
         for (const char* site : AmazonMarketplaceSites)
             m_sites.AddString(site);
@@ -84,13 +84,13 @@ void CImportTypeAmazonSCDlg::ShowModeControls() {
     for (int id : kRetrieveControls)
         if (CWnd* control = GetDlgItem(id))
             control->ShowWindow(retrieve ? SW_SHOW : SW_HIDE);
-    for (int id : kFileControls)
+    for (int id : kAmazonSCFileControls)
         if (CWnd* control = GetDlgItem(id))
             control->ShowWindow(retrieve ? SW_HIDE : SW_SHOW);
 }
 
 void CImportTypeAmazonSCDlg::OnModeChange() {
-    RunReported(kTitle, [&] {
+    RunReported(kImportTypeAmazonSCTitle, [&] {
         UpdateData(TRUE);
         ShowModeControls();
     });
@@ -98,7 +98,7 @@ void CImportTypeAmazonSCDlg::OnModeChange() {
 
 void CImportTypeAmazonSCDlg::OnOK() {
     bool read = false;
-    RunReported(kTitle, [&] {
+    RunReported(kImportTypeAmazonSCTitle, [&] {
         // A number of days out of range keeps the window open with the framework's message.
         if (!UpdateData(TRUE))
             return;

@@ -11,7 +11,7 @@
 
 namespace {
 
-const ErrorTitle kTitle("Import Type Dialog Error");
+const ErrorTitle kImportTypeTitle("Import Type Dialog Error");
 
 // eDirectory (12) is never offered, nor the order types that no window sets up (0, 14, 15).
 constexpr int kFirstListedType = 1;
@@ -46,7 +46,7 @@ void CImportTypeDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CImportTypeDlg::OnInitDialog() {
     CResizableDialog::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kImportTypeTitle, [&] {
         m_pBrowser = CreateHelpBrowser(GetDlgItem(IDC_IMPTYPE_HELP));
         m_orderTypes.ResetContent();
         int select = -1;
@@ -85,11 +85,11 @@ void CImportTypeDlg::ShowHelpPageOf(int orderType) {
 }
 
 void CImportTypeDlg::OnSelChangeOrderType() {
-    RunReported(kTitle, [&] { ShowHelpPageOf(SelectedOrderType()); });
+    RunReported(kImportTypeTitle, [&] { ShowHelpPageOf(SelectedOrderType()); });
 }
 
 void CImportTypeDlg::OnBrowseFile() {
-    RunReported(kTitle, [&] {
+    RunReported(kImportTypeTitle, [&] {
         CString defaultExtension, filter;
         ImportFileFilter(SelectedOrderType(), defaultExtension, filter);
         const CString current = GetDlgItemText(IDC_IMPTYPE_FILE);
@@ -114,7 +114,7 @@ void CImportTypeDlg::FinishOK() {
 
 void CImportTypeDlg::OnOK() {
     bool read = false;
-    RunReported(kTitle, [&] { read = UpdateData(TRUE); });
+    RunReported(kImportTypeTitle, [&] { read = UpdateData(TRUE); });
     if (read)
         FinishOK();
 }

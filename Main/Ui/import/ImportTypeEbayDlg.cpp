@@ -12,7 +12,7 @@
 
 namespace {
 
-const ErrorTitle kTitle("Import Type Ebay Dialog Error");
+const ErrorTitle kImportTypeEbayTitle("Import Type Ebay Dialog Error");
 
 constexpr UINT_PTR kTokenTimer = 1;
 constexpr UINT_PTR kAnswerTimer = 2;
@@ -22,8 +22,8 @@ const int kFetchControls[] = {IDC_EBAYTYPE_SITE_LABEL, IDC_EBAYTYPE_SITE,  IDC_E
                               IDC_EBAYTYPE_EXPIRY,     IDC_EBAYTYPE_SETUP, IDC_EBAYTYPE_DAYS_LABEL,
                               IDC_EBAYTYPE_DAYS,       IDC_EBAYTYPE_LOG,   IDC_EBAYTYPE_SANDBOX,
                               IDC_EBAYTYPE_SIGNUP_LINK};
-const int kFileControls[] = {IDC_IMPTYPE_FILE_LABEL, IDC_IMPTYPE_FILE, IDC_IMPTYPE_BROWSE,
-                             IDC_IMPTYPE_PROMPT};
+const int kEbayFileControls[] = {IDC_IMPTYPE_FILE_LABEL, IDC_IMPTYPE_FILE, IDC_IMPTYPE_BROWSE,
+                                 IDC_IMPTYPE_PROMPT};
 
 } // namespace
 
@@ -73,7 +73,7 @@ void CImportTypeEbayDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CImportTypeEbayDlg::OnInitDialog() {
     CImportTypeDlg::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kImportTypeEbayTitle, [&] {
         m_sites.ResetContent();
         for (const EbaySite& site : EbaySiteTable)
             m_sites.AddString(site.name);
@@ -95,20 +95,20 @@ void CImportTypeEbayDlg::ShowModeControls() {
     for (int id : kFetchControls)
         if (CWnd* control = GetDlgItem(id))
             control->ShowWindow(fetch ? SW_SHOW : SW_HIDE);
-    for (int id : kFileControls)
+    for (int id : kEbayFileControls)
         if (CWnd* control = GetDlgItem(id))
             control->ShowWindow(fetch ? SW_HIDE : SW_SHOW);
 }
 
 void CImportTypeEbayDlg::OnModeChange() {
-    RunReported(kTitle, [&] {
+    RunReported(kImportTypeEbayTitle, [&] {
         UpdateData(TRUE);
         ShowModeControls();
     });
 }
 
 void CImportTypeEbayDlg::OnSetup() {
-    RunReported(kTitle, [&] {
+    RunReported(kImportTypeEbayTitle, [&] {
         if (!UpdateData(TRUE))
             return;
         m_nSiteId = EbaySiteTable[m_nSitePosition].siteId;
@@ -153,7 +153,7 @@ void CImportTypeEbayDlg::OnTimer(UINT_PTR id) {
 
 void CImportTypeEbayDlg::OnOK() {
     bool read = false;
-    RunReported(kTitle, [&] {
+    RunReported(kImportTypeEbayTitle, [&] {
         // Days out of range keep the window open with the framework's message.
         if (!UpdateData(TRUE))
             return;

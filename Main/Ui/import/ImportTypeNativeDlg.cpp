@@ -11,7 +11,7 @@
 
 namespace {
 
-const ErrorTitle kTitle("Import Type Native Dialog Error");
+const ErrorTitle kImportTypeNativeTitle("Import Type Native Dialog Error");
 
 constexpr long kDefaultPort = 21;
 // Pause after logging on, as an import run makes it.
@@ -29,7 +29,7 @@ const int kRemoteControls[] = {
 CImportTypeNativeDlg::CImportTypeNativeDlg(const CString& orderTypeName, const CString& file,
                                            bool promptForFile, const CString& name, CWnd* parent)
     : CImportTypeDlg(orderTypeName, file, promptForFile, name, IDD_IMPORT_TYPE_NATIVE, parent) {
-    RunReported(kTitle, [&] {
+    RunReported(kImportTypeNativeTitle, [&] {
         m_bRemote = IsRemoteFileRecord(m_sFile);
         if (m_bRemote) {
             const RemoteFileRecord record = ParseRemoteFileRecord(m_sFile);
@@ -70,7 +70,7 @@ void CImportTypeNativeDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CImportTypeNativeDlg::OnInitDialog() {
     CImportTypeDlg::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kImportTypeNativeTitle, [&] {
         EnableRemoteControls();
         InitLayout({{IDC_IMPTYPE_HELP, ANCHOR_WIDEN | ANCHOR_TALLER},
                     {IDOK, ANCHOR_DOWN | ANCHOR_RIGHT},
@@ -86,7 +86,7 @@ void CImportTypeNativeDlg::EnableRemoteControls() {
 }
 
 void CImportTypeNativeDlg::OnRemoteChange() {
-    RunReported(kTitle, [&] {
+    RunReported(kImportTypeNativeTitle, [&] {
         UpdateData(TRUE);
         EnableRemoteControls();
     });
@@ -126,7 +126,7 @@ void CImportTypeNativeDlg::OnTestRetrieval() {
 
 void CImportTypeNativeDlg::OnOK() {
     bool read = false;
-    RunReported(kTitle, [&] {
+    RunReported(kImportTypeNativeTitle, [&] {
         if (!UpdateData(TRUE))
             return;
         if (m_bRemote) {

@@ -6,7 +6,7 @@
 #include "Platform/Ui/DataExchange.h"
 
 namespace {
-const ErrorTitle kTitle("Native Options Error");
+const ErrorTitle kNativeImportOptionsTitle("Native Options Error");
 constexpr int kNativeOrderType = 6;
 
 // The date layouts the importer knows, by their stored code.
@@ -39,7 +39,7 @@ CProductImportOptionsDlg::CProductImportOptionsDlg(CWnd* parent)
 
 BOOL CProductImportOptionsDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kNativeImportOptionsTitle, [&] {
         SetErrorStep(-1);
         m_formats.SubclassDlgItem(IDC_FORMAT_CHOICES, this);
         const CStringArray entries = CNativeImportOptions::ChooserEntries();
@@ -103,7 +103,7 @@ void CNativeImportOptionsDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CNativeImportOptionsDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kNativeImportOptionsTitle, [&] {
         SetErrorStep(-1);
         for (const DateFormatChoice& choice : kDateFormats)
             m_dateFormats.AddString(choice.text);
@@ -147,7 +147,7 @@ void CNativeImportOptionsDlg::ApplyChoice(int choice) {
 }
 
 void CNativeImportOptionsDlg::OnChooseFormat() {
-    RunReported(kTitle, [&] {
+    RunReported(kNativeImportOptionsTitle, [&] {
         SetErrorStep(-3);
         UpdateData(TRUE);
         CProductImportOptionsDlg chooser(this);
@@ -158,7 +158,7 @@ void CNativeImportOptionsDlg::OnChooseFormat() {
 }
 
 void CNativeImportOptionsDlg::OnFormatSelected() {
-    RunReported(kTitle, [&] {
+    RunReported(kNativeImportOptionsTitle, [&] {
         SetErrorStep(-4);
         UpdateData(TRUE);
         // The list counts from the custom format, the chooser from the standard layout.
@@ -169,7 +169,7 @@ void CNativeImportOptionsDlg::OnFormatSelected() {
 }
 
 void CNativeImportOptionsDlg::UpdateControls() {
-    RunReported(kTitle, [&] {
+    RunReported(kNativeImportOptionsTitle, [&] {
         SetErrorStep(-5);
         auto enable = [&](int id, bool on) {
             if (CWnd* control = GetDlgItem(id))
@@ -188,7 +188,7 @@ void CNativeImportOptionsDlg::UpdateControls() {
 }
 
 void CNativeImportOptionsDlg::OnOK() {
-    RunReported(kTitle, [&] {
+    RunReported(kNativeImportOptionsTitle, [&] {
         SetErrorStep(-6);
         if (!UpdateData(TRUE))
             return;

@@ -16,7 +16,7 @@
 
 namespace {
 
-const ErrorTitle kTitle("CustomerEmail Error");
+const ErrorTitle kCustomerEmailTitle("CustomerEmail Error");
 
 // Label and macro of each line of the default message; an empty label is an empty line.
 struct MessageLine {
@@ -82,7 +82,7 @@ CCustomerEmailDlg::CCustomerEmailDlg(const CString& name, BOOL includeReport, co
       m_nSendTo(sendTo), m_nEdit(edit), m_bAddToMemo(addToMemo ? 1 : 0), m_bAddToMemo2(addToMemo2 ? 1 : 0),
       m_sAddToMemoText(addToMemoText), m_nChckEmailBeforeSentNum(chckEmailBeforeSentNum),
       m_bCheckEmailBeforeSent(checkEmailBeforeSent ? 1 : 0), m_bSetFlagWhenSent(setFlagWhenSent ? 1 : 0) {
-    RunReported(kTitle, [&] {
+    RunReported(kCustomerEmailTitle, [&] {
         m_sMessageText = ReadFileText(m_sMessageFile);
         GetEmailFlagNames(m_sFlagNames[0], m_sFlagNames[1], m_sFlagNames[2], m_sFlagNames[3]);
     });
@@ -164,7 +164,7 @@ CString CCustomerEmailDlg::DefaultHtmlMessage() {
 }
 
 void CCustomerEmailDlg::DoDataExchange(CDataExchange* pDX) {
-    RunReported(kTitle, [&] {
+    RunReported(kCustomerEmailTitle, [&] {
         DDX_Control(pDX, IDC_CEMAIL_FORMAT, m_formatList);
         DDX_Text(pDX, IDC_CEMAIL_CC, m_sCC);
         DDX_Text(pDX, IDC_CEMAIL_BCC, m_sBCC);
@@ -193,7 +193,7 @@ void CCustomerEmailDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CCustomerEmailDlg::OnInitDialog() {
     CResizableDialog::OnInitDialog();
     BOOL result = TRUE;
-    RunReported(kTitle, [&] {
+    RunReported(kCustomerEmailTitle, [&] {
         std::vector<ResizeAnchor> layout = {
             {IDC_CEMAIL_NAME, ANCHOR_WIDEN},         {IDC_CEMAIL_SUBJECT, ANCHOR_WIDEN},
             {IDC_CEMAIL_MESSAGE_FILE, ANCHOR_WIDEN}, {IDC_CEMAIL_BROWSE_MESSAGE, ANCHOR_RIGHT},
@@ -265,7 +265,7 @@ void CCustomerEmailDlg::UpdateControls() {
     // choices not yet filled in as "none".
     if (!m_bOpened)
         return;
-    RunReported(kTitle, [&] {
+    RunReported(kCustomerEmailTitle, [&] {
         UpdateData(TRUE);
         const bool report = m_bIncludeReport != 0;
         const bool file = m_bIncludeFile != 0;
@@ -285,7 +285,7 @@ void CCustomerEmailDlg::UpdateControls() {
 }
 
 void CCustomerEmailDlg::OnOK() {
-    RunReported(kTitle, [&] {
+    RunReported(kCustomerEmailTitle, [&] {
         if (!UpdateData(TRUE))
             return;
         const int entry = m_formatList.GetCurSel();
@@ -308,7 +308,7 @@ void CCustomerEmailDlg::OnOK() {
 }
 
 void CCustomerEmailDlg::OnEditMessage() {
-    RunReported(kTitle, [&] {
+    RunReported(kCustomerEmailTitle, [&] {
         UpdateData(TRUE);
         if (!WaitForFile(m_sMessageFile, 1, 0)) {
             const int create = MessageBoxA(GetSafeHwnd(), "Do you want to create a template for your email?",
@@ -335,7 +335,7 @@ void CCustomerEmailDlg::OnEditMessage() {
 }
 
 void CCustomerEmailDlg::OnBrowseReport() {
-    RunReported(kTitle, [&] {
+    RunReported(kCustomerEmailTitle, [&] {
         const CString current = GetDlgItemText(IDC_CEMAIL_REPORT_FILE);
         CFileDialog dialog(TRUE, "*.html, *.*", current.IsEmpty() ? nullptr : static_cast<LPCTSTR>(current),
                            OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
@@ -346,7 +346,7 @@ void CCustomerEmailDlg::OnBrowseReport() {
 }
 
 void CCustomerEmailDlg::OnBrowseAttachment() {
-    RunReported(kTitle, [&] {
+    RunReported(kCustomerEmailTitle, [&] {
         const CString current = GetDlgItemText(IDC_CEMAIL_ATTACH_FILE);
         CFileDialog dialog(TRUE, "*.txt, *.*", current.IsEmpty() ? nullptr : static_cast<LPCTSTR>(current),
                            OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
@@ -357,7 +357,7 @@ void CCustomerEmailDlg::OnBrowseAttachment() {
 }
 
 void CCustomerEmailDlg::OnBrowseMessageFile() {
-    RunReported(kTitle, [&] {
+    RunReported(kCustomerEmailTitle, [&] {
         const CString current = GetDlgItemText(IDC_CEMAIL_MESSAGE_FILE);
         CFileDialog dialog(FALSE, "*.txt", current.IsEmpty() ? nullptr : static_cast<LPCTSTR>(current),
                            OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST,

@@ -10,7 +10,7 @@
 #include <QWidget>
 
 namespace {
-const ErrorTitle kTitle("Email Details Dialog Error");
+const ErrorTitle kEnterNameTitle("Email Details Dialog Error");
 } // namespace
 
 CEnterNameDlg::CEnterNameDlg(bool subjectEditable, bool withMessage, CWnd* parent)
@@ -30,7 +30,7 @@ void CEnterNameDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CEnterNameDlg::OnInitDialog() {
     CResizableDialog::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kEnterNameTitle, [&] {
         m_messageEdit.ShowWindow(m_bWithMessage ? SW_SHOW : SW_HIDE);
         m_messageEdit.SetReadOnly(!m_bWithMessage);
         m_subjectEdit.SetReadOnly(!m_bSubjectEditable);
@@ -62,7 +62,7 @@ BOOL CEnterNameDlg::OnInitDialog() {
 }
 
 void CEnterNameDlg::OnOK() {
-    RunReported(kTitle, [&] {
+    RunReported(kEnterNameTitle, [&] {
         if (!UpdateData(TRUE))
             return;
         // Only an empty address is refused: what it holds is the mailer's to judge.

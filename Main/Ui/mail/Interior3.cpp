@@ -12,7 +12,7 @@
 #include "Platform/Win/MessageBox.h"
 
 namespace {
-const ErrorTitle kTitle("Wizard3 Error");
+const ErrorTitle kInterior3Title("Wizard3 Error");
 }
 
 CInterior3::CInterior3(const CString& site)
@@ -48,7 +48,7 @@ CString CInterior3::SenderValueName(const char* name) const {
 }
 
 void CInterior3::LoadSettings() {
-    RunReported(kTitle, [&] {
+    RunReported(kInterior3Title, [&] {
         CRegistryKey key;
         m_bUseDifferentSender = key.ReadDword(RegKeyOrderProcessing, kSubkey, "UseDifferentSender", 0) != 0;
         m_nMailType = static_cast<int>(key.ReadDword(RegKeyOrderProcessing, kSubkey, "EMailType", 0));
@@ -111,7 +111,7 @@ bool CInterior3::CheckAndSave() {
             return false;
         }
     }
-    return RunReported(kTitle, [&] {
+    return RunReported(kInterior3Title, [&] {
         CRegistryKey key;
         key.WriteDword(RegKeyOrderProcessing, kSubkey, "EMailType", static_cast<DWORD>(m_nMailType));
         key.WriteString(RegKeyOrderProcessing, kSubkey, "SMTPHost", m_strHost);

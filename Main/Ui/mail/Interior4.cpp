@@ -13,7 +13,7 @@
 
 namespace {
 
-const ErrorTitle kTitle("Wizard4 Error");
+const ErrorTitle kInterior4Title("Wizard4 Error");
 
 CString SiteSubkey(const CString& site) {
     return CString(CTrackOptions::kSubkey) + "\\" + site;
@@ -56,7 +56,7 @@ CString CInterior4::DeriveWebsite(const CString& companyWebsite, bool& derived) 
 void CInterior4::LoadSettings() {
     m_strPasswordShown = CTrackOptions::kPasswordMask;
     m_bPasswordEdited = false;
-    RunReported(kTitle, [&] {
+    RunReported(kInterior4Title, [&] {
         CCompanyDetailsValues company;
         company.LoadFromDatabase();
         const CString defaultWebsite = DeriveWebsite(company.strWebsite, m_bWebsiteDerived);
@@ -81,7 +81,7 @@ void CInterior4::SaveSettings() {
         m_strPassword = m_strPasswordShown;
     CString scrambled;
     ScrambleTextReversed(m_strPassword, scrambled);
-    RunReported(kTitle, [&] {
+    RunReported(kInterior4Title, [&] {
         CRegistryKey key;
         const CString subkey = SiteSubkey(m_strSite);
         key.WriteString(RegKeyOrderProcessing, subkey, "Ftp Server", m_strFtpServer);

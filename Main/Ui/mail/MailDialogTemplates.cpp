@@ -6,11 +6,11 @@
 
 namespace {
 // The text of MailDialogIds.h, made by the build.
-const char kIds[] =
+const char kMailIds[] =
 #include "Main/Ui/mail/MailDialogIds.h.inc"
     ;
 
-const char kTemplates[] = R"rc(
+const char kMailTemplates[] = R"rc(
 IDD_ORDERS DIALOGEX 0, 0, 640, 400
 STYLE WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX
 CAPTION "Fennick Order Processing"
@@ -250,6 +250,6 @@ END
 
 UINT MailDialogTemplate(UINT id) {
     static std::once_flag once;
-    std::call_once(once, [] { RegisterDialogTemplates(kTemplates, kIds); });
+    std::call_once(once, [] { RegisterDialogTemplates(kMailTemplates, kMailIds); });
     return id;
 }

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr char kTitle[] = "Fennick Order Processing Error";
+constexpr char kWendleOrdersTitle[] = "Fennick Order Processing Error";
 constexpr char kCaption[] = "Fennick Order Processing";
 constexpr int kSwatchSize = 12;
 
@@ -315,7 +315,7 @@ void CWendleOrdersWnd::EndDocumentProgress() {
 // ---- Colours -----------------------------------------------------------------------------------
 
 void CWendleOrdersWnd::FillColourList(CImageCombo& combo) {
-    RunReported(kTitle, [&] {
+    RunReported(kWendleOrdersTitle, [&] {
         combo.ResetContent();
         const std::vector<ColourEntry>& colours = m_orders.GetColours();
         for (size_t i = 0; i < colours.size(); ++i) {
@@ -336,7 +336,7 @@ void CWendleOrdersWnd::FillColourList(CImageCombo& combo) {
 // ---- Options -----------------------------------------------------------------------------------
 
 void CWendleOrdersWnd::OnOptions() {
-    RunReported(kTitle, [&] {
+    RunReported(kWendleOrdersTitle, [&] {
         TakeDialogData();
         CPropertySheet sheet("Options", this, static_cast<UINT>(std::max(0L, g_nLastOptionsPage)));
         sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;

@@ -6,11 +6,11 @@
 
 namespace {
 // The text of WizardDialogIds.h, made by the build.
-const char kIds[] =
+const char kWizardIds[] =
 #include "Main/Ui/mail/WizardDialogIds.h.inc"
     ;
 
-const char kTemplates[] = R"rc(
+const char kWizardTemplates[] = R"rc(
 IDD_WIZ_INTRO DIALOGEX 0, 0, 317, 193
 STYLE WS_CHILD | WS_CAPTION
 CAPTION "Quick Setup Wizard"
@@ -145,6 +145,6 @@ END
 
 UINT WizardDialogTemplate(UINT id) {
     static std::once_flag once;
-    std::call_once(once, [] { RegisterDialogTemplates(kTemplates, kIds); });
+    std::call_once(once, [] { RegisterDialogTemplates(kWizardTemplates, kWizardIds); });
     return id;
 }

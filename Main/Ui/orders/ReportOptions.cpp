@@ -8,7 +8,7 @@
 #include "Platform/Win/Desktop.h"
 
 namespace {
-const char kTitle[] = "PickingList Options Error";
+const char kReportOptionsTitle[] = "PickingList Options Error";
 const int kPrinterIds[] = {IDC_REPORTS_PICKING_PRINTER, IDC_REPORTS_SALES_PRINTER,
                            IDC_REPORTS_PRODUCT_PRINTER, IDC_REPORTS_PROFIT_PRINTER};
 const int kDismissIds[] = {IDC_REPORTS_PICKING_DISMISS, IDC_REPORTS_SALES_DISMISS,
@@ -48,7 +48,7 @@ void CReportOptions::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CReportOptions::OnInitDialog() {
     CPropertyPage::OnInitDialog();
-    RunReported(ErrorTitle(kTitle), [&] {
+    RunReported(ErrorTitle(kReportOptionsTitle), [&] {
         const std::vector<CString> printers = CDesktop::Current().Printers();
         for (int report = 0; report < CReportOptionValues::kReportCount; ++report) {
             FillPrinterList(m_printers[report], printers, m_values.m_strPrinter[report]);
@@ -78,7 +78,7 @@ void CReportOptions::UpdateControls() {
 }
 
 void CReportOptions::OnOK() {
-    RunReported(ErrorTitle(kTitle), [&] {
+    RunReported(ErrorTitle(kReportOptionsTitle), [&] {
         UpdateData(TRUE);
         m_values.SaveSettings();
         const int selected = m_grouping.GetCurSel();

@@ -14,7 +14,7 @@ bool g_bOptionsPricesIncludeVAT = false;
 long g_nLastOptionsPage = 0;
 
 namespace {
-const char kTitle[] = "Report Options Error";
+const char kReportOptionsPageTitle[] = "Report Options Error";
 const int kSetButtons[] = {IDC_REPORT_SET_STANDARD, IDC_REPORT_SET_DOCWALLETS, IDC_REPORT_SET_LABEL,
                            IDC_REPORT_SET_OTHER};
 } // namespace
@@ -78,7 +78,7 @@ void CReportOptionsPage::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CReportOptionsPage::OnInitDialog() {
     CPropertyPage::OnInitDialog();
-    RunReported(ErrorTitle(kTitle), [&] {
+    RunReported(ErrorTitle(kReportOptionsPageTitle), [&] {
         m_settings.LoadSettings();
         FillPrinterList(m_printers, CDesktop::Current().Printers(), m_settings.m_strPrinter);
 
