@@ -136,7 +136,7 @@ template <class Call> void CPrivateProfile::ReadList(CStringArray& list, Call ca
 
 bool CPrivateProfile::ReadWholeFile() {
     bool read = false;
-    RunReported(kTitle, [&] {
+    RunReported(kPrivateProfileTitle, [&] {
         SetErrorStep(-7);
         m_pWholeFile = std::make_unique<CProfileSnapshot>(ToSystemPath(m_strPath));
         read = m_pWholeFile->IsLoaded();
@@ -154,7 +154,7 @@ bool CPrivateProfile::CommitWriteBatch() {
     std::vector<ProfileWrite> writes = std::move(*m_batch);
     m_batch.reset();
     bool written = false;
-    RunReported(kTitle, [&] {
+    RunReported(kPrivateProfileTitle, [&] {
         SetErrorStep(-8);
         written = WritePrivateProfileStrings(writes, ToSystemPath(m_strPath)) != FALSE;
     });

@@ -13,8 +13,8 @@
 #include <string>
 
 namespace {
-const ErrorTitle kTitle("Generate Suppliers Error");
-constexpr char kSubkey[] = "\\Suppliers";
+const ErrorTitle kGenerateSuppliersTitle("Generate Suppliers Error");
+constexpr char kSuppliersSubkey[] = "\\Suppliers";
 constexpr int kBuyerIdWidth = 50;
 constexpr int kNameWidth = 255;
 } // namespace
@@ -22,25 +22,25 @@ constexpr int kNameWidth = 255;
 SupplierRule SupplierRule::Read() {
     CRegistryKey registry;
     SupplierRule rule;
-    rule.nType = registry.ReadLong(RegKeyOrderProcessing, kSubkey, "GetSuppliersType", rule.nType);
+    rule.nType = registry.ReadLong(RegKeyOrderProcessing, kSuppliersSubkey, "GetSuppliersType", rule.nType);
     rule.nNumChars =
-        registry.ReadLong(RegKeyOrderProcessing, kSubkey, "GetSuppliersNumChars", rule.nNumChars);
+        registry.ReadLong(RegKeyOrderProcessing, kSuppliersSubkey, "GetSuppliersNumChars", rule.nNumChars);
     rule.sSeparator =
-        registry.ReadString(RegKeyOrderProcessing, kSubkey, "GetSuppliersCharsToCheckFor", rule.sSeparator);
+        registry.ReadString(RegKeyOrderProcessing, kSuppliersSubkey, "GetSuppliersCharsToCheckFor", rule.sSeparator);
     rule.bUpdateProducts =
-        registry.ReadBool(RegKeyOrderProcessing, kSubkey, "GetSuppliersUpdateProducts", rule.bUpdateProducts);
+        registry.ReadBool(RegKeyOrderProcessing, kSuppliersSubkey, "GetSuppliersUpdateProducts", rule.bUpdateProducts);
     rule.bOverwrite =
-        registry.ReadBool(RegKeyOrderProcessing, kSubkey, "GetSuppliersOverwrite", rule.bOverwrite);
+        registry.ReadBool(RegKeyOrderProcessing, kSuppliersSubkey, "GetSuppliersOverwrite", rule.bOverwrite);
     return rule;
 }
 
 void SupplierRule::Write() const {
     CRegistryKey registry;
-    registry.WriteLong(RegKeyOrderProcessing, kSubkey, "GetSuppliersType", nType);
-    registry.WriteLong(RegKeyOrderProcessing, kSubkey, "GetSuppliersNumChars", nNumChars);
-    registry.WriteString(RegKeyOrderProcessing, kSubkey, "GetSuppliersCharsToCheckFor", sSeparator);
-    registry.WriteBool(RegKeyOrderProcessing, kSubkey, "GetSuppliersUpdateProducts", bUpdateProducts);
-    registry.WriteBool(RegKeyOrderProcessing, kSubkey, "GetSuppliersOverwrite", bOverwrite);
+    registry.WriteLong(RegKeyOrderProcessing, kSuppliersSubkey, "GetSuppliersType", nType);
+    registry.WriteLong(RegKeyOrderProcessing, kSuppliersSubkey, "GetSuppliersNumChars", nNumChars);
+    registry.WriteString(RegKeyOrderProcessing, kSuppliersSubkey, "GetSuppliersCharsToCheckFor", sSeparator);
+    registry.WriteBool(RegKeyOrderProcessing, kSuppliersSubkey, "GetSuppliersUpdateProducts", bUpdateProducts);
+    registry.WriteBool(RegKeyOrderProcessing, kSuppliersSubkey, "GetSuppliersOverwrite", bOverwrite);
 }
 
 CString DeriveSupplier(const CString& sku, const SupplierRule& rule) {
@@ -55,7 +55,7 @@ CString DeriveSupplier(const CString& sku, const SupplierRule& rule) {
 
 DerivedSuppliers DeriveSuppliersFromSKUs(CDBAccess& database, const SupplierRule& rule) {
     DerivedSuppliers derived;
-    RunReported(kTitle, [&] {
+    RunReported(kGenerateSuppliersTitle, [&] {
         SetErrorStep(-3);
         CDBProductDetails products(&database.GetDatabase());
         products.Open();
@@ -80,7 +80,7 @@ long CreateSuppliers(CDBAccess& database, const DerivedSuppliers& derived, const
     bool done = false;
     {
         CCatalogProgress progress("Please wait while the Suppliers are created");
-        done = RunReported(kTitle, [&] {
+        done = RunReported(kGenerateSuppliersTitle, [&] {
             SetErrorStep(-4);
             CWriteLockScope lock(database.GetDatabase());
             for (int i = 0; i < derived.suppliers.GetSize(); ++i) {

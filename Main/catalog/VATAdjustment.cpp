@@ -6,10 +6,10 @@
 #include <cstdlib>
 
 namespace {
-constexpr char kSubkey[] = "\\VAT";
+constexpr char kVatSubkey[] = "\\VAT";
 
 CString ReadText(CRegistryKey& registry, const char* name, const CString& def) {
-    return registry.ReadString(RegKeyOrderProcessing, kSubkey, name, def);
+    return registry.ReadString(RegKeyOrderProcessing, kVatSubkey, name, def);
 }
 } // namespace
 
@@ -17,7 +17,7 @@ VATAdjustmentSettings VATAdjustmentSettings::Read() {
     CRegistryKey registry;
     VATAdjustmentSettings settings;
     settings.nAdjustment =
-        registry.ReadLong(RegKeyOrderProcessing, kSubkey, "Adjustment", settings.nAdjustment);
+        registry.ReadLong(RegKeyOrderProcessing, kVatSubkey, "Adjustment", settings.nAdjustment);
     settings.sPercentage = ReadText(registry, "AdjustmentPercentage", settings.sPercentage);
     settings.sNewRate = ReadText(registry, "NewRate", settings.sNewRate);
     settings.sOldRate = ReadText(registry, "OldRate", settings.sOldRate);
@@ -27,11 +27,11 @@ VATAdjustmentSettings VATAdjustmentSettings::Read() {
 
 void VATAdjustmentSettings::Write() const {
     CRegistryKey registry;
-    registry.WriteLong(RegKeyOrderProcessing, kSubkey, "Adjustment", nAdjustment);
-    registry.WriteString(RegKeyOrderProcessing, kSubkey, "AdjustmentPercentage", sPercentage);
-    registry.WriteString(RegKeyOrderProcessing, kSubkey, "NewRate", sNewRate);
-    registry.WriteString(RegKeyOrderProcessing, kSubkey, "OldRate", sOldRate);
-    registry.WriteString(RegKeyOrderProcessing, kSubkey, "Rate", sRate);
+    registry.WriteLong(RegKeyOrderProcessing, kVatSubkey, "Adjustment", nAdjustment);
+    registry.WriteString(RegKeyOrderProcessing, kVatSubkey, "AdjustmentPercentage", sPercentage);
+    registry.WriteString(RegKeyOrderProcessing, kVatSubkey, "NewRate", sNewRate);
+    registry.WriteString(RegKeyOrderProcessing, kVatSubkey, "OldRate", sOldRate);
+    registry.WriteString(RegKeyOrderProcessing, kVatSubkey, "Rate", sRate);
 }
 
 double ReadDecimalText(const CString& text) {

@@ -52,7 +52,7 @@ const char kHighestLineKeySql[] = "SELECT MAX(nOrderLineSeq) FROM TOrderLine";
 
 using Cell = CRecordset::Cell;
 
-Cell Text(const CString& text) {
+Cell LineTextCell(const CString& text) {
     return text.str();
 }
 
@@ -61,7 +61,7 @@ Cell Whole(long value) {
 }
 
 std::vector<Cell> LineCells(const OrderLineSlot& line) {
-    return {Text(line.sItemID), Text(line.sItemTitle), Text(line.sSKU), Whole(line.nQty), R2(line.dPrice),
+    return {LineTextCell(line.sItemID), LineTextCell(line.sItemTitle), LineTextCell(line.sSKU), Whole(line.nQty), R2(line.dPrice),
             R2(line.dVAT),      R2(line.dTax),         R2(line.dPnP),   R2(line.dPnPTax), R2(line.dTotal)};
 }
 
@@ -400,12 +400,12 @@ bool COrderLinesEditor::WriteOrder(CDBAccess& database, long colour, std::vector
                                    CString& outOfStockIds) {
     const Cell order = Whole(m_nOrderSeq);
     if (!database.ExecuteBound(
-            kOrderSql, {Text(m_sPurchaseOrderNum), Text(m_sInvoiceNumber), Text(m_sPaymentMethod),
+            kOrderSql, {LineTextCell(m_sPurchaseOrderNum), LineTextCell(m_sInvoiceNumber), LineTextCell(m_sPaymentMethod),
                         R2(m_dInsurance), R2(m_dInsuranceTax), R2(m_dTotalTax), R2(m_dGrandTotal),
                         R2(m_dTotalPnP), R2(m_dTotalPnPTax), R2(m_dSubTotal), R2(m_dSubTotalTax),
-                        Whole(m_nTotalItems), R2(m_dWeight), Text(m_sOrderDate), Whole(colour), order}))
+                        Whole(m_nTotalItems), R2(m_dWeight), LineTextCell(m_sOrderDate), Whole(colour), order}))
         return false;
-    if (m_sCurrency != m_sLoadedCurrency && !database.ExecuteBound(kCurrencySql, {Text(m_sCurrency), order}))
+    if (m_sCurrency != m_sLoadedCurrency && !database.ExecuteBound(kCurrencySql, {LineTextCell(m_sCurrency), order}))
         return false;
     // A paid order whose total changed is paid only in part now; nothing here makes one paid.
     if (!database.ExecuteBound(kPartPaidSql, {order}))
@@ -521,7 +521,7 @@ bool MarkOrderPaid(CDBAccess& database, long orderSeq, const CString& paymentDat
         "UPDATE [TOrder] SET [TOrder].nPaymentStatus = 10, [TOrder].[sPaymentDate] = ?, "
         "[TOrder].[dTotalPaid] = "
         "[TOrder].[dGrandTotal] WHERE ((TOrder.nPaymentStatus <> 10) AND ((TOrder.[nOrderSeq]) = ?))",
-        {Text(paymentDate), Whole(orderSeq)});
+        {LineTextCell(paymentDate), Whole(orderSeq)});
     if (!inTransaction)
         return paid;
     std::vector<CStringArray> lines;

@@ -19,46 +19,46 @@ struct Key {
     CString ViewRecord::*text = nullptr;
 };
 
-constexpr Key Number(const char* name, long ViewRecord::*member) {
+constexpr Key ViewNumberKey(const char* name, long ViewRecord::*member) {
     return {name, member, nullptr, nullptr};
 }
-constexpr Key Flag(const char* name, bool ViewRecord::*member) {
+constexpr Key ViewFlagKey(const char* name, bool ViewRecord::*member) {
     return {name, nullptr, member, nullptr};
 }
-constexpr Key Text(const char* name, CString ViewRecord::*member) {
+constexpr Key ViewTextKey(const char* name, CString ViewRecord::*member) {
     return {name, nullptr, nullptr, member};
 }
 
 // After "Version" and "Name", in the order written.
 const Key kKeys[] = {
-    Flag("IncQuotes", &ViewRecord::IncQuotes),
-    Flag("IncFooter", &ViewRecord::IncFooter),
-    Flag("IncHeader", &ViewRecord::IncHeader),
-    Flag("IncTots", &ViewRecord::IncTots),
-    Flag("IncAll", &ViewRecord::IncAll),
-    Flag("IncHeaders", &ViewRecord::IncHeaders),
-    Flag("IncMemo", &ViewRecord::IncMemo),
-    Number("OutputFormat", &ViewRecord::OutputFormat),
-    Flag("OrdersSameLine", &ViewRecord::OrdersSameLine),
-    Flag("GroupOrdersByDay", &ViewRecord::GroupOrdersByDay),
-    Number("SpecialFormat", &ViewRecord::SpecialFormat),
-    Flag("InvoiceNumber", &ViewRecord::InvoiceNumber),
-    Flag("IncludeColumn", &ViewRecord::IncludeColumn),
-    Text("InvoiceValue", &ViewRecord::InvoiceValue),
-    Text("IncludeColumnValue", &ViewRecord::IncludeColumnValue),
-    Text("HelpLink", &ViewRecord::HelpLink),
-    Flag("Exportable", &ViewRecord::Exportable),
-    Text("Separator", &ViewRecord::Separator),
-    Text("QuoteChar", &ViewRecord::QuoteChar),
-    Text("FooterTxt", &ViewRecord::FooterTxt),
-    Text("HeaderTxt", &ViewRecord::HeaderTxt),
-    Flag("ExportAllFields", &ViewRecord::ExportAllFields),
-    Text("ExportFile", &ViewRecord::ExportFile),
-    Text("ExportMemo", &ViewRecord::ExportMemo),
-    Text("Description", &ViewRecord::Description),
+    ViewFlagKey("IncQuotes", &ViewRecord::IncQuotes),
+    ViewFlagKey("IncFooter", &ViewRecord::IncFooter),
+    ViewFlagKey("IncHeader", &ViewRecord::IncHeader),
+    ViewFlagKey("IncTots", &ViewRecord::IncTots),
+    ViewFlagKey("IncAll", &ViewRecord::IncAll),
+    ViewFlagKey("IncHeaders", &ViewRecord::IncHeaders),
+    ViewFlagKey("IncMemo", &ViewRecord::IncMemo),
+    ViewNumberKey("OutputFormat", &ViewRecord::OutputFormat),
+    ViewFlagKey("OrdersSameLine", &ViewRecord::OrdersSameLine),
+    ViewFlagKey("GroupOrdersByDay", &ViewRecord::GroupOrdersByDay),
+    ViewNumberKey("SpecialFormat", &ViewRecord::SpecialFormat),
+    ViewFlagKey("InvoiceNumber", &ViewRecord::InvoiceNumber),
+    ViewFlagKey("IncludeColumn", &ViewRecord::IncludeColumn),
+    ViewTextKey("InvoiceValue", &ViewRecord::InvoiceValue),
+    ViewTextKey("IncludeColumnValue", &ViewRecord::IncludeColumnValue),
+    ViewTextKey("HelpLink", &ViewRecord::HelpLink),
+    ViewFlagKey("Exportable", &ViewRecord::Exportable),
+    ViewTextKey("Separator", &ViewRecord::Separator),
+    ViewTextKey("QuoteChar", &ViewRecord::QuoteChar),
+    ViewTextKey("FooterTxt", &ViewRecord::FooterTxt),
+    ViewTextKey("HeaderTxt", &ViewRecord::HeaderTxt),
+    ViewFlagKey("ExportAllFields", &ViewRecord::ExportAllFields),
+    ViewTextKey("ExportFile", &ViewRecord::ExportFile),
+    ViewTextKey("ExportMemo", &ViewRecord::ExportMemo),
+    ViewTextKey("Description", &ViewRecord::Description),
 };
 
-CString FieldSection(long place) {
+CString ViewFileFieldSection(long place) {
     CString section;
     section.Format("Field%ld", place);
     return section;
@@ -96,7 +96,7 @@ bool Write(const CString& path, const CBaseWendleOrders& list, long view, const 
     }
     long place = 0;
     for (const CViewField* field : ViewColumns(list, view)) {
-        const CString section = FieldSection(++place);
+        const CString section = ViewFileFieldSection(++place);
         ini.WriteString(section, "Name", field->m_strViewNames[view]);
         ini.WriteString(section, "LookupSQL", field->m_strViewValues[view]);
         ini.WriteBool(section, "NoExport", field->m_bNoExport);
@@ -130,7 +130,7 @@ ReadResult Read(const CString& path, Content& content) {
         }
     }
     for (long place = 1;; ++place) {
-        const CString section = FieldSection(place);
+        const CString section = ViewFileFieldSection(place);
         Column column;
         int id = 0;
         if (!ini.GetInt(section, "ID", id, 0))

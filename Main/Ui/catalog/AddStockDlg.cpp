@@ -16,7 +16,7 @@
 #include <string>
 
 namespace {
-const ErrorTitle kTitle("Add Stock Dialog Error");
+const ErrorTitle kAddStockTitle("Add Stock Dialog Error");
 constexpr char kSubkey[] = "\\AddStock";
 
 // Takes the recordset's current row, or lets the user pick one of several; false for none.
@@ -79,7 +79,7 @@ long CAddStockDlg::FindCodeProduct() {
 }
 
 void CAddStockDlg::UpdateControls() {
-    RunReported(kTitle, [&] {
+    RunReported(kAddStockTitle, [&] {
         SetErrorStep(-2);
         if (CWnd* level = GetDlgItem(IDC_AS_LEVEL))
             level->EnableWindow(m_bShowLevel);
@@ -89,7 +89,7 @@ void CAddStockDlg::UpdateControls() {
 }
 
 void CAddStockDlg::OnCodeLeft() {
-    RunReported(kTitle, [&] {
+    RunReported(kAddStockTitle, [&] {
         SetErrorStep(-3);
         UpdateData(TRUE);
         if (m_bShowLevel) {
@@ -106,7 +106,7 @@ void CAddStockDlg::OnCodeLeft() {
 }
 
 void CAddStockDlg::OnFind() {
-    RunReported(kTitle, [&] {
+    RunReported(kAddStockTitle, [&] {
         SetErrorStep(-4);
         UpdateData(TRUE);
         CDBProductDetails products(&m_pDatabase->GetDatabase());
@@ -133,7 +133,7 @@ void CAddStockDlg::OnFind() {
 }
 
 void CAddStockDlg::OnAdd() {
-    RunReported(kTitle, [&] {
+    RunReported(kAddStockTitle, [&] {
         SetErrorStep(-5);
         if (!UpdateData(TRUE))
             return;
@@ -152,7 +152,7 @@ void CAddStockDlg::OnAdd() {
 }
 
 void CAddStockDlg::OnOK() {
-    RunReported(kTitle, [&] {
+    RunReported(kAddStockTitle, [&] {
         SetErrorStep(-6);
         if (!UpdateData(TRUE))
             return;

@@ -13,7 +13,7 @@
 
 namespace {
 
-const ErrorTitle kTitle("Customer Details");
+const ErrorTitle kCustomerDetailsTitle("Customer Details");
 constexpr char kCountryKey[] = "\\LastOrderCustomer";
 constexpr char kDefaultCountry[] = "United Kingdom";
 
@@ -61,7 +61,7 @@ void CCustomerDetailsDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CCustomerDetailsDlg::OnInitDialog() {
     CResizableDialog::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kCustomerDetailsTitle, [&] {
         SetErrorStep(-1);
         SetWindowText(m_strKind);
         InitLayout({{IDC_CUSTDET_NAME, 0x80},
@@ -76,7 +76,7 @@ BOOL CCustomerDetailsDlg::OnInitDialog() {
 }
 
 void CCustomerDetailsDlg::OnCopy() {
-    RunReported(kTitle, [&] {
+    RunReported(kCustomerDetailsTitle, [&] {
         SetErrorStep(-2);
         UpdateData(TRUE);
         CAddressRules rules;
@@ -86,7 +86,7 @@ void CCustomerDetailsDlg::OnCopy() {
 }
 
 void CCustomerDetailsDlg::OnOK() {
-    RunReported(kTitle, [&] {
+    RunReported(kCustomerDetailsTitle, [&] {
         SetErrorStep(-3);
         if (!UpdateData(TRUE))
             return;

@@ -8,7 +8,7 @@
 #include "Platform/Win/MessageBox.h"
 
 namespace {
-const ErrorTitle kTitle("Export Customers Dialog Error");
+const ErrorTitle kExportCustomersTitle("Export Customers Dialog Error");
 }
 
 // The product export formats' names; a customer export writes its own file whatever is chosen.
@@ -30,7 +30,7 @@ void CExportCustomersDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CExportCustomersDlg::OnInitDialog() {
     CResizableDialog::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kExportCustomersTitle, [&] {
         SetErrorStep(-1);
         for (int type = 0; type < kTypeCount; ++type)
             m_typeList.AddString(kTypeNames[type]);
@@ -50,7 +50,7 @@ BOOL CExportCustomersDlg::OnInitDialog() {
 }
 
 void CExportCustomersDlg::OnBrowse() {
-    RunReported(kTitle, [&] {
+    RunReported(kExportCustomersTitle, [&] {
         SetErrorStep(-3);
         UpdateData(TRUE);
         CFileDialog dialog(FALSE, "*.csv", m_strFile, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
@@ -63,7 +63,7 @@ void CExportCustomersDlg::OnBrowse() {
 }
 
 void CExportCustomersDlg::OnOK() {
-    RunReported(kTitle, [&] {
+    RunReported(kExportCustomersTitle, [&] {
         SetErrorStep(-4);
         if (!UpdateData(TRUE))
             return;

@@ -9,7 +9,7 @@
 #include <iterator>
 
 namespace {
-const ErrorTitle kTitle("Export Products Dialog Error");
+const ErrorTitle kExportProductsTitle("Export Products Dialog Error");
 // By export type.
 const char* const kExportTypeNames[] = {"Standard product file (comma-separated)",
                                         "Marketplace File Exchange revise file (comma-separated)",
@@ -44,7 +44,7 @@ BOOL CExportProductsDlg::OnInitDialog() {
 }
 
 void CExportProductsDlg::OnBrowseFile() {
-    RunReported(kTitle, [&] {
+    RunReported(kExportProductsTitle, [&] {
         SetErrorStep(-2);
         UpdateData(TRUE);
         CFileDialog dialog(FALSE, m_nExportType == 2 ? "txt" : "csv",
@@ -58,7 +58,7 @@ void CExportProductsDlg::OnBrowseFile() {
 }
 
 void CExportProductsDlg::OnOK() {
-    RunReported(kTitle, [&] {
+    RunReported(kExportProductsTitle, [&] {
         SetErrorStep(-3);
         if (!UpdateData(TRUE))
             return;

@@ -6,7 +6,7 @@
 #include "Platform/Ui/DataExchange.h"
 
 namespace {
-const ErrorTitle kTitle("Generate Suppliers Error");
+const ErrorTitle kGenerateSuppliersTitle("Generate Suppliers Error");
 } // namespace
 
 CGenerateSuppliersDlg::CGenerateSuppliersDlg(CWnd* parent)
@@ -55,7 +55,7 @@ const CStringArray& CGenerateSuppliersDlg::DeriveSuppliersFromSKUs() {
 }
 
 void CGenerateSuppliersDlg::OnCount() {
-    RunReported(kTitle, [&] {
+    RunReported(kGenerateSuppliersTitle, [&] {
         SetErrorStep(-2);
         if (!UpdateData(TRUE))
             return;
@@ -70,7 +70,7 @@ void CGenerateSuppliersDlg::OnCount() {
 
 bool CGenerateSuppliersDlg::StoreRule() {
     bool stored = false;
-    RunReported(kTitle, [&] {
+    RunReported(kGenerateSuppliersTitle, [&] {
         SetErrorStep(-5);
         if (!UpdateData(TRUE))
             return;

@@ -5,7 +5,7 @@
 #include "Main/catalog/ProductDefn.h"
 
 namespace {
-const ErrorTitle kTitle("OPages Main");
+const ErrorTitle kOurPagesTitle("OPages Main");
 }
 
 COurPages::COurPages(const CString& caption, long productId, long sellingPlatform, CDBAccess* database,
@@ -36,7 +36,7 @@ void COurPages::AddProductPages() {
 }
 
 BOOL COurPages::OnInitDialog() {
-    RunReported(kTitle, [&] {
+    RunReported(kOurPagesTitle, [&] {
         SetErrorStep(-1);
         CPropertySheet::OnInitDialog();
         if (CWnd* parent = GetParent(); parent) {
@@ -54,7 +54,7 @@ BOOL COurPages::OnInitDialog() {
 
 long COurPages::SaveProduct(bool saveAsCopy) {
     long saved = -1;
-    RunReported(kTitle, [&] {
+    RunReported(kOurPagesTitle, [&] {
         SetErrorStep(-2);
         CString autoSKU;
         CProductDefn definition(&autoSKU, m_pDB, false);

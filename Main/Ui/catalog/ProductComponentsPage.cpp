@@ -12,13 +12,13 @@
 #include <set>
 
 namespace {
-const ErrorTitle kTitle("Product Component Error");
+const ErrorTitle kProductComponentsPageTitle("Product Component Error");
 }
 
 CProductComponentsPage::CProductComponentsPage(long productId, long sellingPlatform, CDBAccess* database,
                                                int* lastPage, int pageIndex)
     : CProductPage(productId, sellingPlatform, database, IDD_PRODUCT_COMPONENTS_PAGE, lastPage, pageIndex) {
-    RunReported(kTitle, [&] {
+    RunReported(kProductComponentsPageTitle, [&] {
         SetErrorStep(-1);
         if (OpenRecord()) {
             m_strComponentIds = m_pRecord->m_sComponentID;
@@ -68,7 +68,7 @@ void CProductComponentsPage::OnFind(int row) {
 void CProductComponentsPage::LookUpRow(int row, bool byId) {
     ComponentRow& component = m_rows[row];
     bool taken = false;
-    RunReported(kTitle, [&] {
+    RunReported(kProductComponentsPageTitle, [&] {
         SetErrorStep(-2);
         CDBProductDetails products(m_pDB ? &m_pDB->GetDatabase() : nullptr);
         if (byId) {
@@ -106,7 +106,7 @@ void CProductComponentsPage::LookUpRow(int row, bool byId) {
 }
 
 void CProductComponentsPage::SaveToDefinition(CProductDefn& definition) {
-    RunReported(kTitle, [&] {
+    RunReported(kProductComponentsPageTitle, [&] {
         SetErrorStep(-3);
         std::vector<ProductComponent> components;
         if (m_bInitialised && GetSafeHwnd()) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-const ErrorTitle kTitle("Product Custom");
+const ErrorTitle kProductCustomPageTitle("Product Custom");
 constexpr int kFirstValueField = 38;
 
 CString NameValue(int index) {
@@ -24,7 +24,7 @@ CString NameValue(int index) {
 CProductCustomPage::CProductCustomPage(long productId, long sellingPlatform, CDBAccess* database,
                                        int* lastPage, int pageIndex)
     : CProductPage(productId, sellingPlatform, database, IDD_PRODUCT_CUSTOM_PAGE, lastPage, pageIndex) {
-    RunReported(kTitle, [&] {
+    RunReported(kProductCustomPageTitle, [&] {
         SetErrorStep(-1);
         CRegistryKey key;
         for (int k = 0; k < kValueCount; ++k) {
@@ -58,7 +58,7 @@ BOOL CProductCustomPage::OnSetActive() {
 }
 
 void CProductCustomPage::OnNameClicked(int value) {
-    RunReported(kTitle, [&] {
+    RunReported(kProductCustomPageTitle, [&] {
         SetErrorStep(-2);
         UpdateData(TRUE);
         CPropertyNameDlg dialog(this);
@@ -71,7 +71,7 @@ void CProductCustomPage::OnNameClicked(int value) {
 }
 
 void CProductCustomPage::SaveToDefinition(CProductDefn& definition) {
-    RunReported(kTitle, [&] {
+    RunReported(kProductCustomPageTitle, [&] {
         SetErrorStep(-3);
         ReadControls();
         for (int k = 0; k < kValueCount; ++k)

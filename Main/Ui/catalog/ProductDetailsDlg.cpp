@@ -14,7 +14,7 @@
 namespace {
 
 const ErrorTitle kShowTitle("Product Display Main");
-const ErrorTitle kTitle("Product Details Dialog Error");
+const ErrorTitle kProductDetailsTitle("Product Details Dialog Error");
 constexpr int kPlatformChoices = 6;
 // The components page, when no page was used before.
 constexpr long kDefaultStartPage = 3;
@@ -63,7 +63,7 @@ void CProductDetailsDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CProductDetailsDlg::OnInitDialog() {
     CResizableDialog::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kProductDetailsTitle, [&] {
         SetErrorStep(-2);
         CDBProductDetails product(m_pDB ? &m_pDB->GetDatabase() : nullptr);
         product.m_strFilter.Format("TProductMain.nID = %ld AND nSellingPlatform = %ld", m_nProductID,

@@ -7,13 +7,13 @@
 #include "Platform/Ui/FileDialog.h"
 
 namespace {
-const ErrorTitle kTitle("Product Feed");
+const ErrorTitle kProductFeedPageTitle("Product Feed");
 }
 
 CProductFeedPage::CProductFeedPage(long productId, long sellingPlatform, CDBAccess* database, int* lastPage,
                                    int pageIndex)
     : CProductPage(productId, sellingPlatform, database, IDD_PRODUCT_FEED_PAGE, lastPage, pageIndex) {
-    RunReported(kTitle, [&] {
+    RunReported(kProductFeedPageTitle, [&] {
         SetErrorStep(-1);
         if (OpenRecord()) {
             const CDBProductDetails& r = *m_pRecord;
@@ -66,7 +66,7 @@ BOOL CProductFeedPage::OnSetActive() {
 }
 
 void CProductFeedPage::OnBrowseImage(int image) {
-    RunReported(kTitle, [&] {
+    RunReported(kProductFeedPageTitle, [&] {
         SetErrorStep(-2);
         UpdateData(TRUE);
         CFileDialog dialog(
@@ -83,7 +83,7 @@ void CProductFeedPage::OnBrowseImage(int image) {
 }
 
 void CProductFeedPage::SaveToDefinition(CProductDefn& definition) {
-    RunReported(kTitle, [&] {
+    RunReported(kProductFeedPageTitle, [&] {
         SetErrorStep(-3);
         ReadControls();
         definition.Field(34) = m_strAvailability;

@@ -13,14 +13,14 @@
 
 namespace {
 
-const ErrorTitle kTitle("Product Display Main");
+const ErrorTitle kProductMainPageTitle("Product Display Main");
 
 } // namespace
 
 CProductMainPage::CProductMainPage(long productId, long sellingPlatform, CDBAccess* database, int* lastPage,
                                    int pageIndex)
     : CProductPage(productId, sellingPlatform, database, IDD_PRODUCT_MAIN_PAGE, lastPage, pageIndex) {
-    RunReported(kTitle, [&] {
+    RunReported(kProductMainPageTitle, [&] {
         SetErrorStep(-2);
         m_bTaxInclusive = CRegistryKey().ReadBool(RegKeyOrderProcessing, kProductDetailsKey,
                                                   "UseVATInclusivePrices", false);
@@ -63,7 +63,7 @@ void CProductMainPage::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CProductMainPage::OnInitDialog() {
     CProductPage::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kProductMainPageTitle, [&] {
         SetErrorStep(-3);
         ConvertTaxPrices(true);
         SetPriceCaptions();
@@ -105,7 +105,7 @@ void CProductMainPage::ConvertTaxPrices(bool toInclusive, const CString& oldRate
 }
 
 void CProductMainPage::OnTaxInclusiveClicked() {
-    RunReported(kTitle, [&] {
+    RunReported(kProductMainPageTitle, [&] {
         SetErrorStep(-4);
         const bool wasInclusive = m_bTaxInclusive;
         UpdateData(TRUE);
@@ -119,7 +119,7 @@ void CProductMainPage::OnTaxInclusiveClicked() {
 }
 
 void CProductMainPage::OnKillFocusVATRate() {
-    RunReported(kTitle, [&] {
+    RunReported(kProductMainPageTitle, [&] {
         SetErrorStep(-5);
         const CString oldRate = m_strVATRate;
         UpdateData(TRUE);
@@ -136,7 +136,7 @@ void CProductMainPage::OnKillFocusVATRate() {
 }
 
 void CProductMainPage::SaveToDefinition(CProductDefn& definition) {
-    RunReported(kTitle, [&] {
+    RunReported(kProductMainPageTitle, [&] {
         SetErrorStep(-6);
         // The prices on show are with tax at the rate last taken, even when a new one was typed
         // and the field never lost the focus.

@@ -35,7 +35,7 @@
 
 namespace {
 
-const ErrorTitle kTitle("Select Product Manager Error");
+const ErrorTitle kProductManagerTitle("Select Product Manager Error");
 constexpr char kCaption[] = "Fennick Order Processing";
 constexpr char kColumnWidths[] = "\\ProductMgr";
 constexpr char kOrderViews[] = "\\OrderViews";
@@ -215,7 +215,7 @@ void CProductManagerDlg::ApplyListFont() {
 
 BOOL CProductManagerDlg::OnInitDialog() {
     CResizableDialog::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kProductManagerTitle, [&] {
         SetErrorStep(-2);
         InitLayout({{IDC_PM_LIST, ANCHOR_WIDEN | ANCHOR_TALLER},
                     {IDC_PM_FIND_TEXT, ANCHOR_RIGHT},
@@ -352,7 +352,7 @@ void CProductManagerDlg::FillList() {
     m_list.DeleteAllItems();
     m_rows.clear();
     std::vector<std::unique_ptr<Row>> rows;
-    RunReported(kTitle, [&] {
+    RunReported(kProductManagerTitle, [&] {
         SetErrorStep(-3);
         const std::vector<ProductField>& fields = FieldList();
         if ((!m_sFilterText.IsEmpty() || m_bFilterApplied) && !fields.empty()) {
@@ -435,7 +435,7 @@ void CProductManagerDlg::OnRowClick(int item, bool onCheckBox) {
     if (m_bInClick || item < 0 || item >= static_cast<int>(m_rows.size()))
         return;
     m_bInClick = true;
-    RunReported(kTitle, [&] {
+    RunReported(kProductManagerTitle, [&] {
         SetErrorStep(-4);
         m_nLastClicked = item;
         m_list.SetItemState(item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -455,7 +455,7 @@ void CProductManagerDlg::OnRowClick(int item, bool onCheckBox) {
 }
 
 void CProductManagerDlg::OnFind() {
-    RunReported(kTitle, [&] {
+    RunReported(kProductManagerTitle, [&] {
         SetErrorStep(-5);
         UpdateData(TRUE);
         if (m_sFindText.IsEmpty())
@@ -499,7 +499,7 @@ void CProductManagerDlg::OnCheckAll() {
 }
 
 void CProductManagerDlg::Refresh() {
-    RunReported(kTitle, [&] {
+    RunReported(kProductManagerTitle, [&] {
         SetErrorStep(-6);
         ::Sleep(kSettleMilliseconds);
         m_pProducts->Requery();
@@ -523,7 +523,7 @@ void CProductManagerDlg::OnEdit() {
     const Row* row = RowAt(item);
     if (!row || !ShowProductDetails(row->nID, row->nSellingPlatform, m_pDatabase, false, false))
         return;
-    RunReported(kTitle, [&] {
+    RunReported(kProductManagerTitle, [&] {
         SetErrorStep(-7);
         m_pProducts->Requery();
         // The edited platform row, read again into the list row.
@@ -552,7 +552,7 @@ void CProductManagerDlg::OnDeleteOrReinstate() {
     question.Format("Are you sure you want to %s the selected products?", reinstate ? "reinstate" : "remove");
     if (MessageBoxA(GetSafeHwnd(), question, kCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    RunReported(kTitle, [&] {
+    RunReported(kProductManagerTitle, [&] {
         SetErrorStep(-8);
         for (int item = 0; item < static_cast<int>(m_rows.size()); ++item)
             if (m_list.GetCheck(item))
@@ -597,7 +597,7 @@ void CProductManagerDlg::OnExport() {
     if (!format)
         return;
     long written = -1;
-    RunReported(kTitle, [&] {
+    RunReported(kProductManagerTitle, [&] {
         SetErrorStep(-9);
         const CString checked = CheckedMarks();
         CreateFolderPath(m_sProductExportFilename, true);
@@ -699,7 +699,7 @@ void CProductManagerDlg::OnOK() {
     const Row* picked = RowAt(SelectedItem());
     if (!m_bManagerMode && !picked)
         return;
-    RunReported(kTitle, [&] {
+    RunReported(kProductManagerTitle, [&] {
         SetErrorStep(-10);
         SaveSettings();
         if (!m_bManagerMode)

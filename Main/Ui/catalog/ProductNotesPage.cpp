@@ -6,13 +6,13 @@
 #include "Platform/Ui/DataExchange.h"
 
 namespace {
-const ErrorTitle kTitle("Product Notes");
+const ErrorTitle kProductNotesPageTitle("Product Notes");
 }
 
 CProductNotesPage::CProductNotesPage(long productId, long sellingPlatform, CDBAccess* database, int* lastPage,
                                      int pageIndex)
     : CProductPage(productId, sellingPlatform, database, IDD_PRODUCT_NOTES_PAGE, lastPage, pageIndex) {
-    RunReported(kTitle, [&] {
+    RunReported(kProductNotesPageTitle, [&] {
         SetErrorStep(-1);
         if (OpenRecord())
             m_strNotes = m_pRecord->m_sNotes;
@@ -33,7 +33,7 @@ BOOL CProductNotesPage::OnSetActive() {
 }
 
 void CProductNotesPage::SaveToDefinition(CProductDefn& definition) {
-    RunReported(kTitle, [&] {
+    RunReported(kProductNotesPageTitle, [&] {
         SetErrorStep(-2);
         ReadControls();
         definition.Field(18) = m_strNotes;

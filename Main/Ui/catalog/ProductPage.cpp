@@ -5,7 +5,7 @@
 #include "Main/Ui/catalog/CatalogDialogTemplates.h"
 
 namespace {
-const ErrorTitle kTitle("Product Display Main");
+const ErrorTitle kProductPageTitle("Product Display Main");
 }
 
 CString TwoDecimalText(double value) {
@@ -25,7 +25,7 @@ CProductPage::~CProductPage() {
 
 bool CProductPage::OpenRecord() {
     bool found = false;
-    RunReported(kTitle, [&] {
+    RunReported(kProductPageTitle, [&] {
         SetErrorStep(-1);
         CloseRecord();
         m_pRecord = std::make_unique<CDBProductDetails>(m_pDB ? &m_pDB->GetDatabase() : nullptr);

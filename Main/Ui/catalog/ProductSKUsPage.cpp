@@ -9,7 +9,7 @@
 #include <QWidget>
 
 namespace {
-const ErrorTitle kTitle("Product SKUs");
+const ErrorTitle kProductSKUsPageTitle("Product SKUs");
 // The definition's code fields run in the page's order.
 constexpr int kFirstCodeField = 61;
 } // namespace
@@ -17,7 +17,7 @@ constexpr int kFirstCodeField = 61;
 CProductSKUsPage::CProductSKUsPage(long productId, long sellingPlatform, CDBAccess* database, int* lastPage,
                                    int pageIndex)
     : CProductPage(productId, sellingPlatform, database, IDD_PRODUCT_SKUS_PAGE, lastPage, pageIndex) {
-    RunReported(kTitle, [&] {
+    RunReported(kProductSKUsPageTitle, [&] {
         SetErrorStep(-1);
         if (OpenRecord()) {
             const CDBProductDetails& r = *m_pRecord;
@@ -54,7 +54,7 @@ BOOL CProductSKUsPage::OnSetActive() {
 }
 
 void CProductSKUsPage::SaveToDefinition(CProductDefn& definition) {
-    RunReported(kTitle, [&] {
+    RunReported(kProductSKUsPageTitle, [&] {
         SetErrorStep(-2);
         ReadControls();
         for (int k = 0; k < kChannelCodeCount; ++k)

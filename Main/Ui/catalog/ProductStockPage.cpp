@@ -19,7 +19,7 @@
 
 namespace {
 
-const ErrorTitle kTitle("Product Stock");
+const ErrorTitle kProductStockPageTitle("Product Stock");
 constexpr int kSupplierIds[3] = {IDC_PRODSTOCK_SUPPLIER1, IDC_PRODSTOCK_SUPPLIER2, IDC_PRODSTOCK_SUPPLIER3};
 constexpr int kChooseIds[3] = {IDC_PRODSTOCK_CHOOSE1, IDC_PRODSTOCK_CHOOSE2, IDC_PRODSTOCK_CHOOSE3};
 
@@ -28,7 +28,7 @@ constexpr int kChooseIds[3] = {IDC_PRODSTOCK_CHOOSE1, IDC_PRODSTOCK_CHOOSE2, IDC
 CProductStockPage::CProductStockPage(long productId, long sellingPlatform, CDBAccess* database, int* lastPage,
                                      int pageIndex)
     : CProductPage(productId, sellingPlatform, database, IDD_PRODUCT_STOCK_PAGE, lastPage, pageIndex) {
-    RunReported(kTitle, [&] {
+    RunReported(kProductStockPageTitle, [&] {
         SetErrorStep(-1);
         const ProductStockDefaults defaults = ProductStockDefaults::Read();
         m_bUseStockControl = defaults.bUseStockControl;
@@ -132,7 +132,7 @@ void CProductStockPage::OnStockOptionChanged() {
 }
 
 void CProductStockPage::OnChooseSupplier(int supplier) {
-    RunReported(kTitle, [&] {
+    RunReported(kProductStockPageTitle, [&] {
         SetErrorStep(-2);
         UpdateData(TRUE);
         CDBAccess database;
@@ -173,7 +173,7 @@ void CProductStockPage::OnChooseSupplier(int supplier) {
 }
 
 void CProductStockPage::OnRecalculateReorderLevel() {
-    RunReported(kTitle, [&] {
+    RunReported(kProductStockPageTitle, [&] {
         SetErrorStep(-3);
         UpdateData(TRUE);
         ShowAssistantMessage(
@@ -191,7 +191,7 @@ void CProductStockPage::OnRecalculateReorderLevel() {
 }
 
 void CProductStockPage::SaveToDefinition(CProductDefn& definition) {
-    RunReported(kTitle, [&] {
+    RunReported(kProductStockPageTitle, [&] {
         SetErrorStep(-4);
         if (m_bInitialised && GetSafeHwnd()) {
             UpdateData(TRUE);

@@ -32,7 +32,7 @@
 
 namespace {
 
-const ErrorTitle kTitle("Select Customer Manager Error");
+const ErrorTitle kSelectCustomerTitle("Select Customer Manager Error");
 constexpr char kProgressCaption[] = "Fennick Order Processing";
 constexpr DWORD kRefreshPauseMs = 750;
 
@@ -98,7 +98,7 @@ CSelectCustomerDlg::CSelectCustomerDlg(int typeToShow, const CString& kind, CFNK
     : CResizableDialog(CatalogDialogTemplate(IDD_SELECT_CUSTOMER), parent, true),
       m_nCustomerTypeToShow(typeToShow), m_strKind(kind), m_pRecordset(recordset), m_pDatabase(database),
       m_bManagerMode(managerMode) {
-    RunReported(kTitle, [&] {
+    RunReported(kSelectCustomerTitle, [&] {
         SetErrorStep(-1);
         s_nSortColumn = ReadLong("CustomSortField", 0);
         s_bSortDescending = ReadFlag("CustomSortOrder");
@@ -184,7 +184,7 @@ void CSelectCustomerDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CSelectCustomerDlg::OnInitDialog() {
     CResizableDialog::OnInitDialog();
-    RunReported(kTitle, [&] {
+    RunReported(kSelectCustomerTitle, [&] {
         SetErrorStep(-2);
         InitLayout({{IDC_SELCUST_LIST, 0x180},
                     {IDC_SELCUST_COUNT, 0x80},
@@ -295,7 +295,7 @@ int CSelectCustomerDlg::SelectedItem() const {
 
 void CSelectCustomerDlg::FillList(bool rebuildColumns) {
     std::unique_ptr<CProgressWindow> wait;
-    RunReported(kTitle, [&] {
+    RunReported(kSelectCustomerTitle, [&] {
         SetErrorStep(-3);
         CString text;
         text.Format("Please wait while the %ss are displayed", static_cast<const char*>(m_strKind));
@@ -460,7 +460,7 @@ void CSelectCustomerDlg::OnCheckAll() {
 }
 
 void CSelectCustomerDlg::OnFind() {
-    RunReported(kTitle, [&] {
+    RunReported(kSelectCustomerTitle, [&] {
         SetErrorStep(-4);
         UpdateData(TRUE);
         if (m_strFindText.IsEmpty())
@@ -503,7 +503,7 @@ void CSelectCustomerDlg::OnOK() {
         FillList(false);
         return;
     }
-    RunReported(kTitle, [&] {
+    RunReported(kSelectCustomerTitle, [&] {
         SetErrorStep(-5);
         UpdateData(TRUE);
         SaveSettings();
@@ -566,7 +566,7 @@ void CSelectCustomerDlg::Refresh() {
 }
 
 void CSelectCustomerDlg::OnAdd() {
-    RunReported(kTitle, [&] {
+    RunReported(kSelectCustomerTitle, [&] {
         SetErrorStep(-6);
         CCustomerDetailsDlg dialog(m_strKind, false, this);
         if (dialog.DoModal() != IDOK)
@@ -577,7 +577,7 @@ void CSelectCustomerDlg::OnAdd() {
 }
 
 void CSelectCustomerDlg::OnCopy() {
-    RunReported(kTitle, [&] {
+    RunReported(kSelectCustomerTitle, [&] {
         SetErrorStep(-7);
         const Row* row = RowAt(SelectedItem());
         if (!row || !PositionOn(row->id))
@@ -593,7 +593,7 @@ void CSelectCustomerDlg::OnCopy() {
 }
 
 void CSelectCustomerDlg::OnEdit() {
-    RunReported(kTitle, [&] {
+    RunReported(kSelectCustomerTitle, [&] {
         SetErrorStep(-8);
         const Row* row = RowAt(SelectedItem());
         if (!m_bManagerMode || !row || !PositionOn(row->id))
@@ -609,7 +609,7 @@ void CSelectCustomerDlg::OnEdit() {
 }
 
 void CSelectCustomerDlg::OnDeleteUndelete() {
-    RunReported(kTitle, [&] {
+    RunReported(kSelectCustomerTitle, [&] {
         SetErrorStep(-9);
         const bool remove = GetDlgItemText(IDC_SELCUST_DELETE) == "&Delete";
         CString question;
@@ -657,7 +657,7 @@ void CSelectCustomerDlg::OnDeleteUndelete() {
 }
 
 void CSelectCustomerDlg::OnImport() {
-    RunReported(kTitle, [&] {
+    RunReported(kSelectCustomerTitle, [&] {
         SetErrorStep(-10);
         CCustomerListServices* services = GetCustomerListServices();
         if (!services) {
@@ -692,7 +692,7 @@ void CSelectCustomerDlg::OnImport() {
 }
 
 void CSelectCustomerDlg::OnExport() {
-    RunReported(kTitle, [&] {
+    RunReported(kSelectCustomerTitle, [&] {
         SetErrorStep(-11);
         CExportCustomersDlg prompt(m_strKind, m_nCustomerExportType, m_strCustomerExportFilename, this);
         if (prompt.DoModal() != IDOK)

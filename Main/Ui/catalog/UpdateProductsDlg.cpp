@@ -7,7 +7,7 @@
 #include "Platform/Ui/DataExchange.h"
 
 namespace {
-const ErrorTitle kTitle("Update Products");
+const ErrorTitle kUpdateProductsTitle("Update Products");
 constexpr int kApplyIds[stockGroupCount] = {
     IDC_UPD_APPLY_USE_STOCK, IDC_UPD_APPLY_USE_DAYS,     IDC_UPD_APPLY_REORDER,
     IDC_UPD_APPLY_MINIMUM,   IDC_UPD_APPLY_OUT_OF_STOCK, IDC_UPD_APPLY_LEAD_TIME,
@@ -64,7 +64,7 @@ void CUpdateProductsDlg::UpdateControls() {
 }
 
 void CUpdateProductsDlg::OnUpdate() {
-    RunReported(kTitle, [&] {
+    RunReported(kUpdateProductsTitle, [&] {
         SetErrorStep(-2);
         if (!UpdateData(TRUE))
             return;
@@ -75,7 +75,7 @@ void CUpdateProductsDlg::OnUpdate() {
 }
 
 void CUpdateProductsDlg::OnOK() {
-    RunReported(kTitle, [&] {
+    RunReported(kUpdateProductsTitle, [&] {
         SetErrorStep(-3);
         if (!UpdateData(TRUE))
             return;

@@ -9,7 +9,7 @@
 #include "Platform/Win/MessageBox.h"
 
 namespace {
-const ErrorTitle kTitle("Update Products");
+const ErrorTitle kVATAdjustmentTitle("Update Products");
 } // namespace
 
 CVATAdjustmentDlg::CVATAdjustmentDlg(const CString& productList, CWnd* parent)
@@ -44,7 +44,7 @@ BOOL CVATAdjustmentDlg::OnInitDialog() {
 }
 
 void CVATAdjustmentDlg::OnCalculate() {
-    RunReported(kTitle, [&] {
+    RunReported(kVATAdjustmentTitle, [&] {
         SetErrorStep(-2);
         if (!UpdateData(TRUE))
             return;
@@ -60,7 +60,7 @@ void CVATAdjustmentDlg::OnCalculate() {
 }
 
 void CVATAdjustmentDlg::OnAdjustPrices() {
-    RunReported(kTitle, [&] {
+    RunReported(kVATAdjustmentTitle, [&] {
         SetErrorStep(-3);
         if (!UpdateData(TRUE))
             return;
@@ -73,7 +73,7 @@ void CVATAdjustmentDlg::OnAdjustPrices() {
 }
 
 void CVATAdjustmentDlg::OnSetRate() {
-    RunReported(kTitle, [&] {
+    RunReported(kVATAdjustmentTitle, [&] {
         SetErrorStep(-4);
         if (!UpdateData(TRUE))
             return;
@@ -84,7 +84,7 @@ void CVATAdjustmentDlg::OnSetRate() {
 }
 
 void CVATAdjustmentDlg::OnOK() {
-    RunReported(kTitle, [&] {
+    RunReported(kVATAdjustmentTitle, [&] {
         SetErrorStep(-5);
         if (!UpdateData(TRUE))
             return;

@@ -416,7 +416,7 @@ void CImportOrdersWnd::UpdateControls() {
 }
 
 void CImportOrdersWnd::ShowProducts(const CString& filter) {
-    RunReported(kTitle, [&] {
+    RunReported(kImportOrdersTitle, [&] {
         CDBAccess database;
         CDBProductDetails products(&database.GetDatabase());
         products.m_strFilter = filter;
