@@ -22,6 +22,9 @@
 #include <unistd.h>
 #include <vector>
 
+// Outside the unnamed namespace: the snapshot's entries, a type with linkage, keep it.
+enum class LineKind { Blank, Comment, Section, Key, Other };
+
 namespace {
 
 constexpr const char* kBlanks = " \t\r\n\v\f";
@@ -80,7 +83,6 @@ bool IsReadableSection(const char* section) {
     return std::strchr(section, ']') == nullptr;
 }
 
-enum class LineKind { Blank, Comment, Section, Key, Other };
 
 struct ParsedLine {
     LineKind kind = LineKind::Blank;
