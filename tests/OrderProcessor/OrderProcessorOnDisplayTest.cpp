@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -86,13 +87,18 @@ protected:
                 colours.insert(picture.pixel(x, y));
         return colours.size();
     }
-    // How many pixels of the area are exactly this colour.
+    // How many pixels of the area are this colour, also under the faint tint the style lays over
+    // the row that has the focus (a few steps on each channel, far from any other colour here).
     static size_t PixelsOf(const std::string& png, const vqtest::WindowGeometry& area, QRgb colour) {
         const QImage picture(QString::fromStdString(png));
+        auto near = [](int a, int b) { return std::abs(a - b) <= 24; };
         size_t count = 0;
         for (int y = area.y; y < area.y + area.height && y < picture.height(); ++y)
-            for (int x = area.x; x < area.x + area.width && x < picture.width(); ++x)
-                count += picture.pixel(x, y) == colour;
+            for (int x = area.x; x < area.x + area.width && x < picture.width(); ++x) {
+                const QRgb pixel = picture.pixel(x, y);
+                count += near(qRed(pixel), qRed(colour)) && near(qGreen(pixel), qGreen(colour)) &&
+                         near(qBlue(pixel), qBlue(colour));
+            }
         return count;
     }
     void ExpectOnScreen(const std::string& window, int minWidth, int minHeight) const {
