@@ -26,8 +26,7 @@ namespace {
 
 constexpr const char* kServer = "/usr/bin/Xvfb";
 constexpr const char* kWindowManager = "/usr/bin/jwm";
-// ImageMagick's own: a convert elsewhere on PATH may be another program of that name.
-constexpr const char* kConvert = "/usr/bin/convert";
+// ImageMagick's own: an import elsewhere on PATH may be another program of that name.
 constexpr const char* kImport = "/usr/bin/import";
 
 // The tray holds a dock, the system tray that tray icons join; Alt+F4 closes a window through
@@ -112,7 +111,7 @@ bool DisplayInUse(int number) {
 
 bool XDisplay::Available() {
     for (const char* tool : {kServer, kWindowManager, "/usr/bin/xdotool", "/usr/bin/xprop",
-                             "/usr/bin/xwininfo", "/usr/bin/xwd", kConvert, kImport, "/usr/bin/timeout"})
+                             "/usr/bin/xwininfo", kImport, "/usr/bin/timeout"})
         if (!fs::exists(tool))
             return false;
     return true;
@@ -322,16 +321,12 @@ bool XDisplay::TypeKeys(const std::string& window, const std::string& keys) cons
 bool XDisplay::Screenshot(const std::string& png, const std::string& window) const {
     std::error_code ignored;
     fs::remove(png, ignored);
-    // The screen through one read of the root window. xwd -root reads it window by window when
-    // the windows have colormaps of their own, as Qt's do, and then leaves a window that lies
-    // wholly over another of its program black although the screen shows it.
-    if (window.empty())
-        return Run({kImport, "-silent", "-window", "root", "png:" + png}).exitCode == 0 && fs::exists(png);
-    const std::string dump = png + ".xwd";
-    const bool taken = Run({"xwd", "-silent", "-out", dump, "-id", window}).exitCode == 0 &&
-                       RunProgram({kConvert, "xwd:" + dump, "png:" + png}).exitCode == 0;
-    fs::remove(dump, ignored);
-    return taken && fs::exists(png);
+    // One read of the window. xwd reads window by window when windows have colormaps of their
+    // own, as Qt's do, and then returns black for a window lying wholly over another of its
+    // program although the screen shows it drawn.
+    return Run({kImport, "-silent", "-window", window.empty() ? "root" : window, "png:" + png}).exitCode ==
+               0 &&
+           fs::exists(png);
 }
 
 } // namespace vqtest
