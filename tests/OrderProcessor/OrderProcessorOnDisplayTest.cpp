@@ -1,7 +1,8 @@
 // VQ_OrderProcessor started without "-B" on a real X display (Xvfb with a window manager that has a
 // tray), driven by keys as a person would: its main window maps inside the screen with its
 // controls drawn, Enter runs the mappings on the site's orders, Escape does nothing, the Options
-// window and the Rule window open from the keyboard, the colour picker by a click, a new interval starts the
+// window and the Rule window open from the keyboard, the colour picker by a click (each of them
+// drawn, the picker with its colour rows), a new interval starts the
 // timer, and the caption's close asks first, saves the settings and ends the program. Pictures of each step
 // stay in the build folder to look at.
 #include "OrderProcessor/OrderProcessorDlg.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -85,6 +87,20 @@ protected:
                 colours.insert(picture.pixel(x, y));
         return colours.size();
     }
+    // How many pixels of the area are this colour, also under the faint tint the style lays over
+    // the row that has the focus (a few steps on each channel, far from any other colour here).
+    static size_t PixelsOf(const std::string& png, const vqtest::WindowGeometry& area, QRgb colour) {
+        const QImage picture(QString::fromStdString(png));
+        auto near = [](int a, int b) { return std::abs(a - b) <= 24; };
+        size_t count = 0;
+        for (int y = area.y; y < area.y + area.height && y < picture.height(); ++y)
+            for (int x = area.x; x < area.x + area.width && x < picture.width(); ++x) {
+                const QRgb pixel = picture.pixel(x, y);
+                count += near(qRed(pixel), qRed(colour)) && near(qGreen(pixel), qGreen(colour)) &&
+                         near(qBlue(pixel), qBlue(colour));
+            }
+        return count;
+    }
     void ExpectOnScreen(const std::string& window, int minWidth, int minHeight) const {
         const auto where = display->Geometry(window);
         ASSERT_TRUE(where.has_value());
@@ -133,17 +149,21 @@ TEST_F(OrderProcessorOnDisplayTest, TheWindowRunsTheMappingsOpensItsOptionsAndCl
     ASSERT_TRUE(display->TypeKeys(main, "space"));
     const std::string options = display->WaitForWindow("Options", 10, Besides(main));
     ASSERT_NE(options, "") << Picture("no-options");
-    Picture("3-options-window", options);
+    const std::string optionsPicture = Picture("3-options-window", options);
     ExpectOnScreen(options, 300, 200);
+    const auto optionsArea = display->Geometry(options);
+    ASSERT_TRUE(optionsArea.has_value());
+    EXPECT_GE(ColoursIn(optionsPicture, *optionsArea), 16u) << "the Options window is drawn";
     ASSERT_TRUE(display->TypeKeys(options, "alt+a"));
     const std::string rule = display->WaitForWindow("^Rule$", 10, Besides(options));
     ASSERT_NE(rule, "") << Picture("no-rule");
-    Picture("4-rule-window", rule);
+    const std::string rulePicture = Picture("4-rule-window", rule);
     ExpectOnScreen(rule, 300, 200);
     // A click on "Get colour from Highlight colours" of the rule: the button's middle, in the
     // template's units (330 by 239) scaled to the window's inside.
     const auto ruleArea = display->Geometry(rule);
     ASSERT_TRUE(ruleArea.has_value());
+    EXPECT_GE(ColoursIn(rulePicture, *ruleArea), 16u) << "the Rule window is drawn";
     const int x = ruleArea->width * 242 / 330;
     const int y = ruleArea->height * 58 / 239;
     ASSERT_EQ(display
@@ -155,8 +175,22 @@ TEST_F(OrderProcessorOnDisplayTest, TheWindowRunsTheMappingsOpensItsOptionsAndCl
     ASSERT_NE(colours, "") << Picture("no-colours");
     // Its rows come from the database after it maps: a moment more before the picture.
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    Picture("5-colour-window", colours);
+    const std::string coloursPicture = Picture("5-colour-window", colours);
     ExpectOnScreen(colours, 200, 200);
+    // A window whose inside is never drawn stays black on this server: the picker must show its
+    // list, and a row for each colour after the site's first (which stands for "no highlight").
+    const auto coloursArea = display->Geometry(colours);
+    ASSERT_TRUE(coloursArea.has_value());
+    EXPECT_GE(ColoursIn(coloursPicture, *coloursArea), 8u) << "the picker is drawn";
+    EXPECT_GT(PixelsOf(coloursPicture, *coloursArea, qRgb(0, 128, 64)), 100u) << "the Green row";
+    EXPECT_GT(PixelsOf(coloursPicture, *coloursArea, qRgb(255, 0, 0)), 100u) << "the Red row";
+    EXPECT_EQ(PixelsOf(coloursPicture, *coloursArea, qRgb(255, 255, 0)), 0u)
+        << "the first colour is not offered";
+    // The Rule window stays drawn behind it: its upper left part, which the picker (centred, with
+    // its frame) leaves free.
+    const vqtest::WindowGeometry ruleLeft{ruleArea->x, ruleArea->y, coloursArea->x - 32 - ruleArea->x,
+                                          ruleArea->height / 2};
+    EXPECT_GE(ColoursIn(coloursPicture, ruleLeft), 8u) << "the Rule window behind the picker";
     // Escape does nothing in the picker; its close box cancels.
     ASSERT_TRUE(display->TypeKeys(colours, "alt+F4"));
     EXPECT_TRUE(display->WaitUntilGone(colours, 10)) << Picture("colours-stay");

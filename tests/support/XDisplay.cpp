@@ -26,8 +26,8 @@ namespace {
 
 constexpr const char* kServer = "/usr/bin/Xvfb";
 constexpr const char* kWindowManager = "/usr/bin/jwm";
-// ImageMagick's own: a convert elsewhere on PATH may be another program of that name.
-constexpr const char* kConvert = "/usr/bin/convert";
+// ImageMagick's own: an import elsewhere on PATH may be another program of that name.
+constexpr const char* kImport = "/usr/bin/import";
 
 // The tray holds a dock, the system tray that tray icons join; Alt+F4 closes a window through
 // WM_DELETE_WINDOW as a caption's close button does.
@@ -111,7 +111,7 @@ bool DisplayInUse(int number) {
 
 bool XDisplay::Available() {
     for (const char* tool : {kServer, kWindowManager, "/usr/bin/xdotool", "/usr/bin/xprop",
-                             "/usr/bin/xwininfo", "/usr/bin/xwd", kConvert, "/usr/bin/timeout"})
+                             "/usr/bin/xwininfo", kImport, "/usr/bin/timeout"})
         if (!fs::exists(tool))
             return false;
     return true;
@@ -319,17 +319,14 @@ bool XDisplay::TypeKeys(const std::string& window, const std::string& keys) cons
 }
 
 bool XDisplay::Screenshot(const std::string& png, const std::string& window) const {
-    const std::string dump = png + ".xwd";
-    std::vector<std::string> xwd = {"xwd", "-silent", "-out", dump};
-    if (window.empty())
-        xwd.push_back("-root");
-    else
-        xwd.insert(xwd.end(), {"-id", window});
-    const bool taken =
-        Run(xwd).exitCode == 0 && RunProgram({kConvert, "xwd:" + dump, "png:" + png}).exitCode == 0;
     std::error_code ignored;
-    fs::remove(dump, ignored);
-    return taken && fs::exists(png);
+    fs::remove(png, ignored);
+    // One read of the window. xwd reads window by window when windows have colormaps of their
+    // own, as Qt's do, and then returns black for a window lying wholly over another of its
+    // program although the screen shows it drawn.
+    return Run({kImport, "-silent", "-window", window.empty() ? "root" : window, "png:" + png}).exitCode ==
+               0 &&
+           fs::exists(png);
 }
 
 } // namespace vqtest

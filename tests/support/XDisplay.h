@@ -31,7 +31,7 @@ public:
     XDisplay(const XDisplay&) = delete;
     XDisplay& operator=(const XDisplay&) = delete;
 
-    // Xvfb, jwm, xdotool, xprop, xwd and ImageMagick's convert are installed.
+    // Xvfb, jwm, xdotool, xprop, xwininfo and ImageMagick's import are installed.
     static bool Available();
     // Why the display or its window manager did not start; empty when both run.
     const std::string& Error() const { return m_error; }
@@ -66,9 +66,8 @@ public:
     bool IsViewable(const std::string& window) const;
     // Activates the window and types keys as xdotool names them ("alt+o", "Escape").
     bool TypeKeys(const std::string& window, const std::string& keys) const;
-    // A PNG of the whole screen, or of one window's inside as the X server holds it. (On Xvfb a
-    // Qt window lying wholly over another window of its program stays black on the screen while
-    // its own picture is right: take that one's picture alone.)
+    // A PNG of the whole screen as it is shown, or of one window's inside (parts that other
+    // windows cover come out undefined, so a window alone is taken when it is on top).
     bool Screenshot(const std::string& png, const std::string& window = "") const;
 
 private:
