@@ -1,5 +1,5 @@
 #pragma once
-// A window as drawn from its template: every label and button shows its whole text and no two
+// A window as drawn from its template: every label, button and list heading shows its whole text and no two
 // controls lie over each other (a control inside a group box belongs there). A picture of each
 // goes to the test's sandbox. To look at them on a real display, hold each window open for a
 // while with VQ_HOLD_WINDOWS_MS (and QT_QPA_PLATFORM=xcb) under the screenshot tool.
@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -42,6 +43,23 @@ inline int NeededWidth(QWidget* control, const std::string& text) {
     return push->fontMetrics().horizontalAdvance(shown) +
            2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, push) +
            2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, push);
+}
+
+// A list's column headings show whole at the widths the window gives its columns.
+inline void ExpectHeadingsFit(QWidget* control, const std::string& picture) {
+    for (QHeaderView* header : control->findChildren<QHeaderView*>()) {
+        if (header->orientation() != Qt::Horizontal || header->isHidden() || !header->model())
+            continue;
+        const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int section = 0; section < header->count(); ++section) {
+            if (header->isSectionHidden(section))
+                continue;
+            const QString heading = header->model()->headerData(section, Qt::Horizontal).toString();
+            EXPECT_LE(header->fontMetrics().horizontalAdvance(heading) + margins,
+                      header->sectionSize(section))
+                << picture << " heading clipped: " << heading.toStdString();
+        }
+    }
 }
 
 inline std::string Describe(QWidget* control) {
@@ -82,6 +100,7 @@ inline void ExpectLayoutFits(QWidget* window, const std::string& picture, int mi
         if (!text.empty() && !qobject_cast<QGroupBox*>(control)) {
             EXPECT_LE(NeededWidth(control, text), control->width()) << picture << " clipped: " << text;
         }
+        ExpectHeadingsFit(control, picture);
         if (!window->rect().contains(control->geometry()))
             ADD_FAILURE() << picture << ": " << Describe(control) << " reaches outside the window";
         for (QWidget* other : controls) {
