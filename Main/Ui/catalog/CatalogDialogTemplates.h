@@ -3,6 +3,12 @@
 // them on first use, so a program needs no template file for them.
 #include "Main/Ui/catalog/CatalogDialogIds.h"
 #include "Platform/Afx/WinTypes.h"
+#include "Platform/Ui/DialogTemplate.h"
+
+#include <vector>
 
 // Registers the templates (once) and gives the id back, for a window's constructor.
 UINT CatalogDialogTemplate(UINT id);
+
+// Every template, parsed afresh, for checks over all of them.
+std::vector<DialogTemplate> ParseCatalogDialogTemplates();

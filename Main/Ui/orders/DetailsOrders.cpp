@@ -32,14 +32,15 @@ struct LineColumn {
     int format;
     int width;
 };
+// Wide enough for each heading in the fonts the desktops here use; a width the user saved wins.
 const LineColumn kLineColumns[] = {
     {"Item Code", LVCFMT_LEFT, 66},
-    {"Product Code", LVCFMT_LEFT, 66},
+    {"Product Code", LVCFMT_LEFT, 82},
     {"Product Description", LVCFMT_LEFT, 132},
-    {"No. Ordered", LVCFMT_RIGHT, 51},
+    {"No. Ordered", LVCFMT_RIGHT, 74},
     {"Unit Price", LVCFMT_RIGHT, 59},
     {"Total Cost", LVCFMT_RIGHT, 63},
-    {"No. Shipped", LVCFMT_RIGHT, 65},
+    {"No. Shipped", LVCFMT_RIGHT, 74},
 };
 
 CString ColumnWidthName(int column) {

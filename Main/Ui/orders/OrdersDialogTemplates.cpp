@@ -101,14 +101,14 @@ BEGIN
     EDITTEXT        IDC_REMOTE_USER,277,6,141,14,ES_AUTOHSCROLL
     LTEXT           "&Password:",IDC_REMOTE_PASSWORD_LABEL,233,27,34,8
     EDITTEXT        IDC_REMOTE_PASSWORD,277,23,141,14,ES_PASSWORD | ES_AUTOHSCROLL
-    AUTOCHECKBOX    "&Use passive FTP",IDC_REMOTE_PASSIVE,5,43,70,10
-    LTEXT           "&Port:",IDC_REMOTE_PORT_LABEL,89,44,16,8
+    AUTOCHECKBOX    "Use passi&ve FTP",IDC_REMOTE_PASSIVE,5,43,70,10
+    LTEXT           "P&ort:",IDC_REMOTE_PORT_LABEL,89,44,16,8
     EDITTEXT        IDC_REMOTE_PORT,107,42,19,12,ES_AUTOHSCROLL
     LTEXT           "&Timeout:",IDC_REMOTE_TIMEOUT_LABEL,144,44,27,8
     EDITTEXT        IDC_REMOTE_TIMEOUT,174,42,19,12,ES_AUTOHSCROLL
     LTEXT           "seconds",IDC_REMOTE_SECONDS_LABEL,194,44,28,8
     PUSHBUTTON      "Test sending file",IDC_REMOTE_TEST_SEND,316,41,102,14
-    AUTOCHECKBOX    "&Remove file after uploading",IDC_REMOTE_REMOVE_AFTER,5,58,102,10,NOT WS_VISIBLE
+    AUTOCHECKBOX    "Remove file after upload&ing",IDC_REMOTE_REMOVE_AFTER,5,58,102,10,NOT WS_VISIBLE
     AUTOCHECKBOX    "Encr&ypt details (NOTE: encrypted details can only be read by FNKD)",IDC_REMOTE_ENCRYPT,145,58,231,10
     DEFPUSHBUTTON   "OK",IDOK,312,75,50,14
     PUSHBUTTON      "Cancel",IDCANCEL,368,75,50,14
@@ -252,14 +252,14 @@ BEGIN
     AUTORADIOBUTTON "&List deleted orders",IDC_DISPLAY_DELETED_SHOW,100,34,90,10
     AUTORADIOBUTTON "Only &deleted orders",IDC_DISPLAY_DELETED_ONLY,193,34,90,10
     AUTOCHECKBOX    "Tick an order when it is &selected",IDC_DISPLAY_CHECK_WHEN_SELECT,7,48,200,10,WS_GROUP
-    AUTOCHECKBOX    "Include only the selected &lines",IDC_DISPLAY_ONLY_SELECTED_LINES,7,60,200,10
+    AUTOCHECKBOX    "Include only the selected l&ines",IDC_DISPLAY_ONLY_SELECTED_LINES,7,60,200,10
     AUTOCHECKBOX    "List re&fund orders",IDC_DISPLAY_REFUNDS,7,72,200,10
     AUTOCHECKBOX    "List items with &nothing shipped",IDC_DISPLAY_ZERO_SHIPPED,7,84,200,10
     AUTOCHECKBOX    "Sort texts without regard to &case",IDC_DISPLAY_CASE_INSENSITIVE,7,96,200,10
-    AUTOCHECKBOX    "Show only the &first",IDC_DISPLAY_TOP_ORDERS_ON,7,110,80,10
+    AUTOCHECKBOX    "Show only &the first",IDC_DISPLAY_TOP_ORDERS_ON,7,110,80,10
     EDITTEXT        IDC_DISPLAY_TOP_ORDERS,90,108,50,12,ES_AUTOHSCROLL | ES_NUMBER
     LTEXT           "orders",IDC_DISPLAY_LABEL2,145,110,60,8
-    AUTOCHECKBOX    "Clear the ticks on a searc&h",IDC_DISPLAY_UNTICK_ON_SEARCH,7,124,200,10
+    AUTOCHECKBOX    "Clear the tic&ks on a search",IDC_DISPLAY_UNTICK_ON_SEARCH,7,124,200,10
     LTEXT           "List f&ont",IDC_DISPLAY_LABEL3,7,141,50,8
     COMBOBOX        IDC_DISPLAY_FONT_NAME,60,139,150,120,CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP
     EDITTEXT        IDC_DISPLAY_FONT_SIZE,215,139,30,12,ES_AUTOHSCROLL
@@ -275,14 +275,14 @@ BEGIN
     LTEXT           "Customers",IDC_OTHER_LABEL1,7,7,276,10
     AUTOCHECKBOX    "Orders to the &same address share one customer",IDC_OTHER_SAME_ADDRESS,7,20,270,10
     AUTOCHECKBOX    "Every order gets its &own customer",IDC_OTHER_UNIQUE_CUSTOMER,7,32,270,10
-    AUTOCHECKBOX    "Purge &orders automatically",IDC_OTHER_PURGE_ORDERS,7,48,270,10
+    AUTOCHECKBOX    "Purge o&rders automatically",IDC_OTHER_PURGE_ORDERS,7,48,270,10
     AUTOCHECKBOX    "Purge &products automatically",IDC_OTHER_PURGE_PRODUCTS,7,60,270,10
     LTEXT           "",IDC_OTHER_LABEL2,7,76,276,10
     AUTOCHECKBOX    "Put stock &back when orders are deleted",IDC_OTHER_DELETE_STOCK_UPDATE,7,90,270,10
     AUTORADIOBUTTON "The &main product holds the stock",IDC_OTHER_HOLDS_STOCK0,7,104,270,10,WS_GROUP | WS_TABSTOP
-    AUTORADIOBUTTON "The product &option holds the stock",IDC_OTHER_HOLDS_STOCK1,7,116,270,10
-    AUTOCHECKBOX    "Lower stock when an order is &paid",IDC_OTHER_STOCK_ON_PAID,7,130,270,10,WS_GROUP
-    AUTOCHECKBOX    "Show stock in &batches on reports",IDC_OTHER_STOCK_IN_BATCHES,7,142,270,10
+    AUTORADIOBUTTON "The product optio&n holds the stock",IDC_OTHER_HOLDS_STOCK1,7,116,270,10
+    AUTOCHECKBOX    "Lower stock when an order is pai&d",IDC_OTHER_STOCK_ON_PAID,7,130,270,10,WS_GROUP
+    AUTOCHECKBOX    "Show stock in ba&tches on reports",IDC_OTHER_STOCK_IN_BATCHES,7,142,270,10
 END
 
 IDD_ORDER_IN_USE DIALOGEX 0, 0, 260, 130
@@ -489,13 +489,13 @@ BEGIN
     AUTOCHECKBOX    "Store &filter",IDC_FIELDS_STORE_FILTER,345,8,50,10
     LTEXT           "Field &groups:",IDC_STATIC,7,26,80,8
     LISTBOX         IDC_FIELDS_CLASSES,7,36,90,130,LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP
-    LTEXT           "&Available fields:",IDC_STATIC,102,26,100,8
+    LTEXT           "Availa&ble fields:",IDC_STATIC,102,26,100,8
     LISTBOX         IDC_FIELDS_AVAILABLE,102,36,110,130,LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP
     PUSHBUTTON      "&Add >",IDC_FIELDS_ADD,217,40,50,14
     PUSHBUTTON      "Add a&ll >>",IDC_FIELDS_ADD_ALL,217,57,50,14
     PUSHBUTTON      "< Re&move",IDC_FIELDS_REMOVE,217,80,50,14
     PUSHBUTTON      "<< Remove all",IDC_FIELDS_REMOVE_ALL,217,97,50,14
-    LTEXT           "Fields in the &view:",IDC_STATIC,272,26,100,8
+    LTEXT           "Fields in the vie&w:",IDC_STATIC,272,26,100,8
     LISTBOX         IDC_FIELDS_SHOWN,272,36,110,130,LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP
     PUSHBUTTON      "&Up",IDC_FIELDS_UP,385,60,12,14
     PUSHBUTTON      "D&n",IDC_FIELDS_DOWN,385,77,12,14
@@ -697,4 +697,8 @@ UINT OrdersDialogTemplate(UINT id) {
     static std::once_flag once;
     std::call_once(once, [] { RegisterDialogTemplates(kTemplates, kIds); });
     return id;
+}
+
+std::vector<DialogTemplate> ParseOrdersDialogTemplates() {
+    return ParseDialogTemplates(kTemplates, kIds);
 }

@@ -1,7 +1,4 @@
-// The channels' windows as drawn from their templates: every label and box shows its whole text
-// and no two controls lie over each other. A picture of each goes to the test's sandbox. To look
-// at them on a real display, hold each window open for a while with VQ_HOLD_WINDOWS_MS (and
-// QT_QPA_PLATFORM=xcb) under the screenshot tool.
+// The channels' windows as drawn from their templates fit their texts, with no control over another.
 #include "ChannelWindowFixture.h"
 
 #include "Main/Ui/channels/AmazonSCOptionsDlg.h"
@@ -14,12 +11,10 @@
 #include "Main/Ui/channels/RomanCartOptionsDlg.h"
 #include "Main/Ui/channels/XCartOptionsDlg.h"
 
-#include <QAbstractButton>
-#include <QLabel>
+#include "support/WindowLayoutChecks.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,28 +27,7 @@ class ChannelWindowsLayoutTest : public vqtest::ChannelWindowTest {
 protected:
     void CheckLayout(CDialog& dialog, const std::string& picture) {
         CWnd::SetModalHook([&](CWnd& window) {
-            if (const char* hold = std::getenv("VQ_HOLD_WINDOWS_MS"))
-                vqtest::ProcessEventsFor(std::atoi(hold));
-            vqtest::SaveScreenshot(window.GetWidget(), picture);
-            const auto controls = window.GetWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-            ASSERT_GE(controls.size(), 5);
-            for (QWidget* control : controls) {
-                std::string text;
-                if (auto* label = qobject_cast<QLabel*>(control))
-                    text = label->text().toStdString();
-                else if (auto* button = qobject_cast<QAbstractButton*>(control))
-                    text = button->text().toStdString();
-                if (!text.empty()) {
-                    EXPECT_LE(control->sizeHint().width(), control->width()) << "clipped: " << text;
-                }
-                for (QWidget* other : controls) {
-                    if (other != control && !other->isHidden() && !control->isHidden()) {
-                        EXPECT_FALSE(control->geometry().intersects(other->geometry()))
-                            << control->metaObject()->className() << " '" << text << "' and "
-                            << other->metaObject()->className();
-                    }
-                }
-            }
+            vqtest::ExpectLayoutFits(window.GetWidget(), picture, 5);
             Click(window, IDCANCEL);
         });
         EXPECT_EQ(dialog.DoModal(), IDCANCEL);
