@@ -55,7 +55,7 @@ TEST_F(ViewFileTest, ExportedViewImportsIntoAnotherInstallationAsTheSameView) {
     record.QuoteChar = "\"";
     record.IncHeaders = true;
     record.Exportable = true;
-    record.ExportFile = "/tmp/out.csv";
+    record.ExportFile = PathOf("out.csv");
     record.OutputFormat = 3;
     record.ViewID = 5; // not carried by the file
     from.Field(5).m_nViewOrder[0] = 1;
@@ -86,7 +86,7 @@ TEST_F(ViewFileTest, ExportedViewImportsIntoAnotherInstallationAsTheSameView) {
     EXPECT_EQ(imported.QuoteChar, "\"");
     EXPECT_TRUE(imported.IncHeaders);
     EXPECT_TRUE(imported.Exportable);
-    EXPECT_EQ(imported.ExportFile, "/tmp/out.csv");
+    EXPECT_EQ(imported.ExportFile, record.ExportFile);
     EXPECT_EQ(imported.OutputFormat, 3);
     EXPECT_EQ(imported.ViewID, 0);
     EXPECT_TRUE(imported.ViewStoreFilter);

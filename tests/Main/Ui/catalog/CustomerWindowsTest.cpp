@@ -292,18 +292,19 @@ TEST_F(CustomerWindowsTest, CopyPutsTheFilledValuesOnTheClipboardAsTheAddressRul
 
 TEST_F(CustomerWindowsTest, TheExportPromptNeedsAFileAndNamesTheKind) {
     CExportCustomersDlg dialog("Supplier", 1, "");
+    const std::string file = Path("s.csv");
     Expect<CExportCustomersDlg>([&](CExportCustomersDlg& window) {
         EXPECT_EQ(CwText(window.GetWindowText()), "Export Suppliers");
         EXPECT_EQ(CwText(window.GetDlgItemText(IDC_EXPCUST_TYPE_LABEL)), "Supplier &type:");
         EXPECT_EQ(CwText(window.GetDlgItemText(IDC_EXPCUST_FILE_LABEL)), "Supplier &export file::");
         Click(window, IDOK);
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{"You must enter a filename to export Suppliers to"});
-        Type(window, IDC_EXPCUST_FILE, "/tmp/s.csv");
+        Type(window, IDC_EXPCUST_FILE, file.c_str());
         Click(window, IDOK);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.m_nType, 1);
-    EXPECT_EQ(CwText(dialog.m_strFile), "/tmp/s.csv");
+    EXPECT_EQ(CwText(dialog.m_strFile), file);
 }
 
 // The list
