@@ -227,6 +227,8 @@ public:
     void SetCompanyDetails(const CCompanyDetailsValues& values) { m_CompanyDetails = values; }
     // Nothing gives it a value; the money texts it starts are read with or without it.
     const CString& GetCurrencySymbol() const { return m_sCurrencySymbol; }
+    // The window's own notice file: messages to the PC that holds an order.
+    CMessageFile& GetPrivateNotices() { return m_PrivateNotices; }
 
     // What the next document run makes; the print and e-mail commands choose it.
     const COrderDocumentChoice& GetDocumentChoice() const { return m_DocumentChoice; }

@@ -97,6 +97,7 @@ CWendleOrdersWnd::CWendleOrdersWnd(CWendleOrdersDlg& orders, CWnd* parent)
     });
     On(BN_CLICKED, ID_ORDERS_REFILL_LIST, [this] { OnRefillList(); });
     On(BN_CLICKED, ID_ORDERS_OPTIONS, [this] { OnOptions(); });
+    BindLifecycle();
 }
 
 CWendleOrdersWnd::~CWendleOrdersWnd() {
@@ -132,6 +133,7 @@ BOOL CWendleOrdersWnd::OnInitDialog() {
     m_orders.SetWindowSide(this);
     FillColourList(m_cbHighlightFilter);
     m_orders.UpdateActionButtons();
+    StartUp();
     return TRUE;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // CWendleOrdersWnd: the order-list window. It holds the controls and the rows; the orders object it
 // is given does the work and reaches the rows, buttons and timer through COrdersWindowSide.
+#include "Common/Database/SiteSession.h"
 #include "Common/Orders/ListRowData.h"
 #include "Common/Ui/ColourLabel.h"
 #include "Common/Ui/HoverButton.h"
@@ -13,10 +14,14 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class CLockFile;
 class CProgressWindow;
 class CWendleOrdersDlg;
+class QObject;
+class QToolBar;
 
 class CWendleOrdersWnd : public CResizableDialog, public COrdersWindowSide {
 public:
@@ -80,6 +85,49 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
+
+    // Start-up, lifecycle, details
+public:
+    // The toolbar's commands in their positions; 0 is a separator.
+    static const int kToolBarCommands[12];
+    // The order details sheet of the clicked row (nClickedItem): its pages, the change stamp
+    // after a real change, the list refilled or the view applied again.
+    void ShowOrderDetails();
+    void OnAddOrder();
+    void OnProductManager();
+    void OnHighlightColours();
+    // A system-menu command (its low four bits are ignored): 0x20 the features, 0xA0 the
+    // assistant messages.
+    void OnSysCommand(UINT command);
+    // The caption's close: the object's close saves the settings, then the window ends. The
+    // window stays when the exit backup was cancelled.
+    void OnClose();
+    // Escape and the cancel command end the window only once its close has begun.
+    void OnCancel() override;
+    // Whether the site's data source was found or made at the start.
+    bool IsSiteAccessible() const { return m_bSiteAccessible; }
+    QToolBar* GetToolBar() const { return m_pToolBarWnd; }
+
+private:
+    class LifecycleEvents;
+    void BindLifecycle();
+    // OnInitDialog's steps after the controls and the list are set up.
+    void StartUp();
+    bool CheckSiteAccess();
+    void CreateToolBar();
+    void EnableFeatureButtons();
+    void FillStartFilters();
+    void TakeStartLock(CLockFile& lock);
+    void ApplyListFont();
+    void ShowStartTips();
+    void RunBatchStart();
+
+    QToolBar* m_pToolBarWnd = nullptr;
+    std::unique_ptr<LifecycleEvents> m_pLifecycleEvents;
+    bool m_bSiteAccessible = false;
+    // The site's session made current for the window's connections when the thread had none.
+    std::optional<CSiteSession> m_Site;
+    std::optional<CSiteSession::ScopedCurrent> m_SiteCurrent;
 
 private:
     void OnListItemChanged(const CNotify& notify);

@@ -1,0 +1,502 @@
+// The order-list window's life as a window: what its start does after the list is set up (the
+// site check, the toolbar, the start filters, the database brought up to date and the list
+// filled, the order-edit lock, the tips, the batch start), the caption's close, the system
+// commands, and the order details sheet, the add-order wizard and the product manager it opens.
+#include "Main/Ui/mail/WendleOrdersWnd.h"
+
+#include "Common/Database/DBAccess.h"
+#include "Common/Database/DBProductDetails.h"
+#include "Common/Database/OrderDatabaseUpgrade.h"
+#include "Common/Files/LockFile.h"
+#include "Common/Orders/ConnectionRecords.h"
+#include "Common/Orders/OrderNumbering.h"
+#include "Common/Orders/OrderTypeNames.h"
+#include "Common/Settings/ErrorReport.h"
+#include "Common/Settings/LogFile.h"
+#include "Common/Settings/RegistryKey.h"
+#include "Common/Sites/CompactRepair.h"
+#include "Common/Sites/Sites.h"
+#include "Common/Transfers/HelpFileCheck.h"
+#include "Common/Ui/LogListBox.h"
+#include "Common/Ui/MessageProcessing.h"
+#include "Main/Ui/catalog/ProductManagerDlg.h"
+#include "Main/Ui/mail/MailDialogIds.h"
+#include "Main/Ui/orders/DetailsCustomPage.h"
+#include "Main/Ui/orders/DetailsMemoPage.h"
+#include "Main/Ui/orders/DetailsOrders.h"
+#include "Main/Ui/orders/DetailsShippingPage.h"
+#include "Main/Ui/orders/HighlightColoursDlg.h"
+#include "Main/Ui/orders/OrderDetailsSheet.h"
+#include "Main/mail/EmailCustomersPage.h"
+#include "Main/orders/OrderLinesEditor.h"
+#include "Main/orders/OrderListBatchStart.h"
+#include "Main/orders/OrderListExport.h"
+#include "Main/orders/OrderListFill.h"
+#include "Main/orders/OrderListSort.h"
+#include "Main/orders/OrderListStart.h"
+#include "Main/orders/OrderListState.h"
+#include "Main/orders/WendleOrdersDlg.h"
+#include "Platform/Afx/Clock.h"
+#include "Platform/Win/MessageBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFont>
+#include <QStyle>
+#include <QToolBar>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+namespace {
+
+constexpr char kLifecycleTitle[] = "Fennick Order Processing Error";
+constexpr char kLifecycleCaption[] = "Fennick Order Processing";
+constexpr int kStartLockRetries = 10;
+constexpr int kRunLogLimit = 5000;
+
+struct ToolBarButton {
+    int command;
+    QStyle::StandardPixmap icon;
+    const char* tip;
+    // The feature bit that enables it; 0 for always.
+    long feature;
+};
+
+// The twelve positions; command 0 is a separator. 32879 and 1021 do nothing.
+const ToolBarButton kToolBarButtons[12] = {
+    {ID_ORDERS_ADD_ORDER, QStyle::SP_FileIcon, "Add an order", 0},
+    {32879, QStyle::SP_FileDialogInfoView, "Order information", 0x200},
+    {0, QStyle::SP_CustomBase, nullptr, 0},
+    {32782, QStyle::SP_DialogOpenButton, "Import orders", 0},
+    {32783, QStyle::SP_DialogSaveButton, "Export orders", 0x40000},
+    {0, QStyle::SP_CustomBase, nullptr, 0},
+    {ID_ORDERS_OPTIONS, QStyle::SP_FileDialogDetailedView, "Options", 0x400},
+    {32793, QStyle::SP_FileDialogListView, "Customize the current view", 0x80000},
+    {32862, QStyle::SP_DirHomeIcon, "Customers", 0},
+    {ID_ORDERS_PRODUCT_MANAGER, QStyle::SP_DriveHDIcon, "Product manager", 0x2},
+    {0, QStyle::SP_CustomBase, nullptr, 0},
+    {1021, QStyle::SP_DialogHelpButton, "Help", 0},
+};
+
+// What a batch start runs, over this window and its object.
+class WindowBatchSteps : public IOrderListBatchSteps {
+public:
+    WindowBatchSteps(CWendleOrdersWnd& window, CWendleOrdersDlg& orders)
+        : m_window(window), m_orders(orders) {}
+
+    void Log(const CString& line) override { g_Log.AddLine(line); }
+    void TickAllOrders() override { m_orders.TickAllOrders(); }
+    long TickedCount() override { return m_orders.GetOrderList().GetCheckedCount(); }
+    // The export asks nothing, so the batch flags change nothing in it.
+    void ExportTickedOrders(bool, bool, bool) override {
+        std::vector<const CListRowData*> rows;
+        for (int row = 0; row < m_window.GetRowCount(); ++row)
+            rows.push_back(m_window.GetRowData(row));
+        const CBaseWendleOrders& list = m_orders.GetOrderList();
+        CString problem;
+        const CString file = OrderListExport::ExportOrders(list, list.m_nCurrentView, rows, problem);
+        if (file.IsEmpty() && !problem.IsEmpty())
+            g_Log.AddLine(problem);
+    }
+    std::vector<CString> EmailTemplateNames() override {
+        const CEmailCustomersPage templates;
+        std::vector<CString> names;
+        for (int i = 0; i < templates.m_nTemplates; ++i)
+            names.push_back(templates.m_Templates[static_cast<size_t>(i)].Name);
+        return names;
+    }
+    void SetEmailTemplate(long index) override {
+        COrderDocumentChoice choice = m_orders.GetDocumentChoice();
+        choice.nEmailTemplate = index;
+        m_orders.SetDocumentChoice(choice);
+    }
+    // The document engine's mail run over the ticked orders.
+    void EmailTickedOrders() override {
+        m_orders.ProcessDocuments(7, "", "", m_orders.GetDocumentChoice().nEmailTemplate);
+    }
+    void PrintInvoices() override { m_orders.PrintInvoices(); }
+    void ShipOrders() override { m_orders.ShipOrders(); }
+    void EndWindow(int result) override { m_window.EndDialog(result); }
+
+private:
+    CWendleOrdersWnd& m_window;
+    CWendleOrdersDlg& m_orders;
+};
+
+} // namespace
+
+const int CWendleOrdersWnd::kToolBarCommands[12] = {
+    kToolBarButtons[0].command, kToolBarButtons[1].command,  kToolBarButtons[2].command,
+    kToolBarButtons[3].command, kToolBarButtons[4].command,  kToolBarButtons[5].command,
+    kToolBarButtons[6].command, kToolBarButtons[7].command,  kToolBarButtons[8].command,
+    kToolBarButtons[9].command, kToolBarButtons[10].command, kToolBarButtons[11].command,
+};
+
+// The caption's close, and the run log shown in the window's log list while it lives.
+class CWendleOrdersWnd::LifecycleEvents : public QObject {
+public:
+    explicit LifecycleEvents(CWendleOrdersWnd& window) : m_window(window) {}
+    ~LifecycleEvents() override {
+        if (m_bLogAttached) {
+            g_Log.ReleaseListBox(&m_logBox);
+            g_Log.SetListBox(m_pPreviousBox);
+            g_Log.SetListLimit(m_nPreviousLimit);
+        }
+        if (QWidget* widget = m_window.GetWidget())
+            widget->removeEventFilter(this);
+    }
+
+    void AttachRunLog() {
+        if (m_bLogAttached || !m_window.m_lbLog.GetSafeHwnd())
+            return;
+        m_logBox.Attach(m_window.m_lbLog);
+        m_pPreviousBox = g_Log.SetListBox(&m_logBox);
+        m_nPreviousLimit = g_Log.SetListLimit(kRunLogLimit);
+        m_bLogAttached = true;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != m_window.GetWidget() || event->type() != QEvent::Close)
+            return false;
+        if (m_window.m_nModalResult != -1 || m_window.m_bModalEnded)
+            return false;
+        event->ignore();
+        m_window.OnClose();
+        return true;
+    }
+
+private:
+    CWendleOrdersWnd& m_window;
+    CLogListBox m_logBox;
+    CRunListBox* m_pPreviousBox = nullptr;
+    int m_nPreviousLimit = 0;
+    bool m_bLogAttached = false;
+};
+
+void CWendleOrdersWnd::BindLifecycle() {
+    m_pLifecycleEvents = std::make_unique<LifecycleEvents>(*this);
+    On(BN_CLICKED, ID_ORDERS_ORDER_DETAILS, [this] { ShowOrderDetails(); });
+    On(BN_CLICKED, ID_ORDERS_ORDER_DETAILS2, [this] { ShowOrderDetails(); });
+    On(NM_DBLCLK, IDC_ORDER_LIST, [this](const CNotify& notify) {
+        m_orders.GetControls().nClickedItem = notify.item;
+        m_orders.GetControls().nClickedSubItem = notify.subItem;
+        ShowOrderDetails();
+    });
+    On(BN_CLICKED, ID_ORDERS_ADD_ORDER, [this] { OnAddOrder(); });
+    On(BN_CLICKED, ID_ORDERS_PRODUCT_MANAGER, [this] { OnProductManager(); });
+    On(BN_CLICKED, IDC_ORDERS_HIGHLIGHT_COLOURS, [this] { OnHighlightColours(); });
+    On(BN_CLICKED, ID_ORDERS_SYS_FEATURES, [this] { OnSysCommand(0x20); });
+    On(BN_CLICKED, ID_ORDERS_SYS_MESSAGES, [this] { OnSysCommand(0xA0); });
+}
+
+// ---- Start-up ------------------------------------------------------------------------------------
+
+void CWendleOrdersWnd::StartUp() {
+    RunReported(kLifecycleTitle, [&] {
+        g_hMainWindow = GetSafeHwnd();
+        g_bSuppressAssistantMessages = g_bBatchCommand;
+        if (QWidget* widget = GetWidget())
+            widget->installEventFilter(m_pLifecycleEvents.get());
+        m_pLifecycleEvents->AttachRunLog();
+        CreateToolBar();
+        EnableFeatureButtons();
+        m_bSiteAccessible = CheckSiteAccess();
+        if (m_orders.GetControls().nShopToFilterOn < 0)
+            m_orders.GetControls().nShopToFilterOn = 0;
+        FillStartFilters();
+
+        if (m_bSiteAccessible) {
+            UpgradeOrderDatabase();
+            ClearConnectionNameCache();
+        }
+        m_orders.RefreshOrderList(false, false, nullptr);
+        ApplyListFont();
+
+        CLockFile lock(kOrderLockFileName, COrderEditLock::kMaxSlots, COrderEditLock::kQuickChecks);
+        TakeStartLock(lock);
+        g_Log.SetListLimit(kRunLogLimit);
+        m_lblColour1.SetTextColour(RGB(255, 0, 0));
+        m_lblColour2.SetTextColour(RGB(255, 0, 0));
+        m_orders.ReloadOptionPages();
+        if (!g_bBatchCommand)
+            ShowStartTips();
+        for (CHoverButton& button : m_ActionButtons)
+            button.SetBackgroundShading(CHoverButton::SOFT_BUMP, 8, 20, 5, 0xFF0000);
+
+        CBaseWendleOrders& list = m_orders.GetOrderList();
+        if (list.m_nViewSortColumn != -99) {
+            const long position = std::labs(list.m_nViewSortColumn) - 1;
+            if (position >= 0) {
+                if (g_ColumnSortAscending.size() <= static_cast<size_t>(position))
+                    g_ColumnSortAscending.resize(static_cast<size_t>(position) + 1, true);
+                g_ColumnSortAscending[static_cast<size_t>(position)] = list.m_nViewSortColumn >= 0;
+            }
+        }
+        if (!g_bBatchCommand &&
+            CRegistryKey().ReadBool(RegKeyOrderProcessing, "", "CheckForViewsOnStart", true))
+            PostCommand(ID_ORDERS_CHECK_NEW_VIEWS);
+        if (g_bBatchCommand)
+            RunBatchStart();
+        // The empty key dropped this PC's order locks left from before; the slot goes now.
+        lock.SyncSlot("", "", false, true, false);
+    });
+}
+
+bool CWendleOrdersWnd::CheckSiteAccess() {
+    const CString site = m_orders.SiteName();
+    if (g_bCompactAtStart)
+        CompactAndRepairOrderDatabase(nullptr, true);
+    const CString dataFolder = GetDataFolder(&m_orders, false);
+    CSiteSession session = dataFolder.IsEmpty()
+                               ? MakeSiteSession(site)
+                               : CSiteSession(site, dataFolder, "websites/" + site + "/VQ_Orders.mdb");
+    const bool accessible = !site.IsEmpty() && IsSafeSiteName(site) && session.EnsureSiteDSN();
+    if (!accessible) {
+        if (g_bBatchCommand)
+            std::_Exit(-1);
+        CString text;
+        text.Format("A %s site can't be accessed, please create a new site or select another",
+                    m_orders.GetSiteSettings().bUseLocalSites ? "Local" : "Remote");
+        MessageBoxA(GetSafeHwnd(), text, kLifecycleCaption, MB_OK);
+        return false;
+    }
+    // The host may have made the site current already (a test, a program working on one site);
+    // otherwise the window's connections go to this one while it lives.
+    if (CSiteSession::Current().GetSite().IsEmpty()) {
+        m_Site.emplace(session);
+        m_SiteCurrent.emplace(*m_Site);
+    }
+    return true;
+}
+
+void CWendleOrdersWnd::CreateToolBar() {
+    QWidget* dialog = GetWidget();
+    CWnd* place = GetDlgItem(IDC_ORDERS_INFO);
+    if (!dialog || !place || m_pToolBarWnd)
+        return;
+    m_pToolBarWnd = new QToolBar(dialog);
+    m_pToolBarWnd->setObjectName(QString::number(IDC_ORDERS_TOOLBAR));
+    m_pToolBarWnd->setIconSize(QSize(20, 20));
+    m_pToolBarWnd->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    QStyle* style = dialog->style();
+    for (const ToolBarButton& button : kToolBarButtons) {
+        if (button.command == 0) {
+            m_pToolBarWnd->addSeparator();
+            continue;
+        }
+        QAction* action = m_pToolBarWnd->addAction(style->standardIcon(button.icon), button.tip);
+        action->setToolTip(button.tip);
+        action->setData(button.command);
+        const int command = button.command;
+        QObject::connect(action, &QAction::triggered, m_pToolBarWnd,
+                         [this, command] { PostCommand(command); });
+    }
+    // The toolbar takes the left of the info line's place; the text keeps the rest of it.
+    QWidget* info = place->GetWidget();
+    const QRect area = info->geometry();
+    const QSize size = m_pToolBarWnd->sizeHint();
+    const int top = area.center().y() - size.height() / 2;
+    m_pToolBarWnd->setGeometry(area.left(), top, size.width(), size.height());
+    info->setGeometry(area.left() + size.width() + 4, area.top(),
+                      std::max(0, area.width() - size.width() - 4), area.height());
+    m_pToolBarWnd->show();
+}
+
+void CWendleOrdersWnd::EnableFeatureButtons() {
+    if (!m_pToolBarWnd)
+        return;
+    const long features = m_orders.GetFeatures().nFeaturesAvailable;
+    for (QAction* action : m_pToolBarWnd->actions()) {
+        for (const ToolBarButton& button : kToolBarButtons)
+            if (button.feature != 0 && action->data().toInt() == button.command)
+                action->setEnabled((features & button.feature) != 0);
+    }
+}
+
+void CWendleOrdersWnd::FillStartFilters() {
+    const OrderListState state = OrderListState::Load();
+    // The list's own part of the start may have filled them already.
+    CComboBox* recordType = static_cast<CComboBox*>(GetDlgItem(IDC_ORDERS_RECORD_TYPE));
+    if (recordType && recordType->GetCount() == 0) {
+        for (const RecordTypeEntry& entry : RecordTypeEntries()) {
+            const int item = recordType->AddString(entry.text);
+            recordType->SetItemData(item, static_cast<DWORD_PTR>(entry.code));
+        }
+        recordType->SetCurSel(static_cast<int>(state.nRecordType));
+    }
+    CComboBox* shop = static_cast<CComboBox*>(GetDlgItem(IDC_ORDERS_SHOP_FILTER));
+    if (shop && shop->GetCount() == 0) {
+        shop->AddString("All");
+        shop->SetItemData(0, 0);
+        const auto& listed = m_orders.GetControls().bShopTypeListed;
+        for (int type = 1; type <= 13; ++type) {
+            if (!listed[static_cast<size_t>(type)])
+                continue;
+            const int item = shop->AddString(GetOrderTypeName(type));
+            shop->SetItemData(item, static_cast<DWORD_PTR>(type));
+        }
+        shop->SetCurSel(
+            static_cast<int>(std::min<long>(m_orders.GetControls().nShopToFilterOn, shop->GetCount() - 1)));
+    }
+}
+
+void CWendleOrdersWnd::TakeStartLock(CLockFile& lock) {
+    const CString dataFolder = GetDataFolder(&m_orders, true);
+    int status = lock.SyncSlot(dataFolder, "", false, false, false);
+    for (int retry = 0; status == CLockFile::kSyncKeyHeld && retry < kStartLockRetries; ++retry) {
+        afx::SleepFor(std::chrono::milliseconds(500));
+        status = lock.SyncSlot(dataFolder, "", false, false, false);
+    }
+}
+
+void CWendleOrdersWnd::ApplyListFont() {
+    QWidget* list = m_OrderList.GetWidget();
+    if (!list)
+        return;
+    const COrderListSettings& settings = m_orders.GetListSettings();
+    QFont font = list->font();
+    if (!settings.sListFontName.IsEmpty())
+        font.setFamily(QString::fromUtf8(settings.sListFontName.GetString()));
+    const long size = std::atol(settings.sListFontSize.GetString());
+    if (size != 0)
+        font.setPixelSize(static_cast<int>(std::labs(size)));
+    const long weight = std::atol(settings.sListFontWeight.GetString());
+    // Stored as the 100 to 900 of a Windows font.
+    if (weight >= 100 && weight <= 900)
+        font.setWeight(static_cast<QFont::Weight>(weight));
+    list->setFont(font);
+}
+
+void CWendleOrdersWnd::ShowStartTips() {
+    OrderListStart::ShowStartTips([](const char* tip) { return !::ShowAssistantMessage(tip); });
+}
+
+void CWendleOrdersWnd::RunBatchStart() {
+    // The list as the start's filters give it, now: the posted refill would come too late.
+    OnRefillList();
+    WindowBatchSteps steps(*this, m_orders);
+    RunOrderListBatchStart(steps);
+}
+
+// ---- Lifecycle -----------------------------------------------------------------------------------
+
+void CWendleOrdersWnd::OnClose() {
+    if (!m_orders.OnClose())
+        return;
+    // The settings are saved; the cancel command may end the window now.
+    OnCancel();
+}
+
+void CWendleOrdersWnd::OnCancel() {
+    if (!m_orders.IsClosing())
+        return;
+    CResizableDialog::OnCancel();
+}
+
+void CWendleOrdersWnd::OnSysCommand(UINT command) {
+    RunReported(kLifecycleTitle, [&] {
+        switch (command & ~0xFu) {
+        case 0x20:
+            // No features window is built: the mask stays as loaded, the buttons follow it.
+            m_orders.UpdateActionButtons();
+            EnableFeatureButtons();
+            break;
+        case 0xA0:
+            ShowManageMessagesDlg();
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+// ---- Order details, the add-order wizard, products, colours ------------------------------------
+
+void CWendleOrdersWnd::ShowOrderDetails() {
+    RunReported(kLifecycleTitle, [&] {
+        const CListRowData* row = GetRowData(static_cast<int>(m_orders.GetControls().nClickedItem));
+        if (!row || row->m_nOrderSeq == -1)
+            return;
+        CString condition;
+        condition.Format(" [TOrder].[nOrderSeq] = %ld", row->m_nOrderSeq);
+        TakeDialogData();
+
+        const long features = m_orders.GetFeatures().nFeaturesAvailable;
+        COrderListSettings settings = m_orders.GetListSettings();
+        COrderDetailsSheet sheet(CString(), nullptr, 0);
+        sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
+        auto context = [&](long featureBit) {
+            OrderPageContext page;
+            page.nOrderSeq = row->m_nOrderSeq;
+            page.sOrderCondition = condition;
+            page.sDataFolder = GetDataFolder(&m_orders, true);
+            page.sSiteName = m_orders.SiteName();
+            page.bAllowTakeOver = (features & 0x8000) != 0;
+            page.bEditFeature = (features & featureBit) != 0;
+            page.bRefund = row->m_bRefund;
+            page.pMessageFile = &m_orders.GetPrivateNotices();
+            page.pbOrderTaken = sheet.OrderTakenFlag();
+            return page;
+        };
+        CBaseWendleOrders& list = m_orders.GetOrderList();
+        const bool centralised = m_orders.GetOtherSettings().bCentralisedIDs;
+        // Until the customer page joins, the pages keep their indexes one lower.
+        constexpr int kFirstPage = 1;
+        auto lines = std::make_unique<CDetailsOrdersPage>(
+            &m_orders, context(0x1000), m_orders.GetCurrencySymbol(), (features & 0x2) != 0, centralised);
+        auto shipping = std::make_unique<CDetailsShippingPage>(context(0x1000), &m_orders, centralised);
+        auto memo = std::make_unique<CDetailsMemoPage>(context(0x2000));
+        auto custom = std::make_unique<CDetailsCustomPage>(context(0x10000), list.m_arrViewFields,
+                                                           static_cast<int>(list.m_nCurrentView));
+        sheet.AddPage(lines.get());
+        sheet.AddPage(shipping.get());
+        sheet.AddPage(memo.get());
+        sheet.AddPage(custom.get());
+        const int start = static_cast<int>(settings.nLastPageShown) - kFirstPage;
+        sheet.SetStartPage(start >= 0 && start < sheet.GetPageCount() ? start : 0);
+        sheet.SetActivePage(sheet.GetStartPage());
+
+        if (sheet.DoModal() != IDOK)
+            return;
+        settings.nLastPageShown = sheet.GetStartPage() + kFirstPage;
+        m_orders.SetListSettings(settings);
+        if (g_bCustomCaptionsChanged) {
+            m_orders.RefreshOrderList(false, false, nullptr);
+            return;
+        }
+        if (g_bMemoPageChanged || g_bOrderLinesPageChanged || g_bCustomValuesChanged ||
+            lines->m_bMarkedPaid || g_bShippingPageChanged) {
+            CDBAccess database;
+            // The object's end of an update stamps the order and tells the other programs.
+            m_orders.EndOrderUpdate(true, condition, &database, false, true, nullptr);
+            m_orders.RefreshOrderList(!lines->m_Order.m_bLinesChanged, false, nullptr);
+        }
+    });
+}
+
+void CWendleOrdersWnd::OnAddOrder() {
+    // The add-order wizard joins with the customer page.
+}
+
+void CWendleOrdersWnd::OnProductManager() {
+    RunReported(kLifecycleTitle, [&] {
+        CDBAccess database;
+        CDBProductDetails products(&database.GetDatabase());
+        products.Open();
+        CProductManagerDlg manager(&products, &database, true, this);
+        manager.DoModal();
+    });
+}
+
+void CWendleOrdersWnd::OnHighlightColours() {
+    RunReported(kLifecycleTitle, [&] {
+        CHighlightColoursDlg colours;
+        if (colours.DoModal() == IDOK)
+            m_orders.RefreshOrderList(false, false, nullptr);
+    });
+}
