@@ -1,0 +1,347 @@
+// The order-list window's start and life over a real site: the batch start as the hosting process
+// asks for it, the site check, the details sheet from a double click (the change stamp only after
+// an edit), and the close that saves the settings.
+#include "OrderListWindowSite.h"
+
+#include "Common/Settings/RegistryKey.h"
+#include "Main/Ui/mail/MailDialogIds.h"
+#include "Main/Ui/orders/DetailsMemoPage.h"
+#include "Main/Ui/orders/OrderDetailsSheet.h"
+#include "Main/Ui/orders/OrdersDialogIds.h"
+#include "Main/orders/OrderListBatchStart.h"
+#include "Main/orders/OrderServices.h"
+#include "support/ChildProcess.h"
+#include "support/Waiting.h"
+#include "support/XDisplay.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr char kSsNoSiteLocal[] = "A Local site can't be accessed, please create a new site or select another";
+constexpr char kSsNoSiteRemote[] = "A Remote site can't be accessed, please create a new site or select another";
+
+// Notes each document run's mode and orders.
+class SsRecordingDocuments : public COrderDocumentService {
+public:
+    void ProcessDocuments(CWendleOrdersDlg& window, int mode, const CString&, const CString&, long focused) override {
+        CString ids, condition;
+        window.GetDocumentOrderIds("", condition, ids, mode);
+        runs.push_back(std::to_string(mode) + ":" + std::to_string(focused) + ":" + ids.str());
+    }
+    void LoadMacros(CWendleOrdersDlg&) override {}
+    std::vector<std::string> runs;
+};
+
+struct SsBatchFlags {
+    bool bExport = false;
+    bool bEmail = false;
+    const char* sEmailTemplate = "";
+    bool bPrintInvoices = false;
+    bool bShip = false;
+    bool bEmailWhenNoOrders = false;
+    bool bExit = false;
+};
+
+void SsSetBatchFlags(const SsBatchFlags& flags) {
+    g_bBatchExport = flags.bExport;
+    g_bBatchExportOption = false;
+    g_bBatchEmail = flags.bEmail;
+    g_sBatchEmailTemplate = flags.sEmailTemplate;
+    g_bBatchPrintInvoices = flags.bPrintInvoices;
+    g_bBatchShip = flags.bShip;
+    g_bBatchEmailWhenNoOrders = flags.bEmailWhenNoOrders;
+    g_bBatchExit = flags.bExit;
+}
+
+class OrderListWndStartTest : public vqtest::OrderListWindowSite {
+protected:
+    void SetUp() override {
+        OrderListWindowSite::SetUp();
+        sleep.emplace();
+        SetOrderDocumentService(&documents);
+    }
+    void TearDown() override {
+        SsSetBatchFlags({});
+        g_bCompactAtStart = false;
+        SetOrderDocumentService(nullptr);
+        sleep.reset();
+        OrderListWindowSite::TearDown();
+    }
+
+    // Adds a row for a seeded order, as the list fill makes it.
+    int AddOrderRow(long order) {
+        auto row = std::make_unique<CListRowData>();
+        row->m_arrTexts.Add(CString(std::to_string(order).c_str()));
+        row->m_nOrderSeq = order;
+        return window->AddRow(std::move(row));
+    }
+    void DoubleClick(int row) {
+        CNotify click;
+        click.id = IDC_ORDER_LIST;
+        click.code = NM_DBLCLK;
+        click.item = row;
+        click.subItem = 0;
+        window->Notify(click);
+        vqtest::ProcessPendingEvents();
+    }
+    std::string ChangeStamp(long order) {
+        CString sql;
+        sql.Format("select sOrderChangeDate from TOrder where nOrderSeq = %ld", order);
+        return Value(sql).str();
+    }
+    long StampedOrders() { return atol(Value("select count(*) from TOrder where sOrderChangeDate <> ''")); }
+
+    SsRecordingDocuments documents;
+    std::optional<vqtest::FakeSleep> sleep;
+};
+
+// With an empty list each flag's step is run or passed over exactly as the sequence says, the lines
+// reach the run log, and the exit ends the window with 0.
+TEST_F(OrderListWndStartTest, TheBatchStartRunsTheHostsStepsOverTheListTheStartFilled) {
+    struct Case {
+        const char* name;
+        SsBatchFlags flags;
+        std::vector<std::string> lines;
+        std::vector<std::string> runs;
+        bool ended;
+    };
+    const std::vector<Case> cases = {
+        {"exit only",
+         {.bExit = true},
+         {"Selecting all orders from given filter", "0 orders to process", "No orders found to process", "Exiting"},
+         {},
+         true},
+        {"every step, no orders: all passed over",
+         {.bExport = true, .bEmail = true, .bPrintInvoices = true, .bShip = true},
+         {"Selecting all orders from given filter", "0 orders to process", "No orders found to process"},
+         {},
+         false},
+        {"mail when there are none goes on to the mail step",
+         {.bEmail = true, .sEmailTemplate = "No such template", .bEmailWhenNoOrders = true, .bExit = true},
+         {"Selecting all orders from given filter", "0 orders to process", "Sending Emails", "Exiting"},
+         {"7:0:"},
+         true},
+    };
+    Exec("delete from TOrderLine");
+    Exec("delete from TOrder");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SsSetBatchFlags(c.flags);
+        documents.runs.clear();
+        CStringArray lines;
+        {
+            CLogFile::ScopedToMemory collect(g_Log, lines);
+            OpenWindow();
+        }
+        std::vector<std::string> logged;
+        for (int i = 0; i < lines.GetSize(); ++i)
+            logged.push_back(lines[i].str());
+        EXPECT_EQ(logged, c.lines);
+        EXPECT_EQ(documents.runs, c.runs);
+        EXPECT_EQ(window->GetResult() == 0, c.ended);
+        EXPECT_EQ(window->GetWidget()->isVisible(), !c.ended);
+        window->DestroyWindow();
+        window.reset();
+    }
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// The site check names the kind of site the user works with, and the window opens all the same.
+TEST_F(OrderListWndStartTest, ASiteThatCannotBeReachedIsReportedAndTheWindowStillOpens) {
+    struct Case {
+        CurrentSiteSettings site;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {{"My Shop", "", true}, nullptr},
+        {{"Closed Shop", "", true}, kSsNoSiteLocal},
+        {{"", "Far Shop", false}, kSsNoSiteRemote},
+        {{"../My Shop", "", true}, kSsNoSiteLocal},
+    };
+    g_bBatchCommand = false;
+    CRegistryKey().WriteBool(RegKeyOrderProcessing, "", "CheckForViewsOnStart", false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.site.SiteName().str());
+        orders->SetSiteSettings(c.site);
+        const size_t before = boxes.Shown().size();
+        OpenWindow();
+        ASSERT_NE(window->GetWidget(), nullptr);
+        EXPECT_EQ(window->IsSiteAccessible(), c.message == nullptr);
+        std::vector<std::string> texts;
+        // The start's tips may come too.
+        for (size_t i = before; i < boxes.Shown().size(); ++i)
+            if (boxes.Shown()[i].text.find("site can't") != std::string::npos)
+                texts.push_back(boxes.Shown()[i].text);
+        if (c.message)
+            EXPECT_EQ(texts, std::vector<std::string>{c.message});
+        else
+            EXPECT_TRUE(texts.empty()) << texts.front();
+        window->DestroyWindow();
+        window.reset();
+    }
+}
+
+// The sheet opens on the page shown last; OK after an edit stamps that order alone, OK without one
+// stamps nothing, and the page it closed on is remembered.
+TEST_F(OrderListWndStartTest, TheDetailsSheetFromADoubleClickStampsTheOrderOnlyAfterAnEdit) {
+    for (const bool edit : {false, true}) {
+        SCOPED_TRACE(edit ? "edited" : "looked at");
+        COrderListSettings settings = orders->GetListSettings();
+        settings.nLastPageShown = 3;
+        orders->SetListSettings(settings);
+        OpenWindow();
+        AddOrderRow(4);
+        const int row = AddOrderRow(5);
+        bool opened = false;
+        CWnd::SetModalHook([&](CWnd& dialog) {
+            auto* sheet = dynamic_cast<COrderDetailsSheet*>(&dialog);
+            if (!sheet)
+                return;
+            opened = true;
+            auto* memo = dynamic_cast<CDetailsMemoPage*>(sheet->GetActivePage());
+            ASSERT_NE(memo, nullptr) << "the memo page, shown last";
+            if (edit) {
+                vqtest::Click(*memo, IDC_ORDER_DETAILS_CHANGE);
+                auto* text = static_cast<QPlainTextEdit*>(memo->GetDlgItem(IDC_MEMO_TEXT)->GetWidget());
+                text->moveCursor(QTextCursor::End);
+                text->insertPlainText("rang the buyer");
+            }
+            vqtest::Click(dialog, IDOK);
+        });
+        DoubleClick(row);
+        CWnd::SetModalHook(nullptr);
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(orders->GetListSettings().nLastPageShown, 3);
+        EXPECT_EQ(ChangeStamp(5), edit ? "2026/03/14 09:30" : "");
+        EXPECT_EQ(StampedOrders(), edit ? 1 : 0);
+        if (edit) {
+            EXPECT_NE(Value("select mNotes from TOrder where nOrderSeq = 5").Find("rang the buyer"), -1);
+        }
+        window->DestroyWindow();
+        window.reset();
+    }
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+}
+
+// A row without an order key opens nothing.
+TEST_F(OrderListWndStartTest, ARowWithoutAnOrderOpensNoSheet) {
+    OpenWindow();
+    auto row = std::make_unique<CListRowData>();
+    row->m_arrTexts.Add("Totals");
+    const int item = window->AddRow(std::move(row));
+    bool opened = false;
+    CWnd::SetModalHook([&](CWnd& dialog) {
+        opened = true;
+        dialog.EndModalLoop(IDCANCEL);
+    });
+    DoubleClick(item);
+    DoubleClick(item + 5);
+    EXPECT_FALSE(opened);
+}
+
+// Escape does not close the window; the close saves the settings and then ends it.
+TEST_F(OrderListWndStartTest, OnlyTheCloseEndsTheWindowAndItSavesTheSettings) {
+    OpenWindow();
+    COrderListSettings settings = orders->GetListSettings();
+    settings.nLastPageShown = 4;
+    orders->SetListSettings(settings);
+    window->OnCancel();
+    EXPECT_TRUE(window->GetWidget()->isVisible());
+    EXPECT_EQ(CRegistryKey().ReadLong(RegKeyOrderProcessing, "", "LastPageShown", -1), -1);
+
+    window->GetWidget()->close();
+    vqtest::ProcessPendingEvents();
+    EXPECT_FALSE(window->GetWidget()->isVisible());
+    EXPECT_EQ(CRegistryKey().ReadLong(RegKeyOrderProcessing, "", "LastPageShown", -1), 4);
+    EXPECT_TRUE(orders->IsClosing());
+}
+
+// The window on a real display, as a program hosting it shows it: the "My Shop" of the test that
+// started it, with the views the test wrote, until its caption's close.
+VQ_CHILD(order_list_window) {
+    static int argc = 1;
+    static char name[] = "order-list-window";
+    static char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    vqtest::ChildSite site;
+    g_Log.SetSilent(false);
+    g_bBatchCommand = true;
+    CWendleOrdersDlg orders;
+    orders.SetSiteSettings({"My Shop", "", true});
+    vqtest::ChangeFeatures(orders, 7307198, 11);
+    if (orders.LoadViewsSilently() <= 0)
+        return 2;
+    orders.LoadColourList();
+    CWendleOrdersWnd window(orders);
+    window.DoModal();
+    return orders.IsClosing() ? 0 : 3;
+}
+
+class OrderListWndOnDisplayTest : public vqtest::OrderListWindowSite {
+protected:
+    // The rows of the picture's area holding dark (text) pixels, counted as runs of such rows.
+    static int TextLines(const std::string& png, const vqtest::WindowGeometry& area) {
+        const QImage picture(QString::fromStdString(png));
+        int lines = 0;
+        bool inLine = false;
+        for (int y = area.y; y < area.y + area.height && y < picture.height(); ++y) {
+            int dark = 0;
+            for (int x = area.x; x < area.x + area.width && x < picture.width(); ++x)
+                dark += qGray(picture.pixel(x, y)) < 96;
+            const bool text = dark >= 3;
+            lines += text && !inLine;
+            inLine = text;
+        }
+        return lines;
+    }
+};
+
+TEST_F(OrderListWndOnDisplayTest, TheWindowShowsTheSitesOrdersAndItsCloseSavesTheSettings) {
+    if (!vqtest::XDisplay::Available())
+        GTEST_SKIP() << "Xvfb, jwm or the X tools are not installed (scripts/setup)";
+    namespace fs = std::filesystem;
+    const fs::path pictures = fs::path(VQ_PROGRAMS_FOLDER).parent_path() / "tests/Main/screenshots/OrderListOnDisplay";
+    fs::remove_all(pictures);
+    fs::create_directories(pictures);
+    vqtest::XDisplay display(Path("display"));
+    ASSERT_EQ(display.Error(), "");
+    const pid_t program =
+        display.StartProgram({"/proc/self/exe", "--vq-child", "order_list_window"}, Path("output.txt"));
+    ASSERT_GT(program, 0);
+    const std::string main = display.WaitForWindow("^Fennick Order Processing$", 30);
+    ASSERT_NE(main, "") << vqtest::ReadWholeFile(Path("output.txt"));
+    // The rows come with the posted refill after the window maps.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const std::string png = (pictures / "1-order-list.png").string();
+    ASSERT_TRUE(display.Screenshot(png, main));
+    const auto where = display.Geometry(main);
+    ASSERT_TRUE(where.has_value());
+    EXPECT_GE(where->width, 640);
+    EXPECT_LE(where->x + where->width, vqtest::XDisplay::kWidth);
+    EXPECT_LE(where->y + where->height, vqtest::XDisplay::kHeight);
+    // The list's inside in the template's units (7, 95, 626 by 200 of 640 by 400), less its header.
+    const vqtest::WindowGeometry list{where->width * 10 / 640, where->height * 110 / 400, where->width * 600 / 640,
+                                      where->height * 180 / 400};
+    EXPECT_GE(TextLines(png, list), 8) << "rows of orders in " << png;
+
+    ASSERT_TRUE(display.TypeKeys(main, "Escape"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(display.IsRunning(program)) << "Escape does not close the window";
+    ASSERT_TRUE(display.TypeKeys(main, "alt+F4"));
+    EXPECT_EQ(display.WaitExit(program, 30), 0) << vqtest::ReadWholeFile(Path("output.txt"));
+    EXPECT_NE(CRegistryKey().ReadLong(RegKeyOrderProcessing, "", "LastPageShown", -1), -1)
+        << "the settings are saved on close";
+}
+
+} // namespace
