@@ -5,8 +5,9 @@
 //
 // Order n (1..50), as SeededOrder(n) gives it:
 //   paid (payment status 10) when n % 3 == 0, else not paid (6); shipped when n % 2 == 0;
-//   shop type 2 (eBay) for n % 3 == 0, 3 (Amazon Marketplace) for n % 3 == 1, 9 (osCommerce) for
-//   n % 3 == 2; colour 1 ("Yellow") for n % 7 == 0, 3 ("Red") for n % 11 == 0, else none (-1);
+//   order type 1 (eBay) for n % 3 == 0, 2 (Amazon Marketplace) for n % 3 == 1, 8 (osCommerce) for
+//   n % 3 == 2; highlight Yellow for n % 7 == 0, Red for n % 11 == 0, else none (-1); an order
+//   keeps the colour's value itself (kOrderListSiteYellow, kOrderListSiteRed);
 //   checked out on 2026/02/(n % 28 + 1) at 10:(n); grand total n * 1.25, order 13 a refund of -5;
 //   three lines for n % 5 == 0, two for n % 4 == 0 (and not % 5), else one; the invoice name
 //   kOrderListSiteNames[n] when set, "Buyer n" otherwise (quotes, "%", "_" and SQL among them).
@@ -32,6 +33,9 @@ namespace vqtest {
 inline constexpr long kOrderListSiteOrders = 50;
 inline constexpr long kOrderListSitePaid = 10;
 inline constexpr long kOrderListSiteNotPaid = 6;
+// The site's named colours, in TColour's order: None (white), Yellow, Red, Green.
+inline constexpr long kOrderListSiteYellow = 65535;
+inline constexpr long kOrderListSiteRed = 255;
 
 // The names that are not "Buyer n".
 inline const std::map<long, std::string>& OrderListSiteNames() {
@@ -70,8 +74,8 @@ inline OrderListSiteOrder SeededOrder(long n) {
     o.sName = named != OrderListSiteNames().end() ? named->second : "Buyer " + std::to_string(n);
     o.nPaymentStatus = n % 3 == 0 ? kOrderListSitePaid : kOrderListSiteNotPaid;
     o.nShippedStatus = n % 2 == 0 ? 1 : 0;
-    o.nOrderType = n % 3 == 0 ? 2 : n % 3 == 1 ? 3 : 9;
-    o.nColourSeq = n % 7 == 0 ? 1 : n % 11 == 0 ? 3 : -1;
+    o.nOrderType = n % 3 == 0 ? 1 : n % 3 == 1 ? 2 : 8;
+    o.nColourSeq = n % 7 == 0 ? kOrderListSiteYellow : n % 11 == 0 ? kOrderListSiteRed : -1;
     snprintf(text, sizeof(text), "2026/02/%02ld 10:%02ld", n % 28 + 1, n);
     o.sCheckoutDate = text;
     o.dGrandTotal = n == 13 ? -5.0 : n * 1.25;
@@ -104,6 +108,10 @@ protected:
         orders = std::make_unique<CWendleOrdersDlg>();
         orders->SetSiteSettings({"My Shop", "", true});
         ChangeFeatures(*orders, 7307198, 11);
+        // The date lists offer the default choices, as the settings load gives them.
+        COrderListSettings settings = orders->GetListSettings();
+        settings.nDateCriteria = settings.nMasterDateCriteria = 0xFFF;
+        orders->SetListSettings(settings);
         // Hints would otherwise interrupt each action.
         g_bBatchCommand = true;
         ASSERT_GT(orders->LoadViewsSilently(), 0);
@@ -141,9 +149,10 @@ private:
     static CRecordset::Cell SiteCell(const std::string& value) { return CRecordset::Cell(value); }
 
     void SeedOrders() {
-        Exec("INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (1, 65535, 'Yellow')");
-        Exec("INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (2, 4227072, 'Green')");
+        Exec("INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (1, 16777215, 'None')");
+        Exec("INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (2, 65535, 'Yellow')");
         Exec("INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (3, 255, 'Red')");
+        Exec("INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (4, 4227072, 'Green')");
         Db().GetDatabase().BeginTrans();
         for (long n = 1; n <= kOrderListSiteOrders; ++n) {
             const OrderListSiteOrder o = SeededOrder(n);

@@ -17,7 +17,7 @@ TEST_F(OrderListWndFillTest, TheSiteHoldsFiftyOrdersAndTwoViews) {
     ASSERT_EQ(list.m_nNumViews, 2);
     EXPECT_EQ(list.m_arrViewNames[0], "Orders");
     EXPECT_EQ(list.m_arrViewNames[1], "Lines");
-    EXPECT_EQ(orders->GetColours().size(), 3u);
+    EXPECT_EQ(orders->GetColours().size(), 4u);
     OpenWindow();
     EXPECT_TRUE(window->GetSafeHwnd());
 }
