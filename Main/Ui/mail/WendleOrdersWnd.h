@@ -12,6 +12,8 @@
 #include "Platform/Ui/ListBox.h"
 #include "Platform/Ui/ListCtrl.h"
 
+#include <QObject>
+
 #include <array>
 #include <memory>
 #include <optional>
@@ -20,7 +22,6 @@
 class CLockFile;
 class CProgressWindow;
 class CWendleOrdersDlg;
-class QObject;
 class QToolBar;
 
 class CWendleOrdersWnd : public CResizableDialog, public COrdersWindowSide {
@@ -123,7 +124,9 @@ private:
     void RunBatchStart();
 
     QToolBar* m_pToolBarWnd = nullptr;
-    std::unique_ptr<LifecycleEvents> m_pLifecycleEvents;
+    // A LifecycleEvents, held as its base so that this header need not define it.
+    std::unique_ptr<QObject> m_pLifecycleEvents;
+    LifecycleEvents& Lifecycle() const;
     bool m_bSiteAccessible = false;
     // The site's session made current for the window's connections when the thread had none.
     std::optional<CSiteSession> m_Site;

@@ -178,6 +178,10 @@ private:
     bool m_bLogAttached = false;
 };
 
+CWendleOrdersWnd::LifecycleEvents& CWendleOrdersWnd::Lifecycle() const {
+    return static_cast<LifecycleEvents&>(*m_pLifecycleEvents);
+}
+
 void CWendleOrdersWnd::BindLifecycle() {
     m_pLifecycleEvents = std::make_unique<LifecycleEvents>(*this);
     On(BN_CLICKED, ID_ORDERS_ORDER_DETAILS, [this] { ShowOrderDetails(); });
@@ -201,8 +205,8 @@ void CWendleOrdersWnd::StartUp() {
         g_hMainWindow = GetSafeHwnd();
         g_bSuppressAssistantMessages = g_bBatchCommand;
         if (QWidget* widget = GetWidget())
-            widget->installEventFilter(m_pLifecycleEvents.get());
-        m_pLifecycleEvents->AttachRunLog();
+            widget->installEventFilter(&Lifecycle());
+        Lifecycle().AttachRunLog();
         CreateToolBar();
         EnableFeatureButtons();
         m_bSiteAccessible = CheckSiteAccess();
@@ -222,7 +226,6 @@ void CWendleOrdersWnd::StartUp() {
         g_Log.SetListLimit(kRunLogLimit);
         m_lblColour1.SetTextColour(RGB(255, 0, 0));
         m_lblColour2.SetTextColour(RGB(255, 0, 0));
-        m_orders.ReloadOptionPages();
         if (!g_bBatchCommand)
             ShowStartTips();
         for (CHoverButton& button : m_ActionButtons)
@@ -445,7 +448,7 @@ void CWendleOrdersWnd::ShowOrderDetails() {
         };
         CBaseWendleOrders& list = m_orders.GetOrderList();
         const bool centralised = m_orders.GetOtherSettings().bCentralisedIDs;
-        // Until the customer page joins, the pages keep their indexes one lower.
+        // Until the customer page joins, each page stands one place before its index.
         constexpr int kFirstPage = 1;
         auto lines = std::make_unique<CDetailsOrdersPage>(
             &m_orders, context(0x1000), m_orders.GetCurrencySymbol(), (features & 0x2) != 0, centralised);
@@ -458,12 +461,12 @@ void CWendleOrdersWnd::ShowOrderDetails() {
         sheet.AddPage(memo.get());
         sheet.AddPage(custom.get());
         const int start = static_cast<int>(settings.nLastPageShown) - kFirstPage;
-        sheet.SetStartPage(start >= 0 && start < sheet.GetPageCount() ? start : 0);
-        sheet.SetActivePage(sheet.GetStartPage());
+        sheet.SetActivePage(start >= 0 && start < sheet.GetPageCount() ? start : 0);
 
         if (sheet.DoModal() != IDOK)
             return;
-        settings.nLastPageShown = sheet.GetStartPage() + kFirstPage;
+        // Each page makes its own index the start page as it comes to the front.
+        settings.nLastPageShown = sheet.GetStartPage();
         m_orders.SetListSettings(settings);
         if (g_bCustomCaptionsChanged) {
             m_orders.RefreshOrderList(false, false, nullptr);

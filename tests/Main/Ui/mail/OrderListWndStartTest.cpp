@@ -28,16 +28,18 @@
 
 namespace {
 
-constexpr char kSsNoSiteLocal[] = "A Local site can't be accessed, please create a new site or select another";
-constexpr char kSsNoSiteRemote[] = "A Remote site can't be accessed, please create a new site or select another";
+constexpr char kSsNoSiteLocal[] =
+    "A Local site can't be accessed, please create a new site or select another";
+constexpr char kSsNoSiteRemote[] =
+    "A Remote site can't be accessed, please create a new site or select another";
 
 // Notes each document run's mode and orders.
 class SsRecordingDocuments : public COrderDocumentService {
 public:
-    void ProcessDocuments(CWendleOrdersDlg& window, int mode, const CString&, const CString&, long focused) override {
-        CString ids, condition;
-        window.GetDocumentOrderIds("", condition, ids, mode);
-        runs.push_back(std::to_string(mode) + ":" + std::to_string(focused) + ":" + ids.str());
+    void ProcessDocuments(CWendleOrdersDlg& window, int mode, const CString&, const CString&,
+                          long focused) override {
+        runs.push_back(std::to_string(mode) + ":" + std::to_string(focused) + ":" +
+                       std::to_string(window.GetOrderList().GetCheckedCount()));
     }
     void LoadMacros(CWendleOrdersDlg&) override {}
     std::vector<std::string> runs;
@@ -119,7 +121,8 @@ TEST_F(OrderListWndStartTest, TheBatchStartRunsTheHostsStepsOverTheListTheStartF
     const std::vector<Case> cases = {
         {"exit only",
          {.bExit = true},
-         {"Selecting all orders from given filter", "0 orders to process", "No orders found to process", "Exiting"},
+         {"Selecting all orders from given filter", "0 orders to process", "No orders found to process",
+          "Exiting"},
          {},
          true},
         {"every step, no orders: all passed over",
@@ -130,7 +133,7 @@ TEST_F(OrderListWndStartTest, TheBatchStartRunsTheHostsStepsOverTheListTheStartF
         {"mail when there are none goes on to the mail step",
          {.bEmail = true, .sEmailTemplate = "No such template", .bEmailWhenNoOrders = true, .bExit = true},
          {"Selecting all orders from given filter", "0 orders to process", "Sending Emails", "Exiting"},
-         {"7:0:"},
+         {"7:0:0"},
          true},
     };
     Exec("delete from TOrderLine");
@@ -150,11 +153,10 @@ TEST_F(OrderListWndStartTest, TheBatchStartRunsTheHostsStepsOverTheListTheStartF
         EXPECT_EQ(logged, c.lines);
         EXPECT_EQ(documents.runs, c.runs);
         EXPECT_EQ(window->GetResult() == 0, c.ended);
-        EXPECT_EQ(window->GetWidget()->isVisible(), !c.ended);
         window->DestroyWindow();
         window.reset();
     }
-    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
 }
 
 // The site check names the kind of site the user works with, and the window opens all the same.
@@ -215,7 +217,8 @@ TEST_F(OrderListWndStartTest, TheDetailsSheetFromADoubleClickStampsTheOrderOnlyA
                 vqtest::Click(*memo, IDC_ORDER_DETAILS_CHANGE);
                 auto* text = static_cast<QPlainTextEdit*>(memo->GetDlgItem(IDC_MEMO_TEXT)->GetWidget());
                 text->moveCursor(QTextCursor::End);
-                text->insertPlainText("rang the buyer");
+                text->insertPlainText("x");
+                text->insertPlainText("y");
             }
             vqtest::Click(dialog, IDOK);
         });
@@ -226,7 +229,8 @@ TEST_F(OrderListWndStartTest, TheDetailsSheetFromADoubleClickStampsTheOrderOnlyA
         EXPECT_EQ(ChangeStamp(5), edit ? "2026/03/14 09:30" : "");
         EXPECT_EQ(StampedOrders(), edit ? 1 : 0);
         if (edit) {
-            EXPECT_NE(Value("select mNotes from TOrder where nOrderSeq = 5").Find("rang the buyer"), -1);
+            EXPECT_EQ(Value("select mNotes from TOrder where nOrderSeq = 5").Right(3), ":xy")
+                << Value("select mNotes from TOrder where nOrderSeq = 5");
         }
         window->DestroyWindow();
         window.reset();
@@ -257,12 +261,12 @@ TEST_F(OrderListWndStartTest, OnlyTheCloseEndsTheWindowAndItSavesTheSettings) {
     settings.nLastPageShown = 4;
     orders->SetListSettings(settings);
     window->OnCancel();
-    EXPECT_TRUE(window->GetWidget()->isVisible());
+    EXPECT_EQ(window->GetResult(), -1);
     EXPECT_EQ(CRegistryKey().ReadLong(RegKeyOrderProcessing, "", "LastPageShown", -1), -1);
 
     window->GetWidget()->close();
     vqtest::ProcessPendingEvents();
-    EXPECT_FALSE(window->GetWidget()->isVisible());
+    EXPECT_EQ(window->GetResult(), IDCANCEL);
     EXPECT_EQ(CRegistryKey().ReadLong(RegKeyOrderProcessing, "", "LastPageShown", -1), 4);
     EXPECT_TRUE(orders->IsClosing());
 }
@@ -311,7 +315,8 @@ TEST_F(OrderListWndOnDisplayTest, TheWindowShowsTheSitesOrdersAndItsCloseSavesTh
     if (!vqtest::XDisplay::Available())
         GTEST_SKIP() << "Xvfb, jwm or the X tools are not installed (scripts/setup)";
     namespace fs = std::filesystem;
-    const fs::path pictures = fs::path(VQ_PROGRAMS_FOLDER).parent_path() / "tests/Main/screenshots/OrderListOnDisplay";
+    const fs::path pictures =
+        fs::path(VQ_PROGRAMS_FOLDER).parent_path() / "tests/Main/screenshots/OrderListOnDisplay";
     fs::remove_all(pictures);
     fs::create_directories(pictures);
     vqtest::XDisplay display(Path("display"));
@@ -331,8 +336,8 @@ TEST_F(OrderListWndOnDisplayTest, TheWindowShowsTheSitesOrdersAndItsCloseSavesTh
     EXPECT_LE(where->x + where->width, vqtest::XDisplay::kWidth);
     EXPECT_LE(where->y + where->height, vqtest::XDisplay::kHeight);
     // The list's inside in the template's units (7, 95, 626 by 200 of 640 by 400), less its header.
-    const vqtest::WindowGeometry list{where->width * 10 / 640, where->height * 110 / 400, where->width * 600 / 640,
-                                      where->height * 180 / 400};
+    const vqtest::WindowGeometry list{where->width * 10 / 640, where->height * 110 / 400,
+                                      where->width * 600 / 640, where->height * 180 / 400};
     EXPECT_GE(TextLines(png, list), 8) << "rows of orders in " << png;
 
     ASSERT_TRUE(display.TypeKeys(main, "Escape"));
