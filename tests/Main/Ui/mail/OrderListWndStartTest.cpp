@@ -4,19 +4,23 @@
 #include "OrderListWindowSite.h"
 
 #include "Common/Settings/RegistryKey.h"
+#include "Common/Ui/AssistantMessageDlg.h"
 #include "Main/Ui/mail/MailDialogIds.h"
 #include "Main/Ui/orders/DetailsMemoPage.h"
 #include "Main/Ui/orders/OrderDetailsSheet.h"
 #include "Main/Ui/orders/OrdersDialogIds.h"
 #include "Main/orders/OrderListBatchStart.h"
+#include "Main/orders/OrderListStart.h"
 #include "Main/orders/OrderServices.h"
 #include "support/ChildProcess.h"
 #include "support/Waiting.h"
 #include "support/XDisplay.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +240,60 @@ TEST_F(OrderListWndStartTest, TheDetailsSheetFromADoubleClickStampsTheOrderOnlyA
         window.reset();
     }
     EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+}
+
+// Each start shows the introduction until it is switched off, then the first tip not switched off.
+TEST_F(OrderListWndStartTest, EachStartShowsTheIntroductionAndTheFirstTipStillOn) {
+    g_bBatchCommand = false;
+    CRegistryKey().WriteBool(RegKeyOrderProcessing, "", "CheckForViewsOnStart", false);
+    const auto& tips = OrderListStart::Tips();
+    auto start = [&](bool switchOff) {
+        std::vector<std::string> shown;
+        CWnd::SetModalHook([&](CWnd& dialog) {
+            if (auto* tip = dynamic_cast<CAssistantMessageDlg*>(&dialog)) {
+                shown.push_back(tip->m_strMessage.str());
+                tip->m_nDontShowAgain = switchOff;
+            }
+            dialog.EndModalLoop(IDOK);
+        });
+        OpenWindow();
+        CWnd::SetModalHook(nullptr);
+        window->DestroyWindow();
+        window.reset();
+        return shown;
+    };
+    EXPECT_EQ(start(true), (std::vector<std::string>{tips[0], tips[1]}));
+    EXPECT_EQ(start(false), std::vector<std::string>{tips[2]});
+    EXPECT_EQ(start(true), std::vector<std::string>{tips[2]});
+    EXPECT_EQ(start(false), std::vector<std::string>{tips[3]});
+}
+
+// The five feature buttons of the toolbar follow their bits of the feature mask; the others are
+// always on.
+TEST_F(OrderListWndStartTest, TheToolbarsFeatureButtonsFollowTheirBits) {
+    const std::vector<std::pair<int, long>> featured = {{ID_ORDERS_PRODUCT_MANAGER, 0x2},
+                                                        {32783, 0x40000},
+                                                        {ID_ORDERS_OPTIONS, 0x400},
+                                                        {32793, 0x80000},
+                                                        {32879, 0x200}};
+    constexpr long kSsAll = 0x2 | 0x40000 | 0x400 | 0x80000 | 0x200;
+    for (const auto& [command, bit] : featured) {
+        SCOPED_TRACE(command);
+        vqtest::ChangeFeatures(*orders, kSsAll & ~bit, 11);
+        OpenWindow();
+        QToolBar* toolBar = window->GetToolBar();
+        ASSERT_NE(toolBar, nullptr);
+        int buttons = 0;
+        for (QAction* action : toolBar->actions()) {
+            if (action->isSeparator())
+                continue;
+            ++buttons;
+            EXPECT_EQ(action->isEnabled(), action->data().toInt() != command) << action->data().toInt();
+        }
+        EXPECT_EQ(buttons, 9);
+        window->DestroyWindow();
+        window.reset();
+    }
 }
 
 // A row without an order key opens nothing.
