@@ -30,6 +30,7 @@
 #include "Main/mail/EmailCustomersPage.h"
 #include "Main/orders/OrderLinesEditor.h"
 #include "Main/orders/OrderListBatchStart.h"
+#include "Main/orders/OrderListCriteria.h"
 #include "Main/orders/OrderListExport.h"
 #include "Main/orders/OrderListFill.h"
 #include "Main/orders/OrderListSort.h"
@@ -57,6 +58,9 @@ constexpr char kLifecycleTitle[] = "Fennick Order Processing Error";
 constexpr char kLifecycleCaption[] = "Fennick Order Processing";
 constexpr int kStartLockRetries = 10;
 constexpr int kRunLogLimit = 5000;
+// The list's timer: its refresh and notice cycle.
+constexpr unsigned kStartTimerId = 1;
+constexpr unsigned kStartTimerPeriod = 2000;
 
 struct ToolBarButton {
     int command;
@@ -220,6 +224,8 @@ void CWendleOrdersWnd::StartUp() {
         }
         m_orders.RefreshOrderList(false, false, nullptr);
         ApplyListFont();
+        FillEmailTemplateList(OrderListState::Load().nEmailTemplate, m_cbEmailTemplate, false);
+        g_nAutoRefreshTimer = StartTimer(kStartTimerId, kStartTimerPeriod);
 
         CLockFile lock(kOrderLockFileName, COrderEditLock::kMaxSlots, COrderEditLock::kQuickChecks);
         TakeStartLock(lock);
@@ -323,29 +329,44 @@ void CWendleOrdersWnd::EnableFeatureButtons() {
 
 void CWendleOrdersWnd::FillStartFilters() {
     const OrderListState state = OrderListState::Load();
-    // The list's own part of the start may have filled them already.
-    CComboBox* recordType = static_cast<CComboBox*>(GetDlgItem(IDC_ORDERS_RECORD_TYPE));
-    if (recordType && recordType->GetCount() == 0) {
-        for (const RecordTypeEntry& entry : RecordTypeEntries()) {
-            const int item = recordType->AddString(entry.text);
-            recordType->SetItemData(item, static_cast<DWORD_PTR>(entry.code));
-        }
-        recordType->SetCurSel(static_cast<int>(state.nRecordType));
-    }
-    CComboBox* shop = static_cast<CComboBox*>(GetDlgItem(IDC_ORDERS_SHOP_FILTER));
-    if (shop && shop->GetCount() == 0) {
-        shop->AddString("All");
-        shop->SetItemData(0, 0);
-        const auto& listed = m_orders.GetControls().bShopTypeListed;
-        for (int type = 1; type <= 13; ++type) {
-            if (!listed[static_cast<size_t>(type)])
-                continue;
-            const int item = shop->AddString(GetOrderTypeName(type));
-            shop->SetItemData(item, static_cast<DWORD_PTR>(type));
-        }
-        shop->SetCurSel(
-            static_cast<int>(std::min<long>(m_orders.GetControls().nShopToFilterOn, shop->GetCount() - 1)));
-    }
+    CBaseWendleOrders& list = m_orders.GetOrderList();
+    m_cbView.ResetContent();
+    for (int view = 0; view < list.m_arrViewNames.GetSize(); ++view)
+        m_cbView.AddString(list.m_arrViewNames[view]);
+    m_cbView.SetCurSel(static_cast<int>(list.m_nCurrentView));
+    BuildListColumns();
+    m_cbFilterField.SetCurSel(0);
+
+    m_cbRecordType.ResetContent();
+    for (const RecordTypeEntry& entry : RecordTypeEntries())
+        m_cbRecordType.SetItemData(m_cbRecordType.AddString(entry.text), static_cast<DWORD_PTR>(entry.code));
+    m_cbShopFilter.ResetContent();
+    m_cbShopFilter.SetItemData(m_cbShopFilter.AddString("All"), 0);
+    const auto& listed = m_orders.GetControls().bShopTypeListed;
+    for (int type = 1; type <= 13; ++type)
+        if (listed[static_cast<size_t>(type)])
+            m_cbShopFilter.SetItemData(m_cbShopFilter.AddString(GetOrderTypeName(type)),
+                                       static_cast<DWORD_PTR>(type));
+    m_cbShopFilter.SetCurSel(static_cast<int>(
+        std::min<long>(m_orders.GetControls().nShopToFilterOn, m_cbShopFilter.GetCount() - 1)));
+    if (state.nFilterField >= 0 && state.nFilterField < m_cbFilterField.GetCount())
+        m_cbFilterField.SetCurSel(static_cast<int>(state.nFilterField));
+    m_cbRecordType.SetCurSel(static_cast<int>(state.nRecordType));
+
+    UpdateData(FALSE);
+    OnFilterFieldChange();
+
+    m_orders.GetControls().nHighlightFilter = state.nHighlightFilter;
+    FillColourList(m_cbHighlightFilter);
+    // Without a stored mask of date choices every choice is offered.
+    const long mask = m_orders.GetListSettings().nMasterDateCriteria;
+    m_cbDateChoice.ResetContent();
+    for (const CriterionItem& item :
+         OrderListCriteria::DateChoices(mask != 0 ? mask : OrderListCriteria::kDefaultDateMask, true))
+        m_cbDateChoice.SetItemData(m_cbDateChoice.AddString(item.strText),
+                                   static_cast<DWORD_PTR>(item.nCode));
+    m_cbDateChoice.SetCurSel(static_cast<int>(
+        OrderListStart::ClampDateChoice(state.nDateChoiceFilter, m_cbDateChoice.GetCount())));
 }
 
 void CWendleOrdersWnd::TakeStartLock(CLockFile& lock) {

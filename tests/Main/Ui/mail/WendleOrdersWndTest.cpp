@@ -117,6 +117,9 @@ protected:
     void Open() {
         window = std::make_unique<CWendleOrdersWnd>(*orders);
         ASSERT_TRUE(window->Create());
+        // The start fills the list from the site; these tests place their own rows.
+        vqtest::ProcessPendingEvents();
+        window->DeleteAllRows();
     }
     int AddRow(long order, long line, long payment, int image) {
         auto row = std::make_unique<CListRowData>();
@@ -288,7 +291,8 @@ TEST_F(WendleOrdersWndTest, ColourListHasIgnoreThenEachColourWithItsSwatchAndAtM
                    seq == 2 ? 0x0000FF : 0x00FF00, seq == 300 ? "Last" : "");
         Exec(sql);
     }
-    orders->GetControls().nHighlightFilter = 999;
+    // The start takes the stored choice.
+    CRegistryKey().WriteLong(RegKeyOrderProcessing, "", "HighlightFilter", 999);
     orders->LoadColourList();
     Open();
     CImageCombo& combo = window->m_cbHighlightFilter;
