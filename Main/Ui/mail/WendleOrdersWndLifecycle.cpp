@@ -222,7 +222,15 @@ void CWendleOrdersWnd::StartUp() {
             UpgradeOrderDatabase();
             ClearConnectionNameCache();
         }
-        m_orders.RefreshOrderList(false, false, nullptr);
+        if (g_bBatchCommand) {
+            // The batch ticks the rows the start's filters give, so they are filled now, not
+            // once the start has returned.
+            m_orders.LoadColourList();
+            FillColourList(m_cbHighlightFilter);
+            OnRefillList();
+        } else {
+            m_orders.RefreshOrderList(false, false, nullptr);
+        }
         ApplyListFont();
         FillEmailTemplateList(OrderListState::Load().nEmailTemplate, m_cbEmailTemplate, false);
         g_nAutoRefreshTimer = StartTimer(kStartTimerId, kStartTimerPeriod);
@@ -401,8 +409,6 @@ void CWendleOrdersWnd::ShowStartTips() {
 }
 
 void CWendleOrdersWnd::RunBatchStart() {
-    // The list as the start's filters give it, now: the posted refill would come too late.
-    OnRefillList();
     WindowBatchSteps steps(*this, m_orders);
     RunOrderListBatchStart(steps);
 }

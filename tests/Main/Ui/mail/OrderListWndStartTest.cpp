@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -82,6 +83,7 @@ protected:
         g_bCompactAtStart = false;
         SetOrderDocumentService(nullptr);
         sleep.reset();
+        g_nAutoRefreshTimer = 0;
         OrderListWindowSite::TearDown();
     }
 
@@ -108,13 +110,6 @@ protected:
     }
     long StampedOrders() { return atol(Value("select count(*) from TOrder where sOrderChangeDate <> ''")); }
 
-    SsRecordingDocuments documents;
-    std::optional<vqtest::FakeSleep> sleep;
-};
-
-// With an empty list each flag's step is run or passed over exactly as the sequence says, the lines
-// reach the run log, and the exit ends the window with 0.
-TEST_F(OrderListWndStartTest, TheBatchStartRunsTheHostsStepsOverTheListTheStartFilled) {
     struct Case {
         const char* name;
         SsBatchFlags flags;
@@ -122,6 +117,17 @@ TEST_F(OrderListWndStartTest, TheBatchStartRunsTheHostsStepsOverTheListTheStartF
         std::vector<std::string> runs;
         bool ended;
     };
+    // Opens the window once per case with the case's flags: the run log's lines, the document
+    // runs and whether the window ended.
+    void RunBatchCases(const std::vector<Case>& cases);
+
+    SsRecordingDocuments documents;
+    std::optional<vqtest::FakeSleep> sleep;
+};
+
+// With an empty list each flag's step is run or passed over exactly as the sequence says, the lines
+// reach the run log, and the exit ends the window with 0.
+TEST_F(OrderListWndStartTest, TheBatchStartRunsTheHostsStepsOverTheListTheStartFilled) {
     const std::vector<Case> cases = {
         {"exit only",
          {.bExit = true},
@@ -142,6 +148,37 @@ TEST_F(OrderListWndStartTest, TheBatchStartRunsTheHostsStepsOverTheListTheStartF
     };
     Exec("delete from TOrderLine");
     Exec("delete from TOrder");
+    RunBatchCases(cases);
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+}
+
+// Over the fifty orders the start lists ("All" before the feature upgrade): every order is ticked
+// and each asked step runs over them.
+TEST_F(OrderListWndStartTest, TheBatchStartTicksEveryListedOrderForItsSteps) {
+    const std::string exportFile = Path("batch.csv");
+    orders->GetOrderList().m_ViewRecords[0].ExportFile = exportFile.c_str();
+    const std::vector<Case> cases = {
+        {"export and mail only when there are none",
+         {.bExport = true, .bEmail = true, .bEmailWhenNoOrders = true},
+         {"Selecting all orders from given filter", "50 orders to process",
+          "Email will not be sent as there are orders", "Exporting Orders"},
+         {},
+         false},
+        {"mail, invoices, ship and exit",
+         {.bEmail = true, .bPrintInvoices = true, .bShip = true, .bExit = true},
+         {"Selecting all orders from given filter", "50 orders to process", "Sending Emails",
+          "Printing Invoices", "Shipping orders", "Exiting"},
+         {"7:0:50", "1:-1:50"},
+         true},
+    };
+    RunBatchCases(cases);
+    // One line an order (the view has no heading line).
+    const std::string exported = vqtest::ReadWholeFile(exportFile);
+    EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), 50) << exported;
+    EXPECT_EQ(Value("select count(*) from TOrder where nShippedStatus = 1"), "50");
+}
+
+void OrderListWndStartTest::RunBatchCases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SsSetBatchFlags(c.flags);
@@ -160,7 +197,6 @@ TEST_F(OrderListWndStartTest, TheBatchStartRunsTheHostsStepsOverTheListTheStartF
         window->DestroyWindow();
         window.reset();
     }
-    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
 }
 
 // The site check names the kind of site the user works with, and the window opens all the same.
