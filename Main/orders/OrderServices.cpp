@@ -11,6 +11,7 @@ std::atomic<COrderDocumentService*> s_documentService{nullptr};
 std::atomic<COrderMarketplaceService*> s_marketplaceService{nullptr};
 std::atomic<COrderTrackingService*> s_trackingService{nullptr};
 std::atomic<COrderMailService*> s_mailService{nullptr};
+std::atomic<COrderEntryService*> s_entryService{nullptr};
 
 } // namespace
 
@@ -37,6 +38,12 @@ void SetOrderMailService(COrderMailService* service) {
 }
 COrderMailService* GetOrderMailService() {
     return s_mailService;
+}
+void SetOrderEntryService(COrderEntryService* service) {
+    s_entryService = service;
+}
+COrderEntryService* GetOrderEntryService() {
+    return s_entryService;
 }
 
 void ReportServiceNotAvailable(const CString& step) {

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+struct AddedOrderValues;
 class CDBAccess;
 class CViewField;
 class CWendleOrdersDlg;
@@ -69,6 +70,17 @@ public:
     virtual bool TemplateNotesMemo(int /*templateIndex*/) { return false; }
 };
 
+// Writing an order typed in by hand (the add-order wizard's), which the native importer does.
+class COrderEntryService {
+public:
+    virtual ~COrderEntryService() = default;
+    // Writes the order into the current site's database, whole or not at all; its nOrderSeq, or -1.
+    // importCurrency: the currency of an order whose symbol is none of the importer's own.
+    // outOfStock: the ids of the products the order took to their out-of-stock level, by commas.
+    virtual long AddOrder(const AddedOrderValues& values, const CString& importCurrency,
+                          const CString& siteName, CString& outOfStock) = 0;
+};
+
 // Installed for the whole process; null uninstalls. The caller keeps the object alive.
 void SetOrderDocumentService(COrderDocumentService* service);
 COrderDocumentService* GetOrderDocumentService();
@@ -78,6 +90,8 @@ void SetOrderTrackingService(COrderTrackingService* service);
 COrderTrackingService* GetOrderTrackingService();
 void SetOrderMailService(COrderMailService* service);
 COrderMailService* GetOrderMailService();
+void SetOrderEntryService(COrderEntryService* service);
+COrderEntryService* GetOrderEntryService();
 
 // Logs "<step> is not available. Run Failed." in the run log.
 void ReportServiceNotAvailable(const CString& step);

@@ -1,9 +1,11 @@
 // The order windows over a site database with a product and named colours: every text fits its
 // control and no control lies over another.
+#include "Main/Ui/orders/AddOrderWizard.h"
 #include "Main/Ui/orders/BulkAdd.h"
 #include "Main/Ui/orders/CustomValueDlg.h"
 #include "Main/Ui/orders/CustomValueEntryDlg.h"
 #include "Main/Ui/orders/DetailsCustomPage.h"
+#include "Main/Ui/orders/DetailsCustomerPage.h"
 #include "Main/Ui/orders/DetailsMemoPage.h"
 #include "Main/Ui/orders/DetailsOrders.h"
 #include "Main/Ui/orders/DetailsShippingPage.h"
@@ -130,6 +132,7 @@ TEST_F(OrderWindowsLayoutTest, EveryPageOfTheOrderSheetFits) {
     CWendleOrdersDlg orders;
     orders.SetSiteSettings({"My Shop", "", true});
     COrderDetailsSheet sheet("Order");
+    CDetailsCustomerPage customerPage(&orders, Context(sheet));
     CDetailsOrdersPage linesPage(&orders, Context(sheet), "$", false, false);
     CDetailsShippingPage shippingPage(Context(sheet), &orders, false);
     CDetailsMemoPage memoPage(Context(sheet), [] { return CString("PACKER"); });
@@ -137,7 +140,8 @@ TEST_F(OrderWindowsLayoutTest, EveryPageOfTheOrderSheetFits) {
     const struct {
         const char* picture;
         CPropertyPage* page;
-    } pages[] = {{"order-lines-page", &linesPage},
+    } pages[] = {{"order-customer-page", &customerPage},
+                 {"order-lines-page", &linesPage},
                  {"order-shipping-page", &shippingPage},
                  {"order-memo-page", &memoPage},
                  {"order-custom-page", &customPage}};
@@ -160,7 +164,33 @@ TEST_F(OrderWindowsLayoutTest, EveryPageOfTheOrderSheetFits) {
         vqtest::Click(window, IDCANCEL);
     });
     sheet.DoModal();
-    EXPECT_EQ(checked, 4);
+    EXPECT_EQ(checked, 5);
+}
+
+TEST_F(OrderWindowsLayoutTest, EveryPageOfTheAddOrderWizardFits) {
+    CWendleOrdersDlg orders;
+    orders.SetSiteSettings({"My Shop", "", true});
+    CAddOrderWizard wizard(&orders, &notices, "My Shop", Path("data").c_str(), "$", 0, 2, 11, "Add order",
+                           false);
+    const char* const pictures[] = {"wizard-customer-page", "wizard-lines-page", "wizard-shipping-page"};
+    int checked = 0;
+    CWnd::SetModalHook([&](CWnd& window) {
+        if (&window != &wizard) {
+            vqtest::Click(window, IDCANCEL);
+            return;
+        }
+        for (int index = 0; index < wizard.GetPageCount(); ++index) {
+            SCOPED_TRACE(pictures[index]);
+            wizard.SetActivePage(index);
+            vqtest::ProcessPendingEvents();
+            vqtest::ExpectLayoutFits(wizard.GetPage(index)->GetWidget(), pictures[index]);
+            ++checked;
+        }
+        vqtest::Grab(window, "add-order-wizard");
+        vqtest::Click(window, IDCANCEL);
+    });
+    wizard.DoModal();
+    EXPECT_EQ(checked, 3);
 }
 
 } // namespace
