@@ -21,7 +21,9 @@
 #include "Common/Ui/MessageProcessing.h"
 #include "Main/Ui/catalog/ProductManagerDlg.h"
 #include "Main/Ui/mail/MailDialogIds.h"
+#include "Main/Ui/orders/AddOrderWizard.h"
 #include "Main/Ui/orders/DetailsCustomPage.h"
+#include "Main/Ui/orders/DetailsCustomerPage.h"
 #include "Main/Ui/orders/DetailsMemoPage.h"
 #include "Main/Ui/orders/DetailsOrders.h"
 #include "Main/Ui/orders/DetailsShippingPage.h"
@@ -475,20 +477,18 @@ void CWendleOrdersWnd::ShowOrderDetails() {
         };
         CBaseWendleOrders& list = m_orders.GetOrderList();
         const bool centralised = m_orders.GetOtherSettings().bCentralisedIDs;
-        // Until the customer page joins, each page stands one place before its index.
-        constexpr int kFirstPage = 1;
+        auto customer = std::make_unique<CDetailsCustomerPage>(&m_orders, context(0x800));
         auto lines = std::make_unique<CDetailsOrdersPage>(
             &m_orders, context(0x1000), m_orders.GetCurrencySymbol(), (features & 0x2) != 0, centralised);
         auto shipping = std::make_unique<CDetailsShippingPage>(context(0x1000), &m_orders, centralised);
         auto memo = std::make_unique<CDetailsMemoPage>(context(0x2000));
         auto custom = std::make_unique<CDetailsCustomPage>(context(0x10000), list.m_arrViewFields,
                                                            static_cast<int>(list.m_nCurrentView));
-        sheet.AddPage(lines.get());
-        sheet.AddPage(shipping.get());
-        sheet.AddPage(memo.get());
-        sheet.AddPage(custom.get());
-        const int start = static_cast<int>(settings.nLastPageShown) - kFirstPage;
-        sheet.SetActivePage(start >= 0 && start < sheet.GetPageCount() ? start : 0);
+        for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{
+                 customer.get(), lines.get(), shipping.get(), memo.get(), custom.get()})
+            sheet.AddPage(page);
+        const long start = settings.nLastPageShown;
+        sheet.SetActivePage(start >= 0 && start < sheet.GetPageCount() ? static_cast<int>(start) : 0);
 
         if (sheet.DoModal() != IDOK)
             return;
@@ -510,7 +510,21 @@ void CWendleOrdersWnd::ShowOrderDetails() {
 }
 
 void CWendleOrdersWnd::OnAddOrder() {
-    // The add-order wizard joins with the customer page.
+    RunReported(kLifecycleTitle, [&] {
+        const COrderFeatures& features = m_orders.GetFeatures();
+        CAddOrderWizard wizard(&m_orders, &m_orders.GetPrivateNotices(), m_orders.SiteName(),
+                               GetDataFolder(&m_orders, true), m_orders.GetCurrencySymbol(), 0,
+                               static_cast<DWORD>(features.nFeaturesAvailable),
+                               static_cast<DWORD>(features.nFeaturesAvailable2), "Add Order",
+                               m_orders.GetOtherSettings().bCentralisedIDs, this);
+        if (wizard.DoModal() != ID_WIZFINISH)
+            return;
+        CString outOfStock;
+        if (wizard.AddOrder(outOfStock) < 0)
+            return;
+        m_orders.NotifyOrdersChanged();
+        m_orders.RefreshOrderList(false, false, nullptr);
+    });
 }
 
 void CWendleOrdersWnd::OnProductManager() {

@@ -6,9 +6,14 @@
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Ui/AssistantMessageDlg.h"
 #include "Main/Ui/mail/MailDialogIds.h"
+#include "Main/Ui/orders/AddOrderWizard.h"
+#include "Main/Ui/orders/DetailsCustomerPage.h"
 #include "Main/Ui/orders/DetailsMemoPage.h"
+#include "Main/Ui/orders/DetailsOrders.h"
 #include "Main/Ui/orders/OrderDetailsSheet.h"
+#include "Main/Ui/orders/OrderItemDlg.h"
 #include "Main/Ui/orders/OrdersDialogIds.h"
+#include "Main/import/NativeOrderEntry.h"
 #include "Main/orders/OrderListBatchStart.h"
 #include "Main/orders/OrderListStart.h"
 #include "Main/orders/OrderServices.h"
@@ -19,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolBar>
 
@@ -330,6 +336,56 @@ TEST_F(OrderListWndStartTest, TheToolbarsFeatureButtonsFollowTheirBits) {
         window->DestroyWindow();
         window.reset();
     }
+}
+
+// The toolbar's add-order command: the wizard's order is written, the list refilled with it.
+TEST_F(OrderListWndStartTest, TheAddOrderCommandAddsTheWizardsOrderToTheList) {
+    InstallOrderEntry();
+    OpenWindow();
+    ASSERT_EQ(window->GetRowCount(), vqtest::kOrderListSiteOrders);
+    auto type = [](CWnd& page, int id, const char* text) {
+        auto* edit = static_cast<QLineEdit*>(page.GetDlgItem(id)->GetWidget());
+        edit->setFocus();
+        edit->selectAll();
+        edit->insert(QString::fromUtf8(text));
+    };
+    bool finished = false;
+    CWnd::SetModalHook([&](CWnd& dialog) {
+        if (dynamic_cast<COrderItemDlg*>(&dialog)) {
+            dialog.SetDlgItemText(IDC_ITEM_CODE, "ITEM-9");
+            dialog.SetDlgItemText(IDC_ITEM_DESC, "Tea towel");
+            dialog.SetDlgItemText(IDC_ITEM_PRICE, "4.00");
+            dialog.SetDlgItemText(IDC_ITEM_QTY, "2");
+            vqtest::Click(dialog, IDOK);
+            return;
+        }
+        auto* wizard = dynamic_cast<CAddOrderWizard*>(&dialog);
+        if (!wizard) {
+            dialog.EndModalLoop(IDCANCEL);
+            return;
+        }
+        type(*wizard->CustomerPage(), IDC_CUST_INV_BUYER_ID, "kim");
+        type(*wizard->CustomerPage(), IDC_CUST_INV_NAME, "Kim O'Brien");
+        wizard->PressButton(PSBTN_NEXT);
+        vqtest::Click(*wizard->OrdersPage(), IDC_DO_ADD_LINE);
+        wizard->PressButton(PSBTN_NEXT);
+        wizard->PressButton(PSBTN_FINISH);
+        finished = !wizard->ContinueModal();
+        if (!finished)
+            vqtest::Click(dialog, IDCANCEL);
+    });
+    window->PostCommand(ID_ORDERS_ADD_ORDER);
+    vqtest::ProcessPendingEvents();
+    CWnd::SetModalHook(nullptr);
+    ASSERT_TRUE(finished) << (boxes.Shown().empty() ? "" : boxes.Shown().front().text);
+    EXPECT_EQ(OrderRowCount(), vqtest::kOrderListSiteOrders + 1);
+    EXPECT_EQ(
+        Value("select c.sName from TOrder o, TCustomer c where c.nCustSeq = o.nInvoiceSeq and o.nOrderSeq = "
+              "(select max(nOrderSeq) from TOrder)"),
+        "Kim O'Brien");
+    vqtest::ProcessPendingEvents();
+    EXPECT_EQ(window->GetRowCount(), vqtest::kOrderListSiteOrders + 1) << "the list shows the new order";
+    SetOrderEntryService(nullptr);
 }
 
 // A row without an order key opens nothing.
