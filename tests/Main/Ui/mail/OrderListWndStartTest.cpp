@@ -3,6 +3,8 @@
 // an edit), and the close that saves the settings.
 #include "OrderListWindowSite.h"
 
+#include "Common/Files/LockFile.h"
+#include "Common/Orders/OrderNumbering.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Ui/AssistantMessageDlg.h"
 #include "Main/Ui/mail/MailDialogIds.h"
@@ -336,6 +338,41 @@ TEST_F(OrderListWndStartTest, TheToolbarsFeatureButtonsFollowTheirBits) {
         window->DestroyWindow();
         window.reset();
     }
+}
+
+// Another PC starting at the same moment holds the empty key of the order-edit lock file: the
+// start waits for it half a second at a time, ten times at most, and opens either way.
+TEST_F(OrderListWndStartTest, TheStartWaitsForAnotherPCsStartAtMostTenTimes) {
+    for (const int releasedAfter : {3, 99}) {
+        SCOPED_TRACE(releasedAfter);
+        auto other = std::make_unique<CLockFile>(kOrderLockFileName, 30, 20);
+        other->SetSlotComputer("OTHER-PC");
+        ASSERT_EQ(other->SyncSlot(ProgramFolder().c_str(), "", false, false, false), CLockFile::kSyncDone);
+        std::vector<DWORD> pauses;
+        sleep.reset();
+        sleep.emplace([&](DWORD milliseconds) {
+            pauses.push_back(milliseconds);
+            if (static_cast<int>(pauses.size()) == releasedAfter)
+                other.reset();
+        });
+        OpenWindow();
+        EXPECT_EQ(pauses, std::vector<DWORD>(std::min(releasedAfter, 10), 500));
+        EXPECT_EQ(window->GetRowCount(), vqtest::kOrderListSiteOrders);
+        window->DestroyWindow();
+        window.reset();
+    }
+}
+
+// In a batch start a site that cannot be reached ends the process at once, with -1.
+TEST_F(OrderListWndStartTest, ABatchStartWithoutItsSiteEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            orders->SetSiteSettings({"Closed Shop", "", true});
+            SsSetBatchFlags({.bShip = true});
+            OpenWindow();
+        },
+        testing::ExitedWithCode(255), "");
 }
 
 // The toolbar's add-order command: the wizard's order is written, the list refilled with it.
