@@ -413,6 +413,8 @@ void CWendleOrdersWnd::ShowStartTips() {
 void CWendleOrdersWnd::RunBatchStart() {
     WindowBatchSteps steps(*this, m_orders);
     RunOrderListBatchStart(steps);
+    // The object ticked the rows itself; the count line follows them.
+    OnUpdateOrderCount();
 }
 
 // ---- Lifecycle -----------------------------------------------------------------------------------

@@ -202,6 +202,11 @@ void OrderListWndStartTest::RunBatchCases(const std::vector<Case>& cases) {
         EXPECT_EQ(logged, c.lines);
         EXPECT_EQ(documents.runs, c.runs);
         EXPECT_EQ(window->GetResult() == 0, c.ended);
+        // The count line follows the ticks.
+        const std::string selected =
+            ": " + std::to_string(orders->GetOrderList().GetCheckedCount()) + " selected";
+        EXPECT_NE(window->GetDlgItemText(IDC_ORDERS_COUNT).str().find(selected), std::string::npos)
+            << window->GetDlgItemText(IDC_ORDERS_COUNT).str();
         window->DestroyWindow();
         window.reset();
     }
