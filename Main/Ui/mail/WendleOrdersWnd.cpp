@@ -32,7 +32,6 @@
 #include "Platform/Win/MessageBox.h"
 
 #include <QColor>
-#include <QLabel>
 #include <QObject>
 #include <QPalette>
 #include <QPixmap>
@@ -163,10 +162,6 @@ BOOL CWendleOrdersWnd::OnInitDialog() {
     m_cbEmailTemplate.SubclassDlgItem(IDC_ORDERS_EMAIL_TEMPLATE, this);
     m_cbDateChoice.SubclassDlgItem(IDC_ORDERS_DATE_CHOICE, this);
     m_cbShopFilter.SubclassDlgItem(IDC_ORDERS_SHOP_FILTER, this);
-    // Status notices come from other programs' files: shown as they are, never as markup.
-    if (CWnd* infoBar = GetDlgItem(IDC_ORDERS_INFO_BAR))
-        if (auto* label = qobject_cast<QLabel*>(infoBar->GetWidget()))
-            label->setTextFormat(Qt::PlainText);
     m_pNoticeReceiver = std::make_unique<QObject>();
     m_lbLog.SubclassDlgItem(IDC_ORDERS_LOG, this);
     m_lblColour1.SubclassDlgItem(IDC_ORDERS_COLOUR_LABEL1, this);
@@ -224,8 +219,20 @@ void CWendleOrdersWnd::DoDataExchange(CDataExchange* pDX) {
     ExchangeFlag(pDX, IDC_ORDERS_USE_STORED_FILTERS, o.bUseStoredFilters);
     ExchangeFlag(pDX, IDC_ORDERS_USE_PAID_DATE, o.bUseSelectedPaidDate);
     ExchangeFlag(pDX, IDC_ORDERS_USE_SHIP_DATE, o.bUseSelectedShipDate);
-    // The other choice lists (shop, view, filter, stored filters, e-mail templates) are filled with
-    // the list filter; until then their saved choices stay on the object untouched.
+    // A choice list takes part once it is filled; until then its saved choice stays on the object
+    // untouched.
+    if (m_cbEmailTemplate.GetCount() > 0) {
+        COrderDocumentChoice choice = m_orders.GetDocumentChoice();
+        int chosen = static_cast<int>(choice.nEmailTemplate);
+        DDX_CBIndex(pDX, IDC_ORDERS_EMAIL_TEMPLATE, chosen);
+        choice.nEmailTemplate = chosen;
+        m_orders.SetDocumentChoice(choice);
+    }
+    if (m_cbShopFilter.GetCount() > 0) {
+        int shop = static_cast<int>(o.nShopToFilterOn);
+        DDX_CBIndex(pDX, IDC_ORDERS_SHOP_FILTER, shop);
+        o.nShopToFilterOn = shop;
+    }
     if (m_cbHighlightFilter.GetCount() > 0) {
         int highlight = static_cast<int>(o.nHighlightFilter);
         DDX_CBIndex(pDX, IDC_ORDERS_HIGHLIGHT_FILTER, highlight);

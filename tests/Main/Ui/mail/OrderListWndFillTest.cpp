@@ -198,29 +198,49 @@ TEST_F(OrderListWndFillTest, TheFiltersListExactlyTheirOrders) {
         long recordType;
         long shop;
         long highlight; // index in the highlight list: 0 ignores, 2 is Yellow (after Ignore and None)
+        long dateChoice;
+        int fromDay, toDay; // of February, for the date choice
         std::vector<long> expected;
     };
+    const auto where = [](bool (*keep)(const Seeded&)) { return vqtest::SeededOrdersWhere(keep); };
     const Case cases[] = {
-        {"paid and shipped", kRecordsPaidAndShipped, 0, 0, vqtest::SeededOrdersWhere([](const Seeded& o) {
-             return o.nPaymentStatus == 10 && o.nShippedStatus == 1;
-         })},
-        {"one shop, not shipped", kRecordsNotShipped, 8, 0, vqtest::SeededOrdersWhere([](const Seeded& o) {
-             return o.nOrderType == 8 && o.nShippedStatus == 0;
-         })},
-        {"yellow only", kRecordsAll, 0, 2, vqtest::SeededOrdersWhere([](const Seeded& o) {
-             return o.nColourSeq == vqtest::kOrderListSiteYellow;
-         })},
-        {"not paid", kRecordsNotPaid, 0, 0,
-         vqtest::SeededOrdersWhere([](const Seeded& o) { return o.nPaymentStatus != 10; })},
+        {"paid and shipped", kRecordsPaidAndShipped, 0, 0, 0, 1, 1,
+         where([](const Seeded& o) { return o.nPaymentStatus == 10 && o.nShippedStatus == 1; })},
+        {"one shop, not shipped", kRecordsNotShipped, 8, 0, 0, 1, 1,
+         where([](const Seeded& o) { return o.nOrderType == 8 && o.nShippedStatus == 0; })},
+        {"yellow only", kRecordsAll, 0, 2, 0, 1, 1,
+         where([](const Seeded& o) { return o.nColourSeq == vqtest::kOrderListSiteYellow; })},
+        {"not paid", kRecordsNotPaid, 0, 0, 0, 1, 1,
+         where([](const Seeded& o) { return o.nPaymentStatus != 10; })},
+        // Checked out on the 5th to the 7th: n % 28 + 1 from 5 to 7.
+        {"checked out between two days",
+         kRecordsAll,
+         0,
+         0,
+         OrderListCriteria::kDateOnOrBetween,
+         5,
+         7,
+         {4, 5, 6, 32, 33, 34}},
+        // The clock stands in March; every order was checked out in February.
+        {"checked out last month, not paid", kRecordsNotPaid, 0, 0, 25, 1, 1,
+         where([](const Seeded& o) { return o.nPaymentStatus != 10; })},
+        {"checked out this month", kRecordsAll, 0, 0, 22, 1, 1, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The pickers, as the user sets them.
+        orders->GetControls().dtFilterFrom1.SetDateTime(2026, 2, c.fromDay, 0, 0, 0);
+        orders->GetControls().dtFilterTo1.SetDateTime(2026, 2, c.toDay, 0, 0, 0);
+        window->UpdateData(FALSE);
         SelectByData(window->m_cbRecordType, c.recordType);
         SelectByData(window->m_cbShopFilter, c.shop);
+        SelectByData(window->m_cbDateChoice, c.dateChoice);
         window->m_cbHighlightFilter.SetCurSel(static_cast<int>(c.highlight));
-        orders->GetControls().nHighlightFilter = c.highlight;
+        CNotify chosen;
+        chosen.id = IDC_ORDERS_HIGHLIGHT_FILTER;
+        chosen.code = CBN_SELCHANGE;
+        window->Notify(chosen);
         Refill();
-        ASSERT_FALSE(c.expected.empty());
         EXPECT_EQ(ListedOrders(), c.expected);
     }
 }
@@ -233,6 +253,15 @@ TEST_F(OrderListWndFillTest, AFieldCriterionFiltersAndItsValueIsRemembered) {
     FilterOn("Grand Total", "Greater than", "60");
     Refill();
     EXPECT_EQ(ListedOrders(), (std::vector<long>{49, 50}));
+    // A coded field filters on the entry chosen from its list.
+    SelectByText(window->m_cbFilterField, "Payment Status");
+    window->OnFilterFieldChange();
+    SelectByData(window->m_cbFilterValue, vqtest::kOrderListSitePaid);
+    window->OnFilterValueKillFocus();
+    Refill();
+    EXPECT_EQ(ListedOrders(), vqtest::SeededOrdersWhere([](const vqtest::OrderListSiteOrder& o) {
+                  return o.nPaymentStatus == vqtest::kOrderListSitePaid;
+              }));
     // Each field keeps its own typed values and criterion for the view.
     long type = 0, criterion = 0;
     CString value;
@@ -524,6 +553,22 @@ TEST_F(OrderListWndNoticesTest, OnlyMessagesForThisPcAreShownAndNothingWhileAnAc
     // Shown once: the message left the file.
     TickAndRead();
     EXPECT_EQ(boxes.Shown().size(), 1u);
+}
+
+TEST_F(OrderListWndNoticesTest, AWindowClosedWhileItsReaderRunsGetsNothingAndTheNextOneDoes) {
+    OpenOnView(0);
+    ASSERT_EQ(vqtest::RunChildren(
+                  {{"OrderListWndFillPostNotices", {folder.GetString(), "LDNBK", "!RVT2!||Run done"}}}),
+              0);
+    window->StartNoticeReader();
+    window->DestroyWindow();
+    window.reset();
+    vqtest::ProcessPendingEvents();
+    // Reading takes nothing out: the next window shows it.
+    EXPECT_EQ(vqtest::PeekSchedulerNotices(folder), std::vector<std::string>{"!RVT2!||Run done"});
+    OpenOnView(0);
+    TickAndRead();
+    EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_INFO_BAR), "Run done");
 }
 
 } // namespace
