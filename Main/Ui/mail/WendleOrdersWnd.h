@@ -169,6 +169,8 @@ public:
     // A system-menu command (its low four bits are ignored): 0x20 the features, 0xA0 the
     // assistant messages.
     void OnSysCommand(UINT command);
+    // The menu a right click on the window's background opens in place of the system menu.
+    void ShowSystemMenu(int x, int y);
     // The caption's close: the object's close saves the settings, then the window ends. The
     // window stays when the exit backup was cancelled.
     void OnClose();

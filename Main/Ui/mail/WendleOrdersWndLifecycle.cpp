@@ -40,11 +40,13 @@
 #include "Main/orders/OrderListState.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Afx/Clock.h"
+#include "Platform/Ui/Menu.h"
 #include "Platform/Win/MessageBox.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFont>
 #include <QStyle>
 #include <QToolBar>
@@ -167,7 +169,18 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != m_window.GetWidget() || event->type() != QEvent::Close)
+        QWidget* dialog = m_window.GetWidget();
+        if (watched != dialog)
+            return false;
+        if (event->type() == QEvent::ContextMenu) {
+            // The window's own background stands in for the system menu; the controls keep theirs.
+            const auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+            if (dialog->childAt(menuEvent->pos()))
+                return false;
+            m_window.ShowSystemMenu(menuEvent->globalPos().x(), menuEvent->globalPos().y());
+            return true;
+        }
+        if (event->type() != QEvent::Close)
             return false;
         if (m_window.m_nModalResult != -1 || m_window.m_bModalEnded)
             return false;
@@ -446,6 +459,16 @@ void CWendleOrdersWnd::OnSysCommand(UINT command) {
         default:
             break;
         }
+    });
+}
+
+void CWendleOrdersWnd::ShowSystemMenu(int x, int y) {
+    RunReported(kLifecycleTitle, [&] {
+        CMenu menu;
+        menu.CreatePopupMenu();
+        menu.AppendMenu(MF_STRING, ID_ORDERS_SYS_MESSAGES, "&Manage assistant messages...");
+        if (const UINT chosen = menu.TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD, x, y, this))
+            PostCommand(static_cast<int>(chosen));
     });
 }
 

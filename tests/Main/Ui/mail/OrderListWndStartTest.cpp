@@ -7,11 +7,14 @@
 #include "Common/Orders/OrderNumbering.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Ui/AssistantMessageDlg.h"
+#include "Common/Ui/ManageMessagesDlg.h"
+#include "Main/Ui/catalog/ProductManagerDlg.h"
 #include "Main/Ui/mail/MailDialogIds.h"
 #include "Main/Ui/orders/AddOrderWizard.h"
 #include "Main/Ui/orders/DetailsCustomerPage.h"
 #include "Main/Ui/orders/DetailsMemoPage.h"
 #include "Main/Ui/orders/DetailsOrders.h"
+#include "Main/Ui/orders/HighlightColoursDlg.h"
 #include "Main/Ui/orders/OrderDetailsSheet.h"
 #include "Main/Ui/orders/OrderItemDlg.h"
 #include "Main/Ui/orders/OrdersDialogIds.h"
@@ -35,6 +38,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -428,6 +432,62 @@ TEST_F(OrderListWndStartTest, TheAddOrderCommandAddsTheWizardsOrderToTheList) {
     vqtest::ProcessPendingEvents();
     EXPECT_EQ(window->GetRowCount(), vqtest::kOrderListSiteOrders + 1) << "the list shows the new order";
     SetOrderEntryService(nullptr);
+}
+
+// The commands of the toolbar, the colours button and the background menu open their windows.
+TEST_F(OrderListWndStartTest, TheCommandsOpenTheirWindows) {
+    OpenWindow();
+    auto opened = [&](const std::function<void()>& command) {
+        std::string shown;
+        CWnd::SetModalHook([&](CWnd& dialog) {
+            if (shown.empty()) {
+                shown = dynamic_cast<CProductManagerDlg*>(&dialog)     ? "product manager"
+                        : dynamic_cast<CHighlightColoursDlg*>(&dialog) ? "colours"
+                        : dynamic_cast<CManageMessagesDlg*>(&dialog)   ? "messages"
+                                                                       : "other";
+            }
+            dialog.EndModalLoop(IDCANCEL);
+        });
+        command();
+        vqtest::ProcessPendingEvents();
+        CWnd::SetModalHook(nullptr);
+        return shown;
+    };
+    EXPECT_EQ(opened([&] {
+                  for (QAction* action : window->GetToolBar()->actions())
+                      if (action->data().toInt() == ID_ORDERS_PRODUCT_MANAGER)
+                          action->trigger();
+              }),
+              "product manager");
+    EXPECT_EQ(opened([&] { window->PostCommand(IDC_ORDERS_HIGHLIGHT_COLOURS); }), "colours");
+    EXPECT_EQ(opened([&] { window->PostCommand(ID_ORDERS_SYS_MESSAGES); }), "messages");
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+}
+
+// The colours window closed with OK refills the list (the orders' colours as they now stand);
+// cancelled, it leaves the rows as they were.
+TEST_F(OrderListWndStartTest, TheColoursWindowRefillsTheListOnlyAfterOK) {
+    for (const int answer : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(answer);
+        OpenWindow();
+        ASSERT_EQ(window->GetRowData(0)->m_nOrderSeq, 1);
+        const long before = window->GetRowData(0)->m_nColour;
+        CWnd::SetModalHook([&](CWnd& dialog) {
+            Exec("update TOrder set nColourSeq = 4227072 where nOrderSeq = 1");
+            if (answer == IDOK)
+                vqtest::Click(dialog, IDOK);
+            else
+                dialog.EndModalLoop(IDCANCEL);
+        });
+        window->OnHighlightColours();
+        CWnd::SetModalHook(nullptr);
+        vqtest::ProcessPendingEvents();
+        ASSERT_EQ(window->GetRowData(0)->m_nOrderSeq, 1);
+        EXPECT_EQ(window->GetRowData(0)->m_nColour, answer == IDOK ? 4227072 : before);
+        Exec("update TOrder set nColourSeq = -1 where nOrderSeq = 1");
+        window->DestroyWindow();
+        window.reset();
+    }
 }
 
 // A row without an order key opens nothing.
