@@ -19,6 +19,7 @@
 #include "Common/Transfers/HelpFileCheck.h"
 #include "Common/Ui/LogListBox.h"
 #include "Common/Ui/MessageProcessing.h"
+#include "Common/Ui/ProgressWindow.h"
 #include "Main/Ui/catalog/ProductManagerDlg.h"
 #include "Main/Ui/mail/MailDialogIds.h"
 #include "Main/Ui/orders/AddOrderWizard.h"
@@ -65,6 +66,8 @@ constexpr int kRunLogLimit = 5000;
 // The list's timer: its refresh and notice cycle.
 constexpr unsigned kStartTimerId = 1;
 constexpr unsigned kStartTimerPeriod = 2000;
+// The start's progress bar runs to the end of the field catalogue's reading.
+constexpr int kStartProgressEnd = 523;
 
 struct ToolBarButton {
     int command;
@@ -226,12 +229,25 @@ void CWendleOrdersWnd::StartUp() {
         if (QWidget* widget = GetWidget())
             widget->installEventFilter(&Lifecycle());
         Lifecycle().AttachRunLog();
+        // The settings and views came with the object; the bar covers the rest of the start.
+        std::unique_ptr<CProgressWindow> progress(OpenProgressWindow(
+            this, IDD_DOWNLOAD_PROGRESS, "Please wait while the current settings are loaded", false,
+            kLifecycleCaption));
+        progress->SetProgressRange(kStartProgressEnd, IDC_PROGRESS_BAR);
+        g_pSaveProgress = progress.get();
+        // Never left pointing at the window, whatever stops the start.
+        struct ProgressRelease {
+            ~ProgressRelease() { g_pSaveProgress = nullptr; }
+        } release;
         CreateToolBar();
         EnableFeatureButtons();
         m_bSiteAccessible = CheckSiteAccess();
         if (m_orders.GetControls().nShopToFilterOn < 0)
             m_orders.GetControls().nShopToFilterOn = 0;
+        m_OrderList.SetExtendedStyle(m_OrderList.GetExtendedStyle() | LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES |
+                                     LVS_EX_FULLROWSELECT);
         FillStartFilters();
+        progress->SetProgressPos(kStartProgressEnd, IDC_PROGRESS_BAR);
 
         if (m_bSiteAccessible) {
             UpgradeOrderDatabase();
@@ -248,6 +264,10 @@ void CWendleOrdersWnd::StartUp() {
         }
         ApplyListFont();
         FillEmailTemplateList(OrderListState::Load().nEmailTemplate, m_cbEmailTemplate, false);
+        g_pSaveProgress = nullptr;
+        progress->EndDialog(IDOK);
+        progress->DestroyWindow();
+        progress.reset();
         g_nAutoRefreshTimer = StartTimer(kStartTimerId, kStartTimerPeriod);
 
         CLockFile lock(kOrderLockFileName, COrderEditLock::kMaxSlots, COrderEditLock::kQuickChecks);
