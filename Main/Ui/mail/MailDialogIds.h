@@ -167,3 +167,6 @@
 #define ID_ORDERS_CHECK_NEW_VIEWS 32872
 #define ID_ORDERS_SYS_FEATURES 6600
 #define ID_ORDERS_SYS_MESSAGES 6601
+// The available-features window of the order-list window's system commands
+#define IDD_FEATURES 6602
+#define IDC_FEATURES_LIST 6603

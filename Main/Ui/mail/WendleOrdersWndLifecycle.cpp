@@ -21,6 +21,7 @@
 #include "Common/Ui/MessageProcessing.h"
 #include "Common/Ui/ProgressWindow.h"
 #include "Main/Ui/catalog/ProductManagerDlg.h"
+#include "Main/Ui/mail/FeaturesDlg.h"
 #include "Main/Ui/mail/MailDialogIds.h"
 #include "Main/Ui/orders/AddOrderWizard.h"
 #include "Main/Ui/orders/DetailsCustomPage.h"
@@ -468,11 +469,18 @@ void CWendleOrdersWnd::OnCancel() {
 void CWendleOrdersWnd::OnSysCommand(UINT command) {
     RunReported(kLifecycleTitle, [&] {
         switch (command & ~0xFu) {
-        case 0x20:
-            // No features window is built: the mask stays as loaded, the buttons follow it.
+        case 0x20: {
+            COrderFeatures features = m_orders.GetFeatures();
+            CFeaturesDlg dialog(features.nFeaturesAvailable, features.nFeaturesAvailable2, this);
+            if (dialog.DoModal() != IDOK)
+                break;
+            features.nFeaturesAvailable = dialog.m_nFeaturesAvailable;
+            features.nFeaturesAvailable2 = dialog.m_nFeaturesAvailable2;
+            m_orders.SetFeatures(features);
             m_orders.UpdateActionButtons();
             EnableFeatureButtons();
             break;
+        }
         case 0xA0:
             ShowManageMessagesDlg();
             break;
@@ -486,6 +494,7 @@ void CWendleOrdersWnd::ShowSystemMenu(int x, int y) {
     RunReported(kLifecycleTitle, [&] {
         CMenu menu;
         menu.CreatePopupMenu();
+        menu.AppendMenu(MF_STRING, ID_ORDERS_SYS_FEATURES, "Setup Available &Features...");
         menu.AppendMenu(MF_STRING, ID_ORDERS_SYS_MESSAGES, "&Manage assistant messages...");
         if (const UINT chosen = menu.TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD, x, y, this))
             PostCommand(static_cast<int>(chosen));

@@ -9,6 +9,7 @@
 #include "Common/Ui/AssistantMessageDlg.h"
 #include "Common/Ui/ManageMessagesDlg.h"
 #include "Main/Ui/catalog/ProductManagerDlg.h"
+#include "Main/Ui/mail/FeaturesDlg.h"
 #include "Main/Ui/mail/MailDialogIds.h"
 #include "Main/Ui/orders/AddOrderWizard.h"
 #include "Main/Ui/orders/DetailsCustomerPage.h"
@@ -487,6 +488,49 @@ TEST_F(OrderListWndStartTest, TheColoursWindowRefillsTheListOnlyAfterOK) {
         Exec("update TOrder set nColourSeq = -1 where nOrderSeq = 1");
         window->DestroyWindow();
         window.reset();
+    }
+}
+
+// The features command: the window ticks the bits the user has; OK with the export bit cleared
+// disables the toolbar's export button at once and keeps the bits it does not list; Cancel keeps
+// everything.
+TEST_F(OrderListWndStartTest, TheFeaturesWindowChangesTheMasksAndTheButtonsAtOnce) {
+    constexpr long kSsUnlisted = 0x40000000;
+    vqtest::ChangeFeatures(*orders, 7307198 | kSsUnlisted, 11);
+    OpenWindow();
+    auto exportEnabled = [&] {
+        for (QAction* action : window->GetToolBar()->actions())
+            if (action->data().toInt() == 32783)
+                return action->isEnabled();
+        return false;
+    };
+    ASSERT_TRUE(exportEnabled());
+    for (const int answer : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(answer);
+        std::vector<std::string> ticked;
+        CWnd::SetModalHook([&](CWnd& dialog) {
+            auto& features = dynamic_cast<CFeaturesDlg&>(dialog);
+            for (int row = 0; row < features.m_List.GetItemCount(); ++row) {
+                if (features.m_List.GetCheck(row))
+                    ticked.push_back(features.m_List.GetItemText(row, 0).str());
+                if (features.m_List.GetItemText(row, 0) == "Export orders" ||
+                    features.m_List.GetItemText(row, 0) == "Company details")
+                    features.m_List.SetCheck(row, false);
+            }
+            vqtest::Click(dialog, answer);
+        });
+        window->OnSysCommand(0x20);
+        CWnd::SetModalHook(nullptr);
+        // The default masks: every listed bit but the take-over of an order held elsewhere.
+        std::vector<std::string> expected;
+        for (const CFeaturesDlg::Feature& feature : CFeaturesDlg::Features())
+            if (feature.bit != 0x8000)
+                expected.emplace_back(feature.text);
+        EXPECT_EQ(ticked, expected);
+        EXPECT_EQ(exportEnabled(), answer == IDCANCEL);
+        EXPECT_EQ(orders->GetFeatures().nFeaturesAvailable,
+                  answer == IDOK ? (7307198 | kSsUnlisted) & ~0x40000 : 7307198 | kSsUnlisted);
+        EXPECT_EQ(orders->GetFeatures().nFeaturesAvailable2, answer == IDOK ? 3 : 11);
     }
 }
 
