@@ -157,3 +157,6 @@
 #define IDC_EMAIL_TEMPLATES_LABEL1 4212
 #define IDC_EMAIL_TEMPLATES_LABEL2 4213
 #define IDC_EMAIL_TEMPLATES_LABEL3 4214
+// The order-list window's list commands: the count line after a find or tick, the view's fields.
+#define ID_ORDERS_UPDATE_COUNT 1156
+#define ID_ORDERS_SETUP_FIELDS 32793
