@@ -157,6 +157,9 @@
 #define IDC_EMAIL_TEMPLATES_LABEL1 4212
 #define IDC_EMAIL_TEMPLATES_LABEL2 4213
 #define IDC_EMAIL_TEMPLATES_LABEL3 4214
+// The order-list window's list commands: the count line after a find or tick, the view's fields.
+#define ID_ORDERS_UPDATE_COUNT 1156
+#define ID_ORDERS_SETUP_FIELDS 32793
 
 // The order-list window's toolbar, details sheet, add-order, product manager and start commands
 #define IDC_ORDERS_TOOLBAR 4415

@@ -15,6 +15,7 @@
 #include "Main/Ui/mail/TrackOptionsPage.h"
 #include "Main/Ui/orders/CompanyDetails.h"
 #include "Main/Ui/orders/DisplayOptions.h"
+#include "Main/Ui/orders/FieldSelectionDlg.h"
 #include "Main/Ui/orders/OtherOptions.h"
 #include "Main/Ui/orders/ReportOptions.h"
 #include "Main/Ui/orders/ReportOptionsPage.h"
@@ -138,6 +139,8 @@ CWendleOrdersWnd::CWendleOrdersWnd(CWendleOrdersDlg& orders, CWnd* parent)
         m_orders.UpdateActionButtons();
     });
     On(EN_CHANGE, IDC_ORDERS_FIND_TEXT, [this] { m_orders.UpdateActionButtons(); });
+    On(BN_CLICKED, ID_ORDERS_UPDATE_COUNT, [this] { OnUpdateOrderCount(); });
+    On(BN_CLICKED, ID_ORDERS_SETUP_FIELDS, [this] { OnSetupFields(); });
     On(CBN_SELCHANGE, IDC_ORDERS_HIGHLIGHT_FILTER,
        [this] { m_orders.GetControls().nHighlightFilter = m_cbHighlightFilter.GetCurSel(); });
     BindLifecycle();
@@ -958,6 +961,33 @@ void CWendleOrdersWnd::SaveListState() {
         state.nCurrentView = m_orders.GetOrderList().m_nCurrentView;
         state.Save();
     });
+}
+
+void CWendleOrdersWnd::FillViewList() {
+    RunReported(kWendleOrdersTitle, [&] {
+        const CBaseWendleOrders& list = m_orders.GetOrderList();
+        m_cbView.ResetContent();
+        for (long view = 0; view < list.m_nNumViews && view < list.m_arrViewNames.GetSize(); ++view)
+            m_cbView.AddString(list.m_arrViewNames[static_cast<int>(view)]);
+        m_cbView.SetCurSel(static_cast<int>(list.m_nCurrentView));
+    });
+}
+
+void CWendleOrdersWnd::OnSetupFields() {
+    RunReported(kWendleOrdersTitle, [&] {
+        TakeDialogData();
+        SaveListState();
+        // The dialog takes its results back into the list and marks the views changed.
+        if (!CFieldSelectionDlg::EditViews(m_orders.GetOrderList(), this))
+            return;
+        FillViewList();
+        ApplyCurrentView(true);
+    });
+}
+
+void CWendleOrdersWnd::OnOK() {
+    SaveListState();
+    CResizableDialog::OnOK();
 }
 
 // ---- Info bar, timer and notices ---------------------------------------------------------------

@@ -123,6 +123,11 @@ public:
     void FillFilterValueHistory();
     // The column widths into the fields and the six list values into the registry.
     void SaveListState();
+    // The views by name in the view chooser, the current one selected.
+    void FillViewList();
+    // The field selection dialog over the list's views; after OK the chooser lists the views anew
+    // and the current one is applied.
+    void OnSetupFields();
 
     // ---- Info bar, timer and notices ----------------------------------------------------------
 
@@ -155,6 +160,8 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
+    // Saves the list state first.
+    void OnOK() override;
 
     // Start-up, lifecycle, details
 public:

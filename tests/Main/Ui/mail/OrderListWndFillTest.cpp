@@ -7,7 +7,9 @@
 #include "Common/Helpers/DesktopHelpers.h"
 #include "Common/Orders/ListRowData.h"
 #include "Common/Orders/ViewField.h"
+#include "Common/Ui/AssistantMessageDlg.h"
 #include "Main/Ui/mail/MailDialogIds.h"
+#include "Main/Ui/orders/FieldSelectionDlg.h"
 #include "Main/mail/EmailCustomersPage.h"
 #include "Main/orders/OrderChangeNotice.h"
 #include "Main/orders/OrderListCriteria.h"
@@ -406,6 +408,48 @@ TEST_F(OrderListWndFillTest, AViewChangeRebuildsColumnsAndKeepsTheStoredFilterFi
     vqtest::ProcessPendingEvents();
     EXPECT_EQ(window->m_cbFilterField.GetLBText(window->m_cbFilterField.GetCurSel()), "Order No");
     EXPECT_EQ(window->GetRowCount(), 50);
+}
+
+TEST_F(OrderListWndFillTest, TheFieldSetupComesBackOnTheViewChosenThere) {
+    OpenOnView(0);
+    CWnd::SetModalHook([](CWnd& shown) {
+        if (auto* hint = dynamic_cast<CAssistantMessageDlg*>(&shown)) {
+            hint->EndDialog(IDOK);
+            return;
+        }
+        auto* setup = dynamic_cast<CFieldSelectionDlg*>(&shown);
+        if (!setup) {
+            ADD_FAILURE() << "unexpected window " << shown.GetWindowText().GetString();
+            shown.EndModalLoop(IDCANCEL);
+            return;
+        }
+        setup->m_cbViews.SetCurSel(1);
+        CNotify chosen;
+        chosen.id = setup->m_cbViews.GetDlgCtrlID();
+        chosen.code = CBN_SELCHANGE;
+        setup->Notify(chosen);
+        vqtest::Click(*setup, IDOK);
+    });
+    window->PostCommand(ID_ORDERS_SETUP_FIELDS);
+    vqtest::ProcessPendingEvents();
+    EXPECT_EQ(orders->GetOrderList().m_nCurrentView, 1);
+    EXPECT_TRUE(orders->GetOrderList().m_bViewsChanged);
+    EXPECT_EQ(ComboTexts(window->m_cbView), (std::vector<std::string>{"Orders", "Lines"}));
+    EXPECT_EQ(window->m_cbView.GetCurSel(), 1);
+    EXPECT_EQ(Headings(), (std::vector<std::string>{"Order No", "Item Title", "Item Quantity"}));
+    EXPECT_EQ(window->GetRowCount(), 80);
+    EXPECT_EQ(OrderListState::Load().nCurrentView, 0) << "the state was saved before the dialog";
+}
+
+TEST_F(OrderListWndFillTest, TheCountCommandCountsRowsAndTicks) {
+    OpenOnView(0);
+    window->SetRowTicked(0, true);
+    window->SetRowTicked(9, true);
+    window->PostCommand(ID_ORDERS_UPDATE_COUNT);
+    vqtest::ProcessPendingEvents();
+    EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_COUNT), " 50 Orders  : 2 selected");
+    window->SetOrderCountText("Searching");
+    EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_COUNT), "Searching");
 }
 
 TEST_F(OrderListWndFillTest, TheEmailTemplateChoiceIsBroughtIntoRange) {
