@@ -123,7 +123,7 @@ protected:
     }
 
     // The sheet of order 3 with the page; inside runs while it is open, nested in each window it
-    // opens. Gives what ended the sheet.
+    // opens (cancelled when not given). Gives what ended the sheet.
     INT_PTR RunSheet(COrderDetailsSheet& sheet, const std::function<void(CWnd&)>& inside,
                      const std::function<void(CWnd&)>& nested = {}) {
         bool first = true;
@@ -137,6 +137,9 @@ protected:
             }
             first = false;
             inside(window);
+            // A sheet that a refused OK left open is cancelled, so the test goes on.
+            if (window.ContinueModal())
+                Click(window, IDCANCEL);
         });
         const INT_PTR result = sheet.DoModal();
         CWnd::SetModalHook(nullptr);
@@ -149,29 +152,60 @@ protected:
 };
 
 TEST_F(DetailsCustomerPageTest, LookingAtAnOrderShowsItReadOnlyAndOkClosesWithoutASave) {
-    COrderDetailsSheet sheet("Order");
-    CDetailsCustomerPage page(nullptr, Context(sheet));
-    sheet.AddPage(&page);
-    const INT_PTR result = RunSheet(sheet, [&](CWnd& window) {
-        EXPECT_EQ(Shown(page, kCpInvoiceIds),
-                  "ann1|Ann Buyer||1 Mill Lane|Upper Town|||Kent|CT1 1AA|United Kingdom|0123||ann@x.uk|GB1");
-        EXPECT_EQ(Shown(page, kCpDeliveryIds),
-                  "dan1|Dan Delivery|Dock Co|2 Quay||||Devon|EX1 1AA|United Kingdom|0456|0457|dan@x.uk|");
-        EXPECT_EQ(window.GetWindowText().str(), "Order : S-3");
-        for (int id : {IDC_CUST_INV_NAME, IDC_CUST_DEL_VAT_NUMBER})
-            EXPECT_TRUE(ReadOnly(page, id)) << id;
-        EXPECT_TRUE(Visible(page, IDC_ORDER_DETAILS_CHANGE));
-        EXPECT_TRUE(Enabled(page, IDC_ORDER_DETAILS_CHANGE));
-        for (int id : {IDC_CUST_SAME_AS_INVOICE, IDC_CUST_INV_SEARCH, IDC_CUST_FIND_DELIVERY,
-                       IDC_CUST_COPY_TO_DELIVERY})
-            EXPECT_FALSE(Visible(page, id)) << id;
-        EXPECT_TRUE(Enabled(page, IDC_CUST_EMAIL_INVOICE));
-        Click(window, IDOK);
-    });
-    EXPECT_EQ(result, IDOK);
+    for (bool feature : {true, false}) {
+        SCOPED_TRACE(feature ? "customer feature on" : "customer feature off");
+        COrderDetailsSheet sheet("Order");
+        OrderPageContext context = Context(sheet);
+        context.bEditFeature = feature;
+        CDetailsCustomerPage page(nullptr, context);
+        sheet.AddPage(&page);
+        const INT_PTR result = RunSheet(sheet, [&](CWnd& window) {
+            EXPECT_EQ(
+                Shown(page, kCpInvoiceIds),
+                "ann1|Ann Buyer||1 Mill Lane|Upper Town|||Kent|CT1 1AA|United Kingdom|0123||ann@x.uk|GB1");
+            EXPECT_EQ(Shown(page, kCpDeliveryIds),
+                      "dan1|Dan Delivery|Dock Co|2 Quay||||Devon|EX1 1AA|United Kingdom|0456|0457|dan@x.uk|");
+            EXPECT_EQ(window.GetWindowText().str(), "Order : S-3");
+            for (int id : {IDC_CUST_INV_NAME, IDC_CUST_DEL_VAT_NUMBER})
+                EXPECT_TRUE(ReadOnly(page, id)) << id;
+            EXPECT_TRUE(Visible(page, IDC_ORDER_DETAILS_CHANGE));
+            EXPECT_EQ(Enabled(page, IDC_ORDER_DETAILS_CHANGE), feature);
+            for (int id : {IDC_CUST_SAME_AS_INVOICE, IDC_CUST_INV_SEARCH, IDC_CUST_FIND_DELIVERY,
+                           IDC_CUST_COPY_TO_DELIVERY})
+                EXPECT_FALSE(Visible(page, id)) << id;
+            for (int id : {IDC_CUST_EMAIL_INVOICE, IDC_CUST_DEL_TEMPLATE})
+                EXPECT_EQ(Enabled(page, id), feature) << id;
+            EXPECT_TRUE(Enabled(page, IDC_CUST_COPY_DELIVERY));
+            Click(window, IDOK);
+        });
+        EXPECT_EQ(result, IDOK);
+        EXPECT_TRUE(boxes.Shown().empty());
+        EXPECT_FALSE(g_bCustomerPageChanged);
+        EXPECT_FALSE(std::filesystem::exists(folder + "/LDODR.LDF"));
+    }
+}
+
+TEST_F(DetailsCustomerPageTest, AnOrderThatCannotBeReadShowsEmptyTextsAndWritesNothing) {
+    // An order without customer rows, and one that is not there at all.
+    Exec("insert into TOrder (nOrderSeq, nInvoiceSeq, nDeliverySeq, sSalesNum) values (5, 98, 99, 'S-5')");
+    for (long order : {5L, 6L}) {
+        SCOPED_TRACE(order);
+        COrderDetailsSheet sheet("Order");
+        OrderPageContext context = Context(sheet);
+        context.nOrderSeq = order;
+        CDetailsCustomerPage page(nullptr, context);
+        sheet.AddPage(&page);
+        const INT_PTR result = RunSheet(sheet, [&](CWnd& window) {
+            Click(page, IDC_ORDER_DETAILS_CHANGE);
+            EXPECT_EQ(Shown(page, kCpInvoiceIds), "|||||||||||||");
+            Type(page, IDC_CUST_INV_NAME, "Typed over nothing");
+            Click(window, IDOK);
+        });
+        EXPECT_EQ(result, IDOK);
+    }
+    EXPECT_EQ(Value("select count(*) from TCustomer where sName = 'Typed over nothing'"), "0");
+    EXPECT_EQ(Value("select count(*) from TCustomer"), "4");
     EXPECT_TRUE(boxes.Shown().empty());
-    EXPECT_FALSE(g_bCustomerPageChanged);
-    EXPECT_FALSE(std::filesystem::exists(folder + "/LDODR.LDF"));
 }
 
 TEST_F(DetailsCustomerPageTest, TakenEditsAreStoredAsTypedAndAQuoteStaysSingleAfterTwoSaves) {
