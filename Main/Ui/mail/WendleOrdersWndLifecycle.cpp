@@ -87,7 +87,7 @@ const ToolBarButton kToolBarButtons[12] = {
     {32783, QStyle::SP_DialogSaveButton, "Export orders", 0x40000},
     {0, QStyle::SP_CustomBase, nullptr, 0},
     {ID_ORDERS_OPTIONS, QStyle::SP_FileDialogDetailedView, "Options", 0x400},
-    {32793, QStyle::SP_FileDialogListView, "Customize the current view", 0x80000},
+    {ID_ORDERS_SETUP_FIELDS, QStyle::SP_FileDialogListView, "Customize the current view", 0x80000},
     {32862, QStyle::SP_DirHomeIcon, "Customers", 0},
     {ID_ORDERS_PRODUCT_MANAGER, QStyle::SP_DriveHDIcon, "Product manager", 0x2},
     {0, QStyle::SP_CustomBase, nullptr, 0},

@@ -620,7 +620,12 @@ TEST_F(OrderListWndOnDisplayTest, TheWindowShowsTheSitesOrdersAndItsCloseSavesTh
     const pid_t program =
         display.StartProgram({"/proc/self/exe", "--vq-child", "order_list_window"}, Path("output.txt"));
     ASSERT_GT(program, 0);
-    const std::string main = display.WaitForWindow("^Fennick Order Processing$", 30);
+    // The start's progress window has the same title; the order list is the large one.
+    const std::string main =
+        display.WaitForWindow("^Fennick Order Processing$", 30, [&](const std::string& id) {
+            const auto where = display.Geometry(id);
+            return where && where->width >= 600;
+        });
     ASSERT_NE(main, "") << vqtest::ReadWholeFile(Path("output.txt"));
     // The rows come with the posted refill after the window maps.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
