@@ -549,8 +549,9 @@ void CWendleOrdersWnd::ShowOrderDetails() {
         // Each page makes its own index the start page as it comes to the front.
         settings.nLastPageShown = sheet.GetStartPage();
         m_orders.SetListSettings(settings);
+        // A renamed caption renames a column: the view again, with its rows.
         if (g_bCustomCaptionsChanged) {
-            m_orders.RefreshOrderList(false, false, nullptr);
+            ApplyCurrentView(false);
             return;
         }
         if (g_bMemoPageChanged || g_bOrderLinesPageChanged || g_bCustomValuesChanged ||

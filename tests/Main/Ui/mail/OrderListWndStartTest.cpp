@@ -12,6 +12,7 @@
 #include "Main/Ui/mail/FeaturesDlg.h"
 #include "Main/Ui/mail/MailDialogIds.h"
 #include "Main/Ui/orders/AddOrderWizard.h"
+#include "Main/Ui/orders/DetailsCustomPage.h"
 #include "Main/Ui/orders/DetailsCustomerPage.h"
 #include "Main/Ui/orders/DetailsMemoPage.h"
 #include "Main/Ui/orders/DetailsOrders.h"
@@ -97,6 +98,7 @@ protected:
         SetOrderDocumentService(nullptr);
         sleep.reset();
         g_nAutoRefreshTimer = 0;
+        g_bCustomCaptionsChanged = false;
         OrderListWindowSite::TearDown();
     }
 
@@ -532,6 +534,42 @@ TEST_F(OrderListWndStartTest, TheFeaturesWindowChangesTheMasksAndTheButtonsAtOnc
                   answer == IDOK ? (7307198 | kSsUnlisted) & ~0x40000 : 7307198 | kSsUnlisted);
         EXPECT_EQ(orders->GetFeatures().nFeaturesAvailable2, answer == IDOK ? 3 : 11);
     }
+}
+
+// Only a custom value's caption renamed: the view is applied again (its rows made anew) and the
+// order is not stamped.
+TEST_F(OrderListWndStartTest, ACaptionRenamedInTheSheetAppliesTheViewAgainWithoutAStamp) {
+    COrderListSettings settings = orders->GetListSettings();
+    settings.nLastPageShown = 4;
+    orders->SetListSettings(settings);
+    OpenWindow();
+    ASSERT_GT(window->GetRowCount(), 0);
+    // A mark on the row's record that only a refill takes away.
+    CListRowData* before = window->GetRowData(0);
+    const long order = before->m_nOrderSeq;
+    before->m_nColour = 12345;
+    window->m_OrderList.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    CWnd::SetModalHook([&](CWnd& dialog) {
+        auto* sheet = dynamic_cast<COrderDetailsSheet*>(&dialog);
+        if (!sheet) {
+            dialog.SetDlgItemText(IDC_CUSTOM_ENTRY_TEXT, "Gift note");
+            vqtest::Click(dialog, IDOK);
+            return;
+        }
+        CPropertyPage* custom = sheet->GetActivePage();
+        ASSERT_NE(dynamic_cast<CDetailsCustomPage*>(custom), nullptr) << "the custom values page, shown last";
+        vqtest::Click(*custom, IDC_ORDER_DETAILS_CHANGE);
+        vqtest::Click(*custom, IDC_CUSTOM_CAPTION1);
+        vqtest::Click(dialog, IDOK);
+    });
+    DoubleClick(0);
+    CWnd::SetModalHook(nullptr);
+    EXPECT_TRUE(g_bCustomCaptionsChanged);
+    EXPECT_EQ(ChangeStamp(order), "");
+    EXPECT_EQ(StampedOrders(), 0);
+    ASSERT_EQ(window->GetRowCount(), vqtest::kOrderListSiteOrders);
+    EXPECT_NE(window->GetRowData(0)->m_nColour, 12345) << "the rows were made again";
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
 }
 
 // A row without an order key opens nothing.
