@@ -165,8 +165,6 @@ protected:
 
     // Start-up, lifecycle, details
 public:
-    // The toolbar's commands in their positions; 0 is a separator.
-    static const int kToolBarCommands[12];
     // The order details sheet of the clicked row (nClickedItem): its pages, the change stamp
     // after a real change, the list refilled or the view applied again.
     void ShowOrderDetails();

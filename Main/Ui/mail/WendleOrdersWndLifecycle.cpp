@@ -36,7 +36,6 @@
 #include "Main/orders/OrderListBatchStart.h"
 #include "Main/orders/OrderListCriteria.h"
 #include "Main/orders/OrderListExport.h"
-#include "Main/orders/OrderListFill.h"
 #include "Main/orders/OrderListSort.h"
 #include "Main/orders/OrderListStart.h"
 #include "Main/orders/OrderListState.h"
@@ -46,8 +45,6 @@
 #include "Platform/Win/MessageBox.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QFont>
 #include <QStyle>
@@ -78,7 +75,8 @@ struct ToolBarButton {
     long feature;
 };
 
-// The twelve positions; command 0 is a separator. 32879 and 1021 do nothing.
+// The twelve positions; command 0 is a separator. 32879 and 1021 do nothing; 32782 (import),
+// 32783 (export menu) and 32862 (customers) are the window's other commands.
 const ToolBarButton kToolBarButtons[12] = {
     {ID_ORDERS_ADD_ORDER, QStyle::SP_FileIcon, "Add an order", 0},
     {32879, QStyle::SP_FileDialogInfoView, "Order information", 0x200},
@@ -140,13 +138,6 @@ private:
 };
 
 } // namespace
-
-const int CWendleOrdersWnd::kToolBarCommands[12] = {
-    kToolBarButtons[0].command, kToolBarButtons[1].command,  kToolBarButtons[2].command,
-    kToolBarButtons[3].command, kToolBarButtons[4].command,  kToolBarButtons[5].command,
-    kToolBarButtons[6].command, kToolBarButtons[7].command,  kToolBarButtons[8].command,
-    kToolBarButtons[9].command, kToolBarButtons[10].command, kToolBarButtons[11].command,
-};
 
 // The caption's close, and the run log shown in the window's log list while it lives.
 class CWendleOrdersWnd::LifecycleEvents : public QObject {

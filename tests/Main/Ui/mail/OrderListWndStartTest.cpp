@@ -21,6 +21,7 @@
 #include "Main/Ui/orders/OrderItemDlg.h"
 #include "Main/Ui/orders/OrdersDialogIds.h"
 #include "Main/import/NativeOrderEntry.h"
+#include "Main/mail/EmailCustomersPage.h"
 #include "Main/orders/OrderListBatchStart.h"
 #include "Main/orders/OrderListStart.h"
 #include "Main/orders/OrderServices.h"
@@ -172,6 +173,7 @@ TEST_F(OrderListWndStartTest, TheBatchStartRunsTheHostsStepsOverTheListTheStartF
 TEST_F(OrderListWndStartTest, TheBatchStartTicksEveryListedOrderForItsSteps) {
     const std::string exportFile = Path("batch.csv");
     orders->GetOrderList().m_ViewRecords[0].ExportFile = exportFile.c_str();
+    const std::string thirdTemplate = CEmailCustomersPage().m_Templates[2].Name.str();
     const std::vector<Case> cases = {
         {"export and mail only when there are none",
          {.bExport = true, .bEmail = true, .bEmailWhenNoOrders = true},
@@ -179,11 +181,15 @@ TEST_F(OrderListWndStartTest, TheBatchStartTicksEveryListedOrderForItsSteps) {
           "Email will not be sent as there are orders", "Exporting Orders"},
          {},
          false},
-        {"mail, invoices, ship and exit",
-         {.bEmail = true, .bPrintInvoices = true, .bShip = true, .bExit = true},
+        {"mail with the third template by name, invoices, ship and exit",
+         {.bEmail = true,
+          .sEmailTemplate = thirdTemplate.c_str(),
+          .bPrintInvoices = true,
+          .bShip = true,
+          .bExit = true},
          {"Selecting all orders from given filter", "50 orders to process", "Sending Emails",
           "Printing Invoices", "Shipping orders", "Exiting"},
-         {"7:0:50", "1:-1:50"},
+         {"7:2:50", "1:-1:50"},
          true},
     };
     RunBatchCases(cases);
