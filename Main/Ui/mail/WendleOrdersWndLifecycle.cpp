@@ -144,6 +144,9 @@ class CWendleOrdersWnd::LifecycleEvents : public QObject {
 public:
     explicit LifecycleEvents(CWendleOrdersWnd& window) : m_window(window) {}
     ~LifecycleEvents() override {
+        // Help is no longer this window's once it goes.
+        if (m_hMainWindow && g_hMainWindow == m_hMainWindow)
+            g_hMainWindow = nullptr;
         if (m_bLogAttached) {
             g_Log.ReleaseListBox(&m_logBox);
             g_Log.SetListBox(m_pPreviousBox);
@@ -151,6 +154,11 @@ public:
         }
         if (QWidget* widget = m_window.GetWidget())
             widget->removeEventFilter(this);
+    }
+
+    void OwnHelp(HWND window) {
+        m_hMainWindow = window;
+        g_hMainWindow = window;
     }
 
     void AttachRunLog() {
@@ -186,6 +194,7 @@ protected:
 
 private:
     CWendleOrdersWnd& m_window;
+    HWND m_hMainWindow = nullptr;
     CLogListBox m_logBox;
     CRunListBox* m_pPreviousBox = nullptr;
     int m_nPreviousLimit = 0;
@@ -216,7 +225,7 @@ void CWendleOrdersWnd::BindLifecycle() {
 
 void CWendleOrdersWnd::StartUp() {
     RunReported(kLifecycleTitle, [&] {
-        g_hMainWindow = GetSafeHwnd();
+        Lifecycle().OwnHelp(GetSafeHwnd());
         g_bSuppressAssistantMessages = g_bBatchCommand;
         if (QWidget* widget = GetWidget())
             widget->installEventFilter(&Lifecycle());
