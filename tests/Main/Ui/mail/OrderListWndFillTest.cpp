@@ -34,7 +34,7 @@
 namespace {
 
 // A notice posted as another program posts it: taken into the file under its hold.
-void PostFwNotice(const char* file, const CString& folder, const CString& text) {
+void PostOrderListWndNotice(const char* file, const CString& folder, const CString& text) {
     CMessageFile notices(file, 30, 20);
     notices.ReplaceNotices(folder, [&](const std::vector<CString>&, std::vector<bool>&) {
         return std::optional<CString>(text);
@@ -45,7 +45,7 @@ void PostFwNotice(const char* file, const CString& folder, const CString& text) 
 // then the file name and the text of each notice.
 VQ_CHILD(OrderListWndFillPostNotices) {
     for (size_t i = 1; i + 1 < args.size(); i += 2)
-        PostFwNotice(args[i].c_str(), args[0].c_str(), args[i + 1].c_str());
+        PostOrderListWndNotice(args[i].c_str(), args[0].c_str(), args[i + 1].c_str());
     return 0;
 }
 
