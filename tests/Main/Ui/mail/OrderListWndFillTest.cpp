@@ -192,6 +192,33 @@ TEST_F(OrderListWndFillTest, EachViewListsItsColumnsAndRows) {
     }
 }
 
+TEST_F(OrderListWndFillTest, AFixedValueIsAColumnButNoFilterFieldAndAnEmptyViewHasNoColumns) {
+    CBaseWendleOrders& list = orders->GetOrderList();
+    for (CViewField* field : list.m_arrViewFields) {
+        if (field->m_nID == 68) {
+            field->m_nViewOrder[0] = 7;
+            field->m_strViewValues[0] = "Mail order";
+        }
+        // The lines view loses every column.
+        field->m_nViewOrder[1] = 0;
+    }
+    OpenOnView(0);
+    ASSERT_EQ(Headings().size(), 7u);
+    EXPECT_EQ(Headings().back(), "Fixed Value 1");
+    EXPECT_EQ(Column(6), std::vector<std::string>(50, "Mail order"));
+    EXPECT_EQ(window->m_cbFilterField.GetCount(), 7) << "the blank entry and six fields";
+    EXPECT_EQ(window->m_cbFilterField.FindStringExact(-1, "Fixed Value 1"), -1);
+    EXPECT_EQ(g_ColumnSortTypes.size(), 7u);
+
+    window->m_cbView.SetCurSel(1);
+    window->OnViewChange();
+    vqtest::ProcessPendingEvents();
+    EXPECT_EQ(window->m_OrderList.GetColumnCount(), 0);
+    EXPECT_EQ(ComboTexts(window->m_cbFilterField), std::vector<std::string>{"  "});
+    EXPECT_TRUE(g_ColumnSortTypes.empty());
+    EXPECT_FALSE(list.m_bViewShowsOrderLines);
+}
+
 TEST_F(OrderListWndFillTest, TheFiltersListExactlyTheirOrders) {
     OpenOnView(0);
     using Seeded = vqtest::OrderListSiteOrder;
