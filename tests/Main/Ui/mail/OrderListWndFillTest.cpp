@@ -435,6 +435,16 @@ TEST_F(OrderListWndFillTest, AViewChangeRebuildsColumnsAndKeepsTheStoredFilterFi
     vqtest::ProcessPendingEvents();
     EXPECT_EQ(window->m_cbFilterField.GetLBText(window->m_cbFilterField.GetCurSel()), "Order No");
     EXPECT_EQ(window->GetRowCount(), 50);
+
+    // A field the next view does not show leaves no filter field chosen.
+    SelectByText(window->m_cbFilterField, "Sales No");
+    window->OnFilterFieldChange();
+    orders->GetOrderList().m_ViewRecords[1].ViewStoreFilter = false;
+    window->m_cbView.SetCurSel(1);
+    window->OnViewChange();
+    vqtest::ProcessPendingEvents();
+    EXPECT_EQ(window->m_cbFilterField.GetCurSel(), 0);
+    EXPECT_EQ(window->GetRowCount(), 80);
 }
 
 TEST_F(OrderListWndFillTest, TheFieldSetupComesBackOnTheViewChosenThere) {
