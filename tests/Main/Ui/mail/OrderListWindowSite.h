@@ -120,6 +120,8 @@ protected:
         orders.reset();
         CWnd::SetModalHook(nullptr);
         g_bBatchCommand = false;
+        g_nAutoRefreshTimer = 0;
+        g_bOrderUpdateIdle = true;
         clock.reset();
         g_Log.SetSilent(m_bWasSilent);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

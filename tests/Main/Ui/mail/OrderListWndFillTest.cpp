@@ -34,7 +34,7 @@
 namespace {
 
 // A notice posted as another program posts it: taken into the file under its hold.
-void PostFwNotice(const char* file, const CString& folder, const CString& text) {
+void PostOrderListWndNotice(const char* file, const CString& folder, const CString& text) {
     CMessageFile notices(file, 30, 20);
     notices.ReplaceNotices(folder, [&](const std::vector<CString>&, std::vector<bool>&) {
         return std::optional<CString>(text);
@@ -45,7 +45,7 @@ void PostFwNotice(const char* file, const CString& folder, const CString& text) 
 // then the file name and the text of each notice.
 VQ_CHILD(OrderListWndFillPostNotices) {
     for (size_t i = 1; i + 1 < args.size(); i += 2)
-        PostFwNotice(args[i].c_str(), args[0].c_str(), args[i + 1].c_str());
+        PostOrderListWndNotice(args[i].c_str(), args[0].c_str(), args[i + 1].c_str());
     return 0;
 }
 
@@ -190,6 +190,33 @@ TEST_F(OrderListWndFillTest, EachViewListsItsColumnsAndRows) {
         window->DestroyWindow();
         window.reset();
     }
+}
+
+TEST_F(OrderListWndFillTest, AFixedValueIsAColumnButNoFilterFieldAndAnEmptyViewHasNoColumns) {
+    CBaseWendleOrders& list = orders->GetOrderList();
+    for (CViewField* field : list.m_arrViewFields) {
+        if (field->m_nID == 68) {
+            field->m_nViewOrder[0] = 7;
+            field->m_strViewValues[0] = "Mail order";
+        }
+        // The lines view loses every column.
+        field->m_nViewOrder[1] = 0;
+    }
+    OpenOnView(0);
+    ASSERT_EQ(Headings().size(), 7u);
+    EXPECT_EQ(Headings().back(), "Fixed Value 1");
+    EXPECT_EQ(Column(6), std::vector<std::string>(50, "Mail order"));
+    EXPECT_EQ(window->m_cbFilterField.GetCount(), 7) << "the blank entry and six fields";
+    EXPECT_EQ(window->m_cbFilterField.FindStringExact(-1, "Fixed Value 1"), -1);
+    EXPECT_EQ(g_ColumnSortTypes.size(), 7u);
+
+    window->m_cbView.SetCurSel(1);
+    window->OnViewChange();
+    vqtest::ProcessPendingEvents();
+    EXPECT_EQ(window->m_OrderList.GetColumnCount(), 0);
+    EXPECT_EQ(ComboTexts(window->m_cbFilterField), std::vector<std::string>{"  "});
+    EXPECT_TRUE(g_ColumnSortTypes.empty());
+    EXPECT_FALSE(list.m_bViewShowsOrderLines);
 }
 
 TEST_F(OrderListWndFillTest, TheFiltersListExactlyTheirOrders) {
@@ -408,6 +435,16 @@ TEST_F(OrderListWndFillTest, AViewChangeRebuildsColumnsAndKeepsTheStoredFilterFi
     vqtest::ProcessPendingEvents();
     EXPECT_EQ(window->m_cbFilterField.GetLBText(window->m_cbFilterField.GetCurSel()), "Order No");
     EXPECT_EQ(window->GetRowCount(), 50);
+
+    // A field the next view does not show leaves no filter field chosen.
+    SelectByText(window->m_cbFilterField, "Sales No");
+    window->OnFilterFieldChange();
+    orders->GetOrderList().m_ViewRecords[1].ViewStoreFilter = false;
+    window->m_cbView.SetCurSel(1);
+    window->OnViewChange();
+    vqtest::ProcessPendingEvents();
+    EXPECT_EQ(window->m_cbFilterField.GetCurSel(), 0);
+    EXPECT_EQ(window->GetRowCount(), 80);
 }
 
 TEST_F(OrderListWndFillTest, TheFieldSetupComesBackOnTheViewChosenThere) {
