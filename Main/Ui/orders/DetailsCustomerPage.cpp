@@ -22,19 +22,19 @@ namespace {
 
 const ErrorTitle kCustomerTitle("Fennick Order Processing Details Customer");
 constexpr char kLastCustomerKey[] = "\\LastOrderCustomer";
-constexpr char kNotSaved[] = "The customer details could not be saved. None of the changes were written.";
-constexpr char kNoMatch[] = "There are no matching customers found";
+constexpr char kCustomerNotSaved[] =
+    "The customer details could not be saved. None of the changes were written.";
+constexpr char kNoMatchingCustomer[] = "There are no matching customers found";
 
-using Customer = CDetailsCustomerPage::Customer;
-constexpr int kColumns = COrderCustomerDetails::kColumnCount;
+constexpr int kCustomerColumns = COrderCustomerDetails::kColumnCount;
 
-constexpr int kInvoiceIds[kColumns] = {
+constexpr int kInvoiceIds[kCustomerColumns] = {
     IDC_CUST_INV_BUYER_ID,  IDC_CUST_INV_NAME,       IDC_CUST_INV_COMPANY,  IDC_CUST_INV_ADDRESS1,
     IDC_CUST_INV_ADDRESS2,  IDC_CUST_INV_ADDRESS3,   IDC_CUST_INV_ADDRESS4, IDC_CUST_INV_COUNTY,
     IDC_CUST_INV_POST_CODE, IDC_CUST_INV_COUNTRY,    IDC_CUST_INV_TEL,      IDC_CUST_INV_FAX,
     IDC_CUST_INV_EMAIL,     IDC_CUST_INV_VAT_NUMBER,
 };
-constexpr int kDeliveryIds[kColumns] = {
+constexpr int kDeliveryIds[kCustomerColumns] = {
     IDC_CUST_DEL_BUYER_ID,  IDC_CUST_DEL_NAME,       IDC_CUST_DEL_COMPANY,  IDC_CUST_DEL_ADDRESS1,
     IDC_CUST_DEL_ADDRESS2,  IDC_CUST_DEL_ADDRESS3,   IDC_CUST_DEL_ADDRESS4, IDC_CUST_DEL_COUNTY,
     IDC_CUST_DEL_POST_CODE, IDC_CUST_DEL_COUNTRY,    IDC_CUST_DEL_TEL,      IDC_CUST_DEL_FAX,
@@ -49,7 +49,7 @@ constexpr int kOwnDeliveryIds[] = {IDC_CUST_COPY_TO_DELIVERY, IDC_CUST_DEL_SEARC
 constexpr int kMailIds[] = {IDC_CUST_EMAIL_INVOICE, IDC_CUST_EMAIL_DELIVERY, IDC_CUST_INV_TEMPLATE,
                             IDC_CUST_DEL_TEMPLATE};
 
-Customer FromRecord(const CFNKDAddress& r) {
+CDetailsCustomerPage::Customer CustomerFromRecord(const CFNKDAddress& r) {
     return {r.m_sBuyerID,  r.m_sName,     r.m_sCompany, r.m_sAddress1, r.m_sAddress2,
             r.m_sAddress3, r.m_sAddress4, r.m_sCounty,  r.m_sPostCode, r.m_sCountry,
             r.m_sTel,      r.m_sFax,      r.m_sEmail,   r.m_sVATNumber};
@@ -70,7 +70,7 @@ CDetailsCustomerPage::CDetailsCustomerPage(CWendleOrdersDlg* ordersWnd, const Or
             registry.ReadLong(RegKeyOrderProcessing, kLastCustomerKey, "DeliveryCustomerEmailTemplate", 0));
     });
     g_bCustomerPageChanged = false;
-    for (int k = 0; k < kColumns; ++k) {
+    for (int k = 0; k < kCustomerColumns; ++k) {
         On(EN_CHANGE, kInvoiceIds[k], [this] { OnCustomerTextChanged(); });
         On(EN_CHANGE, kDeliveryIds[k], [this] { OnCustomerTextChanged(); });
     }
@@ -97,7 +97,7 @@ CDetailsCustomerPage::CDetailsCustomerPage(CWendleOrdersDlg* ordersWnd, const Or
 }
 
 void CDetailsCustomerPage::DoDataExchange(CDataExchange* pDX) {
-    for (int k = 0; k < kColumns; ++k) {
+    for (int k = 0; k < kCustomerColumns; ++k) {
         DDX_Text(pDX, kInvoiceIds[k], m_Invoice[static_cast<size_t>(k)]);
         DDX_Text(pDX, kDeliveryIds[k], m_Delivery[static_cast<size_t>(k)]);
     }
@@ -106,8 +106,11 @@ void CDetailsCustomerPage::DoDataExchange(CDataExchange* pDX) {
     DDX_Text(pDX, IDC_CUST_DEL_SEARCH, m_sDeliverySearch);
     DDX_Control(pDX, IDC_CUST_INV_TEMPLATE, m_cbInvoiceTemplate);
     DDX_Control(pDX, IDC_CUST_DEL_TEMPLATE, m_cbDeliveryTemplate);
-    DDX_CBIndex(pDX, IDC_CUST_INV_TEMPLATE, m_nInvoiceTemplate);
-    DDX_CBIndex(pDX, IDC_CUST_DEL_TEMPLATE, m_nDeliveryTemplate);
+    // Lists left empty (no orders window, no templates) keep the choices as they were read.
+    if (m_cbInvoiceTemplate.GetCount() > 0)
+        DDX_CBIndex(pDX, IDC_CUST_INV_TEMPLATE, m_nInvoiceTemplate);
+    if (m_cbDeliveryTemplate.GetCount() > 0)
+        DDX_CBIndex(pDX, IDC_CUST_DEL_TEMPLATE, m_nDeliveryTemplate);
 }
 
 std::vector<int> CDetailsCustomerPage::LockedTextIds() const {
@@ -164,7 +167,7 @@ void CDetailsCustomerPage::ReloadPageData() {
 }
 
 void CDetailsCustomerPage::SetTextsReadOnly(bool readOnly) {
-    for (int k = 0; k < kColumns; ++k) {
+    for (int k = 0; k < kCustomerColumns; ++k) {
         SetTextReadOnly(kInvoiceIds[k], readOnly);
         SetTextReadOnly(kDeliveryIds[k], readOnly || m_bDeliverySameAsInvoice);
     }
@@ -234,7 +237,7 @@ void CDetailsCustomerPage::OnFindCustomer(int kind) {
         customers.Open();
         CSelectCustomerDlg list(kind, "Customer", &customers, &database, false, this);
         if (list.DoModal() == IDOK && !customers.IsEOF()) {
-            chosen = FromRecord(customers);
+            chosen = CustomerFromRecord(customers);
             picked = true;
         }
         customers.Close();
@@ -242,7 +245,7 @@ void CDetailsCustomerPage::OnFindCustomer(int kind) {
     if (!ran)
         return;
     if (!picked) {
-        ShowAssistantMessage(kNoMatch);
+        ShowAssistantMessage(kNoMatchingCustomer);
         return;
     }
     (kind == 1 ? m_Invoice : m_Delivery) = chosen;
@@ -295,7 +298,7 @@ void CDetailsCustomerPage::OnOK() {
                 });
             }) &&
             !written) {
-            MessageBoxA(GetSafeHwnd(), kNotSaved, AfxGetAppName(), MB_OK | MB_ICONEXCLAMATION);
+            MessageBoxA(GetSafeHwnd(), kCustomerNotSaved, AfxGetAppName(), MB_OK | MB_ICONEXCLAMATION);
             m_bSaved = false;
         }
     }

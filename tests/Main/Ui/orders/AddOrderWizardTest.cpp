@@ -157,6 +157,7 @@ TEST_F(AddOrderWizardTest, AnOrderTypedInThroughThePagesIsStoredAsTheImporterSto
         Type(customer, IDC_CUST_INV_ADDRESS1, "1 Mill's Lane");
         wizard.PressButton(PSBTN_NEXT);
         visited.push_back(wizard.GetActiveIndex());
+        EXPECT_EQ(wizard.GetWizardButtons(), static_cast<DWORD>(PSWIZB_BACK | PSWIZB_NEXT));
 
         // No item yet: the message and the line window, and the wizard stays.
         wizard.PressButton(PSBTN_NEXT);
@@ -177,6 +178,10 @@ TEST_F(AddOrderWizardTest, AnOrderTypedInThroughThePagesIsStoredAsTheImporterSto
         wizard.PressButton(PSBTN_NEXT);
         visited.push_back(wizard.GetActiveIndex());
 
+        EXPECT_EQ(wizard.GetWizardButtons(), static_cast<DWORD>(PSWIZB_BACK | PSWIZB_FINISH));
+        for (CWnd* page :
+             {static_cast<CWnd*>(&customer), static_cast<CWnd*>(&lines), static_cast<CWnd*>(&shipping)})
+            EXPECT_TRUE(page->GetDlgItem(IDC_ORDER_DETAILS_CHANGE)->GetWidget()->isHidden());
         EXPECT_EQ(shipping.GetDlgItemText(IDC_SHIP_COURIER).str(), "Parcel Co");
         Type(shipping, IDC_SHIP_POSTAL_SERVICE, "Jo's Post");
         Type(shipping, IDC_SHIP_TRACKING_ID, "TRK-1");

@@ -176,9 +176,11 @@ TEST_F(DetailsCustomerMailTest, EachClickSendsOneMailAndOnlyANotingTemplateAsksA
         EXPECT_EQ(MemoQuestions(), 1);
         EXPECT_EQ(Mails(), 2u);
         memoShown = memoText->toPlainText().toStdString();
-        vqtest::Click(dialog, IDCANCEL);
+        vqtest::Click(dialog, IDOK);
+        if (dialog.ContinueModal())
+            vqtest::Click(dialog, IDCANCEL);
     });
-    sheet.DoModal();
+    EXPECT_EQ(sheet.DoModal(), IDOK);
     CWnd::SetModalHook(nullptr);
     EXPECT_EQ(templates, (std::vector<std::string>{"Dispatched", "Dispatched, noted"}));
     // The typed memo went in before the mail's note, and the page shows both.
@@ -190,6 +192,13 @@ TEST_F(DetailsCustomerMailTest, EachClickSendsOneMailAndOnlyANotingTemplateAsksA
     for (size_t at; (at = shownAsStored.find("\r\n")) != std::string::npos;)
         shownAsStored.erase(at, 1);
     EXPECT_EQ(memoShown, shownAsStored);
+    // The templates chosen are the next page's.
+    EXPECT_EQ(CRegistryKey().ReadLong(RegKeyOrderProcessing, "\\LastOrderCustomer",
+                                      "InvoiceCustomerEmailTemplate", -7),
+              0);
+    EXPECT_EQ(CRegistryKey().ReadLong(RegKeyOrderProcessing, "\\LastOrderCustomer",
+                                      "DeliveryCustomerEmailTemplate", -7),
+              1);
 }
 
 } // namespace

@@ -243,6 +243,10 @@ TEST_F(DetailsCustomerPageTest, TakenEditsAreStoredAsTypedAndAQuoteStaysSingleAf
     // The next page starts with the invoice country last saved.
     EXPECT_EQ(CRegistryKey().ReadString(RegKeyOrderProcessing, "\\LastOrderCustomer", "Country", ""),
               "Ireland");
+    // Without an orders window there is no template list, and the choices stay as they were read.
+    EXPECT_EQ(CRegistryKey().ReadLong(RegKeyOrderProcessing, "\\LastOrderCustomer",
+                                      "InvoiceCustomerEmailTemplate", -7),
+              0);
 }
 
 TEST_F(DetailsCustomerPageTest, AFailedWriteKeepsTheSheetOpenWithAMessageAndWritesNothing) {
