@@ -578,6 +578,26 @@ TEST_F(OrderListWndStartTest, ACaptionRenamedInTheSheetAppliesTheViewAgainWithou
     EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
 }
 
+// The list takes the stored font: its face, its height and its weight; a list without stored
+// values keeps the window's font.
+TEST_F(OrderListWndStartTest, TheListTakesTheStoredFont) {
+    OpenWindow();
+    const QFont standard = window->m_OrderList.GetWidget()->font();
+    window->DestroyWindow();
+    window.reset();
+    COrderListSettings settings = orders->GetListSettings();
+    settings.sListFontName = "DejaVu Serif";
+    settings.sListFontSize = "17";
+    settings.sListFontWeight = "700";
+    orders->SetListSettings(settings);
+    OpenWindow();
+    const QFont font = window->m_OrderList.GetWidget()->font();
+    EXPECT_EQ(font.family().toStdString(), "DejaVu Serif");
+    EXPECT_EQ(font.pixelSize(), 17);
+    EXPECT_EQ(font.weight(), QFont::Bold);
+    EXPECT_NE(standard.family(), font.family());
+}
+
 // A row without an order key opens nothing.
 TEST_F(OrderListWndStartTest, ARowWithoutAnOrderOpensNoSheet) {
     OpenWindow();
