@@ -227,6 +227,9 @@ public:
     void SetCompanyDetails(const CCompanyDetailsValues& values) { m_CompanyDetails = values; }
     // Nothing gives it a value; the money texts it starts are read with or without it.
     const CString& GetCurrencySymbol() const { return m_sCurrencySymbol; }
+    // One total per list column for the context menu, kNotComputed until first asked for; the list
+    // refresh marks them all not computed.
+    std::vector<double>& GetColumnTotals() { return m_ColumnTotals; }
 
     // What the next document run makes; the print and e-mail commands choose it.
     const COrderDocumentChoice& GetDocumentChoice() const { return m_DocumentChoice; }

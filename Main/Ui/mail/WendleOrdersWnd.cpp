@@ -97,6 +97,7 @@ CWendleOrdersWnd::CWendleOrdersWnd(CWendleOrdersDlg& orders, CWnd* parent)
     });
     On(BN_CLICKED, ID_ORDERS_REFILL_LIST, [this] { OnRefillList(); });
     On(BN_CLICKED, ID_ORDERS_OPTIONS, [this] { OnOptions(); });
+    BindCommands();
 }
 
 CWendleOrdersWnd::~CWendleOrdersWnd() {
