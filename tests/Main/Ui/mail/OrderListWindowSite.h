@@ -1,0 +1,204 @@
+#pragma once
+// The order-list window offscreen over a real "My Shop" holding fifty orders in mixed states, with
+// the delivered field catalogue and two views ("Orders": one row an order; "Lines": one row an
+// order line). Header only, for the window's test files.
+//
+// Order n (1..50), as SeededOrder(n) gives it:
+//   paid (payment status 10) when n % 3 == 0, else not paid (6); shipped when n % 2 == 0;
+//   order type 1 (eBay) for n % 3 == 0, 2 (Amazon Marketplace) for n % 3 == 1, 8 (osCommerce) for
+//   n % 3 == 2; highlight Yellow for n % 7 == 0, Red for n % 11 == 0, else none (-1); an order
+//   keeps the colour's value itself (kOrderListSiteYellow, kOrderListSiteRed);
+//   checked out on 2026/02/(n % 28 + 1) at 10:(n); grand total n * 1.25, order 13 a refund of -5;
+//   three lines for n % 5 == 0, two for n % 4 == 0 (and not % 5), else one; the invoice name
+//   kOrderListSiteNames[n] when set, "Buyer n" otherwise (quotes, "%", "_" and SQL among them).
+// The clock stands at 2026/03/14 09:30:15.
+#include "../../orders/WendleOrdersTestSupport.h"
+#include "Common/Settings/LogFile.h"
+#include "Main/Ui/mail/WendleOrdersWnd.h"
+#include "Main/orders/WendleOrdersDlg.h"
+#include "support/FakeClock.h"
+#include "support/SiteDatabase.h"
+#include "support/UiTestSupport.h"
+
+#include <QCoreApplication>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vqtest {
+
+inline constexpr long kOrderListSiteOrders = 50;
+inline constexpr long kOrderListSitePaid = 10;
+inline constexpr long kOrderListSiteNotPaid = 6;
+// The site's named colours, in TColour's order: None (white), Yellow, Red, Green.
+inline constexpr long kOrderListSiteYellow = 65535;
+inline constexpr long kOrderListSiteRed = 255;
+
+// The names that are not "Buyer n".
+inline const std::map<long, std::string>& OrderListSiteNames() {
+    static const std::map<long, std::string> names = {
+        {3, "Ann O'Hara"},
+        {8, "'; DELETE FROM TOrder; --"},
+        {12, "100% Wool"},
+        {17, "snake_case"},
+        {21, "Dan \"Duke\" O'Neil"},
+        {26, "Zoe Adams"},
+        {33, "adam smith"},
+    };
+    return names;
+}
+
+struct OrderListSiteOrder {
+    long nOrderSeq;
+    std::string sSalesNum;
+    std::string sName;
+    long nPaymentStatus;
+    long nShippedStatus;
+    long nOrderType;
+    long nColourSeq;
+    std::string sCheckoutDate;
+    double dGrandTotal;
+    int nLines;
+};
+
+inline OrderListSiteOrder SeededOrder(long n) {
+    OrderListSiteOrder o;
+    o.nOrderSeq = n;
+    char text[64];
+    snprintf(text, sizeof(text), "S-%03ld", n);
+    o.sSalesNum = text;
+    const auto named = OrderListSiteNames().find(n);
+    o.sName = named != OrderListSiteNames().end() ? named->second : "Buyer " + std::to_string(n);
+    o.nPaymentStatus = n % 3 == 0 ? kOrderListSitePaid : kOrderListSiteNotPaid;
+    o.nShippedStatus = n % 2 == 0 ? 1 : 0;
+    o.nOrderType = n % 3 == 0 ? 1 : n % 3 == 1 ? 2 : 8;
+    o.nColourSeq = n % 7 == 0 ? kOrderListSiteYellow : n % 11 == 0 ? kOrderListSiteRed : -1;
+    snprintf(text, sizeof(text), "2026/02/%02ld 10:%02ld", n % 28 + 1, n);
+    o.sCheckoutDate = text;
+    o.dGrandTotal = n == 13 ? -5.0 : n * 1.25;
+    o.nLines = n % 5 == 0 ? 3 : n % 4 == 0 ? 2 : 1;
+    return o;
+}
+
+// The seeded order numbers that pass `keep`, in order.
+template <class Keep> std::vector<long> SeededOrdersWhere(Keep keep) {
+    std::vector<long> keys;
+    for (long n = 1; n <= kOrderListSiteOrders; ++n)
+        if (keep(SeededOrder(n)))
+            keys.push_back(n);
+    return keys;
+}
+
+class OrderListWindowSite : public SiteDatabaseTest {
+protected:
+    // The views file's view names, by view number.
+    static constexpr const char* kOrdersView = "Orders";
+    static constexpr const char* kLinesView = "Lines";
+
+    void SetUp() override {
+        SiteDatabaseTest::SetUp();
+        UiApplication();
+        m_bWasSilent = g_Log.SetSilent(false);
+        clock.emplace(2026, 3, 14, 9, 30, 15);
+        SeedOrders();
+        WriteViewFiles();
+        orders = std::make_unique<CWendleOrdersDlg>();
+        orders->SetSiteSettings({"My Shop", "", true});
+        ChangeFeatures(*orders, 7307198, 11);
+        // The date lists offer the default choices, as the settings load gives them.
+        COrderListSettings settings = orders->GetListSettings();
+        settings.nDateCriteria = settings.nMasterDateCriteria = 0xFFF;
+        orders->SetListSettings(settings);
+        // Hints would otherwise interrupt each action.
+        g_bBatchCommand = true;
+        ASSERT_GT(orders->LoadViewsSilently(), 0);
+        orders->LoadColourList();
+    }
+    void TearDown() override {
+        if (window)
+            window->DestroyWindow();
+        window.reset();
+        orders.reset();
+        CWnd::SetModalHook(nullptr);
+        g_bBatchCommand = false;
+        clock.reset();
+        g_Log.SetSilent(m_bWasSilent);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SiteDatabaseTest::TearDown();
+    }
+
+    // Creates the window (offscreen) over the loaded object.
+    void OpenWindow() {
+        window = std::make_unique<CWendleOrdersWnd>(*orders);
+        ASSERT_TRUE(window->Create());
+        ProcessPendingEvents();
+    }
+
+    long OrderRowCount() { return atol(Value("SELECT COUNT(*) FROM TOrder")); }
+
+    std::optional<FakeClock> clock;
+    std::unique_ptr<CWendleOrdersDlg> orders;
+    std::unique_ptr<CWendleOrdersWnd> window;
+
+private:
+    static CRecordset::Cell SiteCell(long value) { return CRecordset::Cell(static_cast<long long>(value)); }
+    static CRecordset::Cell SiteCell(double value) { return CRecordset::Cell(value); }
+    static CRecordset::Cell SiteCell(const std::string& value) { return CRecordset::Cell(value); }
+
+    void SeedOrders() {
+        Exec("INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (1, 16777215, 'None')");
+        Exec("INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (2, 65535, 'Yellow')");
+        Exec("INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (3, 255, 'Red')");
+        Exec("INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (4, 4227072, 'Green')");
+        Db().GetDatabase().BeginTrans();
+        for (long n = 1; n <= kOrderListSiteOrders; ++n) {
+            const OrderListSiteOrder o = SeededOrder(n);
+            ASSERT_TRUE(Db().ExecuteBound("INSERT INTO TCustomer (nCustSeq, sName, nType) VALUES (?, ?, 0)",
+                                          {SiteCell(n), SiteCell(o.sName)}));
+            ASSERT_TRUE(Db().ExecuteBound(
+                "INSERT INTO TOrder (nOrderSeq, nInvoiceSeq, nDeliverySeq, sSalesNum, sCheckoutDate, "
+                "sPaymentDate, sDispatchDate, sImportDate, nPaymentStatus, nShippedStatus, nOrderType, "
+                "dGrandTotal, dTotalPaid, nColourSeq, sOrderChangeDate) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '')",
+                {SiteCell(n), SiteCell(n), SiteCell(n), SiteCell(o.sSalesNum), SiteCell(o.sCheckoutDate),
+                 SiteCell(o.nPaymentStatus == kOrderListSitePaid ? o.sCheckoutDate : std::string()),
+                 SiteCell(o.nShippedStatus ? o.sCheckoutDate : std::string()), SiteCell(o.sCheckoutDate),
+                 SiteCell(o.nPaymentStatus), SiteCell(o.nShippedStatus), SiteCell(o.nOrderType),
+                 SiteCell(o.dGrandTotal), SiteCell(o.nPaymentStatus == kOrderListSitePaid ? o.dGrandTotal : 0.0),
+                 SiteCell(o.nColourSeq)}));
+            for (long line = 1; line <= o.nLines; ++line)
+                ASSERT_TRUE(Db().ExecuteBound(
+                    "INSERT INTO TOrderLine (nOrderLineSeq, nOrderSeq, sItemTitle, sSKU, nQty, nProductSeq, "
+                    "nShipped) VALUES (?, ?, ?, ?, ?, 0, 0)",
+                    {SiteCell(n * 10 + line), SiteCell(n), SiteCell("Item " + std::to_string(line)),
+                     SiteCell("SKU-" + std::to_string(line)), SiteCell(line)}));
+        }
+        Db().GetDatabase().CommitTrans();
+    }
+
+    // The delivered catalogue beside the program, and a user file with the two views: "Orders"
+    // shows Order No, Sales No, Invoice Name, Checkout Date, Payment Status and Grand Total;
+    // "Lines" Order No, Item Title and Item Quantity.
+    void WriteViewFiles() {
+        WriteWholeFile(ProgramFolder() + "/VQ_FennickOrderFields.ini",
+                       ReadWholeFile(std::string(VQ_PROGRAMS_FOLDER) + "/VQ_FennickOrderFields.ini"));
+        const std::vector<std::pair<int, std::pair<int, int>>> placed = {
+            // catalogue section (= field id here): its place in view 0 and in view 1
+            {1, {1, 1}}, {2, {2, 0}}, {15, {3, 0}}, {6, {4, 0}}, {40, {5, 0}}, {55, {6, 0}},
+            {169, {0, 2}}, {172, {0, 3}}};
+        std::string text;
+        for (const auto& [section, places] : placed)
+            text += "[Field" + std::to_string(section) + "]\r\nOrder0=" + std::to_string(places.first) +
+                    "\r\nOrder1=" + std::to_string(places.second) + "\r\n";
+        text += std::string("[Views]\r\nNumViews=2\r\nViewName1=") + kOrdersView + "\r\nViewName2=" + kLinesView +
+                "\r\n";
+        WriteWholeFile(ProgramFolder() + "/VQ_FennickOrderUsrFields.ini", text);
+    }
+
+    bool m_bWasSilent = false;
+};
+
+} // namespace vqtest
