@@ -185,6 +185,9 @@ public:
     const COrderListControls& GetControls() const { return m_Controls; }
     // The site's named colours as the last colour list load found them.
     const std::vector<ColourEntry>& GetColours() const { return m_Colours; }
+    // One total per list column for the context menu, kNotComputed until first asked for; the list
+    // refresh marks them all not computed.
+    std::vector<double>& GetColumnTotals() { return m_ColumnTotals; }
 
     // The site this object works on, as its settings load found it; the per-site settings (report
     // templates, archiving, tracking pages, mail sender) are read and written under its name.
@@ -227,9 +230,6 @@ public:
     void SetCompanyDetails(const CCompanyDetailsValues& values) { m_CompanyDetails = values; }
     // Nothing gives it a value; the money texts it starts are read with or without it.
     const CString& GetCurrencySymbol() const { return m_sCurrencySymbol; }
-    // One total per list column for the context menu, kNotComputed until first asked for; the list
-    // refresh marks them all not computed.
-    std::vector<double>& GetColumnTotals() { return m_ColumnTotals; }
 
     // What the next document run makes; the print and e-mail commands choose it.
     const COrderDocumentChoice& GetDocumentChoice() const { return m_DocumentChoice; }

@@ -6,6 +6,8 @@
 #include "Common/Database/FNKDAddress.h"
 #include "Common/Files/DocumentPrinting.h"
 #include "Common/Helpers/DesktopHelpers.h"
+#include "Common/Helpers/FileHelpers.h"
+#include "Common/Orders/DBAccessUI.h"
 #include "Common/Orders/ViewField.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
@@ -21,8 +23,6 @@
 #include "Main/orders/OrderListFind.h"
 #include "Main/orders/OrderListTotals.h"
 #include "Main/orders/WendleOrdersDlg.h"
-#include "Common/Helpers/FileHelpers.h"
-#include "Common/Orders/DBAccessUI.h"
 #include "Platform/Print/RendererSession.h"
 #include "Platform/Ui/Menu.h"
 #include "Platform/Ui/WaitCursor.h"
@@ -79,7 +79,8 @@ protected:
             return false;
         if (event->type() == QEvent::KeyPress) {
             // A key a control leaves goes on to its parents: it counts once, for the first.
-            if (event == m_pLastKey && m_pLastReceiver && widget->isAncestorOf(m_pLastReceiver))
+            if (event == m_pLastKey && m_pLastReceiver && widget != m_pLastReceiver &&
+                widget->isAncestorOf(m_pLastReceiver))
                 return false;
             m_pLastKey = event;
             m_pLastReceiver = widget;
@@ -127,7 +128,9 @@ private:
 void RegisterListMenu() {
     static std::once_flag once;
     // Only its presence matters: the cell's menu is built afresh at each click.
-    std::call_once(once, [] { RegisterMenuTemplate(IDR_ORDER_LIST_MENU, {{0, "Order list", {{1, "-"}}}}); });
+    std::call_once(once, [] {
+        RegisterMenuTemplate(IDR_ORDER_LIST_MENU, {{0, "Order list", {{1, "-", {}}}}});
+    });
 }
 
 } // namespace
@@ -182,7 +185,7 @@ const CViewField* CWendleOrdersWnd::ColumnField(int column) const {
         return nullptr;
     const std::vector<const CViewField*> columns = COrderListFill::ViewColumns(list, list.m_nCurrentView);
     return column >= 0 && static_cast<size_t>(column) < columns.size() ? columns[static_cast<size_t>(column)]
-                                                                        : nullptr;
+                                                                       : nullptr;
 }
 
 void CWendleOrdersWnd::SetOnlySelectedLines(bool only) {
@@ -214,7 +217,8 @@ void CWendleOrdersWnd::OnListRightClick(int row, int column) {
         CMenu resource;
         if (!resource.LoadMenu(IDR_ORDER_LIST_MENU))
             return;
-        if (row < 0 || row >= m_OrderList.GetItemCount() || column < 0 || column >= m_OrderList.GetColumnCount())
+        if (row < 0 || row >= m_OrderList.GetItemCount() || column < 0 ||
+            column >= m_OrderList.GetColumnCount())
             return;
         COrderListControls& controls = m_orders.GetControls();
         controls.nClickedItem = row;
@@ -246,16 +250,18 @@ void CWendleOrdersWnd::OnListRightClick(int row, int column) {
                 rows, column, tickedToo ? m_orders.GetOrderList().m_setCheckedRows : none, symbol,
                 cache[static_cast<size_t>(column)]);
             const CString prefix = OrderListTotals::TotalPrefix(rows, column, symbol);
-            const CString header = m_OrderList.GetTreeWidget()
-                                       ? CString(m_OrderList.GetTreeWidget()->headerItem()->text(column).toUtf8().constData())
-                                       : CString();
+            const CString header =
+                m_OrderList.GetTreeWidget()
+                    ? CString(m_OrderList.GetTreeWidget()->headerItem()->text(column).toUtf8().constData())
+                    : CString();
             const CString columnItem = OrderListTotals::ColumnTotalItem(header, totals.dColumn, prefix);
             if (!columnItem.IsEmpty()) {
                 items.push_back({0, text(columnItem), {}});
                 separator();
             }
             const CString tickedItem =
-                tickedToo ? OrderListTotals::TickedTotalItem(totals.nTicked, totals.dTicked, prefix) : CString();
+                tickedToo ? OrderListTotals::TickedTotalItem(totals.nTicked, totals.dTicked, prefix)
+                          : CString();
             if (!tickedItem.IsEmpty()) {
                 items.push_back({0, text(tickedItem), {}});
                 separator();
@@ -270,12 +276,14 @@ void CWendleOrdersWnd::OnListRightClick(int row, int column) {
         separator();
         if (field && field->m_nClass != 11) {
             if (field->IsDate()) {
-                items.push_back({ID_ORDERS_FILTER_CELL_EQUALS, "&Filter order list on dates equal to this date", {}});
+                items.push_back(
+                    {ID_ORDERS_FILTER_CELL_EQUALS, "&Filter order list on dates equal to this date", {}});
                 items.push_back({ID_ORDERS_FILTER_CELL_UP_TO,
                                  "&Filter order list on dates equal to or before this date",
                                  {}});
-                items.push_back(
-                    {ID_ORDERS_FILTER_CELL_FROM, "&Filter order list on dates equal to or after this date", {}});
+                items.push_back({ID_ORDERS_FILTER_CELL_FROM,
+                                 "&Filter order list on dates equal to or after this date",
+                                 {}});
             } else {
                 items.push_back(
                     {ID_ORDERS_FILTER_CELL_EQUALS, "&Filter order list on items equal to this value", {}});
@@ -298,7 +306,8 @@ void CWendleOrdersWnd::OnListRightClick(int row, int column) {
             MenuItemTemplate colourMenu{0, "Highlight Colour", {}};
             for (size_t k = 0; k < colours.size() && k <= kRowColourLast - ID_ORDERS_ROW_COLOUR_FIRST; ++k)
                 colourMenu.items.push_back({ID_ORDERS_ROW_COLOUR_FIRST + static_cast<UINT>(k),
-                                            k == 0 ? "None" : text(colours[k].strName), {}});
+                                            k == 0 ? "None" : text(colours[k].strName),
+                                            {}});
             items.push_back(std::move(colourMenu));
         }
 
@@ -311,7 +320,8 @@ void CWendleOrdersWnd::OnListRightClick(int row, int column) {
         for (UINT id : greyed)
             menu.EnableMenuItem(id, MF_BYCOMMAND | MF_GRAYED);
         const QPoint at = QCursor::pos();
-        const UINT chosen = menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x(), at.y(), this);
+        const UINT chosen =
+            menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x(), at.y(), this);
         if (chosen)
             PostCommand(static_cast<int>(chosen));
     });
@@ -372,9 +382,11 @@ void CWendleOrdersWnd::FilterOnCell(const CString& criterion) {
         }
 
         const long view = m_orders.GetOrderList().m_nCurrentView;
-        const CString name = field->m_strViewNames[view].IsEmpty() ? field->m_strName : field->m_strViewNames[view];
+        const CString name =
+            field->m_strViewNames[view].IsEmpty() ? field->m_strName : field->m_strViewNames[view];
         if (QComboBox* fields = Combo(*this, IDC_ORDERS_FILTER_FIELD)) {
-            const int entry = fields->findText(QString::fromUtf8(name.GetString()), Qt::MatchExactly | Qt::MatchCaseSensitive);
+            const int entry = fields->findText(QString::fromUtf8(name.GetString()),
+                                               Qt::MatchExactly | Qt::MatchCaseSensitive);
             if (entry >= 0) {
                 fields->setCurrentIndex(entry);
                 notify(IDC_ORDERS_FILTER_FIELD, CBN_SELCHANGE);
@@ -390,7 +402,8 @@ void CWendleOrdersWnd::FilterOnCell(const CString& criterion) {
         }
         const CString cell = m_OrderList.GetItemText(static_cast<int>(controls.nClickedItem),
                                                      static_cast<int>(controls.nClickedSubItem));
-        const OrderListCriteria::CellFilter filter = OrderListCriteria::FilterOnCell(*field, criteria, criterion, cell);
+        const OrderListCriteria::CellFilter filter =
+            OrderListCriteria::FilterOnCell(*field, criteria, criterion, cell);
         if (criteriaBox) {
             if (filter.Added) {
                 criteriaBox->addItem(QString::fromUtf8(filter.Added->strText.GetString()),
@@ -581,8 +594,8 @@ void CWendleOrdersWnd::PrintOrderList() {
         }
 
         CListReportPrinter printer;
-        printer.m_strHeading = CListReportPrinter::Heading(selectedOnly, GetControlText(IDC_ORDERS_RECORD_TYPE),
-                                                           m_orders.SiteName(), filter);
+        printer.m_strHeading = CListReportPrinter::Heading(
+            selectedOnly, GetControlText(IDC_ORDERS_RECORD_TYPE), m_orders.SiteName(), filter);
         printer.m_bSelectedOnly = selectedOnly;
         printer.m_nTickedCount = list.GetCheckedCount();
         printer.m_strFooter = CListReportPrinter::Footer(CTime::GetCurrentTime());
@@ -591,13 +604,15 @@ void CWendleOrdersWnd::PrintOrderList() {
         for (int column = 0; column < m_OrderList.GetColumnCount(); ++column) {
             const CViewField* field = ColumnField(column);
             printer.m_ColumnKinds.push_back(field ? CListReportPrinter::ColumnKind(*field) : 0);
-            printer.m_Headers.push_back(m_OrderList.GetTreeWidget()
-                                            ? CString(m_OrderList.GetTreeWidget()->headerItem()->text(column).toUtf8().constData())
-                                            : CString());
+            printer.m_Headers.push_back(
+                m_OrderList.GetTreeWidget()
+                    ? CString(m_OrderList.GetTreeWidget()->headerItem()->text(column).toUtf8().constData())
+                    : CString());
         }
 
         CRegistryKey key;
-        const CString keepFolder = key.ReadString(RegKeyOrderProcessing, kPrintingSubkey, kPrintToFolderValue, "");
+        const CString keepFolder =
+            key.ReadString(RegKeyOrderProcessing, kPrintingSubkey, kPrintToFolderValue, "");
         CRendererSession* session = m_orders.GetRenderer();
         CString problem;
         CWaitCursor wait;
@@ -641,14 +656,17 @@ void CWendleOrdersWnd::OnExportMenu() {
             ShowAssistantMessage(OrderListExport::kNothingTicked);
         CMenu menu;
         menu.CreatePopupMenu();
-        for (const OrderListExport::MenuItem& item : OrderListExport::BuildMenu(m_orders.GetOrderList(), anyTicked)) {
+        for (const OrderListExport::MenuItem& item :
+             OrderListExport::BuildMenu(m_orders.GetOrderList(), anyTicked)) {
             if (item.bSeparator)
                 menu.AppendMenu(MF_SEPARATOR);
             else
-                menu.AppendMenu(MF_STRING | (item.bEnabled ? MF_ENABLED : MF_GRAYED), item.nCommand, item.strText);
+                menu.AppendMenu(MF_STRING | (item.bEnabled ? MF_ENABLED : MF_GRAYED), item.nCommand,
+                                item.strText);
         }
         const QPoint at = QCursor::pos();
-        const UINT chosen = menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x(), at.y(), this);
+        const UINT chosen =
+            menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x(), at.y(), this);
         if (chosen)
             PostCommand(static_cast<int>(chosen));
     });
@@ -664,9 +682,9 @@ CString CWendleOrdersWnd::RunExport(bool optionsOnly) {
             const long view = list.m_nCurrentView;
             if (view < 0 || view >= CBaseWendleOrders::kMaxViews)
                 return;
-            CExportOptionsDlg options(list.m_ViewRecords[view],
-                                      view < list.m_arrViewNames.GetSize() ? list.m_arrViewNames[view] : CString(),
-                                      this);
+            CExportOptionsDlg options(
+                list.m_ViewRecords[view],
+                view < list.m_arrViewNames.GetSize() ? list.m_arrViewNames[view] : CString(), this);
             if (options.DoModal() != IDOK)
                 return;
             list.m_ViewRecords[view] = options.m_Record;
@@ -705,7 +723,8 @@ void CWendleOrdersWnd::OnExportSettings() {
         menu.AppendMenu(MF_STRING, ID_ORDERS_SETUP_FIELDS, "Customize");
         menu.AppendMenu(MF_STRING, ID_ORDERS_CHANGE_EXPORT_OPTIONS, "Change Export Options");
         const QPoint at = QCursor::pos();
-        const UINT chosen = menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x(), at.y(), this);
+        const UINT chosen =
+            menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x(), at.y(), this);
         if (chosen)
             PostCommand(static_cast<int>(chosen));
     });
