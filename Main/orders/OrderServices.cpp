@@ -11,6 +11,7 @@ std::atomic<COrderDocumentService*> s_documentService{nullptr};
 std::atomic<COrderMarketplaceService*> s_marketplaceService{nullptr};
 std::atomic<COrderTrackingService*> s_trackingService{nullptr};
 std::atomic<COrderMailService*> s_mailService{nullptr};
+std::atomic<COrderRefundService*> s_refundService{nullptr};
 
 } // namespace
 
@@ -37,6 +38,13 @@ void SetOrderMailService(COrderMailService* service) {
 }
 COrderMailService* GetOrderMailService() {
     return s_mailService;
+}
+
+void SetOrderRefundService(COrderRefundService* service) {
+    s_refundService = service;
+}
+COrderRefundService* GetOrderRefundService() {
+    return s_refundService;
 }
 
 void ReportServiceNotAvailable(const CString& step) {

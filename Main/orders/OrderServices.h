@@ -69,6 +69,17 @@ public:
     virtual bool TemplateNotesMemo(int /*templateIndex*/) { return false; }
 };
 
+// Refund orders made from an existing order, which the native importer writes.
+class COrderRefundService {
+public:
+    virtual ~COrderRefundService() = default;
+    // The refund order of `amount` (tax included) in the current site's database, whole or not at
+    // all: one line titled "<lineTitle> [<invoice number>]", the refunded order's customers, and
+    // `prefix` before its sales, invoice, transaction and order numbers. Its nOrderSeq, or -1.
+    virtual long CreateRefundOrder(long refundedSeq, double amount, const CString& lineTitle,
+                                   const CString& itemText, const CString& prefix, bool shipped) = 0;
+};
+
 // Installed for the whole process; null uninstalls. The caller keeps the object alive.
 void SetOrderDocumentService(COrderDocumentService* service);
 COrderDocumentService* GetOrderDocumentService();
@@ -78,6 +89,8 @@ void SetOrderTrackingService(COrderTrackingService* service);
 COrderTrackingService* GetOrderTrackingService();
 void SetOrderMailService(COrderMailService* service);
 COrderMailService* GetOrderMailService();
+void SetOrderRefundService(COrderRefundService* service);
+COrderRefundService* GetOrderRefundService();
 
 // Logs "<step> is not available. Run Failed." in the run log.
 void ReportServiceNotAvailable(const CString& step);

@@ -121,6 +121,8 @@ public:
     void ChangeExportOptions();
     void OnExportSettings();
     void AddViewToQuickExport();
+    // A refund order for the clicked row's order, with the options the user gives.
+    void OnIssueRefund();
     // Commands from the first quick-export command on: export the ticked orders with that view.
     void OnQuickExport(UINT command);
     // The file the last export wrote, empty when it wrote none.

@@ -14,7 +14,9 @@
 #include "Common/Settings/RegistryKey.h"
 #include "Main/Ui/catalog/SelectCustomerDlg.h"
 #include "Main/Ui/mail/ExportOptionsDlg.h"
+#include "Main/Ui/mail/IssueRefundDlg.h"
 #include "Main/Ui/mail/MailDialogIds.h"
+#include "Main/mail/OrderMemoNote.h"
 #include "Main/orders/ListReportPrinter.h"
 #include "Main/orders/OrderListBatchStart.h"
 #include "Main/orders/OrderListCriteria.h"
@@ -22,6 +24,7 @@
 #include "Main/orders/OrderListFill.h"
 #include "Main/orders/OrderListFind.h"
 #include "Main/orders/OrderListTotals.h"
+#include "Main/orders/OrderServices.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Print/RendererSession.h"
 #include "Platform/Ui/Menu.h"
@@ -148,6 +151,7 @@ void CWendleOrdersWnd::BindCommands() {
     On(BN_CLICKED, ID_ORDERS_FILTER_CELL_FROM, [this] { FilterOnCellFrom(); });
     for (UINT command = ID_ORDERS_ROW_COLOUR_FIRST; command <= kRowColourLast; ++command)
         On(BN_CLICKED, static_cast<int>(command), [this, command] { OnSetRowColour(command); });
+    On(BN_CLICKED, ID_ORDERS_ISSUE_REFUND, [this] { OnIssueRefund(); });
     On(BN_CLICKED, IDC_ORDERS_FIND, [this] { FindOrders(); });
     On(BN_CLICKED, ID_ORDERS_PRINT_LIST, [this] { PrintOrderList(); });
     On(BN_CLICKED, ID_ORDERS_CUSTOMERS, [this] { OnCustomers(); });
@@ -426,6 +430,53 @@ void CWendleOrdersWnd::FilterOnCell(const CString& criterion) {
         }
         // The list is not refilled: the filter applies with the next refill.
         UpdateData(FALSE);
+    });
+}
+
+// ---- Refund ------------------------------------------------------------------------------------
+
+void CWendleOrdersWnd::OnIssueRefund() {
+    RunReported(kCommandsTitle, [&] {
+        const CListRowData* row = GetRowData(static_cast<int>(m_orders.GetControls().nClickedItem));
+        if (!row || row->m_nOrderSeq == -1)
+            return;
+        const long refunded = row->m_nOrderSeq;
+        CDBAccessUI db;
+        std::vector<CStringArray> found;
+        if (!db.QueryRowsBound("SELECT nOrderType, sSalesNum, dGrandTotal FROM TOrder WHERE nOrderSeq = ?",
+                               {CRecordset::Cell(static_cast<long long>(refunded))}, found) ||
+            found.empty() || found[0].GetSize() < 3)
+            return;
+        if (atol(found[0][0]) == 1) {
+            ShowMessage("You can not refund a refund. You should amend or delete the refund.");
+            return;
+        }
+        const CString salesNum = found[0][1];
+        CIssueRefundDlg options(atof(found[0][2]), this);
+        if (options.DoModal() != IDOK)
+            return;
+        COrderRefundService* refunds = RequireOrderService(GetOrderRefundService(), "Issue refund");
+        if (!refunds)
+            return;
+        const long refund =
+            refunds->CreateRefundOrder(refunded, options.m_dAmount, options.m_strLineTitle,
+                                       options.m_strItemText, options.m_strPrefix, options.m_bShipped);
+        if (refund == -1) {
+            ShowMessage("There was a problem creating the refund");
+            return;
+        }
+        CString sql;
+        sql.Format("update TOrder set nOrderType = 1 where nOrderSeq = %ld", refund);
+        if (!db.Execute(sql, true))
+            ShowMessage("There was a problem defining this order as a refund");
+        CString note;
+        note.Format("Refunded %.2f (with refund %s%s)", options.m_dAmount, options.m_strPrefix.GetString(),
+                    salesNum.GetString());
+        AppendOrderMemoNote(refunded, note, db);
+        note.Format("This is a refund for order %s", salesNum.GetString());
+        AppendOrderMemoNote(refund, note, db);
+        m_orders.RefreshOrderList(false, false, &db);
+        m_orders.NotifyOrdersChanged();
     });
 }
 

@@ -10,9 +10,12 @@
 #include "Common/Ui/AssistantMessageDlg.h"
 #include "Main/Ui/catalog/SelectCustomerDlg.h"
 #include "Main/Ui/mail/ExportOptionsDlg.h"
+#include "Main/Ui/mail/IssueRefundDlg.h"
 #include "Main/Ui/mail/MailDialogIds.h"
+#include "Main/import/NativeRefunds.h"
 #include "Main/orders/OrderListBatchStart.h"
 #include "Main/orders/OrderListExport.h"
+#include "Main/orders/OrderServices.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Ui/Menu.h"
 #include "support/FakeClock.h"
@@ -128,6 +131,7 @@ protected:
         list.m_arrViewNames.Add("Orders");
     }
     void TearDown() override {
+        SetOrderRefundService(nullptr);
         CMenu::SetTrackHook(nullptr);
         CWnd::SetModalHook(nullptr);
         window.reset();
@@ -524,6 +528,48 @@ TEST_F(OrderListWndCommandsTest, PrintedListHoldsTheHeadingAndTheTickedRowsWhenA
     for (const char* unticked : {"Bob", "Cy's", "totals"})
         EXPECT_EQ(text.output.find(unticked), std::string::npos) << unticked << " printed though not ticked";
     std::filesystem::copy_file(pdfs[0], Path("selected.pdf"));
+}
+
+TEST_F(OrderListWndCommandsTest, RefundMakesARefundOrderWithItsNotesAndARefundIsNotRefundedAgain) {
+    Exec(
+        "update TOrder set sSalesNum = 'S-2', dGrandTotal = 12, dTotalTax = 2, dSubTotalTax = 2, mNotes = '' "
+        "where nOrderSeq = 2");
+    Open();
+    std::string offered;
+    CWnd::SetModalHook([&offered](CWnd& shown) {
+        auto* options = dynamic_cast<CIssueRefundDlg*>(&shown);
+        ASSERT_NE(options, nullptr);
+        offered = options->GetDlgItemText(IDC_ISSUE_REFUND_AMOUNT).GetString();
+        options->SetDlgItemText(IDC_ISSUE_REFUND_AMOUNT, "6");
+        vqtest::Click(*options, IDOK);
+    });
+    // Without the order writer installed nothing is written.
+    Select({1});
+    RightClick(1, 1, ID_ORDERS_ISSUE_REFUND);
+    EXPECT_EQ(Value("select count(*) from TOrder"), "5");
+
+    InstallOrderRefunds();
+    RightClick(1, 1, ID_ORDERS_ISSUE_REFUND);
+    EXPECT_EQ(atof(offered.c_str()), 12.0) << offered;
+    EXPECT_EQ(
+        Value(
+            "select nOrderSeq || ' ' || sSalesNum || ' ' || nOrderType || ' ' || printf('%.2f', dGrandTotal) "
+            "from TOrder where nOrderSeq > 5"),
+        "6 RS-2 1 -6.00");
+    EXPECT_NE(Value("select mNotes from TOrder where nOrderSeq = 2").Find("Refunded 6.00 (with refund RS-2)"),
+              -1);
+    EXPECT_NE(Value("select mNotes from TOrder where nOrderSeq = 6").Find("This is a refund for order S-2"),
+              -1);
+
+    // The refund itself, clicked in the list, is refused.
+    auto row = std::make_unique<CListRowData>();
+    row->m_arrTexts.Add("6");
+    row->m_nOrderSeq = 6;
+    const int refundRow = window->AddRow(std::move(row));
+    Select({refundRow});
+    RightClick(refundRow, 0, ID_ORDERS_ISSUE_REFUND);
+    EXPECT_EQ(Texts().back(), "You can not refund a refund. You should amend or delete the refund.");
+    EXPECT_EQ(Value("select count(*) from TOrder"), "6");
 }
 
 class OrderListWndExportTest : public OrderListWndCommandsTest {
