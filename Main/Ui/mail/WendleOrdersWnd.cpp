@@ -365,9 +365,10 @@ void CWendleOrdersWnd::OnOptions() {
         // Each document page edits its own copy; OK hands it to the object, which prints with it.
         std::vector<std::pair<CReportOptionsPage*, CReportPageSettings*>> documentPages;
         auto documentPage = [&](CReportPageSettings& settings) {
-            auto page = std::make_unique<CReportOptionsPage>(
-                m_orders.SiteName(), GetDataFolder(&m_orders, true), settings.m_strName,
-                settings.m_strCaption, settings.m_strDefaultTemplate);
+            auto page =
+                std::make_unique<CReportOptionsPage>(m_orders.SiteName(), GetDataFolder(&m_orders, true),
+                                                     settings.m_strName, settings.m_strCaption,
+                                                     settings.m_strDefaultTemplate);
             page->m_nSheetPosition = sheet.GetPageCount();
             documentPages.emplace_back(page.get(), &settings);
             sheet.AddPage(page.get());
