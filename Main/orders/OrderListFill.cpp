@@ -352,8 +352,10 @@ bool COrderListFill::Fill(CDBAccess& database, const CBaseWendleOrders& list, lo
             for (size_t c = 0; c < columns; ++c) {
                 const CViewField& field = *query.Columns[c];
                 CString& raw = cells[static_cast<int>(c) + kKeyColumns];
-                // A field without SQL shows its value text; an entered custom value falls back to it.
-                if (raw.IsEmpty() && (field.m_strFieldSQL.IsEmpty() || field.m_nClass == 12))
+                // A field without SQL shows its value text, as does a fixed value (the catalogue gives
+                // those the SQL ''); an entered custom value falls back to it.
+                if (raw.IsEmpty() &&
+                    (field.m_strFieldSQL.IsEmpty() || field.m_nClass == 11 || field.m_nClass == 12))
                     raw = field.m_strViewValues[view];
                 if (numeric[c])
                     row->m_arrNumbers[c] = atof(raw);

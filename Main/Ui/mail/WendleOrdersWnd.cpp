@@ -1,5 +1,10 @@
 #include "Main/Ui/mail/WendleOrdersWnd.h"
 
+#include "Common/Database/DBAccess.h"
+#include "Common/Files/UserMessages.h"
+#include "Common/Helpers/DesktopHelpers.h"
+#include "Common/Orders/OrderCodeTables.h"
+#include "Common/Orders/ViewField.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Ui/MessageProcessing.h"
 #include "Common/Ui/ProgressWindow.h"
@@ -10,12 +15,16 @@
 #include "Main/Ui/mail/TrackOptionsPage.h"
 #include "Main/Ui/orders/CompanyDetails.h"
 #include "Main/Ui/orders/DisplayOptions.h"
+#include "Main/Ui/orders/FieldSelectionDlg.h"
 #include "Main/Ui/orders/OtherOptions.h"
 #include "Main/Ui/orders/ReportOptions.h"
 #include "Main/Ui/orders/ReportOptionsPage.h"
 #include "Main/Ui/orders/ShippingOptions.h"
 #include "Main/mail/EmailCustomersPage.h"
 #include "Main/orders/OptionsSheetValues.h"
+#include "Main/orders/OrderListCriteria.h"
+#include "Main/orders/OrderListSort.h"
+#include "Main/orders/OrderListState.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Ui/DataExchange.h"
 #include "Platform/Ui/PropertyPage.h"
@@ -24,9 +33,14 @@
 #include "Platform/Win/MessageBox.h"
 
 #include <QColor>
+#include <QObject>
+#include <QPalette>
 #include <QPixmap>
+#include <QStyle>
+#include <QTreeWidget>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -35,12 +49,30 @@ constexpr char kWendleOrdersTitle[] = "Fennick Order Processing Error";
 constexpr char kCaption[] = "Fennick Order Processing";
 constexpr int kSwatchSize = 12;
 
+// A Windows colour value is 0x00BBGGRR.
+QColor ColourOf(long colour) {
+    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
 QPixmap Swatch(long colour) {
     QPixmap swatch(kSwatchSize, kSwatchSize);
-    // A Windows colour value is 0x00BBGGRR.
-    swatch.fill(QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
+    swatch.fill(ColourOf(colour));
     return swatch;
 }
+
+// The first item whose text equals the text, letter case included (the list's own search ignores
+// case); -1 when none does.
+int FindExactItem(const CComboBox& combo, const CString& text) {
+    for (int i = 0; i < combo.GetCount(); ++i)
+        if (combo.GetLBText(i) == text)
+            return i;
+    return -1;
+}
+
+constexpr UINT_PTR kListTimer = 1;
+constexpr long kBlack = 0x000000;
+constexpr long kWhite = 0xFFFFFF;
+constexpr long kNoColour = -1;
 
 void ExchangeFlag(CDataExchange* pDX, int id, long& flag) {
     int checked = flag != 0;
@@ -97,10 +129,25 @@ CWendleOrdersWnd::CWendleOrdersWnd(CWendleOrdersDlg& orders, CWnd* parent)
     });
     On(BN_CLICKED, ID_ORDERS_REFILL_LIST, [this] { OnRefillList(); });
     On(BN_CLICKED, ID_ORDERS_OPTIONS, [this] { OnOptions(); });
+    On(LVN_COLUMNCLICK, IDC_ORDER_LIST, [this](const CNotify& notify) { OnColumnClick(notify.subItem); });
+    On(CBN_SELCHANGE, IDC_ORDERS_VIEW, [this] { OnViewChange(); });
+    On(CBN_SELCHANGE, IDC_ORDERS_FILTER_FIELD, [this] { OnFilterFieldChange(); });
+    On(CBN_SELCHANGE, IDC_ORDERS_FILTER_CRITERIA, [this] { OnFilterCriteriaChange(); });
+    On(CBN_KILLFOCUS, IDC_ORDERS_FILTER_VALUE, [this] { OnFilterValueKillFocus(); });
+    On(CBN_SELCHANGE, IDC_ORDERS_EMAIL_TEMPLATE, [this] {
+        TakeDialogData();
+        m_orders.UpdateActionButtons();
+    });
+    On(EN_CHANGE, IDC_ORDERS_FIND_TEXT, [this] { m_orders.UpdateActionButtons(); });
+    On(BN_CLICKED, ID_ORDERS_UPDATE_COUNT, [this] { OnUpdateOrderCount(); });
+    On(BN_CLICKED, ID_ORDERS_SETUP_FIELDS, [this] { OnSetupFields(); });
+    On(CBN_SELCHANGE, IDC_ORDERS_HIGHLIGHT_FILTER,
+       [this] { m_orders.GetControls().nHighlightFilter = m_cbHighlightFilter.GetCurSel(); });
     BindCommands();
 }
 
 CWendleOrdersWnd::~CWendleOrdersWnd() {
+    StopNoticeReader();
     if (m_orders.GetWindowSide() == this)
         m_orders.SetWindowSide(m_pPreviousSide);
 }
@@ -110,6 +157,15 @@ BOOL CWendleOrdersWnd::OnInitDialog() {
     m_OrderList.SubclassDlgItem(IDC_ORDER_LIST, this);
     m_OrderList.SetExtendedStyle(m_OrderList.GetExtendedStyle() | LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
     m_cbHighlightFilter.SubclassDlgItem(IDC_ORDERS_HIGHLIGHT_FILTER, this);
+    m_cbFilterField.SubclassDlgItem(IDC_ORDERS_FILTER_FIELD, this);
+    m_cbFilterCriteria.SubclassDlgItem(IDC_ORDERS_FILTER_CRITERIA, this);
+    m_cbFilterValue.SubclassDlgItem(IDC_ORDERS_FILTER_VALUE, this);
+    m_cbRecordType.SubclassDlgItem(IDC_ORDERS_RECORD_TYPE, this);
+    m_cbView.SubclassDlgItem(IDC_ORDERS_VIEW, this);
+    m_cbEmailTemplate.SubclassDlgItem(IDC_ORDERS_EMAIL_TEMPLATE, this);
+    m_cbDateChoice.SubclassDlgItem(IDC_ORDERS_DATE_CHOICE, this);
+    m_cbShopFilter.SubclassDlgItem(IDC_ORDERS_SHOP_FILTER, this);
+    m_pNoticeReceiver = std::make_unique<QObject>();
     m_lbLog.SubclassDlgItem(IDC_ORDERS_LOG, this);
     m_lblColour1.SubclassDlgItem(IDC_ORDERS_COLOUR_LABEL1, this);
     m_lblColour2.SubclassDlgItem(IDC_ORDERS_COLOUR_LABEL2, this);
@@ -137,6 +193,10 @@ BOOL CWendleOrdersWnd::OnInitDialog() {
 }
 
 BOOL CWendleOrdersWnd::DestroyWindow() {
+    // The reader posts to this window; it ends first, and what it posted goes with the receiver.
+    StopNoticeReader();
+    m_pNoticeReceiver.reset();
+    CWnd::KillTimer(kListTimer);
     if (m_orders.GetWindowSide() == this)
         m_orders.SetWindowSide(m_pPreviousSide);
     EndDocumentProgress();
@@ -161,8 +221,20 @@ void CWendleOrdersWnd::DoDataExchange(CDataExchange* pDX) {
     ExchangeFlag(pDX, IDC_ORDERS_USE_STORED_FILTERS, o.bUseStoredFilters);
     ExchangeFlag(pDX, IDC_ORDERS_USE_PAID_DATE, o.bUseSelectedPaidDate);
     ExchangeFlag(pDX, IDC_ORDERS_USE_SHIP_DATE, o.bUseSelectedShipDate);
-    // The other choice lists (shop, view, filter, stored filters, e-mail templates) are filled with
-    // the list filter; until then their saved choices stay on the object untouched.
+    // A choice list takes part once it is filled; until then its saved choice stays on the object
+    // untouched.
+    if (m_cbEmailTemplate.GetCount() > 0) {
+        COrderDocumentChoice choice = m_orders.GetDocumentChoice();
+        int chosen = static_cast<int>(choice.nEmailTemplate);
+        DDX_CBIndex(pDX, IDC_ORDERS_EMAIL_TEMPLATE, chosen);
+        choice.nEmailTemplate = chosen;
+        m_orders.SetDocumentChoice(choice);
+    }
+    if (m_cbShopFilter.GetCount() > 0) {
+        int shop = static_cast<int>(o.nShopToFilterOn);
+        DDX_CBIndex(pDX, IDC_ORDERS_SHOP_FILTER, shop);
+        o.nShopToFilterOn = shop;
+    }
     if (m_cbHighlightFilter.GetCount() > 0) {
         int highlight = static_cast<int>(o.nHighlightFilter);
         DDX_CBIndex(pDX, IDC_ORDERS_HIGHLIGHT_FILTER, highlight);
@@ -182,6 +254,7 @@ int CWendleOrdersWnd::AddRow(std::unique_ptr<CListRowData> row) {
         m_OrderList.SetItemText(item, column, row->m_arrTexts[column]);
     m_OrderList.SetItemData(item, reinterpret_cast<DWORD_PTR>(row.get()));
     m_rows.push_back(std::move(row));
+    PaintRow(item);
     return item;
 }
 
@@ -189,6 +262,8 @@ void CWendleOrdersWnd::DeleteAllRows() {
     m_OrderList.DeleteAllItems();
     m_rows.clear();
     m_orders.GetOrderList().m_setCheckedRows.clear();
+    // New rows: the context menu's column totals are added up again.
+    m_orders.GetColumnTotals().clear();
 }
 
 CListRowData* CWendleOrdersWnd::GetRowData(int row) const {
@@ -280,12 +355,6 @@ void CWendleOrdersWnd::RefillList() {
     FillColourList(m_cbHighlightFilter);
     // The refill itself runs once the action that asked for it has returned.
     PostCommand(ID_ORDERS_REFILL_LIST);
-}
-
-void CWendleOrdersWnd::OnRefillList() {
-    CWaitCursor wait;
-    // The rows stay as they are until the list filter fills them; only the buttons follow.
-    m_orders.UpdateActionButtons();
 }
 
 void CWendleOrdersWnd::ShowAssistantMessage(const CString& text) {
@@ -462,4 +531,523 @@ void CWendleOrdersWnd::OnOptions() {
             RefillList();
         m_orders.UpdateActionButtons();
     });
+}
+
+// ---- The list fill -----------------------------------------------------------------------------
+
+OrderListFilter CWendleOrdersWnd::CurrentFilter() {
+    const COrderListControls& controls = m_orders.GetControls();
+    OrderListFilter filter;
+    const int recordType = m_cbRecordType.GetCurSel();
+    filter.nRecordType =
+        recordType >= 0 ? static_cast<long>(m_cbRecordType.GetItemData(recordType)) : kRecordsAll;
+    // The shop list holds only the listed order types: each entry carries its type.
+    const int shop = m_cbShopFilter.GetCurSel();
+    filter.nShopType = shop > 0 ? static_cast<long>(m_cbShopFilter.GetItemData(shop)) : 0;
+    filter.nDateColumn = m_orders.GetListSettings().nDateFormatToUse;
+    const int dateChoice = m_cbDateChoice.GetCurSel();
+    filter.nDateChoice = dateChoice >= 0 ? static_cast<long>(m_cbDateChoice.GetItemData(dateChoice)) : 0;
+    // One pair of pickers bounds both the date choice and a date field's criterion.
+    filter.dtFrom = controls.dtFilterFrom1;
+    filter.dtTo = controls.dtFilterTo1;
+    // "Ignore" stands before the colours.
+    const std::vector<ColourEntry>& colours = m_orders.GetColours();
+    const long highlight = controls.nHighlightFilter;
+    if (highlight > 0 && static_cast<size_t>(highlight) <= colours.size())
+        filter.nColour = colours[static_cast<size_t>(highlight - 1)].nRGB;
+
+    const int fieldIndex = m_cbFilterField.GetCurSel();
+    const long fieldId = fieldIndex >= 0 ? static_cast<long>(m_cbFilterField.GetItemData(fieldIndex)) : 0;
+    long filterType = 0, criterion = 0;
+    CString valueText;
+    if (fieldId <= 0 || !FindViewField(fieldId, filterType, valueText, criterion))
+        return filter;
+    const int criterionIndex = m_cbFilterCriteria.GetCurSel();
+    const int valueIndex = m_cbFilterValue.GetCurSel();
+    const CString& typed = controls.sFilterValue;
+    filter.nFieldId = fieldId;
+    if (criterionIndex >= 0)
+        filter.nCriterion = static_cast<long>(m_cbFilterCriteria.GetItemData(criterionIndex));
+    switch (filterType) {
+    case 3:
+    case 15:
+        // "Between" takes the two number boxes; the others the typed value.
+        if (filter.nCriterion == OrderListCriteria::kBetween) {
+            filter.dFrom = controls.dFilterValueFrom;
+            filter.dTo = controls.dFilterValueTo;
+        } else {
+            filter.dFrom = atof(typed);
+        }
+        break;
+    case 4:
+    case 5:
+    case 8:
+    case 9:
+    case 11:
+        // A coded field filters on the chosen entry only.
+        if (valueIndex < 0 || m_cbFilterValue.GetLBText(valueIndex) != typed) {
+            filter.nFieldId = 0;
+            break;
+        }
+        filter.nCode = static_cast<long>(static_cast<intptr_t>(m_cbFilterValue.GetItemData(valueIndex)));
+        break;
+    case 12:
+        if (valueIndex >= 0 && m_cbFilterValue.GetLBText(valueIndex) == typed)
+            filter.strValue.Format("%ld", static_cast<long>(m_cbFilterValue.GetItemData(valueIndex)));
+        else
+            filter.strValue = typed;
+        break;
+    default:
+        filter.strValue = typed;
+        break;
+    }
+    // A criterion without a value shows every order, as an empty filter does.
+    if ((filterType == 1 || filterType == 13 || filterType == 3 || filterType == 15) && typed.IsEmpty() &&
+        !(filter.nCriterion == OrderListCriteria::kBetween))
+        filter.nFieldId = 0;
+    return filter;
+}
+
+void CWendleOrdersWnd::OnRefillList() {
+    CWaitCursor wait;
+    RunReported(kWendleOrdersTitle, [&] {
+        TakeDialogData();
+        const OrderListFilter filter = CurrentFilter();
+        std::vector<std::unique_ptr<CListRowData>> rows;
+        {
+            CDBAccess database;
+            if (!database.IsOpen())
+                return;
+            COrderListFill::Fill(database, m_orders.GetOrderList(), m_orders.GetOrderList().m_nCurrentView,
+                                 filter, rows);
+        }
+        DeleteAllRows();
+        // The selection colour may have changed with the options.
+        if (QTreeWidget* tree = m_OrderList.GetTreeWidget()) {
+            QPalette palette = tree->palette();
+            const QPalette standard = tree->style()->standardPalette();
+            palette.setColor(QPalette::Highlight, g_nItemSelectionColour != 0
+                                                      ? ColourOf(g_nItemSelectionColour)
+                                                      : standard.color(QPalette::Highlight));
+            palette.setColor(QPalette::HighlightedText, g_nItemSelectionColour != 0
+                                                            ? ColourOf(kWhite)
+                                                            : standard.color(QPalette::HighlightedText));
+            tree->setPalette(palette);
+        }
+        for (auto& row : rows)
+            AddRow(std::move(row));
+        const long code = m_orders.GetOrderList().m_nViewSortColumn;
+        if (code != OrderListSort::kNoSort && code != 0)
+            SortRows(code);
+        SetOrderCountText("");
+    });
+    m_orders.UpdateActionButtons();
+}
+
+// ---- Columns, sort and views -------------------------------------------------------------------
+
+CViewField* CWendleOrdersWnd::ColumnField(int position) const {
+    const CBaseWendleOrders& list = m_orders.GetOrderList();
+    if (position < 0 || static_cast<size_t>(position) >= list.m_ColumnOrder.size())
+        return nullptr;
+    const int index = list.m_ColumnOrder[static_cast<size_t>(position)];
+    if (index < 0 || static_cast<size_t>(index) >= list.m_arrViewFields.size())
+        return nullptr;
+    CViewField* field = list.m_arrViewFields[static_cast<size_t>(index)];
+    return field->m_nViewOrder[list.m_nCurrentView] != 0 ? field : nullptr;
+}
+
+void CWendleOrdersWnd::BuildListColumns() {
+    RunReported(kWendleOrdersTitle, [&] {
+        CBaseWendleOrders& list = m_orders.GetOrderList();
+        while (m_OrderList.GetColumnCount() > 0)
+            m_OrderList.DeleteColumn(0);
+        g_ColumnSortTypes.clear();
+        m_cbFilterField.ResetContent();
+        m_cbFilterValue.ResetContent();
+        m_cbFilterField.SetItemData(m_cbFilterField.AddString("  "), 0);
+        list.m_bViewShowsOrderLines = false;
+        list.m_bViewShowsCostPrice = false;
+        const long view = list.m_nCurrentView;
+        for (int i = 0; static_cast<size_t>(i) < list.m_arrViewFields.size(); ++i) {
+            const CViewField* field = ColumnField(i);
+            if (!field)
+                break;
+            m_OrderList.InsertColumn(i, field->m_strViewNames[view], LVCFMT_LEFT,
+                                     static_cast<int>(field->m_nWidth));
+            OrderListSort::EnsureDirections(static_cast<size_t>(i) + 1);
+            g_ColumnSortTypes.push_back(field->m_nSortType);
+            if (field->m_nClass != 11)
+                m_cbFilterField.SetItemData(m_cbFilterField.AddString(field->m_strViewNames[view]),
+                                            static_cast<DWORD_PTR>(field->m_nID));
+            if (field->m_nClass == 10 || field->m_nClass == 15)
+                list.m_bViewShowsOrderLines = true;
+            if (field->m_nClass == 14)
+                list.m_bViewShowsCostPrice = true;
+        }
+    });
+}
+
+void CWendleOrdersWnd::OnColumnClick(int position) {
+    RunReported(kWendleOrdersTitle, [&] {
+        if (position < 0 || position >= m_OrderList.GetColumnCount())
+            return;
+        const long code = OrderListSort::ColumnClick(position);
+        SortRows(code);
+        m_orders.GetOrderList().m_nViewSortColumn = code;
+    });
+}
+
+void CWendleOrdersWnd::SortRows(long code) {
+    struct Placed {
+        CListRowData* data;
+        bool ticked;
+    };
+    std::vector<Placed> placed;
+    const int count = m_OrderList.GetItemCount();
+    placed.reserve(static_cast<size_t>(count));
+    for (int row = 0; row < count; ++row)
+        placed.push_back({GetRowData(row), m_OrderList.GetCheck(row) != FALSE});
+    std::stable_sort(placed.begin(), placed.end(), [code](const Placed& a, const Placed& b) {
+        return OrderListSort::CompareListRows(a.data, b.data, code) < 0;
+    });
+    // The records stay where they are owned; only the list's rows are put again in the new order.
+    m_OrderList.DeleteAllItems();
+    m_orders.GetOrderList().m_setCheckedRows.clear();
+    for (const Placed& p : placed) {
+        const CString first = p.data && p.data->m_arrTexts.GetSize() > 0 ? p.data->m_arrTexts[0] : CString();
+        const int item =
+            m_OrderList.InsertItem(m_OrderList.GetItemCount(), first, p.data ? p.data->m_nImage : -1);
+        if (item < 0)
+            continue;
+        if (p.data) {
+            for (int column = 1;
+                 column < p.data->m_arrTexts.GetSize() && column < m_OrderList.GetColumnCount(); ++column)
+                m_OrderList.SetItemText(item, column, p.data->m_arrTexts[column]);
+        }
+        m_OrderList.SetItemData(item, reinterpret_cast<DWORD_PTR>(p.data));
+        if (p.ticked)
+            SetRowTicked(item, true);
+        PaintRow(item);
+    }
+}
+
+void CWendleOrdersWnd::OnViewChange() {
+    RunReported(kWendleOrdersTitle, [&] {
+        OnFilterFieldChange();
+        SaveListState();
+        const int view = m_cbView.GetCurSel();
+        if (view < 0)
+            return;
+        m_orders.GetOrderList().m_nCurrentView = view;
+        ApplyCurrentView(true);
+    });
+}
+
+void CWendleOrdersWnd::ApplyCurrentView(bool untick) {
+    RunReported(kWendleOrdersTitle, [&] {
+        CBaseWendleOrders& list = m_orders.GetOrderList();
+        const bool showedLines = list.m_bViewShowsOrderLines;
+        const ViewRecord& record = list.m_ViewRecords.at(static_cast<size_t>(list.m_nCurrentView));
+        const int chosen = m_cbFilterField.GetCurSel();
+        const long keepField = record.ViewStoreFilter ? record.ViewID
+                               : chosen >= 0          ? static_cast<long>(m_cbFilterField.GetItemData(chosen))
+                                                      : 0;
+        if (m_orders.BuildColumnOrder()) {
+            // The saved views are back in place: close without writing the settings over them.
+            m_orders.SetDontSaveSettings(true);
+            PostCommand(IDCANCEL);
+            return;
+        }
+        BuildListColumns();
+        int select = 0;
+        for (int i = 0; i < m_cbFilterField.GetCount(); ++i) {
+            if (static_cast<long>(m_cbFilterField.GetItemData(i)) == keepField) {
+                select = i;
+                break;
+            }
+        }
+        m_cbFilterField.SetCurSel(select);
+        OnFilterFieldChange();
+        if (m_orders.GetDocumentOptions().bDisplayOnlyIncludeSelectedLines &&
+            list.m_bViewShowsOrderLines != showedLines && untick)
+            m_orders.UntickAllOrders();
+        m_orders.RefreshOrderList(false, false, nullptr);
+    });
+}
+
+// ---- Count line, e-mail templates and row colours -------------------------------------------
+
+void CWendleOrdersWnd::SetOrderCountText(const CString& text) {
+    RunReported(kWendleOrdersTitle, [&] {
+        // Nothing here lists only some of the orders.
+        SetDlgItemText(IDC_ORDERS_COUNT, text.IsEmpty() ? OrderListSort::FormatOrderCountText(
+                                                              m_OrderList.GetItemCount(), false,
+                                                              m_orders.GetOrderList().GetCheckedCount())
+                                                        : text);
+    });
+}
+
+void CWendleOrdersWnd::OnUpdateOrderCount() {
+    SetOrderCountText("");
+    m_orders.UpdateActionButtons();
+}
+
+void CWendleOrdersWnd::FillEmailTemplateList(long index, CComboBox& combo, bool keepSelection) {
+    RunReported(kWendleOrdersTitle, [&] {
+        COrderDocumentChoice choice = m_orders.GetDocumentChoice();
+        const long before = choice.nEmailTemplate;
+        CEmailCustomersPage templates;
+        combo.ResetContent();
+        for (int i = 0; i < templates.m_nTemplates; ++i)
+            combo.AddString(templates.m_Templates[static_cast<size_t>(i)].Name);
+        if (keepSelection)
+            return;
+        long chosen = index == -1 ? before : index;
+        chosen = std::max(0L, chosen);
+        chosen = std::min(chosen, static_cast<long>(templates.m_nTemplates) - 1);
+        choice.nEmailTemplate = chosen;
+        m_orders.SetDocumentChoice(choice);
+        combo.SetCurSel(static_cast<int>(chosen));
+    });
+}
+
+std::optional<CWendleOrdersWnd::RowColours> CWendleOrdersWnd::GetRowColours(int row, bool selected) const {
+    const CListRowData* data = GetRowData(row);
+    if (!data)
+        return std::nullopt;
+    if (selected && g_nItemSelectionColour != 0)
+        return RowColours{kWhite, g_nItemSelectionColour};
+    return RowColours{kBlack, data->m_nColour};
+}
+
+void CWendleOrdersWnd::PaintRow(int row) {
+    QTreeWidget* tree = m_OrderList.GetTreeWidget();
+    QTreeWidgetItem* item = tree ? tree->topLevelItem(row) : nullptr;
+    const std::optional<RowColours> colours = GetRowColours(row, false);
+    if (!item || !colours)
+        return;
+    // A selected row takes the list's selection colours, which the refill sets from the item
+    // selection colour.
+    for (int column = 0; column < tree->columnCount(); ++column) {
+        item->setForeground(column, ColourOf(colours->nText));
+        item->setBackground(
+            column, colours->nBackground == kNoColour ? QBrush() : QBrush(ColourOf(colours->nBackground)));
+    }
+}
+
+// ---- The one-field filter ----------------------------------------------------------------------
+
+bool CWendleOrdersWnd::FindViewField(long id, long& filterType, CString& valueText, long& criterion,
+                                     CViewField** found) const {
+    const CBaseWendleOrders& list = m_orders.GetOrderList();
+    for (CViewField* field : list.m_arrViewFields) {
+        if (field->m_nID != id)
+            continue;
+        filterType = field->m_nFilterType;
+        valueText = field->m_strViewValues[list.m_nCurrentView];
+        criterion = field->m_nViewCriteria[list.m_nCurrentView];
+        if (found)
+            *found = field;
+        return true;
+    }
+    return false;
+}
+
+void CWendleOrdersWnd::OnFilterFieldChange() {
+    RunReported(kWendleOrdersTitle, [&] {
+        CBaseWendleOrders& list = m_orders.GetOrderList();
+        const int selected = m_cbFilterField.GetCurSel();
+        const long id = selected >= 0 ? static_cast<long>(m_cbFilterField.GetItemData(selected)) : 0;
+        list.m_ViewRecords.at(static_cast<size_t>(list.m_nCurrentView)).ViewID = id;
+        m_cbFilterCriteria.ResetContent();
+        m_cbFilterValue.ResetContent();
+        long filterType = 0, criterion = 0;
+        CString valueText;
+        CViewField* field = nullptr;
+        if (FindViewField(id, filterType, valueText, criterion, &field)) {
+            for (const CriterionItem& item :
+                 OrderListCriteria::Criteria(filterType, m_orders.GetListSettings().nDateCriteria))
+                m_cbFilterCriteria.SetItemData(m_cbFilterCriteria.AddString(item.strText),
+                                               static_cast<DWORD_PTR>(item.nCode));
+            if (filterType == 12)
+                FillPaymentMethodCombo(m_cbFilterValue, false);
+            for (const CriterionItem& item : OrderListCriteria::CodedValues(filterType))
+                m_cbFilterValue.SetItemData(m_cbFilterValue.AddString(item.strText),
+                                            static_cast<DWORD_PTR>(item.nCode));
+            FillFilterValueHistory();
+            const int equal = FindExactItem(m_cbFilterValue, m_orders.GetControls().sFilterValue);
+            if (m_cbFilterValue.GetCount() > 0)
+                m_cbFilterValue.SetCurSel(equal >= 0 ? equal : 0);
+            m_cbFilterCriteria.SetCurSel(static_cast<int>(criterion));
+        }
+        m_orders.UpdateActionButtons();
+    });
+}
+
+void CWendleOrdersWnd::FillFilterValueHistory() {
+    RunReported(kWendleOrdersTitle, [&] {
+        const int selected = m_cbFilterField.GetCurSel();
+        const long id = selected >= 0 ? static_cast<long>(m_cbFilterField.GetItemData(selected)) : 0;
+        long filterType = 0, criterion = 0;
+        CString valueText;
+        CViewField* field = nullptr;
+        if (!FindViewField(id, filterType, valueText, criterion, &field))
+            return;
+        for (int i = 0; i < field->m_arrRememberedValues.GetSize(); ++i)
+            m_cbFilterValue.AddString(field->m_arrRememberedValues[i]);
+        const CString& value = m_orders.GetControls().sFilterValue;
+        field->m_strViewTexts[0][static_cast<size_t>(m_orders.GetOrderList().m_nCurrentView)] = value;
+        m_cbFilterValue.SetWindowText(value);
+    });
+}
+
+void CWendleOrdersWnd::OnFilterCriteriaChange() {
+    RunReported(kWendleOrdersTitle, [&] {
+        const int selected = m_cbFilterField.GetCurSel();
+        const long id = selected >= 0 ? static_cast<long>(m_cbFilterField.GetItemData(selected)) : 0;
+        long filterType = 0, criterion = 0;
+        CString valueText;
+        CViewField* field = nullptr;
+        if (FindViewField(id, filterType, valueText, criterion, &field)) {
+            field->m_nViewCriteria[static_cast<size_t>(m_orders.GetOrderList().m_nCurrentView)] =
+                m_cbFilterCriteria.GetCurSel();
+            field->m_bChanged = true;
+        }
+        m_orders.UpdateActionButtons();
+    });
+}
+
+void CWendleOrdersWnd::OnFilterValueKillFocus() {
+    RunReported(kWendleOrdersTitle, [&] {
+        TakeDialogData();
+        const int selected = m_cbFilterField.GetCurSel();
+        const long id = selected >= 0 ? static_cast<long>(m_cbFilterField.GetItemData(selected)) : 0;
+        long filterType = 0, criterion = 0;
+        CString valueText;
+        CViewField* field = nullptr;
+        if (id <= 0 || !FindViewField(id, filterType, valueText, criterion, &field))
+            return;
+        const CString value = m_orders.GetControls().sFilterValue;
+        if (filterType == 1 || filterType == 3) {
+            int index = FindExactItem(m_cbFilterValue, value);
+            if (index < 0) {
+                if (m_cbFilterValue.GetCount() == OrderListCriteria::kRememberedValues) {
+                    m_cbFilterValue.DeleteString(0);
+                    if (field->m_arrRememberedValues.GetSize() > 0)
+                        field->m_arrRememberedValues.RemoveAt(0);
+                }
+                index = m_cbFilterValue.AddString(value);
+                field->m_arrRememberedValues.Add(value);
+            }
+            m_cbFilterValue.SetCurSel(index);
+        }
+        field->m_strViewTexts[0][static_cast<size_t>(m_orders.GetOrderList().m_nCurrentView)] = value;
+        field->m_bChanged = true;
+    });
+}
+
+void CWendleOrdersWnd::SaveListState() {
+    RunReported(kWendleOrdersTitle, [&] {
+        TakeDialogData();
+        std::vector<long> widths;
+        for (int column = 0; column < m_OrderList.GetColumnCount(); ++column)
+            widths.push_back(m_OrderList.GetColumnWidth(column));
+        TakeColumnWidths(m_orders.GetOrderList(), widths);
+        OrderListState state;
+        state.nFilterField = m_cbFilterField.GetCurSel();
+        state.nRecordType = m_cbRecordType.GetCurSel();
+        state.nHighlightFilter = m_orders.GetControls().nHighlightFilter;
+        state.nDateChoiceFilter = m_cbDateChoice.GetCurSel();
+        state.nEmailTemplate = m_orders.GetDocumentChoice().nEmailTemplate;
+        state.nCurrentView = m_orders.GetOrderList().m_nCurrentView;
+        state.Save();
+    });
+}
+
+void CWendleOrdersWnd::FillViewList() {
+    RunReported(kWendleOrdersTitle, [&] {
+        const CBaseWendleOrders& list = m_orders.GetOrderList();
+        m_cbView.ResetContent();
+        for (long view = 0; view < list.m_nNumViews && view < list.m_arrViewNames.GetSize(); ++view)
+            m_cbView.AddString(list.m_arrViewNames[static_cast<int>(view)]);
+        m_cbView.SetCurSel(static_cast<int>(list.m_nCurrentView));
+    });
+}
+
+void CWendleOrdersWnd::OnSetupFields() {
+    RunReported(kWendleOrdersTitle, [&] {
+        TakeDialogData();
+        SaveListState();
+        // The dialog takes its results back into the list and marks the views changed.
+        if (!CFieldSelectionDlg::EditViews(m_orders.GetOrderList(), this))
+            return;
+        FillViewList();
+        ApplyCurrentView(true);
+    });
+}
+
+void CWendleOrdersWnd::OnOK() {
+    SaveListState();
+    CResizableDialog::OnOK();
+}
+
+// ---- Info bar, timer and notices ---------------------------------------------------------------
+
+void CWendleOrdersWnd::SetInfoBarText(const CString& text, long ticks) {
+    SetDlgItemText(IDC_ORDERS_INFO_BAR, text);
+    m_NoticeTimer.ShowInfoFor(ticks);
+}
+
+void CWendleOrdersWnd::OnTimer(UINT_PTR id) {
+    if (id != kListTimer || m_bInTimer)
+        return;
+    m_bInTimer = true;
+    RunReported(kWendleOrdersTitle, [&] {
+        const OrderNotices::TimerStep step = m_NoticeTimer.Tick(g_bOrderUpdateIdle, g_nMsgDelayWait);
+        if (step.bClearInfoBar)
+            SetDlgItemText(IDC_ORDERS_INFO_BAR, "");
+        if (step.bStartReader)
+            StartNoticeReader();
+        if (step.bReadUserMessages)
+            ShowUserMessages();
+    });
+    m_bInTimer = false;
+}
+
+void CWendleOrdersWnd::StartNoticeReader() {
+    QObject* receiver = m_pNoticeReceiver.get();
+    if (!receiver)
+        return;
+    const bool recordOnly = !m_orders.GetListSettings().bAutomationIntegration;
+    // The worker gets copies and hands its result to this thread's queue; the window stops it
+    // before the receiver goes, and a result still queued then goes with the receiver.
+    m_NoticeReader.Start(GetDataFolder(&m_orders, true), m_orders.SiteName(), recordOnly, m_NoticeCounts,
+                         [this, receiver](const OrderNotices::Result& result) {
+                             QMetaObject::invokeMethod(
+                                 receiver, [this, result] { ApplyNoticeResult(result); },
+                                 Qt::QueuedConnection);
+                         });
+}
+
+void CWendleOrdersWnd::StopNoticeReader() {
+    m_NoticeReader.Stop();
+}
+
+void CWendleOrdersWnd::ApplyNoticeResult(const OrderNotices::Result& result) {
+    if (!GetSafeHwnd())
+        return;
+    m_NoticeCounts = result.After;
+    if (result.Status)
+        SetInfoBarText(*result.Status, OrderNotices::kStatusTicks);
+    ShowControl(IDC_ORDERS_COLOUR_LABEL1, result.bShowNewOrders);
+    ShowControl(IDC_ORDERS_COLOUR_LABEL2, result.bShowChangedOrders);
+}
+
+void CWendleOrdersWnd::ShowUserMessages() {
+    const CString folder = GetDataFolder(&m_orders, true);
+    for (const OrderNotices::UserMessage& message :
+         OrderNotices::TakeUserMessages(folder, GetThisComputerName()))
+        MessageBoxA(GetSafeHwnd(), message.strText, FormatUserMessageCaption(message.strSender),
+                    MB_OK | MB_ICONINFORMATION);
 }

@@ -6,6 +6,8 @@
 #include "Common/Ui/HoverButton.h"
 #include "Common/Ui/ImageCombo.h"
 #include "Common/Ui/ResizableDialog.h"
+#include "Main/orders/OrderListFill.h"
+#include "Main/orders/OrderNoticeReader.h"
 #include "Main/orders/OrdersWindowSide.h"
 #include "Platform/Ui/ComboBox.h"
 #include "Platform/Ui/ListBox.h"
@@ -15,11 +17,13 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CProgressWindow;
 class CViewField;
 class CWendleOrdersDlg;
+class QObject;
 
 class CWendleOrdersWnd : public CResizableDialog, public COrdersWindowSide {
 public:
@@ -73,7 +77,77 @@ public:
     void BeginDocumentProgress(const CString& text) override;
     void EndDocumentProgress() override;
 
+    // ---- The list: columns, fill, sort, views, count line ----------------------------------------
+
+    // The current view's columns in their display order; the field chooser offers each shown field
+    // but the fixed custom values.
+    void BuildListColumns();
+    // Columns, filter field and rows of the current view; `untick` unticks every row when the line
+    // columns came or went (with "display only the selected lines").
+    void ApplyCurrentView(bool untick);
+    // The view chooser's selection becomes the current view.
+    void OnViewChange();
+    // A header click: the first sorts the column ascending, the next descending.
+    void OnColumnClick(int position);
+    // Puts the rows in the order of the sort code, keeping their ticks.
+    void SortRows(long code);
+    // The filter the controls stand for now.
+    OrderListFilter CurrentFilter();
+    // Empty: " %ld Orders %s : %ld selected" with the counts.
+    void SetOrderCountText(const CString& text);
+    void OnUpdateOrderCount();
+    // The customer e-mail templates by name; unless kept, the selection is `index` (-1: the one
+    // chosen before) brought into range.
+    void FillEmailTemplateList(long index, CComboBox& combo, bool keepSelection);
+    // How a row is drawn: black on its highlight colour; a selected row white on the item
+    // selection colour when one is set. Nothing for a row without a record.
+    struct RowColours {
+        long nText;
+        long nBackground;
+    };
+    std::optional<RowColours> GetRowColours(int row, bool selected) const;
+
+    // ---- The one-field filter and the list state ------------------------------------------------
+
+    // The first field with the id: its filter type, and its value text and criterion in the current
+    // view.
+    bool FindViewField(long id, long& filterType, CString& valueText, long& criterion,
+                       CViewField** field = nullptr) const;
+    void OnFilterFieldChange();
+    void OnFilterCriteriaChange();
+    // A typed value of a text or number field is remembered (25 at most, the oldest going first).
+    void OnFilterValueKillFocus();
+    void FillFilterValueHistory();
+    // The column widths into the fields and the six list values into the registry.
+    void SaveListState();
+    // The views by name in the view chooser, the current one selected.
+    void FillViewList();
+    // The field selection dialog over the list's views; after OK the chooser lists the views anew
+    // and the current one is applied.
+    void OnSetupFields();
+
+    // ---- Info bar, timer and notices ----------------------------------------------------------
+
+    // Shows the text in the info bar for so many timer ticks.
+    void SetInfoBarText(const CString& text, long ticks);
+    void OnTimer(UINT_PTR id) override;
+    // Reads the shared notice file on a worker thread; its result comes back through this
+    // thread's event queue.
+    void StartNoticeReader();
+    // Waits for a running reader; the window calls it before it goes.
+    void StopNoticeReader();
+    // The counts the last reader run left.
+    const OrderNotices::Counts& GetNoticeCounts() const { return m_NoticeCounts; }
+
     CListCtrl m_OrderList;
+    CComboBox m_cbFilterField;
+    CComboBox m_cbFilterCriteria;
+    CComboBox m_cbFilterValue;
+    CComboBox m_cbRecordType;
+    CComboBox m_cbView;
+    CComboBox m_cbEmailTemplate;
+    CComboBox m_cbDateChoice;
+    CComboBox m_cbShopFilter;
     CImageCombo m_cbHighlightFilter;
     std::array<CHoverButton, kActionButtonCount> m_ActionButtons;
     CListBox m_lbLog;
@@ -83,16 +157,33 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
+    // Saves the list state first.
+    void OnOK() override;
 
 private:
     void OnListItemChanged(const CNotify& notify);
     void OnRefillList();
+    // Draws one row as GetRowColours says.
+    void PaintRow(int row);
+    void ApplyNoticeResult(const OrderNotices::Result& result);
+    void ShowUserMessages();
+    // The display position's field, or nothing past the shown columns.
+    CViewField* ColumnField(int position) const;
 
     CWendleOrdersDlg& m_orders;
     COrdersWindowSide* m_pPreviousSide = nullptr;
     std::unique_ptr<CProgressWindow> m_pDocumentProgress;
     // The records of the rows, in no particular order; each row's item data points at its own.
     std::vector<std::unique_ptr<CListRowData>> m_rows;
+
+    OrderNotices::CNoticeTimer m_NoticeTimer;
+    OrderNotices::Counts m_NoticeCounts;
+    // Lives on this window's thread: the reader posts its result to it. Destroyed after the reader
+    // stopped.
+    std::unique_ptr<QObject> m_pNoticeReceiver;
+    OrderNotices::CNoticeReader m_NoticeReader;
+    // Keeps the timer's work from running again inside a message box it opened.
+    bool m_bInTimer = false;
 
     // Commands: context menu, keys, find, print, export
 public:
@@ -135,9 +226,8 @@ private:
     void FilterOnCell(const CString& criterion);
     void SetCheckOnSelected(bool tick);
     void SetInfoText(const CString& text);
-    // The row records in list order, and the field of a list column in the current view.
+    // The row records in list order.
     std::vector<const CListRowData*> RowRecords() const;
-    const CViewField* ColumnField(int column) const;
     // The export of the ticked orders with the current view, options-only or not.
     CString RunExport(bool optionsOnly);
     void ShowCustomerList(int typeToShow, const char* kind, const char* filter);

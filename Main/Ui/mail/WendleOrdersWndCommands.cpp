@@ -44,35 +44,35 @@
 
 namespace {
 
-constexpr char kCommandsTitle[] = "Fennick Order Processing Error";
-constexpr char kCommandsCaption[] = "Fennick Order Processing";
-constexpr UINT kRowColourLast = ID_ORDERS_ROW_COLOUR_FIRST + 255;
-constexpr long kColourMenuFeature = 0x4000;
-constexpr long kExportSettingsMenuFeature = 0x80000;
-constexpr long kWhite = 0xFFFFFF;
+constexpr char kCmTitle[] = "Fennick Order Processing Error";
+constexpr char kCmCaption[] = "Fennick Order Processing";
+constexpr UINT kCmRowColourLast = ID_ORDERS_ROW_COLOUR_FIRST + 255;
+constexpr long kCmColourMenuFeature = 0x4000;
+constexpr long kCmExportSettingsMenuFeature = 0x80000;
+constexpr long kCmWhite = 0xFFFFFF;
 
 // The combo box of a control, whether or not a member of the window holds it.
-QComboBox* Combo(const CWnd& window, int id) {
+QComboBox* CmCombo(const CWnd& window, int id) {
     CWnd* control = window.GetDlgItem(id);
     return control ? qobject_cast<QComboBox*>(control->GetWidget()) : nullptr;
 }
 
 // Shown unless hidden itself: the window may be shown or not, as a test's is not.
-bool ControlShown(const CWnd& window, int id) {
+bool CmControlShown(const CWnd& window, int id) {
     CWnd* control = window.GetDlgItem(id);
     return control && control->GetWidget() && !control->GetWidget()->isHidden();
 }
 
-CTime ToTime(const COleDateTime& time) {
+CTime CmTime(const COleDateTime& time) {
     return CTime(time.GetYear(), time.GetMonth(), time.GetDay(), time.GetHour(), time.GetMinute(),
                  time.GetSecond());
 }
 
 // The key presses of the window and the list's right clicks, seen before the control has them,
 // as the window's message pre-translation did.
-class CommandEvents : public QObject {
+class CmCommandEvents : public QObject {
 public:
-    explicit CommandEvents(CWendleOrdersWnd& window) : m_window(window) {}
+    explicit CmCommandEvents(CWendleOrdersWnd& window) : m_window(window) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -128,7 +128,7 @@ private:
     QPointer<QWidget> m_pLastReceiver;
 };
 
-void RegisterListMenu() {
+void CmRegisterListMenu() {
     static std::once_flag once;
     // Only its presence matters: the cell's menu is built afresh at each click.
     std::call_once(once, [] {
@@ -139,7 +139,7 @@ void RegisterListMenu() {
 } // namespace
 
 void CWendleOrdersWnd::BindCommands() {
-    RegisterListMenu();
+    CmRegisterListMenu();
     On(NM_RCLICK, IDC_ORDER_LIST,
        [this](const CNotify& click) { OnListRightClick(click.item, click.subItem); });
     On(BN_CLICKED, ID_ORDERS_CHECK_SELECTED, [this] { OnCheckSelected(); });
@@ -149,7 +149,7 @@ void CWendleOrdersWnd::BindCommands() {
     On(BN_CLICKED, ID_ORDERS_FILTER_CELL_EQUALS, [this] { FilterOnCellEquals(); });
     On(BN_CLICKED, ID_ORDERS_FILTER_CELL_UP_TO, [this] { FilterOnCellUpTo(); });
     On(BN_CLICKED, ID_ORDERS_FILTER_CELL_FROM, [this] { FilterOnCellFrom(); });
-    for (UINT command = ID_ORDERS_ROW_COLOUR_FIRST; command <= kRowColourLast; ++command)
+    for (UINT command = ID_ORDERS_ROW_COLOUR_FIRST; command <= kCmRowColourLast; ++command)
         On(BN_CLICKED, static_cast<int>(command), [this, command] { OnSetRowColour(command); });
     On(BN_CLICKED, ID_ORDERS_ISSUE_REFUND, [this] { OnIssueRefund(); });
     On(BN_CLICKED, IDC_ORDERS_FIND, [this] { FindOrders(); });
@@ -167,7 +167,7 @@ void CWendleOrdersWnd::BindCommands() {
         On(BN_CLICKED, static_cast<int>(command), [this, command] { OnQuickExport(command); });
     On(BN_CLICKED, ID_ORDERS_NOTHING1, [] {});
     On(BN_CLICKED, ID_ORDERS_NOTHING2, [] {});
-    m_pCommandEvents = std::make_unique<CommandEvents>(*this);
+    m_pCommandEvents = std::make_unique<CmCommandEvents>(*this);
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(m_pCommandEvents.get());
 }
@@ -183,15 +183,6 @@ std::vector<const CListRowData*> CWendleOrdersWnd::RowRecords() const {
     return rows;
 }
 
-const CViewField* CWendleOrdersWnd::ColumnField(int column) const {
-    const CBaseWendleOrders& list = m_orders.GetOrderList();
-    if (list.m_nCurrentView < 0 || list.m_nCurrentView >= CBaseWendleOrders::kMaxViews)
-        return nullptr;
-    const std::vector<const CViewField*> columns = COrderListFill::ViewColumns(list, list.m_nCurrentView);
-    return column >= 0 && static_cast<size_t>(column) < columns.size() ? columns[static_cast<size_t>(column)]
-                                                                       : nullptr;
-}
-
 void CWendleOrdersWnd::SetOnlySelectedLines(bool only) {
     COrderDocumentOptions options = m_orders.GetDocumentOptions();
     options.bDisplayOnlyIncludeSelectedLines = only;
@@ -200,7 +191,7 @@ void CWendleOrdersWnd::SetOnlySelectedLines(bool only) {
 
 void CWendleOrdersWnd::SwitchView(long view) {
     // The view chooser's change applies the view and fills the list for it.
-    if (QComboBox* views = Combo(*this, IDC_ORDERS_VIEW); views && view < views->count()) {
+    if (QComboBox* views = CmCombo(*this, IDC_ORDERS_VIEW); views && view < views->count()) {
         views->setCurrentIndex(static_cast<int>(view));
         CNotify change;
         change.id = IDC_ORDERS_VIEW;
@@ -211,13 +202,13 @@ void CWendleOrdersWnd::SwitchView(long view) {
 }
 
 void CWendleOrdersWnd::SetInfoText(const CString& text) {
-    SetControlText(IDC_ORDERS_INFO_BAR, text);
+    SetInfoBarText(text, OrderListFind::kInfoTicks);
 }
 
 // ---- Context menu ------------------------------------------------------------------------------
 
 void CWendleOrdersWnd::OnListRightClick(int row, int column) {
-    RunReported(kCommandsTitle, [&] {
+    RunReported(kCmTitle, [&] {
         CMenu resource;
         if (!resource.LoadMenu(IDR_ORDER_LIST_MENU))
             return;
@@ -305,10 +296,10 @@ void CWendleOrdersWnd::OnListRightClick(int row, int column) {
         items.push_back({ID_ORDERS_SHOW_DETAILS, "Show Order &Details", {}});
         items.push_back({ID_ORDERS_ISSUE_REFUND, "Issue Re&fund", {}});
         const std::vector<ColourEntry>& colours = m_orders.GetColours();
-        if (!colours.empty() && (m_orders.GetFeatures().nFeaturesAvailable & kColourMenuFeature)) {
+        if (!colours.empty() && (m_orders.GetFeatures().nFeaturesAvailable & kCmColourMenuFeature)) {
             separator();
             MenuItemTemplate colourMenu{0, "Highlight Colour", {}};
-            for (size_t k = 0; k < colours.size() && k <= kRowColourLast - ID_ORDERS_ROW_COLOUR_FIRST; ++k)
+            for (size_t k = 0; k < colours.size() && k <= kCmRowColourLast - ID_ORDERS_ROW_COLOUR_FIRST; ++k)
                 colourMenu.items.push_back({ID_ORDERS_ROW_COLOUR_FIRST + static_cast<UINT>(k),
                                             k == 0 ? "None" : text(colours[k].strName),
                                             {}});
@@ -332,7 +323,7 @@ void CWendleOrdersWnd::OnListRightClick(int row, int column) {
 }
 
 void CWendleOrdersWnd::CopyCellToClipboard() {
-    RunReported(kCommandsTitle, [&] {
+    RunReported(kCmTitle, [&] {
         const COrderListControls& controls = m_orders.GetControls();
         CopyTextToClipboard(m_OrderList.GetItemText(static_cast<int>(controls.nClickedItem),
                                                     static_cast<int>(controls.nClickedSubItem)));
@@ -340,7 +331,7 @@ void CWendleOrdersWnd::CopyCellToClipboard() {
 }
 
 void CWendleOrdersWnd::CopyRowToClipboard() {
-    RunReported(kCommandsTitle, [&] {
+    RunReported(kCmTitle, [&] {
         const int row = static_cast<int>(m_orders.GetControls().nClickedItem);
         if (row < 0 || row >= m_OrderList.GetItemCount())
             return;
@@ -368,7 +359,7 @@ void CWendleOrdersWnd::FilterOnCellFrom() {
 }
 
 void CWendleOrdersWnd::FilterOnCell(const CString& criterion) {
-    RunReported(kCommandsTitle, [&] {
+    RunReported(kCmTitle, [&] {
         COrderListControls& controls = m_orders.GetControls();
         const CViewField* field = ColumnField(static_cast<int>(controls.nClickedSubItem));
         if (!field)
@@ -388,7 +379,7 @@ void CWendleOrdersWnd::FilterOnCell(const CString& criterion) {
         const long view = m_orders.GetOrderList().m_nCurrentView;
         const CString name =
             field->m_strViewNames[view].IsEmpty() ? field->m_strName : field->m_strViewNames[view];
-        if (QComboBox* fields = Combo(*this, IDC_ORDERS_FILTER_FIELD)) {
+        if (QComboBox* fields = CmCombo(*this, IDC_ORDERS_FILTER_FIELD)) {
             const int entry = fields->findText(QString::fromUtf8(name.GetString()),
                                                Qt::MatchExactly | Qt::MatchCaseSensitive);
             if (entry >= 0) {
@@ -398,7 +389,7 @@ void CWendleOrdersWnd::FilterOnCell(const CString& criterion) {
         }
 
         std::vector<CriterionItem> criteria;
-        QComboBox* criteriaBox = Combo(*this, IDC_ORDERS_FILTER_CRITERIA);
+        QComboBox* criteriaBox = CmCombo(*this, IDC_ORDERS_FILTER_CRITERIA);
         if (criteriaBox) {
             for (int i = 0; i < criteriaBox->count(); ++i)
                 criteria.push_back({criteriaBox->itemText(i).toUtf8().constData(),
@@ -423,7 +414,7 @@ void CWendleOrdersWnd::FilterOnCell(const CString& criterion) {
             controls.dFilterValueFrom = *filter.Number;
         if (filter.Text) {
             controls.sFilterValue = *filter.Text;
-            if (QComboBox* values = Combo(*this, IDC_ORDERS_FILTER_VALUE)) {
+            if (QComboBox* values = CmCombo(*this, IDC_ORDERS_FILTER_VALUE)) {
                 values->insertItem(0, QString::fromUtf8(filter.Text->GetString()));
                 values->setCurrentIndex(0);
             }
@@ -436,7 +427,7 @@ void CWendleOrdersWnd::FilterOnCell(const CString& criterion) {
 // ---- Refund ------------------------------------------------------------------------------------
 
 void CWendleOrdersWnd::OnIssueRefund() {
-    RunReported(kCommandsTitle, [&] {
+    RunReported(kCmTitle, [&] {
         const CListRowData* row = GetRowData(static_cast<int>(m_orders.GetControls().nClickedItem));
         if (!row || row->m_nOrderSeq == -1)
             return;
@@ -483,7 +474,7 @@ void CWendleOrdersWnd::OnIssueRefund() {
 // ---- Colour and ticks of the selected rows -----------------------------------------------------
 
 void CWendleOrdersWnd::OnSetRowColour(UINT command) {
-    RunReported(kCommandsTitle, [&] {
+    RunReported(kCmTitle, [&] {
         const std::vector<ColourEntry>& colours = m_orders.GetColours();
         const size_t index = command - ID_ORDERS_ROW_COLOUR_FIRST;
         if (command < ID_ORDERS_ROW_COLOUR_FIRST || index >= colours.size())
@@ -498,7 +489,7 @@ void CWendleOrdersWnd::OnSetRowColour(UINT command) {
             CString key;
             key.Format("%ld", data->m_nOrderSeq);
             keys += (keys.IsEmpty() ? "" : ",") + key;
-            data->m_nColour = rgb == -1 ? kWhite : rgb;
+            data->m_nColour = rgb == -1 ? kCmWhite : rgb;
         }
         m_OrderList.Invalidate();
         if (keys.IsEmpty())
@@ -523,19 +514,19 @@ void CWendleOrdersWnd::OnUncheckSelected() {
 }
 
 void CWendleOrdersWnd::SetCheckOnSelected(bool tick) {
-    RunReported(kCommandsTitle, [&] {
+    RunReported(kCmTitle, [&] {
         for (int row = m_OrderList.GetNextItem(-1, LVNI_SELECTED); row >= 0;
              row = m_OrderList.GetNextItem(row, LVNI_SELECTED))
             SetRowTicked(row, tick);
         m_orders.UpdateActionButtons();
-        PostCommand(ID_ORDERS_COUNT_LINE);
+        PostCommand(ID_ORDERS_UPDATE_COUNT);
     });
 }
 
 // ---- Find and keys -----------------------------------------------------------------------------
 
 void CWendleOrdersWnd::FindOrders() {
-    RunReported(kCommandsTitle, [&] {
+    RunReported(kCmTitle, [&] {
         TakeDialogData();
         if (m_orders.GetListSettings().bUntickOnSearch)
             m_orders.UntickAllOrders();
@@ -549,7 +540,7 @@ void CWendleOrdersWnd::FindOrders() {
             m_OrderList.SetItemState(found.nRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
             SetRowTicked(found.nRow, true);
             m_OrderList.EnsureVisible(found.nRow, FALSE);
-            PostCommand(ID_ORDERS_COUNT_LINE);
+            PostCommand(ID_ORDERS_UPDATE_COUNT);
         }
         if (!found.strInfo.IsEmpty())
             SetInfoText(found.strInfo);
@@ -607,7 +598,7 @@ void CWendleOrdersWnd::OnCommandKey(int key, bool control, bool keypad, CWnd* fo
 // ---- Printing ----------------------------------------------------------------------------------
 
 void CWendleOrdersWnd::PrintOrderList() {
-    RunReported(kCommandsTitle, [&] {
+    RunReported(kCmTitle, [&] {
         if (m_orders.IsSelectionTooLarge())
             return;
         TakeDialogData();
@@ -615,32 +606,32 @@ void CWendleOrdersWnd::PrintOrderList() {
         bool selectedOnly = false;
         if (list.GetCheckedCount() > 0) {
             const int answer = MessageBoxA(GetSafeHwnd(), CListReportPrinter::kSelectedOnlyQuestion,
-                                           kCommandsCaption, MB_YESNOCANCEL | MB_ICONQUESTION);
+                                           kCmCaption, MB_YESNOCANCEL | MB_ICONQUESTION);
             if (answer == IDCANCEL)
                 return;
             selectedOnly = answer == IDYES;
         }
 
         ListPrintFilter filter;
-        const QComboBox* fields = Combo(*this, IDC_ORDERS_FILTER_FIELD);
+        const QComboBox* fields = CmCombo(*this, IDC_ORDERS_FILTER_FIELD);
         filter.bFieldChosen = fields && fields->currentIndex() > 0;
         if (filter.bFieldChosen) {
             const COrderListControls& controls = m_orders.GetControls();
             filter.strField = GetControlText(IDC_ORDERS_FILTER_FIELD);
             filter.strCriterion = GetControlText(IDC_ORDERS_FILTER_CRITERIA);
-            if (ControlShown(*this, IDC_ORDERS_DATE_FROM2))
-                filter.TimeFrom = ToTime(controls.dtFilterFrom2);
-            if (ControlShown(*this, IDC_ORDERS_DATE_FROM1))
-                filter.DateFrom = ToTime(controls.dtFilterFrom1);
-            if (ControlShown(*this, IDC_ORDERS_DATE_TO2))
-                filter.TimeTo = ToTime(controls.dtFilterTo2);
-            if (ControlShown(*this, IDC_ORDERS_DATE_TO1))
-                filter.DateTo = ToTime(controls.dtFilterTo1);
-            if (ControlShown(*this, IDC_ORDERS_FILTER_VALUE))
+            if (CmControlShown(*this, IDC_ORDERS_DATE_FROM2))
+                filter.TimeFrom = CmTime(controls.dtFilterFrom2);
+            if (CmControlShown(*this, IDC_ORDERS_DATE_FROM1))
+                filter.DateFrom = CmTime(controls.dtFilterFrom1);
+            if (CmControlShown(*this, IDC_ORDERS_DATE_TO2))
+                filter.TimeTo = CmTime(controls.dtFilterTo2);
+            if (CmControlShown(*this, IDC_ORDERS_DATE_TO1))
+                filter.DateTo = CmTime(controls.dtFilterTo1);
+            if (CmControlShown(*this, IDC_ORDERS_FILTER_VALUE))
                 filter.Value = GetControlText(IDC_ORDERS_FILTER_VALUE);
-            if (ControlShown(*this, IDC_ORDERS_VALUE_FROM))
+            if (CmControlShown(*this, IDC_ORDERS_VALUE_FROM))
                 filter.NumberFrom = GetControlText(IDC_ORDERS_VALUE_FROM);
-            if (ControlShown(*this, IDC_ORDERS_VALUE_TO))
+            if (CmControlShown(*this, IDC_ORDERS_VALUE_TO))
                 filter.NumberTo = GetControlText(IDC_ORDERS_VALUE_TO);
         }
 
@@ -669,14 +660,14 @@ void CWendleOrdersWnd::PrintOrderList() {
         CWaitCursor wait;
         if (!session || !printer.Print(*session, CString(), ToSystemPath(keepFolder), problem))
             g_Log.Report(problem.IsEmpty() ? CString("The order list could not be printed") : problem,
-                         kCommandsTitle, MB_OK | MB_ICONEXCLAMATION);
+                         kCmTitle, MB_OK | MB_ICONEXCLAMATION);
     });
 }
 
 // ---- Customers and suppliers -------------------------------------------------------------------
 
 void CWendleOrdersWnd::ShowCustomerList(int typeToShow, const char* kind, const char* filter) {
-    RunReported(kCommandsTitle, [&] {
+    RunReported(kCmTitle, [&] {
         CDBAccess db;
         CFNKDAddress customers(&db.GetDatabase());
         customers.m_strFilter = filter;
@@ -699,7 +690,7 @@ void CWendleOrdersWnd::OnSuppliers() {
 // ---- Export ------------------------------------------------------------------------------------
 
 void CWendleOrdersWnd::OnExportMenu() {
-    RunReported(kCommandsTitle, [&] {
+    RunReported(kCmTitle, [&] {
         if (m_orders.IsSelectionTooLarge())
             return;
         const bool anyTicked = m_orders.GetOrderList().GetCheckedCount() > 0;
@@ -725,7 +716,7 @@ void CWendleOrdersWnd::OnExportMenu() {
 
 CString CWendleOrdersWnd::RunExport(bool optionsOnly) {
     CString written;
-    RunReported(kCommandsTitle, [&] {
+    RunReported(kCmTitle, [&] {
         if (m_orders.IsSelectionTooLarge())
             return;
         CBaseWendleOrders& list = m_orders.GetOrderList();
@@ -764,8 +755,8 @@ void CWendleOrdersWnd::ChangeExportOptions() {
 }
 
 void CWendleOrdersWnd::OnExportSettings() {
-    RunReported(kCommandsTitle, [&] {
-        if (!(m_orders.GetFeatures().nFeaturesAvailable & kExportSettingsMenuFeature)) {
+    RunReported(kCmTitle, [&] {
+        if (!(m_orders.GetFeatures().nFeaturesAvailable & kCmExportSettingsMenuFeature)) {
             ChangeExportOptions();
             return;
         }
@@ -796,7 +787,7 @@ void CWendleOrdersWnd::OnQuickExport(UINT command) {
     }
     m_bQuickExportBusy = true;
     m_sLastExportFile.Empty();
-    RunReported(kCommandsTitle, [&] {
+    RunReported(kCmTitle, [&] {
         CWaitCursor wait;
         CBaseWendleOrders& list = m_orders.GetOrderList();
         const bool batchCommand = g_bBatchCommand;

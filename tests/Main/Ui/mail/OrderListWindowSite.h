@@ -40,12 +40,8 @@ inline constexpr long kOrderListSiteRed = 255;
 // The names that are not "Buyer n".
 inline const std::map<long, std::string>& OrderListSiteNames() {
     static const std::map<long, std::string> names = {
-        {3, "Ann O'Hara"},
-        {8, "'; DELETE FROM TOrder; --"},
-        {12, "100% Wool"},
-        {17, "snake_case"},
-        {21, "Dan \"Duke\" O'Neil"},
-        {26, "Zoe Adams"},
+        {3, "Ann O'Hara"},  {8, "'; DELETE FROM TOrder; --"}, {12, "100% Wool"},
+        {17, "snake_case"}, {21, "Dan \"Duke\" O'Neil"},      {26, "Zoe Adams"},
         {33, "adam smith"},
     };
     return names;
@@ -124,6 +120,8 @@ protected:
         orders.reset();
         CWnd::SetModalHook(nullptr);
         g_bBatchCommand = false;
+        g_nAutoRefreshTimer = 0;
+        g_bOrderUpdateIdle = true;
         clock.reset();
         g_Log.SetSilent(m_bWasSilent);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -167,7 +165,8 @@ private:
                  SiteCell(o.nPaymentStatus == kOrderListSitePaid ? o.sCheckoutDate : std::string()),
                  SiteCell(o.nShippedStatus ? o.sCheckoutDate : std::string()), SiteCell(o.sCheckoutDate),
                  SiteCell(o.nPaymentStatus), SiteCell(o.nShippedStatus), SiteCell(o.nOrderType),
-                 SiteCell(o.dGrandTotal), SiteCell(o.nPaymentStatus == kOrderListSitePaid ? o.dGrandTotal : 0.0),
+                 SiteCell(o.dGrandTotal),
+                 SiteCell(o.nPaymentStatus == kOrderListSitePaid ? o.dGrandTotal : 0.0),
                  SiteCell(o.nColourSeq)}));
             for (long line = 1; line <= o.nLines; ++line)
                 ASSERT_TRUE(Db().ExecuteBound(
@@ -187,14 +186,14 @@ private:
                        ReadWholeFile(std::string(VQ_PROGRAMS_FOLDER) + "/VQ_FennickOrderFields.ini"));
         const std::vector<std::pair<int, std::pair<int, int>>> placed = {
             // catalogue section (= field id here): its place in view 0 and in view 1
-            {1, {1, 1}}, {2, {2, 0}}, {15, {3, 0}}, {6, {4, 0}}, {40, {5, 0}}, {55, {6, 0}},
-            {169, {0, 2}}, {172, {0, 3}}};
+            {1, {1, 1}},  {2, {2, 0}},  {15, {3, 0}},  {6, {4, 0}},
+            {40, {5, 0}}, {55, {6, 0}}, {169, {0, 2}}, {172, {0, 3}}};
         std::string text;
         for (const auto& [section, places] : placed)
             text += "[Field" + std::to_string(section) + "]\r\nOrder0=" + std::to_string(places.first) +
                     "\r\nOrder1=" + std::to_string(places.second) + "\r\n";
-        text += std::string("[Views]\r\nNumViews=2\r\nViewName1=") + kOrdersView + "\r\nViewName2=" + kLinesView +
-                "\r\n";
+        text += std::string("[Views]\r\nNumViews=2\r\nViewName1=") + kOrdersView +
+                "\r\nViewName2=" + kLinesView + "\r\n";
         WriteWholeFile(ProgramFolder() + "/VQ_FennickOrderUsrFields.ini", text);
     }
 

@@ -122,13 +122,19 @@ protected:
         for (size_t c = 0; c < std::size(kLcColumns); ++c) {
             const LcColumn& column = kLcColumns[c];
             // The object owns its fields.
-            fields.push_back(new CViewField(column.id, column.name, 1, 80, "x", column.filterType, 1,
-                                            column.fieldClass, static_cast<long>(c) + 1, false,
-                                            column.filterType == 15, 80));
+            // A refill shows each order's number in every column.
+            fields.push_back(new CViewField(column.id, column.name, 1, 80, "[TOrder].[nOrderSeq]",
+                                            column.filterType, 1, column.fieldClass, static_cast<long>(c) + 1,
+                                            false, column.filterType == 15, 80));
+            fields.back()->m_strViewNames[0] = column.name;
             list.m_arrViewFields.push_back(fields.back());
         }
         list.m_nNumViews = 1;
         list.m_arrViewNames.Add("Orders");
+        list.m_ColumnOrder = {0, 1, 2, 3, 4};
+        COrderListSettings settings = orders->GetListSettings();
+        settings.nDateCriteria = settings.nMasterDateCriteria = 0xFFF;
+        orders->SetListSettings(settings);
     }
     void TearDown() override {
         SetOrderRefundService(nullptr);
@@ -148,8 +154,12 @@ protected:
     void Open() {
         window = std::make_unique<CWendleOrdersWnd>(*orders);
         ASSERT_TRUE(window->Create());
-        for (const LcColumn& column : kLcColumns)
-            window->m_OrderList.InsertColumn(window->m_OrderList.GetColumnCount(), column.name);
+        window->BuildListColumns();
+        AddRows();
+    }
+    // The five rows in place of what the list shows (a refill shows the orders' numbers).
+    void AddRows() {
+        window->DeleteAllRows();
         for (const LcRow& row : kLcRows) {
             auto data = std::make_unique<CListRowData>();
             for (const char* cell : row.cells)
@@ -310,8 +320,11 @@ TEST_F(OrderListWndCommandsTest, TotalsOfAllRowsAndOfTheTickedRows) {
     window->GetRowData(1)->m_arrTexts[2] = "100";
     orders->UntickAllOrders();
     EXPECT_EQ(RightClick(0, 2).front(), "Total of 'Total' = 17.50");
+    // The refill shows the orders' numbers 1 to 5 in every column.
     orders->RefreshOrderList(false, false, nullptr);
-    EXPECT_EQ(RightClick(0, 2).front(), "Total of 'Total' = 115.50");
+    vqtest::ProcessPendingEvents();
+    ASSERT_EQ(window->m_OrderList.GetItemText(4, 2), "5.00");
+    EXPECT_EQ(RightClick(0, 2).front(), "Total of 'Total' = 15");
 }
 
 TEST_F(OrderListWndCommandsTest,
@@ -342,20 +355,25 @@ TEST_F(OrderListWndCommandsTest,
 TEST_F(OrderListWndCommandsTest, ColourGoesToTheSelectedOrdersOnlyAndRowsWithoutAKeyRunNothing) {
     Open();
     Select({1, 3});
-    RightClick(3, 1, ID_ORDERS_ROW_COLOUR_FIRST + 1);
-    EXPECT_EQ(Colours(), "1:-1 2:255 3:-1 4:255 5:-1");
+    window->OnSetRowColour(ID_ORDERS_ROW_COLOUR_FIRST + 1);
+    // The rows show the colour at once, before the refill that follows.
     EXPECT_EQ(window->GetRowData(1)->m_nColour, 255);
     EXPECT_EQ(window->GetRowData(0)->m_nColour, -1);
+    vqtest::ProcessPendingEvents();
+    EXPECT_EQ(Colours(), "1:-1 2:255 3:-1 4:255 5:-1");
     EXPECT_EQ(Value("select count(*) from TOrder where sOrderChangeDate = '2026/03/14 09:30'"), "2");
 
     // "None" stores -1 and paints the row white.
+    AddRows();
     Select({3});
-    RightClick(3, 1, ID_ORDERS_ROW_COLOUR_FIRST);
-    EXPECT_EQ(Colours(), "1:-1 2:255 3:-1 4:-1 5:-1");
+    window->OnSetRowColour(ID_ORDERS_ROW_COLOUR_FIRST);
     EXPECT_EQ(window->GetRowData(3)->m_nColour, 0xFFFFFF);
+    vqtest::ProcessPendingEvents();
+    EXPECT_EQ(Colours(), "1:-1 2:255 3:-1 4:-1 5:-1");
 
-    // The row without an order: no statement, no stamp.
+    // The row without an order, chosen from the menu: no statement, no stamp.
     Exec("update TOrder set sOrderChangeDate = ''");
+    AddRows();
     Select({4});
     RightClick(4, 1, ID_ORDERS_ROW_COLOUR_FIRST + 2);
     EXPECT_EQ(Colours(), "1:-1 2:255 3:-1 4:-1 5:-1");
@@ -365,14 +383,9 @@ TEST_F(OrderListWndCommandsTest, ColourGoesToTheSelectedOrdersOnlyAndRowsWithout
 
 TEST_F(OrderListWndCommandsTest, FilterOnACellFillsTheFilterControlsWithoutRefilling) {
     Open();
-    // The filter panel as the list filter fills it for these fields.
     QComboBox* fieldsBox = qobject_cast<QComboBox*>(window->GetDlgItem(IDC_ORDERS_FILTER_FIELD)->GetWidget());
     QComboBox* criteria =
         qobject_cast<QComboBox*>(window->GetDlgItem(IDC_ORDERS_FILTER_CRITERIA)->GetWidget());
-    fieldsBox->addItems({"", "Order No", "Name", "Total", "Date"});
-    criteria->addItem("Containing", 0);
-    criteria->addItem("Equals", 3);
-    criteria->addItem("Less than or equal to", 43);
 
     Select({1});
     RightClick(1, 1, ID_ORDERS_FILTER_CELL_EQUALS);
@@ -383,17 +396,17 @@ TEST_F(OrderListWndCommandsTest, FilterOnACellFillsTheFilterControlsWithoutRefil
     EXPECT_EQ(controls.sFilterValue, "Bob 50%_off");
     EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_FILTER_VALUE), "Bob 50%_off");
 
-    // A money cell: its number; "Before" is not among a number's criteria, so the first is taken.
+    // A money cell: its number and the number list's criterion.
     window->m_OrderList.SetItemText(0, 2, "£12.00");
     RightClick(0, 2, ID_ORDERS_FILTER_CELL_UP_TO);
     EXPECT_EQ(fieldsBox->currentText().toStdString(), "Total");
     EXPECT_EQ(criteria->currentText().toStdString(), "Less than or equal to");
     EXPECT_DOUBLE_EQ(controls.dFilterValueFrom, 12.0);
 
-    // A date cell: the first date; "After" is not listed and falls back to the first entry.
+    // A date cell: the first date; "After" is not in the date list and falls back to its first entry.
     RightClick(2, 3, ID_ORDERS_FILTER_CELL_FROM);
     EXPECT_EQ(fieldsBox->currentText().toStdString(), "Date");
-    EXPECT_EQ(criteria->currentIndex(), 0);
+    EXPECT_EQ(criteria->currentText().toStdString(), "Today");
     EXPECT_EQ(controls.dtFilterFrom1.Format("%Y/%m/%d"), "2026/03/16");
     // Nothing was refilled: the rows are as they were.
     EXPECT_EQ(window->m_OrderList.GetItemCount(), 5);

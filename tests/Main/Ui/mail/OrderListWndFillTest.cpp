@@ -2,24 +2,654 @@
 // columns and their sort, the criteria controls, the count line and the info bar's notices.
 #include "OrderListWindowSite.h"
 
+#include "Common/Files/MessageFile.h"
+#include "Common/Files/UserMessages.h"
+#include "Common/Helpers/DesktopHelpers.h"
+#include "Common/Orders/ListRowData.h"
 #include "Common/Orders/ViewField.h"
+#include "Common/Ui/AssistantMessageDlg.h"
+#include "Main/Ui/mail/MailDialogIds.h"
+#include "Main/Ui/orders/FieldSelectionDlg.h"
+#include "Main/mail/EmailCustomersPage.h"
+#include "Main/orders/OrderChangeNotice.h"
+#include "Main/orders/OrderListCriteria.h"
+#include "Main/orders/OrderListSort.h"
+#include "Main/orders/OrderListState.h"
+#include "support/ChildProcess.h"
+#include "support/SchedulerNotices.h"
+
+#include <QLabel>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace {
 
-class OrderListWndFillTest : public vqtest::OrderListWindowSite {};
+// A notice posted as another program posts it: taken into the file under its hold.
+void PostOrderListWndNotice(const char* file, const CString& folder, const CString& text) {
+    CMessageFile notices(file, 30, 20);
+    notices.ReplaceNotices(folder, [&](const std::vector<CString>&, std::vector<bool>&) {
+        return std::optional<CString>(text);
+    });
+}
 
-TEST_F(OrderListWndFillTest, TheSiteHoldsFiftyOrdersAndTwoViews) {
-    EXPECT_EQ(OrderRowCount(), vqtest::kOrderListSiteOrders);
-    EXPECT_EQ(atol(Value("SELECT COUNT(*) FROM TOrderLine")), 80);
-    const CBaseWendleOrders& list = orders->GetOrderList();
-    ASSERT_EQ(list.m_nNumViews, 2);
-    EXPECT_EQ(list.m_arrViewNames[0], "Orders");
-    EXPECT_EQ(list.m_arrViewNames[1], "Lines");
-    EXPECT_EQ(orders->GetColours().size(), 4u);
-    OpenWindow();
-    EXPECT_TRUE(window->GetSafeHwnd());
+// The scheduler's and another PC's notices, posted by a second program: arguments the folder,
+// then the file name and the text of each notice.
+VQ_CHILD(OrderListWndFillPostNotices) {
+    for (size_t i = 1; i + 1 < args.size(); i += 2)
+        PostOrderListWndNotice(args[i].c_str(), args[0].c_str(), args[i + 1].c_str());
+    return 0;
+}
+
+// The order-change notice as an order action of another program posts it.
+VQ_CHILD(OrderListWndFillOrdersChanged) {
+    return PostOrderChangeNotice(args.at(0).c_str(), args.at(1).c_str()) ? 0 : 1;
+}
+
+class OrderListWndFillTest : public vqtest::OrderListWindowSite {
+protected:
+    void TearDown() override {
+        g_bSortCaseInsensitive = false;
+        g_nItemSelectionColour = 0;
+        g_nMsgDelayWait = 10;
+        g_bOrderUpdateIdle = true;
+        g_ColumnSortAscending.clear();
+        OrderListWindowSite::TearDown();
+    }
+
+    // The window on a view with every order listed. The start fills the filter lists; a list it
+    // has not filled is filled here the same way.
+    void OpenOnView(long view) {
+        orders->GetOrderList().m_nCurrentView = view;
+        OpenWindow();
+        CWendleOrdersWnd& w = *window;
+        if (w.m_cbView.GetCount() == 0)
+            for (int i = 0; i < orders->GetOrderList().m_arrViewNames.GetSize(); ++i)
+                w.m_cbView.AddString(orders->GetOrderList().m_arrViewNames[i]);
+        w.m_cbView.SetCurSel(static_cast<int>(view));
+        if (w.m_cbRecordType.GetCount() == 0)
+            for (const RecordTypeEntry& entry : RecordTypeEntries())
+                w.m_cbRecordType.SetItemData(w.m_cbRecordType.AddString(entry.text),
+                                             static_cast<DWORD_PTR>(entry.code));
+        if (w.m_cbShopFilter.GetCount() == 0) {
+            w.m_cbShopFilter.SetItemData(w.m_cbShopFilter.AddString("All"), 0);
+            for (long type : {1L, 2L, 8L})
+                w.m_cbShopFilter.SetItemData(w.m_cbShopFilter.AddString(std::to_string(type).c_str()),
+                                             static_cast<DWORD_PTR>(type));
+        }
+        if (w.m_cbDateChoice.GetCount() == 0)
+            for (const CriterionItem& item : OrderListCriteria::DateChoices(0xFFF, true))
+                w.m_cbDateChoice.SetItemData(w.m_cbDateChoice.AddString(item.strText),
+                                             static_cast<DWORD_PTR>(item.nCode));
+        SelectByData(w.m_cbRecordType, kRecordsAll);
+        w.m_cbShopFilter.SetCurSel(0);
+        w.m_cbDateChoice.SetCurSel(0);
+        w.ApplyCurrentView(false);
+        vqtest::ProcessPendingEvents();
+    }
+    static void SelectByData(CComboBox& combo, long data) {
+        for (int i = 0; i < combo.GetCount(); ++i)
+            if (static_cast<long>(combo.GetItemData(i)) == data) {
+                combo.SetCurSel(i);
+                return;
+            }
+        ADD_FAILURE() << "no entry with " << data;
+    }
+    static void SelectByText(CComboBox& combo, const char* text) {
+        for (int i = 0; i < combo.GetCount(); ++i)
+            if (combo.GetLBText(i) == text) {
+                combo.SetCurSel(i);
+                return;
+            }
+        ADD_FAILURE() << "no entry " << text;
+    }
+    // A filter on one field as the user sets it: the field, its criterion, then the typed value.
+    void FilterOn(const char* field, const char* criterion, const CString& value) {
+        SelectByText(window->m_cbFilterField, field);
+        window->OnFilterFieldChange();
+        SelectByText(window->m_cbFilterCriteria, criterion);
+        window->OnFilterCriteriaChange();
+        window->m_cbFilterValue.SetWindowText(value);
+        window->OnFilterValueKillFocus();
+    }
+    void Refill() {
+        orders->RefreshOrderList(false, false, nullptr);
+        vqtest::ProcessPendingEvents();
+    }
+    std::vector<long> ListedOrders() const {
+        std::vector<long> keys;
+        for (int row = 0; row < window->GetRowCount(); ++row)
+            keys.push_back(window->GetRowData(row)->m_nOrderSeq);
+        return keys;
+    }
+    std::vector<std::string> Column(int column) const {
+        std::vector<std::string> cells;
+        for (int row = 0; row < window->GetRowCount(); ++row)
+            cells.emplace_back(window->m_OrderList.GetItemText(row, column).GetString());
+        return cells;
+    }
+    std::vector<std::string> Headings() const {
+        std::vector<std::string> names;
+        QTreeWidget* tree = window->m_OrderList.GetTreeWidget();
+        for (int c = 0; c < window->m_OrderList.GetColumnCount(); ++c)
+            names.push_back(tree->headerItem()->text(c).toStdString());
+        return names;
+    }
+    std::vector<std::string> ComboTexts(const CComboBox& combo) const {
+        std::vector<std::string> texts;
+        for (int i = 0; i < combo.GetCount(); ++i)
+            texts.emplace_back(combo.GetLBText(i).GetString());
+        return texts;
+    }
+    bool Shown(int id) const { return !window->GetDlgItem(id)->GetWidget()->isHidden(); }
+};
+
+TEST_F(OrderListWndFillTest, EachViewListsItsColumnsAndRows) {
+    struct Case {
+        long view;
+        std::vector<std::string> headings;
+        size_t rows;
+        // The cells of the first row of order 5.
+        std::vector<std::string> orderFive;
+        bool lineRows;
+    };
+    const Case cases[] = {
+        {0,
+         {"Order No", "Sales No", "Invoice Name", "Checkout Date", "Payment Status", "Grand Total"},
+         50,
+         {"5", "S-005", "Buyer 5"},
+         false},
+        {1, {"Order No", "Item Title", "Item Quantity"}, 80, {"5", "Item 1", "1"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        OpenOnView(c.view);
+        EXPECT_EQ(Headings(), c.headings);
+        ASSERT_EQ(static_cast<size_t>(window->GetRowCount()), c.rows);
+        EXPECT_EQ(orders->GetOrderList().m_bViewShowsOrderLines, c.lineRows);
+        // The field chooser: no field, then every shown column.
+        std::vector<std::string> chooser = {"  "};
+        chooser.insert(chooser.end(), c.headings.begin(), c.headings.end());
+        EXPECT_EQ(ComboTexts(window->m_cbFilterField), chooser);
+        const std::vector<long> keys = ListedOrders();
+        const int five = static_cast<int>(std::find(keys.begin(), keys.end(), 5) - keys.begin());
+        for (size_t column = 0; column < c.orderFive.size(); ++column)
+            EXPECT_EQ(window->m_OrderList.GetItemText(five, static_cast<int>(column)),
+                      c.orderFive[column].c_str());
+        EXPECT_EQ(std::count(keys.begin(), keys.end(), 5), c.lineRows ? 3 : 1);
+        EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_COUNT),
+                  CString(" ") + std::to_string(c.rows).c_str() + " Orders  : 0 selected");
+        window->DestroyWindow();
+        window.reset();
+    }
+}
+
+TEST_F(OrderListWndFillTest, AFixedValueIsAColumnButNoFilterFieldAndAnEmptyViewHasNoColumns) {
+    CBaseWendleOrders& list = orders->GetOrderList();
+    for (CViewField* field : list.m_arrViewFields) {
+        if (field->m_nID == 68) {
+            field->m_nViewOrder[0] = 7;
+            field->m_strViewValues[0] = "Mail order";
+        }
+        // The lines view loses every column.
+        field->m_nViewOrder[1] = 0;
+    }
+    OpenOnView(0);
+    ASSERT_EQ(Headings().size(), 7u);
+    EXPECT_EQ(Headings().back(), "Fixed Value 1");
+    EXPECT_EQ(Column(6), std::vector<std::string>(50, "Mail order"));
+    EXPECT_EQ(window->m_cbFilterField.GetCount(), 7) << "the blank entry and six fields";
+    EXPECT_EQ(window->m_cbFilterField.FindStringExact(-1, "Fixed Value 1"), -1);
+    EXPECT_EQ(g_ColumnSortTypes.size(), 7u);
+
+    window->m_cbView.SetCurSel(1);
+    window->OnViewChange();
+    vqtest::ProcessPendingEvents();
+    EXPECT_EQ(window->m_OrderList.GetColumnCount(), 0);
+    EXPECT_EQ(ComboTexts(window->m_cbFilterField), std::vector<std::string>{"  "});
+    EXPECT_TRUE(g_ColumnSortTypes.empty());
+    EXPECT_FALSE(list.m_bViewShowsOrderLines);
+}
+
+TEST_F(OrderListWndFillTest, TheFiltersListExactlyTheirOrders) {
+    OpenOnView(0);
+    using Seeded = vqtest::OrderListSiteOrder;
+    struct Case {
+        const char* name;
+        long recordType;
+        long shop;
+        long highlight; // index in the highlight list: 0 ignores, 2 is Yellow (after Ignore and None)
+        long dateChoice;
+        int fromDay, toDay; // of February, for the date choice
+        std::vector<long> expected;
+    };
+    const auto where = [](bool (*keep)(const Seeded&)) { return vqtest::SeededOrdersWhere(keep); };
+    const Case cases[] = {
+        {"paid and shipped", kRecordsPaidAndShipped, 0, 0, 0, 1, 1,
+         where([](const Seeded& o) { return o.nPaymentStatus == 10 && o.nShippedStatus == 1; })},
+        {"one shop, not shipped", kRecordsNotShipped, 8, 0, 0, 1, 1,
+         where([](const Seeded& o) { return o.nOrderType == 8 && o.nShippedStatus == 0; })},
+        {"yellow only", kRecordsAll, 0, 2, 0, 1, 1,
+         where([](const Seeded& o) { return o.nColourSeq == vqtest::kOrderListSiteYellow; })},
+        {"not paid", kRecordsNotPaid, 0, 0, 0, 1, 1,
+         where([](const Seeded& o) { return o.nPaymentStatus != 10; })},
+        // Checked out on the 5th to the 7th: n % 28 + 1 from 5 to 7.
+        {"checked out between two days",
+         kRecordsAll,
+         0,
+         0,
+         OrderListCriteria::kDateOnOrBetween,
+         5,
+         7,
+         {4, 5, 6, 32, 33, 34}},
+        // The clock stands in March; every order was checked out in February.
+        {"checked out last month, not paid", kRecordsNotPaid, 0, 0, 25, 1, 1,
+         where([](const Seeded& o) { return o.nPaymentStatus != 10; })},
+        {"checked out this month", kRecordsAll, 0, 0, 22, 1, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The pickers, as the user sets them.
+        orders->GetControls().dtFilterFrom1.SetDateTime(2026, 2, c.fromDay, 0, 0, 0);
+        orders->GetControls().dtFilterTo1.SetDateTime(2026, 2, c.toDay, 0, 0, 0);
+        window->UpdateData(FALSE);
+        SelectByData(window->m_cbRecordType, c.recordType);
+        SelectByData(window->m_cbShopFilter, c.shop);
+        SelectByData(window->m_cbDateChoice, c.dateChoice);
+        window->m_cbHighlightFilter.SetCurSel(static_cast<int>(c.highlight));
+        CNotify chosen;
+        chosen.id = IDC_ORDERS_HIGHLIGHT_FILTER;
+        chosen.code = CBN_SELCHANGE;
+        window->Notify(chosen);
+        Refill();
+        EXPECT_EQ(ListedOrders(), c.expected);
+    }
+}
+
+TEST_F(OrderListWndFillTest, AFieldCriterionFiltersAndItsValueIsRemembered) {
+    OpenOnView(0);
+    FilterOn("Invoice Name", "Starting with", "Buyer 1");
+    Refill();
+    EXPECT_EQ(ListedOrders(), (std::vector<long>{1, 10, 11, 13, 14, 15, 16, 18, 19}));
+    FilterOn("Grand Total", "Greater than", "60");
+    Refill();
+    EXPECT_EQ(ListedOrders(), (std::vector<long>{49, 50}));
+    // A coded field filters on the entry chosen from its list.
+    SelectByText(window->m_cbFilterField, "Payment Status");
+    window->OnFilterFieldChange();
+    SelectByData(window->m_cbFilterValue, vqtest::kOrderListSitePaid);
+    window->OnFilterValueKillFocus();
+    Refill();
+    EXPECT_EQ(ListedOrders(), vqtest::SeededOrdersWhere([](const vqtest::OrderListSiteOrder& o) {
+                  return o.nPaymentStatus == vqtest::kOrderListSitePaid;
+              }));
+    // Each field keeps its own typed values and criterion for the view.
+    long type = 0, criterion = 0;
+    CString value;
+    CViewField* name = nullptr;
+    ASSERT_TRUE(window->FindViewField(15, type, value, criterion, &name));
+    EXPECT_EQ(criterion, 1);
+    ASSERT_EQ(name->m_arrRememberedValues.GetSize(), 1);
+    EXPECT_EQ(name->m_arrRememberedValues[0], "Buyer 1");
+    EXPECT_TRUE(name->m_bChanged);
+    // Back on the name field: its criterion and value list come back.
+    SelectByText(window->m_cbFilterField, "Invoice Name");
+    window->OnFilterFieldChange();
+    EXPECT_EQ(window->m_cbFilterCriteria.GetLBText(window->m_cbFilterCriteria.GetCurSel()), "Starting with");
+    EXPECT_EQ(ComboTexts(window->m_cbFilterValue), std::vector<std::string>{"Buyer 1"});
+}
+
+TEST_F(OrderListWndFillTest, TheTwentySixthTypedValueDropsTheOldest) {
+    OpenOnView(0);
+    for (int i = 1; i <= 26; ++i)
+        FilterOn("Sales No", "Equals", CString("S-") + std::to_string(i).c_str());
+    // Typing one already there does not add it again.
+    FilterOn("Sales No", "Equals", "S-26");
+    std::vector<std::string> expected;
+    for (int i = 2; i <= 26; ++i)
+        expected.push_back("S-" + std::to_string(i));
+    EXPECT_EQ(ComboTexts(window->m_cbFilterValue), expected);
+    long type = 0, criterion = 0;
+    CString value;
+    CViewField* sales = nullptr;
+    ASSERT_TRUE(window->FindViewField(2, type, value, criterion, &sales));
+    EXPECT_EQ(sales->m_arrRememberedValues.GetSize(), 25);
+    EXPECT_EQ(sales->m_arrRememberedValues[0], "S-2");
+    // A date field remembers nothing.
+    FilterOn("Checkout Date", "On or before", "2026/02/10");
+    ASSERT_TRUE(window->FindViewField(6, type, value, criterion, &sales));
+    EXPECT_EQ(sales->m_arrRememberedValues.GetSize(), 0);
+}
+
+TEST_F(OrderListWndFillTest, HostileFilterValuesAreFoundAsTyped) {
+    OpenOnView(0);
+    struct Case {
+        const char* criterion;
+        const char* value;
+        std::vector<long> expected;
+    };
+    const Case cases[] = {
+        {"Containing", "O'", {3, 21}},
+        {"Equals", "Ann O'Hara", {3}},
+        {"Containing", "'; DELETE FROM TOrder; --", {8}},
+        {"Equals", "'; DELETE FROM TOrder; --", {8}},
+        {"Containing", "%", {12}},
+        {"Containing", "_", {17}},
+        {"Starting with", "\"", {}},
+        {"Containing", "\"Duke\"", {21}},
+        {"Is one of", "Zoe Adams, Ann O'Hara", {3, 26}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.criterion) + " " + c.value);
+        FilterOn("Invoice Name", c.criterion, c.value);
+        Refill();
+        EXPECT_EQ(ListedOrders(), c.expected);
+        EXPECT_EQ(OrderRowCount(), vqtest::kOrderListSiteOrders);
+    }
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(OrderListWndFillTest, HeaderClicksSortAscendingThenDescendingAndKeepTicks) {
+    OpenOnView(0);
+    window->SetRowTicked(3, true); // order 4
+    // Grand Total is the sixth column: numbers, with the refund first.
+    window->OnColumnClick(5);
+    EXPECT_EQ(orders->GetOrderList().m_nViewSortColumn, 6);
+    std::vector<long> ascending = ListedOrders();
+    EXPECT_EQ(ascending.front(), 13);
+    EXPECT_EQ(std::vector<long>(ascending.begin() + 1, ascending.begin() + 4), (std::vector<long>{1, 2, 3}));
+    EXPECT_EQ(ascending.back(), 50);
+    window->OnColumnClick(5);
+    EXPECT_EQ(orders->GetOrderList().m_nViewSortColumn, -6);
+    EXPECT_EQ(ListedOrders().front(), 50);
+    EXPECT_EQ(ListedOrders().back(), 13);
+    // The tick went with its order.
+    const std::vector<long> keys = ListedOrders();
+    const int four = static_cast<int>(std::find(keys.begin(), keys.end(), 4) - keys.begin());
+    EXPECT_TRUE(window->IsRowTicked(four));
+    EXPECT_EQ(orders->GetOrderList().GetCheckedCount(), 1);
+    EXPECT_TRUE(orders->GetOrderList().GetCheck(four));
+
+    // Texts by their bytes, then without regard to case.
+    struct Case {
+        bool caseInsensitive;
+        std::vector<std::string> first;
+        std::vector<std::string> last;
+    };
+    const Case cases[] = {
+        {false,
+         {"'; DELETE FROM TOrder; --", "100% Wool", "Ann O'Hara", "Buyer 1", "Buyer 10"},
+         {"Zoe Adams", "adam smith", "snake_case"}},
+        {true,
+         {"'; DELETE FROM TOrder; --", "100% Wool", "adam smith", "Ann O'Hara", "Buyer 1"},
+         {"Dan \"Duke\" O'Neil", "snake_case", "Zoe Adams"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caseInsensitive);
+        g_bSortCaseInsensitive = c.caseInsensitive;
+        g_ColumnSortAscending[2] = false;
+        window->OnColumnClick(2);
+        const std::vector<std::string> names = Column(2);
+        EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 5), c.first);
+        EXPECT_EQ(std::vector<std::string>(names.end() - 3, names.end()), c.last);
+    }
+    // A refill keeps the last sort.
+    Refill();
+    EXPECT_EQ(Column(2).back(), "Zoe Adams");
+}
+
+TEST_F(OrderListWndFillTest, AViewChangeRebuildsColumnsAndKeepsTheStoredFilterField) {
+    OpenOnView(0);
+    FilterOn("Invoice Name", "Containing", "Buyer");
+    // The lines view stores its own filter field: the order number.
+    orders->GetOrderList().m_ViewRecords[1].ViewStoreFilter = true;
+    orders->GetOrderList().m_ViewRecords[1].ViewID = 1;
+    window->m_cbView.SetCurSel(1);
+    window->OnViewChange();
+    vqtest::ProcessPendingEvents();
+    EXPECT_EQ(orders->GetOrderList().m_nCurrentView, 1);
+    EXPECT_EQ(Headings(), (std::vector<std::string>{"Order No", "Item Title", "Item Quantity"}));
+    EXPECT_EQ(window->m_cbFilterField.GetLBText(window->m_cbFilterField.GetCurSel()), "Order No");
+    EXPECT_EQ(g_ColumnSortTypes.size(), 3u);
+    // The old view's state went to the registry on the way.
+    const OrderListState saved = OrderListState::Load();
+    EXPECT_EQ(saved.nCurrentView, 0);
+    EXPECT_EQ(saved.nFilterField, 3);
+    EXPECT_EQ(saved.nRecordType, 5);
+    EXPECT_EQ(orders->GetOrderList().m_ViewRecords[0].ViewID, 15);
+
+    // Back to a view that does not store its filter: the field chosen now stays when shown.
+    window->m_cbFilterValue.SetWindowText("");
+    window->TakeDialogData();
+    orders->GetOrderList().m_ViewRecords[0].ViewStoreFilter = false;
+    window->m_cbView.SetCurSel(0);
+    window->OnViewChange();
+    vqtest::ProcessPendingEvents();
+    EXPECT_EQ(window->m_cbFilterField.GetLBText(window->m_cbFilterField.GetCurSel()), "Order No");
+    EXPECT_EQ(window->GetRowCount(), 50);
+
+    // A field the next view does not show leaves no filter field chosen.
+    SelectByText(window->m_cbFilterField, "Sales No");
+    window->OnFilterFieldChange();
+    orders->GetOrderList().m_ViewRecords[1].ViewStoreFilter = false;
+    window->m_cbView.SetCurSel(1);
+    window->OnViewChange();
+    vqtest::ProcessPendingEvents();
+    EXPECT_EQ(window->m_cbFilterField.GetCurSel(), 0);
+    EXPECT_EQ(window->GetRowCount(), 80);
+}
+
+TEST_F(OrderListWndFillTest, TheFieldSetupComesBackOnTheViewChosenThere) {
+    OpenOnView(0);
+    CWnd::SetModalHook([](CWnd& shown) {
+        if (auto* hint = dynamic_cast<CAssistantMessageDlg*>(&shown)) {
+            hint->EndDialog(IDOK);
+            return;
+        }
+        auto* setup = dynamic_cast<CFieldSelectionDlg*>(&shown);
+        if (!setup) {
+            ADD_FAILURE() << "unexpected window " << shown.GetWindowText().GetString();
+            shown.EndModalLoop(IDCANCEL);
+            return;
+        }
+        setup->m_cbViews.SetCurSel(1);
+        CNotify chosen;
+        chosen.id = setup->m_cbViews.GetDlgCtrlID();
+        chosen.code = CBN_SELCHANGE;
+        setup->Notify(chosen);
+        vqtest::Click(*setup, IDOK);
+    });
+    window->PostCommand(ID_ORDERS_SETUP_FIELDS);
+    vqtest::ProcessPendingEvents();
+    EXPECT_EQ(orders->GetOrderList().m_nCurrentView, 1);
+    EXPECT_TRUE(orders->GetOrderList().m_bViewsChanged);
+    EXPECT_EQ(ComboTexts(window->m_cbView), (std::vector<std::string>{"Orders", "Lines"}));
+    EXPECT_EQ(window->m_cbView.GetCurSel(), 1);
+    EXPECT_EQ(Headings(), (std::vector<std::string>{"Order No", "Item Title", "Item Quantity"}));
+    EXPECT_EQ(window->GetRowCount(), 80);
+    EXPECT_EQ(OrderListState::Load().nCurrentView, 0) << "the state was saved before the dialog";
+}
+
+TEST_F(OrderListWndFillTest, TheCountCommandCountsRowsAndTicks) {
+    OpenOnView(0);
+    window->SetRowTicked(0, true);
+    window->SetRowTicked(9, true);
+    window->PostCommand(ID_ORDERS_UPDATE_COUNT);
+    vqtest::ProcessPendingEvents();
+    EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_COUNT), " 50 Orders  : 2 selected");
+    window->SetOrderCountText("Searching");
+    EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_COUNT), "Searching");
+}
+
+TEST_F(OrderListWndFillTest, TheEmailTemplateChoiceIsBroughtIntoRange) {
+    OpenOnView(0);
+    const int templates = CEmailCustomersPage().m_nTemplates;
+    ASSERT_GT(templates, 2);
+    struct Case {
+        long index;
+        long expected;
+    };
+    const Case cases[] = {{1, 1}, {-1, 1}, {500, templates - 1}, {-7, 0}};
+    for (const Case& c : cases) {
+        window->FillEmailTemplateList(c.index, window->m_cbEmailTemplate, false);
+        EXPECT_EQ(orders->GetDocumentChoice().nEmailTemplate, c.expected) << c.index;
+        EXPECT_EQ(window->m_cbEmailTemplate.GetCurSel(), c.expected) << c.index;
+        EXPECT_EQ(window->m_cbEmailTemplate.GetCount(), templates);
+    }
+    // Keeping the selection changes no choice.
+    window->FillEmailTemplateList(1, window->m_cbEmailTemplate, true);
+    EXPECT_EQ(orders->GetDocumentChoice().nEmailTemplate, 0);
+}
+
+TEST_F(OrderListWndFillTest, RowsAreDrawnInTheirColourAndSelectedRowsInTheSelectionColour) {
+    g_nItemSelectionColour = 0x800000;
+    OpenOnView(0);
+    QTreeWidget* tree = window->m_OrderList.GetTreeWidget();
+    const std::vector<long> keys = ListedOrders();
+    auto rowOf = [&](long order) {
+        return static_cast<int>(std::find(keys.begin(), keys.end(), order) - keys.begin());
+    };
+    const int seven = rowOf(7), eleven = rowOf(11), one = rowOf(1);
+    EXPECT_EQ(tree->topLevelItem(seven)->background(2).color(), QColor(255, 255, 0));
+    EXPECT_EQ(tree->topLevelItem(eleven)->background(0).color(), QColor(255, 0, 0));
+    EXPECT_EQ(tree->topLevelItem(one)->background(0).style(), Qt::NoBrush);
+    EXPECT_EQ(tree->topLevelItem(one)->foreground(0).color(), QColor(0, 0, 0));
+    // Selected: white on the selection colour, which the list's palette carries.
+    const auto selected = window->GetRowColours(seven, true);
+    ASSERT_TRUE(selected);
+    EXPECT_EQ(selected->nText, 0xFFFFFF);
+    EXPECT_EQ(selected->nBackground, 0x800000);
+    EXPECT_EQ(tree->palette().color(QPalette::Highlight), QColor(0, 0, 0x80));
+    EXPECT_EQ(tree->palette().color(QPalette::HighlightedText), QColor(255, 255, 255));
+    // Without a selection colour the system's selection stays.
+    g_nItemSelectionColour = 0;
+    Refill();
+    EXPECT_EQ(window->GetRowColours(seven, true)->nBackground, vqtest::kOrderListSiteYellow);
+    EXPECT_EQ(tree->palette().color(QPalette::Highlight),
+              tree->style()->standardPalette().color(QPalette::Highlight));
+}
+
+class OrderListWndNoticesTest : public OrderListWndFillTest {
+protected:
+    void SetUp() override {
+        OrderListWndFillTest::SetUp();
+        COrderListSettings settings = orders->GetListSettings();
+        // Without it the reader only records the counts.
+        settings.bAutomationIntegration = true;
+        orders->SetListSettings(settings);
+        folder = g_sProgramFolder;
+        g_nMsgDelayWait = 1;
+    }
+    // One timer tick with a reader run, its result handled.
+    void TickAndRead() {
+        window->OnTimer(1);
+        window->StopNoticeReader();
+        vqtest::ProcessPendingEvents();
+    }
+    CString folder;
+};
+
+TEST_F(OrderListWndNoticesTest, IndicatorsShowForTheCurrentSiteOnly) {
+    OpenOnView(0);
+    window->ShowControl(IDC_ORDERS_COLOUR_LABEL1, true);
+    window->ShowControl(IDC_ORDERS_COLOUR_LABEL2, true);
+    const std::string other = std::string("!ORDS!||Other Shop") + '\xA7' + "5" + '\xAC';
+    ASSERT_EQ(
+        vqtest::RunChildren({{"OrderListWndFillPostNotices",
+                              {folder.GetString(), "LDNBK", other, "LDNBK", "!RVT2!||Importing <b>eBay</b>"}},
+                             {"OrderListWndFillOrdersChanged", {folder.GetString(), "My Shop"}}}),
+        0);
+    const std::vector<std::string> posted = vqtest::PeekSchedulerNotices(folder);
+    ASSERT_EQ(posted.size(), 3u);
+
+    TickAndRead();
+    EXPECT_FALSE(Shown(IDC_ORDERS_COLOUR_LABEL1)) << "the new orders are another site's";
+    EXPECT_TRUE(Shown(IDC_ORDERS_COLOUR_LABEL2));
+    EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_INFO_BAR), "Importing <b>eBay</b>");
+    EXPECT_EQ(qobject_cast<QLabel*>(window->GetDlgItem(IDC_ORDERS_INFO_BAR)->GetWidget())->textFormat(),
+              Qt::PlainText);
+
+    // Now this site's new orders.
+    const std::string mine =
+        std::string("!ORDS!||Other Shop") + '\xA7' + "5" + '\xAC' + "My Shop" + '\xA7' + "3" + '\xAC';
+    ASSERT_EQ(vqtest::RunChildren({{"OrderListWndFillPostNotices", {folder.GetString(), "LDNBK", mine}}}), 0);
+    TickAndRead();
+    EXPECT_TRUE(Shown(IDC_ORDERS_COLOUR_LABEL1));
+    EXPECT_TRUE(Shown(IDC_ORDERS_COLOUR_LABEL2)) << "only a record-only read takes the count";
+
+    // A text of the program's own shows for its ticks (no reader in the ticks of a longer cycle).
+    g_nMsgDelayWait = 10;
+    window->SetInfoBarText("Found", 2);
+    window->OnTimer(1);
+    EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_INFO_BAR), "Found");
+    window->OnTimer(1);
+    EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_INFO_BAR), "");
+}
+
+TEST_F(OrderListWndNoticesTest, ARecordOnlyReadTakesTheCountsAndShowsNothing) {
+    COrderListSettings settings = orders->GetListSettings();
+    settings.bAutomationIntegration = false;
+    orders->SetListSettings(settings);
+    OpenOnView(0);
+    ASSERT_EQ(vqtest::RunChildren({{"OrderListWndFillOrdersChanged", {folder.GetString(), "My Shop"}}}), 0);
+    window->ShowControl(IDC_ORDERS_COLOUR_LABEL2, true);
+    TickAndRead();
+    EXPECT_FALSE(Shown(IDC_ORDERS_COLOUR_LABEL2));
+    EXPECT_EQ(window->GetNoticeCounts().nChangedOrders, 1);
+    EXPECT_EQ(window->GetNoticeCounts().nNewOrders, -1);
+}
+
+TEST_F(OrderListWndNoticesTest, OnlyMessagesForThisPcAreShownAndNothingWhileAnActionRuns) {
+    OpenOnView(0);
+    const CString me = GetThisComputerName();
+    // The name with its letters' case turned: another PC for an exact comparison.
+    std::string turned = me.GetString();
+    for (char& c : turned)
+        c = static_cast<char>(std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c)
+                                                                          : std::toupper(c));
+    const CString otherCase = turned == me.GetString() ? CString("x") + me : CString(turned.c_str());
+    ASSERT_EQ(
+        vqtest::RunChildren({{"OrderListWndFillPostNotices",
+                              {folder.GetString(), "LPMBK",
+                               FormatUserMessage("OTHERPC", "FRONTDESK", "Not for you").GetString(), "LPMBK",
+                               FormatUserMessage(otherCase, "FRONTDESK", "Wrong case").GetString(), "LPMBK",
+                               FormatUserMessage(me, "FRONTDESK", "Parcel <b>collected</b>").GetString()}}}),
+        0);
+    g_bOrderUpdateIdle = false;
+    TickAndRead();
+    EXPECT_TRUE(boxes.Shown().empty()) << "a running action holds the timer's work";
+    g_bOrderUpdateIdle = true;
+    TickAndRead();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Parcel <b>collected</b>");
+    EXPECT_EQ(boxes.Shown()[0].caption, FormatUserMessageCaption("FRONTDESK").GetString());
+    // Shown once: the message left the file.
+    TickAndRead();
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+}
+
+TEST_F(OrderListWndNoticesTest, AWindowClosedWhileItsReaderRunsGetsNothingAndTheNextOneDoes) {
+    OpenOnView(0);
+    ASSERT_EQ(vqtest::RunChildren(
+                  {{"OrderListWndFillPostNotices", {folder.GetString(), "LDNBK", "!RVT2!||Run done"}}}),
+              0);
+    window->StartNoticeReader();
+    window->DestroyWindow();
+    window.reset();
+    vqtest::ProcessPendingEvents();
+    // Reading takes nothing out: the next window shows it.
+    EXPECT_EQ(vqtest::PeekSchedulerNotices(folder), std::vector<std::string>{"!RVT2!||Run done"});
+    OpenOnView(0);
+    TickAndRead();
+    EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_INFO_BAR), "Run done");
 }
 
 } // namespace
