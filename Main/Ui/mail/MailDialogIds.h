@@ -199,6 +199,7 @@
 #define IDC_ISSUE_REFUND_ITEM 6515
 #define IDC_ISSUE_REFUND_PREFIX 6516
 #define IDC_ISSUE_REFUND_SHIPPED 6517
+#define ID_ORDERS_QUICK_EXPORT_TICKS 6518
 
 // The order-list window's list commands: the count line after a find or tick, the view's fields.
 #define ID_ORDERS_UPDATE_COUNT 1156

@@ -18,6 +18,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class CProgressWindow;
@@ -234,9 +235,13 @@ private:
     // Selects the view in the chooser and applies it, as the user's choice does.
     void SwitchView(long view);
     void SetOnlySelectedLines(bool only);
+    // Ticks every row of these orders and unticks the others.
+    void TickOrders(const std::set<long>& orders);
 
     CString m_sLastExportFile;
     bool m_bQuickExportBusy = false;
+    // The orders a quick export found ticked, ticked again once the list is back on its view.
+    std::set<long> m_QuickExportTicks;
     // Sees the window's key presses and the list's context-menu clicks.
     std::unique_ptr<QObject> m_pCommandEvents;
 };

@@ -165,6 +165,7 @@ void CWendleOrdersWnd::BindCommands() {
     for (UINT command = OrderListExport::kQuickExportFirst; command <= OrderListExport::kQuickExportLast;
          ++command)
         On(BN_CLICKED, static_cast<int>(command), [this, command] { OnQuickExport(command); });
+    On(BN_CLICKED, ID_ORDERS_QUICK_EXPORT_TICKS, [this] { TickOrders(m_QuickExportTicks); });
     On(BN_CLICKED, ID_ORDERS_NOTHING1, [] {});
     On(BN_CLICKED, ID_ORDERS_NOTHING2, [] {});
     m_pCommandEvents = std::make_unique<CmCommandEvents>(*this);
@@ -199,6 +200,18 @@ void CWendleOrdersWnd::SwitchView(long view) {
         Notify(change);
     }
     m_orders.GetOrderList().m_nCurrentView = view;
+    // The fill the change posted runs now, so the export reads the view's own rows.
+    CNotify refill;
+    refill.id = ID_ORDERS_REFILL_LIST;
+    refill.code = BN_CLICKED;
+    Notify(refill);
+}
+
+void CWendleOrdersWnd::TickOrders(const std::set<long>& orders) {
+    for (int row = 0; row < m_OrderList.GetItemCount(); ++row) {
+        const CListRowData* data = GetRowData(row);
+        SetRowTicked(row, data && orders.count(data->m_nOrderSeq) != 0);
+    }
 }
 
 void CWendleOrdersWnd::SetInfoText(const CString& text) {
@@ -796,6 +809,18 @@ void CWendleOrdersWnd::OnQuickExport(UINT command) {
         g_bBatchExport = true;
         const long current = list.m_nCurrentView;
         const long target = OrderListExport::QuickExportView(list, command);
+        // The ticked orders go with the switch to the other view, where each of their rows is ticked.
+        std::set<long> ticked;
+        CString tickedIds;
+        for (int row : list.m_setCheckedRows) {
+            const CListRowData* data = GetRowData(row);
+            if (data && data->m_nOrderSeq != -1 && ticked.insert(data->m_nOrderSeq).second) {
+                CString id;
+                id.Format("%ld", data->m_nOrderSeq);
+                tickedIds += (tickedIds.IsEmpty() ? "" : ",") + id;
+            }
+        }
+        m_orders.SetOrderIdsToProcess(tickedIds);
         if (target >= 0 && current >= 0 && current < CBaseWendleOrders::kMaxViews) {
             const bool onlySelectedLines = m_orders.GetDocumentOptions().bDisplayOnlyIncludeSelectedLines;
             const bool currentStore = list.m_ViewRecords[current].ViewStoreFilter;
@@ -806,10 +831,15 @@ void CWendleOrdersWnd::OnQuickExport(UINT command) {
                 list.m_ViewRecords[target].ViewStoreFilter = false;
                 SetOnlySelectedLines(false);
                 SwitchView(target);
+                TickOrders(ticked);
             }
             ExportWithCurrentView();
             if (switched) {
                 SwitchView(current);
+                TickOrders(ticked);
+                // The fills the view changes posted come after this command; the ticks follow them.
+                m_QuickExportTicks = ticked;
+                PostCommand(ID_ORDERS_QUICK_EXPORT_TICKS);
                 list.m_ViewRecords[current].ViewStoreFilter = currentStore;
                 list.m_ViewRecords[target].ViewStoreFilter = targetStore;
             }

@@ -2,6 +2,8 @@
 // the keys and find, printing the list into the print-to-folder, and exporting the ticked orders.
 #include "Main/Ui/mail/WendleOrdersWnd.h"
 
+#include "OrderListWindowSite.h"
+
 #include "../../orders/WendleOrdersTestSupport.h"
 #include "Common/Files/DocumentPrinting.h"
 #include "Common/Orders/ViewField.h"
@@ -14,7 +16,10 @@
 #include "Main/Ui/mail/MailDialogIds.h"
 #include "Main/import/NativeRefunds.h"
 #include "Main/orders/OrderListBatchStart.h"
+#include "Main/orders/OrderListCriteria.h"
 #include "Main/orders/OrderListExport.h"
+#include "Main/orders/OrderListFill.h"
+#include "Main/orders/OrderListState.h"
 #include "Main/orders/OrderServices.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Ui/Menu.h"
@@ -629,76 +634,6 @@ TEST_F(OrderListWndExportTest, CurrentViewExportMatchesItsGoldenFileAndAFailedEx
     EXPECT_EQ(Texts()[0], "Unable to create " + old);
 }
 
-TEST_F(OrderListWndExportTest, QuickExportSwitchesToItsViewAndBackAndTellsWhereTheFileWent) {
-    Open();
-    std::vector<std::string> hints;
-    CWnd::SetModalHook([&hints](CWnd& shown) {
-        if (auto* hint = dynamic_cast<CAssistantMessageDlg*>(&shown)) {
-            hints.push_back(hint->m_strMessage.GetString());
-            hint->EndDialog(IDOK);
-        }
-    });
-    // The view chooser as the list filter fills it; its changes are noted.
-    qobject_cast<QComboBox*>(window->GetDlgItem(IDC_ORDERS_VIEW)->GetWidget())->addItems({"Orders", "Quick"});
-    std::vector<int> applied;
-    window->On(CBN_SELCHANGE, IDC_ORDERS_VIEW, [&] {
-        applied.push_back(
-            qobject_cast<QComboBox*>(window->GetDlgItem(IDC_ORDERS_VIEW)->GetWidget())->currentIndex());
-    });
-    // The export menu: nothing ticked greys the quick export and says how it works.
-    std::vector<std::string> lines;
-    CMenu::SetTrackHook([&](const CMenu& popup) {
-        lines = LcMenuLines(popup);
-        return 0u;
-    });
-    window->OnExportMenu();
-    CMenu::SetTrackHook(nullptr);
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "Export orders with Current view", "Add current view to Quick e&xport list", "-",
-                         "Export selected orders with following Quick Export views (grey)", "Quick (grey)"}));
-    EXPECT_EQ(hints, std::vector<std::string>{"You can export any selected orders to any view"});
-
-    Tick({0, 3});
-    CMenu::SetTrackHook([&](const CMenu& popup) {
-        lines = LcMenuLines(popup);
-        return OrderListExport::kQuickExportFirst + 1;
-    });
-    window->OnExportMenu();
-    CMenu::SetTrackHook(nullptr);
-    vqtest::ProcessPendingEvents();
-    EXPECT_EQ(lines.back(), "Quick");
-    EXPECT_EQ(Texts().back(), "The 2 selected orders were exported to " + Path("quick.csv"));
-    EXPECT_EQ(LcFile(Path("quick.csv")), LcFile(std::string(kLcFixtures) + "/quick-view.csv"));
-    // Back on the view it started from, with its filter flags and the batch flags as they were.
-    const CBaseWendleOrders& list = orders->GetOrderList();
-    EXPECT_EQ(list.m_nCurrentView, 0);
-    EXPECT_EQ(applied, (std::vector<int>{1, 0}));
-    EXPECT_TRUE(list.m_ViewRecords[0].ViewStoreFilter);
-    EXPECT_TRUE(list.m_ViewRecords[1].ViewStoreFilter);
-    EXPECT_FALSE(g_bBatchCommand);
-    EXPECT_FALSE(g_bBatchExport);
-    EXPECT_FALSE(window->IsQuickExportBusy());
-
-    // Nothing ticked: the quick export says so and writes nothing.
-    std::filesystem::remove(Path("quick.csv"));
-    orders->UntickAllOrders();
-    window->OnQuickExport(OrderListExport::kQuickExportFirst + 1);
-    EXPECT_EQ(hints.back(), "You should select (tick) orders before exporting");
-    EXPECT_FALSE(std::filesystem::exists(Path("quick.csv")));
-
-    // A view beyond the fiftieth has its command too.
-    orders->GetOrderList().m_nNumViews = 60;
-    for (int view = 2; view < 60; ++view)
-        orders->GetOrderList().m_arrViewNames.Add(("Late " + std::to_string(view)).c_str());
-    orders->GetOrderList().m_ViewRecords[59] = orders->GetOrderList().m_ViewRecords[1];
-    orders->GetOrderList().m_ViewRecords[59].ExportFile = Path("late.csv").c_str();
-    fields[0]->m_nViewOrder[59] = 1;
-    Tick({0});
-    window->PostCommand(static_cast<int>(OrderListExport::kQuickExportFirst + 59));
-    vqtest::ProcessPendingEvents();
-    EXPECT_TRUE(std::filesystem::exists(Path("late.csv")));
-}
-
 TEST_F(OrderListWndExportTest, ExportOptionsAreEditedForTheCurrentViewAndTheViewsAreMarkedChanged) {
     Open();
     CWnd::SetModalHook([](CWnd& shown) {
@@ -754,6 +689,145 @@ TEST_F(OrderListWndCommandsTest, CustomersAndSuppliersOpenTheListOverTheirOwnRow
     window->PostCommand(ID_ORDERS_SUPPLIERS);
     vqtest::ProcessPendingEvents();
     EXPECT_EQ(shown, (std::vector<std::string>{"ann ", "acme "}));
+}
+
+// The commands over the fifty real orders and the list's own fill.
+class OrderListWndSiteCommandsTest : public vqtest::OrderListWindowSite {
+protected:
+    void OpenOrdersView() {
+        orders->GetOrderList().m_nCurrentView = 0;
+        OpenWindow();
+        CWendleOrdersWnd& w = *window;
+        if (w.m_cbView.GetCount() == 0)
+            for (int i = 0; i < orders->GetOrderList().m_arrViewNames.GetSize(); ++i)
+                w.m_cbView.AddString(orders->GetOrderList().m_arrViewNames[i]);
+        w.m_cbView.SetCurSel(0);
+        if (w.m_cbRecordType.GetCount() == 0)
+            for (const RecordTypeEntry& entry : RecordTypeEntries())
+                w.m_cbRecordType.SetItemData(w.m_cbRecordType.AddString(entry.text),
+                                             static_cast<DWORD_PTR>(entry.code));
+        for (int i = 0; i < w.m_cbRecordType.GetCount(); ++i)
+            if (static_cast<long>(w.m_cbRecordType.GetItemData(i)) == kRecordsAll)
+                w.m_cbRecordType.SetCurSel(i);
+        if (w.m_cbShopFilter.GetCount() == 0)
+            w.m_cbShopFilter.SetItemData(w.m_cbShopFilter.AddString("All"), 0);
+        w.m_cbShopFilter.SetCurSel(0);
+        if (w.m_cbDateChoice.GetCount() == 0)
+            for (const CriterionItem& item : OrderListCriteria::DateChoices(0xFFF, true))
+                w.m_cbDateChoice.SetItemData(w.m_cbDateChoice.AddString(item.strText),
+                                             static_cast<DWORD_PTR>(item.nCode));
+        w.m_cbDateChoice.SetCurSel(0);
+        w.ApplyCurrentView(false);
+        vqtest::ProcessPendingEvents();
+        ASSERT_EQ(window->GetRowCount(), vqtest::kOrderListSiteOrders);
+    }
+    std::vector<long> TickedOrders() const {
+        std::vector<long> keys;
+        for (int row = 0; row < window->GetRowCount(); ++row)
+            if (window->IsRowTicked(row))
+                keys.push_back(window->GetRowData(row)->m_nOrderSeq);
+        return keys;
+    }
+    void TickOrders(std::initializer_list<long> keys) {
+        for (int row = 0; row < window->GetRowCount(); ++row)
+            for (long key : keys)
+                if (window->GetRowData(row)->m_nOrderSeq == key)
+                    window->SetRowTicked(row, true);
+    }
+};
+
+TEST_F(OrderListWndSiteCommandsTest, FindTakesHostileNamesAsTextAndChangesNoOrder) {
+    OpenOrdersView();
+    struct Case {
+        const char* text;
+        long order;
+    } cases[] = {{"'; DELETE FROM TOrder; --", 8},
+                 {"o'hara", 3},
+                 {"100%", 12},
+                 {"%", 12},
+                 {"snake_case", 17},
+                 {"\"duke\"", 21}};
+    for (const Case& c : cases) {
+        orders->UntickAllOrders();
+        for (int row = 0; row < window->GetRowCount(); ++row)
+            window->m_OrderList.SetItemState(row, 0, LVIS_FOCUSED | LVIS_SELECTED);
+        window->SetDlgItemText(IDC_ORDERS_FIND_TEXT, c.text);
+        window->FindOrders();
+        EXPECT_EQ(TickedOrders(), std::vector<long>{c.order}) << c.text;
+    }
+    EXPECT_EQ(OrderRowCount(), vqtest::kOrderListSiteOrders);
+}
+
+TEST_F(OrderListWndSiteCommandsTest, QuickExportSwitchesToItsViewExportsItsRowsAndComesBack) {
+    CBaseWendleOrders& list = orders->GetOrderList();
+    ViewRecord& lines = list.m_ViewRecords[1];
+    lines.Exportable = true;
+    lines.ExportFile = Path("lines.csv").c_str();
+    lines.Separator = ",";
+    lines.IncHeaders = true;
+    OpenOrdersView();
+    std::vector<std::string> hints;
+    CWnd::SetModalHook([&hints](CWnd& shown) {
+        if (auto* hint = dynamic_cast<CAssistantMessageDlg*>(&shown)) {
+            hints.push_back(hint->m_strMessage.GetString());
+            hint->EndDialog(IDOK);
+        }
+    });
+
+    // The export menu: nothing ticked greys the quick export and says how it works.
+    g_bBatchCommand = false;
+    std::vector<std::string> menu;
+    CMenu::SetTrackHook([&](const CMenu& popup) {
+        menu = LcMenuLines(popup);
+        return 0u;
+    });
+    window->OnExportMenu();
+    CMenu::SetTrackHook(nullptr);
+    EXPECT_EQ(menu, (std::vector<std::string>{
+                        "Export orders with Current view", "Add current view to Quick e&xport list", "-",
+                        "Export selected orders with following Quick Export views (grey)", "Lines (grey)"}));
+    EXPECT_EQ(hints, std::vector<std::string>{"You can export any selected orders to any view"});
+    window->OnQuickExport(OrderListExport::kQuickExportFirst + 1);
+    EXPECT_EQ(hints.back(), "You should select (tick) orders before exporting");
+    EXPECT_FALSE(std::filesystem::exists(Path("lines.csv")));
+
+    // Orders 5 (three lines) and 8 (two) go out on the line view's rows.
+    TickOrders({5, 8});
+    vqtest::ScriptedMessageBoxes told;
+    CMenu::SetTrackHook([&](const CMenu& popup) {
+        menu = LcMenuLines(popup);
+        return OrderListExport::kQuickExportFirst + 1;
+    });
+    window->OnExportMenu();
+    CMenu::SetTrackHook(nullptr);
+    vqtest::ProcessPendingEvents();
+    EXPECT_EQ(menu.back(), "Lines");
+    EXPECT_EQ(LcFile(Path("lines.csv")), LcFile(std::string(kLcFixtures) + "/quick-lines.csv"));
+    ASSERT_FALSE(told.Shown().empty());
+    EXPECT_EQ(told.Shown().back().text, "The 2 selected orders were exported to " + Path("lines.csv"));
+
+    // Back on the order view with its rows and ticks, the filter flags and the batch flags as they were.
+    EXPECT_EQ(list.m_nCurrentView, 0);
+    EXPECT_EQ(window->m_cbView.GetCurSel(), 0);
+    EXPECT_EQ(window->GetRowCount(), vqtest::kOrderListSiteOrders);
+    EXPECT_EQ(TickedOrders(), (std::vector<long>{5, 8}));
+    EXPECT_TRUE(list.m_ViewRecords[0].ViewStoreFilter);
+    EXPECT_TRUE(list.m_ViewRecords[1].ViewStoreFilter);
+    EXPECT_FALSE(g_bBatchCommand);
+    EXPECT_FALSE(g_bBatchExport);
+    EXPECT_FALSE(window->IsQuickExportBusy());
+    EXPECT_EQ(orders->GetOrderIdsToProcess(), "");
+
+    // A view beyond the fiftieth has its command too.
+    list.m_nNumViews = 60;
+    for (int view = 2; view < 60; ++view)
+        list.m_arrViewNames.Add(("Late " + std::to_string(view)).c_str());
+    list.m_ViewRecords[59] = list.m_ViewRecords[1];
+    list.m_ViewRecords[59].ExportFile = Path("late.csv").c_str();
+    list.m_arrViewFields[0]->m_nViewOrder[59] = 1;
+    window->PostCommand(static_cast<int>(OrderListExport::kQuickExportFirst + 59));
+    vqtest::ProcessPendingEvents();
+    EXPECT_TRUE(std::filesystem::exists(Path("late.csv")));
 }
 
 } // namespace
