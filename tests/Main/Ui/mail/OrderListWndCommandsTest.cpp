@@ -376,13 +376,21 @@ TEST_F(OrderListWndCommandsTest, ColourGoesToTheSelectedOrdersOnlyAndRowsWithout
     vqtest::ProcessPendingEvents();
     EXPECT_EQ(Colours(), "1:-1 2:255 3:-1 4:-1 5:-1");
 
-    // The row without an order, chosen from the menu: no statement, no stamp.
+    // The row without an order, chosen from the menu: not painted, no statement, no stamp and no
+    // notice to the other programs.
+    const std::string notices = ProgramFolder() + "/LDNBK.LDF";
+    ASSERT_TRUE(std::filesystem::exists(notices));
+    const std::string noticesBefore = LcFile(notices);
     Exec("update TOrder set sOrderChangeDate = ''");
     AddRows();
     Select({4});
-    RightClick(4, 1, ID_ORDERS_ROW_COLOUR_FIRST + 2);
+    RightClick(4, 1);
+    window->OnSetRowColour(ID_ORDERS_ROW_COLOUR_FIRST + 2);
+    EXPECT_EQ(window->GetRowData(4)->m_nColour, -1);
+    vqtest::ProcessPendingEvents();
     EXPECT_EQ(Colours(), "1:-1 2:255 3:-1 4:-1 5:-1");
     EXPECT_EQ(Value("select count(*) from TOrder where sOrderChangeDate <> ''"), "0");
+    EXPECT_EQ(LcFile(notices), noticesBefore);
     EXPECT_TRUE(Texts().empty());
 }
 
