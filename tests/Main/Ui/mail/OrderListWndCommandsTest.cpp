@@ -330,6 +330,17 @@ TEST_F(OrderListWndCommandsTest, TotalsOfAllRowsAndOfTheTickedRows) {
     vqtest::ProcessPendingEvents();
     ASSERT_EQ(window->m_OrderList.GetItemText(4, 2), "5.00");
     EXPECT_EQ(RightClick(0, 2).front(), "Total of 'Total' = 15");
+
+    // Pound signs, with the currency symbol text empty as this system has it: such cells count as
+    // 0, no total item is left and nothing carries the symbol.
+    AddRows();
+    for (int row : {0, 1, 3}) {
+        const CString pounds = CString("\xC2\xA3") + window->GetRowData(row)->m_arrTexts[2];
+        window->m_OrderList.SetItemText(row, 2, pounds);
+        window->GetRowData(row)->m_arrTexts[2] = pounds;
+    }
+    Select({0});
+    EXPECT_EQ(RightClick(0, 2).front(), "Copy &item to clipboard");
 }
 
 TEST_F(OrderListWndCommandsTest,
