@@ -138,8 +138,13 @@ CellFilter FilterOnCell(const CViewField& field, const std::vector<CriterionItem
         filter.Date = CellDate(cell).value_or(COleDateTime());
     } else if (field.IsNumeric()) {
         CString number = cell;
-        if (!number.IsEmpty() && !std::isdigit(static_cast<unsigned char>(number[0])) && number[0] != '.')
-            number = number.Mid(1);
+        if (!number.IsEmpty() && !std::isdigit(static_cast<unsigned char>(number[0])) && number[0] != '.') {
+            // The symbol is one character, whose UTF-8 form ("\xC2\xA3" for a pound) may be longer.
+            int symbol = 1;
+            while (symbol < number.GetLength() && (static_cast<unsigned char>(number[symbol]) & 0xC0) == 0x80)
+                ++symbol;
+            number = number.Mid(symbol);
+        }
         filter.Number = std::atof(number.GetString());
     } else {
         filter.Text = cell;

@@ -12,6 +12,7 @@ std::atomic<COrderMarketplaceService*> s_marketplaceService{nullptr};
 std::atomic<COrderTrackingService*> s_trackingService{nullptr};
 std::atomic<COrderMailService*> s_mailService{nullptr};
 std::atomic<COrderEntryService*> s_entryService{nullptr};
+std::atomic<COrderRefundService*> s_refundService{nullptr};
 
 } // namespace
 
@@ -44,6 +45,13 @@ void SetOrderEntryService(COrderEntryService* service) {
 }
 COrderEntryService* GetOrderEntryService() {
     return s_entryService;
+}
+
+void SetOrderRefundService(COrderRefundService* service) {
+    s_refundService = service;
+}
+COrderRefundService* GetOrderRefundService() {
+    return s_refundService;
 }
 
 void ReportServiceNotAvailable(const CString& step) {

@@ -81,6 +81,17 @@ public:
                           const CString& siteName, CString& outOfStock) = 0;
 };
 
+// Refund orders made from an existing order, which the native importer writes.
+class COrderRefundService {
+public:
+    virtual ~COrderRefundService() = default;
+    // The refund order of `amount` (tax included) in the current site's database, whole or not at
+    // all: one line titled "<lineTitle> [<invoice number>]", the refunded order's customers, and
+    // `prefix` before its sales, invoice, transaction and order numbers. Its nOrderSeq, or -1.
+    virtual long CreateRefundOrder(long refundedSeq, double amount, const CString& lineTitle,
+                                   const CString& itemText, const CString& prefix, bool shipped) = 0;
+};
+
 // Installed for the whole process; null uninstalls. The caller keeps the object alive.
 void SetOrderDocumentService(COrderDocumentService* service);
 COrderDocumentService* GetOrderDocumentService();
@@ -92,6 +103,10 @@ void SetOrderMailService(COrderMailService* service);
 COrderMailService* GetOrderMailService();
 void SetOrderEntryService(COrderEntryService* service);
 COrderEntryService* GetOrderEntryService();
+};
+
+void SetOrderRefundService(COrderRefundService* service);
+COrderRefundService* GetOrderRefundService();
 
 // Logs "<step> is not available. Run Failed." in the run log.
 void ReportServiceNotAvailable(const CString& step);

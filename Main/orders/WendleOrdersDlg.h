@@ -185,6 +185,9 @@ public:
     const COrderListControls& GetControls() const { return m_Controls; }
     // The site's named colours as the last colour list load found them.
     const std::vector<ColourEntry>& GetColours() const { return m_Colours; }
+    // One total per list column for the context menu, kNotComputed until first asked for; the list
+    // refresh marks them all not computed.
+    std::vector<double>& GetColumnTotals() { return m_ColumnTotals; }
 
     // The site this object works on, as its settings load found it; the per-site settings (report
     // templates, archiving, tracking pages, mail sender) are read and written under its name.

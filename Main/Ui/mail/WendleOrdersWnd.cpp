@@ -144,6 +144,7 @@ CWendleOrdersWnd::CWendleOrdersWnd(CWendleOrdersDlg& orders, CWnd* parent)
     On(CBN_SELCHANGE, IDC_ORDERS_HIGHLIGHT_FILTER,
        [this] { m_orders.GetControls().nHighlightFilter = m_cbHighlightFilter.GetCurSel(); });
     BindLifecycle();
+    BindCommands();
 }
 
 CWendleOrdersWnd::~CWendleOrdersWnd() {
@@ -263,6 +264,8 @@ void CWendleOrdersWnd::DeleteAllRows() {
     m_OrderList.DeleteAllItems();
     m_rows.clear();
     m_orders.GetOrderList().m_setCheckedRows.clear();
+    // New rows: the context menu's column totals are added up again.
+    m_orders.GetColumnTotals().clear();
 }
 
 CListRowData* CWendleOrdersWnd::GetRowData(int row) const {

@@ -19,6 +19,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class CLockFile;
@@ -232,4 +233,63 @@ private:
     OrderNotices::CNoticeReader m_NoticeReader;
     // Keeps the timer's work from running again inside a message box it opened.
     bool m_bInTimer = false;
+
+    // Commands: context menu, keys, find, print, export
+public:
+    // The cell's context menu (row and column of the click): ticks, totals, copy, filter, details,
+    // refund and colour. Also run by the list's NM_RCLICK.
+    void OnListRightClick(int row, int column);
+    void CopyCellToClipboard();
+    void CopyRowToClipboard();
+    void FilterOnCellEquals();
+    void FilterOnCellUpTo();
+    void FilterOnCellFrom();
+    // Commands 8000 + colour index: the selected rows' orders take that colour.
+    void OnSetRowColour(UINT command);
+    void OnCheckSelected();
+    void OnUncheckSelected();
+    // The next row, after the focused one and wrapping round, with a cell holding the find text.
+    void FindOrders();
+    // A key pressed in the window before the focused control has it (Enter, Delete, Ctrl+A, F3,
+    // F4); `focus` is the control that has the focus, or null.
+    void OnCommandKey(int key, bool control, bool keypad, CWnd* focus);
+    void PrintOrderList();
+    void OnCustomers();
+    void OnSuppliers();
+    void OnExportMenu();
+    void ExportWithCurrentView();
+    void ChangeExportOptions();
+    void OnExportSettings();
+    void AddViewToQuickExport();
+    // A refund order for the clicked row's order, with the options the user gives.
+    void OnIssueRefund();
+    // Commands from the first quick-export command on: export the ticked orders with that view.
+    void OnQuickExport(UINT command);
+    // The file the last export wrote, empty when it wrote none.
+    const CString& GetLastExportFile() const { return m_sLastExportFile; }
+    // Set while a quick export switches views: the refill leaves the list's redraw alone then.
+    bool IsQuickExportBusy() const { return m_bQuickExportBusy; }
+
+private:
+    void BindCommands();
+    void FilterOnCell(const CString& criterion);
+    void SetCheckOnSelected(bool tick);
+    void SetInfoText(const CString& text);
+    // The row records in list order.
+    std::vector<const CListRowData*> RowRecords() const;
+    // The export of the ticked orders with the current view, options-only or not.
+    CString RunExport(bool optionsOnly);
+    void ShowCustomerList(int typeToShow, const char* kind, const char* filter);
+    // Selects the view in the chooser and applies it, as the user's choice does.
+    void SwitchView(long view);
+    void SetOnlySelectedLines(bool only);
+    // Ticks every row of these orders and unticks the others.
+    void TickOrders(const std::set<long>& orders);
+
+    CString m_sLastExportFile;
+    bool m_bQuickExportBusy = false;
+    // The orders a quick export found ticked, ticked again once the list is back on its view.
+    std::set<long> m_QuickExportTicks;
+    // Sees the window's key presses and the list's context-menu clicks.
+    std::unique_ptr<QObject> m_pCommandEvents;
 };

@@ -207,8 +207,8 @@ CWendleOrdersWnd::LifecycleEvents& CWendleOrdersWnd::Lifecycle() const {
 
 void CWendleOrdersWnd::BindLifecycle() {
     m_pLifecycleEvents = std::make_unique<LifecycleEvents>(*this);
-    On(BN_CLICKED, ID_ORDERS_ORDER_DETAILS, [this] { ShowOrderDetails(); });
-    On(BN_CLICKED, ID_ORDERS_ORDER_DETAILS2, [this] { ShowOrderDetails(); });
+    On(BN_CLICKED, ID_ORDERS_SHOW_DETAILS, [this] { ShowOrderDetails(); });
+    On(BN_CLICKED, ID_ORDERS_CLICKED_DETAILS, [this] { ShowOrderDetails(); });
     On(NM_DBLCLK, IDC_ORDER_LIST, [this](const CNotify& notify) {
         m_orders.GetControls().nClickedItem = notify.item;
         m_orders.GetControls().nClickedSubItem = notify.subItem;

@@ -150,6 +150,12 @@ TEST(OrderListCellFilterTest, TakesTheCriterionAndValueFromTheCell) {
                                      "12.00");
     EXPECT_EQ(filter.nCriterionIndex, 3);
     EXPECT_EQ(filter.Number.value_or(-1), 12.0);
+    // The pound sign as the list's UTF-8 text holds it: two bytes, one character.
+    EXPECT_EQ(FilterOnCell(money, Criteria(15), kCellEquals,
+                           "\xC2\xA3"
+                           "12.00")
+                  .Number.value_or(-1),
+              12.0);
     EXPECT_EQ(FilterOnCell(money, Criteria(15), kCellEquals, ".5").Number.value_or(-1), 0.5);
 
     // A date cell as the list shows it; "Equals" of the date list.
