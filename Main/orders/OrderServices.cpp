@@ -46,7 +46,6 @@ void SetOrderEntryService(COrderEntryService* service) {
 COrderEntryService* GetOrderEntryService() {
     return s_entryService;
 }
-
 void SetOrderRefundService(COrderRefundService* service) {
     s_refundService = service;
 }

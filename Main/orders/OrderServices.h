@@ -103,8 +103,6 @@ void SetOrderMailService(COrderMailService* service);
 COrderMailService* GetOrderMailService();
 void SetOrderEntryService(COrderEntryService* service);
 COrderEntryService* GetOrderEntryService();
-};
-
 void SetOrderRefundService(COrderRefundService* service);
 COrderRefundService* GetOrderRefundService();
 

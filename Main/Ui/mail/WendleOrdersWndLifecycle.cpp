@@ -8,6 +8,7 @@
 #include "Common/Database/DBProductDetails.h"
 #include "Common/Database/OrderDatabaseUpgrade.h"
 #include "Common/Files/LockFile.h"
+#include "Common/Helpers/ScopedValue.h"
 #include "Common/Orders/ConnectionRecords.h"
 #include "Common/Orders/OrderNumbering.h"
 #include "Common/Orders/OrderTypeNames.h"
@@ -54,6 +55,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -161,6 +163,9 @@ public:
         g_hMainWindow = window;
     }
 
+    // Hints stay quiet in a batch start while the window lives, and as they were after it.
+    void QuietHints(bool quiet) { m_quietHints.emplace(g_bSuppressAssistantMessages, quiet); }
+
     void AttachRunLog() {
         if (m_bLogAttached || !m_window.m_lbLog.GetSafeHwnd())
             return;
@@ -199,6 +204,7 @@ private:
     CRunListBox* m_pPreviousBox = nullptr;
     int m_nPreviousLimit = 0;
     bool m_bLogAttached = false;
+    std::optional<CScopedValue<bool>> m_quietHints;
 };
 
 CWendleOrdersWnd::LifecycleEvents& CWendleOrdersWnd::Lifecycle() const {
@@ -226,7 +232,7 @@ void CWendleOrdersWnd::BindLifecycle() {
 void CWendleOrdersWnd::StartUp() {
     RunReported(kLifecycleTitle, [&] {
         Lifecycle().OwnHelp(GetSafeHwnd());
-        g_bSuppressAssistantMessages = g_bBatchCommand;
+        Lifecycle().QuietHints(g_bBatchCommand);
         if (QWidget* widget = GetWidget())
             widget->installEventFilter(&Lifecycle());
         Lifecycle().AttachRunLog();

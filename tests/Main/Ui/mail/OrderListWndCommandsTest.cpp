@@ -541,7 +541,11 @@ TEST_F(OrderListWndCommandsTest, PrintedListHoldsTheHeadingAndTheTickedRowsWhenA
     CRegistryKey().WriteString(RegKeyOrderProcessing, kPrintingSubkey, kPrintToFolderValue, folder.c_str());
     Open();
     Tick({0, 3});
-    qobject_cast<QComboBox*>(window->GetDlgItem(IDC_ORDERS_RECORD_TYPE)->GetWidget())->addItem("Not Paid");
+    // The heading names the record type chosen in the list, whichever entries the start put there.
+    auto* recordType = qobject_cast<QComboBox*>(window->GetDlgItem(IDC_ORDERS_RECORD_TYPE)->GetWidget());
+    if (recordType->findText("Not Paid") < 0)
+        recordType->addItem("Not Paid");
+    recordType->setCurrentIndex(recordType->findText("Not Paid"));
     boxes.Answer(IDCANCEL);
     window->PrintOrderList();
     EXPECT_TRUE(std::filesystem::is_empty(folder));
@@ -793,8 +797,10 @@ TEST_F(OrderListWndSiteCommandsTest, QuickExportSwitchesToItsViewExportsItsRowsA
         }
     });
 
-    // The export menu: nothing ticked greys the quick export and says how it works.
+    // The export menu: nothing ticked greys the quick export and says how it works. The window
+    // opened quiet, as a batch start does; from here the user works it.
     g_bBatchCommand = false;
+    g_bSuppressAssistantMessages = false;
     std::vector<std::string> menu;
     CMenu::SetTrackHook([&](const CMenu& popup) {
         menu = LcMenuLines(popup);
