@@ -13,6 +13,7 @@
 #include "Common/Settings/RunListBoxServer.h"
 #include "Common/Transfers/HelpFileCheck.h"
 #include "Common/Ui/MessageProcessing.h"
+#include "Common/Ui/ProgramMenu.h"
 #include "Main/import/AmazonDownload.h"
 #include "Platform/Ui/DataExchange.h"
 #include "Platform/Ui/Icons.h"
@@ -45,8 +46,8 @@ namespace {
 
 const ErrorTitle kAutomationTitle(CRunEngine::ErrorTitle);
 
-constexpr const char* kAboutItem = "&About Automation...";
-constexpr const char* kManageItem = "&Manage assistant messages...";
+const ProgramMenu kAutomationMenu{IDM_MANAGE_MESSAGES, IDM_ABOUTBOX, "&About Automation...",
+                                  "About Automation", CAutomationApp::kAppName};
 
 const UINT kTrayIcons[] = {IDI_TRAY_IDLE, IDI_TRAY_DOWNLOADING, IDI_TRAY_PAUSED, IDI_TRAY_PROCESSING,
                            IDI_TRAY_FINISHING};
@@ -444,25 +445,11 @@ void CAutomationDlg::OnRunOrderProcessorProgram() {
 }
 
 void CAutomationDlg::OnSysCommand(UINT id) {
-    RunReported(kAutomationTitle, [&] {
-        if (id == IDM_MANAGE_MESSAGES)
-            ShowManageMessagesDlg();
-        else if (id == IDM_ABOUTBOX)
-            MessageBoxA(GetSafeHwnd(), CAutomationApp::kAppName, "About Automation",
-                        MB_OK | MB_ICONINFORMATION);
-    });
+    RunReported(kAutomationTitle, [&] { RunProgramMenuCommand(*this, kAutomationMenu, id); });
 }
 
 void CAutomationDlg::ShowContextMenu(int x, int y) {
-    RunReported(kAutomationTitle, [&] {
-        CMenu menu;
-        menu.CreatePopupMenu();
-        menu.AppendMenu(MF_STRING, IDM_MANAGE_MESSAGES, kManageItem);
-        menu.AppendMenu(MF_SEPARATOR);
-        menu.AppendMenu(MF_STRING, IDM_ABOUTBOX, kAboutItem);
-        if (const UINT chosen = menu.TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD, x, y, this))
-            OnSysCommand(chosen);
-    });
+    RunReported(kAutomationTitle, [&] { ShowProgramMenu(*this, kAutomationMenu, x, y); });
 }
 
 void CAutomationDlg::OnHideFromTaskbar() {

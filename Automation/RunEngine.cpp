@@ -266,7 +266,9 @@ void CRunEngine::DownloadAndImport() {
                                  m_Options.CurrentTaskProcessesOrders());
         controller.RunAutoImport();
     });
-    StartTimer(TimerDownloadEnd, DownloadEndMs);
+    // Timer 2's pace is for an Amazon report still on its way; without one the run's end is looked
+    // for at once.
+    StartTimer(TimerDownloadEnd, IsAmazonReportPending() ? DownloadEndMs : 0);
 }
 
 void CRunEngine::OnDownloadEndTimer() {

@@ -7,16 +7,10 @@ namespace {
 
 const ErrorTitle kHighlightColoursTitle("Highlight Colour Manager Error");
 
-// The names the orders list gives the first nine colours when the table leaves them unnamed.
-constexpr const char* kDefaultNames[] = {"None", "Light green", "Butterscotch", "Yellow", "White",
-                                         "Cyan", "Violet",      "Purple",       "Grey"};
-
 } // namespace
 
 CString CHighlightColours::DefaultName(int index) {
-    if (index < 0 || index >= static_cast<int>(std::size(kDefaultNames)))
-        return CString();
-    return kDefaultNames[index];
+    return index < 0 ? CString() : DefaultHighlightColourName(static_cast<size_t>(index));
 }
 
 bool CHighlightColours::Load(CDatabase& database) {

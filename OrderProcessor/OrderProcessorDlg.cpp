@@ -6,6 +6,7 @@
 #include "Common/Sites/Sites.h"
 #include "Common/Transfers/HelpFileCheck.h"
 #include "Common/Ui/MessageProcessing.h"
+#include "Common/Ui/ProgramMenu.h"
 #include "OrderProcessor/OrderProcessorApp.h"
 #include "OrderProcessor/OrderProcessorDialogTemplates.h"
 #include "OrderProcessor/OrderProcessorOptionsDlg.h"
@@ -13,7 +14,6 @@
 #include "Platform/Ui/DataExchange.h"
 #include "Platform/Ui/FileDialog.h"
 #include "Platform/Ui/Icons.h"
-#include "Platform/Ui/Menu.h"
 #include "Platform/Ui/TrayIcon.h"
 #include "Platform/Ui/UiDisplay.h"
 #include "Platform/Ui/WinApp.h"
@@ -34,8 +34,8 @@ namespace {
 
 const ErrorTitle kTitle(COrderProcessorDlg::ErrorTitle);
 
-constexpr const char* kAboutItem = "&About Quarrow Statusward";
-constexpr const char* kManageItem = "&Manage assistant messages...";
+const ProgramMenu kOrderProcessorMenu{IDM_OP_MANAGE_MESSAGES, IDM_OP_ABOUTBOX, "&About Quarrow Statusward",
+                                      "About Quarrow Statusward", COrderProcessorApp::kAppName};
 constexpr const char* kDateFormat = "%Y/%m/%d %H:%M";
 
 // The window's icon, drawn by code: a parcel with a tick on a green disc.
@@ -358,25 +358,11 @@ void COrderProcessorDlg::OnChooseSound() {
 }
 
 void COrderProcessorDlg::OnSysCommand(UINT id) {
-    RunReported(kTitle, [&] {
-        if (id == IDM_OP_MANAGE_MESSAGES)
-            ShowManageMessagesDlg();
-        else if (id == IDM_OP_ABOUTBOX)
-            MessageBoxA(GetSafeHwnd(), COrderProcessorApp::kAppName, "About Quarrow Statusward",
-                        MB_OK | MB_ICONINFORMATION);
-    });
+    RunReported(kTitle, [&] { RunProgramMenuCommand(*this, kOrderProcessorMenu, id); });
 }
 
 void COrderProcessorDlg::ShowContextMenu(int x, int y) {
-    RunReported(kTitle, [&] {
-        CMenu menu;
-        menu.CreatePopupMenu();
-        menu.AppendMenu(MF_STRING, IDM_OP_MANAGE_MESSAGES, kManageItem);
-        menu.AppendMenu(MF_SEPARATOR);
-        menu.AppendMenu(MF_STRING, IDM_OP_ABOUTBOX, kAboutItem);
-        if (const UINT chosen = menu.TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD, x, y, this))
-            OnSysCommand(chosen);
-    });
+    RunReported(kTitle, [&] { ShowProgramMenu(*this, kOrderProcessorMenu, x, y); });
 }
 
 void COrderProcessorDlg::OnTrayNotify(UINT mouseMessage) {

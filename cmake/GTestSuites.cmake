@@ -2,9 +2,19 @@
 # one test per suite. A process per suite rather than per case: starting an executable that loads
 # Qt costs a good part of a second on a small machine, and there are over a thousand cases.
 # -DEXE=<executable> -DOUT=<ctest file> -DPREFIX=<name prefix> -DLOCKED=<suites, :-separated, that
-# take turns on the "chromium" resource> -DDIR=<working directory>
+# take turns on the "chromium" resource> -DDIR=<working directory> [-DCOSTS=<tests/SuiteCosts.txt>]
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE ":" ";" LOCKED "${LOCKED}")
+# The seconds each suite took when last measured: CTest starts the costliest first, so that -j does
+# not end waiting on one long suite. Its own measurements, once it has some, take over.
+if(COSTS AND EXISTS "${COSTS}")
+  file(STRINGS "${COSTS}" cost_lines REGEX "^[^#]")
+  foreach(cost_line IN LISTS cost_lines)
+    if(cost_line MATCHES "^([^ ]+) ([0-9]+)$")
+      set("cost_${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}")
+    endif()
+  endforeach()
+endif()
 execute_process(COMMAND "${EXE}" --gtest_list_tests
                 OUTPUT_VARIABLE listing RESULT_VARIABLE status
                 WORKING_DIRECTORY "${DIR}")
@@ -39,6 +49,9 @@ foreach(suite IN LISTS suites)
   string(REGEX REPLACE "^.*/" "" plain "${suite}")
   if(plain IN_LIST LOCKED)
     string(APPEND text " RESOURCE_LOCK chromium")
+  endif()
+  if(DEFINED "cost_${name}")
+    string(APPEND text " COST ${cost_${name}}")
   endif()
   string(APPEND text ")\n")
 endforeach()

@@ -69,6 +69,7 @@ function(vq_test folder)
   add_custom_command(TARGET ${exe} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${exe}> -DOUT=${ctest_file} -DPREFIX=${folder}.
             "-DLOCKED=${chromium_suites}" -DDIR=${CMAKE_CURRENT_BINARY_DIR}
+            -DCOSTS=${CMAKE_SOURCE_DIR}/tests/SuiteCosts.txt
             -P ${CMAKE_SOURCE_DIR}/cmake/GTestSuites.cmake
     BYPRODUCTS ${ctest_file}
     VERBATIM)

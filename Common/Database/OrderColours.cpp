@@ -3,6 +3,23 @@
 #include "Common/Database/DBAccess.h"
 #include "Common/Settings/RegistryKey.h"
 
+const std::array<DefaultHighlightColour, 9> kDefaultHighlightColours = {{
+    {"None", -1},
+    {"Light green", 0x0000FF00},
+    {"Butterscotch", 0x0000CCFF},
+    {"Yellow", 0x0000FFFF},
+    {"White", 0x00FFFFFF},
+    {"Cyan", 0x00FFFF00},
+    {"Violet", 0x00FF9677},
+    {"Purple", 0x00FF99CC},
+    {"Grey", 0x00C0C0C0},
+}};
+
+CString DefaultHighlightColourName(size_t place) {
+    return place < kDefaultHighlightColours.size() ? CString(kDefaultHighlightColours[place].name)
+                                                   : CString();
+}
+
 COrderColours::COrderColours(CDatabase* pDatabase) : CRecordset(pDatabase) {
     m_nFields = kFieldCount;
     m_nDefaultType = snapshot;

@@ -2,7 +2,6 @@
 
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/PrivateProfile.h"
-#include "Main/orders/IniText.h"
 
 #include <algorithm>
 
@@ -122,10 +121,6 @@ template <class Writer> void CBaseWendleOrders::WriteViews(Writer& ini) const {
 }
 
 void CBaseWendleOrders::SaveViews(CPrivateProfile& ini) {
-    WriteViews(ini);
-}
-
-void CBaseWendleOrders::SaveViews(CIniText& ini) const {
     WriteViews(ini);
 }
 

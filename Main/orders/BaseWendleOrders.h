@@ -8,7 +8,6 @@
 #include <set>
 #include <vector>
 
-class CIniText;
 class CPrivateProfile;
 
 // One view's export and display settings, kept in the section "Views" under the key of the same
@@ -63,8 +62,6 @@ public:
     // Writes "NumViews" and every key of views 1 to m_nNumViews (never past kMaxViews), whatever
     // their values.
     void SaveViews(CPrivateProfile& ini);
-    // The same into a file's text built in memory.
-    void SaveViews(CIniText& ini) const;
 
     long GetCheckedCount() const { return static_cast<long>(m_setCheckedRows.size()); }
     void SetCheck(int row, bool checked);

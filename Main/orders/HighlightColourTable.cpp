@@ -2,18 +2,6 @@
 
 #include "Common/Database/DBAccess.h"
 
-const std::array<DefaultHighlightColour, 9> kDefaultHighlightColours = {{
-    {"None", -1},
-    {"Light green", 0x0000FF00},
-    {"Butterscotch", 0x0000CCFF},
-    {"Yellow", 0x0000FFFF},
-    {"White", 0x00FFFFFF},
-    {"Cyan", 0x00FFFF00},
-    {"Violet", 0x00FF9677},
-    {"Purple", 0x00FF99CC},
-    {"Grey", 0x00C0C0C0},
-}};
-
 HighlightColourRead ReadHighlightColours(CDBAccess& db, std::vector<HighlightColourEntry>& entries,
                                          size_t limit) {
     if (!db.IsOpen())
@@ -29,8 +17,8 @@ HighlightColourRead ReadHighlightColours(CDBAccess& db, std::vector<HighlightCol
         entry.nColourSeq = atol(row[0]);
         entry.nRGB = atol(row[1]);
         entry.sName = row[2];
-        if (entry.sName.IsEmpty() && entries.size() < kDefaultHighlightColours.size())
-            entry.sName = kDefaultHighlightColours[entries.size()].name;
+        if (entry.sName.IsEmpty())
+            entry.sName = DefaultHighlightColourName(entries.size());
         entries.push_back(entry);
     }
     return rows.empty() ? HighlightColourRead::NoRows : HighlightColourRead::Read;

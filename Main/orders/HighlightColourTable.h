@@ -2,9 +2,9 @@
 // The site's named highlight colours as the colours dialog keeps them: TColour read in sequence
 // order and written back whole. Orders hold the colour value itself, never a row of this table,
 // so renumbering or deleting colours changes no order.
+#include "Common/Database/OrderColours.h"
 #include "Platform/Afx/String.h"
 
-#include <array>
 #include <vector>
 
 class CDBAccess;
@@ -17,13 +17,6 @@ struct HighlightColourEntry {
     // "N" for a colour added in the dialog; never stored.
     CString sStatus;
 };
-
-struct DefaultHighlightColour {
-    const char* name;
-    long rgb;
-};
-// What a reset restores, index = sequence; also the names of unnamed rows at these places.
-extern const std::array<DefaultHighlightColour, 9> kDefaultHighlightColours;
 
 enum class HighlightColourRead {
     Read,       // at least one row

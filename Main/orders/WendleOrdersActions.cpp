@@ -1,6 +1,7 @@
 #include "Main/orders/WendleOrdersDlg.h"
 
 #include "Common/Database/DBAccess.h"
+#include "Common/Database/OrderColours.h"
 #include "Common/Orders/DBAccessUI.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
@@ -565,8 +566,6 @@ void CWendleOrdersDlg::LoadColourList() {
             ShowWindowMessage("colours can't be retrieved.");
             return;
         }
-        static const char* const kDefaultNames[] = {"None", "Light green", "Butterscotch", "Yellow", "White",
-                                                    "Cyan", "Violet",      "Purple",       "Grey"};
         // The window has room for so many; the colours dialog shows far fewer.
         for (const CStringArray& row : rows) {
             if (m_Colours.size() >= static_cast<size_t>(kColourCount) || row.GetSize() < 3)
@@ -575,8 +574,8 @@ void CWendleOrdersDlg::LoadColourList() {
             entry.nColourSeq = atol(row[0]);
             entry.strName = row[1];
             entry.nRGB = atol(row[2]);
-            if (entry.strName.IsEmpty() && m_Colours.size() < 9)
-                entry.strName = kDefaultNames[m_Colours.size()];
+            if (entry.strName.IsEmpty())
+                entry.strName = DefaultHighlightColourName(m_Colours.size());
             m_Colours.push_back(entry);
         }
     });

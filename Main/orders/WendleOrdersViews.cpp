@@ -8,7 +8,6 @@
 #include "Common/Settings/PrivateProfile.h"
 #include "Common/Settings/ProgressSink.h"
 #include "Common/Settings/RegistryKey.h"
-#include "Main/orders/IniText.h"
 #include "Platform/Win/MessageBox.h"
 
 #include <algorithm>
@@ -333,9 +332,10 @@ void CWendleOrdersDlg::SaveViewFiles() {
     if (!list.m_bViewsChanged)
         return;
 
-    // Built in memory and written in one piece: key by key, the file was rewritten once per key.
+    // Gathered and written in one piece: key by key, the file was rewritten once per key.
     // Defaults are left out so the file stays small.
-    CIniText staging;
+    CPrivateProfile staging(stagingPath, false, false);
+    staging.BeginWriteBatch();
     const long views = std::min<long>(list.m_nNumViews, kMaxViews);
     for (size_t i = 0; i < list.m_arrViewFields.size(); ++i) {
         const CViewField* field = list.m_arrViewFields[i];
@@ -367,7 +367,7 @@ void CWendleOrdersDlg::SaveViewFiles() {
             g_pSaveProgress->SetPos(kProgressBar, static_cast<int>(i));
     }
     list.SaveViews(staging);
-    if (!staging.Save(stagingPath)) {
+    if (!staging.CommitWriteBatch()) {
         // The user copy stays as it was; the next save tries again.
         LogLine("Unable to write " + stagingPath + "\n");
         return;

@@ -20,6 +20,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 // Outside the unnamed namespace: the snapshot's entries, a type with linkage, keep it.
@@ -82,7 +83,6 @@ bool IsReadableKey(const char* key) {
 bool IsReadableSection(const char* section) {
     return std::strchr(section, ']') == nullptr;
 }
-
 
 struct ParsedLine {
     LineKind kind = LineKind::Blank;
@@ -515,17 +515,28 @@ public:
             if (header < 0)
                 return WriteEffect::Unchanged;
             m_ini.EraseLines(header, m_ini.SectionEnd(header));
+            ForgetKeys();
             // Another section of the same name may follow; the names are read again when asked.
             m_present.clear();
             m_exact = false;
             return WriteEffect::Changed;
         }
         std::string_view keyName = Trim(*write.key);
-        int line = header < 0 ? -1 : m_ini.FindKey(header, keyName);
+        int line = -1;
+        if (header >= 0) {
+            KnowKeys(header);
+            if (IsAscii(keyName)) {
+                auto found = m_keyLines.find(FoldAscii(keyName));
+                line = found == m_keyLines.end() ? -1 : found->second;
+            } else {
+                line = m_ini.FindKey(header, keyName);
+            }
+        }
         if (!write.value) {
             if (line < 0)
                 return WriteEffect::Unchanged;
             m_ini.EraseLines(line, line + 1);
+            ForgetKeys();
             return WriteEffect::Changed;
         }
         if (header < 0) {
@@ -539,7 +550,12 @@ public:
             std::string stored(ParseLine(m_ini.lines[static_cast<size_t>(line)].text).name);
             m_ini.lines[static_cast<size_t>(line)].text = stored + "=" + *write.value;
         } else {
-            m_ini.InsertLine(m_ini.LastContentLine(header) + 1, std::string(keyName) + "=" + *write.value);
+            // Below the section's last line that is not blank: only blank lines of the section and
+            // the sections after it move.
+            const int at = m_lastContent + 1;
+            m_ini.InsertLine(at, std::string(keyName) + "=" + *write.value);
+            m_keyLines.emplace(FoldAscii(keyName), at);
+            m_lastContent = at;
         }
         return WriteEffect::Changed;
     }
@@ -574,7 +590,34 @@ private:
         return header;
     }
 
+    // The keys of the section being written, by their names with ASCII letters folded (the first
+    // line of a name when it is there twice), and its last line that is not blank: a batch of
+    // many keys into one section would otherwise read the whole section again for each.
+    void KnowKeys(int header) {
+        if (m_keysHeader == header)
+            return;
+        m_keysHeader = header;
+        m_keyLines.clear();
+        m_lastContent = header;
+        for (int i = header + 1, end = m_ini.SectionEnd(header); i < end; ++i) {
+            ParsedLine parsed = ParseLine(m_ini.lines[static_cast<size_t>(i)].text);
+            if (parsed.kind == LineKind::Blank)
+                continue;
+            m_lastContent = i;
+            if (parsed.kind == LineKind::Key)
+                m_keyLines.emplace(FoldAscii(parsed.name), i);
+        }
+    }
+    // After lines were removed: the remembered lines may have moved.
+    void ForgetKeys() {
+        m_keysHeader = -1;
+        m_keyLines.clear();
+    }
+
     IniFile& m_ini;
+    int m_keysHeader = -1;
+    std::unordered_map<std::string, int> m_keyLines;
+    int m_lastContent = -1;
     std::set<std::string> m_present;
     // m_present holds every section of the file.
     bool m_exact = true;

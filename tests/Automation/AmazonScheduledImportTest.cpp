@@ -120,6 +120,9 @@ protected:
             options->AddTask("amazon", TaskTimeOnDemand, TaskDownload, 0, 0, 0x7F, "owner@example.com", "",
                              10, "My Shop", "", "Seller [Amazon Seller Central]");
         engine->RunNow(task);
+        firstDownloadEndMs = window.timers.count(CRunEngine::TimerDownloadEnd)
+                                 ? window.timers.at(CRunEngine::TimerDownloadEnd)
+                                 : 0;
         const auto limit = std::chrono::steady_clock::now() + 60s;
         while (engine->IsBusy() && window.Has(CRunEngine::TimerDownloadEnd) &&
                std::chrono::steady_clock::now() < limit) {
@@ -148,6 +151,8 @@ protected:
     FakeWindow window;
     std::optional<CScheduleOptions> options;
     std::optional<CRunEngine> engine;
+    // Timer 2's first interval in the last RunTask.
+    UINT firstDownloadEndMs = 0;
 };
 
 TEST_F(AmazonScheduledImportTest, TheReportIsImportedIntoTheTasksSiteAtTimerTwo) {
@@ -160,6 +165,8 @@ TEST_F(AmazonScheduledImportTest, TheReportIsImportedIntoTheTasksSiteAtTimerTwo)
         RunTask();
     }
     EXPECT_FALSE(engine->IsBusy());
+    EXPECT_EQ(firstDownloadEndMs, CRunEngine::DownloadEndMs)
+        << "the report was on its way: timer 2 kept its pace";
     EXPECT_EQ(Count("Run Failed."), 0) << AllLines();
     EXPECT_EQ(Count("AmazonSC: Importing orders (from orders file"), 1) << AllLines();
     EXPECT_EQ(Value("select group_concat(sSalesNum) from (select sSalesNum from TOrder order by nOrderSeq)"),

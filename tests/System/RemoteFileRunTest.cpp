@@ -39,8 +39,6 @@ constexpr const char* kRemoteFile = "orders.txt";
 constexpr const char* kRunStart = "Starting run with task";
 constexpr const char* kMailStep = "Checking for information to email";
 
-
-
 int Occurrences(const std::string& text, const std::string& part) {
     int count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
@@ -131,8 +129,9 @@ protected:
         return Path(name);
     }
 
-    // The sandbox for the running server, with the order steps off: this is about the file.
-    void MakeSandbox(int intervalSeconds = 5) {
+    // The sandbox for the running server, with the order steps off: this is about the file. The
+    // tests wait for several runs, each an interval after the one before.
+    void MakeSandbox(int intervalSeconds = 2) {
         const ProgramResult box = RunProgram(
             {VQ_SITE_PROGRAM, "sandbox", Box(), "--ftp-port", std::to_string(ftp->Port()), "--ftp-password",
              kFtpPassword, "--smtp-port", std::to_string(smtp->Port()), "--smtp-user", kSmtpUser,
@@ -379,7 +378,7 @@ TEST_P(RemoteFileRunDamageTest, OrderThatCannotBeReadFailsTheRunUntilTheFileIsCo
     ftp = std::make_unique<LoopbackServer>(
         "ftp_server.py", std::vector<std::string>{"--root", Path("ftp"), "--user", kFtpUser, "--password",
                                                   kFtpPassword, "--command-log", Path("ftp-commands.txt")});
-    MakeSandbox(2);
+    MakeSandbox();
     PutOnServer(bad);
     StartScheduler();
 

@@ -28,7 +28,7 @@ std::string Sha256Hex(const std::string& bytes) {
 }
 
 // One line from the server, as the SMTP reader waits for it.
-std::string ReadLine(CSmtpSocket& socket) {
+std::string ReadSmtpSocketLine(CSmtpSocket& socket) {
     std::string line;
     char buffer[256];
     while (line.size() < 2 || line.compare(line.size() - 2, 2, "\r\n") != 0) {
@@ -82,10 +82,10 @@ TEST_F(SmtpSocketTest, LinesGoBothWaysAndLongSendsArriveWhole) {
     socket.Create();
     socket.SetTimeout(kTimeout);
     socket.Connect("127.0.0.1", server->Port());
-    EXPECT_EQ(ReadLine(socket), "220 ready\r\n");
+    EXPECT_EQ(ReadSmtpSocketLine(socket), "220 ready\r\n");
     const std::string echo = "ECHO hello\r\n";
     EXPECT_EQ(socket.Send(echo.data(), static_cast<int>(echo.size())), static_cast<int>(echo.size()));
-    EXPECT_EQ(ReadLine(socket), "250 hello\r\n");
+    EXPECT_EQ(ReadSmtpSocketLine(socket), "250 hello\r\n");
 
     // Far more than the socket buffers hold while the server is not yet reading: single send
     // calls come back short and must be continued.
@@ -95,7 +95,7 @@ TEST_F(SmtpSocketTest, LinesGoBothWaysAndLongSendsArriveWhole) {
     const std::string sink = "SINK " + std::to_string(big.size()) + "\r\n";
     socket.Send(sink.data(), static_cast<int>(sink.size()));
     EXPECT_EQ(socket.Send(big.data(), static_cast<int>(big.size())), static_cast<int>(big.size()));
-    EXPECT_EQ(ReadLine(socket), "250 " + Sha256Hex(big) + "\r\n");
+    EXPECT_EQ(ReadSmtpSocketLine(socket), "250 " + Sha256Hex(big) + "\r\n");
 }
 
 TEST_F(SmtpSocketTest, FailuresCarryWindowsSocketsNumbers) {
@@ -212,7 +212,7 @@ TEST_F(SmtpSocketTest, ProxiesRelayOrFailWithTheirNumbers) {
         });
         EXPECT_EQ(error, row.error);
         if (row.error == 0)
-            EXPECT_EQ(ReadLine(socket), "220 ready\r\n");
+            EXPECT_EQ(ReadSmtpSocketLine(socket), "220 ready\r\n");
         else
             EXPECT_EQ(socket.GetHandle(), INVALID_SOCKET) << "a failed handshake closes the socket";
         if (row.kind == Http && row.error == 0 && row.fail.empty()) {

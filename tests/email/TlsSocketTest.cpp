@@ -16,7 +16,7 @@ namespace {
 constexpr DWORD kTlsTimeout = 1000;
 
 // One line over TLS, as the SMTP reader waits for it.
-std::string ReadLine(CTlsSocket& tls) {
+std::string ReadTlsLine(CTlsSocket& tls) {
     std::string line;
     char buffer[256];
     while (line.size() < 2 || line.compare(line.size() - 2, 2, "\r\n") != 0) {
@@ -118,9 +118,9 @@ TEST_F(TlsSocketTest, ThePeerMustChainToATrustedCaAndNameTheServer) {
         EXPECT_EQ(connected, *row.failure == '\0') << tls.GetFailureText().GetString();
         EXPECT_EQ(tls.GetFailureText(), row.failure);
         if (connected) {
-            EXPECT_EQ(ReadLine(tls), "220 ready\r\n");
+            EXPECT_EQ(ReadTlsLine(tls), "220 ready\r\n");
             EXPECT_TRUE(SendText(tls, "ECHO over TLS\r\n"));
-            EXPECT_EQ(ReadLine(tls), "250 over TLS\r\n");
+            EXPECT_EQ(ReadTlsLine(tls), "250 over TLS\r\n");
         }
         tls.Close();
         EXPECT_EQ(socket.GetHandle(), INVALID_SOCKET);
@@ -165,7 +165,7 @@ TEST_F(TlsSocketTest, StartTlsUpgradesAConnectedSocketAndLongSendsArriveWhole) {
     ASSERT_EQ(tls.Receive(&byte, 1), 1);
     EXPECT_EQ(byte, '2');
     EXPECT_TRUE(tls.IsReadable(0));
-    EXPECT_EQ(ReadLine(tls), "50 ab\r\n");
+    EXPECT_EQ(ReadTlsLine(tls), "50 ab\r\n");
 
     std::string big(6 * 1024 * 1024, '\0');
     for (size_t i = 0; i < big.size(); ++i)
@@ -180,7 +180,7 @@ TEST_F(TlsSocketTest, StartTlsUpgradesAConnectedSocketAndLongSendsArriveWhole) {
     }
     ASSERT_TRUE(SendText(tls, "SINK " + std::to_string(big.size()) + "\r\n"));
     EXPECT_TRUE(SendText(tls, big));
-    EXPECT_EQ(ReadLine(tls), "250 " + hex + "\r\n");
+    EXPECT_EQ(ReadTlsLine(tls), "250 " + hex + "\r\n");
     tls.Close();
 }
 

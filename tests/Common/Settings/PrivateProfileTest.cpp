@@ -306,6 +306,7 @@ TEST_F(PrivateProfileTest, ABatchOfWritesLeavesTheFileAsWritesOfOneKeyEach) {
         {"Windows-1252", "[Kunden]\r\nName=M\xFCller\r\n"},
         {"UTF-16", utf16},
         {"a section twice", "[A]\r\nx=1\r\n[B]\r\n[a]\r\nx=2\r\n"},
+        {"a key twice, blank lines inside a section", "[A]\r\nx=1\r\n\r\nX=2\r\n\r\n[C]\r\nz=1\r\n"},
     };
     const std::vector<ProfileWrite> writes = {
         {"Fields", "name", "Invoice"}, // an existing key in another case
@@ -323,6 +324,15 @@ TEST_F(PrivateProfileTest, ABatchOfWritesLeavesTheFileAsWritesOfOneKeyEach) {
         {"Refused", "bad=key", "v"},
         {"Refused", "line", "two\r\nlines"},
         {"Re]fused", "key", "v"},
+        // Back and forth between sections, a key removed between additions, names not ASCII.
+        {"C", "z2", "1"},
+        {"A", "X", "first of two"},
+        {"A", "more", "after C"},
+        {"A", "x", std::nullopt},
+        {"A", "after the removal", "1"},
+        {"A", "N\xC3\xA4me", "umlaut"},
+        {"A", "n\xC3\xA4me", "again"},
+        {"C", "z", "changed"},
         {"Last", "Tail", "end"},
     };
     for (const Case& c : cases) {

@@ -1,12 +1,12 @@
 #include "Common/Sites/CompactRepair.h"
 
 #include "Common/Database/DBAccess.h"
-#include "Common/Settings/LogFile.h"
-#include "Common/Settings/MemoryListBox.h"
 #include "Common/Database/OrderDatabaseSchema.h"
 #include "Common/Database/OrderDatabaseUpgrade.h"
-#include "Common/Settings/RegistryKey.h"
 #include "Common/Files/ZipFunctions.h"
+#include "Common/Settings/LogFile.h"
+#include "Common/Settings/MemoryListBox.h"
+#include "Common/Settings/RegistryKey.h"
 #include "Platform/Db/Database.h"
 #include "support/ChildProcess.h"
 #include "support/FakeClock.h"
@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool WaitForPath(const std::string& path, int seconds) {
+bool WaitForCompactPath(const std::string& path, int seconds) {
     for (int i = 0; i < seconds * 50; ++i) {
         if (fs::exists(path))
             return true;
@@ -41,7 +41,7 @@ VQ_CHILD(hold_order_database_open) {
     db.SetStatementRewriter(nullptr);
     db.ExecuteSQL("SELECT COUNT(*) FROM TOrder");
     vqtest::WriteWholeFile(args.at(2), "ready");
-    return WaitForPath(args.at(3), 60) ? 0 : 1;
+    return WaitForCompactPath(args.at(3), 60) ? 0 : 1;
 }
 
 class CompactRepairTest : public vqtest::SiteDatabaseTest {
@@ -184,7 +184,7 @@ TEST_F(CompactRepairTest, ADatabaseSomeoneHasOpenIsRefusedBeforeAnythingIsCopied
                 status =
                     vqtest::RunChildren({{"hold_order_database_open", {SiteFile(), journal, ready, done}}});
             });
-            bool started = WaitForPath(ready, 30);
+            bool started = WaitForCompactPath(ready, 30);
             if (started)
                 run();
             vqtest::WriteWholeFile(done, "done");

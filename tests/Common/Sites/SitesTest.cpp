@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 using vqtest::Items;
 
-bool WaitForPath(const std::string& path) {
+bool WaitForRenamedPath(const std::string& path) {
     for (int i = 0; i < 600 && !fs::exists(path); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return fs::exists(path);
@@ -350,7 +350,7 @@ VQ_CHILD(sites_hold_open) {
     if (!db.Execute("INSERT INTO TText (sValue) VALUES ('before the rename')"))
         return 3;
     vqtest::WriteWholeFile(ready, "");
-    if (!WaitForPath(renamed))
+    if (!WaitForRenamedPath(renamed))
         return 4;
     if (!db.Execute("INSERT INTO TText (sValue) VALUES ('after the rename')"))
         return 5;

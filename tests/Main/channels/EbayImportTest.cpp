@@ -64,7 +64,7 @@ const std::vector<std::string> kEbayColumns = {"Sales Record Number",
                                                "Dummy"};
 
 // A paid UK line of one mug at 5.00 with 1.00 postage; changes override ("" empties one).
-vqtest::ExportRow Line(const std::string& record, const vqtest::ExportRow& changes = {}) {
+vqtest::ExportRow EbayExportLine(const std::string& record, const vqtest::ExportRow& changes = {}) {
     vqtest::ExportRow row = {{"Sales Record Number", record},
                              {"User Id", "mugfan"},
                              {"Buyer Full name", "Ann Smith"},
@@ -213,7 +213,7 @@ TEST_F(EbayImportTest, OneLineRecords) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const vqtest::ChannelRunResult result = Import(File({Line("101", c.changes)}), c.options);
+        const vqtest::ChannelRunResult result = Import(File({EbayExportLine("101", c.changes)}), c.options);
         EXPECT_TRUE(result.ok) << result.Log();
         EXPECT_EQ(result.count, 1) << result.Log();
         EXPECT_EQ(OrderRow("101", kEbayOrder), c.order);
@@ -231,26 +231,26 @@ TEST_F(EbayImportTest, OneLineRecords) {
 TEST_F(EbayImportTest, LinesJoinedIntoOrders) {
     // The purchase of the edge case: a summary line, then its two items.
     const std::vector<vqtest::ExportRow> purchase = {
-        Line("1001", {{"Item Number", ""},
-                      {"Item Title", ""},
-                      {"Custom Label", ""},
-                      {"Quantity", "3"},
-                      {"Sale Price", "30.00"},
-                      {"Postage and Packaging", "3.00"},
-                      {"Total Price", "33.00"},
-                      {"Transaction ID", ""}}),
-        Line("1001", {{"Buyer Full name", ""},
-                      {"Item Number", "2001"},
-                      {"Item Title", "Cup"},
-                      {"Custom Label", "CUP"},
-                      {"Quantity", "1"},
-                      {"Sale Price", "10.00"}}),
-        Line("1001", {{"Buyer Full name", ""},
-                      {"Item Number", "2002"},
-                      {"Item Title", "Bowl"},
-                      {"Custom Label", "BOWL"},
-                      {"Quantity", "2"},
-                      {"Sale Price", "10.00"}}),
+        EbayExportLine("1001", {{"Item Number", ""},
+                                {"Item Title", ""},
+                                {"Custom Label", ""},
+                                {"Quantity", "3"},
+                                {"Sale Price", "30.00"},
+                                {"Postage and Packaging", "3.00"},
+                                {"Total Price", "33.00"},
+                                {"Transaction ID", ""}}),
+        EbayExportLine("1001", {{"Buyer Full name", ""},
+                                {"Item Number", "2001"},
+                                {"Item Title", "Cup"},
+                                {"Custom Label", "CUP"},
+                                {"Quantity", "1"},
+                                {"Sale Price", "10.00"}}),
+        EbayExportLine("1001", {{"Buyer Full name", ""},
+                                {"Item Number", "2002"},
+                                {"Item Title", "Bowl"},
+                                {"Custom Label", "BOWL"},
+                                {"Quantity", "2"},
+                                {"Sale Price", "10.00"}}),
     };
     {
         SCOPED_TRACE("a summary-headed purchase");
@@ -266,8 +266,9 @@ TEST_F(EbayImportTest, LinesJoinedIntoOrders) {
         // Records that atol would read as 24 and as 0 are each an order of their own.
         SCOPED_TRACE("records told by their text");
         const vqtest::ChannelRunResult result =
-            Import(File({Line("24-07558-27052"), Line("24-07558-27053", {{"Buyer Full name", "Bob Jones"}}),
-                         Line("X1"), Line("X2", {{"Buyer Full name", "Cat Brown"}})}));
+            Import(File({EbayExportLine("24-07558-27052"),
+                         EbayExportLine("24-07558-27053", {{"Buyer Full name", "Bob Jones"}}),
+                         EbayExportLine("X1"), EbayExportLine("X2", {{"Buyer Full name", "Cat Brown"}})}));
         EXPECT_EQ(result.count, 4) << result.Log();
         EXPECT_EQ(StoredOrders(), "24-07558-27052,24-07558-27053,X1,X2");
         EXPECT_EQ(CustomerRow("24-07558-27053", 0, "sName"), "Bob Jones");
@@ -277,12 +278,13 @@ TEST_F(EbayImportTest, LinesJoinedIntoOrders) {
         // Our choice: such a line gives no item fields at all, so the items after it stay whole.
         SCOPED_TRACE("a continuation line without an item number");
         const vqtest::ChannelRunResult result = Import(File(
-            {Line(
+            {EbayExportLine(
                  "501",
                  {{"Item Number", ""}, {"Quantity", "3"}, {"Sale Price", "15.00"}, {"Total Price", "16.00"}}),
-             Line("501", {{"Quantity", "2"}}),
-             Line("501", {{"Item Number", ""}, {"Item Title", "Stray"}, {"Custom Label", "STRAY"}}),
-             Line("501", {{"Item Number", "3333"}, {"Item Title", "Plate"}, {"Custom Label", "PLATE"}})}));
+             EbayExportLine("501", {{"Quantity", "2"}}),
+             EbayExportLine("501", {{"Item Number", ""}, {"Item Title", "Stray"}, {"Custom Label", "STRAY"}}),
+             EbayExportLine("501",
+                            {{"Item Number", "3333"}, {"Item Title", "Plate"}, {"Custom Label", "PLATE"}})}));
         EXPECT_EQ(result.count, 1) << result.Log();
         EXPECT_EQ(LineRows("501", "sItemID|sItemTitle|sSKU|nQty|dTotal"),
                   (std::vector<std::string>{"1111|Mug|MUG-1|2|10.00", "3333|Plate|PLATE|1|5.00"}));
@@ -293,9 +295,10 @@ TEST_F(EbayImportTest, LinesJoinedIntoOrders) {
         Setting("EbayCustomFieldValue", 5);
         Setting("EbayStoreCurrency", 1);
         Setting("EbayStoreCurrencyID", 9);
-        const vqtest::ChannelRunResult result = Import(
-            File({Line("601"), Line("601", {{"Custom Label", "B"}}), Line("601", {{"Custom Label", "C"}}),
-                  Line("602", {{"Custom Label", "D"}, {"Sale Price", "AU $5.00"}})}));
+        const vqtest::ChannelRunResult result =
+            Import(File({EbayExportLine("601"), EbayExportLine("601", {{"Custom Label", "B"}}),
+                         EbayExportLine("601", {{"Custom Label", "C"}}),
+                         EbayExportLine("602", {{"Custom Label", "D"}, {"Sale Price", "AU $5.00"}})}));
         EbayImportSettings().Save(0, {});
         EXPECT_EQ(result.count, 2) << result.Log();
         EXPECT_EQ(CustomValue("601", 5) + "|" + CustomValue("601", 6) + "|" + CustomValue("601", 7) + "|" +
@@ -312,7 +315,8 @@ TEST_F(EbayImportTest, LinesJoinedIntoOrders) {
 TEST_F(EbayImportTest, TrailerSellerAndPayment) {
     const std::string trailer = "\r\n2 record(s) downloaded,from 01-Mar-12 to 10-Mar-12\r\n" +
                                 std::string(35, ';') + "\r\nSeller ID: shop seller \r\n";
-    const std::vector<vqtest::ExportRow> rows = {Line("1"), Line("2", {{"Paid on Date", ""}})};
+    const std::vector<vqtest::ExportRow> rows = {EbayExportLine("1"),
+                                                 EbayExportLine("2", {{"Paid on Date", ""}})};
     {
         SCOPED_TRACE("trailer lines dropped and counted");
         const vqtest::ChannelRunResult result = Import(File(rows, trailer));
@@ -338,7 +342,7 @@ TEST_F(EbayImportTest, TrailerSellerAndPayment) {
         Import(File(rows, trailer));
         EXPECT_EQ(StoredOrders(), "1-shop seller,2-shop seller");
         EXPECT_EQ(OrderRow("1-shop seller", "sInvoiceNumber"), "1-shop seller");
-        Import(File({Line("3", {{"Invoice number", "INV-3"}})}));
+        Import(File({EbayExportLine("3", {{"Invoice number", "INV-3"}})}));
         EbayImportSettings().Save(0, {});
         EXPECT_EQ(StoredOrders(), "3-mugfan");
         EXPECT_EQ(OrderRow("3-mugfan", "sInvoiceNumber|sListedOn"), "INV-3|eBay");
@@ -606,7 +610,7 @@ TEST_F(EbayImportTest, DownloadedOrdersFilesReadBack) {
 TEST_F(EbayImportTest, QuotesColumnsAndLongOrders) {
     // eBay quotes every field; a quote inside a title that the file did not double ends the
     // title early unless protected, and the label takes the rest.
-    const vqtest::ExportRow line = Line("101", {{"Item Title", "Mug 12\", blue"}});
+    const vqtest::ExportRow line = EbayExportLine("101", {{"Item Title", "Mug 12\", blue"}});
     std::string text = vqtest::DelimitedText(kEbayColumns, {}, ',');
     for (size_t i = 0; i < kEbayColumns.size(); ++i) {
         const auto found = line.find(kEbayColumns[i]);
@@ -625,18 +629,19 @@ TEST_F(EbayImportTest, QuotesColumnsAndLongOrders) {
 
     Setting("EbayStoreCurrency", 1);
     Setting("EbayStoreCurrencyID", 51);
-    vqtest::ChannelRunResult result = Import(File({Line("102")}));
+    vqtest::ChannelRunResult result = Import(File({EbayExportLine("102")}));
     EbayImportSettings().Save(0, {});
     EXPECT_EQ(result.count, 1) << result.Log();
     EXPECT_NE(result.Log().find("Custom value column C51 does not exist: GBP not stored"), std::string::npos)
         << result.Log();
 
     // 143 items: the area holds 142; the order keeps them and says so.
-    std::vector<vqtest::ExportRow> rows = {Line(
+    std::vector<vqtest::ExportRow> rows = {EbayExportLine(
         "103",
         {{"Item Number", ""}, {"Quantity", "143"}, {"Sale Price", "143.00"}, {"Total Price", "144.00"}})};
     for (int i = 1; i <= 143; ++i)
-        rows.push_back(Line("103", {{"Item Number", std::to_string(5000 + i)}, {"Sale Price", "1.00"}}));
+        rows.push_back(
+            EbayExportLine("103", {{"Item Number", std::to_string(5000 + i)}, {"Sale Price", "1.00"}}));
     result = Import(File(rows));
     EXPECT_EQ(result.count, 1) << result.Log();
     EXPECT_EQ(CountOf("TOrderLine"), "142");
@@ -653,12 +658,12 @@ TEST_F(EbayImportTest, SettingsAreReadPerImportType) {
     two.settingsNumber = 2;
     added.Save(2, {});
     CRegistryKey().WriteBool(RegKeyOrderProcessing, "\\FNKD", "SettingsUpgraded0", false);
-    Import(File({Line("1")}), two);
+    Import(File({EbayExportLine("1")}), two);
     EXPECT_EQ(StoredOrders(), "1") << "before the upgrade type 2 reads the unnumbered value";
     CRegistryKey().WriteBool(RegKeyOrderProcessing, "\\FNKD", "SettingsUpgraded0", true);
-    Import(File({Line("1")}), two);
+    Import(File({EbayExportLine("1")}), two);
     EXPECT_EQ(StoredOrders(), "1-mugfan");
-    Import(File({Line("1")}));
+    Import(File({EbayExportLine("1")}));
     EXPECT_EQ(StoredOrders(), "1");
 }
 

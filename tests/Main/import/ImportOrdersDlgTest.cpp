@@ -22,7 +22,7 @@ using vqtest::kOrderTypeNames;
 CString Stored(const CString& name, const char* subkey = kImportDlgSubkey) {
     return CRegistryKey().ReadString(RegKeyOrderProcessing, subkey, name, "<missing>");
 }
-void Store(const CString& name, const CString& text) {
+void StoreImportRecord(const CString& name, const CString& text) {
     CRegistryKey().WriteString(RegKeyOrderProcessing, kImportDlgSubkey, name, text);
 }
 CString ValueName(int n) {
@@ -125,9 +125,9 @@ TEST_F(ImportOrdersDlgTest, StoredValuesLoadUpToTheFirstGapWithUniqueSettingsNum
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (int n = 0; n < 6; ++n)
-            Store(ValueName(n), "");
+            StoreImportRecord(ValueName(n), "");
         for (const auto& [n, text] : c.values)
-            Store(ValueName(n), text);
+            StoreImportRecord(ValueName(n), text);
         CImportOrdersDlg dlg(false, nullptr, "My Shop", true, false, "/program");
         EXPECT_EQ(Numbers(dlg), c.numbers);
     }
@@ -181,7 +181,7 @@ TEST_F(ImportOrdersDlgTest, EachStoredFieldIsReadAsItsTypeSays) {
 
 TEST_F(ImportOrdersDlgTest, AtMostOneHundredTypesAreLoadedOrAdded) {
     for (int n = 0; n < 105; ++n)
-        Store(ValueName(n), Record(1, "", n, "T"));
+        StoreImportRecord(ValueName(n), Record(1, "", n, "T"));
     CImportOrdersDlg dlg(false, nullptr, "My Shop", true, false, "/program");
     EXPECT_EQ(dlg.m_Types.count, 100);
     EXPECT_EQ(dlg.m_Types.records[99].m_nSettingsNumber, 99);
@@ -191,10 +191,10 @@ TEST_F(ImportOrdersDlgTest, AtMostOneHundredTypesAreLoadedOrAdded) {
 
 TEST_F(ImportOrdersDlgTest, SavingDropsDeletedTypesAndEmptiesTheValuesLeftOver) {
     CString settings = "[21][ftp.example.com][user][pass]word]";
-    Store(ValueName(0), Record(0, "a.csv", 0, "A"));
-    Store(ValueName(1), Record(0, "b.csv", 1, "B"));
-    Store(ValueName(2), Record(12, "", 2, "Dir"));
-    Store(ValueName(3), Record(6, "", 3, "C"));
+    StoreImportRecord(ValueName(0), Record(0, "a.csv", 0, "A"));
+    StoreImportRecord(ValueName(1), Record(0, "b.csv", 1, "B"));
+    StoreImportRecord(ValueName(2), Record(12, "", 2, "Dir"));
+    StoreImportRecord(ValueName(3), Record(6, "", 3, "C"));
     {
         CImportOrdersDlg dlg(false, nullptr, "My Shop", true, false, "/program");
         ASSERT_EQ(dlg.m_Types.count, 4);
@@ -231,9 +231,9 @@ TEST_F(ImportOrdersDlgTest, NewTypesTakeTheNextSettingsNumber) {
     const Case cases[] = {{{0}, 1}, {{0, 0}, 2}, {{0, 3, 1}, 4}, {{7, 2}, 8}, {{-4}, 1}};
     for (const Case& c : cases) {
         for (int n = 0; n < 4; ++n)
-            Store(ValueName(n), "");
+            StoreImportRecord(ValueName(n), "");
         for (size_t i = 0; i < c.stored.size(); ++i)
-            Store(ValueName(static_cast<int>(i)), Record(1, "", c.stored[i], "T"));
+            StoreImportRecord(ValueName(static_cast<int>(i)), Record(1, "", c.stored[i], "T"));
         CImportOrdersDlg dlg(false, nullptr, "My Shop", true, false, "/program");
         EXPECT_EQ(dlg.NextSettingsNumber(), c.next) << testing::PrintToString(c.stored);
         int added = dlg.AddImportType(3, "Seller", "#x", true);
@@ -242,7 +242,7 @@ TEST_F(ImportOrdersDlgTest, NewTypesTakeTheNextSettingsNumber) {
         EXPECT_TRUE(dlg.m_Types.records[added].m_bActive);
         EXPECT_EQ(dlg.m_Types.records[added].m_tLastImport, CTime(1970, 1, 1, 1, 1, 1));
     }
-    Store(ValueName(0), "");
+    StoreImportRecord(ValueName(0), "");
     CImportOrdersDlg defaults(false, nullptr, "My Shop", true, false, "/program");
     EXPECT_EQ(defaults.NextSettingsNumber(), 13);
 }
@@ -333,7 +333,7 @@ TEST_F(ImportOrdersDlgTest, TypeOptionsComeFromTheNumberedNameThenThePlainOne) {
             Remove(name);
         for (const auto& [name, value] : c.stored)
             CRegistryKey().WriteDword(RegKeyOrderProcessing, kImportDlgSubkey, name, value);
-        Store(ValueName(0), Record(0, "a.csv", c.settingsNumber, "Mine"));
+        StoreImportRecord(ValueName(0), Record(0, "a.csv", c.settingsNumber, "Mine"));
         CImportOrdersDlg dlg(false, nullptr, "My Shop", true, false, "/program");
         dlg.SetUnattended(MakeSiteSession("My Shop"), "Mine [Native File]", false);
         dlg.m_nSelectedType = dlg.FindImportType("Mine [Native File]");
@@ -348,7 +348,7 @@ TEST_F(ImportOrdersDlgTest, TheWindowsChoiceOfNumberDecidesWhatIsLoadedAndSaved)
     key.WriteDouble(RegKeyOrderProcessing, kImportDlgSubkey, "VAT percentage", 17.5);
     key.WriteDouble(RegKeyOrderProcessing, kImportDlgSubkey, "VAT percentage2", 5.0);
     key.WriteDword(RegKeyOrderProcessing, "\\OrderImport", "TaxModel", 1);
-    Store(ValueName(0), Record(0, "a.csv", 2, "Mine"));
+    StoreImportRecord(ValueName(0), Record(0, "a.csv", 2, "Mine"));
 
     // Separate settings off: the plain names, even for a type with its own values.
     CImportOrdersDlg plain(false, nullptr, "My Shop", true, false, "/program");

@@ -786,6 +786,7 @@ protected:
 };
 
 TEST_F(ImportRunFtpTest, FetchedFileIsImportedDeletedAndRemovedFromTheServerWhenAsked) {
+    vqtest::FakeSleep noLogOnPause; // the fetch's second after logging on is not looked at here
     for (bool remove : {true, false}) {
         vqtest::WriteWholeFile(Path("root/in/orders.csv"), NativeOrders({remove ? "R1" : "K1"}));
         Start();
@@ -806,6 +807,7 @@ TEST_F(ImportRunFtpTest, FetchedFileIsImportedDeletedAndRemovedFromTheServerWhen
 }
 
 TEST_F(ImportRunFtpTest, OnlyTheFetchedFileIsRemoved) {
+    vqtest::FakeSleep noLogOnPause; // the fetch's second after logging on is not looked at here
     vqtest::WriteWholeFile(Path("root/in/a.csv"), NativeOrders({"A1"}));
     Start();
     auto dlg = Controller(6, Record(true), "Remote");
@@ -824,6 +826,7 @@ TEST_F(ImportRunFtpTest, OnlyTheFetchedFileIsRemoved) {
 }
 
 TEST_F(ImportRunFtpTest, FailedFetchesEndInRunFailedAndAnEmptyFolderDoesNot) {
+    vqtest::FakeSleep noLogOnPause; // the fetch's second after logging on is not looked at here
     struct Case {
         const char* what;
         const char* password;
@@ -861,6 +864,7 @@ TEST_F(ImportRunFtpTest, FailedFetchesEndInRunFailedAndAnEmptyFolderDoesNot) {
 }
 
 TEST_F(ImportRunFtpTest, OrdersAddedToTheFileAfterItsFetchAreImportedByTheNextRun) {
+    vqtest::FakeSleep noLogOnPause; // the fetch's second after logging on is not looked at here
     const std::string first = NativeOrders({"G1", "G2"});
     const std::string added = NativeOrders({"G3"}).substr(std::string(kNativeHeading).size() + 2);
     vqtest::WriteWholeFile(Path("root/in/orders.csv"), first);
@@ -892,6 +896,7 @@ TEST_F(ImportRunFtpTest, OrdersAddedToTheFileAfterItsFetchAreImportedByTheNextRu
 }
 
 TEST_F(ImportRunFtpTest, AFileThatFailedIsFetchedAgainOnlyOnceItHasChanged) {
+    vqtest::FakeSleep noLogOnPause; // the fetch's second after logging on is not looked at here
     const std::string waiting =
         "FTP: /in/a.csv was not imported before and has not changed since: waiting for a corrected file";
     auto fetches = [&](const std::string& path) {
@@ -959,6 +964,7 @@ TEST_F(ImportRunFtpTest, AFileThatFailedIsFetchedAgainOnlyOnceItHasChanged) {
 
 // A run that finds nothing on the server still gives the waiting orders their steps.
 TEST_F(ImportRunFtpTest, AnEmptyFolderStillTakesUpTheOrdersLeftWaiting) {
+    vqtest::FakeSleep noLogOnPause; // the fetch's second after logging on is not looked at here
     SetShared("OrderProcessingPaid", 1);
     InstallOrderDocumentEngine();
     vqtest::WriteWholeFile(Path("root/in/orders.csv"), NativeOrders({"L1"}));
@@ -996,6 +1002,7 @@ TEST_F(ImportRunFtpTest, FetchThatTimesOutImportsNothing) {
 }
 
 TEST_F(ImportRunFtpTest, FetchedFileThatDoesNotImportIsKeptUnderADatedName) {
+    vqtest::FakeSleep noLogOnPause; // the fetch's second after logging on is not looked at here
     vqtest::WriteWholeFile(Path("root/in/orders.csv"), "Name,Value\r\nx,1\r\ny,2\r\n");
     Start();
     vqtest::FakeClock clock(2024, 3, 1, 9, 30, 5);
@@ -1011,6 +1018,7 @@ TEST_F(ImportRunFtpTest, FetchedFileThatDoesNotImportIsKeptUnderADatedName) {
 // A fetched file with an order that cannot be read whole: its whole orders go in, the run fails
 // naming the order, and the file is kept as it came for a person to mend.
 TEST_F(ImportRunFtpTest, FetchedFileWithAnOrderThatCannotBeReadIsKeptAndTheRunFails) {
+    vqtest::FakeSleep noLogOnPause; // the fetch's second after logging on is not looked at here
     const std::string file = vqtest::FiveWrittenOrders();
     std::string unclosed = file;
     unclosed.replace(unclosed.find(",Ann Buyer 3,"), 13, ",\"Ann Buyer 3,");
@@ -1053,6 +1061,7 @@ TEST_F(ImportRunFtpTest, FetchedFileWithAnOrderThatCannotBeReadIsKeptAndTheRunFa
 // that name (only moving orders between sites copies by number). A "#" text of a type that
 // fetches nothing is a path.
 TEST_F(ImportRunFtpTest, EachKindOfSourceReachesItsStep) {
+    vqtest::FakeSleep noLogOnPause; // the fetch's second after logging on is not looked at here
     Start();
     struct Case {
         const char* what;

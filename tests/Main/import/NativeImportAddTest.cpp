@@ -13,7 +13,7 @@
 
 namespace {
 
-AddedOrderCustomer Customer(const char* name, const char* buyerID) {
+AddedOrderCustomer AddedCustomer(const char* name, const char* buyerID) {
     AddedOrderCustomer customer;
     customer.name = name;
     customer.buyerID = buyerID;
@@ -46,8 +46,8 @@ AddedOrderItem Item(const char* sku, long quantity, double total) {
 
 AddedOrderValues WizardOrder(const char* invoiceNumber) {
     AddedOrderValues values;
-    values.invoice = Customer("Dee O'Neil", "dee");
-    values.delivery = Customer("Sam Smith", "sam");
+    values.invoice = AddedCustomer("Dee O'Neil", "dee");
+    values.delivery = AddedCustomer("Sam Smith", "sam");
     values.invoiceNumber = invoiceNumber;
     values.subTotal = 30;
     values.subTotalTax = 5;

@@ -1,6 +1,7 @@
 #include "Main/import/NativeImportOptions.h"
 
 #include "Common/Settings/RegistryKey.h"
+#include "NativeImportFixture.h"
 #include "support/Sandbox.h"
 #include "support/ScriptedMessageBoxes.h"
 
@@ -25,15 +26,6 @@ void StoreDword(const CString& name, DWORD value) {
 }
 void StoreText(const CString& name, const CString& text) {
     CRegistryKey().WriteString(RegKeyOrderProcessing, kNativeOptionsSubkey, name, text);
-}
-
-std::vector<std::string> Names(const CString& heading, char delimiter) {
-    std::vector<std::string> names;
-    std::string rest = heading.GetString();
-    for (size_t cut; (cut = rest.find(delimiter)) != std::string::npos; rest.erase(0, cut + 1))
-        names.push_back(rest.substr(0, cut));
-    names.push_back(rest);
-    return names;
 }
 
 using NativeImportOptionsTest = vqtest::SandboxTest;
@@ -195,7 +187,7 @@ TEST(ShopFormatPresetTest, HeadersHoldTheirShopsColumnNames) {
     for (const Row& row : rows) {
         const ShopFormatPreset& preset = GetShopFormatPreset(row.format);
         EXPECT_STREQ(preset.name, row.name);
-        std::vector<std::string> names = Names(preset.heading, row.delimiter);
+        std::vector<std::string> names = vqtest::HeadingNames(preset.heading, row.delimiter);
         ASSERT_EQ(names.size(), row.count) << row.name;
         EXPECT_EQ(names.front(), row.first) << row.name;
         EXPECT_EQ(names.back(), row.last) << row.name;
@@ -203,7 +195,8 @@ TEST(ShopFormatPresetTest, HeadersHoldTheirShopsColumnNames) {
     // The storefront's header is one column to a semicolon: a comma would split a name.
     EXPECT_EQ(GetShopFormatPreset(kFormatStorefrontOnline).heading.Find(','), -1);
 
-    std::vector<std::string> pinnacle = Names(GetShopFormatPreset(kFormatPinnacleCart).heading, ',');
+    std::vector<std::string> pinnacle =
+        vqtest::HeadingNames(GetShopFormatPreset(kFormatPinnacleCart).heading, ',');
     EXPECT_EQ(pinnacle[35], "Item weight");
     EXPECT_EQ(pinnacle[36], "Custom:Entered val. 1");
     EXPECT_EQ(pinnacle[45], "Custom:Entered val. 10");

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+// The file's own namespace: its using-directive must not reach the other files of its unit.
+namespace order_list_criteria_test {
 
 using namespace OrderListCriteria;
 
@@ -131,10 +133,6 @@ TEST(OrderListCriteriaTest, DateCodesAsStoredRanges) {
     EXPECT_EQ(DateRange(25, COleDateTime(2027, 1, 5, 0, 0, 0), first, second)->strFrom, "2026/12/01 00:00");
 }
 
-} // namespace
-
-namespace {
-
 TEST(OrderListCellFilterTest, TakesTheCriterionAndValueFromTheCell) {
     CViewField date(5, "Order Date", 1, 100, "", 2, 1, 1, 0, false, false, 100);
     CViewField money(55, "Grand Total", 3, 100, "", 15, 1, 6, 0, false, false, 100);
@@ -180,4 +178,5 @@ TEST(OrderListCellFilterTest, TakesTheCriterionAndValueFromTheCell) {
     EXPECT_EQ(filter.Text.value_or(""), "O'Hara_100%");
 }
 
+} // namespace order_list_criteria_test
 } // namespace

@@ -13,6 +13,8 @@
 #include <set>
 
 namespace {
+// The file's own namespace: its using-directive must not reach the other files of its unit.
+namespace order_list_fill_test {
 
 using namespace OrderListCriteria;
 
@@ -312,4 +314,5 @@ TEST(OrderListEscapeLike, EscapesTheWildcardsAndItsOwnEscape) {
     EXPECT_EQ(COrderListFill::EscapeLike("plain"), "plain");
 }
 
+} // namespace order_list_fill_test
 } // namespace

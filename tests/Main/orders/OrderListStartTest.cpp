@@ -9,6 +9,8 @@
 #include <set>
 
 namespace {
+// The file's own namespace: its using-directive must not reach the other files of its unit.
+namespace order_list_start_test {
 
 using namespace OrderListStart;
 
@@ -91,4 +93,5 @@ TEST(OrderListStartTest, ColourCommandTouchesOnlyRowsWithAKey) {
               "UPDATE [TOrder] SET nColourSeq = -1 where [nOrderSeq] in (12,40)");
 }
 
+} // namespace order_list_start_test
 } // namespace

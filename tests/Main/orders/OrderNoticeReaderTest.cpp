@@ -11,6 +11,8 @@
 #include <mutex>
 
 namespace {
+// The file's own namespace: its using-directive must not reach the other files of its unit.
+namespace order_notice_test {
 
 using namespace OrderNotices;
 
@@ -155,4 +157,5 @@ TEST_F(OrderNoticeFilesTest, UserMessagesOnlyForThisComputerExactly) {
     EXPECT_EQ(TakeUserMessages(Folder().c_str(), "OFFICE").size(), 1u);
 }
 
+} // namespace order_notice_test
 } // namespace

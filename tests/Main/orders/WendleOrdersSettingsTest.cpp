@@ -213,7 +213,7 @@ const std::vector<SettingCase>& SettingCases() {
     return cases;
 }
 
-void Store(CRegistryKey& registry, const SettingCase& row, const std::string& value) {
+void StoreSettingValue(CRegistryKey& registry, const SettingCase& row, const std::string& value) {
     if (row.kind == Kind::Text)
         registry.WriteString(RegKeyOrderProcessing, "", row.name, value.c_str());
     else
@@ -252,7 +252,7 @@ TEST_F(WendleOrdersSettingsTest, AnEmptyRegistryLoadsEveryDefault) {
 
 TEST_F(WendleOrdersSettingsTest, StoredValuesLoadAndMinus99ReadsAsTheDefault) {
     for (const SettingCase& row : SettingCases())
-        Store(registry, row, row.storedValue);
+        StoreSettingValue(registry, row, row.storedValue);
     // Markers set, so the stored mask loads as it is.
     registry.WriteLong(RegKeyOrderProcessing, "", "FeatureUpgrade1", 1);
     registry.WriteLong(RegKeyOrderProcessing, "", "FeatureUpgrade2", 1);

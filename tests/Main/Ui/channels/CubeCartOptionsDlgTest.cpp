@@ -43,7 +43,7 @@ struct CubeCartValues {
     bool qty;
 };
 
-void Store(const CubeCartValues& v, long number) {
+void StoreCubeCartValues(const CubeCartValues& v, long number) {
     CRegistryKey key;
     auto name = [&](const char* value) { return AppendIndexIfAbove(value, number, 0); };
     key.WriteLong(RegKeyOrderProcessing, "\\FNKD", name("CubeCartSplitVAT"), v.split);
@@ -126,9 +126,9 @@ TEST_F(CubeCartOptionsDlgTest, OpensWithWhatTheImporterReadsAndStoresWhatItReads
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         StoreFlag("SettingsUpgraded4", c.upgraded);
-        Store(shared, 0);
+        StoreCubeCartValues(shared, 0);
         if (c.number > 0)
-            Store(own, c.number);
+            StoreCubeCartValues(own, c.number);
         const std::string before = ImporterReads(true, c.number);
         const std::string unnumberedBefore = ImporterReads(true, 0);
 
@@ -180,7 +180,7 @@ TEST_F(CubeCartOptionsDlgTest, FirstSaveKeepsEveryNativeAndCubeCartTypesOptions)
     CRegistryKey().WriteString(RegKeyOrderProcessing, "\\FNKD", "NANativeVatCountryCodes", "Belgium,Malta");
     CRegistryKey().WriteString(RegKeyOrderProcessing, "\\FNKD", "NANativeImportNewHeading",
                                "Order ID,NA,SKU");
-    Store({true, "Cyprus", true, "Sark", true}, 0);
+    StoreCubeCartValues({true, "Cyprus", true, "Sark", true}, 0);
 
     CImportOrdersDlg controller(false, nullptr, "My Shop", false, false, ProgramFolder().c_str());
     controller.m_Types.count = 0;
@@ -222,7 +222,7 @@ TEST_F(CubeCartOptionsDlgTest, FirstSaveKeepsEveryNativeAndCubeCartTypesOptions)
 
     // Once the numbered names are in use a save carries nothing again.
     CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\FNKD", "NANativeSplitVAT", 0);
-    Store({false, "Cyprus", false, "Sark", false}, 0);
+    StoreCubeCartValues({false, "Cyprus", false, "Sark", false}, 0);
     EXPECT_EQ(OpenAndConfirm(true, 2, sharers, [](CWnd&) {}), IDOK);
     EXPECT_EQ(ImporterReads(false, 3), importerBefore[1]);
     EXPECT_EQ(ImporterReads(true, 4), importerBefore[3]);
