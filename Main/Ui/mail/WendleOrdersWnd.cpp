@@ -856,11 +856,22 @@ bool CWendleOrdersWnd::FindViewField(long id, long& filterType, CString& valueTe
     return false;
 }
 
+long CWendleOrdersWnd::SelectedFilterFieldId() {
+    const int selected = m_cbFilterField.GetCurSel();
+    return selected >= 0 ? static_cast<long>(m_cbFilterField.GetItemData(selected)) : 0;
+}
+
+CViewField* CWendleOrdersWnd::SelectedFilterField(long& filterType) {
+    long criterion = 0;
+    CString valueText;
+    CViewField* field = nullptr;
+    return FindViewField(SelectedFilterFieldId(), filterType, valueText, criterion, &field) ? field : nullptr;
+}
+
 void CWendleOrdersWnd::OnFilterFieldChange() {
     RunReported(kWendleOrdersTitle, [&] {
         CBaseWendleOrders& list = m_orders.GetOrderList();
-        const int selected = m_cbFilterField.GetCurSel();
-        const long id = selected >= 0 ? static_cast<long>(m_cbFilterField.GetItemData(selected)) : 0;
+        const long id = SelectedFilterFieldId();
         list.m_ViewRecords.at(static_cast<size_t>(list.m_nCurrentView)).ViewID = id;
         m_cbFilterCriteria.ResetContent();
         m_cbFilterValue.ResetContent();
@@ -889,12 +900,9 @@ void CWendleOrdersWnd::OnFilterFieldChange() {
 
 void CWendleOrdersWnd::FillFilterValueHistory() {
     RunReported(kWendleOrdersTitle, [&] {
-        const int selected = m_cbFilterField.GetCurSel();
-        const long id = selected >= 0 ? static_cast<long>(m_cbFilterField.GetItemData(selected)) : 0;
-        long filterType = 0, criterion = 0;
-        CString valueText;
-        CViewField* field = nullptr;
-        if (!FindViewField(id, filterType, valueText, criterion, &field))
+        long filterType = 0;
+        CViewField* field = SelectedFilterField(filterType);
+        if (!field)
             return;
         for (int i = 0; i < field->m_arrRememberedValues.GetSize(); ++i)
             m_cbFilterValue.AddString(field->m_arrRememberedValues[i]);
@@ -906,12 +914,8 @@ void CWendleOrdersWnd::FillFilterValueHistory() {
 
 void CWendleOrdersWnd::OnFilterCriteriaChange() {
     RunReported(kWendleOrdersTitle, [&] {
-        const int selected = m_cbFilterField.GetCurSel();
-        const long id = selected >= 0 ? static_cast<long>(m_cbFilterField.GetItemData(selected)) : 0;
-        long filterType = 0, criterion = 0;
-        CString valueText;
-        CViewField* field = nullptr;
-        if (FindViewField(id, filterType, valueText, criterion, &field)) {
+        long filterType = 0;
+        if (CViewField* field = SelectedFilterField(filterType)) {
             field->m_nViewCriteria[static_cast<size_t>(m_orders.GetOrderList().m_nCurrentView)] =
                 m_cbFilterCriteria.GetCurSel();
             field->m_bChanged = true;
@@ -923,12 +927,9 @@ void CWendleOrdersWnd::OnFilterCriteriaChange() {
 void CWendleOrdersWnd::OnFilterValueKillFocus() {
     RunReported(kWendleOrdersTitle, [&] {
         TakeDialogData();
-        const int selected = m_cbFilterField.GetCurSel();
-        const long id = selected >= 0 ? static_cast<long>(m_cbFilterField.GetItemData(selected)) : 0;
-        long filterType = 0, criterion = 0;
-        CString valueText;
-        CViewField* field = nullptr;
-        if (id <= 0 || !FindViewField(id, filterType, valueText, criterion, &field))
+        long filterType = 0;
+        CViewField* field = SelectedFilterFieldId() > 0 ? SelectedFilterField(filterType) : nullptr;
+        if (!field)
             return;
         const CString value = m_orders.GetControls().sFilterValue;
         if (filterType == 1 || filterType == 3) {

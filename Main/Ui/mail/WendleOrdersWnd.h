@@ -117,6 +117,9 @@ public:
     // view.
     bool FindViewField(long id, long& filterType, CString& valueText, long& criterion,
                        CViewField** field = nullptr) const;
+    // The field chosen in the filter-field list (0 or null when none) and its filter type.
+    long SelectedFilterFieldId();
+    CViewField* SelectedFilterField(long& filterType);
     void OnFilterFieldChange();
     void OnFilterCriteriaChange();
     // A typed value of a text or number field is remembered (25 at most, the oldest going first).

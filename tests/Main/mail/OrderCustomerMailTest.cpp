@@ -2,6 +2,7 @@
 // mail to the order's customer, and the memo question only where the template notes the memo.
 #include "Main/orders/OrderCustomerMail.h"
 
+#include "../orders/CustomerMailSite.h"
 #include "../orders/WendleOrdersTestSupport.h"
 #include "Common/Settings/EmailSetup.h"
 #include "Common/Settings/LogFile.h"
@@ -28,10 +29,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class OrderCustomerMailTest : public vqtest::SiteDatabaseTest {
+class OrderCustomerMailTest : public vqtest::CustomerMailSite {
 protected:
     void SetUp() override {
-        SiteDatabaseTest::SetUp();
+        CustomerMailSite::SetUp();
         if (!vqtest::LoopbackServer::SmtpAvailable())
             GTEST_SKIP() << "aiosmtpd is not installed";
         vqtest::ResetOrderWindowGlobals();
@@ -39,55 +40,7 @@ protected:
         CRegistryKey().WriteLong(RegKeyOrderProcessing, "", "Use Local Sites", 1);
         InstallOrderDocumentEngine();
         InstallOrderMail();
-        vqtest::WriteWholeFile(ProgramFolder() + "/Message.txt",
-                               "Dear [%INV_CUST_NAME%],\r\nit is on its way.");
-        Exec("INSERT INTO TCustomer (nCustSeq, nType, nState, sName, sEmail, sBuyerID, sAddress1, sCountry) "
-             "VALUES (10, 0, 0, 'Ann Buyer', 'ann@example.com', 'ann1', '1 Road', 'United Kingdom')");
-        Exec("INSERT INTO TCustomer (nCustSeq, nType, nState, sName, sEmail, sBuyerID, sAddress1, sCountry) "
-             "VALUES (11, 1, 0, 'Dan Delivery', 'dan@example.com', 'dan1', '2 Road', 'United Kingdom')");
-        Exec(
-            "INSERT INTO TOrder (nOrderSeq, nInvoiceSeq, nDeliverySeq, nState, sSalesSource, sSalesNum, "
-            "dGrandTotal, sCurrency, nOrderType, nInvoiceStatus, nPackingListStatus, nPurchaseOrderStatus, "
-            "nPaymentStatus, nShippedStatus, bEmailSent, mNotes) VALUES (4, 10, 11, 0, '', 'S-4', 10, 'GBP', "
-            "0, 0, 0, 0, 0, 0, 0, 'Rang')");
-        Exec("INSERT INTO TOrderLine (nOrderSeq, nOrderLineSeq, sItemTitle, sItemID, sSKU, nQty, dPrice, "
-             "dTax, "
-             "dTotal, nShipped) VALUES (4, 40, 'Item', 'I1', 'P1', 1, 5, 0, 5, 1)");
-
-        fs::create_directories(Path("mail"));
-        vqtest::SmtpServerOptions options;
-        options.mailFolder = Path("mail");
-        options.commandLog = Path("mail/commands.log");
-        server = vqtest::StartSmtpServer(options);
-        CEmailSetup setup(RegKeyOrderProcessing, "", false);
-        setup.m_nEmailType = CEmailSetup::kSmtp;
-        setup.m_strHost = "127.0.0.1";
-        setup.m_nPort = static_cast<short>(server->Port());
-        setup.m_strSenderName = "Quarrow Shop";
-        setup.m_strReplyAddress = "shop@example.com";
-        setup.m_bNeedUserName = FALSE;
-        setup.m_nSmtpTimeout = 2;
-        ASSERT_TRUE(setup.Save());
-
-        // Template 0 writes nothing into the memo; template 1 adds a note once sent.
-        CEmailCustomersPage page;
-        page.m_nTemplates = 0;
-        EmailTemplateRecord plain;
-        plain.Name = "Dispatched";
-        plain.Subject = "Order [%ORD_NUM%]";
-        plain.MessageFile = (ProgramFolder() + "/Message.txt").c_str();
-        page.AddTemplate(plain);
-        EmailTemplateRecord noting = plain;
-        noting.Name = "Dispatched, noted";
-        noting.AddToMemo = true;
-        noting.AddToMemoText = "Dispatch mail sent";
-        page.AddTemplate(noting);
-        page.m_bConfirm = FALSE;
-        page.SaveTemplates();
-
-        window = std::make_unique<CWendleOrdersDlg>();
-        window->LoadSettings(0);
-        window->SetSilent(true);
+        SeedCustomerMailSite();
     }
     void TearDown() override {
         SetOrderDocumentService(nullptr);
@@ -97,7 +50,7 @@ protected:
         server.reset();
         listBox.reset();
         vqtest::ResetOrderWindowGlobals();
-        SiteDatabaseTest::TearDown();
+        CustomerMailSite::TearDown();
     }
     std::vector<std::string> Mails() const {
         std::vector<std::string> mails;
@@ -130,8 +83,6 @@ protected:
     vqtest::FakeClock clock{2026, 5, 6, 9, 30};
     CMemoryListBox list;
     std::optional<CLogFile::ScopedListBox> listBox;
-    std::unique_ptr<vqtest::LoopbackServer> server;
-    std::unique_ptr<CWendleOrdersDlg> window;
     std::optional<bool> saved;
 };
 
