@@ -622,6 +622,10 @@ void CWendleOrdersDlg::PrintPackingLists() {
     PrintDocuments(false, kDocumentsPrint);
 }
 
+void CWendleOrdersDlg::EmailTickedOrders() {
+    ProcessDocuments(7, "", "", m_DocumentChoice.nEmailTemplate);
+}
+
 void CWendleOrdersDlg::PrintInvoicesMode2() {
     PrintDocuments(true, kDocumentsOpen);
 }

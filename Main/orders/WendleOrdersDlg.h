@@ -132,6 +132,8 @@ public:
     void PrintInvoicesMode2();
     void PrintPackingListsMode2();
     void PrintPickingList();
+    // Sends the chosen customer e-mail template to the customers of the ticked orders.
+    void EmailTickedOrders();
     void FormatAddresses();
     // Hands a run to the document engine service.
     void ProcessDocuments(int mode, const CString& condition, const CString& orderIds, long focused);

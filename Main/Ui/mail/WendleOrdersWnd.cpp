@@ -112,6 +112,10 @@ CWendleOrdersWnd::CWendleOrdersWnd(CWendleOrdersDlg& orders, CWnd* parent)
     On(BN_CLICKED, IDC_ORDERS_PRINT_INVOICES, [this] { m_orders.PrintInvoices(); });
     On(BN_CLICKED, IDC_ORDERS_PRINT_PACKING_LISTS, [this] { m_orders.PrintPackingLists(); });
     On(BN_CLICKED, IDC_ORDERS_TRACK, [this] { m_orders.CreateTrackingDetails(); });
+    On(BN_CLICKED, IDC_ORDERS_EMAIL, [this] {
+        TakeDialogData();
+        m_orders.EmailTickedOrders();
+    });
     On(BN_CLICKED, IDC_ORDERS_TICK_ALL, [this] {
         TakeDialogData();
         if (m_orders.GetControls().bTickAll)

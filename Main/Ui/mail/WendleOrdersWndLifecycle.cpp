@@ -127,9 +127,7 @@ public:
         m_orders.SetDocumentChoice(choice);
     }
     // The document engine's mail run over the ticked orders.
-    void EmailTickedOrders() override {
-        m_orders.ProcessDocuments(7, "", "", m_orders.GetDocumentChoice().nEmailTemplate);
-    }
+    void EmailTickedOrders() override { m_orders.EmailTickedOrders(); }
     void PrintInvoices() override { m_orders.PrintInvoices(); }
     void ShipOrders() override { m_orders.ShipOrders(); }
     void EndWindow(int result) override { m_window.EndDialog(result); }

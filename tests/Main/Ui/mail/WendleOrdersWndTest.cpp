@@ -46,15 +46,19 @@ bool WindowShown(const char* title) {
 // Notes the document choice of each run and whether the progress window was up meanwhile.
 class RecordingDocumentChoices : public COrderDocumentService {
 public:
-    void ProcessDocuments(CWendleOrdersDlg& window, int mode, const CString&, const CString&, long) override {
+    void ProcessDocuments(CWendleOrdersDlg& window, int mode, const CString&, const CString&,
+                          long focused) override {
         CString ids, condition;
         window.GetDocumentOrderIds("", condition, ids, mode);
         runs.push_back(std::to_string(mode) +
                        (window.GetDocumentChoice().bDocInvoice ? " invoices " : " packing lists ") +
                        ids.str() + (WindowShown("Fennick Order Processing") ? " with progress" : ""));
+        focusedValues.push_back(focused);
     }
     void LoadMacros(CWendleOrdersDlg&) override {}
     std::vector<std::string> runs;
+    // The last argument of each run: an e-mail run's template.
+    std::vector<long> focusedValues;
 };
 
 class WendleOrdersWndTest : public vqtest::SiteDatabaseTest {
@@ -421,6 +425,27 @@ TEST_F(WendleOrdersWndTest, PrintingFromTheWindowShowsProgressWhileTheEngineRuns
     EXPECT_EQ(documents.runs,
               (std::vector<std::string>{"1 invoices 2 with progress", "1 packing lists 2 with progress",
                                         "1 invoices 1,3", "2 invoices 2"}));
+}
+
+TEST_F(WendleOrdersWndTest, EmailButtonSendsTheChosenTemplateToTheTickedOrdersOnly) {
+    RecordingDocumentChoices documents;
+    SetOrderDocumentService(&documents);
+    Open();
+    AddRow(2, -1, 9, 0);
+    AddRow(3, -1, 9, 0);
+    AddRow(4, -1, 9, 0);
+    window->SetRowTicked(0, true);
+    window->SetRowTicked(2, true);
+    orders->UpdateActionButtons();
+    window->m_cbEmailTemplate.ResetContent();
+    for (const char* name : {"Dispatched", "Thank you"})
+        window->m_cbEmailTemplate.AddString(name);
+    window->m_cbEmailTemplate.SetCurSel(1);
+    Click(IDC_ORDERS_EMAIL);
+    ASSERT_EQ(documents.runs.size(), 1u);
+    EXPECT_EQ(documents.runs[0].substr(0, 2), "7 ");
+    EXPECT_NE(documents.runs[0].find("2,4"), std::string::npos) << documents.runs[0];
+    EXPECT_EQ(documents.focusedValues, std::vector<long>{1});
 }
 
 TEST_F(WendleOrdersWndTest, DocumentRunShowsItsProgressInTheStatusLineAndNoMessageBox) {
