@@ -892,6 +892,22 @@ TEST_F(OrderListWndSiteCommandsTest, DeleteAsksThenMarksTheTickedOrdersAndTheirR
         EXPECT_EQ(window->GetRowData(row)->m_nImage, order == 3 || order == 5 ? 2 : 0) << order;
     }
 
+    // The list shows what the display options ask for: the newest one of the deleted orders.
+    COrderListSettings display = orders->GetListSettings();
+    display.nDisplayDeletedOptions = 2;
+    display.bShowTopOrdersOn = true;
+    display.nShowTopOrders = 1;
+    orders->SetListSettings(display);
+    orders->RefreshOrderList(false, false, nullptr);
+    vqtest::ProcessPendingEvents();
+    ASSERT_EQ(window->GetRowCount(), 1);
+    EXPECT_EQ(window->GetRowData(0)->m_nOrderSeq, 5);
+    display.bShowTopOrdersOn = false;
+    orders->SetListSettings(display);
+    orders->RefreshOrderList(false, false, nullptr);
+    vqtest::ProcessPendingEvents();
+    EXPECT_EQ(window->GetRowCount(), 2);
+
     // Clicked on a deleted order's row, the command undeletes the ticked ones.
     orders->UntickAllOrders();
     TickOrders({3});
@@ -899,6 +915,11 @@ TEST_F(OrderListWndSiteCommandsTest, DeleteAsksThenMarksTheTickedOrdersAndTheirR
     press(rowOf(3));
     EXPECT_EQ(boxes.Shown().back().text, "Are you sure you want to undelete the selected orders?");
     EXPECT_EQ(deletedOrders(), "5");
+    EXPECT_EQ(window->GetRowCount(), 1);
+    display.nDisplayDeletedOptions = 1;
+    orders->SetListSettings(display);
+    orders->RefreshOrderList(false, false, nullptr);
+    vqtest::ProcessPendingEvents();
 
     // With the purge on, deleting removes every deleted order with its lines.
     COrderOtherSettings other = orders->GetOtherSettings();
