@@ -32,12 +32,16 @@ constexpr const char* kProducts = " LEFT JOIN TProductMain ON TProductMain.nID =
                                   " LEFT JOIN TProductMinor ON TProductMinor.nID = TOrderLine.nProductSeq";
 
 // The columns every row starts with, before the view's.
-constexpr int kKeyColumns = 5;
+constexpr int kKeyColumns = 6;
 
 constexpr const char* kPaid = "(TOrder.nPaymentStatus = 10)";
 constexpr const char* kNotPaid = "(TOrder.nPaymentStatus IS NULL OR TOrder.nPaymentStatus <> 10)";
 constexpr const char* kShipped = "(TOrder.nShippedStatus = 1)";
 constexpr const char* kNotShipped = "(TOrder.nShippedStatus IS NULL OR TOrder.nShippedStatus <> 1)";
+// An order that never had its state written is live.
+constexpr const char* kDeleted = "(TOrder.nState = 1)";
+constexpr const char* kLive = "(TOrder.nState IS NULL OR TOrder.nState <> 1)";
+constexpr const char* kNotRefund = "(TOrder.nOrderType IS NULL OR TOrder.nOrderType <> 1)";
 
 bool Mentions(const CString& sql, const char* table) {
     CString upper = sql;
@@ -282,15 +286,16 @@ OrderListQuery COrderListFill::BuildQuery(const CBaseWendleOrders& list, long vi
 
     CString sql = "SELECT TOrder.nOrderSeq, TOrder.nPaymentStatus, TOrder.nColourSeq, ";
     sql += query.bLineRows ? "TOrderLine.nOrderLineSeq" : "-1";
-    sql += ", TOrder.dGrandTotal";
+    sql += ", TOrder.dGrandTotal, TOrder.nState";
     for (const CViewField* field : query.Columns)
         sql += field->m_strFieldSQL.IsEmpty() ? CString(", NULL") : ", (" + field->m_strFieldSQL + ")";
-    sql += " FROM ";
-    sql += kOrderJoins;
+    CString from = " FROM ";
+    from += kOrderJoins;
     if (needsLines)
-        sql += query.bLineRows ? kEveryLine : kFirstLine;
+        from += query.bLineRows ? kEveryLine : kFirstLine;
     if (needsProducts)
-        sql += kProducts;
+        from += kProducts;
+    sql += from;
 
     ConditionBuilder where(query);
     switch (filter.nRecordType) {
@@ -323,6 +328,22 @@ OrderListQuery COrderListFill::BuildQuery(const CBaseWendleOrders& list, long vi
     }
     if (criterionField)
         AddFieldCriterion(where, *criterionField, filter);
+    if (filter.nDeleted == OrderListFilter::kDeletedHidden)
+        where.Add(kLive);
+    else if (filter.nDeleted == OrderListFilter::kDeletedOnly)
+        where.Add(kDeleted);
+    if (!filter.bRefunds)
+        where.Add(kNotRefund);
+    if (filter.nTopOrders > 0) {
+        // The newest orders among those the conditions so far pass: the same joins and conditions
+        // again, with their values bound a second time.
+        const std::vector<Cell> values = query.Values;
+        CString newest = "TOrder.nOrderSeq IN (SELECT DISTINCT TOrder.nOrderSeq" + from + where.Text() +
+                         " ORDER BY TOrder.nOrderSeq DESC LIMIT ?)";
+        where.Add(newest);
+        where.AddValues(values);
+        where.AddValues({Cell(static_cast<long long>(filter.nTopOrders))});
+    }
     sql += where.Text();
     sql += query.bLineRows ? " ORDER BY TOrder.nOrderSeq, TOrderLine.nOrderLineSeq"
                            : " ORDER BY TOrder.nOrderSeq";
@@ -347,6 +368,8 @@ bool COrderListFill::Fill(CDBAccess& database, const CBaseWendleOrders& list, lo
             row->m_nColour = cells[2].IsEmpty() ? -1 : atol(cells[2]);
             row->m_nOrderLineSeq = cells[3].IsEmpty() ? -1 : atol(cells[3]);
             row->m_bRefund = atof(cells[4]) < 0;
+            if (atol(cells[5]) == 1)
+                row->m_nImage = 2;
             row->m_arrTexts.SetSize(static_cast<int>(columns));
             row->m_arrNumbers.resize(columns);
             for (size_t c = 0; c < columns; ++c) {

@@ -2,7 +2,8 @@
 // The order list's fill: one row per order, or per order line when the view shows line columns,
 // with the view's columns made by each field's "FieldSQL" over the order, its two customers, its
 // custom values and (when needed) its lines and their products. The rows are filtered by record
-// type, shop, the date choice and the one-field criterion. Every value the user typed or chose
+// type, shop, the date choice, the one-field criterion and the display options (deleted orders,
+// refunds, the newest N). A deleted order's row shows image 2. Every value the user typed or chose
 // reaches the statement as a bound value; LIKE patterns have their wildcards escaped, so a typed
 // "%" or "_" finds itself.
 #include "Platform/Afx/String.h"
@@ -51,6 +52,16 @@ struct OrderListFilter {
     long nCode = 0;
     COleDateTime dtFrom;
     COleDateTime dtTo;
+
+    // Deleted orders (nState 1): kDeletedHidden, kDeletedListed or kDeletedOnly.
+    static constexpr long kDeletedHidden = 0;
+    static constexpr long kDeletedListed = 1;
+    static constexpr long kDeletedOnly = 2;
+    long nDeleted = kDeletedListed;
+    // False leaves out refund orders (order type 1).
+    bool bRefunds = true;
+    // Above 0, only that many of the newest orders (highest nOrderSeq) that pass the other filters.
+    long nTopOrders = 0;
 
     // The moment the relative date choices count from.
     COleDateTime dtNow = COleDateTime::GetCurrentTime();

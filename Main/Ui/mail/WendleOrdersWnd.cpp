@@ -550,7 +550,11 @@ OrderListFilter CWendleOrdersWnd::CurrentFilter() {
     // The shop list holds only the listed order types: each entry carries its type.
     const int shop = m_cbShopFilter.GetCurSel();
     filter.nShopType = shop > 0 ? static_cast<long>(m_cbShopFilter.GetItemData(shop)) : 0;
-    filter.nDateColumn = m_orders.GetListSettings().nDateFormatToUse;
+    const COrderListSettings& display = m_orders.GetListSettings();
+    filter.nDateColumn = display.nDateFormatToUse;
+    filter.nDeleted = display.nDisplayDeletedOptions;
+    filter.bRefunds = display.bDisplayOrderRefunds;
+    filter.nTopOrders = display.bShowTopOrdersOn ? display.nShowTopOrders : 0;
     const int dateChoice = m_cbDateChoice.GetCurSel();
     filter.nDateChoice = dateChoice >= 0 ? static_cast<long>(m_cbDateChoice.GetItemData(dateChoice)) : 0;
     // One pair of pickers bounds both the date choice and a date field's criterion.

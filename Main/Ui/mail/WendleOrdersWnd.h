@@ -266,6 +266,9 @@ public:
     void AddViewToQuickExport();
     // A refund order for the clicked row's order, with the options the user gives.
     void OnIssueRefund();
+    // Deletes the ticked orders, or undeletes them when the clicked row is a deleted order's, after
+    // asking; purges the deleted orders when the options say so.
+    void OnDeleteOrders();
     // Commands from the first quick-export command on: export the ticked orders with that view.
     void OnQuickExport(UINT command);
     // The file the last export wrote, empty when it wrote none.

@@ -20,6 +20,7 @@
 #include "Main/orders/ListReportPrinter.h"
 #include "Main/orders/OrderListBatchStart.h"
 #include "Main/orders/OrderListCriteria.h"
+#include "Main/orders/OrderListDelete.h"
 #include "Main/orders/OrderListExport.h"
 #include "Main/orders/OrderListFill.h"
 #include "Main/orders/OrderListFind.h"
@@ -152,6 +153,7 @@ void CWendleOrdersWnd::BindCommands() {
     for (UINT command = ID_ORDERS_ROW_COLOUR_FIRST; command <= kCmRowColourLast; ++command)
         On(BN_CLICKED, static_cast<int>(command), [this, command] { OnSetRowColour(command); });
     On(BN_CLICKED, ID_ORDERS_ISSUE_REFUND, [this] { OnIssueRefund(); });
+    On(BN_CLICKED, IDC_ORDERS_DELETE, [this] { OnDeleteOrders(); });
     On(BN_CLICKED, IDC_ORDERS_FIND, [this] { FindOrders(); });
     On(BN_CLICKED, ID_ORDERS_PRINT_LIST, [this] { PrintOrderList(); });
     On(BN_CLICKED, ID_ORDERS_CUSTOMERS, [this] { OnCustomers(); });
@@ -480,6 +482,35 @@ void CWendleOrdersWnd::OnIssueRefund() {
         note.Format("This is a refund for order %s", salesNum.GetString());
         AppendOrderMemoNote(refund, note, db);
         m_orders.RefreshOrderList(false, false, &db);
+        m_orders.NotifyOrdersChanged();
+    });
+}
+
+// ---- Delete ------------------------------------------------------------------------------------
+
+void CWendleOrdersWnd::OnDeleteOrders() {
+    RunReported(kCmTitle, [&] {
+        CString ids;
+        if (!m_orders.GetSelectedOrderIds(&ids, false, false))
+            return;
+        const std::vector<long> ticked = COrderListDelete::ParseOrderIds(ids);
+        if (ticked.empty())
+            return;
+        // The button reads "Un&Delete Orders" over a deleted order's row: the command follows it.
+        const CListRowData* clicked = GetRowData(static_cast<int>(m_orders.GetControls().nClickedItem));
+        const bool undelete = clicked && clicked->m_nImage == 2;
+        const char* question = undelete ? "Are you sure you want to undelete the selected orders?"
+                                        : "Are you sure you want to delete the selected orders?";
+        if (MessageBoxA(GetSafeHwnd(), question, kCmCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+        CWaitCursor wait;
+        CDBAccess database;
+        if (!database.IsOpen())
+            return;
+        if (!COrderListDelete::SetDeleted(database, ticked, !undelete,
+                                          m_orders.GetOtherSettings().bOtherAutoPurgeOrders))
+            return;
+        m_orders.RefreshOrderList(false, false, &database);
         m_orders.NotifyOrdersChanged();
     });
 }

@@ -234,6 +234,83 @@ TEST_F(OrderListFillTest, OneFieldCriterionByItsCode) {
     }
 }
 
+// Orders n % 7 == 0 deleted, some live ones with their state written as 0 and the rest never
+// written; the even orders are of order type 1, refunds.
+TEST_F(OrderListFillTest, DisplayOptionsPickDeletedRefundsAndTheNewest) {
+    Exec("UPDATE TOrder SET nState = 1 WHERE nOrderSeq % 7 = 0");
+    Exec("UPDATE TOrder SET nState = 0 WHERE nOrderSeq % 7 = 1");
+    struct Case {
+        const char* what;
+        long view;
+        OrderListFilter filter;
+        std::vector<long> keys;
+    };
+    auto filter = [](auto change) {
+        OrderListFilter f;
+        change(f);
+        return f;
+    };
+    const Case cases[] = {
+        {"deleted listed", 0, filter([](OrderListFilter&) {}), Where([](long) { return true; })},
+        {"deleted hidden", 0,
+         filter([](OrderListFilter& f) { f.nDeleted = OrderListFilter::kDeletedHidden; }),
+         Where([](long n) { return n % 7 != 0; })},
+        {"only deleted",
+         0,
+         filter([](OrderListFilter& f) { f.nDeleted = OrderListFilter::kDeletedOnly; }),
+         {7, 14, 21, 28, 35, 42, 49}},
+        {"no refunds", 0, filter([](OrderListFilter& f) { f.bRefunds = false; }),
+         Where([](long n) { return n % 2 != 0; })},
+        {"newest 3", 0, filter([](OrderListFilter& f) { f.nTopOrders = 3; }), {48, 49, 50}},
+        {"newest more than there are", 0, filter([](OrderListFilter& f) { f.nTopOrders = 500; }),
+         Where([](long) { return true; })},
+        {"newest 3 of the deleted non-refunds",
+         0,
+         filter([](OrderListFilter& f) {
+             f.nTopOrders = 3;
+             f.nDeleted = OrderListFilter::kDeletedOnly;
+             f.bRefunds = false;
+         }),
+         {21, 35, 49}},
+        {"newest 4 of the unpaid of shop 2, live",
+         0,
+         filter([](OrderListFilter& f) {
+             f.nTopOrders = 4;
+             f.nRecordType = kRecordsNotPaid;
+             f.nShopType = 2;
+             f.nDeleted = OrderListFilter::kDeletedHidden;
+         }),
+         {37, 41, 43, 47}},
+        // The criterion's bound value must reach both the list and the choice of the newest.
+        {"newest 3 by a typed criterion",
+         0,
+         filter([](OrderListFilter& f) {
+             f.nTopOrders = 3;
+             f.nFieldId = 15;
+             f.nCriterion = kStartingWith;
+             f.strValue = "Buyer 2";
+         }),
+         {27, 28, 29}},
+        // Three orders, not three rows: order 50 has two lines.
+        {"newest 3 as line rows", 1, filter([](OrderListFilter& f) { f.nTopOrders = 3; }), {48, 49, 50, 50}},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(OrderKeys(row.filter, row.view), row.keys) << row.what;
+    EXPECT_TRUE(boxes.Shown().empty()) << (boxes.Shown().empty() ? "" : boxes.Shown().front().text);
+}
+
+TEST_F(OrderListFillTest, DeletedOrdersRowsShowTheDeletedImage) {
+    Exec("UPDATE TOrder SET nState = 1 WHERE nOrderSeq IN (5, 6)");
+    Exec("UPDATE TOrder SET nState = 0 WHERE nOrderSeq = 7");
+    for (long view : {0L, 1L}) {
+        std::vector<std::unique_ptr<CListRowData>> rows;
+        ASSERT_TRUE(COrderListFill::Fill(Db(), list, view, OrderListFilter(), rows));
+        for (const auto& row : rows)
+            EXPECT_EQ(row->m_nImage, row->m_nOrderSeq == 5 || row->m_nOrderSeq == 6 ? 2 : 0)
+                << "order " << row->m_nOrderSeq << " in view " << view;
+    }
+}
+
 TEST_F(OrderListFillTest, HostileValuesAreFoundAsTypedAndChangeNoStatement) {
     struct Case {
         long criterion;

@@ -855,4 +855,90 @@ TEST_F(OrderListWndSiteCommandsTest, QuickExportSwitchesToItsViewExportsItsRowsA
     EXPECT_TRUE(std::filesystem::exists(Path("late.csv")));
 }
 
+TEST_F(OrderListWndSiteCommandsTest, DeleteAsksThenMarksTheTickedOrdersAndTheirRowsUndeleteAndPurge) {
+    OpenOrdersView();
+    auto rowOf = [this](long order) {
+        for (int row = 0; row < window->GetRowCount(); ++row)
+            if (window->GetRowData(row)->m_nOrderSeq == order)
+                return row;
+        return -1;
+    };
+    auto press = [this](int clickedRow) {
+        orders->GetControls().nClickedItem = clickedRow;
+        window->PostCommand(IDC_ORDERS_DELETE);
+        vqtest::ProcessPendingEvents();
+    };
+    auto deletedOrders = [this] {
+        return std::string(
+            Value("SELECT group_concat(nOrderSeq, ' ') FROM (SELECT nOrderSeq FROM TOrder WHERE nState = 1 "
+                  "ORDER BY nOrderSeq)")
+                .GetString());
+    };
+    const std::string lines = Value("SELECT COUNT(*) FROM TOrderLine").GetString();
+
+    // "No" changes nothing; "Yes" marks the two ticked orders and the refill shows them as deleted.
+    TickOrders({3, 5});
+    boxes.Answer(IDNO);
+    press(rowOf(3));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown().back().text, "Are you sure you want to delete the selected orders?");
+    EXPECT_EQ(deletedOrders(), "");
+    boxes.Answer(IDYES);
+    press(rowOf(3));
+    EXPECT_EQ(deletedOrders(), "3 5");
+    ASSERT_EQ(window->GetRowCount(), vqtest::kOrderListSiteOrders) << "deleted orders stay listed";
+    for (int row = 0; row < window->GetRowCount(); ++row) {
+        const long order = window->GetRowData(row)->m_nOrderSeq;
+        EXPECT_EQ(window->GetRowData(row)->m_nImage, order == 3 || order == 5 ? 2 : 0) << order;
+    }
+
+    // The list shows what the display options ask for: the newest one of the deleted orders.
+    COrderListSettings display = orders->GetListSettings();
+    display.nDisplayDeletedOptions = 2;
+    display.bShowTopOrdersOn = true;
+    display.nShowTopOrders = 1;
+    orders->SetListSettings(display);
+    orders->RefreshOrderList(false, false, nullptr);
+    vqtest::ProcessPendingEvents();
+    ASSERT_EQ(window->GetRowCount(), 1);
+    EXPECT_EQ(window->GetRowData(0)->m_nOrderSeq, 5);
+    display.bShowTopOrdersOn = false;
+    orders->SetListSettings(display);
+    orders->RefreshOrderList(false, false, nullptr);
+    vqtest::ProcessPendingEvents();
+    EXPECT_EQ(window->GetRowCount(), 2);
+
+    // Clicked on a deleted order's row, the command undeletes the ticked ones.
+    orders->UntickAllOrders();
+    TickOrders({3});
+    boxes.Answer(IDYES);
+    press(rowOf(3));
+    EXPECT_EQ(boxes.Shown().back().text, "Are you sure you want to undelete the selected orders?");
+    EXPECT_EQ(deletedOrders(), "5");
+    EXPECT_EQ(window->GetRowCount(), 1);
+    display.nDisplayDeletedOptions = 1;
+    orders->SetListSettings(display);
+    orders->RefreshOrderList(false, false, nullptr);
+    vqtest::ProcessPendingEvents();
+
+    // With the purge on, deleting removes every deleted order with its lines.
+    COrderOtherSettings other = orders->GetOtherSettings();
+    other.bOtherAutoPurgeOrders = true;
+    orders->SetOtherSettings(other);
+    orders->UntickAllOrders();
+    TickOrders({7});
+    boxes.Answer(IDYES);
+    press(rowOf(7));
+    EXPECT_EQ(OrderRowCount(), vqtest::kOrderListSiteOrders - 2);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM TOrderLine WHERE nOrderSeq IN (5, 7)"), "0");
+    EXPECT_LT(atol(Value("SELECT COUNT(*) FROM TOrderLine")), atol(lines.c_str()));
+    EXPECT_EQ(window->GetRowCount(), vqtest::kOrderListSiteOrders - 2);
+    EXPECT_EQ(boxes.Shown().size(), 4u);
+
+    // Nothing ticked: no question.
+    orders->UntickAllOrders();
+    press(0);
+    EXPECT_EQ(boxes.Shown().size(), 4u);
+}
+
 } // namespace

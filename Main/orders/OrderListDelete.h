@@ -1,0 +1,23 @@
+#pragma once
+// Deleting and undeleting the ticked orders of the order list. An order is not removed at once:
+// nState 1 marks it deleted (the list can still show it, and undeleting sets 0 again); the purge
+// then removes every order so marked, with the rows of the other tables that belong to it.
+#include "Platform/Afx/String.h"
+
+#include <vector>
+
+class CDBAccess;
+
+class COrderListDelete {
+public:
+    // The order numbers of a comma-separated list as the list's selection gives it; items that are
+    // not whole numbers are left out.
+    static std::vector<long> ParseOrderIds(const CString& orderIds);
+
+    // Marks `orders` deleted (or live again when `deleted` is false) and, when `purge` is set and
+    // orders were deleted, removes every deleted order of the database with its lines, custom
+    // values and waiting order steps; all in one transaction. False, after the connection reported
+    // the failure, when a statement failed: then nothing has changed. False also, with nothing
+    // reported, when the connection is already inside a transaction.
+    static bool SetDeleted(CDBAccess& database, const std::vector<long>& orders, bool deleted, bool purge);
+};
