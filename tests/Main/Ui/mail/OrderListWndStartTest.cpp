@@ -691,10 +691,6 @@ TEST_F(OrderListWndOnDisplayTest, TheWindowShowsTheSitesOrdersAndItsCloseSavesTh
             return where && where->width >= 600;
         });
     ASSERT_NE(main, "") << vqtest::ReadWholeFile(Path("output.txt"));
-    // The rows come with the posted refill after the window maps.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const std::string png = (pictures / "1-order-list.png").string();
-    ASSERT_TRUE(display.Screenshot(png, main));
     const auto where = display.Geometry(main);
     ASSERT_TRUE(where.has_value());
     EXPECT_GE(where->width, 640);
@@ -703,7 +699,16 @@ TEST_F(OrderListWndOnDisplayTest, TheWindowShowsTheSitesOrdersAndItsCloseSavesTh
     // The list's inside in the template's units (7, 95, 626 by 200 of 640 by 400), less its header.
     const vqtest::WindowGeometry list{where->width * 10 / 640, where->height * 110 / 400,
                                       where->width * 600 / 640, where->height * 180 / 400};
-    EXPECT_GE(TextLines(png, list), 8) << "rows of orders in " << png;
+    // The rows come with the posted refill after the window maps: the picture is taken again until
+    // they show, for a loaded machine.
+    const std::string png = (pictures / "1-order-list.png").string();
+    int rows = 0;
+    for (int attempt = 0; attempt < 80 && rows < 8; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        ASSERT_TRUE(display.Screenshot(png, main));
+        rows = TextLines(png, list);
+    }
+    EXPECT_GE(rows, 8) << "rows of orders in " << png;
 
     ASSERT_TRUE(display.TypeKeys(main, "Escape"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
