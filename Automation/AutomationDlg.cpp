@@ -155,11 +155,7 @@ CAutomationDlg::CAutomationDlg(CWnd* parent)
 
 CAutomationDlg::~CAutomationDlg() {
     Shutdown();
-    if (m_bAttached) {
-        g_Log.SetListBox(m_pPreviousBox);
-        g_Log.SetSilent(m_bWasSilent);
-        g_Log.SetListLimit(m_nPreviousLimit);
-    }
+    m_logAttachment.reset();
     if (QWidget* widget = GetWidget(); widget && m_pEvents)
         widget->removeEventFilter(m_pEvents.get());
     // The engine goes before the window it talks to.
@@ -206,10 +202,7 @@ BOOL CAutomationDlg::OnInitDialog() {
 
         // The run log: this window's list, silent (reports become lines), long.
         m_logBox.Attach(m_logList);
-        m_pPreviousBox = g_Log.SetListBox(m_pRunBox.get());
-        m_bWasSilent = g_Log.SetSilent(true);
-        m_nPreviousLimit = g_Log.SetListLimit(LogListLimit);
-        m_bAttached = true;
+        m_logAttachment.emplace(g_Log, m_pRunBox.get(), LogListLimit, true);
 
         // Other programs of a run write into the same list.
         std::shared_ptr<DispatchState> dispatch = m_pDispatch;

@@ -7,6 +7,7 @@
 #include "Automation/RunEngine.h"
 #include "Automation/ScheduleOptions.h"
 #include "Common/Helpers/ScopedValue.h"
+#include "Common/Settings/LogFile.h"
 #include "Common/Ui/LogListBox.h"
 #include "Common/Ui/ResizableDialog.h"
 #include "Platform/Ui/ListBox.h"
@@ -122,10 +123,7 @@ private:
     std::shared_ptr<DispatchState> m_pDispatch;
     std::unique_ptr<CRunListBoxServer> m_pListServer;
     std::unique_ptr<WindowEvents> m_pEvents;
-    CRunListBox* m_pPreviousBox = nullptr;
-    bool m_bWasSilent = false;
-    int m_nPreviousLimit = 0;
-    bool m_bAttached = false;
+    std::optional<CLogListAttachment> m_logAttachment;
     int m_nTrayIndex = -1;
     bool m_bClosing = false;
     bool m_bShutDown = false;

@@ -139,12 +139,7 @@ COrderProcessorDlg::COrderProcessorDlg(const COrderRunOptions& options, CWnd* pa
 COrderProcessorDlg::~COrderProcessorDlg() {
     if (m_bTrayIcon)
         UpdateTrayIcon(NIM_DELETE);
-    if (m_bAttached) {
-        g_Log.ReleaseListBox(&m_logBox);
-        g_Log.SetListBox(m_pPreviousBox);
-        g_Log.SetSilent(m_bWasSilent);
-        g_Log.SetListLimit(m_nPreviousLimit);
-    }
+    m_logAttachment.reset();
     if (QWidget* widget = GetWidget(); widget && m_pEvents)
         widget->removeEventFilter(m_pEvents.get());
 }
@@ -168,10 +163,7 @@ BOOL COrderProcessorDlg::OnInitDialog() {
     RunReported(kTitle, [&] {
         // The run log: this window's list, silent (reports become lines), long.
         m_logBox.Attach(m_logList);
-        m_pPreviousBox = g_Log.SetListBox(&m_logBox);
-        m_bWasSilent = g_Log.SetSilent(true);
-        m_nPreviousLimit = g_Log.SetListLimit(LogListLimit);
-        m_bAttached = true;
+        m_logAttachment.emplace(g_Log, &m_logBox, LogListLimit, true);
 
         if (QWidget* widget = GetWidget()) {
             widget->setWindowIcon(IconOf(LoadIcon(IDI_ORDER_PROCESSOR)));

@@ -5,6 +5,7 @@
 // window and copies the last run's lines to the clipboard. A batch start never opens it: the
 // application runs the mappings once without a window.
 #include "Common/Helpers/ScopedValue.h"
+#include "Common/Settings/LogFile.h"
 #include "Common/Ui/LogListBox.h"
 #include "Common/Ui/ResizableDialog.h"
 #include "OrderProcessor/OrderProcessorSettings.h"
@@ -102,10 +103,7 @@ private:
     CListBox m_logList;
     CLogListBox m_logBox;
     std::unique_ptr<WindowEvents> m_pEvents;
-    CRunListBox* m_pPreviousBox = nullptr;
-    bool m_bWasSilent = false;
-    int m_nPreviousLimit = 0;
-    bool m_bAttached = false;
+    std::optional<CLogListAttachment> m_logAttachment;
     bool m_bTrayIcon = false;
     bool m_bClosing = false;
     bool m_bRunning = false;

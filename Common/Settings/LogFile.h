@@ -12,6 +12,7 @@
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/WinTypes.h"
 
+#include <optional>
 #include <atomic>
 #include <mutex>
 
@@ -149,6 +150,31 @@ public:
 class CLogFile::ScopedForceLogToFile : public ScopedOverride {
 public:
     explicit ScopedForceLogToFile(CLogFile& log) : ScopedOverride(log, OverrideKind::ForceFile) {}
+};
+
+// A window's list box as the run's list while the window lives (for every thread, unlike the
+// scoped overrides): the box, the silence and the line limit that were there come back when it goes.
+class CLogListAttachment {
+public:
+    CLogListAttachment(CLogFile& log, CRunListBox* listBox, int listLimit, std::optional<bool> silent)
+        : m_log(log), m_pPreviousBox(log.SetListBox(listBox)), m_nPreviousLimit(log.SetListLimit(listLimit)) {
+        if (silent)
+            m_bWasSilent = log.SetSilent(*silent);
+    }
+    ~CLogListAttachment() {
+        m_log.SetListBox(m_pPreviousBox);
+        if (m_bWasSilent)
+            m_log.SetSilent(*m_bWasSilent);
+        m_log.SetListLimit(m_nPreviousLimit);
+    }
+    CLogListAttachment(const CLogListAttachment&) = delete;
+    CLogListAttachment& operator=(const CLogListAttachment&) = delete;
+
+private:
+    CLogFile& m_log;
+    CRunListBox* m_pPreviousBox;
+    int m_nPreviousLimit;
+    std::optional<bool> m_bWasSilent;
 };
 
 extern CLogFile g_Log;

@@ -3,6 +3,7 @@
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Orders/ViewField.h"
 #include "Common/Settings/PrivateProfile.h"
+#include "Main/orders/OrderListFill.h"
 
 #include <algorithm>
 #include <unistd.h>
@@ -64,19 +65,6 @@ CString ViewFileFieldSection(long place) {
     return section;
 }
 
-// The fields the view shows, by their place in it.
-std::vector<const CViewField*> ViewColumns(const CBaseWendleOrders& list, long view) {
-    std::vector<const CViewField*> columns;
-    for (const CViewField* field : list.m_arrViewFields) {
-        if (field->m_nViewOrder[view] > 0)
-            columns.push_back(field);
-    }
-    std::stable_sort(columns.begin(), columns.end(), [view](const CViewField* a, const CViewField* b) {
-        return a->m_nViewOrder[view] < b->m_nViewOrder[view];
-    });
-    return columns;
-}
-
 } // namespace
 
 bool Write(const CString& path, const CBaseWendleOrders& list, long view, const CString& viewName) {
@@ -95,7 +83,7 @@ bool Write(const CString& path, const CBaseWendleOrders& list, long view, const 
             ini.WriteString(kDetails, key.name, record.*key.text);
     }
     long place = 0;
-    for (const CViewField* field : ViewColumns(list, view)) {
+    for (const CViewField* field : COrderListFill::ViewColumns(list, view)) {
         const CString section = ViewFileFieldSection(++place);
         ini.WriteString(section, "Name", field->m_strViewNames[view]);
         ini.WriteString(section, "LookupSQL", field->m_strViewValues[view]);

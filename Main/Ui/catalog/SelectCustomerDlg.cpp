@@ -16,6 +16,7 @@
 #include "Main/catalog/CatalogSearch.h"
 #include "Main/catalog/CustomerFile.h"
 #include "Main/catalog/CustomerRules.h"
+#include "Main/orders/OrderListFind.h"
 #include "Platform/Ui/DataExchange.h"
 #include "Platform/Ui/WaitCursor.h"
 #include "Platform/Ui/WinApp.h"
@@ -465,10 +466,7 @@ void CSelectCustomerDlg::OnFind() {
         UpdateData(TRUE);
         if (m_strFindText.IsEmpty())
             return;
-        CString search = m_strFindText;
-        if (search.Left(2) == "!!")
-            search = ReadFileText(search.Mid(2));
-        search.MakeUpper();
+        const CString search = OrderListFind::SearchText(m_strFindText);
         const int count = m_list.GetItemCount();
         const int focused = m_list.GetNextItem(-1, LVNI_FOCUSED);
         const int start = focused < 0 || focused >= count - 1 ? 0 : focused + 1;

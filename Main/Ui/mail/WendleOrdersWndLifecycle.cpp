@@ -147,11 +147,7 @@ public:
         // Help is no longer this window's once it goes.
         if (m_hMainWindow && g_hMainWindow == m_hMainWindow)
             g_hMainWindow = nullptr;
-        if (m_bLogAttached) {
-            g_Log.ReleaseListBox(&m_logBox);
-            g_Log.SetListBox(m_pPreviousBox);
-            g_Log.SetListLimit(m_nPreviousLimit);
-        }
+        m_logAttachment.reset();
         if (QWidget* widget = m_window.GetWidget())
             widget->removeEventFilter(this);
     }
@@ -165,12 +161,10 @@ public:
     void QuietHints(bool quiet) { m_quietHints.emplace(g_bSuppressAssistantMessages, quiet); }
 
     void AttachRunLog() {
-        if (m_bLogAttached || !m_window.m_lbLog.GetSafeHwnd())
+        if (m_logAttachment || !m_window.m_lbLog.GetSafeHwnd())
             return;
         m_logBox.Attach(m_window.m_lbLog);
-        m_pPreviousBox = g_Log.SetListBox(&m_logBox);
-        m_nPreviousLimit = g_Log.SetListLimit(kRunLogLimit);
-        m_bLogAttached = true;
+        m_logAttachment.emplace(g_Log, &m_logBox, kRunLogLimit, std::nullopt);
     }
 
 protected:
@@ -199,9 +193,7 @@ private:
     CWendleOrdersWnd& m_window;
     HWND m_hMainWindow = nullptr;
     CLogListBox m_logBox;
-    CRunListBox* m_pPreviousBox = nullptr;
-    int m_nPreviousLimit = 0;
-    bool m_bLogAttached = false;
+    std::optional<CLogListAttachment> m_logAttachment;
     std::optional<CScopedValue<bool>> m_quietHints;
 };
 
