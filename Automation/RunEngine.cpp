@@ -97,7 +97,11 @@ void CRunEngine::SetRunState(int state) {
                 CString next;
                 long wait = m_Options.PlanNextRun(next);
                 StartTimer(TimerPlannedRun, static_cast<UINT>(wait));
-                status.Format("Next run scheduled for %s", next.GetString());
+                // With no task the plan holds only the midnight look, which means nothing to a user.
+                if (m_Options.m_nTaskCount == 0)
+                    status = "No task yet: add one in Options";
+                else
+                    status.Format("Next run scheduled for %s", next.GetString());
             } else {
                 StopTimer(TimerPlannedRun);
                 status = "Scheduler not running";

@@ -439,17 +439,17 @@ bool BuildEmbeddedQuery(const ValueText& statement, bool bracesToBrackets, Embed
         switch (kind) {
         case SqlTokenKind::Text:
         case SqlTokenKind::DoubleText:
-            query.parameters.push_back(Cell(withData(at + 1, end, s[at], true)));
+            query.parameters.emplace_back(std::in_place_type<std::string>, withData(at + 1, end, s[at], true));
             sql += '?';
             break;
         case SqlTokenKind::Date: {
             std::optional<AccessDate> date = ParseAccessDate(withData(at + 1, end, '#', true));
             if (!date)
                 return false;
-            query.parameters.push_back(Cell(CRecordset::Stamp{
+            query.parameters.emplace_back(std::in_place_type<CRecordset::Stamp>,
                 static_cast<short>(date->year), static_cast<unsigned short>(date->month),
                 static_cast<unsigned short>(date->day), static_cast<unsigned short>(date->hour),
-                static_cast<unsigned short>(date->minute), static_cast<unsigned short>(date->second)}));
+                static_cast<unsigned short>(date->minute), static_cast<unsigned short>(date->second));
             sql += '?';
             break;
         }

@@ -16,7 +16,7 @@ STYLE DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
 CAPTION "Email setup"
 FONT 8, "MS Sans Serif"
 BEGIN
-    AUTORADIOBUTTON "Send emails using default &MAPI client (e.g. Outlook)",IDC_MAIL_SEND_MAPI,7,7,190,10,WS_GROUP | WS_TABSTOP
+    AUTORADIOBUTTON "Send emails using the system's &mail program (sendmail)",IDC_MAIL_SEND_MAPI,7,7,190,10,WS_GROUP | WS_TABSTOP
     AUTORADIOBUTTON "Send emails using a SM&TP server",IDC_MAIL_SEND_SMTP,7,20,190,10
     PUSHBUTTON      "T&est",IDC_MAIL_TEST,200,7,48,14,WS_GROUP
     GROUPBOX        "SMTP settings:",IDC_STATIC,7,33,241,81

@@ -232,7 +232,7 @@ TEST_F(AutomationDlgTest, ButtonsStatusAndTrayFollowTheSchedule) {
 
     vqtest::Click(*window, IDC_AUTO_START_PAUSE);
     const std::string status = Text(IDC_AUTO_STATUS);
-    EXPECT_EQ(status.rfind("Next run scheduled for ", 0), 0u) << status;
+    EXPECT_EQ(status, "No task yet: add one in Options") << "a new installation has no task";
     EXPECT_EQ(Text(IDC_AUTO_START_PAUSE), "&Pause Scheduler");
     EXPECT_EQ(window->GetTrayIndex(), 0);
     EXPECT_EQ(Tray().icon, LoadIcon(IDI_TRAY_IDLE));
