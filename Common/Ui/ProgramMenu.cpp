@@ -5,11 +5,18 @@
 #include "Platform/Ui/Wnd.h"
 #include "Platform/Win/MessageBox.h"
 
+namespace {
+// The program's own text, then the version, which a support question needs first.
+CString ProgramAboutText(const ProgramMenu& menu) {
+    return menu.aboutText + "\nVersion " VQ_VERSION;
+}
+} // namespace
+
 void RunProgramMenuCommand(CWnd& owner, const ProgramMenu& menu, UINT id) {
     if (id == menu.manageId)
         ShowManageMessagesDlg();
     else if (id == menu.aboutId)
-        MessageBoxA(owner.GetSafeHwnd(), menu.aboutText, menu.aboutTitle, MB_OK | MB_ICONINFORMATION);
+        MessageBoxA(owner.GetSafeHwnd(), ProgramAboutText(menu), menu.aboutTitle, MB_OK | MB_ICONINFORMATION);
 }
 
 void ShowProgramMenu(CWnd& owner, const ProgramMenu& menu, int x, int y) {

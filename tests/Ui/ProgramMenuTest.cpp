@@ -4,6 +4,7 @@
 #include "support/ScriptedMessageBoxes.h"
 #include "support/UiTestSupport.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -74,7 +75,7 @@ TEST_F(ProgramMenuTest, ShowsManageASeparatorAndAboutAndDoesWhatIsChosen) {
     }
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].caption, "About Tester");
-    EXPECT_EQ(Boxes()[0].text, "Tester for the tests");
+    EXPECT_THAT(std::string(Boxes()[0].text), testing::MatchesRegex("Tester for the tests\nVersion [0-9]+\\.[0-9]+\\.[0-9]+"));
     EXPECT_EQ(Boxes()[0].type, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
 }
 
