@@ -14,6 +14,7 @@
 #include "Platform/Afx/Time.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <set>
 
@@ -152,6 +153,15 @@ bool COrderRulesRun::ProcessMapping(CDBAccess& database, const MappingRecord& ma
     }
     if (action->Type == kCatalogueColourValue && !IsWholeNumber(mapping.DeliveredValue)) {
         line.Format("Skipped: the colour \"%s\" is not a whole number", (LPCTSTR)mapping.DeliveredValue);
+        LogRulesRun(line);
+        return true;
+    }
+    // An order coloured with a value the site has no colour for shows no colour at all.
+    if (action->Type == kCatalogueColourValue && std::atol(mapping.DeliveredValue) != -1 &&
+        database.QueryLong("SELECT COUNT(*) FROM [TColour] WHERE [nRGB] = ?",
+                           {static_cast<long long>(std::atol(mapping.DeliveredValue))}) <= 0) {
+        line.Format("Skipped: the site has no highlight colour %s; add it in Highlight colours first",
+                    (LPCTSTR)mapping.DeliveredValue);
         LogRulesRun(line);
         return true;
     }

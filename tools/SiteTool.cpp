@@ -56,7 +56,6 @@ constexpr const char* kTaskName = "Orders from FTP";
 // The order colour the processed orders are given.
 constexpr long kProcessedColour = 2;
 // The colour the order processor's mapping gives the imported orders: a colour of the site's own.
-constexpr long kRulesColourSeq = 7;
 constexpr long kRulesColourRGB = 4227072;
 constexpr const char* kRulesMappingName = "Colour the imported orders";
 constexpr const char* kOrderProcessorProgram = "VQ_OrderProcessor";
@@ -274,11 +273,13 @@ bool StoreOrderProcessorMapping() {
     CDBAccess database(site);
     if (!database.IsOpen())
         return false;
-    if (database.QueryLong("select count(*) from TColour where nColourSeq = ?",
-                           {static_cast<long long>(kRulesColourSeq)}) <= 0 &&
+    // After the site's own colours, which a new site has from the master database.
+    if (database.QueryLong("select count(*) from TColour where nRGB = ?",
+                           {static_cast<long long>(kRulesColourRGB)}) <= 0 &&
         !database.ExecuteBound(
-            "insert into TColour (nColourSeq, nRGB, sName) values (?, ?, 'Checked by rules')",
-            {static_cast<long long>(kRulesColourSeq), static_cast<long long>(kRulesColourRGB)}))
+            "insert into TColour (nColourSeq, nRGB, sName) "
+            "select coalesce(max(nColourSeq), -1) + 1, ?, 'Checked by rules' from TColour",
+            {static_cast<long long>(kRulesColourRGB)}))
         return false;
     CRuleCatalogue catalogue;
     catalogue.Load();

@@ -1,6 +1,7 @@
 #include "Common/Database/OrderDatabaseUpgrade.h"
 
 #include "Common/Database/DBAccess.h"
+#include "Common/Database/OrderColours.h"
 #include "Common/Database/OrderDatabaseSchema.h"
 #include "Common/Database/ProductVersionTable.h"
 #include "Common/Database/SiteSession.h"
@@ -305,6 +306,17 @@ bool MakeMasterOrderDatabase(const CString& path) {
         }
         RunUpgrade(false);
         CString problem;
+        {
+            // Every new site starts with the named highlight colours, so colour actions have
+            // colours to set.
+            CDBAccess database(false, CString(), true);
+            for (size_t place = 0; place < kDefaultHighlightColours.size(); ++place)
+                if (!database.ExecuteBound("INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (?, ?, ?)",
+                                           {static_cast<long long>(place),
+                                            static_cast<long long>(kDefaultHighlightColours[place].rgb),
+                                            std::string(kDefaultHighlightColours[place].name)}))
+                    problem = "The highlight colours of the master order database could not be written.";
+        }
         {
             CProductVersionTable versionTable;
             CDBAccess database(false, CString(), true);

@@ -84,6 +84,9 @@ protected:
                 RunSection("Action4", 4, "Custom 5 is ", "[TCustomValues].[C5] = '%s'", 2) +
                 RunSection("Action5", 5, "Nothing", "", 3));
         catalogue.Load();
+        // The colours the mappings set are the site's own.
+        for (const char* rgb : {"1", "2", "5", "6", "7", "255", "65535"})
+            Exec(CString("INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (0, ") + rgb + ", 'c')");
         // Order 1 has three lines; 2 is deleted; 3 and 4 share an empty order ID.
         AddOrder(1, "A-1", "2026/03/01 09:00", 3);
         AddOrder(2, "A-2", "2026/03/02 09:00", 1, 1);
@@ -248,14 +251,16 @@ TEST_F(OrderRulesRunTest, HostileValuesChangeNoStatement) {
 TEST_F(OrderRulesRunTest, MappingsNamingNoCatalogueEntryAreSkippedWithALine) {
     EXPECT_EQ(Run({Mapping("No rule", 99999, "", kActionColour, "7"),
                    Mapping("No action", kRuleColour, "0", 499, "7"),
-                   Mapping("Negative", -1, "", kActionColour, "7")}),
+                   Mapping("Negative", -1, "", kActionColour, "7"),
+                   Mapping("Unknown colour", kRuleColour, "0", kActionColour, "4227072")}),
               0);
     EXPECT_EQ(Colours(), "0,0,0,0");
     const std::vector<std::string> lines = Lines();
-    ASSERT_EQ(lines.size(), 8u);
+    ASSERT_EQ(lines.size(), 10u);
     EXPECT_EQ(lines[2], "          Skipped: rule 99999 is not in the catalogue");
     EXPECT_EQ(lines[4], "          Skipped: action 499 is not in the catalogue");
     EXPECT_EQ(lines[6], "          Skipped: rule -1 is not in the catalogue");
+    EXPECT_EQ(lines[8], "          Skipped: the site has no highlight colour 4227072; add it in Highlight colours first");
 }
 
 TEST_F(OrderRulesRunTest, DeliveredOrdersGetTheActionAndANoteOnTheirWholeMemo) {
@@ -355,6 +360,7 @@ TEST_F(OrderRulesRunTest, ARunOnAnotherSiteChangesOnlyThatSite) {
         CDBAccess otherDb(other);
         ASSERT_TRUE(otherDb.Execute(
             "INSERT INTO TOrder (nOrderSeq, sOrderID, nState, nColourSeq) VALUES (1, 'B-1', 0, 0)"));
+        ASSERT_TRUE(otherDb.Execute("INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (0, 65535, 'Yellow')"));
     }
     COrderRulesRun run(other, {Mapping("Yellow", kRuleColour, "0", kActionColour, "65535")}, catalogue,
                        checker, {});

@@ -354,7 +354,10 @@ TEST_F(ScheduledRunTest, OrdersTravelFromTheServerIntoTheSitePrintsAndAResultsMa
     }
     // Its mapping coloured every imported order.
     const auto colours = QueryFile(SiteFile(), "SELECT DISTINCT nColourSeq FROM TOrder");
-    EXPECT_EQ(colours, (std::vector<std::vector<std::string>>{{"7"}}));
+    // A new site has the nine default colours; the sandbox adds the mapping's after them.
+    EXPECT_EQ(colours, (std::vector<std::vector<std::string>>{{"9"}}));
+    EXPECT_EQ(QueryFile(SiteFile(), "SELECT nRGB, sName FROM TColour WHERE nColourSeq = 9"),
+              (std::vector<std::vector<std::string>>{{"4227072", "Checked by rules"}}));
 
     // The new-orders notice names the site; the status notice went with the program.
     const std::vector<std::string> notices = PeekSchedulerNotices(BoxProgram().c_str());

@@ -600,6 +600,11 @@ TEST_F(OrderDatabaseUpgradeTest, ANewSiteCopiedFromTheMasterHoldsTheSchemaOfReco
         EXPECT_TRUE(IsSelfContained(c.master)) << "one file, no write-ahead journal";
         SqliteFile master(c.master);
         EXPECT_EQ(master.Value("SELECT count(*) FROM TOrder"), "0");
+        // With the named highlight colours, so that colour actions have colours to set.
+        EXPECT_EQ(master.Value("SELECT group_concat(nColourSeq || ':' || nRGB || ':' || sName, ' ') FROM "
+                               "(SELECT * FROM TColour ORDER BY nColourSeq)"),
+                  "0:-1:None 1:65280:Light green 2:52479:Butterscotch 3:65535:Yellow 4:16777215:White "
+                  "5:16776960:Cyan 6:16750199:Violet 7:16751052:Purple 8:12632256:Grey");
 
         // A new site starts as a copy of the master.
         ReplaceSiteFile(c.master);
