@@ -90,7 +90,7 @@ CString CImportOrdersDlg::DownloadRemoteFiles(const CString& record, int listRow
                 if (reason.IsEmpty())
                     text.Format("FTP: The order file could not be retrieved (%d). Run Failed.", code);
                 else
-                    text.Format("FTP: %s (%d). Run Failed.", reason.GetString(), code);
+                    text.Format("FTP: %s. Run Failed.", reason.GetString());
                 g_Log.AddLine(text);
             }
             return;
@@ -99,7 +99,7 @@ CString CImportOrdersDlg::DownloadRemoteFiles(const CString& record, int listRow
         g_Log.AddLine(text);
         m_LastRemoteFile = details.fetched;
         m_LastRemoteFile.sPath = remote;
-        text.Format("FNKD: Importing orders (from orders file %s)", local.GetString());
+        text.Format("Importing orders (from orders file %s)", local.GetString());
         g_Log.AddLine(text);
         m_bOverwriteProducts = false;
     });

@@ -246,7 +246,8 @@ CString CMailer::DescribeSmtpFailure(const SmtpFailure& failure, bool connecting
     }
     if (!failure.detail.IsEmpty())
         text += ": " + OneLine(failure.detail);
-    if (failure.status != 0)
+    // The words say what happened; only a failure without words of its own keeps its code.
+    if (failure.status != 0 && failure.kind == SmtpFailureKind::None)
         text.AppendFormat(" (error %x)", static_cast<unsigned>(failure.status));
     return text;
 }
@@ -317,10 +318,16 @@ int CMailer::Send(CString to, CString cc, CString subject, CString body, CString
     if (!finished)
         return state.code;
     CString line;
-    line.Format("%04d/%02d/%02d-%02d:%02d.%02d Sent %s to %s. %s(%ld)", started.GetYear(), started.GetMonth(),
+    // The result in words: the failure's reason unless the line carries it already.
+    CString result = "OK";
+    if (state.code != kSent) {
+        result = "Not sent";
+        if (!m_sFailureReason.IsEmpty() && state.resultText.Find(m_sFailureReason) < 0)
+            result += ": " + OneLine(m_sFailureReason);
+    }
+    line.Format("%04d/%02d/%02d-%02d:%02d.%02d Sent %s to %s. %s", started.GetYear(), started.GetMonth(),
                 started.GetDay(), started.GetHour(), started.GetMinute(), started.GetSecond(),
-                OneLine(state.resultText), OneLine(to), state.code == kSent ? "OK" : "Error",
-                static_cast<long>(state.code));
+                OneLine(state.resultText), OneLine(to), result.GetString());
     WriteSendLog(line);
     return state.code;
 }

@@ -484,7 +484,7 @@ TEST_F(RunEngineMailTest, AResultsMailThatCannotBeSentIsKeptUntilARunFindsTheSer
     const std::string port = std::to_string(ServerDown());
     const std::string notSent =
         "Results email not sent: the connection to the mail server 127.0.0.1:" + port +
-        " was refused (error 8007274d). It is kept in \"Unsent mail\" and sent with the "
+        " was refused. It is kept in \"Unsent mail\" and sent with the "
         "next run.";
     Run(task);
     EXPECT_EQ(Count(notSent), 1) << AllLines();

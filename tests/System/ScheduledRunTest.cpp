@@ -309,7 +309,7 @@ TEST_F(ScheduledRunTest, OrdersTravelFromTheServerIntoTheSitePrintsAndAResultsMa
     // The run's lines in order, in the log file and on standard output alike.
     const char* const steps[] = {"Starting run with task",
                                  "has successfully been downloaded",
-                                 "FNKD: Importing orders",
+                                 "Importing orders (from orders file",
                                  "Order added for",
                                  "There are orders to Process for [My Shop]",
                                  "Formatting customer addresses",

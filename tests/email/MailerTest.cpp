@@ -180,7 +180,7 @@ TEST_F(MailerTest, TheMapiRoadHandsEachTrimmedRecipientToSendmailAsItsOwnArgumen
           "<bob@example.com>;",
           "     Email successfully sent"})
         EXPECT_TRUE(Logged(line)) << line << "\n" << RunLog();
-    EXPECT_EQ(SendLog(), std::string("2026/12/12-09:08.07 Sent Order 17 to ") + to + ". OK(0)\r\n");
+    EXPECT_EQ(SendLog(), std::string("2026/12/12-09:08.07 Sent Order 17 to ") + to + ". OK\r\n");
 }
 
 TEST_F(MailerTest, MapiRecipientFailuresSendNothing) {
@@ -306,9 +306,9 @@ TEST_F(MailerTest, AttachmentFailuresSendNothing) {
     EXPECT_EQ(pauses, 9) << "ten checks, nine pauses";
     EXPECT_TRUE(SendmailRuns().empty());
     EXPECT_EQ(SendLog(), "2026/12/12-09:08.07 Sent Many-Too many attachments have been specified to "
-                         "anna@example.com. Error(-8)\r\n"
+                         "anna@example.com. Not sent\r\n"
                          "2026/12/12-09:08.07 Sent Missing-Attachment " +
-                             missing + " does not exist to anna@example.com. Error(-12)\r\n");
+                             missing + " does not exist to anna@example.com. Not sent\r\n");
 }
 
 TEST_F(MailerTest, AnAttachmentThatAppearsByTheTenthCheckIsSent) {
@@ -351,8 +351,8 @@ TEST_F(MailerTest, TheSendLogFollowsItsSettings) {
         }
         EXPECT_EQ(vqtest::ListTree(Path("logs")), (std::vector<std::string>{fs::path(row.file).filename()}));
         EXPECT_EQ(vqtest::ReadWholeFile(Path(row.file)),
-                  "2026/12/12-09:08.07 Sent Hello to anna@example.com. OK(0)\r\n"
-                  "2026/12/12-09:08.08 Sent Again to bob@example.com. OK(0)\r\n");
+                  "2026/12/12-09:08.07 Sent Hello to anna@example.com. OK\r\n"
+                  "2026/12/12-09:08.08 Sent Again to bob@example.com. OK\r\n");
         clock.Set(2026, 12, 12, 9, 8, 7);
     }
     // A log that cannot be opened costs the send nothing.
@@ -369,7 +369,7 @@ TEST_F(MailerTest, WithoutTheSendmailProgramTheMailerIsNotReady) {
     EXPECT_TRUE(Logged("Can't find the sendmail program"));
     EXPECT_EQ(mailer->Send("anna@example.com", "", "Hello", "", "", false, ""), -10);
     EXPECT_FALSE(Logged("Creating"));
-    EXPECT_EQ(SendLog(), "2026/12/12-09:08.07 Sent Hello to anna@example.com. Error(-10)\r\n");
+    EXPECT_EQ(SendLog(), "2026/12/12-09:08.07 Sent Hello to anna@example.com. Not sent: Can't find the sendmail program\r\n");
 }
 
 TEST_F(MailerTest, ALineBreakInTheSubjectOrAnAddressSendsNothing) {
@@ -396,7 +396,7 @@ TEST_F(MailerTest, ALineBreakInTheSubjectOrAnAddressSendsNothing) {
     std::string log = SendLog();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 4);
     EXPECT_NE(log.find("Sent Order  Bcc: eve@example.com-Line break in the subject or an address to "
-                       "anna@example.com. Error(-13)\r\n"),
+                       "anna@example.com. Not sent\r\n"),
               std::string::npos)
         << log;
 }
@@ -470,7 +470,7 @@ TEST_F(MailerSmtpTest, StoredSettingsDeliverAMailWithAttachmentsAndRememberTheLo
               (std::vector<std::string>{"invoice.zip", "list.csv", "list.zip"}));
     EXPECT_TRUE(Logged("Creating (SMTP) email message"));
     EXPECT_EQ(SendLog(),
-              "2026/12/12-09:08.07 Sent Order 17 to anna@example.com; Bob <bob@example.com>. OK(0)\r\n");
+              "2026/12/12-09:08.07 Sent Order 17 to anna@example.com; Bob <bob@example.com>. OK\r\n");
     ExpectNoPasswordAnywhere();
 }
 
@@ -540,7 +540,7 @@ TEST_F(MailerSmtpTest, FiveAttemptsWalkTheLoginsAndAFailedMailerSendsNothing) {
         EXPECT_EQ(mailer.Send("anna@example.com", "", "Results", "", "", false, ""), -10);
         const std::string refused =
             "the login to the mail server 127.0.0.1:" + std::to_string(server.Port()) +
-            " was refused (error ";
+            " was refused";
         EXPECT_TRUE(mailer.GetFailureReason().str().starts_with(refused)) << mailer.GetFailureReason();
         EXPECT_EQ(StoredConnectionType(), row.stored);
     }
@@ -552,7 +552,7 @@ TEST_F(MailerSmtpTest, FiveAttemptsWalkTheLoginsAndAFailedMailerSendsNothing) {
     EXPECT_NE(log.find("Sent Results-Can't send message: the login to the mail server 127.0.0.1:"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find(") to anna@example.com. Error(-10)\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" was refused to anna@example.com. Not sent\r\n"), std::string::npos) << log;
     ExpectNoPasswordAnywhere();
 }
 
@@ -679,10 +679,10 @@ TEST_F(MailerSmtpTest, ARefusedRecipientGivesTheServersReply) {
     // The refusal that started the failure, not the DATA refused after it.
     const std::string line =
         "Can't send message: the mail server 127.0.0.1:" + std::to_string(server->Port()) +
-        " refused the message: 550 5.1.1 No such user here (error 8004020c)";
+        " refused the message: 550 5.1.1 No such user here";
     EXPECT_EQ(CountLogged(line), 1) << RunLog();
     EXPECT_EQ(mailer.GetFailureReason(), line.substr(line.find("the mail server")));
-    EXPECT_NE(SendLog().find("Sent Hello-" + line + " to eve@example.com. Error(-5)\r\n"), std::string::npos)
+    EXPECT_NE(SendLog().find("Sent Hello-" + line + " to eve@example.com. Not sent\r\n"), std::string::npos)
         << SendLog();
     EXPECT_TRUE(vqtest::ListTree(Path("mail")).empty());
 }
@@ -752,24 +752,24 @@ TEST_F(MailerSmtpTest, AFailedSendIsOneLineInOurWordsWithinTheTimeOut) {
     };
     const Row rows[] = {
         {"nothing listens", nullptr, "", false,
-         "the connection to the mail server 127.0.0.1:%d was refused (error 8007274d)"},
+         "the connection to the mail server 127.0.0.1:%d was refused"},
         {"silent",
          [&] {
              auto options = Options("");
              options.mode = "silent";
              return vqtest::StartSmtpServer(options);
          },
-         "", false, "the connection to the mail server 127.0.0.1:%d timed out (error 80040200)"},
+         "", false, "the connection to the mail server 127.0.0.1:%d timed out"},
         {"answers each command just in time",
          [&] { return vqtest::StartScriptedSmtpServer(Path("stalling.txt"), Path("stalling.log")); }, "",
-         false, "the connection to the mail server 127.0.0.1:%d timed out (error 8004020"},
+         false, "the connection to the mail server 127.0.0.1:%d timed out"},
         {"refuses every login",
          [&] {
              return std::make_unique<vqtest::LoopbackServer>(
                  "refusing_smtp.py",
                  std::vector<std::string>{"--command-log", Path("refused.log"), "--refuse-helo"});
          },
-         "shop", false, "the login to the mail server 127.0.0.1:%d was refused (error 80040212)"},
+         "shop", false, "the login to the mail server 127.0.0.1:%d was refused"},
         {"certificate from an unknown CA",
          [&] {
              auto options = Options();
@@ -786,7 +786,7 @@ TEST_F(MailerSmtpTest, AFailedSendIsOneLineInOurWordsWithinTheTimeOut) {
              return vqtest::StartSmtpServer(options);
          },
          "", false,
-         "the mail server 127.0.0.1:%d refused the session: 554 5.3.2 No service here (error 80040200)"},
+         "the mail server 127.0.0.1:%d refused the session: 554 5.3.2 No service here"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -163,7 +163,7 @@ TEST_F(TestSendDlgTest, AFailedTestLeavesItsLinesAndTriesAgainOnTheNextSend) {
         afterFirst = ListLines(window).size();
         EXPECT_NE(Joined(ListLines(window))
                       .find("Can't send message: the connection to the mail server 127.0.0.1:" +
-                            std::to_string(port) + " was refused (error 8007274d)"),
+                            std::to_string(port) + " was refused"),
                   std::string::npos)
             << Joined(ListLines(window));
         Click(window, IDOK);

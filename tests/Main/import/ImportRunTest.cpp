@@ -836,7 +836,7 @@ TEST_F(ImportRunFtpTest, FailedFetchesEndInRunFailedAndAnEmptyFolderDoesNot) {
     };
     const Case cases[] = {
         {"refused log-on", "Wr0ng-Pa55", true,
-         "FTP: The FTP server refused the login for user orders: check the user name and password (-9). Run "
+         "FTP: The FTP server refused the login for user orders: check the user name and password. Run "
          "Failed.",
          ""},
         {"empty folder", "secret", false, "", "FTP: There is no order file to retrieve (/in/*.csv)"},
