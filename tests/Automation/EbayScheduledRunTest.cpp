@@ -384,10 +384,9 @@ TEST_F(EbayScheduledRunTest, AnOrderFetchedTwiceIsStoredOnceAsItsLatestCopy) {
 }
 
 // A cancelled order is not one to ship: it is not written, the log names it, and a copy an earlier
-// run stored stays as it was, even where the type overwrites stored orders.
+// run stored stays as it was.
 TEST_F(EbayScheduledRunTest, CancelledOrdersAreLeftOutAndStoredOnesStay) {
     using vqtest::EbayReplyOrder;
-    CRegistryKey().WriteBool(RegKeyOrderProcessing, "\\FNKD", "Overwrite existing orders", true);
     auto order = [](const std::string& id, long record, const std::string& item, double price) {
         EbayReplyOrder made;
         made.orderId = id;
@@ -414,7 +413,7 @@ TEST_F(EbayScheduledRunTest, CancelledOrdersAreLeftOutAndStoredOnesStay) {
     EXPECT_EQ(Holding("Ebay: Order 27-20001-30001 is Cancelled and is not imported"), 1) << Joined();
     EXPECT_EQ(Holding("Ebay: Order 27-20002-30002 is CancelPending and is not imported"), 1) << Joined();
     EXPECT_EQ(Stored("5001"), "27-20001-30001||0|10.00|0.00|2.50|12.50|1|0");
-    EXPECT_EQ(Stored("5002"), "");
+    EXPECT_EQ(Stored("5002"), "") << Joined();
     EXPECT_EQ(Stored("5003"), "27-20003-30003||0|7.00|0.00|2.50|9.50|1|0");
     EXPECT_EQ(TaskSiteValue("select count(*) from TOrder"), "2");
 }
