@@ -75,15 +75,21 @@ bool CEbayTradingApi::ParseOrder(std::string order, EbayOrderRecord& record) {
         return false;
     record.CODCost = Amount(details, "CODCost");
     record.ShippedTime = Time(details, "ShippedTime");
+    // Later API versions give the dispatch time on the order itself.
+    if (record.ShippedTime == 0)
+        record.ShippedTime = Time(order, "ShippedTime");
     record.SellingManagerSalesRecordNumber = Count(details, "SellingManagerSalesRecordNumber");
     record.GetItFast = Flag(details, "GetItFast");
     record.InsuranceFee = AmountWithCurrency(details, "InsuranceFee", record.InsuranceCurrencyID);
     record.InsuranceOption = Text(details, "InsuranceOption");
     record.InsuranceWanted = Flag(details, "InsuranceWanted");
-    record.SalesTaxAmount = Amount(details, "SalesTaxAmount");
-    record.SalesTaxPercent = static_cast<float>(Amount(details, "SalesTaxPercent"));
-    record.SalesTaxState = Text(details, "SalesTaxState");
-    record.ShippingIncludedInTax = Flag(details, "ShippingIncludedInTax");
+    // The order's own tax only: the seller's "TaxTable" lists a rate per state with the same
+    // element names, and one of those taken for the order's rate would split VAT out of its total.
+    std::string salesTax = ReadElement(details, "SalesTax");
+    record.SalesTaxAmount = Amount(salesTax, "SalesTaxAmount");
+    record.SalesTaxPercent = static_cast<float>(Amount(salesTax, "SalesTaxPercent"));
+    record.SalesTaxState = Text(salesTax, "SalesTaxState");
+    record.ShippingIncludedInTax = Flag(salesTax, "ShippingIncludedInTax");
     record.HasInternationalShippingOption =
         ReadElement(details, "InternationalShippingServiceOption").empty() ? 0 : -1;
 

@@ -37,6 +37,35 @@ std::string BeforeDash(const std::string& text) {
     return text.substr(0, text.find('-'));
 }
 
+// Order ids since 2019 read "24-07558-27052": three groups of digits, the id a retailer looks the
+// order up by. The older ones were "ItemID-TransactionID", of which the item number is kept.
+bool IsThreePartOrderId(const std::string& id) {
+    int dashes = 0;
+    char previous = '-';
+    for (const char c : id) {
+        if (c == '-') {
+            if (previous == '-')
+                return false;
+            ++dashes;
+        } else if (c < '0' || c > '9') {
+            return false;
+        }
+        previous = c;
+    }
+    return dashes == 2 && previous != '-';
+}
+
+// Column 36: a line row keeps the item number of an older dashed id and leaves an undashed one
+// (a combined order's) to the summary row.
+std::string OrderIdColumn(const std::string& id, bool summary) {
+    if (IsThreePartOrderId(id))
+        return id;
+    const bool dashed = id.find('-') != std::string::npos;
+    if (summary)
+        return dashed ? std::string() : id;
+    return dashed ? BeforeDash(id) : std::string();
+}
+
 // Orders without a sales record number are keyed by their order id, so that two of them are never
 // read as one.
 std::string RecordKey(const EbayOrderRecord& order) {
@@ -81,8 +110,7 @@ std::string LineRow(const EbayOrderRecord& order, const EbayTransactionRecord& l
     row += OrderColumns(order);
     row += Api::QuoteCsvField(PostageServiceName(order, line), false);
     row += Api::QuoteCsvField(line.TransactionID, false);
-    row += Api::QuoteCsvField(line.OrderID.find('-') == std::string::npos ? "" : BeforeDash(line.OrderID),
-                              false);
+    row += Api::QuoteCsvField(OrderIdColumn(line.OrderID, false), false);
     row += ",";
     row += Api::QuoteCsvField(line.VariationDetails, false);
     row += ",\r\n";
@@ -105,7 +133,7 @@ std::string SummaryRow(const EbayOrderRecord& order, long quantity) {
     row += OrderColumns(order);
     row += Api::QuoteCsvField(PostageServiceName(order, first), false);
     row += Api::QuoteCsvField(first.TransactionID, false);
-    row += Api::QuoteCsvField(first.OrderID.find('-') == std::string::npos ? first.OrderID : "", false);
+    row += Api::QuoteCsvField(OrderIdColumn(first.OrderID, true), false);
     row += ",";
     row += Api::QuoteCsvField("", false);
     row += ",\r\n";

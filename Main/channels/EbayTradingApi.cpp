@@ -11,6 +11,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <set>
 #include <unistd.h>
 
 namespace {
@@ -27,6 +29,57 @@ std::string Formatted(const char* format, const std::string& value) {
 
 long MarketplaceSetting(const char* name, long byDefault) {
     return CRegistryKey().ReadLong(RegKeyOrderProcessing, kMarketplaceSettingsSubkey, name, byDefault);
+}
+
+// eBay hands out an order again when it changes while the pages are fetched, on the next page or
+// twice in one reply; a line moved into a combined order comes back under the new order. Each
+// order and each line is kept once, as its last copy gives it, in the place of that copy.
+void KeepLatestCopies(std::vector<EbayOrderRecord>& orders) {
+    std::set<std::string> orderIds, lineIds;
+    long orderRepeats = 0, lineRepeats = 0;
+    std::vector<EbayOrderRecord> kept;
+    for (auto order = orders.rbegin(); order != orders.rend(); ++order) {
+        if (!order->OrderID.empty() && !orderIds.insert(order->OrderID).second) {
+            ++orderRepeats;
+            continue;
+        }
+        const bool hadLines = !order->Transactions.empty();
+        std::vector<EbayTransactionRecord> lines;
+        for (auto line = order->Transactions.rbegin(); line != order->Transactions.rend(); ++line) {
+            if (!line->OrderLineItemID.empty() && !lineIds.insert(line->OrderLineItemID).second) {
+                ++lineRepeats;
+                continue;
+            }
+            lines.push_back(std::move(*line));
+        }
+        // Every line of it is in a later order.
+        if (hadLines && lines.empty())
+            continue;
+        order->Transactions.assign(std::make_move_iterator(lines.rbegin()),
+                                   std::make_move_iterator(lines.rend()));
+        kept.push_back(std::move(*order));
+    }
+    orders.assign(std::make_move_iterator(kept.rbegin()), std::make_move_iterator(kept.rend()));
+    if (orderRepeats == 0 && lineRepeats == 0)
+        return;
+    CString line;
+    line.Format(
+        "Ebay: %ld repeated orders and %ld repeated order lines left out, the latest copy of each kept",
+        orderRepeats, lineRepeats);
+    Log(line.str());
+}
+
+// A cancelled order is not one to ship; one stored by an earlier run stays as it is.
+void LeaveOutCancelledOrders(std::vector<EbayOrderRecord>& orders) {
+    std::erase_if(orders, [](const EbayOrderRecord& order) {
+        if (order.OrderStatus != "Cancelled" && order.OrderStatus != "CancelPending")
+            return false;
+        CString line;
+        line.Format("Ebay: Order %s is %s and is not imported", order.OrderID.c_str(),
+                    order.OrderStatus.c_str());
+        Log(line.str());
+        return true;
+    });
 }
 
 } // namespace
@@ -209,6 +262,8 @@ int CEbayTradingApi::GetOrders(bool log) {
         }
         finished = lastPage || ReadElement(reply, "HasMoreOrders") == "false";
     }
+    KeepLatestCopies(m_orders);
+    LeaveOutCancelledOrders(m_orders);
     return kSucceeded;
 }
 

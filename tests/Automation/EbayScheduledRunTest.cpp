@@ -9,6 +9,7 @@
 #include "Common/Orders/OrderTypeNames.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/channels/EBidImport.h"
+#include "Main/channels/EbayGetOrdersReplies.h"
 #include "Main/channels/EbayImport.h"
 #include "Main/channels/EbayStandIn.h"
 #include "Main/channels/EdirectoryImport.h"
@@ -113,6 +114,26 @@ protected:
     }
     std::string Fetched() const { return ProgramFolder() + "/EbayOrders.csv"; }
 
+    // What the task's site holds for the order of the key: its Order ID, dispatch date, shipped
+    // status, goods, their VAT, postage and total, then its lines and how many items of them are
+    // shipped; empty when the order is not there.
+    std::string Stored(const std::string& key) {
+        return TaskSiteValue(
+                   CString("select ifnull(sOrderID, '') || '|' || ifnull(sDispatchDate, '') || '|' || "
+                           "nShippedStatus || '|' || printf('%.2f', dSubTotal) || '|' || "
+                           "printf('%.2f', dSubTotalTax) || '|' || printf('%.2f', dTotalPnP) || '|' || "
+                           "printf('%.2f', dGrandTotal) || '|' || (select count(*) from TOrderLine l "
+                           "where l.nOrderSeq = o.nOrderSeq) || '|' || (select ifnull(sum(nShipped), 0) "
+                           "from TOrderLine l where l.nOrderSeq = o.nOrderSeq) from TOrder o where "
+                           "sSalesNum = '") +
+                   key.c_str() + "'")
+            .str();
+    }
+    static vqtest::EbayReplyLine Item(const std::string& item, const std::string& transaction, double price,
+                                      long quantity = 1) {
+        return {item, transaction, "Tea " + item.substr(item.size() - 3), quantity, price};
+    }
+
     CSiteSession taskSite;
     std::optional<vqtest::FakeClock> clock;
     FakeWindow window;
@@ -212,6 +233,189 @@ TEST_F(EbayScheduledRunTest, WithoutAVerifiedServiceTheRunFailsAndWritesNothing)
         EXPECT_EQ(TaskSiteValue("select count(*) from TCustomer"), "0");
         EXPECT_FALSE(fs::exists(Fetched()));
     }
+}
+
+// Each order of a reply as the site stores it: today's order ids whole, yesterday's as they were
+// stored, the dispatch time wherever the reply gives it, and VAT only at the order's own rate.
+TEST_F(EbayScheduledRunTest, EachFetchedOrderIsStoredAsItsReplyGivesIt) {
+    using vqtest::EbayReplyOrder;
+    struct Row {
+        const char* what;
+        EbayReplyOrder order;
+        std::string key;
+        // Order ID, dispatch date, shipped, goods, their VAT, postage, total, lines, items shipped.
+        std::string stored;
+    };
+    auto order = [](const std::string& id, long record, std::vector<vqtest::EbayReplyLine> lines) {
+        EbayReplyOrder made;
+        made.orderId = id;
+        made.salesRecord = record;
+        made.lines = std::move(lines);
+        made.postage = 2.99;
+        return made;
+    };
+    EbayReplyOrder shippedOnOrder = order("24-07560-10001", 2003, {Item("110552233447", "2945867811018", 8)});
+    shippedOnOrder.shippedOnOrder = "2024-07-05T12:00:00.000Z";
+    EbayReplyOrder shippedInDetails =
+        order("24-07560-10002", 2004, {Item("110552233448", "2945867811019", 8, 2)});
+    shippedInDetails.shippedInDetails = "2024-07-05T12:00:00.000Z";
+    EbayReplyOrder bothTimes = shippedInDetails;
+    bothTimes.orderId = "24-07560-10003";
+    bothTimes.salesRecord = 2005;
+    bothTimes.lines = {Item("110552233449", "2945867811020", 8)};
+    bothTimes.shippedOnOrder = "2024-07-06T12:00:00.000Z";
+    // A US order that carries no sales tax, from a seller whose table lists a rate per state.
+    EbayReplyOrder tableOnly = order("25-11870-55001", 3001, {Item("120663344551", "3056978922011", 300)});
+    tableOnly.currency = "USD";
+    tableOnly.countryCode = "US";
+    tableOnly.countryName = "United States";
+    tableOnly.postage = 16.18;
+    tableOnly.salesTax = vqtest::EbaySalesTax("");
+    tableOnly.taxTable =
+        vqtest::EbayTaxJurisdiction("TX", "8.25") + vqtest::EbayTaxJurisdiction("CA", "7.25");
+    EbayReplyOrder tableFirst = order("25-11870-55002", 3002, {Item("120663344552", "3056978922012", 24)});
+    tableFirst.salesTax = vqtest::EbaySalesTax("20.0");
+    tableFirst.taxTable = vqtest::EbayTaxJurisdiction("TX", "8.25");
+    tableFirst.taxTableFirst = true;
+    EbayReplyOrder ownFirst = tableFirst;
+    ownFirst.orderId = "25-11870-55003";
+    ownFirst.salesRecord = 3003;
+    ownFirst.lines = {Item("120663344553", "3056978922013", 24)};
+    ownFirst.taxTableFirst = false;
+
+    const Row rows[] = {
+        {"today's id", order("24-07558-27052", 2001, {Item("110552233445", "2945867811016", 12.5)}), "2001",
+         "24-07558-27052||0|12.50|0.00|2.99|15.49|1|0"},
+        {"today's id on an order of two lines without a sales record number",
+         order("24-07559-00310", 0,
+               {Item("110552233446", "2945867811017", 5), Item("130334455668", "3004005006008", 7)}),
+         "24-07559-00310", "24-07559-00310||0|12.00|0.00|2.99|14.99|2|0"},
+        {"yesterday's item and transaction",
+         order("110112233445-1002003004005", 1041, {Item("110112233445", "1002003004005", 12.5)}), "1041",
+         "110112233445||0|12.50|0.00|2.99|15.49|1|0"},
+        {"yesterday's id keys an order without a sales record number",
+         order("140112233445-2612345678016", 0, {Item("140112233445", "2612345678016", 4)}),
+         "140112233445-2612345678016", "140112233445||0|4.00|0.00|2.99|6.99|1|0"},
+        {"yesterday's combined order",
+         order("865093024010", 1042,
+               {Item("120223344556", "2003004005006", 8.25, 2), Item("130334455667", "3004005006007", 10)}),
+         "1042", "865093024010||0|26.50|0.00|2.99|29.49|2|0"},
+        {"dispatched, the time on the order", shippedOnOrder, "2003",
+         "24-07560-10001|2024/07/05 12:00|1|8.00|0.00|2.99|10.99|1|1"},
+        {"dispatched, the time under the shipping details", shippedInDetails, "2004",
+         "24-07560-10002|2024/07/05 12:00|1|16.00|0.00|2.99|18.99|1|2"},
+        {"the shipping details' time first", bothTimes, "2005",
+         "24-07560-10003|2024/07/05 12:00|1|8.00|0.00|2.99|10.99|1|1"},
+        {"the seller's tax table is no rate of the order", tableOnly, "3001",
+         "25-11870-55001||0|300.00|0.00|16.18|316.18|1|0"},
+        {"the order's own rate behind the table", tableFirst, "3002",
+         "25-11870-55002||0|20.00|4.00|2.99|26.99|1|0"},
+        {"the order's own rate before the table", ownFirst, "3003",
+         "25-11870-55003||0|20.00|4.00|2.99|26.99|1|0"},
+    };
+    std::vector<EbayReplyOrder> orders;
+    for (const Row& row : rows)
+        orders.push_back(row.order);
+    Reply("GeteBayDetails.xml", "GeteBayDetails-success.xml");
+    ReplyText("GetOrders.xml", vqtest::GetOrdersReply(orders, false));
+    RunTask();
+    ASSERT_EQ(Holding("Run Failed."), 0) << Joined();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(Stored(row.key), row.stored);
+    }
+    EXPECT_EQ(TaskSiteValue("select count(*) from TOrder"), std::to_string(std::size(rows)).c_str());
+
+    // The same orders fetched the next day find every one of them stored under its key.
+    const CString lines = TaskSiteValue("select count(*) from TOrderLine");
+    RunTask();
+    EXPECT_EQ(Holding("Run Failed."), 0) << Joined();
+    EXPECT_EQ(Holding("11 orders were already in the database and were skipped"), 1) << Joined();
+    EXPECT_EQ(TaskSiteValue("select count(*) from TOrder"), std::to_string(std::size(rows)).c_str());
+    EXPECT_EQ(TaskSiteValue("select count(*) from TOrderLine"), lines);
+}
+
+// eBay hands out an order again when it changes while the pages are fetched, and sometimes twice
+// in one reply: the site gets each order once, as its latest copy has it.
+TEST_F(EbayScheduledRunTest, AnOrderFetchedTwiceIsStoredOnceAsItsLatestCopy) {
+    using vqtest::EbayReplyOrder;
+    auto order = [](const std::string& id, long record, std::vector<vqtest::EbayReplyLine> lines,
+                    double postage) {
+        EbayReplyOrder made;
+        made.orderId = id;
+        made.salesRecord = record;
+        made.lines = std::move(lines);
+        made.postage = postage;
+        return made;
+    };
+    // Bought on page 1; by page 2 the buyer added an item and the seller dispatched it.
+    const EbayReplyOrder early =
+        order("26-10001-20001", 4001, {Item("150001000001", "4000000000001", 10)}, 1);
+    EbayReplyOrder late =
+        order("26-10001-20001", 4001,
+              {Item("150001000001", "4000000000001", 10), Item("150001000002", "4000000000002", 5)}, 1);
+    late.shippedOnOrder = "2024-07-05T12:00:00.000Z";
+    // Twice in one page, the postage changed between the copies.
+    const EbayReplyOrder twiceFirst =
+        order("26-10002-20002", 4002, {Item("150001000003", "4000000000003", 6)}, 1);
+    const EbayReplyOrder twiceSecond =
+        order("26-10002-20002", 4002, {Item("150001000003", "4000000000003", 6)}, 2);
+    // An item bought alone on page 1 and combined with another into a new order on page 2.
+    const EbayReplyOrder alone = order("26-10003-20003", 4003, {Item("150001000004", "4000000000004", 3)}, 1);
+    const EbayReplyOrder combined =
+        order("26-10004-20004", 4004,
+              {Item("150001000004", "4000000000004", 3), Item("150001000005", "4000000000005", 4)}, 1);
+    Reply("GeteBayDetails.xml", "GeteBayDetails-success.xml");
+    ReplyText("GetOrders.1.xml", vqtest::GetOrdersReply({early, twiceFirst, twiceSecond, alone}, true, 1));
+    ReplyText("GetOrders.2.xml", vqtest::GetOrdersReply({late, combined}, false, 2));
+    RunTask();
+
+    ASSERT_EQ(Holding("Run Failed."), 0) << Joined();
+    EXPECT_EQ(Stored("4001"), "26-10001-20001|2024/07/05 12:00|1|15.00|0.00|1.00|16.00|2|2");
+    EXPECT_EQ(Stored("4002"), "26-10002-20002||0|6.00|0.00|2.00|8.00|1|0");
+    EXPECT_EQ(Stored("4003"), "") << "its only item went into the combined order";
+    EXPECT_EQ(Stored("4004"), "26-10004-20004||0|7.00|0.00|1.00|8.00|2|0");
+    EXPECT_EQ(TaskSiteValue("select count(*) from TOrder"), "3");
+    EXPECT_EQ(TaskSiteValue("select count(*) from TOrderLine"), "5");
+    EXPECT_EQ(
+        Holding("Ebay: 2 repeated orders and 1 repeated order lines left out, the latest copy of each kept"),
+        1)
+        << Joined();
+}
+
+// A cancelled order is not one to ship: it is not written, the log names it, and a copy an earlier
+// run stored stays as it was.
+TEST_F(EbayScheduledRunTest, CancelledOrdersAreLeftOutAndStoredOnesStay) {
+    using vqtest::EbayReplyOrder;
+    auto order = [](const std::string& id, long record, const std::string& item, double price) {
+        EbayReplyOrder made;
+        made.orderId = id;
+        made.salesRecord = record;
+        made.lines = {Item(item, "5000000000" + item.substr(item.size() - 3), price)};
+        made.postage = 2.5;
+        return made;
+    };
+    const EbayReplyOrder live = order("27-20001-30001", 5001, "160001000001", 10);
+    EbayReplyOrder cancelled = order("27-20001-30001", 5001, "160001000001", 10);
+    cancelled.status = "Cancelled";
+    cancelled.postage = 0;
+    EbayReplyOrder pending = order("27-20002-30002", 5002, "160001000002", 12);
+    pending.status = "CancelPending";
+    const EbayReplyOrder other = order("27-20003-30003", 5003, "160001000003", 7);
+    Reply("GeteBayDetails.xml", "GeteBayDetails-success.xml");
+    ReplyText("GetOrders.1.xml", vqtest::GetOrdersReply({live}, false));
+    ReplyText("GetOrders.2.xml", vqtest::GetOrdersReply({cancelled, pending, other}, false));
+    RunTask();
+    ASSERT_EQ(Stored("5001"), "27-20001-30001||0|10.00|0.00|2.50|12.50|1|0") << Joined();
+    RunTask();
+
+    EXPECT_EQ(Holding("Run Failed."), 0) << Joined();
+    EXPECT_EQ(Holding("Ebay: Order 27-20001-30001 is Cancelled and is not imported"), 1) << Joined();
+    EXPECT_EQ(Holding("Ebay: Order 27-20002-30002 is CancelPending and is not imported"), 1) << Joined();
+    EXPECT_EQ(Stored("5001"), "27-20001-30001||0|10.00|0.00|2.50|12.50|1|0");
+    EXPECT_EQ(Stored("5002"), "") << Joined();
+    EXPECT_EQ(Stored("5003"), "27-20003-30003||0|7.00|0.00|2.50|9.50|1|0");
+    EXPECT_EQ(TaskSiteValue("select count(*) from TOrder"), "2");
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "EbayGetOrdersReplies.h"
 #include "Main/channels/EbayTradingApi.h"
 #include "support/Sandbox.h"
 
@@ -157,6 +158,32 @@ TEST(EbayOrderRecordsTest, OrderEdgeCases) {
          "<CheckoutStatus><PaymentMethod>paypal</PaymentMethod></CheckoutStatus><ShippingDetails>x"
          "</ShippingDetails><MonetaryDetails><ReferenceID type=\"t\">R</ReferenceID></MonetaryDetails>",
          [](const EbayOrderRecord& r) { EXPECT_EQ(r.PayPalReferenceID, ""); }},
+        {"the seller's tax table is no tax of the order",
+         checkout + "<ShippingDetails><SalesTax>" + vqtest::EbaySalesTax("") + "</SalesTax><TaxTable>" +
+             vqtest::EbayTaxJurisdiction("TX", "8.25") + "</TaxTable></ShippingDetails>",
+         [](const EbayOrderRecord& r) {
+             EXPECT_EQ(r.SalesTaxPercent, 0.0f);
+             EXPECT_EQ(r.ShippingIncludedInTax, 0);
+         }},
+        {"the order's own tax behind the seller's table",
+         checkout + "<ShippingDetails><TaxTable>" + vqtest::EbayTaxJurisdiction("TX", "8.25") +
+             "</TaxTable><SalesTax>" + vqtest::EbaySalesTax("20.0", "GB") + "</SalesTax></ShippingDetails>",
+         [](const EbayOrderRecord& r) {
+             EXPECT_FLOAT_EQ(r.SalesTaxPercent, 20.0f);
+             EXPECT_EQ(r.SalesTaxState, "GB");
+         }},
+        {"the dispatch time on the order when the shipping details have none",
+         checkout + "<ShippingDetails><GetItFast>false</GetItFast></ShippingDetails>"
+                    "<ShippedTime>2013-03-06T09:00:00.000Z</ShippedTime>",
+         [](const EbayOrderRecord& r) {
+             EXPECT_EQ(r.ShippedTime, CEbayTradingApi::ParseEbayTime("2013-03-06T09:00:00.000Z"));
+         }},
+        {"the shipping details' dispatch time first",
+         checkout + "<ShippingDetails><ShippedTime>2013-03-06T09:00:00.000Z</ShippedTime></ShippingDetails>"
+                    "<ShippedTime>2013-03-07T09:00:00.000Z</ShippedTime>",
+         [](const EbayOrderRecord& r) {
+             EXPECT_EQ(r.ShippedTime, CEbayTradingApi::ParseEbayTime("2013-03-06T09:00:00.000Z"));
+         }},
         {"amounts read as far as they are numbers",
          "<AmountPaid currencyID=\"GBP\">12.50abc</AmountPaid><AmountSaved>n/a</AmountSaved>",
          [](const EbayOrderRecord& r) {
