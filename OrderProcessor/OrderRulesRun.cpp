@@ -156,14 +156,21 @@ bool COrderRulesRun::ProcessMapping(CDBAccess& database, const MappingRecord& ma
         LogRulesRun(line);
         return true;
     }
-    // An order coloured with a value the site has no colour for shows no colour at all.
-    if (action->Type == kCatalogueColourValue && std::atol(mapping.DeliveredValue) != -1 &&
-        database.QueryLong("SELECT COUNT(*) FROM [TColour] WHERE [nRGB] = ?",
-                           {static_cast<long long>(std::atol(mapping.DeliveredValue))}) <= 0) {
-        line.Format("Skipped: the site has no highlight colour %s; add it in Highlight colours first",
-                    (LPCTSTR)mapping.DeliveredValue);
-        LogRulesRun(line);
-        return true;
+    // The lines name a colour by its name; a value the site has no colour for would leave the
+    // orders showing no colour at all.
+    CString shownValue = mapping.DeliveredValue;
+    if (action->Type == kCatalogueColourValue && std::atol(mapping.DeliveredValue) != -1) {
+        const long long rgb = std::atol(mapping.DeliveredValue);
+        CString name = "\x01";
+        database.QueryValue("SELECT [sName] FROM [TColour] WHERE [nRGB] = ? ORDER BY [nColourSeq]", {rgb}, name);
+        if (name == "\x01") {
+            line.Format("Skipped: the site has no highlight colour %s; add it in Highlight colours first",
+                        (LPCTSTR)mapping.DeliveredValue);
+            LogRulesRun(line);
+            return true;
+        }
+        if (!name.Trim().IsEmpty())
+            shownValue.Format("%s (%s)", (LPCTSTR)name, (LPCTSTR)mapping.DeliveredValue);
     }
 
     const CString value = ExpandValueFile(mapping.TestValue);
@@ -217,7 +224,7 @@ bool COrderRulesRun::ProcessMapping(CDBAccess& database, const MappingRecord& ma
             delivered = outcome == DeliveryOutcome::Delivered;
         }
         if (delivered)
-            ApplyAction(database, *action, mapping, nOrderSeq, sOrderID);
+            ApplyAction(database, *action, mapping, shownValue, nOrderSeq, sOrderID);
     }
     orders.Close();
     return goOn;
@@ -244,10 +251,11 @@ CString COrderRulesRun::BuildFilter(const CString& condition, bool sqlServer) co
 }
 
 void COrderRulesRun::ApplyAction(CDBAccess& database, const CatalogueEntry& action,
-                                 const MappingRecord& mapping, long nOrderSeq, const CString& sOrderID) {
+                                 const MappingRecord& mapping, const CString& shownValue, long nOrderSeq,
+                                 const CString& sOrderID) {
     const CString assignments = ReplaceDatePlaceholders(FormatWithValue(action.SQL, mapping.DeliveredValue));
     CString line;
-    line.Format("Processing : %s [%s]", (LPCTSTR)sOrderID, (LPCTSTR)(action.Name + mapping.DeliveredValue));
+    line.Format("Processing : %s [%s]", (LPCTSTR)sOrderID, (LPCTSTR)(action.Name + shownValue));
     LogRulesRun(line);
     if (assignments.IsEmpty())
         return;

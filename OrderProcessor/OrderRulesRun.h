@@ -79,8 +79,9 @@ private:
 
     // False when the run must stop (the courier cannot be reached).
     bool ProcessMapping(CDBAccess& database, const MappingRecord& mapping);
+    // shownValue: the mapping's value as the log line names it (a colour by its name).
     void ApplyAction(CDBAccess& database, const CatalogueEntry& action, const MappingRecord& mapping,
-                     long nOrderSeq, const CString& sOrderID);
+                     const CString& shownValue, long nOrderSeq, const CString& sOrderID);
     CString BuildFilter(const CString& condition, bool sqlServer) const;
 
     CSiteSession m_site;

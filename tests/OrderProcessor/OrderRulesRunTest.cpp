@@ -84,9 +84,10 @@ protected:
                 RunSection("Action4", 4, "Custom 5 is ", "[TCustomValues].[C5] = '%s'", 2) +
                 RunSection("Action5", 5, "Nothing", "", 3));
         catalogue.Load();
-        // The colours the mappings set are the site's own.
-        for (const char* rgb : {"1", "2", "5", "6", "7", "255", "65535"})
-            Exec(CString("INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (0, ") + rgb + ", 'c')");
+        // The colours the mappings set are the site's own; the lines name one that has a name.
+        for (const char* rgb : {"1", "2", "5", "6", "7", "255"})
+            Exec(CString("INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (0, ") + rgb + ", '')");
+        Exec("INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (3, 65535, 'Yellow')");
         // Order 1 has three lines; 2 is deleted; 3 and 4 share an empty order ID.
         AddOrder(1, "A-1", "2026/03/01 09:00", 3);
         AddOrder(2, "A-2", "2026/03/02 09:00", 1, 1);
@@ -149,12 +150,12 @@ TEST_F(OrderRulesRunTest, ARuleSelectsLiveOrdersAndTheActionChangesEachOnceAtIts
         "Starting run...",
         "     Checking orders for Yellow",
         "          Retrieving orders where Colour is 0",
-        "          Processing : A-1 [Set colour to 65535]",
+        "          Processing : A-1 [Set colour to Yellow (65535)]",
         "          Processed successfully: A-1",
         // Two orders with an empty order ID are two orders.
-        "          Processing :  [Set colour to 65535]",
+        "          Processing :  [Set colour to Yellow (65535)]",
         "          Processed successfully: ",
-        "          Processing :  [Set colour to 65535]",
+        "          Processing :  [Set colour to Yellow (65535)]",
         "          Processed successfully: ",
         "Run Complete!",
     };
