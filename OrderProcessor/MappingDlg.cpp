@@ -132,8 +132,11 @@ BOOL CMappingDlg::OnInitDialog() {
         m_notDeliveredActionList.SetCurSel(
             m_catalogue.Action(m_mapping.NotDeliveredAction) ? m_mapping.NotDeliveredAction : -1);
 
-        m_strFoundText = m_mapping.DeliveredValue;
-        m_strNotDeliveredText = m_mapping.NotDeliveredValue;
+        // A colour's value stays with its swatch: switching to a text action starts with an empty text.
+        if (TypeOf(m_catalogue.Action(m_mapping.DeliveredAction)) == kCatalogueTextValue)
+            m_strFoundText = m_mapping.DeliveredValue;
+        if (TypeOf(m_catalogue.Action(m_mapping.NotDeliveredAction)) == kCatalogueTextValue)
+            m_strNotDeliveredText = m_mapping.NotDeliveredValue;
         switch (TypeOf(m_catalogue.Rule(m_mapping.TestType))) {
         case kCatalogueColourValue:
             m_ruleColour.SetColour(ColourOfValue(m_mapping.TestValue));

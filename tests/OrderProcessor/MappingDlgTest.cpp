@@ -167,6 +167,24 @@ TEST_F(MappingDlgTest, OkStoresTheValueEachTypeTakes) {
     EXPECT_FALSE(out.DeliveryCheck);
 }
 
+TEST_F(MappingDlgTest, AColourValueIsNotCarriedIntoATextAction) {
+    MappingRecord mapping;
+    mapping.Name = "Colour";
+    mapping.DeliveredAction = 0;
+    mapping.DeliveredValue = "4227072";
+    mapping.NotDeliveredAction = 0;
+    mapping.NotDeliveredValue = "65535";
+    mapping.DeliveryCheck = true;
+    CMappingDlg dialog(catalogue, mapping, Site());
+    Run(dialog, [&](CMappingDlg& w) {
+        Choose(w.m_foundActionList, 1);
+        Choose(w.m_notDeliveredActionList, 1);
+        EXPECT_EQ(Text(w, IDC_MAPPING_FOUND_TEXT), "");
+        EXPECT_EQ(Text(w, IDC_MAPPING_NOT_DELIVERED_TEXT), "");
+        vqtest::Click(w, IDCANCEL);
+    });
+}
+
 TEST_F(MappingDlgTest, PositionsTheCatalogueLacksAreKept) {
     MappingRecord mapping;
     mapping.Name = "From an old file";
