@@ -7,6 +7,7 @@
 #include "Platform/Win/ScratchFolder.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -20,7 +21,6 @@
 
 namespace {
 
-const char kRenderer[] = "chromium";
 const char kSpooler[] = "lp";
 
 namespace fs = std::filesystem;
@@ -164,7 +164,7 @@ HtmlPrintResult RenderHtmlToPdf(const CString& htmlFile, const CString& pdfFile,
                                           "--print-to-pdf=" + target,
                                           FileUrlFromPath(AbsolutePath(htmlFile)),
                                       });
-    ProgramRun run = RunProgramAndWait(kRenderer, arguments, limits.rendererMs, CString(),
+    ProgramRun run = RunProgramAndWait(RendererProgram(), arguments, limits.rendererMs, CString(),
                                        RendererEnvironment(profile.Path()));
     if (run.end == ProgramRun::End::NotStarted)
         return Failure(HtmlPrintFailure::RendererMissing, run.error);
@@ -223,6 +223,30 @@ HtmlPrintResult DeliverPdf(const CString& pdfFile, const CString& htmlFile, cons
     return PrintPdfFile(pdfFile, printer, limits);
 }
 
+CString RendererProgram() {
+    static const char kLauncher[] = "/usr/bin/chromium";
+    static const char kBrowser[] = "/usr/lib/chromium/chromium";
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "";
+    for (size_t start = 0; start <= folders.size();) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        const std::string folder = folders.substr(start, end - start);
+        start = end + 1;
+        if (folder.empty())
+            continue;
+        const std::string candidate = folder + "/chromium";
+        if (access(candidate.c_str(), X_OK) != 0)
+            continue;
+        std::error_code error;
+        if (fs::equivalent(candidate, kLauncher, error) && access(kBrowser, X_OK) == 0)
+            return kBrowser;
+        break;
+    }
+    return "chromium";
+}
+
 std::vector<CString> RendererOptions(const CString& profileFolder) {
     return {
         "--headless",
@@ -233,6 +257,8 @@ std::vector<CString> RendererOptions(const CString& profileFolder) {
         "--disable-component-update",
         "--disable-sync",
         "--log-level=3",
+        // A small /dev/shm (containers) would crash it; Debian's launcher says the same.
+        "--disable-dev-shm-usage",
         // Tagging costs more than the page itself, and more the longer the document (a run's
         // batch file is one); paper has no use for it and the text is the same without.
         "--disable-pdf-tagging",

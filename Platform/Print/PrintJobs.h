@@ -4,6 +4,11 @@
 
 #include <vector>
 
+// The Chromium to start: "chromium" as PATH finds it, except that Debian's launcher script is
+// passed over for the browser it starts, since the script's own checks write noise to the run's
+// output.
+CString RendererProgram();
+
 // The switches of every Chromium start, its profile in the given folder: headless, no first-run
 // or background work, and only fatal messages so the run's output stays readable.
 std::vector<CString> RendererOptions(const CString& profileFolder);

@@ -27,7 +27,6 @@ namespace {
 using json = nlohmann::json;
 using SteadyClock = std::chrono::steady_clock;
 
-const char kSessionRenderer[] = "chromium";
 // Chromium reads its DevTools messages from fd 3 and writes them to fd 4.
 constexpr int kRendererReadFd = 3;
 constexpr int kRendererWriteFd = 4;
@@ -101,7 +100,8 @@ public:
                 close(theirs);
             return error;
         }
-        std::vector<CString> texts = {kSessionRenderer};
+        const CString program = RendererProgram();
+        std::vector<CString> texts = {program};
         for (const CString& option : RendererOptions(m_profile / "profile"))
             texts.push_back(option);
         texts.push_back("--remote-debugging-pipe");
@@ -126,7 +126,7 @@ public:
             envp.push_back(entry.data());
         envp.push_back(nullptr);
         pid_t pid = -1;
-        int error = posix_spawnp(&pid, kSessionRenderer, &actions, &attributes, argv.data(), envp.data());
+        int error = posix_spawnp(&pid, program, &actions, &attributes, argv.data(), envp.data());
         posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         close(theirs);
@@ -446,7 +446,7 @@ HtmlPrintResult CRendererSession::Render(const CString& htmlFile, const CString&
         m_renderer.reset();
         // Said as for a renderer run on its own that outlived its limit.
         ProgramRun run;
-        run.program = kSessionRenderer;
+        run.program = "chromium";
         run.timeLimitMs = limitMs;
         run.end = ProgramRun::End::TimedOut;
         return SessionFailure(HtmlPrintFailure::TimedOut, ETIMEDOUT, run.Problem());
