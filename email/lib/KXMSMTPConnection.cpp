@@ -699,7 +699,7 @@ bool CKXMSMTPConnection::SendMessage(CSmtpMessage& message) {
         return false;
     CSmtpBodyPart& root = message.m_RootPart;
     if (root.GetChildCount() == 0 && !message.GetMime()) {
-        CString text = root.GetText();
+        CString text = message.GetPlainBody();
         DotStuff(text);
         if (!SendLine(text))
             return false;

@@ -71,6 +71,11 @@ bool CMapiMessageComposer::ComposeMessage(const MapiMessage& message, std::strin
     header.Replace("From: \r\n", "");
     text = header.str();
     text += "\r\n";
+    // Plain text goes as the header says: as it is unless a line is too long.
+    if (!mail.GetMime()) {
+        text += mail.GetPlainBody().str();
+        return true;
+    }
     return AppendPart(mail.m_RootPart, true, text);
 }
 

@@ -209,6 +209,26 @@ bool CSmtpMessage::HasSafeHeaderText() const {
     return IsSafeHeaderText(root.GetContentType()) && IsSafeHeaderText(root.GetCharset());
 }
 
+namespace {
+
+bool HasOverlongLine(const CString& text) {
+    constexpr size_t kMostLineBytes = 998;
+    size_t run = 0;
+    for (const char c : text.view()) {
+        run = c == '\r' || c == '\n' ? 0 : run + 1;
+        if (run > kMostLineBytes)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+CString CSmtpMessage::GetPlainBody() const {
+    const CString text = m_RootPart.GetText();
+    return HasOverlongLine(text) ? EncodeQuotedPrintable(text) : text;
+}
+
 CString CSmtpMessage::GetHeader() {
     if (!HasSafeHeaderText())
         return CString();
@@ -226,9 +246,11 @@ CString CSmtpMessage::GetHeader() {
 
     // A Content-Type header is MIME's: without MIME-Version a reader may ignore the charset.
     header += "MIME-Version: 1.0\r\n";
-    if (!m_bMime)
+    if (!m_bMime) {
         header.AppendFormat("Content-Type: %s;\r\n\tcharset=%s\r\n", m_RootPart.GetContentType(), charset);
-    else if (m_RootPart.GetChildCount() == 0)
+        if (HasOverlongLine(m_RootPart.GetText()))
+            header += "Content-Transfer-Encoding: quoted-printable\r\n";
+    } else if (m_RootPart.GetChildCount() == 0)
         header.AppendFormat("Content-Type: %s\r\n", m_RootPart.GetContentType());
     else
         header.AppendFormat("Content-Type: %s; boundary=\"%s\"\r\n", m_RootPart.GetContentType(),

@@ -34,6 +34,10 @@ public:
     void SetMime(bool on);
     bool GetMime() const { return m_bMime; }
     CString GetText() const { return m_RootPart.GetText(); }
+    // The body of a message without MIME parts as it goes out: its text, quoted-printable when a
+    // line is longer than the 998 bytes SMTP allows (servers refuse such mail), which GetHeader
+    // then declares.
+    CString GetPlainBody() const;
 
     // The header lines, each ending in CR LF (the blank line after them is the sender's). Empty
     // when HasSafeHeaderText is false: such a message must not be sent.

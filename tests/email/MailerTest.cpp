@@ -729,6 +729,43 @@ TEST_F(MailerSmtpTest, EveryMessageCarriesItsOwnMessageIdMimeVersionAndDateByEit
     }
 }
 
+TEST_F(MailerSmtpTest, EveryBodyLineFitsSmtpAndTheTextArrivesAsWrittenByEitherRoad) {
+    auto server = vqtest::StartSmtpServer(Options(""));
+    // The server refuses a line over 998 bytes ("500 Line too long"), as real servers do.
+    const std::string longLine = "Started \"" + std::string(1100, 'x') + "\"";
+    struct Body {
+        std::string text;
+        std::string arrives;
+    };
+    const Body bodies[] = {
+        {"Price=3 pounds\r\nsecond line", "Price=3 pounds\nsecond line"},
+        {longLine + "\r\nRun completed successfully", longLine + "\nRun completed successfully"},
+    };
+    int mailNumber = 0;
+    for (const Body& body : bodies) {
+        SCOPED_TRACE(body.text.substr(0, 20));
+        {
+            CMailer mailer("", 1, "127.0.0.1", server->Port(), "Shop", "shop@example.com", "", "",
+                           RegKeyUtilities, -1, false);
+            ASSERT_EQ(mailer.Send("anna@example.com", "", "Results", body.text.c_str(), "", false, ""), 0)
+                << RunLog();
+        }
+        fs::remove(Path("sendmail.stdin"));
+        ASSERT_EQ(MapiMailer()->Send("anna@example.com", "", "Results", body.text.c_str(), "", false, ""), 0);
+        const std::string files[] = {Path("mail/" + std::to_string(++mailNumber) + ".eml"),
+                                     Path("sendmail.stdin")};
+        for (const std::string& file : files) {
+            SCOPED_TRACE(file);
+            // Line ends as each road keeps them.
+            const std::string summary = std::regex_replace(Summary(file), std::regex("\r\n"), "\n");
+            EXPECT_EQ(summary, "Results\nanna@example.com\nNone\n-\ntext/plain|None\n" + body.arrives);
+            std::istringstream lines(vqtest::ReadWholeFile(file));
+            for (std::string line; std::getline(lines, line);)
+                EXPECT_LE(line.size(), 999u) << line.substr(0, 40);
+        }
+    }
+}
+
 // Whatever keeps the mail from going, the send ends within the time-out (one second here) and
 // the run log has one line saying why in our words; the SMTP client's warnings, one per try,
 // reach only the program log file.
