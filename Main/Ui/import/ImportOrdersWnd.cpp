@@ -141,9 +141,8 @@ CImportOrdersWnd::CImportOrdersWnd(CImportOrdersDlg& controller, CWnd* parent)
 CImportOrdersWnd::~CImportOrdersWnd() {
     if (m_controller.m_pWindowSide == this)
         m_controller.m_pWindowSide = m_pPreviousSide;
-    // Compared with the program's box, not a thread's override: a box left attached would be
-    // written to after the window is gone.
-    g_Log.ReleaseListBox(&m_logBox);
+    // A box left attached would be written to after the window is gone.
+    m_logAttachment.reset();
     m_controller.m_bWindowInitialised = false;
 }
 
@@ -229,7 +228,7 @@ BOOL CImportOrdersWnd::OnInitDialog() {
         m_pPreviousSide = m_controller.m_pWindowSide;
         m_controller.m_pWindowSide = this;
         m_logBox.Attach(m_lbLog);
-        g_Log.SetListBox(&m_logBox);
+        m_logAttachment.emplace(g_Log, &m_logBox, CLogFile::kListLimit, std::nullopt);
         WaitingAmazonReport report;
         if (FindWaitingAmazonReport(report)) {
             CString line;
@@ -517,7 +516,13 @@ void CImportOrdersWnd::AddImportType() {
     m_controller.m_bAddingType = true;
     m_controller.m_nAddingOrderType = choose.m_nShopFormat;
     m_TypeList.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    const bool kept = EditImportType();
+    m_TypeList.EnsureVisible(row, FALSE);
+    // A storefront type has no type window: its options window, which the edit opens, sets it up.
+    const bool storefront = m_controller.m_Types.records[record].m_nOrderType == 9;
+    const bool kept = EditImportType() || storefront;
+    // The new type's options follow, with the shop format chosen for it.
+    if (kept && !storefront)
+        ShowTypeOptions();
     m_controller.m_bAddingType = false;
     if (!kept) {
         // A type left without its own values is not added.
