@@ -31,8 +31,12 @@
 #include "Platform/Win/Process.h"
 #include "Platform/Win/System.h"
 
+#include <QHeaderView>
 #include <QPixmap>
+#include <QStyle>
+#include <QTreeWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -51,6 +55,17 @@ const Column kColumns[CImportOrdersWnd::kColumnCount] = {
     {"Name", 130},        {"Order type", 124},     {"Import file", 147},
     {"Import date", 104}, {"Orders imported", 86}, {"Prompt for file?", 82},
 };
+
+// The stored default, or wider where this display's font needs more for the heading.
+int DefaultColumnWidth(const CListCtrl& list, const Column& column) {
+    const QTreeWidget* tree = list.GetTreeWidget();
+    if (!tree)
+        return column.defaultWidth;
+    const QHeaderView* header = tree->header();
+    const int needed = header->fontMetrics().horizontalAdvance(column.heading) +
+                       2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    return std::max(column.defaultWidth, needed);
+}
 
 CString ColumnWidthName(int column) {
     CString name;
@@ -176,7 +191,7 @@ BOOL CImportOrdersWnd::OnInitDialog() {
             m_TypeList.InsertColumn(
                 i, kColumns[i].heading, LVCFMT_LEFT,
                 static_cast<int>(key.ReadLong(RegKeyOrderProcessing, kFnkd, ColumnWidthName(i),
-                                              kColumns[i].defaultWidth)));
+                                              DefaultColumnWidth(m_TypeList, kColumns[i]))));
         FillTypeList();
         ShowAssistantMessage(
             "If you delete orders or products you will have to purge them to completely remove "
@@ -214,7 +229,10 @@ BOOL CImportOrdersWnd::OnInitDialog() {
             "If you want to use different order import options for each order type tick the box under the "
             "import types box");
 
-        m_cbColour.AddItem("No colour", QPixmap());
+        // The list draws an entry's text only beside a picture; the first entry's is never drawn.
+        QPixmap none(16, 12);
+        none.fill(Qt::transparent);
+        m_cbColour.AddItem("No colour", none);
         int colourRow = 0;
         if (CWendleOrdersDlg* orders = m_controller.m_pOrdersWindow) {
             for (const ColourEntry& entry : orders->GetColours()) {
@@ -318,7 +336,10 @@ void CImportOrdersWnd::ShowRow(int row, const CImportTypeRecord& record) {
     m_TypeList.SetItemText(row, 1, GetOrderTypeName(record.m_nOrderType));
     // A retrieval's settings carry a password: the list names the kind of file only.
     m_TypeList.SetItemText(row, 2, record.m_sFile.Left(1) == "#" ? CString("(fetched)") : record.m_sFile);
-    m_TypeList.SetItemText(row, 3, record.m_tLastImport.Format("%c"));
+    m_TypeList.SetItemText(row, 3,
+                           record.m_tLastImport == DefaultLastImportTime()
+                               ? CString("Never")
+                               : record.m_tLastImport.Format("%c"));
     CString count;
     count.Format("%ld", record.m_nOrdersImported);
     m_TypeList.SetItemText(row, 4, count);

@@ -20,11 +20,10 @@ constexpr long kDefaultPort = 21;
 constexpr int kLogOnDelaySeconds = 1;
 
 const int kRemoteControls[] = {
-    IDC_NATIVETYPE_HOST_LABEL, IDC_NATIVETYPE_HOST,           IDC_NATIVETYPE_USER_LABEL,
-    IDC_NATIVETYPE_USER,       IDC_NATIVETYPE_PASSWORD_LABEL, IDC_NATIVETYPE_PASSWORD,
-    IDC_NATIVETYPE_PASSIVE,    IDC_NATIVETYPE_DELETE,         IDC_NATIVETYPE_TIMEOUT_LABEL,
-    IDC_NATIVETYPE_TIMEOUT,    IDC_NATIVETYPE_PORT_LABEL,     IDC_NATIVETYPE_PORT,
-    IDC_NATIVETYPE_FOLDER_LABEL, IDC_NATIVETYPE_FOLDER,       IDC_NATIVETYPE_TEST};
+    IDC_NATIVETYPE_HOST_LABEL,     IDC_NATIVETYPE_HOST,     IDC_NATIVETYPE_USER_LABEL, IDC_NATIVETYPE_USER,
+    IDC_NATIVETYPE_PASSWORD_LABEL, IDC_NATIVETYPE_PASSWORD, IDC_NATIVETYPE_PASSIVE,    IDC_NATIVETYPE_DELETE,
+    IDC_NATIVETYPE_TIMEOUT_LABEL,  IDC_NATIVETYPE_TIMEOUT,  IDC_NATIVETYPE_PORT_LABEL, IDC_NATIVETYPE_PORT,
+    IDC_NATIVETYPE_FOLDER_LABEL,   IDC_NATIVETYPE_FOLDER,   IDC_NATIVETYPE_TEST};
 // What only a local file has.
 const int kLocalFileControls[] = {IDC_IMPTYPE_BROWSE, IDC_IMPTYPE_PROMPT};
 
@@ -91,7 +90,7 @@ void CImportTypeNativeDlg::EnableRemoteControls() {
     for (int id : kLocalFileControls)
         if (CWnd* control = GetDlgItem(id))
             control->EnableWindow(!m_bRemote);
-    SetDlgItemText(IDC_IMPTYPE_FILE_LABEL, m_bRemote ? "File &mask:" : "&File:");
+    SetDlgItemText(IDC_IMPTYPE_FILE_LABEL, m_bRemote ? "File &mask:" : "F&ile:");
 }
 
 CString CImportTypeNativeDlg::RemoteName() const {
@@ -120,9 +119,9 @@ void CImportTypeNativeDlg::OnTestRetrieval() {
         g_Log.SetMark(true);
         // Byte for byte, as an import run fetches it: the default text mode would change line ends.
         const int previousType = SetFtpTransferType(FTP_TYPE_BINARY);
-        status = FtpRetrieveFileWithTimeout(m_sHost, m_sUser, m_sPassword, localPath, RemoteName(), m_bPassive,
-                                            static_cast<int>(m_nTimeoutSeconds), kLogOnDelaySeconds,
-                                            remotePath, m_nPort);
+        status = FtpRetrieveFileWithTimeout(m_sHost, m_sUser, m_sPassword, localPath, RemoteName(),
+                                            m_bPassive, static_cast<int>(m_nTimeoutSeconds),
+                                            kLogOnDelaySeconds, remotePath, m_nPort);
         SetFtpTransferType(previousType);
         lines = g_Log.TakeMarkedLines();
     }

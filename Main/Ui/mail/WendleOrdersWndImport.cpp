@@ -9,10 +9,12 @@
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Win/MessageBox.h"
 
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QToolBar>
 #include <QWidget>
 
+#include <functional>
 #include <set>
 
 namespace {
@@ -62,7 +64,8 @@ void CWendleOrdersWnd::OnImportOrders() {
         request.updateStockOnPaid = m_orders.GetOtherSettings().bUpdateStockOnPaid;
         request.orders = &m_orders;
         request.site = m_orders.SiteName();
-        request.productImportAllowed = (m_orders.GetFeatures().nFeaturesAvailable & kProductImportFeature) != 0;
+        request.productImportAllowed =
+            (m_orders.GetFeatures().nFeaturesAvailable & kProductImportFeature) != 0;
         request.centralisedIds = m_orders.GetOtherSettings().bCentralisedIDs;
         request.dataFolder = GetDataFolder(&m_orders, true);
         if (m_pToolBarWnd)
@@ -84,55 +87,54 @@ void CWendleOrdersWnd::OnImportOrders() {
         m_orders.SetIgnoreListNotify(true);
         m_orders.SetOrderIdsToProcess(outcome.importedOrderIds);
         m_orders.RefreshOrderList(false, false, nullptr);
-        // The rows of the new orders are needed now, not once this command has returned.
-        CNotify refill;
-        refill.id = ID_ORDERS_REFILL_LIST;
-        refill.code = BN_CLICKED;
-        Notify(refill);
-        m_orders.SetIgnoreListNotify(true);
         const std::set<long> imported = OrderKeysOf(outcome.importedOrderIds);
-        const int last = TickOrderRows(*this, imported);
-        m_orders.SetIgnoreListNotify(false);
+        // The list's refills are posted; a step's hint would run one in its own event loop, clearing
+        // the ticks and the button captions the step reads. So each refill runs here, before the
+        // imported orders are ticked again.
+        auto tickImported = [&] {
+            if (QWidget* widget = GetWidget())
+                QCoreApplication::sendPostedEvents(widget, QEvent::MetaCall);
+            m_orders.SetIgnoreListNotify(true);
+            const int row = TickOrderRows(*this, imported);
+            m_orders.SetIgnoreListNotify(false);
+            return row;
+        };
+        const int last = tickImported();
         m_orders.UpdateActionButtons();
         SetOrderCountText("");
 
         if (last >= 0) {
             m_OrderList.EnsureVisible(last, FALSE);
+            auto step = [&](const std::function<void()>& action) {
+                tickImported();
+                action();
+            };
             if (outcome.formatAddresses)
-                m_orders.FormatAddresses();
-            if (outcome.markPaid) {
-                SetControlText(IDC_ORDERS_PAID, "&Mark as Paid");
-                m_orders.MarkOrdersPaid();
-            }
+                step([&] { m_orders.FormatAddresses(); });
+            if (outcome.markPaid)
+                step([&] {
+                    SetControlText(IDC_ORDERS_PAID, "&Mark as Paid");
+                    m_orders.MarkOrdersPaid();
+                });
             if (outcome.colour != -1)
-                m_orders.SetOrdersColour(outcome.colour);
-            if (outcome.ship || outcome.unship) {
-                SetControlText(IDC_ORDERS_SHIP, outcome.ship ? "&Ship Orders" : "Unshi&p Orders");
-                m_orders.ShipOrders();
-            }
+                step([&] { m_orders.SetOrdersColour(outcome.colour); });
+            if (outcome.ship || outcome.unship)
+                step([&] {
+                    SetControlText(IDC_ORDERS_SHIP, outcome.ship ? "&Ship Orders" : "Unshi&p Orders");
+                    m_orders.ShipOrders();
+                });
             if (outcome.pickingList)
-                m_orders.PrintPickingList();
+                step([&] { m_orders.PrintPickingList(); });
             if (outcome.packingLists)
-                m_orders.PrintPackingLists();
+                step([&] { m_orders.PrintPackingLists(); });
             if (outcome.invoices)
-                m_orders.PrintInvoices();
+                step([&] { m_orders.PrintInvoices(); });
+            // The steps' changes shown, with the imported orders still ticked.
+            if (const int row = tickImported(); row >= 0)
+                m_OrderList.EnsureVisible(row, FALSE);
+            m_orders.UpdateActionButtons();
+            SetOrderCountText("");
         }
         ShowAssistantMessage("In addition to the filtered orders all the imported orders have been selected");
-
-        // Each step's refill of the list comes after this command and clears the ticks: the
-        // imported orders are ticked again once those refills have run.
-        if (QWidget* widget = GetWidget())
-            QMetaObject::invokeMethod(
-                widget,
-                [this, imported] {
-                    m_orders.SetIgnoreListNotify(true);
-                    const int row = TickOrderRows(*this, imported);
-                    m_orders.SetIgnoreListNotify(false);
-                    if (row >= 0)
-                        m_OrderList.EnsureVisible(row, FALSE);
-                    m_orders.UpdateActionButtons();
-                    SetOrderCountText("");
-                },
-                Qt::QueuedConnection);
     });
 }

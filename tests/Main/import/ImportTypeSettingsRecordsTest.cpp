@@ -93,12 +93,9 @@ TEST(RemoteFileRecordTest, RemoteNameSplitsIntoFolderAndMaskAndJoinsBack) {
         const char* folder;
         const char* mask;
     } cases[] = {
-        {"orders*.csv", "", "orders*.csv"},
-        {"/in/*.csv", "/in", "*.csv"},
-        {"/orders.csv", "/", "orders.csv"},
-        {"shop/in/today.csv", "shop/in", "today.csv"},
-        {"in\\orders.csv", "in", "orders.csv"},
-        {"", "", ""},
+        {"orders*.csv", "", "orders*.csv"},     {"/in/*.csv", "/in", "*.csv"},
+        {"/orders.csv", "/", "orders.csv"},     {"shop/in/today.csv", "shop/in", "today.csv"},
+        {"in\\orders.csv", "in", "orders.csv"}, {"", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.remoteName);
@@ -113,8 +110,8 @@ TEST(RemoteFileRecordTest, RemoteNameSplitsIntoFolderAndMaskAndJoinsBack) {
         const char* mask;
         const char* remoteName;
     } joins[] = {
-        {"", "orders*.csv", "orders*.csv"},   {"  ", "a.csv", "a.csv"},   {"/in/", "*.csv", "/in/*.csv"},
-        {"/", "orders.csv", "/orders.csv"},   {" in ", "a.csv", "in/a.csv"}, {"in\\", "a.csv", "in\\a.csv"},
+        {"", "orders*.csv", "orders*.csv"}, {"  ", "a.csv", "a.csv"},      {"/in/", "*.csv", "/in/*.csv"},
+        {"/", "orders.csv", "/orders.csv"}, {" in ", "a.csv", "in/a.csv"}, {"in\\", "a.csv", "in\\a.csv"},
     };
     for (const auto& c : joins) {
         SCOPED_TRACE(c.folder);

@@ -124,8 +124,8 @@ TEST_F(ImportOrdersWndTest, OpensOnTheStoredRowWithItsOptionsAndMovesThemWithThe
     CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\FNKD", "Last TypeMy Shop", 1);
     Open();
     ASSERT_EQ(window->m_TypeList.GetItemCount(), 2);
-    const std::vector<std::string> row0 = {"Shop A", "Native File", m_sOrders, "", "0", "N"};
-    for (int column : {0, 1, 2, 4, 5})
+    const std::vector<std::string> row0 = {"Shop A", "Native File", m_sOrders, "Never", "0", "N"};
+    for (int column : {0, 1, 2, 3, 4, 5})
         EXPECT_EQ(Text(window->m_TypeList.GetItemText(0, column)), row0[static_cast<size_t>(column)])
             << column;
     EXPECT_EQ(Text(window->m_TypeList.GetItemText(1, 1)), "eBay");

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -43,7 +44,8 @@ namespace fs = std::filesystem;
 
 using vqtest::Text;
 
-constexpr char kImportedNote[] = "In addition to the filtered orders all the imported orders have been selected";
+constexpr char kImportedNote[] =
+    "In addition to the filtered orders all the imported orders have been selected";
 constexpr char kImportFileOrders[] = "Order ID,Invoice Customer,Invoice Address line 1,Invoice Postcode,SKU,"
                                      "Item title,Item quantity,Item price\r\n"
                                      "W1,alice smith,1 High St,AB1 2CD,SKU-1,Widget,1,10.00\r\n"
@@ -59,9 +61,9 @@ public:
         window.GetDocumentOrderIds("", condition, ids, mode);
         const COrderDocumentChoice& choice = window.GetDocumentChoice();
         runs.push_back(std::to_string(mode) +
-                       (choice.bDocReport     ? " report "
-                        : choice.bDocInvoice  ? " invoices "
-                                              : " packing lists ") +
+                       (choice.bDocReport    ? " report "
+                        : choice.bDocInvoice ? " invoices "
+                                             : " packing lists ") +
                        Text(ids));
     }
     void LoadMacros(CWendleOrdersDlg&) override {}
@@ -100,6 +102,8 @@ protected:
         orders->SetAddressRules(rules);
         m_bWasSuppressed = g_bSuppressAssistantMessages;
         g_bSuppressAssistantMessages = false;
+        // The window's hints are shown (and closed by HookWindows), not kept quiet as in a batch.
+        g_bBatchCommand = false;
     }
     void TearDown() override {
         SetOrderImportWindow(nullptr);
@@ -113,13 +117,15 @@ protected:
     void WriteImportedOrders(long shipped) {
         for (long n : {51L, 52L}) {
             CString sql;
-            sql.Format("INSERT INTO TCustomer (nCustSeq, sName, nType) VALUES (%ld, 'new buyer %ld', 0)", n, n);
+            sql.Format("INSERT INTO TCustomer (nCustSeq, sName, nType) VALUES (%ld, 'new buyer %ld', 0)", n,
+                       n);
             Exec(sql);
-            sql.Format("INSERT INTO TOrder (nOrderSeq, nInvoiceSeq, nDeliverySeq, sSalesNum, sCheckoutDate, "
-                       "sPaymentDate, sDispatchDate, sImportDate, nPaymentStatus, nShippedStatus, nOrderType, "
-                       "dGrandTotal, dTotalPaid, nColourSeq, sOrderChangeDate) VALUES (%ld, %ld, %ld, 'I-%ld', "
-                       "'2026/03/14 09:00', '', '', '2026/03/14 09:00', 6, %ld, 0, 5, 0, -1, '')",
-                       n, n, n, n, shipped);
+            sql.Format(
+                "INSERT INTO TOrder (nOrderSeq, nInvoiceSeq, nDeliverySeq, sSalesNum, sCheckoutDate, "
+                "sPaymentDate, sDispatchDate, sImportDate, nPaymentStatus, nShippedStatus, nOrderType, "
+                "dGrandTotal, dTotalPaid, nColourSeq, sOrderChangeDate) VALUES (%ld, %ld, %ld, 'I-%ld', "
+                "'2026/03/14 09:00', '', '', '2026/03/14 09:00', 6, %ld, 0, 5, 0, -1, '')",
+                n, n, n, n, shipped);
             Exec(sql);
         }
     }
@@ -151,9 +157,10 @@ protected:
     // paid, shipped, colour and invoice name of an order.
     std::string OrderState(long order) {
         CString sql;
-        sql.Format("SELECT o.nPaymentStatus || ' ' || o.nShippedStatus || ' ' || o.nColourSeq || ' ' || c.sName "
-                   "FROM TOrder o JOIN TCustomer c ON c.nCustSeq = o.nInvoiceSeq WHERE o.nOrderSeq = %ld",
-                   order);
+        sql.Format(
+            "SELECT o.nPaymentStatus || ' ' || o.nShippedStatus || ' ' || o.nColourSeq || ' ' || c.sName "
+            "FROM TOrder o JOIN TCustomer c ON c.nCustSeq = o.nInvoiceSeq WHERE o.nOrderSeq = %ld",
+            order);
         return Text(Value(sql));
     }
 
@@ -201,13 +208,15 @@ TEST_F(OrderListImportTest, WhatTheImportWindowLeavesDecidesTheStepsOnTheImporte
     notAsked.closedAfterImport = true;
     notAsked.importedOrderIds = "51,52";
     notAsked.markPaid = notAsked.ship = notAsked.invoices = true;
+    // Every step but paid: the colour is for unpaid orders only.
     OrderImportOutcome every = notAsked;
     every.processSelect = true;
+    every.markPaid = false;
     every.formatAddresses = every.pickingList = every.packingLists = true;
     every.colour = kImportGreen;
     OrderImportOutcome unship = notAsked;
     unship.processSelect = true;
-    unship.markPaid = unship.ship = unship.invoices = false;
+    unship.ship = unship.invoices = false;
     unship.unship = true;
     OrderImportOutcome notListed = every;
     notListed.importedOrderIds = "999";
@@ -218,12 +227,12 @@ TEST_F(OrderListImportTest, WhatTheImportWindowLeavesDecidesTheStepsOnTheImporte
         {"imported, every step",
          every,
          0,
-         "10 1 4 NEW BUYER ",
+         "6 1 4 NEW BUYER ",
          {51, 52},
          {"8 report 51,52", "1 packing lists 51,52", "1 invoices 51,52"},
          true},
         // Shipped when they came, unshipped by the step.
-        {"imported, unshipped", unship, 1, kNotProcessed, {51, 52}, {}, true},
+        {"imported, paid and unshipped", unship, 1, "10 0 -1 new buyer ", {51, 52}, {}, true},
         {"imported orders not in the list", notListed, 0, kNotProcessed, {}, {}, true},
     };
     for (const Case& c : cases) {
@@ -256,7 +265,7 @@ TEST_F(OrderListImportTest, WhatTheImportWindowLeavesDecidesTheStepsOnTheImporte
         // Every row is in the list again, the new ones too.
         EXPECT_EQ(window->GetRowCount(), 52);
         EXPECT_EQ(TickedOrders(), c.ticked);
-        EXPECT_EQ(notes, c.note ? std::vector<std::string>{kImportedNote} : std::vector<std::string>{});
+        EXPECT_EQ(std::count(notes.begin(), notes.end(), kImportedNote), c.note ? 1 : 0);
         orders->UntickAllOrders();
     }
 }
@@ -319,7 +328,8 @@ TEST_F(OrderListRealImportTest, ImportedInTheWindowTheOrdersGetTheStepsWhenItIsC
             auto* import = dynamic_cast<CImportOrdersWnd*>(&dialog);
             ASSERT_NE(import, nullptr);
             ++controllers;
-            EXPECT_EQ(Text(dialog.GetDlgItemText(IDC_IMPORT_LABEL)), "Importing Native File orders into My Shop");
+            EXPECT_EQ(Text(dialog.GetDlgItemText(IDC_IMPORT_LABEL)),
+                      "Importing Native File orders into My Shop");
             if (!import->IsDlgButtonChecked(IDC_IMPORT_PROCESS_SELECT))
                 vqtest::Click(dialog, IDC_IMPORT_PROCESS_SELECT);
             if (!import->IsDlgButtonChecked(IDC_IMPORT_PROCESS_PAID))
@@ -391,8 +401,7 @@ TEST_F(OrderListFtpImportTest, ATypeSetUpInTheWindowsIsRunByTheScheduler) {
             opened.push_back("import");
             vqtest::Click(dialog, IDC_IMPORT_ADD_TYPE);
             // The order steps, on the new type's row.
-            for (int box : {IDC_IMPORT_PROCESS_SELECT, IDC_IMPORT_PROCESS_PAID, IDC_IMPORT_PROCESS_SHIP,
-                            IDC_IMPORT_PROCESS_FORMAT})
+            for (int box : {IDC_IMPORT_PROCESS_SELECT, IDC_IMPORT_PROCESS_SHIP, IDC_IMPORT_PROCESS_FORMAT})
                 if (dialog.IsDlgButtonChecked(box) != BST_CHECKED)
                     vqtest::Click(dialog, box);
             auto& import = dynamic_cast<CImportOrdersWnd&>(dialog);
@@ -431,8 +440,8 @@ TEST_F(OrderListFtpImportTest, ATypeSetUpInTheWindowsIsRunByTheScheduler) {
 
     // The scheduler's task for the type, as its task window would write it.
     CScheduleOptions schedule;
-    schedule.AddTask("Web shop orders", TaskTimeMainInterval, TaskDownload | TaskOrderTasks, 0, 0, 0x7F, "", "",
-                     0, "My Shop", "", "Web shop [FTP Native]");
+    schedule.AddTask("Web shop orders", TaskTimeMainInterval, TaskDownload | TaskOrderTasks, 0, 0, 0x7F, "",
+                     "", 0, "My Shop", "", "Web shop [FTP Native]");
     schedule.m_nScheduleRuns = 1;
     schedule.m_nDelay = 2;
     schedule.m_nDelayUnit = 1;
@@ -459,16 +468,17 @@ TEST_F(OrderListFtpImportTest, ATypeSetUpInTheWindowsIsRunByTheScheduler) {
     ASSERT_TRUE(ran) << Stdout();
     ASSERT_NE(Stdout().find("Run completed successfully"), std::string::npos) << Stdout();
 
-    // The orders landed and took the steps chosen in the window: paid, shipped, Green, names
-    // upper-cased; the fetched file is gone from the server.
-    EXPECT_EQ(Text(Value("SELECT group_concat(o.nPaymentStatus || ' ' || o.nShippedStatus || ' ' || "
-                         "o.nColourSeq || ' ' || c.sName, '; ') FROM TOrder o JOIN TCustomer c ON c.nCustSeq = "
-                         "o.nInvoiceSeq WHERE o.sSalesNum IN ('W1', 'W2') ORDER BY o.sSalesNum")),
-              "10 1 4 ALICE SMITH; 10 1 4 BOB JONES")
+    // The orders landed and took the steps chosen in the window: shipped, Green (a colour for
+    // unpaid orders), names upper-cased; the fetched file is gone from the server.
+    EXPECT_EQ(
+        Text(Value("SELECT group_concat(o.nPaymentStatus || ' ' || o.nShippedStatus || ' ' || "
+                   "o.nColourSeq || ' ' || c.sName, '; ') FROM TOrder o JOIN TCustomer c ON c.nCustSeq = "
+                   "o.nInvoiceSeq WHERE o.sSalesNum IN ('W1', 'W2') ORDER BY o.sSalesNum")),
+        "6 1 4 ALICE SMITH; 6 1 4 BOB JONES")
         << Stdout();
     EXPECT_FALSE(fs::exists(Path("root/in/orders-1.csv")));
-    for (const char* step : {"Formatting customer addresses", "Marking orders as paid", "Setting order colour",
-                             "Marking the order as shipped"})
+    for (const char* step :
+         {"Formatting customer addresses", "Setting order colour", "Marking the order as shipped"})
         EXPECT_NE(Stdout().find(step), std::string::npos) << step;
     // The password was typed once and is kept scrambled: no file the programs wrote holds it.
     for (const std::string& file : vqtest::ListTree(Temp())) {
