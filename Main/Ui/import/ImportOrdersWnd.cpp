@@ -23,6 +23,7 @@
 #include "Main/Ui/import/TypeOptionsOpeners.h"
 #include "Main/import/AmazonDownload.h"
 #include "Main/import/ImportOrdersDlg.h"
+#include "Main/import/ImportRequest.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Afx/Clock.h"
 #include "Platform/Ui/DataExchange.h"
@@ -501,8 +502,13 @@ bool CImportOrdersWnd::EditImportType() {
                                                           record.m_sName, this);
         break;
     default:
-        dialog = std::make_unique<CImportTypeDlg>(typeName, record.m_sFile, record.m_bPromptForFile,
-                                                  record.m_sName, IDD_IMPORT_TYPE, this);
+        // The channels whose file may be fetched over FTP get the window with the FTP settings.
+        if (FetchesOverFtp(record.m_nOrderType))
+            dialog = std::make_unique<CImportTypeNativeDlg>(typeName, record.m_sFile, record.m_bPromptForFile,
+                                                            record.m_sName, this);
+        else
+            dialog = std::make_unique<CImportTypeDlg>(typeName, record.m_sFile, record.m_bPromptForFile,
+                                                      record.m_sName, IDD_IMPORT_TYPE, this);
         break;
     }
     if (dialog->DoModal() != IDOK)

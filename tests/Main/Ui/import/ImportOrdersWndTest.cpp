@@ -10,7 +10,9 @@
 #include "Common/Ui/CommonDialogIds.h"
 #include "Main/Ui/import/ImportDialogIds.h"
 #include "Main/import/ImportOrdersDlg.h"
+#include "Main/import/ImportRequest.h"
 #include "Main/import/NativeImportOptions.h"
+#include "Main/import/RemoteFileRecord.h"
 #include "support/AfxText.h"
 #include "support/FakeClock.h"
 #include "support/Sandbox.h"
@@ -395,6 +397,44 @@ TEST_F(ImportOrdersWndTest, AddedTypeOpensItsTypeWindowThenItsOptionsWithTheChos
             CNativeImportOptions options(false, false, added.m_nSettingsNumber);
             ASSERT_TRUE(options.Load());
             EXPECT_TRUE(options.m_bUseNewHeading);
+        }
+        window.reset();
+        controller.reset();
+    }
+}
+
+TEST_F(ImportOrdersWndTest, ChannelTypesThatMayBeFetchedOverFtpAreSetUpWithTheFtpSettings) {
+    const struct {
+        int orderType;
+        bool ftp;
+    } cases[] = {{4, true}, {8, true}, {13, true}, {2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orderType);
+        Open();
+        SelectRow(1);
+        controller->m_Types.records[1].m_nOrderType = c.orderType;
+        bool ftpWindow = false;
+        CWnd::SetModalHook([&](CWnd& dialog) {
+            ftpWindow = dialog.GetDlgItem(IDC_NATIVETYPE_REMOTE) != nullptr;
+            if (ftpWindow) {
+                vqtest::Click(dialog, IDC_NATIVETYPE_REMOTE);
+                dialog.SetDlgItemText(IDC_NATIVETYPE_HOST, "ftp.example.com");
+                dialog.SetDlgItemText(IDC_NATIVETYPE_FOLDER, "/out");
+            }
+            dialog.SetDlgItemText(IDC_IMPTYPE_FILE, "orders.csv");
+            vqtest::Click(dialog, IDOK);
+        });
+        vqtest::Click(*window, IDC_IMPORT_EDIT_TYPE);
+        CWnd::SetModalHook(nullptr);
+        EXPECT_EQ(ftpWindow, c.ftp);
+        const CImportTypeRecord& record = controller->m_Types.records[1];
+        EXPECT_EQ(record.m_nOrderType, c.orderType) << "the window keeps the order type";
+        const ImportRequest request = ImportRequest::OfType(record, 1, "My Shop");
+        EXPECT_EQ(request.source.kind == ImportSourceKind::FetchRecord, c.ftp);
+        if (c.ftp) {
+            EXPECT_EQ(Text(ParseRemoteFileRecord(record.m_sFile).sRemoteName), "/out/orders.csv");
+        } else {
+            EXPECT_EQ(Text(record.m_sFile), "orders.csv");
         }
         window.reset();
         controller.reset();
