@@ -6,6 +6,7 @@
 #include "Common/Ui/MessageProcessing.h"
 #include "Main/Ui/mail/MailDialogIds.h"
 #include "Main/Ui/mail/OrderImportWindow.h"
+#include "Main/orders/OrderListDelete.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Win/MessageBox.h"
 
@@ -16,6 +17,7 @@
 
 #include <functional>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -23,32 +25,12 @@ constexpr char kOrderImportTitle[] = "Fennick Order Processing Error";
 // The feature bit of the product import, which the import window offers with it.
 constexpr long kProductImportFeature = 0x2;
 
-std::set<long> OrderKeysOf(const CString& ids) {
-    std::set<long> keys;
-    int start = 0;
-    while (start < ids.GetLength()) {
-        int comma = ids.Find(',', start);
-        if (comma < 0)
-            comma = ids.GetLength();
-        const CString key = ids.Mid(start, comma - start).Trim();
-        if (!key.IsEmpty())
-            keys.insert(atol(key));
-        start = comma + 1;
-    }
-    return keys;
-}
-
-// Ticks the rows of these orders, leaving the others as they are; the last row ticked, -1 for none.
-int TickOrderRows(CWendleOrdersWnd& window, const std::set<long>& orders) {
-    int last = -1;
-    for (int row = 0; row < window.GetRowCount(); ++row) {
-        const CListRowData* data = window.GetRowData(row);
-        if (data && orders.count(data->m_nOrderSeq) != 0) {
-            window.SetRowTicked(row, true);
-            last = row;
-        }
-    }
-    return last;
+// The last ticked row, -1 for none.
+int LastTickedRow(const CWendleOrdersWnd& window) {
+    for (int row = window.GetRowCount() - 1; row >= 0; --row)
+        if (window.IsRowTicked(row))
+            return row;
+    return -1;
 }
 
 } // namespace
@@ -87,7 +69,8 @@ void CWendleOrdersWnd::OnImportOrders() {
         m_orders.SetIgnoreListNotify(true);
         m_orders.SetOrderIdsToProcess(outcome.importedOrderIds);
         m_orders.RefreshOrderList(false, false, nullptr);
-        const std::set<long> imported = OrderKeysOf(outcome.importedOrderIds);
+        const std::vector<long> keys = COrderListDelete::ParseOrderIds(outcome.importedOrderIds);
+        const std::set<long> imported(keys.begin(), keys.end());
         // The list's refills are posted; a step's hint would run one in its own event loop, clearing
         // the ticks and the button captions the step reads. So each refill runs here, before the
         // imported orders are ticked again.
@@ -95,9 +78,9 @@ void CWendleOrdersWnd::OnImportOrders() {
             if (QWidget* widget = GetWidget())
                 QCoreApplication::sendPostedEvents(widget, QEvent::MetaCall);
             m_orders.SetIgnoreListNotify(true);
-            const int row = TickOrderRows(*this, imported);
+            TickOrders(imported);
             m_orders.SetIgnoreListNotify(false);
-            return row;
+            return LastTickedRow(*this);
         };
         const int last = tickImported();
         m_orders.UpdateActionButtons();
