@@ -3,6 +3,7 @@
 #include "Common/Helpers/TextHelpers.h"
 #include "Common/Helpers/TextScrambler.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 bool IsRemoteFileRecord(const CString& file) {
@@ -34,4 +35,25 @@ CString FormatRemoteFileRecord(const RemoteFileRecord& record) {
                 record.bPassive ? 1L : 0L, record.sUser, scrambled, record.nTimeoutSeconds, record.nPort,
                 record.sRemoteName);
     return text;
+}
+
+void SplitRemoteName(const CString& remoteName, CString& folder, CString& mask) {
+    const int cut = std::max(remoteName.ReverseFind('/'), remoteName.ReverseFind('\\'));
+    if (cut < 0) {
+        folder.Empty();
+        mask = remoteName;
+        return;
+    }
+    folder = cut == 0 ? remoteName.Left(1) : remoteName.Left(cut);
+    mask = remoteName.Mid(cut + 1);
+}
+
+CString JoinRemoteName(const CString& folder, const CString& mask) {
+    CString trimmed = folder;
+    trimmed.Trim();
+    if (trimmed.IsEmpty())
+        return mask;
+    const char separator = trimmed.Find('\\') >= 0 && trimmed.Find('/') < 0 ? '\\' : '/';
+    trimmed.TrimRight("/\\");
+    return trimmed + separator + mask;
 }

@@ -23,3 +23,9 @@ bool IsRemoteFileRecord(const CString& file);
 // unscrambled. Gives the defaults of a new record when the text is no record.
 RemoteFileRecord ParseRemoteFileRecord(const CString& file);
 CString FormatRemoteFileRecord(const RemoteFileRecord& record);
+
+// The remote name as the type window shows it: the folder before the last "/" or "\" ("/" for a
+// name at the server's root, empty without a folder) and the file name or mask after it.
+void SplitRemoteName(const CString& remoteName, CString& folder, CString& mask);
+// The inverse; the folder's own separator is kept, "/" when it has none.
+CString JoinRemoteName(const CString& folder, const CString& mask);

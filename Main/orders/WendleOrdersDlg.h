@@ -174,6 +174,9 @@ public:
     // What the last headless entries were given; only shipping reads its choice.
     bool GetShipChoice() const { return m_bShipChoice; }
     bool GetPaidChoice() const { return m_bPaidChoice; }
+    // Set while the program itself changes rows of the list: the list's change notices are ignored.
+    bool IsIgnoringListNotify() const { return m_bIgnoreListNotify; }
+    void SetIgnoreListNotify(bool ignore) { m_bIgnoreListNotify = ignore; }
     // Set when the window's close went on to save the settings.
     bool IsClosing() const { return m_bClosing; }
 

@@ -59,6 +59,8 @@
 #define IDC_NATIVETYPE_PORT 5242
 #define IDC_NATIVETYPE_TEST 5243
 #define IDC_NATIVETYPE_LOG 5244
+#define IDC_NATIVETYPE_FOLDER_LABEL 5245
+#define IDC_NATIVETYPE_FOLDER 5246
 // The kind of a new import type; the choices' ids follow each other from the first
 #define IDD_SELECT_IMPORT_TYPE 280
 #define IDC_SELECT_TYPE_FIRST 5250

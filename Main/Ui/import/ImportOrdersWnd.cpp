@@ -23,6 +23,7 @@
 #include "Main/Ui/import/TypeOptionsOpeners.h"
 #include "Main/import/AmazonDownload.h"
 #include "Main/import/ImportOrdersDlg.h"
+#include "Main/import/ImportRequest.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Afx/Clock.h"
 #include "Platform/Ui/DataExchange.h"
@@ -31,8 +32,12 @@
 #include "Platform/Win/Process.h"
 #include "Platform/Win/System.h"
 
+#include <QHeaderView>
 #include <QPixmap>
+#include <QStyle>
+#include <QTreeWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -51,6 +56,17 @@ const Column kColumns[CImportOrdersWnd::kColumnCount] = {
     {"Name", 130},        {"Order type", 124},     {"Import file", 147},
     {"Import date", 104}, {"Orders imported", 86}, {"Prompt for file?", 82},
 };
+
+// The stored default, or wider where this display's font needs more for the heading.
+int DefaultColumnWidth(const CListCtrl& list, const Column& column) {
+    const QTreeWidget* tree = list.GetTreeWidget();
+    if (!tree)
+        return column.defaultWidth;
+    const QHeaderView* header = tree->header();
+    const int needed = header->fontMetrics().horizontalAdvance(column.heading) +
+                       2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    return std::max(column.defaultWidth, needed);
+}
 
 CString ColumnWidthName(int column) {
     CString name;
@@ -141,9 +157,8 @@ CImportOrdersWnd::CImportOrdersWnd(CImportOrdersDlg& controller, CWnd* parent)
 CImportOrdersWnd::~CImportOrdersWnd() {
     if (m_controller.m_pWindowSide == this)
         m_controller.m_pWindowSide = m_pPreviousSide;
-    // Compared with the program's box, not a thread's override: a box left attached would be
-    // written to after the window is gone.
-    g_Log.ReleaseListBox(&m_logBox);
+    // A box left attached would be written to after the window is gone.
+    m_logAttachment.reset();
     m_controller.m_bWindowInitialised = false;
 }
 
@@ -177,7 +192,7 @@ BOOL CImportOrdersWnd::OnInitDialog() {
             m_TypeList.InsertColumn(
                 i, kColumns[i].heading, LVCFMT_LEFT,
                 static_cast<int>(key.ReadLong(RegKeyOrderProcessing, kFnkd, ColumnWidthName(i),
-                                              kColumns[i].defaultWidth)));
+                                              DefaultColumnWidth(m_TypeList, kColumns[i]))));
         FillTypeList();
         ShowAssistantMessage(
             "If you delete orders or products you will have to purge them to completely remove "
@@ -215,7 +230,10 @@ BOOL CImportOrdersWnd::OnInitDialog() {
             "If you want to use different order import options for each order type tick the box under the "
             "import types box");
 
-        m_cbColour.AddItem("No colour", QPixmap());
+        // The list draws an entry's text only beside a picture; the first entry's is never drawn.
+        QPixmap none(16, 12);
+        none.fill(Qt::transparent);
+        m_cbColour.AddItem("No colour", none);
         int colourRow = 0;
         if (CWendleOrdersDlg* orders = m_controller.m_pOrdersWindow) {
             for (const ColourEntry& entry : orders->GetColours()) {
@@ -229,7 +247,7 @@ BOOL CImportOrdersWnd::OnInitDialog() {
         m_pPreviousSide = m_controller.m_pWindowSide;
         m_controller.m_pWindowSide = this;
         m_logBox.Attach(m_lbLog);
-        g_Log.SetListBox(&m_logBox);
+        m_logAttachment.emplace(g_Log, &m_logBox, CLogFile::kListLimit, std::nullopt);
         WaitingAmazonReport report;
         if (FindWaitingAmazonReport(report)) {
             CString line;
@@ -319,7 +337,10 @@ void CImportOrdersWnd::ShowRow(int row, const CImportTypeRecord& record) {
     m_TypeList.SetItemText(row, 1, GetOrderTypeName(record.m_nOrderType));
     // A retrieval's settings carry a password: the list names the kind of file only.
     m_TypeList.SetItemText(row, 2, record.m_sFile.Left(1) == "#" ? CString("(fetched)") : record.m_sFile);
-    m_TypeList.SetItemText(row, 3, record.m_tLastImport.Format("%c"));
+    m_TypeList.SetItemText(row, 3,
+                           record.m_tLastImport == DefaultLastImportTime()
+                               ? CString("Never")
+                               : record.m_tLastImport.Format("%c"));
     CString count;
     count.Format("%ld", record.m_nOrdersImported);
     m_TypeList.SetItemText(row, 4, count);
@@ -481,8 +502,13 @@ bool CImportOrdersWnd::EditImportType() {
                                                           record.m_sName, this);
         break;
     default:
-        dialog = std::make_unique<CImportTypeDlg>(typeName, record.m_sFile, record.m_bPromptForFile,
-                                                  record.m_sName, IDD_IMPORT_TYPE, this);
+        // The channels whose file may be fetched over FTP get the window with the FTP settings.
+        if (FetchesOverFtp(record.m_nOrderType))
+            dialog = std::make_unique<CImportTypeNativeDlg>(typeName, record.m_sFile, record.m_bPromptForFile,
+                                                            record.m_sName, this);
+        else
+            dialog = std::make_unique<CImportTypeDlg>(typeName, record.m_sFile, record.m_bPromptForFile,
+                                                      record.m_sName, IDD_IMPORT_TYPE, this);
         break;
     }
     if (dialog->DoModal() != IDOK)
@@ -517,7 +543,13 @@ void CImportOrdersWnd::AddImportType() {
     m_controller.m_bAddingType = true;
     m_controller.m_nAddingOrderType = choose.m_nShopFormat;
     m_TypeList.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    const bool kept = EditImportType();
+    m_TypeList.EnsureVisible(row, FALSE);
+    // A storefront type has no type window: its options window, which the edit opens, sets it up.
+    const bool storefront = m_controller.m_Types.records[record].m_nOrderType == 9;
+    const bool kept = EditImportType() || storefront;
+    // The new type's options follow, with the shop format chosen for it.
+    if (kept && !storefront)
+        ShowTypeOptions();
     m_controller.m_bAddingType = false;
     if (!kept) {
         // A type left without its own values is not added.

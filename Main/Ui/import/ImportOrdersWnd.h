@@ -2,6 +2,7 @@
 // CImportOrdersWnd: the import controller's window. The table of import types, the options of the
 // selected type, what happens to the orders after an import and the run list; the controller it is
 // given does the work and reaches the window through CImportWindowSide.
+#include "Common/Settings/LogFile.h"
 #include "Common/Ui/ColourLabel.h"
 #include "Common/Ui/HoverButton.h"
 #include "Common/Ui/ImageCombo.h"
@@ -13,6 +14,7 @@
 #include "Platform/Ui/ListCtrl.h"
 
 #include <array>
+#include <optional>
 
 class CImportOrdersDlg;
 class CImportTypeRecord;
@@ -85,6 +87,8 @@ private:
     CImportOrdersDlg& m_controller;
     CImportWindowSide* m_pPreviousSide = nullptr;
     CLogListBox m_logBox;
+    // The window opened over another that shows the run log: that one has it back afterwards.
+    std::optional<CLogListAttachment> m_logAttachment;
     std::array<CHoverButton, 4> m_ShadedButtons;
     bool m_bSuccessShown = false;
     bool m_bLoadingList = false;

@@ -8,6 +8,8 @@
 #include "Common/Ui/SendResultsDlg.h"
 #include "Main/import/RemoteFileRecord.h"
 #include "Platform/Ui/DataExchange.h"
+#include "Platform/Ui/WinApp.h"
+#include "Platform/Win/MessageBox.h"
 
 namespace {
 
@@ -18,11 +20,12 @@ constexpr long kDefaultPort = 21;
 constexpr int kLogOnDelaySeconds = 1;
 
 const int kRemoteControls[] = {
-    IDC_NATIVETYPE_HOST_LABEL, IDC_NATIVETYPE_HOST,           IDC_NATIVETYPE_USER_LABEL,
-    IDC_NATIVETYPE_USER,       IDC_NATIVETYPE_PASSWORD_LABEL, IDC_NATIVETYPE_PASSWORD,
-    IDC_NATIVETYPE_PASSIVE,    IDC_NATIVETYPE_DELETE,         IDC_NATIVETYPE_TIMEOUT_LABEL,
-    IDC_NATIVETYPE_TIMEOUT,    IDC_NATIVETYPE_PORT_LABEL,     IDC_NATIVETYPE_PORT,
-    IDC_NATIVETYPE_TEST};
+    IDC_NATIVETYPE_HOST_LABEL,     IDC_NATIVETYPE_HOST,     IDC_NATIVETYPE_USER_LABEL, IDC_NATIVETYPE_USER,
+    IDC_NATIVETYPE_PASSWORD_LABEL, IDC_NATIVETYPE_PASSWORD, IDC_NATIVETYPE_PASSIVE,    IDC_NATIVETYPE_DELETE,
+    IDC_NATIVETYPE_TIMEOUT_LABEL,  IDC_NATIVETYPE_TIMEOUT,  IDC_NATIVETYPE_PORT_LABEL, IDC_NATIVETYPE_PORT,
+    IDC_NATIVETYPE_FOLDER_LABEL,   IDC_NATIVETYPE_FOLDER,   IDC_NATIVETYPE_TEST};
+// What only a local file has.
+const int kLocalFileControls[] = {IDC_IMPTYPE_BROWSE, IDC_IMPTYPE_PROMPT};
 
 } // namespace
 
@@ -40,7 +43,7 @@ CImportTypeNativeDlg::CImportTypeNativeDlg(const CString& orderTypeName, const C
             m_sPassword = record.sPassword;
             m_nTimeoutSeconds = record.nTimeoutSeconds;
             m_nPort = record.nPort;
-            m_sFile = record.sRemoteName;
+            SplitRemoteName(record.sRemoteName, m_sFolder, m_sFile);
         }
         if (m_nTimeoutSeconds <= 1)
             m_nTimeoutSeconds = 1;
@@ -61,6 +64,7 @@ void CImportTypeNativeDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Check(pDX, IDC_NATIVETYPE_PASSIVE, m_bPassive);
     DDX_Text(pDX, IDC_NATIVETYPE_USER, m_sUser);
     DDX_Text(pDX, IDC_NATIVETYPE_PASSWORD, m_sPassword);
+    DDX_Text(pDX, IDC_NATIVETYPE_FOLDER, m_sFolder);
     DDX_Text(pDX, IDC_NATIVETYPE_TIMEOUT, m_nTimeoutSeconds);
     DDV_MinMaxLong(pDX, m_nTimeoutSeconds, 1, 9999);
     // Any TCP port: FTP servers often listen on 2121 and the like.
@@ -83,6 +87,14 @@ void CImportTypeNativeDlg::EnableRemoteControls() {
     for (int id : kRemoteControls)
         if (CWnd* control = GetDlgItem(id))
             control->EnableWindow(m_bRemote);
+    for (int id : kLocalFileControls)
+        if (CWnd* control = GetDlgItem(id))
+            control->EnableWindow(!m_bRemote);
+    SetDlgItemText(IDC_IMPTYPE_FILE_LABEL, m_bRemote ? "File &mask:" : "F&ile:");
+}
+
+CString CImportTypeNativeDlg::RemoteName() const {
+    return JoinRemoteName(m_sFolder, m_sFile);
 }
 
 void CImportTypeNativeDlg::OnRemoteChange() {
@@ -107,9 +119,9 @@ void CImportTypeNativeDlg::OnTestRetrieval() {
         g_Log.SetMark(true);
         // Byte for byte, as an import run fetches it: the default text mode would change line ends.
         const int previousType = SetFtpTransferType(FTP_TYPE_BINARY);
-        status = FtpRetrieveFileWithTimeout(m_sHost, m_sUser, m_sPassword, localPath, m_sFile, m_bPassive,
-                                            static_cast<int>(m_nTimeoutSeconds), kLogOnDelaySeconds,
-                                            remotePath, m_nPort);
+        status = FtpRetrieveFileWithTimeout(m_sHost, m_sUser, m_sPassword, localPath, RemoteName(),
+                                            m_bPassive, static_cast<int>(m_nTimeoutSeconds),
+                                            kLogOnDelaySeconds, remotePath, m_nPort);
         SetFtpTransferType(previousType);
         lines = g_Log.TakeMarkedLines();
     }
@@ -130,6 +142,17 @@ void CImportTypeNativeDlg::OnOK() {
         if (!UpdateData(TRUE))
             return;
         if (m_bRemote) {
+            const char* problem = nullptr;
+            if (m_sHost.IsEmpty() || m_sFile.IsEmpty())
+                problem = "Please enter the FTP server and the name or mask of the file to fetch";
+            // A "]" would end its field early when the record is read back.
+            for (const CString* text : {&m_sHost, &m_sUser, &m_sFolder, &m_sFile})
+                if (text->Find(']') >= 0)
+                    problem = "The server, user name, folder and file mask can not hold the character ]";
+            if (problem) {
+                MessageBoxA(GetSafeHwnd(), problem, AfxGetAppName(), MB_OK | MB_ICONEXCLAMATION);
+                return;
+            }
             RemoteFileRecord record;
             record.bDeleteAfterFetch = m_bDeleteAfterFetch;
             record.sHost = m_sHost;
@@ -138,7 +161,7 @@ void CImportTypeNativeDlg::OnOK() {
             record.sPassword = m_sPassword;
             record.nTimeoutSeconds = m_nTimeoutSeconds;
             record.nPort = m_nPort;
-            record.sRemoteName = m_sFile;
+            record.sRemoteName = RemoteName();
             m_sFile = FormatRemoteFileRecord(record);
         }
         read = true;

@@ -19,6 +19,8 @@ public:
     CString m_sPassword;
     long m_nTimeoutSeconds = 30;
     long m_nPort = 21;
+    // The server's folder of the file; the file text is then the file's name or a mask.
+    CString m_sFolder;
 
     // The lines of the last failed test, as the results window showed them.
     CStringArray m_arrTestLines;
@@ -30,6 +32,8 @@ protected:
     void EnableRemoteControls();
     void OnRemoteChange();
     void OnTestRetrieval();
+    // The folder and the file text as the record's remote name.
+    CString RemoteName() const;
 
 private:
     CListBox m_log;

@@ -208,6 +208,7 @@
 // The order-list window's toolbar, details sheet, add-order, product manager and start commands
 #define IDC_ORDERS_TOOLBAR 4415
 #define ID_ORDERS_ADD_ORDER 32778
+#define ID_ORDERS_IMPORT_ORDERS 32782
 #define ID_ORDERS_PRODUCT_MANAGER 32842
 #define ID_ORDERS_CHECK_NEW_VIEWS 32872
 #define ID_ORDERS_SYS_FEATURES 6600

@@ -173,6 +173,9 @@ public:
     // after a real change, the list refilled or the view applied again.
     void ShowOrderDetails();
     void OnAddOrder();
+    // The import controller's window over the site; the imported orders are then ticked and get
+    // the order steps their import type asks for.
+    void OnImportOrders();
     void OnProductManager();
     void OnHighlightColours();
     // A system-menu command (its low four bits are ignored): 0x20 the features, 0xA0 the

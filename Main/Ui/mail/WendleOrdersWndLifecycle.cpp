@@ -77,13 +77,13 @@ struct ToolBarButton {
     long feature;
 };
 
-// The twelve positions; command 0 is a separator. 32879 and 1021 do nothing; 32782 (import),
-// 32783 (export menu) and 32862 (customers) are the window's other commands.
+// The twelve positions; command 0 is a separator. 32879 and 1021 do nothing; 32783 (export menu)
+// and 32862 (customers) are the window's other commands.
 const ToolBarButton kToolBarButtons[12] = {
     {ID_ORDERS_ADD_ORDER, QStyle::SP_FileIcon, "Add an order", 0},
     {32879, QStyle::SP_FileDialogInfoView, "Order information", 0x200},
     {0, QStyle::SP_CustomBase, nullptr, 0},
-    {32782, QStyle::SP_DialogOpenButton, "Import orders", 0},
+    {ID_ORDERS_IMPORT_ORDERS, QStyle::SP_DialogOpenButton, "Import orders", 0},
     {32783, QStyle::SP_DialogSaveButton, "Export orders", 0x40000},
     {0, QStyle::SP_CustomBase, nullptr, 0},
     {ID_ORDERS_OPTIONS, QStyle::SP_FileDialogDetailedView, "Options", 0x400},
@@ -211,6 +211,7 @@ void CWendleOrdersWnd::BindLifecycle() {
         ShowOrderDetails();
     });
     On(BN_CLICKED, ID_ORDERS_ADD_ORDER, [this] { OnAddOrder(); });
+    On(BN_CLICKED, ID_ORDERS_IMPORT_ORDERS, [this] { OnImportOrders(); });
     On(BN_CLICKED, ID_ORDERS_PRODUCT_MANAGER, [this] { OnProductManager(); });
     On(BN_CLICKED, IDC_ORDERS_HIGHLIGHT_COLOURS, [this] { OnHighlightColours(); });
     On(BN_CLICKED, ID_ORDERS_SYS_FEATURES, [this] { OnSysCommand(0x20); });

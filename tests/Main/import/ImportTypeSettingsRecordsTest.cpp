@@ -87,6 +87,38 @@ TEST(RemoteFileRecordTest, FormatKeepsThePasswordOutOfTheTextAndReadsBack) {
     EXPECT_EQ(Text(back.sRemoteName), "/out/*.csv");
 }
 
+TEST(RemoteFileRecordTest, RemoteNameSplitsIntoFolderAndMaskAndJoinsBack) {
+    const struct {
+        const char* remoteName;
+        const char* folder;
+        const char* mask;
+    } cases[] = {
+        {"orders*.csv", "", "orders*.csv"},     {"/in/*.csv", "/in", "*.csv"},
+        {"/orders.csv", "/", "orders.csv"},     {"shop/in/today.csv", "shop/in", "today.csv"},
+        {"in\\orders.csv", "in", "orders.csv"}, {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.remoteName);
+        CString folder, mask;
+        SplitRemoteName(c.remoteName, folder, mask);
+        EXPECT_EQ(Text(folder), c.folder);
+        EXPECT_EQ(Text(mask), c.mask);
+    }
+    // Typed folders: a trailing separator or blanks add nothing; a backslash folder keeps its own.
+    const struct {
+        const char* folder;
+        const char* mask;
+        const char* remoteName;
+    } joins[] = {
+        {"", "orders*.csv", "orders*.csv"}, {"  ", "a.csv", "a.csv"},      {"/in/", "*.csv", "/in/*.csv"},
+        {"/", "orders.csv", "/orders.csv"}, {" in ", "a.csv", "in/a.csv"}, {"in\\", "a.csv", "in\\a.csv"},
+    };
+    for (const auto& c : joins) {
+        SCOPED_TRACE(c.folder);
+        EXPECT_EQ(Text(JoinRemoteName(c.folder, c.mask)), c.remoteName);
+    }
+}
+
 TEST(AmazonSCSettingsRecordTest, StoredTextsReadFieldByField) {
     const struct {
         const char* stored;

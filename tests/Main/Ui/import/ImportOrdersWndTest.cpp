@@ -10,6 +10,9 @@
 #include "Common/Ui/CommonDialogIds.h"
 #include "Main/Ui/import/ImportDialogIds.h"
 #include "Main/import/ImportOrdersDlg.h"
+#include "Main/import/ImportRequest.h"
+#include "Main/import/NativeImportOptions.h"
+#include "Main/import/RemoteFileRecord.h"
 #include "support/AfxText.h"
 #include "support/FakeClock.h"
 #include "support/Sandbox.h"
@@ -123,8 +126,8 @@ TEST_F(ImportOrdersWndTest, OpensOnTheStoredRowWithItsOptionsAndMovesThemWithThe
     CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\FNKD", "Last TypeMy Shop", 1);
     Open();
     ASSERT_EQ(window->m_TypeList.GetItemCount(), 2);
-    const std::vector<std::string> row0 = {"Shop A", "Native File", m_sOrders, "", "0", "N"};
-    for (int column : {0, 1, 2, 4, 5})
+    const std::vector<std::string> row0 = {"Shop A", "Native File", m_sOrders, "Never", "0", "N"};
+    for (int column : {0, 1, 2, 3, 4, 5})
         EXPECT_EQ(Text(window->m_TypeList.GetItemText(0, column)), row0[static_cast<size_t>(column)])
             << column;
     EXPECT_EQ(Text(window->m_TypeList.GetItemText(1, 1)), "eBay");
@@ -330,6 +333,112 @@ TEST_F(ImportOrdersWndTest, TypeButtonsOpenWhatTheOrderTypeHas) {
     CWnd::SetModalHook(nullptr);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(BoxTexts().size(), 1u);
+}
+
+// Which of the windows that adding a type opens this one is.
+std::string AddedTypeWindowKind(CWnd& window) {
+    if (window.GetDlgItem(IDC_SELECT_TYPE_FIRST))
+        return "chooser";
+    if (window.GetDlgItem(IDC_NATIVETYPE_REMOTE))
+        return "native type";
+    if (window.GetDlgItem(IDC_NATOPT_FORMAT))
+        return "native options";
+    if (window.GetDlgItem(IDC_CRVOPT_VERSION_FIRST))
+        return "storefront options";
+    return "other";
+}
+
+TEST_F(ImportOrdersWndTest, AddedTypeOpensItsTypeWindowThenItsOptionsWithTheChosenShopFormat) {
+    const struct {
+        const char* what;
+        int choice; // of the chooser
+        bool cancelTypeWindow;
+        std::vector<std::string> windows;
+        bool kept;
+    } cases[] = {
+        {"Magento", 7, false, {"chooser", "native type", "native options"}, true},
+        {"type window cancelled", 7, true, {"chooser", "native type"}, false},
+        // A storefront has no type window: its options window sets it up, and it is kept.
+        {"storefront", 4, false, {"chooser", "storefront options"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open();
+        std::vector<std::string> opened;
+        CWnd::SetModalHook([&](CWnd& dialog) {
+            const std::string kind = AddedTypeWindowKind(dialog);
+            opened.push_back(kind);
+            if (kind == "chooser") {
+                vqtest::Click(dialog, IDC_SELECT_TYPE_FIRST + c.choice);
+                vqtest::Click(dialog, IDOK);
+            } else if (kind == "native type" && !c.cancelTypeWindow) {
+                dialog.SetDlgItemText(IDC_IMPTYPE_NAME, "New shop");
+                dialog.SetDlgItemText(IDC_IMPTYPE_FILE, m_sOrders.c_str());
+                vqtest::Click(dialog, IDOK);
+            } else if (kind == "native options") {
+                vqtest::Click(dialog, IDOK);
+            } else {
+                vqtest::Click(dialog, IDCANCEL);
+            }
+        });
+        vqtest::Click(*window, IDC_IMPORT_ADD_TYPE);
+        CWnd::SetModalHook(nullptr);
+        EXPECT_EQ(opened, c.windows);
+        ASSERT_EQ(window->m_TypeList.GetItemCount(), c.kept ? 3 : 2);
+        if (c.kept) {
+            EXPECT_EQ(controller->m_nSelectedType, controller->m_Types.count - 1);
+            EXPECT_EQ(window->RowOfRecord(controller->m_nSelectedType), 2);
+        }
+        if (c.kept && c.choice == 7) {
+            const CImportTypeRecord& added = controller->m_Types.records[controller->m_nSelectedType];
+            EXPECT_EQ(Text(added.m_sName), "New shop");
+            EXPECT_EQ(added.m_nOrderType, 6);
+            // The shop format chosen for the type is in its own options.
+            CNativeImportOptions options(false, false, added.m_nSettingsNumber);
+            ASSERT_TRUE(options.Load());
+            EXPECT_TRUE(options.m_bUseNewHeading);
+        }
+        window.reset();
+        controller.reset();
+    }
+}
+
+TEST_F(ImportOrdersWndTest, ChannelTypesThatMayBeFetchedOverFtpAreSetUpWithTheFtpSettings) {
+    const struct {
+        int orderType;
+        bool ftp;
+    } cases[] = {{4, true}, {8, true}, {13, true}, {2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orderType);
+        Open();
+        SelectRow(1);
+        controller->m_Types.records[1].m_nOrderType = c.orderType;
+        bool ftpWindow = false;
+        CWnd::SetModalHook([&](CWnd& dialog) {
+            ftpWindow = dialog.GetDlgItem(IDC_NATIVETYPE_REMOTE) != nullptr;
+            if (ftpWindow) {
+                vqtest::Click(dialog, IDC_NATIVETYPE_REMOTE);
+                dialog.SetDlgItemText(IDC_NATIVETYPE_HOST, "ftp.example.com");
+                dialog.SetDlgItemText(IDC_NATIVETYPE_FOLDER, "/out");
+            }
+            dialog.SetDlgItemText(IDC_IMPTYPE_FILE, "orders.csv");
+            vqtest::Click(dialog, IDOK);
+        });
+        vqtest::Click(*window, IDC_IMPORT_EDIT_TYPE);
+        CWnd::SetModalHook(nullptr);
+        EXPECT_EQ(ftpWindow, c.ftp);
+        const CImportTypeRecord& record = controller->m_Types.records[1];
+        EXPECT_EQ(record.m_nOrderType, c.orderType) << "the window keeps the order type";
+        const ImportRequest request = ImportRequest::OfType(record, 1, "My Shop");
+        EXPECT_EQ(request.source.kind == ImportSourceKind::FetchRecord, c.ftp);
+        if (c.ftp) {
+            EXPECT_EQ(Text(ParseRemoteFileRecord(record.m_sFile).sRemoteName), "/out/orders.csv");
+        } else {
+            EXPECT_EQ(Text(record.m_sFile), "orders.csv");
+        }
+        window.reset();
+        controller.reset();
+    }
 }
 
 TEST_F(ImportOrdersWndTest, TypeThatIsNotSetUpOpensItsWindowAndIsNotImported) {

@@ -462,6 +462,66 @@ TEST_F(ImportTypeWindowsTest, NativePortAndTimeOutRangesAreCheckedOnOk) {
     }
 }
 
+TEST_F(ImportTypeWindowsTest, NativeFolderAndMaskMakeTheRemoteNameAndUnusableValuesAreRefused) {
+    const char* const kIncomplete = "Please enter the FTP server and the name or mask of the file to fetch";
+    const char* const kBracket = "The server, user name, folder and file mask can not hold the character ]";
+    const struct {
+        const char* host;
+        const char* user;
+        const char* folder;
+        const char* mask;
+        const char* remoteName; // nullptr: refused with the message
+        const char* message;
+    } cases[] = {
+        {"ftp.example.com", "shop", "/in", "*.csv", "/in/*.csv", nullptr},
+        {"ftp.example.com", "shop", "", "orders.csv", "orders.csv", nullptr},
+        {"ftp.example.com", "shop", "/", "orders.csv", "/orders.csv", nullptr},
+        {"", "shop", "/in", "*.csv", nullptr, kIncomplete},
+        {"ftp.example.com", "shop", "/in", "", nullptr, kIncomplete},
+        {"ftp.example.com", "sh]op", "/in", "*.csv", nullptr, kBracket},
+        {"ftp.example.com", "shop", "/in", "[0-9]*.csv", nullptr, kBracket},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.host) + "|" + c.user + "|" + c.folder + "|" + c.mask);
+        vqtest::ScriptedMessageBoxes boxes;
+        CImportTypeNativeDlg dialog("FTP Native", "", false, "Orders");
+        CWnd::SetModalHook([&](CWnd& window) {
+            EXPECT_FALSE(Enabled(window, IDC_NATIVETYPE_FOLDER));
+            EXPECT_TRUE(Enabled(window, IDC_IMPTYPE_BROWSE));
+            vqtest::Click(window, IDC_NATIVETYPE_REMOTE);
+            // Fetched, the file text is a name or mask on the server: nothing to browse or ask for.
+            EXPECT_TRUE(Enabled(window, IDC_NATIVETYPE_FOLDER));
+            EXPECT_FALSE(Enabled(window, IDC_IMPTYPE_BROWSE));
+            EXPECT_FALSE(Enabled(window, IDC_IMPTYPE_PROMPT));
+            EXPECT_EQ(Text(window.GetDlgItemText(IDC_IMPTYPE_FILE_LABEL)), "File &mask:");
+            window.SetDlgItemText(IDC_NATIVETYPE_HOST, c.host);
+            window.SetDlgItemText(IDC_NATIVETYPE_USER, c.user);
+            window.SetDlgItemText(IDC_NATIVETYPE_FOLDER, c.folder);
+            window.SetDlgItemText(IDC_IMPTYPE_FILE, c.mask);
+            vqtest::Click(window, IDOK);
+            if (window.ContinueModal())
+                vqtest::Click(window, IDCANCEL);
+        });
+        EXPECT_EQ(dialog.DoModal(), c.remoteName ? IDOK : IDCANCEL);
+        if (!c.remoteName) {
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_EQ(boxes.Shown()[0].text, c.message);
+            continue;
+        }
+        EXPECT_TRUE(boxes.Shown().empty());
+        EXPECT_EQ(Text(ParseRemoteFileRecord(dialog.m_sFile).sRemoteName), c.remoteName);
+        // Opened again, the folder and the mask are apart as they were typed.
+        CImportTypeNativeDlg again("FTP Native", dialog.m_sFile, false, "Orders");
+        CWnd::SetModalHook([&](CWnd& window) {
+            EXPECT_EQ(Text(window.GetDlgItemText(IDC_NATIVETYPE_FOLDER)), c.folder);
+            EXPECT_EQ(Text(window.GetDlgItemText(IDC_IMPTYPE_FILE)), c.mask);
+            vqtest::Click(window, IDOK);
+        });
+        EXPECT_EQ(again.DoModal(), IDOK);
+        EXPECT_EQ(Text(again.m_sFile), Text(dialog.m_sFile));
+    }
+}
+
 class NativeRetrievalTestTest : public ImportTypeWindowsTest {
 protected:
     void SetUp() override {

@@ -1,0 +1,15 @@
+#include "Main/Ui/mail/OrderImportWindow.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<COrderImportWindow*> g_orderImportWindow{nullptr};
+}
+
+COrderImportWindow* SetOrderImportWindow(COrderImportWindow* window) {
+    return g_orderImportWindow.exchange(window);
+}
+
+COrderImportWindow* GetOrderImportWindow() {
+    return g_orderImportWindow.load();
+}
