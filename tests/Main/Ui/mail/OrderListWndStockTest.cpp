@@ -294,7 +294,7 @@ TEST_F(OrderListWndStockTest, AnAddedOrderThatEmptiesAProductOffersTheProductMan
         vqtest::ProcessPendingEvents();
         CWnd::SetModalHook(nullptr);
         EXPECT_EQ(lines, 2);
-        ASSERT_EQ(boxes.Shown().size(), shown + 1) << boxes.Shown().back().text;
+        ASSERT_EQ(boxes.Shown().size(), shown + 1);
         EXPECT_EQ(boxes.Shown().back().text,
                   "Some of the products are now out stock.\n\nDo you want to see the out of stock products?");
         EXPECT_EQ(managed, round.managed);
