@@ -4,6 +4,9 @@
 #include "Common/Transfers/HelpFileCheck.h"
 #include "Platform/Ui/WinApp.h"
 
+// WinHelp's command for a topic given by its context number.
+constexpr UINT HELP_CONTEXT = 0x0001;
+
 class CBaseWinApp : public CWinApp {
 public:
     explicit CBaseWinApp(const char* appName = nullptr) : CWinApp(appName) {}

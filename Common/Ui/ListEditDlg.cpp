@@ -1,7 +1,7 @@
 #include "Common/Ui/ListEditDlg.h"
 
-#include "Common/Transfers/HelpFileCheck.h"
 #include "Common/Ui/CommonDialogTemplates.h"
+#include "Common/Ui/HelpKey.h"
 #include "Common/Ui/NameEntryDlg.h"
 #include "Platform/Ui/DataExchange.h"
 
@@ -30,7 +30,7 @@ CListEditDlg::CListEditDlg(CStringArray& prefixes, CStringArray& words, CWnd* pa
         On(BN_CLICKED, ids.remove, [this, &ids] { OnRemove(ids); });
         On(LBN_SELCHANGE, ids.list, [this] { UpdateButtons(); });
     }
-    On(BN_CLICKED, IDHELP, [] { CHelpFileCheck().WinHelp(IDD_LIST_EDIT, 0); });
+    On(BN_CLICKED, IDHELP, [] { CHelpKey::ShowHelp(IDD_LIST_EDIT); });
 }
 
 void CListEditDlg::DoDataExchange(CDataExchange* pDX) {

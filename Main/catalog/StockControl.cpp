@@ -54,9 +54,10 @@ int CStockControl::SellingPlatformOfChannel(long channel) {
 CString CStockControl::UpdateStockForOrderLine(long productId, const CString& sku, const CString& title,
                                                long factor, long channel, long quantity) {
     CString outOfStock;
+    m_bFailed = false;
     if (productId == -1 && sku.IsEmpty() && title.IsEmpty())
         return outOfStock;
-    m_bFailed = false;
+    bool kept = false;
     RunReported(kProductDefnTitle, [&] {
         SetErrorStep(-8);
         // The line and its components are one unit: read and written while no other program writes.
@@ -68,8 +69,11 @@ CString CStockControl::UpdateStockForOrderLine(long productId, const CString& sk
                 outOfStock.Empty();
             return;
         }
-        lock.Commit();
+        kept = lock.Commit();
     });
+    // A write lock not had or a commit refused fail the line as a statement does.
+    if (!kept)
+        m_bFailed = true;
     return outOfStock;
 }
 

@@ -27,6 +27,9 @@ public:
     // products that reached their out-of-stock level, joined by commas, each once.
     CString UpdateStockForOrderLine(long productId, const CString& sku, const CString& title, long factor,
                                     long channel, long quantity);
+    // The last UpdateStockForOrderLine changed nothing because a step failed (reported already).
+    // Inside the caller's transaction the lines before stay changed: the caller rolls back.
+    bool Failed() const { return m_bFailed; }
 
     // Writes the stock of one product row from the values read with it: the platform's site stock
     // covers the amount first, the rest comes from the current stock. Returns the product number

@@ -1,9 +1,11 @@
 #include "Main/orders/OrderListDelete.h"
 
 #include "Common/Database/DBAccess.h"
+#include "Main/orders/OrderStock.h"
 #include "Platform/Db/DBException.h"
 #include "Platform/Db/PreparedStatement.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -37,7 +39,7 @@ std::vector<long> COrderListDelete::ParseOrderIds(const CString& orderIds) {
 }
 
 bool COrderListDelete::SetDeleted(CDBAccess& database, const std::vector<long>& orders, bool deleted,
-                                  bool purge) {
+                                  bool purge, COrderStock* stock) {
     if (orders.empty() && !(deleted && purge))
         return true;
     CDatabase& connection = database.GetDatabase();
@@ -45,12 +47,33 @@ bool COrderListDelete::SetDeleted(CDBAccess& database, const std::vector<long>& 
     try {
         if (!connection.BeginWriteTrans())
             return false;
+        // Read under the write lock: only the orders this call moves into the new state move stock,
+        // each once however often the selection names it.
+        std::vector<long> changing;
+        if (stock) {
+            step = "SELECT nState FROM TOrder WHERE nOrderSeq = ?";
+            CPreparedStatement current(&connection, step);
+            for (long order : orders) {
+                CString state;
+                if (!current.QueryFirst({CRecordset::Cell(static_cast<long long>(order))}, state))
+                    continue;
+                const bool wasDeleted = std::atol(state.GetString()) == 1;
+                if (wasDeleted != deleted &&
+                    std::find(changing.begin(), changing.end(), order) == changing.end())
+                    changing.push_back(order);
+            }
+        }
         step = "UPDATE TOrder SET nState = ? WHERE nOrderSeq = ?";
         {
             CPreparedStatement mark(&connection, step);
             const CRecordset::Cell state(static_cast<long long>(deleted ? 1 : 0));
             for (long order : orders)
                 mark.Execute({state, CRecordset::Cell(static_cast<long long>(order))});
+        }
+        if (stock && !stock->Follow(changing, deleted ? COrderStock::kGone : COrderStock::kStanding)) {
+            // The stock change reported its own failure.
+            connection.Rollback();
+            return false;
         }
         if (deleted && purge) {
             for (const char* sql : kPurgeStatements) {

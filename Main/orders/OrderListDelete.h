@@ -7,6 +7,7 @@
 #include <vector>
 
 class CDBAccess;
+class COrderStock;
 
 class COrderListDelete {
 public:
@@ -16,8 +17,12 @@ public:
 
     // Marks `orders` deleted (or live again when `deleted` is false) and, when `purge` is set and
     // orders were deleted, removes every deleted order of the database with its lines, custom
-    // values and waiting order steps; all in one transaction. False, after the connection reported
-    // the failure, when a statement failed: then nothing has changed. False also, with nothing
-    // reported, when the connection is already inside a transaction.
-    static bool SetDeleted(CDBAccess& database, const std::vector<long>& orders, bool deleted, bool purge);
+    // values and waiting order steps; all in one transaction. With `stock`, the stock follows the
+    // orders whose state this changes (an order already in that state moves none); the purge
+    // moves none, since the orders it removes gave their stock back when they were deleted. False,
+    // after the failure was reported, when a statement or a stock change failed: then nothing has
+    // changed. False also, with nothing reported, when the connection is already inside a
+    // transaction.
+    static bool SetDeleted(CDBAccess& database, const std::vector<long>& orders, bool deleted, bool purge,
+                           COrderStock* stock = nullptr);
 };

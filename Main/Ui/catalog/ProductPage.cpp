@@ -2,6 +2,7 @@
 
 #include "Common/Database/DBAccess.h"
 #include "Common/Settings/ErrorReport.h"
+#include "Common/Ui/HelpKey.h"
 #include "Main/Ui/catalog/CatalogDialogTemplates.h"
 
 namespace {
@@ -17,7 +18,8 @@ CString TwoDecimalText(double value) {
 CProductPage::CProductPage(long productId, long sellingPlatform, CDBAccess* database, UINT templateId,
                            int* lastPage, int pageIndex)
     : CPropertyPageEx(CatalogDialogTemplate(templateId)), m_nProductID(productId),
-      m_nSellingPlatform(sellingPlatform), m_pDB(database), m_pLastPage(lastPage), m_nPageIndex(pageIndex) {}
+      m_nSellingPlatform(sellingPlatform), m_pDB(database), m_pLastPage(lastPage), m_nPageIndex(pageIndex),
+      m_nHelpId(templateId) {}
 
 CProductPage::~CProductPage() {
     CloseRecord();
@@ -48,7 +50,13 @@ void CProductPage::CloseRecord() {
 
 BOOL CProductPage::OnInitDialog() {
     CPropertyPageEx::OnInitDialog();
+    m_pHelpKey = std::make_unique<CHelpKey>(*this, [this] { OnHelpInfo(); });
     m_bInitialised = true;
+    return TRUE;
+}
+
+BOOL CProductPage::OnHelpInfo() {
+    CHelpKey::ShowHelp(m_nHelpId);
     return TRUE;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 class CDBAccess;
+class CHelpKey;
 class CProductDefn;
 
 // A stored decimal as the pages show it: "%.02f".
@@ -26,6 +27,8 @@ public:
 
     BOOL OnInitDialog() override;
     BOOL OnSetActive() override;
+    // F1 on the page: the programs' help at the page's topic, its template id.
+    BOOL OnHelpInfo();
 
     long m_nProductID;
     long m_nSellingPlatform;
@@ -37,8 +40,12 @@ public:
     long m_nFoundSubID = -1;
     int* m_pLastPage;
     int m_nPageIndex;
+    UINT m_nHelpId;
 
 protected:
     // Takes the controls' values when the page has been shown.
     void ReadControls();
+
+private:
+    std::unique_ptr<CHelpKey> m_pHelpKey;
 };

@@ -26,6 +26,7 @@
 #include "Main/orders/OrderListFind.h"
 #include "Main/orders/OrderListTotals.h"
 #include "Main/orders/OrderServices.h"
+#include "Main/orders/OrderStock.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Print/RendererSession.h"
 #include "Platform/Ui/Menu.h"
@@ -473,8 +474,13 @@ void CWendleOrdersWnd::OnIssueRefund() {
         }
         CString sql;
         sql.Format("update TOrder set nOrderType = 1 where nOrderSeq = %ld", refund);
-        if (!db.Execute(sql, true))
+        if (!db.Execute(sql, true)) {
             ShowMessage("There was a problem defining this order as a refund");
+        } else {
+            // Only once it is known as a refund: its units go back into stock (a failure is reported).
+            COrderStock stock(db, m_orders.GetOtherSettings().bUpdateStockOnPaid);
+            stock.Follow({refund}, COrderStock::kStanding);
+        }
         CString note;
         note.Format("Refunded %.2f (with refund %s%s)", options.m_dAmount, options.m_strPrefix.GetString(),
                     salesNum.GetString());
@@ -507,8 +513,10 @@ void CWendleOrdersWnd::OnDeleteOrders() {
         CDBAccess database;
         if (!database.IsOpen())
             return;
-        if (!COrderListDelete::SetDeleted(database, ticked, !undelete,
-                                          m_orders.GetOtherSettings().bOtherAutoPurgeOrders))
+        const COrderOtherSettings& other = m_orders.GetOtherSettings();
+        COrderStock stock(database, other.bUpdateStockOnPaid);
+        if (!COrderListDelete::SetDeleted(database, ticked, !undelete, other.bOtherAutoPurgeOrders,
+                                          other.bDeleteOrdersStockUpdate ? &stock : nullptr))
             return;
         m_orders.RefreshOrderList(false, false, &database);
         m_orders.NotifyOrdersChanged();

@@ -21,6 +21,7 @@
 #include "Common/Ui/LogListBox.h"
 #include "Common/Ui/MessageProcessing.h"
 #include "Common/Ui/ProgressWindow.h"
+#include "Main/Ui/catalog/OutOfStockProducts.h"
 #include "Main/Ui/catalog/ProductManagerDlg.h"
 #include "Main/Ui/mail/FeaturesDlg.h"
 #include "Main/Ui/mail/MailDialogIds.h"
@@ -575,6 +576,7 @@ void CWendleOrdersWnd::OnAddOrder() {
         if (wizard.AddOrder(outOfStock) < 0)
             return;
         m_orders.NotifyOrdersChanged();
+        OfferOutOfStockProducts(outOfStock, this, kLifecycleCaption);
         m_orders.RefreshOrderList(false, false, nullptr);
     });
 }

@@ -1,17 +1,16 @@
 #include "Main/Ui/orders/DetailsOrders.h"
 
 #include "Common/Database/DBAccess.h"
-#include "Common/Database/DBProductDetails.h"
 #include "Common/Orders/OrderCodeTables.h"
 #include "Common/Orders/OrderNumbering.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Main/Ui/catalog/OutOfStockProducts.h"
 #include "Main/Ui/orders/BulkAdd.h"
 #include "Main/Ui/orders/OrderItemDlg.h"
 #include "Main/Ui/orders/OrdersDialogTemplates.h"
 #include "Main/orders/OrderItemValues.h"
 #include "Main/orders/WendleOrdersDlg.h"
-#include "Platform/Db/DBException.h"
 #include "Platform/Ui/DataExchange.h"
 #include "Platform/Ui/PropertySheet.h"
 #include "Platform/Ui/WinApp.h"
@@ -523,21 +522,6 @@ void CDetailsOrdersPage::OnOK() {
             return;
         }
         FillLineList();
-        if (outOfStock.IsEmpty() ||
-            MessageBoxA(GetSafeHwnd(),
-                        "Some of the products are now out stock.\n\nDo you want to see the out of "
-                        "stock products?",
-                        AfxGetAppName(), MB_YESNO | MB_ICONQUESTION) != IDYES)
-            return;
-        CDBAccess database;
-        CDBProductDetails products(&database.GetDatabase());
-        try {
-            products.m_strFilter.Format("%s.nID in (%s)", "TProductMain", outOfStock);
-            products.Open();
-        } catch (CDBException& e) {
-            database.ReportDbError("Reading the out of stock products", e);
-            return;
-        }
-        RunProductManager(products, database);
+        OfferOutOfStockProducts(outOfStock, this, AfxGetAppName());
     });
 }

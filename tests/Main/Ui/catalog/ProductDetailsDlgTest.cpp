@@ -7,6 +7,7 @@
 #include "Common/Database/DBAccess.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Ui/AssistantMessageDlg.h"
+#include "Common/Ui/BaseWinApp.h"
 #include "Main/Ui/catalog/CatalogDialogIds.h"
 #include "Main/Ui/catalog/OurPages.h"
 #include "Main/Ui/catalog/ProductManagerDlg.h"
@@ -19,6 +20,8 @@
 #include "support/SiteDatabase.h"
 #include "support/UiTestSupport.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -409,6 +412,57 @@ TEST_F(ProductDetailsDlgTest, FeedAndCustomValuesAreSavedWithTheirNames) {
               "Acme|12.5|/img/five.png|red|blue");
     EXPECT_EQ(Setting("CustomName2"), "Colour");
     EXPECT_EQ(Setting("CustomName3"), "Custom Value 4:");
+}
+
+// The programs' application as far as help goes: the ids its help was asked for.
+class PdHelpApplication : public CBaseWinApp {
+public:
+    void WinHelp(DWORD data, UINT command) override { asked.emplace_back(data & 0xFFFF, command); }
+    std::vector<std::pair<UINT, UINT>> asked;
+};
+
+// F1 wherever the focus is on a page (a control of it, or the page itself) asks the programs' help
+// at the page's template id, once for each press.
+TEST_F(ProductDetailsDlgTest, F1OnEachPageAsksTheProgramsHelpAtThatPage) {
+    struct Case {
+        int page;
+        UINT helpId;
+    };
+    const Case cases[] = {{0, IDD_PRODUCT_MAIN_PAGE},  {1, IDD_PRODUCT_SKUS_PAGE},
+                          {2, IDD_PRODUCT_STOCK_PAGE}, {3, IDD_PRODUCT_COMPONENTS_PAGE},
+                          {4, IDD_PRODUCT_NOTES_PAGE}, {5, IDD_PRODUCT_FEED_PAGE},
+                          {6, IDD_PRODUCT_CUSTOM_PAGE}};
+    PdHelpApplication application;
+    auto pressF1 = [](QWidget* target) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    };
+    EXPECT_FALSE(Show(5, 0, false, false, [&](CProductDetailsDlg& window) {
+        for (const Case& c : cases) {
+            QWidget* page = Page(window, c.page).GetWidget();
+            ASSERT_NE(page, nullptr) << c.page;
+            QWidget* control = nullptr;
+            for (QWidget* child : page->findChildren<QWidget*>())
+                if (child->focusPolicy() != Qt::NoFocus && child->isEnabled()) {
+                    control = child;
+                    break;
+                }
+            ASSERT_NE(control, nullptr) << c.page;
+            application.asked.clear();
+            pressF1(control);
+            pressF1(page);
+            EXPECT_EQ(application.asked, (std::vector<std::pair<UINT, UINT>>{{c.helpId, HELP_CONTEXT},
+                                                                             {c.helpId, HELP_CONTEXT}}))
+                << "page " << c.page;
+        }
+        // Other keys stay the controls'; F1 outside the pages is not theirs.
+        application.asked.clear();
+        QKeyEvent other(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+        QApplication::sendEvent(Page(window, 0).GetWidget(), &other);
+        pressF1(window.GetDlgItem(IDOK)->GetWidget());
+        EXPECT_TRUE(application.asked.empty());
+        Click(window, IDCANCEL);
+    }));
 }
 
 } // namespace

@@ -1,0 +1,348 @@
+// The stock behind the order-list window's commands, offscreen over the real fifty-order site:
+// an added order that empties a product offers the product manager on it; refunds, deletes,
+// undeletes and the purge move each product's stock exactly once; and a stock change that fails
+// leaves the orders and the stock as they were.
+#include "Main/Ui/mail/WendleOrdersWnd.h"
+
+#include "OrderListWindowSite.h"
+
+#include "Main/Ui/catalog/OutOfStockProducts.h"
+#include "Main/Ui/catalog/ProductManagerDlg.h"
+#include "Main/Ui/mail/IssueRefundDlg.h"
+#include "Main/Ui/mail/MailDialogIds.h"
+#include "Main/Ui/orders/AddOrderWizard.h"
+#include "Main/Ui/orders/DetailsCustomerPage.h"
+#include "Main/Ui/orders/DetailsOrders.h"
+#include "Main/Ui/orders/OrderItemDlg.h"
+#include "Main/Ui/orders/OrdersDialogIds.h"
+#include "Main/import/NativeOrderEntry.h"
+#include "Main/import/NativeRefunds.h"
+#include "Main/orders/OrderServices.h"
+#include "Platform/Ui/WinApp.h"
+#include "support/ChildProcess.h"
+#include "support/XDisplay.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Products 1 CUP (20 in stock), 2 PLATE (5, out of stock at 2) and 3 BOWL (7, no stock control),
+// and the seeded orders' lines linked to them:
+//   order 3 (paid)    line 1 x CUP
+//   order 4 (unpaid)  1 x CUP, 2 x PLATE
+//   order 5 (unpaid)  1 x BOWL, 2 x PLATE, 3 x no product
+//   order 6 (paid)    1 x CUP
+//   order 7 (unpaid)  1 x PLATE
+//   order 9 (paid)    1 x CUP
+//   order 10 (unpaid) 1 x CUP, then two lines of no product
+//   order 12 (paid)   1 x PLATE, 2 x CUP (a refund of it takes the first line's product)
+class OrderListWndStockTest : public vqtest::OrderListWindowSite {
+protected:
+    void SetUp() override {
+        OrderListWindowSite::SetUp();
+        // The site's order types stand for channels; here 1 would make every third order a refund.
+        Exec("UPDATE TOrder SET nOrderType = NULL");
+        StProduct(1, "CUP", true, 20, 0);
+        StProduct(2, "PLATE", true, 5, 2);
+        StProduct(3, "BOWL", false, 7, 0);
+        const long links[][2] = {{31, 1}, {41, 1}, {42, 2},  {51, 3},  {52, 2}, {61, 1},
+                                 {71, 2}, {91, 1}, {101, 1}, {121, 2}, {122, 1}};
+        for (const auto& link : links) {
+            CString sql;
+            sql.Format("UPDATE TOrderLine SET nProductSeq = %ld WHERE nOrderLineSeq = %ld", link[1], link[0]);
+            Exec(sql);
+        }
+        COrderOtherSettings other = orders->GetOtherSettings();
+        // As the settings load leaves them with nothing stored.
+        other.bDeleteOrdersStockUpdate = true;
+        other.bUpdateStockOnPaid = false;
+        other.bOtherAutoPurgeOrders = false;
+        orders->SetOtherSettings(other);
+    }
+    void TearDown() override {
+        SetOrderEntryService(nullptr);
+        SetOrderRefundService(nullptr);
+        OrderListWindowSite::TearDown();
+    }
+
+    void StProduct(long id, const char* sku, bool stockControl, long stock, long outOfStockLevel) {
+        CString sql;
+        sql.Format(
+            "INSERT INTO TProductMain (nID, sSKU, bUseStockControl, nCurrentStock, nOutOfStockLvl, nState) "
+            "VALUES (%ld, '%s', %d, %ld, %ld, 0)",
+            id, sku, stockControl ? 1 : 0, stock, outOfStockLevel);
+        Exec(sql);
+        sql.Format("INSERT INTO TProductMinor (nSubID, nID, nSellingPlatform, nSiteStock, sTitle, nState) "
+                   "VALUES (%ld, %ld, 0, 0, '%s', 0)",
+                   id * 10, id, sku);
+        Exec(sql);
+    }
+    // The stock of CUP, PLATE and BOWL.
+    std::string StStock() {
+        return Value("SELECT group_concat(nCurrentStock, ' ') FROM (SELECT nCurrentStock FROM TProductMain "
+                     "ORDER BY nID)")
+            .GetString();
+    }
+    std::string StDeleted() {
+        return Value(
+                   "SELECT group_concat(nOrderSeq, ' ') FROM (SELECT nOrderSeq FROM TOrder WHERE nState = 1 "
+                   "ORDER BY nOrderSeq)")
+            .GetString();
+    }
+    int StRowOf(long order) {
+        for (int row = 0; row < window->GetRowCount(); ++row)
+            if (window->GetRowData(row)->m_nOrderSeq == order)
+                return row;
+        return -1;
+    }
+    // The delete button pressed with these orders ticked and the first one's row clicked: a
+    // deleted order's row makes it undelete. The question is answered Yes.
+    void StDeleteButton(const std::vector<long>& ticked) {
+        orders->UntickAllOrders();
+        for (long order : ticked) {
+            ASSERT_GE(StRowOf(order), 0) << order;
+            window->SetRowTicked(StRowOf(order), true);
+        }
+        orders->GetControls().nClickedItem = StRowOf(ticked.front());
+        boxes.Answer(IDYES);
+        window->PostCommand(IDC_ORDERS_DELETE);
+        vqtest::ProcessPendingEvents();
+    }
+    // A refund of 6.00 of the order, through the window's refund command; its new order number.
+    long StRefund(long order) {
+        CWnd::SetModalHook([](CWnd& shown) {
+            auto* options = dynamic_cast<CIssueRefundDlg*>(&shown);
+            ASSERT_NE(options, nullptr);
+            options->SetDlgItemText(IDC_ISSUE_REFUND_AMOUNT, "6");
+            vqtest::Click(*options, IDOK);
+        });
+        orders->GetControls().nClickedItem = StRowOf(order);
+        window->PostCommand(ID_ORDERS_ISSUE_REFUND);
+        vqtest::ProcessPendingEvents();
+        CWnd::SetModalHook(nullptr);
+        return atol(Value("SELECT MAX(nOrderSeq) FROM TOrder WHERE nOrderType = 1"));
+    }
+    void StOption(bool COrderOtherSettings::*option, bool on) {
+        COrderOtherSettings other = orders->GetOtherSettings();
+        other.*option = on;
+        orders->SetOtherSettings(other);
+    }
+};
+
+TEST_F(OrderListWndStockTest, RefundsDeletesUndeletesAndThePurgeMoveEachProductsStockOnce) {
+    InstallOrderRefunds();
+    OpenWindow();
+    ASSERT_EQ(window->GetRowCount(), vqtest::kOrderListSiteOrders);
+    long refund = -1;
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        // CUP PLATE BOWL afterwards, and the orders marked deleted.
+        const char* stock;
+        const char* deleted;
+    };
+    const Step steps[] = {
+        {"as seeded", [] {}, "20 5 7", ""},
+        {"deleting puts the lines back",
+         [&] {
+             StDeleteButton({3, 4});
+         },
+         "22 7 7", "3 4"},
+        {"an order deleted already moves nothing; a product without stock control neither",
+         [&] {
+             StDeleteButton({5, 4});
+         },
+         "22 9 7", "3 4 5"},
+        {"undeleting takes the lines again", [&] { StDeleteButton({3}); }, "21 9 7", "4 5"},
+        {"with the option off nothing moves",
+         [&] {
+             StOption(&COrderOtherSettings::bDeleteOrdersStockUpdate, false);
+             StDeleteButton({6});
+             StOption(&COrderOtherSettings::bDeleteOrdersStockUpdate, true);
+         },
+         "21 9 7", "4 5 6"},
+        {"with stock following payment an unpaid order holds none",
+         [&] {
+             StOption(&COrderOtherSettings::bUpdateStockOnPaid, true);
+             StDeleteButton({9, 10});
+             StOption(&COrderOtherSettings::bUpdateStockOnPaid, false);
+         },
+         "22 9 7", "4 5 6 9 10"},
+        {"a refund gives its line back", [&] { refund = StRefund(12); }, "22 10 7", "4 5 6 9 10"},
+        {"deleting the refund takes it back", [&] { StDeleteButton({refund}); }, "22 9 7", "4 5 6 9 10 51"},
+        {"undeleting the refund gives it again", [&] { StDeleteButton({refund}); }, "22 10 7", "4 5 6 9 10"},
+        {"the purge removes the deleted orders and gives nothing back twice",
+         [&] {
+             StOption(&COrderOtherSettings::bOtherAutoPurgeOrders, true);
+             StDeleteButton({7});
+         },
+         "22 11 7", ""},
+    };
+    for (const Step& step : steps) {
+        step.run();
+        EXPECT_EQ(StStock(), step.stock) << step.what;
+        EXPECT_EQ(StDeleted(), step.deleted) << step.what;
+    }
+    EXPECT_EQ(refund, vqtest::kOrderListSiteOrders + 1);
+    EXPECT_EQ(Value("SELECT group_concat(nOrderSeq, ' ') FROM TOrder WHERE nOrderSeq IN (4, 5, 6, 7, 9, 10)"),
+              "");
+    EXPECT_EQ(OrderRowCount(), vqtest::kOrderListSiteOrders + 1 - 6);
+    // Only the delete questions were asked.
+    for (const auto& box : boxes.Shown())
+        EXPECT_NE(box.text.find("the selected orders?"), std::string::npos) << box.text;
+}
+
+TEST_F(OrderListWndStockTest, AFailedStockChangeRefusesTheWholeDeleteAndSaysSo) {
+    // Order 7 deleted (and so due for the purge) before the window opens.
+    Exec("UPDATE TOrder SET nState = 1 WHERE nOrderSeq = 7");
+    Db().GetDatabase().ExecuteSQLAsIs("CREATE TRIGGER StockTaking BEFORE UPDATE OF nCurrentStock ON TProductMain "
+                                      "WHEN OLD.nID = 2 BEGIN SELECT RAISE(ABORT, 'PLATE is being counted'); END");
+    StOption(&COrderOtherSettings::bOtherAutoPurgeOrders, true);
+    OpenWindow();
+    auto everything = [this] {
+        return StStock() + " | " + StDeleted() + " | " + Value("SELECT COUNT(*) FROM TOrder").GetString() +
+               " | " + Value("SELECT COUNT(*) FROM TOrderLine").GetString();
+    };
+    const std::string before = everything();
+    ASSERT_EQ(before, "20 5 7 | 7 | 50 | 80");
+    struct Attempt {
+        const char* what;
+        std::vector<long> ticked;
+    };
+    // CUP's line comes first in both: its change is undone with the rest.
+    const Attempt attempts[] = {{"delete and purge", {3, 4}}, {"undelete", {7}}};
+    for (const Attempt& attempt : attempts) {
+        const size_t shown = boxes.Shown().size();
+        StDeleteButton(attempt.ticked);
+        EXPECT_EQ(everything(), before) << attempt.what;
+        ASSERT_EQ(boxes.Shown().size(), shown + 2) << attempt.what;
+        EXPECT_NE(boxes.Shown().back().text.find("PLATE is being counted"), std::string::npos)
+            << boxes.Shown().back().text;
+        EXPECT_EQ(window->GetRowData(StRowOf(attempt.ticked.front()))->m_nImage,
+                  attempt.ticked.size() == 2 ? 0 : 2)
+            << attempt.what;
+    }
+    // Once the count is over the same delete goes through.
+    Db().GetDatabase().ExecuteSQLAsIs("DROP TRIGGER StockTaking");
+    StDeleteButton({3, 4});
+    EXPECT_EQ(everything(), "22 7 7 |  | 47 | 76");
+}
+
+TEST_F(OrderListWndStockTest, AnAddedOrderThatEmptiesAProductOffersTheProductManagerOnIt) {
+    InstallOrderEntry();
+    OpenWindow();
+    auto type = [](CWnd& page, int id, const char* text) {
+        auto* edit = static_cast<QLineEdit*>(page.GetDlgItem(id)->GetWidget());
+        edit->setFocus();
+        edit->selectAll();
+        edit->insert(QString::fromUtf8(text));
+    };
+    struct Round {
+        int answer;
+        // The SKUs the product manager listed, when it opened.
+        std::vector<std::vector<std::string>> managed;
+        const char* stock;
+    };
+    const Round rounds[] = {{IDYES, {{"PLATE"}}, "19 2 7"}, {IDNO, {}, "18 -1 7"}};
+    for (const Round& round : rounds) {
+        int lines = 0;
+        std::vector<std::vector<std::string>> managed;
+        CWnd::SetModalHook([&](CWnd& dialog) {
+            if (auto* manager = dynamic_cast<CProductManagerDlg*>(&dialog)) {
+                managed.emplace_back();
+                for (int item = 0; item < manager->List().GetItemCount(); ++item)
+                    managed.back().push_back(manager->List().GetItemText(item, 0).GetString());
+                dialog.EndModalLoop(IDCANCEL);
+                return;
+            }
+            if (dynamic_cast<COrderItemDlg*>(&dialog)) {
+                // One CUP, then three PLATEs: the plates reach their out-of-stock level.
+                const bool plates = lines++ == 1;
+                dialog.SetDlgItemText(IDC_ITEM_PRODUCT_CODE, plates ? "PLATE" : "CUP");
+                dialog.SetDlgItemText(IDC_ITEM_CODE, plates ? "P-1" : "C-1");
+                dialog.SetDlgItemText(IDC_ITEM_DESC, plates ? "Plate" : "Cup");
+                dialog.SetDlgItemText(IDC_ITEM_PRICE, "4.00");
+                dialog.SetDlgItemText(IDC_ITEM_QTY, plates ? "3" : "1");
+                vqtest::Click(dialog, IDOK);
+                return;
+            }
+            auto* wizard = dynamic_cast<CAddOrderWizard*>(&dialog);
+            ASSERT_NE(wizard, nullptr);
+            type(*wizard->CustomerPage(), IDC_CUST_INV_BUYER_ID, "kim");
+            type(*wizard->CustomerPage(), IDC_CUST_INV_NAME, "Kim O'Brien");
+            wizard->PressButton(PSBTN_NEXT);
+            vqtest::Click(*wizard->OrdersPage(), IDC_DO_ADD_LINE);
+            vqtest::Click(*wizard->OrdersPage(), IDC_DO_ADD_LINE);
+            wizard->PressButton(PSBTN_NEXT);
+            wizard->PressButton(PSBTN_FINISH);
+            if (wizard->ContinueModal())
+                vqtest::Click(dialog, IDCANCEL);
+        });
+        const size_t shown = boxes.Shown().size();
+        boxes.Answer(round.answer);
+        window->PostCommand(ID_ORDERS_ADD_ORDER);
+        vqtest::ProcessPendingEvents();
+        CWnd::SetModalHook(nullptr);
+        EXPECT_EQ(lines, 2);
+        ASSERT_EQ(boxes.Shown().size(), shown + 1);
+        EXPECT_EQ(boxes.Shown().back().text,
+                  "Some of the products are now out stock.\n\nDo you want to see the out of stock products?");
+        EXPECT_EQ(managed, round.managed);
+        EXPECT_EQ(StStock(), round.stock);
+    }
+    EXPECT_EQ(OrderRowCount(), vqtest::kOrderListSiteOrders + 2);
+    vqtest::ProcessPendingEvents();
+    EXPECT_EQ(window->GetRowCount(), vqtest::kOrderListSiteOrders + 2) << "the list shows the new orders";
+}
+
+// The question and the product manager as a user meets them: on a real display, over the test's site.
+VQ_CHILD(out_of_stock_offer) {
+    static int argc = 1;
+    static char name[] = "out-of-stock-offer";
+    static char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    vqtest::ChildSite site;
+    g_Log.SetSilent(false);
+    InstallUiServices();
+    const bool opened = OfferOutOfStockProducts("2", nullptr, "Fennick Order Processing");
+    RemoveUiServices();
+    return opened ? 0 : 3;
+}
+
+TEST_F(OrderListWndStockTest, OnADisplayTheQuestionLeadsToTheManagerOnTheEmptiedProduct) {
+    if (!vqtest::XDisplay::Available())
+        GTEST_SKIP() << "Xvfb, jwm or the X tools are not installed (scripts/setup)";
+    namespace fs = std::filesystem;
+    const fs::path pictures =
+        fs::path(VQ_PROGRAMS_FOLDER).parent_path() / "tests/Main/screenshots/OutOfStock";
+    fs::remove_all(pictures);
+    fs::create_directories(pictures);
+    vqtest::XDisplay display(Path("display"));
+    ASSERT_EQ(display.Error(), "");
+    const pid_t program =
+        display.StartProgram({"/proc/self/exe", "--vq-child", "out_of_stock_offer"}, Path("output.txt"));
+    ASSERT_GT(program, 0);
+    const std::string question = display.WaitForWindow("Fennick Order Processing", 30);
+    ASSERT_NE(question, "") << vqtest::ReadWholeFile(Path("output.txt"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(display.Screenshot((pictures / "1-question.png").string(), question));
+    ASSERT_TRUE(display.TypeKeys(question, "Return"));
+    const std::string manager = display.WaitForWindow("Product Manager", 30);
+    ASSERT_NE(manager, "") << vqtest::ReadWholeFile(Path("output.txt"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(display.Screenshot((pictures / "2-product-manager.png").string(), manager));
+    ASSERT_TRUE(display.TypeKeys(manager, "Escape"));
+    EXPECT_EQ(display.WaitExit(program, 30), 0) << vqtest::ReadWholeFile(Path("output.txt"));
+}
+
+} // namespace
