@@ -195,6 +195,12 @@ TEST_F(OrderListWndListTest, AShippedRowShowsImageOneAndTheShipButtonUnshipsIt) 
     // A deleted row offers the undelete.
     Mouse(OnRow(4));
     EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_DELETE), "Un&Delete Orders");
+
+    // The advanced filtering box reaches the object as it is clicked.
+    for (const long expected : {1L, 0L}) {
+        vqtest::Click(*window, IDC_ORDERS_ADVANCED_FILTERING);
+        EXPECT_EQ(orders->GetControls().bUseAdvancedFiltering, expected);
+    }
     EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
 }
 
