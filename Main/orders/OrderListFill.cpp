@@ -32,7 +32,7 @@ constexpr const char* kProducts = " LEFT JOIN TProductMain ON TProductMain.nID =
                                   " LEFT JOIN TProductMinor ON TProductMinor.nID = TOrderLine.nProductSeq";
 
 // The columns every row starts with, before the view's.
-constexpr int kKeyColumns = 6;
+constexpr int kKeyColumns = 7;
 
 constexpr const char* kPaid = "(TOrder.nPaymentStatus = 10)";
 constexpr const char* kNotPaid = "(TOrder.nPaymentStatus IS NULL OR TOrder.nPaymentStatus <> 10)";
@@ -286,7 +286,7 @@ OrderListQuery COrderListFill::BuildQuery(const CBaseWendleOrders& list, long vi
 
     CString sql = "SELECT TOrder.nOrderSeq, TOrder.nPaymentStatus, TOrder.nColourSeq, ";
     sql += query.bLineRows ? "TOrderLine.nOrderLineSeq" : "-1";
-    sql += ", TOrder.dGrandTotal, TOrder.nState";
+    sql += ", TOrder.dGrandTotal, TOrder.nState, TOrder.nShippedStatus";
     for (const CViewField* field : query.Columns)
         sql += field->m_strFieldSQL.IsEmpty() ? CString(", NULL") : ", (" + field->m_strFieldSQL + ")";
     CString from = " FROM ";
@@ -368,8 +368,11 @@ bool COrderListFill::Fill(CDBAccess& database, const CBaseWendleOrders& list, lo
             row->m_nColour = cells[2].IsEmpty() ? -1 : atol(cells[2]);
             row->m_nOrderLineSeq = cells[3].IsEmpty() ? -1 : atol(cells[3]);
             row->m_bRefund = atof(cells[4]) < 0;
+            // A deleted order shows as deleted whether shipped or not: the delete button undeletes it.
             if (atol(cells[5]) == 1)
                 row->m_nImage = 2;
+            else if (atol(cells[6]) == 1)
+                row->m_nImage = 1;
             row->m_arrTexts.SetSize(static_cast<int>(columns));
             row->m_arrNumbers.resize(columns);
             for (size_t c = 0; c < columns; ++c) {

@@ -363,9 +363,14 @@ void CWendleOrdersDlg::UntickAllOrders() {
     SetAllTicks(false);
 }
 
-void CWendleOrdersDlg::OnListClick() {
-    // The click itself (hit test, tick toggling) is the window's; the object only follows it.
-    UpdateActionButtons();
+void CWendleOrdersDlg::OnListItemChanged(int row, bool selectedAndFocused) {
+    if (m_bIgnoreListNotify)
+        return;
+    RunReported(kWendleOrdersActionsTitle, [&] {
+        m_Controls.nClickedItem = row;
+        if (selectedAndFocused)
+            UpdateActionButtons();
+    });
 }
 
 bool CWendleOrdersDlg::IsSelectionTooLarge() {

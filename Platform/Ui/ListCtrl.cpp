@@ -4,11 +4,29 @@
 #include "Platform/Ui/QtText.h"
 
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 namespace {
 constexpr int kListCtrlDataRole = Qt::UserRole;
 constexpr const char* kExStyleProperty = "vqListExStyle";
+
+// LVS_EX_GRIDLINES: each cell drawn as usual, then its right and bottom edges in the grid colour.
+class GridLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Mid));
+        const QRect& cell = option.rect;
+        painter->drawLine(cell.topRight(), cell.bottomRight());
+        painter->drawLine(cell.bottomLeft(), cell.bottomRight());
+        painter->restore();
+    }
+};
 
 QTreeWidgetItem* Row(const QTreeWidget* list, int item) {
     return list && item >= 0 && item < list->topLevelItemCount() ? list->topLevelItem(item) : nullptr;
@@ -41,6 +59,14 @@ DWORD CListCtrl::SetExtendedStyle(DWORD exStyle) {
             row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
             row->setCheckState(0, Qt::Unchecked);
         }
+    }
+    const bool grid = exStyle & LVS_EX_GRIDLINES;
+    if (grid != (dynamic_cast<GridLineDelegate*>(list->itemDelegate()) != nullptr)) {
+        if (grid)
+            list->setItemDelegate(new GridLineDelegate(list));
+        else
+            list->setItemDelegate(new QStyledItemDelegate(list));
+        list->viewport()->update();
     }
     // Rows are always selected whole: Qt's tree has no selection of the first column alone.
     return previous;

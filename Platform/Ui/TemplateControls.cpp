@@ -223,29 +223,56 @@ QWidget* MakeListView(const DialogTemplate::Control& control, QWidget* parent) {
     list->setSelectionMode((control.style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
                                                            : QAbstractItemView::ExtendedSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    // Windows tells old and new states of each row; Qt only that something changed.
+    // Windows tells old and new states of each row, selection and focus, as a row gives them up
+    // before another takes them; Qt only that something changed.
     auto selected = std::make_shared<QSet<int>>();
-    QObject::connect(list, &QTreeWidget::itemSelectionChanged, list, [list, selected] {
+    auto focused = std::make_shared<int>(-1);
+    auto send = [list](int row, UINT oldState, UINT newState) {
+        CNotify notify;
+        notify.item = row;
+        notify.subItem = 0;
+        notify.oldState = oldState;
+        notify.newState = newState;
+        SendNotify(list, LVN_ITEMCHANGED, notify);
+    };
+    auto currentRow = [list] {
+        return list->currentItem() ? list->indexOfTopLevelItem(list->currentItem()) : -1;
+    };
+    QObject::connect(list, &QTreeWidget::itemSelectionChanged, list, [=] {
         QSet<int> now;
         for (QTreeWidgetItem* item : list->selectedItems())
             now.insert(list->indexOfTopLevelItem(item));
-        QList<int> changed;
-        for (int row : now)
-            if (!selected->contains(row))
-                changed.append(row);
+        QList<int> lost, gained;
         for (int row : *selected)
             if (!now.contains(row))
-                changed.append(row);
-        std::sort(changed.begin(), changed.end());
+                lost.append(row);
+        for (int row : now)
+            if (!selected->contains(row))
+                gained.append(row);
+        std::sort(lost.begin(), lost.end());
+        std::sort(gained.begin(), gained.end());
         *selected = now;
-        for (int row : changed) {
-            CNotify notify;
-            notify.item = row;
-            notify.subItem = 0;
-            notify.oldState = now.contains(row) ? 0 : LVIS_SELECTED;
-            notify.newState = now.contains(row) ? LVIS_SELECTED : 0;
-            SendNotify(list, LVN_ITEMCHANGED, notify);
-        }
+        const int wasFocused = *focused;
+        const int current = currentRow();
+        *focused = current;
+        auto focus = [](int row, int at) { return row == at ? LVIS_FOCUSED : 0u; };
+        for (int row : lost)
+            send(row, LVIS_SELECTED | focus(row, wasFocused), focus(row, current));
+        for (int row : gained)
+            send(row, focus(row, wasFocused), LVIS_SELECTED | focus(row, current));
+    });
+    // The focus moving without the selection (a mouse press before it selects, Ctrl with the arrows).
+    QObject::connect(list, &QTreeWidget::currentItemChanged, list, [=] {
+        const int wasFocused = *focused;
+        const int current = currentRow();
+        if (current == wasFocused)
+            return;
+        *focused = current;
+        auto state = [&](int row) { return selected->contains(row) ? LVIS_SELECTED : 0u; };
+        if (wasFocused >= 0 && wasFocused < list->topLevelItemCount())
+            send(wasFocused, state(wasFocused) | LVIS_FOCUSED, state(wasFocused));
+        if (current >= 0)
+            send(current, state(current), state(current) | LVIS_FOCUSED);
     });
     QObject::connect(list, &QTreeWidget::itemChanged, list, [list](QTreeWidgetItem* item, int column) {
         constexpr int kLastCheck = Qt::UserRole + 1;
@@ -259,8 +286,11 @@ QWidget* MakeListView(const DialogTemplate::Control& control, QWidget* parent) {
         CNotify notify;
         notify.item = list->indexOfTopLevelItem(item);
         notify.subItem = 0;
-        notify.oldState = INDEXTOSTATEIMAGEMASK(now ? 1 : 2);
-        notify.newState = INDEXTOSTATEIMAGEMASK(now ? 2 : 1);
+        // The whole state, as Windows gives it: the row's selection and focus stay as they are.
+        const UINT kept =
+            (item->isSelected() ? LVIS_SELECTED : 0u) | (list->currentItem() == item ? LVIS_FOCUSED : 0u);
+        notify.oldState = INDEXTOSTATEIMAGEMASK(now ? 1 : 2) | kept;
+        notify.newState = INDEXTOSTATEIMAGEMASK(now ? 2 : 1) | kept;
         SendNotify(list, LVN_ITEMCHANGED, notify);
     });
     auto click = [list](UINT code) {

@@ -7,6 +7,8 @@
 #include "Platform/Ui/SpinButtonCtrl.h"
 #include "support/UiTestSupport.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -102,6 +104,56 @@ TEST_F(ControlsTest, ListControlCheckBoxesAndSelectionAreTold) {
     EXPECT_EQ(list.FindItemByData(77), 1);
     EXPECT_TRUE(list.GetCheck(1));
     EXPECT_FALSE(list.SetItemText(5, 0, "no such row"));
+}
+
+// An arrow key moves the focus and the selection: the row left is told before the row reached,
+// each with its selection and focus, so that the last notice is the row the user is on. A tick
+// carries the row's selection and focus too.
+TEST_F(ControlsTest, ListRowNoticesTellTheRowLeftFirstAndCarryTheFocus) {
+    ListDlg dialog(Template(kControlsTemplate));
+    ASSERT_TRUE(dialog.Create());
+    CListCtrl& list = dialog.m_list;
+    list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+    list.InsertColumn(0, "Row", LVCFMT_LEFT, 100);
+    for (const char* text : {"first", "second", "third", "fourth"})
+        list.InsertItem(list.GetItemCount(), text);
+    QTreeWidget* tree = list.GetTreeWidget();
+    list.SetItemState(2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    struct Move {
+        int key;
+        int left;
+        int reached;
+    };
+    for (const Move& move : {Move{Qt::Key_Up, 2, 1}, Move{Qt::Key_Down, 1, 2}, Move{Qt::Key_Down, 2, 3}}) {
+        dialog.m_changes.clear();
+        QKeyEvent press(QEvent::KeyPress, move.key, Qt::NoModifier);
+        QApplication::sendEvent(tree, &press);
+        ASSERT_FALSE(dialog.m_changes.empty());
+        const CNotify& last = dialog.m_changes.back();
+        EXPECT_EQ(last.item, move.reached);
+        EXPECT_EQ(last.newState, LVIS_SELECTED | LVIS_FOCUSED);
+        bool toldLeft = false;
+        for (const CNotify& change : dialog.m_changes)
+            toldLeft |= change.item == move.left && (change.oldState & LVIS_SELECTED) &&
+                        !(change.newState & (LVIS_SELECTED | LVIS_FOCUSED));
+        EXPECT_TRUE(toldLeft) << move.left;
+    }
+
+    // The focus alone moving (Ctrl with an arrow) is told as well.
+    dialog.m_changes.clear();
+    QKeyEvent control(QEvent::KeyPress, Qt::Key_Up, Qt::ControlModifier);
+    QApplication::sendEvent(tree, &control);
+    ASSERT_FALSE(dialog.m_changes.empty());
+    EXPECT_EQ(dialog.m_changes.back().item, 2);
+    EXPECT_EQ(dialog.m_changes.back().newState, LVIS_FOCUSED);
+
+    dialog.m_changes.clear();
+    list.SetItemState(3, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    dialog.m_changes.clear();
+    list.SetCheck(3, TRUE);
+    ASSERT_EQ(dialog.m_changes.size(), 1u);
+    EXPECT_EQ(dialog.m_changes[0].newState, INDEXTOSTATEIMAGEMASK(2) | LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_EQ(dialog.m_changes[0].oldState, INDEXTOSTATEIMAGEMASK(1) | LVIS_SELECTED | LVIS_FOCUSED);
 }
 
 TEST_F(ControlsTest, ListComboProgressAndSpinBehaveAsOnWindows) {

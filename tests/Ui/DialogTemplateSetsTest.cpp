@@ -1,6 +1,7 @@
 // The template sets of the shared windows against the classes that use them: every registered
 // template belongs to a class, holds each control the class names, and builds a window whose
 // data exchange finds all its controls.
+#include "Common/Files/MessageFile.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/ServiceDialogIds.h"
 #include "Common/Ui/AssistantMessageDlg.h"
@@ -20,6 +21,7 @@
 #include "Common/Ui/SelectProgramDlg.h"
 #include "Common/Ui/SendResultsDlg.h"
 #include "Common/Ui/ServiceDialogTemplates.h"
+#include "Common/Ui/UserMessageDlg.h"
 #include "Common/Ui/WaitDlg.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/UiTestSupport.h"
@@ -73,6 +75,14 @@ const std::vector<TemplateUse>& Uses() {
          },
          {IDC_NAME_LABEL, IDC_NAME, IDC_RESTORE, IDC_NAME_LIST_LABEL, IDC_NAME_LIST, IDC_VALUE_LABEL,
           IDC_VALUE, IDC_PICK, IDC_EXCLUDE, IDC_SECOND_CHECK}},
+        {"CUserMessageDlg",
+         IDD_USER_MESSAGE,
+         [] {
+             static CMessageFile notices("LPMBK", 30, 20);
+             return std::make_unique<CUserMessageDlg>(CString(), CString(), notices);
+         },
+         {IDC_USER_MESSAGE_LABEL, IDC_USER_MESSAGE_TEXT, IDC_USER_MESSAGE_REPLY_LABEL, IDC_USER_MESSAGE_REPLY,
+          IDOK, IDCANCEL}},
         {"CListPickDlg",
          IDD_LIST_PICK,
          [] { return std::make_unique<CListPickDlg>(names); },

@@ -74,6 +74,22 @@ constexpr long kBlack = 0x000000;
 constexpr long kWhite = 0xFFFFFF;
 constexpr long kNoColour = -1;
 
+// The list's row notices are the program's own while the rows are put in again.
+class ListNotifyPause {
+public:
+    explicit ListNotifyPause(CWendleOrdersDlg& orders)
+        : m_orders(orders), m_bWas(orders.IsIgnoringListNotify()) {
+        orders.SetIgnoreListNotify(true);
+    }
+    ~ListNotifyPause() { m_orders.SetIgnoreListNotify(m_bWas); }
+    ListNotifyPause(const ListNotifyPause&) = delete;
+    ListNotifyPause& operator=(const ListNotifyPause&) = delete;
+
+private:
+    CWendleOrdersDlg& m_orders;
+    bool m_bWas;
+};
+
 void ExchangeFlag(CDataExchange* pDX, int id, long& flag) {
     int checked = flag != 0;
     DDX_Check(pDX, id, checked);
@@ -125,12 +141,6 @@ CWendleOrdersWnd::CWendleOrdersWnd(CWendleOrdersDlg& orders, CWnd* parent)
     });
     On(BN_CLICKED, IDC_ORDERS_USE_PAID_DATE, [this] { m_orders.UpdateActionButtons(); });
     On(BN_CLICKED, IDC_ORDERS_USE_SHIP_DATE, [this] { m_orders.UpdateActionButtons(); });
-    On(LVN_ITEMCHANGED, IDC_ORDER_LIST, [this](const CNotify& notify) { OnListItemChanged(notify); });
-    On(NM_CLICK, IDC_ORDER_LIST, [this](const CNotify& notify) {
-        m_orders.GetControls().nClickedItem = notify.item;
-        m_orders.GetControls().nClickedSubItem = notify.subItem;
-        m_orders.OnListClick();
-    });
     On(BN_CLICKED, ID_ORDERS_REFILL_LIST, [this] { OnRefillList(); });
     On(BN_CLICKED, ID_ORDERS_OPTIONS, [this] { OnOptions(); });
     On(LVN_COLUMNCLICK, IDC_ORDER_LIST, [this](const CNotify& notify) { OnColumnClick(notify.subItem); });
@@ -149,6 +159,7 @@ CWendleOrdersWnd::CWendleOrdersWnd(CWendleOrdersDlg& orders, CWnd* parent)
        [this] { m_orders.GetControls().nHighlightFilter = m_cbHighlightFilter.GetCurSel(); });
     BindLifecycle();
     BindCommands();
+    BindList();
 }
 
 CWendleOrdersWnd::~CWendleOrdersWnd() {
@@ -160,7 +171,7 @@ CWendleOrdersWnd::~CWendleOrdersWnd() {
 BOOL CWendleOrdersWnd::OnInitDialog() {
     CResizableDialog::OnInitDialog();
     m_OrderList.SubclassDlgItem(IDC_ORDER_LIST, this);
-    m_OrderList.SetExtendedStyle(m_OrderList.GetExtendedStyle() | LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+    SetUpListDisplay();
     m_cbHighlightFilter.SubclassDlgItem(IDC_ORDERS_HIGHLIGHT_FILTER, this);
     m_cbFilterField.SubclassDlgItem(IDC_ORDERS_FILTER_FIELD, this);
     m_cbFilterCriteria.SubclassDlgItem(IDC_ORDERS_FILTER_CRITERIA, this);
@@ -307,15 +318,6 @@ int CWendleOrdersWnd::GetFirstSelectedRow() const {
     return m_OrderList.GetNextItem(-1, LVNI_SELECTED);
 }
 
-void CWendleOrdersWnd::OnListItemChanged(const CNotify& notify) {
-    if (!((notify.oldState ^ notify.newState) & LVIS_STATEIMAGEMASK))
-        return;
-    m_orders.GetOrderList().SetCheck(notify.item,
-                                     (notify.newState & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2));
-    // The object ignores it while it ticks rows itself.
-    m_orders.UpdateActionButtons();
-}
-
 // ---- Controls ----------------------------------------------------------------------------------
 
 void CWendleOrdersWnd::TakeDialogData() {
@@ -440,10 +442,9 @@ void CWendleOrdersWnd::OnOptions() {
         // Each document page edits its own copy; OK hands it to the object, which prints with it.
         std::vector<std::pair<CReportOptionsPage*, CReportPageSettings*>> documentPages;
         auto documentPage = [&](CReportPageSettings& settings) {
-            auto page =
-                std::make_unique<CReportOptionsPage>(m_orders.SiteName(), GetDataFolder(&m_orders, true),
-                                                     settings.m_strName, settings.m_strCaption,
-                                                     settings.m_strDefaultTemplate);
+            auto page = std::make_unique<CReportOptionsPage>(
+                m_orders.SiteName(), GetDataFolder(&m_orders, true), settings.m_strName,
+                settings.m_strCaption, settings.m_strDefaultTemplate);
             page->m_nSheetPosition = sheet.GetPageCount();
             documentPages.emplace_back(page.get(), &settings);
             sheet.AddPage(page.get());
@@ -514,8 +515,14 @@ void CWendleOrdersWnd::OnOptions() {
             m_orders.SetAddressRules(addressPage->m_rules);
         bool refill = false;
         if (result == IDOK) {
+            // The templates page may have added, renamed or removed templates.
+            FillEmailTemplateList(-1, m_cbEmailTemplate, false);
+            const CString fontName = list.sListFontName;
+            const CString fontSize = list.sListFontSize;
             refill = TakeDisplayPageValues(display, list, documents);
             m_orders.SetListSettings(list);
+            if (list.sListFontName != fontName || list.sListFontSize != fontSize)
+                ApplyListFont();
             TakeOtherPageValues(otherValues, other);
             m_orders.SetOtherSettings(other);
             if (macrosPage) {
@@ -631,6 +638,7 @@ void CWendleOrdersWnd::OnRefillList() {
             COrderListFill::Fill(database, m_orders.GetOrderList(), m_orders.GetOrderList().m_nCurrentView,
                                  filter, rows);
         }
+        const ListNotifyPause pause(m_orders);
         DeleteAllRows();
         // The selection colour may have changed with the options.
         if (QTreeWidget* tree = m_OrderList.GetTreeWidget()) {
@@ -722,6 +730,7 @@ void CWendleOrdersWnd::SortRows(long code) {
         return OrderListSort::CompareListRows(a.data, b.data, code) < 0;
     });
     // The records stay where they are owned; only the list's rows are put again in the new order.
+    const ListNotifyPause pause(m_orders);
     m_OrderList.DeleteAllItems();
     m_orders.GetOrderList().m_setCheckedRows.clear();
     for (const Placed& p : placed) {
@@ -1059,6 +1068,5 @@ void CWendleOrdersWnd::ShowUserMessages() {
     const CString folder = GetDataFolder(&m_orders, true);
     for (const OrderNotices::UserMessage& message :
          OrderNotices::TakeUserMessages(folder, GetThisComputerName()))
-        MessageBoxA(GetSafeHwnd(), message.strText, FormatUserMessageCaption(message.strSender),
-                    MB_OK | MB_ICONINFORMATION);
+        ShowUserMessage(message.strEntry);
 }

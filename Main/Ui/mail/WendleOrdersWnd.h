@@ -11,6 +11,7 @@
 #include "Main/orders/OrderNoticeReader.h"
 #include "Main/orders/OrdersWindowSide.h"
 #include "Platform/Ui/ComboBox.h"
+#include "Platform/Ui/ImageList.h"
 #include "Platform/Ui/ListBox.h"
 #include "Platform/Ui/ListCtrl.h"
 
@@ -301,4 +302,26 @@ private:
     std::set<long> m_QuickExportTicks;
     // Sees the window's key presses and the list's context-menu clicks.
     std::unique_ptr<QObject> m_pCommandEvents;
+
+    // The list's clicks and row images, the advanced filtering box, user messages
+public:
+    // A click in the list: the row and column hit (-1 off the rows), and whether the click changed
+    // that row's tick rather than landing on the row. With "SetCheckWhenSelect" a click on a row
+    // toggles its tick and ticks or unticks the selected rows with it.
+    void OnListClick(int item, int subItem, bool onTick);
+    // Check box 1388: the choice into the object, and the controls follow it.
+    void OnAdvancedFilteringClick();
+    // The message from another PC in its own window, where the user may reply.
+    void ShowUserMessage(const CString& notice);
+
+private:
+    class ListEvents;
+    void BindList();
+    // Grid lines, ticks, whole-row selection and the row images (1 shipped, 2 deleted).
+    void SetUpListDisplay();
+    CImageList m_RowImages;
+    std::unique_ptr<QObject> m_pListEvents;
+    // The row whose tick changed since the mouse was last pressed in the list, -1 none.
+    int m_nTickToggled = -1;
+    bool m_bListClickBusy = false;
 };

@@ -567,9 +567,12 @@ void CWendleOrdersWnd::OnUncheckSelected() {
 
 void CWendleOrdersWnd::SetCheckOnSelected(bool tick) {
     RunReported(kCmTitle, [&] {
+        // The program's own ticks: no row becomes the clicked one.
+        m_orders.SetIgnoreListNotify(true);
         for (int row = m_OrderList.GetNextItem(-1, LVNI_SELECTED); row >= 0;
              row = m_OrderList.GetNextItem(row, LVNI_SELECTED))
             SetRowTicked(row, tick);
+        m_orders.SetIgnoreListNotify(false);
         m_orders.UpdateActionButtons();
         PostCommand(ID_ORDERS_UPDATE_COUNT);
     });

@@ -299,15 +299,19 @@ TEST_F(OrderListFillTest, DisplayOptionsPickDeletedRefundsAndTheNewest) {
     EXPECT_TRUE(boxes.Shown().empty()) << (boxes.Shown().empty() ? "" : boxes.Shown().front().text);
 }
 
-TEST_F(OrderListFillTest, DeletedOrdersRowsShowTheDeletedImage) {
+TEST_F(OrderListFillTest, ShippedOrdersRowsShowTheShippedImageAndDeletedOnesTheDeletedImage) {
+    // Even orders are shipped: 6 is deleted and shipped, 5 deleted only, 7 live.
     Exec("UPDATE TOrder SET nState = 1 WHERE nOrderSeq IN (5, 6)");
     Exec("UPDATE TOrder SET nState = 0 WHERE nOrderSeq = 7");
+    Exec("UPDATE TOrder SET nShippedStatus = NULL WHERE nOrderSeq = 8");
     for (long view : {0L, 1L}) {
         std::vector<std::unique_ptr<CListRowData>> rows;
         ASSERT_TRUE(COrderListFill::Fill(Db(), list, view, OrderListFilter(), rows));
-        for (const auto& row : rows)
-            EXPECT_EQ(row->m_nImage, row->m_nOrderSeq == 5 || row->m_nOrderSeq == 6 ? 2 : 0)
-                << "order " << row->m_nOrderSeq << " in view " << view;
+        for (const auto& row : rows) {
+            const long n = row->m_nOrderSeq;
+            const int image = n == 5 || n == 6 ? 2 : n % 2 == 0 && n != 8 ? 1 : 0;
+            EXPECT_EQ(row->m_nImage, image) << "order " << n << " in view " << view;
+        }
     }
 }
 

@@ -889,7 +889,10 @@ TEST_F(OrderListWndSiteCommandsTest, DeleteAsksThenMarksTheTickedOrdersAndTheirR
     ASSERT_EQ(window->GetRowCount(), vqtest::kOrderListSiteOrders) << "deleted orders stay listed";
     for (int row = 0; row < window->GetRowCount(); ++row) {
         const long order = window->GetRowData(row)->m_nOrderSeq;
-        EXPECT_EQ(window->GetRowData(row)->m_nImage, order == 3 || order == 5 ? 2 : 0) << order;
+        EXPECT_EQ(window->GetRowData(row)->m_nImage, order == 3 || order == 5 ? 2
+                                                     : order % 2 == 0         ? 1
+                                                                              : 0)
+            << order;
     }
 
     // The list shows what the display options ask for: the newest one of the deleted orders.

@@ -8,6 +8,7 @@
 #include "Common/Orders/ListRowData.h"
 #include "Common/Orders/ViewField.h"
 #include "Common/Ui/AssistantMessageDlg.h"
+#include "Common/Ui/CommonDialogIds.h"
 #include "Main/Ui/mail/MailDialogIds.h"
 #include "Main/Ui/orders/FieldSelectionDlg.h"
 #include "Main/mail/EmailCustomersPage.h"
@@ -623,17 +624,25 @@ TEST_F(OrderListWndNoticesTest, OnlyMessagesForThisPcAreShownAndNothingWhileAnAc
                                FormatUserMessage(otherCase, "FRONTDESK", "Wrong case").GetString(), "LPMBK",
                                FormatUserMessage(me, "FRONTDESK", "Parcel <b>collected</b>").GetString()}}}),
         0);
+    // Each message opens its own window, closed here without a reply.
+    std::vector<std::pair<std::string, std::string>> shown;
+    CWnd::SetModalHook([&](CWnd& dialog) {
+        shown.emplace_back(dialog.GetWindowText().str(), dialog.GetDlgItemText(IDC_USER_MESSAGE_TEXT).str());
+        dialog.EndModalLoop(IDCANCEL);
+    });
     g_bOrderUpdateIdle = false;
     TickAndRead();
-    EXPECT_TRUE(boxes.Shown().empty()) << "a running action holds the timer's work";
+    EXPECT_TRUE(shown.empty()) << "a running action holds the timer's work";
     g_bOrderUpdateIdle = true;
     TickAndRead();
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].text, "Parcel <b>collected</b>");
-    EXPECT_EQ(boxes.Shown()[0].caption, FormatUserMessageCaption("FRONTDESK").GetString());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].second, "Parcel <b>collected</b>");
+    EXPECT_EQ(shown[0].first, FormatUserMessageCaption("FRONTDESK").GetString());
     // Shown once: the message left the file.
     TickAndRead();
-    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(shown.size(), 1u);
+    CWnd::SetModalHook(nullptr);
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 TEST_F(OrderListWndNoticesTest, AWindowClosedWhileItsReaderRunsGetsNothingAndTheNextOneDoes) {

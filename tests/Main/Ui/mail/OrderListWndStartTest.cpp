@@ -4,6 +4,9 @@
 #include "OrderListWindowSite.h"
 
 #include "Common/Files/LockFile.h"
+#include "Common/Files/MessageFile.h"
+#include "Common/Files/UserMessages.h"
+#include "Common/Helpers/DesktopHelpers.h"
 #include "Common/Orders/OrderNumbering.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Ui/AssistantMessageDlg.h"
@@ -24,6 +27,7 @@
 #include "Main/mail/EmailCustomersPage.h"
 #include "Main/orders/OrderListBatchStart.h"
 #include "Main/orders/OrderListStart.h"
+#include "Main/orders/OrderNoticeReader.h"
 #include "Main/orders/OrderServices.h"
 #include "support/ChildProcess.h"
 #include "support/Waiting.h"
@@ -681,6 +685,17 @@ TEST_F(OrderListWndOnDisplayTest, TheWindowShowsTheSitesOrdersAndItsCloseSavesTh
     fs::create_directories(pictures);
     vqtest::XDisplay display(Path("display"));
     ASSERT_EQ(display.Error(), "");
+    // Order 2 is shipped, order 3 deleted; a user at another PC has written to this one.
+    Exec("UPDATE TOrder SET nState = 1 WHERE nOrderSeq = 3");
+    const CString folder = g_sProgramFolder;
+    CMessageFile notices("LPMBK", 30, 20);
+    ASSERT_EQ(notices.ReplaceNotices(folder,
+                                     [](const std::vector<CString>&, std::vector<bool>&) {
+                                         return std::optional<CString>(
+                                             FormatUserMessage(GetThisComputerName(), "FRONTDESK",
+                                                               "Has the <b>blue mug</b> order gone out?"));
+                                     }),
+              CLockFile::kSyncDone);
     const pid_t program =
         display.StartProgram({"/proc/self/exe", "--vq-child", "order_list_window"}, Path("output.txt"));
     ASSERT_GT(program, 0);
@@ -709,6 +724,24 @@ TEST_F(OrderListWndOnDisplayTest, TheWindowShowsTheSitesOrdersAndItsCloseSavesTh
         rows = TextLines(png, list);
     }
     EXPECT_GE(rows, 8) << "rows of orders in " << png;
+
+    // The message opens on the window's timer; the reply typed there reaches the sender.
+    const std::string message = display.WaitForWindow("^You have received a message from FRONTDESK$", 30);
+    ASSERT_NE(message, "") << vqtest::ReadWholeFile(Path("output.txt"));
+    EXPECT_EQ(display.TransientFor(message), main);
+    ASSERT_TRUE(display.Screenshot((pictures / "2-user-message.png").string(), message));
+    // The modal window has the keyboard; activating it through the window manager is refused.
+    ASSERT_EQ(display.Run({"xdotool", "key", "--clearmodifiers", "O", "k", "Return"}).exitCode, 0);
+    EXPECT_TRUE(display.WaitUntilGone(message, 30));
+    std::vector<OrderNotices::UserMessage> replies;
+    for (int attempt = 0; attempt < 40 && replies.empty(); ++attempt) {
+        replies = OrderNotices::TakeUserMessages(folder, "FRONTDESK");
+        if (replies.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].strText, "Ok");
+    ASSERT_TRUE(display.Screenshot((pictures / "3-order-list-after-reply.png").string(), main));
 
     ASSERT_TRUE(display.TypeKeys(main, "Escape"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

@@ -150,6 +150,8 @@ protected:
         click.item = row;
         click.subItem = 0;
         window->Notify(click);
+        // The click posts the count line's update, which the buttons follow.
+        vqtest::ProcessPendingEvents();
     }
     std::string Paid(long order) {
         CString sql;
@@ -215,9 +217,10 @@ TEST_F(WendleOrdersWndTest, OpensOffscreenAsTheObjectsWindowWithItsControlsAndGi
     window->TakeDialogData();
     EXPECT_EQ(orders->GetControls().bUseSelectedPaidDate, 1);
 
-    // A row ticked in the list counts for the object at once.
+    // A row ticked in the list counts for the object at once; the buttons follow the click.
     window->m_OrderList.SetCheck(0, TRUE);
     EXPECT_EQ(orders->GetOrderList().GetCheckedCount(), 1);
+    ClickRow(0);
     EXPECT_TRUE(window->GetDlgItem(IDC_ORDERS_PAID)->IsWindowEnabled());
 
     window->DestroyWindow();
