@@ -120,8 +120,6 @@ public:
     // A row's state changed in the list (ignored while the program changes the list itself): it
     // becomes the clicked row, and the buttons follow it once it is selected and focused.
     void OnListItemChanged(int row, bool selectedAndFocused);
-    bool IsIgnoringListNotify() const { return m_bIgnoreListNotify; }
-    void SetIgnoreListNotify(bool ignore) { m_bIgnoreListNotify = ignore; }
     bool IsSelectionTooLarge();
 
     // The bulk actions.
