@@ -222,6 +222,7 @@ public:
     const COrderMoveSettings& GetMoveSettings() const { return m_Settings.Move; }
     const CString& GetRemoteDriveName() const { return m_Settings.sRemoteDriveName; }
     const CString& GetRemotePath() const { return m_Settings.sRemotePath; }
+    void SetRemotePath(const CString& path) { m_Settings.sRemotePath = path; }
     // After the settings were restored from a file: saving then writes nothing.
     void SetDontSaveSettings(bool dontSave) { m_bDontSaveSettings = dontSave; }
     // The rules of the address formatting action.

@@ -149,6 +149,7 @@ CWendleOrdersWnd::CWendleOrdersWnd(CWendleOrdersDlg& orders, CWnd* parent)
        [this] { m_orders.GetControls().nHighlightFilter = m_cbHighlightFilter.GetCurSel(); });
     BindLifecycle();
     BindCommands();
+    BindMenu();
 }
 
 CWendleOrdersWnd::~CWendleOrdersWnd() {
@@ -159,6 +160,7 @@ CWendleOrdersWnd::~CWendleOrdersWnd() {
 
 BOOL CWendleOrdersWnd::OnInitDialog() {
     CResizableDialog::OnInitDialog();
+    CreateMainMenu();
     m_OrderList.SubclassDlgItem(IDC_ORDER_LIST, this);
     m_OrderList.SetExtendedStyle(m_OrderList.GetExtendedStyle() | LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
     m_cbHighlightFilter.SubclassDlgItem(IDC_ORDERS_HIGHLIGHT_FILTER, this);
@@ -986,12 +988,12 @@ void CWendleOrdersWnd::FillViewList() {
     });
 }
 
-void CWendleOrdersWnd::OnSetupFields() {
+void CWendleOrdersWnd::OnSetupFields(int startCommand) {
     RunReported(kWendleOrdersTitle, [&] {
         TakeDialogData();
         SaveListState();
         // The dialog takes its results back into the list and marks the views changed.
-        if (!CFieldSelectionDlg::EditViews(m_orders.GetOrderList(), this))
+        if (!CFieldSelectionDlg::EditViews(m_orders.GetOrderList(), this, startCommand))
             return;
         FillViewList();
         ApplyCurrentView(true);
