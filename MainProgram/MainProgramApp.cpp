@@ -1,6 +1,7 @@
 #include "MainProgram/MainProgramApp.h"
 
 #include "Common/Settings/ErrorReport.h"
+#include "Common/Settings/RegistryKey.h"
 #include "Main/Ui/ProgramServices.h"
 #include "Main/Ui/mail/WendleOrdersWnd.h"
 #include "Main/orders/WendleOrdersDlg.h"

@@ -91,6 +91,9 @@ public:
     // The window's close: exit backup check, settings save. False when the backup was cancelled
     // and the window stays open.
     bool OnClose();
+    // Another site chosen in the sites window: it becomes the object's site and only the site
+    // values ("Last Site", "Remote Path", ...) are written, so the next start opens on it.
+    void SaveSiteChoice(const CurrentSiteSettings& site, const CString& remotePath);
     // The database backup command; the window side shows its dialog. Leaves its result in
     // g_nBackupDatabaseResult (2 when cancelled).
     virtual void OnBackupDatabase();
@@ -222,7 +225,6 @@ public:
     const COrderMoveSettings& GetMoveSettings() const { return m_Settings.Move; }
     const CString& GetRemoteDriveName() const { return m_Settings.sRemoteDriveName; }
     const CString& GetRemotePath() const { return m_Settings.sRemotePath; }
-    void SetRemotePath(const CString& path) { m_Settings.sRemotePath = path; }
     // After the settings were restored from a file: saving then writes nothing.
     void SetDontSaveSettings(bool dontSave) { m_bDontSaveSettings = dontSave; }
     // The rules of the address formatting action.

@@ -25,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kMpMainTitle[] = "^Fennick Order Processing$";
+constexpr char kMpSchedulerTitle[] = "^Automation for Fennick Order Processing$";
 
 class MainProgramOnDisplayTest : public vqtest::OrderListWindowSite {
 protected:
@@ -55,26 +56,30 @@ protected:
         EXPECT_TRUE(display->Screenshot(png, window)) << png;
         return png;
     }
-    // The order window: the start's progress window has the same title, the order list is the
-    // large one.
-    std::string WaitForOrderWindow(double seconds) const {
-        return display->WaitForWindow(kMpMainTitle, seconds, [this](const std::string& id) {
+    // The order window. The start's progress window and its hints (shown while the window starts,
+    // before it maps) have the same title; the order list is the large one. Each hint is pictured
+    // and answered with Enter.
+    std::string WaitForOrderWindow(double seconds) {
+        const auto large = [this](const std::string& id) {
             const auto where = display->Geometry(id);
             return where && where->width >= 600;
-        });
-    }
-    // The hints a first start shows over the window, each pictured and answered with Enter.
-    void AnswerStartHints(const std::string& main) {
-        for (int hint = 1; hint <= 3; ++hint) {
-            const std::string over = display->WaitForWindow(".", 3, [&](const std::string& id) {
-                return id != main && display->TransientFor(id) == main;
-            });
-            if (over.empty())
-                return;
-            Picture("hint-" + std::to_string(hint), over);
-            ASSERT_TRUE(display->TypeKeys(over, "Return"));
-            ASSERT_TRUE(display->WaitUntilGone(over, 10)) << Picture("hint-stays");
+        };
+        for (double waited = 0; waited < seconds; waited += 0.5) {
+            const std::string main = display->WaitForWindow(kMpMainTitle, 0.5, large);
+            if (!main.empty())
+                return main;
+            for (const std::string& hint : display->VisibleWindows(kMpMainTitle)) {
+                const auto where = display->Geometry(hint);
+                // The progress window has no button to answer; a hint has its Close.
+                if (!where || where->width >= 600 || !display->IsViewable(hint) ||
+                    display->TransientFor(hint) != "" || where->height < 80)
+                    continue;
+                Picture("hint-" + std::to_string(++hints), hint);
+                display->TypeKeys(hint, "Return");
+                display->WaitUntilGone(hint, 5);
+            }
         }
+        return "";
     }
     // Rows of the picture's area holding dark (text) pixels, counted as runs of such rows.
     static int TextLines(const std::string& png, const vqtest::WindowGeometry& area) {
@@ -99,6 +104,7 @@ protected:
 
     std::string pictures;
     std::optional<vqtest::XDisplay> display;
+    int hints = 0;
 };
 
 TEST_F(MainProgramOnDisplayTest, ItOpensOnTheLastSiteWithItsOrdersMenuAndNoticesAndSavesOnClose) {
@@ -106,7 +112,6 @@ TEST_F(MainProgramOnDisplayTest, ItOpensOnTheLastSiteWithItsOrdersMenuAndNotices
     ASSERT_GT(program, 0);
     const std::string main = WaitForOrderWindow(40);
     ASSERT_NE(main, "") << Picture("no-window") << "\n" << Output();
-    AnswerStartHints(main);
     const auto where = display->Geometry(main);
     ASSERT_TRUE(where.has_value());
     EXPECT_LE(where->x + where->width, vqtest::XDisplay::kWidth);
@@ -170,10 +175,10 @@ TEST_F(MainProgramOnDisplayTest, TheSchedulersButtonStartsIt) {
     fs::create_symlink(VQ_FNKD_PROGRAM, fs::path(ProgramFolder()) / "VQ_FNKD");
     const pid_t scheduler = display->StartProgram({VQ_PKQ_PROGRAM}, Path("output.txt"));
     ASSERT_GT(scheduler, 0);
-    const std::string automation = display->WaitForWindow("^Automation for Fennick Order Processing$", 30);
+    const std::string automation = display->WaitForWindow(kMpSchedulerTitle, 30);
     ASSERT_NE(automation, "") << Picture("no-scheduler") << "\n" << Output();
     // A fresh installation's hint comes over the scheduler first.
-    const std::string hint = display->WaitForWindow("Automation", 10, [&](const std::string& id) {
+    const std::string hint = display->WaitForWindow(kMpSchedulerTitle, 10, [&](const std::string& id) {
         return id != automation;
     });
     if (!hint.empty()) {
@@ -185,13 +190,12 @@ TEST_F(MainProgramOnDisplayTest, TheSchedulersButtonStartsIt) {
     ASSERT_TRUE(display->TypeKeys(automation, "alt+f"));
     const std::string main = WaitForOrderWindow(40);
     ASSERT_NE(main, "") << Picture("no-order-window") << "\n" << Output();
-    AnswerStartHints(main);
     Picture("2-order-window-from-the-scheduler");
     ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
     EXPECT_TRUE(display->WaitUntilGone(main, 30)) << Picture("order-window-stays");
 
     ASSERT_TRUE(display->TypeKeys(automation, "alt+F4"));
-    const std::string question = display->WaitForWindow("Automation", 10, [&](const std::string& id) {
+    const std::string question = display->WaitForWindow(kMpSchedulerTitle, 10, [&](const std::string& id) {
         return id != automation;
     });
     ASSERT_NE(question, "") << Picture("no-question");

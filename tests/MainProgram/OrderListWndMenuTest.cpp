@@ -6,6 +6,7 @@
 #include "Common/Settings/RegistryKey.h"
 #include "Main/Ui/mail/MailDialogIds.h"
 #include "Main/documents/StockReports.h"
+#include "Main/orders/OrderListExport.h"
 #include "Main/orders/OrderServices.h"
 #include "Platform/Print/HtmlPrint.h"
 #include "Platform/Ui/Menu.h"
@@ -60,6 +61,12 @@ protected:
     void SetUp() override {
         OrderListWindowSite::SetUp();
         SetOrderDocumentService(&documents);
+        // The hints of a user's session come up as windows too.
+        g_bBatchCommand = false;
+        CBaseWendleOrders& list = orders->GetOrderList();
+        list.m_ViewRecords[0].ExportFile = Path("orders.csv").c_str();
+        list.m_ViewRecords[1].ExportFile = Path("lines.csv").c_str();
+        list.m_ViewRecords[1].Exportable = true;
         std::filesystem::create_directories(Path("bin"));
         vqtest::WriteStandInProgram(Path("bin"), "xdg-open", 0);
         path.Set("PATH", Path("bin") + ":/usr/bin:/bin");
@@ -93,6 +100,8 @@ protected:
         if (window->GetRowCount() > 0)
             window->GetRowData(0)->m_nColour = 12345;
         window->SetRowTicked(1, true);
+        const CString exportedBefore = window->GetLastExportFile();
+        orders->GetOrderList().m_bViewsChanged = false;
         item.action->trigger();
         vqtest::ProcessPendingEvents();
         for (size_t i = boxesBefore; i < boxes.Shown().size(); ++i)
@@ -101,6 +110,10 @@ protected:
             effects.push_back("documents mode " + std::to_string(documents.runs[i]));
         if (vqtest::StandInRuns(Path("bin"), "xdg-open").size() > opensBefore)
             effects.push_back("opened");
+        if (window->GetLastExportFile() != exportedBefore && !window->GetLastExportFile().IsEmpty())
+            effects.push_back("exported");
+        if (orders->GetOrderList().m_bViewsChanged)
+            effects.push_back("views changed");
         if (window->GetResult() != -1)
             effects.push_back("ended");
         else if (window->GetRowCount() > 0 && window->GetRowData(0)->m_nColour != 12345)
@@ -123,7 +136,7 @@ protected:
 const std::map<int, std::string>& MwExpected() {
     static const std::map<int, std::string> expected = {
         {ID_ORDERS_SITES, "window Sites"},
-        {ID_ORDERS_SQL_LOGIN, "window SQL Server Login"},
+        {ID_ORDERS_SQL_LOGIN, "window Enterprise Login Details"},
         {ID_ORDERS_ADD_ORDER, "window Add Order"},
         {ID_ORDERS_PRINT_LIST, "box Do you want to just print the selected orders?"},
         {ID_ORDERS_EXIT, "ended"},
@@ -135,13 +148,15 @@ const std::map<int, std::string>& MwExpected() {
         {ID_ORDERS_CUSTOMERS, "window Customer"},
         {ID_ORDERS_SUPPLIERS, "window Supplier"},
         {ID_ORDERS_PRODUCT_MANAGER, "window Product"},
-        {ID_ORDERS_SETUP_FIELDS, "window Customize"},
+        {ID_ORDERS_SETUP_FIELDS, "window Field Selection"},
         {ID_ORDERS_IMPORT_VIEW, "window Import View"},
         {ID_ORDERS_EXPORT_VIEW, "window Export View"},
         {ID_ORDERS_REFILL_LIST, "refilled"},
-        {ID_ORDERS_EXPORT_CURRENT_VIEW, "window"},
+        {ID_ORDERS_EXPORT_CURRENT_VIEW, "exported"},
         {ID_ORDERS_CHANGE_EXPORT_OPTIONS, "window"},
-        {ID_ORDERS_ADD_QUICK_EXPORT, "?"},
+        {ID_ORDERS_ADD_QUICK_EXPORT, "views changed"},
+        // The second view, "Lines", is the site's quick-export view.
+        {static_cast<int>(OrderListExport::kQuickExportFirst) + 1, "box The 1 selected orders were exported"},
         {ID_STOCK_REPORT_PRINT, "printed"},
         {ID_STOCK_REPORT_PREVIEW, "opened"},
         {ID_OUT_OF_STOCK_REPORT_PRINT, "printed"},
@@ -152,7 +167,7 @@ const std::map<int, std::string>& MwExpected() {
         {ID_STOCK_VALUATION_REPORT_PREVIEW, "opened"},
         {ID_ORDERS_OPTIONS, "window Options"},
         {ID_ORDERS_EMAIL_TEMPLATES, "window E-mail Templates"},
-        {ID_ORDERS_SYS_FEATURES, "window Features"},
+        {ID_ORDERS_SYS_FEATURES, "window Available Features"},
         {ID_ORDERS_SYS_MESSAGES, "window"},
         {ID_ORDERS_EXPORT_MENU, "menu"},
         // The two commands that do nothing.
@@ -169,6 +184,8 @@ TEST_F(OrderListWndMenuTest, EveryMenuItemAndToolbarButtonDoesItsCommand) {
     QMenuBar* bar = window->GetMenuBar();
     ASSERT_NE(bar, nullptr);
     std::vector<MwItem> items;
+    // A quick export is offered with some order ticked.
+    window->SetRowTicked(1, true);
     for (QAction* top : bar->actions()) {
         ASSERT_NE(top->menu(), nullptr) << top->text().toStdString();
         // Opening a menu fills what it lists as it opens (the quick-export views).

@@ -179,6 +179,7 @@ void CWendleOrdersWnd::UpdateMenuItems(QMenu& menu) {
                     QAction* view = sub->addAction(QString::fromUtf8(item.strText.GetString()));
                     view->setEnabled(item.bEnabled);
                     const int command = static_cast<int>(item.nCommand);
+                    view->setData(command);
                     QObject::connect(view, &QAction::triggered, sub, [this, command] { PostCommand(command); });
                 }
                 if (sub->isEmpty())
@@ -219,10 +220,7 @@ void CWendleOrdersWnd::OnSites() {
         // one, whose settings, views and database are then loaded afresh.
         if (!m_orders.OnClose())
             return;
-        m_orders.SetSiteSettings(chosen);
-        if (!chosen.bUseLocalSites)
-            m_orders.SetRemotePath(sites.m_strLocation);
-        m_orders.SaveSettings(false);
+        m_orders.SaveSiteChoice(chosen, chosen.bUseLocalSites ? m_orders.GetRemotePath() : sites.m_strLocation);
         EndDialog(kSiteChangedResult);
     });
 }
