@@ -128,28 +128,29 @@ TEST_F(MainProgramOnDisplayTest, ItOpensOnTheLastSiteWithItsOrdersMenuAndNotices
     }
     EXPECT_GE(rows, 8) << "rows of orders in " << png << "\n" << Output();
 
-    // The File menu opens from the keyboard; its Sites item opens the sites window.
+    // The File menu opens from the keyboard (the picture is taken again until it shows, for a
+    // loaded machine); its Sites item opens the sites window.
+    const std::string withoutMenu = Picture("2-screen");
     ASSERT_TRUE(display->TypeKeys(main, "alt+f"));
-    const std::string withMenu = Picture("2-file-menu");
-    const std::string withoutMenu = (fs::path(pictures) / "1-screen.png").string();
-    ASSERT_TRUE(display->TypeKeys(main, "Escape"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(display->Screenshot(withoutMenu));
     const vqtest::WindowGeometry underBar{where->x, where->y + 20, 200, 150};
-    EXPECT_FALSE(SameArea(withMenu, withoutMenu, underBar)) << "the menu shows below the menu bar";
-    ASSERT_TRUE(display->TypeKeys(main, "alt+f"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    bool menuShown = false;
+    std::string withMenu;
+    for (int attempt = 0; attempt < 40 && !menuShown; ++attempt) {
+        withMenu = Picture("3-file-menu");
+        menuShown = !SameArea(withMenu, withoutMenu, underBar);
+    }
+    ASSERT_TRUE(menuShown) << "the menu shows below the menu bar: " << withMenu;
     ASSERT_TRUE(display->TypeKeys(main, "s"));
     const std::string sites = display->WaitForWindow("Sites", 10, [&](const std::string& id) {
         return display->TransientFor(id) == main;
     });
     ASSERT_NE(sites, "") << Picture("no-sites");
-    Picture("3-sites", sites);
+    Picture("4-sites", sites);
     ASSERT_TRUE(display->TypeKeys(sites, "Escape"));
     ASSERT_TRUE(display->WaitUntilGone(sites, 10)) << Picture("sites-stay");
 
     // The scheduler's status notice shows in the info bar at the window's foot.
-    const std::string before = Picture("4-before-notice", main);
+    const std::string before = Picture("5-before-notice", main);
     CMessageFile notices("LDNBK", 30, 20);
     notices.ReplaceNotices(ProgramFolder().c_str(), [](const std::vector<CString>&, std::vector<bool>&) {
         return std::optional<CString>("!RVT2!||Importing orders for My Shop");
@@ -158,7 +159,7 @@ TEST_F(MainProgramOnDisplayTest, ItOpensOnTheLastSiteWithItsOrdersMenuAndNotices
     bool shown = false;
     std::string after;
     for (int attempt = 0; attempt < 40 && !shown; ++attempt) {
-        after = Picture("5-notice", main);
+        after = Picture("6-notice", main);
         shown = !SameArea(before, after, foot);
     }
     EXPECT_TRUE(shown) << "the info bar took the notice: " << after;
