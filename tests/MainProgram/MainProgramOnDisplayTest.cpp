@@ -36,9 +36,9 @@ protected:
         // The program's last site is the test's.
         CRegistryKey().WriteString(RegKeyOrderProcessing, "", "Last Site", "My Shop");
         vqtest::WriteOrderTypeNames(ProgramFolder(), vqtest::kOrderTypeNames);
-        pictures = (fs::path(VQ_SCREENSHOT_FOLDER) /
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name())
-                       .string();
+        pictures =
+            (fs::path(VQ_SCREENSHOT_FOLDER) / ::testing::UnitTest::GetInstance()->current_test_info()->name())
+                .string();
         fs::remove_all(pictures);
         fs::create_directories(pictures);
         display.emplace(Path("display"));
@@ -96,10 +96,12 @@ protected:
         }
         return lines;
     }
-    static bool SameArea(const std::string& first, const std::string& second, const vqtest::WindowGeometry& area) {
+    static bool SameArea(const std::string& first, const std::string& second,
+                         const vqtest::WindowGeometry& area) {
         const QImage a(QString::fromStdString(first));
         const QImage b(QString::fromStdString(second));
-        return a.copy(area.x, area.y, area.width, area.height) == b.copy(area.x, area.y, area.width, area.height);
+        return a.copy(area.x, area.y, area.width, area.height) ==
+               b.copy(area.x, area.y, area.width, area.height);
     }
 
     std::string pictures;
@@ -141,9 +143,8 @@ TEST_F(MainProgramOnDisplayTest, ItOpensOnTheLastSiteWithItsOrdersMenuAndNotices
     }
     ASSERT_TRUE(menuShown) << "the menu shows below the menu bar: " << withMenu;
     ASSERT_TRUE(display->TypeKeys(main, "s"));
-    const std::string sites = display->WaitForWindow("Sites", 10, [&](const std::string& id) {
-        return display->TransientFor(id) == main;
-    });
+    const std::string sites = display->WaitForWindow(
+        "Sites", 10, [&](const std::string& id) { return display->TransientFor(id) == main; });
     ASSERT_NE(sites, "") << Picture("no-sites");
     Picture("4-sites", sites);
     ASSERT_TRUE(display->TypeKeys(sites, "Escape"));
@@ -179,9 +180,8 @@ TEST_F(MainProgramOnDisplayTest, TheSchedulersButtonStartsIt) {
     const std::string automation = display->WaitForWindow(kMpSchedulerTitle, 30);
     ASSERT_NE(automation, "") << Picture("no-scheduler") << "\n" << Output();
     // A fresh installation's hint comes over the scheduler first.
-    const std::string hint = display->WaitForWindow(kMpSchedulerTitle, 10, [&](const std::string& id) {
-        return id != automation;
-    });
+    const std::string hint = display->WaitForWindow(kMpSchedulerTitle, 10,
+                                                    [&](const std::string& id) { return id != automation; });
     if (!hint.empty()) {
         ASSERT_TRUE(display->TypeKeys(hint, "Return"));
         ASSERT_TRUE(display->WaitUntilGone(hint, 10));
@@ -196,9 +196,8 @@ TEST_F(MainProgramOnDisplayTest, TheSchedulersButtonStartsIt) {
     EXPECT_TRUE(display->WaitUntilGone(main, 30)) << Picture("order-window-stays");
 
     ASSERT_TRUE(display->TypeKeys(automation, "alt+F4"));
-    const std::string question = display->WaitForWindow(kMpSchedulerTitle, 10, [&](const std::string& id) {
-        return id != automation;
-    });
+    const std::string question = display->WaitForWindow(
+        kMpSchedulerTitle, 10, [&](const std::string& id) { return id != automation; });
     ASSERT_NE(question, "") << Picture("no-question");
     ASSERT_TRUE(display->TypeKeys(question, "alt+y"));
     EXPECT_EQ(display->WaitExit(scheduler, 20), 0) << Picture("still-running") << "\n" << Output();

@@ -6,9 +6,9 @@
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Ui/AssistantMessageDlg.h"
 #include "Common/Ui/SitesDlg.h"
-#include "MainProgram/MainProgramApp.h"
 #include "Main/Ui/mail/MailDialogIds.h"
 #include "Main/orders/OrderServices.h"
+#include "MainProgram/MainProgramApp.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <QAction>

@@ -36,56 +36,61 @@ constexpr char kMenuQuickExportTitle[] = "&Quick Export";
 void MnRegisterMainMenu() {
     static std::once_flag once;
     std::call_once(once, [] {
-        RegisterMenuTemplate(
-            IDR_ORDERS_MAIN_MENU,
-            {{0, "&File",
-              {{ID_ORDERS_SITES, "&Sites...", {}},
-               {ID_ORDERS_SQL_LOGIN, "SQL Server &Login...", {}},
-               {0, nullptr, {}},
-               // import: bound by OnImportOrders
-               {32782, "&Import Orders...", {}},
-               {ID_ORDERS_ADD_ORDER, "&Add Order...", {}},
-               {0, nullptr, {}},
-               {ID_ORDERS_PRINT_LIST, "&Print Order View...", {}},
-               {0, nullptr, {}},
-               {ID_ORDERS_EXIT, "E&xit", {}}}},
-             {0, "&Orders",
-              {{ID_ORDERS_MENU_PRINT_INVOICES, "Print &Invoices", {}},
-               {ID_ORDERS_MENU_PRINT_PACKING_LISTS, "Print &Packing Lists", {}},
-               {ID_ORDERS_PREVIEW_INVOICES, "Pre&view Invoices", {}},
-               {ID_ORDERS_PREVIEW_PACKING_LISTS, "Preview Packing &Lists", {}},
-               {0, nullptr, {}},
-               {IDC_ORDERS_HIGHLIGHT_COLOURS, "&Highlight Colours...", {}},
-               {ID_ORDERS_CUSTOMERS, "&Customers...", {}},
-               {ID_ORDERS_SUPPLIERS, "&Suppliers...", {}},
-               {ID_ORDERS_PRODUCT_MANAGER, "Product &Manager...", {}}}},
-             {0, "&View",
-              {{ID_ORDERS_SETUP_FIELDS, "&Customize Current View...", {}},
-               {ID_ORDERS_IMPORT_VIEW, "&Import View...", {}},
-               {ID_ORDERS_EXPORT_VIEW, "&Export View...", {}},
-               {0, nullptr, {}},
-               {ID_ORDERS_REFILL_LIST, "&Refresh", {}}}},
-             {0, kMenuExportTitle,
-              {{ID_ORDERS_EXPORT_CURRENT_VIEW, "Export Orders with &Current View", {}},
-               {ID_ORDERS_CHANGE_EXPORT_OPTIONS, "Change Export &Options...", {}},
-               {ID_ORDERS_ADD_QUICK_EXPORT, "&Add Current View to Quick Export List", {}},
-               // Its items are the quick-export views, listed as it opens.
-               {0, kMenuQuickExportTitle, {{0, nullptr, {}}}}}},
-             {0, "&Reports",
-              {{ID_STOCK_REPORT_PRINT, "Print &Stock Report", {}},
-               {ID_STOCK_REPORT_PREVIEW, "Preview Stock Report", {}},
-               {ID_OUT_OF_STOCK_REPORT_PRINT, "Print &Out of Stock Report", {}},
-               {ID_OUT_OF_STOCK_REPORT_PREVIEW, "Preview Out of Stock Report", {}},
-               {ID_REORDER_REPORT_PRINT, "Print &Reorder Report", {}},
-               {ID_REORDER_REPORT_PREVIEW, "Preview Reorder Report", {}},
-               {ID_STOCK_VALUATION_REPORT_PRINT, "Print Stock &Valuation Report", {}},
-               {ID_STOCK_VALUATION_REPORT_PREVIEW, "Preview Stock Valuation Report", {}}}},
-             {0, "&Tools",
-              {{ID_ORDERS_OPTIONS, "&Options...", {}},
-               {ID_ORDERS_EMAIL_TEMPLATES, "&E-mail Templates...", {}},
-               {0, nullptr, {}},
-               {ID_ORDERS_SYS_FEATURES, "Setup Available &Features...", {}},
-               {ID_ORDERS_SYS_MESSAGES, "&Manage Assistant Messages...", {}}}}});
+        RegisterMenuTemplate(IDR_ORDERS_MAIN_MENU,
+                             {{0,
+                               "&File",
+                               {{ID_ORDERS_SITES, "&Sites...", {}},
+                                {ID_ORDERS_SQL_LOGIN, "SQL Server &Login...", {}},
+                                {0, nullptr, {}},
+                                // import: bound by OnImportOrders
+                                {32782, "&Import Orders...", {}},
+                                {ID_ORDERS_ADD_ORDER, "&Add Order...", {}},
+                                {0, nullptr, {}},
+                                {ID_ORDERS_PRINT_LIST, "&Print Order View...", {}},
+                                {0, nullptr, {}},
+                                {ID_ORDERS_EXIT, "E&xit", {}}}},
+                              {0,
+                               "&Orders",
+                               {{ID_ORDERS_MENU_PRINT_INVOICES, "Print &Invoices", {}},
+                                {ID_ORDERS_MENU_PRINT_PACKING_LISTS, "Print &Packing Lists", {}},
+                                {ID_ORDERS_PREVIEW_INVOICES, "Pre&view Invoices", {}},
+                                {ID_ORDERS_PREVIEW_PACKING_LISTS, "Preview Packing &Lists", {}},
+                                {0, nullptr, {}},
+                                {IDC_ORDERS_HIGHLIGHT_COLOURS, "&Highlight Colours...", {}},
+                                {ID_ORDERS_CUSTOMERS, "&Customers...", {}},
+                                {ID_ORDERS_SUPPLIERS, "&Suppliers...", {}},
+                                {ID_ORDERS_PRODUCT_MANAGER, "Product &Manager...", {}}}},
+                              {0,
+                               "&View",
+                               {{ID_ORDERS_SETUP_FIELDS, "&Customize Current View...", {}},
+                                {ID_ORDERS_IMPORT_VIEW, "&Import View...", {}},
+                                {ID_ORDERS_EXPORT_VIEW, "&Export View...", {}},
+                                {0, nullptr, {}},
+                                {ID_ORDERS_REFILL_LIST, "&Refresh", {}}}},
+                              {0,
+                               kMenuExportTitle,
+                               {{ID_ORDERS_EXPORT_CURRENT_VIEW, "Export Orders with &Current View", {}},
+                                {ID_ORDERS_CHANGE_EXPORT_OPTIONS, "Change Export &Options...", {}},
+                                {ID_ORDERS_ADD_QUICK_EXPORT, "&Add Current View to Quick Export List", {}},
+                                // Its items are the quick-export views, listed as it opens.
+                                {0, kMenuQuickExportTitle, {{0, nullptr, {}}}}}},
+                              {0,
+                               "&Reports",
+                               {{ID_STOCK_REPORT_PRINT, "Print &Stock Report", {}},
+                                {ID_STOCK_REPORT_PREVIEW, "Preview Stock Report", {}},
+                                {ID_OUT_OF_STOCK_REPORT_PRINT, "Print &Out of Stock Report", {}},
+                                {ID_OUT_OF_STOCK_REPORT_PREVIEW, "Preview Out of Stock Report", {}},
+                                {ID_REORDER_REPORT_PRINT, "Print &Reorder Report", {}},
+                                {ID_REORDER_REPORT_PREVIEW, "Preview Reorder Report", {}},
+                                {ID_STOCK_VALUATION_REPORT_PRINT, "Print Stock &Valuation Report", {}},
+                                {ID_STOCK_VALUATION_REPORT_PREVIEW, "Preview Stock Valuation Report", {}}}},
+                              {0,
+                               "&Tools",
+                               {{ID_ORDERS_OPTIONS, "&Options...", {}},
+                                {ID_ORDERS_EMAIL_TEMPLATES, "&E-mail Templates...", {}},
+                                {0, nullptr, {}},
+                                {ID_ORDERS_SYS_FEATURES, "Setup Available &Features...", {}},
+                                {ID_ORDERS_SYS_MESSAGES, "&Manage Assistant Messages...", {}}}}});
     });
 }
 
@@ -180,7 +185,8 @@ void CWendleOrdersWnd::UpdateMenuItems(QMenu& menu) {
                     view->setEnabled(item.bEnabled);
                     const int command = static_cast<int>(item.nCommand);
                     view->setData(command);
-                    QObject::connect(view, &QAction::triggered, sub, [this, command] { PostCommand(command); });
+                    QObject::connect(view, &QAction::triggered, sub,
+                                     [this, command] { PostCommand(command); });
                 }
                 if (sub->isEmpty())
                     sub->addAction("(no quick export views)")->setEnabled(false);
@@ -212,15 +218,15 @@ void CWendleOrdersWnd::OnSites() {
         (chosen.bUseLocalSites ? chosen.strLastSite : chosen.strLastRemoteSite) =
             chosen.bUseLocalSites ? sites.m_strLocalSite : sites.m_strRemoteSite;
         const bool sameLocation = chosen.bUseLocalSites || sites.m_strLocation == m_orders.GetRemotePath();
-        if (chosen.SiteName().IsEmpty() ||
-            (chosen.SiteName() == current.SiteName() && chosen.bUseLocalSites == current.bUseLocalSites &&
-             sameLocation))
+        if (chosen.SiteName().IsEmpty() || (chosen.SiteName() == current.SiteName() &&
+                                            chosen.bUseLocalSites == current.bUseLocalSites && sameLocation))
             return;
         // The settings are saved under the site left; the host opens the window again on the new
         // one, whose settings, views and database are then loaded afresh.
         if (!m_orders.OnClose())
             return;
-        m_orders.SaveSiteChoice(chosen, chosen.bUseLocalSites ? m_orders.GetRemotePath() : sites.m_strLocation);
+        m_orders.SaveSiteChoice(chosen,
+                                chosen.bUseLocalSites ? m_orders.GetRemotePath() : sites.m_strLocation);
         EndDialog(kSiteChangedResult);
     });
 }
