@@ -5,17 +5,9 @@
 #include "Automation/AutomationDlg.h"
 #include "Automation/TaskDescription.h"
 #include "Common/Settings/LogFile.h"
-#include "Main/Ui/channels/ChannelOptionsWindows.h"
-#include "Main/Ui/mail/OrderMailWindows.h"
-#include "Main/channels/InstallChannels.h"
-#include "Main/documents/OrderDocumentEngine.h"
-#include "Main/mail/EmailCustomers.h"
-#include "Main/mail/RemoteProcessService.h"
-#include "Main/mail/TrackOptions.h"
-#include "Main/orders/OrderServices.h"
+#include "Main/Ui/ProgramServices.h"
 #include "Platform/Ui/TrayIcon.h"
 #include "Platform/Win/UnattendedSink.h"
-#include "email/lib/MailerSendService.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -75,20 +67,6 @@ private:
     CUnattendedSink* m_previous;
 };
 
-void InstallServices() {
-    InstallChannels();
-    InstallChannelOptionsWindows();
-    InstallOrderDocumentEngine();
-    InstallOrderMail();
-    InstallOrderMailWindows();
-    static CMailerSendService mailSender;
-    CMailSendService::Install(&mailSender);
-    static CRemoteProcessService marketplace;
-    SetOrderMarketplaceService(&marketplace);
-    static CTrackOptions tracking;
-    SetOrderTrackingService(&tracking);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -108,7 +86,7 @@ int main(int argc, char** argv) {
     }
 
     CAutomationApp app([unattended](CAutomationApp& running, bool hideFromTaskBar) {
-        InstallServices();
+        InstallProgramServices();
         CAutomationDlg window;
         window.HideFromTaskBar(hideFromTaskBar);
         std::unique_ptr<QSocketNotifier> stop;

@@ -91,6 +91,9 @@ public:
     // The window's close: exit backup check, settings save. False when the backup was cancelled
     // and the window stays open.
     bool OnClose();
+    // Another site chosen in the sites window: it becomes the object's site and only the site
+    // values ("Last Site", "Remote Path", ...) are written, so the next start opens on it.
+    void SaveSiteChoice(const CurrentSiteSettings& site, const CString& remotePath);
     // The database backup command; the window side shows its dialog. Leaves its result in
     // g_nBackupDatabaseResult (2 when cancelled).
     virtual void OnBackupDatabase();

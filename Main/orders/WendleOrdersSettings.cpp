@@ -327,6 +327,16 @@ void CWendleOrdersDlg::OnBackupDatabase() {
     g_nBackupDatabaseResult = 0;
 }
 
+void CWendleOrdersDlg::SaveSiteChoice(const CurrentSiteSettings& site, const CString& remotePath) {
+    RunReported(kWendleOrdersSettingsTitle, [&] {
+        m_Settings.Site = site;
+        m_Settings.sRemotePath = remotePath;
+        CRegistryKey registry;
+        for (const SettingRow& row : SiteRows(m_Settings))
+            WriteRow(registry, "", row);
+    });
+}
+
 bool CWendleOrdersDlg::OnClose() {
     bool closes = true;
     RunReported(kWendleOrdersSettingsTitle, [&] {

@@ -3,22 +3,11 @@
 #include "OrderProcessor/OrderProcessorApp.h"
 #include "OrderProcessor/OrderProcessorDlg.h"
 
+#include "Platform/Ui/UiDisplay.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
-
-namespace {
-
-bool IsSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-}
-
-bool HasDisplayOrPlatform() {
-    return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM");
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     std::vector<CString> arguments;
@@ -27,7 +16,7 @@ int main(int argc, char** argv) {
     // Before Qt starts: a batch run shows nothing, so it needs no display; the window does.
     if (COrderProcessorApp::IsBatchCommandLine(arguments)) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    } else if (!HasDisplayOrPlatform()) {
+    } else if (!HasDisplayForWindows()) {
         std::fputs("VQ_OrderProcessor: no display for its window; -B runs the mappings once without one.\n",
                    stderr);
         return 2;

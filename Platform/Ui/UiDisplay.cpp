@@ -24,6 +24,15 @@ bool IsDisplayWanted() {
     return true;
 }
 
+bool HasDisplayForWindows() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
+
 bool RequestOffscreenDisplay(bool request) {
     return g_offscreenRequested.exchange(request);
 }

@@ -6,5 +6,8 @@
 #include "Platform/Win/UnattendedSink.h"
 
 bool IsDisplayWanted();
+// Before Qt starts: whether a window program can open its window at all (an X or Wayland display,
+// or a platform the caller chose, such as offscreen).
+bool HasDisplayForWindows();
 // Tests drive windows on the offscreen platform; returns the previous request.
 bool RequestOffscreenDisplay(bool request);

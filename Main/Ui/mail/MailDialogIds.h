@@ -216,3 +216,16 @@
 // The available-features window of the order-list window's system commands
 #define IDD_FEATURES 6602
 #define IDC_FEATURES_LIST 6603
+
+// The order-list window's menu bar and the commands only the menu sends
+#define IDR_ORDERS_MAIN_MENU 189
+#define ID_ORDERS_MENU_PRINT_INVOICES 32785
+#define ID_ORDERS_MENU_PRINT_PACKING_LISTS 32786
+#define ID_ORDERS_PREVIEW_INVOICES 32801
+#define ID_ORDERS_PREVIEW_PACKING_LISTS 32802
+#define ID_ORDERS_SITES 6700
+#define ID_ORDERS_SQL_LOGIN 6701
+#define ID_ORDERS_EMAIL_TEMPLATES 6702
+#define ID_ORDERS_IMPORT_VIEW 6703
+#define ID_ORDERS_EXPORT_VIEW 6704
+#define ID_ORDERS_EXIT 6705

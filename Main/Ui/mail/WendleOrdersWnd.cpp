@@ -160,6 +160,7 @@ CWendleOrdersWnd::CWendleOrdersWnd(CWendleOrdersDlg& orders, CWnd* parent)
     BindLifecycle();
     BindCommands();
     BindList();
+    BindMenu();
 }
 
 CWendleOrdersWnd::~CWendleOrdersWnd() {
@@ -170,6 +171,7 @@ CWendleOrdersWnd::~CWendleOrdersWnd() {
 
 BOOL CWendleOrdersWnd::OnInitDialog() {
     CResizableDialog::OnInitDialog();
+    CreateMainMenu();
     m_OrderList.SubclassDlgItem(IDC_ORDER_LIST, this);
     SetUpListDisplay();
     m_cbHighlightFilter.SubclassDlgItem(IDC_ORDERS_HIGHLIGHT_FILTER, this);
@@ -995,12 +997,12 @@ void CWendleOrdersWnd::FillViewList() {
     });
 }
 
-void CWendleOrdersWnd::OnSetupFields() {
+void CWendleOrdersWnd::OnSetupFields(int startCommand) {
     RunReported(kWendleOrdersTitle, [&] {
         TakeDialogData();
         SaveListState();
         // The dialog takes its results back into the list and marks the views changed.
-        if (!CFieldSelectionDlg::EditViews(m_orders.GetOrderList(), this))
+        if (!CFieldSelectionDlg::EditViews(m_orders.GetOrderList(), this, startCommand))
             return;
         FillViewList();
         ApplyCurrentView(true);

@@ -27,6 +27,8 @@ class CLockFile;
 class CProgressWindow;
 class CViewField;
 class CWendleOrdersDlg;
+class QMenu;
+class QMenuBar;
 class QObject;
 class QToolBar;
 
@@ -131,8 +133,9 @@ public:
     // The views by name in the view chooser, the current one selected.
     void FillViewList();
     // The field selection dialog over the list's views; after OK the chooser lists the views anew
-    // and the current one is applied.
-    void OnSetupFields();
+    // and the current one is applied. startCommand: a command of the dialog run as it opens (its
+    // view import or export), 0 for none.
+    void OnSetupFields(int startCommand = 0);
 
     // ---- Info bar, timer and notices ----------------------------------------------------------
 
@@ -324,4 +327,26 @@ private:
     // The row whose tick changed since the mouse was last pressed in the list, -1 none.
     int m_nTickToggled = -1;
     bool m_bListClickBusy = false;
+
+    // Menu bar
+public:
+    // The window's result when the user chose another site in the sites window: the settings are
+    // saved and the host opens the window again on that site.
+    static constexpr int kSiteChangedResult = 0x5C17;
+    QMenuBar* GetMenuBar() const { return m_pMenuBar; }
+    void OnSites();
+    void OnSqlServerLogin();
+    void OnEmailTemplates();
+    // The views window, with the file chooser of a view import or export over it.
+    void OnViewFile(bool import);
+
+private:
+    void CreateMainMenu();
+    void BindMenu();
+    // As a menu opens: the feature items enabled as their toolbar buttons, the quick-export views.
+    void UpdateMenuItems(QMenu& menu);
+    // The feature bit that enables the toolbar's button of the command; 0 for none.
+    static long ToolBarFeature(int command);
+
+    QMenuBar* m_pMenuBar = nullptr;
 };

@@ -358,6 +358,13 @@ void CWendleOrdersWnd::CreateToolBar() {
     m_pToolBarWnd->show();
 }
 
+long CWendleOrdersWnd::ToolBarFeature(int command) {
+    for (const ToolBarButton& button : kToolBarButtons)
+        if (button.command == command)
+            return button.feature;
+    return 0;
+}
+
 void CWendleOrdersWnd::EnableFeatureButtons() {
     if (!m_pToolBarWnd)
         return;

@@ -62,9 +62,10 @@ CFieldSelectionDlg::CFieldSelectionDlg(std::vector<CViewField*>& fields, long cu
     On(BN_CLICKED, IDC_FIELDS_EXPORT, [this] { OnExportView(); });
 }
 
-bool CFieldSelectionDlg::EditViews(CBaseWendleOrders& list, CWnd* parent) {
+bool CFieldSelectionDlg::EditViews(CBaseWendleOrders& list, CWnd* parent, int startCommand) {
     CFieldSelectionDlg dialog(list.m_arrViewFields, list.m_nCurrentView, list.m_arrViewNames,
                               list.m_ViewRecords, parent);
+    dialog.m_nStartCommand = startCommand;
     if (dialog.DoModal() != IDOK)
         return false;
     list.m_nNumViews = dialog.m_nNumViews;
@@ -116,6 +117,8 @@ BOOL CFieldSelectionDlg::OnInitDialog() {
         UpdateButtons();
         ShowDetails(false);
         Hint("To import any new views click on the Import button");
+        if (m_nStartCommand != 0)
+            PostCommand(m_nStartCommand);
     });
     return TRUE;
 }

@@ -20,8 +20,9 @@ public:
                        std::vector<ViewRecord>& viewRecords, CWnd* parent = nullptr);
 
     // Runs the dialog over the list's fields and views; after OK takes the results back into the
-    // list and marks its views changed. True after OK.
-    static bool EditViews(CBaseWendleOrders& list, CWnd* parent = nullptr);
+    // list and marks its views changed. True after OK. startCommand: a button of the dialog (its
+    // view import or export) pressed as soon as it opens, 0 for none.
+    static bool EditViews(CBaseWendleOrders& list, CWnd* parent = nullptr, int startCommand = 0);
 
     // After OK.
     long m_nNumViews;
@@ -77,4 +78,5 @@ private:
     long m_nCurrentClass = -1;
     bool m_bListsChanged = false;
     int m_bStoreFilter = 0;
+    int m_nStartCommand = 0;
 };

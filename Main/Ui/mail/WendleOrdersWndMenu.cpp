@@ -1,0 +1,260 @@
+// The order-list window's menu bar: every command of the window, the toolbar's among them, and those
+// only the menu sends (the document runs, the sites and login windows, the e-mail templates, view
+// files, the stock reports). An item posts its command as a toolbar button does, so both reach the
+// same handler.
+#include "Main/Ui/mail/WendleOrdersWnd.h"
+
+#include "Common/Settings/ErrorReport.h"
+#include "Common/Ui/EnterpriseLoginDlg.h"
+#include "Common/Ui/SitesDlg.h"
+#include "Main/Ui/mail/EmailTemplatesPage.h"
+#include "Main/Ui/mail/MailDialogIds.h"
+#include "Main/Ui/orders/FieldSelectionDlg.h"
+#include "Main/Ui/orders/OrdersDialogIds.h"
+#include "Main/documents/StockReports.h"
+#include "Main/mail/EmailCustomersPage.h"
+#include "Main/orders/OrderListExport.h"
+#include "Main/orders/WendleOrdersDlg.h"
+#include "Platform/Ui/Menu.h"
+#include "Platform/Ui/PropertySheet.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
+
+#include <mutex>
+
+namespace {
+
+constexpr char kMenuErrorTitle[] = "Fennick Order Processing Error";
+// The export items follow the export button's feature.
+constexpr long kMenuExportFeature = 0x40000;
+constexpr char kMenuExportTitle[] = "E&xport";
+constexpr char kMenuQuickExportTitle[] = "&Quick Export";
+
+void MnRegisterMainMenu() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        RegisterMenuTemplate(IDR_ORDERS_MAIN_MENU,
+                             {{0,
+                               "&File",
+                               {{ID_ORDERS_SITES, "&Sites...", {}},
+                                {ID_ORDERS_SQL_LOGIN, "SQL Server &Login...", {}},
+                                {0, nullptr, {}},
+                                {ID_ORDERS_IMPORT_ORDERS, "&Import Orders...", {}},
+                                {ID_ORDERS_ADD_ORDER, "&Add Order...", {}},
+                                {0, nullptr, {}},
+                                {ID_ORDERS_PRINT_LIST, "&Print Order View...", {}},
+                                {0, nullptr, {}},
+                                {ID_ORDERS_EXIT, "E&xit", {}}}},
+                              {0,
+                               "&Orders",
+                               {{ID_ORDERS_MENU_PRINT_INVOICES, "Print &Invoices", {}},
+                                {ID_ORDERS_MENU_PRINT_PACKING_LISTS, "Print &Packing Lists", {}},
+                                {ID_ORDERS_PREVIEW_INVOICES, "Pre&view Invoices", {}},
+                                {ID_ORDERS_PREVIEW_PACKING_LISTS, "Preview Packing &Lists", {}},
+                                {0, nullptr, {}},
+                                {IDC_ORDERS_HIGHLIGHT_COLOURS, "&Highlight Colours...", {}},
+                                {ID_ORDERS_CUSTOMERS, "&Customers...", {}},
+                                {ID_ORDERS_SUPPLIERS, "&Suppliers...", {}},
+                                {ID_ORDERS_PRODUCT_MANAGER, "Product &Manager...", {}}}},
+                              {0,
+                               "&View",
+                               {{ID_ORDERS_SETUP_FIELDS, "&Customize Current View...", {}},
+                                {ID_ORDERS_IMPORT_VIEW, "&Import View...", {}},
+                                {ID_ORDERS_EXPORT_VIEW, "&Export View...", {}},
+                                {0, nullptr, {}},
+                                {ID_ORDERS_REFILL_LIST, "&Refresh", {}}}},
+                              {0,
+                               kMenuExportTitle,
+                               {{ID_ORDERS_EXPORT_CURRENT_VIEW, "Export Orders with &Current View", {}},
+                                {ID_ORDERS_CHANGE_EXPORT_OPTIONS, "Change Export &Options...", {}},
+                                {ID_ORDERS_ADD_QUICK_EXPORT, "&Add Current View to Quick Export List", {}},
+                                // Its items are the quick-export views, listed as it opens.
+                                {0, kMenuQuickExportTitle, {{0, nullptr, {}}}}}},
+                              {0,
+                               "&Reports",
+                               {{ID_STOCK_REPORT_PRINT, "Print &Stock Report", {}},
+                                {ID_STOCK_REPORT_PREVIEW, "Preview Stock Report", {}},
+                                {ID_OUT_OF_STOCK_REPORT_PRINT, "Print &Out of Stock Report", {}},
+                                {ID_OUT_OF_STOCK_REPORT_PREVIEW, "Preview Out of Stock Report", {}},
+                                {ID_REORDER_REPORT_PRINT, "Print &Reorder Report", {}},
+                                {ID_REORDER_REPORT_PREVIEW, "Preview Reorder Report", {}},
+                                {ID_STOCK_VALUATION_REPORT_PRINT, "Print Stock &Valuation Report", {}},
+                                {ID_STOCK_VALUATION_REPORT_PREVIEW, "Preview Stock Valuation Report", {}}}},
+                              {0,
+                               "&Tools",
+                               {{ID_ORDERS_OPTIONS, "&Options...", {}},
+                                {ID_ORDERS_EMAIL_TEMPLATES, "&E-mail Templates...", {}},
+                                {0, nullptr, {}},
+                                {ID_ORDERS_SYS_FEATURES, "Setup Available &Features...", {}},
+                                {ID_ORDERS_SYS_MESSAGES, "&Manage Assistant Messages...", {}}}}});
+    });
+}
+
+// The menu's items as Qt actions, each posting its command to the window.
+void MnFillMenu(QMenu& into, const CMenu& from, CWendleOrdersWnd& window) {
+    for (int position = 0; position < from.GetMenuItemCount(); ++position) {
+        CString text;
+        from.GetMenuString(static_cast<UINT>(position), text, MF_BYPOSITION);
+        if (CMenu* popup = from.GetSubMenu(position)) {
+            QMenu* sub = into.addMenu(QString::fromUtf8(text.GetString()));
+            MnFillMenu(*sub, *popup, window);
+            continue;
+        }
+        const UINT command = from.GetMenuItemID(position);
+        if (command == 0) {
+            into.addSeparator();
+            continue;
+        }
+        QAction* action = into.addAction(QString::fromUtf8(text.GetString()));
+        action->setData(static_cast<int>(command));
+        QObject::connect(action, &QAction::triggered, &into,
+                         [&window, command] { window.PostCommand(static_cast<int>(command)); });
+    }
+}
+
+} // namespace
+
+void CWendleOrdersWnd::BindMenu() {
+    On(BN_CLICKED, ID_ORDERS_MENU_PRINT_INVOICES, [this] { m_orders.PrintInvoices(); });
+    On(BN_CLICKED, ID_ORDERS_MENU_PRINT_PACKING_LISTS, [this] { m_orders.PrintPackingLists(); });
+    On(BN_CLICKED, ID_ORDERS_PREVIEW_INVOICES, [this] { m_orders.PrintInvoicesMode2(); });
+    On(BN_CLICKED, ID_ORDERS_PREVIEW_PACKING_LISTS, [this] { m_orders.PrintPackingListsMode2(); });
+    On(BN_CLICKED, ID_ORDERS_SITES, [this] { OnSites(); });
+    On(BN_CLICKED, ID_ORDERS_SQL_LOGIN, [this] { OnSqlServerLogin(); });
+    On(BN_CLICKED, ID_ORDERS_EMAIL_TEMPLATES, [this] { OnEmailTemplates(); });
+    On(BN_CLICKED, ID_ORDERS_IMPORT_VIEW, [this] { OnViewFile(true); });
+    On(BN_CLICKED, ID_ORDERS_EXPORT_VIEW, [this] { OnViewFile(false); });
+    // The caption's close: the settings are saved first.
+    On(BN_CLICKED, ID_ORDERS_EXIT, [this] {
+        if (QWidget* widget = GetWidget())
+            widget->close();
+    });
+    for (UINT command = ID_STOCK_REPORT_PRINT; command <= ID_STOCK_VALUATION_REPORT_PREVIEW; ++command)
+        On(BN_CLICKED, static_cast<int>(command), [this, command] {
+            RunReported(kMenuErrorTitle, [&] { RunStockReportCommand(m_orders, command); });
+        });
+}
+
+void CWendleOrdersWnd::CreateMainMenu() {
+    QWidget* dialog = GetWidget();
+    if (!dialog || m_pMenuBar)
+        return;
+    MnRegisterMainMenu();
+    CMenu menu;
+    if (!menu.LoadMenu(IDR_ORDERS_MAIN_MENU))
+        return;
+    m_pMenuBar = new QMenuBar(dialog);
+    m_pMenuBar->setObjectName(QString::number(IDR_ORDERS_MAIN_MENU));
+    for (int position = 0; position < menu.GetMenuItemCount(); ++position) {
+        CString text;
+        menu.GetMenuString(static_cast<UINT>(position), text, MF_BYPOSITION);
+        QMenu* top = m_pMenuBar->addMenu(QString::fromUtf8(text.GetString()));
+        if (CMenu* popup = menu.GetSubMenu(position))
+            MnFillMenu(*top, *popup, *this);
+        QObject::connect(top, &QMenu::aboutToShow, m_pMenuBar, [this, top] { UpdateMenuItems(*top); });
+    }
+    // The template's controls move down under the bar and the window grows by its height.
+    const int height = m_pMenuBar->sizeHint().height();
+    for (QObject* child : dialog->children()) {
+        auto* control = qobject_cast<QWidget*>(child);
+        if (control && control != m_pMenuBar && !control->isWindow())
+            control->move(control->x(), control->y() + height);
+    }
+    dialog->resize(dialog->width(), dialog->height() + height);
+    m_pMenuBar->setGeometry(0, 0, dialog->width(), height);
+    m_pMenuBar->show();
+}
+
+void CWendleOrdersWnd::UpdateMenuItems(QMenu& menu) {
+    const long features = m_orders.GetFeatures().nFeaturesAvailable;
+    for (QAction* action : menu.actions()) {
+        if (QMenu* sub = action->menu()) {
+            if (sub->title() == kMenuQuickExportTitle) {
+                sub->clear();
+                const bool anyTicked = m_orders.GetOrderList().GetCheckedCount() > 0;
+                for (const OrderListExport::MenuItem& item :
+                     OrderListExport::BuildMenu(m_orders.GetOrderList(), anyTicked)) {
+                    if (item.bSeparator || item.nCommand < OrderListExport::kQuickExportFirst ||
+                        item.nCommand > OrderListExport::kQuickExportLast)
+                        continue;
+                    QAction* view = sub->addAction(QString::fromUtf8(item.strText.GetString()));
+                    view->setEnabled(item.bEnabled);
+                    const int command = static_cast<int>(item.nCommand);
+                    view->setData(command);
+                    QObject::connect(view, &QAction::triggered, sub,
+                                     [this, command] { PostCommand(command); });
+                }
+                if (sub->isEmpty())
+                    sub->addAction("(no quick export views)")->setEnabled(false);
+            }
+            action->setEnabled(menu.title() != kMenuExportTitle || (features & kMenuExportFeature) != 0);
+            continue;
+        }
+        const int command = action->data().toInt();
+        const long feature = ToolBarFeature(command);
+        if (menu.title() == kMenuExportTitle)
+            action->setEnabled((features & kMenuExportFeature) != 0);
+        else if (feature != 0)
+            action->setEnabled((features & feature) != 0);
+    }
+}
+
+void CWendleOrdersWnd::OnSites() {
+    RunReported(kMenuErrorTitle, [&] {
+        const CurrentSiteSettings current = m_orders.GetSiteSettings();
+        CSitesDlg sites(this);
+        sites.m_nWhere = current.bUseLocalSites ? kLocalSites : kOtherInstallation;
+        sites.m_strLocalSite = current.strLastSite;
+        sites.m_strRemoteSite = current.strLastRemoteSite;
+        sites.m_strLocation = m_orders.GetRemotePath();
+        if (sites.DoModal() != IDOK)
+            return;
+        CurrentSiteSettings chosen = current;
+        chosen.bUseLocalSites = sites.m_nWhere == kLocalSites;
+        (chosen.bUseLocalSites ? chosen.strLastSite : chosen.strLastRemoteSite) =
+            chosen.bUseLocalSites ? sites.m_strLocalSite : sites.m_strRemoteSite;
+        const bool sameLocation = chosen.bUseLocalSites || sites.m_strLocation == m_orders.GetRemotePath();
+        if (chosen.SiteName().IsEmpty() || (chosen.SiteName() == current.SiteName() &&
+                                            chosen.bUseLocalSites == current.bUseLocalSites && sameLocation))
+            return;
+        // The settings are saved under the site left; the host opens the window again on the new
+        // one, whose settings, views and database are then loaded afresh.
+        if (!m_orders.OnClose())
+            return;
+        m_orders.SaveSiteChoice(chosen,
+                                chosen.bUseLocalSites ? m_orders.GetRemotePath() : sites.m_strLocation);
+        EndDialog(kSiteChangedResult);
+    });
+}
+
+void CWendleOrdersWnd::OnSqlServerLogin() {
+    RunReported(kMenuErrorTitle, [&] {
+        CEnterpriseLoginDlg login(this);
+        login.DoModal();
+    });
+}
+
+void CWendleOrdersWnd::OnEmailTemplates() {
+    RunReported(kMenuErrorTitle, [&] {
+        TakeDialogData();
+        // Its OK writes the templates; the window's list then shows them as they are now.
+        CEmailCustomersPage templates;
+        templates.m_nCurrentTemplate = static_cast<int>(m_orders.GetDocumentChoice().nEmailTemplate);
+        templates.m_sSiteName = m_orders.SiteName();
+        CEmailTemplatesPage page(templates);
+        page.m_sDataFolder = GetDataFolder(&m_orders, true);
+        CPropertySheet sheet("E-mail Templates", this);
+        sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
+        sheet.AddPage(&page);
+        if (sheet.DoModal() == IDOK)
+            FillEmailTemplateList(-1, m_cbEmailTemplate, true);
+    });
+}
+
+void CWendleOrdersWnd::OnViewFile(bool import) {
+    // The views window does the import and export; it opens with the file chooser over it.
+    OnSetupFields(import ? IDC_FIELDS_IMPORT : IDC_FIELDS_EXPORT);
+}

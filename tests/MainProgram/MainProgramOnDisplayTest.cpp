@@ -1,0 +1,217 @@
+// The real VQ_FNKD: on a real X display (Xvfb) it opens on the site it used last with that site's
+// orders listed, its menu opens the sites window, a scheduler notice reaches its info bar and its
+// close saves the settings; the scheduler's "Fennick Order Processing" button starts it; and
+// without a display it says it needs one and ends.
+#include "../Main/Ui/mail/OrderListWindowSite.h"
+
+#include "Common/Files/MessageFile.h"
+#include "Common/Settings/RegistryKey.h"
+#include "support/RunProgram.h"
+#include "support/Sandbox.h"
+#include "support/XDisplay.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kMpMainTitle[] = "^Fennick Order Processing$";
+constexpr char kMpSchedulerTitle[] = "^Automation for Fennick Order Processing$";
+
+class MainProgramOnDisplayTest : public vqtest::OrderListWindowSite {
+protected:
+    void SetUp() override {
+        OrderListWindowSite::SetUp();
+        if (!vqtest::XDisplay::Available())
+            GTEST_SKIP() << "Xvfb, jwm or the X tools are not installed (scripts/setup)";
+        // The program's last site is the test's.
+        CRegistryKey().WriteString(RegKeyOrderProcessing, "", "Last Site", "My Shop");
+        vqtest::WriteOrderTypeNames(ProgramFolder(), vqtest::kOrderTypeNames);
+        pictures =
+            (fs::path(VQ_SCREENSHOT_FOLDER) / ::testing::UnitTest::GetInstance()->current_test_info()->name())
+                .string();
+        fs::remove_all(pictures);
+        fs::create_directories(pictures);
+        display.emplace(Path("display"));
+        ASSERT_EQ(display->Error(), "");
+    }
+    void TearDown() override {
+        display.reset();
+        OrderListWindowSite::TearDown();
+    }
+
+    std::string Output() const { return vqtest::ReadWholeFile(Path("output.txt")); }
+    std::string Picture(const std::string& name, const std::string& window = "") const {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::string png = (fs::path(pictures) / (name + ".png")).string();
+        EXPECT_TRUE(display->Screenshot(png, window)) << png;
+        return png;
+    }
+    // The order window. The start's progress window and its hints (shown while the window starts,
+    // before it maps) have the same title; the order list is the large one. Each hint is pictured
+    // and answered with Enter.
+    std::string WaitForOrderWindow(double seconds) {
+        const auto large = [this](const std::string& id) {
+            const auto where = display->Geometry(id);
+            return where && where->width >= 600;
+        };
+        for (double waited = 0; waited < seconds; waited += 0.5) {
+            const std::string main = display->WaitForWindow(kMpMainTitle, 0.5, large);
+            if (!main.empty())
+                return main;
+            for (const std::string& hint : display->VisibleWindows(kMpMainTitle)) {
+                const auto where = display->Geometry(hint);
+                // The progress window has no button to answer; a hint has its Close.
+                if (!where || where->width >= 600 || !display->IsViewable(hint) ||
+                    display->TransientFor(hint) != "" || where->height < 80)
+                    continue;
+                Picture("hint-" + std::to_string(++hints), hint);
+                display->TypeKeys(hint, "Return");
+                display->WaitUntilGone(hint, 5);
+            }
+        }
+        return "";
+    }
+    // Rows of the picture's area holding dark (text) pixels, counted as runs of such rows.
+    static int TextLines(const std::string& png, const vqtest::WindowGeometry& area) {
+        const QImage picture(QString::fromStdString(png));
+        int lines = 0;
+        bool inLine = false;
+        for (int y = area.y; y < area.y + area.height && y < picture.height(); ++y) {
+            int dark = 0;
+            for (int x = area.x; x < area.x + area.width && x < picture.width(); ++x)
+                dark += qGray(picture.pixel(x, y)) < 96;
+            const bool text = dark >= 3;
+            lines += text && !inLine;
+            inLine = text;
+        }
+        return lines;
+    }
+    static bool SameArea(const std::string& first, const std::string& second,
+                         const vqtest::WindowGeometry& area) {
+        const QImage a(QString::fromStdString(first));
+        const QImage b(QString::fromStdString(second));
+        return a.copy(area.x, area.y, area.width, area.height) ==
+               b.copy(area.x, area.y, area.width, area.height);
+    }
+
+    std::string pictures;
+    std::optional<vqtest::XDisplay> display;
+    int hints = 0;
+};
+
+TEST_F(MainProgramOnDisplayTest, ItOpensOnTheLastSiteWithItsOrdersMenuAndNoticesAndSavesOnClose) {
+    const pid_t program = display->StartProgram({VQ_FNKD_PROGRAM}, Path("output.txt"));
+    ASSERT_GT(program, 0);
+    const std::string main = WaitForOrderWindow(40);
+    ASSERT_NE(main, "") << Picture("no-window") << "\n" << Output();
+    const auto where = display->Geometry(main);
+    ASSERT_TRUE(where.has_value());
+    EXPECT_LE(where->x + where->width, vqtest::XDisplay::kWidth);
+    EXPECT_LE(where->y + where->height, vqtest::XDisplay::kHeight);
+
+    // The rows come with the posted refill after the window maps.
+    const vqtest::WindowGeometry list{where->width * 10 / 640, where->height * 130 / 400,
+                                      where->width * 600 / 640, where->height * 160 / 400};
+    std::string png;
+    int rows = 0;
+    for (int attempt = 0; attempt < 80 && rows < 8; ++attempt) {
+        png = Picture("1-order-list", main);
+        rows = TextLines(png, list);
+    }
+    EXPECT_GE(rows, 8) << "rows of orders in " << png << "\n" << Output();
+
+    // The File menu opens from the keyboard (the picture is taken again until it shows, for a
+    // loaded machine); its Sites item opens the sites window.
+    const std::string withoutMenu = Picture("2-screen");
+    ASSERT_TRUE(display->TypeKeys(main, "alt+f"));
+    const vqtest::WindowGeometry underBar{where->x, where->y + 20, 200, 150};
+    bool menuShown = false;
+    std::string withMenu;
+    for (int attempt = 0; attempt < 40 && !menuShown; ++attempt) {
+        withMenu = Picture("3-file-menu");
+        menuShown = !SameArea(withMenu, withoutMenu, underBar);
+    }
+    ASSERT_TRUE(menuShown) << "the menu shows below the menu bar: " << withMenu;
+    ASSERT_TRUE(display->TypeKeys(main, "s"));
+    const std::string sites = display->WaitForWindow(
+        "Sites", 10, [&](const std::string& id) { return display->TransientFor(id) == main; });
+    ASSERT_NE(sites, "") << Picture("no-sites");
+    Picture("4-sites", sites);
+    ASSERT_TRUE(display->TypeKeys(sites, "Escape"));
+    ASSERT_TRUE(display->WaitUntilGone(sites, 10)) << Picture("sites-stay");
+
+    // The scheduler's status notice shows in the info bar at the window's foot.
+    const std::string before = Picture("5-before-notice", main);
+    CMessageFile notices("LDNBK", 30, 20);
+    notices.ReplaceNotices(ProgramFolder().c_str(), [](const std::vector<CString>&, std::vector<bool>&) {
+        return std::optional<CString>("!RVT2!||Importing orders for My Shop");
+    });
+    const vqtest::WindowGeometry foot{0, where->height - 40, where->width, 40};
+    bool shown = false;
+    std::string after;
+    for (int attempt = 0; attempt < 40 && !shown; ++attempt) {
+        after = Picture("6-notice", main);
+        shown = !SameArea(before, after, foot);
+    }
+    EXPECT_TRUE(shown) << "the info bar took the notice: " << after;
+
+    ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
+    EXPECT_EQ(display->WaitExit(program, 30), 0) << Picture("still-running") << "\n" << Output();
+    EXPECT_EQ(CRegistryKey().ReadString(RegKeyOrderProcessing, "", "Last Site", ""), "My Shop");
+    EXPECT_NE(CRegistryKey().ReadLong(RegKeyOrderProcessing, "", "LastPageShown", -1), -1)
+        << "the settings are saved on close";
+}
+
+TEST_F(MainProgramOnDisplayTest, TheSchedulersButtonStartsIt) {
+    // The scheduler starts the main program from its own program folder.
+    fs::create_symlink(VQ_FNKD_PROGRAM, fs::path(ProgramFolder()) / "VQ_FNKD");
+    const pid_t scheduler = display->StartProgram({VQ_PKQ_PROGRAM}, Path("output.txt"));
+    ASSERT_GT(scheduler, 0);
+    const std::string automation = display->WaitForWindow(kMpSchedulerTitle, 30);
+    ASSERT_NE(automation, "") << Picture("no-scheduler") << "\n" << Output();
+    // A fresh installation's hint comes over the scheduler first.
+    const std::string hint = display->WaitForWindow(kMpSchedulerTitle, 10,
+                                                    [&](const std::string& id) { return id != automation; });
+    if (!hint.empty()) {
+        ASSERT_TRUE(display->TypeKeys(hint, "Return"));
+        ASSERT_TRUE(display->WaitUntilGone(hint, 10));
+    }
+    Picture("1-scheduler", automation);
+    // Alt+F is the "Fennick Order Processing" button.
+    ASSERT_TRUE(display->TypeKeys(automation, "alt+f"));
+    const std::string main = WaitForOrderWindow(40);
+    ASSERT_NE(main, "") << Picture("no-order-window") << "\n" << Output();
+    Picture("2-order-window-from-the-scheduler");
+    ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
+    EXPECT_TRUE(display->WaitUntilGone(main, 30)) << Picture("order-window-stays");
+
+    ASSERT_TRUE(display->TypeKeys(automation, "alt+F4"));
+    const std::string question = display->WaitForWindow(
+        kMpSchedulerTitle, 10, [&](const std::string& id) { return id != automation; });
+    ASSERT_NE(question, "") << Picture("no-question");
+    ASSERT_TRUE(display->TypeKeys(question, "alt+y"));
+    EXPECT_EQ(display->WaitExit(scheduler, 20), 0) << Picture("still-running") << "\n" << Output();
+    EXPECT_EQ(Output().find("Unable to run"), std::string::npos) << Output();
+}
+
+// Without a display nothing can be shown: it says so on standard error and ends at once.
+TEST(MainProgramWithoutDisplayTest, ItSaysItNeedsADisplayAndEnds) {
+    vqtest::ScopedEnv env;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.Set(name, "");
+    const vqtest::ProgramResult run = vqtest::RunProgram({VQ_FNKD_PROGRAM});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.output.find("needs a display"), std::string::npos) << run.output;
+}
+
+} // namespace
