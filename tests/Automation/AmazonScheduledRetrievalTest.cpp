@@ -209,7 +209,7 @@ TEST_F(AmazonScheduledRetrievalTest, AReportListThatNeverEndsFailsTheRunAtTheLim
 TEST_F(AmazonScheduledRetrievalTest, AReplyOfManyThousandElementsIsReadInSeconds) {
     Plan(
         {{"statuses", {"_DONE_"}},
-         {"request_infos", 20000},
+         {"request_infos", 60000},
          {"reports", json::array({{{"id", "50001"},
                                    {"text", vqtest::AmazonSCFile({vqtest::AmazonSCRow("202-1", "I1"),
                                                                   vqtest::AmazonSCRow("202-2", "I2")})}}})}});

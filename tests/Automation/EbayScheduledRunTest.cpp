@@ -306,13 +306,13 @@ TEST_F(EbayScheduledRunTest, AnOrderCutShortInTheReplyIsLeftOutAndTheRunFails) {
 }
 
 // A reply of many thousands of orders is read in one pass, within the call's time limit: before,
-// each order was searched for from the start of what was left, and 100,000 small orders took minutes.
+// each order was searched for from the start of what was left, and 300,000 small orders took minutes.
 TEST_F(EbayScheduledRunTest, AReplyOfManyThousandOrdersIsReadInSeconds) {
     Reply("GeteBayDetails.xml", "GeteBayDetails-success.xml");
-    SetMarketplaceSetting("TotalLimitSeconds", 30L);
+    SetMarketplaceSetting("TotalLimitSeconds", 60L);
     // Orders without lines write no row: the reading is what is timed.
     std::string orders = OrderElement(3201, "", "Hull");
-    for (long n = 0; n < 100000; ++n)
+    for (long n = 0; n < 300000; ++n)
         orders += "<Order><OrderID>" + std::to_string(400000 + n) + "</OrderID></Order>";
     orders += OrderElement(3202, "", "Bath");
     ReplyText("GetOrders.xml", OrdersReply(orders));
@@ -323,7 +323,7 @@ TEST_F(EbayScheduledRunTest, AReplyOfManyThousandOrdersIsReadInSeconds) {
     EXPECT_EQ(TaskSiteValue(
                   "select group_concat(sSalesNum) from (select sSalesNum from TOrder order by sSalesNum)"),
               "3201,3202");
-    EXPECT_LT(seconds, 30.0);
+    EXPECT_LT(seconds, 45.0);
 }
 
 } // namespace
