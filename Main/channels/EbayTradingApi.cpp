@@ -10,6 +10,7 @@
 #include "Platform/Afx/CRuntime.h"
 #include "Platform/Afx/Clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -214,13 +215,14 @@ int CEbayTradingApi::GetOrders(bool log) {
 
 bool CEbayTradingApi::ReadOrdersOfReply(const std::string& reply,
                                         std::chrono::steady_clock::time_point deadline) {
-    // Room for every order first: a record is large, and moving them all at each growth of the
-    // list costs more than reading them.
+    // Room for the orders first: a record is large, and moving them all at each growth of the list
+    // costs more than reading them. An order of eBay's takes far more than 200 bytes, so a reply of
+    // bare start tags reserves no more than its whole orders could need.
     size_t orders = 0;
     for (size_t at = FindStartTag(reply, "<Order", 0, false); at != std::string::npos;
          at = FindStartTag(reply, "<Order", at + 1, false))
         ++orders;
-    m_orders.reserve(m_orders.size() + orders);
+    m_orders.reserve(m_orders.size() + std::min(orders, reply.size() / 200));
     size_t at = 0;
     std::string order;
     for (long read = 1;; ++read) {
@@ -236,6 +238,9 @@ bool CEbayTradingApi::ReadOrdersOfReply(const std::string& reply,
             Log(line.str());
             continue;
         }
+        // An empty element is no order.
+        if (order.empty())
+            continue;
         if (read % 1000 == 0 && afx::SteadyNow() > deadline) {
             CString line;
             line.Format("Ebay: eBay's reply was not read within %ld seconds",
