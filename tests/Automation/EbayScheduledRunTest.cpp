@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -316,14 +317,15 @@ TEST_F(EbayScheduledRunTest, AReplyOfManyThousandOrdersIsReadInSeconds) {
         orders += "<Order><OrderID>" + std::to_string(400000 + n) + "</OrderID></Order>";
     orders += OrderElement(3202, "", "Bath");
     ReplyText("GetOrders.xml", OrdersReply(orders));
-    const auto start = std::chrono::steady_clock::now();
+    // Processor time, which a busy machine does not stretch as it does the wall clock.
+    const std::clock_t start = std::clock();
     RunTask();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     EXPECT_EQ(Holding("Run Failed."), 0) << Joined();
     EXPECT_EQ(TaskSiteValue(
                   "select group_concat(sSalesNum) from (select sSalesNum from TOrder order by sSalesNum)"),
               "3201,3202");
-    EXPECT_LT(seconds, 45.0);
+    EXPECT_LT(seconds, 20.0);
 }
 
 } // namespace
