@@ -34,6 +34,9 @@ struct FetchState {
     bool done = false;
     // The transfer was cut at the limit: whenever the worker ends, the fetch has not made it.
     bool timedOut = false;
+    // The courier's own server was not reached: its certificate was not trusted or its
+    // redirections led nowhere a page may come from.
+    bool unreachable = false;
     Clock::time_point doneAt;
     CString text;
     CStringArray lines;
@@ -44,10 +47,16 @@ long MillisecondsLeft(Clock::time_point deadline) {
     return static_cast<long>(std::max<long long>(left, 0));
 }
 
+bool ReachedNoCourier(DWORD error) {
+    return error == ERROR_INTERNET_INVALID_CA || error == ERROR_INTERNET_SECURITY_CHANNEL_ERROR ||
+           error == ERROR_HTTP_REDIRECT_FAILED;
+}
+
 void FetchUrlWorker(std::shared_ptr<FetchState> state) {
     CString text;
     CStringArray lines;
     bool timedOut = false;
+    bool unreachable = false;
     HINTERNET session = InternetOpenA(kUrlFetchAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     if (!session) {
         lines.Add("Can't establish an internet connection. Run failed!");
@@ -58,8 +67,16 @@ void FetchUrlWorker(std::shared_ptr<FetchState> state) {
         InternetSetTransferLimit(session, limitMs);
         InternetSetCaFile(session, state->caFile);
         HINTERNET file = InternetOpenUrlA(session, state->url, nullptr, 0, 0, 0);
-        if (!file && GetLastError() == ERROR_INTERNET_TIMEOUT) {
+        const DWORD error = file ? 0 : GetLastError();
+        if (!file && error == ERROR_INTERNET_TIMEOUT) {
             timedOut = true;
+        } else if (!file && ReachedNoCourier(error)) {
+            unreachable = true;
+            CString reason;
+            FormatInternetMessage(error, reason);
+            CString line;
+            line.Format("Can't reach %s : %s", MaskUrl(state->url).GetString(), reason.GetString());
+            lines.Add(line);
         } else if (!file) {
             CString line;
             line.Format("Can't find file : %s", MaskUrl(state->url));
@@ -92,6 +109,7 @@ void FetchUrlWorker(std::shared_ptr<FetchState> state) {
         state->lines.Copy(lines);
         state->done = true;
         state->timedOut = timedOut;
+        state->unreachable = unreachable;
         state->doneAt = Clock::now();
     }
     state->finished.notify_all();
@@ -141,9 +159,9 @@ int FetchUrlWithTimeout(CString& text, const CString& url, int timeoutSeconds, i
         std::unique_lock<std::mutex> guard(state->lock);
         // A worker whose transfer was cut at the limit, or done only after it (this thread woken
         // late), has not made it: its page may be a part.
-        if (state->finished.wait_until(guard, deadline, [&] { return state->done; }) &&
-            !state->timedOut && state->doneAt <= deadline) {
-            result = 0;
+        if (state->finished.wait_until(guard, deadline, [&] { return state->done; }) && !state->timedOut &&
+            state->doneAt <= deadline) {
+            result = state->unreachable ? -1 : 0;
             text = state->text;
             lines.Copy(state->lines);
         }

@@ -9,9 +9,10 @@ inline constexpr const char* kUrlFetchAgent = "Microsoft Internet Explorer";
 inline constexpr int kUrlFetchMaxBytes = 32767;
 
 // 0 when the worker finished within timeoutSeconds (text is the page, empty when the address
-// could not be opened or read), -1 when it did not, or when another transfer held the mutex for
-// the whole limit (text empty). The worker waits delaySeconds after the address is opened and
-// then reads once, at most kUrlFetchMaxBytes. Its lines ("Can't find file : %s", ...) reach the
+// could not be opened or read), -1 when it did not, when the server's certificate was not trusted
+// or its redirections failed (too many, or to anything but HTTP and HTTPS), or when another
+// transfer held the mutex for the whole limit (text empty). The worker waits delaySeconds after the address
+// is opened and then reads once, at most kUrlFetchMaxBytes. Its lines ("Can't find file : %s", ...) reach the
 // run log one level in, on the caller's thread; a worker that outlives its caller keeps its page
 // and lines to itself, and libcurl ends its transfer at the same limit.
 int FetchUrlWithTimeout(CString& text, const CString& url, int timeoutSeconds, int delaySeconds);

@@ -20,14 +20,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CEbayHttpClient::EnumNameFromCode(input, static_cast<int>(size % 12));
     DecodeXmlEntities(input);
 
-    // As GetOrders reads a page.
+    // As GetOrders reads a page: one pass, always forward, never past the end.
     std::string reply = input;
+    size_t at = 0;
+    std::string order;
     for (int orders = 0; orders < 1000; ++orders) {
-        std::string order = CEbayHttpClient::ReadElement(reply, "Order");
-        if (order.empty())
+        const size_t before = at;
+        const CEbayHttpClient::ElementRead read = CEbayHttpClient::NextElement(reply, at, "Order", order);
+        if (read == CEbayHttpClient::ElementRead::None)
             break;
-        EbayOrderRecord record = CEbayTradingApi::ParseOrderElement(order);
-        (void)record;
+        if (at <= before || at > reply.size() || order.size() > reply.size())
+            std::abort();
+        if (read == CEbayHttpClient::ElementRead::Found) {
+            EbayOrderRecord record = CEbayTradingApi::ParseOrderElement(order);
+            (void)record;
+        }
     }
     CEbayHttpClient::ReadElement(reply, "HasMoreOrders");
     EbayOrderRecord whole;

@@ -45,6 +45,10 @@ public:
 
     // The content of the first element of the name, cut out of xml; empty when there is none.
     static std::string GetXmlElement(std::string& xml, const std::string& name);
+    // The next element of the name at or after from, xml left as it is; from then stands after it.
+    // False when there is none or it is cut short: a list ends there.
+    static bool NextXmlElement(const std::string& xml, size_t& from, const std::string& name,
+                               std::string& content);
     static std::vector<std::string> SplitText(const std::string& text, const std::string& delimiters);
     // UTC, "%Y-%m-%dT%H:%M:%SZ"; empty when the time cannot be converted.
     static std::string FormatIsoTime(std::time_t time);

@@ -13,6 +13,11 @@ std::string CAmazonHttpClient::GetXmlElement(std::string& xml, const std::string
     return CEbayHttpClient::ReadElement(xml, name);
 }
 
+bool CAmazonHttpClient::NextXmlElement(const std::string& xml, size_t& from, const std::string& name,
+                                       std::string& content) {
+    return CEbayHttpClient::NextElement(xml, from, name, content) == CEbayHttpClient::ElementRead::Found;
+}
+
 std::vector<std::string> CAmazonHttpClient::SplitText(const std::string& text,
                                                       const std::string& delimiters) {
     return CEbayHttpClient::SplitText(text, delimiters);

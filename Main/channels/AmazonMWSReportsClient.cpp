@@ -4,6 +4,7 @@
 #include "Common/Settings/RegistryKey.h"
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -78,8 +79,28 @@ int CAmazonMWSReportsClient::RetrieveReport(std::vector<std::string>& reports, c
     std::vector<ReportInfo> listed;
     std::string token;
     int code = GetReportList({}, requestIds, acknowledged, start, kNoTime, 0, listed, token);
-    while (code == kSuccess && !token.empty())
+    // A service that always has a next page would hold the worker and grow the list for ever.
+    const long pageLimit =
+        std::max(1L, CRegistryKey().ReadLong(RegKeyOrderProcessing, kMarketplaceSettingsSubkey,
+                                             kPageLimitSetting, kDefaultPageLimit));
+    std::set<std::string> tokens;
+    for (long pages = 1; code == kSuccess && !token.empty(); ++pages) {
+        CString line;
+        if (!tokens.insert(token).second) {
+            line.Format(
+                "AmazonSC: Amazon gave the same next page of reports again after %ld pages; no report "
+                "is imported",
+                pages);
+        } else if (pages >= pageLimit) {
+            line.Format("AmazonSC: Amazon still had more reports after %ld pages; no report is imported",
+                        pageLimit);
+        }
+        if (!line.IsEmpty()) {
+            g_Log.AddLine(line);
+            return kServiceError;
+        }
         code = GetReportListByNextToken(token, listed);
+    }
     if (code != kSuccess)
         return code;
     if (listed.empty())

@@ -44,6 +44,9 @@ public:
     // not ready by then fails the run instead of holding the worker for ever.
     static constexpr const char* kWaitLimitSetting = "AmazonReportWaitMinutes";
     static constexpr long kDefaultWaitMinutes = 120;
+    // How many pages of the report list are read, under "\Marketplaces", as for eBay's orders.
+    static constexpr const char* kPageLimitSetting = "AmazonPageLimit";
+    static constexpr long kDefaultPageLimit = 100;
 
     CAmazonMWSReportsClient(const MwsSettings& settings, bool verbose);
 

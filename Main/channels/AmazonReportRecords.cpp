@@ -1,14 +1,14 @@
-// The readers of the Reports API's replies, apart from the calls so that they can be built alone.
+// The readers of the Reports API's replies, apart from the calls so that they can be built alone. A
+// list is read in one pass: a reply may hold many thousands of elements.
 #include "Main/channels/AmazonMWSReportsClient.h"
 
 #include <cstdlib>
 
 void CAmazonMWSReportsClient::ReadReportRequestInfos(std::string reply,
                                                      std::vector<ReportRequestInfo>& requests) {
-    for (;;) {
-        std::string element = GetXmlElement(reply, "ReportRequestInfo");
-        if (element.empty())
-            return;
+    size_t at = 0;
+    std::string element;
+    while (NextXmlElement(reply, at, "ReportRequestInfo", element) && !element.empty()) {
         ReportRequestInfo info;
         info.ReportRequestId = GetXmlElement(element, "ReportRequestId");
         info.ReportType = GetXmlElement(element, "ReportType");
@@ -22,10 +22,9 @@ void CAmazonMWSReportsClient::ReadReportRequestInfos(std::string reply,
 }
 
 void CAmazonMWSReportsClient::ReadReportInfos(std::string reply, std::vector<ReportInfo>& reports) {
-    for (;;) {
-        std::string element = GetXmlElement(reply, "ReportInfo");
-        if (element.empty())
-            return;
+    size_t at = 0;
+    std::string element;
+    while (NextXmlElement(reply, at, "ReportInfo", element) && !element.empty()) {
         ReportInfo info;
         info.ReportId = GetXmlElement(element, "ReportId");
         info.ReportType = GetXmlElement(element, "ReportType");

@@ -145,6 +145,7 @@ bool CChannelFileImport::ImportFile(long& count) {
     {
         CLogIndentScope checking;
         whole = ImportRecords(reader, count, removed);
+        FinishRecords();
     }
     if (m_nPreparedRemoved > 0) {
         removed += m_nPreparedRemoved;

@@ -102,6 +102,9 @@ protected:
     // A record that is no order and ends the group before it: it is passed over without a word
     // and not counted as removed.
     virtual bool IsSkippedRecord(const CStringArray& /*fields*/) { return false; }
+    // After the last record: what the importer kept aside and no record took (reported here, and
+    // counted with AddPreparedRemovedLines).
+    virtual void FinishRecords() {}
 
     // The record's columns, then its item area.
     CStringArray& RowFields() { return m_Row; }

@@ -120,24 +120,57 @@ std::string CEbayHttpClient::ReadElement(std::string& source, const std::string&
                                          std::vector<std::string>& attributes, int index, bool prefix) {
     const std::string start = "<" + name;
     const std::string endTag = "</" + name + ">";
-    const std::vector<std::string> searches = prefix ? std::vector<std::string>{start, start + " "}
-                                                     : std::vector<std::string>{start + ">", start + " "};
-    long position = FindFirstOf(source, searches, 0);
-    for (int skipped = 0; position >= 0 && skipped < index; ++skipped)
-        position = FindFirstOf(source, searches, position + 1);
-    if (position < 0)
+    size_t position = FindStartTag(source, start, 0, prefix);
+    for (int skipped = 0; position != std::string::npos && skipped < index; ++skipped)
+        position = FindStartTag(source, start, position + 1, prefix);
+    if (position == std::string::npos)
         return std::string();
-    const size_t startAt = static_cast<size_t>(position);
-    const size_t close = source.find('>', startAt);
+    const size_t close = source.find('>', position);
     if (close == std::string::npos)
         return std::string();
-    attributes = SplitText(source.substr(startAt + start.size(), close - startAt - start.size()), " ");
+    attributes = SplitText(source.substr(position + start.size(), close - position - start.size()), " ");
     const size_t end = source.find(endTag, close);
     if (end == std::string::npos)
         return std::string();
     std::string content = source.substr(close + 1, end - close - 1);
-    source.erase(startAt, end + endTag.size() - startAt);
+    source.erase(position, end + endTag.size() - position);
     return content;
+}
+
+CEbayHttpClient::ElementRead CEbayHttpClient::NextElement(const std::string& source, size_t& from,
+                                                          const std::string& name, std::string& content) {
+    content.clear();
+    const std::string start = "<" + name;
+    const std::string endTag = "</" + name + ">";
+    const size_t position = FindStartTag(source, start, from, false);
+    if (position == std::string::npos) {
+        from = source.size();
+        return ElementRead::None;
+    }
+    const size_t close = source.find('>', position);
+    const size_t end = close == std::string::npos ? close : source.find(endTag, close);
+    // Without this check the next element's end would close a broken one and the two would read as
+    // one, the first's values mixed with the second's.
+    const size_t next = FindStartTag(source, start, position + 1, false);
+    if (end == std::string::npos || (next != std::string::npos && next < end)) {
+        from = next == std::string::npos ? source.size() : next;
+        if (close != std::string::npos && close < from)
+            content.assign(source, close + 1, from - close - 1);
+        return ElementRead::CutShort;
+    }
+    content.assign(source, close + 1, end - close - 1);
+    from = end + endTag.size();
+    return ElementRead::Found;
+}
+
+size_t CEbayHttpClient::FindStartTag(const std::string& text, const std::string& start, size_t from,
+                                     bool prefix) {
+    for (size_t at = text.find(start, from); at != std::string::npos; at = text.find(start, at + 1)) {
+        const size_t after = at + start.size();
+        if (prefix || (after < text.size() && (text[after] == '>' || text[after] == ' ')))
+            return at;
+    }
+    return std::string::npos;
 }
 
 long CEbayHttpClient::FindFirstOf(const std::string& text, const std::vector<std::string>& searches,

@@ -1,8 +1,9 @@
 #pragma once
 // The eBay Trading API's transport: one SOAP request posted over HTTPS, the reply handed back as
 // text, and the plain text search that reads elements out of replies. The search is not an XML
-// parser on purpose: an element ends at the first end tag of its name and is cut out of the text
-// it was read from, and the order parsers walk their lists by that cutting.
+// parser on purpose: an element ends at the first end tag of its name. ReadElement cuts it out of
+// the text it was read from; lists of many elements are walked with NextElement, which leaves the
+// text as it is, so that a reply of many elements is read in one pass.
 #include <ctime>
 #include <string>
 #include <vector>
@@ -50,6 +51,12 @@ public:
     static std::string ReadElement(std::string& source, const std::string& name,
                                    std::vector<std::string>& attributes, int index = 0, bool prefix = false);
     static std::string ReadElement(std::string& source, const std::string& name);
+    // The next element of the name at or after from, the text left as it is; from then stands after
+    // it. CutShort: its end tag is missing or another element of the name starts before it; content
+    // is what it holds up to there and from stands at that start (or at the end of the text).
+    enum class ElementRead { Found, None, CutShort };
+    static ElementRead NextElement(const std::string& source, size_t& from, const std::string& name,
+                                   std::string& content);
     static long FindFirstOf(const std::string& text, const std::vector<std::string>& searches, long start);
     static std::vector<std::string> SplitText(const std::string& text, const std::string& delimiters);
     static std::string GetAttributeValue(const std::vector<std::string>& attributes, const std::string& key,
@@ -61,6 +68,8 @@ public:
     static std::string MaskSecrets(std::string text, const std::vector<std::string>& secrets);
 
 protected:
+    // "<name" followed by ">" or a blank (with prefix, by anything) at or after from, or npos.
+    static size_t FindStartTag(const std::string& text, const std::string& start, size_t from, bool prefix);
     // What PostAndLog keeps out of the log files.
     void SetSecrets(std::vector<std::string> secrets) { m_secrets = std::move(secrets); }
 

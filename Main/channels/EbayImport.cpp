@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -288,19 +289,55 @@ const Pairs kFrench = {
     {"Num\xC3\xA9ro de commande", "Order ID"},
 };
 
+// The lines eBay adds around the records. Each is recognised only as a line of its own, never
+// inside a record: a buyer's address may hold the same words.
 const CString kSellerLineMarks[] = {
     "Seller ID: ", "Mitgliedsname des Verk\xC3\xA4ufers:", CString("Pseudo") + kNoBreakSpace + ": "};
-const CString kDroppedLineMarks[] = {"record(s) downloaded",
-                                     "Seller ID: ",
-                                     CString(std::string(35, ';').c_str()),
-                                     "Verkaufsprotokoll(e) heruntergeladen",
-                                     "Mitgliedsname des Verk\xC3\xA4ufers",
-                                     "fiche(s) t\xC3\xA9l\xC3\xA9"
-                                     "charg\xC3\xA9"
-                                     "e(s)",
-                                     CString("Pseudo") + kNoBreakSpace + ":"};
+// Lines that begin with one of these.
+const CString kLineStartMarks[] = {"Seller ID: ", "Mitgliedsname des Verk\xC3\xA4ufers",
+                                   CString("Pseudo") + kNoBreakSpace + ":"};
+// The count lines: a number, then one of these.
+const CString kCountMarks[] = {"record(s) downloaded", "Verkaufsprotokoll(e) heruntergeladen",
+                               "fiche(s) t\xC3\xA9l\xC3\xA9"
+                               "charg\xC3\xA9"
+                               "e(s)"};
+// The German file's empty row.
+constexpr size_t kSemicolonRun = 35;
 const char* const kHeaderMarks[] = {"Sales Record Number", "Sales record number", "Verkaufsprotokollnummer",
                                     "Num\xC3\xA9ro de la fiche de vente"};
+
+// A line that is one of eBay's own lines: unquoted, and the mark is the line.
+bool IsMarkLine(const CString& line) {
+    const std::string& text = line.str();
+    if (text.find('"') != std::string::npos)
+        return false;
+    const size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string::npos)
+        return false;
+    const std::string_view rest = std::string_view(text).substr(begin);
+    for (const CString& mark : kLineStartMarks) {
+        if (rest.rfind(mark.str(), 0) == 0)
+            return true;
+    }
+    const size_t end = rest.find_last_not_of(" \t\r");
+    if (end + 1 >= kSemicolonRun && rest.substr(0, end + 1).find_first_not_of(';') == std::string_view::npos)
+        return true;
+    for (const CString& mark : kCountMarks) {
+        const size_t at = rest.find(mark.str());
+        if (at != std::string_view::npos &&
+            rest.substr(0, at).find_first_not_of("0123456789 ") == std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
+bool IsHeaderLine(const CString& line) {
+    for (const char* mark : kHeaderMarks) {
+        if (Contains(line, mark))
+            return true;
+    }
+    return false;
+}
 
 bool StartsWith(const CString& text, const char* prefix) {
     return text.str().rfind(prefix, 0) == 0;
@@ -363,31 +400,39 @@ bool CEbayImport::PrepareWorkFile(const CString& copy, const CString& second) {
         g_Log.AddLine(message);
         return false;
     }
+    // The header is the first line that names the first column: a record is never before it, and
+    // the layout is its alone. The head runs to the first record, the tail follows the last one;
+    // eBay's own lines stand only there.
+    size_t header = 0;
+    while (header < lines.size() && !IsHeaderLine(lines[header]))
+        ++header;
+    size_t firstRecord = 0;
+    while (firstRecord < lines.size() &&
+           (firstRecord == header || lines[firstRecord].IsEmpty() || IsMarkLine(lines[firstRecord])))
+        ++firstRecord;
+    size_t tail = lines.size();
+    while (tail > firstRecord && (lines[tail - 1].IsEmpty() || IsMarkLine(lines[tail - 1])))
+        --tail;
     long dropped = 0;
     bool failed = false;
-    for (CString line : lines) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        CString line = lines[i];
         if (line.IsEmpty()) {
             ++dropped;
             continue;
         }
-        bool sellerLine = false;
-        for (const CString& mark : kSellerLineMarks)
-            sellerLine = sellerLine || Contains(line, mark);
-        if (sellerLine && Contains(line, ": ")) {
-            m_strSellerId = line.Mid(line.Find(": ") + 2);
-            m_strSellerId.Trim(" ");
-        }
-        bool drop = false;
-        for (const CString& mark : kDroppedLineMarks)
-            drop = drop || Contains(line, mark);
-        if (drop) {
+        if ((i < firstRecord || i >= tail) && IsMarkLine(line)) {
+            bool sellerLine = false;
+            for (const CString& mark : kSellerLineMarks)
+                sellerLine = sellerLine || Contains(line, mark);
+            if (sellerLine && Contains(line, ": ")) {
+                m_strSellerId = line.Mid(line.Find(": ") + 2);
+                m_strSellerId.Trim(" ");
+            }
             ++dropped;
             continue;
         }
-        bool header = false;
-        for (const char* mark : kHeaderMarks)
-            header = header || Contains(line, mark);
-        if (header)
+        if (i == header)
             line = RewriteHeader(line);
         else
             line = ProtectEmbeddedQuotes(line);

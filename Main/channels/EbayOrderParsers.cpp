@@ -1,7 +1,7 @@
-// The order parsers of the Trading API client. Each read takes its element out of the text it
-// reads, so the order of the reads below is part of what they mean: a parent read first keeps its
-// children out of later reads of the rest. Values are decoded as they are stored, never a text
-// that is read again.
+// The order parsers of the Trading API client. Each single read takes its element out of the text
+// it reads, so the order of the reads below is part of what they mean: a parent read first keeps
+// its children out of later reads of the rest. Lists are walked in one pass and left in place.
+// Values are decoded as they are stored, never a text that is read again.
 #include "Main/channels/EbayTradingApi.h"
 #include "Main/channels/EbayXmlText.h"
 
@@ -93,10 +93,10 @@ bool CEbayTradingApi::ParseOrder(std::string order, EbayOrderRecord& record) {
     record.HasInternationalShippingOption =
         ReadElement(details, "InternationalShippingServiceOption").empty() ? 0 : -1;
 
-    for (;;) {
-        std::string option = ReadElement(details, "ShippingServiceOptions");
-        if (option.empty())
-            break;
+    size_t optionAt = 0;
+    std::string option;
+    while (NextElement(details, optionAt, "ShippingServiceOptions", option) == ElementRead::Found &&
+           !option.empty()) {
         if (Text(option, "ShippingService") != record.ShippingService)
             continue;
         record.ShippingServicePriority = Count(option, "ShippingServicePriority");
@@ -110,12 +110,13 @@ bool CEbayTradingApi::ParseOrder(std::string order, EbayOrderRecord& record) {
     record.CreatingUserRole = Text(order, "CreatingUserRole");
     record.CreatedTime = Time(order, "CreatedTime");
 
-    record.PaymentMethods = Text(order, "PaymentMethods");
-    for (;;) {
-        const std::string method = Text(order, "PaymentMethods");
-        if (method.empty())
-            break;
-        record.PaymentMethods += ", " + method;
+    size_t methodAt = 0;
+    std::string method;
+    if (NextElement(order, methodAt, "PaymentMethods", method) == ElementRead::Found) {
+        record.PaymentMethods = DecodeXmlEntities(method);
+        while (NextElement(order, methodAt, "PaymentMethods", method) == ElementRead::Found &&
+               !method.empty())
+            record.PaymentMethods += ", " + DecodeXmlEntities(method);
     }
 
     record.Subtotal = Amount(order, "Subtotal");
@@ -134,10 +135,10 @@ bool CEbayTradingApi::ParseOrder(std::string order, EbayOrderRecord& record) {
 
 void CEbayTradingApi::ParseTransactions(std::string transactions, std::vector<EbayTransactionRecord>& lines,
                                         std::string orderId) {
-    for (;;) {
-        std::string transaction = ReadElement(transactions, "Transaction");
-        if (transaction.empty())
-            break;
+    size_t at = 0;
+    std::string transaction;
+    while (NextElement(transactions, at, "Transaction", transaction) == ElementRead::Found &&
+           !transaction.empty()) {
         EbayTransactionRecord line;
         std::string buyer = ReadElement(transaction, "Buyer");
         if (!buyer.empty())
@@ -156,10 +157,10 @@ void CEbayTradingApi::ParseTransactions(std::string transactions, std::vector<Eb
             std::string specifics = ReadElement(variation, "VariationSpecifics");
             if (specifics.empty())
                 line.VariationDetails = Text(variation, "VariationTitle");
-            for (;;) {
-                std::string pair = ReadElement(specifics, "NameValueList");
-                if (pair.empty())
-                    break;
+            size_t pairAt = 0;
+            std::string pair;
+            while (NextElement(specifics, pairAt, "NameValueList", pair) == ElementRead::Found &&
+                   !pair.empty()) {
                 const std::string name = Text(pair, "Name");
                 const std::string value = Text(pair, "Value");
                 if (!name.empty() && !value.empty())

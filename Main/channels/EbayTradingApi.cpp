@@ -8,7 +8,10 @@
 #include "Main/import/EbaySettingsRecord.h"
 #include "Main/import/MarketplaceClients.h"
 #include "Platform/Afx/CRuntime.h"
+#include "Platform/Afx/Clock.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -242,6 +245,8 @@ int CEbayTradingApi::GetOrders(bool log) {
         const std::string request = BuildGetOrdersRequest(page);
         ++page;
         std::string reply;
+        // The time limit of a call covers reading its reply too.
+        const auto deadline = afx::SteadyNow() + std::chrono::milliseconds(TransportSettings().totalLimitMs);
         if (!PostAndLog(request, reply, kSoapActionHeader, RequestPath("GetOrders"), log))
             return kNoReply;
         bool lastPage = false;
@@ -254,17 +259,52 @@ int CEbayTradingApi::GetOrders(bool log) {
             Log("Ebay: Failed to get order details");
             return kRefused;
         }
-        for (;;) {
-            std::string order = ReadElement(reply, "Order");
-            if (order.empty())
-                break;
-            m_orders.push_back(ParseOrderElement(std::move(order)));
-        }
+        if (!ReadOrdersOfReply(reply, deadline))
+            return kNoReply;
         finished = lastPage || ReadElement(reply, "HasMoreOrders") == "false";
     }
     KeepLatestCopies(m_orders);
     LeaveOutCancelledOrders(m_orders);
     return kSucceeded;
+}
+
+bool CEbayTradingApi::ReadOrdersOfReply(const std::string& reply,
+                                        std::chrono::steady_clock::time_point deadline) {
+    // Room for the orders first: a record is large, and moving them all at each growth of the list
+    // costs more than reading them. An order of eBay's takes far more than 200 bytes, so a reply of
+    // bare start tags reserves no more than its whole orders could need.
+    size_t orders = 0;
+    for (size_t at = FindStartTag(reply, "<Order", 0, false); at != std::string::npos;
+         at = FindStartTag(reply, "<Order", at + 1, false))
+        ++orders;
+    m_orders.reserve(m_orders.size() + std::min(orders, reply.size() / 200));
+    size_t at = 0;
+    std::string order;
+    for (long read = 1;; ++read) {
+        const ElementRead found = NextElement(reply, at, "Order", order);
+        if (found == ElementRead::None)
+            return true;
+        if (found == ElementRead::CutShort) {
+            ++m_nOrdersCutShort;
+            std::string id = DecodeXmlEntities(ReadElement(order, "OrderID"));
+            CString line;
+            line.Format("Ebay: The order %s in eBay's reply is cut short; it is left out",
+                        id.empty() ? "without an order id" : id.c_str());
+            Log(line.str());
+            continue;
+        }
+        // An empty element is no order.
+        if (order.empty())
+            continue;
+        if (read % 1000 == 0 && afx::SteadyNow() > deadline) {
+            CString line;
+            line.Format("Ebay: eBay's reply was not read within %ld seconds",
+                        TransportSettings().totalLimitMs / 1000);
+            Log(line.str());
+            return false;
+        }
+        m_orders.push_back(ParseOrderElement(std::move(order)));
+    }
 }
 
 void CEbayTradingApi::LoadShippingServices(bool log) {
@@ -290,10 +330,10 @@ void CEbayTradingApi::LoadShippingServices(bool log) {
                        log)) {
             if (ReadElement(reply, "Ack") == "Success") {
                 long count = 0;
-                for (;;) {
-                    std::string details = ReadElement(reply, "ShippingServiceDetails");
-                    if (details.empty())
-                        break;
+                size_t at = 0;
+                std::string details;
+                while (NextElement(reply, at, "ShippingServiceDetails", details) == ElementRead::Found &&
+                       !details.empty()) {
                     EbayShippingService service;
                     service.Description = DecodeXmlEntities(ReadElement(details, "Description"));
                     service.ShippingService = DecodeXmlEntities(ReadElement(details, "ShippingService"));

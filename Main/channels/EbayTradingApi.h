@@ -8,6 +8,7 @@
 // EbaySiteTable is kept with the settings record, which the import controller reads.
 #include "Main/import/EbaySettingsRecord.h"
 
+#include <chrono>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -52,6 +53,11 @@ public:
     bool LogTraffic() const { return m_bLogTraffic; }
 
     int GetOrders(bool log);
+    // Orders of the retrieval whose element in a reply was cut short and left out.
+    long OrdersCutShort() const { return m_nOrdersCutShort; }
+    // Appends the orders of one GetOrders reply, in one pass; false (with a line) when the reading
+    // is still going at the deadline.
+    bool ReadOrdersOfReply(const std::string& reply, std::chrono::steady_clock::time_point deadline);
     void LoadShippingServices(bool log);
     int CompleteSale(const std::string& item, const std::string& transaction, const std::string& carrier,
                      const std::string& tracking, const std::string& comment, const std::string& target);
@@ -94,6 +100,7 @@ protected:
     std::vector<EbayOrderRecord> m_orders;
     EbayAccount m_account;
     bool m_bLogTraffic = false;
+    long m_nOrdersCutShort = 0;
 };
 
 // The client from account values.

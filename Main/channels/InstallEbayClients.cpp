@@ -12,6 +12,7 @@ class CEbayOrdersFetch : public CEbayOrdersClient {
 public:
     CEbayOrdersFetch(const EbayAccount& account, bool verbose) : m_api(account, verbose) {}
     int GetOrders(bool logRequests) override { return m_api.GetOrders(logRequests); }
+    long OrdersCutShort() const override { return m_api.OrdersCutShort(); }
     int WriteOrdersCsv(const CString& path) override { return m_api.WriteOrdersCsv(path.str()); }
     int WriteSellerIdLine(const CString& path) override { return m_api.WriteSellerIdLine(path.str()); }
 

@@ -220,6 +220,7 @@ CRomanCartImport::CRomanCartImport(const OrderImporterValues& values)
 bool CRomanCartImport::PrepareWorkFile(const CString& copy, const CString& second) {
     m_Lines.clear();
     m_CustomFields.clear();
+    m_OrdersRead.clear();
     CString line;
     // Unpacked where nothing else lives, and gone with everything in it whatever happens below.
     CScratchFolder unpacked("_Import_", GetProgramFolder());
@@ -557,6 +558,27 @@ bool CRomanCartImport::WriteLines(long orderSeq) {
         }
     }
     return WriteCustomFields(orderSeq);
+}
+
+void CRomanCartImport::CleanFields() {
+    CChannelFileImport::CleanFields();
+    m_OrdersRead.insert(Field(kSalesMainId));
+}
+
+void CRomanCartImport::FinishRecords() {
+    auto report = [this](const std::map<CString, std::vector<CStringArray>>& kept, const char* what) {
+        for (const auto& [order, rows] : kept) {
+            if (m_OrdersRead.count(order) > 0)
+                continue;
+            CString line;
+            line.Format("The %s of order %s are not imported: the orders file holds no such order", what,
+                        order.GetString());
+            g_Log.AddLine(line);
+            AddPreparedRemovedLines(static_cast<long>(rows.size()));
+        }
+    };
+    report(m_Lines, "lines");
+    report(m_CustomFields, "custom values");
 }
 
 void CRomanCartImport::FillTotals() {

@@ -7,6 +7,7 @@
 #include "Main/channels/ChannelFileImport.h"
 
 #include <map>
+#include <set>
 #include <vector>
 
 class CRomanCartImport : public CChannelFileImport {
@@ -27,6 +28,10 @@ protected:
     void FillOrder() override;
     bool WriteLines(long orderSeq) override;
     void FillTotals() override;
+    void CleanFields() override;
+    // Lines and custom fields of orders the orders file does not hold: each order logged, the file
+    // not whole.
+    void FinishRecords() override;
 
 private:
     // The place of a file in the archive.
@@ -46,6 +51,8 @@ private:
 
     std::map<CString, std::vector<CStringArray>> m_Lines;
     std::map<CString, std::vector<CStringArray>> m_CustomFields;
+    // The order numbers of the orders file's records.
+    std::set<CString> m_OrdersRead;
     long m_nFirstColumn = 1;
 
     // The order being written, in pence.

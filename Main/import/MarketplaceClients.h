@@ -54,6 +54,8 @@ public:
     // Fetches the seller's orders of the window; 0 on success, else the client's error code. With
     // logRequests the requests and replies are kept in files of the program folder.
     virtual int GetOrders(bool logRequests) = 0;
+    // Orders that the fetch left out because their reply cut them short.
+    virtual long OrdersCutShort() const { return 0; }
     // Writes the fetched orders as a sales-record file; 0 on success.
     virtual int WriteOrdersCsv(const CString& path) = 0;
     // Adds the "Seller ID: " line to that file; 0 on success.

@@ -109,6 +109,13 @@ CString CImportOrdersDlg::RetrieveEbayOrders(const CString& record) {
             g_Log.AddLine(line);
             return;
         }
+        // The orders that came whole are imported; the run still fails, so that it is seen, and a
+        // later retrieval fetches the others again.
+        if (const long cutShort = client->OrdersCutShort()) {
+            line.Format("Ebay: %ld order%s cut short in eBay's reply and left out. Run Failed.", cutShort,
+                        cutShort == 1 ? " was" : "s were");
+            g_Log.AddLine(line);
+        }
         CString path = GetProgramPath("EbayOrders.csv");
         if (int code = client->WriteOrdersCsv(path)) {
             line.Format("Ebay: Error retieving orders - error %ld. Run Failed.", static_cast<long>(code));

@@ -145,7 +145,11 @@ DWORD ErrorOfCurl(CURLcode result, long replyCode) {
     case CURLE_URL_MALFORMAT:
         return ERROR_INTERNET_INVALID_URL;
     case CURLE_UNSUPPORTED_PROTOCOL:
-        return ERROR_INTERNET_UNRECOGNIZED_SCHEME;
+        // After a redirection it is the redirection that went where no page may come from.
+        return replyCode >= 300 && replyCode < 400 ? ERROR_HTTP_REDIRECT_FAILED
+                                                   : ERROR_INTERNET_UNRECOGNIZED_SCHEME;
+    case CURLE_TOO_MANY_REDIRECTS:
+        return ERROR_HTTP_REDIRECT_FAILED;
     case CURLE_COULDNT_RESOLVE_HOST:
         return ERROR_INTERNET_NAME_NOT_RESOLVED;
     case CURLE_COULDNT_CONNECT:
@@ -653,6 +657,9 @@ BOOL FormatInternetMessage(DWORD code, CString& text) {
         {ERROR_INTERNET_CONNECTION_ABORTED, "The connection with the server was terminated abnormally"},
         {ERROR_INTERNET_INVALID_CA, "The certificate authority is invalid or incorrect"},
         {ERROR_INTERNET_SECURITY_CHANNEL_ERROR, "An error occurred in the secure channel support"},
+        {ERROR_HTTP_REDIRECT_FAILED,
+         "The redirection failed because either the scheme changed or all attempts "
+         "made to redirect failed"},
     };
     for (const auto& m : kMessages) {
         if (m.code == code) {

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -167,6 +168,59 @@ TEST_F(AmazonScheduledRetrievalTest, AServiceGoneOrAnErrorPageFailsTheRun) {
         WaitingAmazonReport waiting;
         EXPECT_FALSE(FindWaitingAmazonReport(waiting));
     }
+}
+
+// A report list whose pages never end, or that gives the same next page again, is read no
+// further than the page limit or the repeat: the run fails and nothing is imported or acknowledged.
+TEST_F(AmazonScheduledRetrievalTest, AReportListThatNeverEndsFailsTheRunAtTheLimitOrTheRepeat) {
+    struct Case {
+        const char* pages;
+        long limit;
+        long byToken;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"endless", 0, 99, "AmazonSC: Amazon still had more reports after 100 pages; no report is imported"},
+        {"endless", 5, 4, "AmazonSC: Amazon still had more reports after 5 pages; no report is imported"},
+        {"same", 0, 1,
+         "AmazonSC: Amazon gave the same next page of reports again after 2 pages; no report is imported"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pages) + " " + std::to_string(c.limit));
+        if (c.limit > 0)
+            SetSetting(kMarketplaceSettingsSubkey, "AmazonPageLimit", c.limit);
+        Plan({{"statuses", {"_DONE_"}}, {"pages", c.pages}});
+        const std::vector<std::string> before = Actions();
+        RunTask();
+        ASSERT_FALSE(engine->IsBusy()) << AllLines();
+        const std::vector<std::string> actions = Actions();
+        const std::vector<std::string> these(actions.begin() + static_cast<long>(before.size()),
+                                             actions.end());
+        EXPECT_EQ(std::count(these.begin(), these.end(), "GetReportListByNextToken"), c.byToken);
+        EXPECT_EQ(std::count(these.begin(), these.end(), "UpdateReportAcknowledgements"), 0);
+        EXPECT_EQ(Count(c.line), 1) << AllLines();
+        EXPECT_GE(Count("Run Failed."), 1) << AllLines();
+        EXPECT_EQ(Value("select count(*) from TOrder"), "0");
+    }
+}
+
+// A long reply is read in one pass: a status poll that lists many thousands of requests does not
+// hold the retrieval (before, each was searched for from the start of what was left).
+TEST_F(AmazonScheduledRetrievalTest, AReplyOfManyThousandElementsIsReadInSeconds) {
+    Plan(
+        {{"statuses", {"_DONE_"}},
+         {"request_infos", 60000},
+         {"reports", json::array({{{"id", "50001"},
+                                   {"text", vqtest::AmazonSCFile({vqtest::AmazonSCRow("202-1", "I1"),
+                                                                  vqtest::AmazonSCRow("202-2", "I2")})}}})}});
+    const auto start = std::chrono::steady_clock::now();
+    RunTask();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_FALSE(engine->IsBusy()) << AllLines();
+    EXPECT_EQ(Count("Run Failed."), 0) << AllLines();
+    EXPECT_EQ(Count("AmazonSC: Importing orders (from orders file"), 1) << AllLines();
+    EXPECT_EQ(Value("select count(*) from TOrder"), "2");
+    EXPECT_LT(seconds, 20.0);
 }
 
 } // namespace

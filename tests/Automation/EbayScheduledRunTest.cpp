@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -42,6 +43,52 @@ namespace fs = std::filesystem;
 
 constexpr const char* kTaskSite = "Tea Shop";
 constexpr const char* kTypeKey = "Auctions [eBay]";
+
+// One small order of a GetOrders reply: one line, paid or not, the buyer's address as given.
+std::string OrderElement(long record, const std::string& street2, const std::string& city, bool paid = true) {
+    const std::string n = std::to_string(record);
+    return "<Order><OrderID>" + n +
+           "</OrderID><OrderStatus>Completed</OrderStatus>"
+           "<AmountPaid currencyID=\"GBP\">" +
+           (paid ? "10.00" : "0.0") +
+           "</AmountPaid>"
+           "<CheckoutStatus><eBayPaymentStatus>NoPaymentFailure</eBayPaymentStatus><PaymentMethod>PayPal"
+           "</PaymentMethod><Status>Complete</Status></CheckoutStatus>"
+           "<ShippingDetails><SellingManagerSalesRecordNumber>" +
+           n +
+           "</SellingManagerSalesRecordNumber>"
+           "</ShippingDetails><CreatedTime>2026-12-14T10:00:00.000Z</CreatedTime>"
+           "<ShippingAddress><Name>Buyer " +
+           n + "</Name><Street1>1 High Street</Street1><Street2>" + street2 + "</Street2><CityName>" + city +
+           "</CityName><PostalCode>CT1 1AB</PostalCode><Country>GB</Country>"
+           "<CountryName>United Kingdom</CountryName><AddressID>" +
+           n +
+           "</AddressID></ShippingAddress>"
+           "<Subtotal currencyID=\"GBP\">10.00</Subtotal><Total currencyID=\"GBP\">10.00</Total>"
+           "<TransactionArray><Transaction><Buyer><Email>b" +
+           n +
+           "@example.com</Email></Buyer>"
+           "<Item><ItemID>9" +
+           n +
+           "</ItemID><Title>Teapot</Title></Item>"
+           "<QuantityPurchased>1</QuantityPurchased><TransactionID>7" +
+           n +
+           "</TransactionID>"
+           "<TransactionPrice currencyID=\"GBP\">10.00</TransactionPrice>"
+           "<OrderLineItemID>9" +
+           n + "-7" + n +
+           "</OrderLineItemID></Transaction></TransactionArray>"
+           "<BuyerUserID>buyer" +
+           n + "</BuyerUserID>" + (paid ? "<PaidTime>2026-12-14T10:05:00.000Z</PaidTime>" : "") +
+           "<SellerUserID>teashop_uk</SellerUserID></Order>";
+}
+
+std::string OrdersReply(const std::string& orders) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<soapenv:Envelope xmlns:soapenv=\"http://schemas."
+           "xmlsoap.org/soap/envelope/\"><soapenv:Body><GetOrdersResponse xmlns=\"urn:ebay:apis:"
+           "eBLBaseComponents\"><Ack>Success</Ack><HasMoreOrders>false</HasMoreOrders><OrderArray>" +
+           orders + "</OrderArray></GetOrdersResponse></soapenv:Body></soapenv:Envelope>\n";
+}
 
 class EbayScheduledRunTest : public vqtest::EbayStandInOn<vqtest::SiteDatabaseTest> {
 protected:
@@ -416,6 +463,73 @@ TEST_F(EbayScheduledRunTest, CancelledOrdersAreLeftOutAndStoredOnesStay) {
     EXPECT_EQ(Stored("5002"), "") << Joined();
     EXPECT_EQ(Stored("5003"), "27-20003-30003||0|7.00|0.00|2.50|9.50|1|0");
     EXPECT_EQ(TaskSiteValue("select count(*) from TOrder"), "2");
+}
+
+// A buyer whose address holds the words eBay puts around its records keeps the order, and the
+// file stays in the English layout: the marks count only as lines of their own.
+TEST_F(EbayScheduledRunTest, BuyersWritingTheFilesOwnMarksKeepTheirOrders) {
+    Reply("GeteBayDetails.xml", "GeteBayDetails-success.xml");
+    ReplyText("GetOrders.xml",
+              OrdersReply(OrderElement(3001, "Seller ID: ann", "Leeds") +
+                          OrderElement(3002, "Flat 2", "3 record(s) downloaded") +
+                          OrderElement(3003, "Verkaufsprotokollnummer 7", "Bonn") +
+                          OrderElement(3004, "Mitgliedsname des Verk\xC3\xA4ufers: x", "Ely")));
+    RunTask();
+    EXPECT_EQ(Holding("Run Failed."), 0) << Joined();
+    EXPECT_EQ(Holding("4 items successfully processed. 0 lines removed"), 1) << Joined();
+    EXPECT_EQ(TaskSiteValue(
+                  "select group_concat(sSalesNum) from (select sSalesNum from TOrder order by sSalesNum)"),
+              "3001,3002,3003,3004");
+    EXPECT_EQ(TaskSiteValue("select sAddress2 from TCustomer where sName = 'Buyer 3001' and nType = 0"),
+              "Seller ID: ann");
+    EXPECT_EQ(TaskSiteValue("select sAddress3 from TCustomer where sName = 'Buyer 3002' and nType = 0"),
+              "3 record(s) downloaded");
+    EXPECT_EQ(TaskSiteValue("select sAddress2 from TCustomer where sName = 'Buyer 3003' and nType = 0"),
+              "Verkaufsprotokollnummer 7");
+    // The seller line after the records still names the account.
+    EXPECT_EQ(TaskSiteValue("select count(*) from TOrder where sListedOn = 'teashop_uk'"), "4");
+}
+
+// An order that eBay's reply cuts short is left out with a line, the others come in, and the run
+// says it failed, so that the next retrieval brings the order whole.
+TEST_F(EbayScheduledRunTest, AnOrderCutShortInTheReplyIsLeftOutAndTheRunFails) {
+    Reply("GeteBayDetails.xml", "GeteBayDetails-success.xml");
+    const std::string cut = OrderElement(3102, "", "York");
+    ReplyText("GetOrders.xml",
+              OrdersReply(OrderElement(3101, "", "Hull") + cut.substr(0, cut.find("<TransactionArray>")) +
+                          OrderElement(3103, "", "Bath")));
+    RunTask();
+    EXPECT_EQ(Holding("Ebay: The order 3102 in eBay's reply is cut short; it is left out"), 1) << Joined();
+    EXPECT_EQ(Holding("Ebay: 1 order was cut short in eBay's reply and left out. Run Failed."), 1)
+        << Joined();
+    EXPECT_EQ(Holding("Run completed successfully"), 0) << Joined();
+    EXPECT_EQ(TaskSiteValue(
+                  "select group_concat(sSalesNum) from (select sSalesNum from TOrder order by sSalesNum)"),
+              "3101,3103");
+    EXPECT_EQ(TaskSiteValue("select sAddress3 from TCustomer where sName = 'Buyer 3103' and nType = 0"),
+              "Bath");
+}
+
+// A reply of many thousands of orders is read in one pass, within the call's time limit: before,
+// each order was searched for from the start of what was left, and 300,000 small orders took minutes.
+TEST_F(EbayScheduledRunTest, AReplyOfManyThousandOrdersIsReadInSeconds) {
+    Reply("GeteBayDetails.xml", "GeteBayDetails-success.xml");
+    SetMarketplaceSetting("TotalLimitSeconds", 60L);
+    // Orders without lines write no row: the reading is what is timed.
+    std::string orders = OrderElement(3201, "", "Hull");
+    for (long n = 0; n < 300000; ++n)
+        orders += "<Order><OrderID>" + std::to_string(400000 + n) + "</OrderID></Order>";
+    orders += OrderElement(3202, "", "Bath");
+    ReplyText("GetOrders.xml", OrdersReply(orders));
+    // Processor time, which a busy machine does not stretch as it does the wall clock.
+    const std::clock_t start = std::clock();
+    RunTask();
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    EXPECT_EQ(Holding("Run Failed."), 0) << Joined();
+    EXPECT_EQ(TaskSiteValue(
+                  "select group_concat(sSalesNum) from (select sSalesNum from TOrder order by sSalesNum)"),
+              "3201,3202");
+    EXPECT_LT(seconds, 20.0);
 }
 
 } // namespace

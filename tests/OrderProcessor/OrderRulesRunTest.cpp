@@ -5,7 +5,9 @@
 #include "OrderProcessor/DeliveryChecker.h"
 #include "OrderProcessor/OrdersSet.h"
 #include "support/FakeClock.h"
+#include "support/LoopbackServer.h"
 #include "support/SiteDatabase.h"
+#include "support/TestCertificates.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <string>
@@ -22,7 +25,7 @@
 namespace {
 
 std::string RunSection(const std::string& name, int id, const std::string& title, const std::string& sql,
-                    int type) {
+                       int type) {
     return "[" + name + "]\r\nID=" + std::to_string(id) + "\r\nName=" + title + "\r\nSQL=" + sql +
            "\r\nType=" + std::to_string(type) + "\r\n";
 }
@@ -75,12 +78,12 @@ protected:
                 RunSection("Rule2", 2, "Order ID is ", "[TOrder].[sOrderID] = '%s'", 2) +
                 RunSection("Rule3", 3, "Order key in ", "[TOrder].[nOrderSeq] in (%s)", 2) +
                 RunSection("Rule4", 4, "Courier set to ",
-                        "UPDATE [TOrder] SET [sCourier] = '%s' WHERE [nOrderSeq] = 1", 2) +
+                           "UPDATE [TOrder] SET [sCourier] = '%s' WHERE [nOrderSeq] = 1", 2) +
                 RunSection("Rule5", 5, "Courier like ", "[TOrder].[sCourier] LIKE '%%%s%%'", 2) +
                 RunSection("Action1", 1, "Set colour to ", "[nColourSeq] = %s", 1) +
                 RunSection("Action2", 2, "Set courier to ", "[sCourier] = '%s'", 2) +
                 RunSection("Action3", 3, "Dispatched ",
-                        "[sDispatchDate] = '{{TODAY}}', [sCheckoutDate] = '{{TOMORROW}}'", 3) +
+                           "[sDispatchDate] = '{{TODAY}}', [sCheckoutDate] = '{{TOMORROW}}'", 3) +
                 RunSection("Action4", 4, "Custom 5 is ", "[TCustomValues].[C5] = '%s'", 2) +
                 RunSection("Action5", 5, "Nothing", "", 3));
         catalogue.Load();
@@ -339,6 +342,59 @@ TEST_F(OrderRulesRunTest, TheCourierCheckThatNeverHearsBackFailsTheRun) {
     EXPECT_EQ(Colours(), "0,0,0,0");
     const std::vector<std::string> lines = Lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "          Error contacting courier site."), lines.end());
+}
+
+// A courier whose certificate nobody vouches for, or whose redirections go round or out of the
+// web, was not reached: the run fails as for a courier that never answers, and the order is not
+// taken for one the courier does not know yet.
+TEST_F(OrderRulesRunTest, AnUntrustedOrMisdirectingCourierFailsTheRunAsAnUnreachableOne) {
+    std::filesystem::create_directories(Path("pages"));
+    std::filesystem::create_directories(Path("tls"));
+    const vqtest::TestCertificateAuthority unknown(Path("tls"));
+    const auto certificate = unknown.IssueServer("courier", {"IP:127.0.0.1"});
+    const vqtest::LoopbackServer https("http_server.py", {"--root", Path("pages"), "--cert",
+                                                          certificate.certificate, "--key", certificate.key});
+    const vqtest::LoopbackServer http("http_server.py", {"--root", Path("pages")});
+    vqtest::WriteWholeFile(Path("pages/track.html"), "<html>Nothing about this parcel yet</html>");
+    const std::string secure = "https://127.0.0.1:" + std::to_string(https.Port());
+    const std::string plain = "http://127.0.0.1:" + std::to_string(http.Port());
+    struct Case {
+        const char* what;
+        std::string address;
+        long result;
+    };
+    const Case cases[] = {
+        {"untrusted certificate", secure + "/track.html?order=[%ORD_NUM%]",
+         COrderRulesRun::kCourierUnreachable},
+        {"redirect loop", plain + "/loop", COrderRulesRun::kCourierUnreachable},
+        {"redirect to a file", plain + "/redirect?to=file:///etc/hostname",
+         COrderRulesRun::kCourierUnreachable},
+        // A redirection within the web is followed, and a missing page is still one the courier
+        // has not put up yet.
+        {"redirect to a page", plain + "/redirect?to=/track.html", 0},
+        {"no such page", plain + "/none.html", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        box.ResetContent();
+        CourierSettings settings;
+        settings.sWebsite = c.address.c_str();
+        settings.nTimeoutSeconds = 10;
+        settings.nDelaySeconds = 0;
+        CCourierDeliveryChecker courier(settings);
+        COrderRulesRun run(Site(), {Mapping("Courier", kRuleColour, "0", kActionColour, "1", true)},
+                           catalogue, courier, {});
+        EXPECT_EQ(run.Run(), c.result);
+        const std::vector<std::string> lines = Lines();
+        const bool unreachable =
+            std::find(lines.begin(), lines.end(), "          Error contacting courier site.") != lines.end();
+        const bool notYet = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("Not on Courier system (yet)") != std::string::npos;
+        });
+        EXPECT_EQ(unreachable, c.result != 0);
+        EXPECT_EQ(notYet, c.result == 0);
+        EXPECT_EQ(Colours(), "0,0,0,0");
+    }
 }
 
 TEST_F(OrderRulesRunTest, ADatabaseFailureDuringTheChecksIsReportedAndFailsTheRun) {

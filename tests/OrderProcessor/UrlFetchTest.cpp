@@ -60,7 +60,9 @@ TEST_F(UrlFetchTest, OnePageIsReadOnceAndCutAt32767Bytes) {
         bool trusted;
         std::string text;
         std::vector<std::string> lines;
+        int result = 0;
     };
+    // A server whose certificate nobody trusts was not reached: the same as one that never answers.
     const std::vector<Row> rows = {
         {"a small page", "small.html", true, "<html>small</html>", {}},
         {"40,000 bytes", "big.html", true, big.substr(0, 32767), {}},
@@ -69,14 +71,15 @@ TEST_F(UrlFetchTest, OnePageIsReadOnceAndCutAt32767Bytes) {
          "small.html",
          false,
          "",
-         {"     Can't find file : " + Base() + "small.html"}},
+         {"     Can't reach " + Base() + "small.html : The certificate authority is invalid or incorrect"},
+         -1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         if (!row.trusted)
             CRegistryKey().WriteString(RegKeyUtilities, "", kSettingCaFile, "");
         CString text = "stale";
-        EXPECT_EQ(FetchUrlWithTimeout(text, (Base() + row.path).c_str(), 10, 0), 0);
+        EXPECT_EQ(FetchUrlWithTimeout(text, (Base() + row.path).c_str(), 10, 0), row.result);
         EXPECT_EQ(text.str(), row.text);
         EXPECT_EQ(TakeLines(), row.lines);
     }

@@ -286,12 +286,19 @@ TEST_F(NetHttpTest, DownloadsInBlocksAndFailsOnErrorsAndBreaks) {
         {base + "/missing.bin", ERROR_INTERNET_EXTENDED_ERROR},
         {"ftp://127.0.0.1/x", ERROR_INTERNET_UNRECOGNIZED_SCHEME},
         {"http://127.0.0.1:1/x", ERROR_INTERNET_CANNOT_CONNECT},
+        // Redirections that never end, or that lead out of HTTP(S), are the redirection's failure.
+        {base + "/loop", ERROR_HTTP_REDIRECT_FAILED},
+        {base + "/redirect?to=file:///etc/hostname", ERROR_HTTP_REDIRECT_FAILED},
+        {base + "/redirect?to=ftp://127.0.0.1/x", ERROR_HTTP_REDIRECT_FAILED},
     };
     for (const Row& row : refused) {
         SCOPED_TRACE(row.url);
         EXPECT_EQ(InternetOpenUrlA(session, row.url.c_str(), nullptr, 0, 0, 0), nullptr);
         EXPECT_EQ(GetLastError(), row.error);
     }
+    body.clear();
+    ASSERT_TRUE(ReadAll(base + "/redirect?to=/big.bin", body));
+    EXPECT_EQ(body, big) << "a redirection within the web is followed";
     body.clear();
     EXPECT_FALSE(ReadAll(base + "/broken", body));
     EXPECT_EQ(GetLastError(), ERROR_INTERNET_CONNECTION_ABORTED);

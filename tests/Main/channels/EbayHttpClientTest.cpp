@@ -7,6 +7,8 @@
 #include <ctime>
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -129,6 +131,52 @@ TEST(EbayHttpClientTest, ReadingAListTakesItsElementsOneAfterTheOther) {
     EXPECT_EQ(CEbayHttpClient::ReadElement(source, "Order"), "b");
     EXPECT_EQ(CEbayHttpClient::ReadElement(source, "Order"), "");
     EXPECT_EQ(source, "\n");
+}
+
+// A list read in one pass: each element whole, or cut short where its end is missing or the
+// next one starts first, and the text left as it was.
+TEST(EbayHttpClientTest, WalkingAListReadsEachElementOnceAndTellsTheOnesCutShort) {
+    using Read = CEbayHttpClient::ElementRead;
+    struct Row {
+        std::string source;
+        std::vector<std::pair<Read, std::string>> reads;
+    };
+    const Row rows[] = {
+        {"<Order>a</Order>\n<Order x=\"1\">b</Order>",
+         {{Read::Found, "a"}, {Read::Found, "b"}, {Read::None, ""}}},
+        {"<OrderArray><OrderID>7</OrderID></OrderArray>", {{Read::None, ""}}},
+        {"<Order>a</Order><Order><OrderID>2</OrderID>",
+         {{Read::Found, "a"}, {Read::CutShort, "<OrderID>2</OrderID>"}, {Read::None, ""}}},
+        {"<Order><OrderID>1</OrderID><Order>b</Order><Order>c</Order>",
+         {{Read::CutShort, "<OrderID>1</OrderID>"},
+          {Read::Found, "b"},
+          {Read::Found, "c"},
+          {Read::None, ""}}},
+        {"<Order><OrderID>9", {{Read::CutShort, "<OrderID>9"}, {Read::None, ""}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.source);
+        size_t at = 0;
+        for (const auto& [kind, content] : row.reads) {
+            std::string read = "left over";
+            EXPECT_EQ(CEbayHttpClient::NextElement(row.source, at, "Order", read), kind);
+            EXPECT_EQ(read, content);
+        }
+    }
+
+    // Many thousands of elements take no longer than their text: the walk never goes back.
+    std::string big;
+    for (int n = 0; n < 200000; ++n)
+        big += "<Order>" + std::to_string(n) + "</Order>";
+    const auto start = std::chrono::steady_clock::now();
+    size_t at = 0;
+    std::string read;
+    long count = 0;
+    while (CEbayHttpClient::NextElement(big, at, "Order", read) == Read::Found)
+        ++count;
+    EXPECT_EQ(count, 200000);
+    EXPECT_EQ(read, "");
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
 }
 
 TEST(EbayHttpClientTest, AttributeValuesSplitTextAndEnumerationNames) {

@@ -310,6 +310,42 @@ TEST_F(EbayImportTest, LinesJoinedIntoOrders) {
     }
 }
 
+// The words of eBay's own lines in a buyer's fields, in the first record and in the last one next
+// to the trailer: the order is imported with them, the layout stays the header's, and the trailer's
+// lines still count.
+TEST_F(EbayImportTest, TheFilesOwnLinesCountOnlyAsLinesOfTheirOwnAroundTheRecords) {
+    const std::string trailer = "\r\n2 record(s) downloaded,from 01-Mar-12 to 10-Mar-12\r\n" +
+                                std::string(35, ';') + "\r\nSeller ID: shop seller \r\n";
+    struct Case {
+        const char* column;
+        const char* stored;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"Buyer Address 2", "sAddress2", "Seller ID: evil"},
+        {"Buyer Address 2", "sAddress2", "Seller ID: \"evil\", really"},
+        {"Buyer Town/City", "sAddress3", "3 record(s) downloaded"},
+        {"Buyer Address 1", "sAddress1", "Verkaufsprotokollnummer 12"},
+        {"Buyer Full name", "sName", "Mitgliedsname des Verk\xC3\xA4ufers: x"},
+        {"Buyer Address 2", "sAddress2", "Sales Record Number"},
+        {"Buyer Address 2", "sAddress2", std::string(35, ';')},
+    };
+    for (const Case& c : cases) {
+        for (const char* record : {"1", "2"}) {
+            SCOPED_TRACE(c.value + " in record " + record);
+            std::vector<vqtest::ExportRow> rows = {EbayExportLine("1"), EbayExportLine("2")};
+            rows[record[0] - '1'][c.column] = c.value;
+            const vqtest::ChannelRunResult result = Import(File(rows, trailer));
+            EXPECT_EQ(result.count, 2) << result.Log();
+            EXPECT_EQ(StoredOrders(), "1,2");
+            EXPECT_NE(result.Log().find(" 4 blank lines removed\n"), std::string::npos) << result.Log();
+            EXPECT_EQ(OrderRow("1", "sListedOn|dGrandTotal"), OrderRow("2", "sListedOn|dGrandTotal"));
+            EXPECT_EQ(OrderRow("1", "sListedOn"), "eBay : shop seller");
+            EXPECT_EQ(CustomerRow(record, 0, c.stored), c.value);
+        }
+    }
+}
+
 // The file's other lines: the trailer and the seller line, the paid-only flag, the order key
 // with the seller or the buyer.
 TEST_F(EbayImportTest, TrailerSellerAndPayment) {

@@ -183,6 +183,21 @@ TEST_F(EbayTradingApiTest, APageLimitStopsAServiceThatNeverSaysTheLastPage) {
                 Contains("Ebay: eBay still had more orders after 2 pages; no orders are imported."));
 }
 
+// The call's time limit covers reading its reply: a reading still going at the limit stops with
+// a line, and the retrieval fails as one without a reply does.
+TEST_F(EbayTradingApiTest, ReadingTheReplyStopsAtTheCallsTimeLimit) {
+    std::string reply;
+    for (int n = 1; n <= 2500; ++n)
+        reply += "<Order><OrderID>" + std::to_string(n) + "</OrderID></Order>";
+    CEbayTradingApiFromValues api(Account(), false);
+    EXPECT_TRUE(api.ReadOrdersOfReply(reply, std::chrono::steady_clock::now() + std::chrono::hours(1)));
+    EXPECT_EQ(api.Orders().size(), 2500u);
+    CEbayTradingApiFromValues late(Account(), false);
+    EXPECT_FALSE(late.ReadOrdersOfReply(reply, std::chrono::steady_clock::now() - std::chrono::seconds(1)));
+    EXPECT_LT(late.Orders().size(), 1000u) << "checked every thousand orders";
+    EXPECT_THAT(LogLines(), Contains("Ebay: eBay's reply was not read within 300 seconds"));
+}
+
 TEST_F(EbayTradingApiTest, TheSavedReplyStandsInOnlyWhenTheSettingAsks) {
     Reply("GeteBayDetails.xml", "GeteBayDetails-success.xml");
     Reply("GetOrders.xml", "GetOrders-page3-last.xml");

@@ -256,8 +256,15 @@ TEST_F(RomanCartImportTest, EachOrderHasItsOwnRateAndOnlyNewOrdersCount) {
     vqtest::ChannelRunOptions options;
     options.vatPercentage = 20;
     options.paidOnly = true;
+    // Order Z's line and custom value have no order: each is named and the file is not whole, while
+    // the orders that are whole come in.
     const vqtest::ChannelRunResult first = Import(archive, options);
-    EXPECT_TRUE(first.ok) << first.Log();
+    EXPECT_FALSE(first.ok) << first.Log();
+    EXPECT_NE(
+        std::find(first.log.begin(), first.log.end(),
+                  "          The lines of order Z are not imported: the orders file holds no such order"),
+        first.log.end())
+        << first.Log();
     EXPECT_EQ(first.count, 2) << "the unpaid order counts as nothing";
     EXPECT_EQ(StoredOrders(), "A,B");
     EXPECT_EQ(LineRows("A", kRcLine),
@@ -271,7 +278,7 @@ TEST_F(RomanCartImportTest, EachOrderHasItsOwnRateAndOnlyNewOrdersCount) {
     // The same archive again: nothing new, nothing counted, nothing added to the stored orders.
     Exec("update TCustomValues set C1 = 'Changed by hand'");
     const vqtest::ChannelRunResult again = Import(archive, options);
-    EXPECT_TRUE(again.ok) << again.Log();
+    EXPECT_FALSE(again.ok) << again.Log();
     EXPECT_EQ(again.count, 0);
     EXPECT_EQ(CountOf("TOrder"), "2");
     EXPECT_EQ(CountOf("TOrderLine"), "2");
@@ -578,6 +585,29 @@ TEST_F(RomanCartScheduledRunTest, TheFetchedZipIsImportedOnceAndRemoved) {
     EXPECT_EQ(Holding(lines, "Run Failed."), 1u);
     EXPECT_TRUE(fs::exists(Path("root/in/orders.zip")));
     EXPECT_EQ(CountOf("TOrder"), "2");
+}
+
+// Lines and custom values whose order the orders file does not hold are not dropped without a word:
+// each such order is named, the orders that are whole come in, and the zip stays on the server for a
+// person to see, the run failed.
+TEST_F(RomanCartScheduledRunTest, LinesOfAnOrderTheZipDoesNotHoldFailTheRunAndKeepTheZip) {
+    MakeZip(Path("root/in/orders.zip"), Export(OrdersFile({ExportOrder("R1")}),
+                                               LinesFile({ExportLine("R1", "MUG-1", "Blue Mug", "10.00", "2"),
+                                                          ExportLine("R9", "JUG-1", "Jug", "20.00", "1"),
+                                                          ExportLine("R9", "CUP-1", "Cup", "5.00", "1")}),
+                                               CustomFile({ExportField("R8", "Gift Message", "Hi")})));
+    const std::vector<std::string> lines = RunScheduled();
+    EXPECT_EQ(Holding(lines, "The lines of order R9 are not imported: the orders file holds no such order"),
+              1u)
+        << Joined(lines);
+    EXPECT_EQ(
+        Holding(lines, "The custom values of order R8 are not imported: the orders file holds no such order"),
+        1u);
+    EXPECT_EQ(Holding(lines, "1 items successfully processed. 3 lines removed"), 1u) << Joined(lines);
+    EXPECT_GE(Holding(lines, "Run Failed."), 1u);
+    EXPECT_EQ(StoredOrders(), "R1");
+    EXPECT_EQ(CountOf("TOrderLine"), "1");
+    EXPECT_TRUE(fs::exists(Path("root/in/orders.zip"))) << "kept on the server";
 }
 
 } // namespace

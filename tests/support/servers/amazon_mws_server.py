@@ -11,8 +11,11 @@ The reports workflow is played from --scenario, a JSON file read at every reques
              RequestReport answers _SUBMITTED_, the polls by default _IN_PROGRESS_ three
              times, then _DONE_
   reports    [{"id": ..., "text": ...}] in listing order; default two reports
-  pages      1, or 2: the first page lists the first report with a NextToken, the rest follow
+  pages      1, or 2: the first page lists the first report with a NextToken, the rest follow;
+             "endless": every page carries a new NextToken, "same": every page the first one
+             again (each up to page 1000, where the list ends)
   token      the NextToken of the first page
+  request_infos  more ReportRequestInfo elements after the one of each GetReportRequestList
   count      GetReportCount's Count (default: the number of reports when they became available,
              a second after RequestReport's time stamp, within the dates asked for)
   throttle   actions whose first call is throttled (503, RequestThrottled)
@@ -188,7 +191,14 @@ def reply_for(action, number, params, plan):
     if action == "GetReportRequestList":
         statuses = plan.get("statuses", DEFAULT_STATUSES)
         status = statuses[min(number, len(statuses)) - 1]
-        return 200, response(action, paging("") + request_info(status, params))
+        more = "".join(request_info("_DONE_", params).replace(REQUEST_ID, "9%09d" % n)
+                       for n in range(plan.get("request_infos", 0)))
+        return 200, response(action, paging("") + request_info(status, params) + more)
+    if pages in ("endless", "same") and action in ("GetReportList", "GetReportListByNextToken"):
+        page = 1 if action == "GetReportList" else number + 1
+        following = "" if page >= 1000 else token if pages == "same" else "%s-%d" % (token, page)
+        listed = reports[:1] if page == 1 else []
+        return 200, response(action, paging(following) + "".join(report_info(r, False) for r in listed))
     if action == "GetReportCount":
         return 200, response(action, "    <Count>%d</Count>\n" % plan.get("count", counted(params, reports)))
     if action == "GetReportList":

@@ -4,11 +4,12 @@ GET /drip sends a byte every tenth of a second for ever and, once the client han
 
 POST /echo answers with what arrived (JSON: version, headers in order, body); POST /status/<n>
 answers status n with a short body; POST /bytes/<n> answers n bytes; POST /hang sends half a body
-and never ends it."""
+and never ends it. GET /loop redirects to itself; GET /redirect?to=<address> redirects there."""
 import argparse
 import functools
 import json
 import time
+import urllib.parse
 import http.server
 import ssl
 import loopback
@@ -41,6 +42,13 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                     with open(args.drip_record, "w") as f:
                         f.write("gone")
             self.close_connection = True
+            return
+        if self.path == "/loop" or self.path.startswith("/redirect?"):
+            query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)
+            self.send_response(302)
+            self.send_header("Location", "/loop" if self.path == "/loop" else query["to"][0])
+            self.send_header("Content-Length", "0")
+            self.end_headers()
             return
         if self.path == "/broken":
             self.send_response(200)
