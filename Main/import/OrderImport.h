@@ -222,7 +222,8 @@ public:
     // The date in the stored form "%Y/%m/%d %H:%M", the text unchanged (layout 8, digits only) or
     // empty (year 0 or 2000, month and day 0). layout -1: the channel's. A text whose first field
     // has four digits is read year first in every layout. A result that names no real day and
-    // time is noted as the order's value fault (column left to the caller to name).
+    // time is noted as the order's value fault (column left to the caller to name); layout 8 takes
+    // any text as it stands.
     CString NormaliseDate(const CString& text, long layout = -1);
     // Whether the text reads as a number: blanks around, a sign, digits with one point at most.
     static bool IsNumberText(const CString& text);

@@ -91,7 +91,9 @@ CString COrderImport::NormaliseDate(const CString& given, long layout) {
         SetErrorStep(-5);
         if (layout == -1)
             layout = m_nChannel;
-        if (given.IsEmpty())
+        // Layout 8 takes the text as it stands: the storefront's own dates, or a native file whose
+        // type says its dates need no reading.
+        if (layout == 8 || given.IsEmpty())
             return;
         // Whatever the layout reads, what is stored must be a real day and time.
         struct CheckResult {
@@ -103,8 +105,6 @@ CString COrderImport::NormaliseDate(const CString& given, long layout) {
                     importer.NoteValueFault(CString(), given, "a date");
             }
         } check{*this, given, result};
-        if (layout == 8)
-            return;
         CString text = given;
         CString year, month, day, hour, minute;
         // Four digits first are a year in every layout: no day or month has them.

@@ -470,35 +470,42 @@ TEST_F(ImportRunTest, OrdersAlreadyInTheDatabaseAreCountedInTheSummary) {
     EXPECT_EQ(Count("TOrder"), "21");
 }
 
-TEST_F(ImportRunTest, NativeHeadingOnlyFilePassesOnlyThroughTheConfiguredHeading) {
-    const std::string file = Write("in/heading.csv", std::string(kNativeHeading) + "\r\n");
+// A file of its heading alone, with or without the line end after it, is told by that heading,
+// whatever heading the type configures: a quiet day imports nothing and fails nothing.
+TEST_F(ImportRunTest, NativeHeadingOnlyFileIsAQuietDayWithOrWithoutItsLineEnd) {
     struct Case {
         long useNewHeading;
         const char* heading;
-        bool testPasses;
+        const char* lineEnd;
     };
-    const Case cases[] = {{0, kNativeHeading, false}, {1, kNativeHeading, true}, {1, "Ref,Name", false}};
+    const Case cases[] = {{0, kNativeHeading, "\r\n"}, {0, kNativeHeading, ""},     {1, kNativeHeading, ""},
+                          {1, "Ref,Name", "\r\n"},      {1, "Ref,Name", "\n"}, {1, "Ref,Name", ""}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.useNewHeading << " " << c.heading << " [" << c.lineEnd << "]");
+        const std::string file = Write("in/heading.csv", std::string(kNativeHeading) + c.lineEnd);
         CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\FNKD", "NANativeImportUseNewHeading",
                                  c.useNewHeading);
         CRegistryKey().WriteString(RegKeyOrderProcessing, "\\FNKD", "NANativeImportNewHeading", c.heading);
         CImportOrdersDlg dlg(false, nullptr, "My Shop", true, false, CString(ProgramFolder().c_str()));
         dlg.SetUnattended(MakeSiteSession("My Shop"), "Orders [x]", false);
         std::vector<std::string> lines;
+        bool imported = false;
         {
             vqtest::FakeSleep noWait;
             lines = Capture([&] {
-                dlg.ImportFile({.source = ImportSource::Path(file.c_str()),
-                                .orderType = 0,
-                                .settingsNumber = 0,
-                                .salesName = "Sales",
-                                .typeKey = "Orders [x]",
-                                .site = "My Shop"});
+                imported = dlg.ImportFile({.source = ImportSource::Path(file.c_str()),
+                                           .orderType = 0,
+                                           .settingsNumber = 0,
+                                           .salesName = "Sales",
+                                           .typeKey = "Orders [x]",
+                                           .site = "My Shop"});
             });
         }
-        EXPECT_EQ(Containing(lines, "The file does not appear to be a Fennick file").size(),
-                  c.testPasses ? 0u : 1u)
-            << c.useNewHeading << " " << c.heading;
+        EXPECT_TRUE(imported);
+        EXPECT_TRUE(Containing(lines, "The file does not appear to be a Fennick file").empty());
+        EXPECT_EQ(Containing(lines, "The file holds no orders").size(), 1u);
+        EXPECT_TRUE(Containing(lines, "Run Failed.").empty());
+        EXPECT_EQ(Count("TOrder"), "0");
     }
 }
 
