@@ -95,16 +95,6 @@ CString COrderImport::NormaliseDate(const CString& given, long layout) {
         // type says its dates need no reading.
         if (layout == 8 || given.IsEmpty())
             return;
-        // Whatever the layout reads, what is stored must be a real day and time.
-        struct CheckResult {
-            COrderImport& importer;
-            const CString& given;
-            CString& result;
-            ~CheckResult() {
-                if (!result.IsEmpty() && !IsStoredDate(result))
-                    importer.NoteValueFault(CString(), given, "a date");
-            }
-        } check{*this, given, result};
         CString text = given;
         CString year, month, day, hour, minute;
         // Four digits first are a year in every layout: no day or month has them.
@@ -231,6 +221,9 @@ CString COrderImport::NormaliseDate(const CString& given, long layout) {
                     minute.IsEmpty() ? CString("00") : TwoDigits(minute));
         result += time;
     });
+    // Whatever the layout reads, what is stored must be a real day and time.
+    if (layout != 8 && !result.IsEmpty() && !IsStoredDate(result))
+        NoteValueFault(CString(), given, "a date");
     return result;
 }
 
