@@ -476,8 +476,8 @@ bool CAmazonSCImport::WriteLines(long orderSeq) {
         slot[kLineItemTitle] = item[kPartName];
         slot[kLineQty] = item[kPartQuantity];
         const auto column = [](int part) { return CString(kColumnNames[kItemColumns[part]]); };
-        const long quantity = QuantityOf(item[kPartQuantity], m_bFulfilment ? CString("quantity-shipped")
-                                                                             : column(kPartQuantity));
+        const long quantity = QuantityOf(item[kPartQuantity],
+                                         m_bFulfilment ? CString("quantity-shipped") : column(kPartQuantity));
         t.items += quantity;
 
         long long itemTax = TruncatedPence(item[kPartTax]);

@@ -363,9 +363,8 @@ void CInterspireImport::FillTotals() {
     }
     t.postage = postageNet < 0 ? 0 : postageNet;
     // Handling costs, discounts and rounding: on the goods, or on their VAT.
-    const long long remainder =
-        AmountPence(Field(kOrderTotal), ColumnName(kOrderTotal)) - t.postageVat - t.postage - t.goodsVat -
-        t.goodsNet;
+    const long long remainder = AmountPence(Field(kOrderTotal), ColumnName(kOrderTotal)) - t.postageVat -
+                                t.postage - t.goodsVat - t.goodsNet;
     if (m_nTaxModel == 0)
         t.goodsNet += remainder;
     else

@@ -457,8 +457,7 @@ void CXCartImport::FillTotals() {
     const long long linesVat = std::max(t.linesVat, 0LL);
     t.postageVat = t.postage > 0 && t.vat > linesVat ? t.vat - linesVat : 0;
     long long goodsVat = t.vat - t.postageVat;
-    const long long remainder =
-        AmountPence(Field(kTotal), ColumnName(kTotal)) - t.postage - t.vat - t.goods;
+    const long long remainder = AmountPence(Field(kTotal), ColumnName(kTotal)) - t.postage - t.vat - t.goods;
     if (m_nTaxModel == 0) {
         t.goods += remainder;
     } else {

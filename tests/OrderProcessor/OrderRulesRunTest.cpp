@@ -173,8 +173,8 @@ TEST_F(OrderRulesRunTest, ACatalogueWithLineFeedsRunsItsRulesAndAnEmptyOneIsName
     };
     const Case cases[] = {
         {"LF line ends", lineFeeds, "65535,0,65535,65535", false},
-        {"no rule, only actions", RunSection("Action1", 1, "Set colour to ", "[nColourSeq] = %s", 1), "0,0,0,0",
-         true},
+        {"no rule, only actions", RunSection("Action1", 1, "Set colour to ", "[nColourSeq] = %s", 1),
+         "0,0,0,0", true},
         {"an empty file", "", "0,0,0,0", true},
     };
     for (const Case& c : cases) {
@@ -187,7 +187,8 @@ TEST_F(OrderRulesRunTest, ACatalogueWithLineFeedsRunsItsRulesAndAnEmptyOneIsName
         EXPECT_EQ(Colours(), c.colours);
         const std::vector<std::string> lines = Lines();
         ASSERT_GE(lines.size(), 2u);
-        EXPECT_EQ(lines[1] == "     The rule catalogue VQ_OrderStatus.ini holds no rules", c.named) << lines[1];
+        EXPECT_EQ(lines[1] == "     The rule catalogue VQ_OrderStatus.ini holds no rules", c.named)
+            << lines[1];
     }
 }
 

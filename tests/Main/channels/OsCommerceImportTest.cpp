@@ -263,7 +263,8 @@ TEST_F(OsCommerceImportTest, DateFormats) {
         vqtest::ChannelRunOptions options;
         options.settingsNumber = c.settingsNumber;
         const vqtest::ChannelRunResult result = Run<COsCommerceImport>(
-            WriteFile("os.csv", OsCommerceFile({OsCommerceRow("1001", {{"OrderDate", c.orderDate}})})), options);
+            WriteFile("os.csv", OsCommerceFile({OsCommerceRow("1001", {{"OrderDate", c.orderDate}})})),
+            options);
         ASSERT_EQ(result.ok, c.paymentDate != nullptr) << result.Log();
         if (!c.paymentDate) {
             EXPECT_EQ(Value("select count(*) from TOrder"), "0");

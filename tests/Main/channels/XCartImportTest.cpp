@@ -228,7 +228,8 @@ TEST_F(XCartImportTest, AFileStartingWithAHeaderRowImportsItAsAnOrder) {
     const vqtest::ChannelRunResult result =
         Run<CXCartImport>(WriteFile("xcart.csv", header + "\r\n" + XCartFile({XCartRow("18")})));
     EXPECT_FALSE(result.ok) << result.Log();
-    EXPECT_NE(result.Log().find("Order orderid not imported - date \"date\" is not a date"), std::string::npos)
+    EXPECT_NE(result.Log().find("Order orderid not imported - date \"date\" is not a date"),
+              std::string::npos)
         << result.Log();
     EXPECT_EQ(StoredOrders(), "18");
 }

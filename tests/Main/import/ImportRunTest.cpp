@@ -478,8 +478,8 @@ TEST_F(ImportRunTest, NativeHeadingOnlyFileIsAQuietDayWithOrWithoutItsLineEnd) {
         const char* heading;
         const char* lineEnd;
     };
-    const Case cases[] = {{0, kNativeHeading, "\r\n"}, {0, kNativeHeading, ""},     {1, kNativeHeading, ""},
-                          {1, "Ref,Name", "\r\n"},      {1, "Ref,Name", "\n"}, {1, "Ref,Name", ""}};
+    const Case cases[] = {{0, kNativeHeading, "\r\n"}, {0, kNativeHeading, ""}, {1, kNativeHeading, ""},
+                          {1, "Ref,Name", "\r\n"},     {1, "Ref,Name", "\n"},   {1, "Ref,Name", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.useNewHeading << " " << c.heading << " [" << c.lineEnd << "]");
         const std::string file = Write("in/heading.csv", std::string(kNativeHeading) + c.lineEnd);
