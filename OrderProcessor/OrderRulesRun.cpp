@@ -89,6 +89,12 @@ long COrderRulesRun::Run() {
         CLogIndentScope indent;
         g_Log.SetListLimit(30000);
         g_Log.SetMark(true);
+        // Every mapping would be skipped one by one: the reason is said once, first.
+        if (m_catalogue.GetRuleCount() == 0) {
+            CString line;
+            line.Format("The rule catalogue %s holds no rules", CRuleCatalogue::kFileName);
+            LogRulesRun(line);
+        }
         result = ProcessMappings();
         const CStringArray lines = g_Log.TakeMarkedLines();
         m_strResults.Empty();

@@ -231,6 +231,19 @@ CString FormatStoredDate(const CString& stored, bool withTime) {
     return text;
 }
 
+bool IsStoredDate(const CString& text) {
+    static constexpr char kForm[] = "9999/99/99 99:99";
+    if (text.GetLength() != static_cast<int>(sizeof kForm) - 1)
+        return false;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kForm[i] == '9' ? !digit : text[i] != kForm[i])
+            return false;
+    }
+    const StoredDateParts d = ReadStoredDate(text);
+    return d.year >= 1000 && COleDateTime().SetDateTime(d.year, d.month, d.day, d.hour, d.minute, 0) == 0;
+}
+
 DATE ParseStoredDate(const CString& stored) {
     if (stored.IsEmpty())
         return 0;

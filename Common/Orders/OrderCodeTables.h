@@ -55,5 +55,8 @@ template <class ComboBox> void FillPaymentMethodCombo(ComboBox& combo, bool enab
 CString FormatStoredDate(const CString& stored, bool withTime);
 // Days since 30 December 1899 with the time as the fraction; 0 for an empty or impossible date.
 DATE ParseStoredDate(const CString& stored);
+// Whether the text is a date as the order database stores it, "YYYY/MM/DD HH:MM", naming a real
+// day and time.
+bool IsStoredDate(const CString& text);
 // How the order database writes a date (COleDateTime::Format, CTime::Format).
 inline constexpr const char* kStoredDateFormat = "%Y/%m/%d %H:%M";

@@ -229,7 +229,8 @@ void CPrivateProfile::FindCachedSection(const CString& section) {
     while (position < m_nTextLength && m_strCachedText[position] != '\r' && m_strCachedText[position] != '\n')
         ++position;
     m_nReadPosition = position < m_nTextLength ? position : -1;
-    int next = m_strCachedText.Find("\r\n[", m_nReadPosition);
+    // Lines end in CR LF or, in a file saved by an editor here, in LF alone.
+    int next = m_strCachedText.Find("\n[", m_nReadPosition);
     m_nSectionEnd = next >= 0 ? next : m_nTextLength;
 }
 
@@ -241,11 +242,13 @@ bool CPrivateProfile::GetCachedString(const CString& section, const CString& key
     if (m_nSectionStart < 0 || m_nReadPosition < 0)
         return false;
     // Searching from the header's own line end finds the section's first key as well.
-    int keyStart = m_strCachedText.Find("\r\n" + key + "=", m_nReadPosition);
+    int keyStart = m_strCachedText.Find("\n" + key + "=", m_nReadPosition);
     if (keyStart < 0 || keyStart >= m_nSectionEnd)
         return false;
-    int valueStart = keyStart + 2 + key.GetLength() + 1;
-    int valueEnd = m_strCachedText.Find("\r\n", valueStart);
-    value = m_strCachedText.Mid(valueStart, (valueEnd >= 0 ? valueEnd : m_nTextLength) - valueStart);
+    const int valueStart = keyStart + 1 + key.GetLength() + 1;
+    int valueEnd = valueStart;
+    while (valueEnd < m_nTextLength && m_strCachedText[valueEnd] != '\r' && m_strCachedText[valueEnd] != '\n')
+        ++valueEnd;
+    value = m_strCachedText.Mid(valueStart, valueEnd - valueStart);
     return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The one way both programs read and write INI files. Reads go through the profile functions, or,
 // for files read value by value many times, through a copy of the whole file kept by the object.
-// The copy is searched literally: a key is found only at the start of a CR LF line, written
+// The copy is searched literally: a key is found only at the start of a line (after CR LF or LF), written
 // exactly as asked (letter case included) and followed directly by "=", and a section header
 // only as "[" + name + "]" in the same case; the value is the rest of the line, untrimmed. Writes
 // always go to the file and never change the copy.

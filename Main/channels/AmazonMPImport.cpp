@@ -174,10 +174,10 @@ bool CAmazonMPImport::WriteLines(long orderSeq) {
     const double rate = m_dVatPercentage;
     for (int at = 0; !ItemValue(at + kPartId).IsEmpty(); at += kItemValues) {
         auto value = [&](int part) -> const CString& { return ItemValue(at + part); };
-        const long quantity = AfxAtol(value(kPartQuantity));
-        long long price = TruncatedPence(value(kPartPrice));
-        long long shipping = TruncatedPence(value(kPartShipping));
-        long long total = TruncatedPence(value(kPartTotal));
+        const long quantity = QuantityOf(value(kPartQuantity), kColumnNames[kQuantity]);
+        long long price = AmountPence(value(kPartPrice), kColumnNames[kPrice]);
+        long long shipping = AmountPence(value(kPartShipping), kColumnNames[kShippingFee]);
+        long long total = AmountPence(value(kPartTotal), kColumnNames[kTotalPrice]);
         if (total == 0)
             total = (price + shipping) * quantity;
         long long priceTax = 0, shippingTax = 0;

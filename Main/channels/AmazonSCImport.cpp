@@ -475,13 +475,15 @@ bool CAmazonSCImport::WriteLines(long orderSeq) {
         slot[kLineSKU] = item[kPartSku];
         slot[kLineItemTitle] = item[kPartName];
         slot[kLineQty] = item[kPartQuantity];
-        const long quantity = AfxAtol(item[kPartQuantity]);
+        const auto column = [](int part) { return CString(kColumnNames[kItemColumns[part]]); };
+        const long quantity = QuantityOf(item[kPartQuantity],
+                                         m_bFulfilment ? CString("quantity-shipped") : column(kPartQuantity));
         t.items += quantity;
 
         long long itemTax = TruncatedPence(item[kPartTax]);
-        long long itemGross = TruncatedPence(item[kPartPrice]) + itemTax;
+        long long itemGross = AmountPence(item[kPartPrice], column(kPartPrice)) + itemTax;
         long long shipTax = TruncatedPence(item[kPartShippingTax]);
-        long long shipGross = TruncatedPence(item[kPartShipping]) + shipTax;
+        long long shipGross = AmountPence(item[kPartShipping], column(kPartShipping)) + shipTax;
         const long long giftWrap = TruncatedPence(item[kPartGiftWrapPrice]);
         const CString giftWrapType = CutText(item[kPartGiftWrapType], kCutLength);
         const CString message = CutText(item[kPartGiftMessage], kCutLength);

@@ -11,8 +11,10 @@
 #include "Main/import/FileImportSteps.h"
 #include "Main/import/NativeImportOptions.h"
 
+#include "Platform/Afx/CRuntime.h"
 #include "Platform/Afx/CodePage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -331,6 +333,18 @@ CChannelFileImport::OrderResult CChannelFileImport::WriteOrderRecord(long& count
         return OrderResult::Failed;
     long orderSeq = -1;
     OrderResult result = OrderResult::Failed;
+    ClearValueFault();
+    // A value that cannot be stored as it stands refuses the order: nothing of it is kept.
+    const auto refused = [&] {
+        if (!HasValueFault())
+            return false;
+        ValueFault& fault = CurrentValueFault();
+        if (fault.column.IsEmpty())
+            fault.column = ColumnOfValue(fault.text);
+        g_Log.AddLine(ValueFaultLine(m_arrOrder[kOrderSalesNum].IsEmpty() ? Field(m_nKeyIndex)
+                                                                          : m_arrOrder[kOrderSalesNum]));
+        return true;
+    };
     RunReported(m_Parameters.title, [&] {
         SetErrorStep(-3);
         ClearCustomerSlots();
@@ -345,6 +359,8 @@ CChannelFileImport::OrderResult CChannelFileImport::WriteOrderRecord(long& count
             return;
         ClearOrderSlots();
         FillOrder();
+        if (refused())
+            return;
         CStringArray& slot = m_arrOrder;
         slot[kOrderInvoiceSeq] = FormatLongText(invoiceSeq);
         slot[kOrderDeliverySeq] = FormatLongText(deliverySeq);
@@ -364,6 +380,8 @@ CChannelFileImport::OrderResult CChannelFileImport::WriteOrderRecord(long& count
         if (!WriteLines(orderSeq))
             return;
         FillTotals();
+        if (refused())
+            return;
         if (FinishOrderRow(orderSeq) == -1 || !AfterFinalWrite(orderSeq))
             return;
         result = OrderResult::Written;
@@ -410,6 +428,44 @@ const CString& CChannelFileImport::Field(int column) const {
 const CString& CChannelFileImport::ItemValue(int index) const {
     const int position = m_nColumns + index;
     return index >= 0 && position < m_Row.GetSize() ? m_Row[position] : m_strEmpty;
+}
+
+CString CChannelFileImport::ColumnName(int column) const {
+    const CString& header = m_Parameters.expectedHeader;
+    int start = 0;
+    for (int i = 0; start <= header.GetLength(); ++i) {
+        int end = header.Find(m_Parameters.separator, start);
+        if (end < 0)
+            end = header.GetLength();
+        if (i == column)
+            return header.Mid(start, end - start);
+        start = end + 1;
+    }
+    return CString();
+}
+
+CString CChannelFileImport::ItemColumnName(int part) const {
+    // The item area takes a record's item columns in the order they stand in it.
+    std::vector<int> columns = m_Parameters.itemColumns;
+    std::sort(columns.begin(), columns.end());
+    return part >= 0 && part < static_cast<int>(columns.size()) ? ColumnName(columns[part] - 1) : CString();
+}
+
+CString CChannelFileImport::ColumnOfValue(const CString& text) const {
+    for (int column = 0; column < m_nColumns && column < m_Row.GetSize(); ++column)
+        if (m_Row[column] == text)
+            return ColumnName(column);
+    return CString();
+}
+
+long CChannelFileImport::QuantityOf(const CString& text, const CString& column) {
+    CheckNumberField(text, column);
+    return AfxAtol(text);
+}
+
+long long CChannelFileImport::AmountPence(const CString& text, const CString& column) {
+    CheckNumberField(text, column);
+    return TruncatedPence(text);
 }
 
 CString CChannelFileImport::PenceText(long long pence) {

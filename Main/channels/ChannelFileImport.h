@@ -133,6 +133,14 @@ protected:
     // The amount text in pence, truncated or to the nearest penny; a leading currency sign is dropped.
     long long TruncatedPence(const CString& text);
     long long NearestPence(const CString& text);
+    // A quantity, and a price, postage or total in pence (truncated), of the named column: a
+    // non-empty text that does not read as a number refuses the order rather than read as 0.
+    long QuantityOf(const CString& text, const CString& column);
+    long long AmountPence(const CString& text, const CString& column);
+    // The layout's name of a column (from 0), and of the column of an item value (from 0 within
+    // an item's values).
+    CString ColumnName(int column) const;
+    CString ItemColumnName(int part) const;
     // The net of a gross amount at the divisor D = trunc((rate + 100) * 100), in whole-number
     // division.
     static long long NetOf(long long gross, long long divisor) { return gross * 10000 / divisor; }
@@ -159,6 +167,9 @@ protected:
     CString m_strFilePath;
 
 private:
+    // The name of the layout's column that holds the text in the record (or the group's first);
+    // empty when none does.
+    CString ColumnOfValue(const CString& text) const;
     // The line in the run log, and through the common report to a person at the keyboard.
     void LogAndReport(const CString& text);
     bool ImportFile(long& count);

@@ -81,9 +81,9 @@ void CEBidImport::FillCustomer(long /*type*/) {
 void CEBidImport::FillOrder() {
     Amounts& a = m_Amounts;
     a = Amounts();
-    a.quantity = AfxAtol(Field(kQuantity));
-    a.unit = TruncatedPence(Field(kUnitPrice));
-    a.postage = TruncatedPence(Field(kShippingPrice));
+    a.quantity = QuantityOf(Field(kQuantity), ColumnName(kQuantity));
+    a.unit = AmountPence(Field(kUnitPrice), ColumnName(kUnitPrice));
+    a.postage = AmountPence(Field(kShippingPrice), ColumnName(kShippingPrice));
     a.goods = a.quantity * a.unit;
     a.goodsNet = a.goods;
     a.postageNet = a.postage;

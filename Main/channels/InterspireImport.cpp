@@ -312,8 +312,8 @@ bool CInterspireImport::WriteLines(long orderSeq) {
         auto value = [&](int entry) -> const CString& { return ItemValue(first + entry); };
         if (value(kProductId).IsEmpty())
             break;
-        const long quantity = AfxAtol(value(kProductQty));
-        const long long unit = TruncatedPence(value(kProductUnitPrice));
+        const long quantity = QuantityOf(value(kProductQty), ItemColumnName(kProductQty));
+        const long long unit = AmountPence(value(kProductUnitPrice), ItemColumnName(kProductUnitPrice));
         long long unitNet = unit;
         long long unitVat = 0;
         if (t.rate != 0 && t.pricesIncludeTax) {
@@ -354,7 +354,7 @@ bool CInterspireImport::WriteLines(long orderSeq) {
 
 void CInterspireImport::FillTotals() {
     Totals& t = m_Totals;
-    const long long shipping = TruncatedPence(Field(kShippingCost));
+    const long long shipping = AmountPence(Field(kShippingCost), ColumnName(kShippingCost));
     long long postageNet = shipping;
     if (t.pricesIncludeTax && t.rate != 0 && m_bSplitVatPostage) {
         postageNet =
@@ -363,8 +363,8 @@ void CInterspireImport::FillTotals() {
     }
     t.postage = postageNet < 0 ? 0 : postageNet;
     // Handling costs, discounts and rounding: on the goods, or on their VAT.
-    const long long remainder =
-        TruncatedPence(Field(kOrderTotal)) - t.postageVat - t.postage - t.goodsVat - t.goodsNet;
+    const long long remainder = AmountPence(Field(kOrderTotal), ColumnName(kOrderTotal)) - t.postageVat -
+                                t.postage - t.goodsVat - t.goodsNet;
     if (m_nTaxModel == 0)
         t.goodsNet += remainder;
     else

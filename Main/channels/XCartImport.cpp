@@ -393,9 +393,9 @@ bool CXCartImport::WriteLines(long orderSeq) {
         auto item = [&](int entry) -> const CString& { return ItemValue(first + entry); };
         if (item(kItemId).IsEmpty())
             break;
-        const long quantity = AfxAtol(item(kItemAmount));
+        const long quantity = QuantityOf(item(kItemAmount), ItemColumnName(kItemAmount));
         t.items += quantity;
-        long long price = TruncatedPence(item(kItemPrice));
+        long long price = AmountPence(item(kItemPrice), ItemColumnName(kItemPrice));
         CString title = item(kItemTitle);
         if (m_Settings.useGifts) {
             if (!item(kItemNotes3).IsEmpty() || !item(kItemWcode).IsEmpty()) {
@@ -451,13 +451,13 @@ bool CXCartImport::WriteLines(long orderSeq) {
 // it; the remainder (handling, discounts, rounding) on the goods or on the goods' VAT.
 void CXCartImport::FillTotals() {
     Totals& t = m_Totals;
-    const long long shipping = TruncatedPence(Field(kShippingCost));
+    const long long shipping = AmountPence(Field(kShippingCost), ColumnName(kShippingCost));
     t.postage = std::max(shipping, 0LL);
     t.vat = RoundNearest(RoundMoney(AfxAtof(Field(kTax))) * 100);
     const long long linesVat = std::max(t.linesVat, 0LL);
     t.postageVat = t.postage > 0 && t.vat > linesVat ? t.vat - linesVat : 0;
     long long goodsVat = t.vat - t.postageVat;
-    const long long remainder = TruncatedPence(Field(kTotal)) - t.postage - t.vat - t.goods;
+    const long long remainder = AmountPence(Field(kTotal), ColumnName(kTotal)) - t.postage - t.vat - t.goods;
     if (m_nTaxModel == 0) {
         t.goods += remainder;
     } else {

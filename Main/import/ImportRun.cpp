@@ -58,9 +58,9 @@ void LogRunFailed(const CString& text) {
     g_Log.AddLine(text + (text.Right(1) == "." ? " " : ". ") + kRunFailed);
 }
 
-// The first lines of the file joined, at most four; the line that comes with the end of the file
-// is left out. Decoded as the delimited reader decodes the file, so that a Windows-1252 heading
-// is found by its UTF-8 text.
+// The first lines of the file joined, at most four, the last one included, so that a file of its
+// header alone (with or without the line end after it) is still told by its header. Decoded as the
+// delimited reader decodes the file, so that a Windows-1252 heading is found by its UTF-8 text.
 CString ReadHeaderText(const CString& file) {
     CFileGen reader;
     if (!reader.Open(file, 1))
@@ -68,9 +68,10 @@ CString ReadHeaderText(const CString& file) {
     std::string bytes;
     for (int i = 0; i < kHeaderLines; ++i) {
         CString line;
-        if (reader.ReadLine(line))
-            break;
+        const bool atEnd = reader.ReadLine(line);
         bytes += line.GetString();
+        if (atEnd)
+            break;
     }
     reader.Close();
     return DecodeFileText(bytes);

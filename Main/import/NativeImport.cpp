@@ -238,11 +238,14 @@ bool CNativeImport::ImportFile(long& count) {
     CString runOrders;
     m_bReaderAtEnd = false;
     m_bHaveNextField = false;
+    long read = 0;
     while (ReadOrder(reader, removed)) {
+        ++read;
         if (RefuseOrder(failed))
             continue;
         switch (ImportOrder(count, runOrders)) {
         case OrderResult::Failed:
+        case OrderResult::Refused:
             writeFailed = true;
             ++failed;
             break;
@@ -267,6 +270,8 @@ bool CNativeImport::ImportFile(long& count) {
                 dropped == 1 ? "" : "s");
     g_Log.AddLine(line);
     LogOrdersAlreadyStored();
+    if (read == 0 && removed == 0 && m_Refused.empty() && !m_bFileBroken)
+        g_Log.AddLine("The file holds no orders");
     g_Log.Indent(-1);
     return !writeFailed && m_Refused.empty() && !m_bFileBroken;
 }

@@ -101,7 +101,8 @@ protected:
     CString Field(int position) const;
 
 private:
-    enum class OrderResult { Kept, Skipped, Missing, Failed };
+    // Refused: a value of it cannot be stored as it stands (the value fault says which).
+    enum class OrderResult { Kept, Skipped, Missing, Failed, Refused };
     // The money of the order being written.
     struct Amounts {
         double rate = 0;

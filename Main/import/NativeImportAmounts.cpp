@@ -45,6 +45,7 @@ void CNativeImport::StartAmounts(Amounts& amounts) {
 }
 
 void CNativeImport::StartPostage(Amounts& amounts) {
+    CheckNumberField(Field(kColTotalPnP), "Total P&P");
     amounts.postage = MoneyValue(Field(kColTotalPnP));
     amounts.postageTax = MoneyValue(Field(kColTotalPnPTax));
     if (RetailPrices && ImportFormat == kFormatStorefrontOnline)
@@ -98,6 +99,9 @@ bool CNativeImport::WriteDiscountLine(long orderSeq, Amounts& amounts) {
 }
 
 void CNativeImport::LineAmounts(int item, Amounts& amounts) {
+    CheckNumberField(ItemEntry(item, kItemPrice), "Item price");
+    CheckNumberField(ItemEntry(item, kItemPnP), "Item P&P");
+    CheckNumberField(ItemEntry(item, kItemTotal), "Item total");
     const long quantity = AfxAtol(ItemEntry(item, kItemQty));
     double price = MoneyValue(ItemEntry(item, kItemPrice));
     double tax = MoneyValue(ItemEntry(item, kItemTax));
@@ -183,6 +187,7 @@ void CNativeImport::FinishTotals(Amounts& amounts) {
 
     double grandTotal = 0;
     if (ImportFormat == kFormatPayPal) {
+        CheckNumberField(Field(kColGrandTotal), "Grand total");
         grandTotal = ParseAmount(Field(kColGrandTotal));
         amounts.net = grandTotal;
         SplitVat(amounts.net, amounts.tax, amounts.rate, VATExclusive);

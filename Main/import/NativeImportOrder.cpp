@@ -139,12 +139,15 @@ CNativeImport::OrderResult CNativeImport::ImportOrder(long& count, CString& runO
         return OrderResult::Failed;
     long orderSeq = -1;
     OrderResult result = OrderResult::Failed;
+    ClearValueFault();
     RunReported(kNativeImportTitle, [&] {
         SetErrorStep(-3);
         result = WriteWholeOrder(orderSeq);
     });
     if (result != OrderResult::Kept) {
         EndOrder(false);
+        if (result == OrderResult::Refused)
+            g_Log.AddLine(ValueFaultLine(Field(kColOrderID)));
         return result;
     }
     if (!KeepImportedOrder(orderSeq))
@@ -170,6 +173,9 @@ CNativeImport::OrderResult CNativeImport::WriteWholeOrder(long& orderSeq) {
         return OrderResult::Failed;
     FillOrderSlots(invoiceSeq, deliverySeq);
     StartAmounts(amounts);
+    // A value that cannot be stored as it stands refuses the order: nothing of it is kept.
+    if (HasValueFault())
+        return OrderResult::Refused;
     bool ignored = false;
     orderSeq = BeginOrderRow(ignored);
     if (orderSeq == -1) {
@@ -185,12 +191,16 @@ CNativeImport::OrderResult CNativeImport::WriteWholeOrder(long& orderSeq) {
     StartPostage(amounts);
     if (AfxAtof(Field(kColDiscount)) != 0 && !WriteDiscountLine(orderSeq, amounts))
         return OrderResult::Failed;
+    if (HasValueFault())
+        return OrderResult::Refused;
     if (m_bUpdateOrdersOnly)
         return OrderResult::Kept;
     ReworkShopItems();
     if (!WriteLines(orderSeq, amounts))
         return OrderResult::Failed;
     FinishTotals(amounts);
+    if (HasValueFault())
+        return OrderResult::Refused;
     return FinishOrderRow(orderSeq) == -1 ? OrderResult::Failed : OrderResult::Kept;
 }
 
@@ -330,11 +340,19 @@ void CNativeImport::FillOrderSlots(long invoiceSeq, long deliverySeq) {
     CString orderDate = Field(kColOrderDate);
     if (ImportFormat == kFormatPayPal && !orderDate.IsEmpty())
         orderDate += " ";
-    slot[kOrderOrderDate] = NormaliseDate(orderDate);
-    slot[kOrderInvoiceDate] = NormaliseDate(Field(kColInvoiceDate));
-    slot[kOrderCheckoutDate] = NormaliseDate(Field(kColCheckoutDate));
-    slot[kOrderPaymentDate] = NormaliseDate(Field(kColPaymentDate));
-    slot[kOrderDispatchDate] = NormaliseDate(Field(kColDispatchDate));
+    // The column a date that is no date came from is named in the order's refusal.
+    const auto date = [&](const CString& text, const char* column) {
+        const bool before = HasValueFault();
+        const CString stored = NormaliseDate(text);
+        if (!before && HasValueFault())
+            CurrentValueFault().column = column;
+        return stored;
+    };
+    slot[kOrderOrderDate] = date(orderDate, "Order date");
+    slot[kOrderInvoiceDate] = date(Field(kColInvoiceDate), "Invoice date");
+    slot[kOrderCheckoutDate] = date(Field(kColCheckoutDate), "Checkout date");
+    slot[kOrderPaymentDate] = date(Field(kColPaymentDate), "Payment date");
+    slot[kOrderDispatchDate] = date(Field(kColDispatchDate), "Dispatch date");
     if (!updateOnly) {
         if (slot[kOrderOrderDate].IsEmpty())
             slot[kOrderOrderDate] = !slot[kOrderCheckoutDate].IsEmpty() ? slot[kOrderCheckoutDate]
@@ -405,6 +423,8 @@ bool CNativeImport::PrepareLine(int item) {
     if (title.IsEmpty())
         title = sku;
     CString& quantity = ItemEntry(item, kItemQty);
+    // Checked before a quantity below 1 is taken as 1: "three" is not a quantity of 1.
+    CheckNumberField(quantity, "Item quantity");
     if (AfxAtol(quantity) < 1)
         quantity = "1";
     CString& shipped = ItemEntry(item, kItemShippedQty);

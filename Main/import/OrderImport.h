@@ -220,8 +220,31 @@ public:
     // Field parsing and the VAT decision.
     CString StripQuotes(const CString& text);
     // The date in the stored form "%Y/%m/%d %H:%M", the text unchanged (layout 8, digits only) or
-    // empty (year 0 or 2000, month and day 0). layout -1: the channel's.
+    // empty (year 0 or 2000, month and day 0). layout -1: the channel's. A text whose first field
+    // has four digits is read year first in every layout. A result that names no real day and
+    // time is noted as the order's value fault (column left to the caller to name); layout 8 takes
+    // any text as it stands.
     CString NormaliseDate(const CString& text, long layout = -1);
+    // Whether the text reads as a number: blanks around, a sign, digits with one point at most.
+    static bool IsNumberText(const CString& text);
+    // A quantity, price, postage or total as read: a non-empty text that does not read as a number
+    // once the currency sign is off is noted as the order's value fault, naming the column.
+    void CheckNumberField(const CString& text, const CString& column);
+
+    // The first value of the order being read that cannot be stored as it stands: the order is
+    // refused rather than stored with some other value in its place.
+    struct ValueFault {
+        CString column;
+        CString text;
+        // "a date", "a number".
+        CString kind;
+    };
+    void NoteValueFault(const CString& column, const CString& text, const char* kind);
+    bool HasValueFault() const { return m_bValueFault; }
+    void ClearValueFault() { m_bValueFault = false; }
+    // The refusal's words, "Order <order> not imported - <column> "<text>" is not <kind>".
+    CString ValueFaultLine(const CString& order) const;
+    ValueFault& CurrentValueFault() { return m_ValueFault; }
     CString CurrencyCodeFromSymbol(const CString& price);
     double RoundMoney(double value);
     long RoundNearest(double value);
@@ -314,6 +337,9 @@ protected:
 
 private:
     class CWriteScope;
+
+    bool m_bValueFault = false;
+    ValueFault m_ValueFault;
 
     CDBAccess* m_pDb = nullptr;
     bool m_bOwnDb = false;

@@ -5,6 +5,8 @@
 
 #include "Common/Database/DBAccess.h"
 #include "Common/Helpers/TextHelpers.h"
+#include "Common/Orders/OrderCodeTables.h"
+#include "Common/Orders/OrderTypeNames.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Main/catalog/ProductDefn.h"
 #include "Main/import/OrderImportShared.h"
@@ -37,6 +39,45 @@ CString TwoDigits(const CString& text) {
     return text;
 }
 
+// Whether the text's first field is a year: four digits, then anything but a digit.
+bool StartsWithYear(const CString& text) {
+    for (int i = 0; i < 4; ++i)
+        if (i >= text.GetLength() || text[i] < '0' || text[i] > '9')
+            return false;
+    return text.GetLength() == 4 || text[4] < '0' || text[4] > '9';
+}
+
+// Year, month (digits or a name), day, then hour and minute, whatever stands between them: a date
+// in "2009-07-23 08:59:03 PST", "2010-03-15T12:30:45+00:00" or "2010/03/15" form.
+void ReadYearFirst(const CString& text, CString& year, CString& month, CString& day, CString& hour,
+                   CString& minute) {
+    std::vector<CString> parts;
+    for (int i = 0; i < text.GetLength();) {
+        const auto digit = [&](int at) { return text[at] >= '0' && text[at] <= '9'; };
+        const auto letter = [&](int at) {
+            const char c = text[at];
+            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        };
+        if (!digit(i) && !letter(i)) {
+            ++i;
+            continue;
+        }
+        const bool digits = digit(i);
+        const int start = i;
+        while (i < text.GetLength() && (digits ? digit(i) : letter(i)))
+            ++i;
+        // Letters count only as the month's name: a "T" before the time or a zone after it is not
+        // a field.
+        if (digits || parts.size() == 1)
+            parts.push_back(text.Mid(start, i - start));
+    }
+    CString* fields[] = {&year, &month, &day, &hour, &minute};
+    for (size_t k = 0; k < parts.size() && k < 5; ++k)
+        *fields[k] = parts[k];
+    if (!month.IsEmpty() && !(month[0] >= '0' && month[0] <= '9'))
+        month = MonthNumber(month.Left(3));
+}
+
 } // namespace
 
 CString COrderImport::StripQuotes(const CString& text) {
@@ -50,9 +91,24 @@ CString COrderImport::NormaliseDate(const CString& given, long layout) {
         SetErrorStep(-5);
         if (layout == -1)
             layout = m_nChannel;
+        // Layout 8 takes the text as it stands: the storefront's own dates, or a native file whose
+        // type says its dates need no reading.
         if (layout == 8 || given.IsEmpty())
             return;
         CString text = given;
+        CString year, month, day, hour, minute;
+        // Four digits first are a year in every layout: no day or month has them.
+        if (StartsWithYear(text)) {
+            ReadYearFirst(text, year, month, day, hour, minute);
+            if (year == "0" || year == "2000" || (TwoDigits(month) == "00" && TwoDigits(day) == "00")) {
+                result.Empty();
+                return;
+            }
+            result.Format("%s/%s/%s %s:%s", year, TwoDigits(month), TwoDigits(day),
+                          hour.IsEmpty() ? CString("12") : TwoDigits(hour),
+                          minute.IsEmpty() ? CString("00") : TwoDigits(minute));
+            return;
+        }
         const bool monthFirst = layout == 13 || (layout == 0 && !(text[0] >= '0' && text[0] <= '9'));
         char separator = 0;
         if (layout == 6 || layout == 13) {
@@ -67,7 +123,6 @@ CString COrderImport::NormaliseDate(const CString& given, long layout) {
         if (!separator)
             return;
         const bool yearFirst = layout == 2 || layout == 4 || layout == 7;
-        CString year, month, day, hour, minute;
         bool droppedFirst = false;
         int k = 0;
         // Every token is closed by the separator of its moment or, the last one, by the end of
@@ -166,7 +221,49 @@ CString COrderImport::NormaliseDate(const CString& given, long layout) {
                     minute.IsEmpty() ? CString("00") : TwoDigits(minute));
         result += time;
     });
+    // Whatever the layout reads, what is stored must be a real day and time.
+    if (layout != 8 && !result.IsEmpty() && !IsStoredDate(result))
+        NoteValueFault(CString(), given, "a date");
     return result;
+}
+
+bool COrderImport::IsNumberText(const CString& text) {
+    CString number = text;
+    number.Trim();
+    int i = 0;
+    if (i < number.GetLength() && (number[i] == '-' || number[i] == '+'))
+        ++i;
+    bool digits = false;
+    bool point = false;
+    for (; i < number.GetLength(); ++i) {
+        if (number[i] >= '0' && number[i] <= '9')
+            digits = true;
+        else if (number[i] == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits;
+}
+
+void COrderImport::CheckNumberField(const CString& text, const CString& column) {
+    if (!text.IsEmpty() && !IsNumberText(StripCurrencySymbol(text)))
+        NoteValueFault(column, text, "a number");
+}
+
+void COrderImport::NoteValueFault(const CString& column, const CString& text, const char* kind) {
+    if (m_bValueFault)
+        return;
+    m_bValueFault = true;
+    m_ValueFault = ValueFault{column, text, kind};
+}
+
+CString COrderImport::ValueFaultLine(const CString& order) const {
+    CString line;
+    line.Format("Order %s not imported - %s \"%s\" is not %s", order.GetString(),
+                m_ValueFault.column.IsEmpty() ? "date" : m_ValueFault.column.GetString(),
+                m_ValueFault.text.GetString(), m_ValueFault.kind.GetString());
+    return line;
 }
 
 CString COrderImport::CurrencyCodeFromSymbol(const CString& price) {

@@ -165,6 +165,40 @@ TEST_F(OrderRulesRunTest, ARuleSelectsLiveOrdersAndTheActionChangesEachOnceAtIts
     EXPECT_EQ(Lines(), expected);
 }
 
+// A catalogue saved by an editor here has LF line ends: its rules are read all the same. One that
+// holds no rule leaves every mapping without its rule, and the run says why first.
+TEST_F(OrderRulesRunTest, ACatalogueWithLineFeedsRunsItsRulesAndAnEmptyOneIsNamed) {
+    const std::string catalogueFile = ProgramFolder() + "/VQ_OrderStatus.ini";
+    std::string lineFeeds = vqtest::ReadWholeFile(catalogueFile);
+    for (size_t at = lineFeeds.find("\r\n"); at != std::string::npos; at = lineFeeds.find("\r\n", at))
+        lineFeeds.erase(at, 1);
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* colours;
+        bool named;
+    };
+    const Case cases[] = {
+        {"LF line ends", lineFeeds, "65535,0,65535,65535", false},
+        {"no rule, only actions", RunSection("Action1", 1, "Set colour to ", "[nColourSeq] = %s", 1),
+         "0,0,0,0", true},
+        {"an empty file", "", "0,0,0,0", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec("UPDATE TOrder SET nColourSeq = 0");
+        box.ResetContent();
+        vqtest::WriteWholeFile(catalogueFile, c.text);
+        catalogue.Load();
+        EXPECT_EQ(Run({Mapping("Yellow", kRuleColour, "0", kActionColour, "65535")}), 0);
+        EXPECT_EQ(Colours(), c.colours);
+        const std::vector<std::string> lines = Lines();
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[1] == "     The rule catalogue VQ_OrderStatus.ini holds no rules", c.named)
+            << lines[1];
+    }
+}
+
 TEST_F(OrderRulesRunTest, DatesAndOrderKeysNarrowTheSelection) {
     struct Case {
         const char* from;

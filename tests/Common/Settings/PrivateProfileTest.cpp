@@ -61,21 +61,30 @@ TEST_F(PrivateProfileTest, TheCacheMatchesLiterallyWhileTheProfileFunctionsDoNot
         {"Fields", "Missing", false, "dflt", false, "dflt"},
         {"Nowhere", "Name", false, "dflt", false, "dflt"},
     };
-    CPrivateProfile direct("Fields.ini", true, false);
-    CPrivateProfile cached("Fields.ini", true, true);
-    for (const Row& row : rows) {
+    // The same file as an editor here saves it, with LF line ends: the copy reads it alike.
+    std::string lineFeeds = kFieldFile;
+    for (size_t at = lineFeeds.find("\r\n"); at != std::string::npos; at = lineFeeds.find("\r\n", at))
+        lineFeeds.erase(at, 1);
+    for (const std::string& text : {kFieldFile, lineFeeds}) {
+        const bool crlf = text == kFieldFile;
+        SCOPED_TRACE(crlf ? "CR LF" : "LF");
+        vqtest::WriteWholeFile(ProgramFolder() + "/Fields.ini", text);
+        CPrivateProfile direct("Fields.ini", true, false);
+        CPrivateProfile cached("Fields.ini", true, true);
+        for (const Row& row : rows) {
+            CString value;
+            EXPECT_EQ(direct.GetString(row.section, row.key, value, "dflt"), row.foundDirect)
+                << row.section << "/" << row.key;
+            EXPECT_STREQ(value, row.valueDirect) << row.section << "/" << row.key;
+            EXPECT_EQ(cached.GetString(row.section, row.key, value, "dflt"), row.foundCached)
+                << "cached " << row.section << "/" << row.key;
+            EXPECT_STREQ(value, row.valueCached) << "cached " << row.section << "/" << row.key;
+        }
+        // Back to a section asked for before: its remembered place must be found again.
         CString value;
-        EXPECT_EQ(direct.GetString(row.section, row.key, value, "dflt"), row.foundDirect)
-            << row.section << "/" << row.key;
-        EXPECT_STREQ(value, row.valueDirect) << row.section << "/" << row.key;
-        EXPECT_EQ(cached.GetString(row.section, row.key, value, "dflt"), row.foundCached)
-            << "cached " << row.section << "/" << row.key;
-        EXPECT_STREQ(value, row.valueCached) << "cached " << row.section << "/" << row.key;
+        EXPECT_TRUE(cached.GetString("Fields", "Flag", value, ""));
+        EXPECT_STREQ(value, "2");
     }
-    // Back to a section asked for before: its remembered place must be found again.
-    CString value;
-    EXPECT_TRUE(cached.GetString("Fields", "Flag", value, ""));
-    EXPECT_STREQ(value, "2");
 }
 
 TEST_F(PrivateProfileTest, NumbersAndFlagsWithAndWithoutTheCache) {

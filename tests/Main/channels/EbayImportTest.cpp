@@ -645,7 +645,8 @@ TEST_F(EbayImportTest, DownloadedOrdersFilesReadBack) {
 // exist, and an order of more items than the item area holds.
 TEST_F(EbayImportTest, QuotesColumnsAndLongOrders) {
     // eBay quotes every field; a quote inside a title that the file did not double ends the
-    // title early unless protected, and the label takes the rest.
+    // title early unless protected, and the fields after it move one place: the order is refused
+    // for the payment method standing where its date should.
     const vqtest::ExportRow line = EbayExportLine("101", {{"Item Title", "Mug 12\", blue"}});
     std::string text = vqtest::DelimitedText(kEbayColumns, {}, ',');
     for (size_t i = 0; i < kEbayColumns.size(); ++i) {
@@ -657,9 +658,14 @@ TEST_F(EbayImportTest, QuotesColumnsAndLongOrders) {
         SCOPED_TRACE(protect);
         Setting("EbayCheckQuotes", protect ? 1 : 0);
         const vqtest::ChannelRunResult result = Import(text);
-        EXPECT_EQ(result.count, 1) << result.Log();
-        EXPECT_EQ(LineRows("101", "sItemTitle|sSKU"),
-                  std::vector<std::string>{protect ? "Mug 12\xE2\x80\x9C, blue|MUG-1" : "Mug 12| blue\""});
+        EXPECT_EQ(result.count, protect ? 1 : 0) << result.Log();
+        if (protect)
+            EXPECT_EQ(LineRows("101", "sItemTitle|sSKU"),
+                      std::vector<std::string>{"Mug 12\xE2\x80\x9C, blue|MUG-1"});
+        else
+            EXPECT_NE(result.Log().find("Order 101 not imported - Sale Date \"PayPal\" is not a date"),
+                      std::string::npos)
+                << result.Log();
     }
     EbayImportSettings().Save(0, {});
 

@@ -250,8 +250,8 @@ TEST_F(OsCommerceImportTest, DateFormats) {
         {0, 0, "25/12/2009 10:30:00", "2009/12/25 10:30", "2009/12/25 10:30"},
         {1, 0, "2009-12-25 10:30:00", "2009/12/25 10:30", "2009/12/25 10:30"},
         {0, 2, "25/12/2009 10:30:00", "2009/12/25 10:30", "2009/12/25 10:30"},
-        // No date at all: the payment date stays empty whatever the order date becomes.
-        {1, 0, "Pending", nullptr, ""},
+        // No date at all: the order is refused rather than stored with it.
+        {1, 0, "Pending", nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.orderDate);
@@ -262,12 +262,16 @@ TEST_F(OsCommerceImportTest, DateFormats) {
             UseSettings(0, c.dateFormat, "Processing", c.settingsNumber);
         vqtest::ChannelRunOptions options;
         options.settingsNumber = c.settingsNumber;
-        ASSERT_TRUE(
-            Run<COsCommerceImport>(
-                WriteFile("os.csv", OsCommerceFile({OsCommerceRow("1001", {{"OrderDate", c.orderDate}})})),
-                options)
-                .ok);
-        if (c.stored) {
+        const vqtest::ChannelRunResult result = Run<COsCommerceImport>(
+            WriteFile("os.csv", OsCommerceFile({OsCommerceRow("1001", {{"OrderDate", c.orderDate}})})),
+            options);
+        ASSERT_EQ(result.ok, c.paymentDate != nullptr) << result.Log();
+        if (!c.paymentDate) {
+            EXPECT_EQ(Value("select count(*) from TOrder"), "0");
+            EXPECT_NE(result.Log().find("Order 1001 not imported - OrderDate \"Pending\" is not a date"),
+                      std::string::npos)
+                << result.Log();
+        } else if (c.stored) {
             EXPECT_EQ(OrderRow("1001", "sOrderDate|sInvoiceDate|sPaymentDate"),
                       std::string(c.stored) + "|" + c.stored + "|" + c.paymentDate);
         } else {

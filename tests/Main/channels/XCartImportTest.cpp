@@ -219,15 +219,19 @@ TEST_F(XCartImportTest, ContinuationLinesAreJoinedToTheirField) {
         EXPECT_EQ(OrderRow(order, "sShippingInstructions|sFeedbackReceived"), "Side door|Thanks") << order;
 }
 
-// The first line is data: a header row the export did not write is an order too.
+// The first line is data: a header row the export did not write is read as an order too, and
+// refused, since its date is no date; the orders after it go in.
 TEST_F(XCartImportTest, AFileStartingWithAHeaderRowImportsItAsAnOrder) {
     std::string header;
     for (const std::string& name : vqtest::XCartColumns())
         header += (header.empty() ? "" : ",") + name;
     const vqtest::ChannelRunResult result =
         Run<CXCartImport>(WriteFile("xcart.csv", header + "\r\n" + XCartFile({XCartRow("18")})));
-    ASSERT_TRUE(result.ok) << result.Log();
-    EXPECT_EQ(StoredOrders(), "orderid,18");
+    EXPECT_FALSE(result.ok) << result.Log();
+    EXPECT_NE(result.Log().find("Order orderid not imported - date \"date\" is not a date"),
+              std::string::npos)
+        << result.Log();
+    EXPECT_EQ(StoredOrders(), "18");
 }
 
 // The same orders in the three layouts: the same rows. The layout is told by the first row's own

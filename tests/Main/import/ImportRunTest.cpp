@@ -27,6 +27,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -469,35 +470,42 @@ TEST_F(ImportRunTest, OrdersAlreadyInTheDatabaseAreCountedInTheSummary) {
     EXPECT_EQ(Count("TOrder"), "21");
 }
 
-TEST_F(ImportRunTest, NativeHeadingOnlyFilePassesOnlyThroughTheConfiguredHeading) {
-    const std::string file = Write("in/heading.csv", std::string(kNativeHeading) + "\r\n");
+// A file of its heading alone, with or without the line end after it, is told by that heading,
+// whatever heading the type configures: a quiet day imports nothing and fails nothing.
+TEST_F(ImportRunTest, NativeHeadingOnlyFileIsAQuietDayWithOrWithoutItsLineEnd) {
     struct Case {
         long useNewHeading;
         const char* heading;
-        bool testPasses;
+        const char* lineEnd;
     };
-    const Case cases[] = {{0, kNativeHeading, false}, {1, kNativeHeading, true}, {1, "Ref,Name", false}};
+    const Case cases[] = {{0, kNativeHeading, "\r\n"}, {0, kNativeHeading, ""}, {1, kNativeHeading, ""},
+                          {1, "Ref,Name", "\r\n"},     {1, "Ref,Name", "\n"},   {1, "Ref,Name", ""}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.useNewHeading << " " << c.heading << " [" << c.lineEnd << "]");
+        const std::string file = Write("in/heading.csv", std::string(kNativeHeading) + c.lineEnd);
         CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\FNKD", "NANativeImportUseNewHeading",
                                  c.useNewHeading);
         CRegistryKey().WriteString(RegKeyOrderProcessing, "\\FNKD", "NANativeImportNewHeading", c.heading);
         CImportOrdersDlg dlg(false, nullptr, "My Shop", true, false, CString(ProgramFolder().c_str()));
         dlg.SetUnattended(MakeSiteSession("My Shop"), "Orders [x]", false);
         std::vector<std::string> lines;
+        bool imported = false;
         {
             vqtest::FakeSleep noWait;
             lines = Capture([&] {
-                dlg.ImportFile({.source = ImportSource::Path(file.c_str()),
-                                .orderType = 0,
-                                .settingsNumber = 0,
-                                .salesName = "Sales",
-                                .typeKey = "Orders [x]",
-                                .site = "My Shop"});
+                imported = dlg.ImportFile({.source = ImportSource::Path(file.c_str()),
+                                           .orderType = 0,
+                                           .settingsNumber = 0,
+                                           .salesName = "Sales",
+                                           .typeKey = "Orders [x]",
+                                           .site = "My Shop"});
             });
         }
-        EXPECT_EQ(Containing(lines, "The file does not appear to be a Fennick file").size(),
-                  c.testPasses ? 0u : 1u)
-            << c.useNewHeading << " " << c.heading;
+        EXPECT_TRUE(imported);
+        EXPECT_TRUE(Containing(lines, "The file does not appear to be a Fennick file").empty());
+        EXPECT_EQ(Containing(lines, "The file holds no orders").size(), 1u);
+        EXPECT_TRUE(Containing(lines, "Run Failed.").empty());
+        EXPECT_EQ(Count("TOrder"), "0");
     }
 }
 
@@ -1022,6 +1030,14 @@ TEST_F(ImportRunFtpTest, FetchedFileWithAnOrderThatCannotBeReadIsKeptAndTheRunFa
     const std::string file = vqtest::FiveWrittenOrders();
     std::string unclosed = file;
     unclosed.replace(unclosed.find(",Ann Buyer 3,"), 13, ",\"Ann Buyer 3,");
+    // The file with its first `from` made `to`; N4 dated year first, as a US shop writes it.
+    const auto changed = [&](const std::string& from, const std::string& to) {
+        std::string text = file;
+        text.replace(text.find(from), from.size(), to);
+        const std::string n4 = "N4,N4,PayPal,,01/05/2026 10:00";
+        text.replace(text.find(n4), n4.size(), "N4,N4,PayPal,,2026-05-01 10:00:00 PST");
+        return text;
+    };
     struct Case {
         const char* what;
         std::string text;
@@ -1033,12 +1049,27 @@ TEST_F(ImportRunFtpTest, FetchedFileWithAnOrderThatCannotBeReadIsKeptAndTheRunFa
          "Order N3 not imported - a line of it has 12 of 33 fields [N3,"},
         {"a quote that never closes", unclosed, "N1,N2",
          "Order N3 not imported - a quoted field in one of its lines never closes"},
+        {"a quantity in words", changed("N3-2,1,5.25", "N3-2,three,5.25"), "N1,N2,N4,N5",
+         "Order N3 not imported - Item quantity \"three\" is not a number"},
+        {"a price of two points", changed("N3-3,1,10.50", "N3-3,1,1.5.2"), "N1,N2,N4,N5",
+         "Order N3 not imported - Item price \"1.5.2\" is not a number"},
+        {"a price that is only its sign", changed("N3-1,1,5.25", "N3-1,1,\xC2\xA3"), "N1,N2,N4,N5",
+         "Order N3 not imported - Item price \"\xC2\xA3\" is not a number"},
+        {"a thirteenth month", changed("N3,N3,PayPal,,01/05/2026 10:00", "N3,N3,PayPal,,2026-13-01 10:00"),
+         "N1,N2,N4,N5", "Order N3 not imported - Order date \"2026-13-01 10:00\" is not a date"},
     };
+    // What each order that goes in keeps: its lines and its total, and its date whichever way the
+    // file wrote it.
+    const std::map<std::string, std::string> whole = {{"N1", "N1|1|5.25|2026/05/01 10:00"},
+                                                      {"N2", "N2|2|10.50|2026/05/01 10:00"},
+                                                      {"N4", "N4|1|5.25|2026/05/01 10:00"},
+                                                      {"N5", "N5|1|5.25|2026/05/01 10:00"}};
     Start();
     int second = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Exec("delete from TOrder");
+        Exec("delete from TOrderLine");
         vqtest::WriteWholeFile(Path("root/in/orders.csv"), c.text);
         vqtest::FakeClock clock(2024, 3, 1, 9, 30, ++second);
         const std::vector<std::string> lines = Run(Record(true));
@@ -1051,6 +1082,16 @@ TEST_F(ImportRunFtpTest, FetchedFileWithAnOrderThatCannotBeReadIsKeptAndTheRunFa
         EXPECT_EQ(Value("select group_concat(sSalesNum, ',') from (select sSalesNum from TOrder order by "
                         "nOrderSeq)"),
                   c.stored);
+        for (const auto& [order, row] : whole) {
+            if (std::string(c.stored).find(order) == std::string::npos)
+                continue;
+            EXPECT_EQ(Value(CString("select sSalesNum || '|' || (select count(*) from TOrderLine l where "
+                                    "l.nOrderSeq = o.nOrderSeq) || '|' || printf('%.2f', dGrandTotal) || '|' "
+                                    "|| sOrderDate from TOrder o where sSalesNum = '") +
+                            order.c_str() + "'"),
+                      row.c_str());
+        }
+        EXPECT_EQ(Count("TOrderLine", "nOrderSeq not in (select nOrderSeq from TOrder)"), "0");
         EXPECT_TRUE(fs::exists(Path("root/in/orders.csv")));
     }
 }

@@ -30,7 +30,10 @@ TEST_F(OrderImportFieldsTest, NormaliseDateReadsEveryLayout) {
     struct Case {
         long layout;
         const char* text;
+        // nullptr: whatever it gives, it is refused.
         const char* stored;
+        // Names no real day and time: the order holding it is refused.
+        bool refused = false;
     };
     const std::vector<Case> cases{
         // The worked examples.
@@ -41,7 +44,7 @@ TEST_F(OrderImportFieldsTest, NormaliseDateReadsEveryLayout) {
         // Unchanged, empty.
         {8, "15/03/2010", "15/03/2010"},
         {1, "", ""},
-        {1, "20100315", "20100315"},
+        {1, "20100315", "20100315", true},
         {1, "15/03/2000", ""},
         {1, "0/0/2010", ""},
         // Years of two digits.
@@ -67,14 +70,79 @@ TEST_F(OrderImportFieldsTest, NormaliseDateReadsEveryLayout) {
         {4, "2010/03/15 12:30", "2010/03/15 12:30"},
         {6, "Mon 15 Mar 2010 08:15:00", "2010/03/15 08:15"},
         {1, "5/3/2010 12:30", "2010/03/05 12:30"},
+        // Four digits first are a year in every layout (a US order report's dates).
+        {0, "2009-07-23 08:59:03 PST", "2009/07/23 08:59"},
+        {1, "2009-07-23 08:59:03 PST", "2009/07/23 08:59"},
+        {2, "2009-07-23T08:59:03-07:00", "2009/07/23 08:59"},
+        {3, "2009-07-23 08:59:03 PDT", "2009/07/23 08:59"},
+        {5, "2009/7/3", "2009/07/03 12:00"},
+        {6, "2009-07-23 08:59", "2009/07/23 08:59"},
+        {9, "2009-07-23 08:59:03", "2009/07/23 08:59"},
+        {10, "2009.07.23 8:59", "2009/07/23 08:59"},
+        {11, "2009-Jul-23", "2009/07/23 12:00"},
+        {12, "2009-07-23", "2009/07/23 12:00"},
+        {13, "2009-07-23 08:59:03 PST", "2009/07/23 08:59"},
+        {1, "2000-07-23", ""},
+        // No real day and time.
+        {1, "31/02/2010", "2010/02/31 12:00", true},
+        {1, "2009-07-23 25:10:00 PST", "2009/07/23 25:10", true},
+        {2, "2009-13-01T10:00:00+00:00", "2009/13/01 10:00", true},
+        {1, "tomorrow", nullptr, true},
+        {1, "2009-07", nullptr, true},
+        {13, "Smarch 15, 2010", nullptr, true},
     };
     CFieldImport importer(&Db());
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.layout << " '" << c.text << "'");
-        EXPECT_EQ(importer.NormaliseDate(c.text, c.layout), c.stored);
+        importer.ClearValueFault();
+        const CString stored = importer.NormaliseDate(c.text, c.layout);
+        if (c.stored)
+            EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(importer.HasValueFault(), c.refused) << stored.GetString();
+        if (c.refused)
+            EXPECT_EQ(importer.CurrentValueFault().text, c.text);
     }
     importer.SetChannel(1);
     EXPECT_EQ(importer.NormaliseDate("15/03/2010"), "2010/03/15 12:00") << "the channel's layout";
+}
+
+// A quantity, price, postage or total that does not read as a number refuses its order; its
+// currency sign is taken off first, as the amount readers take it off.
+TEST_F(OrderImportFieldsTest, OnlyNumbersPassTheNumberCheck) {
+    struct Case {
+        const char* text;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"", false},
+        {"3", false},
+        {" 12.50 ", false},
+        {"-1.00", false},
+        {"+2", false},
+        {".5", false},
+        {"\xC2\xA3"
+         "12.50",
+         false},
+        {"$3", false},
+        {"three", true},
+        {"1.5.2", true},
+        {"\xC2\xA3", true},
+        {"12.50abc", true},
+        {"1,234.50", true},
+        {"-", true},
+        {".", true},
+        {"CHF 12.50", true},
+    };
+    CFieldImport importer(&Db());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        importer.ClearValueFault();
+        importer.CheckNumberField(c.text, "Item price");
+        EXPECT_EQ(importer.HasValueFault(), c.refused);
+        if (c.refused)
+            EXPECT_EQ(importer.ValueFaultLine("N7"),
+                      CString("Order N7 not imported - Item price \"") + c.text + "\" is not a number");
+    }
 }
 
 TEST_F(OrderImportFieldsTest, TextAmountAndCountryHelpers) {
