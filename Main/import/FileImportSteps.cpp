@@ -5,10 +5,14 @@
 #include "Common/Settings/LogFile.h"
 #include "Main/import/DelimitedFileReader.h"
 #include "Main/import/FileColumns.h"
+#include "Platform/Win/System.h"
 
 #include <cerrno>
 #include <filesystem>
+#include <set>
+#include <string>
 #include <system_error>
+#include <unistd.h>
 
 namespace {
 
@@ -22,12 +26,40 @@ void DeleteQuietly(const CString& path) {
     std::filesystem::remove(ToSystemPath(path).GetString(), ignored);
 }
 
+// A NUL as the two characters \0, so that a log line shows what follows it.
+CString VisibleNul(const CString& text) {
+    std::string shown;
+    for (char c : text.str())
+        shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+    return CString(shown);
+}
+
+bool HoldsNul(const CStringArray& fields) {
+    for (int i = 0; i < fields.GetSize(); ++i)
+        if (fields[i].Find('\0') >= 0)
+            return true;
+    return false;
+}
+
 } // namespace
+
+ImportWorkFiles::ImportWorkFiles() : m_Folder("_dwd", GetProgramFolder()) {}
 
 ImportWorkFiles::~ImportWorkFiles() {
     DeleteQuietly(copy);
     DeleteQuietly(second);
     DeleteQuietly(remapped);
+}
+
+CString ImportWorkFiles::MakeCopy() {
+    if (!m_Folder.IsValid())
+        return CString();
+    std::string pattern = (m_Folder / "_dwdXXXXXX").str();
+    const int handle = mkstemp(pattern.data());
+    if (handle < 0)
+        return CString();
+    ::close(handle);
+    return CString(pattern);
 }
 
 CString StripOpeningQuote(const CString& field) {
@@ -90,7 +122,7 @@ long ImportFileRows(const CString& fileName, const RowFileLayout& layout,
     CLogIndentScope indent;
 
     ImportWorkFiles work;
-    work.copy = CreateUniqueProgramFile("_dwd");
+    work.copy = work.MakeCopy();
     if (work.copy.IsEmpty()) {
         g_Log.AddLine("Can't make temporary file");
         return -1;
@@ -143,10 +175,62 @@ long ImportFileRows(const CString& fileName, const RowFileLayout& layout,
             // The line end of the last row is no row of its own.
             if (!any && endOfFile)
                 break;
+            if (HoldsNul(row)) {
+                line.Format("Line has been removed - a field of it holds a NUL character [%s]",
+                            VisibleNul(reader.GetCurrentLine()));
+                g_Log.AddLine(line);
+                continue;
+            }
             takeRow(row);
             ++count;
         }
     });
     reader.Close();
     return count;
+}
+
+std::map<CString, CString> FindOrdersToRefuse(const CString& file, char separator, const CString& keyColumn,
+                                              bool grouping) {
+    std::map<CString, CString> refused;
+    CDelimitedFileReader reader('"', true, separator, true);
+    if (!reader.Open(file, 0, false))
+        return refused;
+    const CStringArray& headers = reader.GetHeaderNames();
+    int keyField = 0;
+    for (int i = 0; i < headers.GetSize(); ++i)
+        if (headers[i] == keyColumn) {
+            keyField = i;
+            break;
+        }
+    std::set<CString> seen;
+    CString previous;
+    bool first = true;
+    for (bool endOfFile = false; !endOfFile;) {
+        reader.ReadRecord(endOfFile);
+        const CStringArray& fields = reader.GetRecordFields();
+        if (fields.GetSize() <= keyField || (endOfFile && fields.GetSize() == 1 && fields[0].IsEmpty()))
+            continue;
+        const CString key = StripOpeningQuote(fields[keyField]);
+        for (int i = 0; i < fields.GetSize(); ++i) {
+            if (fields[i].Find('\0') < 0 || refused.count(key) > 0)
+                continue;
+            CString reason;
+            reason.Format("its field %s holds a NUL character",
+                          i < headers.GetSize() ? headers[i].GetString() : "past the last column");
+            refused.emplace(key, reason);
+        }
+        if (grouping && (first || key != previous)) {
+            if (!seen.insert(key).second && refused.count(key) == 0)
+                refused.emplace(key,
+                                "its rows are not together in the file: other orders' rows stand between "
+                                "them, and its later rows would be lost");
+            previous = key;
+            first = false;
+        }
+    }
+    return refused;
+}
+
+CString OrderRefusalLine(const CString& key, const CString& reason) {
+    return "Order " + VisibleNul(key) + " not imported - " + reason;
 }
