@@ -46,9 +46,11 @@ inline void ReadChannelFile(const ChannelImportParameters& parameters, const uin
                 out << line.str() << "\r\n";
     }
     ColumnRemapReport report;
+    const ColumnRemapOptions options =
+        OrderImportRemapOptions(static_cast<int>(parameters.channel), false, '"',
+                                parameters.keepQuotesInRewrite, parameters.separator, true, false);
     const CString remapped =
-        RemapFileColumns(second.c_str(), parameters.expectedHeader, parameters.keyColumn, '"',
-                         parameters.keepQuotesInRewrite, parameters.separator, true, false, &report);
+        RemapFileColumns(second.c_str(), parameters.expectedHeader, parameters.keyColumn, options, &report);
     if (!remapped.IsEmpty()) {
         for (const auto& [key, reason] :
              FindOrdersToRefuse(remapped, parameters.separator, parameters.keyColumn, parameters.grouping))

@@ -7,6 +7,7 @@
 #include "Main/import/FileColumns.h"
 #include "Platform/Win/System.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <set>
@@ -190,21 +191,27 @@ long ImportFileRows(const CString& fileName, const RowFileLayout& layout,
 }
 
 std::map<CString, CString> FindOrdersToRefuse(const CString& file, char separator, const CString& keyColumn,
-                                              bool grouping) {
+                                              bool grouping, const CString& storedKeyColumn) {
     std::map<CString, CString> refused;
     CDelimitedFileReader reader('"', true, separator, true);
     if (!reader.Open(file, 0, false))
         return refused;
     const CStringArray& headers = reader.GetHeaderNames();
-    int keyField = 0;
-    for (int i = 0; i < headers.GetSize(); ++i)
-        if (headers[i] == keyColumn) {
-            keyField = i;
-            break;
-        }
-    std::set<CString> seen;
+    auto indexOf = [&](const CString& name) {
+        for (int i = 0; i < headers.GetSize(); ++i)
+            if (headers[i] == name)
+                return i;
+        return -1;
+    };
+    const int keyField = std::max(indexOf(keyColumn), 0);
+    const int storedKeyField = storedKeyColumn.IsEmpty() ? -1 : indexOf(storedKeyColumn);
+    // The rows of each stored key so far, as hashes: a later group of rows already seen (a report
+    // joined to one that ended with the same order) loses nothing when it meets the order stored.
+    std::map<CString, std::set<size_t>> rowsOf;
     CString previous;
+    CString storedKey;
     bool first = true;
+    bool laterGroup = false;
     for (bool endOfFile = false; !endOfFile;) {
         reader.ReadRecord(endOfFile);
         const CStringArray& fields = reader.GetRecordFields();
@@ -219,14 +226,24 @@ std::map<CString, CString> FindOrdersToRefuse(const CString& file, char separato
                           i < headers.GetSize() ? headers[i].GetString() : "past the last column");
             refused.emplace(key, reason);
         }
-        if (grouping && (first || key != previous)) {
-            if (!seen.insert(key).second && refused.count(key) == 0)
-                refused.emplace(key,
-                                "its rows are not together in the file: other orders' rows stand between "
-                                "them, and its later rows would be lost");
+        if (!grouping)
+            continue;
+        if (first || key != previous) {
+            const CString given = storedKeyField >= 0 && storedKeyField < fields.GetSize()
+                                      ? StripOpeningQuote(fields[storedKeyField])
+                                      : CString();
+            storedKey = given.IsEmpty() ? key : given;
+            laterGroup = rowsOf.count(storedKey) > 0;
             previous = key;
             first = false;
         }
+        std::string row;
+        for (int i = 0; i < fields.GetSize(); ++i)
+            row += fields[i].str() + '\x1F';
+        const bool added = rowsOf[storedKey].insert(std::hash<std::string>()(row)).second;
+        if (laterGroup && added && refused.count(key) == 0)
+            refused.emplace(key, "its rows are not together in the file: other orders' rows stand between "
+                                 "them, and its later rows would be lost");
     }
     return refused;
 }

@@ -60,9 +60,10 @@ long ImportFileRows(const CString& fileName, const RowFileLayout& layout,
 // key column's value with its quotes stripped), each with the reason its refusal gives: a field that
 // holds a NUL character, which no stored text keeps; and, when an order's rows go together
 // (grouping), rows of it that other orders' rows part, since its later rows would meet it as an
-// order already there.
+// order already there: a later group under the same stored key (the storedKeyColumn's value, else
+// the order key) that holds a row not seen before.
 std::map<CString, CString> FindOrdersToRefuse(const CString& file, char separator, const CString& keyColumn,
-                                              bool grouping);
+                                              bool grouping, const CString& storedKeyColumn = CString());
 
 // "Order %s not imported - %s", a NUL of the order key shown as \0.
 CString OrderRefusalLine(const CString& key, const CString& reason);

@@ -348,7 +348,8 @@ bool CNativeImport::RewriteIntoNativeLayout(CScratchFolder& scratch, CString& re
     for (const ColumnRemapReport::Fault& fault : report.faults)
         m_Refused.emplace(StripQuotes(fault.mainField), Refusal{fault.reason});
     if (!rewritten.IsEmpty())
-        for (auto& [orderID, reason] : FindOrdersToRefuse(rewritten, delimiter, "Order ID", true))
+        for (auto& [orderID, reason] :
+             FindOrdersToRefuse(rewritten, delimiter, "Order ID", true, "Order number"))
             m_Refused.emplace(orderID, Refusal{reason});
     return true;
 }

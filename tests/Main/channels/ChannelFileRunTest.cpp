@@ -194,7 +194,9 @@ TEST_P(ChannelFileRunTest, AnOrderWhoseRowsArePartedIsRefusedRatherThanCut) {
     const Reader& reader = GetParam();
     if (!reader.groups)
         GTEST_SKIP() << "each row is an order of its own";
-    const Outcome run = RunScheduled(reader.file({Row(1), Row(2), Row(1)}));
+    // The later row of order 1 is another of its lines; a row repeated as it was loses nothing.
+    const ExportRow later = Row(1, {{reader.columns.back(), "later"}});
+    const Outcome run = RunScheduled(reader.file({Row(1), Row(2), later}));
     const std::vector<std::string> stored = StoredWhole();
     ASSERT_EQ(stored.size(), 1u) << Joined(run.lines);
     EXPECT_EQ(Holding(run.lines, "Order " + Key(1) + " not imported - its rows are not together in the file"),
@@ -205,11 +207,15 @@ TEST_P(ChannelFileRunTest, AnOrderWhoseRowsArePartedIsRefusedRatherThanCut) {
     EXPECT_EQ(Holding(run.lines, "has successfully been removed"), 0u);
     EXPECT_TRUE(run.fileKept);
 
-    // Put together, the same rows make one order of two lines.
-    const Outcome mended = RunScheduled(reader.file({Row(1), Row(1), Row(2)}));
-    EXPECT_EQ(Holding(mended.lines, "Run Failed."), 0u) << Joined(mended.lines);
-    EXPECT_EQ(CountOf("TOrder"), "2");
-    EXPECT_EQ(mended.fileKept, !FetchesOverFtp(reader.orderType));
+    // Put together, the same rows make one order; a group that only repeats rows already read (two
+    // reports joined that both hold the order) is no fault.
+    for (const std::vector<ExportRow>& rows :
+         {std::vector<ExportRow>{Row(1), later, Row(2)}, std::vector<ExportRow>{Row(1), Row(2), Row(1)}}) {
+        const Outcome mended = RunScheduled(reader.file(rows));
+        EXPECT_EQ(Holding(mended.lines, "Run Failed."), 0u) << Joined(mended.lines);
+        EXPECT_EQ(CountOf("TOrder"), "2");
+        EXPECT_EQ(mended.fileKept, !FetchesOverFtp(reader.orderType));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
