@@ -5,6 +5,7 @@
 #include "Common/Settings/RegistryKey.h"
 #include "Platform/Win/MessageBox.h"
 #include "Platform/Win/ScratchFolder.h"
+#include "Platform/Win/System.h"
 
 CAutomationApp::CAutomationApp(MainWindowRunner runMainWindow)
     : CBaseWinApp(kAppName), m_runMainWindow(std::move(runMainWindow)) {}
@@ -20,8 +21,10 @@ BOOL CAutomationApp::InitInstance() {
         m_nExitCode = kAlreadyRunningExitCode;
         return FALSE;
     }
-    // What a killed run left in the temporary folder (order file copies, renderer profiles).
+    // What a killed run left in the temporary folder (order file copies, renderer profiles) and in
+    // the program folder (the importers' work copies of order files, unpacked zips).
     CScratchFolder::RemoveLeftovers();
+    CScratchFolder::RemoveLeftovers(GetProgramFolder());
     const bool hideFromTaskBar =
         CRegistryKey().ReadLong(RegKeyOrderProcessing, CString(), "PutInTaskBar", 0) != 0;
     if (m_runMainWindow)

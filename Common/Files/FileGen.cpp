@@ -1,7 +1,7 @@
 #include "Common/Files/FileGen.h"
 
-#include "Common/Settings/ErrorReport.h"
 #include "Common/Helpers/FileHelpers.h"
+#include "Common/Settings/ErrorReport.h"
 
 #include <cerrno>
 #include <cstring>
@@ -47,20 +47,25 @@ void CFileGen::LoadBlock() {
     m_nReadPosition = 0;
 }
 
-char CFileGen::ReadChar() {
+int CFileGen::NextByte() {
+    m_bAtEnd = true;
     if (m_hFile < 0)
-        return 0;
+        return kEndOfData;
     if (!m_bLoaded) {
         LoadBlock();
         m_bLoaded = true;
     }
     if (m_nReadPosition >= m_nBlockLength)
         LoadBlock();
-    // The position stays on a zero byte of the file, so the data ends there for good instead of
-    // going on with the next block.
-    if (m_nReadPosition >= m_nBlockLength || m_szBuffer[m_nReadPosition] == '\0')
-        return 0;
-    return m_szBuffer[m_nReadPosition++];
+    if (m_nReadPosition >= m_nBlockLength)
+        return kEndOfData;
+    m_bAtEnd = false;
+    return static_cast<unsigned char>(m_szBuffer[m_nReadPosition++]);
+}
+
+char CFileGen::ReadChar() {
+    const int byte = NextByte();
+    return byte == kEndOfData ? '\0' : static_cast<char>(byte);
 }
 
 bool CFileGen::ReadLine(CString& line) {
@@ -70,18 +75,20 @@ bool CFileGen::ReadLine(CString& line) {
         SetErrorStep(-2);
         if (!m_bStarted) {
             m_bStarted = true;
-            m_cCurrent = ReadChar();
+            m_nCurrent = NextByte();
         }
-        while (m_cCurrent != '\r' && m_cCurrent != '\n' && m_cCurrent != '\0') {
-            line += m_cCurrent;
-            m_cCurrent = ReadChar();
+        std::string text;
+        while (m_nCurrent != '\r' && m_nCurrent != '\n' && m_nCurrent != kEndOfData) {
+            text += static_cast<char>(m_nCurrent);
+            m_nCurrent = NextByte();
         }
-        if (m_cCurrent == '\0')
+        line = std::move(text);
+        if (m_nCurrent == kEndOfData)
             return;
-        m_cCurrent = ReadChar();
-        if (m_cCurrent == '\n')
-            m_cCurrent = ReadChar();
-        atEnd = m_cCurrent == '\0';
+        m_nCurrent = NextByte();
+        if (m_nCurrent == '\n')
+            m_nCurrent = NextByte();
+        atEnd = m_nCurrent == kEndOfData;
     });
     return atEnd;
 }
@@ -121,7 +128,8 @@ void CFileGen::Close() {
     m_hFile = -1;
     m_bStarted = false;
     m_bLoaded = false;
-    m_cCurrent = 0;
+    m_bAtEnd = false;
+    m_nCurrent = kEndOfData;
     m_nBlockLength = 0;
     m_nReadPosition = 0;
     m_szBuffer[0] = '\0';

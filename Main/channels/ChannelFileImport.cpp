@@ -73,7 +73,7 @@ bool CChannelFileImport::ImportFile(long& count) {
     CLogIndentScope processing;
 
     ImportWorkFiles work;
-    work.copy = CreateUniqueProgramFile("_dwd");
+    work.copy = work.MakeCopy();
     if (work.copy.IsEmpty()) {
         g_Log.AddLine("Can't make temporary file");
         return false;
@@ -102,6 +102,8 @@ bool CChannelFileImport::ImportFile(long& count) {
     m_ShortRecords.clear();
     for (const ColumnRemapReport::Fault& fault : report.faults)
         m_ShortRecords.insert(StripQuotes(fault.mainField));
+    m_Refused = FindOrdersToRefuse(work.remapped, m_Parameters.separator, m_Parameters.keyColumn,
+                                   m_Parameters.grouping);
 
     g_Log.AddLine("Find file format");
     CDelimitedFileReader reader('"', true, m_Parameters.separator, true);
@@ -186,7 +188,7 @@ bool CChannelFileImport::ReadWorkLines(const CString& path, std::vector<CString>
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '\r' || c == '\n') {
-            lines.emplace_back(line.c_str());
+            lines.emplace_back(line);
             line.clear();
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;
@@ -195,7 +197,7 @@ bool CChannelFileImport::ReadWorkLines(const CString& path, std::vector<CString>
         }
     }
     if (!line.empty())
-        lines.emplace_back(line.c_str());
+        lines.emplace_back(line);
     return true;
 }
 
@@ -303,13 +305,24 @@ bool CChannelFileImport::ImportRecords(CDelimitedFileReader& reader, long& count
                 PlaceRecord(next, false);
                 more = ReadRecord(reader, endOfFile, next);
             }
-            CleanFields();
-            if (m_bConfirmEachOrder && !IsPaid()) {
-                if (m_bVerbose)
-                    g_Log.AddLine("Order ignored, no payment received");
-            } else if (WriteOrderRecord(count) == OrderResult::Failed) {
-                ++removed;
+            auto refused = m_Refused.find(current.keyValue);
+            if (refused != m_Refused.end()) {
+                // Said once for an order, however many groups its rows make.
+                if (!refused->second.IsEmpty()) {
+                    g_Log.AddLine(OrderRefusalLine(refused->first, refused->second));
+                    refused->second.Empty();
+                    ++removed;
+                }
                 whole = false;
+            } else {
+                CleanFields();
+                if (m_bConfirmEachOrder && !IsPaid()) {
+                    if (m_bVerbose)
+                        g_Log.AddLine("Order ignored, no payment received");
+                } else if (WriteOrderRecord(count) == OrderResult::Failed) {
+                    ++removed;
+                    whole = false;
+                }
             }
         }
         std::swap(current, next);

@@ -11,6 +11,7 @@
 #include "Platform/Afx/String.h"
 
 #include <functional>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -202,6 +203,8 @@ private:
     CStringArray m_Row;
     // The order keys of the records the rewrite had to pad.
     std::set<CString> m_ShortRecords;
+    // The orders the file cannot give whole, with why; the reason is emptied once it is logged.
+    std::map<CString, CString> m_Refused;
     std::vector<bool> m_ItemColumn;
     // The layout was recognised and the records read: the reconciliation follows.
     bool m_bRecordsRead = false;

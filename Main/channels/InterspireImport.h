@@ -16,6 +16,8 @@ public:
     // A product's eight values, in the order of their labels; empty for a label it lacks.
     static constexpr int kProductValues = 8;
     static std::vector<CString> UnpackProduct(const CString& product);
+    // The header line's "(inc tax)" names made the plain ones.
+    static void PlainHeaderNames(std::vector<CString>& lines);
 
 protected:
     bool PrepareWorkFile(const CString& copy, const CString& second) override;

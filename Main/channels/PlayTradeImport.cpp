@@ -109,18 +109,20 @@ CPlayTradeImport::CPlayTradeImport(const OrderImporterValues& values)
 // The header row starts at "payments-status"; a double quote is no quote in these reports, so
 // every one goes and a tab always separates.
 bool CPlayTradeImport::PrepareWorkFile(const CString& copy, const CString& second) {
-    return CopyEditedWorkLines(copy, second, [](std::vector<CString>& lines) {
-        bool header = true;
-        for (CString& line : lines) {
-            line.Remove('"');
-            if (header && !line.IsEmpty()) {
-                const int start = line.Find(kColumnNames[kPaymentsStatus]);
-                if (start > 0)
-                    line = line.Mid(start);
-                header = false;
-            }
+    return CopyEditedWorkLines(copy, second, CleanReportLines);
+}
+
+void CPlayTradeImport::CleanReportLines(std::vector<CString>& lines) {
+    bool header = true;
+    for (CString& line : lines) {
+        line.Remove('"');
+        if (header && !line.IsEmpty()) {
+            const int start = line.Find(kColumnNames[kPaymentsStatus]);
+            if (start > 0)
+                line = line.Mid(start);
+            header = false;
         }
-    });
+    }
 }
 
 void CPlayTradeImport::ReadSettings() {

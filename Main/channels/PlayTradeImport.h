@@ -15,6 +15,9 @@ public:
     static constexpr const char* kTradingName = "PlayTrade";
     // The 27 column names joined by tabs.
     static CString ReportHeader();
+    // The report's lines as the column rewrite needs them: no double quotes, the header row from
+    // "payments-status" on.
+    static void CleanReportLines(std::vector<CString>& lines);
 
 protected:
     bool PrepareWorkFile(const CString& copy, const CString& second) override;

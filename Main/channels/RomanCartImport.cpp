@@ -264,7 +264,10 @@ bool CRomanCartImport::PrepareWorkFile(const CString& copy, const CString& secon
     line.Format("Reading %s File (%s)", kPlaces[kOrdersFile].name, GetFileNameFromPath(files[kOrdersFile]));
     g_Log.AddLine(line);
     CLogIndentScope deeper;
-    return JoinRecords(files[kOrdersFile], second);
+    long removed = 0;
+    const bool joined = JoinRecords(files[kOrdersFile], second, removed);
+    AddPreparedRemovedLines(removed);
+    return joined;
 }
 
 bool CRomanCartImport::IsFileOfPlace(FilePlace place, const CString& path, const CString& entry) {
@@ -290,7 +293,7 @@ bool CRomanCartImport::IsFileOfPlace(FilePlace place, const CString& path, const
     return false;
 }
 
-bool CRomanCartImport::JoinRecords(const CString& path, const CString& joined) {
+bool CRomanCartImport::JoinRecords(const CString& path, const CString& joined, long& removed) {
     CString line;
     std::ifstream in(ToSystemPath(path).GetString(), std::ios::binary);
     if (!in) {
@@ -313,7 +316,7 @@ bool CRomanCartImport::JoinRecords(const CString& path, const CString& joined) {
         separators = CountSeparators(text, header);
         out << text << "\r\n";
     }
-    long removed = 0;
+    removed = 0;
     auto remove = [&](const std::string& record) {
         line.Format("Line has been removed - [%s]", DecodeFileText(record));
         g_Log.AddLine(line);
@@ -357,7 +360,6 @@ bool CRomanCartImport::JoinRecords(const CString& path, const CString& joined) {
     }
     if (!record.empty())
         remove(record);
-    AddPreparedRemovedLines(removed);
     out.close();
     if (!out) {
         line.Format("1. Can't write %s (%ld)", joined, static_cast<long>(errno));
@@ -374,7 +376,10 @@ bool CRomanCartImport::ReadKeptFile(FilePlace place, const CString& path, const 
     g_Log.AddLine(line);
     CLogIndentScope deeper;
     const CString joined = folder + "/" + AppendNumber("_dwdJoined", place);
-    if (!JoinRecords(path, joined))
+    long removed = 0;
+    const bool joinedWhole = JoinRecords(path, joined, removed);
+    AddPreparedRemovedLines(removed);
+    if (!joinedWhole)
         return false;
     ColumnRemapReport report;
     const CString remapped = RemapFileColumns(joined, kPlaces[place].header, kKeyColumn, '"', false,

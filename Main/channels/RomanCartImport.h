@@ -20,6 +20,10 @@ public:
     // The custom value column of the first extra field name of a site, numbered per import type.
     static constexpr const char* kFirstColumnSetting = "RomanCartCustomNum";
 
+    // The file's records with the line breaks inside them removed, into joined. False after a
+    // reported failure; records that cannot be whole are logged and counted in removed.
+    static bool JoinRecords(const CString& path, const CString& joined, long& removed);
+
 protected:
     // Unpacks the zip, keeps the lines and custom fields and leaves the orders file for the frame.
     bool PrepareWorkFile(const CString& copy, const CString& second) override;
@@ -40,9 +44,6 @@ private:
     // first field), each the header's fields. False when the file could not be read.
     bool ReadKeptFile(FilePlace place, const CString& path, const CString& folder,
                       std::map<CString, std::vector<CStringArray>>& rows);
-    // The file's records with the line breaks inside them removed, into joined. False after a
-    // reported failure; records that cannot be whole are logged and counted.
-    bool JoinRecords(const CString& path, const CString& joined);
     // The file's header names one of the place's columns besides the order number.
     bool IsFileOfPlace(FilePlace place, const CString& path, const CString& entry);
     // Each custom field of the order into the column its name has, or gets, in the site's table.

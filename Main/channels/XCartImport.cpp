@@ -203,7 +203,7 @@ CString CXCartImport::RepairContinuations(CString text) {
         from = next + 1;
     }
     repaired.append(source, from, std::string::npos);
-    return repaired.c_str();
+    return CString(std::move(repaired));
 }
 
 ChannelImportParameters CXCartImport::ImportParameters() {
@@ -253,22 +253,25 @@ bool CXCartImport::PrepareWorkFile(const CString& copy, const CString& second) {
             fields = reader.GetHeaderFieldCount();
     }
     const CString header = LayoutHeader(LayoutOf(fields));
-    return CopyEditedWorkLines(copy, second, [&](std::vector<CString>& lines) {
-        CString text;
-        for (const CString& line : lines)
-            text += line + "\n";
-        text = RepairContinuations(text);
-        lines.clear();
-        lines.push_back(header);
-        int start = 0;
-        for (int end = text.Find('\n'); end >= 0; start = end + 1, end = text.Find('\n', start)) {
-            CString line = text.Mid(start, end - start);
-            line.TrimLeft(" ");
-            lines.push_back(line);
-        }
-        if (start < text.GetLength())
-            lines.push_back(text.Mid(start));
-    });
+    return CopyEditedWorkLines(copy, second,
+                               [&](std::vector<CString>& lines) { RebuildLines(lines, header); });
+}
+
+void CXCartImport::RebuildLines(std::vector<CString>& lines, const CString& header) {
+    CString text;
+    for (const CString& line : lines)
+        text += line + "\n";
+    text = RepairContinuations(text);
+    lines.clear();
+    lines.push_back(header);
+    int start = 0;
+    for (int end = text.Find('\n'); end >= 0; start = end + 1, end = text.Find('\n', start)) {
+        CString line = text.Mid(start, end - start);
+        line.TrimLeft(" ");
+        lines.push_back(line);
+    }
+    if (start < text.GetLength())
+        lines.push_back(text.Mid(start));
 }
 
 // The product's options join the title read just before them.

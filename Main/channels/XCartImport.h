@@ -21,6 +21,9 @@ public:
     // Continuation lines joined to their line: a line end followed by two blanks, with the
     // "&quot;" of the export around the text or without, becomes a quote, as does the next one.
     static CString RepairContinuations(CString text);
+    // The export's lines, which have no header row, as the column rewrite reads them: the layout's
+    // header first, then the rows with their continuations repaired.
+    static void RebuildLines(std::vector<CString>& lines, const CString& header);
 
 protected:
     bool PrepareWorkFile(const CString& copy, const CString& second) override;

@@ -121,31 +121,28 @@ void CDelimitedFileReader::Close() {
     m_HeaderNames.RemoveAll();
 }
 
-// The next byte of the file; zero bytes are skipped, so one never hides the rest of its block.
+// The next byte of the file. A zero byte is a character of its field like any other: the importers
+// refuse an order that holds one, by name, rather than lose or change it.
 int CDelimitedFileReader::ReadRawByte() {
     if (m_nUnread > 0)
         return m_Unread[--m_nUnread];
     if (m_hFile < 0)
         return kEndOfData;
-    for (;;) {
-        if (!m_bBufferLoaded || m_nReadPosition >= m_nBytesRead) {
-            if (m_bBufferLoaded && m_nBytesRead == 0)
-                return kEndOfData;
-            ssize_t count;
-            do {
-                count = ::read(m_hFile, m_szBuffer, kBlockSize);
-            } while (count < 0 && errno == EINTR);
-            m_nBytesRead = count > 0 ? static_cast<size_t>(count) : 0;
-            m_szBuffer[m_nBytesRead] = 0;
-            m_nReadPosition = 0;
-            m_bBufferLoaded = true;
-            if (m_nBytesRead == 0)
-                return kEndOfData;
-        }
-        unsigned char byte = m_szBuffer[m_nReadPosition++];
-        if (byte != 0)
-            return byte;
+    if (!m_bBufferLoaded || m_nReadPosition >= m_nBytesRead) {
+        if (m_bBufferLoaded && m_nBytesRead == 0)
+            return kEndOfData;
+        ssize_t count;
+        do {
+            count = ::read(m_hFile, m_szBuffer, kBlockSize);
+        } while (count < 0 && errno == EINTR);
+        m_nBytesRead = count > 0 ? static_cast<size_t>(count) : 0;
+        m_szBuffer[m_nBytesRead] = 0;
+        m_nReadPosition = 0;
+        m_bBufferLoaded = true;
+        if (m_nBytesRead == 0)
+            return kEndOfData;
     }
+    return m_szBuffer[m_nReadPosition++];
 }
 
 // Bytes go back in reverse order: the last one unread is read first.

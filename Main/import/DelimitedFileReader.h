@@ -4,7 +4,7 @@
 // one quote character, as spreadsheets and our own order file writer write it. Text comes out as
 // UTF-8: a file that is valid UTF-8 as it is (without its byte-order mark), any other read as
 // Windows-1252. The separator and the quote character are ASCII, so they never stand inside a
-// converted character.
+// converted character. A zero byte is one character of its field.
 #include "Platform/Afx/String.h"
 
 #include <cstddef>

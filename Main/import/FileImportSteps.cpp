@@ -5,10 +5,15 @@
 #include "Common/Settings/LogFile.h"
 #include "Main/import/DelimitedFileReader.h"
 #include "Main/import/FileColumns.h"
+#include "Platform/Win/System.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <set>
+#include <string>
 #include <system_error>
+#include <unistd.h>
 
 namespace {
 
@@ -22,12 +27,40 @@ void DeleteQuietly(const CString& path) {
     std::filesystem::remove(ToSystemPath(path).GetString(), ignored);
 }
 
+// A NUL as the two characters \0, so that a log line shows what follows it.
+CString VisibleNul(const CString& text) {
+    std::string shown;
+    for (char c : text.str())
+        shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+    return CString(shown);
+}
+
+bool HoldsNul(const CStringArray& fields) {
+    for (int i = 0; i < fields.GetSize(); ++i)
+        if (fields[i].Find('\0') >= 0)
+            return true;
+    return false;
+}
+
 } // namespace
+
+ImportWorkFiles::ImportWorkFiles() : m_Folder("_dwd", GetProgramFolder()) {}
 
 ImportWorkFiles::~ImportWorkFiles() {
     DeleteQuietly(copy);
     DeleteQuietly(second);
     DeleteQuietly(remapped);
+}
+
+CString ImportWorkFiles::MakeCopy() {
+    if (!m_Folder.IsValid())
+        return CString();
+    std::string pattern = (m_Folder / "_dwdXXXXXX").str();
+    const int handle = mkstemp(pattern.data());
+    if (handle < 0)
+        return CString();
+    ::close(handle);
+    return CString(pattern);
 }
 
 CString StripOpeningQuote(const CString& field) {
@@ -90,7 +123,7 @@ long ImportFileRows(const CString& fileName, const RowFileLayout& layout,
     CLogIndentScope indent;
 
     ImportWorkFiles work;
-    work.copy = CreateUniqueProgramFile("_dwd");
+    work.copy = work.MakeCopy();
     if (work.copy.IsEmpty()) {
         g_Log.AddLine("Can't make temporary file");
         return -1;
@@ -143,10 +176,78 @@ long ImportFileRows(const CString& fileName, const RowFileLayout& layout,
             // The line end of the last row is no row of its own.
             if (!any && endOfFile)
                 break;
+            if (HoldsNul(row)) {
+                line.Format("Line has been removed - a field of it holds a NUL character [%s]",
+                            VisibleNul(reader.GetCurrentLine()));
+                g_Log.AddLine(line);
+                continue;
+            }
             takeRow(row);
             ++count;
         }
     });
     reader.Close();
     return count;
+}
+
+std::map<CString, CString> FindOrdersToRefuse(const CString& file, char separator, const CString& keyColumn,
+                                              bool grouping, const CString& storedKeyColumn) {
+    std::map<CString, CString> refused;
+    CDelimitedFileReader reader('"', true, separator, true);
+    if (!reader.Open(file, 0, false))
+        return refused;
+    const CStringArray& headers = reader.GetHeaderNames();
+    auto indexOf = [&](const CString& name) {
+        for (int i = 0; i < headers.GetSize(); ++i)
+            if (headers[i] == name)
+                return i;
+        return -1;
+    };
+    const int keyField = std::max(indexOf(keyColumn), 0);
+    const int storedKeyField = storedKeyColumn.IsEmpty() ? -1 : indexOf(storedKeyColumn);
+    // The rows of each stored key so far, as hashes: a later group of rows already seen (a report
+    // joined to one that ended with the same order) loses nothing when it meets the order stored.
+    std::map<CString, std::set<size_t>> rowsOf;
+    CString previous;
+    CString storedKey;
+    bool first = true;
+    bool laterGroup = false;
+    for (bool endOfFile = false; !endOfFile;) {
+        reader.ReadRecord(endOfFile);
+        const CStringArray& fields = reader.GetRecordFields();
+        if (fields.GetSize() <= keyField || (endOfFile && fields.GetSize() == 1 && fields[0].IsEmpty()))
+            continue;
+        const CString key = StripOpeningQuote(fields[keyField]);
+        for (int i = 0; i < fields.GetSize(); ++i) {
+            if (fields[i].Find('\0') < 0 || refused.count(key) > 0)
+                continue;
+            CString reason;
+            reason.Format("its field %s holds a NUL character",
+                          i < headers.GetSize() ? headers[i].GetString() : "past the last column");
+            refused.emplace(key, reason);
+        }
+        if (!grouping)
+            continue;
+        if (first || key != previous) {
+            const CString given = storedKeyField >= 0 && storedKeyField < fields.GetSize()
+                                      ? StripOpeningQuote(fields[storedKeyField])
+                                      : CString();
+            storedKey = given.IsEmpty() ? key : given;
+            laterGroup = rowsOf.count(storedKey) > 0;
+            previous = key;
+            first = false;
+        }
+        std::string row;
+        for (int i = 0; i < fields.GetSize(); ++i)
+            row += fields[i].str() + '\x1F';
+        const bool added = rowsOf[storedKey].insert(std::hash<std::string>()(row)).second;
+        if (laterGroup && added && refused.count(key) == 0)
+            refused.emplace(key, "its rows are not together in the file: other orders' rows stand between "
+                                 "them, and its later rows would be lost");
+    }
+    return refused;
+}
+
+CString OrderRefusalLine(const CString& key, const CString& reason) {
+    return "Order " + VisibleNul(key) + " not imported - " + reason;
 }

@@ -280,9 +280,12 @@ bool CNativeImport::RefuseOrder(long& failed) {
     auto refused = m_Refused.find(Field(kColOrderID));
     if (refused == m_Refused.end())
         return false;
-    refused->second.met = true;
-    g_Log.AddLine("Order " + refused->first + " not imported - " + refused->second.reason);
-    ++failed;
+    // Said once for an order, however many groups its rows make.
+    if (!refused->second.met) {
+        refused->second.met = true;
+        g_Log.AddLine(OrderRefusalLine(refused->first, refused->second.reason));
+        ++failed;
+    }
     return true;
 }
 
@@ -291,7 +294,7 @@ void CNativeImport::RefuseUnreadOrders(long& failed) {
         if (refusal.met)
             continue;
         refusal.met = true;
-        g_Log.AddLine("Order " + orderID + " not imported - " + refusal.reason);
+        g_Log.AddLine(OrderRefusalLine(orderID, refusal.reason));
         ++failed;
     }
 }
@@ -349,6 +352,10 @@ bool CNativeImport::RewriteIntoNativeLayout(CScratchFolder& scratch, CString& re
     m_bFileBroken = report.broken;
     for (const ColumnRemapReport::Fault& fault : report.faults)
         m_Refused.emplace(StripQuotes(fault.mainField), Refusal{fault.reason});
+    if (!rewritten.IsEmpty())
+        for (auto& [orderID, reason] :
+             FindOrdersToRefuse(rewritten, delimiter, "Order ID", true, "Order number"))
+            m_Refused.emplace(orderID, Refusal{reason});
     return true;
 }
 

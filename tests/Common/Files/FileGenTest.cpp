@@ -54,22 +54,31 @@ TEST_F(FileGenTest, EveryKindOfLineEndReadsAsOne) {
         {"CR CR", "a\r\rb", {{"a", false}, {"", false}, {"b", true}, {"", true}}},
         {"LF CR", "a\n\rb", {{"a", false}, {"", false}, {"b", true}, {"", true}}},
         {"empty file", "", {{"", true}, {"", true}}},
-        {"zero byte", std::string("a\r\nb\0c\r\nd", 9), {{"a", false}, {"b", true}, {"", true}}},
+        // A zero byte is a character of its line (a buyer's text may hold one): nothing after it
+        // is lost or moved.
+        {"zero byte",
+         std::string("a\r\nb\0c\r\nd", 9),
+         {{"a", false}, {std::string("b\0c", 3), false}, {"d", true}, {"", true}}},
+        {"zero bytes at a line's start and end",
+         std::string("\0a\0\r\n\0", 6),
+         {{std::string("\0a\0", 3), false}, {std::string(1, '\0'), true}, {"", true}}},
         {"CR LF split by the block border", x8091 + "\r\ny", {{x8091, false}, {"y", true}, {"", true}}},
         {"CR at the block border", x8091 + "\ry", {{x8091, false}, {"y", true}, {"", true}}},
         {"line across two borders",
          "a\r\n" + longLine + "\r\nz",
          {{"a", false}, {longLine, false}, {"z", true}, {"", true}}},
-        // Past the first block a zero byte must end the data too, not skip to the next block.
         {"zero byte in a later block",
-         std::string(9000, 'x') + '\0' + "\r\nhidden\r\n" + std::string(8000, 'y'),
-         {{std::string(9000, 'x'), true}, {"", true}}},
+         std::string(9000, 'x') + '\0' + "\r\nseen\r\n" + std::string(8000, 'y'),
+         {{std::string(9000, 'x') + '\0', false},
+          {"seen", false},
+          {std::string(8000, 'y'), true},
+          {"", true}}},
     };
     for (const Row& row : rows)
         EXPECT_EQ(ReadAll(row.bytes), row.lines) << row.what;
 }
 
-TEST_F(FileGenTest, ReadCharGivesBytesUpToAZeroByte) {
+TEST_F(FileGenTest, ReadCharGivesEveryByteAndAtEndTellsAZeroByteFromTheEnd) {
     std::string path = Path("Chars.txt");
     vqtest::WriteWholeFile(path, std::string("\xA7"
                                              "b\0c",
@@ -80,7 +89,10 @@ TEST_F(FileGenTest, ReadCharGivesBytesUpToAZeroByte) {
     EXPECT_EQ(file.ReadChar(), '\xA7') << "bytes pass unconverted";
     EXPECT_EQ(file.ReadChar(), 'b');
     EXPECT_EQ(file.ReadChar(), 0);
-    EXPECT_EQ(file.ReadChar(), 0) << "the data ends at a zero byte for good";
+    EXPECT_FALSE(file.AtEnd()) << "a zero byte of the file";
+    EXPECT_EQ(file.ReadChar(), 'c');
+    EXPECT_EQ(file.ReadChar(), 0);
+    EXPECT_TRUE(file.AtEnd());
 }
 
 TEST_F(FileGenTest, WriteLineAppendsAfterWhatIsThere) {

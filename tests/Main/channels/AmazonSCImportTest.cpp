@@ -467,6 +467,7 @@ TEST_F(AmazonSCImportTest, ReportFilesAsDownloaded) {
         std::string orders;
         int lines;
         std::string log;
+        bool whole = true;
     };
     const Case cases[] = {
         {"a byte-order mark before the header", bom + a, "S1,S2", 2,
@@ -475,10 +476,10 @@ TEST_F(AmazonSCImportTest, ReportFilesAsDownloaded) {
         // The second report's first order was the first one's last: it is there already.
         {"two reports joined", bom + a + bom + b, "S1,S2,S3", 3,
          "3 items successfully processed. 0 lines removed"},
-        // Lines of one order apart make two: the second finds the first there already.
+        // Lines of one order apart: it is refused rather than stored without its later lines.
         {"an order's lines apart",
-         AmazonSCFile({AmazonSCRow("S1", "I1"), AmazonSCRow("S2", "I1"), AmazonSCRow("S1", "I3")}), "S1,S2",
-         2, "1 order was already in the database and was skipped"},
+         AmazonSCFile({AmazonSCRow("S1", "I1"), AmazonSCRow("S2", "I1"), AmazonSCRow("S1", "I3")}), "S2", 1,
+         "Order S1 not imported - its rows are not together in the file", false},
         {"two reports joined without marks", a + b, "S1,S2,S3", 3,
          "3 items successfully processed. 0 lines removed"},
     };
@@ -486,7 +487,7 @@ TEST_F(AmazonSCImportTest, ReportFilesAsDownloaded) {
         SCOPED_TRACE(c.what);
         ClearOrders();
         const auto result = Import(c.text);
-        EXPECT_TRUE(result.ok) << result.Log();
+        EXPECT_EQ(result.ok, c.whole) << result.Log();
         EXPECT_EQ(StoredOrders(), c.orders);
         EXPECT_EQ(CountOf("TOrderLine"), std::to_string(c.lines));
         EXPECT_NE(result.Log().find(c.log), std::string::npos) << result.Log();

@@ -466,8 +466,9 @@ TEST_F(ChannelFileImportTest, Failures) {
          "",
          false,
          false,
-         {"Processing <tmp>/in.txt...", "     Can't copy <tmp>/in.txt to <tmp>/program/_dwdXXXXXX (2), is "
-                                        "the file to process location correct?"}},
+         {"Processing <tmp>/in.txt...",
+          "     Can't copy <tmp>/in.txt to <tmp>/program/_dwd.<pid>.<n>.vq-scratch/_dwdXXXXXX (2), is "
+          "the file to process location correct?"}},
         {"a program folder that cannot be written",
          7,
          eBidFile,
@@ -522,8 +523,9 @@ TEST_F(ChannelFileImportTest, AFailedCopyIsShownToAPersonOnce) {
     const vqtest::ChannelRunResult result = Run<CEBidImport>(Path("missing.txt"), attended);
     EXPECT_FALSE(result.ok);
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(Fixed(boxes.Shown()[0].text), "Can't copy <tmp>/missing.txt to <tmp>/program/_dwdXXXXXX (2), "
-                                            "is the file to process location correct?");
+    EXPECT_EQ(Fixed(boxes.Shown()[0].text),
+              "Can't copy <tmp>/missing.txt to <tmp>/program/_dwd.<pid>.<n>.vq-scratch/_dwdXXXXXX (2), "
+              "is the file to process location correct?");
 }
 
 // The item area grows as the order needs: an order of 2,000 rows is one order of 2,000 lines.

@@ -555,10 +555,13 @@ protected:
         return result;
     }
 
-    // The sandbox's folder as "<tmp>", the work copy's random part as "XXXXXX".
+    // The sandbox's folder as "<tmp>", the work copy's random part as "XXXXXX" and the process and
+    // number of its scratch folder as "<pid>.<n>".
     std::string Fixed(std::string line) const {
         for (size_t at = line.find(Temp()); at != std::string::npos; at = line.find(Temp()))
             line.replace(at, Temp().size(), "<tmp>");
+        static const std::regex scratch("_dwd\\.[0-9]+\\.[0-9]+\\.vq-scratch");
+        line = std::regex_replace(line, scratch, "_dwd.<pid>.<n>.vq-scratch");
         static const std::regex work("_dwd[A-Za-z0-9]{6}");
         return std::regex_replace(line, work, "_dwdXXXXXX");
     }

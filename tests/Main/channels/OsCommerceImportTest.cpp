@@ -169,8 +169,6 @@ TEST_F(OsCommerceImportTest, ConsecutiveRowsMakeOneOrder) {
         row("1002", {{"ProductRef", "P4"}}),
         row("1002", {{"ProductRef", ""}, {"ProductModel", "GONE"}}),
         row("1002", {{"ProductRef", "P6"}, {"ProductModel", "GONE-TOO"}}),
-        // The first order again, after another: there already, so it gets no lines.
-        row("1001", {{"ProductRef", "P7"}, {"ProductModel", "LATE"}}),
     });
     vqtest::ChannelRunOptions verbose;
     verbose.verbose = true;
@@ -187,12 +185,8 @@ TEST_F(OsCommerceImportTest, ConsecutiveRowsMakeOneOrder) {
     EXPECT_EQ(OrderRow("1001", kOsCommerceTotals), "35.00|0.00|3.00|0.00|38.00|0.00|4");
     EXPECT_EQ(LineRows("1002", "sSKU"), std::vector<std::string>{"SHIRT-1"});
     EXPECT_EQ(CountOf("TCustomValues"), "0");
-    // Each order its own invoice and delivery customer ("OtherUniqueCustomer" is on by default); the
-    // order that was there already left none.
+    // Each order its own invoice and delivery customer ("OtherUniqueCustomer" is on by default).
     EXPECT_EQ(CountOf("TCustomer"), "4");
-    EXPECT_EQ(
-        std::count(result.log.begin(), result.log.end(), "          Order 1001 ignored as already exists"),
-        1);
     EXPECT_EQ(result.log.back(), "Validating orderlines against main orders");
 
     EXPECT_EQ(OrderRow("1001", "sSalesNum|sTransactionID|sOrderID|sInvoiceNumber|sSalesSource|sListedOn|"

@@ -1,8 +1,8 @@
 #include "Main/channels/PlayTradeImport.h"
 
 #include "ChannelImportFixture.h"
-#include "support/AfxText.h"
 #include "Common/Settings/RegistryKey.h"
+#include "support/AfxText.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +113,8 @@ TEST_F(PlayTradeImportTest, ARowBecomesOneOrderOfOneLine) {
          false,
          0,
          false,
-         std::string("10.00|10.00|0.00|0.00|0.00|0.00|") + vqtest::kPound + "|10|1|" + date + "|" + date + "|1|1.25",
+         std::string("10.00|10.00|0.00|0.00|0.00|0.00|") + vqtest::kPound + "|10|1|" + date + "|" + date +
+             "|1|1.25",
          "L-77|Space Game|GAME-1|1|10.00|0.00|0.00|0.00|0.00|10.00|1"},
         {"VAT at 20 taken out",
          {},

@@ -60,8 +60,9 @@ TEST_F(XCartImportTest, RowsOfOneOrderMakeOneOrderWithALineEach) {
     EXPECT_EQ(CustomerRow("17", 0, kXcCustomer),
               "Mrs Ann Smith|01227 000000|ann@example.com|ann@example.com|Smith "
               "Ltd|1 High St|Northgate|Canterbury|Kent|CT1 1AB|United Kingdom");
-    EXPECT_EQ(CustomerRow("17", 1, kXcCustomer), "Dee Lane|01227 000000|ann@example.com|ann@example.com||2 Low "
-                                               "Rd||Sandwich|Kent|CT13 0AA|United Kingdom");
+    EXPECT_EQ(CustomerRow("17", 1, kXcCustomer),
+              "Dee Lane|01227 000000|ann@example.com|ann@example.com||2 Low "
+              "Rd||Sandwich|Kent|CT13 0AA|United Kingdom");
     EXPECT_EQ(OrderRow("18", kXcOrder), "18|X-Cart|10.00|2.00|2.00|0.40|2.40|14.40|1|10|0|2008/12/25 14:30|");
     EXPECT_EQ(LineRows("18", kXcLine),
               std::vector<std::string>{"P1|Shirt|SHIRT-1|1|10.00|20.00|2.00|2.00|0.40|10.00|0"});

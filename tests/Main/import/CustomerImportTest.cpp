@@ -132,6 +132,22 @@ TEST_F(CustomerImportTest, RowsWithoutAnIdAndBlankLinesAreLeftOut) {
     EXPECT_TRUE(std::filesystem::exists(file)) << "the user's file stays";
 }
 
+// A NUL in a customer's row leaves that row out by name; the rows after it are read as ever.
+TEST_F(CustomerImportTest, ARowWithANulByteIsLeftOutAndTheRestRead) {
+    const std::string file = WriteFile("customers.csv", std::string("Name,ID,Tel\r\nAnn,a1,1\r\nB\0b,b1,2\r\n"
+                                                                    "Cy,c1,3\r\n",
+                                                                    42));
+    CString ids;
+    CNativeCustomerImport importer(file.c_str(), false, false);
+    EXPECT_EQ(importer.Import(ids, "Customer", &Db()), 2);
+    EXPECT_EQ(ids, Seqs({"a1", "c1"}));
+    EXPECT_EQ(Customer("c1", "sTel"), "3");
+    // The line as the rewrite into the customer columns left it.
+    EXPECT_TRUE(Logged("Line has been removed - a field of it holds a NUL character ["));
+    EXPECT_TRUE(Logged("B\\0b"));
+    ExpectNoWorkFiles();
+}
+
 TEST_F(CustomerImportTest, ACustomerLeftAsItWasAddsNoNumber) {
     const std::string file =
         WriteFile("customers.csv", vqtest::DelimitedText({"ID", "Name"}, {{{"ID", "a1"}, {"Name", "Ann"}},

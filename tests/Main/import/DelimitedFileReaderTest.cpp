@@ -116,7 +116,14 @@ TEST_F(DelimitedFileReaderTest, RecordsSplitAsTheQuoteAndLineRulesSay) {
         {"LF CR leaves an empty line", "H\na\n\rb", kPlain, {{"a"}, {""}, {"b"}}},
         {"header only", "H\r\n", kPlain, {{""}}},
         {"tab separated", "H\r\na\t\"b\tc\"\td", {false, true, '\t'}, {{"a", "b\tc", "d"}}},
-        {"zero byte skipped", std::string("H\r\na\0b,c", 9), kPlain, {{"ab", "c"}}},
+        {"zero byte kept in its field",
+         std::string("H\r\na\0b,c", 8),
+         kPlain,
+         {{std::string("a\0b", 3), "c"}}},
+        {"zero byte in a quoted field",
+         std::string("H\r\n\"\0\",c\0", 9),
+         kPlain,
+         {{std::string(1, '\0'), std::string("c\0", 2)}}},
         {"CR LF across the block border", "H\r\n" + block + "\r\nz", kPlain, {{block}, {"z"}}},
         {"quoted field across the block border",
          "H\r\n" + std::string(500, 'q') + ",\"a,b" + std::string(20, 'c') + "\",d",
@@ -125,7 +132,7 @@ TEST_F(DelimitedFileReaderTest, RecordsSplitAsTheQuoteAndLineRulesSay) {
         {"zero byte in a later block hides nothing",
          "H\r\n" + std::string(700, 'y') + std::string(1, '\0') + "tail\r\nnext",
          kPlain,
-         {{std::string(700, 'y') + "tail"}, {"next"}}},
+         {{std::string(700, 'y') + std::string(1, '\0') + "tail"}, {"next"}}},
     };
     for (const Row& row : rows)
         EXPECT_EQ(ReadAll(row.bytes, row.settings), row.records) << row.what;
