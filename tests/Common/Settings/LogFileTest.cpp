@@ -153,7 +153,11 @@ TEST_F(LogFileTest, ListLinesReachTheFileWhenLoggingIsOn) {
     log.SetListBox(&list);
     log.Indent(1);
     log.AddLine("Imported 3 orders");
-    EXPECT_EQ(LogText(), Header() + "2026/03/07-09:05.04    09:05:04      Imported 3 orders\r\n");
+    // One time stamp a line: the file's own, not the list's besides.
+    EXPECT_EQ(LogText(), Header() + "2026/03/07-09:05.04      Imported 3 orders\r\n");
+    EXPECT_EQ(CLogFile::WithoutListTime("   09:05:04 Run Failed."), "Run Failed.");
+    EXPECT_EQ(CLogFile::WithoutListTime("   9:05:04 not a stamp"), "   9:05:04 not a stamp");
+    EXPECT_EQ(CLogFile::WithoutListTime("Starting run"), "Starting run");
 }
 
 TEST_F(LogFileTest, WithoutAListBoxAddLineDoesNothing) {
