@@ -303,8 +303,10 @@ BOOL CAutomationDlg::OnInitDialog() {
 
         UpdateTrayIcon(NIM_ADD, 0, "Initialising");
         m_pEngine->SetRunState(CRunEngine::Idle);
+        // A run is silent: whether the window is seen is known now, not during the run.
+        m_bOnScreen = IsDisplayWanted() && GetWidget();
         // A box shown now would stand alone on the screen before the window it belongs to.
-        if (IsDisplayWanted() && GetWidget())
+        if (m_bOnScreen)
             m_bHintPending = true;
         else
             ShowFirstStartHint();
@@ -390,7 +392,7 @@ void CAutomationDlg::EnableCommands(int state) {
 void CAutomationDlg::LongStep(bool started) {
     // Without a display nothing is drawn and nobody clicks: an unattended run goes as it always did.
     if (started) {
-        if (m_nLongSteps++ > 0 || !IsDisplayWanted() || m_bShutDown)
+        if (m_nLongSteps++ > 0 || !m_bOnScreen || m_bShutDown)
             return;
         if (!m_pInputGate)
             m_pInputGate = std::make_unique<InputGate>(*this);
@@ -403,11 +405,9 @@ void CAutomationDlg::LongStep(bool started) {
         return;
     if (m_pInputGate) {
         // What came meanwhile is taken now, still through the gate, so none of it is done later.
-        if (IsDisplayWanted()) {
-            m_nLongSteps = 1;
-            Answer(true);
-            m_nLongSteps = 0;
-        }
+        m_nLongSteps = 1;
+        Answer(true);
+        m_nLongSteps = 0;
         QCoreApplication::instance()->removeEventFilter(m_pInputGate.get());
     }
     EnableCommands(m_pEngine->GetRunState());
@@ -418,7 +418,7 @@ void CAutomationDlg::LongStep(bool started) {
 }
 
 void CAutomationDlg::Answer(bool now) {
-    if (!IsInLongStep() || m_bAnswering || !IsDisplayWanted() || !GetWidget() ||
+    if (!IsInLongStep() || m_bAnswering || !m_bOnScreen || !GetWidget() ||
         QThread::currentThread() != QCoreApplication::instance()->thread())
         return;
     const auto start = std::chrono::steady_clock::now();

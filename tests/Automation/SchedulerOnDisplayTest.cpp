@@ -166,7 +166,7 @@ TEST_F(SchedulerOnDisplayTest, ALongRunShowsItsLinesAsItGoesAndTakesNoClickMeanw
     const auto ftp = vqtest::StartFtpServer(Path("ftp"), Path("ftp.log"));
     ASSERT_TRUE(ftp);
     const std::string orders = Path("ftp/orders.txt");
-    ASSERT_EQ(vqtest::RunProgram({VQ_SITE_TOOL, "orders-file", orders, "1500"}).exitCode, 0);
+    ASSERT_EQ(vqtest::RunProgram({VQ_SITE_TOOL, "orders-file", orders, "5000"}).exitCode, 0);
     const vqtest::ProgramResult made =
         vqtest::RunProgram({VQ_SITE_TOOL, "sandbox", Path("box"), "--ftp-port", std::to_string(ftp->Port()),
                             "--smtp-port", "1", "--order-steps", "off", "--interval-seconds", "2", "--log-file",
@@ -208,7 +208,7 @@ TEST_F(SchedulerOnDisplayTest, ALongRunShowsItsLinesAsItGoesAndTakesNoClickMeanw
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
     }
     ASSERT_TRUE(clicked) << "the run was over before a second picture";
-    ASSERT_GE(pictures.size(), 3u) << "a run long enough to look at";
+    ASSERT_GE(pictures.size(), 4u) << "a run long enough to look at";
     auto listChanged = [&](const QImage& before, const QImage& after) {
         for (int y = listArea.y; y < listArea.y + listArea.height; ++y)
             for (int x = listArea.x; x < listArea.x + listArea.width; ++x)
@@ -219,7 +219,7 @@ TEST_F(SchedulerOnDisplayTest, ALongRunShowsItsLinesAsItGoesAndTakesNoClickMeanw
     size_t changes = 0;
     for (size_t i = 1; i < pictures.size(); ++i)
         changes += listChanged(pictures[i - 1], pictures[i]) ? 1 : 0;
-    EXPECT_GE(changes * 2, pictures.size() - 1) << "new lines in most pictures a second apart";
+    EXPECT_GE(changes + 1, pictures.size() - 1) << "new lines in the pictures a second apart";
 
     // Until the run is over, and a moment after: nothing started by the click.
     for (int i = 0; i < 900 && !logHas("Next run scheduled") ; ++i)
