@@ -136,7 +136,8 @@ TEST_F(LogFileTest, LineBreaksStayInsideTheirLine) {
         log.AddLine(c.text);
         log.WriteFileLine(c.text, false);
         lines.push_back("   09:05:04 " + c.line);
-        file += "2026/03/07-09:05.04    09:05:04 " + c.line.str() + "\r\n";
+        // The list line in the file without the list's time, then the file line.
+        file += "2026/03/07-09:05.04 " + c.line.str() + "\r\n";
         file += "2026/03/07-09:05.04 " + c.line.str() + "\r\n";
     }
     EXPECT_EQ(list.Lines(), lines);
@@ -252,7 +253,7 @@ TEST_F(LogFileTest, ReportsBecomeBoxesOrListLines) {
     ASSERT_EQ(list.GetCount(), 1);
     EXPECT_STREQ(list.Lines()[0], "   09:05:04 Listed");
     EXPECT_EQ(LogText(),
-              Header() + "2026/03/07-09:05.04 Shown\r\n" + "2026/03/07-09:05.04    09:05:04 Listed\r\n");
+              Header() + "2026/03/07-09:05.04 Shown\r\n" + "2026/03/07-09:05.04 Listed\r\n");
 }
 
 // The program's own silence only turns reports into lines: the scheduler is silent for its whole
