@@ -143,8 +143,10 @@ protected:
             if (m_window.m_bClosing)
                 return false;
             event->ignore();
-            // No question in the middle of an import; the caption's close is tried again after it.
-            if (!m_window.IsInLongStep())
+            // No question in the middle of an import: it is asked once the step is over.
+            if (m_window.IsInLongStep())
+                m_window.m_bAskCloseAfterStep = true;
+            else
                 m_window.OnClose();
             return true;
         case QEvent::Show:
@@ -414,6 +416,12 @@ void CAutomationDlg::LongStep(bool started) {
     if (m_bCloseAfterStep) {
         m_bCloseAfterStep = false;
         QTimer::singleShot(0, GetWidget(), [this] { CloseNow(); });
+    } else if (m_bAskCloseAfterStep) {
+        m_bAskCloseAfterStep = false;
+        QTimer::singleShot(0, GetWidget(), [this] {
+            if (!m_bClosing)
+                OnClose();
+        });
     }
 }
 

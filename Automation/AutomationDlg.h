@@ -136,6 +136,7 @@ private:
     int m_nLongSteps = 0;
     bool m_bAnswering = false;
     bool m_bCloseAfterStep = false;
+    bool m_bAskCloseAfterStep = false;
     bool m_bOnScreen = false;
     std::chrono::steady_clock::time_point m_lastAnswer;
     std::optional<CLogListAttachment> m_logAttachment;

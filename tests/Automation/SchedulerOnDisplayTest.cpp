@@ -167,10 +167,9 @@ TEST_F(SchedulerOnDisplayTest, ALongRunShowsItsLinesAsItGoesAndTakesNoClickMeanw
     ASSERT_TRUE(ftp);
     const std::string orders = Path("ftp/orders.txt");
     ASSERT_EQ(vqtest::RunProgram({VQ_SITE_TOOL, "orders-file", orders, "5000"}).exitCode, 0);
-    const vqtest::ProgramResult made =
-        vqtest::RunProgram({VQ_SITE_TOOL, "sandbox", Path("box"), "--ftp-port", std::to_string(ftp->Port()),
-                            "--smtp-port", "1", "--order-steps", "off", "--interval-seconds", "2", "--log-file",
-                            "on"});
+    const vqtest::ProgramResult made = vqtest::RunProgram(
+        {VQ_SITE_TOOL, "sandbox", Path("box"), "--ftp-port", std::to_string(ftp->Port()), "--smtp-port", "1",
+         "--order-steps", "off", "--interval-seconds", "2", "--log-file", "on"});
     ASSERT_EQ(made.exitCode, 0) << made.output;
     // The main program's button starts this stand-in, which records that it ran.
     fs::copy_file(VQ_STANDIN_PROGRAM, Path("box/program/VQ_FNKD"));
@@ -194,15 +193,17 @@ TEST_F(SchedulerOnDisplayTest, ALongRunShowsItsLinesAsItGoesAndTakesNoClickMeanw
     const int buttonX = where->x + where->width * 332 / 440;
     const int buttonY = where->y + where->height * 183 / 196;
     // The list, between the buttons at the top and those at the bottom.
-    const vqtest::WindowGeometry listArea{where->x + where->width * 10 / 440, where->y + where->height * 55 / 196,
-                                          where->width * 420 / 440, where->height * 110 / 196};
+    const vqtest::WindowGeometry listArea{where->x + where->width * 10 / 440,
+                                          where->y + where->height * 55 / 196, where->width * 420 / 440,
+                                          where->height * 110 / 196};
     std::vector<QImage> pictures;
     bool clicked = false;
     while (pictures.size() < 30 && !logHas("Orders Imported") && !logHas("Run Failed")) {
         const std::string png = Picture("run-" + std::to_string(pictures.size()));
         pictures.emplace_back(QString::fromStdString(png));
         if (pictures.size() == 2) {
-            display->Run({"xdotool", "mousemove", std::to_string(buttonX), std::to_string(buttonY), "click", "1"});
+            display->Run(
+                {"xdotool", "mousemove", std::to_string(buttonX), std::to_string(buttonY), "click", "1"});
             clicked = true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
@@ -222,7 +223,7 @@ TEST_F(SchedulerOnDisplayTest, ALongRunShowsItsLinesAsItGoesAndTakesNoClickMeanw
     EXPECT_GE(changes + 1, pictures.size() - 1) << "new lines in the pictures a second apart";
 
     // Until the run is over, and a moment after: nothing started by the click.
-    for (int i = 0; i < 900 && !logHas("Next run scheduled") ; ++i)
+    for (int i = 0; i < 900 && !logHas("Run completed successfully") && !logHas("Run Failed"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::this_thread::sleep_for(std::chrono::seconds(2));
     Picture("run-after");

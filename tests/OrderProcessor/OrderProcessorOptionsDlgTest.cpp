@@ -13,9 +13,9 @@
 
 #include <QKeyEvent>
 
-#include <QTreeWidget>
-#include <QHeaderView>
 #include <QFontMetrics>
+#include <QHeaderView>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -24,10 +24,11 @@
 
 namespace {
 
-constexpr const char* kOptionsCatalogue = "[Rule1]\r\nID=1\r\nName=Colour is \r\nSQL=nColour = %s\r\nType=1\r\n"
-                                   "[Rule2]\r\nID=2\r\nName=Unpaid\r\nSQL=bPaid = 0\r\nType=3\r\n"
-                                   "[Action1]\r\nID=1\r\nName=Set status\r\nSQL=sStatus = '%s'\r\nType=2\r\n"
-                                   "[Action2]\r\nID=2\r\nName=Set colour\r\nSQL=nColour = %s\r\nType=1\r\n";
+constexpr const char* kOptionsCatalogue =
+    "[Rule1]\r\nID=1\r\nName=Colour is \r\nSQL=nColour = %s\r\nType=1\r\n"
+    "[Rule2]\r\nID=2\r\nName=Unpaid\r\nSQL=bPaid = 0\r\nType=3\r\n"
+    "[Action1]\r\nID=1\r\nName=Set status\r\nSQL=sStatus = '%s'\r\nType=2\r\n"
+    "[Action2]\r\nID=2\r\nName=Set colour\r\nSQL=nColour = %s\r\nType=1\r\n";
 
 MappingRecord NumberedMapping(int n) {
     MappingRecord mapping;

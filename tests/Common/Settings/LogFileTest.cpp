@@ -252,8 +252,7 @@ TEST_F(LogFileTest, ReportsBecomeBoxesOrListLines) {
     EXPECT_EQ(boxes.Shown().size(), 1u);
     ASSERT_EQ(list.GetCount(), 1);
     EXPECT_STREQ(list.Lines()[0], "   09:05:04 Listed");
-    EXPECT_EQ(LogText(),
-              Header() + "2026/03/07-09:05.04 Shown\r\n" + "2026/03/07-09:05.04 Listed\r\n");
+    EXPECT_EQ(LogText(), Header() + "2026/03/07-09:05.04 Shown\r\n" + "2026/03/07-09:05.04 Listed\r\n");
 }
 
 // The program's own silence only turns reports into lines: the scheduler is silent for its whole
