@@ -32,10 +32,12 @@
 #include <QCursor>
 #include <QEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <iterator>
@@ -59,6 +61,7 @@ class CAutomationDlg::MirroredBox : public CRunListBox {
 public:
     explicit MirroredBox(CRunListBox& inner) : m_inner(inner) {}
     void SetMirror(std::function<void(const CString&)> mirror) { m_mirror = std::move(mirror); }
+    void SetAfterLine(std::function<void()> afterLine) { m_afterLine = std::move(afterLine); }
 
     int GetCount() const override { return m_inner.GetCount(); }
     CString GetText(int index) const override { return m_inner.GetText(index); }
@@ -66,6 +69,8 @@ public:
         const int index = m_inner.AddString(text);
         if (m_mirror)
             m_mirror(text);
+        if (m_afterLine)
+            m_afterLine();
         return index;
     }
     void DeleteString(int index) override { m_inner.DeleteString(index); }
@@ -78,6 +83,42 @@ public:
 private:
     CRunListBox& m_inner;
     std::function<void(const CString&)> m_mirror;
+    std::function<void()> m_afterLine;
+};
+
+// While a long step runs the window's events, a click or key on the window is dropped, not kept
+// for after the step; the log list still scrolls.
+class CAutomationDlg::InputGate : public QObject {
+public:
+    explicit InputGate(CAutomationDlg& window) : m_window(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+            break;
+        default:
+            return false;
+        }
+        auto* widget = qobject_cast<QWidget*>(watched);
+        QWidget* window = m_window.GetWidget();
+        if (!widget || !window || widget->window() != window)
+            return false;
+        // The list's scroll bars scroll; a double click on a line would open a box.
+        QWidget* list = m_window.m_logList.GetWidget();
+        const bool onListScrollBar = list && widget != list && list->isAncestorOf(widget) &&
+                                     qobject_cast<QScrollBar*>(widget) != nullptr;
+        return !onListScrollBar;
+    }
+
+private:
+    CAutomationDlg& m_window;
 };
 
 // Calls of the list server, carried to the window thread. Once the window is closing nobody waits
@@ -102,7 +143,11 @@ protected:
             if (m_window.m_bClosing)
                 return false;
             event->ignore();
-            m_window.OnClose();
+            // No question in the middle of an import: it is asked once the step is over.
+            if (m_window.IsInLongStep())
+                m_window.m_bAskCloseAfterStep = true;
+            else
+                m_window.OnClose();
             return true;
         case QEvent::Show:
             if (m_window.m_bHintPending) {
@@ -203,6 +248,7 @@ BOOL CAutomationDlg::OnInitDialog() {
         // The run log: this window's list, silent (reports become lines), long.
         m_logBox.Attach(m_logList);
         m_logAttachment.emplace(g_Log, m_pRunBox.get(), LogListLimit, true);
+        m_pRunBox->SetAfterLine([this] { Answer(false); });
 
         // Other programs of a run write into the same list.
         std::shared_ptr<DispatchState> dispatch = m_pDispatch;
@@ -259,8 +305,10 @@ BOOL CAutomationDlg::OnInitDialog() {
 
         UpdateTrayIcon(NIM_ADD, 0, "Initialising");
         m_pEngine->SetRunState(CRunEngine::Idle);
+        // A run is silent: whether the window is seen is known now, not during the run.
+        m_bOnScreen = IsDisplayWanted() && GetWidget();
         // A box shown now would stand alone on the screen before the window it belongs to.
-        if (IsDisplayWanted() && GetWidget())
+        if (m_bOnScreen)
             m_bHintPending = true;
         else
             ShowFirstStartHint();
@@ -286,6 +334,9 @@ void CAutomationDlg::KillTimer(int id) {
 }
 
 void CAutomationDlg::OnTimer(UINT_PTR id) {
+    // The timers are periodic: what a long step skips comes again after it.
+    if (IsInLongStep())
+        return;
     if (id == CRunEngine::TimerNotices) {
         // Modal loops inside a command keep timers running: one scan at a time.
         if (m_bScanning)
@@ -302,11 +353,7 @@ void CAutomationDlg::OnTimer(UINT_PTR id) {
 void CAutomationDlg::RunStateChanged(int state, const CString& statusText) {
     if (m_bShutDown)
         return;
-    const BOOL idle = state == CRunEngine::Idle;
-    if (CWnd* options = GetDlgItem(IDC_AUTO_OPTIONS))
-        options->EnableWindow(idle);
-    if (CWnd* runDefault = GetDlgItem(IDC_AUTO_RUN_DEFAULT))
-        runDefault->EnableWindow(idle);
+    EnableCommands(state);
     if (!statusText.IsEmpty())
         m_sStatusText = statusText;
     if (state == CRunEngine::Idle || state == CRunEngine::Downloading)
@@ -317,6 +364,79 @@ void CAutomationDlg::RunStateChanged(int state, const CString& statusText) {
     if (GetSafeHwnd())
         SetDlgItemText(IDC_AUTO_STATUS, m_sStatusText);
     UpdateTrayIcon(NIM_MODIFY, m_pEngine->GetTrayIndex(), m_sStatusText);
+    Answer(true);
+}
+
+void CAutomationDlg::EnableCommands(int state) {
+    if (!GetSafeHwnd())
+        return;
+    const bool idle = state == CRunEngine::Idle;
+    const bool free = !IsInLongStep();
+    const struct {
+        int id;
+        bool enabled;
+    } commands[] = {
+        {IDC_AUTO_OPTIONS, idle && free},
+        {IDC_AUTO_RUN_DEFAULT, idle && free},
+        {IDC_AUTO_MAIN_PROGRAM, idle && free},
+        {IDC_AUTO_ORDER_PROCESSOR, idle && free},
+        // Busy it is "Cancel Run": a run is cancelled between its steps, not inside one.
+        {IDC_AUTO_RUN_NOW, free},
+        {IDC_AUTO_START_PAUSE, free},
+        {IDC_AUTO_ABOUT, free},
+        {IDC_AUTO_HIDE, free},
+    };
+    for (const auto& command : commands)
+        if (CWnd* button = GetDlgItem(command.id))
+            button->EnableWindow(command.enabled ? TRUE : FALSE);
+}
+
+void CAutomationDlg::LongStep(bool started) {
+    // Without a display nothing is drawn and nobody clicks: an unattended run goes as it always did.
+    if (started) {
+        if (m_nLongSteps++ > 0 || !m_bOnScreen || m_bShutDown)
+            return;
+        if (!m_pInputGate)
+            m_pInputGate = std::make_unique<InputGate>(*this);
+        QCoreApplication::instance()->installEventFilter(m_pInputGate.get());
+        EnableCommands(m_pEngine->GetRunState());
+        Answer(true);
+        return;
+    }
+    if (m_nLongSteps == 0 || --m_nLongSteps > 0)
+        return;
+    if (m_pInputGate) {
+        // What came meanwhile is taken now, still through the gate, so none of it is done later.
+        m_nLongSteps = 1;
+        Answer(true);
+        m_nLongSteps = 0;
+        QCoreApplication::instance()->removeEventFilter(m_pInputGate.get());
+    }
+    EnableCommands(m_pEngine->GetRunState());
+    if (m_bCloseAfterStep) {
+        m_bCloseAfterStep = false;
+        QTimer::singleShot(0, GetWidget(), [this] { CloseNow(); });
+    } else if (m_bAskCloseAfterStep) {
+        m_bAskCloseAfterStep = false;
+        QTimer::singleShot(0, GetWidget(), [this] {
+            if (!m_bClosing)
+                OnClose();
+        });
+    }
+}
+
+void CAutomationDlg::Answer(bool now) {
+    if (!IsInLongStep() || m_bAnswering || !m_bOnScreen || !GetWidget() ||
+        QThread::currentThread() != QCoreApplication::instance()->thread())
+        return;
+    const auto start = std::chrono::steady_clock::now();
+    if (!now && start - m_lastAnswer < std::chrono::milliseconds(AnswerMs))
+        return;
+    m_bAnswering = true;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    m_bAnswering = false;
+    m_lastAnswer = std::chrono::steady_clock::now();
 }
 
 void CAutomationDlg::UpdateButtonTexts() {
@@ -408,8 +528,6 @@ void CAutomationDlg::StartAndWait(const char* program, const char* title, const 
     RunReported(kAutomationTitle, [&] {
         const int ids[] = {IDC_AUTO_START_PAUSE, IDC_AUTO_RUN_NOW,      IDC_AUTO_OPTIONS,
                            IDC_AUTO_RUN_DEFAULT, IDC_AUTO_MAIN_PROGRAM, IDC_AUTO_ORDER_PROCESSOR};
-        CWnd* options = GetDlgItem(IDC_AUTO_OPTIONS);
-        const BOOL optionsEnabled = options ? options->IsWindowEnabled() : TRUE;
         for (int id : ids)
             if (CWnd* button = GetDlgItem(id))
                 button->EnableWindow(FALSE);
@@ -421,9 +539,7 @@ void CAutomationDlg::StartAndWait(const char* program, const char* title, const 
             WaitForProcess(GetSafeHwnd(), process, 1800);
             CloseHandle(process);
         }
-        for (int id : ids)
-            if (CWnd* button = GetDlgItem(id))
-                button->EnableWindow(id == IDC_AUTO_OPTIONS ? optionsEnabled : TRUE);
+        EnableCommands(m_pEngine->GetRunState());
     });
 }
 
@@ -483,7 +599,8 @@ void CAutomationDlg::OnTrayNotify(UINT mouseMessage) {
             mouseMessage != WM_RBUTTONDOWN)
             return;
         RestoreFromTray();
-        if (mouseMessage != WM_RBUTTONDOWN)
+        // The tray menu's commands wait for the end of the step: a menu now would hold the run.
+        if (mouseMessage != WM_RBUTTONDOWN || IsInLongStep())
             return;
         CMenu menu;
         if (!menu.LoadMenu(IDR_TRAY_MENU))
@@ -548,6 +665,10 @@ void CAutomationDlg::OnClose() {
 }
 
 void CAutomationDlg::CloseNow() {
+    if (IsInLongStep()) {
+        m_bCloseAfterStep = true;
+        return;
+    }
     RunReported(kAutomationTitle, [&] {
         if (GetSafeHwnd())
             UpdateData(TRUE);

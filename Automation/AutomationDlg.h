@@ -12,6 +12,7 @@
 #include "Common/Ui/ResizableDialog.h"
 #include "Platform/Ui/ListBox.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +28,7 @@ public:
     static constexpr int NoticeScanMs = 10000;
     static constexpr int LogListLimit = 10000;
     static constexpr int TipLength = 63;
+    static constexpr int AnswerMs = 100;
     static constexpr const char* CloseQuestion = "Do you want to close down Automation?";
     static constexpr const char* FirstStartHint =
         "The schedule starts paused, with no tasks.\n\nTo add a task click on the 'Options' button, then "
@@ -69,6 +71,9 @@ public:
     long LogListHandle() const override;
     void PlaySoundFile(const CString& path) override;
     void WriteNewOrderNotice(const CStringArray& sites) override;
+    void LongStep(bool started) override;
+    // A long step of a run holds the window's thread: commands are greyed and input is dropped.
+    bool IsInLongStep() const { return m_nLongSteps > 0; }
 
     // CNoticeCommands.
     bool IsRunInProgress() const override { return m_pEngine->IsBusy(); }
@@ -100,6 +105,7 @@ private:
     class MirroredBox;
     class WindowEvents;
     friend class WindowEvents;
+    class InputGate;
     struct DispatchState;
 
     void UpdateButtons(bool removeOnly);
@@ -113,6 +119,9 @@ private:
     void RestoreFromTray();
     void StartAndWait(const char* program, const char* title, const char* failure);
     void StopListServer();
+    void EnableCommands(int state);
+    // During a long step: the window's events are run, at most every AnswerMs unless now.
+    void Answer(bool now);
 
     CScheduleOptions m_options;
     std::unique_ptr<CRunEngine> m_pEngine;
@@ -123,6 +132,13 @@ private:
     std::shared_ptr<DispatchState> m_pDispatch;
     std::unique_ptr<CRunListBoxServer> m_pListServer;
     std::unique_ptr<WindowEvents> m_pEvents;
+    std::unique_ptr<InputGate> m_pInputGate;
+    int m_nLongSteps = 0;
+    bool m_bAnswering = false;
+    bool m_bCloseAfterStep = false;
+    bool m_bAskCloseAfterStep = false;
+    bool m_bOnScreen = false;
+    std::chrono::steady_clock::time_point m_lastAnswer;
     std::optional<CLogListAttachment> m_logAttachment;
     int m_nTrayIndex = -1;
     bool m_bClosing = false;

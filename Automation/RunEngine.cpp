@@ -23,6 +23,17 @@ constexpr const char* kNewOrdersMark = "There are orders to Process for [";
 constexpr const char* kFailedMark = "Run Failed.";
 const ErrorTitle kRunEngineTitle(CRunEngine::ErrorTitle);
 
+class LongStepScope {
+public:
+    explicit LongStepScope(IRunEngineWindow& window) : m_window(window) { m_window.LongStep(true); }
+    ~LongStepScope() { m_window.LongStep(false); }
+    LongStepScope(const LongStepScope&) = delete;
+    LongStepScope& operator=(const LongStepScope&) = delete;
+
+private:
+    IRunEngineWindow& m_window;
+};
+
 } // namespace
 
 CRunEngine::CRunEngine(CScheduleOptions& options, IRunEngineWindow& window)
@@ -262,6 +273,7 @@ void CRunEngine::ReadImportSettings() {
 void CRunEngine::DownloadAndImport() {
     // Timer 2 is started whatever happens to the import, so a failed download still moves the run on.
     RunReported(kRunEngineTitle, [&] {
+        LongStepScope working(m_Window);
         ReadImportSettings();
         const CSiteSession site = MakeSiteSession(m_Options.GetCurrentTaskSite());
         CImportOrdersDlg controller(m_bUpdateStockOnPaid, nullptr, site.GetSite(), true, m_bCentralisedIds,
@@ -289,6 +301,7 @@ void CRunEngine::OnDownloadEndTimer() {
             line.Format("AmazonSC: Importing orders (from orders file %s)", report.path.GetString());
             g_Log.AddLine(line);
             RunReported(kRunEngineTitle, [&] {
+                LongStepScope working(m_Window);
                 ReadImportSettings();
                 const CSiteSession session = MakeSiteSession(site);
                 // The report's orders and their steps go into the task's site, not the one that
@@ -489,6 +502,7 @@ void CRunEngine::FinishRun() {
 
 void CRunEngine::SendResults(bool withNew, const CString& to, const CString& subject,
                              const CString& runText) {
+    LongStepScope working(m_Window);
     CUnsentMail unsent;
     // On disk before the first try: a run killed during the send still leaves it for the next.
     CUnsentMail::Message fresh{CString(), to, subject, runText};

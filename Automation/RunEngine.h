@@ -28,6 +28,9 @@ public:
     virtual void PlaySoundFile(const CString& path) = 0;
     // The new-orders notice for the main program, naming each site that got orders.
     virtual void WriteNewOrderNotice(const CStringArray& sites) = 0;
+    // Around a step that holds the window's thread for long (an import, the results mail): the
+    // window takes no command meanwhile and is drawn again as the step's lines come.
+    virtual void LongStep(bool started) = 0;
 };
 
 class CRunEngine {

@@ -88,6 +88,15 @@ BOOL COrderProcessorOptionsDlg::OnInitDialog() {
             m_mappingList.InsertColumn(column, kColumnNames[column], LVCFMT_LEFT,
                                        COrderProcessorSettings::ReadColumnWidth(column));
         FillList();
+        // A column the user never sized shows its heading and its rules whole.
+        for (int column = 0; column < COrderProcessorSettings::kColumnCount; ++column) {
+            const int width = COrderProcessorSettings::ReadColumnWidth(column);
+            if (width != COrderProcessorSettings::kDefaultColumnWidths[column])
+                continue;
+            m_mappingList.SetColumnWidth(column, LVSCW_AUTOSIZE_USEHEADER);
+            if (m_mappingList.GetColumnWidth(column) < width)
+                m_mappingList.SetColumnWidth(column, width);
+        }
         SelectRow(0);
         UpdateButtons();
     });

@@ -43,7 +43,7 @@ bool OpenSignalPipe() {
 // Each list line once in the program log (unless the log writes it already) and once on stdout.
 void MirrorLine(const CString& line) {
     if (!g_Log.IsLoggingToFile())
-        g_Log.WriteFileLine(line, true);
+        g_Log.WriteFileLine(CLogFile::WithoutListTime(line), true);
     std::fwrite(line.GetString(), 1, static_cast<size_t>(line.GetLength()), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);

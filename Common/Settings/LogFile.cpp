@@ -282,8 +282,23 @@ void CLogFile::AddLine(const CString& text, bool raw) {
             }
             listBox->SetCurSel(listBox->GetCount() - 1);
         }
-        WriteFileLine(entry, false);
+        // The file dates every line itself: the list's time would be a second stamp.
+        WriteFileLine(WithoutListTime(entry), false);
     });
+}
+
+CString CLogFile::WithoutListTime(const CString& line) {
+    // "   HH:MM:SS " as AddLine puts it before a line.
+    constexpr int kStampLength = 12;
+    if (line.GetLength() < kStampLength || line.Left(3) != "   " || line[kStampLength - 1] != ' ')
+        return line;
+    for (int i = 3; i < 11; ++i) {
+        const char c = line[i];
+        const bool digitPlace = i != 5 && i != 8;
+        if (digitPlace ? (c < '0' || c > '9') : c != ':')
+            return line;
+    }
+    return line.Mid(kStampLength);
 }
 
 int CLogFile::Indent(int change) {

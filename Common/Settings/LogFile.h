@@ -79,6 +79,8 @@ public:
     // The text as one line: each run of line breaks (CR, LF) inside it becomes the mark, those at
     // either end go.
     static CString AsOneLine(const CString& text);
+    // A list line without the time AddLine puts before it (other lines as they are).
+    static CString WithoutListTime(const CString& line);
 
     static constexpr const char* kFileName = "QuarlLog.txt";
     static constexpr const char* kVersion = "2.0.0.26";

@@ -9,6 +9,8 @@
 #include "Platform/Ui/WinApp.h"
 #include "Platform/Win/MessageBox.h"
 
+#include <QListWidget>
+
 namespace {
 const ErrorTitle kTestSendTitle("TestSend Error");
 } // namespace
@@ -42,6 +44,13 @@ void CTestSendDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CTestSendDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     m_runList.Attach(m_list);
+    // A failure line says why at its end: the few lines of a test are wrapped, not cut.
+    if (auto* list = qobject_cast<QListWidget*>(m_list.GetWidget())) {
+        list->setUniformItemSizes(false);
+        list->setWordWrap(true);
+        list->setResizeMode(QListView::Adjust);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     // MAPI sends what the local mail system makes of the text: only SMTP sends an HTML part.
     GetDlgItem(IDC_TEST_AS_HTML)->EnableWindow(m_nConnectionType != CEmailSetup::kMapi);
     return TRUE;

@@ -154,6 +154,14 @@ int CWendleOrdersDlg::LoadViews() {
             list.m_arrViewNames.Add(kDefaultViewName);
             list.m_ViewRecords[0].ViewID = 0;
             list.m_ViewRecords[0].ViewStoreFilter = true;
+            // A new program folder has neither copy (or an empty one): the default view is written
+            // once, so that the next run (an import reads the views every time) finds it and logs
+            // no fall-back.
+            if (!found && ReadFileText(GetProgramPath(kUserFile)).IsEmpty()) {
+                CPrivateProfile fresh(kUserFile, true, false);
+                list.SaveViews(fresh);
+                LogLine("VQ_FennickOrderUsrFields.ini made with the view \"Default View\"\n");
+            }
         }
 
         // Step 5.

@@ -6,8 +6,10 @@
 #include "Platform/Win/MessageBox.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QThread>
 
 namespace {
@@ -72,6 +74,13 @@ int ShowBox(HWND owner, const char* text, const char* caption, UINT type) {
     }
     if (type & (MB_SYSTEMMODAL | MB_TOPMOST))
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // A short text makes a narrow box, and the window manager cuts the program's long name in
+    // its caption: the box is made as wide as the caption needs (with room for its buttons).
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int captionWidth = box.fontMetrics().horizontalAdvance(box.windowTitle()) * 5 / 4 + 120;
+        grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     for (const ButtonAnswer& entry : buttons)

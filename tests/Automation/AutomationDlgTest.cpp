@@ -23,12 +23,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -521,6 +524,76 @@ TEST_F(AutomationDlgTest, OtherProgramsWriteIntoTheRunListUntilTheWindowCloses) 
     });
     late.join();
     EXPECT_EQ(added.load(), -1);
+}
+
+// A long step of a run (an import) holds the window's thread: its lines and status are drawn as
+// they come, the commands are greyed, and a click made meanwhile is dropped, not done afterwards.
+TEST_F(AutomationDlgTest, ALongStepIsDrawnAsItGoesAndDropsClicksMadeMeanwhile) {
+    RequestOffscreenDisplay(true);
+    CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\Run", "Run", 1);
+    Open();
+    window->ShowWindow(SW_SHOW);
+    std::filesystem::copy_file(VQ_STANDIN_PROGRAM, ProgramFolder() + "/VQ_FNKD");
+    auto* list = static_cast<QListWidget*>(window->GetDlgItem(IDC_AUTO_LOG)->GetWidget());
+    QWidget* programButton = window->GetDlgItem(IDC_AUTO_MAIN_PROGRAM)->GetWidget();
+    const int commands[] = {IDC_AUTO_START_PAUSE, IDC_AUTO_RUN_NOW,      IDC_AUTO_OPTIONS,
+                            IDC_AUTO_RUN_DEFAULT, IDC_AUTO_MAIN_PROGRAM, IDC_AUTO_ORDER_PROCESSOR};
+    struct Seen {
+        int rows;
+        int enabledCommands;
+    };
+    std::vector<Seen> seen;
+    auto click = [](QWidget* widget, QEvent::Type type) {
+        const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+        QCoreApplication::postEvent(widget, new QMouseEvent(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                                                            Qt::LeftButton, Qt::NoModifier));
+    };
+
+    window->LongStep(true);
+    // A person clicks the program button and double-clicks a line while the step works.
+    click(programButton, QEvent::MouseButtonPress);
+    click(programButton, QEvent::MouseButtonRelease);
+    click(list->viewport(), QEvent::MouseButtonDblClick);
+    for (int i = 0; i < 5; ++i) {
+        // The step works a while between its lines.
+        std::this_thread::sleep_for(std::chrono::milliseconds(CAutomationDlg::AnswerMs + 20));
+        // Stands in for a look at the screen: it runs only when the window answers.
+        QTimer::singleShot(0, [&] {
+            int enabled = 0;
+            for (int id : commands)
+                enabled += Enabled(id) ? 1 : 0;
+            seen.push_back({list->count(), enabled});
+        });
+        g_Log.AddLine(CString("Importing order ") + std::to_string(i + 1).c_str());
+    }
+    window->LongStep(false);
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(seen.size(), 5u) << "the window answered at each line";
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].enabledCommands, 0) << i;
+        if (i > 0) {
+            EXPECT_GT(seen[i].rows, seen[i - 1].rows) << "new lines drawn during the step";
+        }
+    }
+    EXPECT_TRUE(vqtest::StandInRuns(ProgramFolder(), "VQ_FNKD").empty()) << "the click was dropped";
+    EXPECT_TRUE(boxes->Shown().empty()) << "the double click opened no box";
+    for (int id : {IDC_AUTO_START_PAUSE, IDC_AUTO_RUN_NOW, IDC_AUTO_OPTIONS, IDC_AUTO_MAIN_PROGRAM})
+        EXPECT_TRUE(Enabled(id)) << id << " is back after the step";
+}
+
+// At its first size the window shows a failed run's line whole, its mark at the end included.
+TEST_F(AutomationDlgTest, ATypicalRunLineShowsWholeAtTheFirstSize) {
+    Open();
+    auto* list = static_cast<QListWidget*>(window->GetDlgItem(IDC_AUTO_LOG)->GetWidget());
+    g_Log.Indent(1);
+    g_Log.AddLine("The orders of Remote [FTP Native] were not imported. Run Failed.");
+    g_Log.Indent(-1);
+    QCoreApplication::processEvents();
+    ASSERT_GT(list->count(), 0);
+    const QString line = list->item(list->count() - 1)->text();
+    EXPECT_LE(list->fontMetrics().horizontalAdvance(line) + 8, list->viewport()->width())
+        << line.toStdString();
 }
 
 } // namespace

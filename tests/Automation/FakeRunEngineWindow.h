@@ -2,6 +2,7 @@
 // The run engine's window for tests: timers, states, sounds and notices recorded, nothing shown.
 #include "Automation/RunEngine.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,10 +20,19 @@ public:
             names.emplace_back(sites[i].GetString());
         notices.push_back(names);
     }
+    void LongStep(bool started) override {
+        longSteps.push_back(started);
+        depth += started ? 1 : -1;
+        if (onLongStep)
+            onLongStep(started);
+    }
     bool Has(int id) const { return timers.count(id) != 0; }
 
     std::map<int, UINT> timers;
     std::vector<int> states;
     std::vector<std::string> sounds;
     std::vector<std::vector<std::string>> notices;
+    std::vector<bool> longSteps;
+    int depth = 0;
+    std::function<void(bool started)> onLongStep;
 };

@@ -317,8 +317,14 @@ TEST_F(RunEngineFtpTest, RunsAreJudgedByTheirLines) {
                                "title,Item quantity,Item price\r\n" +
                                    id + ",Alice Smith,1 High St,AB1 2CD,SKU-1,Widget,1,10.00\r\n");
         StoreFtpType(c.goodPassword ? "secret" : "wrong");
+        // The window hears of the import as a long step, and the import's lines come inside it.
+        std::vector<int> linesAtStep;
+        window.longSteps.clear();
+        window.onLongStep = [&](bool) { linesAtStep.push_back(box.GetCount()); };
         engine->RunNow(AddTask(c.what, TaskDownload | c.email, "", "Remote [FTP Native]"));
         ASSERT_EQ(engine->GetRunState(), CRunEngine::Downloading);
+        ASSERT_EQ(window.longSteps, (std::vector<bool>{true, false}));
+        EXPECT_LT(linesAtStep[0], linesAtStep[1]);
         ASSERT_TRUE(window.Has(CRunEngine::TimerDownloadEnd)) << "timer 2 runs after a failed download too";
         if (c.cancel)
             engine->RunNow(0);
@@ -326,6 +332,8 @@ TEST_F(RunEngineFtpTest, RunsAreJudgedByTheirLines) {
             Drive();
         ASSERT_FALSE(engine->IsBusy()) << AllLines();
         EXPECT_FALSE(window.Has(CRunEngine::TimerDownloadEnd));
+        EXPECT_EQ(window.depth, 0) << "every long step ended";
+        window.onLongStep = nullptr;
 
         EXPECT_EQ(Value(("SELECT COUNT(*) FROM TOrder WHERE sSalesNum = '" + id + "'").c_str()),
                   c.goodPassword ? "1" : "0");

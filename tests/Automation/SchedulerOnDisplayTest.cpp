@@ -5,8 +5,11 @@
 #include "Automation/AutomationApp.h"
 #include "Automation/AutomationDlg.h"
 #include "support/ChildProcess.h"
+#include "support/LoopbackServer.h"
+#include "support/RunProgram.h"
 #include "support/Sandbox.h"
 #include "support/SchedulerNotices.h"
+#include "support/StandInProgram.h"
 #include "support/XDisplay.h"
 
 #include <QApplication>
@@ -22,6 +25,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -150,6 +154,87 @@ TEST_F(SchedulerOnDisplayTest, TheWindowOpensWorksByKeysAndClosesThroughItsCapti
     for (const std::string& notice : vqtest::PeekSchedulerNotices(CAutomationNotices::ProgramFolder()))
         notices += notice + "\n";
     EXPECT_EQ(notices.find("!RVT2!"), std::string::npos) << notices;
+}
+
+// A run of a long order file, with the window open: the window answers as the run works. Pictures
+// a second apart show new lines in the list, the program buttons are greyed, and a click on one
+// made meanwhile starts nothing, then or after the run.
+TEST_F(SchedulerOnDisplayTest, ALongRunShowsItsLinesAsItGoesAndTakesNoClickMeanwhile) {
+    if (!vqtest::LoopbackServer::FtpAvailable())
+        GTEST_SKIP() << "python3-pyftpdlib is not installed (scripts/setup)";
+    fs::create_directories(Path("ftp"));
+    const auto ftp = vqtest::StartFtpServer(Path("ftp"), Path("ftp.log"));
+    ASSERT_TRUE(ftp);
+    const std::string orders = Path("ftp/orders.txt");
+    ASSERT_EQ(vqtest::RunProgram({VQ_SITE_TOOL, "orders-file", orders, "5000"}).exitCode, 0);
+    const vqtest::ProgramResult made = vqtest::RunProgram(
+        {VQ_SITE_TOOL, "sandbox", Path("box"), "--ftp-port", std::to_string(ftp->Port()), "--smtp-port", "1",
+         "--order-steps", "off", "--interval-seconds", "2", "--log-file", "on"});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    // The main program's button starts this stand-in, which records that it ran.
+    fs::copy_file(VQ_STANDIN_PROGRAM, Path("box/program/VQ_FNKD"));
+    const std::string log = Path("box/program/QuarlLog.txt");
+    auto logHas = [&](const std::string& text) {
+        return vqtest::ReadWholeFile(log).find(text) != std::string::npos;
+    };
+
+    const pid_t scheduler = display->StartProgram(
+        {"/bin/sh", "-c", ". \"$0/env.sh\" && exec \"$1\"", Path("box"), VQ_PKQ_PROGRAM}, Path("output.txt"));
+    ASSERT_GT(scheduler, 0);
+    const std::string main = display->WaitForWindow(CAutomationApp::kAppName, 30, OwnedBy(""));
+    ASSERT_NE(main, "") << Picture("run-no-window") << "\n" << Output();
+    for (int i = 0; i < 300 && !logHas("Downloading orders"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(logHas("Downloading orders")) << Picture("run-not-started") << vqtest::ReadWholeFile(log);
+    const auto where = display->Geometry(main);
+    ASSERT_TRUE(where.has_value());
+
+    // The program button, where the window's template puts it (its middle, in the window's units).
+    const int buttonX = where->x + where->width * 332 / 440;
+    const int buttonY = where->y + where->height * 183 / 196;
+    // The list, between the buttons at the top and those at the bottom.
+    const vqtest::WindowGeometry listArea{where->x + where->width * 10 / 440,
+                                          where->y + where->height * 55 / 196, where->width * 420 / 440,
+                                          where->height * 110 / 196};
+    std::vector<QImage> pictures;
+    bool clicked = false;
+    while (pictures.size() < 30 && !logHas("Orders Imported") && !logHas("Run Failed")) {
+        const std::string png = Picture("run-" + std::to_string(pictures.size()));
+        pictures.emplace_back(QString::fromStdString(png));
+        if (pictures.size() == 2) {
+            display->Run(
+                {"xdotool", "mousemove", std::to_string(buttonX), std::to_string(buttonY), "click", "1"});
+            clicked = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    }
+    ASSERT_TRUE(clicked) << "the run was over before a second picture";
+    ASSERT_GE(pictures.size(), 4u) << "a run long enough to look at";
+    auto listChanged = [&](const QImage& before, const QImage& after) {
+        for (int y = listArea.y; y < listArea.y + listArea.height; ++y)
+            for (int x = listArea.x; x < listArea.x + listArea.width; ++x)
+                if (before.pixel(x, y) != after.pixel(x, y))
+                    return true;
+        return false;
+    };
+    size_t changes = 0;
+    for (size_t i = 1; i < pictures.size(); ++i)
+        changes += listChanged(pictures[i - 1], pictures[i]) ? 1 : 0;
+    EXPECT_GE(changes + 1, pictures.size() - 1) << "new lines in the pictures a second apart";
+
+    // Until the run is over, and a moment after: nothing started by the click.
+    for (int i = 0; i < 900 && !logHas("Run completed successfully") && !logHas("Run Failed"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    Picture("run-after");
+    EXPECT_FALSE(logHas("Running Fennick Order Processing")) << vqtest::ReadWholeFile(log);
+    EXPECT_TRUE(vqtest::StandInRuns(Path("box/program"), "VQ_FNKD").empty());
+
+    ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
+    const std::string question = display->WaitForWindow(CAutomationApp::kAppName, 10, Besides(main));
+    ASSERT_NE(question, "") << Picture("run-no-question");
+    ASSERT_TRUE(display->TypeKeys(question, "alt+y"));
+    EXPECT_EQ(display->WaitExit(scheduler, 20), 0) << Picture("run-still-running") << "\n" << Output();
 }
 
 } // namespace

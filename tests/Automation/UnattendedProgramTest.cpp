@@ -7,6 +7,7 @@
 #include "Common/Files/MessageFile.h"
 #include "Common/Helpers/TextScrambler.h"
 #include "Common/Orders/OrderTypeNames.h"
+#include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/import/ImportOrdersDlg.h"
 #include "support/LoopbackServer.h"
@@ -215,10 +216,22 @@ TEST_F(UnattendedProgramTest, RunsTheScheduleUntilSigtermAndRefusesASecondStart)
     const std::vector<std::string> log = ProgramLog();
     size_t next = 0;
     for (const std::string& line : out) {
-        while (next < log.size() && log[next].find(line) == std::string::npos)
+        const std::string text = CLogFile::WithoutListTime(line.c_str()).GetString();
+        while (next < log.size() && log[next].find(text) == std::string::npos)
             ++next;
         EXPECT_LT(next, log.size()) << "missing or out of order in QuarlLog.txt: " << line;
         ++next;
+    }
+    // One time stamp a line: the time on standard output, the date and time in the program log.
+    for (const std::string& line : out) {
+        const CString once = CLogFile::WithoutListTime(line.c_str());
+        EXPECT_EQ(CLogFile::WithoutListTime(once), once) << "stdout: " << line;
+    }
+    for (const std::string& line : log) {
+        if (line.size() < 20 || line[4] != '/' || line[10] != '-')
+            continue; // the header
+        const CString rest = line.substr(20).c_str();
+        EXPECT_EQ(CLogFile::WithoutListTime(rest), rest) << "QuarlLog.txt: " << line;
     }
 }
 

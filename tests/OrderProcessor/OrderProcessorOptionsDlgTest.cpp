@@ -13,6 +13,9 @@
 
 #include <QKeyEvent>
 
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,10 +24,11 @@
 
 namespace {
 
-constexpr const char* kOptionsCatalogue = "[Rule1]\r\nID=1\r\nName=Colour is \r\nSQL=nColour = %s\r\nType=1\r\n"
-                                   "[Rule2]\r\nID=2\r\nName=Unpaid\r\nSQL=bPaid = 0\r\nType=3\r\n"
-                                   "[Action1]\r\nID=1\r\nName=Set status\r\nSQL=sStatus = '%s'\r\nType=2\r\n"
-                                   "[Action2]\r\nID=2\r\nName=Set colour\r\nSQL=nColour = %s\r\nType=1\r\n";
+constexpr const char* kOptionsCatalogue =
+    "[Rule1]\r\nID=1\r\nName=Colour is \r\nSQL=nColour = %s\r\nType=1\r\n"
+    "[Rule2]\r\nID=2\r\nName=Unpaid\r\nSQL=bPaid = 0\r\nType=3\r\n"
+    "[Action1]\r\nID=1\r\nName=Set status\r\nSQL=sStatus = '%s'\r\nType=2\r\n"
+    "[Action2]\r\nID=2\r\nName=Set colour\r\nSQL=nColour = %s\r\nType=1\r\n";
 
 MappingRecord NumberedMapping(int n) {
     MappingRecord mapping;
@@ -318,6 +322,41 @@ TEST_F(OrderProcessorOptionsDlgTest, ABadFileChangesNothing) {
         EXPECT_EQ(dialog.m_strWebsite, "a");
         EXPECT_EQ(said, c.invalidSaid ? std::vector<std::string>{kInvalidOptionsFileMessage}
                                       : std::vector<std::string>{});
+    }
+}
+
+// Columns nobody sized show their headings and rows whole; a width the user chose is kept.
+TEST_F(OrderProcessorOptionsDlgTest, ColumnsFitTheirTextsUntilTheUserSizesThem) {
+    vqtest::WriteWholeFile(Path("long.ini"),
+                           "[Rule1]\r\nID=1\r\nName=Paid, not shipped and paid at least this many days ago: "
+                           "\r\nSQL=nDays > %s\r\nType=1\r\n"
+                           "[Action1]\r\nID=1\r\nName=Set status\r\nSQL=sStatus = '%s'\r\nType=2\r\n");
+    CRuleCatalogue long_;
+    long_.Load(Path("long.ini").c_str(), false);
+    MappingRecord mapping = NumberedMapping(0);
+    mapping.TestType = 0;
+    mapping.TestValue = "14";
+    for (bool sizedByUser : {false, true}) {
+        SCOPED_TRACE(sizedByUser);
+        if (sizedByUser)
+            CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\FennickDelivery", "ColWidth1", 120);
+        COrderProcessorOptionsDlg dialog(long_, {mapping}, "", "", Site());
+        Run(dialog, [&](COrderProcessorOptionsDlg& w) {
+            auto* tree = qobject_cast<QTreeWidget*>(w.m_mappingList.GetWidget());
+            ASSERT_NE(tree, nullptr);
+            const QFontMetrics metrics(tree->font());
+            const QString rule = tree->topLevelItem(0)->text(1);
+            EXPECT_TRUE(rule.contains("many days ago")) << rule.toStdString();
+            if (sizedByUser)
+                EXPECT_EQ(w.m_mappingList.GetColumnWidth(1), 120);
+            else
+                EXPECT_GE(w.m_mappingList.GetColumnWidth(1), metrics.horizontalAdvance(rule));
+            const QString heading = tree->headerItem()->text(3);
+            EXPECT_EQ(heading, "Not Delivered Action (if applicable)");
+            EXPECT_GE(w.m_mappingList.GetColumnWidth(3),
+                      tree->header()->fontMetrics().horizontalAdvance(heading));
+            PressEscape(w);
+        });
     }
 }
 

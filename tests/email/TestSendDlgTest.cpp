@@ -19,6 +19,9 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+#include <QFontMetrics>
+#include <QListWidget>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -166,6 +169,17 @@ TEST_F(TestSendDlgTest, AFailedTestLeavesItsLinesAndTriesAgainOnTheNextSend) {
                             std::to_string(port) + " was refused"),
                   std::string::npos)
             << Joined(ListLines(window));
+        // The reason is at the end of the line: the line is wrapped inside the list, not cut.
+        auto* list = static_cast<QListWidget*>(window.GetDlgItem(IDC_TEST_LOG)->GetWidget());
+        const QFontMetrics metrics(list->font());
+        for (int i = 0; i < list->count(); ++i) {
+            QListWidgetItem* item = list->item(i);
+            const QRect shown = list->visualItemRect(item);
+            const int rows = std::max(1, shown.height() / metrics.lineSpacing());
+            EXPECT_LE(shown.right(), list->viewport()->width()) << FromQt(item->text()).GetString();
+            EXPECT_GE(rows * list->viewport()->width(), metrics.horizontalAdvance(item->text()))
+                << FromQt(item->text()).GetString();
+        }
         Click(window, IDOK);
         afterSecond = ListLines(window).size();
         EXPECT_EQ(dialog.GetResult(), -1) << "still open";

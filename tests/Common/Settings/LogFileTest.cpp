@@ -136,7 +136,8 @@ TEST_F(LogFileTest, LineBreaksStayInsideTheirLine) {
         log.AddLine(c.text);
         log.WriteFileLine(c.text, false);
         lines.push_back("   09:05:04 " + c.line);
-        file += "2026/03/07-09:05.04    09:05:04 " + c.line.str() + "\r\n";
+        // The list line in the file without the list's time, then the file line.
+        file += "2026/03/07-09:05.04 " + c.line.str() + "\r\n";
         file += "2026/03/07-09:05.04 " + c.line.str() + "\r\n";
     }
     EXPECT_EQ(list.Lines(), lines);
@@ -153,7 +154,11 @@ TEST_F(LogFileTest, ListLinesReachTheFileWhenLoggingIsOn) {
     log.SetListBox(&list);
     log.Indent(1);
     log.AddLine("Imported 3 orders");
-    EXPECT_EQ(LogText(), Header() + "2026/03/07-09:05.04    09:05:04      Imported 3 orders\r\n");
+    // One time stamp a line: the file's own, not the list's besides.
+    EXPECT_EQ(LogText(), Header() + "2026/03/07-09:05.04      Imported 3 orders\r\n");
+    EXPECT_EQ(CLogFile::WithoutListTime("   09:05:04 Run Failed."), "Run Failed.");
+    EXPECT_EQ(CLogFile::WithoutListTime("   9:05:04 not a stamp"), "   9:05:04 not a stamp");
+    EXPECT_EQ(CLogFile::WithoutListTime("Starting run"), "Starting run");
 }
 
 TEST_F(LogFileTest, WithoutAListBoxAddLineDoesNothing) {
@@ -247,8 +252,7 @@ TEST_F(LogFileTest, ReportsBecomeBoxesOrListLines) {
     EXPECT_EQ(boxes.Shown().size(), 1u);
     ASSERT_EQ(list.GetCount(), 1);
     EXPECT_STREQ(list.Lines()[0], "   09:05:04 Listed");
-    EXPECT_EQ(LogText(),
-              Header() + "2026/03/07-09:05.04 Shown\r\n" + "2026/03/07-09:05.04    09:05:04 Listed\r\n");
+    EXPECT_EQ(LogText(), Header() + "2026/03/07-09:05.04 Shown\r\n" + "2026/03/07-09:05.04 Listed\r\n");
 }
 
 // The program's own silence only turns reports into lines: the scheduler is silent for its whole

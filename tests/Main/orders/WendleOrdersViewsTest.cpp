@@ -155,7 +155,7 @@ TEST_F(WendleOrdersViewsTest, UserCopyWithoutViewsIsReplacedByTheSavedCopy) {
                 ElementsAre("QuarlLog.txt", kViewsCatalogue, kBackup, kUser));
 }
 
-TEST_F(WendleOrdersViewsTest, NoUserCopyAndNoSavedCopyShowsEveryFieldInTheDefaultView) {
+TEST_F(WendleOrdersViewsTest, NoUserCopyAndNoSavedCopyShowsEveryFieldInTheDefaultViewWrittenOnce) {
     Write(kViewsCatalogue, Field(1, 11, "One") + Field(2, 12, "Lines", 10) + Field(3, 13, "Cost", 14));
     Dlg().GetOrderList().m_nCurrentView = 3;
     EXPECT_EQ(Load(), 3);
@@ -170,9 +170,18 @@ TEST_F(WendleOrdersViewsTest, NoUserCopyAndNoSavedCopyShowsEveryFieldInTheDefaul
     EXPECT_THAT(ProgramLogLines(ProgramFolder()),
                 ElementsAre("No Views found in VQ_FennickOrderUsrFields.ini",
                             "Copying backup file and re-trying",
-                            "No Views found in VQ_FennickOrderUsrFields.ini"));
-    EXPECT_FALSE(Exists(kUser)) << "a failed copy leaves nothing behind";
-    EXPECT_THAT(vqtest::ListTree(ProgramFolder()), ElementsAre("QuarlLog.txt", kViewsCatalogue));
+                            "No Views found in VQ_FennickOrderUsrFields.ini",
+                            "VQ_FennickOrderUsrFields.ini made with the view \"Default View\""));
+    EXPECT_THAT(vqtest::ListTree(ProgramFolder()), ElementsAre("QuarlLog.txt", kViewsCatalogue, kUser));
+
+    // The next load (each import makes one) reads the same view from the user copy, logging nothing.
+    dlg.reset();
+    EXPECT_EQ(Load(), 3);
+    EXPECT_THAT(ViewNames(), ElementsAre("Default View"));
+    EXPECT_EQ(Dlg().GetOrderList().m_ViewRecords[0].ViewID, 0);
+    EXPECT_TRUE(Dlg().GetOrderList().m_ViewRecords[0].ViewStoreFilter);
+    EXPECT_THAT(Orders(0), ElementsAre(1, 2, 3));
+    EXPECT_EQ(ProgramLogLines(ProgramFolder()).size(), 4u) << "the fall-back is logged once";
 }
 
 TEST_F(WendleOrdersViewsTest, MissingCatalogueGivesNoFields) {
