@@ -195,7 +195,8 @@ TEST_P(ChannelFileRunTest, AnOrderWhoseRowsArePartedIsRefusedRatherThanCut) {
     if (!reader.groups)
         GTEST_SKIP() << "each row is an order of its own";
     // The later row of order 1 is another of its lines; a row repeated as it was loses nothing.
-    const ExportRow later = Row(1, {{reader.columns.back(), "later"}});
+    // (A text column: a word in a number column would refuse the order for that alone.)
+    const ExportRow later = Row(1, {{reader.columns[1], "later"}});
     const Outcome run = RunScheduled(reader.file({Row(1), Row(2), later}));
     const std::vector<std::string> stored = StoredWhole();
     ASSERT_EQ(stored.size(), 1u) << Joined(run.lines);
