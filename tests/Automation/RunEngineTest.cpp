@@ -140,8 +140,9 @@ TEST_F(RunEngineTest, StatesFollowTheTasksSteps) {
         const int task = AddTask(c.what, c.flags, "program <Site>");
         engine->RunNow(task);
         EXPECT_TRUE(engine->OwnsStopMutex()) << "owned while a run is in progress or the schedule paused";
-        if (c.flags & TaskDownload)
+        if (c.flags & TaskDownload) {
             EXPECT_EQ(window.timers.at(CRunEngine::TimerDownloadEnd), 0u) << "no report on its way: no wait";
+        }
         Drive();
         EXPECT_EQ(window.states, c.states);
         EXPECT_EQ(engine->IsBusy(), c.cancelled != nullptr);

@@ -81,6 +81,16 @@ protected:
         }
         return "";
     }
+    // Answers the hints (a Close button, the order window's title) other than the window.
+    void AnswerHintsOver(const std::string& main) {
+        for (const std::string& hint : display->VisibleWindows(kMpMainTitle)) {
+            if (hint == main || !display->IsViewable(hint))
+                continue;
+            Picture("hint-" + std::to_string(++hints), hint);
+            display->TypeKeys(hint, "Return");
+            display->WaitUntilGone(hint, 5);
+        }
+    }
     // Rows of the picture's area holding dark (text) pixels, counted as runs of such rows.
     static int TextLines(const std::string& png, const vqtest::WindowGeometry& area) {
         const QImage picture(QString::fromStdString(png));
@@ -149,6 +159,21 @@ TEST_F(MainProgramOnDisplayTest, ItOpensOnTheLastSiteWithItsOrdersMenuAndNotices
     Picture("4-sites", sites);
     ASSERT_TRUE(display->TypeKeys(sites, "Escape"));
     ASSERT_TRUE(display->WaitUntilGone(sites, 10)) << Picture("sites-stay");
+
+    // File > Import Orders opens the import controller's window over the site; a hint of the
+    // session's that comes up first is answered.
+    ASSERT_TRUE(display->TypeKeys(main, "alt+f"));
+    ASSERT_TRUE(display->TypeKeys(main, "i"));
+    std::string import;
+    for (int attempt = 0; attempt < 40 && import.empty(); ++attempt) {
+        import = display->WaitForWindow("Import Orders", 0.5);
+        if (import.empty())
+            AnswerHintsOver(main);
+    }
+    ASSERT_NE(import, "") << Picture("no-import-window") << "\n" << Output();
+    Picture("4-import-orders", import);
+    ASSERT_TRUE(display->TypeKeys(import, "Escape"));
+    ASSERT_TRUE(display->WaitUntilGone(import, 10)) << Picture("import-window-stays");
 
     // The scheduler's status notice shows in the info bar at the window's foot.
     const std::string before = Picture("5-before-notice", main);

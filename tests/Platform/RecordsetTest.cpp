@@ -599,8 +599,6 @@ TEST_F(RecordsetTest, WholeStatementsGiveTheirColumnsAsText) {
     EXPECT_THROW(rs.GetFieldValue(short(3), value), CDBException);
 }
 
-} // namespace
-
 // Values for the "?" of a query keep their place through the connection's rewrite, which writes a
 // query out twice for TOP n PERCENT; a pattern that is a value gets Access's wildcards turned as a quoted one
 // does.
@@ -664,3 +662,5 @@ TEST_F(RecordsetTest, ParametersFollowTheirMarksThroughTheRewrite) {
         EXPECT_THROW(rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly), CDBException) << sql;
     }
 }
+
+} // namespace

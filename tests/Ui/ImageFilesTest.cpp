@@ -82,8 +82,9 @@ TEST_F(ImageFilesTest, TheLogoShrinksToItsLongerSideKeepingItsProportions) {
         const CString destination = (Path(std::string("logo_") + c.name) + ".jpg").c_str();
         const bool made = ConvertImageToJpeg(nullptr, source, destination, 60);
         EXPECT_EQ(made, !c.expected.isEmpty());
-        if (made)
+        if (made) {
             EXPECT_EQ(QImage(QString::fromUtf8(destination.GetString())).size(), c.expected);
+        }
     }
 }
 

@@ -55,7 +55,7 @@ TEST(SmtpAddress, OneAddressAlone) {
         {"o'neil+orders@mail.example.co.uk", true},
         {"\tann@example.com ", true},
         {"ann@localhost", true},
-        {"m\xC3\xBCller@b\xC3\xBCcher.example", true},
+        {"m\xC3\xBCller@b\xC3\xBC" "cher.example", true},
         {"ann@example.com;bob@example.com", false},
         {"ann@example.com bob@example.com", false},
         {"ann@example.com,", false},

@@ -219,8 +219,9 @@ TEST_F(AmazonInvokeTest, AStopOrThrottleWaitOffEndTheCall) {
         std::string error;
         EXPECT_EQ(Invoke(client, reply, error), c.code);
         EXPECT_EQ(Requests().size(), c.requests);
-        if (c.code == CAmazonMWSClient::kThrottled)
+        if (c.code == CAmazonMWSClient::kThrottled) {
             EXPECT_EQ(error, "Request is throttled [RequestThrottled:Sender]");
+        }
         EXPECT_LT(PausedSeconds() - paused, 45);
         OnPause({});
     }

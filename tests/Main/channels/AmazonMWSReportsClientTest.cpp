@@ -220,8 +220,9 @@ TEST_F(AmazonRetrievalTest, FailuresEndTheRetrievalWithTheirCodes) {
         Plan(plan);
         std::vector<CString> pieces;
         EXPECT_EQ(Retrieve(pieces), c.code);
-        if (c.line)
+        if (c.line) {
             EXPECT_EQ(LoggedTimes(c.line), 1) << ::testing::PrintToString(LogLines());
+        }
         const Strings actions = Actions();
         ASSERT_FALSE(actions.empty());
         EXPECT_EQ(actions.back(), c.lastAction);

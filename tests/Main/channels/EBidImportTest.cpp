@@ -155,8 +155,9 @@ TEST_F(EBidImportTest, TheOrderIsNamedByItsIdAndItsChannel) {
                   std::string("7731|7731|7731|") + (*invoiceNumber ? invoiceNumber : "7731") +
                       "|eBid|eBid|eBid|2026/01/05 14:30|2026/01/05 14:30|\xC2\xA3|Great "
                       "buyer|Fast|0.00|0.00|Orders");
-        if (*invoiceNumber)
+        if (*invoiceNumber) {
             EXPECT_NE(m_lastInvoiceNumber, invoiceNumber) << "the running number moves on";
+        }
     }
 }
 

@@ -57,8 +57,9 @@ TEST(ImportRequestTest, TheTypeFileTellsItsKindByItsFirstCharacterAndOrderType) 
         EXPECT_EQ(logged.find("127.0.0.1") == std::string::npos && logged.find("token") == std::string::npos,
                   true)
             << logged;
-        if (std::string(c.file).find("#[") == std::string::npos)
+        if (std::string(c.file).find("#[") == std::string::npos) {
             EXPECT_EQ(logged, c.file);
+        }
     }
 }
 

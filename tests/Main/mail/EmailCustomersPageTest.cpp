@@ -285,8 +285,9 @@ TEST_F(EmailCustomersPageTest, TheListStaysWithinTwoHundredTemplates) {
         CEmailCustomersPage page;
         ASSERT_EQ(page.m_nTemplates, c.loaded);
         EXPECT_EQ(page.m_Templates[page.m_nTemplates - 1].Name, c.last);
-        if (c.loaded == CEmailCustomersPage::kMaxTemplates)
+        if (c.loaded == CEmailCustomersPage::kMaxTemplates) {
             EXPECT_FALSE(page.AddTemplate(EmailTemplateRecord())) << "no room";
+        }
     }
     // A mark is stored only for a template the list really took.
     StoreUserList(199);

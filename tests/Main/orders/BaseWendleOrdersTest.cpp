@@ -151,8 +151,9 @@ TEST_F(BaseWendleOrdersTest, ViewCountsReadExactlyTheirViews) {
             EXPECT_EQ(views.m_arrViewNames[n - 1], CString(("V" + std::to_string(n)).c_str()));
             EXPECT_EQ(views.m_ViewRecords[n - 1].ViewID, n);
         }
-        if (read < 200)
+        if (read < 200) {
             EXPECT_EQ(views.m_ViewRecords[read].ViewID, -7) << "a view past the count was read";
+        }
         ASSERT_EQ(views.m_ViewRecords.size(), 200u);
     }
 }

@@ -306,15 +306,17 @@ TEST_F(CustomerEmailDlgTest, EditingAMissingMessageFileCreatesItOnlyWhenAsked) {
         });
         ASSERT_GE(boxes.Shown().size(), 1u);
         EXPECT_EQ(boxes.Shown()[0].text, "Do you want to create a template for your email?");
-        if (c.answers[0] == IDYES)
+        if (c.answers[0] == IDYES) {
             EXPECT_EQ(boxes.Shown().at(1).text, "Do you want to create an HTML email template?");
+        }
         EXPECT_EQ(boxes.Shown().size(), c.answers.size());
         const bool exists = WaitForFile(file.c_str(), 1, 0);
         EXPECT_EQ(exists, c.written != nullptr);
-        if (c.written)
+        if (c.written) {
             EXPECT_EQ(ReadFileText(file.c_str()), std::string(c.written) == "html"
                                                       ? CCustomerEmailDlg::DefaultHtmlMessage()
                                                       : CCustomerEmailDlg::DefaultTextMessage());
+        }
         EXPECT_EQ(m_editorFiles,
                   c.editorOpened ? std::vector<std::string>{file} : std::vector<std::string>{});
     }
@@ -453,8 +455,9 @@ TEST_F(EnterNameDlgTest, TheDetailsComeBackOnlyWithAnAddressAndOnlyWhatTheFormSh
         EXPECT_TRUE(customerReadOnly);
         EXPECT_EQ(dialog.m_sAddress, "   ") << "blanks are an address here";
         EXPECT_EQ(dialog.m_sSubject, "Order SO-1001 has been shipped");
-        if (c.withMessage)
+        if (c.withMessage) {
             EXPECT_EQ(dialog.m_sMessage, "Dear Ann, it is on its way.");
+        }
     }
 }
 

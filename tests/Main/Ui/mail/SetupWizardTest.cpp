@@ -335,8 +335,9 @@ TEST_F(SetupWizardTest, SetLabelMacroQuotesEveryValueAndKeepsTheRowsCondition) {
         EXPECT_EQ(Value("SELECT sValue FROM TText WHERE sField = 'LBL''X' ORDER BY ID"), value);
         EXPECT_EQ(Value("SELECT sDesc FROM TText WHERE sField = 'LBL''X' ORDER BY ID"), description);
         EXPECT_EQ(Value("SELECT nType FROM TText WHERE sField = 'LBL''X' ORDER BY ID"), "1");
-        if (c.otherRow)
+        if (c.otherRow) {
             EXPECT_EQ(Value("SELECT sValue FROM TText WHERE sCheckValue = 'Second'"), "other");
+        }
         EXPECT_EQ(Value("SELECT COUNT(*) FROM TText WHERE sField = 'LBL''X'"), c.otherRow ? "2" : "1");
     }
 }
