@@ -157,6 +157,8 @@ TEST_F(OrderProcessorOptionsDlgTest, RowsDescribeRuleAndActions) {
     MappingRecord outside = check;
     outside.TestType = 7;
     outside.DeliveredAction = -1;
+    // A site without highlight colours: the values show as they stand.
+    Exec("DELETE FROM TColour");
     COrderProcessorOptionsDlg dialog(catalogue, {check, noValue, noCheck, outside}, "", "", Site());
     Run(dialog, [](COrderProcessorOptionsDlg& w) {
         auto row = [&](int r) {
@@ -171,6 +173,52 @@ TEST_F(OrderProcessorOptionsDlgTest, RowsDescribeRuleAndActions) {
         EXPECT_EQ(row(1), (Cells{"Mapping 0", "DeliveredUnpaid", "Set colour 4227072", "Set status late"}));
         EXPECT_EQ(row(2), (Cells{"Mapping 0", "Colour is 65535", "Set colour 4227072", ""}));
         EXPECT_EQ(row(3), (Cells{"Mapping 0", "Delivered and 65535", " 4227072", "Set status late"}));
+        PressEscape(w);
+    });
+}
+
+// A colour value is shown by the site's name for it, its number in brackets; a value of no colour
+// the site has, and a value that is not a colour, as it stands.
+TEST_F(OrderProcessorOptionsDlgTest, ColourValuesShowTheSitesColourNames) {
+    Exec("DELETE FROM TColour");
+    Exec("INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (0, -1, 'None')");
+    Exec("INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (1, 65535, 'Yellow')");
+    // Unnamed at position 2: the position's default name.
+    Exec("INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (2, 4227072, '')");
+    Exec("INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (3, 4227072, 'Second green')");
+    struct Case {
+        const char* what;
+        const char* testValue;
+        int action;
+        const char* actionValue;
+        std::vector<std::string> cells; // rule, found action
+    };
+    const Case cases[] = {
+        {"named colours", "65535", 1, "4227072",
+         {"Colour is Yellow (65535)", "Set colour Butterscotch (4227072)"}},
+        {"a colour the site does not have", "255", 1, "16711680",
+         {"Colour is 255", "Set colour 16711680"}},
+        {"a status that reads as a number", "65535", 0, "65535",
+         {"Colour is Yellow (65535)", "Set status 65535"}},
+        {"a colour value that is not a number", "yellow", 1, "", {"Colour is yellow", "Set colour "}},
+    };
+    std::vector<MappingRecord> mappings;
+    for (const Case& c : cases) {
+        MappingRecord mapping = NumberedMapping(0);
+        mapping.TestValue = c.testValue;
+        mapping.DeliveredAction = c.action;
+        mapping.DeliveredValue = c.actionValue;
+        mappings.push_back(mapping);
+    }
+    COrderProcessorOptionsDlg dialog(catalogue, mappings, "", "", Site());
+    Run(dialog, [&](COrderProcessorOptionsDlg& w) {
+        for (size_t r = 0; r < std::size(cases); ++r) {
+            SCOPED_TRACE(cases[r].what);
+            const int row = static_cast<int>(r);
+            EXPECT_EQ((std::vector<std::string>{w.m_mappingList.GetItemText(row, 1).GetString(),
+                                                w.m_mappingList.GetItemText(row, 2).GetString()}),
+                      cases[r].cells);
+        }
         PressEscape(w);
     });
 }
