@@ -615,7 +615,7 @@ void CImportOrdersDlg::ReportImport(const ImportRequest& request, ImportFileRun&
     }
     g_Log.AddLine(summary);
     // Said with the count, before the imported orders' own work.
-    if (m_bUnattended && !run.imported) {
+    if (m_bUnattended && !run.imported && !run.failureLogged) {
         LogRunFailed(NotImportedLine(request, run));
         run.failureLogged = true;
     }
