@@ -16,7 +16,9 @@ CString ValueOf(const CatalogueEntry* entry, const CString& value, const std::ve
 
 CString DescribeAction(const CatalogueEntry* action, const CString& value,
                        const std::vector<HighlightColour>& colours) {
-    return NameOf(action) + " " + ValueOf(action, value, colours);
+    // Catalogue names that lead into their value end in a blank of their own.
+    const CString name = NameOf(action);
+    return name + (name.Right(1) == " " ? "" : " ") + ValueOf(action, value, colours);
 }
 
 } // namespace

@@ -28,7 +28,8 @@ constexpr const char* kOptionsCatalogue =
     "[Rule1]\r\nID=1\r\nName=Colour is \r\nSQL=nColour = %s\r\nType=1\r\n"
     "[Rule2]\r\nID=2\r\nName=Unpaid\r\nSQL=bPaid = 0\r\nType=3\r\n"
     "[Action1]\r\nID=1\r\nName=Set status\r\nSQL=sStatus = '%s'\r\nType=2\r\n"
-    "[Action2]\r\nID=2\r\nName=Set colour\r\nSQL=nColour = %s\r\nType=1\r\n";
+    "[Action2]\r\nID=2\r\nName=Set colour\r\nSQL=nColour = %s\r\nType=1\r\n"
+    "[Action3]\r\nID=3\r\nName=Set the order colour to \r\nSQL=nColour = %s\r\nType=1\r\n";
 
 MappingRecord NumberedMapping(int n) {
     MappingRecord mapping;
@@ -201,6 +202,8 @@ TEST_F(OrderProcessorOptionsDlgTest, ColourValuesShowTheSitesColourNames) {
         {"a status that reads as a number", "65535", 0, "65535",
          {"Colour is Yellow (65535)", "Set status 65535"}},
         {"a colour value that is not a number", "yellow", 1, "", {"Colour is yellow", "Set colour "}},
+        {"an action name that ends in its own blank", "65535", 2, "65535",
+         {"Colour is Yellow (65535)", "Set the order colour to Yellow (65535)"}},
     };
     std::vector<MappingRecord> mappings;
     for (const Case& c : cases) {
