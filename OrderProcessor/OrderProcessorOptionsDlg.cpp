@@ -1,5 +1,6 @@
 #include "OrderProcessor/OrderProcessorOptionsDlg.h"
 
+#include "Common/Database/DBAccess.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Ui/MessageProcessing.h"
 #include "OrderProcessor/DeliveryOptionsFile.h"
@@ -87,6 +88,12 @@ BOOL COrderProcessorOptionsDlg::OnInitDialog() {
         for (int column = 0; column < COrderProcessorSettings::kColumnCount; ++column)
             m_mappingList.InsertColumn(column, kColumnNames[column], LVCFMT_LEFT,
                                        COrderProcessorSettings::ReadColumnWidth(column));
+        {
+            // Without the site's colours the list shows their numbers.
+            CDBAccess database(m_site, true);
+            if (database.IsOpen())
+                m_colours.Load(database.GetDatabase());
+        }
         FillList();
         // A column the user never sized shows its heading and its rules whole.
         for (int column = 0; column < COrderProcessorSettings::kColumnCount; ++column) {
@@ -114,9 +121,9 @@ void COrderProcessorOptionsDlg::FillList() {
 void COrderProcessorOptionsDlg::RefreshRow(int row) {
     const MappingRecord& mapping = m_mappings[static_cast<size_t>(row)];
     m_mappingList.SetItemText(row, 0, mapping.Name);
-    m_mappingList.SetItemText(row, 1, DescribeMappingRule(mapping, m_catalogue));
-    m_mappingList.SetItemText(row, 2, DescribeFoundAction(mapping, m_catalogue));
-    m_mappingList.SetItemText(row, 3, DescribeNotDeliveredAction(mapping, m_catalogue));
+    m_mappingList.SetItemText(row, 1, DescribeMappingRule(mapping, m_catalogue, m_colours.Entries()));
+    m_mappingList.SetItemText(row, 2, DescribeFoundAction(mapping, m_catalogue, m_colours.Entries()));
+    m_mappingList.SetItemText(row, 3, DescribeNotDeliveredAction(mapping, m_catalogue, m_colours.Entries()));
 }
 
 void COrderProcessorOptionsDlg::SelectRow(int row) {

@@ -4,6 +4,7 @@
 // (OK); Escape and the close box drop every change. Mappings are exported to and imported from
 // options files here.
 #include "Common/Ui/ResizableDialog.h"
+#include "OrderProcessor/HighlightColours.h"
 #include "OrderProcessor/MappingRecord.h"
 #include "Platform/Ui/ListCtrl.h"
 
@@ -57,5 +58,7 @@ private:
     void SwapMappings(int first, int second);
 
     const CRuleCatalogue& m_catalogue;
+    // The site's highlight colours, to name a colour value in the list.
+    CHighlightColours m_colours;
     const CSiteSession& m_site;
 };

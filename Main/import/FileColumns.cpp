@@ -178,6 +178,8 @@ CString RemapFileColumns(const CString& fileName, const CString& wantedHeader, c
 
             const int mainIndex = HeaderIndex(reader.GetHeaderNames(), mainField);
             const int headerCount = reader.GetHeaderCount();
+            if (report)
+                report->columns = headerCount;
             bool endOfFile = false;
             bool written = false;
             CString missing;

@@ -50,6 +50,8 @@ struct ColumnRemapReport {
     bool broken = false;
     // Records left out for want of a main field.
     long withoutMainField = 0;
+    // The columns of the file's own header row.
+    long columns = 0;
 };
 
 // Writes the file's name followed by "RM": the wanted header, then for each record with a main

@@ -168,7 +168,7 @@ private:
     std::unique_ptr<COrderImport> MakeImporter(const ImportRequest& request, ImportFileRun& run);
     void RunImporter(const ImportRequest& request, COrderImport& importer, ImportFileRun& run);
     void KeepNextNumbers(const ImportFileRun& run);
-    void ReportImport(const ImportRequest& request, const ImportFileRun& run, bool withWindow);
+    void ReportImport(const ImportRequest& request, ImportFileRun& run, bool withWindow);
     // The steps on the orders an earlier run left waiting and on those the import brought, each
     // once; with a type key their waiting records go when every step ran, else they wait on.
     void RunOrderSteps(const CString& waiting, const CString& typeKey);

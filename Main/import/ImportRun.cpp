@@ -303,6 +303,8 @@ struct ImportFileRun {
     CString productLinks;
     // The run's failure is in the log already.
     bool failureLogged = false;
+    // Where a fetched file that was not imported is kept; empty when it could not be moved.
+    CString keptAs;
 };
 
 namespace {
@@ -391,7 +393,7 @@ bool TestImportFile(const ImportRequest& request, ImportFileRun& run) {
 }
 
 // A fetched file goes once its orders are stored; one that failed is kept for a person to see.
-void DisposeOfImportFile(const ImportRequest& request, const ImportFileRun& run) {
+void DisposeOfImportFile(const ImportRequest& request, ImportFileRun& run) {
     if (!request.fetched)
         return;
     if (run.imported) {
@@ -399,13 +401,25 @@ void DisposeOfImportFile(const ImportRequest& request, const ImportFileRun& run)
         std::filesystem::remove(ToSystemPath(run.file).GetString(), error);
         return;
     }
-    const CString kept = KeepFileUnderDatedName(run.file, "_Failed_%Y%m%d%H%M%S");
+    run.keptAs = KeepFileUnderDatedName(run.file, "_Failed_%Y%m%d%H%M%S");
+}
+
+// One line for a file whose orders did not all go in, after the refusals that say which and why:
+// how many did, and where a fetched file is kept.
+CString NotImportedLine(const ImportRequest& request, const ImportFileRun& run) {
     CString text;
-    if (kept.IsEmpty())
-        text.Format("The fetched file %s could not be kept under another name", run.file.GetString());
+    if (run.count > 0)
+        text.Format("Only %ld of the orders of %s were imported", run.count, request.typeKey.GetString());
     else
-        text.Format("The fetched file was not imported and is kept as %s", kept.GetString());
-    g_Log.AddLine(text);
+        text.Format("The orders of %s were not imported", request.typeKey.GetString());
+    if (!request.fetched)
+        return text + ".";
+    CString kept;
+    if (run.keptAs.IsEmpty())
+        kept.Format("; the fetched file %s could not be kept under another name.", run.file.GetString());
+    else
+        kept.Format("; the fetched file is kept as %s.", run.keptAs.GetString());
+    return text + kept;
 }
 
 } // namespace
@@ -437,10 +451,11 @@ bool CImportOrdersDlg::ImportFile(const ImportRequest& request) {
         afx::SleepFor(std::chrono::milliseconds(1000));
         ReportImport(request, run, withWindow);
     });
-    if (m_bUnattended && !run.imported && !run.failureLogged) {
-        CString text;
-        text.Format("The orders of %s were not imported.", request.typeKey.GetString());
-        LogRunFailed(text);
+    if (!run.imported && !run.failureLogged) {
+        if (m_bUnattended)
+            LogRunFailed(NotImportedLine(request, run));
+        else if (request.fetched)
+            g_Log.AddLine(NotImportedLine(request, run));
     }
     return run.imported;
 }
@@ -559,7 +574,7 @@ void CImportOrdersDlg::KeepNextNumbers(const ImportFileRun& run) {
     }
 }
 
-void CImportOrdersDlg::ReportImport(const ImportRequest& request, const ImportFileRun& run, bool withWindow) {
+void CImportOrdersDlg::ReportImport(const ImportRequest& request, ImportFileRun& run, bool withWindow) {
     if (!run.productLinks.IsEmpty()) {
         CDBAccess db;
         const CString changed = CReorderLevels(db).CalculateReorderLevels(true, run.productLinks);
@@ -599,6 +614,11 @@ void CImportOrdersDlg::ReportImport(const ImportRequest& request, const ImportFi
         return;
     }
     g_Log.AddLine(summary);
+    // Said with the count, before the imported orders' own work.
+    if (m_bUnattended && !run.imported && !run.failureLogged) {
+        LogRunFailed(NotImportedLine(request, run));
+        run.failureLogged = true;
+    }
     if (run.count > 0) {
         CString line;
         line.Format("%s%s]", "There are orders to Process for [", request.site.GetString());

@@ -225,8 +225,10 @@ bool CNativeImport::ImportFile(long& count) {
     }
     m_nColumns = static_cast<int>(columns);
     g_Log.Indent(1);
-    line.Format("%ld fields per item found (%s format)", columns,
-                CubeCartMode ? GetOrderTypeName(10) : CString("Fennick Order Processing"));
+    // Every file is first rewritten into the layout's own columns: the count a person knows is
+    // the one of the file as the shop wrote it.
+    line.Format("%ld columns found in the file (read as the %s format)", m_nFileColumns,
+                CubeCartMode ? GetOrderTypeName(10).GetString() : "Fennick Order Processing");
     g_Log.AddLine(line);
     g_Log.Indent(-1);
     g_Log.AddLine("Checking each line conforms to format found");
@@ -329,10 +331,12 @@ bool CNativeImport::RewriteIntoNativeLayout(CScratchFolder& scratch, CString& re
     // The date layout shares the channel's member; the rewrites must not read it as a header mode.
     const long dateLayout = SetChannel(4);
     ColumnRemapReport report;
+    m_nFileColumns = 0;
     if (ImportFormat == kFormatPayPal || ImportFormat == kFormatEkmPowershop) {
         work = RemapFileColumns(work, ShopColumnList(ImportFormat),
                                 ImportFormat == kFormatPayPal ? "Transaction ID" : "OrderNumber", '"', true,
                                 ',', true, false, &report);
+        m_nFileColumns = report.columns;
     }
     SetChannel(dateLayout);
     if (work.IsEmpty())
@@ -347,6 +351,8 @@ bool CNativeImport::RewriteIntoNativeLayout(CScratchFolder& scratch, CString& re
     rewritten = RemapFileColumns(second, NativeHeader(ImportFormat == kFormatPinnacleCart, delimiter),
                                  "Order ID", '"', true, delimiter, true, false, &report);
     SetChannel(dateLayout);
+    if (m_nFileColumns == 0)
+        m_nFileColumns = report.columns;
     // The rows hand their Order ID over as ReadOrder takes it: without its quotes.
     m_Refused.clear();
     m_bFileBroken = report.broken;

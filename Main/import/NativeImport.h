@@ -163,6 +163,8 @@ private:
     bool PaymentReceived() const;
 
     int m_nColumns = kNativeColumns;
+    // The columns of the file as it came, before it was rewritten into the layout's.
+    long m_nFileColumns = 0;
     bool m_bPaid = false;
     bool m_bDispatched = false;
     // The reader's place between orders: the first field of the next row, read ahead.

@@ -28,7 +28,8 @@ constexpr const char* kOptionsCatalogue =
     "[Rule1]\r\nID=1\r\nName=Colour is \r\nSQL=nColour = %s\r\nType=1\r\n"
     "[Rule2]\r\nID=2\r\nName=Unpaid\r\nSQL=bPaid = 0\r\nType=3\r\n"
     "[Action1]\r\nID=1\r\nName=Set status\r\nSQL=sStatus = '%s'\r\nType=2\r\n"
-    "[Action2]\r\nID=2\r\nName=Set colour\r\nSQL=nColour = %s\r\nType=1\r\n";
+    "[Action2]\r\nID=2\r\nName=Set colour\r\nSQL=nColour = %s\r\nType=1\r\n"
+    "[Action3]\r\nID=3\r\nName=Set the order colour to \r\nSQL=nColour = %s\r\nType=1\r\n";
 
 MappingRecord NumberedMapping(int n) {
     MappingRecord mapping;
@@ -157,6 +158,8 @@ TEST_F(OrderProcessorOptionsDlgTest, RowsDescribeRuleAndActions) {
     MappingRecord outside = check;
     outside.TestType = 7;
     outside.DeliveredAction = -1;
+    // A site without highlight colours: the values show as they stand.
+    Exec("DELETE FROM TColour");
     COrderProcessorOptionsDlg dialog(catalogue, {check, noValue, noCheck, outside}, "", "", Site());
     Run(dialog, [](COrderProcessorOptionsDlg& w) {
         auto row = [&](int r) {
@@ -171,6 +174,54 @@ TEST_F(OrderProcessorOptionsDlgTest, RowsDescribeRuleAndActions) {
         EXPECT_EQ(row(1), (Cells{"Mapping 0", "DeliveredUnpaid", "Set colour 4227072", "Set status late"}));
         EXPECT_EQ(row(2), (Cells{"Mapping 0", "Colour is 65535", "Set colour 4227072", ""}));
         EXPECT_EQ(row(3), (Cells{"Mapping 0", "Delivered and 65535", " 4227072", "Set status late"}));
+        PressEscape(w);
+    });
+}
+
+// A colour value is shown by the site's name for it, its number in brackets; a value of no colour
+// the site has, and a value that is not a colour, as it stands.
+TEST_F(OrderProcessorOptionsDlgTest, ColourValuesShowTheSitesColourNames) {
+    Exec("DELETE FROM TColour");
+    Exec("INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (0, -1, 'None')");
+    Exec("INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (1, 65535, 'Yellow')");
+    // Unnamed at position 2: the position's default name.
+    Exec("INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (2, 4227072, '')");
+    Exec("INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (3, 4227072, 'Second green')");
+    struct Case {
+        const char* what;
+        const char* testValue;
+        int action;
+        const char* actionValue;
+        std::vector<std::string> cells; // rule, found action
+    };
+    const Case cases[] = {
+        {"named colours", "65535", 1, "4227072",
+         {"Colour is Yellow (65535)", "Set colour Butterscotch (4227072)"}},
+        {"a colour the site does not have", "255", 1, "16711680",
+         {"Colour is 255", "Set colour 16711680"}},
+        {"a status that reads as a number", "65535", 0, "65535",
+         {"Colour is Yellow (65535)", "Set status 65535"}},
+        {"a colour value that is not a number", "yellow", 1, "", {"Colour is yellow", "Set colour "}},
+        {"an action name that ends in its own blank", "65535", 2, "65535",
+         {"Colour is Yellow (65535)", "Set the order colour to Yellow (65535)"}},
+    };
+    std::vector<MappingRecord> mappings;
+    for (const Case& c : cases) {
+        MappingRecord mapping = NumberedMapping(0);
+        mapping.TestValue = c.testValue;
+        mapping.DeliveredAction = c.action;
+        mapping.DeliveredValue = c.actionValue;
+        mappings.push_back(mapping);
+    }
+    COrderProcessorOptionsDlg dialog(catalogue, mappings, "", "", Site());
+    Run(dialog, [&](COrderProcessorOptionsDlg& w) {
+        for (size_t r = 0; r < std::size(cases); ++r) {
+            SCOPED_TRACE(cases[r].what);
+            const int row = static_cast<int>(r);
+            EXPECT_EQ((std::vector<std::string>{w.m_mappingList.GetItemText(row, 1).GetString(),
+                                                w.m_mappingList.GetItemText(row, 2).GetString()}),
+                      cases[r].cells);
+        }
         PressEscape(w);
     });
 }

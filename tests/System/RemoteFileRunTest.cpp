@@ -306,7 +306,7 @@ TEST_F(RemoteFileRunTest, AFileThatFailsIsMailedAboutOnceAndFetchedAgainWhenCorr
     const std::vector<std::string> mails = Mails();
     ASSERT_EQ(mails.size(), 2u);
     EXPECT_EQ(Subject(mails[0]).rfind("Error! ", 0), 0u) << Subject(mails[0]);
-    EXPECT_TRUE(Contains(mails[0], "The fetched file was not imported and is kept as")) << mails[0];
+    EXPECT_TRUE(Contains(mails[0], "; the fetched file is kept as")) << mails[0];
     EXPECT_NE(Subject(mails[1]).rfind("Error! ", 0), 0u) << Subject(mails[1]);
     EXPECT_TRUE(Contains(mails[1], "There are orders to Process for [My Shop]")) << mails[1];
     EXPECT_EQ(Occurrences(Log(), "Run Failed."), 1) << Log();

@@ -1016,7 +1016,10 @@ TEST_F(ImportRunFtpTest, FetchedFileThatDoesNotImportIsKeptUnderADatedName) {
     vqtest::FakeClock clock(2024, 3, 1, 9, 30, 5);
     const std::vector<std::string> lines = Run(Record(true));
     const std::string kept = ProgramFolder() + "/FtpDownloads/orders_Failed_20240301093005.csv";
-    EXPECT_EQ(Containing(lines, "The fetched file was not imported and is kept as " + kept).size(), 1u);
+    EXPECT_EQ(Containing(lines, "The orders of Remote [FTP Native] were not imported; the fetched file is kept as " +
+                                    kept + ". Run Failed.")
+                  .size(),
+              1u);
     EXPECT_EQ(vqtest::ReadWholeFile(kept), "Name,Value\r\nx,1\r\ny,2\r\n");
     EXPECT_EQ(Containing(lines, "Run Failed.").size(), 1u);
     // The import failed, so the server keeps its copy too.
@@ -1076,7 +1079,7 @@ TEST_F(ImportRunFtpTest, FetchedFileWithAnOrderThatCannotBeReadIsKeptAndTheRunFa
         const std::string kept =
             ProgramFolder() + "/FtpDownloads/orders_Failed_2024030109300" + std::to_string(second) + ".csv";
         EXPECT_EQ(vqtest::ReadWholeFile(kept), c.text);
-        EXPECT_EQ(Containing(lines, "The fetched file was not imported and is kept as " + kept).size(), 1u);
+        EXPECT_EQ(Containing(lines, "the fetched file is kept as " + kept + ". Run Failed.").size(), 1u);
         EXPECT_EQ(Containing(lines, c.refusal).size(), 1u);
         EXPECT_EQ(Containing(lines, "Run Failed.").size(), 1u);
         EXPECT_EQ(Value("select group_concat(sSalesNum, ',') from (select sSalesNum from TOrder order by "
@@ -1093,6 +1096,69 @@ TEST_F(ImportRunFtpTest, FetchedFileWithAnOrderThatCannotBeReadIsKeptAndTheRunFa
         }
         EXPECT_EQ(Count("TOrderLine", "nOrderSeq not in (select nOrderSeq from TOrder)"), "0");
         EXPECT_TRUE(fs::exists(Path("root/in/orders.csv")));
+    }
+}
+
+// A fetched file whose orders are refused, none, one or all of them: the refusals say which and why,
+// then the count, then one line saying how many went in, where the file is kept and that the run
+// failed, all before the imported orders' own work.
+TEST_F(ImportRunFtpTest, FileWithRefusedOrdersSaysOnceAndInOrderWhatWentInAndWhereTheFileIsKept) {
+    vqtest::FakeSleep noLogOnPause; // the fetch's second after logging on is not looked at here
+    const std::string file = vqtest::FiveWrittenOrders();
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = file;
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    const std::string kept = ProgramFolder() + "/FtpDownloads/orders_Failed_20240301093005.csv";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> inOrder; // each found after the one before
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"no order refused", file,
+         {"5 Orders Imported", "There are orders to Process for [My Shop]", "Order Processing"},
+         "N1,N2,N3,N4,N5"},
+        {"one order refused", replaced("N3-2,1,5.25", "N3-2,three,5.25"),
+         {"Order N3 not imported - Item quantity \"three\" is not a number", "4 Orders Imported",
+          "Only 4 of the orders of Remote [FTP Native] were imported; the fetched file is kept as " + kept +
+              ". Run Failed.",
+          "There are orders to Process for [My Shop]", "Order Processing"},
+         "N1,N2,N4,N5"},
+        {"every order refused", replaced("01/05/2026 10:00", "2026-13-01 10:00"),
+         {"Order N1 not imported - Order date", "Order N5 not imported - Order date", "0 Orders Imported",
+          "The orders of Remote [FTP Native] were not imported; the fetched file is kept as " + kept +
+              ". Run Failed.",
+          "Order Processing"},
+         ""},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec("delete from TOrder");
+        Exec("delete from TOrderLine");
+        fs::remove(kept);
+        vqtest::WriteWholeFile(Path("root/in/orders.csv"), c.text);
+        vqtest::FakeClock clock(2024, 3, 1, 9, 30, 5);
+        const std::vector<std::string> lines = Run(Record(true));
+        size_t next = 0;
+        for (const std::string& expected : c.inOrder) {
+            while (next < lines.size() && lines[next].find(expected) == std::string::npos)
+                ++next;
+            ASSERT_LT(next, lines.size()) << "not found in order: " << expected;
+            ++next;
+        }
+        const bool whole = std::string(c.stored) == "N1,N2,N3,N4,N5";
+        EXPECT_EQ(Containing(lines, "Run Failed.").size(), whole ? 0u : 1u);
+        EXPECT_EQ(Containing(lines, "Orders Imported").size(), 1u);
+        EXPECT_TRUE(Containing(lines, "The fetched file was not imported").empty());
+        EXPECT_EQ(fs::exists(kept), !whole);
+        EXPECT_EQ(Value("select ifnull(group_concat(sSalesNum, ','), '') from (select sSalesNum from TOrder "
+                        "order by nOrderSeq)"),
+                  c.stored);
     }
 }
 

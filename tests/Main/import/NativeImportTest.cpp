@@ -465,9 +465,32 @@ TEST_F(NativeImportTest, RowsOfOneOrderGiveOneOrderWithItsLinesAndCustomers) {
     // The order not next to its first rows is an order of its own.
     EXPECT_EQ(Of("select sOrderID from TOrder where sSalesNum = '%s'", "A1-second"), "A1");
     EXPECT_EQ(Of("select sSalesSource from TOrder where sSalesNum = '%s'", "A1"), "FTP Native");
-    EXPECT_TRUE(Logged("156 fields per item found (Fennick Order Processing format)"));
+    EXPECT_TRUE(Logged("156 columns found in the file (read as the Fennick Order Processing format)"));
     EXPECT_TRUE(Logged("Order added for: O'Brien Pat"));
     EXPECT_TRUE(Logged("3 items successfully processed. 0 lines removed"));
+}
+
+// Every file is rewritten into the layout's 156 columns before it is read: the line names the
+// columns the shop's file itself has, not the layout's.
+TEST_F(NativeImportTest, FormatLineCountsTheColumnsOfTheFileAsItCame) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"a file in the full layout", NativeFile({NativeLine(NativeItem("A1", "S1"))}),
+         "156 columns found in the file (read as the Fennick Order Processing format)"},
+        {"a shop's file of 33 columns", vqtest::FiveWrittenOrders(),
+         "33 columns found in the file (read as the Fennick Order Processing format)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        list.ResetContent();
+        EXPECT_GT(Run(c.text), 0);
+        EXPECT_TRUE(Logged(c.line));
+        EXPECT_FALSE(Logged("fields per item found"));
+    }
 }
 
 TEST_F(NativeImportTest, DeliveryNameTakesItsOwnFirstAndLastNames) {
