@@ -276,8 +276,9 @@ TEST_F(AmazonScheduledImportTest, MarketplaceReportsOfEitherDateFormAndEmptyRepo
         const bool empty = c.text.find("\n", header.size() + 2) == std::string::npos;
         EXPECT_EQ(Count("The file holds no orders"), empty ? 1 : 0) << AllLines();
         EXPECT_EQ(Count("Run Failed."), c.refusal.empty() ? 0 : 1) << AllLines();
-        if (!c.refusal.empty())
+        if (!c.refusal.empty()) {
             EXPECT_EQ(Count(c.refusal), 1) << AllLines();
+        }
     }
 }
 
@@ -314,8 +315,9 @@ TEST_F(AmazonScheduledImportTest, SellerCentralReportsThatAreEmptyOrHoldADateTha
         for (const auto& entry : fs::directory_iterator(ProgramFolder()))
             kept += entry.path().filename().string().rfind("AmazonOrdersSC_Failed_", 0) == 0 ? 1 : 0;
         EXPECT_EQ(kept, c.refusal.empty() ? 0 : 1) << AllLines();
-        if (!c.refusal.empty())
+        if (!c.refusal.empty()) {
             EXPECT_EQ(Count(c.refusal), 1) << AllLines();
+        }
     }
 }
 

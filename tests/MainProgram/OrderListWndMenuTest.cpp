@@ -212,10 +212,11 @@ TEST_F(OrderListWndMenuTest, EveryMenuItemAndToolbarButtonDoesItsCommand) {
             ADD_FAILURE() << "no expectation; it did: " << said;
             continue;
         }
-        if (expected->second.empty())
+        if (expected->second.empty()) {
             EXPECT_EQ(said, "");
-        else if (expected->second != "*")
+        } else {
             EXPECT_NE(said.find(expected->second), std::string::npos) << said;
+        }
         walked.insert(command);
     }
     for (const auto& [command, what] : MwExpected())

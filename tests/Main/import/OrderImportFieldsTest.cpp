@@ -96,11 +96,13 @@ TEST_F(OrderImportFieldsTest, NormaliseDateReadsEveryLayout) {
         SCOPED_TRACE(testing::Message() << c.layout << " '" << c.text << "'");
         importer.ClearValueFault();
         const CString stored = importer.NormaliseDate(c.text, c.layout);
-        if (c.stored)
+        if (c.stored) {
             EXPECT_EQ(stored, c.stored);
+        }
         EXPECT_EQ(importer.HasValueFault(), c.refused) << stored.GetString();
-        if (c.refused)
+        if (c.refused) {
             EXPECT_EQ(importer.CurrentValueFault().text, c.text);
+        }
     }
     importer.SetChannel(1);
     EXPECT_EQ(importer.NormaliseDate("15/03/2010"), "2010/03/15 12:00") << "the channel's layout";
@@ -139,9 +141,10 @@ TEST_F(OrderImportFieldsTest, OnlyNumbersPassTheNumberCheck) {
         importer.ClearValueFault();
         importer.CheckNumberField(c.text, "Item price");
         EXPECT_EQ(importer.HasValueFault(), c.refused);
-        if (c.refused)
+        if (c.refused) {
             EXPECT_EQ(importer.ValueFaultLine("N7"),
                       CString("Order N7 not imported - Item price \"") + c.text + "\" is not a number");
+        }
     }
 }
 

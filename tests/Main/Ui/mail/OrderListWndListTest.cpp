@@ -267,8 +267,9 @@ TEST_F(OrderListWndListTest, TheClickStepsForTheTickTheRowAndOffTheRows) {
         }
         EXPECT_EQ(orders->GetControls().nClickedItem, c.clicked);
         EXPECT_EQ(SelectedRows(), c.selected);
-        if (c.clicked >= 0)
+        if (c.clicked >= 0) {
             EXPECT_EQ(window->m_OrderList.GetNextItem(-1, LVNI_FOCUSED), c.row);
+        }
         EXPECT_EQ(TickedRows(), c.ticked);
         EXPECT_EQ(orders->GetOrderList().GetCheckedCount(), static_cast<long>(c.ticked.size()));
         CString count;
