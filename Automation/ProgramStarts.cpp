@@ -18,6 +18,10 @@ const char* const kPlaceholders[3][4] = {{"<To>", "<From>", "<Site>", "<Window>"
                                          {"<TO>", "<FROM>", "<SITE>", "<WINDOW>"}};
 constexpr int kWindow = 3;
 
+// The scheduler judges a run by a line ending so; the first is the order processor's own.
+constexpr const char* kOrderProcessorFailedLine = "Order Processor Run Failed.";
+constexpr const char* kProgramFailedLine = "Program Run Failed.";
+
 bool IsWindowPlaceholder(const CString& word) {
     for (const auto& names : kPlaceholders)
         if (word == names[kWindow])
@@ -58,11 +62,12 @@ bool IsExistingFile(const CString& path) {
 } // namespace
 
 CProgramStarts::~CProgramStarts() {
-    // A program still running is left to run; its handle only forgets it.
-    if (m_hProcess)
-        CloseHandle(m_hProcess);
-    for (HANDLE process : m_Abandoned)
-        CloseHandle(process);
+    // A program still running is left to run; its handle only forgets it. Its list file stays:
+    // the program may not have read it yet.
+    if (m_Current.process)
+        CloseHandle(m_Current.process);
+    for (const Started& started : m_Abandoned)
+        CloseHandle(started.process);
 }
 
 CString CProgramStarts::WindowSwitches(long listHandle, int indent) {
@@ -93,12 +98,25 @@ std::vector<CString> CProgramStarts::ProgramWords(const CString& commandLine, co
     return words;
 }
 
-void CProgramStarts::Keep(HANDLE process) {
+void CProgramStarts::Keep(HANDLE process, const CString& listFile) {
     ReapAbandoned();
     // The previous program of a cancelled run is no longer waited for, but still reaped.
-    if (m_hProcess)
-        m_Abandoned.push_back(m_hProcess);
-    m_hProcess = process;
+    if (m_Current.process)
+        m_Abandoned.push_back(m_Current);
+    m_Current = {process, listFile};
+}
+
+void CProgramStarts::RemoveListFile(const CString& path) {
+    if (path.IsEmpty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove(path.GetString(), ignored);
+}
+
+void CProgramStarts::End(Started& started) {
+    CloseHandle(started.process);
+    RemoveListFile(started.listFile);
+    started = {};
 }
 
 UINT CProgramStarts::StartProgram(const CString& commandLine, const CString& from, const CString& to,
@@ -128,20 +146,24 @@ UINT CProgramStarts::StartProgram(const CString& commandLine, const CString& fro
                 process = ::StartProgram("xdg-open", {FileNameArgument(document)});
         }
     }
-    if (process)
-        Keep(process);
-    else
+    if (process) {
+        Keep(process, CString());
+    } else {
         // A silent run gets the box as a log line: nobody waits on a scheduled run.
         g_Log.Report("Unable to run the program", "", MB_OK);
+        g_Log.AddLine(kProgramFailedLine);
+    }
     g_Log.AddLine("Waiting for program to complete ...");
     return PollMs;
 }
 
 CString CProgramStarts::OrderProcessorLine(long listHandle, int indent, const CString& site,
-                                           const CString& orderIds, bool deliveries, bool otherRules) {
+                                           const CString& orderIds, bool deliveries, bool otherRules,
+                                           const CString& orderIdFile) {
     CString line;
-    line.Format("\"%s\" -W \"%ld\" -B -I \"%d\" -S \"%s\" -O \"%s\" %s %s", OrderProcessorName, listHandle,
-                indent, site.GetString(), orderIds.GetString(), deliveries ? "-D" : "",
+    line.Format("\"%s\" -W \"%ld\" -B -I \"%d\" -S \"%s\" %s \"%s\" %s %s", OrderProcessorName, listHandle,
+                indent, site.GetString(), orderIdFile.IsEmpty() ? "-O" : "-L",
+                (orderIdFile.IsEmpty() ? orderIds : orderIdFile).GetString(), deliveries ? "-D" : "",
                 otherRules ? "-N" : "");
     return line;
 }
@@ -154,53 +176,78 @@ UINT CProgramStarts::StartOrderProcessor(bool deliveries, bool otherRules, long 
         return 0;
     }
     const int indent = g_Log.GetIndent();
-    g_Log.AddLine(OrderProcessorLine(listHandle, indent, site, orderIds, deliveries, otherRules));
+    // One argument may hold 128 KiB at most: a longer list goes in a file of the program folder,
+    // removed when the program has ended.
+    CString orderIdFile;
+    if (orderIds.GetLength() > kMaxOrderIdsArgument) {
+        orderIdFile = CreateUniqueProgramFile("_OrderIds", ".txt");
+        if (orderIdFile.IsEmpty() || !WriteFileText(orderIdFile, orderIds)) {
+            RemoveListFile(orderIdFile);
+            g_Log.AddLine("The order numbers could not be written for the Order Processor");
+            g_Log.AddLine(kOrderProcessorFailedLine);
+            return 0;
+        }
+    }
+    // Named without its folder: the program reads it from the program folder.
+    const CString orderIdFileName = orderIdFile.IsEmpty()
+                                        ? CString()
+                                        : CString(std::filesystem::path(orderIdFile.str()).filename().c_str());
+    g_Log.AddLine(OrderProcessorLine(listHandle, indent, site, orderIds, deliveries, otherRules, orderIdFileName));
 
     CString handleText, indentText;
     handleText.Format("%ld", listHandle);
     indentText.Format("%d", indent);
-    std::vector<CString> arguments = {"-W", handleText, "-B", "-I", indentText, "-S", site, "-O", orderIds};
+    std::vector<CString> arguments = {"-W", handleText, "-B", "-I", indentText, "-S", site};
+    if (orderIdFile.IsEmpty()) {
+        arguments.push_back("-O");
+        arguments.push_back(orderIds);
+    } else {
+        arguments.push_back("-L");
+        arguments.push_back(orderIdFileName);
+    }
     if (deliveries)
         arguments.push_back("-D");
     if (otherRules)
         arguments.push_back("-N");
     HANDLE process = ::StartProgram(GetProgramPath(OrderProcessorName), arguments);
     if (!process) {
+        RemoveListFile(orderIdFile);
         g_Log.Report("Unable to run Order Processor, please check that they are installed correctly", "Error",
                      MB_OK | MB_ICONEXCLAMATION);
+        // The run must not end "completed successfully" without the step.
+        g_Log.AddLine(kOrderProcessorFailedLine);
         return 0;
     }
-    Keep(process);
+    Keep(process, orderIdFile);
     return PollMs;
 }
 
 bool CProgramStarts::HasProgramEnded() {
     ReapAbandoned();
-    if (!m_hProcess)
+    if (!m_Current.process)
         return true;
     DWORD exitCode = STILL_ACTIVE;
-    if (GetExitCodeProcess(m_hProcess, &exitCode) && exitCode == STILL_ACTIVE)
+    if (GetExitCodeProcess(m_Current.process, &exitCode) && exitCode == STILL_ACTIVE)
         return false;
-    CloseHandle(m_hProcess);
-    m_hProcess = nullptr;
+    End(m_Current);
     return true;
 }
 
 void CProgramStarts::AbandonProgram() {
-    if (m_hProcess)
-        m_Abandoned.push_back(m_hProcess);
-    m_hProcess = nullptr;
+    if (m_Current.process)
+        m_Abandoned.push_back(m_Current);
+    m_Current = {};
     ReapAbandoned();
 }
 
 void CProgramStarts::ReapAbandoned() {
     for (auto it = m_Abandoned.begin(); it != m_Abandoned.end();) {
         DWORD exitCode = STILL_ACTIVE;
-        if (GetExitCodeProcess(*it, &exitCode) && exitCode == STILL_ACTIVE) {
+        if (GetExitCodeProcess(it->process, &exitCode) && exitCode == STILL_ACTIVE) {
             ++it;
             continue;
         }
-        CloseHandle(*it);
+        End(*it);
         it = m_Abandoned.erase(it);
     }
 }

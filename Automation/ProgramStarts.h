@@ -12,6 +12,9 @@ public:
     // The poll period of a started program.
     static constexpr UINT PollMs = 2000;
     static constexpr const char* OrderProcessorName = "VQ_OrderProcessor";
+    // A longer order list goes to the order processor in a file ("-L"): one argument of a started
+    // program may hold at most 128 KiB.
+    static constexpr int kMaxOrderIdsArgument = 32 * 1024;
 
     CProgramStarts() = default;
     virtual ~CProgramStarts();
@@ -36,12 +39,15 @@ public:
     // when there is nothing to wait for (an empty line).
     UINT StartProgram(const CString& commandLine, const CString& from, const CString& to, const CString& site,
                       long listHandle);
-    // The order processor of the program folder over the imported orders; 0 when it was not started.
+    // The order processor of the program folder over the imported orders; 0 when it was not started
+    // (a line ending "Run Failed." then says so when it could not be started).
     UINT StartOrderProcessor(bool deliveries, bool otherRules, long listHandle, const CString& site,
                              const CString& orderIds, bool taskDownloads);
-    // The command line the order processor gets, as it is logged.
+    // The command line the order processor gets, as it is logged: "-L" and the file's name (of the
+    // program folder) instead of "-O" and the list when the list went in orderIdFile.
     static CString OrderProcessorLine(long listHandle, int indent, const CString& site,
-                                      const CString& orderIds, bool deliveries, bool otherRules);
+                                      const CString& orderIds, bool deliveries, bool otherRules,
+                                      const CString& orderIdFile = CString());
 
     // True when no started program is still running; an ended one is reaped.
     bool HasProgramEnded();
@@ -53,8 +59,15 @@ public:
     int AbandonedCount() const { return static_cast<int>(m_Abandoned.size()); }
 
 private:
-    void Keep(HANDLE process);
+    // A started program and the list file it was given (empty for none), removed when it ends.
+    struct Started {
+        HANDLE process = nullptr;
+        CString listFile;
+    };
+    void Keep(HANDLE process, const CString& listFile);
+    static void RemoveListFile(const CString& path);
+    static void End(Started& started);
 
-    HANDLE m_hProcess = nullptr;
-    std::vector<HANDLE> m_Abandoned;
+    Started m_Current;
+    std::vector<Started> m_Abandoned;
 };

@@ -32,11 +32,14 @@ struct OrderRunOptions {
 class COrderRulesRun {
 public:
     static constexpr const char* kErrorTitle = "Delivery Checker Error";
+    // Every order with its lines, both customers and its custom values. Joined from the orders
+    // outward: nested RIGHT JOINs of the same rows made SQLite build each join and scan the
+    // customers against it, orders times customers.
     static constexpr const char* kOrdersJoin =
-        "TCustomValues RIGHT JOIN (TCustomer AS Delivery RIGHT JOIN (TCustomer AS Invoice RIGHT JOIN "
-        "(TOrderLine RIGHT JOIN TOrder ON TOrderLine.nOrderSeq = TOrder.nOrderSeq) ON Invoice.nCustSeq = "
-        "TOrder.nInvoiceSeq) ON Delivery.nCustSeq = TOrder.nDeliverySeq) ON TCustomValues.nOrderSeq = "
-        "TOrder.nOrderSeq";
+        "TOrder LEFT JOIN TOrderLine ON TOrderLine.nOrderSeq = TOrder.nOrderSeq "
+        "LEFT JOIN TCustomer AS Invoice ON Invoice.nCustSeq = TOrder.nInvoiceSeq "
+        "LEFT JOIN TCustomer AS Delivery ON Delivery.nCustSeq = TOrder.nDeliverySeq "
+        "LEFT JOIN TCustomValues ON TCustomValues.nOrderSeq = TOrder.nOrderSeq";
 
     // What ProcessMappings gives back: 0 when the run got through.
     enum Result : long {

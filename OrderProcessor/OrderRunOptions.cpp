@@ -1,5 +1,7 @@
 #include "OrderProcessor/OrderRunOptions.h"
 
+#include "Common/Helpers/FileHelpers.h"
+#include "Common/Helpers/TextHelpers.h"
 #include "Common/Sites/Sites.h"
 #include "Platform/Afx/CRuntime.h"
 
@@ -31,6 +33,21 @@ bool COrderRunOptions::IsOrderIdList(const CString& text) {
             return false;
     }
     return text.IsEmpty() || itemStarted;
+}
+
+bool COrderRunOptions::ReadOrderIdFile(const CString& name, CString& ids) {
+    // A name of the program folder only: a value starting with "/" would be read as a switch, and
+    // the switch reads nothing elsewhere.
+    if (name.IsEmpty() || name.Find('/') >= 0 || name.Find('\\') >= 0 || name == "." || name == "..")
+        return false;
+    const CString path = GetProgramPath(name);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path.GetString(), error))
+        return false;
+    ids = ReadFileText(path);
+    // The list as one line; a final line break is allowed.
+    ids.TrimRight("\r\n");
+    return IsOrderIdList(ids);
 }
 
 bool COrderRunOptions::IsOrderDatePrefix(const CString& text) {
@@ -81,6 +98,14 @@ bool COrderRunOptions::ReadSwitches(const CSwitchCommandLineInfo& info, CStringA
             m_strOrderIds = value;
         else
             Refuse(refusals, "O", value, "not order numbers joined by commas");
+    }
+    // A list too long for one argument comes in a file; it adds to what "-O" holds.
+    if (info.GetSwitch("L", value)) {
+        CString ids;
+        if (!ReadOrderIdFile(value, ids))
+            Refuse(refusals, "L", value, "not a readable file of order numbers joined by commas");
+        else
+            AddToCommaList(m_strOrderIds, ids);
     }
     // As the C run time converts: leading digits, else 0.
     if (info.GetSwitch("W", value))

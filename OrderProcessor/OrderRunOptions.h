@@ -13,7 +13,8 @@ struct COrderRunOptions {
     // "%Y/%m/%d %H:%M" or a prefix of it, compared as text with the orders' dates; empty: no bound.
     CString m_strFromDate;
     CString m_strToDate;
-    // Order keys (nOrderSeq) joined by commas; empty: no restriction.
+    // Order keys (nOrderSeq) joined by commas, from "-O" and the program folder's file named by
+    // "-L"; empty: no restriction.
     CString m_strOrderIds;
     // Which mappings act on the orders they find: those with a delivery check, the others.
     bool m_bDeliveryRules = true;
@@ -33,6 +34,10 @@ struct COrderRunOptions {
     // The checks, one per kind of value; the empty text passes each (no restriction, no bound).
     static bool IsOrderIdList(const CString& text);
     static bool IsOrderDatePrefix(const CString& text);
+    // The file of "-L", named without a folder in the program folder: one list as IsOrderIdList
+    // takes it, a final line break allowed. False for a name with a folder, a file that cannot be
+    // read or one that holds anything else.
+    static bool ReadOrderIdFile(const CString& name, CString& ids);
     // A name that is safe as a site's and names a site folder of this installation.
     static bool IsExistingSite(const CString& site);
 };

@@ -152,13 +152,19 @@ CString WrapText(const CString& text, const CString& delimiter) {
 }
 
 CString AppendCommaList(const CString& list, const CString& item) {
+    CString result = list;
+    AddToCommaList(result, item);
+    return result;
+}
+
+void AddToCommaList(CString& list, const CString& item) {
     // An empty item leaves the list as it was: the order-import stock step assigns the result back
     // to its list, and the product stock routine adds nothing when its own list is unchanged.
     if (item.IsEmpty())
-        return list;
-    if (list.IsEmpty())
-        return item;
-    return list + "," + item;
+        return;
+    if (!list.IsEmpty())
+        list += ',';
+    list += item;
 }
 
 void AddIfNotEmpty(CStringArray& list, const CString& text) {

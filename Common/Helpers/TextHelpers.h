@@ -13,6 +13,8 @@ CString FormatLongText(long number);
 CString WrapNumber(long number, const CString& delimiter);
 CString WrapText(const CString& text, const CString& delimiter);
 CString AppendCommaList(const CString& list, const CString& item);
+// AppendCommaList in place: a list built item by item grows without a copy of itself per item.
+void AddToCommaList(CString& list, const CString& item);
 void AddIfNotEmpty(CStringArray& list, const CString& text);
 CString StripQuotes(const CString& text);
 CString RemoveSpaces(const CString& text);

@@ -119,7 +119,7 @@ bool BuildOrderIdList(const CString& orderIds, CString& list) {
                 if (!std::isdigit(static_cast<unsigned char>(item[i])))
                     return false;
             }
-            list = AppendCommaList(list, item);
+            AddToCommaList(list, item);
         }
         start = comma < 0 ? -1 : comma + 1;
     }

@@ -58,7 +58,7 @@ CString MergeProductList(const CString& list, const CString& items) {
             }
         }
         if (!present)
-            merged = AppendCommaList(merged, item);
+            AddToCommaList(merged, item);
     }
     return merged;
 }

@@ -63,7 +63,7 @@ CString CReorderLevels::CalculateReorderLevels(bool logMode, const CString& prod
                 continue;
             changed.push_back({product.m_nID, level, outOfStock});
             if (outOfStock > product.m_nCurrentStock)
-                belowLevel = AppendCommaList(belowLevel, FormatLongText(product.m_nID));
+                AddToCommaList(belowLevel, FormatLongText(product.m_nID));
         }
         product.Close();
         anyChanged = !changed.empty();

@@ -127,10 +127,10 @@ CString CStockControl::UpdateLine(long productId, const CString& sku, const CStr
             line.Format("Stock control enabled, update stock (%s)", sku);
             g_Log.AddLine(line);
         }
-        outOfStock = AppendCommaList(outOfStock, AdjustStock(quantity, factor, std::atol(row[kSiteStock]),
-                                                             std::atol(row[kCurrentStock]),
-                                                             std::atol(row[kOutOfStockLevel]), id,
-                                                             std::atol(row[kSubId]), sku));
+        AddToCommaList(outOfStock,
+                       AdjustStock(quantity, factor, std::atol(row[kSiteStock]),
+                                   std::atol(row[kCurrentStock]), std::atol(row[kOutOfStockLevel]), id,
+                                   std::atol(row[kSubId]), sku));
         if (m_bFailed)
             return outOfStock;
     } else if (m_bLog) {

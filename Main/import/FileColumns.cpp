@@ -168,7 +168,7 @@ CString RemapFileColumns(const CString& fileName, const CString& wantedHeader, c
                 CString probe = name + options.cSeparator;
                 probe.TrimLeft();
                 if (wanted.Find(probe) < 0 && options.strKnownExtraColumns.Find(name + ",") < 0)
-                    unread = AppendCommaList(unread, name);
+                    AddToCommaList(unread, name);
             }
             if (!unread.IsEmpty()) {
                 CString line;
@@ -236,7 +236,7 @@ CString RemapFileColumns(const CString& fileName, const CString& wantedHeader, c
                     if (found)
                         record += WrittenField(value, options);
                     else if (!written)
-                        missing = AppendCommaList(missing, wantedNames[i]);
+                        AddToCommaList(missing, wantedNames[i]);
                 }
                 output.WriteLine(record, true);
                 lastWritten = key;

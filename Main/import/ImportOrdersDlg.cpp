@@ -306,7 +306,7 @@ void CImportOrdersDlg::SetUnattended(const CSiteSession& site, const CString& ty
 }
 
 CString CImportOrdersDlg::AppendImportedOrders(const CString& orderIds, const CString& stockProductIds) {
-    m_sImportedOrderIds = AppendCommaList(m_sImportedOrderIds, orderIds);
-    m_sStockUpdatedProductIds = AppendCommaList(m_sStockUpdatedProductIds, stockProductIds);
+    AddToCommaList(m_sImportedOrderIds, orderIds);
+    AddToCommaList(m_sStockUpdatedProductIds, stockProductIds);
     return m_sImportedOrderIds;
 }

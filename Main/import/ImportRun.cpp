@@ -579,7 +579,7 @@ void CImportOrdersDlg::ReportImport(const ImportRequest& request, ImportFileRun&
         CDBAccess db;
         const CString changed = CReorderLevels(db).CalculateReorderLevels(true, run.productLinks);
         if (!changed.IsEmpty())
-            m_sStockUpdatedProductIds = AppendCommaList(m_sStockUpdatedProductIds, changed);
+            AddToCommaList(m_sStockUpdatedProductIds, changed);
     }
 
     if (!m_bUnattended && request.listRow >= 0 && request.listRow < m_Types.count) {

@@ -40,7 +40,7 @@ long CNativeCustomerImport::Import(CString& customerIds, const CString& kind, CD
             long custSeq = -1;
             writer.WriteCustomerFromRow(m_arrRecord, m_bOverwriteExisting, m_bUpdateExisting, custSeq);
             if (custSeq != -1)
-                customerIds = AppendCommaList(customerIds, FormatLongText(custSeq));
+                AddToCommaList(customerIds, FormatLongText(custSeq));
             ++count;
         });
         if (rows < 0)

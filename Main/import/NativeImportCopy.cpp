@@ -110,7 +110,7 @@ bool ReadOrderList(const CString& text, CString& list) {
         long number = 0;
         if (!ReadWholeNumber(text.Mid(start, end - start), number))
             return false;
-        list = AppendCommaList(list, FormatLongText(number));
+        AddToCommaList(list, FormatLongText(number));
         start = end + 1;
     }
     return true;
@@ -189,7 +189,7 @@ bool CNativeImport::CopyOrders(long& count) {
                 line.Format("Order added for: %s", m_arrCustomer[kCustName]);
                 g_Log.AddLine(line);
                 ++count;
-                CopiedOrderIds = AppendCommaList(CopiedOrderIds, FormatLongText(sourceSeq));
+                AddToCommaList(CopiedOrderIds, FormatLongText(sourceSeq));
             } else if (!ignored) {
                 ++errors;
             }

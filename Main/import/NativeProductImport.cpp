@@ -29,7 +29,7 @@ long CNativeProductImport::Import(CString& productIds, CDBAccess* database) {
             long productId = -1;
             product.SaveImportRow(m_arrRecord, m_nImportMode, m_bSaveFlag, productId);
             if (productId != -1)
-                productIds = AppendCommaList(productIds, FormatLongText(productId));
+                AddToCommaList(productIds, FormatLongText(productId));
             ++saved;
         });
         count = rows < 0 ? -1 : saved;

@@ -35,7 +35,7 @@ bool RunInBatches(CDBAccess& database, const CString& typeKey, const std::vector
     for (size_t first = 0; first < ids.size(); first += kIdsPerStatement) {
         CString batch;
         for (size_t i = first; i < ids.size() && i < first + kIdsPerStatement; ++i)
-            batch = AppendCommaList(batch, FormatLongText(ids[i]));
+            AddToCommaList(batch, FormatLongText(ids[i]));
         for (const char* format : formats) {
             CString sql;
             sql.Format(format, kTable, batch.GetString());
@@ -83,7 +83,7 @@ CString ReadOrdersAwaitingSteps(CDBAccess& database, const CString& typeKey) {
     CString ids;
     for (const CStringArray& row : rows)
         if (row.GetSize() > 0)
-            ids = AppendCommaList(ids, row[0]);
+            AddToCommaList(ids, row[0]);
     return MergeOrderIdLists(ids, CString());
 }
 
@@ -115,7 +115,7 @@ CString CountFailedOrderSteps(CDBAccess& database, const CString& typeKey, const
             return false;
         for (const CStringArray& row : rows)
             if (row.GetSize() > 0)
-                givenUp = AppendCommaList(givenUp, row[0]);
+                AddToCommaList(givenUp, row[0]);
         sql.Format("DELETE FROM TOrderStepsWaiting WHERE sImportType = ? AND nRuns >= %ld",
                    kOrderStepsRunLimit);
         return database.ExecuteBound(sql, {std::string(typeKey.GetString())});
@@ -129,6 +129,6 @@ CString MergeOrderIdLists(const CString& first, const CString& second) {
     for (const CString& list : {first, second})
         for (long id : SplitIds(list))
             if (seen.insert(id).second)
-                merged = AppendCommaList(merged, FormatLongText(id));
+                AddToCommaList(merged, FormatLongText(id));
     return merged;
 }

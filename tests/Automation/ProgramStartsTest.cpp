@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -285,6 +287,71 @@ TEST_F(ProgramStartsTest, OrderProcessorIsSkippedOrReportedAndTheRunGoesOn) {
     EXPECT_EQ(programs.StartOrderProcessor(false, false, 1, "My Shop", "", false), 0u);
     EXPECT_TRUE(Logged("Unable to run Order Processor, please check that they are installed correctly"));
     EXPECT_TRUE(programs.HasProgramEnded());
+}
+
+// Past what one argument may hold, the list goes in a file of the program folder, named by "-L"
+// and removed once the program has ended; a short list stays in "-O".
+TEST_F(ProgramStartsTest, ALongOrderListGoesInAFileRemovedWhenTheProgramEnds) {
+    Install(ProgramFolder(), "VQ_OrderProcessor");
+    std::string ids;
+    for (int id = 1; id <= 30000; ++id)
+        ids += (id > 1 ? "," : "") + std::to_string(id);
+    ASSERT_GT(ids.size(), 128u * 1024u);
+    CProgramStarts programs;
+    ASSERT_EQ(programs.StartOrderProcessor(true, false, 7, "My Shop", ids.c_str(), true), CProgramStarts::PollMs);
+    std::vector<std::string> listFiles;
+    for (const auto& entry : fs::directory_iterator(ProgramFolder()))
+        if (entry.path().filename().string().rfind("_OrderIds", 0) == 0)
+            listFiles.push_back(entry.path().string());
+    ASSERT_EQ(listFiles.size(), 1u);
+    EXPECT_EQ(vqtest::ReadWholeFile(listFiles[0]), ids);
+    ASSERT_TRUE(WaitForEnd(programs));
+    const Runs runs = vqtest::StandInRuns(ProgramFolder(), "VQ_OrderProcessor");
+    ASSERT_EQ(runs.size(), 1u);
+    const std::string name = fs::path(listFiles[0]).filename().string();
+    EXPECT_EQ(runs[0], (std::vector<std::string>{"-W", "7", "-B", "-I", "0", "-S", "My Shop", "-L", name, "-D"}));
+    EXPECT_TRUE(Logged("\"VQ_OrderProcessor\" -W \"7\" -B -I \"0\" -S \"My Shop\" -L \"" + name + "\" -D "));
+    EXPECT_FALSE(fs::exists(listFiles[0]));
+}
+
+// A program that cannot be started fails the run: its line, then one the run is judged by.
+TEST_F(ProgramStartsTest, AProgramThatCannotStartFailsTheRun) {
+    std::string ids;
+    for (int id = 1; id <= 30000; ++id)
+        ids += (id > 1 ? "," : "") + std::to_string(id);
+    struct Case {
+        const char* what;
+        std::function<void(CProgramStarts&)> start;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"order processor", [](CProgramStarts& p) { p.StartOrderProcessor(false, true, 1, "My Shop", "4,5", true); },
+         "Unable to run Order Processor, please check that they are installed correctly"},
+        {"order processor with a list file",
+         [&](CProgramStarts& p) { p.StartOrderProcessor(false, true, 1, "My Shop", ids.c_str(), true); },
+         "Unable to run Order Processor, please check that they are installed correctly"},
+        {"task's program", [](CProgramStarts& p) { p.StartProgram("missing-program <Site>", "", "", "My Shop", 1); },
+         "Unable to run the program"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        box.ResetContent();
+        CProgramStarts programs;
+        c.start(programs);
+        const std::vector<std::string> lines = Lines();
+        const auto unable = std::find(lines.begin(), lines.end(), c.line);
+        ASSERT_NE(unable, lines.end());
+        int failed = 0;
+        for (const std::string& line : lines)
+            failed += line.find("Run Failed.") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(failed, 1);
+        EXPECT_NE(std::find_if(unable, lines.end(),
+                               [](const std::string& line) { return line.find("Run Failed.") != std::string::npos; }),
+                  lines.end());
+        EXPECT_TRUE(programs.HasProgramEnded());
+        for (const auto& entry : fs::directory_iterator(ProgramFolder()))
+            EXPECT_NE(entry.path().filename().string().rfind("_OrderIds", 0), 0u) << entry.path();
+    }
 }
 
 TEST_F(ProgramStartsTest, AnAbandonedProgramIsStillReapedWhenItEnds) {

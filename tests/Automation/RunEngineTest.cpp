@@ -174,6 +174,24 @@ TEST_F(RunEngineTest, StatesFollowTheTasksSteps) {
     }
 }
 
+// A step whose program cannot be started fails the run instead of being passed over.
+TEST_F(RunEngineTest, AProgramThatCannotStartFailsTheRun) {
+    struct Case {
+        DWORD flags;
+        const char* unable;
+    };
+    for (const Case& c : {Case{TaskOrderProcessor, "Unable to run Order Processor"},
+                          Case{TaskExternal, "Unable to run the program"}}) {
+        SCOPED_TRACE(c.unable);
+        box.ResetContent();
+        engine->RunNow(AddTask("missing", c.flags, "missing-program <Site>"));
+        Drive();
+        EXPECT_FALSE(engine->IsBusy());
+        EXPECT_EQ(Count(c.unable), 1) << AllLines();
+        EXPECT_EQ(Count("Run Failed."), 1) << AllLines();
+    }
+}
+
 TEST_F(RunEngineTest, APlannedTimeDuringARunIsDroppedWithItsTrace) {
     CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\Log", "Log to file", 1);
     g_Log.Restart();

@@ -2,6 +2,9 @@
 // list that the test serves as the scheduler serves its own, no display.
 #include "OrderProcessor/OrderProcessorSettings.h"
 
+#include "Automation/ProgramStarts.h"
+#include "Common/Helpers/TextHelpers.h"
+
 #include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Settings/RunListBoxServer.h"
@@ -220,6 +223,40 @@ TEST_F(OrderProcessorProgramTest, ARunThatCannotFinishOrARefusedLineFails) {
         }
     }
     EXPECT_EQ(Value("SELECT COUNT(*) FROM TOrder WHERE sCourier = 'DPD'"), "3");
+}
+
+// The scheduler's start with more order numbers than one argument may hold: the list reaches the
+// program through its file, and the rules act on those orders and no others.
+TEST_F(OrderProcessorProgramTest, TheSchedulersLongOrderListReachesTheRulesThroughItsFile) {
+    constexpr int kLast = 30010;
+    Db().GetDatabase().BeginTrans();
+    for (int seq = 4; seq <= kLast; ++seq)
+        ASSERT_TRUE(Db().ExecuteBound("INSERT INTO TOrder (nOrderSeq, sOrderID, nState, sCourier, sOrderDate) "
+                                      "VALUES (?, ?, 0, 'DPD', '2026/12/04 10:00')",
+                                      {static_cast<long long>(seq), "A" + std::to_string(seq)}));
+    Db().GetDatabase().CommitTrans();
+    SaveMappings({"Only mapping"});
+    std::filesystem::create_symlink(VQ_ORDER_PROCESSOR_PROGRAM, ProgramFolder() + "/VQ_OrderProcessor");
+    // Orders 11 to the last: thirty thousand numbers.
+    CString ids;
+    for (int seq = 11; seq <= kLast; ++seq)
+        AddToCommaList(ids, std::to_string(seq).c_str());
+    ASSERT_GT(ids.GetLength(), 128 * 1024);
+
+    CProgramStarts programs;
+    ASSERT_EQ(programs.StartOrderProcessor(false, true, server.GetHandle(), "My Shop", ids, true),
+              CProgramStarts::PollMs)
+        << AllText();
+    ASSERT_TRUE(vqtest::WaitFor([&] { return programs.HasProgramEnded(); }, std::chrono::seconds(240),
+                                std::chrono::milliseconds(50)));
+    if (PlaceholderRun())
+        GTEST_SKIP() << "the rules run is not built";
+    EXPECT_TRUE(vqtest::Contains(AllText(), "Run Complete!")) << AllText().substr(0, 2000);
+    EXPECT_FALSE(vqtest::Contains(AllText(), "Run Failed")) << AllText().substr(0, 2000);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM TOrder WHERE sCourier = 'Royal Mail' AND nOrderSeq >= 11"), "30000");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM TOrder WHERE sCourier = 'DPD'"), "10");
+    for (const auto& entry : std::filesystem::directory_iterator(ProgramFolder()))
+        EXPECT_NE(entry.path().filename().string().rfind("_OrderIds", 0), 0u) << entry.path();
 }
 
 TEST_F(OrderProcessorProgramTest, TwoCopiesOnTwoSitesAtOnceEachChangeOnlyTheirOwn) {

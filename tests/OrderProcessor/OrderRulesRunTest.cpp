@@ -528,4 +528,39 @@ TEST_F(OrderRulesRunTest, OrdersSetReadsFromTheOrdersAloneUntilGivenTheJoin) {
     EXPECT_EQ(rows, 3);
 }
 
+// The run's join against the orders-last form it replaced: the same rows for orders with and
+// without lines, customers and custom values, whatever the filter names.
+TEST_F(OrderRulesRunTest, OrdersJoinGivesTheRowsOfTheNestedForm) {
+    constexpr const char* kNested =
+        "TCustomValues RIGHT JOIN (TCustomer AS Delivery RIGHT JOIN (TCustomer AS Invoice RIGHT JOIN "
+        "(TOrderLine RIGHT JOIN TOrder ON TOrderLine.nOrderSeq = TOrder.nOrderSeq) ON Invoice.nCustSeq = "
+        "TOrder.nInvoiceSeq) ON Delivery.nCustSeq = TOrder.nDeliverySeq) ON TCustomValues.nOrderSeq = "
+        "TOrder.nOrderSeq";
+    Exec("INSERT INTO TCustomer (nCustSeq, sName) VALUES (1, 'Hale')");
+    Exec("INSERT INTO TCustomer (nCustSeq, sName) VALUES (2, 'Moss')");
+    Exec("UPDATE TOrder SET nInvoiceSeq = 1, nDeliverySeq = 2 WHERE nOrderSeq = 1");
+    Exec("UPDATE TOrder SET nInvoiceSeq = 2, nDeliverySeq = 99 WHERE nOrderSeq = 3");
+    Exec("INSERT INTO TCustomValues (nOrderSeq, C5) VALUES (3, 'x')");
+    AddOrder(5, "A-5", "2026/03/05 09:00", 0);
+    const auto rows = [&](const char* source, const char* filter) {
+        COrdersSet orders(&Db().GetDatabase());
+        orders.SetSource(source);
+        orders.m_strFilter = filter;
+        orders.m_strSort = "[TOrder].[nOrderSeq]";
+        orders.Open();
+        std::vector<std::string> found;
+        for (; !orders.IsEOF(); orders.MoveNext())
+            found.push_back(std::to_string(orders.m_nOrderSeq) + ":" + orders.m_sOrderID.GetString());
+        orders.Close();
+        return found;
+    };
+    for (const char* filter : {"", "[TOrder].[nState] = 0", "[Invoice].[sName] = 'Hale'",
+                               "[Delivery].[nCustSeq] IS NULL", "[TCustomValues].[C5] = 'x'",
+                               "[TOrderLine].[nOrderLineSeq] IS NULL", "[TOrder].[nOrderSeq] in (1,3,5)"}) {
+        const auto expected = rows(kNested, filter);
+        EXPECT_FALSE(expected.empty()) << filter;
+        EXPECT_EQ(rows(COrderRulesRun::kOrdersJoin, filter), expected) << filter;
+    }
+}
+
 } // namespace

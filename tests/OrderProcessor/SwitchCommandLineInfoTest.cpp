@@ -120,6 +120,70 @@ TEST_F(SwitchCommandLineInfoTest, SwitchesAreReadAsTheStartReadsThemAndBadValues
     }
 }
 
+// A list too long for one argument comes in a file named by "-L", checked as "-O" is.
+TEST_F(SwitchCommandLineInfoTest, AnOrderListFileIsReadAndCheckedAsTheListIs) {
+    struct FileCase {
+        const char* text; // nullptr: no such file
+        const char* orderIds;
+        const char* ids;
+        bool refused;
+    };
+    const FileCase cases[] = {
+        {"4,5,6", "", "4,5,6", false},
+        {"4,5,6\r\n", "", "4,5,6", false},
+        {"4,5", "1,2", "1,2,4,5", false},
+        {"", "1", "1", false},
+        {"4;DELETE FROM TOrder", "", "", true},
+        {"4,5\n6", "", "", true},
+        {"4,,5", "", "", true},
+        {nullptr, "", "", true},
+    };
+    // Only a name of the program folder: a path is refused, even to a good list.
+    vqtest::WriteWholeFile(Path("ids.txt"), "4,5");
+    for (const std::string& name : {Path("ids.txt").substr(1), std::string("../ids.txt"), std::string("..")}) {
+        CSwitchCommandLineInfo info;
+        info.ParseArguments({"-B", "-L", name.c_str()});
+        COrderRunOptions options;
+        CStringArray refusals;
+        EXPECT_FALSE(options.ReadSwitches(info, refusals)) << name;
+        EXPECT_TRUE(options.m_strOrderIds.IsEmpty()) << name;
+    }
+    const std::string file = ProgramFolder() + "/_ids.txt";
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "(no file)");
+        std::filesystem::remove(file);
+        if (c.text)
+            vqtest::WriteWholeFile(file, c.text);
+        std::vector<CString> arguments = {"-B", "-L", "_ids.txt"};
+        if (*c.orderIds) {
+            arguments.emplace_back("-O");
+            arguments.emplace_back(c.orderIds);
+        }
+        CSwitchCommandLineInfo info;
+        info.ParseArguments(arguments);
+        COrderRunOptions options;
+        CStringArray refusals;
+        EXPECT_EQ(options.ReadSwitches(info, refusals), !c.refused);
+        if (c.refused) {
+            ASSERT_EQ(refusals.GetSize(), 1);
+            EXPECT_EQ(refusals[0].Find("Refused the switch -L "), 0) << refusals[0].GetString();
+        } else {
+            EXPECT_EQ(options.m_strOrderIds, c.ids);
+        }
+    }
+    // Thirty thousand numbers, past what one argument may hold.
+    std::string many;
+    for (int id = 1; id <= 30000; ++id)
+        many += (id > 1 ? "," : "") + std::to_string(id);
+    vqtest::WriteWholeFile(file, many);
+    CSwitchCommandLineInfo info;
+    info.ParseArguments({"-B", "-L", "_ids.txt"});
+    COrderRunOptions options;
+    CStringArray refusals;
+    EXPECT_TRUE(options.ReadSwitches(info, refusals));
+    EXPECT_EQ(options.m_strOrderIds.str(), many);
+}
+
 TEST(SwitchCommandLineInfo, NamesAreKeptAsTypedAndTheLoginIsTakenAsGiven) {
     CSwitchCommandLineInfo info;
     info.ParseArguments({"-B", "-U", "sa", "/P", "p;w\"d", "-s", "lower", "stray", "-"});

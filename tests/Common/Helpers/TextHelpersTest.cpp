@@ -99,6 +99,13 @@ TEST(TextHelpers, SmallTextBuilders) {
         {[] { return AppendCommaList("3", "5"); }, "3,5"},
         {[] { return AppendCommaList("3,4", ""); }, "3,4"},
         {[] { return AppendCommaList("", ""); }, ""},
+        {[] {
+             CString list;
+             for (const char* item : {"", "3", "", "4", "5"})
+                 AddToCommaList(list, item);
+             return list;
+         },
+         "3,4,5"},
         {[] { return StripQuotes("\"quoted\""); }, "quoted"},
         {[] { return StripQuotes("\""); }, ""},
         {[] { return StripQuotes("\"\""); }, ""},
