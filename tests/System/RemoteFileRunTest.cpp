@@ -398,7 +398,12 @@ TEST_P(RemoteFileRunDamageTest, OrderThatCannotBeReadFailsTheRunUntilTheFileIsCo
     const std::string failedRun =
         log.substr(runStart, log.rfind('\n', log.find(kMailStep, runStart)) - runStart);
     EXPECT_TRUE(Contains(failedRun, c.refusal)) << failedRun;
-    EXPECT_TRUE(Contains(failedRun.substr(failedRun.rfind('\n') + 1), "Run Failed.")) << failedRun;
+    // One line says what went in, where the file is kept, and that the run failed; the steps of
+    // the orders that went in follow it.
+    const size_t failedAt = failedRun.find("Run Failed.");
+    ASSERT_NE(failedAt, std::string::npos) << failedRun;
+    const std::string failedLine = failedRun.substr(0, failedAt).substr(failedRun.rfind('\n', failedAt) + 1);
+    EXPECT_TRUE(Contains(failedLine, "the fetched file is kept as")) << failedRun;
     EXPECT_EQ(Occurrences(log, "Run Failed."), 1) << log;
     EXPECT_EQ(Occurrences(Commands(), std::string("RETR ") + kRemoteFile), 1) << Commands();
     const std::vector<std::string> failureMails = Mails();
