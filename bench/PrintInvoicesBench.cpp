@@ -1,6 +1,6 @@
 // How long invoices take from the order database to PDF: for each size, N orders of a site of its
 // own, printed into the print-to-folder setting's folder by the unattended invoice step, once with
-// no job limit (one batch file, one print job) and once with 10 documents per job. Each run has a
+// no job limit (the engine's own jobs of at most 100 documents) and once with 10 documents per job. Each run has a
 // window of its own, so each counts its own renderer starts. Each run also gives the peak resident
 // memory of this program and of the renderer (the proportional sizes of all processes of the
 // Chromium it started, summed) and the processor time of both, which the load of a shared machine
@@ -299,7 +299,7 @@ int main(int argc, char** argv) {
                 const char* folder;
                 long perJob;
             };
-            for (const Run& run : {Run{"(a) no job limit", "printed-a-", 0},
+            for (const Run& run : {Run{"(a) no limit (100 a job)", "printed-a-", 0},
                                    Run{"(b) 10 documents per job", "printed-b-", 10}}) {
                 RunFigures f =
                     PrintRun(base + "/" + run.folder + std::to_string(orders), shop.c_str(), ids, run.perJob);

@@ -49,14 +49,15 @@ DWORD TimeLimitMs(CRegistryKey& key, const char* value, long defaultSeconds) {
     return static_cast<DWORD>(std::min(seconds, kMostSeconds)) * 1000;
 }
 
-bool RenderAndPrint(const CString& htmlFile, const CString& printer, CRendererSession* session) {
+bool RenderAndPrint(const CString& htmlFile, const CString& printer, CRendererSession* session,
+                    const CString& keepName) {
     CRegistryKey key;
     CString keepFolder = key.ReadString(RegKeyOrderProcessing, kPrintingSubkey, kPrintToFolderValue, "");
     HtmlPrintLimits limits;
     limits.rendererMs = TimeLimitMs(key, kRendererTimeLimitValue, kDefaultRendererTimeLimitSeconds);
     limits.spoolerMs = TimeLimitMs(key, kSpoolerTimeLimitValue, kDefaultSpoolerTimeLimitSeconds);
-    HtmlPrintResult result = session ? session->Print(htmlFile, printer, ToSystemPath(keepFolder), limits)
-                                     : PrintHtml(htmlFile, printer, ToSystemPath(keepFolder), limits);
+    HtmlPrintResult result = session ? session->Print(htmlFile, printer, ToSystemPath(keepFolder), limits, keepName)
+                                     : PrintHtml(htmlFile, printer, ToSystemPath(keepFolder), limits, keepName);
     if (result.Succeeded()) {
         if (!keepFolder.IsEmpty())
             g_Log.WriteFileLine("Printed " + htmlFile + " to " + result.pdfFile, false);
@@ -106,18 +107,24 @@ bool PrintHtmlFile(const CString& htmlFile, const CString& printer, int method) 
     return PrintHtmlFile(htmlFile, printer, method, nullptr);
 }
 
-bool PrintHtmlFile(const CString& htmlFile, const CString& printer, int method, CRendererSession* session) {
+bool PrintHtmlFile(const CString& htmlFile, const CString& printer, int method, CRendererSession* session,
+                   const CString& keepName) {
     bool printed = false;
     RunReported(kDocumentPrintingTitle, [&] {
         SetErrorStep(-1);
         if (method == PrintMethodRender)
-            printed = RenderAndPrint(htmlFile, printer, session);
+            printed = RenderAndPrint(htmlFile, printer, session, keepName);
         else if (method == PrintMethodBrowser)
             printed = OpenInBrowser(htmlFile);
         else
             ShowProblem(kNeedRenderer);
     });
     return printed;
+}
+
+CString KeptPdfName(const CString& kind, const CTime& runTime) {
+    // Dashes in the time: a colon is not allowed in a file name on every system the PDFs go to.
+    return kind + " " + runTime.Format("%Y-%m-%d %H-%M-%S");
 }
 
 bool ShellOpenFile(const CString& file) {

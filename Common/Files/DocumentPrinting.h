@@ -4,6 +4,7 @@
 // appending to a document file, inlining style sheets, and small text helpers.
 #include "Platform/Afx/Collections.h"
 #include "Platform/Afx/String.h"
+#include "Platform/Afx/Time.h"
 #include "Platform/Afx/WinTypes.h"
 
 class CRendererSession;
@@ -35,8 +36,13 @@ constexpr long kDefaultSpoolerTimeLimitSeconds = 60;
 // was printed, kept or opened.
 bool PrintHtmlFile(const CString& htmlFile, const CString& printer, int method);
 // As above through the session's renderer, so a run of many jobs starts Chromium once; a null
-// session starts one for this job alone.
-bool PrintHtmlFile(const CString& htmlFile, const CString& printer, int method, CRendererSession* session);
+// session starts one for this job alone. With "PrintToFolder" set the PDF is kept as keepName
+// (the page's name when empty).
+bool PrintHtmlFile(const CString& htmlFile, const CString& printer, int method, CRendererSession* session,
+                   const CString& keepName = CString());
+
+// The name a print run's PDFs are kept under: "<what they hold> <yyyy-mm-dd hh-mm-ss>".
+CString KeptPdfName(const CString& kind, const CTime& runTime);
 
 // Opens the file with the desktop's program for it; "Can't open %s" when that fails.
 bool ShellOpenFile(const CString& file);

@@ -205,13 +205,89 @@ void RunListOrAssistant(CWendleOrdersDlg& window, const CString& text) {
         g_Log.AddLine(text);
 }
 
-// Prints or opens one finished print job.
+// The most documents one print job takes, whatever the job limit. The renderer's time for a job
+// grows faster than its documents (about N^1.8) and its memory by about 1.3 MB a document, so a
+// job of thousands runs past the renderer's time limit; jobs of 100 cost about what jobs of 10 do a
+// document, stay far inside that limit on two slow cores, and leave at most 100 orders to print
+// again when one fails.
+constexpr long kMostDocumentsPerJob = 100;
+
+long DocumentsPerJob(long jobLimit) {
+    return jobLimit > 0 && jobLimit < kMostDocumentsPerJob ? jobLimit : kMostDocumentsPerJob;
+}
+
+CString StampTime() {
+    return CTime::GetCurrentTime().Format("%Y/%m/%d %H:%M");
+}
+
+void StampPrinted(CDBAccess& database, int kind, const CString& orderCondition) {
+    const char* status = nullptr;
+    const char* date = nullptr;
+    switch (kind) {
+    case DocumentKindPackingList:
+        status = "UPDATE [TOrder] SET nPackingListStatus = %d WHERE %s %s";
+        date = "UPDATE [TOrder] SET sPackingListPrintDate = '%s' WHERE %s %s";
+        break;
+    case DocumentKindInvoice:
+        status = "UPDATE [TOrder] SET nInvoiceStatus = %d  WHERE %s %s";
+        date = "UPDATE [TOrder] SET sInvoicePrintDate = '%s'  WHERE %s %s";
+        break;
+    case DocumentKindPurchaseOrder:
+        status = "UPDATE [TOrder] SET nPurchaseOrderStatus = %d  WHERE %s %s";
+        date = "UPDATE [TOrder] SET sPurchaseOrderPrintDate = '%s'  WHERE %s %s";
+        break;
+    default:
+        return;
+    }
+    CString sql;
+    sql.Format(status, 1, (LPCTSTR)orderCondition, "");
+    database.Execute(sql);
+    sql.Format(date, (LPCTSTR)StampTime(), (LPCTSTR)orderCondition, "");
+    database.Execute(sql);
+}
+
+// Prints or opens one finished print job. A printed job's orders are stamped printed; a job that
+// failed leaves its orders as they were and fails the run's step.
 void OutputBatch(CWendleOrdersDlg& window, int mode, const CString& batchFile, const CString& printer,
-                 int printMode) {
-    if (mode == kDocumentsPrint)
-        PrintHtmlFile(batchFile, printer, printMode, window.GetRenderer());
-    else if (mode == kDocumentsOpen)
+                 int printMode, CDBAccess& database) {
+    DocumentRunState& state = window.GetDocumentRun();
+    if (mode == kDocumentsOpen) {
         ShellOpenFile(batchFile);
+        return;
+    }
+    if (mode != kDocumentsPrint)
+        return;
+    std::vector<DocumentRunState::PendingStamp> stamps;
+    stamps.swap(state.PendingStamps);
+    if (PrintHtmlFile(batchFile, printer, printMode, window.GetRenderer(), state.sKeepName)) {
+        for (const DocumentRunState::PendingStamp& stamp : stamps)
+            StampPrinted(database, stamp.kind, stamp.orderCondition);
+        return;
+    }
+    CString line;
+    line.Format("The print job %s was not printed: its %ld documents are not marked printed. Run Failed.",
+                (LPCTSTR)batchFile, static_cast<long>(stamps.size()));
+    g_Log.AddLine(line);
+    g_bExceptionHandled = true;
+}
+
+// What a run's kept PDFs are named after.
+CString RunKind(const COrderDocumentChoice& choice, int mode) {
+    if (mode == kDocumentsPickingList)
+        return "Picking List";
+    if (mode == kDocumentsSalesReport)
+        return "Sales Report";
+    if (mode == kDocumentsProfitReport)
+        return "Profit Report";
+    CString kind;
+    const auto add = [&](bool chosen, const char* name) {
+        if (chosen)
+            kind += (kind.IsEmpty() ? "" : " and ") + CString(name);
+    };
+    add(choice.bDocPackingList, "Packing Lists");
+    add(choice.bDocInvoice, "Invoices");
+    add(choice.bDocPurchaseOrder, "Purchase Orders");
+    return kind.IsEmpty() ? CString("Documents") : kind;
 }
 
 const CReportPageSettings& PageFor(const CWendleOrdersDlg& window, const CString& documentName) {
@@ -221,10 +297,6 @@ const CReportPageSettings& PageFor(const CWendleOrdersDlg& window, const CString
     if (documentName == "Packing List")
         return documents.PackingListOptions;
     return documents.PurchaseOrderOptions;
-}
-
-CString StampTime() {
-    return CTime::GetCurrentTime().Format("%Y/%m/%d %H:%M");
 }
 
 // The view column's sort SQL for "ViewSortColumn" (± position + 1, negative descending).
@@ -342,7 +414,9 @@ bool COrderDocumentEngine::WriteOrderDocument(CWendleOrdersDlg& window, int mode
 
     ++state.nDocumentsInBatch;
     const long batchSize = window.GetDocumentChoice().nPrintBatchSize;
-    const bool flush = state.bPrintEachSheet || (batchSize != 0 && state.nDocumentsInBatch >= batchSize);
+    // A preview is one file for the browser however long; printed jobs are cut to the renderer's size.
+    const long perJob = mode == kDocumentsPrint ? DocumentsPerJob(batchSize) : batchSize;
+    const bool flush = state.bPrintEachSheet || (perJob != 0 && state.nDocumentsInBatch >= perJob);
     CString html = FinishOrderMacroText(state.Text, true);
     // Every document after a file's first starts on a new page, the one that ends a job too.
     if (BatchFileHasDocument(batchFile))
@@ -352,7 +426,7 @@ bool COrderDocumentEngine::WriteOrderDocument(CWendleOrdersDlg& window, int mode
 
     if (flush) {
         state.nDocumentsInBatch = 0;
-        OutputBatch(window, mode, batchFile, printer, printMode);
+        OutputBatch(window, mode, batchFile, printer, printMode, database);
         if (state.sFirstBatchFile.IsEmpty())
             state.sFirstBatchFile = batchFile;
         ++state.nBatchSerial;
@@ -400,38 +474,19 @@ bool COrderDocumentEngine::PrintOrderDocument(CWendleOrdersDlg& window, int mode
                                               int printMode) {
     DocumentRunState& state = window.GetDocumentRun();
     const CString key = "#" + orderKey + supplier + "#";
-    bool written = true;
-    if (state.sWrittenKeys.Find(key) < 0) {
-        written = WriteOrderDocument(window, mode, documentName, templatePath, orderKey, batchFile, database,
-                                     lineFilter, printer, printMode);
-        state.sWrittenKeys += key;
-    }
-    if (mode != kDocumentsPrint || !written)
+    if (state.sWrittenKeys.Find(key) >= 0)
         return false;
-    const char* status = nullptr;
-    const char* date = nullptr;
-    switch (kind) {
-    case DocumentKindPackingList:
-        status = "UPDATE [TOrder] SET nPackingListStatus = %d WHERE %s %s";
-        date = "UPDATE [TOrder] SET sPackingListPrintDate = '%s' WHERE %s %s";
-        break;
-    case DocumentKindInvoice:
-        status = "UPDATE [TOrder] SET nInvoiceStatus = %d  WHERE %s %s";
-        date = "UPDATE [TOrder] SET sInvoicePrintDate = '%s'  WHERE %s %s";
-        break;
-    case DocumentKindPurchaseOrder:
-        status = "UPDATE [TOrder] SET nPurchaseOrderStatus = %d  WHERE %s %s";
-        date = "UPDATE [TOrder] SET sPurchaseOrderPrintDate = '%s'  WHERE %s %s";
-        break;
-    default:
-        return false;
-    }
-    CString sql;
-    sql.Format(status, 1, (LPCTSTR)orderCondition, "");
-    const bool statusDone = database.Execute(sql);
-    sql.Format(date, (LPCTSTR)StampTime(), (LPCTSTR)orderCondition, "");
-    const bool dateDone = database.Execute(sql);
-    return statusDone || dateDone;
+    state.sWrittenKeys += key;
+    const bool stamped = mode == kDocumentsPrint && (kind == DocumentKindPackingList || kind == DocumentKindInvoice ||
+                                                     kind == DocumentKindPurchaseOrder);
+    // Queued before the document is written: writing it may end its job.
+    if (stamped)
+        state.PendingStamps.push_back({kind, orderCondition});
+    const bool written = WriteOrderDocument(window, mode, documentName, templatePath, orderKey, batchFile,
+                                            database, lineFilter, printer, printMode);
+    if (!written && stamped && !state.PendingStamps.empty())
+        state.PendingStamps.pop_back();
+    return written && stamped;
 }
 
 void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, const CString& conditionIn,
@@ -542,6 +597,8 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
             state.bPrintEachSheet = false;
             state.nDocumentsInBatch = 0;
             state.nBatchSerial = 0;
+            state.PendingStamps.clear();
+            state.sKeepName = KeptPdfName(RunKind(choice, mode), CTime::GetCurrentTime());
             const long total =
                 window.IsSilent() ? window.GetOrdersToProcess() : window.GetOrderList().GetCheckedCount();
 
@@ -631,9 +688,10 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
                 CompleteLabelSheet(window, batchFile);
             if (orderReport) {
                 if (BatchFileHasDocument(batchFile))
-                    orderReport->Finish(batchFile, window.GetRenderer());
+                    orderReport->Finish(batchFile, window.GetRenderer(), state.sKeepName);
             } else if (BatchFileHasDocument(batchFile))
-                OutputBatch(window, mode, batchFile, finalPrinter, finalPrintMode);
+                OutputBatch(window, mode, batchFile, finalPrinter, finalPrintMode, database);
+            state.PendingStamps.clear();
         }
         rs.Close();
 

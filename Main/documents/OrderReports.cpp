@@ -393,7 +393,7 @@ MacroValues COrderReport::OrderMacroValues(const CSubstData& row) const {
             {"[%DEL_CODE%]", HtmlText(d.m_sCode)}};
 }
 
-void COrderReport::Finish(const CString& batchFile, CRendererSession* session) {
+void COrderReport::Finish(const CString& batchFile, CRendererSession* session, const CString& keepName) {
     const PieceSet& pieces = PiecesOf(m_nMode, m_bCompact);
     if (IsPicking()) {
         WritePiece(batchFile, Piece(pieces.footer));
@@ -436,5 +436,5 @@ void COrderReport::Finish(const CString& batchFile, CRendererSession* session) {
     if (preview)
         ShellOpenFile(batchFile);
     else
-        PrintHtmlFile(batchFile, printer, static_cast<int>(mode), session);
+        PrintHtmlFile(batchFile, printer, static_cast<int>(mode), session, keepName);
 }

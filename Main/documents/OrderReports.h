@@ -35,7 +35,7 @@ public:
 
     // The last product total and the footers, one per currency; then prints the batch file, or
     // opens it when "PrintPreview" is set. A null session prints with a renderer of its own.
-    void Finish(const CString& batchFile, CRendererSession* session);
+    void Finish(const CString& batchFile, CRendererSession* session, const CString& keepName = CString());
 
     // The "\PickingList", "\Sales" or "\Profit" subkey of the report's print settings.
     static CString SettingsSubkey(int mode);

@@ -244,7 +244,8 @@ void RunStockReport(CWendleOrdersDlg& window, const CString& header, const CStri
     const long mode = registry.ReadLong(RegKeyOrderProcessing, "\\Product", "ModePrintDialog", 0);
     if (print) {
         // The window's renderer, so reports printed one after another start Chromium once.
-        PrintHtmlFile(batchFile, printer, static_cast<int>(mode), window.GetRenderer());
+        PrintHtmlFile(batchFile, printer, static_cast<int>(mode), window.GetRenderer(),
+                      KeptPdfName("Stock Report", CTime::GetCurrentTime()));
     } else
         ShellOpenFile(batchFile);
 }

@@ -57,6 +57,15 @@ struct DocumentRunState {
     long nBatchSerial = 0;      // follow-on files of this run; cleared
     // The run's first batch file, from which follow-on names are formed.
     CString sFirstBatchFile;
+    // The documents (their kind and order condition) of the print job being written: the orders
+    // are stamped printed once their job has printed, and not at all when it fails. Cleared.
+    struct PendingStamp {
+        int kind = 0;
+        CString orderCondition;
+    };
+    std::vector<PendingStamp> PendingStamps;
+    // What a print job's PDF is kept as in the print-to-folder folder: the run's kind and time.
+    CString sKeepName;
 };
 
 // Headless: no window of its own; the order-list window (Main/Ui) holds the controls.

@@ -111,7 +111,7 @@ bool IsPrintHookSet() {
 }
 
 bool SendToPrintHook(const CString& htmlFile, const CString& printer, const CString& keepFolder,
-                     HtmlPrintResult& result) {
+                     const CString& keepName, HtmlPrintResult& result) {
     HtmlPrintHook hook;
     {
         std::lock_guard<std::mutex> lock(g_hookMutex);
@@ -119,7 +119,7 @@ bool SendToPrintHook(const CString& htmlFile, const CString& printer, const CStr
     }
     if (!hook)
         return false;
-    HtmlPrintJob job{htmlFile, printer, keepFolder, CString()};
+    HtmlPrintJob job{htmlFile, printer, keepFolder, CString(), keepName};
     std::ifstream in(htmlFile.str(), std::ios::binary);
     if (in) {
         std::ostringstream text;
@@ -201,9 +201,9 @@ HtmlPrintResult PrintPdfFile(const CString& pdfFile, const CString& printer, con
 }
 
 HtmlPrintResult PrintHtml(const CString& htmlFile, const CString& printer, const CString& keepFolder,
-                          const HtmlPrintLimits& limits) {
+                          const HtmlPrintLimits& limits, const CString& keepName) {
     HtmlPrintResult hooked;
-    if (SendToPrintHook(htmlFile, printer, keepFolder, hooked))
+    if (SendToPrintHook(htmlFile, printer, keepFolder, keepName, hooked))
         return hooked;
     CScratchFolder scratch("vq-print");
     if (!scratch.IsValid())
@@ -212,13 +212,13 @@ HtmlPrintResult PrintHtml(const CString& htmlFile, const CString& printer, const
     HtmlPrintResult result = RenderHtmlToPdf(htmlFile, pdfFile, limits);
     if (!result.Succeeded())
         return result;
-    return DeliverPdf(pdfFile, htmlFile, printer, keepFolder, limits);
+    return DeliverPdf(pdfFile, htmlFile, printer, keepFolder, limits, keepName);
 }
 
 HtmlPrintResult DeliverPdf(const CString& pdfFile, const CString& htmlFile, const CString& printer,
-                           const CString& keepFolder, const HtmlPrintLimits& limits) {
+                           const CString& keepFolder, const HtmlPrintLimits& limits, const CString& keepName) {
     if (!keepFolder.IsEmpty())
-        return KeepPdf(pdfFile, keepFolder, PageTitle(htmlFile));
+        return KeepPdf(pdfFile, keepFolder, keepName.IsEmpty() ? PageTitle(htmlFile) : keepName);
     // lp copies the file into the spooler before it returns, so the PDF may go afterwards.
     return PrintPdfFile(pdfFile, printer, limits);
 }

@@ -48,10 +48,12 @@ HtmlPrintResult RenderHtmlToPdf(const CString& htmlFile, const CString& pdfFile,
 HtmlPrintResult PrintPdfFile(const CString& pdfFile, const CString& printer,
                              const HtmlPrintLimits& limits = HtmlPrintLimits());
 
-// Renders the page and prints it, or, when keepFolder is not empty, keeps the PDF there as the
-// page's name with ".pdf" (with "-2", "-3", ... when that name is taken) and prints nothing.
+// Renders the page and prints it, or, when keepFolder is not empty, keeps the PDF there as
+// keepName (the page's name when empty) with ".pdf" (with "-2", "-3", ... when that name is
+// taken; a kept PDF is never replaced) and prints nothing.
 HtmlPrintResult PrintHtml(const CString& htmlFile, const CString& printer, const CString& keepFolder,
-                          const HtmlPrintLimits& limits = HtmlPrintLimits());
+                          const HtmlPrintLimits& limits = HtmlPrintLimits(),
+                          const CString& keepName = CString());
 
 // A print job as a hook sees it: the page's text is read when the job is printed.
 struct HtmlPrintJob {
@@ -59,6 +61,8 @@ struct HtmlPrintJob {
     CString printer;
     CString keepFolder;
     CString html;
+    // The name the PDF is kept under; empty for the page's name.
+    CString keepName;
 };
 using HtmlPrintHook = std::function<HtmlPrintResult(const HtmlPrintJob&)>;
 

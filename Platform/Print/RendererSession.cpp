@@ -344,9 +344,10 @@ void CRendererSession::Close() {
 }
 
 HtmlPrintResult CRendererSession::Print(const CString& htmlFile, const CString& printer,
-                                        const CString& keepFolder, const HtmlPrintLimits& limits) {
+                                        const CString& keepFolder, const HtmlPrintLimits& limits,
+                                        const CString& keepName) {
     HtmlPrintResult hooked;
-    if (SendToPrintHook(htmlFile, printer, keepFolder, hooked))
+    if (SendToPrintHook(htmlFile, printer, keepFolder, keepName, hooked))
         return hooked;
     // Chromium prints its error page, and reports success, for a page that is not there.
     if (!IsPrintablePage(htmlFile))
@@ -359,7 +360,7 @@ HtmlPrintResult CRendererSession::Print(const CString& htmlFile, const CString& 
     HtmlPrintResult result = Render(AbsolutePrintPath(htmlFile), pdfFile, deadline, limits.rendererMs);
     if (!result.Succeeded())
         return result;
-    return DeliverPdf(pdfFile, htmlFile, printer, keepFolder, limits);
+    return DeliverPdf(pdfFile, htmlFile, printer, keepFolder, limits, keepName);
 }
 
 HtmlPrintResult CRendererSession::Render(const CString& htmlFile, const CString& pdfFile,

@@ -20,7 +20,8 @@ public:
     // PrintHtml does. The renderer starts on the first job. A job that runs past the renderer
     // limit stops the renderer; the next job starts a new one.
     HtmlPrintResult Print(const CString& htmlFile, const CString& printer, const CString& keepFolder,
-                          const HtmlPrintLimits& limits = HtmlPrintLimits());
+                          const HtmlPrintLimits& limits = HtmlPrintLimits(),
+                          const CString& keepName = CString());
 
     // Starts the renderer, when none is running, without waiting for it: it boots while the caller
     // builds its pages, and the first job finds it ready. A start that fails is tried again, and

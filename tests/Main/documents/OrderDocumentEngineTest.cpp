@@ -369,6 +369,145 @@ TEST_F(OrderDocumentEngineTest, AJobLimitOfTwoOverFiveOrdersPrintsThreeJobsFromF
     EXPECT_EQ(FileName(jobs[1].htmlFile), "_dwdBatchPrint1001.html");
 }
 
+// Order numbers of the documents of a job, in the job's order.
+std::vector<long> JobOrders(const HtmlPrintJob& job) {
+    std::vector<long> orders;
+    const std::string html = job.html.GetString();
+    const std::regex invoice("<p>Invoice S-([0-9]+) ");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), invoice); it != std::sregex_iterator(); ++it)
+        orders.push_back(std::stol((*it)[1]));
+    return orders;
+}
+
+// A renderer job's time grows faster than its documents: however high the job limit, or with none,
+// a job takes at most 100 documents; a smaller limit still holds.
+TEST_F(OrderDocumentEngineTest, ARunOfMoreDocumentsThanOneJobHoldsPrintsInJobsOfAHundredAtMost) {
+    Template("Invoice.html", kInvoiceTemplate);
+    constexpr long kOrders = 230;
+    CString ids;
+    for (long seq = 1; seq <= kOrders; ++seq) {
+        AddOrder(seq);
+        AddLine(seq, seq * 10, "SKU-A", 0, 1);
+        ids.AppendFormat("%s%ld", seq > 1 ? "," : "", seq);
+    }
+    struct Case {
+        long limit;
+        std::vector<size_t> sizes;
+    };
+    for (const Case& c : std::vector<Case>{{0, {100, 100, 30}}, {500, {100, 100, 30}}, {80, {80, 80, 70}}}) {
+        Exec("UPDATE TOrder SET nInvoiceStatus = 0, sInvoicePrintDate = NULL");
+        jobs.clear();
+        CWendleOrdersDlg& orders = Window(ids, kOrders);
+        vqtest::ChangeDocumentOptions(orders, [&](COrderDocumentOptions& documents) {
+            documents.InvoiceOptions.m_bOutputToPrinterEnabled = c.limit != 0;
+            documents.InvoiceOptions.m_nOutputToPrinter = c.limit;
+        });
+        orders.AutoPrintInvoices();
+
+        ASSERT_EQ(jobs.size(), c.sizes.size()) << c.limit;
+        std::vector<long> printed;
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            const std::vector<long> job = JobOrders(jobs[i]);
+            EXPECT_EQ(job.size(), c.sizes[i]) << c.limit << " job " << i;
+            EXPECT_EQ(Count(jobs[i].html.GetString(), kPageBreakBlock), static_cast<int>(c.sizes[i]) - 1);
+            printed.insert(printed.end(), job.begin(), job.end());
+        }
+        // Every document once, in the run's order.
+        ASSERT_EQ(printed.size(), static_cast<size_t>(kOrders)) << c.limit;
+        for (long seq = 1; seq <= kOrders; ++seq)
+            EXPECT_EQ(printed[seq - 1], seq) << c.limit;
+        EXPECT_EQ(Text(Value("SELECT COUNT(*) FROM TOrder WHERE nInvoiceStatus = 1 AND "
+                             "sInvoicePrintDate = '2024/03/06 09:30'")),
+                  std::to_string(kOrders))
+            << c.limit;
+    }
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// A job that fails leaves exactly its orders unstamped (to be printed by the next run), the jobs
+// after it still print, and the run's step fails with a line of its own.
+TEST_F(OrderDocumentEngineTest, AFailedJobFailsTheStepAndLeavesExactlyItsOrdersUnstamped) {
+    Template("Invoice.html", kInvoiceTemplate);
+    for (long seq = 1; seq <= 7; ++seq) {
+        AddOrder(seq);
+        AddLine(seq, seq * 10, "SKU-A", 0, 1);
+    }
+    SetHtmlPrintHook([this](const HtmlPrintJob& job) {
+        jobs.push_back(job);
+        HtmlPrintResult result;
+        if (jobs.size() == 2) {
+            result.failure = HtmlPrintFailure::RenderFailed;
+            result.error = 21;
+        }
+        return result;
+    });
+    CWendleOrdersDlg& orders = Window("1,2,3,4,5,6,7", 7);
+    vqtest::ChangeDocumentOptions(orders, [](COrderDocumentOptions& documents) {
+        documents.InvoiceOptions.m_bOutputToPrinterEnabled = true;
+        documents.InvoiceOptions.m_nOutputToPrinter = 3;
+    });
+    g_bExceptionHandled = false;
+    orders.AutoPrintInvoices();
+
+    ASSERT_EQ(jobs.size(), 3u);
+    EXPECT_EQ(JobOrders(jobs[1]), (std::vector<long>{4, 5, 6}));
+    for (long seq = 1; seq <= 7; ++seq) {
+        const bool failed = seq >= 4 && seq <= 6;
+        EXPECT_EQ(Text(Order(seq, "nInvoiceStatus")), failed ? "0" : "1") << seq;
+        EXPECT_EQ(Order(seq, "sInvoicePrintDate").IsEmpty(), failed) << seq;
+    }
+    std::string log;
+    for (const CString& line : list.Lines())
+        log += Text(line) + "\n";
+    log = ReplaceAll(log, Temp(), "@SANDBOX@");
+    EXPECT_NE(log.find("The print job @SANDBOX@"), std::string::npos) << log;
+    EXPECT_NE(log.find("/_dwdBatchPrint0001.html was not printed: its 3 documents are not marked printed. "
+                       "Run Failed."),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(g_bExceptionHandled);
+    g_bExceptionHandled = false;
+}
+
+// Each run's jobs are kept under what they hold and the run's time.
+TEST_F(OrderDocumentEngineTest, KeptPdfsAreNamedAfterTheRunsKindAndTime) {
+    CopyOurTemplates();
+    AddOrder(1);
+    AddLine(1, 10, "SKU-A", 500, 1);
+    AddProduct(500, "ACME");
+    CWendleOrdersDlg& orders = Window("1", 1);
+    struct Case {
+        int mode;
+        bool invoice, packingList, purchaseOrder, report;
+        const char* name;
+    };
+    for (const Case& c : std::vector<Case>{
+             {1, true, false, false, false, "Invoices 2024-03-06 09-30-00"},
+             {1, false, true, false, false, "Packing Lists 2024-03-06 09-30-00"},
+             {1, false, false, true, false, "Purchase Orders 2024-03-06 09-30-00"},
+             {1, true, true, false, false, "Packing Lists and Invoices 2024-03-06 09-30-00"},
+             {kDocumentsPickingList, false, false, false, true, "Picking List 2024-03-06 09-30-00"},
+             {kDocumentsSalesReport, false, false, false, true, "Sales Report 2024-03-06 09-30-00"},
+             {kDocumentsProfitReport, false, false, false, true, "Profit Report 2024-03-06 09-30-00"}}) {
+        vqtest::ChangeDocumentChoice(orders, [&](COrderDocumentChoice& choice) {
+            choice.bDocInvoice = c.invoice;
+            choice.bDocPackingList = c.packingList;
+            choice.bDocPurchaseOrder = c.purchaseOrder;
+            choice.bDocReport = c.report;
+        });
+        vqtest::ChangeDocumentOptions(orders, [](COrderDocumentOptions& documents) {
+            documents.InvoiceOptions.m_strTemplate = "Templates\\InvoiceStandard.html";
+            documents.PackingListOptions.m_strTemplate = "Templates\\PackingListStandard.html";
+            documents.PurchaseOrderOptions.m_strTemplate = "Templates\\PurchaseOrderStandard.html";
+        });
+        Exec("UPDATE TOrder SET nInvoiceStatus = 0, nPackingListStatus = 0, nPurchaseOrderStatus = 0");
+        jobs.clear();
+        orders.ProcessDocuments(c.mode, CString(), CString(), -1);
+        ASSERT_EQ(jobs.size(), 1u) << c.name;
+        EXPECT_EQ(Text(jobs[0].keepName), c.name);
+    }
+}
+
 // Four labels a sheet: the macros of each position carry its number.
 const char kLabelTemplate[] = "<table>#NX#4#%s\n"
                               "<tr><td>[%%DEL_ADD#1#%%]|[%%ORD_NUM#1#%%]|[%%ITEM_SKU1#1#%%]</td>"
@@ -882,10 +1021,14 @@ TEST_F(OrderDocumentPrintingTest, ImportStepsPrintPickingListPackingListsAndInvo
     orders.AutoPrintInvoices();
     EXPECT_EQ(GetRendererStartCount() - startsBefore, 1);
 
-    EXPECT_NE(PdfText("_dwdBatchPrint0.pdf").find("SKU-A"), std::string::npos);
-    for (const char* pdf : {"_dwdBatchPrint0.pdf", "_dwdBatchPrint1.pdf", "_dwdBatchPrint2.pdf"})
+    // Each kept under what it holds and the run's time.
+    const char* const picking = "Picking List 2024-03-06 09-30-00.pdf";
+    const char* const packing = "Packing Lists 2024-03-06 09-30-00.pdf";
+    const char* const invoices = "Invoices 2024-03-06 09-30-00.pdf";
+    EXPECT_NE(PdfText(picking).find("SKU-A"), std::string::npos);
+    for (const char* pdf : {picking, packing, invoices})
         EXPECT_TRUE(Light(pdf));
-    for (const char* pdf : {"_dwdBatchPrint1.pdf", "_dwdBatchPrint2.pdf"}) {
+    for (const char* pdf : {packing, invoices}) {
         const std::string text = PdfText(pdf);
         for (const char* order : {"S-1", "S-2", "S-3"})
             EXPECT_NE(text.find(order), std::string::npos) << pdf << " " << order << "\n" << text;
@@ -906,8 +1049,9 @@ TEST_F(OrderDocumentPrintingTest, LabelSheetsPrintedOneJobEachThroughOneRenderer
     Window("1,2,3,4,5,6", 6).PrintInvoices();
     EXPECT_EQ(GetRendererStartCount() - startsBefore, 1);
 
-    const std::string first = PdfText("_dwdBatchPrint0.pdf");
-    const std::string second = PdfText("_dwdBatchPrint0001.pdf");
+    // The second job of the run is kept beside the first, with a number.
+    const std::string first = PdfText("Invoices 2024-03-06 09-30-00.pdf");
+    const std::string second = PdfText("Invoices 2024-03-06 09-30-00-2.pdf");
     for (const char* order : {"S-1", "S-2", "S-3", "S-4"}) {
         EXPECT_NE(first.find(order), std::string::npos) << order << "\n" << first;
         EXPECT_EQ(second.find(order), std::string::npos) << order;
@@ -915,9 +1059,17 @@ TEST_F(OrderDocumentPrintingTest, LabelSheetsPrintedOneJobEachThroughOneRenderer
     for (const char* order : {"S-5", "S-6"})
         EXPECT_NE(second.find(order), std::string::npos) << order << "\n" << second;
     EXPECT_NE(second.find("York"), std::string::npos);
-    EXPECT_TRUE(Light("_dwdBatchPrint0.pdf"));
-    EXPECT_TRUE(Light("_dwdBatchPrint0001.pdf"));
+    EXPECT_TRUE(Light("Invoices 2024-03-06 09-30-00.pdf"));
+    EXPECT_TRUE(Light("Invoices 2024-03-06 09-30-00-2.pdf"));
     EXPECT_TRUE(boxes.Shown().empty());
+
+    // A second run in the same second keeps its PDFs beside the first run's, which stay as they were.
+    const auto firstSize = std::filesystem::file_size(Path("printed") + "/Invoices 2024-03-06 09-30-00.pdf");
+    Exec("UPDATE TOrder SET nInvoiceStatus = 0");
+    Window("1,2", 2).PrintInvoices();
+    EXPECT_NE(PdfText("Invoices 2024-03-06 09-30-00-3.pdf").find("S-2"), std::string::npos);
+    EXPECT_EQ(std::filesystem::file_size(Path("printed") + "/Invoices 2024-03-06 09-30-00.pdf"), firstSize);
+    EXPECT_FALSE(std::filesystem::exists(Path("printed") + "/Invoices 2024-03-06 09-30-00-4.pdf"));
 }
 
 // Our templates printed as a person gets them: white pages with the seller and the order; the
@@ -950,7 +1102,11 @@ TEST_F(OrderDocumentPrintingTest, OurTemplatesPrintWhitePagesWithTheSellerAddres
         const OurTemplate& t = kOurTemplates[i];
         SCOPED_TRACE(t.file);
         PrintOurTemplate(orders, t);
-        const std::string pdf = "_dwdBatchPrint" + std::to_string(i) + ".pdf";
+        // Three runs of each kind in the same second: the later ones are numbered.
+        const std::string kind = t.kind == DocumentKindInvoice       ? "Invoices"
+                                 : t.kind == DocumentKindPackingList ? "Packing Lists"
+                                                                     : "Purchase Orders";
+        const std::string pdf = kind + " 2024-03-06 09-30-00" + (i < 3 ? "" : "-" + std::to_string(i / 3 + 1)) + ".pdf";
         EXPECT_TRUE(Light(pdf));
         const std::string text = PdfText(pdf, true);
         for (const std::string& part : {std::string("Wendle & Co"), std::string("S-1"), deliverTo,
@@ -969,11 +1125,11 @@ TEST_F(OrderDocumentPrintingTest, OurTemplatesPrintWhitePagesWithTheSellerAddres
 
     // Without the seller's details the documents say where to give them.
     Company(false);
-    size_t next = std::size(kOurTemplates);
+    int next = 4;
     for (const OurTemplate& t : {kOurTemplates[0], kOurTemplates[6]}) {
         SCOPED_TRACE(t.file);
         PrintOurTemplate(orders, t);
-        const std::string pdf = "_dwdBatchPrint" + std::to_string(next++) + ".pdf";
+        const std::string pdf = "Invoices 2024-03-06 09-30-00-" + std::to_string(next++) + ".pdf";
         EXPECT_TRUE(Light(pdf));
         const std::string text = PdfText(pdf);
         for (const char* part : {kCompanyUnset, "Options > Company Details"})
@@ -987,7 +1143,7 @@ TEST_F(OrderDocumentPrintingTest, OurTemplatesPrintWhitePagesWithTheSellerAddres
     });
     five.PrintInvoices();
     std::string problem;
-    const std::string sheets = "_dwdBatchPrint" + std::to_string(next) + ".pdf";
+    const std::string sheets = "Invoices 2024-03-06 09-30-00-" + std::to_string(next) + ".pdf";
     EXPECT_EQ(vqtest::LightShareOfPages(Path("printed") + "/" + sheets, problem).size(), 2u) << problem;
     EXPECT_TRUE(Light(sheets));
     EXPECT_TRUE(boxes.Shown().empty());

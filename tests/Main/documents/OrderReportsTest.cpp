@@ -245,9 +245,16 @@ TEST_F(OrderReportsTest, RealRendererKeepsThePickingListAsAPdfThatShowsTheOrders
                                             "1,2", -1);
     EXPECT_TRUE(boxes.Shown().empty()) << (boxes.Shown().empty() ? "" : boxes.Shown().front().text);
     EXPECT_EQ(GetRendererStartCount(), startsBefore + 1);
-    ASSERT_TRUE(fs::exists(Path("printed/_dwdBatchPrint0.pdf")));
+    // Kept under what it holds and the run's time.
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(Path("printed")))
+        kept.push_back(entry.path().filename().string());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(std::regex_match(kept[0], std::regex("Picking List [0-9]{4}-[0-9]{2}-[0-9]{2} "
+                                                     "[0-9]{2}-[0-9]{2}-[0-9]{2}\\.pdf")))
+        << kept[0];
     vqtest::ProgramResult text =
-        vqtest::RunProgram({"pdftotext", "-enc", "UTF-8", Path("printed/_dwdBatchPrint0.pdf"), "-"});
+        vqtest::RunProgram({"pdftotext", "-enc", "UTF-8", Path("printed") + "/" + kept[0], "-"});
     ASSERT_EQ(text.exitCode, 0) << text.output;
     for (const char* expected :
          {"ABC Alpha box bin 12 qty 4", "XYZ Xylo bin 9 qty 1 need 3", "1-0000-0001", "Al & Bo, A1"})
