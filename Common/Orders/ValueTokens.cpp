@@ -446,10 +446,12 @@ bool BuildEmbeddedQuery(const ValueText& statement, bool bracesToBrackets, Embed
             std::optional<AccessDate> date = ParseAccessDate(withData(at + 1, end, '#', true));
             if (!date)
                 return false;
-            query.parameters.emplace_back(std::in_place_type<CRecordset::Stamp>,
-                static_cast<short>(date->year), static_cast<unsigned short>(date->month),
-                static_cast<unsigned short>(date->day), static_cast<unsigned short>(date->hour),
-                static_cast<unsigned short>(date->minute), static_cast<unsigned short>(date->second));
+            query.parameters.emplace_back(
+                std::in_place_type<CRecordset::Stamp>,
+                CRecordset::Stamp{static_cast<short>(date->year), static_cast<unsigned short>(date->month),
+                                  static_cast<unsigned short>(date->day), static_cast<unsigned short>(date->hour),
+                                  static_cast<unsigned short>(date->minute),
+                                  static_cast<unsigned short>(date->second)});
             sql += '?';
             break;
         }
