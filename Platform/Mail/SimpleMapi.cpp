@@ -39,19 +39,7 @@ bool ProgramExists(const CString& program) {
         return false;
     if (name.find('/') != std::string::npos)
         return IsExecutableFile(name);
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= folders.size()) {
-        size_t end = folders.find(':', start);
-        if (end == std::string::npos)
-            end = folders.size();
-        std::string folder = folders.substr(start, end - start);
-        if (IsExecutableFile((folder.empty() ? "." : folder) + "/" + name))
-            return true;
-        start = end + 1;
-    }
-    return false;
+    return !FindProgramOnPath(program).IsEmpty();
 }
 
 bool HasControlByte(const std::string& text) {

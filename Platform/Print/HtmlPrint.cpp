@@ -226,24 +226,10 @@ HtmlPrintResult DeliverPdf(const CString& pdfFile, const CString& htmlFile, cons
 CString RendererProgram() {
     static const char kLauncher[] = "/usr/bin/chromium";
     static const char kBrowser[] = "/usr/lib/chromium/chromium";
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "";
-    for (size_t start = 0; start <= folders.size();) {
-        size_t end = folders.find(':', start);
-        if (end == std::string::npos)
-            end = folders.size();
-        const std::string folder = folders.substr(start, end - start);
-        start = end + 1;
-        if (folder.empty())
-            continue;
-        const std::string candidate = folder + "/chromium";
-        if (access(candidate.c_str(), X_OK) != 0)
-            continue;
-        std::error_code error;
-        if (fs::equivalent(candidate, kLauncher, error) && access(kBrowser, X_OK) == 0)
-            return kBrowser;
-        break;
-    }
+    const CString found = FindProgramOnPath("chromium");
+    std::error_code error;
+    if (!found.IsEmpty() && fs::equivalent(found.str(), kLauncher, error) && access(kBrowser, X_OK) == 0)
+        return kBrowser;
     return "chromium";
 }
 

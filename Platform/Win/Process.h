@@ -15,6 +15,10 @@
 // option, and "./" in front keeps it the same file. Other names and addresses are left alone.
 CString FileNameArgument(const CString& file);
 
+// The first executable file of that name in PATH's folders (an empty folder is the current one),
+// as starting the program finds it; empty when there is none.
+CString FindProgramOnPath(const CString& name);
+
 // A program without "/" is looked up on PATH. The new process inherits only the standard input,
 // output and error. Returns a process handle of Platform/Win/System.h (close it with CloseHandle),
 // or null when the program could not be started.

@@ -15,22 +15,10 @@ namespace {
 
 // The first player on PATH; empty when none is installed.
 CString FindSoundPlayer() {
-    const char* path = std::getenv("PATH");
-    if (!path)
-        return CString();
-    const std::string folders = path;
     for (const char* player : {"paplay", "pw-play", "aplay"}) {
-        size_t start = 0;
-        while (start <= folders.size()) {
-            size_t end = folders.find(':', start);
-            if (end == std::string::npos)
-                end = folders.size();
-            const std::string folder = end > start ? folders.substr(start, end - start) : ".";
-            const std::string candidate = folder + "/" + player;
-            if (access(candidate.c_str(), X_OK) == 0)
-                return CString(candidate.c_str());
-            start = end + 1;
-        }
+        const CString found = FindProgramOnPath(player);
+        if (!found.IsEmpty())
+            return found;
     }
     return CString();
 }

@@ -8,6 +8,7 @@
 #include "Common/Settings/RegistryKey.h"
 #include "support/RunProgram.h"
 #include "support/Sandbox.h"
+#include "support/ScreenPictures.h"
 #include "support/XDisplay.h"
 
 #include <QImage>
@@ -91,21 +92,6 @@ protected:
             display->WaitUntilGone(hint, 5);
         }
     }
-    // Rows of the picture's area holding dark (text) pixels, counted as runs of such rows.
-    static int TextLines(const std::string& png, const vqtest::WindowGeometry& area) {
-        const QImage picture(QString::fromStdString(png));
-        int lines = 0;
-        bool inLine = false;
-        for (int y = area.y; y < area.y + area.height && y < picture.height(); ++y) {
-            int dark = 0;
-            for (int x = area.x; x < area.x + area.width && x < picture.width(); ++x)
-                dark += qGray(picture.pixel(x, y)) < 96;
-            const bool text = dark >= 3;
-            lines += text && !inLine;
-            inLine = text;
-        }
-        return lines;
-    }
     static bool SameArea(const std::string& first, const std::string& second,
                          const vqtest::WindowGeometry& area) {
         const QImage a(QString::fromStdString(first));
@@ -136,7 +122,7 @@ TEST_F(MainProgramOnDisplayTest, ItOpensOnTheLastSiteWithItsOrdersMenuAndNotices
     int rows = 0;
     for (int attempt = 0; attempt < 80 && rows < 8; ++attempt) {
         png = Picture("1-order-list", main);
-        rows = TextLines(png, list);
+        rows = vqtest::CountTextLines(png, list);
     }
     EXPECT_GE(rows, 8) << "rows of orders in " << png << "\n" << Output();
 

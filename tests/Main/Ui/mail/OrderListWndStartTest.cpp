@@ -31,6 +31,7 @@
 #include "Main/orders/OrderServices.h"
 #include "support/ChildProcess.h"
 #include "support/Waiting.h"
+#include "support/ScreenPictures.h"
 #include "support/XDisplay.h"
 
 #include <QAction>
@@ -656,24 +657,7 @@ VQ_CHILD(order_list_window) {
     return orders.IsClosing() ? 0 : 3;
 }
 
-class OrderListWndOnDisplayTest : public vqtest::OrderListWindowSite {
-protected:
-    // The rows of the picture's area holding dark (text) pixels, counted as runs of such rows.
-    static int TextLines(const std::string& png, const vqtest::WindowGeometry& area) {
-        const QImage picture(QString::fromStdString(png));
-        int lines = 0;
-        bool inLine = false;
-        for (int y = area.y; y < area.y + area.height && y < picture.height(); ++y) {
-            int dark = 0;
-            for (int x = area.x; x < area.x + area.width && x < picture.width(); ++x)
-                dark += qGray(picture.pixel(x, y)) < 96;
-            const bool text = dark >= 3;
-            lines += text && !inLine;
-            inLine = text;
-        }
-        return lines;
-    }
-};
+class OrderListWndOnDisplayTest : public vqtest::OrderListWindowSite {};
 
 TEST_F(OrderListWndOnDisplayTest, TheWindowShowsTheSitesOrdersAndItsCloseSavesTheSettings) {
     if (!vqtest::XDisplay::Available())
@@ -721,7 +705,7 @@ TEST_F(OrderListWndOnDisplayTest, TheWindowShowsTheSitesOrdersAndItsCloseSavesTh
     for (int attempt = 0; attempt < 80 && rows < 8; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         ASSERT_TRUE(display.Screenshot(png, main));
-        rows = TextLines(png, list);
+        rows = vqtest::CountTextLines(png, list);
     }
     EXPECT_GE(rows, 8) << "rows of orders in " << png;
 
