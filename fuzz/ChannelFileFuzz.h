@@ -7,6 +7,7 @@
 #include "Common/Settings/LogFile.h"
 #include "FuzzFile.h"
 #include "Main/channels/ChannelFileImport.h"
+#include "Main/channels/WorkLineReader.h"
 #include "Main/import/DelimitedFileReader.h"
 #include "Main/import/FileColumns.h"
 #include "Main/import/FileImportSteps.h"
@@ -14,15 +15,8 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <functional>
-#include <vector>
 
 namespace fuzzing {
-
-// The frame's work-line reader is for its importers; the fuzz target is one of them.
-struct WorkLines : CChannelFileImport {
-    using CChannelFileImport::ReadWorkLines;
-};
 
 inline void RequireUtf8(const CString& text) {
     if (!IsUtf8(text.view()))
@@ -30,18 +24,18 @@ inline void RequireUtf8(const CString& text) {
 }
 
 inline void ReadChannelFile(const ChannelImportParameters& parameters, const uint8_t* data, size_t size,
-                            const std::function<void(std::vector<CString>& lines)>& edit) {
+                            const WorkLineEdit& edit) {
     CStringArray log;
     CLogFile::ScopedToMemory quiet(g_Log, log);
     CLogFile::ScopedSilent silent(g_Log, true);
     const std::string copy = WriteFuzzFile(".channel", data, size);
     const std::string second = copy + "2";
-    std::vector<CString> lines;
-    if (WorkLines::ReadWorkLines(copy.c_str(), lines)) {
-        if (edit)
-            edit(lines);
+    CWorkLineReader reader;
+    if (reader.Open(copy.c_str())) {
+        const WorkLineSource next = [&reader](CString& line) { return reader.Next(line); };
         std::ofstream out(second, std::ios::binary | std::ios::trunc);
-        for (const CString& line : lines)
+        CString line;
+        while (edit ? edit(next, line) : next(line))
             if (!line.IsEmpty())
                 out << line.str() << "\r\n";
     }

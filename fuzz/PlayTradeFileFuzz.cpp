@@ -4,6 +4,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const ChannelImportParameters parameters = CPlayTradeImport::ImportParameters();
-    fuzzing::ReadChannelFile(parameters, data, size, CPlayTradeImport::CleanReportLines);
+    fuzzing::ReadChannelFile(parameters, data, size, CPlayTradeImport::CleanReportLines());
     return 0;
 }

@@ -7,7 +7,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     static const ChannelImportParameters parameters = CXCartImport::ImportParameters();
     const CString header = CXCartImport::LayoutHeader(CXCartImport::LayoutOf(data[0]));
-    fuzzing::ReadChannelFile(parameters, data + 1, size - 1,
-                             [&](std::vector<CString>& lines) { CXCartImport::RebuildLines(lines, header); });
+    fuzzing::ReadChannelFile(parameters, data + 1, size - 1, CXCartImport::RebuildLines(header));
     return 0;
 }

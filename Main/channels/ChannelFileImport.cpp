@@ -6,6 +6,7 @@
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/channels/VatSplitSettings.h"
+#include "Main/channels/WorkLineReader.h"
 #include "Main/import/DelimitedFileReader.h"
 #include "Main/import/FileColumns.h"
 #include "Main/import/FileImportSteps.h"
@@ -18,7 +19,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -178,49 +178,26 @@ bool CChannelFileImport::PrepareWorkFile(const CString& copy, const CString& sec
     return CopyWithoutBlankLines(copy, second);
 }
 
-bool CChannelFileImport::ReadWorkLines(const CString& path, std::vector<CString>& lines) {
-    std::ifstream in(path.GetString(), std::ios::binary);
-    if (!in)
-        return false;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string text = DecodeFileText(bytes).str();
-    std::string line;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.emplace_back(line);
-            line.clear();
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            line += c;
-        }
-    }
-    if (!line.empty())
-        lines.emplace_back(line);
-    return true;
-}
-
-bool CChannelFileImport::CopyEditedWorkLines(const CString& copy, const CString& second,
-                                             const std::function<void(std::vector<CString>& lines)>& edit) {
+bool CChannelFileImport::CopyEditedWorkLines(const CString& copy, const CString& second, const WorkLineEdit& edit) {
     g_Log.AddLine("Removing blank lines");
     CString message;
-    std::vector<CString> lines;
-    if (!ReadWorkLines(copy, lines)) {
+    CWorkLineReader reader;
+    if (!reader.Open(copy)) {
         message.Format("Can't open %s (%ld)", copy, static_cast<long>(errno));
         g_Log.AddLine(message);
         return false;
     }
-    edit(lines);
     std::ofstream out(second.GetString(), std::ios::binary | std::ios::trunc);
     if (!out) {
         message.Format("1. Can't open %s to write to (%ld)", second, static_cast<long>(errno));
         g_Log.AddLine(message);
         return false;
     }
+    const WorkLineSource next = [&reader](CString& line) { return reader.Next(line); };
     long dropped = 0;
     bool failed = false;
-    for (const CString& line : lines) {
+    CString line;
+    while (edit ? edit(next, line) : next(line)) {
         if (line.IsEmpty()) {
             ++dropped;
             continue;

@@ -5,6 +5,7 @@
 // and its lines through the base's writers, one transaction per order. Each importer states its
 // parameters and fills the slots; the frame does the rest.
 #include "Common/Settings/ErrorReport.h"
+#include "Main/channels/WorkLineReader.h"
 #include "Main/import/OrderImport.h"
 #include "Main/import/OrderImporters.h"
 #include "Platform/Afx/Collections.h"
@@ -151,13 +152,11 @@ protected:
     // in the summary, and the import is not whole.
     void AddPreparedRemovedLines(long count) { m_nPreparedRemoved += count; }
 
-    // The file's lines as UTF-8, split at CR LF, LF or CR.
-    static bool ReadWorkLines(const CString& path, std::vector<CString>& lines);
     // The blank-line step with the importer's own edits: logs "Removing blank lines", reads the
-    // work copy, lets edit change its lines, writes every non-empty one to second ending CR LF and
-    // logs how many were left out. False, logged, when a file could not be read or written.
-    bool CopyEditedWorkLines(const CString& copy, const CString& second,
-                             const std::function<void(std::vector<CString>& lines)>& edit);
+    // work copy line by line (CWorkLineReader), lets edit give each line to write (every line as it
+    // is when edit is empty), writes every non-empty one to second ending CR LF and logs how many
+    // were left out. False, logged, when a file could not be read or written.
+    bool CopyEditedWorkLines(const CString& copy, const CString& second, const WorkLineEdit& edit);
 
     CString OrderTypeName() const;
     // The channel's VAT-split settings for the import type's settings number into the base's

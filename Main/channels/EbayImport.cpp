@@ -10,8 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -385,72 +384,69 @@ CEbayImport::CEbayImport(const OrderImporterValues& values) : CChannelFileImport
     m_bProtectQuotes = m_Settings.checkQuotes;
 }
 
+// The header is the first line that names the first column: a record is never before it, and the
+// layout is its alone. The head runs to the first record, the tail follows the last one; eBay's own
+// lines stand only there. The blank and eBay-looking lines after a record wait until the next
+// record shows they were inside the records, or the end of the file that they were the tail.
 bool CEbayImport::PrepareWorkFile(const CString& copy, const CString& second) {
-    g_Log.AddLine("Removing blank lines");
-    CString message;
-    std::vector<CString> lines;
-    if (!ReadWorkLines(copy, lines)) {
-        message.Format("Can't open %s (%ld)", copy, static_cast<long>(errno));
-        g_Log.AddLine(message);
-        return false;
-    }
-    std::ofstream out(second.GetString(), std::ios::binary | std::ios::trunc);
-    if (!out) {
-        message.Format("1. Can't open %s to write to (%ld)", second, static_cast<long>(errno));
-        g_Log.AddLine(message);
-        return false;
-    }
-    // The header is the first line that names the first column: a record is never before it, and
-    // the layout is its alone. The head runs to the first record, the tail follows the last one;
-    // eBay's own lines stand only there.
-    size_t header = 0;
-    while (header < lines.size() && !IsHeaderLine(lines[header]))
-        ++header;
-    size_t firstRecord = 0;
-    while (firstRecord < lines.size() &&
-           (firstRecord == header || lines[firstRecord].IsEmpty() || IsMarkLine(lines[firstRecord])))
-        ++firstRecord;
-    size_t tail = lines.size();
-    while (tail > firstRecord && (lines[tail - 1].IsEmpty() || IsMarkLine(lines[tail - 1])))
-        --tail;
-    long dropped = 0;
-    bool failed = false;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        CString line = lines[i];
-        if (line.IsEmpty()) {
-            ++dropped;
-            continue;
-        }
-        if ((i < firstRecord || i >= tail) && IsMarkLine(line)) {
-            bool sellerLine = false;
-            for (const CString& mark : kSellerLineMarks)
-                sellerLine = sellerLine || Contains(line, mark);
-            if (sellerLine && Contains(line, ": ")) {
-                m_strSellerId = line.Mid(line.Find(": ") + 2);
-                m_strSellerId.Trim(" ");
+    struct Waiting {
+        CString line;
+        bool header = false;
+    };
+    std::deque<Waiting> waiting;
+    size_t ready = 0;
+    bool tail = false;
+    bool ended = false;
+    bool headerSeen = false;
+    bool recordSeen = false;
+    return CopyEditedWorkLines(copy, second, [&](const WorkLineSource& next, CString& line) {
+        for (;;) {
+            if (ready > 0) {
+                --ready;
+                line = EditedWorkLine(waiting.front().line, waiting.front().header, tail);
+                waiting.pop_front();
+                return true;
             }
-            ++dropped;
-            continue;
+            if (ended)
+                return false;
+            CString read;
+            if (!next(read)) {
+                ended = true;
+                tail = true;
+                ready = waiting.size();
+                continue;
+            }
+            const bool header = !headerSeen && IsHeaderLine(read);
+            headerSeen = headerSeen || header;
+            const bool quiet = read.IsEmpty() || IsMarkLine(read);
+            if (!recordSeen) {
+                recordSeen = !header && !quiet;
+                line = EditedWorkLine(read, header, !recordSeen);
+                return true;
+            }
+            waiting.push_back({std::move(read), header});
+            if (!quiet) {
+                tail = false;
+                ready = waiting.size();
+            }
         }
-        if (i == header)
-            line = RewriteHeader(line);
-        else
-            line = ProtectEmbeddedQuotes(line);
-        out << line.str() << "\r\n";
-        if (!out) {
-            message.Format("1. Can't write %s to %s (%ld)", line, second, static_cast<long>(errno));
-            g_Log.AddLine(message);
-            failed = true;
-            out.clear();
+    });
+}
+
+CString CEbayImport::EditedWorkLine(const CString& line, bool header, bool outsideRecords) {
+    if (line.IsEmpty())
+        return line;
+    if (outsideRecords && IsMarkLine(line)) {
+        bool sellerLine = false;
+        for (const CString& mark : kSellerLineMarks)
+            sellerLine = sellerLine || Contains(line, mark);
+        if (sellerLine && Contains(line, ": ")) {
+            m_strSellerId = line.Mid(line.Find(": ") + 2);
+            m_strSellerId.Trim(" ");
         }
+        return CString();
     }
-    out.close();
-    if (failed || !out)
-        return false;
-    CLogIndentScope deeper;
-    message.Format("%ld blank lines removed", dropped);
-    g_Log.AddLine(message);
-    return true;
+    return header ? RewriteHeader(line) : ProtectEmbeddedQuotes(line);
 }
 
 CString CEbayImport::RewriteHeader(CString line) {

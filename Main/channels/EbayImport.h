@@ -29,6 +29,9 @@ protected:
     void CleanFields() override;
 
 private:
+    // A line of the work copy as the column rewrite reads it; empty when it is left out: an eBay
+    // line of the head or tail (the seller line gives the seller id).
+    CString EditedWorkLine(const CString& line, bool header, bool outsideRecords);
     // A header line in the wordings of the sales-record header; sets the layout and the flags.
     CString RewriteHeader(CString line);
     // The price prefixes as signs.

@@ -176,17 +176,20 @@ CInterspireImport::CInterspireImport(const OrderImporterValues& values)
 // The reader gives a doubled quote inside a quoted field as one quote, so the records need no
 // repair; only the header's "(inc tax)" names are made the plain ones.
 bool CInterspireImport::PrepareWorkFile(const CString& copy, const CString& second) {
-    return CopyEditedWorkLines(copy, second, PlainHeaderNames);
+    return CopyEditedWorkLines(copy, second, PlainHeaderNames());
 }
 
-void CInterspireImport::PlainHeaderNames(std::vector<CString>& lines) {
-    for (CString& line : lines) {
-        if (line.IsEmpty())
-            continue;
-        for (const auto& names : kIncTaxNames)
-            line.Replace(names[0], names[1]);
-        return;
-    }
+WorkLineEdit CInterspireImport::PlainHeaderNames() {
+    return [header = true](const WorkLineSource& next, CString& line) mutable {
+        if (!next(line))
+            return false;
+        if (header && !line.IsEmpty()) {
+            for (const auto& names : kIncTaxNames)
+                line.Replace(names[0], names[1]);
+            header = false;
+        }
+        return true;
+    };
 }
 
 std::vector<CString> CInterspireImport::UnpackProduct(const CString& product) {

@@ -17,7 +17,7 @@ public:
     static constexpr int kProductValues = 8;
     static std::vector<CString> UnpackProduct(const CString& product);
     // The header line's "(inc tax)" names made the plain ones.
-    static void PlainHeaderNames(std::vector<CString>& lines);
+    static WorkLineEdit PlainHeaderNames();
 
 protected:
     bool PrepareWorkFile(const CString& copy, const CString& second) override;

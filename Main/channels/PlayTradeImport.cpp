@@ -109,12 +109,13 @@ CPlayTradeImport::CPlayTradeImport(const OrderImporterValues& values)
 // The header row starts at "payments-status"; a double quote is no quote in these reports, so
 // every one goes and a tab always separates.
 bool CPlayTradeImport::PrepareWorkFile(const CString& copy, const CString& second) {
-    return CopyEditedWorkLines(copy, second, CleanReportLines);
+    return CopyEditedWorkLines(copy, second, CleanReportLines());
 }
 
-void CPlayTradeImport::CleanReportLines(std::vector<CString>& lines) {
-    bool header = true;
-    for (CString& line : lines) {
+WorkLineEdit CPlayTradeImport::CleanReportLines() {
+    return [header = true](const WorkLineSource& next, CString& line) mutable {
+        if (!next(line))
+            return false;
         line.Remove('"');
         if (header && !line.IsEmpty()) {
             const int start = line.Find(kColumnNames[kPaymentsStatus]);
@@ -122,7 +123,8 @@ void CPlayTradeImport::CleanReportLines(std::vector<CString>& lines) {
                 line = line.Mid(start);
             header = false;
         }
-    }
+        return true;
+    };
 }
 
 void CPlayTradeImport::ReadSettings() {

@@ -17,7 +17,7 @@ public:
     static CString ReportHeader();
     // The report's lines as the column rewrite needs them: no double quotes, the header row from
     // "payments-status" on.
-    static void CleanReportLines(std::vector<CString>& lines);
+    static WorkLineEdit CleanReportLines();
 
 protected:
     bool PrepareWorkFile(const CString& copy, const CString& second) override;

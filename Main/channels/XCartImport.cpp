@@ -7,7 +7,9 @@
 #include "Platform/Afx/CRuntime.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -160,6 +162,106 @@ CString JoinName(const CString& title, const CString& first, const CString& last
     return name + last;
 }
 
+// The export breaks a field onto lines of its own. Read as the text of the lines, each ended by a
+// line end: every line end followed by two blanks and "&quot;" becomes a quote, then every
+// "&quot;" and the line end after it; then a line end followed by two blanks, the rest of that
+// line and its own line end become a quote each, so that the line after it joins on too. This
+// gives the lines of that text one at a time, holding only the lines being joined.
+class ContinuationLines {
+public:
+    // The next line of the repaired text; ended: a line end follows it.
+    bool Next(const WorkLineSource& source, CString& line, bool& ended) {
+        m_pSource = &source;
+        if (!NextQuoteEnded(line, ended))
+            return false;
+        while (ended) {
+            CString piece;
+            bool pieceEnded = false;
+            if (!NextQuoteEnded(piece, pieceEnded))
+                break;
+            if (!pieceEnded || !piece.str().starts_with("  ")) {
+                m_Joined.Keep(std::move(piece), pieceEnded);
+                break;
+            }
+            line += "\"";
+            line += piece.Mid(2);
+            line += "\"";
+            if (!NextQuoteEnded(piece, pieceEnded)) {
+                ended = false;
+                break;
+            }
+            line += piece;
+            ended = pieceEnded;
+        }
+        return true;
+    }
+
+private:
+    // A line read ahead and given back.
+    struct Ahead {
+        CString line;
+        bool ended = true;
+        bool held = false;
+        void Keep(CString&& text, bool textEnded) {
+            line = std::move(text);
+            ended = textEnded;
+            held = true;
+        }
+        bool Take(CString& text, bool& textEnded) {
+            if (!held)
+                return false;
+            held = false;
+            text = std::move(line);
+            textEnded = ended;
+            return true;
+        }
+    };
+    // A line that ends in "&quot;" takes the next one on, the two joined by a quote; the last
+    // line of the file so joined has no line end after it.
+    bool NextQuoteEnded(CString& line, bool& ended) {
+        if (m_Joined.Take(line, ended))
+            return true;
+        if (!NextQuoteStarted(line))
+            return false;
+        ended = true;
+        while (line.str().ends_with(kQuot)) {
+            line = line.Left(line.GetLength() - static_cast<int>(kQuot.size())) + "\"";
+            CString next;
+            if (!NextQuoteStarted(next)) {
+                ended = false;
+                break;
+            }
+            line += next;
+        }
+        return true;
+    }
+    // A line that starts with two blanks and "&quot;" joins the one before it with a quote.
+    bool NextQuoteStarted(CString& line) {
+        if (!NextRaw(line))
+            return false;
+        CString next;
+        while (NextRaw(next)) {
+            if (!next.str().starts_with(kBrokenQuote)) {
+                m_Raw.Keep(std::move(next), true);
+                break;
+            }
+            line += "\"";
+            line += next.Mid(static_cast<int>(kBrokenQuote.size()));
+        }
+        return true;
+    }
+    bool NextRaw(CString& line) {
+        bool ended = true;
+        return m_Raw.Take(line, ended) || (*m_pSource)(line);
+    }
+
+    static constexpr std::string_view kQuot = "&quot;";
+    static constexpr std::string_view kBrokenQuote = "  &quot;";
+    const WorkLineSource* m_pSource = nullptr;
+    Ahead m_Raw;
+    Ahead m_Joined;
+};
+
 } // namespace
 
 CString CXCartImport::LayoutHeader(int columns) {
@@ -183,27 +285,6 @@ int CXCartImport::LayoutOf(long fields) {
     if (fields == 50 || fields == kLayoutA)
         return kLayoutA;
     return kLayoutC;
-}
-
-CString CXCartImport::RepairContinuations(CString text) {
-    text.Replace("\n  &quot;", "\"");
-    text.Replace("&quot;\n", "\"");
-    // One pass, so that a file of many continuations costs no more than its length.
-    std::string repaired;
-    const std::string source = text.str();
-    size_t from = 0;
-    for (;;) {
-        const size_t at = source.find("\n  ", from);
-        // Without a line end after it the place stays as it is.
-        const size_t next = at == std::string::npos ? at : source.find('\n', at + 3);
-        if (next == std::string::npos)
-            break;
-        repaired.append(source, from, at - from).append("\"");
-        repaired.append(source, at + 3, next - at - 3).append("\"");
-        from = next + 1;
-    }
-    repaired.append(source, from, std::string::npos);
-    return CString(std::move(repaired));
 }
 
 ChannelImportParameters CXCartImport::ImportParameters() {
@@ -253,25 +334,26 @@ bool CXCartImport::PrepareWorkFile(const CString& copy, const CString& second) {
             fields = reader.GetHeaderFieldCount();
     }
     const CString header = LayoutHeader(LayoutOf(fields));
-    return CopyEditedWorkLines(copy, second,
-                               [&](std::vector<CString>& lines) { RebuildLines(lines, header); });
+    return CopyEditedWorkLines(copy, second, RebuildLines(header));
 }
 
-void CXCartImport::RebuildLines(std::vector<CString>& lines, const CString& header) {
-    CString text;
-    for (const CString& line : lines)
-        text += line + "\n";
-    text = RepairContinuations(text);
-    lines.clear();
-    lines.push_back(header);
-    int start = 0;
-    for (int end = text.Find('\n'); end >= 0; start = end + 1, end = text.Find('\n', start)) {
-        CString line = text.Mid(start, end - start);
+WorkLineEdit CXCartImport::RebuildLines(const CString& header) {
+    auto continuations = std::make_shared<ContinuationLines>();
+    return [continuations, header, headed = false](const WorkLineSource& next, CString& line) mutable {
+        if (!headed) {
+            headed = true;
+            line = header;
+            return true;
+        }
+        bool ended = true;
+        if (!continuations->Next(next, line, ended))
+            return false;
+        // The text's last piece, without a line end, stays as it is; an empty one is no line.
+        if (!ended)
+            return !line.IsEmpty();
         line.TrimLeft(" ");
-        lines.push_back(line);
-    }
-    if (start < text.GetLength())
-        lines.push_back(text.Mid(start));
+        return true;
+    };
 }
 
 // The product's options join the title read just before them.

@@ -18,12 +18,11 @@ public:
     static CString LayoutHeader(int columns);
     // The layout a first line of that many fields has: 47, 53 or 54.
     static int LayoutOf(long fields);
-    // Continuation lines joined to their line: a line end followed by two blanks, with the
-    // "&quot;" of the export around the text or without, becomes a quote, as does the next one.
-    static CString RepairContinuations(CString text);
     // The export's lines, which have no header row, as the column rewrite reads them: the layout's
-    // header first, then the rows with their continuations repaired.
-    static void RebuildLines(std::vector<CString>& lines, const CString& header);
+    // header first, then the rows with the continuation lines the export breaks fields into
+    // joined to their line: a line end followed by two blanks, with the "&quot;" of the export
+    // around the text or without, becomes a quote, as does the next one.
+    static WorkLineEdit RebuildLines(const CString& header);
 
 protected:
     bool PrepareWorkFile(const CString& copy, const CString& second) override;
