@@ -220,6 +220,41 @@ TEST_F(XCartImportTest, ContinuationLinesAreJoinedToTheirField) {
         EXPECT_EQ(OrderRow(order, "sShippingInstructions|sFeedbackReceived"), "Side door|Thanks") << order;
 }
 
+// The joins of continuation lines one line at a time, as over the text of the whole file: the
+// "&quot;" joins first, a continuation takes the line after it on, and the file's last piece
+// keeps its blanks.
+TEST(XCartRebuildLinesTest, ContinuationsJoinAsOverTheWholeText) {
+    struct Case {
+        std::vector<CString> lines;
+        std::vector<CString> rebuilt;
+    };
+    const Case cases[] = {
+        {{"17,a", "  &quot;Side door&quot;", ",x"}, {"H", "17,a\"Side door\",x"}},
+        {{"17,a", "  Side door", ",x"}, {"H", "17,a\"Side door\",x"}},
+        {{"  a&quot;"}, {"H", "  a\""}},
+        {{"  b", "c"}, {"H", "b", "c"}},
+        {{"a", "  b"}, {"H", "a\"b\""}},
+        {{"a", "  b", "  c", "d"}, {"H", "a\"b\"  c", "d"}},
+        {{"a&quot;", "  &quot;b", "", "c"}, {"H", "a&quot;\"b", "", "c"}},
+        {{"a", "", "  ", "b"}, {"H", "a", "\"\"b"}},
+        {{}, {"H"}},
+    };
+    for (const Case& c : cases) {
+        size_t at = 0;
+        const WorkLineSource next = [&](CString& line) {
+            if (at >= c.lines.size())
+                return false;
+            line = c.lines[at++];
+            return true;
+        };
+        const WorkLineEdit edit = CXCartImport::RebuildLines("H");
+        std::vector<CString> rebuilt;
+        for (CString line; edit(next, line);)
+            rebuilt.push_back(line);
+        EXPECT_EQ(rebuilt, c.rebuilt) << (c.lines.empty() ? CString() : c.lines[0]);
+    }
+}
+
 // The first line is data: a header row the export did not write is read as an order too, and
 // refused, since its date is no date; the orders after it go in.
 TEST_F(XCartImportTest, AFileStartingWithAHeaderRowImportsItAsAnOrder) {
