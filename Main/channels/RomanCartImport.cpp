@@ -17,6 +17,8 @@
 #include "Platform/Win/System.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <string>
@@ -199,6 +201,34 @@ CString ZipRefusal(int result) {
     }
 }
 
+// A kept row as one string: each field's length (four bytes), then its bytes.
+std::string PackedRow(const CStringArray& fields) {
+    size_t size = 0;
+    for (int i = 0; i < fields.GetSize(); ++i)
+        size += sizeof(uint32_t) + fields[i].str().size();
+    std::string packed;
+    packed.reserve(size);
+    for (int i = 0; i < fields.GetSize(); ++i) {
+        const std::string& field = fields[i].str();
+        const auto length = static_cast<uint32_t>(field.size());
+        packed.append(reinterpret_cast<const char*>(&length), sizeof length);
+        packed.append(field);
+    }
+    return packed;
+}
+
+CStringArray UnpackedRow(const std::string& packed) {
+    CStringArray fields;
+    for (size_t at = 0; at + sizeof(uint32_t) <= packed.size();) {
+        uint32_t length = 0;
+        std::memcpy(&length, packed.data() + at, sizeof length);
+        at += sizeof length;
+        fields.Add(CString(packed.substr(at, length)));
+        at += length;
+    }
+    return fields;
+}
+
 } // namespace
 
 ChannelImportParameters CRomanCartImport::ImportParameters() {
@@ -370,7 +400,7 @@ bool CRomanCartImport::JoinRecords(const CString& path, const CString& joined, l
 }
 
 bool CRomanCartImport::ReadKeptFile(FilePlace place, const CString& path, const CString& folder,
-                                    std::map<CString, std::vector<CStringArray>>& rows) {
+                                    KeptRows& rows) {
     CString line;
     line.Format("Reading %s File (%s)", kPlaces[place].name, GetFileNameFromPath(path));
     g_Log.AddLine(line);
@@ -409,7 +439,7 @@ bool CRomanCartImport::ReadKeptFile(FilePlace place, const CString& path, const 
         if (fields.GetSize() == 0 || shortRecords.count(fields[0]) > 0)
             continue;
         fields.SetSize(columns);
-        rows[fields[0]].push_back(fields);
+        rows[fields[0]].push_back(PackedRow(fields));
     }
     reader.Close();
     return true;
@@ -535,7 +565,8 @@ bool CRomanCartImport::WriteLines(long orderSeq) {
     const double divisor = vat ? static_cast<double>(VatDivisor(o.lineRate)) : 0.0;
     const auto found = m_Lines.find(Field(kSalesMainId));
     if (found != m_Lines.end()) {
-        for (const CStringArray& row : found->second) {
+        for (const std::string& packed : found->second) {
+            const CStringArray row = UnpackedRow(packed);
             const long quantity = AfxAtol(row[kQuantity]);
             long long price = TruncatedPence(row[kPrice]);
             const long long gross = price * quantity;
@@ -571,7 +602,7 @@ void CRomanCartImport::CleanFields() {
 }
 
 void CRomanCartImport::FinishRecords() {
-    auto report = [this](const std::map<CString, std::vector<CStringArray>>& kept, const char* what) {
+    auto report = [this](const KeptRows& kept, const char* what) {
         for (const auto& [order, rows] : kept) {
             if (m_OrdersRead.count(order) > 0)
                 continue;
@@ -597,7 +628,8 @@ bool CRomanCartImport::WriteCustomFields(long orderSeq) {
     CDBAccess& db = GetDatabase();
     CRomanCartCustom table(db);
     const CRecordset::Cell order = static_cast<long long>(orderSeq);
-    for (const CStringArray& row : found->second) {
+    for (const std::string& packed : found->second) {
+        const CStringArray row = UnpackedRow(packed);
         const long column = table.ColumnFor(row[kFieldName], m_nFirstColumn);
         if (column == -1)
             return false;

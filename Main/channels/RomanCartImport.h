@@ -8,6 +8,7 @@
 
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 class CRomanCartImport : public CChannelFileImport {
@@ -40,18 +41,20 @@ protected:
 private:
     // The place of a file in the archive.
     enum FilePlace : int { kOrdersFile, kLinesFile, kCustomFile, kFiles };
+    // Rows by order number, each the header's fields packed into one string (a field's length,
+    // then its bytes), so that a large file is held once and compactly.
+    using KeptRows = std::map<CString, std::vector<std::string>>;
     // A file of the archive, joined and rewritten to its header; its rows by order number (the
-    // first field), each the header's fields. False when the file could not be read.
-    bool ReadKeptFile(FilePlace place, const CString& path, const CString& folder,
-                      std::map<CString, std::vector<CStringArray>>& rows);
+    // first field). False when the file could not be read.
+    bool ReadKeptFile(FilePlace place, const CString& path, const CString& folder, KeptRows& rows);
     // The file's header names one of the place's columns besides the order number.
     bool IsFileOfPlace(FilePlace place, const CString& path, const CString& entry);
     // Each custom field of the order into the column its name has, or gets, in the site's table.
     bool WriteCustomFields(long orderSeq);
     bool IsDeliveryAddressGiven() const;
 
-    std::map<CString, std::vector<CStringArray>> m_Lines;
-    std::map<CString, std::vector<CStringArray>> m_CustomFields;
+    KeptRows m_Lines;
+    KeptRows m_CustomFields;
     // The order numbers of the orders file's records.
     std::set<CString> m_OrdersRead;
     long m_nFirstColumn = 1;
