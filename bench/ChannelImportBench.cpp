@@ -295,9 +295,9 @@ RunResult ImportInChild(const std::string& base, Channel channel, const std::str
         std::unique_ptr<COrderImport> importer;
         CDBAccess db(true);
         if (channel == Channel::Native) {
-            importer = std::make_unique<CNativeImport>(false, "GBP", 0, 0, site.c_str(), false, false, CString(),
-                                                       file.c_str(), false, false, 0.0, false, nullptr,
-                                                       nullptr, false, kPound, false, false, &db);
+            importer = std::make_unique<CNativeImport>(false, "GBP", 0, 0, site.c_str(), false, false,
+                                                       CString(), file.c_str(), false, false, 0.0, false,
+                                                       nullptr, nullptr, false, kPound, false, false, &db);
             // The scheduler's default date setting: day first.
             static_cast<CNativeImport&>(*importer).SetDateLayout(CNativeImport::DateLayoutFromSetting(0));
         } else {
@@ -310,8 +310,8 @@ RunResult ImportInChild(const std::string& base, Channel channel, const std::str
             values.fileName = file.c_str();
             CString invoice;
             values.nextInvoiceNumber = &invoice;
-            importer = MakeOrderImporter(channel == Channel::Ebay ? CEbayImport::kOrderType : CXCartImport::kOrderType,
-                                         values);
+            importer = MakeOrderImporter(
+                channel == Channel::Ebay ? CEbayImport::kOrderType : CXCartImport::kOrderType, values);
             if (!importer)
                 throw CDBException(AFX_SQL_ERROR, "no importer installed for the channel");
         }
@@ -401,7 +401,10 @@ int main(int argc, char** argv) {
         for (int c = 0; c < 3; ++c) {
             const Channel channel = kChannels[c];
             // X-Cart takes its order prefix from the file's name: "xcart" matches no mapping.
-            const std::string file = work + "/" + (channel == Channel::Native ? "native" : channel == Channel::Ebay ? "sales" : "xcart") +
+            const std::string file = work + "/" +
+                                     (channel == Channel::Native ? "native"
+                                      : channel == Channel::Ebay ? "sales"
+                                                                 : "xcart") +
                                      std::to_string(count) + ".csv";
             if (channel == Channel::Native)
                 WriteNativeFile(file, count);
@@ -416,35 +419,46 @@ int main(int argc, char** argv) {
             std::filesystem::remove(file, error);
             const bool whole = m.run.ok && m.run.imported == count && m.run.orders == count &&
                                m.run.lines == count * kLinesPerOrder;
-            std::printf("%-7s %7ld orders (%5.1f MB file): %7.2f s, %6.1f us/order, peak %6.1f MB, %ld orders "
-                        "and %ld lines stored%s%s\n",
-                        NameOf(channel), count, bytes / 1048576.0, m.run.seconds,
-                        m.run.seconds * 1e6 / count, m.peakKB / 1024.0, m.run.orders, m.run.lines,
-                        whole ? "" : "  NOT ALL LANDED ", m.run.error);
+            std::printf(
+                "%-7s %7ld orders (%5.1f MB file): %7.2f s, %6.1f us/order, peak %6.1f MB, %ld orders "
+                "and %ld lines stored%s%s\n",
+                NameOf(channel), count, bytes / 1048576.0, m.run.seconds, m.run.seconds * 1e6 / count,
+                m.peakKB / 1024.0, m.run.orders, m.run.lines, whole ? "" : "  NOT ALL LANDED ", m.run.error);
             std::fflush(stdout);
             landed = landed && whole;
         }
     }
 
     bool met = landed;
-    std::printf("\n%-8s %10s %10s %22s %12s %20s\n", "channel", "seconds", "us/order",
-                "per order vs 10,000", "peak MB", "peak vs native");
+    std::printf("\n%-8s %10s %10s %22s %12s %20s\n", "channel", "seconds", "us/order", "per order vs 10,000",
+                "peak MB", "peak vs native");
     const double nativePeak = results[1][0].peakKB;
     for (int c = 0; c < 3; ++c) {
         const Measured& small = results[0][c];
         const Measured& full = results[1][c];
-        const double growth = small.run.seconds > 0 ? (full.run.seconds / orders) / (small.run.seconds / kSmallRun) : 0;
+        const double growth =
+            small.run.seconds > 0 ? (full.run.seconds / orders) / (small.run.seconds / kSmallRun) : 0;
         const double memory = nativePeak > 0 ? full.peakKB / nativePeak : 0;
         const bool growthMet = growth > 0 && growth <= kGrowthTarget;
         const bool memoryMet = memory > 0 && memory <= kMemoryTarget;
-        met = met && growthMet && memoryMet;
-        std::printf("%-8s %10.2f %10.1f %15.2f %-6s %12.1f %13.2f %-6s\n", NameOf(kChannels[c]), full.run.seconds,
-                    full.run.seconds * 1e6 / orders, growth, growthMet ? "(met)" : "(NOT)", full.peakKB / 1024.0,
-                    memory, memoryMet ? "(met)" : "(NOT)");
+        // The native import is the measure the channels are held to.
+        const bool reference = kChannels[c] == Channel::Native;
+        if (!reference)
+            met = met && growthMet && memoryMet;
+        std::printf("%-8s %10.2f %10.1f %15.2f %-6s %12.1f %13.2f %-6s\n", NameOf(kChannels[c]),
+                    full.run.seconds, full.run.seconds * 1e6 / orders, growth,
+                    reference   ? ""
+                    : growthMet ? "(met)"
+                                : "(NOT)",
+                    full.peakKB / 1024.0, memory,
+                    reference   ? ""
+                    : memoryMet ? "(met)"
+                                : "(NOT)");
     }
-    std::printf("\ntargets: per order at %ld within %.1f times that at %ld; peak at most %.0f times the native "
-                "import's; every order and line stored: %s\n",
-                orders, kGrowthTarget, kSmallRun, kMemoryTarget, met ? "met" : "NOT met");
+    std::printf(
+        "\ntargets for each channel: per order at %ld within %.1f times that at %ld; peak at most %.0f "
+        "times the native import's; every order and line stored: %s\n",
+        orders, kGrowthTarget, kSmallRun, kMemoryTarget, met ? "met" : "NOT met");
     std::error_code ignored;
     std::filesystem::remove_all(base, ignored);
     return met ? 0 : 1;

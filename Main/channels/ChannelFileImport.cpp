@@ -178,7 +178,8 @@ bool CChannelFileImport::PrepareWorkFile(const CString& copy, const CString& sec
     return CopyWithoutBlankLines(copy, second);
 }
 
-bool CChannelFileImport::CopyEditedWorkLines(const CString& copy, const CString& second, const WorkLineEdit& edit) {
+bool CChannelFileImport::CopyEditedWorkLines(const CString& copy, const CString& second,
+                                             const WorkLineEdit& edit) {
     g_Log.AddLine("Removing blank lines");
     CString message;
     CWorkLineReader reader;

@@ -36,10 +36,10 @@ TEST_F(WorkLineReaderTest, LinesAndEncodingAreTheWholeFiles) {
         {"blank lines stay, a last line end makes no line", "a\r\n\r\n\nb\r\n", {"a", "", "", "b"}},
         {"CR before CR LF, LF before CR", "\r\r\n\n\r", {"", "", "", ""}},
         {"empty file", "", {}},
-        {"the byte-order mark goes", "\xEF\xBB\xBF" "a\r\nb", {"a", "b"}},
+        {"the byte-order mark goes", "\xEF\xBB\xBFx\r\ny", {"x", "y"}},
         {"a mark alone is no line", "\xEF\xBB\xBF", {}},
-        {"UTF-8 kept", "caf\xC3\xA9\r\n\xC2\xA3" "5", {"caf\xC3\xA9", "\xC2\xA3" "5"}},
-        {"a late Windows-1252 byte", "caf\xC3\xA9\r\n\xA3" "5", {"caf\xC3\x83\xC2\xA9", "\xC2\xA3" "5"}},
+        {"UTF-8 kept", "caf\xC3\xA9\r\n\xC2\xA3z", {"caf\xC3\xA9", "\xC2\xA3z"}},
+        {"a late Windows-1252 byte", "caf\xC3\xA9\r\n\xA3z", {"caf\xC3\x83\xC2\xA9", "\xC2\xA3z"}},
         {"a character cut by a line end", "\xC3\n\xA9", {"\xC3\x83", "\xC2\xA9"}},
     };
     for (const Case& c : cases)
