@@ -1,6 +1,5 @@
 #include "Main/channels/WorkLineReader.h"
 
-#include "Common/Helpers/FileHelpers.h"
 #include "Platform/Afx/CodePage.h"
 
 CWorkLineReader::~CWorkLineReader() {
@@ -11,7 +10,8 @@ CWorkLineReader::~CWorkLineReader() {
 bool CWorkLineReader::Open(const CString& path) {
     if (m_pFile)
         std::fclose(m_pFile);
-    m_pFile = std::fopen(ToSystemPath(path).GetString(), "rb");
+    // Not inherited by the programs a run starts.
+    m_pFile = std::fopen(path.GetString(), "rbe");
     if (!m_pFile)
         return false;
     // A file is UTF-8 only when every line is: no character spans a line end.
