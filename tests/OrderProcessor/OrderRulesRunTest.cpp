@@ -224,6 +224,28 @@ TEST_F(OrderRulesRunTest, DatesAndOrderKeysNarrowTheSelection) {
     }
 }
 
+// A list of order keys longer than the engine takes in one statement (a million bytes) selects as a
+// short one does: the same orders, lines and order of lines.
+TEST_F(OrderRulesRunTest, AnOrderListLongerThanAStatementMayBeSelectsAsAShortOne) {
+    OrderRunOptions shortList;
+    shortList.sOrderIds = "3,1";
+    EXPECT_EQ(Run({Mapping("Mark", kRuleColour, "0", kActionColour, "1")}, shortList), 0);
+    EXPECT_EQ(Colours(), "1,0,1,0");
+    const std::vector<std::string> shortLines = Lines();
+
+    Exec("UPDATE TOrder SET nColourSeq = 0");
+    box.ResetContent();
+    OrderRunOptions longList;
+    longList.sOrderIds = "3";
+    for (long seq = 1000000; seq < 1150000; ++seq)
+        longList.sOrderIds += "," + CString(std::to_string(seq).c_str());
+    longList.sOrderIds += ",1";
+    ASSERT_GT(longList.sOrderIds.GetLength(), 1000000);
+    EXPECT_EQ(Run({Mapping("Mark", kRuleColour, "0", kActionColour, "1")}, longList), 0);
+    EXPECT_EQ(Colours(), "1,0,1,0");
+    EXPECT_EQ(Lines(), shortLines);
+}
+
 TEST_F(OrderRulesRunTest, AStatementRuleRunsItsOwnStatementWithTheValueQuoted) {
     EXPECT_EQ(Run({Mapping("Courier", kRuleCourierStatement, "O'Brien; DROP TABLE TOrder", kActionNone, "")}),
               0);
