@@ -181,7 +181,9 @@ bool COrderRulesRun::ProcessMapping(CDBAccess& database, const MappingRecord& ma
     const CString condition = FormatWithValue(rule->SQL, value);
     // Judged by the catalogue's text, not the value's: a value naming UPDATE changes nothing.
     if (NamesStatement(rule->SQL)) {
-        database.Execute(condition);
+        // Reported by the database layer; the next mappings still run, and the run ends failed.
+        if (!database.Execute(condition))
+            m_nResult = kDatabaseFailure;
         return true;
     }
 
@@ -317,6 +319,9 @@ void COrderRulesRun::ApplyAction(CDBAccess& database, const CatalogueEntry& acti
     const bool done = database.ExecuteBound(statement, {static_cast<long long>(nOrderSeq)});
     line.Format(done ? "Processed successfully: %s" : "Error processing : %s", (LPCTSTR)sOrderID);
     LogRulesRun(line);
+    // The next orders are still changed; the run ends failed, so that a scheduled step does too.
+    if (!done)
+        m_nResult = kDatabaseFailure;
 }
 
 CString COrderRulesRun::QuoteValueList(const CString& value) {
