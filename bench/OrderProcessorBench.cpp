@@ -126,6 +126,8 @@ ProgramRun RunProgram(const std::string& siteName, long count) {
     while (!programs.HasProgramEnded())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     run.seconds = Seconds(start);
+    // The program's lines are all in before it ends; the list is read once nothing writes it.
+    server.Stop();
     bool complete = false;
     bool failed = false;
     for (const CString& line : box.Lines()) {
