@@ -74,8 +74,7 @@ int COrderProcessorApp::RunBatch(const CStringArray& refusals) {
             settings.Load();
             CRuleCatalogue catalogue;
             catalogue.Load();
-            CString results;
-            result = RunOrderRules(m_Options, settings, catalogue, results);
+            result = RunOrderRules(m_Options, settings, catalogue, nullptr);
         });
         failed = !ran || result != 0;
     }

@@ -275,7 +275,7 @@ void COrderProcessorDlg::Run() {
         m_options.m_strFromDate = m_bFromOn ? from.Format(kDateFormat) : CString();
         m_options.m_strToDate = m_bToOn ? to.Format(kDateFormat) : CString();
         m_options.m_strSite.Empty();
-        RunOrderRules(m_options, m_settings, m_catalogue, m_strResults);
+        RunOrderRules(m_options, m_settings, m_catalogue, &m_strResults);
     });
 }
 

@@ -44,19 +44,9 @@ bool IsNumber(const CString& text) {
     return true;
 }
 
-// Whole numbers joined by commas, as the command line lets "-O" through.
-bool IsNumberList(const CString& text) {
-    bool digitBefore = false;
-    for (int i = 0; i < text.GetLength(); ++i) {
-        if (text[i] >= '0' && text[i] <= '9')
-            digitBefore = true;
-        else if (text[i] == ',' && digitBefore)
-            digitBefore = false;
-        else
-            return false;
-    }
-    return digitBefore;
-}
+// The run's order list, one row a number, on the run's connection only.
+constexpr const char* kOrderListTable = "RunOrderList";
+constexpr const char* kSqlServerOrderListTable = "#RunOrderList";
 
 bool NamesStatement(const CString& sql) {
     return sql.Find("UPDATE") >= 0 || sql.Find("INSERT") >= 0;
@@ -88,7 +78,8 @@ long COrderRulesRun::Run() {
     {
         CLogIndentScope indent;
         g_Log.SetListLimit(30000);
-        g_Log.SetMark(true);
+        if (m_options.bGatherResults)
+            g_Log.SetMark(true);
         // Every mapping would be skipped one by one: the reason is said once, first.
         if (m_catalogue.GetRuleCount() == 0) {
             CString line;
@@ -96,10 +87,12 @@ long COrderRulesRun::Run() {
             LogRulesRun(line);
         }
         result = ProcessMappings();
-        const CStringArray lines = g_Log.TakeMarkedLines();
         m_strResults.Empty();
-        for (int i = 0; i < lines.GetSize(); ++i)
-            m_strResults += lines[i] + "\r\n";
+        if (m_options.bGatherResults) {
+            const CStringArray lines = g_Log.TakeMarkedLines();
+            for (int i = 0; i < lines.GetSize(); ++i)
+                m_strResults += lines[i] + "\r\n";
+        }
     }
     if (result == kRunComplete) {
         g_Log.AddLine("Run Complete!", true);
@@ -126,6 +119,11 @@ long COrderRulesRun::ProcessMappings() {
     if (!database || !database->IsOpen()) {
         CLogIndentScope indent;
         LogRulesRun("Error can't open orders database");
+        return kDatabaseFailure;
+    }
+    if (!m_options.sOrderIds.IsEmpty() && !StoreOrderList(*database)) {
+        CLogIndentScope indent;
+        LogRulesRun("Error can't store the list of orders to process");
         return kDatabaseFailure;
     }
     const bool finished = RunReported(ErrorTitle(kErrorTitle), [&] {
@@ -183,7 +181,9 @@ bool COrderRulesRun::ProcessMapping(CDBAccess& database, const MappingRecord& ma
     const CString condition = FormatWithValue(rule->SQL, value);
     // Judged by the catalogue's text, not the value's: a value naming UPDATE changes nothing.
     if (NamesStatement(rule->SQL)) {
-        database.Execute(condition);
+        // Reported by the database layer; the next mappings still run, and the run ends failed.
+        if (!database.Execute(condition))
+            m_nResult = kDatabaseFailure;
         return true;
     }
 
@@ -248,12 +248,40 @@ CString COrderRulesRun::BuildFilter(const CString& condition, bool sqlServer) co
         filter += " AND [TOrder].[sOrderDate] >= '" + EscapeSqlQuotes(m_options.sFromDate) + "'";
     if (!m_options.sToDate.IsEmpty())
         filter += " AND [TOrder].[sOrderDate] <= '" + EscapeSqlQuotes(m_options.sToDate) + "'";
+    // The list stands in a table: written into the statement, a long list passes the engine's
+    // limit on a statement's length.
     if (!m_options.sOrderIds.IsEmpty())
-        filter +=
-            " AND [TOrder].[nOrderSeq] in (" +
-            (IsNumberList(m_options.sOrderIds) ? m_options.sOrderIds : QuoteValueList(m_options.sOrderIds)) +
-            ")";
+        filter += CString(" AND [TOrder].[nOrderSeq] in (SELECT [nOrderSeq] FROM [") +
+                  (sqlServer ? kSqlServerOrderListTable : kOrderListTable) + "])";
     return filter;
+}
+
+bool COrderRulesRun::StoreOrderList(CDBAccess& database) {
+    const bool sqlServer = database.IsSqlServerDialect();
+    const CString table = sqlServer ? kSqlServerOrderListTable : kOrderListTable;
+    // Numbers compare as numbers with the keys; on SQLite anything else the command line let
+    // through matches no key, as a quoted item of a list matched none.
+    const CString create = sqlServer ? "CREATE TABLE [" + table + "] ([nOrderSeq] BIGINT)"
+                                     : "CREATE TEMP TABLE [" + table + "] ([nOrderSeq] INTEGER)";
+    if (!database.Execute(create))
+        return false;
+    const CString insert = "INSERT INTO [" + table + "] ([nOrderSeq]) VALUES (?)";
+    CDatabase& connection = database.GetDatabase();
+    connection.BeginTrans();
+    bool stored = true;
+    const CString& ids = m_options.sOrderIds;
+    for (int start = 0; stored && start <= ids.GetLength();) {
+        int end = ids.Find(',', start);
+        if (end < 0)
+            end = ids.GetLength();
+        stored = database.ExecuteBound(insert, {std::string(ids.GetString() + start, end - start)});
+        start = end + 1;
+    }
+    if (!stored) {
+        connection.Rollback();
+        return false;
+    }
+    return connection.CommitTrans() != FALSE;
 }
 
 void COrderRulesRun::ApplyAction(CDBAccess& database, const CatalogueEntry& action,
@@ -266,7 +294,8 @@ void COrderRulesRun::ApplyAction(CDBAccess& database, const CatalogueEntry& acti
     if (assignments.IsEmpty())
         return;
 
-    // The table is chosen by the catalogue's text, so that no value picks another.
+    // The table is chosen by the catalogue's text, so that no value picks another. The order's key
+    // is bound: the statement is the same for every order of the mapping, made ready once.
     CString statement;
     if (action.SQL.Find("TCustomValues") >= 0) {
         CString probe;
@@ -278,18 +307,21 @@ void COrderRulesRun::ApplyAction(CDBAccess& database, const CatalogueEntry& acti
             afx::SleepFor(std::chrono::milliseconds(1000));
         }
         statement.Format("UPDATE [TCustomValues] INNER JOIN [TOrder] ON [TCustomValues].[nOrderSeq] = "
-                         "[TOrder].[nOrderSeq] Set %s where [TOrder].[nOrderSeq] = %ld",
-                         (LPCTSTR)assignments, nOrderSeq);
+                         "[TOrder].[nOrderSeq] Set %s where [TOrder].[nOrderSeq] = ?",
+                         (LPCTSTR)assignments);
     } else if (action.SQL.Find("OrderDetail") >= 0) {
         statement.Format("UPDATE [TOrderLine] INNER JOIN [TOrder] ON [TOrderLine].[nOrderSeq] = "
-                         "[TOrder].[nOrderSeq] Set %s where [TOrder].[nOrderSeq] = %ld",
-                         (LPCTSTR)assignments, nOrderSeq);
+                         "[TOrder].[nOrderSeq] Set %s where [TOrder].[nOrderSeq] = ?",
+                         (LPCTSTR)assignments);
     } else {
-        statement.Format("Update [TOrder] Set %s where [nOrderSeq] = %ld", (LPCTSTR)assignments, nOrderSeq);
+        statement.Format("Update [TOrder] Set %s where [nOrderSeq] = ?", (LPCTSTR)assignments);
     }
-    line.Format(database.Execute(statement) ? "Processed successfully: %s" : "Error processing : %s",
-                (LPCTSTR)sOrderID);
+    const bool done = database.ExecuteBound(statement, {static_cast<long long>(nOrderSeq)});
+    line.Format(done ? "Processed successfully: %s" : "Error processing : %s", (LPCTSTR)sOrderID);
     LogRulesRun(line);
+    // The next orders are still changed; the run ends failed, so that a scheduled step does too.
+    if (!done)
+        m_nResult = kDatabaseFailure;
 }
 
 CString COrderRulesRun::QuoteValueList(const CString& value) {
@@ -371,7 +403,7 @@ bool COrderRulesRun::AppendOrderNote(CDBAccess& database, long nOrderSeq, const 
 }
 
 long RunOrderRules(const COrderRunOptions& options, const COrderProcessorSettings& settings,
-                   const CRuleCatalogue& catalogue, CString& results) {
+                   const CRuleCatalogue& catalogue, CString* results) {
     CSiteSession site = MakeSiteSession(options.m_strSite.IsEmpty() ? COrderProcessorSettings::ReadLastSite()
                                                                       : options.m_strSite);
     if (!options.m_strSqlUser.IsEmpty())
@@ -385,8 +417,10 @@ long RunOrderRules(const COrderRunOptions& options, const COrderProcessorSetting
     run.bOtherRules = options.m_bOtherRules;
     // The program logs the batch's failure line itself, after the run.
     run.bBatch = false;
+    run.bGatherResults = results != nullptr;
     COrderRulesRun rules(site, settings.Mappings, catalogue, courier, run);
     const long result = rules.Run();
-    results = rules.GetResults();
+    if (results)
+        *results = rules.GetResults();
     return result;
 }

@@ -20,13 +20,17 @@ struct OrderRunOptions {
     // "%Y/%m/%d %H:%M" (or a prefix of it), empty for no limit; checked by the command line.
     CString sFromDate;
     CString sToDate;
-    // Whole numbers joined by commas, empty for every order; checked by the command line.
+    // Whole numbers joined by commas, empty for every order; checked by the command line. Any
+    // length: the run keeps them in a table of its connection, not in its statements.
     CString sOrderIds;
     // Which mappings act on the orders they find: those with a delivery check, the others.
     bool bDeliveryRules = true;
     bool bOtherRules = true;
     // A batch run also logs "Run Failed.", the scheduler's mark of a failed step.
     bool bBatch = false;
+    // The run's lines kept for GetResults; a run for the scheduler, whose list is in the other
+    // program, leaves them there rather than read them all back.
+    bool bGatherResults = true;
 };
 
 class COrderRulesRun {
@@ -59,7 +63,8 @@ public:
     // ProcessMappings.
     long Run();
     long ProcessMappings();
-    // The lines of the last Run, each followed by "\r\n" (for "Copy Results").
+    // The lines of the last Run, each followed by "\r\n" (for "Copy Results"); empty when the
+    // options gather none.
     const CString& GetResults() const { return m_strResults; }
 
     // A list (a value with a comma) quoted item by item, "a,b'c" giving 'a','b''c'; a single value
@@ -86,6 +91,9 @@ private:
     void ApplyAction(CDBAccess& database, const CatalogueEntry& action, const MappingRecord& mapping,
                      const CString& shownValue, long nOrderSeq, const CString& sOrderID);
     CString BuildFilter(const CString& condition, bool sqlServer) const;
+    // The order list as rows of the connection's own temporary table, which the filter names; false
+    // (reported) when it could not be stored.
+    bool StoreOrderList(CDBAccess& database);
 
     CSiteSession m_site;
     // A copy: the caller may hand a temporary list.
@@ -102,6 +110,7 @@ class COrderProcessorSettings;
 
 // The program's run: the site of the options (or "Last Site"), its SQL login, the courier pages
 // and the stored mappings. 0 when the run went through; otherwise the result of a run that
-// stopped, and a batch start then fails. results receives the run's lines for "Copy Results".
+// stopped, and a batch start then fails. results receives the run's lines for "Copy Results";
+// without it they are not gathered.
 long RunOrderRules(const COrderRunOptions& options, const COrderProcessorSettings& settings,
-                   const CRuleCatalogue& catalogue, CString& results);
+                   const CRuleCatalogue& catalogue, CString* results);

@@ -1,37 +1,60 @@
-// What the order processor's rules run costs per order as the site grows: a site of N live orders,
-// each with a line and its two customers, and one mapping that colours every order, run through
-// COrderRulesRun as "VQ_OrderProcessor -B" runs it. Prints seconds and seconds per order for each
-// size; the exit status says whether the largest size stayed within 1.5 times the smallest's time
-// per order.
-// Usage: bench_order_processor [orders ...]   (default 1000 10000)
+// What a scheduled order processor step costs as the run grows: a temporary site of N live orders,
+// each with a line and its two customers, and one mapping that colours every order of the run and
+// appends a note to its memo, run by the real VQ_OrderProcessor in batch mode, started as the
+// scheduler starts it (CProgramStarts, its lines served into a list, the order numbers in a file).
+// Beside it, on a copy of the same site, the bare side: the same row changes made through one
+// prepared statement on one ODBC connection. Both at 10,000 orders and at the full count; prints
+// the seconds, the time per order at the full count against 10,000, the program's pace as a share
+// of the bare side's and the program's peak memory, and whether each target was met.
+// Usage: bench_order_processor [orders]   (default 100,000)
 #include "BenchSupport.h"
 
-#include "Common/Settings/LogFile.h"
-#include "OrderProcessor/DeliveryChecker.h"
-#include "OrderProcessor/OrderRulesRun.h"
-#include "OrderProcessor/RuleCatalogue.h"
+#include "Automation/ProgramStarts.h"
+#include "Common/Helpers/TextHelpers.h"
+#include "Common/Settings/MemoryListBox.h"
+#include "Common/Settings/RunListBoxServer.h"
+#include "OrderProcessor/OrderProcessorSettings.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
 namespace {
 
+constexpr long kSmall = 10000;
 constexpr double kTargetRatio = 1.5;
+constexpr double kTargetPace = 0.3;
+constexpr double kTargetPeakMegabytes = 200;
+constexpr long long kYellowSeq = 3;
+constexpr const char* kNote = "Coloured by the run";
 
-// The mapping checks no delivery: the courier is never asked.
-class NoCourier : public CDeliveryChecker {
-public:
-    DeliveryOutcome CheckDelivery(CDBAccess&, COrderNoteWriter&, long, const CString&, bool, bool) override {
-        return DeliveryOutcome::NotDelivered;
-    }
-};
+double Seconds(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The largest resident size of any program this bench started and reaped so far.
+double ChildPeakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// The processor time of the programs reaped so far, user and system.
+double ChildCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 void AddOrders(CDBAccess& db, long count) {
+    db.Execute("INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (3, 65535, 'Yellow')");
     CDatabase& database = db.GetDatabase();
     database.BeginTrans();
     for (long seq = 1; seq <= count; ++seq) {
@@ -41,81 +64,200 @@ void AddOrders(CDBAccess& db, long count) {
         db.ExecuteBound("INSERT INTO TCustomer (nCustSeq, sName, sPostCode) VALUES (?, ?, 'AB1 2CD')",
                         {key * 2, std::string("Delivery ") + std::to_string(seq)});
         db.ExecuteBound("INSERT INTO TOrder (nOrderSeq, sOrderID, sOrderDate, nState, nColourSeq, "
-                        "nInvoiceSeq, nDeliverySeq) VALUES (?, ?, '2026/03/01 09:00', 0, 0, ?, ?)",
-                        {key, std::string("B-") + std::to_string(seq), key * 2 - 1, key * 2});
-        db.ExecuteBound("INSERT INTO TOrderLine (nOrderSeq, nOrderLineSeq, nQty) VALUES (?, ?, 1)",
-                        {key, key});
+                        "nInvoiceSeq, nDeliverySeq, mNotes) VALUES (?, ?, ?, 0, 0, ?, ?, 'Imported\r\n')",
+                        {key, std::string("B-") + std::to_string(seq),
+                         "2026/03/" + std::string(seq % 28 < 9 ? "0" : "") + std::to_string(seq % 28 + 1) +
+                             " 09:00",
+                         key * 2 - 1, key * 2});
+        db.ExecuteBound("INSERT INTO TOrderLine (nOrderSeq, nOrderLineSeq, nQty) VALUES (?, ?, 1)", {key, key});
     }
     database.CommitTrans();
 }
 
-// Seconds of one rules run over a new site of count orders; negative when the run failed.
-double RunOverSite(const std::string& base, long count) {
-    const std::string name = "Bench " + std::to_string(count);
-    CSiteSession site = MakeSite(base, name.c_str());
-    CSiteSession::ScopedCurrent current(site);
+// Two sites of count orders each, the second a copy of the first's database: one for the program,
+// one for the bare side.
+void MakeSites(const std::string& base, const std::string& programSite, const std::string& bareSite,
+               long count) {
     {
+        CSiteSession site = MakeSite(base, programSite.c_str());
+        CSiteSession::ScopedCurrent current(site);
         CDBAccess db(site, true);
-        db.Execute("INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (3, 65535, 'Yellow')");
         AddOrders(db, count);
     }
-    CRuleCatalogue catalogue;
-    catalogue.Load();
-    MappingRecord colour;
-    colour.Name = "Colour the new orders";
-    colour.TestType = 0;
-    colour.TestValue = "0";
-    colour.DeliveredAction = 0;
-    colour.DeliveredValue = "65535";
-    NoCourier courier;
-    COrderRulesRun run(site, {colour}, catalogue, courier, OrderRunOptions{});
+    std::filesystem::create_directories(base + "/program/websites/" + bareSite);
+    CSiteSession bare = MakeSiteSession(bareSite.c_str());
+    std::filesystem::copy_file(MakeSiteSession(programSite.c_str()).GetDatabasePath().GetString(),
+                               bare.GetDatabasePath().GetString(),
+                               std::filesystem::copy_options::overwrite_existing);
+    if (!bare.EnsureSiteDSN())
+        throw CDBException(AFX_SQL_ERROR, "the bare site's data source could not be made");
+}
+
+// Orders that were not both coloured and noted; -1 when the site cannot be read.
+long UnfinishedOrders(const std::string& siteName) {
+    CSiteSession site = MakeSiteSession(siteName.c_str());
+    CSiteSession::ScopedCurrent current(site);
+    CDBAccess db(site, true);
+    CString sql;
+    sql.Format("SELECT COUNT(*) FROM TOrder WHERE nColourSeq <> %lld OR mNotes NOT LIKE 'Imported%%%s%%'",
+               kYellowSeq, kNote);
+    return db.QueryLong(sql);
+}
+
+struct ProgramRun {
+    double seconds = -1;
+    bool completed = false;
+};
+
+// The program started by the scheduler's own start, over every order of the site.
+ProgramRun RunProgram(const std::string& siteName, long count) {
+    CMemoryListBox box;
+    CRunListBoxServer server(box);
+    if (!server.Start())
+        return {};
+    CString ids;
+    for (long seq = 1; seq <= count; ++seq)
+        AddToCommaList(ids, std::to_string(seq).c_str());
+    CProgramStarts programs;
+    ProgramRun run;
     const auto start = std::chrono::steady_clock::now();
-    const long result = run.Run();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    CDBAccess check(site, true);
-    const long coloured = check.QueryLong("SELECT COUNT(*) FROM TOrder WHERE nColourSeq = 65535");
-    return result == COrderRulesRun::kRunComplete && coloured == count ? seconds : -1;
+    if (programs.StartOrderProcessor(false, true, server.GetHandle(), siteName.c_str(), ids, true) == 0)
+        return {};
+    while (!programs.HasProgramEnded())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    run.seconds = Seconds(start);
+    // The program's lines are all in before it ends; the list is read once nothing writes it.
+    server.Stop();
+    bool complete = false;
+    bool failed = false;
+    for (const CString& line : box.Lines()) {
+        complete = complete || line == "Run Complete!";
+        failed = failed || line.Find("Run Failed") >= 0;
+    }
+    run.completed = complete && !failed;
+    if (!run.completed) {
+        const std::vector<CString>& lines = box.Lines();
+        for (size_t i = lines.size() > 10 ? lines.size() - 10 : 0; i < lines.size(); ++i)
+            std::fprintf(stderr, "  %s\n", lines[i].GetString());
+    }
+    return run;
+}
+
+// The same changes on the bare side: one prepared statement, one connection, each row committed
+// on its own as the program commits each order's change.
+double RunBare(const std::string& siteName, long count) {
+    CSiteSession site = MakeSiteSession(siteName.c_str());
+    CSiteSession::ScopedCurrent current(site);
+    const auto start = std::chrono::steady_clock::now();
+    CDBAccess db(site, true);
+    const std::string note = std::string(" :") + kNote + "\r\n";
+    for (long seq = 1; seq <= count; ++seq)
+        if (!db.ExecuteBound("UPDATE TOrder SET nColourSeq = ?, mNotes = Nz(mNotes, '') & ? WHERE nOrderSeq = ?",
+                             {kYellowSeq, "2026/12/16 08:00" + note, static_cast<long long>(seq)}))
+            return -1;
+    return Seconds(start);
+}
+
+struct SizeResult {
+    long orders = 0;
+    ProgramRun program;
+    double programCpuSeconds = 0;
+    double bareSeconds = -1;
+    double peakMegabytes = 0;
+};
+
+bool Measure(const std::string& base, long count, SizeResult& result) {
+    const std::string programSite = "Run " + std::to_string(count);
+    const std::string bareSite = "Bare " + std::to_string(count);
+    MakeSites(base, programSite, bareSite, count);
+    result.orders = count;
+    const double cpuBefore = ChildCpuSeconds();
+    result.program = RunProgram(programSite, count);
+    result.programCpuSeconds = ChildCpuSeconds() - cpuBefore;
+    result.peakMegabytes = ChildPeakMegabytes();
+    if (!result.program.completed) {
+        std::fprintf(stderr, "the program's run over %ld orders did not complete\n", count);
+        return false;
+    }
+    const long unfinished = UnfinishedOrders(programSite);
+    if (unfinished != 0) {
+        std::fprintf(stderr, "the program's run over %ld orders left %ld orders unchanged\n", count, unfinished);
+        return false;
+    }
+    result.bareSeconds = RunBare(bareSite, count);
+    if (result.bareSeconds < 0 || UnfinishedOrders(bareSite) != 0) {
+        std::fprintf(stderr, "the bare side over %ld orders did not change every order\n", count);
+        return false;
+    }
+    std::printf("%10ld %12.2f %14.4f %12.2f %12.2f %14.4f %10.1f\n", count, result.program.seconds,
+                result.program.seconds / count * 1000, result.programCpuSeconds, result.bareSeconds,
+                result.bareSeconds / count * 1000, result.peakMegabytes);
+    std::fflush(stdout);
+    return true;
+}
+
+// The bench's catalogue, settings and runtime folder, all below base.
+void PrepareProgramFolder(const std::string& base) {
+    for (const char* sub : {"home", "run", "etc"})
+        std::filesystem::create_directories(base + "/" + sub);
+    chmod((base + "/run").c_str(), 0700);
+    setenv("HOME", (base + "/home").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (base + "/run").c_str(), 1);
+    setenv("XDG_CONFIG_DIRS", (base + "/etc").c_str(), 1);
+    std::filesystem::create_directories(base + "/program");
+    // The scheduler starts the program from the program folder.
+    std::filesystem::create_symlink(VQ_ORDER_PROCESSOR_PROGRAM, base + "/program/VQ_OrderProcessor");
+    WriteFileText((base + "/program/VQ_OrderStatus.ini").c_str(),
+                  "[Rule1]\r\nID=1\r\nName=Every order of the run\r\n"
+                  "SQL=[TOrder].[nOrderSeq] IS NOT NULL\r\nType=3\r\n"
+                  "[Action1]\r\nID=1\r\nName=Set the order colour and note it \r\n"
+                  "SQL=[TOrder].[nColourSeq] = Nz((SELECT MIN([nColourSeq]) FROM [TColour] WHERE [nRGB] = "
+                  "Val('%s')), [TOrder].[nColourSeq]), [TOrder].[mNotes] = Nz([TOrder].[mNotes], '') & "
+                  "'{{TODAY}} :" +
+                      std::string(kNote) + "'\r\nType=1\r\n");
+    COrderProcessorSettings settings;
+    MappingRecord mapping;
+    mapping.Name = "Colour and note the new orders";
+    mapping.TestType = 0;
+    mapping.DeliveredAction = 0;
+    mapping.DeliveredValue = "65535";
+    settings.Mappings.push_back(mapping);
+    settings.Save();
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<long> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::atol(argv[i]));
-    if (sizes.empty())
-        sizes = {1000, 10000};
-    for (long size : sizes)
-        if (size < 1) {
-            std::fprintf(stderr, "usage: %s [orders ...]\n", argv[0]);
-            return 2;
-        }
+    const long orders = argc > 1 ? std::atol(argv[1]) : 100000;
+    if (argc > 2 || orders < kSmall) {
+        std::fprintf(stderr, "usage: %s [orders, at least %ld]\n", argv[0], kSmall);
+        return 2;
+    }
     const std::string base = MakeBenchFolder();
     if (base.empty())
         return 2;
-    std::filesystem::create_directories(base + "/program");
-    WriteFileText((base + "/program/VQ_OrderStatus.ini").c_str(),
-                  "[Rule1]\r\nID=1\r\nName=Colour is \r\nSQL=[TOrder].[nColourSeq] = %s\r\nType=1\r\n"
-                  "[Action1]\r\nID=1\r\nName=Set colour to \r\nSQL=[nColourSeq] = %s\r\nType=1\r\n");
-
-    std::printf("%u cores\n%10s %12s %16s\n", std::thread::hardware_concurrency(), "orders", "seconds",
-                "s per order");
-    std::vector<double> perOrder;
-    for (long size : sizes) {
-        const double seconds = RunOverSite(base, size);
-        if (seconds < 0) {
-            std::fprintf(stderr, "the run over %ld orders did not colour every order\n", size);
-            std::error_code ignored;
-            std::filesystem::remove_all(base, ignored);
-            return 1;
+    int status = 1;
+    try {
+        PrepareProgramFolder(base);
+        std::printf("%u cores\n%10s %12s %14s %12s %12s %14s %10s\n", std::thread::hardware_concurrency(),
+                    "orders", "program s", "program ms/o", "program cpu", "bare s", "bare ms/o", "peak MB");
+        SizeResult small, full;
+        if (Measure(base, kSmall, small) && (orders == kSmall ? (full = small, true) : Measure(base, orders, full))) {
+            const double ratio = (full.program.seconds / full.orders) / (small.program.seconds / small.orders);
+            const double pace = full.bareSeconds / full.program.seconds;
+            const double peak = std::max(small.peakMegabytes, full.peakMegabytes);
+            std::printf("per order at %ld against %ld: %.2f (target within %.1f) %s\n", orders, kSmall, ratio,
+                        kTargetRatio, ratio <= kTargetRatio ? "met" : "MISSED");
+            std::printf("program's pace as a share of the bare side at %ld: %.2f (target at least %.1f) %s\n",
+                        orders, pace, kTargetPace, pace >= kTargetPace ? "met" : "MISSED");
+            std::printf("program's peak memory: %.1f MB (target under %.0f MB) %s\n", peak, kTargetPeakMegabytes,
+                        peak < kTargetPeakMegabytes ? "met" : "MISSED");
+            status = ratio <= kTargetRatio && pace >= kTargetPace && peak < kTargetPeakMegabytes ? 0 : 1;
         }
-        perOrder.push_back(seconds / size);
-        std::printf("%10ld %12.3f %16.6f\n", size, seconds, seconds / size);
+    } catch (const CDBException& e) {
+        std::fprintf(stderr, "database failure: %s\n", e.m_strError.GetString());
     }
     std::error_code ignored;
     std::filesystem::remove_all(base, ignored);
-    const double ratio = perOrder.back() / perOrder.front();
-    std::printf("per order at %ld against %ld: %.2f (target within %.1f)\n", sizes.back(), sizes.front(), ratio,
-                kTargetRatio);
-    return ratio <= kTargetRatio ? 0 : 1;
+    return status;
 }

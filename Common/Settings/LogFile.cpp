@@ -271,16 +271,11 @@ void CLogFile::AddLine(const CString& text, bool raw) {
         if (memory) {
             memory->Add(entry);
         } else {
-            int width = listBox->GetTextWidth(entry) * 3 / 2;
-            if (listBox->GetHorizontalExtent() < width)
-                listBox->SetHorizontalExtent(width);
-            listBox->AddString(entry);
-            if (listBox->GetCount() > m_nListLimit) {
-                listBox->DeleteString(0);
-                if (m_bCapturing && listBox == m_pMarkBox && m_nMarkIndex > 0)
-                    --m_nMarkIndex;
-            }
-            listBox->SetCurSel(listBox->GetCount() - 1);
+            // A line dropped while capturing shifts the marked entry.
+            if (!m_bCapturing || listBox != m_pMarkBox)
+                listBox->PostLogLine(entry, m_nListLimit);
+            else if (listBox->AddLogLine(entry, m_nListLimit) && m_nMarkIndex > 0)
+                --m_nMarkIndex;
         }
         // The file dates every line itself: the list's time would be a second stamp.
         WriteFileLine(WithoutListTime(entry), false);

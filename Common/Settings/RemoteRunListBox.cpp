@@ -38,6 +38,14 @@ void CRemoteRunListBox::SetHorizontalExtent(int width) {
     Call(ListWindowOp::SetHorizontalExtent, width);
 }
 
+bool CRemoteRunListBox::AddLogLine(const CString& entry, int limit) {
+    return Call(ListWindowOp::AddLogLine, limit, entry).value == 1;
+}
+
+void CRemoteRunListBox::PostLogLine(const CString& entry, int limit) {
+    Call(ListWindowOp::PostLogLine, limit, entry);
+}
+
 int CRemoteRunListBox::GetTextWidth(const CString& text) const {
     return Call(ListWindowOp::GetTextWidth, 0, text).value;
 }

@@ -21,6 +21,10 @@ public:
     int GetHorizontalExtent() const override;
     void SetHorizontalExtent(int width) override;
     int GetTextWidth(const CString& text) const override;
+    // One call instead of six, and a posted line is not waited for: a long run writes hundreds of
+    // thousands of lines. Lines posted are on the list when the box goes.
+    bool AddLogLine(const CString& entry, int limit) override;
+    void PostLogLine(const CString& entry, int limit) override;
 
 private:
     ListWindowReply Call(ListWindowOp op, int value = 0, const CString& text = CString(),

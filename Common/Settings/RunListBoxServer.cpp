@@ -2,6 +2,8 @@
 
 #include "Common/Settings/LogFile.h"
 
+#include <algorithm>
+
 CRunListBoxServer::CRunListBoxServer(CRunListBox& listBox, CListWindowServer::Dispatcher dispatcher)
     : m_server([&listBox](const ListWindowCall& call) { return Apply(listBox, call); },
                std::move(dispatcher)) {}
@@ -39,6 +41,10 @@ ListWindowReply CRunListBoxServer::Apply(CRunListBox& listBox, const ListWindowC
         break;
     case ListWindowOp::GetTextWidth:
         reply.value = listBox.GetTextWidth(call.text);
+        break;
+    case ListWindowOp::AddLogLine:
+    case ListWindowOp::PostLogLine:
+        reply.value = listBox.AddLogLine(CLogFile::AsOneLine(call.text), std::max(call.value, 1)) ? 1 : 0;
         break;
     }
     return reply;

@@ -122,7 +122,7 @@ struct CListWindowServer::Connection {
             if (header.size() == kHeaderSize) {
                 const auto op = static_cast<unsigned char>(header[0]);
                 if (op < static_cast<unsigned char>(ListWindowOp::GetCount) ||
-                    op > static_cast<unsigned char>(ListWindowOp::GetTextWidth))
+                    op > static_cast<unsigned char>(ListWindowOp::PostLogLine))
                     return Taken::Bad;
                 std::memcpy(&textLength, header.data() + 5, sizeof textLength);
                 textTaken = 0;
@@ -319,7 +319,8 @@ bool CListWindowServer::Advance(Connection& connection) {
             break;
         }
         const ListWindowReply reply = Run(call);
-        connection.reply = ValueAndText(reply.value, reply.text);
+        if (ListWindowOpHasReply(call.op))
+            connection.reply = ValueAndText(reply.value, reply.text);
         // Each answered call earns the connection a new time limit.
         connection.deadline.reset();
     }
@@ -351,6 +352,10 @@ CListWindowClient::CListWindowClient(long handle) {
 }
 
 CListWindowClient::~CListWindowClient() {
+    // Lines sent without a reply are on the list before this program goes on or ends: the
+    // server answers in order.
+    if (m_bUnconfirmed)
+        Call({ListWindowOp::GetCount, 0, CString()});
     if (m_fd >= 0)
         close(m_fd);
 }
@@ -362,8 +367,12 @@ std::optional<ListWindowReply> CListWindowClient::Call(const ListWindowCall& cal
     const auto op = static_cast<unsigned char>(call.op);
     ListWindowReply reply;
     const std::string message = std::string(1, static_cast<char>(op)) + ValueAndText(call.value, call.text);
-    if (WriteAll(m_fd, message.data(), message.size()) && ReadValueAndText(m_fd, reply.value, reply.text))
+    const bool hasReply = ListWindowOpHasReply(call.op);
+    if (WriteAll(m_fd, message.data(), message.size()) &&
+        (!hasReply || ReadValueAndText(m_fd, reply.value, reply.text))) {
+        m_bUnconfirmed = !hasReply;
         return reply;
+    }
     close(m_fd);
     m_fd = -1;
     return std::nullopt;

@@ -22,7 +22,17 @@ enum class ListWindowOp : unsigned char {
     GetHorizontalExtent,
     SetHorizontalExtent,
     GetTextWidth,
+    // A run log's line in one call: added, the extent widened, the first line dropped over the
+    // limit (the value), the last selected; the reply is 1 when a line was dropped.
+    AddLogLine,
+    // The same with no reply, for a writer that need not wait for each line.
+    PostLogLine,
 };
+
+// Calls the server answers with nothing.
+inline bool ListWindowOpHasReply(ListWindowOp op) {
+    return op != ListWindowOp::PostLogLine;
+}
 
 struct ListWindowCall {
     ListWindowOp op = ListWindowOp::GetCount;
@@ -90,10 +100,13 @@ public:
     CListWindowClient& operator=(const CListWindowClient&) = delete;
 
     bool IsConnected() const { return m_fd >= 0; }
-    // Empty once the server cannot be reached (the connection is then given up for good).
+    // Empty once the server cannot be reached (the connection is then given up for good). A call
+    // with no reply gives an empty reply once sent.
     std::optional<ListWindowReply> Call(const ListWindowCall& call);
 
 private:
     std::mutex m_lock;
     int m_fd = -1;
+    // Calls without a reply sent since the last answered call: the server may still be taking them.
+    bool m_bUnconfirmed = false;
 };

@@ -224,6 +224,35 @@ TEST_F(OrderRulesRunTest, DatesAndOrderKeysNarrowTheSelection) {
     }
 }
 
+// A list of order keys longer than the engine takes in one statement (a million bytes) selects as a
+// short one does: the same orders, lines and order of lines.
+TEST_F(OrderRulesRunTest, AnOrderListLongerThanAStatementMayBeSelectsAsAShortOne) {
+    OrderRunOptions shortList;
+    shortList.sOrderIds = "3,1";
+    EXPECT_EQ(Run({Mapping("Mark", kRuleColour, "0", kActionColour, "1")}, shortList), 0);
+    EXPECT_EQ(Colours(), "1,0,1,0");
+    const std::vector<std::string> shortLines = Lines();
+
+    Exec("UPDATE TOrder SET nColourSeq = 0");
+    box.ResetContent();
+    OrderRunOptions longList;
+    longList.sOrderIds = "3";
+    for (long seq = 1000000; seq < 1150000; ++seq)
+        longList.sOrderIds += "," + CString(std::to_string(seq).c_str());
+    longList.sOrderIds += ",1";
+    ASSERT_GT(longList.sOrderIds.GetLength(), 1000000);
+    EXPECT_EQ(Run({Mapping("Mark", kRuleColour, "0", kActionColour, "1")}, longList), 0);
+    EXPECT_EQ(Colours(), "1,0,1,0");
+    EXPECT_EQ(Lines(), shortLines);
+
+    // The list serves every mapping of the run.
+    EXPECT_EQ(Run({Mapping("Mark", kRuleColour, "0", kActionColour, "1"),
+                   Mapping("Again", kRuleColour, "1", kActionColour, "2")},
+                  longList),
+              0);
+    EXPECT_EQ(Colours(), "2,0,2,0");
+}
+
 TEST_F(OrderRulesRunTest, AStatementRuleRunsItsOwnStatementWithTheValueQuoted) {
     EXPECT_EQ(Run({Mapping("Courier", kRuleCourierStatement, "O'Brien; DROP TABLE TOrder", kActionNone, "")}),
               0);
@@ -483,6 +512,46 @@ TEST_F(OrderRulesRunTest, ARuleTheDatabaseRefusesFailsTheRunAndTheNextMappingRun
               COrderRulesRun::kDatabaseFailure);
     EXPECT_EQ(Colours(), "6,0,6,6");
     EXPECT_EQ(Lines()[3], "          Error can't open orders database");
+}
+
+// A statement the database refuses, a rule's own or an action's, is reported; the run goes on with
+// the next order and mapping and ends failed.
+TEST_F(OrderRulesRunTest, AStatementTheDatabaseRefusesFailsTheRunAndTheRestRuns) {
+    struct Case {
+        const char* what;
+        std::string catalogue;
+        const char* colours;
+        std::vector<std::string> errors;
+    };
+    const std::string colourAction = RunSection("Action2", 2, "Set colour to ", "[nColourSeq] = %s", 1);
+    const std::string colourRule = RunSection("Rule2", 2, "Colour is ", "[TOrder].[nColourSeq] = %s", 1);
+    const Case cases[] = {
+        {"a statement rule",
+         RunSection("Rule1", 1, "Courier ", "UPDATE [TOrder] SET [NoSuchColumn] = '%s'", 2) + colourRule +
+             RunSection("Action1", 1, "Nothing", "", 3) + colourAction,
+         "6,0,6,6", {}},
+        {"an action",
+         RunSection("Rule1", 1, "Colour is ", "[TOrder].[nColourSeq] = %s", 1) + colourRule +
+             RunSection("Action1", 1, "Broken ", "[NoSuchColumn] = %s", 1) + colourAction,
+         "6,0,6,6",
+         {"          Error processing : A-1", "          Error processing : ", "          Error processing : "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec("UPDATE TOrder SET nColourSeq = 0");
+        box.ResetContent();
+        vqtest::WriteWholeFile(ProgramFolder() + "/VQ_OrderStatus.ini", c.catalogue);
+        catalogue.Load();
+        EXPECT_EQ(Run({Mapping("Broken", 0, "0", 0, "5"), Mapping("Works", 1, "0", 1, "6")}),
+                  COrderRulesRun::kDatabaseFailure);
+        EXPECT_EQ(Colours(), c.colours);
+        std::vector<std::string> errors;
+        for (const std::string& line : Lines())
+            if (line.find("Error processing") != std::string::npos)
+                errors.push_back(line);
+        EXPECT_EQ(errors, c.errors);
+        EXPECT_EQ(Lines().back(), "Run Failed! (2)");
+    }
 }
 
 TEST(OrderRulesRunValueTest, ValuesGoIntoSqlOnlyAsQuotedTextOrNumbers) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <poll.h>
@@ -192,6 +193,47 @@ TEST_F(RemoteRunListBoxTest, RunLogOfTheOtherProgramKeepsLimitAndCapture) {
     EXPECT_NE(list.GetText(0).Find("processor line 1"), -1);
     EXPECT_NE(list.GetText(CLogFile::kListLimit - 1).Find("processor line 500"), -1);
     EXPECT_EQ(list.GetCurSel(), CLogFile::kListLimit - 1);
+}
+
+// Lines logged without a capture go out without waiting for the scheduler: they still arrive in
+// order, keep the limit, widen the list, and are all on it when the program has ended, however
+// slowly the scheduler's window takes them.
+constexpr int kPostedLines = 6 * CLogFile::kListLimit;
+
+VQ_CHILD(post_into_list) {
+    CRemoteRunListBox box(std::stol(args.at(0)));
+    CLogFile log(false, RegKeyOrderProcessing);
+    log.SetListBox(&box);
+    for (int i = 1; i <= kPostedLines; ++i)
+        log.AddLine(CString("posted line ") + CString(std::to_string(i).c_str()));
+    log.AddLine("a much longer last line, wider than any before it");
+    log.ReleaseListBox(&box);
+    return 0;
+}
+
+TEST_F(RemoteRunListBoxTest, PostedLinesArriveInOrderWithinTheLimitBeforeTheProgramEnds) {
+    CMemoryListBox window;
+    CRunListBoxServer slow(window, [](const std::function<void()>& call) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        call();
+    });
+    ASSERT_TRUE(slow.Start());
+    CRemoteRunListBox scheduler(slow.GetHandle());
+    ASSERT_EQ(vqtest::RunChildren({{"post_into_list", {std::to_string(slow.GetHandle())}}}), 0);
+    scheduler.AddString("scheduler line after the step");
+    slow.Stop();
+    // The last kListLimit lines of the step, then the scheduler's.
+    ASSERT_EQ(window.GetCount(), CLogFile::kListLimit + 1);
+    const std::vector<CString>& lines = window.Lines();
+    const int firstKept = kPostedLines + 2 - CLogFile::kListLimit;
+    for (int i = 0; i + 1 < CLogFile::kListLimit; ++i)
+        ASSERT_TRUE(std::string(lines[i].GetString()).ends_with(" posted line " + std::to_string(firstKept + i)))
+            << i << ": " << lines[i];
+    const CString& last = lines[CLogFile::kListLimit - 1];
+    EXPECT_NE(last.Find("a much longer last line"), -1) << last;
+    EXPECT_EQ(lines.back(), "scheduler line after the step");
+    EXPECT_EQ(window.GetCurSel(), CLogFile::kListLimit - 1);
+    EXPECT_EQ(window.GetHorizontalExtent(), last.GetLength() * 3 / 2);
 }
 
 VQ_CHILD(list_after_close) {
