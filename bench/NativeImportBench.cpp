@@ -488,6 +488,8 @@ double ImportThroughNative(const std::string& folder, long first, long last) {
     long newProducts = 0;
     CNativeImport importer(false, "GBP", 0, 0, kShop, true, true, CString(), file.c_str(), false, false, 20.0,
                            false, nullptr, &newProducts, false, "£", false, false, &db);
+    // The dates as a native type's default date format reads them, as the import window sets it.
+    importer.SetDateLayout(CNativeImport::DateLayoutFromSetting(0));
     long count = 0;
     auto start = std::chrono::steady_clock::now();
     const bool ok = importer.Import(count);
