@@ -345,25 +345,34 @@ bool CDelimitedFileReader::ReadRecord(bool& endOfFile) {
 }
 
 CString CDelimitedFileReader::GetFieldByName(const CString& name, bool& found) {
-    found = false;
+    const int index = FindHeader(name, m_nLookupCursor);
+    found = index >= 0;
+    return found ? GetFieldAt(index) : CString();
+}
+
+int CDelimitedFileReader::FindHeader(const CString& name, int& cursor) const {
     const bool prefix = name.GetLength() > 0 && name[0] == '!';
     const std::string_view key = prefix ? name.view().substr(1) : name.view();
     // Close empties the names but keeps the count, which must not reach past them.
     const int count = std::min(m_nFieldCount, m_HeaderNames.GetSize());
     if (count <= 0)
-        return CString();
-    int index = m_nLookupCursor >= 0 && m_nLookupCursor < count ? m_nLookupCursor : 0;
+        return -1;
+    int index = cursor >= 0 && cursor < count ? cursor : 0;
     for (int visited = 0; visited < count; ++visited, index = (index + 1) % count) {
         const std::string_view header = m_HeaderNames[index].view();
         if (header.size() < key.size())
             continue;
         if (prefix ? !header.starts_with(key) : header != key)
             continue;
-        found = true;
-        m_nLookupCursor = (index + 1) % count;
-        return index < m_RecordFields.GetSize() ? m_RecordFields[index] : CString();
+        cursor = (index + 1) % count;
+        return index;
     }
-    return CString();
+    return -1;
+}
+
+const CString& CDelimitedFileReader::GetFieldAt(int index) const {
+    static const CString kNone;
+    return index >= 0 && index < m_RecordFields.GetSize() ? m_RecordFields[index] : kNone;
 }
 
 CString CDelimitedFileReader::GetNextHeaderName() {
