@@ -8,6 +8,7 @@
 #include "Platform/Afx/String.h"
 
 #include <cstddef>
+#include <string_view>
 
 class CDelimitedFileReader {
 public:
@@ -75,6 +76,9 @@ private:
     void StartCharacterSource();
     CString ReadLine(bool& endOfFile);
     int ParseField(CString& field);
+    // The bytes from the read position on that NextChar would hand out one by one as they are:
+    // ASCII other than the line ends, none of them pending or put back. Taken from the block.
+    std::string_view TakePlainBytes();
 
     int m_hFile = -1;
     CStringArray m_HeaderNames;
