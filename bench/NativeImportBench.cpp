@@ -31,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <sys/resource.h>
+#include <time.h>
 #include <variant>
 #include <vector>
 
@@ -288,7 +289,9 @@ std::string Marks(int count) {
 }
 
 // The same rows as the importer writes, through bare prepared INSERTs, one transaction per order.
-double BareInserts(CDatabase& db, long first, long last, long long& nextProduct) {
+double ProcessorSeconds();
+
+double BareInserts(CDatabase& db, long first, long last, long long& nextProduct, double& processor) {
     CBareInsert customer(db,
                          "insert into TCustomer (sName,sTel,sEmail,sAddress1,sAddress2,sAddress3,sAddress4,"
                          "sCounty,sPostCode,sCountry,sVATNumber,nCustSeq,nState,sArchive,sBuyerID,sCompany,"
@@ -328,6 +331,7 @@ double BareInserts(CDatabase& db, long first, long last, long long& nextProduct)
 
     const std::string empty;
     long long nextCustomer = 1, nextOrder = 1, nextLine = 1;
+    const double processorStart = ProcessorSeconds();
     auto start = std::chrono::steady_clock::now();
     for (long n = first; n <= last; ++n) {
         const NativeFileOrder o = MakeOrder(n);
@@ -453,7 +457,16 @@ double BareInserts(CDatabase& db, long first, long last, long long& nextProduct)
         }
         db.CommitTrans();
     }
+    processor += ProcessorSeconds() - processorStart;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Processor seconds of this process so far: on a machine shared with other work, the time each side
+// spent running, whatever it waited for the processor.
+double ProcessorSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 long PeakResidentKB() {
@@ -464,13 +477,15 @@ long PeakResidentKB() {
 
 struct Timing {
     double firstPart = 0, rest = 0;
+    double processor = 0;
     double Total() const { return firstPart + rest; }
 };
 
 // Imports orders first to last as one run of the importer; seconds taken.
-double ImportThroughBase(long first, long last) {
+double ImportThroughBase(long first, long last, double& processor) {
     CDBAccess db(true);
     CBaseWritersImport importer(&db);
+    const double processorStart = ProcessorSeconds();
     auto start = std::chrono::steady_clock::now();
     for (long n = first; n <= last; ++n) {
         if (!importer.WriteOne(MakeOrder(n)))
@@ -478,20 +493,25 @@ double ImportThroughBase(long first, long last) {
         if (n % 1000 == 0)
             importer.TakeImportedOrders();
     }
+    processor += ProcessorSeconds() - processorStart;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double ImportThroughNative(const std::string& folder, long first, long last) {
+double ImportThroughNative(const std::string& folder, long first, long last, double& processor) {
     const std::string file = folder + "/orders-" + std::to_string(first) + ".csv";
     WriteNativeFile(file, first, last);
     CDBAccess db(true);
     long newProducts = 0;
     CNativeImport importer(false, "GBP", 0, 0, kShop, true, true, CString(), file.c_str(), false, false, 20.0,
                            false, nullptr, &newProducts, false, "£", false, false, &db);
+    // The dates as a native type's default date format reads them, as the import window sets it.
+    importer.SetDateLayout(CNativeImport::DateLayoutFromSetting(0));
     long count = 0;
+    const double processorStart = ProcessorSeconds();
     auto start = std::chrono::steady_clock::now();
     const bool ok = importer.Import(count);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    processor += ProcessorSeconds() - processorStart;
     if (!ok || count != last - first + 1) {
         CString text;
         text.Format("the import stopped: %ld of %ld orders", count, last - first + 1);
@@ -543,11 +563,11 @@ int main(int argc, char** argv) {
         Timing import;
         std::optional<CSiteSession::ScopedCurrent> current(std::in_place, shop);
         if (throughBase) {
-            import.firstPart = ImportThroughBase(1, firstPart);
-            import.rest = ImportThroughBase(firstPart + 1, orders);
+            import.firstPart = ImportThroughBase(1, firstPart, import.processor);
+            import.rest = ImportThroughBase(firstPart + 1, orders, import.processor);
         } else {
-            import.firstPart = ImportThroughNative(base + "/work", 1, firstPart);
-            import.rest = ImportThroughNative(base + "/work", firstPart + 1, orders);
+            import.firstPart = ImportThroughNative(base + "/work", 1, firstPart, import.processor);
+            import.rest = ImportThroughNative(base + "/work", firstPart + 1, orders, import.processor);
         }
         const long peakKB = PeakResidentKB();
         {
@@ -567,8 +587,8 @@ int main(int argc, char** argv) {
         {
             CDatabase db;
             db.OpenEx(bareShop.BuildDefaultConnect(), CDatabase::useCursorLib);
-            bare.firstPart = BareInserts(db, 1, firstPart, nextBareProduct);
-            bare.rest = BareInserts(db, firstPart + 1, orders, nextBareProduct);
+            bare.firstPart = BareInserts(db, 1, firstPart, nextBareProduct, bare.processor);
+            bare.rest = BareInserts(db, firstPart + 1, orders, nextBareProduct, bare.processor);
         }
 
         auto perSecond = [orders](double seconds) { return seconds > 0 ? orders / seconds : 0.0; };
@@ -589,6 +609,8 @@ int main(int argc, char** argv) {
             perOrderUs(import.rest, orders - firstPart) / perOrderUs(import.firstPart, firstPart);
         std::printf("\n(a)/(b) %.2f (target at least 0.50)\n",
                     perSecond(import.Total()) / perSecond(bare.Total()));
+        std::printf("processor seconds: (a) %.2f, (b) %.2f; (a)/(b) by processor time %.2f\n", import.processor,
+                    bare.processor, import.processor > 0 ? bare.processor / import.processor : 0.0);
         std::printf("per order, orders %ld..%ld against 1..%ld: %.2f (target at most 1.50)\n", firstPart + 1,
                     orders, firstPart, growth);
         std::printf("peak resident memory during the import: %.1f MB (target under 200 MB)\n",

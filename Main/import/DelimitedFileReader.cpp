@@ -145,6 +145,21 @@ int CDelimitedFileReader::ReadRawByte() {
     return m_szBuffer[m_nReadPosition++];
 }
 
+std::string_view CDelimitedFileReader::TakePlainBytes() {
+    if (m_nUnread > 0 || m_nPendingPosition < m_nPending || !m_bBufferLoaded)
+        return {};
+    const size_t start = m_nReadPosition;
+    size_t end = start;
+    while (end < m_nBytesRead) {
+        const unsigned char c = m_szBuffer[end];
+        if (c >= 0x80 || c == '\r' || c == '\n')
+            break;
+        ++end;
+    }
+    m_nReadPosition = end;
+    return std::string_view(reinterpret_cast<const char*>(m_szBuffer) + start, end - start);
+}
+
 // Bytes go back in reverse order: the last one unread is read first.
 void CDelimitedFileReader::UnreadRawByte(unsigned char byte) {
     if (m_nUnread < static_cast<int>(sizeof(m_Unread)))
@@ -197,8 +212,8 @@ bool CDelimitedFileReader::DecodeUtf8Source() {
     m_bUtf8 = true;
     m_bSawInvalidUtf8 = false;
     StartCharacterSource();
-    while (!m_bSawInvalidUtf8 && NextChar() != kEndOfData) {
-    }
+    while (!m_bSawInvalidUtf8 && NextChar() != kEndOfData)
+        TakePlainBytes();
     return !m_bSawInvalidUtf8;
 }
 
@@ -234,6 +249,7 @@ CString CDelimitedFileReader::ReadLine(bool& endOfFile) {
     std::string line;
     while (m_nLookahead != '\r' && m_nLookahead != '\n' && m_nLookahead != kEndOfData) {
         line += static_cast<char>(m_nLookahead);
+        line += TakePlainBytes();
         m_nLookahead = NextChar();
     }
     m_strRawLine = std::move(line);
@@ -283,7 +299,13 @@ int CDelimitedFileReader::ParseField(CString& field) {
                 m_bTrailingSeparator = true;
                 return -1;
             } else {
-                text += c;
+                // The plain characters up to the next quote or separator go in at once.
+                const size_t from = static_cast<size_t>(m_nPosition - 1);
+                size_t to = static_cast<size_t>(m_nPosition);
+                while (to < line.size() && line[to] != m_cQuote && line[to] != m_cSeparator)
+                    ++to;
+                text.append(line, from, to - from);
+                m_nPosition = static_cast<int>(to);
             }
         }
         if (!m_bInQuotes)
@@ -345,25 +367,34 @@ bool CDelimitedFileReader::ReadRecord(bool& endOfFile) {
 }
 
 CString CDelimitedFileReader::GetFieldByName(const CString& name, bool& found) {
-    found = false;
+    const int index = FindHeader(name, m_nLookupCursor);
+    found = index >= 0;
+    return found ? GetFieldAt(index) : CString();
+}
+
+int CDelimitedFileReader::FindHeader(const CString& name, int& cursor) const {
     const bool prefix = name.GetLength() > 0 && name[0] == '!';
     const std::string_view key = prefix ? name.view().substr(1) : name.view();
     // Close empties the names but keeps the count, which must not reach past them.
     const int count = std::min(m_nFieldCount, m_HeaderNames.GetSize());
     if (count <= 0)
-        return CString();
-    int index = m_nLookupCursor >= 0 && m_nLookupCursor < count ? m_nLookupCursor : 0;
+        return -1;
+    int index = cursor >= 0 && cursor < count ? cursor : 0;
     for (int visited = 0; visited < count; ++visited, index = (index + 1) % count) {
         const std::string_view header = m_HeaderNames[index].view();
         if (header.size() < key.size())
             continue;
         if (prefix ? !header.starts_with(key) : header != key)
             continue;
-        found = true;
-        m_nLookupCursor = (index + 1) % count;
-        return index < m_RecordFields.GetSize() ? m_RecordFields[index] : CString();
+        cursor = (index + 1) % count;
+        return index;
     }
-    return CString();
+    return -1;
+}
+
+const CString& CDelimitedFileReader::GetFieldAt(int index) const {
+    static const CString kNone;
+    return index >= 0 && index < m_RecordFields.GetSize() ? m_RecordFields[index] : kNone;
 }
 
 CString CDelimitedFileReader::GetNextHeaderName() {

@@ -8,6 +8,7 @@
 #include "Platform/Afx/String.h"
 
 #include <cstddef>
+#include <string_view>
 
 class CDelimitedFileReader {
 public:
@@ -34,6 +35,14 @@ public:
     // the rest. The search starts after the last match, so fields asked for in header order hit
     // at once and duplicate headers come back in turn.
     CString GetFieldByName(const CString& name, bool& found);
+    // The header index GetFieldByName would take for the name with its cursor at cursor, and the
+    // cursor moved as it would move it; -1, the cursor kept, when no header matches. For a caller
+    // that asks for the same names on every record and works their indexes out once.
+    int FindHeader(const CString& name, int& cursor) const;
+    // Where GetFieldByName's next search starts: 0 after Open.
+    int GetLookupCursor() const { return m_nLookupCursor; }
+    // The field of the record read last at a header's index; empty past the record's end.
+    const CString& GetFieldAt(int index) const;
 
     int GetHeaderCount() const { return m_HeaderNames.GetSize(); }
     // The fields the first line closed, counted as a record's are: an empty last field, which
@@ -67,6 +76,9 @@ private:
     void StartCharacterSource();
     CString ReadLine(bool& endOfFile);
     int ParseField(CString& field);
+    // The bytes from the read position on that NextChar would hand out one by one as they are:
+    // ASCII other than the line ends, none of them pending or put back. Taken from the block.
+    std::string_view TakePlainBytes();
 
     int m_hFile = -1;
     CStringArray m_HeaderNames;

@@ -7,15 +7,18 @@
 #include "Common/Settings/LogFile.h"
 #include "Main/import/DelimitedFileReader.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace {
 
 const ErrorTitle kFileColumnsTitle("Order Import Base");
 
 constexpr int kLogPieceLength = 200;
+constexpr int kWriteBlock = 1 << 16;
 
 struct FileLayout {
     long columns;
@@ -55,29 +58,83 @@ CString JoinFields(const CStringArray& fields) {
     return text;
 }
 
-// The value as the output must hold it for a reader with the same settings to read it back as it
-// was read: a field read with its quotes kept gets its inner quotes doubled again, one read without
-// them is quoted when it holds the separator or a quote. Without quotes at field start nothing is
-// ever quoted, so nothing needs to be.
-CString WrittenField(const CString& value, const ColumnRemapOptions& options) {
-    if (!options.bQuotesAtFieldStart)
-        return value;
-    const char quote[] = {options.cQuote, '\0'};
-    const char doubled[] = {options.cQuote, options.cQuote, '\0'};
-    CString inner;
-    if (options.bKeepQuotes) {
-        if (value.GetLength() < 2 || value[0] != options.cQuote)
-            return value;
-        inner = value.Mid(1, value.GetLength() - 2);
-    } else {
-        const char special[] = {options.cSeparator, options.cQuote, '\r', '\n', '\0'};
-        if (value.FindOneOf(special) < 0)
-            return value;
-        inner = value;
+// Appends the value as the output must hold it for a reader with the same settings to read it back
+// as it was read: a field read with its quotes kept gets its inner quotes doubled again, one read
+// without them is quoted when it holds the separator or a quote. Without quotes at field start
+// nothing is ever quoted, so nothing needs to be.
+void AppendWrittenField(CString& out, const CString& value, const ColumnRemapOptions& options) {
+    if (!options.bQuotesAtFieldStart) {
+        out += value;
+        return;
     }
-    inner.Replace(quote, doubled);
-    return quote + inner + quote;
+    const char quoteText[] = {options.cQuote, '\0'};
+    const std::string_view quote(quoteText);
+    const std::string_view text = value.view();
+    std::string_view inner;
+    if (options.bKeepQuotes) {
+        if (text.size() < 2 || text[0] != options.cQuote) {
+            out += value;
+            return;
+        }
+        inner = text.substr(1, text.size() - 2);
+    } else {
+        const char specialText[] = {options.cSeparator, options.cQuote, '\r', '\n', '\0'};
+        const std::string_view special(specialText);
+        if (special.empty() || text.find_first_of(special) == std::string_view::npos) {
+            out += value;
+            return;
+        }
+        inner = text;
+    }
+    if (!quote.empty())
+        out += quote[0];
+    for (const char c : inner) {
+        out += c;
+        if (!quote.empty() && c == quote[0])
+            out += c;
+    }
+    if (!quote.empty())
+        out += quote[0];
 }
+
+// The header indexes a list of names takes when they are looked up one after the other as
+// CDelimitedFileReader::GetFieldByName looks them up. Each lookup starts where the last match left
+// the cursor, so duplicate headers come back in turn and the answer depends on the cursor a record
+// starts with: the indexes are worked out once for each such cursor (one or two in a file), not
+// for every record.
+class CColumnLookups {
+public:
+    CColumnLookups(const CDelimitedFileReader& reader, const CStringArray& names)
+        : m_reader(reader), m_names(names), m_plans(static_cast<size_t>(std::max(reader.GetHeaderCount(), 0))) {}
+
+    // The index of each name's column (-1: none) for lookups starting at cursor; the cursor is
+    // moved past them as the reader's own lookups would move it.
+    const std::vector<int>& Take(int& cursor) {
+        const bool known = cursor >= 0 && cursor < static_cast<int>(m_plans.size());
+        Plan& plan = known ? m_plans[static_cast<size_t>(cursor)] : m_other;
+        if (!plan.made || !known) {
+            plan.indexes.clear();
+            int moved = cursor;
+            for (const CString& name : m_names)
+                plan.indexes.push_back(m_reader.FindHeader(name, moved));
+            plan.end = moved;
+            plan.made = true;
+        }
+        cursor = plan.end;
+        return plan.indexes;
+    }
+
+private:
+    struct Plan {
+        bool made = false;
+        std::vector<int> indexes;
+        int end = 0;
+    };
+    const CDelimitedFileReader& m_reader;
+    CStringArray m_names;
+    std::vector<Plan> m_plans;
+    Plan m_other;
+};
 
 // A main field that is empty, or a pair of quotes around nothing as a reader that keeps quotes
 // hands it out, names no record.
@@ -185,11 +242,18 @@ CString RemapFileColumns(const CString& fileName, const CString& wantedHeader, c
             CString missing;
             CString lastWritten;
             long removed = 0;
+            CStringArray mainNames;
+            mainNames.Add(mainField);
+            CColumnLookups mainLookup(reader, mainNames);
+            CColumnLookups wantedLookups(reader, wantedNames);
+            int cursor = reader.GetLookupCursor();
+            // Records go out in blocks: one write for each line would cost a system call per record.
+            CString pending;
+            CString record;
             while (!endOfFile) {
                 reader.ReadRecord(endOfFile);
                 const CStringArray& fields = reader.GetRecordFields();
-                bool found = false;
-                const CString key = reader.GetFieldByName(mainField, found);
+                const CString& key = reader.GetFieldAt(mainLookup.Take(cursor).front());
                 if (reader.IsRecordBroken()) {
                     CString line;
                     line.Format(
@@ -228,17 +292,23 @@ CString RemapFileColumns(const CString& fileName, const CString& wantedHeader, c
                                   headerCount, JoinFields(fields));
                     report->faults.push_back({key, reason});
                 }
-                CString record;
+                record.Empty();
+                const std::vector<int>& columns = wantedLookups.Take(cursor);
                 for (int i = 0; i < wantedNames.GetSize(); ++i) {
                     if (i > 0)
                         record += options.cSeparator;
-                    CString value = reader.GetFieldByName(wantedNames[i], found);
-                    if (found)
-                        record += WrittenField(value, options);
+                    const int column = columns[static_cast<size_t>(i)];
+                    if (column >= 0)
+                        AppendWrittenField(record, reader.GetFieldAt(column), options);
                     else if (!written)
                         AddToCommaList(missing, wantedNames[i]);
                 }
-                output.WriteLine(record, true);
+                pending += record;
+                pending += "\r\n";
+                if (pending.GetLength() >= kWriteBlock) {
+                    output.WriteLine(pending, false);
+                    pending.Empty();
+                }
                 lastWritten = key;
                 if (!written) {
                     written = true;
@@ -246,6 +316,8 @@ CString RemapFileColumns(const CString& fileName, const CString& wantedHeader, c
                         LogMissingColumns(missing);
                 }
             }
+            if (!pending.IsEmpty())
+                output.WriteLine(pending, false);
             if (report)
                 report->withoutMainField = removed;
             if (removed > kRemovedLinesLogged) {

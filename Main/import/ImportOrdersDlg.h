@@ -8,6 +8,7 @@
 #include "Main/import/ImportTypeRecord.h"
 #include "Platform/Afx/String.h"
 
+#include <functional>
 #include <memory>
 
 class CImportWindowSide;
@@ -20,6 +21,12 @@ inline constexpr int kMaxImportTypes = 100;
 // The ids of the orders the last import without a window brought, separated by commas; the
 // scheduler clears it before a run and hands it to the order processor.
 extern CString g_strImportedOrderIds;
+
+// Called by each file import once its orders are stored and the file is disposed of, before the
+// summary and the order steps: where a run killed right after its import stops. For tests that
+// end a run there; returns the hook it replaces.
+using ImportStoredHook = std::function<void()>;
+ImportStoredHook SetImportStoredHookForTesting(ImportStoredHook hook);
 
 struct ImportTypeTable {
     CImportTypeRecord records[kMaxImportTypes];

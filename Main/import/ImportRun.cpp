@@ -32,12 +32,10 @@
 #include "Main/orders/OrderIdList.h"
 #include "Main/orders/OrderOptionValues.h"
 #include "Main/orders/WendleOrdersDlg.h"
-#include "Platform/Afx/Clock.h"
 #include "Platform/Afx/CodePage.h"
 #include "Platform/Afx/Time.h"
 #include "Platform/Win/MessageBox.h"
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -392,6 +390,11 @@ bool TestImportFile(const ImportRequest& request, ImportFileRun& run) {
     return importNow;
 }
 
+ImportStoredHook& StoredHook() {
+    static ImportStoredHook hook;
+    return hook;
+}
+
 // A fetched file goes once its orders are stored; one that failed is kept for a person to see.
 void DisposeOfImportFile(const ImportRequest& request, ImportFileRun& run) {
     if (!request.fetched)
@@ -424,6 +427,11 @@ CString NotImportedLine(const ImportRequest& request, const ImportFileRun& run) 
 
 } // namespace
 
+ImportStoredHook SetImportStoredHookForTesting(ImportStoredHook hook) {
+    std::swap(hook, StoredHook());
+    return hook;
+}
+
 bool CImportOrdersDlg::ImportFile(const ImportRequest& request) {
     ImportFileRun run;
     run.file = request.source.text;
@@ -448,7 +456,10 @@ bool CImportOrdersDlg::ImportFile(const ImportRequest& request) {
                 g_Log.Report(text, kImportRunTitle, MB_OK);
         }
         DisposeOfImportFile(request, run);
-        afx::SleepFor(std::chrono::milliseconds(1000));
+        // Nothing here waits for time to pass: the importer's rows are committed and visible to
+        // the next connection, and its files are closed before the fetched one goes or is kept.
+        if (ImportStoredHook& hook = StoredHook())
+            hook();
         ReportImport(request, run, withWindow);
     });
     if (!run.imported && !run.failureLogged) {

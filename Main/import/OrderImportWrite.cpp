@@ -462,7 +462,7 @@ double COrderImport::SettleHeldLines(double orderWeight) {
                 if (asked && !rows.empty())
                     answer = {true, rows.front()[0], rows.front()[1]};
                 if (answers && asked)
-                    answers->bySku[sku.str()] = answer;
+                    answers->RememberSku(sku.str(), answer);
             }
             foundProduct = answer.found;
             found = answer.id;

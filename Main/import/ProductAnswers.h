@@ -6,10 +6,10 @@
 #include "Main/import/ImportProductSeam.h"
 #include "Platform/Afx/String.h"
 
-#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 class CProductAnswers {
 public:
@@ -25,14 +25,27 @@ public:
     };
     std::map<std::string, BySku> bySku;
 
+    void RememberSku(const std::string& sku, const BySku& answer) {
+        bySku[sku] = answer;
+        if (!answer.found)
+            m_missedSkus.push_back(sku);
+    }
     void Clear() {
         lineProducts.clear();
         details.clear();
         bySku.clear();
+        m_missedSkus.clear();
     }
-    // A product was added: an SKU found nowhere before may be found now.
+    // A product was added: an SKU found nowhere before may be found now. Only the misses are
+    // visited, so an import that adds many products does not walk every SKU it met for each.
     void ForgetMisses() {
-        for (auto it = bySku.begin(); it != bySku.end();)
-            it = it->second.found ? std::next(it) : bySku.erase(it);
+        for (const std::string& sku : m_missedSkus)
+            if (auto it = bySku.find(sku); it != bySku.end() && !it->second.found)
+                bySku.erase(it);
+        m_missedSkus.clear();
     }
+
+private:
+    // The SKUs remembered as found nowhere since the misses were last forgotten.
+    std::vector<std::string> m_missedSkus;
 };

@@ -3,11 +3,13 @@
 #include "Common/Orders/OrderTypeNames.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/MemoryListBox.h"
+#include "Main/import/DelimitedFileReader.h"
 #include "support/Sandbox.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -211,6 +213,75 @@ TEST_F(FileColumnsTest, RemapWritesTheWantedColumnsInTheWantedOrder) {
         EXPECT_EQ(vqtest::ReadWholeFile(output), row.written);
         EXPECT_FALSE(fs::exists(Path("_dwd1234562"))) << "the work copy is consumed";
     }
+}
+
+// Duplicate and prefix headers come back in turn, each lookup starting after the last match, and
+// a record's lookups start where the record before left them: every record takes the columns the
+// reader's own lookups by name give it, record by record.
+TEST_F(FileColumnsTest, DuplicateHeadersTakeTheColumnsTheReadersLookupsGiveRecordByRecord) {
+    struct Row {
+        const char* what;
+        std::string header;
+        std::string wanted;
+        std::string mainField;
+    };
+    const std::vector<Row> rows = {
+        {"three columns of one name, the main field among them", "A,A,A", "A", "A"},
+        {"duplicates before and after the main field", "A,K,A,B", "A,B,A,A", "K"},
+        {"prefix names over numbered columns", "K,C1,C2,C3,X", "!C,!C,X,!C,!C", "K"},
+        {"the main field a prefix", "K1,V,K2", "V,!K", "!K"},
+        {"a missing name between duplicates", "K,A,A", "A,Z,A,A", "K"},
+    };
+    constexpr int kRecords = 7;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const int columns = static_cast<int>(std::count(row.header.begin(), row.header.end(), ',')) + 1;
+        std::string bytes = row.header + "\r\n";
+        for (int r = 1; r <= kRecords; ++r)
+            for (int c = 0; c < columns; ++c)
+                bytes += "r" + std::to_string(r) + "c" + std::to_string(c) + (c + 1 < columns ? "," : "\r\n");
+        const std::string copy = Path("lookups.csv");
+        vqtest::WriteWholeFile(copy, bytes);
+        std::string expected = row.wanted + "\r\n";
+        {
+            CDelimitedFileReader reader('"', true, ',', true);
+            ASSERT_TRUE(reader.Open(copy.c_str(), 0, false));
+            bool endOfFile = false;
+            bool found = false;
+            for (int r = 1; r <= kRecords; ++r) {
+                reader.ReadRecord(endOfFile);
+                ASSERT_FALSE(reader.GetFieldByName(row.mainField.c_str(), found).IsEmpty());
+                std::string line;
+                size_t start = 0;
+                for (size_t end; (end = (row.wanted + ",").find(',', start)) != std::string::npos; start = end + 1) {
+                    const std::string name = row.wanted.substr(start, end - start);
+                    line += (start > 0 ? "," : "") + reader.GetFieldByName(name.c_str(), found).str();
+                }
+                expected += line + "\r\n";
+            }
+        }
+        std::string output;
+        Remap(bytes, row.wanted, row.mainField, OrderOptions(), output);
+        EXPECT_EQ(vqtest::ReadWholeFile(output), expected);
+    }
+    // The first row spelled out: the one name's lookups go round its three columns.
+    std::string output;
+    Remap("A,A,A\r\n0,1,2\r\n3,4,5\r\n6,7,8\r\n9,10,11\r\n", "A", "A", OrderOptions(), output);
+    EXPECT_EQ(vqtest::ReadWholeFile(output), "A\r\n1\r\n3\r\n8\r\n10\r\n");
+}
+
+// The rewritten file goes out in blocks: a file many blocks long comes out whole and in order.
+TEST_F(FileColumnsTest, ALongFileIsWrittenWhole) {
+    std::string bytes = "Order ID,Desc\r\n";
+    std::string written = "Desc,Order ID\r\n";
+    const std::string desc(100, 'd');
+    for (int n = 1; n <= 5000; ++n) {
+        bytes += std::to_string(n) + ",\"" + desc + " \"\"" + std::to_string(n) + "\"\"\"\r\n";
+        written += "\"" + desc + " \"\"" + std::to_string(n) + "\"\"\"," + std::to_string(n) + "\r\n";
+    }
+    std::string output;
+    EXPECT_EQ(Remap(bytes, "Desc,Order ID", "Order ID", OrderOptions(), output), Lines{});
+    EXPECT_EQ(vqtest::ReadWholeFile(output), written);
 }
 
 TEST_F(FileColumnsTest, ShortAndBrokenRecordsAreReportedAndABrokenOneEndsTheFile) {

@@ -164,14 +164,20 @@ protected:
     CString Count(const char* table, const char* where = "1=1") {
         return Value(CString("select count(*) from ") + table + " where " + where);
     }
-    // While it lives, a run ends by a throw at the pause that follows its import, where a killed
-    // run would stop before its order steps.
-    std::unique_ptr<vqtest::FakeSleep> CutShortAfterTheImport() {
-        return std::make_unique<vqtest::FakeSleep>([this](DWORD ms) {
-            if (ms == 1000 && Count("TOrder") != "0")
-                throw std::runtime_error("killed");
-        });
-    }
+    // While it lives, a run ends by a throw once its import has stored orders, where a killed run
+    // would stop before its order steps.
+    struct CutShort {
+        explicit CutShort(ImportRunTest& test)
+            : previous(SetImportStoredHookForTesting([&test] {
+                  if (test.Count("TOrder") != "0")
+                      throw std::runtime_error("killed");
+              })) {}
+        ~CutShort() { SetImportStoredHookForTesting(std::move(previous)); }
+        CutShort(const CutShort&) = delete;
+        CutShort& operator=(const CutShort&) = delete;
+        ImportStoredHook previous;
+    };
+    std::unique_ptr<CutShort> CutShortAfterTheImport() { return std::make_unique<CutShort>(*this); }
     std::string Write(const std::string& name, const std::string& text) {
         const std::string path = Path(name);
         vqtest::WriteWholeFile(path, text);

@@ -1,5 +1,6 @@
 #include "Main/import/ImportProductSeam.h"
 #include "Main/import/OrderImport.h"
+#include "Main/import/ProductAnswers.h"
 
 #include "Common/Database/DBAccess.h"
 #include "Common/Helpers/TextHelpers.h"
@@ -386,6 +387,27 @@ TEST_F(OrderImportProductsTest, TheSeamIsReplacedAndRestored) {
     EXPECT_EQ(&GetImportProductSeam(), &seam);
     EXPECT_EQ(SetImportProductSeam(original), &seam);
     EXPECT_TRUE(GetImportProductSeam().ChangesProducts()) << "the default creates products";
+}
+
+// A product added makes every SKU found nowhere before worth asking again, and only those: the
+// SKUs found keep their answers, and a miss met after the forgetting is forgotten at the next one.
+TEST(ProductAnswersTest, AddingAProductForgetsTheMissesOnly) {
+    CProductAnswers answers;
+    answers.RememberSku("HIT", {true, "7", "0.5"});
+    answers.RememberSku("MISS-1", {});
+    answers.RememberSku("MISS-2", {});
+    answers.ForgetMisses();
+    EXPECT_EQ(answers.bySku.size(), 1u);
+    ASSERT_TRUE(answers.bySku.contains("HIT"));
+    EXPECT_EQ(answers.bySku["HIT"].id, "7");
+
+    answers.RememberSku("MISS-1", {});
+    answers.RememberSku("LATER", {true, "9", "1"});
+    answers.ForgetMisses();
+    EXPECT_FALSE(answers.bySku.contains("MISS-1"));
+    EXPECT_TRUE(answers.bySku.contains("LATER"));
+    answers.ForgetMisses();
+    EXPECT_EQ(answers.bySku.size(), 2u) << "nothing left to forget";
 }
 
 } // namespace
