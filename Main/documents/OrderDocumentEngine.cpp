@@ -268,6 +268,7 @@ void OutputBatch(CWendleOrdersDlg& window, int mode, const CString& batchFile, c
     line.Format("The print job %s was not printed: its %ld documents are not marked printed. Run Failed.",
                 (LPCTSTR)batchFile, static_cast<long>(stamps.size()));
     g_Log.AddLine(line);
+    ++state.nFailedJobs;
     g_bExceptionHandled = true;
 }
 

@@ -66,6 +66,8 @@ struct DocumentRunState {
     std::vector<PendingStamp> PendingStamps;
     // What a print job's PDF is kept as in the print-to-folder folder: the run's kind and time.
     CString sKeepName;
+    // Print jobs that failed, each with its own line that fails the run; never cleared.
+    long nFailedJobs = 0;
 };
 
 // Headless: no window of its own; the order-list window (Main/Ui) holds the controls.
