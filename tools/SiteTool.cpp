@@ -11,7 +11,8 @@
 //       first); --stock-updates on makes the import create products and take their stock, as a
 //       shop has it; --log-file on writes the run log's lines into the program log QuarlLog.txt;
 //       --order-processor on adds the order processor to the task, with a mapping that colours
-//       the imported orders.
+//       the imported orders; --order-steps on runs the order steps but shipping on the imported
+//       orders, all runs every one of them, off none.
 //   vq_site orders-file <path> <count> [--first N]
 //       A native order file of <count> orders made by code, numbered from N (1001).
 // Errors go to standard error; bad use exits with 2, a failure with 1.
@@ -160,7 +161,7 @@ void CopyProgramFiles(const fs::path& from, const fs::path& to) {
 }
 
 // The import type the task names; its key (name and order type name) goes into typeKey.
-bool StoreImportType(const std::map<std::string, std::string>& o, long ftpPort, bool orderSteps,
+bool StoreImportType(const std::map<std::string, std::string>& o, long ftpPort, bool orderSteps, bool shipStep,
                      bool stockUpdates, const CString& programFolder, CString& typeKey) {
     RemoteFileRecord remote;
     remote.bDeleteAfterFetch = true;
@@ -183,6 +184,7 @@ bool StoreImportType(const std::map<std::string, std::string>& o, long ftpPort, 
     controller.m_bProcessPickingList = orderSteps;
     controller.m_bProcessPackingList = orderSteps;
     controller.m_bProcessInvoice = orderSteps;
+    controller.m_bProcessShip = shipStep;
     controller.m_bImportProductDetails = stockUpdates;
     controller.m_bUpdateStockFromProducts = stockUpdates;
     controller.m_nSelectedType =
@@ -340,9 +342,10 @@ int Sandbox(const std::vector<std::string>& args) {
     const long ftpPort = NumberArgument("--ftp-port", o.at("--ftp-port"), 1, 65535);
     const long smtpPort = NumberArgument("--smtp-port", o.at("--smtp-port"), 1, 65535);
     const long interval = NumberArgument("--interval-seconds", o.at("--interval-seconds"), 1, 86400);
-    if (o.at("--order-steps") != "on" && o.at("--order-steps") != "off")
-        BadUse("--order-steps wants on or off");
-    const bool orderSteps = o.at("--order-steps") == "on";
+    if (o.at("--order-steps") != "on" && o.at("--order-steps") != "off" && o.at("--order-steps") != "all")
+        BadUse("--order-steps wants on, all or off");
+    const bool orderSteps = o.at("--order-steps") != "off";
+    const bool shipStep = o.at("--order-steps") == "all";
     if (o.at("--order-processor") != "on" && o.at("--order-processor") != "off")
         BadUse("--order-processor wants on or off");
     const bool orderProcessor = o.at("--order-processor") == "on";
@@ -393,7 +396,7 @@ int Sandbox(const std::vector<std::string>& args) {
     if (products > 0 && !StoreProducts(products))
         return Fail("the products could not be stored");
     CString typeKey;
-    if (!StoreImportType(o, ftpPort, orderSteps, stockUpdates, program.string().c_str(), typeKey))
+    if (!StoreImportType(o, ftpPort, orderSteps, shipStep, stockUpdates, program.string().c_str(), typeKey))
         return Fail("the import type could not be stored");
     if (!CRegistryKey().WriteString(RegKeyOrderProcessing, kPrintingSubkey, kPrintToFolderValue,
                                     (root / "printed").string().c_str()))
@@ -442,7 +445,7 @@ void Usage() {
                  "       vq_site sandbox <folder> [--ftp-port P] [--ftp-user U] [--ftp-password W]\n"
                  "               [--remote-file NAME] [--smtp-port P] [--smtp-user U] [--smtp-password W]\n"
                  "               [--mail-to ADDR]\n"
-                 "               [--order-steps on|off] [--order-processor on|off] [--interval-seconds N]\n"
+                 "               [--order-steps on|all|off] [--order-processor on|off] [--interval-seconds N]\n"
                  "               [--products N] [--stock-updates on|off] [--log-file on|off]\n"
                  "       vq_site orders-file <path> <count> [--first N]\n");
 }

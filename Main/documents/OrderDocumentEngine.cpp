@@ -268,6 +268,7 @@ void OutputBatch(CWendleOrdersDlg& window, int mode, const CString& batchFile, c
     line.Format("The print job %s was not printed: its %ld documents are not marked printed. Run Failed.",
                 (LPCTSTR)batchFile, static_cast<long>(stamps.size()));
     g_Log.AddLine(line);
+    ++state.nFailedJobs;
     g_bExceptionHandled = true;
 }
 
@@ -474,9 +475,8 @@ bool COrderDocumentEngine::PrintOrderDocument(CWendleOrdersDlg& window, int mode
                                               int printMode) {
     DocumentRunState& state = window.GetDocumentRun();
     const CString key = "#" + orderKey + supplier + "#";
-    if (state.sWrittenKeys.Find(key) >= 0)
+    if (!state.WrittenKeys.insert(key.str()).second)
         return false;
-    state.sWrittenKeys += key;
     const bool stamped = mode == kDocumentsPrint && (kind == DocumentKindPackingList || kind == DocumentKindInvoice ||
                                                      kind == DocumentKindPurchaseOrder);
     // Queued before the document is written: writing it may end its job.
@@ -590,7 +590,7 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
             // The renderer boots while the pages are built.
             if (mode == kDocumentsPrint)
                 window.GetRenderer()->Prepare();
-            state.sWrittenKeys.Empty();
+            state.WrittenKeys.clear();
             state.bLabelTemplate = false;
             state.nLabelPosition = 0;
             state.nLabelsPerSheet = 0;

@@ -180,7 +180,8 @@ private:
     // once; with a type key their waiting records go when every step ran, else they wait on.
     void RunOrderSteps(const CString& waiting, const CString& typeKey);
     // The steps the type asks for, on the orders given, through an orders object of its own.
-    void ProcessImportedOrders(const CString& orderIds);
+    // True when a step already said, with a line of its own, that the run failed.
+    bool ProcessImportedOrders(const CString& orderIds);
     void LoadImportTypes();
     void LoadDefaultImportTypes();
     void LoadSettings();

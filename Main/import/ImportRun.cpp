@@ -662,9 +662,16 @@ void CImportOrdersDlg::RunOrderSteps(const CString& waiting, const CString& type
     // Each step catches and reports what it throws, and the next one goes on: a failure caught
     // meanwhile means some order may have missed a step.
     const bool reportedBefore = g_bExceptionHandled.exchange(false);
-    const bool ran = RunReported(kImportRunTitle, [&] { ProcessImportedOrders(ids); });
+    bool failureSaid = false;
+    const bool ran = RunReported(kImportRunTitle, [&] { failureSaid = ProcessImportedOrders(ids); });
     const bool failed = !ran || g_bExceptionHandled;
     g_bExceptionHandled = reportedBefore || failed;
+    // A step's failure is a line of its own, which need not end the run: this one does.
+    if (failed && m_bUnattended && !failureSaid) {
+        CString line;
+        line.Format("The order steps failed for %d orders", CountIds(ids));
+        LogRunFailed(line);
+    }
     if (typeKey.IsEmpty())
         return;
     CDBAccess database(true);
@@ -681,7 +688,7 @@ void CImportOrdersDlg::RunOrderSteps(const CString& waiting, const CString& type
     }
 }
 
-void CImportOrdersDlg::ProcessImportedOrders(const CString& orderIds) {
+bool CImportOrdersDlg::ProcessImportedOrders(const CString& orderIds) {
     CWendleOrdersDlg orders;
     // A scheduled run's steps work on its task's site (its templates, its per-site options), not
     // on the site the main program used last.
@@ -725,6 +732,7 @@ void CImportOrdersDlg::ProcessImportedOrders(const CString& orderIds) {
         g_Log.AddLine("Printing Invoice");
         orders.AutoPrintInvoices();
     }
+    return orders.GetDocumentRun().nFailedJobs > 0;
 }
 
 bool CImportOrdersDlg::BackupDatabase() {

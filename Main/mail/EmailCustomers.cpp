@@ -265,8 +265,8 @@ bool COrderMailer::EmailOrder(CWendleOrdersDlg& window, long orderSeq, const Ema
             record.SendTo == 3 && order.ItemSuppliers1.GetSize() > 0 ? order.ItemSuppliers1[0] : CString();
         CString key;
         key.Format("#%ld%s#", orderSeq, (LPCTSTR)supplier);
-        CString& writtenKeys = window.GetDocumentRun().sWrittenKeys;
-        if (writtenKeys.Find(key) >= 0)
+        std::unordered_set<std::string>& writtenKeys = window.GetDocumentRun().WrittenKeys;
+        if (writtenKeys.count(key.str()) > 0)
             return;
 
         COrderMailPrompts* prompts = s_prompts;
@@ -279,7 +279,7 @@ bool COrderMailer::EmailOrder(CWendleOrdersDlg& window, long orderSeq, const Ema
             if (!CSmtpAddress::IsSingleAddress(field)) {
                 LogNoAddress(order.SalesNum, toDelivery,
                              field.IsEmpty() ? "is empty" : "is not one valid address");
-                writtenKeys += key;
+                writtenKeys.insert(key.str());
                 return;
             }
             to = field;
@@ -415,7 +415,7 @@ bool COrderMailer::EmailOrder(CWendleOrdersDlg& window, long orderSeq, const Ema
                 ++page.m_nSentCount;
             }
         }
-        writtenKeys += key;
+        writtenKeys.insert(key.str());
     });
     if (!copyPath.IsEmpty()) {
         std::error_code ignored;

@@ -410,6 +410,9 @@ void CWendleOrdersDlg::RunBulkAction(bool takeDialogData,
         BeginOrderUpdate();
         change(db, ids);
         EndOrderUpdate(true, OrderCondition(ids), &db, false, false, &db);
+        // A refused statement has its line; the orders it missed must not count as done.
+        if (db.m_bErrorReported)
+            g_bExceptionHandled = true;
     });
     RestartTimerAfterFailure();
 }

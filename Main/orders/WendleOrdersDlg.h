@@ -17,6 +17,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 class CDBAccess;
@@ -43,8 +45,8 @@ struct NoticeReaderParams {
 // the start of every run; the template text is empty between runs.
 struct DocumentRunState {
     // "#<order key><supplier>#" of every document written in this run; mode 7's mailing keeps its
-    // own keys here too. Cleared.
-    CString sWrittenKeys;
+    // own keys here too. A set: a run of many thousand documents looks each one up. Cleared.
+    std::unordered_set<std::string> WrittenKeys;
     // The template being filled; for a label template the sheet with the positions filled so far.
     // The marks of what came with the orders stay until the text is written.
     ValueText Text;
@@ -66,6 +68,8 @@ struct DocumentRunState {
     std::vector<PendingStamp> PendingStamps;
     // What a print job's PDF is kept as in the print-to-folder folder: the run's kind and time.
     CString sKeepName;
+    // Print jobs that failed, each with its own line that fails the run; never cleared.
+    long nFailedJobs = 0;
 };
 
 // Headless: no window of its own; the order-list window (Main/Ui) holds the controls.

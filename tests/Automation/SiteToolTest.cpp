@@ -141,7 +141,7 @@ TEST_F(SiteToolTest, BadUseAndFailuresAreToldWithTheirExitCodes) {
         {{"sandbox"}, 2, "sandbox wants a folder"},
         {{"sandbox", box, "--ftp-port", "0"}, 2, "--ftp-port wants a whole number"},
         {{"sandbox", box, "--ftp-port", "21x"}, 2, "--ftp-port wants a whole number"},
-        {{"sandbox", box, "--order-steps", "maybe"}, 2, "--order-steps wants on or off"},
+        {{"sandbox", box, "--order-steps", "maybe"}, 2, "--order-steps wants on, all or off"},
         {{"sandbox", box, "--colour", "red"}, 2, "unknown option --colour"},
         {{"sandbox", box, "--mail-to"}, 2, "--mail-to wants a value"},
         {{"orders-file", Path("o.csv")}, 2, "orders-file wants a path and a count"},
@@ -190,8 +190,9 @@ TEST_F(SiteToolTest, SandboxHoldsASiteAndAScheduledFtpTaskReadByThePrograms) {
     struct Case {
         const char* steps;
         bool orderSteps;
+        bool ship;
     };
-    for (const Case& c : {Case{"on", true}, Case{"off", false}}) {
+    for (const Case& c : {Case{"on", true, false}, Case{"all", true, true}, Case{"off", false, false}}) {
         SCOPED_TRACE(c.steps);
         const std::string box = Path(std::string("box-") + c.steps);
         const std::string password = "Pa55'w0rd;$x";
@@ -253,7 +254,7 @@ TEST_F(SiteToolTest, SandboxHoldsASiteAndAScheduledFtpTaskReadByThePrograms) {
               controller.m_bProcessPackingList, controller.m_bProcessInvoice})
             EXPECT_EQ(option, c.orderSteps);
         EXPECT_EQ(controller.m_nProcessColour != -1, c.orderSteps);
-        EXPECT_FALSE(controller.m_bProcessShip);
+        EXPECT_EQ(controller.m_bProcessShip, c.ship);
 
         CScheduleOptions schedule;
         EXPECT_TRUE(schedule.IsSchedulerOn());

@@ -466,6 +466,8 @@ TEST_F(OrderDocumentEngineTest, AFailedJobFailsTheStepAndLeavesExactlyItsOrdersU
               std::string::npos)
         << log;
     EXPECT_TRUE(g_bExceptionHandled);
+    // The scheduler's steps take that line as the run's failure and say it no second time.
+    EXPECT_EQ(orders.GetDocumentRun().nFailedJobs, 1);
     g_bExceptionHandled = false;
 }
 

@@ -728,6 +728,38 @@ TEST_F(ImportRunOrderStepsTest, OrdersWhoseStepsFailEveryRunAreGivenUpAfterTheLi
     EXPECT_EQ(documents.printed.size(), static_cast<size_t>(kOrderStepsRunLimit));
 }
 
+// A step that fails fails the run with a line, whatever failed: a statement refused, a print
+// job that threw. The orders wait for the next run.
+TEST_F(ImportRunOrderStepsTest, AStepThatFailsFailsTheRunOnceWithALine) {
+    struct Case {
+        const char* what;
+        const char* trigger; // SQLite's own statement, past the Access dialect
+        bool printFails;
+    };
+    const Case cases[] = {
+        {"the paid statement refused",
+         "CREATE TRIGGER refuse BEFORE UPDATE OF nPaymentStatus ON TOrder BEGIN SELECT RAISE(ABORT, "
+         "'refused'); END",
+         false},
+        {"the print job threw", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec("DELETE FROM TOrderStepsWaiting");
+        if (c.trigger)
+            Db().GetDatabase().ExecuteSQL(c.trigger);
+        documents.fail = c.printFails;
+        const std::string letter = c.printFails ? "M" : "L";
+        const std::vector<std::string> lines = Run(Write("in/orders.csv", NativeOrders({letter + "1"})), true);
+        if (c.trigger)
+            Db().GetDatabase().ExecuteSQL("DROP TRIGGER refuse");
+        documents.fail = false;
+        const std::vector<std::string> failed = Containing(lines, "Run Failed.");
+        EXPECT_EQ(failed.size(), 1u) << ::testing::PrintToString(lines);
+        EXPECT_EQ(Waiting(), Ids({letter + "1"}));
+    }
+}
+
 TEST_F(ImportRunOrderStepsTest, AnOrderRolledBackLeavesNoWaitingRecord) {
     struct Case {
         const char* what;
