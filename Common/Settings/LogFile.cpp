@@ -271,6 +271,8 @@ void CLogFile::AddLine(const CString& text, bool raw) {
         if (memory) {
             memory->Add(entry);
         } else {
+            if (m_bRecording && listBox == m_pMarkBox)
+                m_recorded.push_back(entry);
             // A line dropped while capturing shifts the marked entry.
             if (!m_bCapturing || listBox != m_pMarkBox)
                 listBox->PostLogLine(entry, m_nListLimit);
@@ -331,6 +333,14 @@ void CLogFile::SetMark(bool on) {
     m_nMarkIndex = count;
     m_strMarkText = TextOf(listBox, count - 1 < 1 ? 0 : count - 1);
     m_bCapturing = true;
+    m_bRecording = true;
+    m_recorded.clear();
+}
+
+void CLogFile::NoteListLine(const CRunListBox* listBox, const CString& entry) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (m_bRecording && listBox == m_pMarkBox)
+        m_recorded.push_back(entry);
 }
 
 CStringArray CLogFile::TakeMarkedLines() {
@@ -344,6 +354,11 @@ CStringArray CLogFile::CollectMarkedLines() {
     CStringArray lines;
     if (CStringArray* memory = MemoryLines()) {
         lines.Copy(*memory);
+        return lines;
+    }
+    if (m_bRecording) {
+        for (const CString& line : m_recorded)
+            lines.Add(line);
         return lines;
     }
     CRunListBox* listBox = GetListBox();
@@ -364,6 +379,8 @@ CStringArray CLogFile::CollectMarkedLines() {
 int CLogFile::ResetMark() {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     m_bCapturing = false;
+    m_bRecording = false;
+    std::vector<CString>().swap(m_recorded);
     CRunListBox* listBox = GetListBox();
     m_nMarkIndex = listBox ? listBox->GetCount() : 0;
     return m_nMarkIndex;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 class CLogFile {
 public:
@@ -51,6 +52,9 @@ public:
     int Indent(int change);
     int GetIndent() const;
     void SetMark(bool on);
+    // A line another program put straight into a list box (the scheduler's list serves them): a
+    // run's capture of that box holds it too.
+    void NoteListLine(const CRunListBox* listBox, const CString& entry);
     CStringArray TakeMarkedLines();
     CStringArray CollectMarkedLines();
     int ResetMark();
@@ -109,6 +113,10 @@ private:
     CRunListBox* m_pMarkBox = nullptr;
     int m_nMarkIndex = 0;
     CString m_strMarkText;
+    // Every line the marked box took since the mark, kept apart from the box: the box drops its
+    // oldest lines past its limit, and a long run's text would lose its start.
+    bool m_bRecording = false;
+    std::vector<CString> m_recorded;
 };
 
 class CLogFile::ScopedOverride {

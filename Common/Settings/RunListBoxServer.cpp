@@ -21,8 +21,12 @@ ListWindowReply CRunListBoxServer::Apply(CRunListBox& listBox, const ListWindowC
         break;
     case ListWindowOp::AddString:
         // The other program's text is not trusted to hold one line.
-        reply.value = listBox.AddString(CLogFile::AsOneLine(call.text));
+    {
+        const CString line = CLogFile::AsOneLine(call.text);
+        reply.value = listBox.AddString(line);
+        g_Log.NoteListLine(&listBox, line);
         break;
+    }
     case ListWindowOp::DeleteString:
         if (call.value >= 0 && call.value < listBox.GetCount())
             listBox.DeleteString(call.value);
@@ -44,8 +48,12 @@ ListWindowReply CRunListBoxServer::Apply(CRunListBox& listBox, const ListWindowC
         break;
     case ListWindowOp::AddLogLine:
     case ListWindowOp::PostLogLine:
-        reply.value = listBox.AddLogLine(CLogFile::AsOneLine(call.text), std::max(call.value, 1)) ? 1 : 0;
+    {
+        const CString line = CLogFile::AsOneLine(call.text);
+        reply.value = listBox.AddLogLine(line, std::max(call.value, 1)) ? 1 : 0;
+        g_Log.NoteListLine(&listBox, line);
         break;
+    }
     }
     return reply;
 }

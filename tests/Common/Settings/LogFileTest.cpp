@@ -194,10 +194,11 @@ TEST_F(LogFileTest, TheListKeepsFiveHundredLinesAndTheMarkFollowsTheRun) {
     EXPECT_EQ(list.GetCount(), 500);
     EXPECT_EQ(list.GetCurSel(), 499);
     EXPECT_STREQ(list.Lines().front(), "run 100");
+    // The run's text keeps the lines the list let go: a long run's mail starts at its start.
     CStringArray all = log.TakeMarkedLines();
-    ASSERT_EQ(all.GetSize(), 500);
-    EXPECT_STREQ(all[0], "run 100");
-    EXPECT_STREQ(all[499], "run 599");
+    ASSERT_EQ(all.GetSize(), 600);
+    EXPECT_STREQ(all[0], "run 0");
+    EXPECT_STREQ(all[599], "run 599");
 }
 
 TEST_F(LogFileTest, MarkFindsItsLineAgainAfterLinesDroppedAtTheTop) {

@@ -236,6 +236,28 @@ TEST_F(RemoteRunListBoxTest, PostedLinesArriveInOrderWithinTheLimitBeforeTheProg
     EXPECT_EQ(window.GetHorizontalExtent(), last.GetLength() * 3 / 2);
 }
 
+// The scheduler's run text holds the lines another program of the run put into its list, the ones
+// the list has already let go included: the results mail is made of it.
+TEST_F(RemoteRunListBoxTest, TheRunsCaptureHoldsTheOtherProgramsLinesBeyondTheListsLimit) {
+    CRunListBox* previous = g_Log.SetListBox(&list);
+    g_Log.SetMark(true);
+    g_Log.AddLine("There are orders to Process for [My Shop]", true);
+    ASSERT_EQ(vqtest::RunChildren({{"post_into_list", {Handle()}}}), 0);
+    StopServer();
+    g_Log.AddLine("Run completed successfully", true);
+    const CStringArray lines = g_Log.TakeMarkedLines();
+    g_Log.ResetMark();
+    g_Log.SetListBox(previous);
+
+    EXPECT_EQ(list.GetCount(), CLogFile::kListLimit);
+    ASSERT_EQ(lines.GetSize(), kPostedLines + 3);
+    EXPECT_STREQ(lines[0], "There are orders to Process for [My Shop]");
+    EXPECT_TRUE(std::string(lines[1].GetString()).ends_with(" posted line 1")) << lines[1];
+    EXPECT_TRUE(std::string(lines[kPostedLines].GetString()).ends_with(" posted line " + std::to_string(kPostedLines)));
+    EXPECT_NE(lines[kPostedLines + 1].Find("a much longer last line"), -1);
+    EXPECT_STREQ(lines[kPostedLines + 2], "Run completed successfully");
+}
+
 VQ_CHILD(list_after_close) {
     CRemoteRunListBox box(std::stol(args.at(0)));
     CLogFile log(false, RegKeyOrderProcessing);
