@@ -29,6 +29,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -679,7 +680,8 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
             const CString purchaseOrderTemplate = documents.PurchaseOrderOptions.GetTemplatePath(dataFolder);
             CString finalPrinter;
             int finalPrintMode = 0;
-            CString processed;
+            // The orders done: an order is read once for each of its lines and written once.
+            std::unordered_set<long> processed;
             // Counts orders, not rows: reports and purchase orders read a row for each line.
             COrderProgress progress(window, total);
             for (; !atEnd(); rs.MoveNext()) {
@@ -687,9 +689,8 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
                 orderKey.Format("%ld", rs.m_nOrderSeq);
                 CString orderCondition;
                 orderCondition.Format(" [TOrder].[nOrderSeq] = %ld", rs.m_nOrderSeq);
-                const CString marker = "[" + orderKey + "]";
                 if (!report && !choice.bDocPurchaseOrder && !(mode == kDocumentsEmail && perSupplier) &&
-                    processed.Find(marker) >= 0)
+                    processed.count(rs.m_nOrderSeq) > 0)
                     continue;
                 progress.Order(rs.m_nOrderSeq);
 
@@ -750,7 +751,7 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
                         finalPrintMode = kind.page.m_nPrintMode;
                     }
                 }
-                processed += marker;
+                processed.insert(rs.m_nOrderSeq);
             }
             progress.Finish();
 
