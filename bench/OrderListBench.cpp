@@ -193,10 +193,11 @@ int main(int argc, char** argv) {
         const double saveSeconds = Seconds(start);
         if (saveSeconds >= 1)
             status = 1;
-        std::printf("settings save of %ld views x %zu fields: %.3f s (target under 1 s), user file %ju bytes\n",
-                    list.m_nNumViews, list.m_arrViewFields.size(), saveSeconds,
-                    static_cast<uintmax_t>(
-                        std::filesystem::file_size(base + "/program/VQ_FennickOrderUsrFields.ini")));
+        std::printf(
+            "settings save of %ld views x %zu fields: %.3f s (target under 1 s), user file %ju bytes\n",
+            list.m_nNumViews, list.m_arrViewFields.size(), saveSeconds,
+            static_cast<uintmax_t>(
+                std::filesystem::file_size(base + "/program/VQ_FennickOrderUsrFields.ini")));
     } catch (const CDBException& e) {
         std::fprintf(stderr, "database failure: %s\n", e.m_strError.GetString());
         status = 1;

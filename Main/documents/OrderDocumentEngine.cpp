@@ -622,11 +622,11 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
         }
         // Printed documents come in order-number order when no view column sorts them, so a long
         // run of them can be read in parts.
-        const std::vector<CString> parts =
-            (mode == kDocumentsPrint || mode == kDocumentsOpen) && conditionIn.IsEmpty() && !orderReport &&
-                    !perSupplier && rs.m_strSort.IsEmpty()
-                ? OrderIdParts(orderIds)
-                : std::vector<CString>();
+        const std::vector<CString> parts = (mode == kDocumentsPrint || mode == kDocumentsOpen) &&
+                                                   conditionIn.IsEmpty() && !orderReport && !perSupplier &&
+                                                   rs.m_strSort.IsEmpty()
+                                               ? OrderIdParts(orderIds)
+                                               : std::vector<CString>();
         size_t part = 0;
         auto partFilter = [&] {
             CString filter = OrderCondition(parts[part]);

@@ -387,7 +387,8 @@ bool COrderListFill::Fill(CDBAccess& database, const CBaseWendleOrders& list, lo
             CString& raw = cells[static_cast<int>(c) + kKeyColumns];
             // A field without SQL shows its value text, as does a fixed value (the catalogue gives
             // those the SQL ''); an entered custom value falls back to it.
-            if (raw.IsEmpty() && (field.m_strFieldSQL.IsEmpty() || field.m_nClass == 11 || field.m_nClass == 12))
+            if (raw.IsEmpty() &&
+                (field.m_strFieldSQL.IsEmpty() || field.m_nClass == 11 || field.m_nClass == 12))
                 raw = field.m_strViewValues[view];
             if (numeric[c])
                 row->m_arrNumbers[c] = atof(raw);

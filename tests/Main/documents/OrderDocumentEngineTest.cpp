@@ -440,8 +440,9 @@ TEST_F(OrderDocumentEngineTest, ALongRunReadInPartsPrintsEveryOrderOnceInOrderNu
     Db().GetDatabase().CommitTrans();
     ids += ",7";
     CWendleOrdersDlg& orders = Window(ids, kOrders);
-    vqtest::ChangeDocumentOptions(
-        orders, [](COrderDocumentOptions& documents) { documents.InvoiceOptions.m_bPrintIfNotPrinted = true; });
+    vqtest::ChangeDocumentOptions(orders, [](COrderDocumentOptions& documents) {
+        documents.InvoiceOptions.m_bPrintIfNotPrinted = true;
+    });
     orders.AutoPrintInvoices();
 
     std::vector<long> printed;
