@@ -1,8 +1,10 @@
 // How the order list fills from a site's database, and how long one settings save of 200 views
 // takes. It fills a view of twelve order columns over a temporary site at 10,000 orders and at the
 // full count and prints the seconds, the time per row and the peak memory after each; then it
-// writes the user views file of 200 views over the delivered field catalogue.
-// Usage: bench_order_list [orders]   (default 100,000; run from the build tree)
+// writes the user views file of 200 views over the delivered field catalogue. Targets: per-row time
+// at the full count within 1.5 times that at 10,000, peak memory under 200 MB, the save under 1 s;
+// the exit status is 1 when one is missed.
+// Usage: bench_order_list [orders]   (default 200,000; run from the build tree)
 #include "BenchSupport.h"
 #include "Common/Database/DBAccess.h"
 #include "Common/Orders/ListRowData.h"
@@ -119,7 +121,7 @@ double Fill(CDBAccess& db, CBaseWendleOrders& list, long expected) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const long orders = argc > 1 ? std::atol(argv[1]) : 100000;
+    const long orders = argc > 1 ? std::atol(argv[1]) : 200000;
     if (orders <= 0) {
         std::fprintf(stderr, "usage: %s [orders]\n", argv[0]);
         return 2;
@@ -159,9 +161,15 @@ int main(int argc, char** argv) {
             const double fullSeconds = Fill(db, list, orders);
             std::printf("fill %7ld rows: %7.3f s  %6.2f us/row  peak %6.1f MB\n", orders, fullSeconds,
                         fullSeconds / orders * 1e6, PeakMegabytes());
-            std::printf("per-row time at %ld / at %ld: %.2f\n", orders, small,
-                        (fullSeconds / orders) / (smallSeconds / small));
+            const double ratio = (fullSeconds / orders) / (smallSeconds / small);
+            std::printf("per-row time at %ld / at %ld: %.2f (target at most 1.5)\n", orders, small, ratio);
+            if (ratio > 1.5)
+                status = 1;
         }
+        const double peak = PeakMegabytes();
+        std::printf("peak memory %.1f MB (target under 200 MB)\n", peak);
+        if (peak >= 200)
+            status = 1;
 
         // One settings save of 200 views: every field shown in every view with a name of its own.
         list.m_nNumViews = CBaseWendleOrders::kMaxViews;
@@ -183,14 +191,19 @@ int main(int argc, char** argv) {
         start = std::chrono::steady_clock::now();
         window.SaveViewFiles();
         const double saveSeconds = Seconds(start);
-        std::printf("settings save of %ld views x %zu fields: %.3f s, user file %ju bytes\n",
-                    list.m_nNumViews, list.m_arrViewFields.size(), saveSeconds,
-                    static_cast<uintmax_t>(
-                        std::filesystem::file_size(base + "/program/VQ_FennickOrderUsrFields.ini")));
+        if (saveSeconds >= 1)
+            status = 1;
+        std::printf(
+            "settings save of %ld views x %zu fields: %.3f s (target under 1 s), user file %ju bytes\n",
+            list.m_nNumViews, list.m_arrViewFields.size(), saveSeconds,
+            static_cast<uintmax_t>(
+                std::filesystem::file_size(base + "/program/VQ_FennickOrderUsrFields.ini")));
     } catch (const CDBException& e) {
         std::fprintf(stderr, "database failure: %s\n", e.m_strError.GetString());
         status = 1;
     }
     std::filesystem::remove_all(base);
+    if (status != 0)
+        std::printf("a target was missed\n");
     return status;
 }

@@ -5,8 +5,9 @@
 // memory of this program and of the renderer (the proportional sizes of all processes of the
 // Chromium it started, summed) and the processor time of both, which the load of a shared machine
 // changes less than the clock.
-// Usage: bench_print_invoices [--keep] [orders ...]   (default 500); --keep leaves the run's folder
-// (batch files and PDFs) in place for a look at what was printed.
+// Usage: bench_print_invoices [--keep] [--no-limit-only] [orders ...]   (default 500); --keep leaves
+// the run's folder (batch files and PDFs) in place for a look at what was printed; --no-limit-only
+// skips the 10-a-job run, which takes three times as long at large sizes.
 #include "BenchSupport.h"
 
 #include "Common/Database/DBAccess.h"
@@ -238,6 +239,8 @@ RunFigures PrintRun(const std::string& folder, const CString& shop, const CStrin
     figures.programPeakKB = ProgramPeakKB();
     if (fs::exists(folder)) {
         for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().extension() != ".pdf")
+                continue;
             ++figures.pdfs;
             std::string info;
             RunProgramForOutput("pdfinfo", {entry.path().string().c_str()}, 60000, info);
@@ -256,9 +259,12 @@ RunFigures PrintRun(const std::string& folder, const CString& shop, const CStrin
 int main(int argc, char** argv) {
     std::vector<long> sizes;
     bool keep = false;
+    bool noLimitOnly = false;
     for (int n = 1; n < argc; ++n) {
         if (std::string(argv[n]) == "--keep")
             keep = true;
+        else if (std::string(argv[n]) == "--no-limit-only")
+            noLimitOnly = true;
         else
             sizes.push_back(std::atol(argv[n]));
     }
@@ -266,7 +272,8 @@ int main(int argc, char** argv) {
         sizes.push_back(500);
     for (long orders : sizes)
         if (orders < 1) {
-            std::fprintf(stderr, "usage: %s [--keep] [orders ...], each at least 1\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--keep] [--no-limit-only] [orders ...], each at least 1\n",
+                         argv[0]);
             return 2;
         }
     const std::string base = MakeBenchFolder();
@@ -290,7 +297,10 @@ int main(int argc, char** argv) {
             const std::string shop = "Bench Shop " + std::to_string(orders);
             const CSiteSession site = MakeSite(base, shop.c_str());
             CSiteSession::ScopedCurrent current(site);
+            const auto setupStart = std::chrono::steady_clock::now();
             AddOrders(orders);
+            std::printf("%-7ld site of %ld orders written in %.1f s\n", orders, orders,
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - setupStart).count());
             CString ids;
             for (long n = 1; n <= orders; ++n)
                 ids.AppendFormat(n == 1 ? "%ld" : ",%ld", n);
@@ -301,6 +311,8 @@ int main(int argc, char** argv) {
             };
             for (const Run& run : {Run{"(a) no limit (100 a job)", "printed-a-", 0},
                                    Run{"(b) 10 documents per job", "printed-b-", 10}}) {
+                if (noLimitOnly && run.perJob != 0)
+                    continue;
                 RunFigures f =
                     PrintRun(base + "/" + run.folder + std::to_string(orders), shop.c_str(), ids, run.perJob);
                 std::printf("%-7ld %-26s %8.2f %11.4f %11.4f %7ld %5ld %6ld %8ld %11.1f %12.1f\n", orders,

@@ -1,13 +1,13 @@
 #pragma once
 // The record behind one row of the order list: what the row shows and the keys the actions read.
-#include "Platform/Afx/String.h"
+#include "Common/Orders/ListRowTexts.h"
 
 #include <vector>
 
 class CListRowData {
 public:
     // The text of each column.
-    CStringArray m_arrTexts;
+    CListRowTexts m_arrTexts;
     // The number of each column, for the numeric sort.
     std::vector<double> m_arrNumbers;
     long m_nOrderSeq = -1;

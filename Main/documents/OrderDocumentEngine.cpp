@@ -15,6 +15,7 @@
 #include "Main/documents/OrderReports.h"
 #include "Main/documents/RefundOptionsDlg.h"
 #include "Main/documents/ValueFormats.h"
+#include "Main/orders/OrderIdList.h"
 #include "Main/orders/OrderProgress.h"
 #include "Main/orders/OrdersWindowSide.h"
 #include "Main/orders/WendleOrdersDlg.h"
@@ -22,10 +23,13 @@
 #include "Platform/Print/RendererSession.h"
 #include "Platform/Win/MessageBox.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -300,6 +304,46 @@ const CReportPageSettings& PageFor(const CWendleOrdersDlg& window, const CString
     return documents.PurchaseOrderOptions;
 }
 
+// A long print run reads its orders this many at a time, in order-number order: one read of every
+// order held each order's rows twice over (the recordset's and the ODBC driver's copies), about
+// 2 GB at 100,000 invoices.
+constexpr size_t kOrdersPerRead = 500;
+
+// The run's order numbers in parts of kOrdersPerRead, lowest first; none for a run that fits one
+// read or a list that is not plain numbers.
+std::vector<CString> OrderIdParts(const CString& orderIds) {
+    std::vector<long long> ids;
+    const std::string& text = orderIds.str();
+    for (size_t start = 0; start <= text.size();) {
+        size_t comma = text.find(',', start);
+        if (comma == std::string::npos)
+            comma = text.size();
+        CString token(text.substr(start, comma - start));
+        token.Trim();
+        char* end = nullptr;
+        const long long id = std::strtoll(token, &end, 10);
+        if (token.IsEmpty() || *end != '\0')
+            return {};
+        ids.push_back(id);
+        start = comma + 1;
+    }
+    if (ids.size() <= kOrdersPerRead)
+        return {};
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    std::vector<CString> parts;
+    for (size_t first = 0; first < ids.size(); first += kOrdersPerRead) {
+        std::string part;
+        for (size_t i = first; i < ids.size() && i < first + kOrdersPerRead; ++i) {
+            if (i > first)
+                part += ',';
+            part += std::to_string(ids[i]);
+        }
+        parts.emplace_back(std::move(part));
+    }
+    return parts;
+}
+
 // The view column's sort SQL for "ViewSortColumn" (± position + 1, negative descending).
 CString ViewSort(const CWendleOrdersDlg& window) {
     const CBaseWendleOrders& list = window.GetOrderList();
@@ -521,6 +565,7 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
         CString lineCondition;
         lineCondition.Format("[TOrderLine].[nOrderSeq] IN (%s)", (LPCTSTR)orderIds);
 
+        CString statusCondition;
         if (mode == kDocumentsPrint || mode == kDocumentsOpen) {
             const char* statusColumn = nullptr;
             if (choice.bDocInvoice)
@@ -532,9 +577,10 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
                 statusColumn =
                     documents.PurchaseOrderOptions.m_bPrintIfNotPrinted ? "nPurchaseOrderStatus" : nullptr;
             if (statusColumn) {
+                statusCondition = CString(statusColumn) + " = 0";
                 if (!condition.IsEmpty())
                     condition += " AND ";
-                condition += CString(statusColumn) + " = 0";
+                condition += statusCondition;
             }
         }
 
@@ -574,12 +620,37 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
             rs.m_strSort = ViewSort(window);
             rs.m_bWithProducts = rs.m_strSort.Find("TProduct") >= 0;
         }
+        // Printed documents come in order-number order when no view column sorts them, so a long
+        // run of them can be read in parts.
+        const std::vector<CString> parts = (mode == kDocumentsPrint || mode == kDocumentsOpen) &&
+                                                   conditionIn.IsEmpty() && !orderReport && !perSupplier &&
+                                                   rs.m_strSort.IsEmpty()
+                                               ? OrderIdParts(orderIds)
+                                               : std::vector<CString>();
+        size_t part = 0;
+        auto partFilter = [&] {
+            CString filter = OrderCondition(parts[part]);
+            if (!statusCondition.IsEmpty())
+                filter += " AND " + statusCondition;
+            return filter;
+        };
+        // The end of the last part; a part with nothing left to print is passed over.
+        auto atEnd = [&] {
+            while (rs.IsEOF() && part + 1 < parts.size()) {
+                ++part;
+                rs.m_strFilter = partFilter();
+                rs.Requery();
+            }
+            return static_cast<bool>(rs.IsEOF());
+        };
+        if (!parts.empty())
+            rs.m_strFilter = partFilter();
         rs.Open();
 
         DocumentRunState& state = window.GetDocumentRun();
         bool changed = false;
         CString batchFile;
-        const bool found = !rs.IsEOF();
+        const bool found = !atEnd();
         if (!found) {
             MessageBoxA(nullptr, "No orders have been found to print", "Fennick Order Processing", MB_OK);
         } else {
@@ -609,17 +680,17 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
             const CString purchaseOrderTemplate = documents.PurchaseOrderOptions.GetTemplatePath(dataFolder);
             CString finalPrinter;
             int finalPrintMode = 0;
-            CString processed;
+            // The orders done: an order is read once for each of its lines and written once.
+            std::unordered_set<long> processed;
             // Counts orders, not rows: reports and purchase orders read a row for each line.
             COrderProgress progress(window, total);
-            for (; !rs.IsEOF(); rs.MoveNext()) {
+            for (; !atEnd(); rs.MoveNext()) {
                 CString orderKey;
                 orderKey.Format("%ld", rs.m_nOrderSeq);
                 CString orderCondition;
                 orderCondition.Format(" [TOrder].[nOrderSeq] = %ld", rs.m_nOrderSeq);
-                const CString marker = "[" + orderKey + "]";
                 if (!report && !choice.bDocPurchaseOrder && !(mode == kDocumentsEmail && perSupplier) &&
-                    processed.Find(marker) >= 0)
+                    processed.count(rs.m_nOrderSeq) > 0)
                     continue;
                 progress.Order(rs.m_nOrderSeq);
 
@@ -680,7 +751,7 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
                         finalPrintMode = kind.page.m_nPrintMode;
                     }
                 }
-                processed += marker;
+                processed.insert(rs.m_nOrderSeq);
             }
             progress.Finish();
 

@@ -10,6 +10,7 @@
 #include "Platform/Db/PreparedStatement.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace {
@@ -344,52 +345,95 @@ OrderListQuery COrderListFill::BuildQuery(const CBaseWendleOrders& list, long vi
         where.AddValues(values);
         where.AddValues({Cell(static_cast<long long>(filter.nTopOrders))});
     }
-    sql += where.Text();
-    sql += query.bLineRows ? " ORDER BY TOrder.nOrderSeq, TOrderLine.nOrderLineSeq"
-                           : " ORDER BY TOrder.nOrderSeq";
-    query.strSQL = sql;
+    const CString order = query.bLineRows ? " ORDER BY TOrder.nOrderSeq, TOrderLine.nOrderLineSeq"
+                                          : " ORDER BY TOrder.nOrderSeq";
+    query.strSQL = sql + where.Text() + order;
+    query.strPageSQL = sql + where.Text() + (where.Text().IsEmpty() ? " WHERE " : " AND ") +
+                       "TOrder.nOrderSeq > ?" + order + " LIMIT ?";
     return query;
 }
 
 bool COrderListFill::Fill(CDBAccess& database, const CBaseWendleOrders& list, long view,
-                          const OrderListFilter& filter, std::vector<std::unique_ptr<CListRowData>>& rows) {
+                          const OrderListFilter& filter, std::vector<std::unique_ptr<CListRowData>>& rows,
+                          long pageRows) {
     rows.clear();
     const OrderListQuery query = BuildQuery(list, view, filter);
     const size_t columns = query.Columns.size();
     std::vector<bool> numeric(columns);
-    for (size_t c = 0; c < columns; ++c)
+    // A row keeps numbers up to its last numeric column only: the sort reads no others.
+    size_t numberColumns = 0;
+    for (size_t c = 0; c < columns; ++c) {
         numeric[c] = query.Columns[c]->m_nSortType >= 2 && query.Columns[c]->m_nSortType <= 5;
+        if (numeric[c])
+            numberColumns = c + 1;
+    }
+    std::vector<CString> texts(columns);
+    std::vector<std::string_view> views(columns);
+    auto makeRow = [&](CStringArray& cells) {
+        auto row = std::make_unique<CListRowData>();
+        row->m_nOrderSeq = atol(cells[0]);
+        row->m_nPaymentStatus = atol(cells[1]);
+        row->m_nColour = cells[2].IsEmpty() ? -1 : atol(cells[2]);
+        row->m_nOrderLineSeq = cells[3].IsEmpty() ? -1 : atol(cells[3]);
+        row->m_bRefund = atof(cells[4]) < 0;
+        // A deleted order shows as deleted whether shipped or not: the delete button undeletes it.
+        if (atol(cells[5]) == 1)
+            row->m_nImage = 2;
+        else if (atol(cells[6]) == 1)
+            row->m_nImage = 1;
+        row->m_arrNumbers.resize(numberColumns);
+        for (size_t c = 0; c < columns; ++c) {
+            const CViewField& field = *query.Columns[c];
+            CString& raw = cells[static_cast<int>(c) + kKeyColumns];
+            // A field without SQL shows its value text, as does a fixed value (the catalogue gives
+            // those the SQL ''); an entered custom value falls back to it.
+            if (raw.IsEmpty() &&
+                (field.m_strFieldSQL.IsEmpty() || field.m_nClass == 11 || field.m_nClass == 12))
+                raw = field.m_strViewValues[view];
+            if (numeric[c])
+                row->m_arrNumbers[c] = atof(raw);
+            texts[c] = CellText(field, raw);
+            views[c] = texts[c].view();
+        }
+        row->m_arrTexts.Assign(views);
+        return row;
+    };
+    // A page that ends inside an order (one row per line, or per custom value) leaves that order to
+    // the next page, which starts after the last whole order; a page of one order is read again,
+    // twice the size, until it holds the whole order.
+    if (pageRows < 1)
+        pageRows = 1;
+    long long after = LLONG_MIN;
+    long limit = pageRows;
+    bool whole = false;
+    std::vector<std::unique_ptr<CListRowData>> page;
     try {
-        CPreparedStatement statement(&database.GetDatabase(), query.strSQL);
-        statement.ForEachRow(query.Values, [&](CStringArray& cells) {
-            auto row = std::make_unique<CListRowData>();
-            row->m_nOrderSeq = atol(cells[0]);
-            row->m_nPaymentStatus = atol(cells[1]);
-            row->m_nColour = cells[2].IsEmpty() ? -1 : atol(cells[2]);
-            row->m_nOrderLineSeq = cells[3].IsEmpty() ? -1 : atol(cells[3]);
-            row->m_bRefund = atof(cells[4]) < 0;
-            // A deleted order shows as deleted whether shipped or not: the delete button undeletes it.
-            if (atol(cells[5]) == 1)
-                row->m_nImage = 2;
-            else if (atol(cells[6]) == 1)
-                row->m_nImage = 1;
-            row->m_arrTexts.SetSize(static_cast<int>(columns));
-            row->m_arrNumbers.resize(columns);
-            for (size_t c = 0; c < columns; ++c) {
-                const CViewField& field = *query.Columns[c];
-                CString& raw = cells[static_cast<int>(c) + kKeyColumns];
-                // A field without SQL shows its value text, as does a fixed value (the catalogue gives
-                // those the SQL ''); an entered custom value falls back to it.
-                if (raw.IsEmpty() &&
-                    (field.m_strFieldSQL.IsEmpty() || field.m_nClass == 11 || field.m_nClass == 12))
-                    raw = field.m_strViewValues[view];
-                if (numeric[c])
-                    row->m_arrNumbers[c] = atof(raw);
-                row->m_arrTexts[static_cast<int>(c)] = CellText(field, raw);
+        CPreparedStatement statement(&database.GetDatabase(), query.strPageSQL);
+        while (!whole) {
+            std::vector<Cell> values = query.Values;
+            values.emplace_back(after);
+            values.emplace_back(static_cast<long long>(limit));
+            page.clear();
+            statement.ForEachRow(values, [&](CStringArray& cells) { page.push_back(makeRow(cells)); });
+            whole = static_cast<long>(page.size()) < limit;
+            size_t keep = page.size();
+            if (!whole) {
+                const long last = page.back()->m_nOrderSeq;
+                while (keep > 0 && page[keep - 1]->m_nOrderSeq == last)
+                    --keep;
+                if (keep == 0) {
+                    limit *= 2;
+                    continue;
+                }
+                after = page[keep - 1]->m_nOrderSeq;
             }
-            rows.push_back(std::move(row));
-        });
+            for (size_t i = 0; i < keep; ++i)
+                rows.push_back(std::move(page[i]));
+            limit = pageRows;
+        }
     } catch (const CDBException& e) {
+        for (auto& row : page)
+            rows.push_back(std::move(row));
         CString context;
         context.Format("Unable to run the SQL <%s>", query.strSQL.GetString());
         database.ReportDbError(context, e);

@@ -71,6 +71,9 @@ struct OrderListFilter {
 struct OrderListQuery {
     CString strSQL;
     std::vector<CRecordset::Cell> Values;
+    // The same rows read a page at a time: those of orders after a given order number, at most a
+    // given count of them; its values are Values, then those two.
+    CString strPageSQL;
     // The view's columns, in display order.
     std::vector<const CViewField*> Columns;
     bool bLineRows = false;
@@ -83,9 +86,12 @@ public:
     static OrderListQuery BuildQuery(const CBaseWendleOrders& list, long view, const OrderListFilter& filter);
 
     // Fills `rows` anew. False, after the connection reported the failure, when the statement
-    // failed; the rows read before it stay.
+    // failed; the rows read before it stay. The rows are read a page at a time: the ODBC driver holds
+    // a statement's whole result as text until the statement is done, a second copy of the list.
     static bool Fill(CDBAccess& database, const CBaseWendleOrders& list, long view,
-                     const OrderListFilter& filter, std::vector<std::unique_ptr<CListRowData>>& rows);
+                     const OrderListFilter& filter, std::vector<std::unique_ptr<CListRowData>>& rows,
+                     long pageRows = kPageRows);
+    static constexpr long kPageRows = 10000;
 
     // The text a LIKE pattern needs for the value to match only itself, with "\" as the escape.
     static CString EscapeLike(const CString& value);

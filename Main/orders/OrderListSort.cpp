@@ -33,8 +33,8 @@ int CompareListRows(const CListRowData* first, const CListRowData* second, long 
     if (type == 1) {
         if (position >= first->m_arrTexts.GetSize() || position >= second->m_arrTexts.GetSize())
             return 0;
-        const CString& a = first->m_arrTexts[position];
-        const CString& b = second->m_arrTexts[position];
+        const CString a = first->m_arrTexts[position];
+        const char* b = second->m_arrTexts.Text(position);
         // Compare is byte order as unsigned characters; a prefix comes first.
         result = caseInsensitive ? a.CompareNoCase(b) : a.Compare(b);
     } else if (type >= 2 && type <= 5) {

@@ -424,6 +424,44 @@ TEST_F(OrderDocumentEngineTest, ARunOfMoreDocumentsThanOneJobHoldsPrintsInJobsOf
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
+// A long run reads its orders in parts: whatever the order of its list, every order not yet printed
+// is printed once, in order-number order, and a part with nothing left to print is passed over.
+TEST_F(OrderDocumentEngineTest, ALongRunReadInPartsPrintsEveryOrderOnceInOrderNumberOrder) {
+    Template("Invoice.html", kInvoiceTemplate);
+    constexpr long kOrders = 1203;
+    auto printedBefore = [](long seq) { return seq > 500 && seq <= 1000; };
+    CString ids;
+    Db().GetDatabase().BeginTrans();
+    for (long seq = kOrders; seq >= 1; --seq) {
+        AddOrder(seq, 0, printedBefore(seq) ? 1 : 0);
+        AddLine(seq, seq * 10, "SKU-A", 0, 1);
+        ids.AppendFormat("%s%ld", seq < kOrders ? "," : "", seq);
+    }
+    Db().GetDatabase().CommitTrans();
+    ids += ",7";
+    CWendleOrdersDlg& orders = Window(ids, kOrders);
+    vqtest::ChangeDocumentOptions(orders, [](COrderDocumentOptions& documents) {
+        documents.InvoiceOptions.m_bPrintIfNotPrinted = true;
+    });
+    orders.AutoPrintInvoices();
+
+    std::vector<long> printed;
+    for (const HtmlPrintJob& job : jobs) {
+        const std::vector<long> jobOrders = JobOrders(job);
+        printed.insert(printed.end(), jobOrders.begin(), jobOrders.end());
+    }
+    std::vector<long> expected;
+    for (long seq = 1; seq <= kOrders; ++seq)
+        if (!printedBefore(seq))
+            expected.push_back(seq);
+    EXPECT_EQ(printed, expected);
+    EXPECT_EQ(jobs.size(), 8u);
+    EXPECT_EQ(Text(Value("SELECT COUNT(*) FROM TOrder WHERE nInvoiceStatus = 1")), std::to_string(kOrders));
+    EXPECT_EQ(Text(Value("SELECT COUNT(*) FROM TOrder WHERE sInvoicePrintDate = '2024/03/06 09:30'")),
+              std::to_string(expected.size()));
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
 // A job that fails leaves exactly its orders unstamped (to be printed by the next run), the jobs
 // after it still print, and the run's step fails with a line of its own.
 TEST_F(OrderDocumentEngineTest, AFailedJobFailsTheStepAndLeavesExactlyItsOrdersUnstamped) {

@@ -299,6 +299,45 @@ TEST_F(OrderListFillTest, DisplayOptionsPickDeletedRefundsAndTheNewest) {
     EXPECT_TRUE(boxes.Shown().empty()) << (boxes.Shown().empty() ? "" : boxes.Shown().front().text);
 }
 
+// The list is read a page at a time; a page may end inside an order of several lines, and an
+// order may hold more lines than a page. Each page size must give the rows one statement gives.
+TEST_F(OrderListFillTest, PagesOfAnySizeGiveTheSameRows) {
+    // Order 20 gets eight lines, more than the small pages hold.
+    for (long line = 3; line <= 8; ++line)
+        Exec(Fmt("INSERT INTO TOrderLine (nOrderLineSeq, nOrderSeq, sItemTitle) VALUES (%ld, 20, 'Jug')",
+                 200 + line));
+    auto describe = [](const std::vector<std::unique_ptr<CListRowData>>& rows) {
+        std::vector<std::string> seen;
+        for (const auto& row : rows) {
+            std::string text = std::to_string(row->m_nOrderSeq) + "/" + std::to_string(row->m_nOrderLineSeq);
+            for (int c = 0; c < row->m_arrTexts.GetSize(); ++c)
+                text += "|" + std::string(row->m_arrTexts.View(c));
+            seen.push_back(text);
+        }
+        return seen;
+    };
+    OrderListFilter newest;
+    newest.nTopOrders = 30;
+    OrderListFilter unpaid;
+    unpaid.nRecordType = kRecordsNotPaid;
+    for (long view : {0L, 1L}) {
+        for (const OrderListFilter& filter : {OrderListFilter(), newest, unpaid}) {
+            std::vector<std::unique_ptr<CListRowData>> whole;
+            ASSERT_TRUE(COrderListFill::Fill(Db(), list, view, filter, whole));
+            ASSERT_FALSE(whole.empty());
+            for (long pageRows : {1L, 2L, 3L, 7L, 60L, 66L}) {
+                std::vector<std::unique_ptr<CListRowData>> paged;
+                ASSERT_TRUE(COrderListFill::Fill(Db(), list, view, filter, paged, pageRows));
+                EXPECT_EQ(describe(paged), describe(whole))
+                    << "view " << view << ", newest " << filter.nTopOrders << ", pages of " << pageRows;
+            }
+        }
+    }
+    std::vector<std::unique_ptr<CListRowData>> rows;
+    ASSERT_TRUE(COrderListFill::Fill(Db(), list, 1, OrderListFilter(), rows, 3));
+    EXPECT_EQ(rows.size(), 66u);
+}
+
 TEST_F(OrderListFillTest, ShippedOrdersRowsShowTheShippedImageAndDeletedOnesTheDeletedImage) {
     // Even orders are shipped: 6 is deleted and shipped, 5 deleted only, 7 live.
     Exec("UPDATE TOrder SET nState = 1 WHERE nOrderSeq IN (5, 6)");
