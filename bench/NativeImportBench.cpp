@@ -615,6 +615,11 @@ int main(int argc, char** argv) {
                     orders, firstPart, growth);
         std::printf("peak resident memory during the import: %.1f MB (target under 200 MB)\n",
                     peakKB / 1024.0);
+        const bool met = perSecond(import.Total()) >= 0.5 * perSecond(bare.Total()) && growth <= 1.5 &&
+                         peakKB / 1024.0 < 200.0;
+        std::printf("targets %s\n", met ? "met" : "NOT met");
+        if (!met)
+            status = 1;
     } catch (const CDBException& e) {
         std::fprintf(stderr, "failed: %s%s\n", e.m_strError.GetString(),
                      e.m_strStateNativeOrigin.GetString());
