@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -239,17 +240,30 @@ TEST_F(RemoteRunListBoxTest, PostedLinesArriveInOrderWithinTheLimitBeforeTheProg
 // The scheduler's run text holds the lines another program of the run put into its list, the ones
 // the list has already let go included: the results mail is made of it.
 TEST_F(RemoteRunListBoxTest, TheRunsCaptureHoldsTheOtherProgramsLinesBeyondTheListsLimit) {
-    CRunListBox* previous = g_Log.SetListBox(&list);
+    // As in the scheduler, the list is written under one lock whether the line comes from this
+    // program or through the server.
+    std::mutex window;
+    CMemoryListBox scheduler;
+    CRunListBoxServer served(scheduler, [&window](const std::function<void()>& call) {
+        std::lock_guard<std::mutex> hold(window);
+        call();
+    });
+    ASSERT_TRUE(served.Start());
+    auto logLine = [&](const char* text) {
+        std::lock_guard<std::mutex> hold(window);
+        g_Log.AddLine(text, true);
+    };
+    CRunListBox* previous = g_Log.SetListBox(&scheduler);
     g_Log.SetMark(true);
-    g_Log.AddLine("There are orders to Process for [My Shop]", true);
-    ASSERT_EQ(vqtest::RunChildren({{"post_into_list", {Handle()}}}), 0);
-    StopServer();
-    g_Log.AddLine("Run completed successfully", true);
+    logLine("There are orders to Process for [My Shop]");
+    ASSERT_EQ(vqtest::RunChildren({{"post_into_list", {std::to_string(served.GetHandle())}}}), 0);
+    served.Stop();
+    logLine("Run completed successfully");
     const CStringArray lines = g_Log.TakeMarkedLines();
     g_Log.ResetMark();
     g_Log.SetListBox(previous);
 
-    EXPECT_EQ(list.GetCount(), CLogFile::kListLimit);
+    EXPECT_EQ(scheduler.GetCount(), CLogFile::kListLimit);
     ASSERT_EQ(lines.GetSize(), kPostedLines + 3);
     EXPECT_STREQ(lines[0], "There are orders to Process for [My Shop]");
     EXPECT_TRUE(std::string(lines[1].GetString()).ends_with(" posted line 1")) << lines[1];
