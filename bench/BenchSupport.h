@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sys/resource.h>
 #include <string>
 
 // A new folder for the bench's data sources, settings, log and program folder ("program"), so the
@@ -40,4 +41,12 @@ inline CSiteSession MakeSite(const std::string& base, const char* site) {
     CDBAccess db(true);
     EnsureOrderIndexes(db);
     return session;
+}
+
+// The largest resident size so far, in megabytes: of this program (RUSAGE_SELF) or of any program
+// it started and reaped (RUSAGE_CHILDREN).
+inline double PeakMegabytes(int who = RUSAGE_SELF) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }

@@ -469,12 +469,6 @@ double ProcessorSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-long PeakResidentKB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 struct Timing {
     double firstPart = 0, rest = 0;
     double processor = 0;
@@ -569,7 +563,7 @@ int main(int argc, char** argv) {
             import.firstPart = ImportThroughNative(base + "/work", 1, firstPart, import.processor);
             import.rest = ImportThroughNative(base + "/work", firstPart + 1, orders, import.processor);
         }
-        const long peakKB = PeakResidentKB();
+        const double peakMB = PeakMegabytes();
         {
             CDBAccess check(true);
             if (check.QueryLong("select count(*) from TOrder") != orders ||
@@ -614,9 +608,9 @@ int main(int argc, char** argv) {
         std::printf("per order, orders %ld..%ld against 1..%ld: %.2f (target at most 1.50)\n", firstPart + 1,
                     orders, firstPart, growth);
         std::printf("peak resident memory during the import: %.1f MB (target under 200 MB)\n",
-                    peakKB / 1024.0);
+                    peakMB);
         const bool met = perSecond(import.Total()) >= 0.5 * perSecond(bare.Total()) && growth <= 1.5 &&
-                         peakKB / 1024.0 < 200.0;
+                         peakMB < 200.0;
         std::printf("targets %s\n", met ? "met" : "NOT met");
         if (!met)
             status = 1;

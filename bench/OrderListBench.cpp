@@ -28,12 +28,6 @@ namespace {
 // The columns of the view filled: what an order list usually shows.
 const long kViewFieldIds[] = {1, 2, 5, 15, 22, 25, 39, 40, 55, 60, 47, 12};
 
-double PeakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
 double Seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }

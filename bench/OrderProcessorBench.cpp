@@ -39,13 +39,6 @@ double Seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The largest resident size of any program this bench started and reaped so far.
-double ChildPeakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
 // The processor time of the programs reaped so far, user and system.
 double ChildCpuSeconds() {
     rusage usage{};
@@ -174,7 +167,7 @@ bool Measure(const std::string& base, long count, SizeResult& result) {
     const double cpuBefore = ChildCpuSeconds();
     result.program = RunProgram(programSite, count);
     result.programCpuSeconds = ChildCpuSeconds() - cpuBefore;
-    result.peakMegabytes = ChildPeakMegabytes();
+    result.peakMegabytes = PeakMegabytes(RUSAGE_CHILDREN);
     if (!result.program.completed) {
         std::fprintf(stderr, "the program's run over %ld orders did not complete\n", count);
         return false;
