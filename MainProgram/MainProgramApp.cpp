@@ -3,7 +3,7 @@
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/Ui/ProgramServices.h"
-#include "Main/Ui/mail/WendleOrdersWnd.h"
+#include "Main/Ui/orderlist/WendleOrdersWnd.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Win/ScratchFolder.h"
 

@@ -2,7 +2,7 @@
 // orders listed, its menu opens the sites window, a scheduler notice reaches its info bar and its
 // close saves the settings; the scheduler's "Fennick Order Processing" button starts it; and
 // without a display it says it needs one and ends.
-#include "../Main/Ui/mail/OrderListWindowSite.h"
+#include "../Main/Ui/orderlist/OrderListWindowSite.h"
 
 #include "Common/Files/MessageFile.h"
 #include "Common/Settings/RegistryKey.h"

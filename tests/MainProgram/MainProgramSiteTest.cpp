@@ -1,12 +1,12 @@
 // The main program's host over a real site: the window opens on "Last Site"; another site chosen in
 // the sites window (File > Sites) saves the settings, ends the window and the next one opens on that
 // site, which is then the program's "Last Site".
-#include "../Main/Ui/mail/OrderListWindowSite.h"
+#include "../Main/Ui/orderlist/OrderListWindowSite.h"
 
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Ui/AssistantMessageDlg.h"
 #include "Common/Ui/SitesDlg.h"
-#include "Main/Ui/mail/MailDialogIds.h"
+#include "Main/Ui/orderlist/OrderListDialogIds.h"
 #include "Main/orders/OrderServices.h"
 #include "MainProgram/MainProgramApp.h"
 #include "support/ScriptedMessageBoxes.h"

@@ -1,11 +1,11 @@
 // The order-list window's menu bar and toolbar over a real site: every item, chosen as a user would,
 // reaches a handler that does something (opens a window, asks, prints, runs the document engine,
 // shows a menu, refills the list or ends the window).
-#include "../Main/Ui/mail/OrderListWindowSite.h"
+#include "../Main/Ui/orderlist/OrderListWindowSite.h"
 
 #include "Common/Settings/RegistryKey.h"
 #include "Main/Ui/import/OrderImportWindowInstall.h"
-#include "Main/Ui/mail/MailDialogIds.h"
+#include "Main/Ui/orderlist/OrderListDialogIds.h"
 #include "Main/documents/StockReports.h"
 #include "Main/orders/OrderListExport.h"
 #include "Main/orders/OrderServices.h"

@@ -1,7 +1,7 @@
 #include "Main/Ui/import/OrderImportWindowInstall.h"
 
 #include "Main/Ui/import/ImportOrdersWnd.h"
-#include "Main/Ui/mail/OrderImportWindow.h"
+#include "Main/Ui/orderlist/OrderImportWindow.h"
 #include "Main/import/ImportOrdersDlg.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // for the steps after it, then the real one installed as the programs install it), the order steps
 // run on the imported orders ticked in the list, and an FTP type set up in the windows that the
 // real scheduler then runs.
-#include "../mail/OrderListWindowSite.h"
+#include "../orderlist/OrderListWindowSite.h"
 
 #include "Automation/ScheduleOptions.h"
 #include "Automation/TaskRecord.h"
@@ -13,8 +13,8 @@
 #include "Main/Ui/import/ImportDialogIds.h"
 #include "Main/Ui/import/ImportOrdersWnd.h"
 #include "Main/Ui/import/OrderImportWindowInstall.h"
-#include "Main/Ui/mail/MailDialogIds.h"
-#include "Main/Ui/mail/OrderImportWindow.h"
+#include "Main/Ui/orderlist/OrderImportWindow.h"
+#include "Main/Ui/orderlist/OrderListDialogIds.h"
 #include "Main/catalog/AddressRules.h"
 #include "Main/import/ImportOrdersDlg.h"
 #include "Main/orders/OrderServices.h"

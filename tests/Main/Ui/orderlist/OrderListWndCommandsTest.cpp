@@ -1,19 +1,20 @@
 // The order-list window's commands offscreen over a real site database: the cell's context menu,
 // the keys and find, printing the list into the print-to-folder, and exporting the ticked orders.
-#include "Main/Ui/mail/WendleOrdersWnd.h"
+#include "Main/Ui/orderlist/WendleOrdersWnd.h"
 
 #include "OrderListWindowSite.h"
 
 #include "../../orders/WendleOrdersTestSupport.h"
 #include "Common/Files/DocumentPrinting.h"
 #include "Common/Orders/ViewField.h"
+#include "Common/Settings/AssistantMessageStore.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Ui/AssistantMessageDlg.h"
 #include "Main/Ui/catalog/SelectCustomerDlg.h"
-#include "Main/Ui/mail/ExportOptionsDlg.h"
-#include "Main/Ui/mail/IssueRefundDlg.h"
-#include "Main/Ui/mail/MailDialogIds.h"
+#include "Main/Ui/orderlist/ExportOptionsDlg.h"
+#include "Main/Ui/orderlist/IssueRefundDlg.h"
+#include "Main/Ui/orderlist/OrderListDialogIds.h"
 #include "Main/import/NativeRefunds.h"
 #include "Main/orders/OrderListBatchStart.h"
 #include "Main/orders/OrderListCriteria.h"

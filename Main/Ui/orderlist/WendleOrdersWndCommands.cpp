@@ -1,6 +1,6 @@
 // The order-list window's commands on its rows: the cell's context menu, the keys, find, printing
 // the list, the customer and supplier lists, and exporting the ticked orders.
-#include "Main/Ui/mail/WendleOrdersWnd.h"
+#include "Main/Ui/orderlist/WendleOrdersWnd.h"
 
 #include "Common/Database/DBAccess.h"
 #include "Common/Database/FNKDAddress.h"
@@ -13,9 +13,9 @@
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/Ui/catalog/SelectCustomerDlg.h"
-#include "Main/Ui/mail/ExportOptionsDlg.h"
-#include "Main/Ui/mail/IssueRefundDlg.h"
-#include "Main/Ui/mail/MailDialogIds.h"
+#include "Main/Ui/orderlist/ExportOptionsDlg.h"
+#include "Main/Ui/orderlist/IssueRefundDlg.h"
+#include "Main/Ui/orderlist/OrderListDialogIds.h"
 #include "Main/mail/OrderMemoNote.h"
 #include "Main/orders/ListReportPrinter.h"
 #include "Main/orders/OrderListBatchStart.h"

@@ -1,10 +1,10 @@
 // The order-list window's list as the user works it: the click steps, the rows' state changes, the
 // grid and row images, the advanced filtering box and the messages from users at other PCs.
-#include "Main/Ui/mail/WendleOrdersWnd.h"
+#include "Main/Ui/orderlist/WendleOrdersWnd.h"
 
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Ui/UserMessageDlg.h"
-#include "Main/Ui/mail/MailDialogIds.h"
+#include "Main/Ui/orderlist/OrderListDialogIds.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Ui/WinUser.h"
 

@@ -15,6 +15,7 @@
 #include "Main/Ui/mail/CustomerEmailDlg.h"
 #include "Main/Ui/mail/EmailTemplatesPage.h"
 #include "Main/Ui/mail/MailDialogIds.h"
+#include "Main/Ui/orderlist/OrderListDialogIds.h"
 #include "Main/Ui/orders/OrderDetailsSheet.h"
 #include "Main/Ui/orders/OrdersDialogIds.h"
 #include "Main/orders/OrderListFill.h"

@@ -1,11 +1,12 @@
-#include "Main/Ui/mail/ExportOptionsDlg.h"
+#include "Main/Ui/orderlist/ExportOptionsDlg.h"
 
-#include "Main/Ui/mail/MailDialogIds.h"
-#include "Main/Ui/mail/MailDialogTemplates.h"
+#include "Main/Ui/orderlist/OrderListDialogIds.h"
+#include "Main/Ui/orderlist/OrderListDialogTemplates.h"
 #include "Platform/Ui/DataExchange.h"
 
 CExportOptionsDlg::CExportOptionsDlg(const ViewRecord& record, const CString& viewName, CWnd* parent)
-    : CDialog(MailDialogTemplate(IDD_EXPORT_OPTIONS), parent), m_Record(record), m_strViewName(viewName) {}
+    : CDialog(OrderListDialogTemplate(IDD_EXPORT_OPTIONS), parent), m_Record(record),
+      m_strViewName(viewName) {}
 
 BOOL CExportOptionsDlg::OnInitDialog() {
     CDialog::OnInitDialog();

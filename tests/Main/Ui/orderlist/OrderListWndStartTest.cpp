@@ -12,8 +12,8 @@
 #include "Common/Ui/AssistantMessageDlg.h"
 #include "Common/Ui/ManageMessagesDlg.h"
 #include "Main/Ui/catalog/ProductManagerDlg.h"
-#include "Main/Ui/mail/FeaturesDlg.h"
-#include "Main/Ui/mail/MailDialogIds.h"
+#include "Main/Ui/orderlist/FeaturesDlg.h"
+#include "Main/Ui/orderlist/OrderListDialogIds.h"
 #include "Main/Ui/orders/AddOrderWizard.h"
 #include "Main/Ui/orders/DetailsCustomPage.h"
 #include "Main/Ui/orders/DetailsCustomerPage.h"
@@ -30,8 +30,8 @@
 #include "Main/orders/OrderNoticeReader.h"
 #include "Main/orders/OrderServices.h"
 #include "support/ChildProcess.h"
-#include "support/Waiting.h"
 #include "support/ScreenPictures.h"
+#include "support/Waiting.h"
 #include "support/XDisplay.h"
 
 #include <QAction>

@@ -1,11 +1,11 @@
 // The order-list window's import command: the import controller's window over the current site,
 // then the order steps its import type asks for, run on the imported orders ticked in the list.
-#include "Main/Ui/mail/WendleOrdersWnd.h"
+#include "Main/Ui/orderlist/WendleOrdersWnd.h"
 
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Ui/MessageProcessing.h"
-#include "Main/Ui/mail/MailDialogIds.h"
-#include "Main/Ui/mail/OrderImportWindow.h"
+#include "Main/Ui/orderlist/OrderImportWindow.h"
+#include "Main/Ui/orderlist/OrderListDialogIds.h"
 #include "Main/orders/OrderListDelete.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Win/MessageBox.h"

@@ -2,13 +2,13 @@
 // only the menu sends (the document runs, the sites and login windows, the e-mail templates, view
 // files, the stock reports). An item posts its command as a toolbar button does, so both reach the
 // same handler.
-#include "Main/Ui/mail/WendleOrdersWnd.h"
+#include "Main/Ui/orderlist/WendleOrdersWnd.h"
 
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Ui/EnterpriseLoginDlg.h"
 #include "Common/Ui/SitesDlg.h"
 #include "Main/Ui/mail/EmailTemplatesPage.h"
-#include "Main/Ui/mail/MailDialogIds.h"
+#include "Main/Ui/orderlist/OrderListDialogIds.h"
 #include "Main/Ui/orders/FieldSelectionDlg.h"
 #include "Main/Ui/orders/OrdersDialogIds.h"
 #include "Main/documents/StockReports.h"

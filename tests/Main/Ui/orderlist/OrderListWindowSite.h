@@ -14,7 +14,7 @@
 // The clock stands at 2026/03/14 09:30:15.
 #include "../../orders/WendleOrdersTestSupport.h"
 #include "Common/Settings/LogFile.h"
-#include "Main/Ui/mail/WendleOrdersWnd.h"
+#include "Main/Ui/orderlist/WendleOrdersWnd.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "support/FakeClock.h"
 #include "support/SiteDatabase.h"

@@ -1,6 +1,6 @@
 // The orders window's options sheet offscreen over a real site database: the display, other, text
 // macros and company pages get the object's values and OK hands the changes back.
-#include "Main/Ui/mail/WendleOrdersWnd.h"
+#include "Main/Ui/orderlist/WendleOrdersWnd.h"
 
 #include "../../orders/WendleOrdersTestSupport.h"
 #include "Common/Settings/RegistryKey.h"

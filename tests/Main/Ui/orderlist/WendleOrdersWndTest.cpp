@@ -1,13 +1,13 @@
 // The order-list window offscreen over a real site database: the orders object works through the
 // window's rows, ticks, buttons and messages; the colour list and the options sheet.
-#include "Main/Ui/mail/WendleOrdersWnd.h"
+#include "Main/Ui/orderlist/WendleOrdersWnd.h"
 
 #include "../../orders/WendleOrdersTestSupport.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/Ui/catalog/CatalogDialogIds.h"
 #include "Main/Ui/catalog/FormatAddressPage.h"
-#include "Main/Ui/mail/MailDialogIds.h"
+#include "Main/Ui/orderlist/OrderListDialogIds.h"
 #include "Main/Ui/orders/OrdersDialogIds.h"
 #include "Main/documents/OrderDocumentEngine.h"
 #include "Main/orders/OrderServices.h"

@@ -2,7 +2,7 @@
 // site check, the toolbar, the start filters, the database brought up to date and the list
 // filled, the order-edit lock, the tips, the batch start), the caption's close, the system
 // commands, and the order details sheet, the add-order wizard and the product manager it opens.
-#include "Main/Ui/mail/WendleOrdersWnd.h"
+#include "Main/Ui/orderlist/WendleOrdersWnd.h"
 
 #include "Common/Database/DBAccess.h"
 #include "Common/Database/DBProductDetails.h"
@@ -23,8 +23,8 @@
 #include "Common/Ui/ProgressWindow.h"
 #include "Main/Ui/catalog/OutOfStockProducts.h"
 #include "Main/Ui/catalog/ProductManagerDlg.h"
-#include "Main/Ui/mail/FeaturesDlg.h"
-#include "Main/Ui/mail/MailDialogIds.h"
+#include "Main/Ui/orderlist/FeaturesDlg.h"
+#include "Main/Ui/orderlist/OrderListDialogIds.h"
 #include "Main/Ui/orders/AddOrderWizard.h"
 #include "Main/Ui/orders/DetailsCustomPage.h"
 #include "Main/Ui/orders/DetailsCustomerPage.h"

@@ -9,7 +9,7 @@
 #include "Common/Orders/ViewField.h"
 #include "Common/Ui/AssistantMessageDlg.h"
 #include "Common/Ui/CommonDialogIds.h"
-#include "Main/Ui/mail/MailDialogIds.h"
+#include "Main/Ui/orderlist/OrderListDialogIds.h"
 #include "Main/Ui/orders/FieldSelectionDlg.h"
 #include "Main/mail/EmailCustomersPage.h"
 #include "Main/orders/OrderChangeNotice.h"

@@ -1,11 +1,11 @@
-#include "Main/Ui/mail/IssueRefundDlg.h"
+#include "Main/Ui/orderlist/IssueRefundDlg.h"
 
-#include "Main/Ui/mail/MailDialogIds.h"
-#include "Main/Ui/mail/MailDialogTemplates.h"
+#include "Main/Ui/orderlist/OrderListDialogIds.h"
+#include "Main/Ui/orderlist/OrderListDialogTemplates.h"
 #include "Platform/Ui/DataExchange.h"
 
 CIssueRefundDlg::CIssueRefundDlg(double amount, CWnd* parent)
-    : CDialog(MailDialogTemplate(IDD_ISSUE_REFUND), parent), m_dAmount(amount) {}
+    : CDialog(OrderListDialogTemplate(IDD_ISSUE_REFUND), parent), m_dAmount(amount) {}
 
 void CIssueRefundDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Text(pDX, IDC_ISSUE_REFUND_AMOUNT, m_dAmount);

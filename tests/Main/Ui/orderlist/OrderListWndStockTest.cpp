@@ -2,14 +2,14 @@
 // an added order that empties a product offers the product manager on it; refunds, deletes,
 // undeletes and the purge move each product's stock exactly once; and a stock change that fails
 // leaves the orders and the stock as they were.
-#include "Main/Ui/mail/WendleOrdersWnd.h"
+#include "Main/Ui/orderlist/WendleOrdersWnd.h"
 
 #include "OrderListWindowSite.h"
 
 #include "Main/Ui/catalog/OutOfStockProducts.h"
 #include "Main/Ui/catalog/ProductManagerDlg.h"
-#include "Main/Ui/mail/IssueRefundDlg.h"
-#include "Main/Ui/mail/MailDialogIds.h"
+#include "Main/Ui/orderlist/IssueRefundDlg.h"
+#include "Main/Ui/orderlist/OrderListDialogIds.h"
 #include "Main/Ui/orders/AddOrderWizard.h"
 #include "Main/Ui/orders/DetailsCustomerPage.h"
 #include "Main/Ui/orders/DetailsOrders.h"
@@ -205,8 +205,9 @@ TEST_F(OrderListWndStockTest, RefundsDeletesUndeletesAndThePurgeMoveEachProducts
 TEST_F(OrderListWndStockTest, AFailedStockChangeRefusesTheWholeDeleteAndSaysSo) {
     // Order 7 deleted (and so due for the purge) before the window opens.
     Exec("UPDATE TOrder SET nState = 1 WHERE nOrderSeq = 7");
-    Db().GetDatabase().ExecuteSQLAsIs("CREATE TRIGGER StockTaking BEFORE UPDATE OF nCurrentStock ON TProductMain "
-                                      "WHEN OLD.nID = 2 BEGIN SELECT RAISE(ABORT, 'PLATE is being counted'); END");
+    Db().GetDatabase().ExecuteSQLAsIs(
+        "CREATE TRIGGER StockTaking BEFORE UPDATE OF nCurrentStock ON TProductMain "
+        "WHEN OLD.nID = 2 BEGIN SELECT RAISE(ABORT, 'PLATE is being counted'); END");
     StOption(&COrderOtherSettings::bOtherAutoPurgeOrders, true);
     OpenWindow();
     auto everything = [this] {

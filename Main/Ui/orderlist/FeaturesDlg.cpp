@@ -1,8 +1,8 @@
-#include "Main/Ui/mail/FeaturesDlg.h"
+#include "Main/Ui/orderlist/FeaturesDlg.h"
 
 #include "Common/Settings/ErrorReport.h"
-#include "Main/Ui/mail/MailDialogIds.h"
-#include "Main/Ui/mail/MailDialogTemplates.h"
+#include "Main/Ui/orderlist/OrderListDialogIds.h"
+#include "Main/Ui/orderlist/OrderListDialogTemplates.h"
 
 namespace {
 const ErrorTitle kFeaturesTitle("Features Dialog Error");
@@ -37,7 +37,7 @@ const std::vector<CFeaturesDlg::Feature>& CFeaturesDlg::Features() {
 }
 
 CFeaturesDlg::CFeaturesDlg(long features, long features2, CWnd* parent)
-    : CResizableDialog(MailDialogTemplate(IDD_FEATURES), parent, true), m_nFeaturesAvailable(features),
+    : CResizableDialog(OrderListDialogTemplate(IDD_FEATURES), parent, true), m_nFeaturesAvailable(features),
       m_nFeaturesAvailable2(features2) {}
 
 BOOL CFeaturesDlg::OnInitDialog() {

@@ -1,4 +1,4 @@
-#include "Main/Ui/mail/WendleOrdersWnd.h"
+#include "Main/Ui/orderlist/WendleOrdersWnd.h"
 
 #include "Common/Database/DBAccess.h"
 #include "Common/Files/UserMessages.h"
@@ -11,8 +11,8 @@
 #include "Main/Ui/catalog/FormatAddressPage.h"
 #include "Main/Ui/documents/MacroOptionsPage.h"
 #include "Main/Ui/mail/EmailTemplatesPage.h"
-#include "Main/Ui/mail/MailDialogTemplates.h"
 #include "Main/Ui/mail/TrackOptionsPage.h"
+#include "Main/Ui/orderlist/OrderListDialogTemplates.h"
 #include "Main/Ui/orders/CompanyDetails.h"
 #include "Main/Ui/orders/DisplayOptions.h"
 #include "Main/Ui/orders/FieldSelectionDlg.h"
@@ -121,7 +121,7 @@ const CWendleOrdersWnd::ActionButton CWendleOrdersWnd::kActionButtons[kActionBut
 };
 
 CWendleOrdersWnd::CWendleOrdersWnd(CWendleOrdersDlg& orders, CWnd* parent)
-    : CResizableDialog(MailDialogTemplate(IDD_ORDERS), parent), m_orders(orders) {
+    : CResizableDialog(OrderListDialogTemplate(IDD_ORDERS), parent), m_orders(orders) {
     On(BN_CLICKED, IDC_ORDERS_PAID, [this] { m_orders.MarkOrdersPaid(); });
     On(BN_CLICKED, IDC_ORDERS_SHIP, [this] { m_orders.ShipOrders(); });
     On(BN_CLICKED, IDC_ORDERS_FORMAT_ADDRESSES, [this] { m_orders.FormatAddresses(); });

@@ -1,4 +1,4 @@
-#include "Main/Ui/mail/OrderImportWindow.h"
+#include "Main/Ui/orderlist/OrderImportWindow.h"
 
 #include <atomic>
 

@@ -1,0 +1,8 @@
+#pragma once
+// The templates of the order-list window and the small windows only it opens. Their classes
+// register them on first use, so a program needs no template file for them.
+#include "Main/Ui/orderlist/OrderListDialogIds.h"
+#include "Platform/Afx/WinTypes.h"
+
+// Registers the templates (once) and gives the id back, for a window's constructor.
+UINT OrderListDialogTemplate(UINT id);
