@@ -15,7 +15,12 @@
 
 namespace {
 
-const char* const kDefaultSort = "[TOrderLine].[sSKU],[TOrderLine].[sItemTitle],[TOrder].[sOrderDate]";
+// A product's lines sort together whichever column keys it: lines keyed by item id (no SKU, no
+// title) would otherwise interleave by date and make an entry, with the product's whole quantity,
+// each time their item id came round again.
+const char* const kProductSort = "[TOrderLine].[sSKU],[TOrderLine].[sItemTitle],[TOrderLine].[sItemID]";
+const char* const kDateSort = "[TOrder].[sOrderDate]";
+const char* const kCurrencySort = "[TOrder].[sCurrency]";
 
 // The template piece files of a report kind; null where the kind has no such piece.
 struct PieceSet {
@@ -114,14 +119,6 @@ constexpr size_t kOrderNumberMacros = 5;
 
 } // namespace
 
-CString COrderReport::SettingsSubkey(int mode) {
-    if (mode == kSalesReport)
-        return "\\Sales";
-    if (mode == kProfitReport)
-        return "\\Profit";
-    return "\\PickingList";
-}
-
 COrderReport::COrderReport(CWendleOrdersDlg& window, CDBAccess& database, int mode)
     : m_Window(window), m_Database(database), m_nMode(mode) {
     const CReportContentOptions& contents = window.GetReportContents();
@@ -148,7 +145,7 @@ CString COrderReport::GetSort(bool& joinProducts) const {
     joinProducts = false;
     if (IsPicking() && m_nSortBy != 0) {
         joinProducts = true;
-        const CString rest = CString(",") + kDefaultSort;
+        const CString rest = CString(",") + kProductSort + "," + kDateSort;
         switch (m_nSortBy) {
         case 1:
             return "[TProductMain].[sBinLocation]" + rest;
@@ -160,9 +157,12 @@ CString COrderReport::GetSort(bool& joinProducts) const {
             return "[TOrder].[nOrderSeq]";
         }
     }
+    if (IsPicking())
+        return CString(kProductSort) + "," + kDateSort;
+    // The money reports take each currency's lines of a product (or group) together.
     if (IsGrouped())
-        return m_sGroupingSQL + "," + kDefaultSort;
-    return kDefaultSort;
+        return m_sGroupingSQL + "," + kCurrencySort + "," + kProductSort + "," + kDateSort;
+    return CString(kProductSort) + "," + kCurrencySort + "," + kDateSort;
 }
 
 CString COrderReport::Piece(const char* name) const {
@@ -261,25 +261,42 @@ void COrderReport::AddRow(const CSubstData& row, const CString& batchFile, const
     }
 
     const bool lineEntries = IsPicking() && m_nSortBy != 0;
-    const bool brk =
-        m_bFirstRow || lineEntries || (IsGrouped() ? groupValue != m_sGroupValue : key.value != m_sKey);
+    // A sales or profit entry holds one currency: a product sold in two gets an entry in each, so
+    // that no total, the product's or the currency's, adds one currency's money to another's.
+    const bool newCurrency = !IsPicking() && row.m_sCurrency != m_sCurrency;
+    const bool brk = m_bFirstRow || lineEntries || newCurrency ||
+                     (IsGrouped() ? groupValue != m_sGroupValue : key.value != m_sKey);
     if (brk) {
         if (!m_bFirstRow && !IsPicking())
             WriteProductTotal(batchFile);
         m_sKey = key.value;
         m_sGroupValue = groupValue;
         m_sTitle = row.m_sItemTitle;
+        m_sCurrency = row.m_sCurrency;
         m_nCurrency = CurrencySlot(row.m_sCurrency);
 
+        // The entry's quantities count the lines its totals count: a money report's, those of its
+        // currency.
+        CString entryLines = lineFilter;
+        if (!IsPicking()) {
+            CString currency;
+            if (row.m_sCurrency.IsEmpty())
+                currency = "(sCurrency = '' OR IsNull(sCurrency))";
+            else
+                currency.Format("sCurrency = '%s'",
+                                static_cast<const char*>(EscapeSqlQuotes(row.m_sCurrency)));
+            entryLines.AppendFormat(" AND nOrderSeq IN (SELECT nOrderSeq FROM TOrder WHERE %s)",
+                                    static_cast<const char*>(currency));
+        }
         const CString quoted = EscapeSqlQuotes(key.value);
         CString sql;
         sql.Format("SELECT SUM(nQty) FROM TOrderLine WHERE %s  AND %s = '%s' %s",
                    static_cast<const char*>(lineCondition), key.lineColumn, static_cast<const char*>(quoted),
-                   static_cast<const char*>(lineFilter));
+                   static_cast<const char*>(entryLines));
         const long quantity = m_Database.QueryLong(sql);
         sql.Format("SELECT SUM(nShipped) FROM TOrderLine WHERE %s  AND %s = '%s' %s",
                    static_cast<const char*>(lineCondition), key.lineColumn, static_cast<const char*>(quoted),
-                   static_cast<const char*>(lineFilter));
+                   static_cast<const char*>(entryLines));
         const long shipped = m_Database.QueryLong(sql);
 
         const char* entryPiece = (IncludesOrders() || m_nMode == kSalesReport) ? pieces.productWithOrders
@@ -429,7 +446,7 @@ void COrderReport::Finish(const CString& batchFile, CRendererSession* session, c
     }
 
     CRegistryKey registry;
-    const CString subkey = SettingsSubkey(m_nMode);
+    const CString subkey = ReportSettingsSubkey(m_nMode);
     const CString printer = registry.ReadString(RegKeyOrderProcessing, subkey, "ReportPrinter", "");
     const bool preview = registry.ReadBool(RegKeyOrderProcessing, subkey, "PrintPreview", false);
     const long mode = registry.ReadLong(RegKeyOrderProcessing, subkey, "ModePrintDialog", 0);

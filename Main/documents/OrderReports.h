@@ -37,9 +37,6 @@ public:
     // opens it when "PrintPreview" is set. A null session prints with a renderer of its own.
     void Finish(const CString& batchFile, CRendererSession* session, const CString& keepName = CString());
 
-    // The "\PickingList", "\Sales" or "\Profit" subkey of the report's print settings.
-    static CString SettingsSubkey(int mode);
-
     struct Totals {
         double sales = 0;
         double salesTax = 0;
@@ -84,6 +81,8 @@ private:
     CString m_sKey;
     CString m_sGroupValue;
     CString m_sTitle;
+    // The currency text of the entry being totalled.
+    CString m_sCurrency;
     double m_dCostPrice = 0;
     double m_dShipCostPrice = 0;
     Totals m_Product;

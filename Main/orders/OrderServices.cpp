@@ -16,6 +16,14 @@ std::atomic<COrderRefundService*> s_refundService{nullptr};
 
 } // namespace
 
+const char* ReportSettingsSubkey(int mode) {
+    if (mode == kDocumentsSalesReport)
+        return "\\Sales";
+    if (mode == kDocumentsProfitReport)
+        return "\\Profit";
+    return "\\PickingList";
+}
+
 void SetOrderDocumentService(COrderDocumentService* service) {
     s_documentService = service;
 }

@@ -26,6 +26,10 @@ enum DocumentMode : int {
     kDocumentsProfitReport = 10,
 };
 
+// Where a report mode's print settings ("PrintPreview", "ReportPrinter", ...) live under the order
+// program's key: "\PickingList", "\Sales" or "\Profit".
+const char* ReportSettingsSubkey(int mode);
+
 // The document engine and its option pages.
 class COrderDocumentService {
 public:

@@ -5,6 +5,7 @@
 #include "Common/Orders/DBAccessUI.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
+#include "Common/Settings/RegistryKey.h"
 #include "Main/catalog/StockControl.h"
 #include "Main/orders/OrderIdList.h"
 #include "Main/orders/OrderServices.h"
@@ -591,25 +592,31 @@ void CWendleOrdersDlg::LoadColourList() {
 
 // ---- Documents ---------------------------------------------------------------------------------
 
-void CWendleOrdersDlg::ChooseDocument(bool invoice) {
+void CWendleOrdersDlg::ChooseDocument(OrderDocument document) {
     const COrderDocumentOptions& documents = m_Settings.Documents;
-    m_DocumentChoice.bDocInvoice = invoice;
-    m_DocumentChoice.bDocPackingList = !invoice;
-    m_DocumentChoice.bDocPurchaseOrder = false;
+    m_DocumentChoice.bDocInvoice = document == OrderDocument::Invoice;
+    m_DocumentChoice.bDocPackingList = document == OrderDocument::PackingList;
+    m_DocumentChoice.bDocPurchaseOrder = document == OrderDocument::PurchaseOrder;
     m_DocumentChoice.bDocReport = false;
-    m_DocumentChoice.nPrintBatchSize =
-        (invoice ? documents.InvoiceOptions : documents.PackingListOptions).GetPrintBatchSize();
+    const CReportPageSettings& page = document == OrderDocument::Invoice ? documents.InvoiceOptions
+                                      : document == OrderDocument::PackingList
+                                          ? documents.PackingListOptions
+                                          : documents.PurchaseOrderOptions;
+    m_DocumentChoice.nPrintBatchSize = page.GetPrintBatchSize();
 }
 
-void CWendleOrdersDlg::PrintDocuments(bool invoice, int mode) {
+void CWendleOrdersDlg::PrintDocuments(OrderDocument document, int mode) {
     RunReported(kWendleOrdersActionsTitle, [&] {
         if ((mode == kDocumentsOpen || !m_bSilent) && IsSelectionTooLarge())
             return;
-        ChooseDocument(invoice);
-        const bool progress = mode == kDocumentsPrint && HasWindowWork();
+        ChooseDocument(document);
+        // Purchase orders print without the progress window.
+        const bool progress =
+            mode == kDocumentsPrint && HasWindowWork() && document != OrderDocument::PurchaseOrder;
         if (progress)
-            m_pWindowSide->BeginDocumentProgress(invoice ? "Please wait while the invoices are printed"
-                                                         : "Please wait while the packing lists are printed");
+            m_pWindowSide->BeginDocumentProgress(document == OrderDocument::Invoice
+                                                     ? "Please wait while the invoices are printed"
+                                                     : "Please wait while the packing lists are printed");
         // The window closes even when the engine fails.
         struct ProgressEnd {
             COrdersWindowSide* window;
@@ -622,12 +629,26 @@ void CWendleOrdersDlg::PrintDocuments(bool invoice, int mode) {
     });
 }
 
+void CWendleOrdersDlg::PrintReport(int mode, bool preview) {
+    RunReported(kWendleOrdersActionsTitle, [&] {
+        SetErrorStep(-329);
+        m_DocumentChoice.bDocReport = true;
+        m_DocumentChoice.bDocInvoice = m_DocumentChoice.bDocPackingList = m_DocumentChoice.bDocPurchaseOrder =
+            false;
+        m_DocumentChoice.nPrintBatchSize = 0;
+        // The engine prints or opens the report as this says, so it is written first and stays for
+        // the next run of the same report.
+        CRegistryKey().WriteBool(RegKeyOrderProcessing, ReportSettingsSubkey(mode), "PrintPreview", preview);
+        ProcessDocuments(mode, CString(), CString(), -1);
+    });
+}
+
 void CWendleOrdersDlg::PrintInvoices() {
-    PrintDocuments(true, kDocumentsPrint);
+    PrintDocuments(OrderDocument::Invoice, kDocumentsPrint);
 }
 
 void CWendleOrdersDlg::PrintPackingLists() {
-    PrintDocuments(false, kDocumentsPrint);
+    PrintDocuments(OrderDocument::PackingList, kDocumentsPrint);
 }
 
 void CWendleOrdersDlg::EmailTickedOrders() {
@@ -635,11 +656,27 @@ void CWendleOrdersDlg::EmailTickedOrders() {
 }
 
 void CWendleOrdersDlg::PrintInvoicesMode2() {
-    PrintDocuments(true, kDocumentsOpen);
+    PrintDocuments(OrderDocument::Invoice, kDocumentsOpen);
 }
 
 void CWendleOrdersDlg::PrintPackingListsMode2() {
-    PrintDocuments(false, kDocumentsOpen);
+    PrintDocuments(OrderDocument::PackingList, kDocumentsOpen);
+}
+
+void CWendleOrdersDlg::PrintPurchaseOrders() {
+    PrintDocuments(OrderDocument::PurchaseOrder, kDocumentsPrint);
+}
+
+void CWendleOrdersDlg::PrintPurchaseOrdersMode2() {
+    PrintDocuments(OrderDocument::PurchaseOrder, kDocumentsOpen);
+}
+
+void CWendleOrdersDlg::PrintSalesReport(bool preview) {
+    PrintReport(kDocumentsSalesReport, preview);
+}
+
+void CWendleOrdersDlg::PrintProfitReport(bool preview) {
+    PrintReport(kDocumentsProfitReport, preview);
 }
 
 void CWendleOrdersDlg::ProcessDocuments(int mode, const CString& condition, const CString& orderIds,

@@ -97,16 +97,8 @@ void CWendleOrdersDlg::AutoPrintInvoices() {
 }
 
 void CWendleOrdersDlg::PrintPickingList() {
-    RunReported(kWendleOrdersTitle, [&] {
-        SetErrorStep(-329);
-        m_DocumentChoice.bDocReport = true;
-        m_DocumentChoice.bDocInvoice = m_DocumentChoice.bDocPackingList = m_DocumentChoice.bDocPurchaseOrder =
-            false;
-        m_DocumentChoice.nPrintBatchSize = 0;
-        // Picking lists go straight to the printer, this one and every later one.
-        CRegistryKey().WriteBool(RegKeyOrderProcessing, "\\PickingList", "PrintPreview", false);
-        ProcessDocuments(kDocumentsPickingList, CString(), CString(), -1);
-    });
+    // Picking lists go straight to the printer, this one and every later one.
+    PrintReport(kDocumentsPickingList, false);
 }
 
 CString CWendleOrdersDlg::GetNextShippingComment() {

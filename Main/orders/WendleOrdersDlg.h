@@ -150,6 +150,11 @@ public:
     void PrintInvoicesMode2();
     void PrintPackingListsMode2();
     void PrintPickingList();
+    void PrintPurchaseOrders();
+    void PrintPurchaseOrdersMode2();
+    // The sales and profit reports over the ticked orders; a preview opens the report instead.
+    void PrintSalesReport(bool preview);
+    void PrintProfitReport(bool preview);
     // Sends the chosen customer e-mail template to the customers of the ticked orders.
     void EmailTickedOrders();
     void FormatAddresses();
@@ -280,9 +285,13 @@ private:
     static void SplitOrderIds(const CString& ids, CStringArray& each);
     void ShowWindowMessage(const CString& text);
     void SetAllTicks(bool ticked);
+    enum class OrderDocument { Invoice, PackingList, PurchaseOrder };
     // Sets the document kind flags and the print batch size of the kind.
-    void ChooseDocument(bool invoice);
-    void PrintDocuments(bool invoice, int mode);
+    void ChooseDocument(OrderDocument document);
+    void PrintDocuments(OrderDocument document, int mode);
+    // A report run (picking list, sales, profit): the report flag alone, no job limit, and the
+    // report's "PrintPreview" written first.
+    void PrintReport(int mode, bool preview);
     bool DocumentSelectionHook(const CString& condition);
     void ResetColumnTotals();
 

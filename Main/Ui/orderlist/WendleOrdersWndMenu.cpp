@@ -54,6 +54,8 @@ void MnRegisterMainMenu() {
                                 {ID_ORDERS_MENU_PRINT_PACKING_LISTS, "Print &Packing Lists", {}},
                                 {ID_ORDERS_PREVIEW_INVOICES, "Pre&view Invoices", {}},
                                 {ID_ORDERS_PREVIEW_PACKING_LISTS, "Preview Packing &Lists", {}},
+                                {ID_ORDERS_PRINT_PURCHASE_ORDERS, "Print P&urchase Orders", {}},
+                                {ID_ORDERS_PREVIEW_PURCHASE_ORDERS, "Preview Purchase &Orders", {}},
                                 {0, nullptr, {}},
                                 {IDC_ORDERS_HIGHLIGHT_COLOURS, "&Highlight Colours...", {}},
                                 {ID_ORDERS_CUSTOMERS, "&Customers...", {}},
@@ -75,7 +77,12 @@ void MnRegisterMainMenu() {
                                 {0, kMenuQuickExportTitle, {{0, nullptr, {}}}}}},
                               {0,
                                "&Reports",
-                               {{ID_STOCK_REPORT_PRINT, "Print &Stock Report", {}},
+                               {{ID_ORDERS_SALES_REPORT_PRINT, "Print S&ales Report", {}},
+                                {ID_ORDERS_SALES_REPORT_PREVIEW, "Preview Sales Report", {}},
+                                {ID_ORDERS_PROFIT_REPORT_PRINT, "Print &Profit Report", {}},
+                                {ID_ORDERS_PROFIT_REPORT_PREVIEW, "Preview Profit Report", {}},
+                                {0, nullptr, {}},
+                                {ID_STOCK_REPORT_PRINT, "Print &Stock Report", {}},
                                 {ID_STOCK_REPORT_PREVIEW, "Preview Stock Report", {}},
                                 {ID_OUT_OF_STOCK_REPORT_PRINT, "Print &Out of Stock Report", {}},
                                 {ID_OUT_OF_STOCK_REPORT_PREVIEW, "Preview Out of Stock Report", {}},
@@ -122,6 +129,12 @@ void CWendleOrdersWnd::BindMenu() {
     On(BN_CLICKED, ID_ORDERS_MENU_PRINT_PACKING_LISTS, [this] { m_orders.PrintPackingLists(); });
     On(BN_CLICKED, ID_ORDERS_PREVIEW_INVOICES, [this] { m_orders.PrintInvoicesMode2(); });
     On(BN_CLICKED, ID_ORDERS_PREVIEW_PACKING_LISTS, [this] { m_orders.PrintPackingListsMode2(); });
+    On(BN_CLICKED, ID_ORDERS_PRINT_PURCHASE_ORDERS, [this] { m_orders.PrintPurchaseOrders(); });
+    On(BN_CLICKED, ID_ORDERS_PREVIEW_PURCHASE_ORDERS, [this] { m_orders.PrintPurchaseOrdersMode2(); });
+    On(BN_CLICKED, ID_ORDERS_SALES_REPORT_PRINT, [this] { m_orders.PrintSalesReport(false); });
+    On(BN_CLICKED, ID_ORDERS_SALES_REPORT_PREVIEW, [this] { m_orders.PrintSalesReport(true); });
+    On(BN_CLICKED, ID_ORDERS_PROFIT_REPORT_PRINT, [this] { m_orders.PrintProfitReport(false); });
+    On(BN_CLICKED, ID_ORDERS_PROFIT_REPORT_PREVIEW, [this] { m_orders.PrintProfitReport(true); });
     On(BN_CLICKED, ID_ORDERS_SITES, [this] { OnSites(); });
     On(BN_CLICKED, ID_ORDERS_SQL_LOGIN, [this] { OnSqlServerLogin(); });
     On(BN_CLICKED, ID_ORDERS_EMAIL_TEMPLATES, [this] { OnEmailTemplates(); });

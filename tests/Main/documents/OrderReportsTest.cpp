@@ -262,6 +262,138 @@ TEST_F(OrderReportsTest, RealRendererKeepsThePickingListAsAPdfThatShowsTheOrders
                                                                  << text.output;
 }
 
+// One order line of a totals case; orders 1, 2 and 3 are dated a day apart, in that order.
+struct RtLine {
+    long order;
+    const char* currency;
+    const char* sku;
+    const char* title;
+    const char* itemId;
+    long qty;
+    double total;
+    double tax;
+    double pnp;
+    double pnpTax;
+};
+
+struct RtCase {
+    const char* name;
+    std::vector<RtLine> lines;
+    // The sales report's entries (product heading, product total) and footers, then the profit
+    // report's footers, in document order.
+    std::vector<std::string> salesEntries;
+    std::vector<std::string> salesFooters;
+    std::vector<std::string> profitFooters;
+};
+
+class ReportTotalsTest : public ReportTestBase {
+protected:
+    void SetUp() override {
+        ReportTestBase::SetUp();
+        Exec("INSERT INTO TCustomer (nCustSeq, nType, nState, sName) VALUES (10, 0, 0, 'Ann')");
+        // ABC costs 3.00 and 0.50 to ship, XYZ 1.00 and nothing.
+        Exec("INSERT INTO TProductMain (nID, sSKU, dCostPrice, dShipCostPrice) VALUES (1, 'ABC', 3, 0.5), "
+             "(2, 'XYZ', 1, 0)");
+        Exec("INSERT INTO TProductMinor (nID, sTitle) VALUES (1, 'Alpha'), (2, 'Xylo')");
+        SetOrderDocumentService(&m_Engine);
+    }
+    void TearDown() override {
+        SetOrderDocumentService(nullptr);
+        ReportTestBase::TearDown();
+    }
+
+    void Seed(const std::vector<RtLine>& lines) {
+        Exec("DELETE FROM TOrderLine");
+        Exec("DELETE FROM TOrder");
+        long lineSeq = 0;
+        long lastOrder = 0;
+        for (const RtLine& line : lines) {
+            CString sql;
+            if (line.order != lastOrder) {
+                sql.Format(
+                    "INSERT INTO TOrder (nOrderSeq, nInvoiceSeq, nDeliverySeq, nState, sSalesNum, "
+                    "sOrderDate, sCurrency) VALUES (%ld, 10, 10, 0, 'S%ld', '2024/03/0%ld 10:00', '%s')",
+                    line.order, line.order, line.order, line.currency);
+                Exec(sql);
+                lastOrder = line.order;
+            }
+            sql.Format("INSERT INTO TOrderLine (nOrderSeq, nOrderLineSeq, sSKU, sItemTitle, sItemID, "
+                       "nProductSeq, nQty, nShipped, dTotal, dTax, dPnP, dPnPTax) VALUES (%ld, %ld, '%s', "
+                       "'%s', '%s', 0, %ld, 0, %g, %g, %g, %g)",
+                       line.order, ++lineSeq, line.sku, line.title, line.itemId, line.qty, line.total,
+                       line.tax, line.pnp, line.pnpTax);
+            Exec(sql);
+        }
+    }
+
+    // The report command over orders 1 to 3 and the one document it printed.
+    std::string Report(void (CWendleOrdersDlg::*command)(bool)) {
+        dlg->SetOrderIdsToProcess("1,2,3");
+        dlg->SetOrdersToProcess(3);
+        const size_t before = jobs.size();
+        (dlg.get()->*command)(false);
+        EXPECT_EQ(jobs.size(), before + 1);
+        EXPECT_TRUE(boxes.Shown().empty()) << (boxes.Shown().empty() ? "" : boxes.Shown().front().text);
+        return jobs.size() > before ? jobs.back().html.str() : std::string();
+    }
+
+    static std::vector<std::string> Matches(const std::string& html, const char* pattern) {
+        std::vector<std::string> found;
+        const std::regex expression(pattern);
+        for (auto it = std::sregex_iterator(html.begin(), html.end(), expression);
+             it != std::sregex_iterator(); ++it)
+            found.push_back((*it)[1].str());
+        return found;
+    }
+
+    COrderDocumentEngine m_Engine;
+};
+
+TEST_F(ReportTotalsTest, SalesAndProfitTotalsAddUpTheOrdersCurrencyByCurrency) {
+    const std::vector<RtCase> cases = {
+        {"two products in one order",
+         {{1, "GBP ", "ABC", "Alpha", "I-A", 2, 20, 4, 2, 0.4},
+          {1, "GBP ", "XYZ", "Xylo", "I-X", 1, 5, 1, 1, 0.2}},
+         {"ABC Alpha qty 2", "ABC Alpha: 2 sold, GBP 20.00", "XYZ Xylo qty 1", "XYZ Xylo: 1 sold, GBP 5.00"},
+         {"3 items, sales GBP 25.00, total GBP 28.00, grand GBP 33.60"},
+         {"costs GBP 7.00, shipping GBP 3.00 less GBP 1.00 = GBP 2.00, profit GBP 18.00, overall GBP 20.00"}},
+        // Sorted by date the product's lines come pounds, dollars, pounds: each currency keeps its
+        // own entry and its own footer, and no dollar reaches the pounds' totals.
+        {"one product sold in two currencies",
+         {{1, "GBP ", "ABC", "Alpha", "I-A", 1, 10, 2, 1, 0},
+          {2, "$", "ABC", "Alpha", "I-A", 2, 30, 6, 2, 0},
+          {3, "GBP ", "ABC", "Alpha", "I-A", 1, 10, 2, 1, 0}},
+         {"ABC Alpha qty 2", "ABC Alpha: 2 sold, $30.00", "ABC Alpha qty 2", "ABC Alpha: 2 sold, GBP 20.00"},
+         {"2 items, sales $30.00, total $32.00, grand $38.00",
+          "2 items, sales GBP 20.00, total GBP 22.00, grand GBP 26.00"},
+         {"costs $6.00, shipping $2.00 less $1.00 = $1.00, profit $24.00, overall $25.00",
+          "costs GBP 6.00, shipping GBP 2.00 less GBP 1.00 = GBP 1.00, profit GBP 14.00, overall GBP 15.00"}},
+        // Lines with neither SKU nor title go by their item id; one item's lines make one entry
+        // though another item's line falls between them by date.
+        {"items known by their item id alone",
+         {{1, "GBP ", "", "", "I-1", 1, 4, 0, 0, 0},
+          {2, "GBP ", "", "", "I-2", 1, 6, 0, 0, 0},
+          {3, "GBP ", "", "", "I-1", 2, 8, 0, 0, 0}},
+         {"  qty 3", "I-1 : 3 sold, GBP 12.00", "  qty 1", "I-2 : 1 sold, GBP 6.00"},
+         {"4 items, sales GBP 18.00, total GBP 18.00, grand GBP 18.00"},
+         {"costs GBP 0.00, shipping GBP 0.00 less GBP 0.00 = GBP 0.00, profit GBP 18.00, overall GBP 18.00"}},
+    };
+    for (const RtCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Seed(c.lines);
+        const std::string sales = Report(&CWendleOrdersDlg::PrintSalesReport);
+        EXPECT_EQ(Matches(sales, "<tr><(?:th|td)>([^<]*?(?: qty \\d+| sold, [^ ]+(?: [0-9.]+)?))"),
+                  c.salesEntries)
+            << sales;
+        EXPECT_EQ(Matches(sales, "<p>(\\d+ items, [^<]*)</p>"), c.salesFooters) << sales;
+        const std::string profit = Report(&CWendleOrdersDlg::PrintProfitReport);
+        EXPECT_EQ(Matches(profit, "<p>(costs [^<]*)</p>"), c.profitFooters) << profit;
+    }
+    // The commands print: neither left the preview on.
+    EXPECT_FALSE(CRegistryKey().ReadBool(RegKeyOrderProcessing, "\\Sales", "PrintPreview", true));
+    EXPECT_FALSE(CRegistryKey().ReadBool(RegKeyOrderProcessing, "\\Profit", "PrintPreview", true));
+}
+
 class StockReportsTest : public ReportTestBase {
 protected:
     void SetUp() override {
