@@ -30,7 +30,7 @@ namespace {
 constexpr char kRpPound[] = "\xC2\xA3";
 
 // A command of the window and what it makes: the kept PDF's name up to its time, or none for a
-// preview, and texts the document shows.
+// preview, and texts the document shows (a preview's are its HTML).
 struct RpCommand {
     int command;
     const char* kept;
@@ -81,8 +81,10 @@ protected:
             window->SetRowTicked(row, keys.count(window->GetRowData(row)->m_nOrderSeq) > 0);
     }
 
-    // Chooses the command as its menu item does.
-    void Choose(int command) {
+    // Ticks the orders and chooses the command as its menu item does. A printed run refills the
+    // list, which takes the ticks away.
+    void Choose(int command, const std::set<long>& ticked) {
+        TickOrders(ticked);
         window->PostCommand(command);
         vqtest::ProcessPendingEvents();
     }
@@ -117,11 +119,10 @@ const std::vector<int> kRpCommands = {ID_ORDERS_PRINT_PURCHASE_ORDERS, ID_ORDERS
                                       ID_ORDERS_PROFIT_REPORT_PRINT,   ID_ORDERS_PROFIT_REPORT_PREVIEW};
 
 TEST_F(OrderListWndReportsTest, NothingTickedAsksForAnOrderAndMakesNothing) {
-    TickOrders({});
     for (int command : kRpCommands) {
         SCOPED_TRACE(command);
         const size_t shown = m_Boxes.Shown().size();
-        Choose(command);
+        Choose(command, {});
         ASSERT_EQ(m_Boxes.Shown().size(), shown + 1);
         EXPECT_EQ(m_Boxes.Shown().back().text, "Please select an order first");
     }
@@ -133,7 +134,6 @@ TEST_F(OrderListWndReportsTest, NothingTickedAsksForAnOrderAndMakesNothing) {
 TEST_F(OrderListWndReportsTest, EachCommandPrintsOrOpensItsDocumentOverTheTickedOrders) {
     // Orders 1 (SKU-1), 4 (SKU-1, 2 x SKU-2) and 5 (SKU-1, 2 x SKU-2, 3 x SKU-3): 10 units, sales
     // 100.00, tax 20.00, postage 6.00 + 1.20; costs 3 x 1 + 4 x 2 + 3 x 0.5 = 12.50.
-    TickOrders({1, 4, 5});
     const std::string pound = kRpPound;
     const std::vector<RpCommand> commands = {
         {ID_ORDERS_PRINT_PURCHASE_ORDERS,
@@ -144,17 +144,17 @@ TEST_F(OrderListWndReportsTest, EachCommandPrintsOrOpensItsDocumentOverTheTicked
          "Sales Report ",
          {"Sales report", "SKU-2 Item 2", pound + "40.00", pound + "100.00", pound + "20.00", pound + "6.00",
           pound + "1.20", pound + "127.20"}},
-        {ID_ORDERS_SALES_REPORT_PREVIEW, nullptr, {"Sales report", pound + "127.20"}},
+        {ID_ORDERS_SALES_REPORT_PREVIEW, nullptr, {"Sales report", "&#163;127.20"}},
         {ID_ORDERS_PROFIT_REPORT_PRINT,
          "Profit Report ",
          {"Profit report", "SKU-3", pound + "1.50", pound + "28.50", pound + "12.50", pound + "93.50"}},
-        {ID_ORDERS_PROFIT_REPORT_PREVIEW, nullptr, {"Profit report", pound + "93.50"}},
+        {ID_ORDERS_PROFIT_REPORT_PREVIEW, nullptr, {"Profit report", "&#163;93.50"}},
     };
     for (const RpCommand& c : commands) {
         SCOPED_TRACE(c.command);
         const std::vector<std::string> keptBefore = KeptPdfs();
         const size_t openedBefore = Opened().size();
-        Choose(c.command);
+        Choose(c.command, {1, 4, 5});
         EXPECT_TRUE(m_Boxes.Shown().empty()) << (m_Boxes.Shown().empty() ? "" : m_Boxes.Shown().front().text);
         std::string text;
         if (c.kept) {
@@ -189,14 +189,13 @@ TEST_F(OrderListWndReportsTest, PurchaseOrdersComeOnePerSupplierOfEachOrderWhenT
         {true, {"SKU-1", "SKU-1", "SKU-2", "SKU-1 SKU-3", "SKU-2"}},
         {false, {"SKU-1", "SKU-1 SKU-2", "SKU-1 SKU-2 SKU-3"}},
     };
-    TickOrders({1, 4, 5});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bySupplier);
         vqtest::ChangeDocumentOptions(*orders, [&](COrderDocumentOptions& documents) {
             documents.PurchaseOrderOptions.m_bUseSuppliers = c.bySupplier;
         });
         const std::vector<std::string> keptBefore = KeptPdfs();
-        Choose(ID_ORDERS_PRINT_PURCHASE_ORDERS);
+        Choose(ID_ORDERS_PRINT_PURCHASE_ORDERS, {1, 4, 5});
         std::string text;
         for (const std::string& name : KeptPdfs())
             if (std::find(keptBefore.begin(), keptBefore.end(), name) == keptBefore.end())
