@@ -368,6 +368,12 @@ TEST_F(ReportTotalsTest, SalesAndProfitTotalsAddUpTheOrdersCurrencyByCurrency) {
           "2 items, sales GBP 20.00, total GBP 22.00, grand GBP 26.00"},
          {"costs $6.00, shipping $2.00 less $1.00 = $1.00, profit $24.00, overall $25.00",
           "costs GBP 6.00, shipping GBP 2.00 less GBP 1.00 = GBP 1.00, profit GBP 14.00, overall GBP 15.00"}},
+        // Orders that name no currency total together, under no currency text.
+        {"orders without a currency",
+         {{1, "", "ABC", "Alpha", "I-A", 1, 10, 0, 1, 0}, {2, "", "ABC", "Alpha", "I-A", 2, 20, 0, 1, 0}},
+         {"ABC Alpha qty 3", "ABC Alpha: 3 sold, 30.00"},
+         {"3 items, sales 30.00, total 32.00, grand 32.00"},
+         {"costs 9.00, shipping 2.00 less 1.50 = 0.50, profit 21.00, overall 21.50"}},
         // Lines with neither SKU nor title go by their item id; one item's lines make one entry
         // though another item's line falls between them by date.
         {"items known by their item id alone",
