@@ -92,13 +92,11 @@ protected:
             display->WaitUntilGone(hint, 5);
         }
     }
-    // The text lines (header and rows) of the order list in pictures of the window `main` at
-    // `where`, taken until there are at least `atLeast`: the rows come with the posted refill
-    // after the window maps. `png` is the last picture.
-    int ListTextLines(const std::string& main, const vqtest::WindowGeometry& where, int atLeast,
+    // The text lines in the area `list` of pictures of the order window `main`, taken until there
+    // are at least `atLeast`: the rows come with the posted refill after the window maps. `png` is
+    // the last picture.
+    int ListTextLines(const std::string& main, const vqtest::WindowGeometry& list, int atLeast,
                       std::string& png) const {
-        const vqtest::WindowGeometry list{where.width * 10 / 640, where.height * 130 / 400,
-                                          where.width * 600 / 640, where.height * 160 / 400};
         int lines = 0;
         for (int attempt = 0; attempt < 80 && lines < atLeast; ++attempt) {
             png = Picture("1-order-list", main);
@@ -129,8 +127,10 @@ TEST_F(MainProgramOnDisplayTest, ItOpensOnTheLastSiteWithItsOrdersMenuAndNotices
     EXPECT_LE(where->x + where->width, vqtest::XDisplay::kWidth);
     EXPECT_LE(where->y + where->height, vqtest::XDisplay::kHeight);
 
+    const vqtest::WindowGeometry list{where->width * 10 / 640, where->height * 130 / 400,
+                                      where->width * 600 / 640, where->height * 160 / 400};
     std::string png;
-    const int rows = ListTextLines(main, *where, 8, png);
+    const int rows = ListTextLines(main, list, 8, png);
     EXPECT_GE(rows, 8) << "rows of orders in " << png << "\n" << Output();
 
     // The File menu opens from the keyboard (the picture is taken again until it shows, for a
@@ -258,6 +258,10 @@ int MpTextRunsAcross(const std::string& png, const vqtest::WindowGeometry& band,
 TEST_F(MainProgramOnDisplayTest, AFreshFoldersListShowsOneRowAnOrderAndTheProductManagerFourColumns) {
     KeepFiveOrdersOfThreeLines();
     UseFreshProgramFolder();
+    Exec("INSERT INTO TProductMain (nID, sSKU, bUseStockControl, nCurrentStock, nState, nSellPackSize, "
+         "nStockPackSize) VALUES (1, 'MUG-1', 1, 12, 0, 1, 1)");
+    Exec("INSERT INTO TProductMinor (nSubID, nID, nSellingPlatform, sTitle, dPrice, dVATRate, nSiteStock, "
+         "nState) VALUES (10, 1, 0, 'Blue mug', 3.5, 20, 0, 0)");
     const pid_t program = display->StartProgram({VQ_FNKD_PROGRAM}, Path("output.txt"));
     ASSERT_GT(program, 0);
     const std::string main = WaitForOrderWindow(40);
@@ -265,12 +269,15 @@ TEST_F(MainProgramOnDisplayTest, AFreshFoldersListShowsOneRowAnOrderAndTheProduc
     const auto where = display->Geometry(main);
     ASSERT_TRUE(where.has_value());
 
-    // The header and five rows; a first view of every field would have made fifteen rows. The
-    // list is pictured once more a moment later, when a fill would have had time to add rows.
+    // The header and five rows of the Sales No column, which holds no icons (a first view of every
+    // field would have made fifteen rows), pictured once more a moment later, when a fill would
+    // have had time to add rows. Column widths are in pixels: Order No is 70 wide.
+    const vqtest::WindowGeometry list{where->width * 10 / 640 + 75, where->height * 105 / 400, 90,
+                                      where->height * 185 / 400};
     std::string png;
-    EXPECT_EQ(ListTextLines(main, *where, 6, png), 6) << png << "\n" << Output();
+    EXPECT_EQ(ListTextLines(main, list, 6, png), 6) << png << "\n" << Output();
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_EQ(ListTextLines(main, *where, 6, png), 6) << png << "\n" << Output();
+    EXPECT_EQ(ListTextLines(main, list, 6, png), 6) << png << "\n" << Output();
     EXPECT_EQ(vqtest::ReadWholeFile(ProgramFolder() + "/VQ_FennickOrderUsrFields.ini"),
               vqtest::ReadWholeFile(ProgramFolder() + "/VQ_FennickOrderDefaultViews.ini"));
 
@@ -296,6 +303,9 @@ TEST_F(MainProgramOnDisplayTest, AFreshFoldersListShowsOneRowAnOrderAndTheProduc
         captions = MpTextRunsAcross(managerPng, header, 12);
     }
     EXPECT_EQ(captions, 4) << "SKU, Title, Price and Stock in " << managerPng;
+    // Once more when the fill's progress window is gone.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(MpTextRunsAcross(Picture("3-product-manager-filled", manager), header, 12), 4);
 
     ASSERT_TRUE(display->TypeKeys(manager, "Escape"));
     ASSERT_TRUE(display->WaitUntilGone(manager, 10)) << Picture("product-manager-stays");
