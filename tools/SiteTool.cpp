@@ -151,9 +151,13 @@ void CopyProgramFiles(const fs::path& from, const fs::path& to) {
     const auto options = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
     for (const char* folder : {"Master", "Templates"})
         fs::copy(from / folder, to / folder, options);
+    // A user's file (the views, the product manager's columns) already in the folder is kept.
     for (const auto& entry : fs::directory_iterator(from))
         if (entry.is_regular_file() && entry.path().extension() == ".ini")
-            fs::copy_file(entry.path(), to / entry.path().filename(), fs::copy_options::overwrite_existing);
+            fs::copy_file(entry.path(), to / entry.path().filename(),
+                          entry.path().filename().string().find("UsrFields") != std::string::npos
+                              ? fs::copy_options::skip_existing
+                              : fs::copy_options::overwrite_existing);
     // The scheduler starts the order processor from the program folder.
     if (fs::exists(from / kOrderProcessorProgram))
         fs::copy_file(from / kOrderProcessorProgram, to / kOrderProcessorProgram,

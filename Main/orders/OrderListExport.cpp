@@ -13,10 +13,13 @@
 namespace OrderListExport {
 namespace {
 
-CString Quoted(const CString& text, const ViewRecord& record) {
-    if (!record.IncQuotes)
-        return text;
+// Without "Quote each value" a value still goes between quotes when it holds the separator, the
+// quote or a line break: written bare, it would split its record or its line.
+CString Quoted(const CString& text, const ViewRecord& record, const CString& separator) {
     const CString quote = record.QuoteChar.IsEmpty() ? CString("\"") : record.QuoteChar;
+    if (!record.IncQuotes && text.Find(separator) < 0 && text.Find(quote) < 0 && text.Find('\r') < 0 &&
+        text.Find('\n') < 0)
+        return text;
     CString inner = text;
     inner.Replace(quote, quote + quote);
     return quote + inner + quote;
@@ -68,7 +71,7 @@ CString BuildText(const ViewRecord& record, const std::vector<const CViewField*>
         for (size_t i = 0; i < cells.size(); ++i) {
             if (i > 0)
                 text += separator;
-            text += Quoted(cells[i], record);
+            text += Quoted(cells[i], record, separator);
         }
         return text + "\r\n";
     };

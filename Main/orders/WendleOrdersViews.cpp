@@ -26,6 +26,8 @@ constexpr const char* kCatalogueFile = "VQ_FennickOrderFields.ini";
 constexpr const char* kUserFile = "VQ_FennickOrderUsrFields.ini";
 constexpr const char* kBackupFile = "VQ_FennickOrderUsrFields.bak";
 constexpr const char* kStagingFile = "VQ_FennickOrderUsrFields.new";
+// Delivered beside the programs: the first view of a folder that has no user copy yet.
+constexpr const char* kDefaultViewsFile = "VQ_FennickOrderDefaultViews.ini";
 constexpr const char* kViews = "Views";
 constexpr const char* kDefaultViewName = "Default View";
 constexpr const char* kWidthsSubkey = "\\IDWidths";
@@ -73,6 +75,19 @@ CString ReadViewText(CPrivateProfile& user, CPrivateProfile& catalogue, const CS
     return value;
 }
 
+// A program folder without a user copy (or with an empty one) takes the delivered default views
+// as its user copy: every catalogue field in one view would list each order once per order line.
+// Any user copy with text in it is the user's and is left alone.
+bool TakeDefaultViews() {
+    const CString userPath = GetProgramPath(kUserFile);
+    if (!ReadFileText(userPath).IsEmpty() || ReadFileText(GetProgramPath(kDefaultViewsFile)).IsEmpty())
+        return false;
+    if (!CopyFileOver(GetProgramPath(kDefaultViewsFile), userPath))
+        return false;
+    LogLine("VQ_FennickOrderUsrFields.ini made from VQ_FennickOrderDefaultViews.ini\n");
+    return true;
+}
+
 // With the whole-file copy every key of an empty file is tried again for seconds; a file that is
 // missing or empty has nothing to wait for, so it is read without the copy.
 std::unique_ptr<CPrivateProfile> OpenViewsFile(const char* name) {
@@ -116,6 +131,10 @@ int CWendleOrdersDlg::LoadViews() {
             // The cache holds the text read before the copy.
             user = OpenViewsFile(kUserFile);
             found = user->GetInt(kViews, "NumViews", numViews, 0);
+            if (!found && TakeDefaultViews()) {
+                user = OpenViewsFile(kUserFile);
+                found = user->GetInt(kViews, "NumViews", numViews, 0);
+            }
             if (!found) {
                 defaultView = true;
                 LogLine("No Views found in VQ_FennickOrderUsrFields.ini\n");

@@ -92,6 +92,18 @@ protected:
             display->WaitUntilGone(hint, 5);
         }
     }
+    // The text lines in the area `list` of pictures of the order window `main`, taken until there
+    // are at least `atLeast`: the rows come with the posted refill after the window maps. `png` is
+    // the last picture.
+    int ListTextLines(const std::string& main, const vqtest::WindowGeometry& list, int atLeast,
+                      std::string& png) const {
+        int lines = 0;
+        for (int attempt = 0; attempt < 80 && lines < atLeast; ++attempt) {
+            png = Picture("1-order-list", main);
+            lines = vqtest::CountTextLines(png, list);
+        }
+        return lines;
+    }
     static bool SameArea(const std::string& first, const std::string& second,
                          const vqtest::WindowGeometry& area) {
         const QImage a(QString::fromStdString(first));
@@ -115,15 +127,10 @@ TEST_F(MainProgramOnDisplayTest, ItOpensOnTheLastSiteWithItsOrdersMenuAndNotices
     EXPECT_LE(where->x + where->width, vqtest::XDisplay::kWidth);
     EXPECT_LE(where->y + where->height, vqtest::XDisplay::kHeight);
 
-    // The rows come with the posted refill after the window maps.
     const vqtest::WindowGeometry list{where->width * 10 / 640, where->height * 130 / 400,
                                       where->width * 600 / 640, where->height * 160 / 400};
     std::string png;
-    int rows = 0;
-    for (int attempt = 0; attempt < 80 && rows < 8; ++attempt) {
-        png = Picture("1-order-list", main);
-        rows = vqtest::CountTextLines(png, list);
-    }
+    const int rows = ListTextLines(main, list, 8, png);
     EXPECT_GE(rows, 8) << "rows of orders in " << png << "\n" << Output();
 
     // The File menu opens from the keyboard (the picture is taken again until it shows, for a
@@ -223,6 +230,87 @@ TEST(MainProgramWithoutDisplayTest, ItSaysItNeedsADisplayAndEnds) {
     const vqtest::ProgramResult run = vqtest::RunProgram({VQ_FNKD_PROGRAM});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.output.find("needs a display"), std::string::npos) << run.output;
+}
+
+// The separate runs of text across a band of the picture: words further apart than `gap` pixels
+// count apart, so a header row gives one run per column caption.
+int MpTextRunsAcross(const std::string& png, const vqtest::WindowGeometry& band, int gap) {
+    const QImage picture(QString::fromStdString(png));
+    int runs = 0;
+    int blank = gap;
+    for (int x = band.x; x < band.x + band.width && x < picture.width(); ++x) {
+        bool dark = false;
+        for (int y = band.y; y < band.y + band.height && y < picture.height() && !dark; ++y)
+            dark = qGray(picture.pixel(x, y)) < 96;
+        if (dark) {
+            runs += blank >= gap;
+            blank = 0;
+        } else {
+            ++blank;
+        }
+    }
+    return runs;
+}
+
+// A new installation: the delivered default view lists each order once (five orders of three lines
+// make five rows and "5 Orders"), and the product manager shows the delivered SKU, Title, Price and
+// Stock columns.
+TEST_F(MainProgramOnDisplayTest, AFreshFoldersListShowsOneRowAnOrderAndTheProductManagerFourColumns) {
+    KeepFiveOrdersOfThreeLines();
+    UseFreshProgramFolder();
+    Exec("INSERT INTO TProductMain (nID, sSKU, bUseStockControl, nCurrentStock, nState, nSellPackSize, "
+         "nStockPackSize) VALUES (1, 'MUG-1', 1, 12, 0, 1, 1)");
+    Exec("INSERT INTO TProductMinor (nSubID, nID, nSellingPlatform, sTitle, dPrice, dVATRate, nSiteStock, "
+         "nState) VALUES (10, 1, 0, 'Blue mug', 3.5, 20, 0, 0)");
+    const pid_t program = display->StartProgram({VQ_FNKD_PROGRAM}, Path("output.txt"));
+    ASSERT_GT(program, 0);
+    const std::string main = WaitForOrderWindow(40);
+    ASSERT_NE(main, "") << Picture("no-window") << "\n" << Output();
+    const auto where = display->Geometry(main);
+    ASSERT_TRUE(where.has_value());
+
+    // The header and five rows of the Sales No column, which holds no icons (a first view of every
+    // field would have made fifteen rows), pictured once more a moment later, when a fill would
+    // have had time to add rows. Column widths are in pixels: Order No is 70 wide.
+    const vqtest::WindowGeometry list{where->width * 10 / 640 + 75, where->height * 105 / 400, 90,
+                                      where->height * 185 / 400};
+    std::string png;
+    EXPECT_EQ(ListTextLines(main, list, 6, png), 6) << png << "\n" << Output();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(ListTextLines(main, list, 6, png), 6) << png << "\n" << Output();
+    EXPECT_EQ(vqtest::ReadWholeFile(ProgramFolder() + "/VQ_FennickOrderUsrFields.ini"),
+              vqtest::ReadWholeFile(ProgramFolder() + "/VQ_FennickOrderDefaultViews.ini"));
+
+    // Orders > Product Manager.
+    ASSERT_TRUE(display->TypeKeys(main, "alt+o"));
+    ASSERT_TRUE(display->TypeKeys(main, "m"));
+    std::string manager;
+    for (int attempt = 0; attempt < 40 && manager.empty(); ++attempt) {
+        manager = display->WaitForWindow("^Product Manager$", 0.5);
+        if (manager.empty())
+            AnswerHintsOver(main);
+    }
+    ASSERT_NE(manager, "") << Picture("no-product-manager") << "\n" << Output();
+    const auto box = display->Geometry(manager);
+    ASSERT_TRUE(box.has_value());
+    // The list's header: the band just under the list's top edge, left of the buttons.
+    const vqtest::WindowGeometry header{box->width * 7 / 540 + 2, box->height * 26 / 300 + 2,
+                                        box->width * 460 / 540 - 4, 16};
+    int captions = 0;
+    std::string managerPng;
+    for (int attempt = 0; attempt < 40 && captions < 4; ++attempt) {
+        managerPng = Picture("2-product-manager", manager);
+        captions = MpTextRunsAcross(managerPng, header, 12);
+    }
+    EXPECT_EQ(captions, 4) << "SKU, Title, Price and Stock in " << managerPng;
+    // Once more when the fill's progress window is gone.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(MpTextRunsAcross(Picture("3-product-manager-filled", manager), header, 12), 4);
+
+    ASSERT_TRUE(display->TypeKeys(manager, "Escape"));
+    ASSERT_TRUE(display->WaitUntilGone(manager, 10)) << Picture("product-manager-stays");
+    ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
+    EXPECT_EQ(display->WaitExit(program, 30), 0) << Picture("still-running") << "\n" << Output();
 }
 
 } // namespace

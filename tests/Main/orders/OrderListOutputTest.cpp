@@ -240,7 +240,60 @@ TEST_F(OrderListExportTest, FailedOrEmptyExportLeavesTheOldFile) {
         EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << "left behind: " << entry.path();
 
     EXPECT_FALSE(OrderListExport::ExportOrders(list, 0, data.pointers, problem).IsEmpty());
-    EXPECT_EQ(Exported(), "1,Ann <Smith>,10.50\r\n2,Bob \"Bobby\" Jones,2\r\n3,Cy,\r\n");
+    EXPECT_EQ(Exported(), "1,Ann <Smith>,10.50\r\n2,\"Bob \"\"Bobby\"\" Jones\",2\r\n3,Cy,\r\n");
+}
+
+// Reads the export as a spreadsheet would: Python's csv module with the separator given, each
+// record compared with the expected one (the order number, the value, "end").
+const char kOpCsvReadBack[] = R"(import csv, sys
+path, separator, values = sys.argv[1], sys.argv[2], sys.argv[3:]
+with open(path, newline='', encoding='utf-8') as f:
+    records = list(csv.reader(f, delimiter=separator))
+expected = [[str(i + 1), value, 'end'] for i, value in enumerate(values)]
+if records != expected:
+    print('read back:', records)
+    print('expected: ', expected)
+    sys.exit(1)
+)";
+
+TEST_F(OrderListExportTest, ValuesHoldingTheSeparatorAQuoteOrALineBreakReadBackWhole) {
+    const std::vector<std::string> values = {
+        "plain",      "two\r\nlines", "lone\nfeed", "lone\rreturn", "a,b",      "a\tb",
+        "say \"hi\"", "\"",           "",           " spaced ",     "x,\r\n\"", "Ann <Smith>",
+    };
+    // Each row: order number, value, "end" and the field kept out of exports.
+    std::vector<std::unique_ptr<CListRowData>> rows;
+    std::vector<const CListRowData*> pointers;
+    for (size_t i = 0; i < values.size(); ++i) {
+        rows.push_back(std::make_unique<CListRowData>());
+        for (const std::string& cell :
+             {std::to_string(i + 1), values[i], std::string("end"), std::string("x")})
+            rows.back()->m_arrTexts.Add(cell.c_str());
+        pointers.push_back(rows.back().get());
+        list.m_setCheckedRows.insert(static_cast<int>(i));
+    }
+    ViewRecord& record = list.m_ViewRecords[0];
+    record.ExportFile = Path("out.csv").c_str();
+    for (const char* separator : {",", "\t"}) {
+        for (const bool quoteEach : {false, true}) {
+            SCOPED_TRACE(std::string(separator == std::string(",") ? "comma" : "tab") +
+                         (quoteEach ? ", each value quoted" : ", quoted where needed"));
+            record.Separator = separator;
+            record.IncQuotes = quoteEach;
+            CString problem;
+            ASSERT_FALSE(OrderListExport::ExportOrders(list, 0, pointers, problem).IsEmpty())
+                << problem.GetString();
+            std::vector<std::string> args = {"/usr/bin/python3", "-c", kOpCsvReadBack, Path("out.csv"),
+                                             separator};
+            args.insert(args.end(), values.begin(), values.end());
+            const vqtest::ProgramResult readBack = vqtest::RunProgram(args);
+            EXPECT_EQ(readBack.exitCode, 0) << readBack.output << "\n" << Exported();
+            // Values that need no quotes stay bare unless every value is quoted.
+            const std::string first = quoteEach ? "\"1\"" + std::string(separator) + "\"plain\""
+                                                : "1" + std::string(separator) + "plain";
+            EXPECT_EQ(Exported().rfind(first, 0), 0U) << Exported();
+        }
+    }
 }
 
 TEST_F(OrderListExportTest, MenuListsEveryExportableView) {

@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -26,6 +27,7 @@ constexpr const char* kUser = "VQ_FennickOrderUsrFields.ini";
 constexpr const char* kBackup = "VQ_FennickOrderUsrFields.bak";
 constexpr const char* kStaging = "VQ_FennickOrderUsrFields.new";
 constexpr const char* kViewsCatalogue = "VQ_FennickOrderFields.ini";
+constexpr const char* kDeliveredDefaultViews = "VQ_FennickOrderDefaultViews.ini";
 constexpr const char* kQuestion =
     "Do you want to use the previously saved views (to resolve the problem)?\n\n"
     "This will automatically close Fennick Order Processing.";
@@ -182,6 +184,80 @@ TEST_F(WendleOrdersViewsTest, NoUserCopyAndNoSavedCopyShowsEveryFieldInTheDefaul
     EXPECT_TRUE(Dlg().GetOrderList().m_ViewRecords[0].ViewStoreFilter);
     EXPECT_THAT(Orders(0), ElementsAre(1, 2, 3));
     EXPECT_EQ(ProgramLogLines(ProgramFolder()).size(), 4u) << "the fall-back is logged once";
+}
+
+// The catalogue and the default views as the build delivers them beside the programs.
+void CopyDeliveredViewFiles(const std::string& folder) {
+    for (const char* name : {kViewsCatalogue, kDeliveredDefaultViews})
+        std::filesystem::copy_file(std::string(VQ_PROGRAMS_FOLDER) + "/" + name, folder + "/" + name,
+                                   std::filesystem::copy_options::overwrite_existing);
+}
+
+TEST_F(WendleOrdersViewsTest, AFreshFolderTakesTheDeliveredDefaultViewOfOrderColumns) {
+    CopyDeliveredViewFiles(ProgramFolder());
+    const int fields = Load();
+    const CBaseWendleOrders& list = Dlg().GetOrderList();
+    EXPECT_THAT(ViewNames(), ElementsAre("Default View"));
+    std::vector<std::string> columns;
+    for (const int index : list.m_ColumnOrder)
+        if (list.m_arrViewFields[static_cast<size_t>(index)]->m_nViewOrder[0] != 0)
+            columns.emplace_back(
+                list.m_arrViewFields[static_cast<size_t>(index)]->m_strViewNames[0].GetString());
+    EXPECT_THAT(columns, ElementsAre("Order No", "Sales No", "Checkout Date", "Sales Source", "Invoice Name",
+                                     "Invoice Email", "Delivery Country", "Total Items", "Grand Total",
+                                     "Payment Status", "Dispatch Date"));
+    // No column of a line, a product or a cost price: one row an order. Those fields stay offered.
+    EXPECT_FALSE(list.m_bViewShowsOrderLines);
+    EXPECT_FALSE(list.m_bViewShowsCostPrice);
+    EXPECT_GT(fields, 190);
+    const auto itemTitle = std::find_if(list.m_arrViewFields.begin(), list.m_arrViewFields.end(),
+                                        [](const CViewField* f) { return f->m_strName == "Item Title"; });
+    ASSERT_NE(itemTitle, list.m_arrViewFields.end());
+    EXPECT_EQ((*itemTitle)->m_nViewOrder[0], 0);
+    EXPECT_TRUE((*itemTitle)->m_bEnabled);
+    EXPECT_EQ(Read(kUser), Read(kDeliveredDefaultViews)) << "the default became the user's copy";
+    EXPECT_THAT(ProgramLogLines(ProgramFolder()),
+                ElementsAre("No Views found in VQ_FennickOrderUsrFields.ini",
+                            "Copying backup file and re-trying",
+                            "VQ_FennickOrderUsrFields.ini made from VQ_FennickOrderDefaultViews.ini"));
+    EXPECT_THAT(boxes.Shown(), IsEmpty());
+
+    // From then on the user's copy is read, and the default is not taken again.
+    dlg.reset();
+    EXPECT_EQ(Load(), fields);
+    EXPECT_EQ(ProgramLogLines(ProgramFolder()).size(), 3u);
+}
+
+TEST_F(WendleOrdersViewsTest, TheDefaultViewsNeverReplaceAUserCopyOrItsSavedCopy) {
+    const std::string views = CrlfLines({"[Field2]", "Order0=1", "[Views]", "NumViews=1", "ViewName1=Mine"});
+    const std::string noViews = CrlfLines({"[Field1]", "Width=80"});
+    struct Case {
+        const char* name;
+        std::optional<std::string> user;
+        std::optional<std::string> saved;
+        std::optional<std::string> userAfter; // none: the default views
+        const char* view;
+    };
+    const Case cases[] = {
+        {"a user copy with views", views, std::nullopt, views, "Mine"},
+        {"a user copy without views, and no saved copy", noViews, std::nullopt, noViews, "Default View"},
+        {"no user copy but a saved one", std::nullopt, views, views, "Mine"},
+        {"an empty user copy and no saved copy", std::string(), std::nullopt, std::nullopt, "Default View"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(ProgramFolder());
+        std::filesystem::create_directories(ProgramFolder());
+        CopyDeliveredViewFiles(ProgramFolder());
+        if (c.user)
+            Write(kUser, *c.user);
+        if (c.saved)
+            Write(kBackup, *c.saved);
+        dlg.reset();
+        Load();
+        EXPECT_EQ(Read(kUser), c.userAfter ? *c.userAfter : Read(kDeliveredDefaultViews));
+        EXPECT_THAT(ViewNames(), ElementsAre(c.view));
+    }
 }
 
 TEST_F(WendleOrdersViewsTest, MissingCatalogueGivesNoFields) {

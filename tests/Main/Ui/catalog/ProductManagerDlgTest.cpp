@@ -407,4 +407,21 @@ TEST_F(ProductManagerDlgTest, ImportRunsThroughTheImportWindowsAndShowsTheNewPro
               Path("new.csv"));
 }
 
+// A new installation's product manager: the columns the build delivers, not the single SKU column.
+TEST_F(ProductManagerDlgTest, AFreshFolderShowsTheDeliveredSkuTitlePriceAndStockColumns) {
+    std::filesystem::copy_file(VQ_PROGRAMS_FOLDER "/VQ_FennickOrderProductUsrFields.ini",
+                               ProgramFolder() + "/" + kProductUserFields,
+                               std::filesystem::copy_options::overwrite_existing);
+    Run(true, [&](CProductManagerDlg& manager) {
+        EXPECT_EQ(Captions(manager), (std::vector<std::string>{"SKU", "Title", "Price", "Stock"}));
+        const int plate = ItemOf(manager, "PLATE'S-2");
+        ASSERT_NE(plate, -1);
+        std::vector<std::string> cells;
+        for (int column = 0; column < 4; ++column)
+            cells.push_back(Text(manager.List().GetItemText(plate, column)));
+        EXPECT_EQ(cells, (std::vector<std::string>{"PLATE'S-2", "O'Brien plate", "9.00", "4"}));
+        Press(manager, IDOK);
+    });
+}
+
 } // namespace

@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -101,17 +102,9 @@ protected:
         clock.emplace(2026, 3, 14, 9, 30, 15);
         SeedOrders();
         WriteViewFiles();
-        orders = std::make_unique<CWendleOrdersDlg>();
-        orders->SetSiteSettings({"My Shop", "", true});
-        ChangeFeatures(*orders, 7307198, 11);
-        // The date lists offer the default choices, as the settings load gives them.
-        COrderListSettings settings = orders->GetListSettings();
-        settings.nDateCriteria = settings.nMasterDateCriteria = 0xFFF;
-        orders->SetListSettings(settings);
         // Hints would otherwise interrupt each action.
         g_bBatchCommand = true;
-        ASSERT_GT(orders->LoadViewsSilently(), 0);
-        orders->LoadColourList();
+        LoadOrdersObject();
     }
     void TearDown() override {
         if (window)
@@ -126,6 +119,42 @@ protected:
         g_Log.SetSilent(m_bWasSilent);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         SiteDatabaseTest::TearDown();
+    }
+
+    // A new orders object with its views read from the program folder as it now stands.
+    void LoadOrdersObject() {
+        orders = std::make_unique<CWendleOrdersDlg>();
+        orders->SetSiteSettings({"My Shop", "", true});
+        ChangeFeatures(*orders, 7307198, 11);
+        // The date lists offer the default choices, as the settings load gives them.
+        COrderListSettings settings = orders->GetListSettings();
+        settings.nDateCriteria = settings.nMasterDateCriteria = 0xFFF;
+        orders->SetListSettings(settings);
+        ASSERT_GT(orders->LoadViewsSilently(), 0);
+        orders->LoadColourList();
+    }
+
+    // Orders 1 to 5 only, each of three lines.
+    void KeepFiveOrdersOfThreeLines() {
+        Exec("DELETE FROM TOrderLine WHERE nOrderSeq > 5");
+        Exec("DELETE FROM TOrder WHERE nOrderSeq > 5");
+        for (long n = 1; n <= 5; ++n)
+            for (long line = SeededOrder(n).nLines + 1; line <= 3; ++line)
+                InsertOrderLine(n, line);
+    }
+
+    // The program folder as a new installation has it: the files the build delivers beside the
+    // programs, no views or product columns of the user's.
+    void UseFreshProgramFolder() {
+        for (const char* user : {"VQ_FennickOrderUsrFields.ini", "VQ_FennickOrderUsrFields.bak",
+                                 "VQ_FennickOrderProductUsrFields.ini"})
+            std::filesystem::remove(ProgramFolder() + "/" + user);
+        for (const char* delivered :
+             {"VQ_FennickOrderFields.ini", "VQ_FennickOrderDefaultViews.ini",
+              "VQ_FennickOrderProductFields.ini", "VQ_FennickOrderProductUsrFields.ini"})
+            std::filesystem::copy_file(std::string(VQ_PROGRAMS_FOLDER) + "/" + delivered,
+                                       ProgramFolder() + "/" + delivered,
+                                       std::filesystem::copy_options::overwrite_existing);
     }
 
     // Creates the window (offscreen) over the loaded object.
@@ -145,6 +174,15 @@ private:
     static CRecordset::Cell SiteCell(long value) { return CRecordset::Cell(static_cast<long long>(value)); }
     static CRecordset::Cell SiteCell(double value) { return CRecordset::Cell(value); }
     static CRecordset::Cell SiteCell(const std::string& value) { return CRecordset::Cell(value); }
+
+    // Line `line` of order n: "Item <line>", "SKU-<line>", quantity <line>.
+    void InsertOrderLine(long n, long line) {
+        ASSERT_TRUE(
+            Db().ExecuteBound("INSERT INTO TOrderLine (nOrderLineSeq, nOrderSeq, sItemTitle, sSKU, nQty, "
+                              "nProductSeq, nShipped) VALUES (?, ?, ?, ?, ?, 0, 0)",
+                              {SiteCell(n * 10 + line), SiteCell(n), SiteCell("Item " + std::to_string(line)),
+                               SiteCell("SKU-" + std::to_string(line)), SiteCell(line)}));
+    }
 
     void SeedOrders() {
         Exec("INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (1, 16777215, 'None')");
@@ -169,11 +207,7 @@ private:
                  SiteCell(o.nPaymentStatus == kOrderListSitePaid ? o.dGrandTotal : 0.0),
                  SiteCell(o.nColourSeq)}));
             for (long line = 1; line <= o.nLines; ++line)
-                ASSERT_TRUE(Db().ExecuteBound(
-                    "INSERT INTO TOrderLine (nOrderLineSeq, nOrderSeq, sItemTitle, sSKU, nQty, nProductSeq, "
-                    "nShipped) VALUES (?, ?, ?, ?, ?, 0, 0)",
-                    {SiteCell(n * 10 + line), SiteCell(n), SiteCell("Item " + std::to_string(line)),
-                     SiteCell("SKU-" + std::to_string(line)), SiteCell(line)}));
+                InsertOrderLine(n, line);
         }
         Db().GetDatabase().CommitTrans();
     }
