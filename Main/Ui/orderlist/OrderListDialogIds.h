@@ -131,3 +131,6 @@
 #define ID_ORDERS_IMPORT_VIEW 6703
 #define ID_ORDERS_EXPORT_VIEW 6704
 #define ID_ORDERS_EXIT 6705
+// The File menu's upkeep of the site's order database
+#define ID_ORDERS_COMPACT_DATABASE 6720
+#define ID_ORDERS_RESTORE_DATABASE 6721
