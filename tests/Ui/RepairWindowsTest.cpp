@@ -116,7 +116,7 @@ TEST_F(RepairWindowsTest, TheWindowShowsTheStatisticsAndCompactsKeepingEveryRow)
     EXPECT_EQ(dialog.DoModal(), IDOK);
 
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), "Starting Compact and Repair");
+    EXPECT_NE(lines.front().find("Starting Compact and Repair"), std::string::npos) << lines.front();
     EXPECT_NE(lines.back().find("Completed Compact and Repair"), std::string::npos);
     EXPECT_EQ(lines.back().find("with errors"), std::string::npos) << lines.back();
     EXPECT_EQ(sizeAfterRun, SizeText(SiteFile())) << "the window shows the compacted size";

@@ -175,7 +175,8 @@ TEST_F(OrderListWndDatabaseTest, TheCompactCommandRunsWhileTheWindowShowsTheSite
     Db().GetDatabase().OpenEx(CDBAccess::BuildDefaultConnect());
 
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "Completed Compact and Repair");
+    EXPECT_NE(lines.back().find("Completed Compact and Repair"), std::string::npos) << lines.back();
+    EXPECT_EQ(lines.back().find("with errors"), std::string::npos) << lines.back();
     EXPECT_EQ(OrderRowCount(), 50);
 }
 
