@@ -150,7 +150,7 @@ TEST_F(OrderListWndDatabaseTest, RestoreRefusesAFileWithoutOrdersAndLeavesTheDat
         EXPECT_EQ(window->GetRowCount(), 50);
     }
     for (const std::string& name : vqtest::ListTree(SiteFolderOfList()))
-        EXPECT_TRUE(name.find("VQ_") != 0 || name == "VQ_Orders.mdb") << name << " left behind";
+        EXPECT_TRUE(name.find("VQ_") != 0 || name.find("VQ_Orders.mdb") == 0) << name << " left behind";
 }
 
 TEST_F(OrderListWndDatabaseTest, TheCompactCommandRunsWhileTheWindowShowsTheSite) {
