@@ -5,6 +5,7 @@
 
 #include "OrderListWindowSite.h"
 
+#include "Common/Settings/RegistryKey.h"
 #include "Common/Sites/CompactRepair.h"
 #include "Common/Ui/RepairDlg.h"
 #include "Common/Ui/RestoreDlg.h"
@@ -177,6 +178,20 @@ TEST_F(OrderListWndDatabaseTest, TheCompactCommandRunsWhileTheWindowShowsTheSite
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.back().find("Completed Compact and Repair"), std::string::npos) << lines.back();
     EXPECT_EQ(lines.back().find("with errors"), std::string::npos) << lines.back();
+    EXPECT_EQ(OrderRowCount(), 50);
+}
+
+TEST_F(OrderListWndDatabaseTest, TheWindowRecordsItsDatabaseForTheNextCompactionAtStart) {
+    OpenWindow();
+    const CString recorded = CRegistryKey().ReadString(RegKeyOrderProcessing, "", "LastDatabaseUsed", "");
+    ASSERT_FALSE(recorded.IsEmpty());
+    EXPECT_TRUE(std::filesystem::equivalent(recorded.GetString(), SiteFile())) << recorded.GetString();
+    window->DestroyWindow();
+    window.reset();
+    Db().GetDatabase().Close();
+
+    EXPECT_TRUE(CompactOrderDatabaseAtStart());
+    Db().GetDatabase().OpenEx(CDBAccess::BuildDefaultConnect());
     EXPECT_EQ(OrderRowCount(), 50);
 }
 
