@@ -384,7 +384,11 @@ bool Restore(const CSiteSession& site, const CString& source, CString& reason) {
         CString keep = GetBackupFolder(database);
         CreateFolderPath(keep, false);
         aside = FreeTimedDatabaseName(keep);
-        if (aside.IsEmpty() || !MoveDatabaseFiles(database, aside)) {
+        if (aside.IsEmpty()) {
+            reason.Format("There is no free name to keep the current database under in %s", keep);
+            return false;
+        }
+        if (!MoveDatabaseFiles(database, aside)) {
             reason = FormatWindowsError("Cannot move the current database aside.", static_cast<DWORD>(errno));
             return false;
         }
