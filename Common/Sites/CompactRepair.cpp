@@ -1,7 +1,10 @@
 #include "Common/Sites/CompactRepair.h"
 
 #include "Common/Database/DBAccess.h"
+#include "Common/Database/OrderDatabaseSchema.h"
+#include "Common/Database/OrderDatabaseUpgrade.h"
 #include "Common/Database/ProductVersionTable.h"
+#include "Common/Database/SiteSession.h"
 #include "Common/Files/ZipFunctions.h"
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Helpers/TextHelpers.h"
@@ -242,22 +245,94 @@ CString FindBackupDatabase(const CStringArray& files) {
     return databases == 1 ? only : CString();
 }
 
-// A sound order database: SQLite's check passes (a damaged index is mended on the way) and the
-// orders table reads.
+// An order database: SQLite's check passes (a damaged index is mended on the way) and every table
+// and column of the base schema reads, whatever level it is at.
 bool IsSoundOrderDatabase(const CString& path) {
     if (!RepairDatabaseFile(path) || path.Find(';') >= 0)
         return false;
     CDBAccess candidate(true, "ODBC;DRIVER=SQLite3;NoCreat=1;Database=" + path);
-    return candidate.IsOpen() && candidate.QueryLong("SELECT COUNT(*) FROM TOrder") >= 0;
+    return candidate.IsOpen() && FindMissingOrderColumns(candidate, 0, 0).GetSize() == 0;
 }
 
-bool Restore(const CString& source, const CString& database, CString& reason) {
+// The files SQLite keeps beside a database: they belong to the file of their name, so they move
+// with it; a journal left beside another file would be read as part of it.
+constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+
+// Moves the database and its companions; on failure whatever moved goes back.
+bool MoveDatabaseFiles(const CString& from, const CString& to) {
+    if (std::rename(from, to) != 0)
+        return false;
+    for (const char* suffix : kCompanionSuffixes) {
+        if (!WaitForFile(from + suffix, 1, 0))
+            continue;
+        if (std::rename(from + suffix, to + suffix) != 0) {
+            int saved = errno;
+            for (const char* back : kCompanionSuffixes)
+                std::rename(to + back, from + back);
+            std::rename(to, from);
+            errno = saved;
+            return false;
+        }
+    }
+    return true;
+}
+
+void RemoveDatabaseFiles(const CString& path) {
+    std::error_code ignored;
+    for (const char* suffix : kCompanionSuffixes)
+        std::filesystem::remove((path + suffix).GetString(), ignored);
+    std::filesystem::remove(path.GetString(), ignored);
+}
+
+// A timed name in the folder that no file has yet: a second restore within the same second must
+// not rename over the file the first one kept.
+CString FreeTimedDatabaseName(const CString& folder) {
+    CString name = MakeTimedDatabaseName(folder);
+    for (int tries = 0; tries < 5 && WaitForFile(name, 1, 0); ++tries) {
+        Sleep(1000);
+        name = MakeTimedDatabaseName(folder);
+    }
+    return WaitForFile(name, 1, 0) ? CString() : name;
+}
+
+// Brings the restored file to this program's level through the site's own data source; empty when
+// it opens there with every table and column of the level, else what is wrong.
+CString OpenRestoredDatabase(const CSiteSession& site) {
+    CString problem = "The restored database cannot be opened";
+    // Reported here rather than by the caller's frame: the replaced database must still go back.
+    RunReported(kTitle, [&] {
+        CSiteSession::ScopedCurrent current(site);
+        UpgradeOrderDatabase();
+        int level = CProductVersionTable().GetVersion(CProductVersionTable::kOrderSchemaProduct, 0);
+        CDBAccess restored(site, true);
+        if (!restored.IsOpen())
+            return;
+        if (level < kOrderDatabaseLevel) {
+            problem.Format("The restored database cannot be brought to version %d (it stopped at %d)",
+                           kOrderDatabaseLevel, level);
+            return;
+        }
+        CStringArray missing = FindMissingOrderColumns(restored, 0, kOrderDatabaseLevel);
+        problem = missing.GetSize() > 0 ? "The restored database lacks " + missing[0] : CString();
+    });
+    return problem;
+}
+
+constexpr const char* kRestoreInUse =
+    "The order database is open in another application, please close it and try again";
+
+bool Restore(const CSiteSession& site, const CString& source, CString& reason) {
+    const CString database = ToSystemPath(site.GetDatabasePath());
+    if (database.IsEmpty()) {
+        reason = "This site's database is not a file that can be restored";
+        return false;
+    }
     if (!WaitForFile(source, 1, 0)) {
         reason = "The file does not exist";
         return false;
     }
     if (DatabaseFileInUse(database)) {
-        reason = "The order database is open in another application, please close it and try again";
+        reason = kRestoreInUse;
         return false;
     }
     CString folder, separator;
@@ -293,33 +368,48 @@ bool Restore(const CString& source, const CString& database, CString& reason) {
         }
     }
     if (!IsSoundOrderDatabase(candidate)) {
-        reason.Format("%s is not a sound order database", source);
+        reason.Format("%s is not an order database", source);
+        return false;
+    }
+    if (DatabaseFileInUse(database)) {
+        reason = kRestoreInUse;
         return false;
     }
 
-    if (WaitForFile(database, 1, 0)) {
-        CString kept = MakeTimedDatabaseName(GetBackupFolder(database));
-        std::error_code error;
-        CreateFolderPath(GetBackupFolder(database), false);
-        std::filesystem::copy_file(database.GetString(), kept.GetString(),
-                                   std::filesystem::copy_options::overwrite_existing, error);
-        if (error) {
-            reason = FormatWindowsError("Cannot keep a copy of the current database.",
-                                        static_cast<DWORD>(error.value()));
+    // The replaced database is moved aside, not copied: it is the user's way back, and it goes back
+    // in place when the restored one does not open.
+    CString aside;
+    const bool hadDatabase = WaitForFile(database, 1, 0);
+    if (hadDatabase) {
+        CString keep = GetBackupFolder(database);
+        CreateFolderPath(keep, false);
+        aside = FreeTimedDatabaseName(keep);
+        if (aside.IsEmpty()) {
+            reason.Format("There is no free name to keep the current database under in %s", keep);
             return false;
         }
-        g_Log.AddLine("Current database kept as: " + kept);
+        if (!MoveDatabaseFiles(database, aside)) {
+            reason = FormatWindowsError("Cannot move the current database aside.", static_cast<DWORD>(errno));
+            return false;
+        }
     }
-    if (DatabaseFileInUse(database)) {
-        reason = "The order database is open in another application, please close it and try again";
-        return false;
-    }
-    // One rename: a reader sees the old file or the new one, never a part of either.
     if (std::rename(candidate, database) != 0) {
         reason = FormatWindowsError("Cannot put the restored database in place.", static_cast<DWORD>(errno));
+        if (hadDatabase && !MoveDatabaseFiles(aside, database))
+            reason += "\nYour database is kept as " + aside;
         return false;
     }
-    return true;
+    CString problem = OpenRestoredDatabase(site);
+    if (problem.IsEmpty()) {
+        if (hadDatabase)
+            g_Log.AddLine("The replaced database is kept as: " + aside);
+        return true;
+    }
+    reason = problem;
+    RemoveDatabaseFiles(database);
+    if (hadDatabase && !MoveDatabaseFiles(aside, database))
+        reason += "\nYour database could not be put back; it is kept as " + aside;
+    return false;
 }
 
 } // namespace
@@ -411,11 +501,10 @@ CString CheckRestorePath(const CString& path) {
     return CString();
 }
 
-bool RestoreOrderDatabase(const CString& source, const CString& databasePath, CString& reason) {
+bool RestoreOrderDatabase(const CSiteSession& site, const CString& source, CString& reason) {
     reason.Empty();
     bool restored = false;
-    if (!RunReported(kTitle,
-                     [&] { restored = Restore(ToSystemPath(source), ToSystemPath(databasePath), reason); }))
+    if (!RunReported(kTitle, [&] { restored = Restore(site, ToSystemPath(source), reason); }))
         reason = "The restore failed";
     return restored;
 }

@@ -6,6 +6,8 @@
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/WinTypes.h"
 
+class CSiteSession;
+
 // The texts the compact-and-repair window shows.
 struct OrderDatabaseStatistics {
     CString strCustomers;
@@ -41,8 +43,12 @@ bool CompactAndRepairOrderDatabase(CRunListBox* listBox, bool startUpMode);
 // Cancel), or empty when the path may be used.
 CString CheckRestorePath(const CString& path);
 
-// Puts the database in source (a database file, or a zip of one as the compaction makes) in
-// place of databasePath. The source is unpacked and checked beside the database first, and the
-// current file is kept as a timed copy in its folder; on any failure the current database stays
-// as it was and reason says why. Refused while anyone has the database open.
-bool RestoreOrderDatabase(const CString& source, const CString& databasePath, CString& reason);
+// Puts the database in source (a database file, or a zip holding "VQ_Orders.mdb" as the
+// compaction's and the import's backups are) in place of the site's database file, and brings it to
+// this program's schema level through the site's data source. Nothing is replaced until the source
+// has been unpacked beside the database and found to hold an order database. The replaced file is
+// moved aside with a timed name in its folder and kept; when the restored file does not open at
+// the current level it is removed and the replaced one put back. reason says why when false.
+// Refused while anyone has the database open, this process included: the caller closes its own
+// connections first.
+bool RestoreOrderDatabase(const CSiteSession& site, const CString& source, CString& reason);

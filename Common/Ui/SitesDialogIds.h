@@ -1,8 +1,8 @@
 #pragma once
-// Template and control ids of the sites windows and the storefront site's SQL Server login. The
-// window classes include this file and their templates (SitesDialogTemplates.cpp) are read
-// together with the same #define lines. Only #define lines and comments: the template reader
-// understands no more.
+// Template and control ids of the sites windows, the storefront site's SQL Server login and the
+// compact, repair and restore windows of a site's order database. The window classes include this
+// file and their templates (SitesDialogTemplates.cpp) are read together with the same #define
+// lines. Only #define lines and comments: the template reader understands no more.
 
 // The SQL Server login of the storefront's site
 #define IDD_ENTERPRISE_LOGIN 107
@@ -29,3 +29,19 @@
 #define IDC_SITES_CREATE 4326
 #define IDC_SITES_RENAME 4327
 #define IDC_SITES_DELETE 4328
+
+// Compact and repair of the site's order database; the level is shown on its own button
+#define IDD_REPAIR 215
+#define IDC_REPAIR_PRODUCTS 1193
+#define IDC_REPAIR_LEVEL 1194
+#define IDC_REPAIR_LOG 1312
+#define IDC_REPAIR_CUSTOMERS 1530
+#define IDC_REPAIR_COMPACT 1557
+#define IDC_REPAIR_ORDERS 1558
+#define IDC_REPAIR_SIZE 1563
+
+// The file a site's order database is restored from
+#define IDD_RESTORE 203
+#define IDC_RESTORE_BROWSE 1039
+#define IDC_RESTORE_FILE 1121
+#define IDC_RESTORE_INFO 1347

@@ -65,6 +65,41 @@ BEGIN
     DEFPUSHBUTTON   "OK",IDOK,149,109,50,14
     PUSHBUTTON      "Cancel",IDCANCEL,203,109,50,14
 END
+
+IDD_REPAIR DIALOGEX 0, 0, 300, 206
+STYLE DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
+CAPTION "Compact and Repair"
+FONT 8, "MS Sans Serif"
+BEGIN
+    GROUPBOX        "Order database",IDC_STATIC,7,7,286,64
+    LTEXT           "Customers:",IDC_STATIC,14,21,50,8
+    LTEXT           "",IDC_REPAIR_CUSTOMERS,66,21,70,8
+    LTEXT           "Orders:",IDC_STATIC,14,35,50,8
+    LTEXT           "",IDC_REPAIR_ORDERS,66,35,70,8
+    LTEXT           "Products:",IDC_STATIC,14,49,50,8
+    LTEXT           "",IDC_REPAIR_PRODUCTS,66,49,70,8
+    LTEXT           "Size:",IDC_STATIC,150,21,60,8
+    LTEXT           "",IDC_REPAIR_SIZE,212,21,76,8
+    LTEXT           "Database version:",IDC_STATIC,150,37,60,8
+    PUSHBUTTON      "",IDC_REPAIR_LEVEL,212,34,40,14
+    PUSHBUTTON      "&Compact and Repair",IDC_REPAIR_COMPACT,7,78,90,14
+    LTEXT           "Backs the database up into a zip in its folder, then repairs and compacts it.",IDC_STATIC,104,78,189,16
+    LISTBOX         IDC_REPAIR_LOG,7,98,286,80,LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL | WS_BORDER | WS_TABSTOP
+    DEFPUSHBUTTON   "Close",IDOK,243,185,50,14
+END
+
+IDD_RESTORE DIALOGEX 0, 0, 262, 100
+STYLE DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
+CAPTION "Restore Database"
+FONT 8, "MS Sans Serif"
+BEGIN
+    LTEXT           "The site's order database is replaced by the one in this file: a backup zip or an order database file. The database it replaces is kept in the site's folder.",IDC_RESTORE_INFO,7,7,248,28,SS_SUNKEN
+    LTEXT           "&Restore from:",IDC_STATIC,7,45,60,8
+    EDITTEXT        IDC_RESTORE_FILE,7,56,192,14,ES_AUTOHSCROLL
+    PUSHBUTTON      "&Browse...",IDC_RESTORE_BROWSE,205,56,50,14
+    DEFPUSHBUTTON   "OK",IDOK,150,79,50,14
+    PUSHBUTTON      "Cancel",IDCANCEL,205,79,50,14
+END
 )rc";
 } // namespace
 

@@ -1,6 +1,6 @@
 #pragma once
-// The templates of the sites windows and the site's SQL Server login; their classes register
-// them on first use.
+// The templates of the sites windows, the site's SQL Server login and the compact, repair and
+// restore windows; their classes register them on first use.
 #include "Common/Ui/SitesDialogIds.h"
 #include "Platform/Afx/WinTypes.h"
 

@@ -141,6 +141,8 @@ const std::map<int, std::string>& MwExpected() {
         {ID_ORDERS_SQL_LOGIN, "window Enterprise Login Details"},
         {ID_ORDERS_ADD_ORDER, "window Add Order"},
         {ID_ORDERS_PRINT_LIST, "box Do you want to just print the selected orders?"},
+        {ID_ORDERS_COMPACT_DATABASE, "window Compact and Repair"},
+        {ID_ORDERS_RESTORE_DATABASE, "window Restore Database"},
         {ID_ORDERS_EXIT, "ended"},
         {ID_ORDERS_MENU_PRINT_INVOICES, "documents mode 1"},
         {ID_ORDERS_MENU_PRINT_PACKING_LISTS, "documents mode 1"},

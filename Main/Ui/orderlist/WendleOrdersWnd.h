@@ -339,6 +339,11 @@ public:
     void OnEmailTemplates();
     // The views window, with the file chooser of a view import or export over it.
     void OnViewFile(bool import);
+    // The compact-and-repair window over the current site's database.
+    void OnCompactDatabase();
+    // Asks for a backup, and after a confirmation puts it in place of the current site's database;
+    // the list then shows the restored orders.
+    void OnRestoreDatabase();
 
 private:
     void CreateMainMenu();

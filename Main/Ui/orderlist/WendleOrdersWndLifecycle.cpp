@@ -316,6 +316,8 @@ bool CWendleOrdersWnd::CheckSiteAccess() {
         MessageBoxA(GetSafeHwnd(), text, kLifecycleCaption, MB_OK);
         return false;
     }
+    // The compact-at-start mode of the next start works on this file.
+    CRegistryKey().WriteString(RegKeyOrderProcessing, "", "LastDatabaseUsed", session.GetDatabasePath());
     // The host may have made the site current already (a test, a program working on one site);
     // otherwise the window's connections go to this one while it lives.
     if (CSiteSession::Current().GetSite().IsEmpty()) {

@@ -47,6 +47,9 @@ void MnRegisterMainMenu() {
                                 {0, nullptr, {}},
                                 {ID_ORDERS_PRINT_LIST, "&Print Order View...", {}},
                                 {0, nullptr, {}},
+                                {ID_ORDERS_COMPACT_DATABASE, "&Compact and Repair Database...", {}},
+                                {ID_ORDERS_RESTORE_DATABASE, "&Restore Database...", {}},
+                                {0, nullptr, {}},
                                 {ID_ORDERS_EXIT, "E&xit", {}}}},
                               {0,
                                "&Orders",
@@ -137,6 +140,8 @@ void CWendleOrdersWnd::BindMenu() {
     On(BN_CLICKED, ID_ORDERS_PROFIT_REPORT_PREVIEW, [this] { m_orders.PrintProfitReport(true); });
     On(BN_CLICKED, ID_ORDERS_SITES, [this] { OnSites(); });
     On(BN_CLICKED, ID_ORDERS_SQL_LOGIN, [this] { OnSqlServerLogin(); });
+    On(BN_CLICKED, ID_ORDERS_COMPACT_DATABASE, [this] { OnCompactDatabase(); });
+    On(BN_CLICKED, ID_ORDERS_RESTORE_DATABASE, [this] { OnRestoreDatabase(); });
     On(BN_CLICKED, ID_ORDERS_EMAIL_TEMPLATES, [this] { OnEmailTemplates(); });
     On(BN_CLICKED, ID_ORDERS_IMPORT_VIEW, [this] { OnViewFile(true); });
     On(BN_CLICKED, ID_ORDERS_EXPORT_VIEW, [this] { OnViewFile(false); });

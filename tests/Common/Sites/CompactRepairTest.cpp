@@ -285,7 +285,7 @@ TEST_F(CompactRepairTest, ABackupIsRestoredWithEveryRowAndTheReplacedFileIsKept)
     clock.Set(2009, 4, 1, 9, 0, 0);
 
     CString reason;
-    ASSERT_TRUE(RestoreOrderDatabase(zip.c_str(), SiteFile().c_str(), reason)) << reason.GetString();
+    ASSERT_TRUE(RestoreOrderDatabase(Site(), zip.c_str(), reason)) << reason.GetString();
     OpenOwn();
     EXPECT_EQ(Fingerprint(), before);
     EXPECT_TRUE(fs::exists(SiteFolder() + "/VQ_Orders_20090401090000.mdb"))
@@ -296,8 +296,8 @@ TEST_F(CompactRepairTest, ABackupIsRestoredWithEveryRowAndTheReplacedFileIsKept)
     // A plain database file restores as well.
     CloseOwn();
     CString keptReason;
-    EXPECT_TRUE(RestoreOrderDatabase((SiteFolder() + "/VQ_Orders_20090401090000.mdb").c_str(),
-                                     SiteFile().c_str(), keptReason));
+    EXPECT_TRUE(
+        RestoreOrderDatabase(Site(), (SiteFolder() + "/VQ_Orders_20090401090000.mdb").c_str(), keptReason));
     OpenOwn();
     EXPECT_EQ(Value("SELECT COUNT(*) FROM TOrder"), "5");
 }
@@ -345,12 +345,20 @@ TEST_F(CompactRepairTest, ABadBackupLeavesTheCurrentDatabaseUntouched) {
              return Path("junk.mdb");
          }()},
         {"a database without the order tables", notAnOrderDatabase},
+        {"a database with an order table and nothing else",
+         [&] {
+             std::string lone = Path("lone.mdb");
+             CDatabase other;
+             other.OpenEx(("ODBC;DRIVER=SQLite3;Database=" + lone).c_str());
+             other.ExecuteSQL("CREATE TABLE TOrder (ID INTEGER, nOrderSeq INTEGER, sSalesNum TEXT)");
+             return lone;
+         }()},
         {"a missing file", Path("missing.zip")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CString reason;
-        EXPECT_FALSE(RestoreOrderDatabase(c.source.c_str(), SiteFile().c_str(), reason));
+        EXPECT_FALSE(RestoreOrderDatabase(Site(), c.source.c_str(), reason));
         EXPECT_FALSE(reason.IsEmpty());
         EXPECT_TRUE(vqtest::ReadWholeFile(SiteFile()) == bytes) << "the database file changed";
         for (const std::string& name : vqtest::ListTree(SiteFolder()))
@@ -361,8 +369,65 @@ TEST_F(CompactRepairTest, ABadBackupLeavesTheCurrentDatabaseUntouched) {
 
     // Nor is a good backup put in place while the database is open.
     CString reason;
-    EXPECT_FALSE(RestoreOrderDatabase(Path("whole.zip").c_str(), SiteFile().c_str(), reason));
+    EXPECT_FALSE(RestoreOrderDatabase(Site(), Path("whole.zip").c_str(), reason));
     EXPECT_NE(std::string(reason.GetString()).find("open"), std::string::npos);
+}
+
+// A copy of the site's file as an older program left it: at level 24, without the table that
+// level 25 makes, or with that table in a shape the level cannot work with.
+std::string OlderOrderDatabase(const std::string& from, const std::string& to, const char* stepsTable) {
+    fs::copy_file(from, to);
+    CDatabase old;
+    old.OpenEx(("ODBC;DRIVER=SQLite3;Database=" + to).c_str());
+    old.SetStatementRewriter(nullptr);
+    old.ExecuteSQL("DROP TABLE TOrderStepsWaiting");
+    if (stepsTable)
+        old.ExecuteSQL(stepsTable);
+    old.ExecuteSQL("UPDATE ZV_PROD_VER SET ZVVersion = 24 WHERE ZVProduct = 'FNKD'");
+    old.ExecuteSQL("PRAGMA journal_mode = DELETE");
+    return to;
+}
+
+TEST_F(CompactRepairTest, AnOlderBackupIsBroughtToTheCurrentLevelWithEveryOrder) {
+    AddOrders(1, 40);
+    CString before = Fingerprint();
+    CloseOwn();
+    std::string old = OlderOrderDatabase(SiteFile(), Path("older.mdb"), nullptr);
+    OpenOwn();
+    Exec("DELETE FROM TOrder");
+    CloseOwn();
+
+    CString reason;
+    ASSERT_TRUE(RestoreOrderDatabase(Site(), old.c_str(), reason)) << reason.GetString();
+    OpenOwn();
+    EXPECT_EQ(Fingerprint(), before);
+    EXPECT_EQ(GetStoredOrderDatabaseLevel(), kOrderDatabaseLevel);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM TOrderStepsWaiting"), "0");
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+}
+
+TEST_F(CompactRepairTest, ARestoredDatabaseThatCannotBeUpgradedIsTakenOutAndTheOldOnePutBack) {
+    AddOrders(1, 12);
+    CloseOwn();
+    // The level's table is there already with one column of three: the level cannot complete.
+    std::string stuck = OlderOrderDatabase(SiteFile(), Path("stuck.mdb"),
+                                           "CREATE TABLE TOrderStepsWaiting (nOrderSeq INTEGER)");
+    std::string zip = Path("stuck.zip");
+    CString packed = stuck.c_str();
+    ASSERT_EQ(AddFileToZip(packed, zip.c_str(), false, true, "VQ_Orders.mdb"), ZipDone);
+    std::string bytes = vqtest::ReadWholeFile(SiteFile());
+
+    CString reason;
+    EXPECT_FALSE(RestoreOrderDatabase(Site(), zip.c_str(), reason));
+    EXPECT_NE(std::string(reason.GetString()).find("stopped at 24"), std::string::npos) << reason.GetString();
+    EXPECT_TRUE(vqtest::ReadWholeFile(SiteFile()) == bytes)
+        << "the database put back is not the one replaced";
+    for (const std::string& name : vqtest::ListTree(SiteFolder()))
+        EXPECT_TRUE(name.find("VQ_") != 0 || name == "VQ_Orders.mdb") << name << " left behind";
+    ASSERT_FALSE(boxes.Shown().empty()) << "the failed level is reported";
+    EXPECT_NE(boxes.Shown()[0].text.find("level 25"), std::string::npos) << boxes.Shown()[0].text;
+    OpenOwn();
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM TOrder"), "12");
 }
 
 TEST_F(CompactRepairTest, RestorePathChecks) {
