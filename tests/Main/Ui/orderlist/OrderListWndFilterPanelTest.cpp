@@ -229,6 +229,9 @@ TEST_F(OrderListWndFilterPanelTest, TheRefreshShowsTheViewsHelpLinkOnlyWhenTheVi
     records[1].HelpLink = "";
     OpenOnOrders();
     ASSERT_NE(window->GetDlgItem(IDC_ORDERS_HELP_LINK), nullptr);
+    // The fixture starts the window as a batch start, which fills the list without the refresh.
+    EXPECT_FALSE(Shown(IDC_ORDERS_HELP_LINK));
+    orders->RefreshOrderList(false, false, nullptr);
     EXPECT_TRUE(Shown(IDC_ORDERS_HELP_LINK));
     EXPECT_EQ(window->m_lnkWeb.GetLinkText(), "https://help.example.com/views/orders.html");
     EXPECT_EQ(window->m_lnkWeb.GetURL(), "https://help.example.com/views/orders.html");
