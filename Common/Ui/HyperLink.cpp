@@ -28,6 +28,13 @@ BOOL CHyperLink::SubclassDlgItem(UINT id, CWnd* parent) {
     return TRUE;
 }
 
+void CHyperLink::SetLinkText(const CString& text) {
+    m_strText = text;
+    m_bExtentMeasured = false;
+    SetWindowText(text);
+    Invalidate();
+}
+
 void CHyperLink::SetBold(BOOL bold) {
     m_bBold = bold != FALSE;
     m_bFontCreated = m_bExtentMeasured = false;

@@ -18,6 +18,9 @@ public:
     BOOL SubclassDlgItem(UINT id, CWnd* parent);
 
     void SetURL(const CString& url) { m_strURL = url; }
+    // The text drawn as the link (taken from the label only when subclassing).
+    void SetLinkText(const CString& text);
+    const CString& GetLinkText() const { return m_strText; }
     CString GetURL() const { return m_strURL; }
     // Bold draws the text at weight 700, 2 pixels higher.
     void SetBold(BOOL bold);

@@ -11,6 +11,13 @@ class COrderStock;
 
 class COrderListDelete {
 public:
+    // The hint of the windows that delete orders or products. Nothing purges on its own command:
+    // the delete purges when the options page says so.
+    static constexpr const char* kPurgeHint =
+        "If you delete orders or products they stay in the database, marked deleted, until they are "
+        "purged.\nTo purge them, tick \"Purge orders automatically\" or \"Purge products automatically\" "
+        "on the Other page of Options (Tools menu): each delete then also purges everything deleted before.";
+
     // The order numbers of a comma-separated list as the list's selection gives it; items that are
     // not whole numbers are left out.
     static std::vector<long> ParseOrderIds(const CString& orderIds);

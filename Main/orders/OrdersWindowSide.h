@@ -45,6 +45,10 @@ public:
     virtual void ShowMessage(const CString& text) = 0;
     // The one-line status under the list ("Processing 3 of 10"); an empty text clears it.
     virtual void SetStatusText(const CString& /*text*/) {}
+    // The count line; an empty text shows the rows and ticked rows counted now.
+    virtual void SetOrderCountText(const CString& /*text*/) {}
+    // The current view's help link, hidden when the view has none.
+    virtual void ShowViewHelpLink(const CString& /*link*/) {}
 
     // A progress window around an interactive document run; none unless the window makes one.
     virtual void BeginDocumentProgress(const CString& /*text*/) {}

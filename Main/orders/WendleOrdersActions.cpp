@@ -8,6 +8,7 @@
 #include "Common/Settings/RegistryKey.h"
 #include "Main/catalog/StockControl.h"
 #include "Main/orders/OrderIdList.h"
+#include "Main/orders/OrderListFilterPanel.h"
 #include "Main/orders/OrderServices.h"
 #include "Main/orders/OrdersWindowSide.h"
 #include "Platform/Afx/Clock.h"
@@ -269,7 +270,11 @@ void CWendleOrdersDlg::UpdateActionButtons() {
         window.EnableControl(kOrderListId, true);
         for (int id : {1048, 1049, 1047, 1063, 1064, 1069, 1068, 1076})
             window.EnableControl(id, true);
-        window.EnableControl(1045, !m_Controls.bUseStoredFilters);
+        OrderListFilterPanel::Inputs stored;
+        stored.bUseStoredFilters = m_Controls.bUseStoredFilters != 0;
+        stored.bAdvancedFiltering = m_Controls.bUseAdvancedFiltering != 0;
+        stored.nStoredFilterCount = m_nStoredFilterCount;
+        window.EnableControl(1045, !OrderListFilterPanel::StoredFiltersInUse(stored));
 
         const bool ticked = GetSelectedOrderIds(nullptr, false, false);
         OrderRowKeys clicked;
@@ -326,6 +331,11 @@ void CWendleOrdersDlg::RefreshOrderList(bool keepSelection, bool keepPosition, C
             m_OrderList.m_nViewSortColumn = columns;
         if (!keepSelection && !keepPosition)
             LoadColourList();
+        const long view = m_OrderList.m_nCurrentView;
+        m_pWindowSide->ShowViewHelpLink(view >= 0 &&
+                                                static_cast<size_t>(view) < m_OrderList.m_ViewRecords.size()
+                                            ? m_OrderList.m_ViewRecords[static_cast<size_t>(view)].HelpLink
+                                            : CString());
         ResetColumnTotals();
         m_bIgnoreListNotify = false;
         m_pWindowSide->RefillList();
@@ -354,6 +364,7 @@ void CWendleOrdersDlg::SetAllTicks(bool ticked) {
         m_pWindowSide->SetRowTicked(row, ticked);
     m_bIgnoreListNotify = false;
     UpdateActionButtons();
+    m_pWindowSide->SetOrderCountText("");
 }
 
 void CWendleOrdersDlg::TickAllOrders() {

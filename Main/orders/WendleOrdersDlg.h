@@ -260,6 +260,9 @@ public:
     const CString& GetCurrencySymbol() const { return m_sCurrencySymbol; }
     // The window's own notice file: messages to the PC that holds an order.
     CMessageFile& GetPrivateNotices() { return m_PrivateNotices; }
+    // How many order filters the site has stored.
+    long GetStoredFilterCount() const { return m_nStoredFilterCount; }
+    void SetStoredFilterCount(long count) { m_nStoredFilterCount = count; }
 
     // What the next document run makes; the print and e-mail commands choose it.
     const COrderDocumentChoice& GetDocumentChoice() const { return m_DocumentChoice; }

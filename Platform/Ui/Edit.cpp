@@ -1,6 +1,7 @@
 #include "Platform/Ui/Edit.h"
 
 #include "Platform/Ui/EditLimit.h"
+#include "Platform/Ui/EditReadOnly.h"
 #include "Platform/Ui/QtText.h"
 #include "Platform/Ui/TemplateControls.h"
 
@@ -65,12 +66,10 @@ void CEdit::ReplaceSel(const CString& text, BOOL) {
 }
 
 BOOL CEdit::SetReadOnly(BOOL readOnly) {
-    if (auto* edit = qobject_cast<QLineEdit*>(GetWidget()))
-        edit->setReadOnly(readOnly);
-    else if (auto* multi = qobject_cast<QPlainTextEdit*>(GetWidget()))
-        multi->setReadOnly(readOnly);
-    else
+    QWidget* widget = GetWidget();
+    if (!qobject_cast<QLineEdit*>(widget) && !qobject_cast<QPlainTextEdit*>(widget))
         return FALSE;
+    SetEditReadOnly(widget, readOnly);
     return TRUE;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Platform/Ui/DialogUnits.h"
 #include "Platform/Ui/EditLimit.h"
+#include "Platform/Ui/EditReadOnly.h"
 #include "Platform/Ui/QtText.h"
 #include "Platform/Ui/WinUser.h"
 #include "Platform/Ui/WindowHandles.h"
@@ -97,7 +98,7 @@ QWidget* MakeEdit(const DialogTemplate::Control& control, QWidget* parent) {
     bool border = (control.style & WS_BORDER) || (control.exStyle & WS_EX_CLIENTEDGE);
     if (control.style & ES_MULTILINE) {
         auto* edit = new QPlainTextEdit(parent);
-        edit->setReadOnly(control.style & ES_READONLY);
+        SetEditReadOnly(edit, control.style & ES_READONLY);
         edit->setLineWrapMode((control.style & (ES_AUTOHSCROLL | WS_HSCROLL)) ? QPlainTextEdit::NoWrap
                                                                               : QPlainTextEdit::WidgetWidth);
         edit->setVerticalScrollBarPolicy((control.style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded
@@ -115,7 +116,7 @@ QWidget* MakeEdit(const DialogTemplate::Control& control, QWidget* parent) {
     edit->setFrame(border);
     if (control.style & ES_PASSWORD)
         edit->setEchoMode(QLineEdit::Password);
-    edit->setReadOnly(control.style & ES_READONLY);
+    SetEditReadOnly(edit, control.style & ES_READONLY);
     if (control.style & ES_NUMBER)
         SetEditLimit(edit, 0, true);
     if (control.style & ES_RIGHT)

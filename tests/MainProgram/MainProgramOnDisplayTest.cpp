@@ -25,7 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kMpMainTitle[] = "^Fennick Order Processing$";
+// The order window names its site; its start's progress window and hints have the program's name.
+constexpr char kMpMainTitle[] = "^Fennick Order Processing - My Shop$";
+constexpr char kMpHintTitle[] = "^Fennick Order Processing$";
 constexpr char kMpSchedulerTitle[] = "^Automation for Fennick Order Processing$";
 
 class MainProgramOnDisplayTest : public vqtest::OrderListWindowSite {
@@ -57,9 +59,9 @@ protected:
         EXPECT_TRUE(display->Screenshot(png, window)) << png;
         return png;
     }
-    // The order window. The start's progress window and its hints (shown while the window starts,
-    // before it maps) have the same title; the order list is the large one. Each hint is pictured
-    // and answered with Enter.
+    // The order window, large and named after its site. The start's progress window and its hints
+    // (shown while the window starts, before it maps) have the program's name. Each hint is
+    // pictured and answered with Enter.
     std::string WaitForOrderWindow(double seconds) {
         const auto large = [this](const std::string& id) {
             const auto where = display->Geometry(id);
@@ -69,7 +71,7 @@ protected:
             const std::string main = display->WaitForWindow(kMpMainTitle, 0.5, large);
             if (!main.empty())
                 return main;
-            for (const std::string& hint : display->VisibleWindows(kMpMainTitle)) {
+            for (const std::string& hint : display->VisibleWindows(kMpHintTitle)) {
                 const auto where = display->Geometry(hint);
                 // The progress window has no button to answer; a hint has its Close.
                 if (!where || where->width >= 600 || !display->IsViewable(hint) ||
@@ -82,9 +84,9 @@ protected:
         }
         return "";
     }
-    // Answers the hints (a Close button, the order window's title) other than the window.
+    // Answers the hints (a Close button, the program's name) other than the window.
     void AnswerHintsOver(const std::string& main) {
-        for (const std::string& hint : display->VisibleWindows(kMpMainTitle)) {
+        for (const std::string& hint : display->VisibleWindows(kMpHintTitle)) {
             if (hint == main || !display->IsViewable(hint))
                 continue;
             Picture("hint-" + std::to_string(++hints), hint);

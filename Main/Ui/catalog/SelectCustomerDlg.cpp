@@ -16,6 +16,7 @@
 #include "Main/catalog/CatalogSearch.h"
 #include "Main/catalog/CustomerFile.h"
 #include "Main/catalog/CustomerRules.h"
+#include "Main/orders/OrderListDelete.h"
 #include "Main/orders/OrderListFind.h"
 #include "Platform/Ui/DataExchange.h"
 #include "Platform/Ui/WaitCursor.h"
@@ -240,9 +241,7 @@ BOOL CSelectCustomerDlg::OnInitDialog() {
         FillList(false);
         UpdateButtons();
     });
-    ShowAssistantMessage("If you delete orders or products you will have to purge them to completely remove "
-                         "them\n(in the HouseKeeping menu option). Alternatively you can automatically purge "
-                         "orders or products when deleted (on the Other Options page)");
+    ShowAssistantMessage(COrderListDelete::kPurgeHint);
     return TRUE;
 }
 

@@ -24,6 +24,7 @@
 #include "Main/import/AmazonDownload.h"
 #include "Main/import/ImportOrdersDlg.h"
 #include "Main/import/ImportRequest.h"
+#include "Main/orders/OrderListDelete.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Afx/Clock.h"
 #include "Platform/Ui/DataExchange.h"
@@ -194,10 +195,7 @@ BOOL CImportOrdersWnd::OnInitDialog() {
                 static_cast<int>(key.ReadLong(RegKeyOrderProcessing, kFnkd, ColumnWidthName(i),
                                               DefaultColumnWidth(m_TypeList, kColumns[i]))));
         FillTypeList();
-        ShowAssistantMessage(
-            "If you delete orders or products you will have to purge them to completely remove "
-            "them\n(in the HouseKeeping menu option). Alternatively you can automatically purge "
-            "orders or products when deleted (on the Other Options page)");
+        ShowAssistantMessage(COrderListDelete::kPurgeHint);
 
         int row = static_cast<int>(
             key.ReadLong(RegKeyOrderProcessing, kFnkd, LastTypeName(m_controller.m_sSite), 0));

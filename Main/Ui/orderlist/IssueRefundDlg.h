@@ -5,8 +5,9 @@
 
 class CIssueRefundDlg : public CDialog {
 public:
-    // The amount starts at the refunded order's grand total.
-    explicit CIssueRefundDlg(double amount, CWnd* parent = nullptr);
+    // The amount starts at what was paid for the refunded order: a part-paid order is never
+    // offered back more than it brought in.
+    explicit CIssueRefundDlg(double paid, CWnd* parent = nullptr);
 
     double m_dAmount = 0;
     CString m_strLineTitle = "Refund";
@@ -14,6 +15,14 @@ public:
     CString m_strPrefix = "R";
     bool m_bShipped = false;
 
+    // Asked before refunding more than was paid; No keeps the window open to change the amount.
+    static constexpr const char* kMoreThanPaidQuestion =
+        "Only %.2f was paid for this order.\nDo you want to refund %.2f, which is more than was paid?";
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+    void OnOK() override;
+
+private:
+    double m_dPaid;
 };

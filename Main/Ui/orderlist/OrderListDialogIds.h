@@ -56,6 +56,7 @@
 #define IDC_ORDERS_INFO 1413
 #define IDC_ORDERS_USE_SHIP_DATE 1526
 #define IDC_ORDERS_USE_PAID_DATE 1527
+#define IDC_ORDERS_HELP_LINK 1760
 // Commands of the order-list window: the posted list refill and the options sheet
 #define ID_ORDERS_REFILL_LIST 1721
 #define ID_ORDERS_OPTIONS 32794

@@ -23,6 +23,7 @@
 #include "Main/mail/EmailCustomersPage.h"
 #include "Main/orders/OptionsSheetValues.h"
 #include "Main/orders/OrderListCriteria.h"
+#include "Main/orders/OrderListFilterPanel.h"
 #include "Main/orders/OrderListSort.h"
 #include "Main/orders/OrderListState.h"
 #include "Main/orders/WendleOrdersDlg.h"
@@ -148,6 +149,8 @@ CWendleOrdersWnd::CWendleOrdersWnd(CWendleOrdersDlg& orders, CWnd* parent)
     On(CBN_SELCHANGE, IDC_ORDERS_FILTER_FIELD, [this] { OnFilterFieldChange(); });
     On(CBN_SELCHANGE, IDC_ORDERS_FILTER_CRITERIA, [this] { OnFilterCriteriaChange(); });
     On(CBN_KILLFOCUS, IDC_ORDERS_FILTER_VALUE, [this] { OnFilterValueKillFocus(); });
+    // The date choice shares the first pair of date boxes with a date field.
+    On(CBN_SELCHANGE, IDC_ORDERS_DATE_CHOICE, [this] { m_orders.UpdateActionButtons(); });
     On(CBN_SELCHANGE, IDC_ORDERS_EMAIL_TEMPLATE, [this] {
         TakeDialogData();
         m_orders.UpdateActionButtons();
@@ -187,6 +190,8 @@ BOOL CWendleOrdersWnd::OnInitDialog() {
     m_lbLog.SubclassDlgItem(IDC_ORDERS_LOG, this);
     m_lblColour1.SubclassDlgItem(IDC_ORDERS_COLOUR_LABEL1, this);
     m_lblColour2.SubclassDlgItem(IDC_ORDERS_COLOUR_LABEL2, this);
+    m_lnkWeb.SubclassDlgItem(IDC_ORDERS_HELP_LINK, this);
+    m_lnkWeb.ShowWindow(SW_HIDE);
     for (int i = 0; i < kActionButtonCount; ++i) {
         m_ActionButtons[static_cast<size_t>(i)].SubclassDlgItem(kActionButtons[i].id, this);
         m_ActionButtons[static_cast<size_t>(i)].SetToolTipText(kActionButtons[i].toolTip);
@@ -203,6 +208,9 @@ BOOL CWendleOrdersWnd::OnInitDialog() {
         anchors.push_back({static_cast<UINT>(id), ANCHOR_DOWN});
     InitLayout(anchors.data(), static_cast<UINT>(anchors.size()));
 
+    // The caption says which site's orders these are.
+    if (!m_orders.SiteName().IsEmpty())
+        SetWindowText(CString(kCaption) + " - " + m_orders.SiteName());
     m_pPreviousSide = m_orders.GetWindowSide();
     m_orders.SetWindowSide(this);
     FillColourList(m_cbHighlightFilter);
@@ -346,10 +354,34 @@ void CWendleOrdersWnd::ShowControl(int id, bool show) {
 }
 
 void CWendleOrdersWnd::UpdateFilterPanel() {
-    const bool stored = m_orders.GetControls().bUseStoredFilters != 0;
-    for (int id : {IDC_ORDERS_STORED_FILTER, IDC_ORDERS_SAVE_FILTER, IDC_ORDERS_AMEND_FILTER,
-                   IDC_ORDERS_REMOVE_FILTER})
-        EnableControl(id, stored);
+    const COrderListControls& controls = m_orders.GetControls();
+    OrderListFilterPanel::Inputs inputs;
+    inputs.bAdvancedFiltering = controls.bUseAdvancedFiltering != 0;
+    inputs.bUseStoredFilters = controls.bUseStoredFilters != 0;
+    inputs.nStoredFilterCount = m_orders.GetStoredFilterCount();
+    inputs.nFeaturesAvailable = m_orders.GetFeatures().nFeaturesAvailable;
+    if (SelectedFilterFieldId() > 0)
+        SelectedFilterField(inputs.nFilterType);
+    const int criterion = m_cbFilterCriteria.GetCurSel();
+    if (criterion >= 0)
+        inputs.nCriterion = static_cast<long>(m_cbFilterCriteria.GetItemData(criterion));
+    const int dateChoice = m_cbDateChoice.GetCurSel();
+    if (dateChoice >= 0)
+        inputs.nDateChoice = static_cast<long>(m_cbDateChoice.GetItemData(dateChoice));
+    for (const OrderListFilterPanel::ControlState& state : OrderListFilterPanel::Decide(inputs)) {
+        if (state.Shown)
+            ShowControl(state.nId, *state.Shown);
+        if (state.Enabled)
+            EnableControl(state.nId, *state.Enabled);
+    }
+}
+
+void CWendleOrdersWnd::ShowViewHelpLink(const CString& link) {
+    if (!m_lnkWeb.GetSafeHwnd())
+        return;
+    m_lnkWeb.SetLinkText(link);
+    m_lnkWeb.SetURL(link);
+    m_lnkWeb.ShowWindow(link.IsEmpty() ? SW_HIDE : SW_SHOW);
 }
 
 unsigned CWendleOrdersWnd::StartTimer(unsigned id, unsigned milliseconds) {

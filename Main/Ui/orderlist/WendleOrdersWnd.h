@@ -5,6 +5,7 @@
 #include "Common/Orders/ListRowData.h"
 #include "Common/Ui/ColourLabel.h"
 #include "Common/Ui/HoverButton.h"
+#include "Common/Ui/HyperLink.h"
 #include "Common/Ui/ImageCombo.h"
 #include "Common/Ui/ResizableDialog.h"
 #include "Main/orders/OrderListFill.h"
@@ -75,6 +76,7 @@ public:
     void EnableControl(int id, bool enable) override;
     void ShowControl(int id, bool show) override;
     void UpdateFilterPanel() override;
+    void ShowViewHelpLink(const CString& link) override;
     unsigned StartTimer(unsigned id, unsigned milliseconds) override;
     void KillTimer(unsigned timerId) override;
     void RefillList() override;
@@ -101,7 +103,7 @@ public:
     // The filter the controls stand for now.
     OrderListFilter CurrentFilter();
     // Empty: " %ld Orders %s : %ld selected" with the counts.
-    void SetOrderCountText(const CString& text);
+    void SetOrderCountText(const CString& text) override;
     void OnUpdateOrderCount();
     // The customer e-mail templates by name; unless kept, the selection is `index` (-1: the one
     // chosen before) brought into range.
@@ -164,6 +166,7 @@ public:
     CListBox m_lbLog;
     CColourLabel m_lblColour1;
     CColourLabel m_lblColour2;
+    CHyperLink m_lnkWeb;
 
 protected:
     BOOL OnInitDialog() override;

@@ -450,7 +450,7 @@ void CWendleOrdersWnd::OnIssueRefund() {
         const long refunded = row->m_nOrderSeq;
         CDBAccessUI db;
         std::vector<CStringArray> found;
-        if (!db.QueryRowsBound("SELECT nOrderType, sSalesNum, dGrandTotal FROM TOrder WHERE nOrderSeq = ?",
+        if (!db.QueryRowsBound("SELECT nOrderType, sSalesNum, dTotalPaid FROM TOrder WHERE nOrderSeq = ?",
                                {CRecordset::Cell(static_cast<long long>(refunded))}, found) ||
             found.empty() || found[0].GetSize() < 3)
             return;

@@ -78,11 +78,12 @@ struct ToolBarButton {
     long feature;
 };
 
-// The twelve positions; command 0 is a separator. 32879 and 1021 do nothing; 32783 (export menu)
-// and 32862 (customers) are the window's other commands.
+// The twelve positions; command 0 is a separator. 32879 and 1021 do nothing, so they carry no
+// picture or tip that would promise a command; 32783 (export menu) and 32862 (customers) are the
+// window's other commands.
 const ToolBarButton kToolBarButtons[12] = {
     {ID_ORDERS_ADD_ORDER, QStyle::SP_FileIcon, "Add an order", 0},
-    {32879, QStyle::SP_FileDialogInfoView, "Order information", 0x200},
+    {ID_ORDERS_NOTHING2, QStyle::SP_CustomBase, nullptr, 0x200},
     {0, QStyle::SP_CustomBase, nullptr, 0},
     {ID_ORDERS_IMPORT_ORDERS, QStyle::SP_DialogOpenButton, "Import orders", 0},
     {32783, QStyle::SP_DialogSaveButton, "Export orders", 0x40000},
@@ -92,7 +93,7 @@ const ToolBarButton kToolBarButtons[12] = {
     {32862, QStyle::SP_DirHomeIcon, "Customers", 0},
     {ID_ORDERS_PRODUCT_MANAGER, QStyle::SP_DriveHDIcon, "Product manager", 0x2},
     {0, QStyle::SP_CustomBase, nullptr, 0},
-    {1021, QStyle::SP_DialogHelpButton, "Help", 0},
+    {ID_ORDERS_NOTHING1, QStyle::SP_CustomBase, nullptr, 0},
 };
 
 // What a batch start runs, over this window and its object.
@@ -342,8 +343,11 @@ void CWendleOrdersWnd::CreateToolBar() {
             m_pToolBarWnd->addSeparator();
             continue;
         }
-        QAction* action = m_pToolBarWnd->addAction(style->standardIcon(button.icon), button.tip);
-        action->setToolTip(button.tip);
+        const QIcon icon = button.icon == QStyle::SP_CustomBase ? QIcon() : style->standardIcon(button.icon);
+        // Without a text Qt shows no tip.
+        QAction* action = m_pToolBarWnd->addAction(icon, button.tip ? button.tip : "");
+        if (button.tip)
+            action->setToolTip(button.tip);
         action->setData(button.command);
         const int command = button.command;
         QObject::connect(action, &QAction::triggered, m_pToolBarWnd,

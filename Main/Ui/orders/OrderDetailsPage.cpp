@@ -5,11 +5,9 @@
 #include "Main/Ui/orders/OrderDetailsSheet.h"
 #include "Main/Ui/orders/OrderInUseDlg.h"
 #include "Main/Ui/orders/OrdersDialogTemplates.h"
+#include "Platform/Ui/EditReadOnly.h"
 #include "Platform/Ui/WinApp.h"
 #include "Platform/Win/MessageBox.h"
-
-#include <QLineEdit>
-#include <QPlainTextEdit>
 
 namespace {
 const ErrorTitle kFrameTitle("Fennick Order Details Error");
@@ -102,10 +100,6 @@ void COrderDetailsPage::SetSheetTitle(const CString& salesNum) {
 }
 
 void COrderDetailsPage::SetTextReadOnly(int id, bool readOnly) {
-    CWnd* control = GetDlgItem(id);
-    QWidget* widget = control ? control->GetWidget() : nullptr;
-    if (auto* line = qobject_cast<QLineEdit*>(widget))
-        line->setReadOnly(readOnly);
-    else if (auto* text = qobject_cast<QPlainTextEdit*>(widget))
-        text->setReadOnly(readOnly);
+    if (CWnd* control = GetDlgItem(id))
+        SetEditReadOnly(control->GetWidget(), readOnly);
 }

@@ -10,10 +10,9 @@
 #include "Main/catalog/ProductDefn.h"
 #include "Platform/Db/DBException.h"
 #include "Platform/Ui/DataExchange.h"
+#include "Platform/Ui/EditReadOnly.h"
 #include "Platform/Ui/WinApp.h"
 #include "Platform/Win/MessageBox.h"
-
-#include <QLineEdit>
 
 namespace {
 
@@ -111,11 +110,9 @@ BOOL COrderItemDlg::OnInitDialog() {
                 control->EnableWindow(m_bEditable);
         if (CWnd* product = GetDlgItem(IDC_ITEM_PRODUCT))
             product->EnableWindow(m_bEditable && m_bCanEditProducts);
-        for (int id : kItemInputs) {
-            CWnd* control = GetDlgItem(id);
-            if (auto* edit = control ? qobject_cast<QLineEdit*>(control->GetWidget()) : nullptr)
-                edit->setReadOnly(!m_bEditable);
-        }
+        for (int id : kItemInputs)
+            if (CWnd* control = GetDlgItem(id))
+                SetEditReadOnly(control->GetWidget(), !m_bEditable);
         SetDlgItemText(IDOK, m_bEditable ? "&Save" : "OK");
         m_Line.RecalcTotals(true);
         SetTaxCaptions();

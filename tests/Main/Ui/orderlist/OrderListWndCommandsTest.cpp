@@ -573,9 +573,9 @@ TEST_F(OrderListWndCommandsTest, PrintedListHoldsTheHeadingAndTheTickedRowsWhenA
 }
 
 TEST_F(OrderListWndCommandsTest, RefundMakesARefundOrderWithItsNotesAndARefundIsNotRefundedAgain) {
-    Exec(
-        "update TOrder set sSalesNum = 'S-2', dGrandTotal = 12, dTotalTax = 2, dSubTotalTax = 2, mNotes = '' "
-        "where nOrderSeq = 2");
+    Exec("update TOrder set sSalesNum = 'S-2', dGrandTotal = 12, dTotalPaid = 12, dTotalTax = 2, "
+         "dSubTotalTax = 2, "
+         "mNotes = '' where nOrderSeq = 2");
     Open();
     std::string offered;
     CWnd::SetModalHook([&offered](CWnd& shown) {
@@ -612,6 +612,70 @@ TEST_F(OrderListWndCommandsTest, RefundMakesARefundOrderWithItsNotesAndARefundIs
     RightClick(refundRow, 0, ID_ORDERS_ISSUE_REFUND);
     EXPECT_EQ(Texts().back(), "You can not refund a refund. You should amend or delete the refund.");
     EXPECT_EQ(Value("select count(*) from TOrder"), "6");
+}
+
+// Order 3 cost 50.50 and only 25.75 of it was paid: the refund offers what was paid, and more than
+// that is refunded only once the user said so.
+TEST_F(OrderListWndCommandsTest, RefundOffersWhatWasPaidAndAsksBeforeRefundingMore) {
+    Exec("update TOrder set sSalesNum = 'S-3', dGrandTotal = 50.5, dTotalPaid = 25.75, nPaymentStatus = 5, "
+         "mNotes = '' where nOrderSeq = 3");
+    InstallOrderRefunds();
+    Open();
+    const std::string question = "Only 25.75 was paid for this order.\nDo you want to refund 30.00, which is "
+                                 "more than was paid?";
+    struct Case {
+        const char* what;
+        int answer;
+        // The amount typed after a No, or nothing when the window is cancelled then.
+        const char* second;
+        const char* refunded;
+    };
+    const Case cases[] = {
+        {"No, then what was paid", IDNO, "25.75", "-25.75"},
+        {"No, then cancelled", IDNO, nullptr, nullptr},
+        {"Yes", IDYES, nullptr, "-30.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const long before = atol(Value("select max(nOrderSeq) from TOrder"));
+        const size_t asked = boxes.Shown().size();
+        std::string offered;
+        bool openAfterNo = false;
+        CWnd::SetModalHook([&](CWnd& shown) {
+            auto* options = dynamic_cast<CIssueRefundDlg*>(&shown);
+            ASSERT_NE(options, nullptr);
+            offered = options->GetDlgItemText(IDC_ISSUE_REFUND_AMOUNT).GetString();
+            options->SetDlgItemText(IDC_ISSUE_REFUND_AMOUNT, "30");
+            boxes.Answer(c.answer);
+            vqtest::Click(*options, IDOK);
+            if (c.answer == IDYES)
+                return;
+            openAfterNo = options->ContinueModal();
+            if (c.second) {
+                options->SetDlgItemText(IDC_ISSUE_REFUND_AMOUNT, c.second);
+                vqtest::Click(*options, IDOK);
+            } else {
+                vqtest::Click(*options, IDCANCEL);
+            }
+        });
+        // The refund's refill put the orders' numbers in the rows.
+        AddRows();
+        Select({2});
+        RightClick(2, 1, ID_ORDERS_ISSUE_REFUND);
+        CWnd::SetModalHook(nullptr);
+        EXPECT_EQ(atof(offered.c_str()), 25.75) << offered;
+        ASSERT_EQ(boxes.Shown().size(), asked + 1);
+        EXPECT_EQ(boxes.Shown().back().text, question);
+        EXPECT_EQ(boxes.Shown().back().type & MB_DEFMASK, MB_DEFBUTTON2) << "No is the default";
+        if (c.answer == IDNO)
+            EXPECT_TRUE(openAfterNo) << "No goes back to the amount";
+        CString made;
+        made.Format(
+            "select printf('%%.2f', dGrandTotal) from TOrder where nOrderType = 1 and nOrderSeq > %ld",
+            before);
+        made = Value(made);
+        EXPECT_EQ(made.str(), c.refunded ? c.refunded : "");
+    }
 }
 
 class OrderListWndExportTest : public OrderListWndCommandsTest {

@@ -683,9 +683,9 @@ TEST_F(OrderListWndOnDisplayTest, TheWindowShowsTheSitesOrdersAndItsCloseSavesTh
     const pid_t program =
         display.StartProgram({"/proc/self/exe", "--vq-child", "order_list_window"}, Path("output.txt"));
     ASSERT_GT(program, 0);
-    // The start's progress window has the same title; the order list is the large one.
+    // The order list names its site; the start's progress window has the program's name.
     const std::string main =
-        display.WaitForWindow("^Fennick Order Processing$", 30, [&](const std::string& id) {
+        display.WaitForWindow("^Fennick Order Processing - My Shop$", 30, [&](const std::string& id) {
             const auto where = display.Geometry(id);
             return where && where->width >= 600;
         });

@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPalette>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,31 @@ TEST_F(DetailsCustomerPageTest, LookingAtAnOrderShowsItReadOnlyAndOkClosesWithou
         EXPECT_FALSE(g_bCustomerPageChanged);
         EXPECT_FALSE(std::filesystem::exists(folder + "/LDODR.LDF"));
     }
+}
+
+// Until the order is taken its texts look read-only, on the window's face colour rather than the
+// white of a box to type in; once taken they look like one.
+TEST_F(DetailsCustomerPageTest, TextsLookReadOnlyUntilTheOrderIsTaken) {
+    const auto looksReadOnly = [](CWnd& page, int id) {
+        const QPalette palette = page.GetDlgItem(id)->GetWidget()->palette();
+        return palette.color(QPalette::Base) == palette.color(QPalette::Window);
+    };
+    COrderDetailsSheet sheet("Order");
+    CDetailsCustomerPage page(nullptr, Context(sheet));
+    sheet.AddPage(&page);
+    RunSheet(sheet, [&](CWnd& window) {
+        for (const auto* ids : {&kCpInvoiceIds, &kCpDeliveryIds})
+            for (int id : *ids) {
+                EXPECT_TRUE(ReadOnly(page, id)) << id;
+                EXPECT_TRUE(looksReadOnly(page, id)) << id;
+            }
+        Click(page, IDC_ORDER_DETAILS_CHANGE);
+        for (int id : kCpInvoiceIds) {
+            EXPECT_FALSE(ReadOnly(page, id)) << id;
+            EXPECT_FALSE(looksReadOnly(page, id)) << id;
+        }
+        Click(window, IDCANCEL);
+    });
 }
 
 TEST_F(DetailsCustomerPageTest, AnOrderThatCannotBeReadShowsEmptyTextsAndWritesNothing) {

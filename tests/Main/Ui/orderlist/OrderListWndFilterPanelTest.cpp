@@ -1,0 +1,277 @@
+// The order-list window's filter panel over fifty real orders: the value boxes by the filter
+// field's type and criterion, the stored-filter and highlight controls, the count line after
+// ticking all, the view's help link, the caption and the toolbar's positions without a command.
+#include "OrderListWindowSite.h"
+
+#include "Main/Ui/orderlist/OrderListDialogIds.h"
+#include "Main/orders/OrderListCriteria.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The value boxes of the one-field filter.
+constexpr int kFpValueBoxes[] = {IDC_ORDERS_FILTER_VALUE, IDC_ORDERS_VALUE_FROM, IDC_ORDERS_VALUE_TO,
+                                 IDC_ORDERS_DATE_FROM1,   IDC_ORDERS_DATE_TO1,   IDC_ORDERS_DATE_FROM2,
+                                 IDC_ORDERS_DATE_TO2};
+
+class OrderListWndFilterPanelTest : public vqtest::OrderListWindowSite {
+protected:
+    void OpenOnOrders() {
+        orders->GetOrderList().m_nCurrentView = 0;
+        OpenWindow();
+    }
+    bool Shown(int id) const { return !window->GetDlgItem(id)->GetWidget()->isHidden(); }
+    bool Enabled(int id) const { return window->GetDlgItem(id)->GetWidget()->isEnabled(); }
+    std::set<int> ShownValueBoxes() const {
+        std::set<int> shown;
+        for (int id : kFpValueBoxes)
+            if (Shown(id))
+                shown.insert(id);
+        return shown;
+    }
+    static void SelectText(CComboBox& combo, const char* text) {
+        for (int i = 0; i < combo.GetCount(); ++i)
+            if (combo.GetLBText(i) == text) {
+                combo.SetCurSel(i);
+                return;
+            }
+        ADD_FAILURE() << "no entry " << text;
+    }
+    static void SelectCode(CComboBox& combo, long code) {
+        for (int i = 0; i < combo.GetCount(); ++i)
+            if (static_cast<long>(combo.GetItemData(i)) == code) {
+                combo.SetCurSel(i);
+                return;
+            }
+        ADD_FAILURE() << "no entry with " << code;
+    }
+    // The user's choices, each through the window's own notice.
+    void Choose(int id, CComboBox& combo, const char* text) {
+        SelectText(combo, text);
+        CNotify change;
+        change.id = id;
+        change.code = CBN_SELCHANGE;
+        window->Notify(change);
+    }
+    void SetAdvancedFiltering(bool on) {
+        if ((orders->GetControls().bUseAdvancedFiltering != 0) != on)
+            vqtest::Click(*window, IDC_ORDERS_ADVANCED_FILTERING);
+        ASSERT_EQ(orders->GetControls().bUseAdvancedFiltering != 0, on);
+    }
+    std::string CountLine() const { return window->GetDlgItemText(IDC_ORDERS_COUNT).GetString(); }
+};
+
+TEST_F(OrderListWndFilterPanelTest, TheValueBoxesFollowTheFieldsTypeAndCriterion) {
+    OpenOnOrders();
+    const std::set<int> text = {IDC_ORDERS_FILTER_VALUE};
+    const std::set<int> number = {IDC_ORDERS_VALUE_FROM};
+    const std::set<int> between = {IDC_ORDERS_VALUE_FROM, IDC_ORDERS_VALUE_TO};
+    const std::set<int> from = {IDC_ORDERS_DATE_FROM1};
+    const std::set<int> range = {IDC_ORDERS_DATE_FROM1, IDC_ORDERS_DATE_TO1};
+    const std::set<int> none;
+    struct Case {
+        const char* field;
+        const char* criterion; // nullptr: the field's own
+        const char* dateChoice;
+        std::set<int> shown;
+    };
+    const Case cases[] = {
+        {"  ", nullptr, "Ignore", text},
+        {"Sales No", "Containing", "Ignore", text},
+        {"Invoice Name", "Is one of", "Ignore", text},
+        {"Payment Status", "Equals", "Ignore", text},
+        // "Order No" is filter type 3, "Grand Total" 15.
+        {"Order No", "Equals", "Ignore", number},
+        {"Order No", "Less than", "Ignore", number},
+        {"Order No", "Greater than", "Ignore", number},
+        {"Order No", "Greater than or equal to", "Ignore", number},
+        // The fifth entry of the list, which is not "Between".
+        {"Order No", "Less than or equal to", "Ignore", number},
+        {"Order No", "Between", "Ignore", between},
+        {"Grand Total", "Between", "Ignore", between},
+        {"Grand Total", "Greater than", "Ignore", number},
+        {"Checkout Date", "Today", "Ignore", none},
+        {"Checkout Date", "Yesterday", "Ignore", none},
+        {"Checkout Date", "On or before", "Ignore", from},
+        {"Checkout Date", "On or after", "Ignore", from},
+        {"Checkout Date", "On or between", "Ignore", range},
+        {"Checkout Date", "Equals", "Ignore", from},
+        {"Checkout Date", "This Week", "Ignore", none},
+        {"Checkout Date", "Last Year", "Ignore", none},
+        // The date choice bounds its own choices with the same pair of boxes.
+        {"Sales No",
+         "Containing",
+         "On or between",
+         {IDC_ORDERS_FILTER_VALUE, IDC_ORDERS_DATE_FROM1, IDC_ORDERS_DATE_TO1}},
+        {"Order No", "Equals", "On or after", {IDC_ORDERS_VALUE_FROM, IDC_ORDERS_DATE_FROM1}},
+        {"Checkout Date", "Today", "Equals", from},
+        {"Checkout Date", "On or before", "On or between", range},
+        {"Checkout Date", "This Month", "Last Month", none},
+    };
+    SetAdvancedFiltering(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + (c.criterion ? c.criterion : "") + " / " + c.dateChoice);
+        Choose(IDC_ORDERS_DATE_CHOICE, window->m_cbDateChoice, c.dateChoice);
+        Choose(IDC_ORDERS_FILTER_FIELD, window->m_cbFilterField, c.field);
+        if (c.criterion)
+            Choose(IDC_ORDERS_FILTER_CRITERIA, window->m_cbFilterCriteria, c.criterion);
+        EXPECT_EQ(ShownValueBoxes(), c.shown);
+    }
+
+    // Without advanced filtering every box stays where it is, whatever the field; ticked again, the
+    // boxes follow the field chosen meanwhile.
+    SetAdvancedFiltering(false);
+    EXPECT_EQ(ShownValueBoxes(), std::set<int>(std::begin(kFpValueBoxes), std::end(kFpValueBoxes)));
+    Choose(IDC_ORDERS_DATE_CHOICE, window->m_cbDateChoice, "Ignore");
+    Choose(IDC_ORDERS_FILTER_FIELD, window->m_cbFilterField, "Grand Total");
+    Choose(IDC_ORDERS_FILTER_CRITERIA, window->m_cbFilterCriteria, "Between");
+    EXPECT_EQ(ShownValueBoxes().size(), std::size(kFpValueBoxes));
+    SetAdvancedFiltering(true);
+    EXPECT_EQ(ShownValueBoxes(), between);
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+}
+
+TEST_F(OrderListWndFilterPanelTest, TheStoredFilterAndListFilterControlsFollowTheirStates) {
+    OpenOnOrders();
+    const int listFilters[] = {IDC_ORDERS_HIGHLIGHT_FILTER, IDC_ORDERS_DATE_CHOICE, IDC_ORDERS_SHOP_FILTER,
+                               IDC_ORDERS_DATE_RANGES2, IDC_ORDERS_RECORD_TYPE};
+    struct Case {
+        const char* what;
+        bool useStored;
+        bool advanced;
+        long stored;
+        // 1391 enabled; 1081 shown (and enabled); 1808 enabled; 1810 shown, enabled; 1809 shown;
+        // the list filters enabled.
+        bool useBox, list, save, removeShown, removeEnabled, amend, listFilters;
+    };
+    const Case cases[] = {
+        {"none stored, not in use", false, false, 0, false, false, true, false, false, false, true},
+        {"three stored, not in use", false, false, 3, true, false, true, false, true, false, true},
+        {"three stored, in use", true, false, 3, true, true, false, true, true, true, false},
+        {"24 stored, not in use", false, false, 24, true, false, true, false, true, false, true},
+        {"25 stored: no more can be saved", false, false, 25, true, false, false, false, true, false, true},
+        {"in use but advanced filtering on", true, true, 3, true, false, true, false, true, false, true},
+        // Ticked with none stored: nothing to filter with, so the list filters stay usable.
+        {"ticked with none stored", true, false, 0, false, false, true, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        orders->SetStoredFilterCount(c.stored);
+        orders->GetControls().bUseStoredFilters = c.useStored;
+        orders->GetControls().bUseAdvancedFiltering = c.advanced;
+        window->UpdateData(FALSE);
+        orders->UpdateActionButtons();
+        EXPECT_EQ(Enabled(IDC_ORDERS_USE_STORED_FILTERS), c.useBox);
+        EXPECT_EQ(Shown(IDC_ORDERS_STORED_FILTER), c.list);
+        EXPECT_EQ(Enabled(IDC_ORDERS_STORED_FILTER), c.list);
+        EXPECT_EQ(Enabled(IDC_ORDERS_SAVE_FILTER), c.save);
+        EXPECT_EQ(Shown(IDC_ORDERS_REMOVE_FILTER), c.removeShown);
+        EXPECT_EQ(Enabled(IDC_ORDERS_REMOVE_FILTER), c.removeEnabled);
+        EXPECT_EQ(Shown(IDC_ORDERS_AMEND_FILTER), c.amend);
+        for (int id : listFilters)
+            EXPECT_EQ(Enabled(id), c.listFilters) << id;
+        for (int id : {IDC_ORDERS_HIGHLIGHT_FILTER, IDC_ORDERS_EXPORT_SETTINGS})
+            EXPECT_TRUE(Shown(id)) << id;
+    }
+}
+
+TEST_F(OrderListWndFilterPanelTest, TheHighlightColoursButtonNeedsItsFeature) {
+    for (const bool feature : {true, false}) {
+        SCOPED_TRACE(feature);
+        vqtest::ChangeFeatures(*orders, feature ? 7307198 | 0x4000 : 7307198 & ~0x4000, 11);
+        OpenOnOrders();
+        EXPECT_EQ(Shown(IDC_ORDERS_HIGHLIGHT_COLOURS), feature);
+        EXPECT_TRUE(Shown(IDC_ORDERS_HIGHLIGHT_FILTER));
+        EXPECT_TRUE(Shown(IDC_ORDERS_EXPORT_SETTINGS));
+        window->DestroyWindow();
+        window.reset();
+    }
+}
+
+TEST_F(OrderListWndFilterPanelTest, TickingAllOrNoneRewritesTheCountLine) {
+    OpenOnOrders();
+    CComboBox& types = window->m_cbRecordType;
+    SelectCode(types, kRecordsAll);
+    orders->RefreshOrderList(false, false, nullptr);
+    vqtest::ProcessPendingEvents();
+    ASSERT_EQ(window->GetRowCount(), vqtest::kOrderListSiteOrders);
+    ASSERT_EQ(CountLine(), " 50 Orders  : 0 selected");
+
+    vqtest::Click(*window, IDC_ORDERS_TICK_ALL);
+    EXPECT_EQ(CountLine(), " 50 Orders  : 50 selected");
+    vqtest::Click(*window, IDC_ORDERS_TICK_ALL);
+    EXPECT_EQ(CountLine(), " 50 Orders  : 0 selected");
+
+    // Ctrl+A in the list ticks every row too.
+    QWidget* list = window->GetDlgItem(IDC_ORDER_LIST)->GetWidget();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QApplication::sendEvent(list, &press);
+    vqtest::ProcessPendingEvents();
+    EXPECT_EQ(orders->GetOrderList().GetCheckedCount(), vqtest::kOrderListSiteOrders);
+    EXPECT_EQ(CountLine(), " 50 Orders  : 50 selected");
+}
+
+TEST_F(OrderListWndFilterPanelTest, TheRefreshShowsTheViewsHelpLinkOnlyWhenTheViewHasOne) {
+    std::vector<ViewRecord>& records = orders->GetOrderList().m_ViewRecords;
+    ASSERT_GE(records.size(), 2u);
+    records[0].HelpLink = "https://help.example.com/views/orders.html";
+    records[1].HelpLink = "";
+    OpenOnOrders();
+    ASSERT_NE(window->GetDlgItem(IDC_ORDERS_HELP_LINK), nullptr);
+    // The fixture starts the window as a batch start, which fills the list without the refresh.
+    EXPECT_FALSE(Shown(IDC_ORDERS_HELP_LINK));
+    orders->RefreshOrderList(false, false, nullptr);
+    EXPECT_TRUE(Shown(IDC_ORDERS_HELP_LINK));
+    EXPECT_EQ(window->m_lnkWeb.GetLinkText(), "https://help.example.com/views/orders.html");
+    EXPECT_EQ(window->m_lnkWeb.GetURL(), "https://help.example.com/views/orders.html");
+
+    Choose(IDC_ORDERS_VIEW, window->m_cbView, kLinesView);
+    vqtest::ProcessPendingEvents();
+    EXPECT_FALSE(Shown(IDC_ORDERS_HELP_LINK));
+
+    records[1].HelpLink = "Help/lines.html";
+    orders->RefreshOrderList(false, false, nullptr);
+    EXPECT_TRUE(Shown(IDC_ORDERS_HELP_LINK));
+    EXPECT_EQ(window->m_lnkWeb.GetLinkText(), "Help/lines.html");
+}
+
+TEST_F(OrderListWndFilterPanelTest, TheCaptionNamesTheSite) {
+    OpenOnOrders();
+    EXPECT_EQ(window->GetWindowText(), "Fennick Order Processing - My Shop");
+}
+
+// Positions 2 and 12 run nothing: no tip or picture names a command; 32879 still follows its bit.
+TEST_F(OrderListWndFilterPanelTest, TheToolbarsPositionsWithoutACommandPromiseNone) {
+    for (const bool feature : {true, false}) {
+        SCOPED_TRACE(feature);
+        vqtest::ChangeFeatures(*orders, feature ? 7307198 | 0x200 : 7307198 & ~0x200, 11);
+        OpenOnOrders();
+        std::map<int, QAction*> actions;
+        for (QAction* action : window->GetToolBar()->actions())
+            if (!action->isSeparator())
+                actions[action->data().toInt()] = action;
+        for (int command : {ID_ORDERS_NOTHING1, ID_ORDERS_NOTHING2}) {
+            ASSERT_TRUE(actions.count(command)) << command;
+            EXPECT_EQ(actions[command]->toolTip().toStdString(), "") << command;
+            EXPECT_EQ(actions[command]->text().toStdString(), "") << command;
+            EXPECT_TRUE(actions[command]->icon().isNull()) << command;
+        }
+        EXPECT_EQ(actions[ID_ORDERS_NOTHING2]->isEnabled(), feature);
+        EXPECT_EQ(actions[ID_ORDERS_ADD_ORDER]->toolTip().toStdString(), "Add an order");
+        window->DestroyWindow();
+        window.reset();
+    }
+}
+
+} // namespace
