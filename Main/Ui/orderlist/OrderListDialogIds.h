@@ -131,3 +131,7 @@
 #define ID_ORDERS_IMPORT_VIEW 6703
 #define ID_ORDERS_EXPORT_VIEW 6704
 #define ID_ORDERS_EXIT 6705
+// The settings file and generate-suppliers commands of the menu bar
+#define ID_ORDERS_SAVE_SETTINGS 6750
+#define ID_ORDERS_RESTORE_SETTINGS 6751
+#define ID_ORDERS_GENERATE_SUPPLIERS 6752

@@ -339,6 +339,14 @@ public:
     void OnEmailTemplates();
     // The views window, with the file chooser of a view import or export over it.
     void OnViewFile(bool import);
+    // The window's result after the settings were restored from a file: it ends without saving and
+    // the host opens it again on the restored settings.
+    static constexpr int kSettingsRestoredResult = 0x5C18;
+    // File > Save Settings and Restore Settings, through the settings file window.
+    void OnSaveSettings();
+    void OnRestoreSettings();
+    // Tools > Generate Suppliers: suppliers made from the codes of every product.
+    void OnGenerateSuppliers();
 
 private:
     void CreateMainMenu();
