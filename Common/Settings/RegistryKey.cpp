@@ -108,7 +108,8 @@ bool ReadKeyContents(HKEY root, const CString& path, std::vector<RegistryValue>&
     return true;
 }
 
-bool ReadKeyTree(HKEY root, const CString& basePath, const CString& subkey, std::vector<RegistryTreeKey>& keys) {
+bool ReadKeyTree(HKEY root, const CString& basePath, const CString& subkey,
+                 std::vector<RegistryTreeKey>& keys) {
     RegistryTreeKey key;
     key.strSubkey = subkey;
     std::vector<CString> children;
@@ -141,14 +142,15 @@ bool DeleteKeyTree(HKEY root, const CString& path) {
 bool WriteKeyTree(HKEY root, const CString& basePath, const std::vector<RegistryTreeKey>& keys) {
     for (const RegistryTreeKey& treeKey : keys) {
         OpenKey key;
-        if (RegCreateKeyExA(root, basePath + treeKey.strSubkey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
-                            nullptr, &key, nullptr) != ERROR_SUCCESS)
+        if (RegCreateKeyExA(root, basePath + treeKey.strSubkey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                            KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
             return false;
         for (const RegistryValue& value : treeKey.values) {
             std::string data = value.data;
             if (value.dwType == REG_SZ || value.dwType == REG_EXPAND_SZ)
                 data.push_back('\0');
-            if (RegSetValueExA(key, value.strName, 0, value.dwType, reinterpret_cast<const BYTE*>(data.data()),
+            if (RegSetValueExA(key, value.strName, 0, value.dwType,
+                               reinterpret_cast<const BYTE*>(data.data()),
                                static_cast<DWORD>(data.size())) != ERROR_SUCCESS)
                 return false;
         }

@@ -148,7 +148,8 @@ bool DecodeSubkey(const CString& text, CString& subkey) {
 
 // Digits only, at least one and at most `maxDigits`.
 bool IsDecimal(const std::string& text, size_t maxDigits) {
-    return !text.empty() && text.size() <= maxDigits && text.find_first_not_of("0123456789") == std::string::npos;
+    return !text.empty() && text.size() <= maxDigits &&
+           text.find_first_not_of("0123456789") == std::string::npos;
 }
 bool IsDecimal(const CString& text, size_t maxDigits) {
     return IsDecimal(text.str(), maxDigits);
@@ -255,7 +256,8 @@ bool WriteSettingsIni(const CString& path, const std::vector<RegistryTreeKey>& k
 }
 
 // The lines of one section as name and value; false for a line without "=" or a name twice.
-bool ReadSectionLines(CPrivateProfile& ini, const CString& section, std::vector<std::pair<CString, CString>>& lines) {
+bool ReadSectionLines(CPrivateProfile& ini, const CString& section,
+                      std::vector<std::pair<CString, CString>>& lines) {
     std::set<std::string> seen;
     const CStringArray& raw = ini.GetSection(section);
     for (int i = 0; i < raw.GetSize(); ++i) {
@@ -405,7 +407,8 @@ bool CSavedSettingsFile::Save(const CString& path, CString& error) {
         return false;
     }
     CString userFields = GetProgramPath(kUserFieldsEntry);
-    if (FileExists(userFields) && AddFileToZip(userFields, zip, false, false, kUserFieldsEntry, true) != ZipDone) {
+    if (FileExists(userFields) &&
+        AddFileToZip(userFields, zip, false, false, kUserFieldsEntry, true) != ZipDone) {
         error = cannot + ": the views file could not be added.";
         return false;
     }
@@ -455,7 +458,8 @@ bool CSavedSettingsFile::Restore(const CString& path, CString& error) {
     if (hasUserFields) {
         CPrivateProfile views(userFields, false, false);
         if (!views.ReadWholeFile() || views.GetSectionNames().GetSize() == 0) {
-            error = damaged + ": its views file " + kUserFieldsEntry + " holds no views. Nothing was changed.";
+            error =
+                damaged + ": its views file " + kUserFieldsEntry + " holds no views. Nothing was changed.";
             return false;
         }
     }
@@ -465,7 +469,8 @@ bool CSavedSettingsFile::Restore(const CString& path, CString& error) {
     CRegistryKey registry;
     std::vector<RegistryTreeKey> before;
     const CString notApplied = "The settings could not be restored from " + path + ". Nothing was changed.";
-    if (!registry.ReadTree(RegKeyOrderProcessing, before) || !registry.ReplaceTree(RegKeyOrderProcessing, keys)) {
+    if (!registry.ReadTree(RegKeyOrderProcessing, before) ||
+        !registry.ReplaceTree(RegKeyOrderProcessing, keys)) {
         error = notApplied;
         return false;
     }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -30,16 +31,23 @@ std::string SsfTree() {
     std::string text;
     for (const RegistryTreeKey& key : keys) {
         text += "[" + Text(key.strSubkey) + "]\n";
-        for (const RegistryValue& value : key.values)
-            text += Text(value.strName) + " (" + std::to_string(value.dwType) + ") " + value.data + "\n";
+        for (const RegistryValue& value : key.values) {
+            std::string data = value.data;
+            if (value.dwType == REG_DWORD && data.size() == sizeof(DWORD)) {
+                DWORD number = 0;
+                std::memcpy(&number, data.data(), sizeof(number));
+                data = std::to_string(number);
+            }
+            text += Text(value.strName) + " (" + std::to_string(value.dwType) + ") " + data + "\n";
+        }
     }
     return text;
 }
 
 void SsfSetRaw(const CString& subkey, const char* name, DWORD type, const std::string& data) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, CRegistryKey().BuildKeyPath(RegKeyOrderProcessing, subkey), 0,
-                              nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, CRegistryKey().BuildKeyPath(RegKeyOrderProcessing, subkey),
+                              0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr),
               ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(data.data()),
                              static_cast<DWORD>(data.size())),
@@ -165,10 +173,12 @@ TEST_F(SavedSettingsFileTest, DamagedAndForeignFilesAreRefusedAndChangeNothing) 
     CString error;
     ASSERT_TRUE(CSavedSettingsFile::Save(zvs, error)) << Text(error);
     const std::string good = ReadWholeFile(Text(zvs));
-    const std::string goodIni = "[Saved Settings]\r\nFormat=1\r\nKeys=1\r\nKey1=\r\n[Key1]\r\nLast Site=sz:Else\r\n";
+    const std::string goodIni =
+        "[Saved Settings]\r\nFormat=1\r\nKeys=1\r\nKey1=\r\n[Key1]\r\nLast Site=sz:Else\r\n";
     auto settingsZip = [&](const std::string& ini) {
         return [this, ini](const std::string& zip) {
-            ZipOf(zip, {{"Reg_Settings.ini", ini}, {"VQ_FennickOrderUsrFields.ini", "[Views]\r\nNumViews=0\r\n"}});
+            ZipOf(zip,
+                  {{"Reg_Settings.ini", ini}, {"VQ_FennickOrderUsrFields.ini", "[Views]\r\nNumViews=0\r\n"}});
         };
     };
     struct Case {
@@ -180,7 +190,10 @@ TEST_F(SavedSettingsFileTest, DamagedAndForeignFilesAreRefusedAndChangeNothing) 
         {"missing", [](const std::string&) {}, "was not found"},
         {"a text file", [](const std::string& p) { WriteWholeFile(p, "Last Site=Else\r\n"); },
          "is not a settings file"},
-        {"a zip of orders", [&](const std::string& p) { ZipOf(p, {{"orders.csv", "1,2,3\r\n"}}); },
+        {"a zip of orders",
+         [&](const std::string& p) {
+             ZipOf(p, {{"orders.csv", "1,2,3\r\n"}});
+         },
          "is not a settings file"},
         {"an INI file of another kind", settingsZip("[Views]\r\nNumViews=2\r\n"), "is not a settings file"},
         {"cut short", [&](const std::string& p) { WriteWholeFile(p, good.substr(0, good.size() / 2)); },
@@ -192,10 +205,12 @@ TEST_F(SavedSettingsFileTest, DamagedAndForeignFilesAreRefusedAndChangeNothing) 
              WriteWholeFile(p, bytes);
          },
          "is damaged"},
-        {"a later form", settingsZip("[Saved Settings]\r\nFormat=2\r\nKeys=0\r\n"), "form this program does not know"},
+        {"a later form", settingsZip("[Saved Settings]\r\nFormat=2\r\nKeys=0\r\n"),
+         "form this program does not know"},
         {"fewer keys than it counts", settingsZip("[Saved Settings]\r\nFormat=1\r\nKeys=2\r\nKey1=\r\n"),
          "Key2 is missing"},
-        {"a key climbing out", settingsZip("[Saved Settings]\r\nFormat=1\r\nKeys=1\r\nKey1=\\..\\..\\Other\r\n"),
+        {"a key climbing out",
+         settingsZip("[Saved Settings]\r\nFormat=1\r\nKeys=1\r\nKey1=\\..\\..\\Other\r\n"),
          "Key1 is missing or not a key name"},
         {"values of no key", settingsZip(goodIni + "[Key7]\r\nA=sz:b\r\n"), "belongs to no key"},
         {"a value of no known kind", settingsZip(goodIni + "Odd=xx:1\r\n"), "the value Odd"},
@@ -205,7 +220,8 @@ TEST_F(SavedSettingsFileTest, DamagedAndForeignFilesAreRefusedAndChangeNothing) 
         // A good settings list whose views file is not one: nothing of the list is applied either.
         {"a views file that is none",
          [&](const std::string& p) {
-             ZipOf(p, {{"Reg_Settings.ini", goodIni}, {"VQ_FennickOrderUsrFields.ini", std::string("\0\1\2", 3)}});
+             ZipOf(p, {{"Reg_Settings.ini", goodIni},
+                       {"VQ_FennickOrderUsrFields.ini", std::string("\0\1\2", 3)}});
          },
          "holds no views"},
     };
@@ -227,6 +243,20 @@ TEST_F(SavedSettingsFileTest, DamagedAndForeignFilesAreRefusedAndChangeNothing) 
     settingsZip(goodIni)(Path("sound.zvs"));
     EXPECT_TRUE(CSavedSettingsFile::Restore(Path("sound.zvs").c_str(), error)) << Text(error);
     EXPECT_EQ(Text(CRegistryKey().ReadString(RegKeyOrderProcessing, "", "Last Site", "")), "Else");
+}
+
+// The settings are applied first; when the views file then cannot be replaced they go back.
+TEST_F(SavedSettingsFileTest, WhenTheViewsFileCannotBeReplacedTheSettingsGoBackAsTheyWere) {
+    StoreAwkwardSettings();
+    CString error;
+    ASSERT_TRUE(CSavedSettingsFile::Save(zvs, error)) << Text(error);
+    ChangeEverything();
+    const std::string changed = SsfTree();
+    std::filesystem::remove(userFields);
+    std::filesystem::create_directories(userFields + "/in the way");
+    EXPECT_FALSE(CSavedSettingsFile::Restore(zvs, error));
+    EXPECT_EQ(Text(error), "The settings could not be restored from " + Text(zvs) + ". Nothing was changed.");
+    EXPECT_EQ(SsfTree(), changed);
 }
 
 // Passwords the store keeps scrambled stay scrambled in the file; the one kept in the clear (the
@@ -267,8 +297,8 @@ TEST_F(SavedSettingsFileTest, NoPasswordIsWrittenInTheClear) {
     ASSERT_TRUE(CSavedSettingsFile::Restore(zvs, error)) << Text(error);
     EXPECT_EQ(Text(GetOrderFilePassword()), "Zip-Pass-33");
     CString plain;
-    UnscrambleTextReversed(registry.ReadString(RegKeyOrderProcessing, "\\TrackOrders\\My Shop", "Password", ""),
-                           plain);
+    UnscrambleTextReversed(
+        registry.ReadString(RegKeyOrderProcessing, "\\TrackOrders\\My Shop", "Password", ""), plain);
     EXPECT_EQ(Text(plain), "Track-Pass-31");
 }
 

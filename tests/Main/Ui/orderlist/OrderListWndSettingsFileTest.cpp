@@ -138,7 +138,8 @@ TEST_F(OrderListWndSettingsFileTest, GenerateSuppliersMakesTheSuppliersOfTheSite
     ASSERT_FALSE(windows.empty());
     EXPECT_EQ(windows[0], "Generate Suppliers");
     EXPECT_EQ(Text(Value("select count(*) from TCustomer where nType = 2")), "2");
-    EXPECT_EQ(Text(Value("select count(*) from TCustomer where nType = 2 and sName in ('ACME', 'BOLT')")), "2");
+    EXPECT_EQ(Text(Value("select count(*) from TCustomer where nType = 2 and sName in ('ACME', 'BOLT')")),
+              "2");
     EXPECT_EQ(Text(Value("select count(*) from TProductMain where sSupplier = 'ACME'")), "2");
     EXPECT_EQ(Text(Value("select sSupplier from TProductMain where nID = 3")), "BOLT");
     EXPECT_EQ(window->GetResult(), -1);
