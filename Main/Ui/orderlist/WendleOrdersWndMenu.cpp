@@ -48,7 +48,7 @@ void MnRegisterMainMenu() {
                                 {ID_ORDERS_PRINT_LIST, "&Print Order View...", {}},
                                 {0, nullptr, {}},
                                 {ID_ORDERS_SAVE_SETTINGS, "Sa&ve Settings...", {}},
-                                {ID_ORDERS_RESTORE_SETTINGS, "&Restore Settings...", {}},
+                                {ID_ORDERS_RESTORE_SETTINGS, "Restore Se&ttings...", {}},
                                 {0, nullptr, {}},
                                 {ID_ORDERS_EXIT, "E&xit", {}}}},
                               {0,
