@@ -18,8 +18,12 @@ BOOL CMainProgramApp::InitInstance() {
     CScratchFolder::RemoveLeftovers();
     RunReported(ErrorTitle("Fennick Order Processing Error"), [&] {
         InstallProgramServices();
-        while (RunOrdersWindow() == CWendleOrdersWnd::kSiteChangedResult) {
-        }
+        // Another site, or restored settings: the window opens again and loads them afresh.
+        INT_PTR result = 0;
+        do
+            result = RunOrdersWindow();
+        while (result == CWendleOrdersWnd::kSiteChangedResult ||
+               result == CWendleOrdersWnd::kSettingsRestoredResult);
     });
     return FALSE;
 }

@@ -2,6 +2,7 @@
 
 #include "Platform/Afx/CRuntime.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -71,6 +72,91 @@ public:
 private:
     HKEY m_hKey = nullptr;
 };
+
+// The key's values and its subkeys' names; false when the key could not be read whole.
+bool ReadKeyContents(HKEY root, const CString& path, std::vector<RegistryValue>& values,
+                     std::vector<CString>& children) {
+    OpenKey key;
+    if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    DWORD subKeys = 0, maxSubKeyLength = 0, valueCount = 0, maxNameLength = 0, maxDataLength = 0;
+    if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subKeys, &maxSubKeyLength, nullptr, &valueCount,
+                         &maxNameLength, &maxDataLength, nullptr, nullptr) != ERROR_SUCCESS)
+        return false;
+    std::vector<char> name(std::max(maxNameLength, maxSubKeyLength) + 1);
+    std::vector<BYTE> data(maxDataLength + 1);
+    for (DWORD index = 0; index < valueCount; ++index) {
+        DWORD nameLength = static_cast<DWORD>(name.size());
+        DWORD dataLength = static_cast<DWORD>(data.size());
+        RegistryValue value;
+        if (RegEnumValueA(key, index, name.data(), &nameLength, nullptr, &value.dwType, data.data(),
+                          &dataLength) != ERROR_SUCCESS)
+            return false;
+        value.strName = CString(name.data(), static_cast<int>(nameLength));
+        value.data.assign(reinterpret_cast<const char*>(data.data()), dataLength);
+        if (value.dwType == REG_SZ || value.dwType == REG_EXPAND_SZ)
+            value.data = value.data.substr(0, value.data.find('\0'));
+        values.push_back(std::move(value));
+    }
+    for (DWORD index = 0; index < subKeys; ++index) {
+        DWORD nameLength = static_cast<DWORD>(name.size());
+        if (RegEnumKeyExA(key, index, name.data(), &nameLength, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            return false;
+        children.emplace_back(name.data(), static_cast<int>(nameLength));
+    }
+    return true;
+}
+
+bool ReadKeyTree(HKEY root, const CString& basePath, const CString& subkey,
+                 std::vector<RegistryTreeKey>& keys) {
+    RegistryTreeKey key;
+    key.strSubkey = subkey;
+    std::vector<CString> children;
+    if (!ReadKeyContents(root, basePath + subkey, key.values, children))
+        return false;
+    keys.push_back(std::move(key));
+    for (const CString& child : children)
+        if (!ReadKeyTree(root, basePath, subkey + "\\" + child, keys))
+            return false;
+    return true;
+}
+
+// The key with everything below it; a key that is not there is no failure.
+bool DeleteKeyTree(HKEY root, const CString& path) {
+    std::vector<RegistryValue> values;
+    std::vector<CString> children;
+    {
+        OpenKey key;
+        if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) == ERROR_FILE_NOT_FOUND)
+            return true;
+    }
+    if (!ReadKeyContents(root, path, values, children))
+        return false;
+    for (const CString& child : children)
+        if (!DeleteKeyTree(root, path + "\\" + child))
+            return false;
+    return RegDeleteKeyA(root, path) == ERROR_SUCCESS;
+}
+
+bool WriteKeyTree(HKEY root, const CString& basePath, const std::vector<RegistryTreeKey>& keys) {
+    for (const RegistryTreeKey& treeKey : keys) {
+        OpenKey key;
+        if (RegCreateKeyExA(root, basePath + treeKey.strSubkey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                            KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+            return false;
+        for (const RegistryValue& value : treeKey.values) {
+            std::string data = value.data;
+            if (value.dwType == REG_SZ || value.dwType == REG_EXPAND_SZ)
+                data.push_back('\0');
+            if (RegSetValueExA(key, value.strName, 0, value.dwType,
+                               reinterpret_cast<const BYTE*>(data.data()),
+                               static_cast<DWORD>(data.size())) != ERROR_SUCCESS)
+                return false;
+        }
+    }
+    return true;
+}
 
 bool IsVersionAtLeast(int minimum) {
     int v = g_storefront.number;
@@ -222,6 +308,32 @@ void CRegistryKey::EnumValues(int id, CStringArray& values, const CString& subke
         if (allTypes || type == REG_SZ)
             values.Add(CString(name, static_cast<int>(length)));
     }
+}
+
+bool CRegistryKey::ReadTree(int id, std::vector<RegistryTreeKey>& keys) {
+    keys.clear();
+    const CString path = BuildKeyPath(id, "");
+    {
+        OpenKey key;
+        if (RegOpenKeyExA(m_hRoot, path, 0, KEY_READ, &key) == ERROR_FILE_NOT_FOUND)
+            return true;
+    }
+    if (ReadKeyTree(m_hRoot, path, "", keys))
+        return true;
+    keys.clear();
+    return false;
+}
+
+bool CRegistryKey::ReplaceTree(int id, const std::vector<RegistryTreeKey>& keys) {
+    std::vector<RegistryTreeKey> before;
+    if (!ReadTree(id, before))
+        return false;
+    const CString path = BuildKeyPath(id, "");
+    if (DeleteKeyTree(m_hRoot, path) && WriteKeyTree(m_hRoot, path, keys))
+        return true;
+    DeleteKeyTree(m_hRoot, path);
+    WriteKeyTree(m_hRoot, path, before);
+    return false;
 }
 
 CString GetRegistryProductSubkey(int id) {

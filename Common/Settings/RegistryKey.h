@@ -4,6 +4,9 @@
 #include "Platform/Afx/String.h"
 #include "Platform/Win/Registry.h"
 
+#include <string>
+#include <vector>
+
 enum : int {
     RegKeyStorefront = 3,
     RegKeyMakerRoot = 6,
@@ -11,6 +14,19 @@ enum : int {
     RegKeyAbsolute = 16,
     RegKeyUtilities = 17,
     RegKeyOrderProcessing = 36,
+};
+
+// One value as the store holds it; text values without their terminating zero.
+struct RegistryValue {
+    CString strName;
+    DWORD dwType = REG_SZ;
+    std::string data;
+};
+
+// A key of a product's tree: its subkey ("" for the product key, else "\Name\Name...") and values.
+struct RegistryTreeKey {
+    CString strSubkey;
+    std::vector<RegistryValue> values;
 };
 
 class CRegistryKey {
@@ -38,6 +54,14 @@ public:
                     bool allTypes = false);
 
     CString BuildKeyPath(int id, const CString& subkey, int version = -1) const;
+
+    // Every key of the product's tree, each before its subkeys, keys and values in the order the
+    // store keeps them. No keys when the product key does not exist; false when the store could
+    // not be read.
+    bool ReadTree(int id, std::vector<RegistryTreeKey>& keys);
+    // Makes the product's tree hold exactly these keys and values. When the store refuses a
+    // change, the tree is put back as it was and the result is false.
+    bool ReplaceTree(int id, const std::vector<RegistryTreeKey>& keys);
 
 private:
     HKEY m_hRoot;

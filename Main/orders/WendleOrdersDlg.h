@@ -107,6 +107,13 @@ public:
     // Another site chosen in the sites window: it becomes the object's site and only the site
     // values ("Last Site", "Remote Path", ...) are written, so the next start opens on it.
     void SaveSiteChoice(const CurrentSiteSettings& site, const CString& remotePath);
+    // The window's settings save to a file: the settings are saved first and the path becomes
+    // "SettingsFile". False, with the reason for the user, when the file was not written.
+    bool SaveSettingsToFile(const CString& path, CString& error);
+    // The window's settings restore from a file; once it has restored them, this object's saves
+    // write nothing, so that its close leaves them as restored. False, with the reason for the
+    // user, when the file was refused and nothing changed.
+    bool RestoreSettingsFromFile(const CString& path, CString& error);
     // The database backup command; the window side shows its dialog. Leaves its result in
     // g_nBackupDatabaseResult (2 when cancelled).
     virtual void OnBackupDatabase();

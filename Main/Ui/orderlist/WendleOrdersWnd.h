@@ -347,6 +347,14 @@ public:
     // Asks for a backup, and after a confirmation puts it in place of the current site's database;
     // the list then shows the restored orders.
     void OnRestoreDatabase();
+    // The window's result after the settings were restored from a file: it ends without saving and
+    // the host opens it again on the restored settings.
+    static constexpr int kSettingsRestoredResult = 0x5C18;
+    // File > Save Settings and Restore Settings, through the settings file window.
+    void OnSaveSettings();
+    void OnRestoreSettings();
+    // Tools > Generate Suppliers: suppliers made from the codes of every product.
+    void OnGenerateSuppliers();
 
 private:
     void CreateMainMenu();

@@ -50,6 +50,9 @@ void MnRegisterMainMenu() {
                                 {ID_ORDERS_COMPACT_DATABASE, "&Compact and Repair Database...", {}},
                                 {ID_ORDERS_RESTORE_DATABASE, "&Restore Database...", {}},
                                 {0, nullptr, {}},
+                                {ID_ORDERS_SAVE_SETTINGS, "Sa&ve Settings...", {}},
+                                {ID_ORDERS_RESTORE_SETTINGS, "Restore Se&ttings...", {}},
+                                {0, nullptr, {}},
                                 {ID_ORDERS_EXIT, "E&xit", {}}}},
                               {0,
                                "&Orders",
@@ -97,6 +100,7 @@ void MnRegisterMainMenu() {
                                "&Tools",
                                {{ID_ORDERS_OPTIONS, "&Options...", {}},
                                 {ID_ORDERS_EMAIL_TEMPLATES, "&E-mail Templates...", {}},
+                                {ID_ORDERS_GENERATE_SUPPLIERS, "&Generate Suppliers...", {}},
                                 {0, nullptr, {}},
                                 {ID_ORDERS_SYS_FEATURES, "Setup Available &Features...", {}},
                                 {ID_ORDERS_SYS_MESSAGES, "&Manage Assistant Messages...", {}}}}});
@@ -145,6 +149,9 @@ void CWendleOrdersWnd::BindMenu() {
     On(BN_CLICKED, ID_ORDERS_EMAIL_TEMPLATES, [this] { OnEmailTemplates(); });
     On(BN_CLICKED, ID_ORDERS_IMPORT_VIEW, [this] { OnViewFile(true); });
     On(BN_CLICKED, ID_ORDERS_EXPORT_VIEW, [this] { OnViewFile(false); });
+    On(BN_CLICKED, ID_ORDERS_SAVE_SETTINGS, [this] { OnSaveSettings(); });
+    On(BN_CLICKED, ID_ORDERS_RESTORE_SETTINGS, [this] { OnRestoreSettings(); });
+    On(BN_CLICKED, ID_ORDERS_GENERATE_SUPPLIERS, [this] { OnGenerateSuppliers(); });
     // The caption's close: the settings are saved first.
     On(BN_CLICKED, ID_ORDERS_EXIT, [this] {
         if (QWidget* widget = GetWidget())

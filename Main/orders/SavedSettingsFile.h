@@ -1,0 +1,29 @@
+#pragma once
+// The saved-settings file (".zvs"): a zip of "Reg_Settings.ini", every key and value of the order
+// program's settings key, and the user views file "VQ_FennickOrderUsrFields.ini" of the program
+// folder. It carries a user's settings to another PC or back to an earlier state.
+//
+// Reg_Settings.ini: the section [Saved Settings] holds "Format=1", "Keys=<n>" and "Key1" to
+// "Key<n>", each the subkey of one key below the settings key ("" for the key itself); the
+// section [Key<i>] holds that key's values as "<name>=<kind>:<data>", the kind "sz", "dword",
+// "hex(<type>)" or "scrambled" (text the store keeps in the clear but that is a secret). Names and
+// texts are percent-encoded where a byte would not survive an INI line; "@" names the default
+// value.
+#include "Platform/Afx/String.h"
+
+class CSavedSettingsFile {
+public:
+    static constexpr const char* kSettingsEntry = "Reg_Settings.ini";
+    static constexpr const char* kUserFieldsEntry = "VQ_FennickOrderUsrFields.ini";
+    static constexpr const char* kUserFieldsBackup = "VQ_FennickOrderUsrFields.bak";
+
+    // Writes the settings as they are stored now, replacing a file already there only once the new
+    // one is complete. False, with the reason for the user, when nothing was written.
+    static bool Save(const CString& path, CString& error);
+
+    // Reads and checks the whole file before anything changes; then the settings key holds exactly
+    // the file's keys and values, and the file's user views file (when it has one) replaces the
+    // program folder's, whose last copy is kept as "VQ_FennickOrderUsrFields.bak". False, with the
+    // reason for the user, when the file was refused or could not be applied: nothing is changed.
+    static bool Restore(const CString& path, CString& error);
+};

@@ -1,0 +1,15 @@
+#include "Main/orders/SavedSettingsFile.h"
+#include "Main/orders/WendleOrdersDlg.h"
+
+bool CWendleOrdersDlg::SaveSettingsToFile(const CString& path, CString& error) {
+    m_Settings.Backup.sSettingsFile = path;
+    SaveSettings(false);
+    return CSavedSettingsFile::Save(path, error);
+}
+
+bool CWendleOrdersDlg::RestoreSettingsFromFile(const CString& path, CString& error) {
+    if (!CSavedSettingsFile::Restore(path, error))
+        return false;
+    m_bDontSaveSettings = true;
+    return true;
+}
