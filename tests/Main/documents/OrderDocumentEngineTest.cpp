@@ -7,6 +7,7 @@
 #include "Common/Files/DocumentPrinting.h"
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Helpers/TextHelpers.h"
+#include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RegistryKey.h"
