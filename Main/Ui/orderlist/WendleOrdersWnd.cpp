@@ -628,6 +628,7 @@ OrderListFilter CWendleOrdersWnd::CurrentFilter() {
 }
 
 void CWendleOrdersWnd::OnRefillList() {
+    RunAutoMoveCheck();
     CWaitCursor wait;
     RunReported(kWendleOrdersTitle, [&] {
         TakeDialogData();

@@ -55,6 +55,9 @@ void MnRegisterMainMenu() {
                                 {ID_ORDERS_PREVIEW_INVOICES, "Pre&view Invoices", {}},
                                 {ID_ORDERS_PREVIEW_PACKING_LISTS, "Preview Packing &Lists", {}},
                                 {0, nullptr, {}},
+                                {IDC_ORDERS_MOVE, "&Move Orders to Another Site...", {}},
+                                {ID_ORDERS_AUTO_MOVE, "A&utomatic Move of Old Orders...", {}},
+                                {0, nullptr, {}},
                                 {IDC_ORDERS_HIGHLIGHT_COLOURS, "&Highlight Colours...", {}},
                                 {ID_ORDERS_CUSTOMERS, "&Customers...", {}},
                                 {ID_ORDERS_SUPPLIERS, "&Suppliers...", {}},
@@ -123,6 +126,8 @@ void CWendleOrdersWnd::BindMenu() {
     On(BN_CLICKED, ID_ORDERS_PREVIEW_INVOICES, [this] { m_orders.PrintInvoicesMode2(); });
     On(BN_CLICKED, ID_ORDERS_PREVIEW_PACKING_LISTS, [this] { m_orders.PrintPackingListsMode2(); });
     On(BN_CLICKED, ID_ORDERS_SITES, [this] { OnSites(); });
+    On(BN_CLICKED, IDC_ORDERS_MOVE, [this] { OnMoveOrders(); });
+    On(BN_CLICKED, ID_ORDERS_AUTO_MOVE, [this] { OnAutoMoveOrders(); });
     On(BN_CLICKED, ID_ORDERS_SQL_LOGIN, [this] { OnSqlServerLogin(); });
     On(BN_CLICKED, ID_ORDERS_EMAIL_TEMPLATES, [this] { OnEmailTemplates(); });
     On(BN_CLICKED, ID_ORDERS_IMPORT_VIEW, [this] { OnViewFile(true); });
