@@ -100,18 +100,22 @@ bool COrderMove::GetPendingTarget(CString& target) const {
     return true;
 }
 
-bool COrderMove::SourceOrders(const std::vector<long>& orders, std::vector<std::pair<long, CString>>& found) {
+bool COrderMove::SourceOrders(const std::vector<long>& orders, std::vector<SourceOrder>& found) {
     found.clear();
     if (orders.empty())
         return true;
     // Whole numbers only, so the list may stand in the statement.
     std::vector<CStringArray> rows;
-    if (!m_source.QueryRowsBound("SELECT nOrderSeq, sSalesNum FROM TOrder WHERE nOrderSeq IN (" +
-                                     JoinNumbers(orders) + ") ORDER BY nOrderSeq",
-                                 {}, rows))
+    if (!m_source.QueryRowsBound(
+            "SELECT nOrderSeq, sSalesNum, nState, nOrderType FROM TOrder WHERE nOrderSeq IN (" +
+                JoinNumbers(orders) + ") ORDER BY nOrderSeq",
+            {}, rows))
         return false;
-    for (const CStringArray& row : rows)
-        found.emplace_back(std::atol(row[0].GetString()), row.GetSize() > 1 ? row[1] : CString());
+    for (const CStringArray& row : rows) {
+        auto cell = [&](int i) { return i < row.GetSize() ? row[i] : CString(); };
+        found.push_back({std::atol(cell(0).GetString()), cell(1), std::atol(cell(2).GetString()),
+                         std::atol(cell(3).GetString())});
+    }
     return true;
 }
 
@@ -130,7 +134,7 @@ bool COrderMove::CompletePending(Result& result) {
 }
 
 bool COrderMove::Finish(const Journal& journal, Result& result) {
-    std::vector<std::pair<long, CString>> left;
+    std::vector<SourceOrder> left;
     if (!SourceOrders(journal.orders, left))
         return false;
     if (left.empty()) {
@@ -147,8 +151,8 @@ bool COrderMove::Finish(const Journal& journal, Result& result) {
     // The copy writes the target's log lines; they stand below this line.
     g_Log.AddLine("Moving " + CountOfOrders(static_cast<long>(left.size())) + " to " + journal.target);
     std::vector<long> numbers;
-    for (const auto& order : left)
-        numbers.push_back(order.first);
+    for (const SourceOrder& order : left)
+        numbers.push_back(order.nOrderSeq);
     CString copiedIds;
     copier->CopyOrders(m_source, *target, JoinNumbers(numbers), journal.overwrite, copiedIds);
     const std::vector<long> copiedList = COrderListDelete::ParseOrderIds(copiedIds);
@@ -157,13 +161,20 @@ bool COrderMove::Finish(const Journal& journal, Result& result) {
     // Without overwrite every order of the journal the target holds came from this move (those it
     // held before never entered the journal), also one copied before the program was stopped.
     std::vector<long> gone;
-    for (const auto& [order, salesNum] : left) {
-        const bool held = journal.overwrite
-                              ? copied.count(order) > 0
-                              : target->QueryLong("SELECT nOrderSeq FROM TOrder WHERE sSalesNum = ?",
-                                                  {salesNum.str()}) != -1;
-        if (held)
-            gone.push_back(order);
+    for (const SourceOrder& order : left) {
+        const CRecordset::Cell key = order.sSalesNum.str();
+        const bool held =
+            journal.overwrite
+                ? copied.count(order.nOrderSeq) > 0
+                : target->QueryLong("SELECT nOrderSeq FROM TOrder WHERE sSalesNum = ?", {key}) != -1;
+        if (!held)
+            continue;
+        // Again after a restart, before the source lets the order go.
+        if (!target->ExecuteBound(
+                "UPDATE TOrder SET nState = ?, nOrderType = ? WHERE sSalesNum = ?",
+                {static_cast<long long>(order.nState), static_cast<long long>(order.nOrderType), key}))
+            continue;
+        gone.push_back(order.nOrderSeq);
     }
     if (!COrderListDelete::RemoveOrders(m_source, gone)) {
         result.strMessage = "The orders copied to " + journal.target + " could not be removed from " +
@@ -194,7 +205,7 @@ bool COrderMove::Move(const CString& targetSite, const std::vector<long>& orders
     std::vector<long> unique = orders;
     std::sort(unique.begin(), unique.end());
     unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
-    std::vector<std::pair<long, CString>> found;
+    std::vector<SourceOrder> found;
     if (!SourceOrders(unique, found))
         return false;
     std::unique_ptr<CDBAccess> target = m_openSite ? m_openSite(targetSite) : nullptr;
@@ -204,12 +215,12 @@ bool COrderMove::Move(const CString& targetSite, const std::vector<long>& orders
         return false;
     }
     Journal journal{targetSite, overwrite, {}};
-    for (const auto& [order, salesNum] : found) {
-        if (!overwrite &&
-            target->QueryLong("SELECT nOrderSeq FROM TOrder WHERE sSalesNum = ?", {salesNum.str()}) != -1)
+    for (const SourceOrder& order : found) {
+        if (!overwrite && target->QueryLong("SELECT nOrderSeq FROM TOrder WHERE sSalesNum = ?",
+                                            {order.sSalesNum.str()}) != -1)
             ++result.nStayed;
         else
-            journal.orders.push_back(order);
+            journal.orders.push_back(order.nOrderSeq);
     }
     // This connection goes; the finish opens its own, as a restart's would.
     target.reset();

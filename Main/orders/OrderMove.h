@@ -15,7 +15,6 @@
 
 #include <functional>
 #include <memory>
-#include <utility>
 #include <vector>
 
 class CDBAccess;
@@ -63,8 +62,16 @@ private:
     bool ReadJournal(Journal& journal) const;
     bool WriteJournal(const Journal& journal);
     void RemoveJournal();
-    // The orders of the list the source still holds, with their sales numbers.
-    bool SourceOrders(const std::vector<long>& orders, std::vector<std::pair<long, CString>>& found);
+    // An order of the source as the move needs it. State and type are carried over by the move
+    // itself: the importer's copy writes every order live and of no type.
+    struct SourceOrder {
+        long nOrderSeq = 0;
+        CString sSalesNum;
+        long nState = 0;
+        long nOrderType = 0;
+    };
+    // The orders of the list the source still holds.
+    bool SourceOrders(const std::vector<long>& orders, std::vector<SourceOrder>& found);
     // Copies the journal's orders still in the source and removes from the source those the target
     // now has; then the journal goes.
     bool Finish(const Journal& journal, Result& result);

@@ -225,6 +225,9 @@ TEST_F(OrderMoveTest, StockStaysAsItWasInBothSitesAndOrdersKeepTheirNumbers) {
     // The archive's own order 1 has the number the source's first order has.
     SeedMoveOrder(*archive, 1, "A-1", "archive's own");
     SeedSource(3);
+    // A deleted eBay order stays deleted and eBay's, which the copy alone would not keep.
+    Exec("UPDATE TOrder SET nState = 1, nOrderType = 1 WHERE nOrderSeq = 2");
+    Exec("UPDATE TOrder SET nOrderType = 8 WHERE nOrderSeq <> 2");
     COrderMove::Result result;
     ASSERT_TRUE(MakeMyShopMove(Db()).Move("Archive", {1, 2, 3}, false, result));
     for (CDBAccess* db : {&Db(), archive.get()}) {
@@ -238,6 +241,10 @@ TEST_F(OrderMoveTest, StockStaysAsItWasInBothSitesAndOrdersKeepTheirNumbers) {
                    "SELECT group_concat(sSalesNum || '/' || sInvoiceNumber || '/' || CAST(dGrandTotal * "
                    "100 AS INTEGER), ' ') FROM (SELECT * FROM TOrder ORDER BY sSalesNum)"),
               "A-1/INV-1/250 M-1/INV-1/250 M-2/INV-2/500 M-3/INV-3/750");
+    EXPECT_EQ(Text(*archive,
+                   "SELECT group_concat(sSalesNum || '/' || nState || '/' || nOrderType, ' ') FROM (SELECT "
+                   "* FROM TOrder WHERE sSalesNum LIKE 'M-%' ORDER BY sSalesNum)"),
+              "M-1/0/8 M-2/1/1 M-3/0/8");
     EXPECT_EQ(Text(*archive, "SELECT count(DISTINCT nOrderSeq) FROM TOrder"), "4");
     EXPECT_EQ(Text(*archive, "SELECT sSalesNum FROM TOrder WHERE nOrderSeq = 1"), "A-1");
     EXPECT_EQ(Text(*archive,
