@@ -146,6 +146,8 @@ const std::map<int, std::string>& MwExpected() {
         {ID_ORDERS_MENU_PRINT_PACKING_LISTS, "documents mode 1"},
         {ID_ORDERS_PREVIEW_INVOICES, "documents mode 2"},
         {ID_ORDERS_PREVIEW_PACKING_LISTS, "documents mode 2"},
+        {IDC_ORDERS_MOVE, "window Move Orders"},
+        {ID_ORDERS_AUTO_MOVE, "window Move Orders Automatically"},
         {IDC_ORDERS_HIGHLIGHT_COLOURS, "window Highlight"},
         {ID_ORDERS_CUSTOMERS, "window Customer"},
         {ID_ORDERS_SUPPLIERS, "window Supplier"},
