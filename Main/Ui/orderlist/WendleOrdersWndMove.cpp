@@ -123,8 +123,10 @@ void CWendleOrdersWnd::RunAutoMoveCheck() {
             return;
         COrderMove move = MakeOrderMove(source);
         COrderMove::Result finished;
+        // Said in the info bar, not a box: a target that stays out of reach would ask at every refill.
+        // No automatic move starts while one waits to be finished.
         if (!move.CompletePending(finished)) {
-            MessageBoxA(GetSafeHwnd(), finished.strMessage, AfxGetAppName(), MB_OK | MB_ICONWARNING);
+            SetInfoBarText(finished.strMessage, kAutoMoveInfoTicks);
             return;
         }
         if (!finished.strMessage.IsEmpty())
@@ -142,7 +144,9 @@ void CWendleOrdersWnd::RunAutoMoveCheck() {
             question.Format("%ld orders are older than %s. Do you want to move them to %s?",
                             static_cast<long>(old.size()), MoveAgeText(settings.nAutoArchiveDate).GetString(),
                             settings.sAutoArchiveTo.GetString());
-            if (MessageBoxA(GetSafeHwnd(), question, AfxGetAppName(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+            // No is the default: a run that answers for itself moves nothing.
+            if (MessageBoxA(GetSafeHwnd(), question, AfxGetAppName(),
+                            MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
                 return;
         }
         CWaitCursor wait;

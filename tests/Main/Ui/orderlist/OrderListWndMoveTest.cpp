@@ -14,6 +14,8 @@
 
 #include <QComboBox>
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -182,6 +184,23 @@ TEST_F(OrderListWndMoveTest, AutomaticMoveWindowStoresTheSiteSettingsAndAsksForA
     vqtest::ProcessPendingEvents();
     EXPECT_EQ(SeededIn(*archive), JoinedOrderNumbers(SeededBefore("2026/02/12")));
     EXPECT_EQ(CheckStamp(), FormatTimeStamp(CTime::GetCurrentTime()));
+}
+
+TEST_F(OrderListWndMoveTest, ARefillFinishesAMoveThatAStoppedProgramLeftHalfDone) {
+    COrderBackupSettings settings = orders->GetBackupSettings();
+    settings.bAutoArchiveOn = false;
+    orders->SetBackupSettings(settings);
+    OpenMoveWindow();
+    // What a program stopped before its copy leaves: the journal of orders 3 and 5 for "Archive".
+    const std::string journal = ProgramFolder() + "/websites/My Shop/MoveOrders.journal";
+    vqtest::WriteWholeFile(journal, "Orders being moved\nArchive\n0\n3,5\n");
+    window->PostCommand(ID_ORDERS_REFILL_LIST);
+    vqtest::ProcessPendingEvents();
+    EXPECT_EQ(SeededIn(*archive), "3 5");
+    EXPECT_EQ(OrderRowCount(), vqtest::kOrderListSiteOrders - 2);
+    EXPECT_EQ(window->GetControlText(IDC_ORDERS_INFO_BAR).GetString(),
+              std::string("2 orders moved from My Shop to Archive"));
+    EXPECT_FALSE(std::filesystem::exists(journal));
 }
 
 // One row of the automatic move at a list refill.
