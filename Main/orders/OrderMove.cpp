@@ -3,6 +3,7 @@
 #include "Common/Database/DBAccess.h"
 #include "Common/Files/PartFile.h"
 #include "Common/Helpers/FileHelpers.h"
+#include "Common/Helpers/TextHelpers.h"
 #include "Common/Settings/LogFile.h"
 #include "Main/orders/OrderListCriteria.h"
 #include "Main/orders/OrderListDelete.h"
@@ -29,11 +30,8 @@ constexpr size_t kOrdersPerBatch = 50;
 
 CString JoinNumbers(const std::vector<long>& numbers) {
     CString list;
-    for (long number : numbers) {
-        CString text;
-        text.Format("%ld", number);
-        list += (list.IsEmpty() ? "" : ",") + text;
-    }
+    for (long number : numbers)
+        AddToCommaList(list, FormatLongText(number));
     return list;
 }
 
