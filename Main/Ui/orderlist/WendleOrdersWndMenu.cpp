@@ -55,7 +55,7 @@ void MnRegisterMainMenu() {
                                 {ID_ORDERS_PREVIEW_INVOICES, "Pre&view Invoices", {}},
                                 {ID_ORDERS_PREVIEW_PACKING_LISTS, "Preview Packing &Lists", {}},
                                 {0, nullptr, {}},
-                                {IDC_ORDERS_MOVE, "Move Orders "M&ove Orders to Another Site..."to Another Site...", {}},
+                                {IDC_ORDERS_MOVE, "Move Orders &to Another Site...", {}},
                                 {ID_ORDERS_AUTO_MOVE, "&Automatic Move of Old Orders...", {}},
                                 {0, nullptr, {}},
                                 {IDC_ORDERS_HIGHLIGHT_COLOURS, "&Highlight Colours...", {}},
