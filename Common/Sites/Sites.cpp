@@ -151,6 +151,12 @@ CSiteSession MakeSiteSession(const CString& site) {
     return CSiteSession(site, CString(), GetSiteOrderDatabasePath(site));
 }
 
+CSiteSession MakeSiteSession(const CString& site, const CString& dataFolder) {
+    if (dataFolder.IsEmpty())
+        return MakeSiteSession(site);
+    return CSiteSession(site, dataFolder, "websites/" + site + "/" + kOrderDatabaseName);
+}
+
 bool ListSites(CStringArray& sites) {
     return FindFiles(GetSitesFolder(), sites, true, false);
 }

@@ -42,6 +42,8 @@ CString GetSiteFolder(const CString& site);
 CString GetSiteOrderDatabasePath(const CString& site);
 // The session of a site of this installation: its database in its folder of "websites".
 CSiteSession MakeSiteSession(const CString& site);
+// The same for a site of another installation's data folder; an empty data folder is this one.
+CSiteSession MakeSiteSession(const CString& site, const CString& dataFolder);
 
 // The local sites: the sub-folders of "websites", names only. False when it cannot be listed.
 bool ListSites(CStringArray& sites);

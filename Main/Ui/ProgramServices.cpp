@@ -7,6 +7,7 @@
 #include "Main/Ui/mail/OrderMailWindows.h"
 #include "Main/channels/InstallChannels.h"
 #include "Main/documents/OrderDocumentEngine.h"
+#include "Main/import/NativeOrderCopy.h"
 #include "Main/import/NativeOrderEntry.h"
 #include "Main/import/NativeRefunds.h"
 #include "Main/mail/EmailCustomers.h"
@@ -20,6 +21,7 @@ void InstallProgramServices() {
     InstallChannelOptionsWindows();
     InstallOrderEntry();
     InstallOrderRefunds();
+    InstallOrderCopy();
     InstallCustomerListServices();
     InstallProductImportWindow();
     InstallOrderImportWindow();

@@ -122,6 +122,9 @@ bool CNativeImport::CopyOrders(long& count) {
     CopiedOrderIds.Empty();
     if (!SourceDatabase)
         return false;
+    // The source stores its texts as they are to be stored, scrambled already where asked: a
+    // second scramble would give the copy another sales number than its source's.
+    m_bEncryptOnImport = false;
     CString filter;
     if (FileName.GetLength() > 1) {
         CString list;

@@ -6,6 +6,8 @@ namespace {
 // A week, 10, 30, 60 and 90 days, 6 months, a year.
 constexpr long kAgeCodes[kMoveAgeChoiceCount] = {32, 33, 34, 35, 36, 40, 41};
 constexpr long kDefaultAgeCode = 35;
+constexpr const char* kAgeTexts[kMoveAgeChoiceCount] = {"a week",  "10 days",  "30 days", "60 days",
+                                                        "90 days", "6 months", "a year"};
 } // namespace
 
 bool ListMoveTargetSites(const CString& dataFolder, const CString& currentSite, const CString& target,
@@ -40,4 +42,8 @@ long MoveAgeCodeFromChoice(int choice) {
     if (choice < 0 || choice >= kMoveAgeChoiceCount)
         return kDefaultAgeCode;
     return kAgeCodes[choice];
+}
+
+CString MoveAgeText(long code) {
+    return kAgeTexts[MoveAgeChoiceFromCode(code)];
 }

@@ -14,3 +14,6 @@ inline constexpr int kMoveAgeChoiceCount = 7;
 int MoveAgeChoiceFromCode(long code);
 // The stored code of an age choice; a choice outside the list gives 35 (60 days).
 long MoveAgeCodeFromChoice(int choice);
+// The age a stored code stands for in words ("a week", "6 months"); a code no choice has gives
+// the first choice's.
+CString MoveAgeText(long code);

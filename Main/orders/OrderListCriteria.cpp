@@ -3,6 +3,7 @@
 #include "Common/Orders/OrderCodeTables.h"
 #include "Common/Orders/ViewField.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -72,6 +73,19 @@ long DayOfDate(int year, int month, int day) {
     COleDateTime date;
     date.SetDate(year, month, day);
     return DayOf(date);
+}
+
+// The same day `months` months before, or that month's last day when it is shorter.
+long DayMonthsBefore(const COleDateTime& now, int months) {
+    int year = now.GetYear();
+    int month = now.GetMonth() - months;
+    while (month < 1) {
+        month += 12;
+        --year;
+    }
+    const long first = DayOfDate(year, month, 1);
+    const long length = DayOfDate(year, month + 1, 1) - first;
+    return first + std::min<long>(now.GetDay(), length) - 1;
 }
 
 StoredRange Days(long from, long before) {
@@ -296,6 +310,11 @@ std::optional<StoredRange> DateRange(long code, const COleDateTime& now, const C
         const long span[] = {7, 10, 30, 60, 90};
         return StoredRange{CString(), StoredDay(today - span[code - 32])};
     }
+    // The automatic move's ages beyond 90 days: 6 months, a year.
+    case 40:
+        return StoredRange{CString(), StoredDay(DayMonthsBefore(now, 6))};
+    case 41:
+        return StoredRange{CString(), StoredDay(DayMonthsBefore(now, 12))};
     case 37: {
         // The same weekdays a year (52 weeks) before.
         const long start = weekStart - 364;

@@ -68,7 +68,8 @@ int RememberValue(CViewField& field, const CString& value);
 
 // A date code as a range of stored date texts ("%Y/%m/%d %H:%M"): from (inclusive) and before
 // (exclusive), either open. `from` and `to` are the dates of the two pickers (their time ignored);
-// `now` places the relative choices. Nothing for "Ignore" and unknown codes.
+// `now` places the relative choices. Nothing for "Ignore" and unknown codes. Besides the list's
+// choices, 40 and 41 are the automatic move's "more than 6 months" and "more than a year".
 struct StoredRange {
     CString strFrom;
     CString strBefore;

@@ -18,6 +18,27 @@ constexpr const char* kPurgeStatements[] = {
     "DELETE FROM TOrder WHERE nState = 1",
 };
 
+// The same rows for named orders.
+constexpr const char* kRemoveStatements[] = {
+    "DELETE FROM TOrderLine WHERE nOrderSeq = ?",
+    "DELETE FROM TCustomValues WHERE nOrderSeq = ?",
+    "DELETE FROM TOrderStepsWaiting WHERE nOrderSeq = ?",
+    "DELETE FROM TOrder WHERE nOrderSeq = ?",
+};
+
+void RollBackAndReport(CDBAccess& database, const CString& step, const CDBException& e) {
+    CDatabase& connection = database.GetDatabase();
+    try {
+        if (connection.IsTransactionPending())
+            connection.Rollback();
+    } catch (const CDBException&) {
+        // The failure that matters is the statement's, reported below.
+    }
+    CString context;
+    context.Format("Unable to run the SQL <%s>", step.GetString());
+    database.ReportDbError(context, e);
+}
+
 } // namespace
 
 std::vector<long> COrderListDelete::ParseOrderIds(const CString& orderIds) {
@@ -84,15 +105,29 @@ bool COrderListDelete::SetDeleted(CDBAccess& database, const std::vector<long>& 
         }
         connection.CommitTrans();
     } catch (const CDBException& e) {
-        try {
-            if (connection.IsTransactionPending())
-                connection.Rollback();
-        } catch (const CDBException&) {
-            // The failure that matters is the statement's, reported below.
+        RollBackAndReport(database, step, e);
+        return false;
+    }
+    return true;
+}
+
+bool COrderListDelete::RemoveOrders(CDBAccess& database, const std::vector<long>& orders) {
+    if (orders.empty())
+        return true;
+    CDatabase& connection = database.GetDatabase();
+    CString step = "BEGIN";
+    try {
+        if (!connection.BeginWriteTrans())
+            return false;
+        for (const char* sql : kRemoveStatements) {
+            step = sql;
+            CPreparedStatement remove(&connection, step);
+            for (long order : orders)
+                remove.Execute({CRecordset::Cell(static_cast<long long>(order))});
         }
-        CString context;
-        context.Format("Unable to run the SQL <%s>", step.GetString());
-        database.ReportDbError(context, e);
+        connection.CommitTrans();
+    } catch (const CDBException& e) {
+        RollBackAndReport(database, step, e);
         return false;
     }
     return true;

@@ -30,6 +30,11 @@ public:
     // after the failure was reported, when a statement or a stock change failed: then nothing has
     // changed. False also, with nothing reported, when the connection is already inside a
     // transaction.
+    // Removes the orders at once with their lines, custom values and waiting order steps, in one
+    // transaction and moving no stock (orders moved to another site take theirs with them). False,
+    // after the failure was reported, when a statement failed: then nothing has changed.
+    static bool RemoveOrders(CDBAccess& database, const std::vector<long>& orders);
+
     static bool SetDeleted(CDBAccess& database, const std::vector<long>& orders, bool deleted, bool purge,
                            COrderStock* stock = nullptr);
 };

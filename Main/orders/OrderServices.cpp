@@ -13,6 +13,7 @@ std::atomic<COrderTrackingService*> s_trackingService{nullptr};
 std::atomic<COrderMailService*> s_mailService{nullptr};
 std::atomic<COrderEntryService*> s_entryService{nullptr};
 std::atomic<COrderRefundService*> s_refundService{nullptr};
+std::atomic<COrderCopyService*> s_copyService{nullptr};
 
 } // namespace
 
@@ -59,6 +60,13 @@ void SetOrderRefundService(COrderRefundService* service) {
 }
 COrderRefundService* GetOrderRefundService() {
     return s_refundService;
+}
+
+void SetOrderCopyService(COrderCopyService* service) {
+    s_copyService = service;
+}
+COrderCopyService* GetOrderCopyService() {
+    return s_copyService;
 }
 
 void ReportServiceNotAvailable(const CString& step) {

@@ -96,6 +96,19 @@ public:
                                    const CString& itemText, const CString& prefix, bool shipped) = 0;
 };
 
+// Copying orders from one site's database into another's, which the native importer's copy mode
+// does.
+class COrderCopyService {
+public:
+    virtual ~COrderCopyService() = default;
+    // Copies the orders (source nOrderSeq, by commas) into target, each whole or not at all; an
+    // order the target holds already by its sales number is overwritten, or left as it is when
+    // overwrite is off. copiedIds: the source numbers of the orders written, by commas. False when
+    // the copy could not run or an order failed.
+    virtual bool CopyOrders(CDBAccess& source, CDBAccess& target, const CString& orderIds, bool overwrite,
+                            CString& copiedIds) = 0;
+};
+
 // Installed for the whole process; null uninstalls. The caller keeps the object alive.
 void SetOrderDocumentService(COrderDocumentService* service);
 COrderDocumentService* GetOrderDocumentService();
@@ -109,6 +122,8 @@ void SetOrderEntryService(COrderEntryService* service);
 COrderEntryService* GetOrderEntryService();
 void SetOrderRefundService(COrderRefundService* service);
 COrderRefundService* GetOrderRefundService();
+void SetOrderCopyService(COrderCopyService* service);
+COrderCopyService* GetOrderCopyService();
 
 // Logs "<step> is not available. Run Failed." in the run log.
 void ReportServiceNotAvailable(const CString& step);

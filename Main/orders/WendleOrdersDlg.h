@@ -253,6 +253,10 @@ public:
     void SetBackupSettings(const COrderBackupSettings& settings) { m_Settings.Backup = settings; }
     const CCustomerExportSettings& GetCustomerExportSettings() const { return m_Settings.CustomerExport; }
     const COrderMoveSettings& GetMoveSettings() const { return m_Settings.Move; }
+    void SetMoveSettings(const COrderMoveSettings& settings) { m_Settings.Move = settings; }
+    // The automatic move's settings of the site, written at once under "\<site>" with the stamp of
+    // the last check emptied, so that the next list refill checks.
+    void SaveAutoMoveSettings(const COrderBackupSettings& settings);
     const CString& GetRemoteDriveName() const { return m_Settings.sRemoteDriveName; }
     const CString& GetRemotePath() const { return m_Settings.sRemotePath; }
     // After the settings were restored from a file: saving then writes nothing.
@@ -373,6 +377,9 @@ extern long g_nItemSelectionColour;
 extern bool g_bSortCaseInsensitive;
 // The backup command's dialog result; 2 means cancelled.
 extern long g_nBackupDatabaseResult;
+
+// The value under "\<site>" that stamps the automatic move's last check (FormatTimeStamp's form).
+inline constexpr char kAutoMoveCheckStamp[] = "CheckLastAutoArchiveDate";
 
 // The base folder of templates and site data of an orders object: empty without one; with local
 // sites the program folder when `allowLocal`, else empty; otherwise its "Remote Path".

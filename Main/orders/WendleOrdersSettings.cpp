@@ -306,6 +306,17 @@ void CWendleOrdersDlg::SaveSettings(bool release) {
     });
 }
 
+void CWendleOrdersDlg::SaveAutoMoveSettings(const COrderBackupSettings& settings) {
+    m_Settings.Backup = settings;
+    RunReported(kWendleOrdersSettingsTitle, [&] {
+        CRegistryKey registry;
+        const CString siteKey = "\\" + SiteName();
+        for (const SettingRow& row : ArchiveRows(m_Settings.Backup))
+            WriteRow(registry, siteKey, row);
+        registry.WriteString(RegKeyOrderProcessing, siteKey, kAutoMoveCheckStamp, "");
+    });
+}
+
 bool CWendleOrdersDlg::DecideExitBackup() {
     const COrderBackupSettings& backup = m_Settings.Backup;
     if (backup.nDBMainMode == 0)

@@ -157,6 +157,8 @@ const std::map<int, std::string>& MwExpected() {
         {ID_ORDERS_SALES_REPORT_PREVIEW, "documents mode 9"},
         {ID_ORDERS_PROFIT_REPORT_PRINT, "documents mode 10"},
         {ID_ORDERS_PROFIT_REPORT_PREVIEW, "documents mode 10"},
+        {IDC_ORDERS_MOVE, "window Move Orders"},
+        {ID_ORDERS_AUTO_MOVE, "window Move Orders Automatically"},
         {IDC_ORDERS_HIGHLIGHT_COLOURS, "window Highlight"},
         {ID_ORDERS_CUSTOMERS, "window Customer"},
         {ID_ORDERS_SUPPLIERS, "window Supplier"},

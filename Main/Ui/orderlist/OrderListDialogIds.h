@@ -60,6 +60,8 @@
 // Commands of the order-list window: the posted list refill and the options sheet
 #define ID_ORDERS_REFILL_LIST 1721
 #define ID_ORDERS_OPTIONS 32794
+// The automatic move of old orders to another site (the move command is the button's, 1020).
+#define ID_ORDERS_AUTO_MOVE 35010
 
 // The order-list window's commands: context menu, keys, find, print and export
 #define IDR_ORDER_LIST_MENU 163

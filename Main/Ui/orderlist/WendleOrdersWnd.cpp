@@ -660,6 +660,7 @@ OrderListFilter CWendleOrdersWnd::CurrentFilter() {
 }
 
 void CWendleOrdersWnd::OnRefillList() {
+    RunAutoMoveCheck();
     CWaitCursor wait;
     RunReported(kWendleOrdersTitle, [&] {
         TakeDialogData();

@@ -24,7 +24,9 @@
 #include <set>
 #include <vector>
 
+class CDBAccess;
 class CLockFile;
+class COrderMove;
 class CProgressWindow;
 class CViewField;
 class CWendleOrdersDlg;
@@ -246,6 +248,20 @@ private:
     OrderNotices::CNoticeReader m_NoticeReader;
     // Keeps the timer's work from running again inside a message box it opened.
     bool m_bInTimer = false;
+
+    // Moving orders to another site
+public:
+    // The move window over the list; after OK the orders (all rows or the ticked ones) move.
+    void OnMoveOrders();
+    // The automatic move's settings of the site.
+    void OnAutoMoveOrders();
+    // At each list refill: finishes a move left half-done, then moves the orders older than the
+    // automatic move's age once its days have passed since the last check, asking first unless told not to.
+    void RunAutoMoveCheck();
+
+private:
+    COrderMove MakeOrderMove(CDBAccess& source) const;
+    CString SiteFolder() const;
 
     // Commands: context menu, keys, find, print, export
 public:

@@ -304,9 +304,7 @@ bool CWendleOrdersWnd::CheckSiteAccess() {
     if (g_bCompactAtStart)
         CompactAndRepairOrderDatabase(nullptr, true);
     const CString dataFolder = GetDataFolder(&m_orders, false);
-    CSiteSession session = dataFolder.IsEmpty()
-                               ? MakeSiteSession(site)
-                               : CSiteSession(site, dataFolder, "websites/" + site + "/VQ_Orders.mdb");
+    CSiteSession session = MakeSiteSession(site, dataFolder);
     const bool accessible = !site.IsEmpty() && IsSafeSiteName(site) && session.EnsureSiteDSN();
     if (!accessible) {
         if (g_bBatchCommand)

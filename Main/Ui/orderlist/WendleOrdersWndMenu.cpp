@@ -63,6 +63,9 @@ void MnRegisterMainMenu() {
                                 {ID_ORDERS_PRINT_PURCHASE_ORDERS, "Print P&urchase Orders", {}},
                                 {ID_ORDERS_PREVIEW_PURCHASE_ORDERS, "Preview Purchase &Orders", {}},
                                 {0, nullptr, {}},
+                                {IDC_ORDERS_MOVE, "Move Orders &to Another Site...", {}},
+                                {ID_ORDERS_AUTO_MOVE, "&Automatic Move of Old Orders...", {}},
+                                {0, nullptr, {}},
                                 {IDC_ORDERS_HIGHLIGHT_COLOURS, "&Highlight Colours...", {}},
                                 {ID_ORDERS_CUSTOMERS, "&Customers...", {}},
                                 {ID_ORDERS_SUPPLIERS, "&Suppliers...", {}},
@@ -143,6 +146,8 @@ void CWendleOrdersWnd::BindMenu() {
     On(BN_CLICKED, ID_ORDERS_PROFIT_REPORT_PRINT, [this] { m_orders.PrintProfitReport(false); });
     On(BN_CLICKED, ID_ORDERS_PROFIT_REPORT_PREVIEW, [this] { m_orders.PrintProfitReport(true); });
     On(BN_CLICKED, ID_ORDERS_SITES, [this] { OnSites(); });
+    On(BN_CLICKED, IDC_ORDERS_MOVE, [this] { OnMoveOrders(); });
+    On(BN_CLICKED, ID_ORDERS_AUTO_MOVE, [this] { OnAutoMoveOrders(); });
     On(BN_CLICKED, ID_ORDERS_SQL_LOGIN, [this] { OnSqlServerLogin(); });
     On(BN_CLICKED, ID_ORDERS_COMPACT_DATABASE, [this] { OnCompactDatabase(); });
     On(BN_CLICKED, ID_ORDERS_RESTORE_DATABASE, [this] { OnRestoreDatabase(); });

@@ -424,6 +424,15 @@ TEST_F(SitesTest, AnotherInstallationsDataFolderIsFoundBelowThePickedFolder) {
     }
 }
 
+TEST_F(SitesTest, ASiteOfAnotherInstallationHasItsDatabaseInThatDataFolder) {
+    EXPECT_EQ(std::string(MakeSiteSession("Archive", "").GetDatabasePath()),
+              Sites() + "/Archive/VQ_Orders.mdb");
+    const CSiteSession other = MakeSiteSession("Archive", Path("inst/").c_str());
+    EXPECT_EQ(std::string(other.GetDatabasePath()), Path("inst/websites/Archive/VQ_Orders.mdb"));
+    EXPECT_NE(other.GetDSNBaseName(), MakeSiteSession("Archive").GetDSNBaseName())
+        << "the data source names the other installation";
+}
+
 TEST_F(SitesTest, AnotherInstallationsSitesAreListedWithTheChosenOneSelected) {
     fs::create_directories(Path("inst/Main/websites/Alpha"));
     fs::create_directories(Path("inst/Main/websites/Beta"));

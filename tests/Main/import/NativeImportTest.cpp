@@ -1008,6 +1008,24 @@ TEST_F(NativeCopyTest, FailedOrderIsPassedOverAndTheCopyGoesOn) {
     EXPECT_TRUE(Logged("2 items successfully processed. 1 errors"));
 }
 
+// The source stores its texts scrambled already: the copy keeps them as they are, so the order is
+// found again by its sales number and a second copy finds it there.
+TEST_F(NativeCopyTest, ScrambledOrdersAreCopiedAsStoredNotScrambledAgain) {
+    CRegistryKey().WriteBool(RegKeyOrderProcessing, "", "EncryptOnImport", true);
+    Options there;
+    there.database = &*source;
+    ASSERT_EQ(Run(NativeFile({NativeLine(NativeItem("E1", "S1"))}), there), 1);
+    CString stored;
+    source->QueryValue("select sSalesNum from TOrder", stored);
+    ASSERT_NE(std::string(stored.GetString()), "E1");
+
+    CString copied;
+    EXPECT_EQ(Copy("!", copied), 1);
+    EXPECT_EQ(Value("select sSalesNum from TOrder"), stored.GetString());
+    EXPECT_EQ(Copy("!", copied), 0);
+    EXPECT_EQ(Count("TOrder"), "1");
+}
+
 TEST_F(NativeImportTest, EkmPowershopOrderOfOnlyTaxTakesTheConfiguredRate) {
     const char* ekmColumns[] = {"CustomerID",
                                 "OrderGateway",

@@ -119,6 +119,9 @@ TEST(OrderListCriteriaTest, DateCodesAsStoredRanges) {
         {36, "", "2026/12/10 00:00"},
         {37, "2026/03/09 00:00", "2026/03/16 00:00"},
         {38, "2026/03/01 00:00", "2026/04/01 00:00"},
+        // The automatic move's 6 months and a year.
+        {40, "", "2026/09/10 00:00"},
+        {41, "", "2026/03/10 00:00"},
     };
     for (const auto& row : cases) {
         const auto range = DateRange(row.code, now, first, second);
@@ -131,6 +134,11 @@ TEST(OrderListCriteriaTest, DateCodesAsStoredRanges) {
     EXPECT_EQ(DateRange(22, COleDateTime(2027, 12, 5, 0, 0, 0), first, second)->strBefore,
               "2028/01/01 00:00");
     EXPECT_EQ(DateRange(25, COleDateTime(2027, 1, 5, 0, 0, 0), first, second)->strFrom, "2026/12/01 00:00");
+    // A month shorter than the day: its last day; 29 February a year on is 28 February.
+    EXPECT_EQ(DateRange(40, COleDateTime(2027, 8, 31, 9, 0, 0), first, second)->strBefore,
+              "2027/02/28 00:00");
+    EXPECT_EQ(DateRange(41, COleDateTime(2028, 2, 29, 9, 0, 0), first, second)->strBefore,
+              "2027/02/28 00:00");
 }
 
 TEST(OrderListCellFilterTest, TakesTheCriterionAndValueFromTheCell) {

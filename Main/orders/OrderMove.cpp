@@ -1,0 +1,285 @@
+#include "Main/orders/OrderMove.h"
+
+#include "Common/Database/DBAccess.h"
+#include "Common/Files/PartFile.h"
+#include "Common/Helpers/FileHelpers.h"
+#include "Common/Helpers/TextHelpers.h"
+#include "Common/Settings/LogFile.h"
+#include "Main/orders/OrderListCriteria.h"
+#include "Main/orders/OrderListDelete.h"
+#include "Main/orders/OrderServices.h"
+#include "Main/orders/WendleOrdersDlg.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr char kJournalName[] = "MoveOrders.journal";
+// The first line of a journal, so that a file of something else is never taken for one.
+constexpr char kJournalHeading[] = "Orders being moved";
+
+constexpr size_t kOrdersPerBatch = 50;
+
+CString JoinNumbers(const std::vector<long>& numbers) {
+    CString list;
+    for (long number : numbers)
+        AddToCommaList(list, FormatLongText(number));
+    return list;
+}
+
+CString CountOfOrders(long count) {
+    CString text;
+    text.Format(count == 1 ? "%ld order" : "%ld orders", count);
+    return text;
+}
+
+} // namespace
+
+COrderMove::COrderMove(CDBAccess& source, const CString& sourceSite, const CString& siteFolder,
+                       SiteOpener openSite)
+    : m_source(source), m_sSourceSite(sourceSite), m_sSiteFolder(siteFolder),
+      m_openSite(std::move(openSite)) {}
+
+CString COrderMove::JournalPath(const CString& siteFolder) {
+    return JoinPath(siteFolder, kJournalName);
+}
+
+bool COrderMove::ReadJournal(Journal& journal) const {
+    std::ifstream file(JournalPath(m_sSiteFolder).GetString());
+    if (!file)
+        return false;
+    std::string heading, target, overwrite, orders;
+    if (!std::getline(file, heading) || heading != kJournalHeading || !std::getline(file, target) ||
+        !std::getline(file, overwrite) || !std::getline(file, orders))
+        return false;
+    journal.target = target.c_str();
+    journal.overwrite = overwrite == "1";
+    journal.orders = COrderListDelete::ParseOrderIds(orders.c_str());
+    return !journal.target.IsEmpty();
+}
+
+bool COrderMove::WriteJournal(const Journal& journal) {
+    const CString path = JournalPath(m_sSiteFolder);
+    CString part;
+    const int fd = OpenPartFile(path, part);
+    if (fd < 0)
+        return false;
+    std::ostringstream text;
+    text << kJournalHeading << "\n"
+         << journal.target.GetString() << "\n"
+         << (journal.overwrite ? "1" : "0") << "\n"
+         << JoinNumbers(journal.orders).GetString() << "\n";
+    const std::string bytes = text.str();
+    if (!WriteToPart(fd, bytes.data(), bytes.size())) {
+        CommitPartFile(-1, part, path);
+        return false;
+    }
+    // On the disk before the first order is copied: a move cut short after that is always found.
+    return CommitPartFile(fd, part, path);
+}
+
+void COrderMove::RemoveJournal() {
+    std::remove(JournalPath(m_sSiteFolder).GetString());
+}
+
+bool COrderMove::GetPendingTarget(CString& target) const {
+    Journal journal;
+    if (!ReadJournal(journal))
+        return false;
+    target = journal.target;
+    return true;
+}
+
+bool COrderMove::SourceOrders(const std::vector<long>& orders, std::vector<SourceOrder>& found) {
+    found.clear();
+    if (orders.empty())
+        return true;
+    // Whole numbers only, so the list may stand in the statement.
+    std::vector<CStringArray> rows;
+    if (!m_source.QueryRowsBound(
+            "SELECT nOrderSeq, sSalesNum, nState, nOrderType FROM TOrder WHERE nOrderSeq IN (" +
+                JoinNumbers(orders) + ") ORDER BY nOrderSeq",
+            {}, rows))
+        return false;
+    for (const CStringArray& row : rows) {
+        auto cell = [&](int i) { return i < row.GetSize() ? row[i] : CString(); };
+        found.push_back({std::atol(cell(0).GetString()), cell(1), std::atol(cell(2).GetString()),
+                         std::atol(cell(3).GetString())});
+    }
+    return true;
+}
+
+bool COrderMove::CompletePending(Result& result) {
+    Journal journal;
+    if (!ReadJournal(journal))
+        return true;
+    g_Log.AddLine("Finishing the move of orders to " + journal.target + " that was cut short");
+    if (!Finish(journal, result)) {
+        g_Log.AddLine(result.strMessage);
+        return false;
+    }
+    if (result.nMoved + result.nFailed > 0)
+        Describe(journal.target, result);
+    return true;
+}
+
+bool COrderMove::Finish(const Journal& journal, Result& result) {
+    std::vector<SourceOrder> left;
+    if (!SourceOrders(journal.orders, left))
+        return false;
+    if (left.empty()) {
+        RemoveJournal();
+        return true;
+    }
+    std::unique_ptr<CDBAccess> target = m_openSite ? m_openSite(journal.target) : nullptr;
+    COrderCopyService* copier = RequireOrderService(GetOrderCopyService(), "Moving orders");
+    if (!target || !target->IsOpen() || !copier) {
+        result.strMessage =
+            "The orders could not be moved to " + journal.target + ": its database can't be opened";
+        return false;
+    }
+    // The copy writes the target's log lines; they stand below this line.
+    g_Log.AddLine("Moving " + CountOfOrders(static_cast<long>(left.size())) + " to " + journal.target);
+    std::vector<long> numbers;
+    for (const SourceOrder& order : left)
+        numbers.push_back(order.nOrderSeq);
+    CString copiedIds;
+    copier->CopyOrders(m_source, *target, JoinNumbers(numbers), journal.overwrite, copiedIds);
+    const std::vector<long> copiedList = COrderListDelete::ParseOrderIds(copiedIds);
+    const std::set<long> copied(copiedList.begin(), copiedList.end());
+
+    // Without overwrite every order of the journal the target holds came from this move (those it
+    // held before never entered the journal), also one copied before the program was stopped.
+    std::vector<long> gone;
+    for (const SourceOrder& order : left) {
+        const CRecordset::Cell key = order.sSalesNum.str();
+        const bool held =
+            journal.overwrite
+                ? copied.count(order.nOrderSeq) > 0
+                : target->QueryLong("SELECT nOrderSeq FROM TOrder WHERE sSalesNum = ?", {key}) != -1;
+        if (!held)
+            continue;
+        // Again after a restart, before the source lets the order go.
+        if (!target->ExecuteBound(
+                "UPDATE TOrder SET nState = ?, nOrderType = ? WHERE sSalesNum = ?",
+                {static_cast<long long>(order.nState), static_cast<long long>(order.nOrderType), key}))
+            continue;
+        gone.push_back(order.nOrderSeq);
+    }
+    if (!COrderListDelete::RemoveOrders(m_source, gone)) {
+        result.strMessage = "The orders copied to " + journal.target + " could not be removed from " +
+                            m_sSourceSite + "; the next move finishes it";
+        return false;
+    }
+    RemoveJournal();
+    result.nMoved += static_cast<long>(gone.size());
+    result.nFailed += static_cast<long>(left.size() - gone.size());
+    return true;
+}
+
+bool COrderMove::Move(const CString& targetSite, const std::vector<long>& orders, bool overwrite,
+                      Result& result) {
+    Result pending;
+    if (!CompletePending(pending)) {
+        result.strMessage = pending.strMessage;
+        return false;
+    }
+    if (orders.empty()) {
+        result = pending;
+        return true;
+    }
+    if (targetSite.IsEmpty() || targetSite == m_sSourceSite) {
+        result.strMessage = "Choose another site to move the orders to";
+        return false;
+    }
+    std::vector<long> unique = orders;
+    std::sort(unique.begin(), unique.end());
+    unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
+    std::vector<SourceOrder> found;
+    if (!SourceOrders(unique, found))
+        return false;
+    std::unique_ptr<CDBAccess> target = m_openSite ? m_openSite(targetSite) : nullptr;
+    if (!target || !target->IsOpen()) {
+        result.strMessage =
+            "The orders could not be moved to " + targetSite + ": its database can't be opened";
+        return false;
+    }
+    Journal journal{targetSite, overwrite, {}};
+    for (const SourceOrder& order : found) {
+        if (!overwrite && target->QueryLong("SELECT nOrderSeq FROM TOrder WHERE sSalesNum = ?",
+                                            {order.sSalesNum.str()}) != -1)
+            ++result.nStayed;
+        else
+            journal.orders.push_back(order.nOrderSeq);
+    }
+    // This connection goes; the finish opens its own, as a restart's would.
+    target.reset();
+    bool moved = true;
+    // In batches: an order is in both sites only while its batch is under way.
+    for (size_t first = 0; moved && first < journal.orders.size(); first += kOrdersPerBatch) {
+        Journal batch{targetSite, overwrite, {}};
+        const size_t end = std::min(journal.orders.size(), first + kOrdersPerBatch);
+        batch.orders.assign(journal.orders.begin() + static_cast<std::ptrdiff_t>(first),
+                            journal.orders.begin() + static_cast<std::ptrdiff_t>(end));
+        if (!WriteJournal(batch)) {
+            result.strMessage =
+                "The orders could not be moved: " + JournalPath(m_sSiteFolder) + " can't be written";
+            moved = false;
+        } else {
+            moved = Finish(batch, result);
+        }
+    }
+    const CString failure = result.strMessage;
+    Describe(targetSite, result);
+    if (!moved)
+        result.strMessage = failure + ". " + result.strMessage;
+    if (!pending.strMessage.IsEmpty())
+        result.strMessage = pending.strMessage + ". " + result.strMessage;
+    return moved;
+}
+
+void COrderMove::Describe(const CString& target, Result& result) const {
+    CString text = CountOfOrders(result.nMoved) + " moved from " + m_sSourceSite + " to " + target;
+    if (result.nStayed > 0)
+        text +=
+            ". " + CountOfOrders(result.nStayed) + " already in " + target + " stayed in " + m_sSourceSite;
+    if (result.nFailed > 0)
+        text += ". " + CountOfOrders(result.nFailed) + " could not be copied and stayed in " + m_sSourceSite;
+    result.strMessage = text;
+    g_Log.AddLine(text);
+}
+
+std::vector<long> COrderMove::OrdersOlderThan(CDBAccess& source, long ageCode, const COleDateTime& now) {
+    std::vector<long> orders;
+    // Only the ages the automatic move offers: the list's other date codes are ranges, not ages.
+    if (!(ageCode >= 32 && ageCode <= 36) && ageCode != 40 && ageCode != 41)
+        return orders;
+    const std::optional<OrderListCriteria::StoredRange> range =
+        OrderListCriteria::DateRange(ageCode, now, now, now);
+    if (!range)
+        return orders;
+    std::vector<CStringArray> rows;
+    // An empty date is no date: such an order is never old.
+    if (!source.QueryRowsBound("SELECT nOrderSeq FROM TOrder WHERE sCheckoutDate <> '' AND sCheckoutDate < ? "
+                               "AND (nState IS NULL OR nState <> 1) ORDER BY nOrderSeq",
+                               {range->strBefore.str()}, rows))
+        return orders;
+    for (const CStringArray& row : rows)
+        orders.push_back(std::atol(row[0].GetString()));
+    return orders;
+}
+
+bool COrderMove::IsCheckDue(const CString& lastCheck, long days, const CTime& now) {
+    CTime last;
+    if (lastCheck.IsEmpty() || !ParseTimeStamp(lastCheck, last))
+        return true;
+    return (now - last).GetTotalSeconds() >= static_cast<std::time_t>(std::max(days, 1L)) * 86400;
+}

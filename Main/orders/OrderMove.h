@@ -1,0 +1,84 @@
+#pragma once
+// Moving orders from one site's database to another's. The orders are copied into the target first,
+// each whole in a transaction of its own, and leave the source only once the target holds them.
+// While a move is under way a journal beside the source's database names the target, the overwrite
+// choice and the orders, so that a move cut short (the program killed, the machine off) is finished
+// by the next one: every order ends in one of the two sites, never in neither, never in both.
+//
+// Finishing is safe to repeat. An order still in the source is copied again: without overwrite the
+// target keeps what it holds (orders it held before the move never entered the journal), with
+// overwrite the copy replaces the order and its lines again. Then the source gives up the orders the
+// target holds (without overwrite) or the copy wrote (with overwrite). The copy moves no stock and
+// the source's removal gives none back: the goods left with the order wherever it is kept.
+#include "Platform/Afx/String.h"
+#include "Platform/Afx/Time.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CDBAccess;
+
+class COrderMove {
+public:
+    struct Result {
+        long nMoved = 0;
+        // The target held them already and overwrite was off: they stay in the source.
+        long nStayed = 0;
+        // The copy failed for them: they stay in the source.
+        long nFailed = 0;
+        // "12 orders moved from My Shop to Archive", with what stayed and why.
+        CString strMessage;
+    };
+    // A connection to another site of the source's installation; null when it cannot be opened.
+    using SiteOpener = std::function<std::unique_ptr<CDBAccess>(const CString& site)>;
+
+    // siteFolder: the source site's folder, where the journal is kept.
+    COrderMove(CDBAccess& source, const CString& sourceSite, const CString& siteFolder, SiteOpener openSite);
+
+    // The journal's file in a site's folder.
+    static CString JournalPath(const CString& siteFolder);
+    // The target of a move left half-done; false when none was.
+    bool GetPendingTarget(CString& target) const;
+    // Finishes a move left half-done. True when none was or it is finished now.
+    bool CompletePending(Result& result);
+    // Finishes a move left half-done, then moves the orders (source nOrderSeq). False, with the
+    // reason in the message, when the move could not be made; a failed order is counted, not false.
+    bool Move(const CString& targetSite, const std::vector<long>& orders, bool overwrite, Result& result);
+
+    // The orders of the source checked out before the age a stored age code stands for (32 a week
+    // ... 41 a year), not deleted; empty for a code outside the table.
+    static std::vector<long> OrdersOlderThan(CDBAccess& source, long ageCode, const COleDateTime& now);
+    // Whether the automatic move's check is due: `days` days have passed since the stamp of the last
+    // check (FormatTimeStamp's form), or there is no such stamp.
+    static bool IsCheckDue(const CString& lastCheck, long days, const CTime& now);
+
+private:
+    struct Journal {
+        CString target;
+        bool overwrite = false;
+        std::vector<long> orders;
+    };
+    bool ReadJournal(Journal& journal) const;
+    bool WriteJournal(const Journal& journal);
+    void RemoveJournal();
+    // An order of the source as the move needs it. State and type are carried over by the move
+    // itself: the importer's copy writes every order live and of no type.
+    struct SourceOrder {
+        long nOrderSeq = 0;
+        CString sSalesNum;
+        long nState = 0;
+        long nOrderType = 0;
+    };
+    // The orders of the list the source still holds.
+    bool SourceOrders(const std::vector<long>& orders, std::vector<SourceOrder>& found);
+    // Copies the journal's orders still in the source and removes from the source those the target
+    // now has; then the journal goes.
+    bool Finish(const Journal& journal, Result& result);
+    void Describe(const CString& target, Result& result) const;
+
+    CDBAccess& m_source;
+    CString m_sSourceSite;
+    CString m_sSiteFolder;
+    SiteOpener m_openSite;
+};

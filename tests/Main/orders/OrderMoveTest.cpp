@@ -1,0 +1,414 @@
+// Moving orders from "My Shop" to "Archive" through the native importer's copy: what moves, what
+// stays, stock and order numbers; and programs killed part-way through a move, whose half-done move
+// the next one finishes without losing or doubling an order.
+#include "Main/orders/OrderMove.h"
+
+#include "Common/Database/DBAccess.h"
+#include "Common/Files/PartFile.h"
+#include "Common/Settings/LogFile.h"
+#include "Common/Sites/Sites.h"
+#include "Main/import/NativeOrderCopy.h"
+#include "Main/orders/OrderListDelete.h"
+#include "Main/orders/OrderServices.h"
+#include "support/ChildProcess.h"
+#include "support/SiteDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kMoveLinesPerOrder = 2;
+constexpr long kMoveStockA = 40;
+constexpr long kMoveStockB = 70;
+
+std::unique_ptr<CDBAccess> OpenMoveSite(const CString& site) {
+    CSiteSession session = MakeSiteSession(site);
+    if (!session.EnsureSiteDSN())
+        return nullptr;
+    return std::make_unique<CDBAccess>(session);
+}
+
+CString MoveSiteFolder() {
+    return FolderOfFile(GetSiteOrderDatabasePath("My Shop"));
+}
+
+COrderMove MakeMyShopMove(CDBAccess& source) {
+    return COrderMove(source, "My Shop", MoveSiteFolder(), &OpenMoveSite);
+}
+
+CRecordset::Cell MoveCell(long value) {
+    return CRecordset::Cell(static_cast<long long>(value));
+}
+
+// Order `seq` of a site: sales number "M-<seq>" (or `key`), invoice "INV-<seq>", checked out on
+// `date`, two lines (SKU-A x1, SKU-B x2) and a custom value naming where it was written.
+void SeedMoveOrder(CDBAccess& db, long seq, const std::string& key, const std::string& note,
+                   const std::string& date = "2026/01/05 10:00") {
+    ASSERT_TRUE(db.ExecuteBound("INSERT INTO TCustomer (nCustSeq, sName, nType) VALUES (?, ?, 0)",
+                                {MoveCell(seq), "Buyer " + std::to_string(seq)}));
+    ASSERT_TRUE(db.ExecuteBound(
+        "INSERT INTO TOrder (nOrderSeq, nInvoiceSeq, nDeliverySeq, sSalesNum, sInvoiceNumber, sCheckoutDate, "
+        "nState, dGrandTotal, nPaymentStatus, nShippedStatus, sOrderChangeDate) "
+        "VALUES (?, ?, ?, ?, ?, ?, 0, ?, 10, 0, '')",
+        {MoveCell(seq), MoveCell(seq), MoveCell(seq), key, "INV-" + std::to_string(seq), date,
+         CRecordset::Cell(seq * 2.5)}));
+    for (long line = 1; line <= kMoveLinesPerOrder; ++line)
+        ASSERT_TRUE(
+            db.ExecuteBound("INSERT INTO TOrderLine (nOrderLineSeq, nOrderSeq, sItemTitle, sSKU, nQty, "
+                            "nProductSeq, nShipped) VALUES (?, ?, ?, ?, ?, 0, 0)",
+                            {MoveCell(seq * 10 + line), MoveCell(seq), std::string("Item"),
+                             std::string(line == 1 ? "SKU-A" : "SKU-B"), MoveCell(line)}));
+    ASSERT_TRUE(
+        db.ExecuteBound("INSERT INTO TCustomValues (nOrderSeq, C1) VALUES (?, ?)", {MoveCell(seq), note}));
+}
+
+std::string MoveKey(long seq) {
+    return "M-" + std::to_string(seq);
+}
+
+class OrderMoveTest : public vqtest::SiteDatabaseTest {
+protected:
+    void SetUp() override {
+        SiteDatabaseTest::SetUp();
+        AddSite("Archive");
+        archive = OpenMoveSite("Archive");
+        ASSERT_TRUE(archive && archive->IsOpen());
+        previousCopier = GetOrderCopyService();
+        InstallOrderCopy();
+        for (CDBAccess* db : {&Db(), archive.get()}) {
+            ASSERT_TRUE(db->Execute("INSERT INTO TProductMain (nID, sSKU, bUseStockControl, nCurrentStock) "
+                                    "VALUES (1, 'SKU-A', 1, 40)"));
+            ASSERT_TRUE(db->Execute("INSERT INTO TProductMain (nID, sSKU, bUseStockControl, nCurrentStock) "
+                                    "VALUES (2, 'SKU-B', 1, 70)"));
+        }
+    }
+    void TearDown() override {
+        archive.reset();
+        SetOrderCopyService(previousCopier);
+        SiteDatabaseTest::TearDown();
+    }
+
+    void SeedSource(long count) {
+        Db().GetDatabase().BeginTrans();
+        for (long seq = 1; seq <= count; ++seq)
+            SeedMoveOrder(Db(), seq, MoveKey(seq), "moved");
+        Db().GetDatabase().CommitTrans();
+    }
+    static std::string Text(CDBAccess& db, const char* sql) { return QueryValueText(db, sql).GetString(); }
+    // The sales numbers of a site, by their number.
+    static std::string Keys(CDBAccess& db) {
+        return Text(db, "SELECT group_concat(sSalesNum, ' ') FROM (SELECT sSalesNum FROM TOrder ORDER BY "
+                        "CAST(substr(sSalesNum, 3) AS INTEGER))");
+    }
+    // Orders of a site not whole: a line or the custom values missing or doubled.
+    static std::string Broken(CDBAccess& db) {
+        CString sql;
+        sql.Format(
+            "SELECT count(*) FROM TOrder o WHERE (SELECT count(*) FROM TOrderLine l WHERE l.nOrderSeq = "
+            "o.nOrderSeq) <> %d OR (SELECT count(*) FROM TCustomValues c WHERE c.nOrderSeq = "
+            "o.nOrderSeq) <> 1",
+            kMoveLinesPerOrder);
+        return QueryValueText(db, sql).GetString();
+    }
+    // Rows of the source that belong to no order.
+    std::string SourceStrays() {
+        return Text(Db(),
+                    "SELECT (SELECT count(*) FROM TOrderLine WHERE nOrderSeq NOT IN (SELECT nOrderSeq FROM "
+                    "TOrder)) + (SELECT count(*) FROM TCustomValues WHERE nOrderSeq NOT IN (SELECT "
+                    "nOrderSeq FROM TOrder))");
+    }
+    // Every order of the seeded `count` in exactly one site, each whole; an order in both only while
+    // a journal names its move. `heldBefore`: an order the archive held before the move, left out.
+    void ExpectEachOrderOnce(long count, bool allowJournaled, long heldBefore = 0) {
+        const bool journal = std::filesystem::exists(COrderMove::JournalPath(MoveSiteFolder()).GetString());
+        for (long seq = 1; seq <= count; ++seq) {
+            if (seq == heldBefore)
+                continue;
+            const std::vector<CRecordset::Cell> key{MoveKey(seq)};
+            const long here = Db().QueryLong("SELECT count(*) FROM TOrder WHERE sSalesNum = ?", key);
+            const long there = archive->QueryLong("SELECT count(*) FROM TOrder WHERE sSalesNum = ?", key);
+            EXPECT_LE(there, 1) << MoveKey(seq) << " doubled in the archive";
+            EXPECT_GE(here + there, 1) << MoveKey(seq) << " lost";
+            if (here + there > 1)
+                EXPECT_TRUE(allowJournaled && journal)
+                    << MoveKey(seq) << " in both sites with no move under way";
+        }
+        EXPECT_EQ(Broken(Db()), "0");
+        EXPECT_EQ(Broken(*archive), "0");
+        EXPECT_EQ(SourceStrays(), "0");
+    }
+
+    std::unique_ptr<CDBAccess> archive;
+    COrderCopyService* previousCopier = nullptr;
+};
+
+TEST_F(OrderMoveTest, MovesTheChosenOrdersWholeAndLeavesWhatTheTargetHoldsUnlessOverwriting) {
+    const struct {
+        const char* name;
+        std::vector<long> orders;
+        bool overwrite;
+        // An order of this number that the archive holds before the move, with one line only.
+        long alreadyThere;
+        const char* sourceAfter;
+        const char* archiveAfter;
+        const char* message;
+    } cases[] = {
+        {"all rows",
+         {1, 2, 3, 4, 5},
+         false,
+         0,
+         "",
+         "M-1 M-2 M-3 M-4 M-5",
+         "5 orders moved from My Shop to Archive"},
+        {"ticked rows", {4, 2}, false, 0, "M-1 M-3 M-5", "M-2 M-4", "2 orders moved from My Shop to Archive"},
+        {"one", {3}, false, 0, "M-1 M-2 M-4 M-5", "M-3", "1 order moved from My Shop to Archive"},
+        {"held, no overwrite",
+         {1, 2, 3},
+         false,
+         2,
+         "M-2 M-4 M-5",
+         "M-1 M-2 M-3",
+         "2 orders moved from My Shop to Archive. 1 order already in Archive stayed in My Shop"},
+        {"held, overwrite",
+         {1, 2, 3},
+         true,
+         2,
+         "M-4 M-5",
+         "M-1 M-2 M-3",
+         "3 orders moved from My Shop to Archive"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (CDBAccess* db : {&Db(), archive.get()})
+            for (const char* table : {"TOrder", "TOrderLine", "TCustomer", "TCustomValues"})
+                ASSERT_TRUE(db->Execute(CString("DELETE FROM ") + table));
+        SeedSource(5);
+        if (c.alreadyThere) {
+            SeedMoveOrder(*archive, 900, MoveKey(c.alreadyThere), "was there");
+            ASSERT_TRUE(archive->Execute("DELETE FROM TOrderLine WHERE nOrderLineSeq = 9002"));
+        }
+        COrderMove::Result result;
+        EXPECT_TRUE(MakeMyShopMove(Db()).Move("Archive", c.orders, c.overwrite, result));
+        EXPECT_EQ(result.strMessage.GetString(), std::string(c.message));
+        EXPECT_EQ(Keys(Db()), c.sourceAfter);
+        EXPECT_EQ(Keys(*archive), c.archiveAfter);
+        EXPECT_EQ(SourceStrays(), "0");
+        // Each moved order arrived with its lines and custom values; a held one kept its own.
+        EXPECT_EQ(Text(*archive,
+                       "SELECT count(*) FROM TOrder o WHERE (SELECT count(*) FROM TOrderLine l WHERE "
+                       "l.nOrderSeq = o.nOrderSeq) <> 2"),
+                  c.alreadyThere && !c.overwrite ? "1" : "0");
+        EXPECT_EQ(Text(*archive,
+                       "SELECT group_concat(C1, ' ') FROM (SELECT c.C1 FROM TCustomValues c, TOrder o "
+                       "WHERE c.nOrderSeq = o.nOrderSeq AND o.sSalesNum = 'M-2')"),
+                  c.alreadyThere && !c.overwrite                    ? "was there"
+                  : Keys(*archive).find("M-2") != std::string::npos ? "moved"
+                                                                    : "");
+        EXPECT_FALSE(std::filesystem::exists(COrderMove::JournalPath(MoveSiteFolder()).GetString()));
+    }
+}
+
+TEST_F(OrderMoveTest, StockStaysAsItWasInBothSitesAndOrdersKeepTheirNumbers) {
+    // The archive's own order 1 has the number the source's first order has.
+    SeedMoveOrder(*archive, 1, "A-1", "archive's own");
+    SeedSource(3);
+    // A deleted eBay order stays deleted and eBay's, which the copy alone would not keep.
+    Exec("UPDATE TOrder SET nState = 1, nOrderType = 1 WHERE nOrderSeq = 2");
+    Exec("UPDATE TOrder SET nOrderType = 8 WHERE nOrderSeq <> 2");
+    COrderMove::Result result;
+    ASSERT_TRUE(MakeMyShopMove(Db()).Move("Archive", {1, 2, 3}, false, result));
+    for (CDBAccess* db : {&Db(), archive.get()}) {
+        EXPECT_EQ(Text(*db, "SELECT nCurrentStock FROM TProductMain WHERE sSKU = 'SKU-A'"),
+                  std::to_string(kMoveStockA));
+        EXPECT_EQ(Text(*db, "SELECT nCurrentStock FROM TProductMain WHERE sSKU = 'SKU-B'"),
+                  std::to_string(kMoveStockB));
+    }
+    // Sales and invoice numbers and totals come along; the archive numbers the orders its own way.
+    EXPECT_EQ(Text(*archive,
+                   "SELECT group_concat(sSalesNum || '/' || sInvoiceNumber || '/' || CAST(dGrandTotal * "
+                   "100 AS INTEGER), ' ') FROM (SELECT * FROM TOrder ORDER BY sSalesNum)"),
+              "A-1/INV-1/250 M-1/INV-1/250 M-2/INV-2/500 M-3/INV-3/750");
+    EXPECT_EQ(Text(*archive,
+                   "SELECT group_concat(sSalesNum || '/' || nState || '/' || nOrderType, ' ') FROM (SELECT "
+                   "* FROM TOrder WHERE sSalesNum LIKE 'M-%' ORDER BY sSalesNum)"),
+              "M-1/0/8 M-2/1/1 M-3/0/8");
+    EXPECT_EQ(Text(*archive, "SELECT count(DISTINCT nOrderSeq) FROM TOrder"), "4");
+    EXPECT_EQ(Text(*archive, "SELECT sSalesNum FROM TOrder WHERE nOrderSeq = 1"), "A-1");
+    EXPECT_EQ(Text(*archive,
+                   "SELECT count(*) FROM TOrderLine l WHERE l.nOrderSeq NOT IN (SELECT nOrderSeq FROM "
+                   "TOrder)"),
+              "0");
+}
+
+TEST_F(OrderMoveTest, NoTargetOrTheSiteItselfMovesNothing) {
+    SeedSource(2);
+    for (const char* target : {"", "My Shop", "Nowhere"}) {
+        SCOPED_TRACE(target);
+        COrderMove::Result result;
+        EXPECT_FALSE(MakeMyShopMove(Db()).Move(target, {1, 2}, false, result));
+        EXPECT_FALSE(result.strMessage.IsEmpty());
+        EXPECT_EQ(Keys(Db()), "M-1 M-2");
+        EXPECT_EQ(Keys(*archive), "");
+    }
+}
+
+} // namespace
+
+// A copy service that stops the program for good at a chosen point of the first batch: "before" the
+// copy, after "half" of its orders or after "all" of them were copied into the target.
+namespace {
+
+class CStoppingCopy : public COrderCopyService {
+public:
+    CStoppingCopy(std::string stop, std::string marker)
+        : m_stop(std::move(stop)), m_marker(std::move(marker)) {}
+    bool CopyOrders(CDBAccess& source, CDBAccess& target, const CString& orderIds, bool overwrite,
+                    CString& copiedIds) override {
+        std::vector<long> orders = COrderListDelete::ParseOrderIds(orderIds);
+        if (m_stop == "half")
+            orders.resize(orders.size() / 2);
+        if (m_stop != "before") {
+            CString some;
+            for (long order : orders) {
+                CString text;
+                text.Format("%ld", order);
+                some += (some.IsEmpty() ? "" : ",") + text;
+            }
+            m_real.CopyOrders(source, target, some, overwrite, copiedIds);
+        }
+        std::ofstream(m_marker) << "stopped";
+        for (;;)
+            pause();
+    }
+
+private:
+    CNativeOrderCopy m_real;
+    std::string m_stop;
+    std::string m_marker;
+};
+
+} // namespace
+
+// args: overwrite (0 or 1), where to stop ("before", "half", "all", or "none" to run to the end),
+// the marker file; optionally the number of orders to move (1 up to it; default every order).
+VQ_CHILD(move_my_shop_orders) {
+    vqtest::ChildSite site;
+    CNativeOrderCopy real;
+    CStoppingCopy stopping(args.at(1), args.at(2));
+    SetOrderCopyService(args.at(1) == "none" ? static_cast<COrderCopyService*>(&real) : &stopping);
+    CDBAccess source;
+    if (!source.IsOpen())
+        return 2;
+    std::vector<CStringArray> rows;
+    source.QueryRowsBound("SELECT nOrderSeq FROM TOrder", {}, rows);
+    std::vector<long> orders;
+    for (const CStringArray& row : rows)
+        orders.push_back(std::atol(row[0].GetString()));
+    std::ofstream(args.at(2) + ".started") << "started";
+    COrderMove::Result result;
+    return MakeMyShopMove(source).Move("Archive", orders, args.at(0) == "1", result) ? 0 : 3;
+}
+
+namespace {
+
+class OrderMoveKillTest : public OrderMoveTest {
+protected:
+    static bool WaitForMoveFile(const std::string& path) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!std::filesystem::exists(path)) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    static void KillMover(pid_t pid) {
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+};
+
+TEST_F(OrderMoveKillTest, AMoveKilledAtEachStepIsFinishedByTheNextOne) {
+    constexpr long kOrders = 8;
+    const struct {
+        const char* stop;
+        bool overwrite;
+    } cases[] = {{"before", false}, {"half", false}, {"all", false},
+                 {"before", true},  {"half", true},  {"all", true}};
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stop) + (c.overwrite ? " overwriting" : ""));
+        for (CDBAccess* db : {&Db(), archive.get()})
+            for (const char* table : {"TOrder", "TOrderLine", "TCustomer", "TCustomValues"})
+                ASSERT_TRUE(db->Execute(CString("DELETE FROM ") + table));
+        SeedSource(kOrders);
+        // With overwrite the archive's older copy of M-2 is replaced; without, M-2 stays at home.
+        SeedMoveOrder(*archive, 900, MoveKey(2), "was there");
+        const std::string marker = Path("stopped" + std::to_string(++round));
+        const pid_t pid =
+            vqtest::StartChild("move_my_shop_orders", {c.overwrite ? "1" : "0", c.stop, marker});
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(WaitForMoveFile(marker));
+        KillMover(pid);
+        ExpectEachOrderOnce(kOrders, true, 2);
+
+        // The next move (of nothing more) finishes the one cut short first.
+        COrderMove::Result result;
+        ASSERT_TRUE(MakeMyShopMove(Db()).Move("Archive", {}, c.overwrite, result));
+        ExpectEachOrderOnce(kOrders, false, 2);
+        EXPECT_EQ(Keys(Db()), c.overwrite ? "" : "M-2");
+        EXPECT_EQ(Keys(*archive), "M-1 M-2 M-3 M-4 M-5 M-6 M-7 M-8");
+        EXPECT_EQ(Text(*archive,
+                       "SELECT C1 FROM TCustomValues c, TOrder o WHERE c.nOrderSeq = o.nOrderSeq AND "
+                       "o.sSalesNum = 'M-2'"),
+                  c.overwrite ? "moved" : "was there");
+        EXPECT_NE(result.strMessage.Find("moved from My Shop to Archive"), -1)
+            << result.strMessage.GetString();
+        EXPECT_FALSE(std::filesystem::exists(COrderMove::JournalPath(MoveSiteFolder()).GetString()));
+    }
+}
+
+// Ten kills at random moments (VQ_MOVE_KILLS more on demand), each followed by a check of both
+// sites; each restart finishes the move cut short and goes on with the rest.
+TEST_F(OrderMoveKillTest, RandomKillsLoseAndDoubleNoOrderAndTheRestartsFinishTheMove) {
+    constexpr long kOrders = 400;
+    const char* wanted = std::getenv("VQ_MOVE_KILLS");
+    const int kills = wanted ? std::atoi(wanted) : 10;
+    std::random_device seeder;
+    const unsigned seed = seeder();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    SeedSource(kOrders);
+    for (int kill = 0; kill < kills; ++kill) {
+        const std::string marker = Path("random" + std::to_string(kill));
+        const pid_t pid = vqtest::StartChild("move_my_shop_orders", {"0", "none", marker});
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(WaitForMoveFile(marker + ".started"));
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 150)(random)));
+        KillMover(pid);
+        ExpectEachOrderOnce(kOrders, true);
+        if (HasFailure())
+            return;
+    }
+    ASSERT_EQ(vqtest::RunChildren({{"move_my_shop_orders", {"0", "none", Path("last")}}}), 0);
+    ExpectEachOrderOnce(kOrders, false);
+    EXPECT_EQ(Text(Db(), "SELECT count(*) FROM TOrder"), "0");
+    EXPECT_EQ(Text(*archive, "SELECT count(*) FROM TOrder"), std::to_string(kOrders));
+}
+
+} // namespace
