@@ -4,6 +4,8 @@
 // unattended run) the object does no window work at all.
 #include "Platform/Afx/String.h"
 
+struct COrderBackupSettings;
+
 // The keys a row of the order list carries.
 struct OrderRowKeys {
     long nOrderSeq = -1;
@@ -45,6 +47,14 @@ public:
     virtual void ShowMessage(const CString& text) = 0;
     // The one-line status under the list ("Processing 3 of 10"); an empty text clears it.
     virtual void SetStatusText(const CString& /*text*/) {}
+
+    // The database backup options window over the five backup settings; false when cancelled.
+    virtual bool ChooseBackupOptions(COrderBackupSettings& /*settings*/) { return false; }
+    // The close's save: the window's progress window around it, and the list's state (filters,
+    // view, widths) taken into the settings first.
+    virtual void BeginCloseSave() {}
+    virtual void SaveListState() {}
+    virtual void EndCloseSave() {}
 
     // A progress window around an interactive document run; none unless the window makes one.
     virtual void BeginDocumentProgress(const CString& /*text*/) {}

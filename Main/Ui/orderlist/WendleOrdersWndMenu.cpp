@@ -47,6 +47,8 @@ void MnRegisterMainMenu() {
                                 {0, nullptr, {}},
                                 {ID_ORDERS_PRINT_LIST, "&Print Order View...", {}},
                                 {0, nullptr, {}},
+                                {ID_ORDERS_BACKUP_DATABASE, "&Back up Database...", {}},
+                                {0, nullptr, {}},
                                 {ID_ORDERS_EXIT, "E&xit", {}}}},
                               {0,
                                "&Orders",
@@ -127,6 +129,7 @@ void CWendleOrdersWnd::BindMenu() {
     On(BN_CLICKED, ID_ORDERS_EMAIL_TEMPLATES, [this] { OnEmailTemplates(); });
     On(BN_CLICKED, ID_ORDERS_IMPORT_VIEW, [this] { OnViewFile(true); });
     On(BN_CLICKED, ID_ORDERS_EXPORT_VIEW, [this] { OnViewFile(false); });
+    On(BN_CLICKED, ID_ORDERS_BACKUP_DATABASE, [this] { OnBackupDatabase(); });
     // The caption's close: the settings are saved first.
     On(BN_CLICKED, ID_ORDERS_EXIT, [this] {
         if (QWidget* widget = GetWidget())
