@@ -2,10 +2,12 @@
 
 #include "Common/Database/DBAccess.h"
 #include "Common/Files/ZipFunctions.h"
+#include "Common/Helpers/FileHelpers.h"
 #include "Common/Helpers/TextHelpers.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
 #include "Platform/Db/OdbcInstaller.h"
+#include "Platform/Win/System.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -58,6 +60,17 @@ bool CopyDatabaseByEngine(const CString& database, const CString& backup, CStrin
 }
 
 } // namespace
+
+CString ResolveBackupFolder(const CString& folder) {
+    std::filesystem::path path(ToSystemPath(folder).GetString());
+    if (path.is_relative())
+        path = std::filesystem::path(GetProgramFolder().GetString()) / path;
+    CString resolved = path.lexically_normal().string().c_str();
+    // "." gives a trailing separator; the names made from the folder add their own.
+    while (resolved.GetLength() > 1 && resolved.Right(1) == "/")
+        resolved = resolved.Left(resolved.GetLength() - 1);
+    return resolved;
+}
 
 CString FreeBackupName(const CString& folder, const CString& stem) {
     CString name;

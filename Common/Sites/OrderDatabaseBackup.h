@@ -3,6 +3,10 @@
 // that the orders window takes at its close or on its command: one piece of code for both.
 #include "Platform/Afx/String.h"
 
+// The backup folder as a full path: a relative one (the default ".") lies in the program folder,
+// not in whatever folder the program happened to be started from.
+CString ResolveBackupFolder(const CString& folder);
+
 // "<folder>/<stem>.mdb", or "<stem>-2.mdb", "<stem>-3.mdb", ... when that name or its zip is
 // taken, so that no earlier backup is replaced.
 CString FreeBackupName(const CString& folder, const CString& stem);

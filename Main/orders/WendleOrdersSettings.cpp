@@ -12,8 +12,6 @@
 #include "Platform/Win/MessageBox.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 #include <variant>
 #include <vector>
 
@@ -362,9 +360,7 @@ void CWendleOrdersDlg::OnBackupDatabase() {
         g_nBackupDatabaseResult = kBackupFailed;
         // Named after the site and the time, so that backups of several sites can share a folder
         // and none replaces another.
-        std::error_code ignored;
-        const CString folder =
-            std::filesystem::absolute(chosen.sDBBPath.GetString(), ignored).string().c_str();
+        const CString folder = ResolveBackupFolder(chosen.sDBBPath);
         CString stem;
         stem.Format("VQ_Orders %s %s", SiteName(), CTime::GetCurrentTime().Format("%Y-%m-%d %H-%M-%S"));
         CString made, problem;
@@ -402,6 +398,8 @@ bool CWendleOrdersDlg::OnClose() {
     RunReported(kWendleOrdersSettingsTitle, [&] {
         CString previousCheck;
         if (DecideExitBackup(previousCheck)) {
+            // The mode as it decided: the backup window may change it.
+            const bool checkStamped = m_Settings.Backup.nDBMainMode == 1;
             CScopedValue<bool> forClose(m_bBackupForClose, true);
             OnBackupDatabase();
             if (g_nBackupDatabaseResult == kBackupCancelled) {
@@ -410,7 +408,7 @@ bool CWendleOrdersDlg::OnClose() {
             }
             if (g_nBackupDatabaseResult == kBackupFailed) {
                 // A backup that was due stays due: the next close tries again.
-                if (m_Settings.Backup.nDBMainMode == 1)
+                if (checkStamped)
                     CRegistryKey().WriteString(RegKeyOrderProcessing, "", "LastExitCheckDate", previousCheck);
                 closes = false;
                 return;

@@ -340,8 +340,6 @@ public:
     static constexpr int kSiteChangedResult = 0x5C17;
     QMenuBar* GetMenuBar() const { return m_pMenuBar; }
     void OnSites();
-    // File > Back up Database: the orders object's backup command, without closing.
-    void OnBackupDatabase();
     void OnSqlServerLogin();
     void OnEmailTemplates();
     // The views window, with the file chooser of a view import or export over it.

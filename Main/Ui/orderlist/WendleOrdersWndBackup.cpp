@@ -8,7 +8,6 @@
 #include "Common/Ui/ProgressWindow.h"
 #include "Main/orders/OrderWindowSettings.h"
 #include "Main/orders/WendleOrdersDlg.h"
-#include "Platform/Ui/WaitCursor.h"
 
 namespace {
 
@@ -33,11 +32,6 @@ bool CWendleOrdersWnd::ChooseBackupOptions(COrderBackupSettings& settings) {
     settings.bDBMainChanged = dialog.m_bChangedOnly != 0;
     settings.bDBMainZip = dialog.m_bZip != 0;
     return true;
-}
-
-void CWendleOrdersWnd::OnBackupDatabase() {
-    CWaitCursor wait;
-    m_orders.OnBackupDatabase();
 }
 
 void CWendleOrdersWnd::BeginCloseSave() {

@@ -129,7 +129,8 @@ void CWendleOrdersWnd::BindMenu() {
     On(BN_CLICKED, ID_ORDERS_EMAIL_TEMPLATES, [this] { OnEmailTemplates(); });
     On(BN_CLICKED, ID_ORDERS_IMPORT_VIEW, [this] { OnViewFile(true); });
     On(BN_CLICKED, ID_ORDERS_EXPORT_VIEW, [this] { OnViewFile(false); });
-    On(BN_CLICKED, ID_ORDERS_BACKUP_DATABASE, [this] { OnBackupDatabase(); });
+    // The backup command without the close.
+    On(BN_CLICKED, ID_ORDERS_BACKUP_DATABASE, [this] { m_orders.OnBackupDatabase(); });
     // The caption's close: the settings are saved first.
     On(BN_CLICKED, ID_ORDERS_EXIT, [this] {
         if (QWidget* widget = GetWidget())

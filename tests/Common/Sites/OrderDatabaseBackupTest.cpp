@@ -4,6 +4,7 @@
 
 #include "Common/Files/ZipFunctions.h"
 #include "Platform/Db/Database.h"
+#include "Platform/Win/System.h"
 #include "support/SiteDatabase.h"
 
 #include <filesystem>
@@ -31,6 +32,13 @@ protected:
         return value.GetString();
     }
 };
+
+TEST_F(OrderDatabaseBackupTest, ARelativeFolderLiesInTheProgramFolder) {
+    const std::string program = GetProgramFolder().GetString();
+    EXPECT_EQ(std::string(ResolveBackupFolder(".").GetString()), program);
+    EXPECT_EQ(std::string(ResolveBackupFolder("backups\\daily").GetString()), program + "/backups/daily");
+    EXPECT_EQ(std::string(ResolveBackupFolder(Folder().c_str()).GetString()), Folder());
+}
 
 TEST_F(OrderDatabaseBackupTest, AFreeNameStepsPastEveryBackupOrZipOfTheName) {
     fs::create_directories(Folder());
