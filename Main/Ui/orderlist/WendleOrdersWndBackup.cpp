@@ -2,7 +2,6 @@
 // orders object asks for, and the progress window over the close's save.
 #include "Main/Ui/orderlist/WendleOrdersWnd.h"
 
-#include "Common/Settings/ErrorReport.h"
 #include "Common/Ui/BackupDlg.h"
 #include "Common/Ui/MessageProcessing.h"
 #include "Common/Ui/ProgressWindow.h"
@@ -11,7 +10,7 @@
 
 namespace {
 
-constexpr char kBackupWindowCaption[] = "Fennick Order Processing";
+constexpr char kCloseProgressCaption[] = "Fennick Order Processing";
 // The same bar as the start's: it ends where the field catalogue's reading ends.
 constexpr int kCloseProgressEnd = 523;
 
@@ -38,7 +37,7 @@ void CWendleOrdersWnd::BeginCloseSave() {
     EndCloseSave();
     m_pCloseProgress.reset(OpenProgressWindow(this, IDD_DOWNLOAD_PROGRESS,
                                               "Please wait while the current settings are saved", false,
-                                              kBackupWindowCaption));
+                                              kCloseProgressCaption));
     m_pCloseProgress->SetProgressRange(kCloseProgressEnd, IDC_PROGRESS_BAR);
     // The views save steps the bar through the fields.
     g_pSaveProgress = m_pCloseProgress.get();
