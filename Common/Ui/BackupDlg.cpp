@@ -1,5 +1,6 @@
 #include "Common/Ui/BackupDlg.h"
 
+#include "Common/Sites/OrderDatabaseBackup.h"
 #include "Common/Ui/CommonDialogTemplates.h"
 #include "Common/Ui/FolderBrowser.h"
 #include "Platform/Ui/DataExchange.h"
@@ -53,7 +54,7 @@ void CBackupDlg::OnOK() {
         std::error_code error;
         if (m_strFolder.IsEmpty())
             complaint = "Please enter a directory to backup to";
-        else if (!std::filesystem::is_directory(m_strFolder.GetString(), error))
+        else if (!std::filesystem::is_directory(ResolveBackupFolder(m_strFolder).GetString(), error))
             complaint = "The Backup Directory does not exist";
         if (complaint) {
             MessageBoxA(GetSafeHwnd(), complaint, AfxGetAppName(), MB_OK | MB_ICONEXCLAMATION);

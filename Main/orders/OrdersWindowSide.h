@@ -4,6 +4,8 @@
 // unattended run) the object does no window work at all.
 #include "Platform/Afx/String.h"
 
+struct COrderBackupSettings;
+
 // The keys a row of the order list carries.
 struct OrderRowKeys {
     long nOrderSeq = -1;
@@ -49,6 +51,14 @@ public:
     virtual void SetOrderCountText(const CString& /*text*/) {}
     // The current view's help link, hidden when the view has none.
     virtual void ShowViewHelpLink(const CString& /*link*/) {}
+
+    // The database backup options window over the five backup settings; false when cancelled.
+    virtual bool ChooseBackupOptions(COrderBackupSettings& /*settings*/) { return false; }
+    // The close's save: the window's progress window around it, and the list's state (filters,
+    // view, widths) taken into the settings first.
+    virtual void BeginCloseSave() {}
+    virtual void SaveListState() {}
+    virtual void EndCloseSave() {}
 
     // A progress window around an interactive document run; none unless the window makes one.
     virtual void BeginDocumentProgress(const CString& /*text*/) {}

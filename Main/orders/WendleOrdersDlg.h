@@ -101,8 +101,8 @@ public:
     // Writes the settings back, then the column widths and the user views file; `release` also
     // frees the field records.
     void SaveSettings(bool release);
-    // The window's close: exit backup check, settings save. False when the backup was cancelled
-    // and the window stays open.
+    // The window's close: exit backup check, then the list state and the settings saved under the
+    // window's progress. False when the backup was cancelled or failed and the window stays open.
     bool OnClose();
     // Another site chosen in the sites window: it becomes the object's site and only the site
     // values ("Last Site", "Remote Path", ...) are written, so the next start opens on it.
@@ -114,8 +114,13 @@ public:
     // write nothing, so that its close leaves them as restored. False, with the reason for the
     // user, when the file was refused and nothing changed.
     bool RestoreSettingsFromFile(const CString& path, CString& error);
-    // The database backup command; the window side shows its dialog. Leaves its result in
-    // g_nBackupDatabaseResult (2 when cancelled).
+    // The database backup command; the window side shows its dialog, whose five values are stored
+    // on OK, and unless they say never a backup of the site's database goes into their folder. Leaves
+    // its result in g_nBackupDatabaseResult: kBackupDone, kBackupCancelled or kBackupFailed (after
+    // telling the user why).
+    static constexpr long kBackupDone = 1;
+    static constexpr long kBackupCancelled = 2;
+    static constexpr long kBackupFailed = 3;
     virtual void OnBackupDatabase();
 
     // Views.
@@ -285,8 +290,8 @@ public:
 
 private:
     // Whether closing now backs up the database by "DBMainMode"; in mode 1 it also stamps
-    // "LastExitCheckDate" with now.
-    bool DecideExitBackup();
+    // "LastExitCheckDate" with now, giving back the value it had.
+    bool DecideExitBackup(CString& previousCheck);
     // The order ids of an action: the stored ones when silent, else the ticked rows. False, after
     // reporting a list that is not one, when there is nothing to act on.
     bool TakeOrderIdsToProcess(CString& orderIds);
@@ -316,6 +321,8 @@ private:
     bool m_bShipChoice = true;
     bool m_bPaidChoice = true;
     bool m_bClosing = false;
+    // Set while the close runs the backup command: a failure then says the window stays open.
+    bool m_bBackupForClose = false;
     // Set after settings were restored from a file: saving then writes nothing.
     bool m_bDontSaveSettings = false;
 

@@ -1,10 +1,15 @@
 #include "Main/orders/WendleOrdersDlg.h"
 
 #include "Common/Helpers/FileHelpers.h"
+#include "Common/Helpers/ScopedValue.h"
 #include "Common/Orders/ViewField.h"
 #include "Common/Settings/ErrorReport.h"
+#include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Common/Sites/OrderDatabaseBackup.h"
 #include "Main/orders/OrderServices.h"
+#include "Main/orders/OrdersWindowSide.h"
+#include "Platform/Win/MessageBox.h"
 
 #include <cstdio>
 #include <variant>
@@ -158,14 +163,21 @@ std::vector<SettingRow> AfterCommentRows(COrderWindowSettings& s, COrderListCont
     };
 }
 
+// The five values of the backup window, written at once when it closes with OK.
+std::vector<SettingRow> BackupWindowRows(COrderBackupSettings& b) {
+    return {
+        Text("DBBPath", b.sDBBPath, "."),
+        Number("DBMainDays", b.nDBMainDays, 7),
+        Flag("DBMainChanged", b.bDBMainChanged, true),
+        Number("DBMainMode", b.nDBMainMode, 0),
+        Flag("DBMainZip", b.bDBMainZip, false),
+    };
+}
+
 // After "MsgDelayWait" and "GetSelectedItemsTotal", which are written back at once, not saved.
 std::vector<SettingRow> BackupAndReportRows(COrderWindowSettings& s) {
-    return {
-        Text("DBBPath", s.Backup.sDBBPath, "."),
-        Number("DBMainDays", s.Backup.nDBMainDays, 7),
-        Flag("DBMainChanged", s.Backup.bDBMainChanged, true),
-        Number("DBMainMode", s.Backup.nDBMainMode, 0),
-        Flag("DBMainZip", s.Backup.bDBMainZip, false),
+    std::vector<SettingRow> rows = BackupWindowRows(s.Backup);
+    std::vector<SettingRow> more = {
         Text("SettingsFile", s.Backup.sSettingsFile, g_sProgramFolder + "VQ_FNKDSetings.zvs"),
         Flag("PickingIncludeTime", s.Reports.bPickingIncludeTime, false),
         Flag("PickingCompact", s.Reports.bPickingCompact, false),
@@ -186,6 +198,8 @@ std::vector<SettingRow> BackupAndReportRows(COrderWindowSettings& s) {
         PageNumber("ItemSelectionColour", g_nItemSelectionColour),
         PageFlag("DisplaySortingCaseInsensitive", g_bSortCaseInsensitive),
     };
+    rows.insert(rows.end(), more.begin(), more.end());
+    return rows;
 }
 
 std::vector<SettingRow> ArchiveRows(COrderBackupSettings& b) {
@@ -317,7 +331,7 @@ void CWendleOrdersDlg::SaveAutoMoveSettings(const COrderBackupSettings& settings
     });
 }
 
-bool CWendleOrdersDlg::DecideExitBackup() {
+bool CWendleOrdersDlg::DecideExitBackup(CString& previousCheck) {
     const COrderBackupSettings& backup = m_Settings.Backup;
     if (backup.nDBMainMode == 0)
         return true;
@@ -325,17 +339,59 @@ bool CWendleOrdersDlg::DecideExitBackup() {
         return false;
     CRegistryKey registry;
     const CTime now = CTime::GetCurrentTime();
-    const CString stored = registry.ReadString(RegKeyOrderProcessing, "", "LastExitCheckDate", "");
+    previousCheck = registry.ReadString(RegKeyOrderProcessing, "", "LastExitCheckDate", "");
     CTime last;
-    const bool backUp = !ParseTimeStamp(stored, last) ||
+    const bool backUp = !ParseTimeStamp(previousCheck, last) ||
                         now.GetTime() - last.GetTime() >= static_cast<long long>(backup.nDBMainDays) * 86400;
     registry.WriteString(RegKeyOrderProcessing, "", "LastExitCheckDate", FormatTimeStamp(now));
     return backUp;
 }
 
 void CWendleOrdersDlg::OnBackupDatabase() {
-    // The backup dialog belongs to the window; without one there is nothing to back up with.
+    // Without a window there is no one to ask, and nothing is backed up.
     g_nBackupDatabaseResult = 0;
+    COrdersWindowSide* side = HasWindowWork() ? m_pWindowSide : nullptr;
+    if (!side)
+        return;
+    RunReported(kWendleOrdersSettingsTitle, [&] {
+        COrderBackupSettings chosen = m_Settings.Backup;
+        if (!side->ChooseBackupOptions(chosen)) {
+            g_nBackupDatabaseResult = kBackupCancelled;
+            return;
+        }
+        m_Settings.Backup = chosen;
+        CRegistryKey registry;
+        for (const SettingRow& row : BackupWindowRows(m_Settings.Backup))
+            WriteRow(registry, "", row);
+        if (chosen.nDBMainMode == 2) {
+            g_nBackupDatabaseResult = kBackupDone;
+            return;
+        }
+        // Until the backup is whole, whatever stops it leaves the close undone.
+        g_nBackupDatabaseResult = kBackupFailed;
+        // Named after the site and the time, so that backups of several sites can share a folder
+        // and none replaces another.
+        const CString folder = ResolveBackupFolder(chosen.sDBBPath);
+        CString stem;
+        stem.Format("VQ_Orders %s %s", SiteName(), CTime::GetCurrentTime().Format("%Y-%m-%d %H-%M-%S"));
+        CString made, problem;
+        if (MakeOrderDatabaseBackup(FreeBackupName(folder, stem), chosen.bDBMainZip, made, problem)) {
+            CString line;
+            line.Format("The order database was backed up to %s", made);
+            g_Log.AddLine(line);
+            side->SetStatusText(line);
+            g_nBackupDatabaseResult = kBackupDone;
+            return;
+        }
+        CString text;
+        text.Format("The order database could not be backed up to %s.\n\n%s\n\nThe order database itself is "
+                    "unchanged.%s",
+                    folder, problem,
+                    m_bBackupForClose ? " The window stays open: close it again to try once more, or choose "
+                                        "another backup folder."
+                                      : "");
+        MessageBoxA(nullptr, text, "Fennick Order Processing", MB_OK | MB_ICONEXCLAMATION);
+    });
 }
 
 void CWendleOrdersDlg::SaveSiteChoice(const CurrentSiteSettings& site, const CString& remotePath) {
@@ -351,14 +407,40 @@ void CWendleOrdersDlg::SaveSiteChoice(const CurrentSiteSettings& site, const CSt
 bool CWendleOrdersDlg::OnClose() {
     bool closes = true;
     RunReported(kWendleOrdersSettingsTitle, [&] {
-        if (DecideExitBackup()) {
+        CString previousCheck;
+        if (DecideExitBackup(previousCheck)) {
+            // The mode as it decided: the backup window may change it.
+            const bool checkStamped = m_Settings.Backup.nDBMainMode == 1;
+            CScopedValue<bool> forClose(m_bBackupForClose, true);
             OnBackupDatabase();
-            if (g_nBackupDatabaseResult == 2) {
+            if (g_nBackupDatabaseResult == kBackupCancelled) {
+                closes = false;
+                return;
+            }
+            if (g_nBackupDatabaseResult == kBackupFailed) {
+                // A backup that was due stays due: the next close tries again.
+                if (checkStamped)
+                    CRegistryKey().WriteString(RegKeyOrderProcessing, "", "LastExitCheckDate", previousCheck);
                 closes = false;
                 return;
             }
         }
+        COrdersWindowSide* side = HasWindowWork() ? m_pWindowSide : nullptr;
+        // The progress window goes on every way out.
+        struct CloseSaveScope {
+            COrdersWindowSide* side;
+            explicit CloseSaveScope(COrdersWindowSide* s) : side(s) {
+                if (side)
+                    side->BeginCloseSave();
+            }
+            ~CloseSaveScope() {
+                if (side)
+                    side->EndCloseSave();
+            }
+        } progress(side);
         m_bClosing = true;
+        if (side)
+            side->SaveListState();
         SaveSettings(false);
     });
     return closes;

@@ -1,7 +1,7 @@
 // The real VQ_FNKD: on a real X display (Xvfb) it opens on the site it used last with that site's
 // orders listed, its menu opens the sites window, a scheduler notice reaches its info bar and its
-// close saves the settings; the scheduler's "Fennick Order Processing" button starts it; and
-// without a display it says it needs one and ends.
+// close backs the database up and saves the settings; the scheduler's "Fennick Order Processing" button
+// starts it; and without a display it says it needs one and ends.
 #include "../Main/Ui/orderlist/OrderListWindowSite.h"
 
 #include "Common/Files/MessageFile.h"
@@ -120,6 +120,9 @@ protected:
 };
 
 TEST_F(MainProgramOnDisplayTest, ItOpensOnTheLastSiteWithItsOrdersMenuAndNoticesAndSavesOnClose) {
+    const std::string backups = Path("backups");
+    fs::create_directories(backups);
+    CRegistryKey().WriteString(RegKeyOrderProcessing, "", "DBBPath", backups.c_str());
     const pid_t program = display->StartProgram({VQ_FNKD_PROGRAM}, Path("output.txt"));
     ASSERT_GT(program, 0);
     const std::string main = WaitForOrderWindow(40);
@@ -185,15 +188,33 @@ TEST_F(MainProgramOnDisplayTest, ItOpensOnTheLastSiteWithItsOrdersMenuAndNotices
     }
     EXPECT_TRUE(shown) << "the info bar took the notice: " << after;
 
+    // The close backs the database up first (every close, as a new installation has it): the
+    // backup window offers the stored folder and OK takes the backup there.
     ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
+    const std::string backup = display->WaitForWindow(
+        "^Database Backup$", 20, [&](const std::string& id) { return display->TransientFor(id) == main; });
+    ASSERT_NE(backup, "") << Picture("no-backup-window") << "\n" << Output();
+    Picture("7-backup-window", backup);
+    ASSERT_TRUE(display->TypeKeys(backup, "Return"));
+    // The save's progress window is up only while the settings are written; a picture if it is
+    // caught.
+    const std::string saving = display->WaitForWindow(kMpMainTitle, 5, [&](const std::string& id) {
+        const auto at = display->Geometry(id);
+        return id != main && at && at->width < 600;
+    });
+    if (!saving.empty())
+        display->Screenshot((fs::path(pictures) / "8-saving.png").string(), saving);
     EXPECT_EQ(display->WaitExit(program, 30), 0) << Picture("still-running") << "\n" << Output();
+    EXPECT_EQ(vqtest::ListTree(backups).size(), 1u) << "one backup of the site's database";
     EXPECT_EQ(CRegistryKey().ReadString(RegKeyOrderProcessing, "", "Last Site", ""), "My Shop");
     EXPECT_NE(CRegistryKey().ReadLong(RegKeyOrderProcessing, "", "LastPageShown", -1), -1)
         << "the settings are saved on close";
 }
 
 TEST_F(MainProgramOnDisplayTest, TheSchedulersButtonStartsIt) {
-    // The scheduler starts the main program from its own program folder.
+    // The scheduler starts the main program from its own program folder. Its close takes no backup
+    // here; the test above answers the backup window.
+    CRegistryKey().WriteLong(RegKeyOrderProcessing, "", "DBMainMode", 2);
     fs::create_symlink(VQ_FNKD_PROGRAM, fs::path(ProgramFolder()) / "VQ_FNKD");
     const pid_t scheduler = display->StartProgram({VQ_PKQ_PROGRAM}, Path("output.txt"));
     ASSERT_GT(scheduler, 0);

@@ -46,6 +46,8 @@ protected:
         g_bBatchCommand = false;
         SetOrderDocumentService(&documents);
         CRegistryKey().WriteString(RegKeyOrderProcessing, "", "Last Site", "My Shop");
+        // No backup at the close here: the close's backup has tests of its own.
+        CRegistryKey().WriteLong(RegKeyOrderProcessing, "", "DBMainMode", 2);
         AddSite("Second Shop");
     }
     void TearDown() override {

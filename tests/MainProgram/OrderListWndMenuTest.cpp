@@ -65,6 +65,10 @@ protected:
         InstallOrderImportWindow();
         // The hints of a user's session come up as windows too.
         g_bBatchCommand = false;
+        // The exit ends the window without a backup (the backup window is the menu's own item).
+        COrderBackupSettings backup = orders->GetBackupSettings();
+        backup.nDBMainMode = 2;
+        orders->SetBackupSettings(backup);
         CBaseWendleOrders& list = orders->GetOrderList();
         list.m_ViewRecords[0].ExportFile = Path("orders.csv").c_str();
         list.m_ViewRecords[1].ExportFile = Path("lines.csv").c_str();
@@ -147,6 +151,7 @@ const std::map<int, std::string>& MwExpected() {
         {ID_ORDERS_SAVE_SETTINGS, "window Save Settings"},
         {ID_ORDERS_RESTORE_SETTINGS, "window Restore Settings"},
         {ID_ORDERS_GENERATE_SUPPLIERS, "window Generate Suppliers"},
+        {ID_ORDERS_BACKUP_DATABASE, "window Database Backup"},
         {ID_ORDERS_MENU_PRINT_INVOICES, "documents mode 1"},
         {ID_ORDERS_MENU_PRINT_PACKING_LISTS, "documents mode 1"},
         {ID_ORDERS_PREVIEW_INVOICES, "documents mode 2"},

@@ -144,6 +144,7 @@
 // The File menu's upkeep of the site's order database
 #define ID_ORDERS_COMPACT_DATABASE 6720
 #define ID_ORDERS_RESTORE_DATABASE 6721
+#define ID_ORDERS_BACKUP_DATABASE 6722
 // The settings file and generate-suppliers commands of the menu bar
 #define ID_ORDERS_SAVE_SETTINGS 6750
 #define ID_ORDERS_RESTORE_SETTINGS 6751

@@ -227,6 +227,7 @@ BOOL CWendleOrdersWnd::DestroyWindow() {
     if (m_orders.GetWindowSide() == this)
         m_orders.SetWindowSide(m_pPreviousSide);
     EndDocumentProgress();
+    EndCloseSave();
     DeleteAllRows();
     return CResizableDialog::DestroyWindow();
 }

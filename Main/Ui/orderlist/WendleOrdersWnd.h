@@ -87,6 +87,9 @@ public:
     void SetStatusText(const CString& text) override;
     void BeginDocumentProgress(const CString& text) override;
     void EndDocumentProgress() override;
+    bool ChooseBackupOptions(COrderBackupSettings& settings) override;
+    void BeginCloseSave() override;
+    void EndCloseSave() override;
 
     // ---- The list: columns, fill, sort, views, count line ----------------------------------------
 
@@ -133,7 +136,7 @@ public:
     void OnFilterValueKillFocus();
     void FillFilterValueHistory();
     // The column widths into the fields and the six list values into the registry.
-    void SaveListState();
+    void SaveListState() override;
     // The views by name in the view chooser, the current one selected.
     void FillViewList();
     // The field selection dialog over the list's views; after OK the chooser lists the views anew
@@ -237,6 +240,8 @@ private:
     CWendleOrdersDlg& m_orders;
     COrdersWindowSide* m_pPreviousSide = nullptr;
     std::unique_ptr<CProgressWindow> m_pDocumentProgress;
+    // "Please wait while the current settings are saved", while the close saves.
+    std::unique_ptr<CProgressWindow> m_pCloseProgress;
     // The records of the rows, in no particular order; each row's item data points at its own.
     std::vector<std::unique_ptr<CListRowData>> m_rows;
 

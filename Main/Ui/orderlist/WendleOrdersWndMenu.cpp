@@ -47,6 +47,7 @@ void MnRegisterMainMenu() {
                                 {0, nullptr, {}},
                                 {ID_ORDERS_PRINT_LIST, "&Print Order View...", {}},
                                 {0, nullptr, {}},
+                                {ID_ORDERS_BACKUP_DATABASE, "&Back up Database...", {}},
                                 {ID_ORDERS_COMPACT_DATABASE, "&Compact and Repair Database...", {}},
                                 {ID_ORDERS_RESTORE_DATABASE, "&Restore Database...", {}},
                                 {0, nullptr, {}},
@@ -157,6 +158,8 @@ void CWendleOrdersWnd::BindMenu() {
     On(BN_CLICKED, ID_ORDERS_SAVE_SETTINGS, [this] { OnSaveSettings(); });
     On(BN_CLICKED, ID_ORDERS_RESTORE_SETTINGS, [this] { OnRestoreSettings(); });
     On(BN_CLICKED, ID_ORDERS_GENERATE_SUPPLIERS, [this] { OnGenerateSuppliers(); });
+    // The backup command without the close.
+    On(BN_CLICKED, ID_ORDERS_BACKUP_DATABASE, [this] { m_orders.OnBackupDatabase(); });
     // The caption's close: the settings are saved first.
     On(BN_CLICKED, ID_ORDERS_EXIT, [this] {
         if (QWidget* widget = GetWidget())

@@ -621,6 +621,10 @@ TEST_F(OrderListWndStartTest, ARowWithoutAnOrderOpensNoSheet) {
 
 // Escape does not close the window; the close saves the settings and then ends it.
 TEST_F(OrderListWndStartTest, OnlyTheCloseEndsTheWindowAndItSavesTheSettings) {
+    // The close's backup has tests of its own (OrderListWndCloseTest).
+    COrderBackupSettings backup = orders->GetBackupSettings();
+    backup.nDBMainMode = 2;
+    orders->SetBackupSettings(backup);
     OpenWindow();
     COrderListSettings settings = orders->GetListSettings();
     settings.nLastPageShown = 4;
@@ -652,6 +656,9 @@ VQ_CHILD(order_list_window) {
     if (orders.LoadViewsSilently() <= 0)
         return 2;
     orders.LoadColourList();
+    COrderBackupSettings backup = orders.GetBackupSettings();
+    backup.nDBMainMode = 2;
+    orders.SetBackupSettings(backup);
     CWendleOrdersWnd window(orders);
     window.DoModal();
     return orders.IsClosing() ? 0 : 3;

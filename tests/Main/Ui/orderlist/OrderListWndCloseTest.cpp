@@ -1,0 +1,341 @@
+// The order-list window's close over a real site: the exit backup by "DBMainMode", the backup
+// window's OK (a copy of the site's database that opens with every order, zipped or not, never
+// replacing an earlier one), its Cancel and a failed backup (the window stays and nothing is saved),
+// File > Back up Database, and the list's state after each way of closing and a new start.
+#include "Main/Ui/orderlist/WendleOrdersWnd.h"
+
+#include "OrderListWindowSite.h"
+
+#include "../../orders/WendleOrdersTestSupport.h"
+#include "Common/Files/ZipFunctions.h"
+#include "Common/Settings/RegistryKey.h"
+#include "Common/Ui/BackupDlg.h"
+#include "Common/Ui/CommonDialogIds.h"
+#include "Common/Ui/SitesDlg.h"
+#include "Main/Ui/orderlist/OrderListDialogIds.h"
+#include "Main/orders/WendleOrdersDlg.h"
+#include "Platform/Db/Database.h"
+#include "support/ScriptedMessageBoxes.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the user does in the backup window.
+struct ClBackupAnswer {
+    int button = IDOK;
+    // Typed into the folder box; empty leaves it as it came.
+    std::string folder;
+    bool zip = false;
+    // Run after the window has closed, before the backup is taken (a drive pulled out).
+    std::function<void()> afterClose;
+};
+
+class OrderListWndCloseTest : public vqtest::OrderListWindowSite {
+protected:
+    void SetUp() override {
+        OrderListWindowSite::SetUp();
+        fs::create_directories(Folder());
+        CWnd::SetModalHook([this](CWnd& dialog) {
+            auto* backup = dynamic_cast<CBackupDlg*>(&dialog);
+            if (!backup) {
+                others.push_back(dialog.GetWindowText().str());
+                dialog.EndModalLoop(IDCANCEL);
+                return;
+            }
+            ++backupWindows;
+            offeredFolder = backup->GetDlgItemText(IDC_BACKUP_FOLDER).str();
+            if (!answer.folder.empty())
+                backup->SetDlgItemText(IDC_BACKUP_FOLDER, answer.folder.c_str());
+            backup->CheckDlgButton(IDC_BACKUP_ZIP, answer.zip ? BST_CHECKED : BST_UNCHECKED);
+            vqtest::Click(*backup, answer.button);
+            if (backup->IsWindowVisible())
+                vqtest::Click(*backup, IDCANCEL);
+            if (answer.afterClose)
+                answer.afterClose();
+        });
+    }
+
+    std::string Folder() const { return Path("backups"); }
+
+    void SetBackupMode(long mode, const char* folder = nullptr) {
+        COrderBackupSettings backup = orders->GetBackupSettings();
+        backup.nDBMainMode = mode;
+        backup.nDBMainDays = 7;
+        backup.sDBBPath = folder ? folder : Folder().c_str();
+        orders->SetBackupSettings(backup);
+    }
+
+    // The caption's close, as the user clicks it.
+    void CloseByCaption() {
+        window->GetWidget()->close();
+        vqtest::ProcessPendingEvents();
+    }
+
+    QAction* MenuItem(int command) {
+        for (QAction* top : window->GetMenuBar()->actions())
+            for (QAction* item : top->menu()->actions())
+                if (item->data().toInt() == command)
+                    return item;
+        return nullptr;
+    }
+
+    bool WindowEnded() { return window->GetResult() != -1; }
+
+    std::vector<std::string> Backups() { return vqtest::ListTree(Folder()); }
+
+    // The orders in a backup file, unpacked first when it is a zip of one database.
+    std::string OrdersInBackup(const std::string& name) {
+        std::string database = Folder() + "/" + name;
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".zip") {
+            CStringArray files;
+            const std::string into = Path("unpacked/" + name);
+            EXPECT_EQ(ExtractZip(database.c_str(), into.c_str(), files, false, true), ZipDone);
+            EXPECT_EQ(files.GetSize(), 1);
+            database = into + "/VQ_Orders.mdb";
+        }
+        CDatabase copy;
+        copy.OpenEx(("ODBC;DRIVER=SQLite3;Database=" + database).c_str());
+        copy.SetStatementRewriter(nullptr);
+        CRecordset rows(&copy);
+        rows.Open(CRecordset::forwardOnly, "SELECT COUNT(*) FROM TOrder");
+        CString value;
+        if (!rows.IsEOF())
+            rows.GetFieldValue(static_cast<short>(0), value);
+        return value.GetString();
+    }
+
+    ClBackupAnswer answer;
+    int backupWindows = 0;
+    std::string offeredFolder;
+    std::vector<std::string> others;
+};
+
+TEST_F(OrderListWndCloseTest, TheCloseBacksUpByTheModeThenSavesAndEnds) {
+    struct Row {
+        const char* what;
+        long mode;
+        const char* lastCheck; // null: none stored
+        int backups;
+    };
+    const Row rows[] = {
+        {"every close", 0, "[2026][3][14][9][0][0]", 1},
+        {"by days, eight days since the last check", 1, "[2026][3][6][9][30][15]", 1},
+        {"by days, never checked", 1, nullptr, 1},
+        {"by days, three days since", 1, "[2026][3][11][9][30][15]", 0},
+        {"never", 2, nullptr, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::remove_all(Folder());
+        fs::create_directories(Folder());
+        backupWindows = 0;
+        CRegistryKey registry;
+        registry.WriteString(RegKeyOrderProcessing, "", "LastExitCheckDate",
+                             row.lastCheck ? row.lastCheck : "");
+        registry.WriteLong(RegKeyOrderProcessing, "", "RecordType", -7);
+        SetBackupMode(row.mode);
+        if (window)
+            window->DestroyWindow();
+        OpenWindow();
+        CloseByCaption();
+        EXPECT_EQ(backupWindows, row.backups);
+        ASSERT_EQ(Backups().size(), static_cast<size_t>(row.backups));
+        if (row.backups)
+            EXPECT_EQ(Backups()[0], "VQ_Orders My Shop 2026-03-14 09-30-15.mdb");
+        EXPECT_TRUE(WindowEnded());
+        EXPECT_NE(registry.ReadLong(RegKeyOrderProcessing, "", "RecordType", -7), -7)
+            << "the list state is saved";
+        const CString stamp = registry.ReadString(RegKeyOrderProcessing, "", "LastExitCheckDate", "");
+        if (row.mode == 1)
+            EXPECT_EQ(stamp, FormatTimeStamp(CTime(2026, 3, 14, 9, 30, 15)))
+                << "every close in mode 1 stamps";
+        else
+            EXPECT_EQ(stamp, row.lastCheck ? row.lastCheck : "");
+    }
+    EXPECT_TRUE(others.empty()) << others.front();
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+}
+
+TEST_F(OrderListWndCloseTest, BackupsZippedOrNotHoldEveryOrderAndNoneReplacesAnother) {
+    SetBackupMode(0, ".");
+    OpenWindow();
+    QAction* item = MenuItem(ID_ORDERS_BACKUP_DATABASE);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text().toStdString(), "&Back up Database...");
+    answer.folder = Folder();
+    struct Row {
+        bool zip;
+        const char* made;
+    };
+    const Row rows[] = {{false, "VQ_Orders My Shop 2026-03-14 09-30-15.mdb"},
+                        {false, "VQ_Orders My Shop 2026-03-14 09-30-15-2.mdb"},
+                        {true, "VQ_Orders My Shop 2026-03-14 09-30-15-3.zip"},
+                        {true, "VQ_Orders My Shop 2026-03-14 09-30-15-4.zip"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.made);
+        answer.zip = row.zip;
+        item->trigger();
+        vqtest::ProcessPendingEvents();
+        EXPECT_FALSE(WindowEnded()) << "the command does not close";
+        EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_INFO).str(),
+                  "The order database was backed up to " + Folder() + "/" + row.made);
+        EXPECT_EQ(OrdersInBackup(row.made), std::to_string(vqtest::kOrderListSiteOrders));
+    }
+    EXPECT_EQ(offeredFolder, Folder()) << "the folder chosen last comes back";
+    EXPECT_EQ(Backups().size(), 4u);
+    CRegistryKey registry;
+    EXPECT_EQ(registry.ReadString(RegKeyOrderProcessing, "", "DBBPath", ""), Folder().c_str());
+    EXPECT_EQ(registry.ReadLong(RegKeyOrderProcessing, "", "DBMainZip", -1), 1);
+    EXPECT_EQ(registry.ReadLong(RegKeyOrderProcessing, "", "DBMainMode", -1), 0);
+    EXPECT_EQ(orders->GetBackupSettings().sDBBPath, Folder().c_str());
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+}
+
+TEST_F(OrderListWndCloseTest, ACancelledOrFailedBackupKeepsTheWindowOpenAndSavesNothing) {
+    CRegistryKey().WriteString(RegKeyOrderProcessing, "", "LastExitCheckDate", "[2026][1][1][0][0][0]");
+    SetBackupMode(1);
+    OpenWindow();
+    // Mode 1 notes every close, whatever comes of it.
+    auto settingsBut = [] {
+        auto values = vqtest::AllRegistryValues();
+        values.erase(vqtest::OrderKeyValue("", "LastExitCheckDate"));
+        return values;
+    };
+    const auto before = settingsBut();
+    window->m_cbRecordType.SetCurSel(0);
+
+    answer.button = IDCANCEL;
+    CloseByCaption();
+    EXPECT_EQ(backupWindows, 1);
+    EXPECT_FALSE(WindowEnded());
+    EXPECT_FALSE(orders->IsClosing());
+    EXPECT_TRUE(Backups().empty());
+    EXPECT_EQ(settingsBut(), before);
+
+    // The folder goes between the window's check and the copy, as a pulled-out drive does.
+    CRegistryKey().WriteString(RegKeyOrderProcessing, "", "LastExitCheckDate", "[2026][1][1][0][0][0]");
+    answer = ClBackupAnswer{};
+    answer.afterClose = [this] { fs::remove_all(Folder()); };
+    CloseByCaption();
+    EXPECT_EQ(backupWindows, 2);
+    EXPECT_FALSE(WindowEnded());
+    EXPECT_FALSE(orders->IsClosing());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    const std::string said = boxes.Shown()[0].text;
+    EXPECT_EQ(said.rfind("The order database could not be backed up to " + Folder() + ".", 0), 0u) << said;
+    EXPECT_NE(said.find("The window stays open"), std::string::npos) << said;
+    EXPECT_EQ(CRegistryKey().ReadString(RegKeyOrderProcessing, "", "LastExitCheckDate", ""),
+              "[2026][1][1][0][0][0]")
+        << "the backup is still due at the next close";
+    // The window's own values were confirmed with OK and are kept; nothing else is saved.
+    auto kept = settingsBut();
+    for (const char* name : {"DBBPath", "DBMainDays", "DBMainChanged", "DBMainMode", "DBMainZip"})
+        EXPECT_EQ(kept.erase(vqtest::OrderKeyValue("", name)), 1u) << name;
+    EXPECT_EQ(kept, before) << "neither the list state nor the other settings are saved";
+
+    // With the folder back the close goes through.
+    fs::create_directories(Folder());
+    answer = ClBackupAnswer{};
+    CloseByCaption();
+    EXPECT_TRUE(WindowEnded());
+    EXPECT_EQ(Backups().size(), 1u);
+}
+
+// The list's state after a close by each way and a new start over the same settings, as the
+// program starts (the settings loaded, then the views).
+TEST_F(OrderListWndCloseTest, EveryWayOfClosingBringsTheListStateBackAtTheNextStart) {
+    enum class Way { Caption, FileExit, SiteChange };
+    struct Row {
+        const char* what;
+        Way way;
+    };
+    AddSite("Second Shop");
+    const Row rows[] = {
+        {"caption", Way::Caption}, {"File > Exit", Way::FileExit}, {"another site", Way::SiteChange}};
+    for (int n = 1; n <= 3; ++n) {
+        const Row& row = rows[n - 1];
+        SCOPED_TRACE(row.what);
+        // Each row its own choices, so that none passes on what the one before saved.
+        const int width0 = 100 + n * 10, width1 = 60 + n * 5;
+        SetBackupMode(2);
+        OpenWindow();
+        window->m_cbView.SetCurSel(1);
+        window->OnViewChange();
+        window->m_cbRecordType.SetCurSel(n);
+        window->m_cbFilterField.SetCurSel(n);
+        window->OnFilterFieldChange();
+        window->m_cbHighlightFilter.SetCurSel(n);
+        window->m_cbDateChoice.SetCurSel(n + 1);
+        ASSERT_GT(window->m_cbEmailTemplate.GetCount(), 3);
+        window->m_cbEmailTemplate.SetCurSel(n);
+        window->m_OrderList.SetColumnWidth(0, width0);
+        window->m_OrderList.SetColumnWidth(1, width1);
+
+        switch (row.way) {
+        case Way::Caption:
+            CloseByCaption();
+            break;
+        case Way::FileExit:
+            MenuItem(ID_ORDERS_EXIT)->trigger();
+            vqtest::ProcessPendingEvents();
+            break;
+        case Way::SiteChange:
+            CWnd::SetModalHook([](CWnd& dialog) {
+                auto* sites = dynamic_cast<CSitesDlg*>(&dialog);
+                ASSERT_NE(sites, nullptr);
+                sites->m_cbLocalSites.SetCurSel(sites->m_cbLocalSites.FindStringExact(-1, "Second Shop"));
+                vqtest::Click(*sites, IDOK);
+            });
+            MenuItem(ID_ORDERS_SITES)->trigger();
+            vqtest::ProcessPendingEvents();
+            EXPECT_EQ(window->GetResult(), CWendleOrdersWnd::kSiteChangedResult);
+            break;
+        }
+        ASSERT_TRUE(WindowEnded());
+
+        window->DestroyWindow();
+        window.reset();
+        orders = std::make_unique<CWendleOrdersDlg>();
+        orders->LoadSettings(0);
+        ASSERT_GT(orders->LoadViewsChecked(), 0);
+        orders->LoadColourList();
+        OpenWindow();
+        EXPECT_EQ(window->m_cbView.GetCurSel(), 1);
+        EXPECT_EQ(orders->GetOrderList().m_nCurrentView, 1);
+        EXPECT_EQ(window->m_cbRecordType.GetCurSel(), n);
+        EXPECT_EQ(window->m_cbFilterField.GetCurSel(), n);
+        EXPECT_EQ(window->m_cbHighlightFilter.GetCurSel(), n);
+        EXPECT_EQ(window->m_cbDateChoice.GetCurSel(), n + 1);
+        EXPECT_EQ(window->m_cbEmailTemplate.GetCurSel(), n);
+        EXPECT_EQ(window->m_OrderList.GetColumnWidth(0), width0);
+        EXPECT_EQ(window->m_OrderList.GetColumnWidth(1), width1);
+
+        // The next row starts from the first site with the views as the fixture wrote them.
+        window->DestroyWindow();
+        window.reset();
+        CRegistryKey().WriteString(RegKeyOrderProcessing, "", "Last Site", "My Shop");
+        orders = std::make_unique<CWendleOrdersDlg>();
+        orders->LoadSettings(0);
+        ASSERT_GT(orders->LoadViewsChecked(), 0);
+        orders->LoadColourList();
+        CRegistryKey registry;
+        for (const char* name : {"RecordType", "FilterField", "HighlightFilter", "DateChoiceFilter",
+                                 "EmailTemplate", "CurrentView"})
+            registry.WriteLong(RegKeyOrderProcessing, "", name, 0);
+        orders->GetOrderList().m_nCurrentView = 0;
+    }
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+}
+
+} // namespace
