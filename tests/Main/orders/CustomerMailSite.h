@@ -4,6 +4,7 @@
 // 0 notes nothing in the memo, 1 adds "Dispatch mail sent" once sent. The customer e-mail tests of
 // the orders object and of the customer page both start here.
 #include "Common/Settings/EmailSetup.h"
+#include "Common/Settings/RegistryKey.h"
 #include "Main/mail/EmailCustomersPage.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "support/LoopbackServer.h"
