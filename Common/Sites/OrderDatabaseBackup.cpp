@@ -113,3 +113,22 @@ bool MakeOrderDatabaseBackup(const CString& backupPath, bool zip, CString& made,
     made = zipped;
     return true;
 }
+
+CString OrderDatabaseFingerprint() {
+    const CString database = BackupSourceFile();
+    if (database.IsEmpty())
+        return CString();
+    CString print;
+    for (const CString& file : {database, database + "-wal"}) {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(file.GetString(), error);
+        if (error) {
+            print += "-;";
+            continue;
+        }
+        const auto written = std::filesystem::last_write_time(file.GetString(), error);
+        print.AppendFormat("%llu:%lld;", static_cast<unsigned long long>(size),
+                           static_cast<long long>(written.time_since_epoch().count()));
+    }
+    return print;
+}

@@ -18,3 +18,8 @@ CString FreeBackupName(const CString& folder, const CString& stem);
 // and any failure go to the run log; made is the file that holds the backup, and on failure
 // problem says why and nothing half-written is left.
 bool MakeOrderDatabaseBackup(const CString& backupPath, bool zip, CString& made, CString& problem);
+
+// The current site's database file and its write-ahead log as they stand on disk (times and
+// sizes): any write changes it, so an equal fingerprint means no change since it was taken. Empty
+// when the file cannot be found.
+CString OrderDatabaseFingerprint();

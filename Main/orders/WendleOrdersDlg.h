@@ -385,6 +385,9 @@ extern bool g_bSortCaseInsensitive;
 // The backup command's dialog result; 2 means cancelled.
 extern long g_nBackupDatabaseResult;
 
+// The value under "\<site>" that holds how the site's database stood after its last backup.
+inline constexpr char kBackupFingerprint[] = "LastBackupFingerprint";
+
 // The value under "\<site>" that stamps the automatic move's last check (FormatTimeStamp's form).
 inline constexpr char kAutoMoveCheckStamp[] = "CheckLastAutoArchiveDate";
 

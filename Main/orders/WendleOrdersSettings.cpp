@@ -367,6 +367,19 @@ void CWendleOrdersDlg::OnBackupDatabase() {
             g_nBackupDatabaseResult = kBackupDone;
             return;
         }
+        // "Only when the database has changed": a close whose database is as its last backup left
+        // it makes no new copy. The command from the menu always makes one.
+        const CString siteKey = "\\" + SiteName();
+        const CString fingerprint = OrderDatabaseFingerprint();
+        if (m_bBackupForClose && chosen.bDBMainChanged && !fingerprint.IsEmpty() &&
+            fingerprint == registry.ReadString(RegKeyOrderProcessing, siteKey, kBackupFingerprint, "")) {
+            const CString line =
+                "The order database has not changed since its last backup: no backup was made";
+            g_Log.AddLine(line);
+            side->SetStatusText(line);
+            g_nBackupDatabaseResult = kBackupDone;
+            return;
+        }
         // Until the backup is whole, whatever stops it leaves the close undone.
         g_nBackupDatabaseResult = kBackupFailed;
         // Named after the site and the time, so that backups of several sites can share a folder
@@ -380,6 +393,9 @@ void CWendleOrdersDlg::OnBackupDatabase() {
             line.Format("The order database was backed up to %s", made);
             g_Log.AddLine(line);
             side->SetStatusText(line);
+            // Taken after the copy, whose connection may have folded the log into the file.
+            registry.WriteString(RegKeyOrderProcessing, siteKey, kBackupFingerprint,
+                                 OrderDatabaseFingerprint());
             g_nBackupDatabaseResult = kBackupDone;
             return;
         }

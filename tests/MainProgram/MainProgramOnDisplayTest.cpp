@@ -285,6 +285,8 @@ TEST_F(MainProgramOnDisplayTest, AFreshFoldersListShowsOneRowAnOrderAndTheProduc
          "nStockPackSize) VALUES (1, 'MUG-1', 1, 12, 0, 1, 1)");
     Exec("INSERT INTO TProductMinor (nSubID, nID, nSellingPlatform, sTitle, dPrice, dVATRate, nSiteStock, "
          "nState) VALUES (10, 1, 0, 'Blue mug', 3.5, 20, 0, 0)");
+    // The close's backup window is the first test's; this one ends without it.
+    CRegistryKey().WriteLong(RegKeyOrderProcessing, "", "DBMainMode", 2);
     const pid_t program = display->StartProgram({VQ_FNKD_PROGRAM}, Path("output.txt"));
     ASSERT_GT(program, 0);
     const std::string main = WaitForOrderWindow(40);

@@ -68,11 +68,12 @@ protected:
 
     std::string Folder() const { return Path("backups"); }
 
-    void SetBackupMode(long mode, const char* folder = nullptr) {
+    void SetBackupMode(long mode, const char* folder = nullptr, bool changedOnly = false) {
         COrderBackupSettings backup = orders->GetBackupSettings();
         backup.nDBMainMode = mode;
         backup.nDBMainDays = 7;
         backup.sDBBPath = folder ? folder : Folder().c_str();
+        backup.bDBMainChanged = changedOnly;
         orders->SetBackupSettings(backup);
     }
 
@@ -250,6 +251,45 @@ TEST_F(OrderListWndCloseTest, ACancelledOrFailedBackupKeepsTheWindowOpenAndSaves
     CloseByCaption();
     EXPECT_TRUE(WindowEnded());
     EXPECT_EQ(Backups().size(), 1u);
+}
+
+// "Only when the database has changed": a close over the database as the last backup left it makes
+// no copy and says so; a change brings the next copy; the menu's command copies regardless.
+TEST_F(OrderListWndCloseTest, OnlyWhenChangedSkipsTheCloseBackupOfAnUnchangedDatabase) {
+    struct Row {
+        const char* what;
+        bool changeAnOrder;
+        bool byMenu;
+        size_t backups;
+    };
+    const Row rows[] = {{"first close", false, false, 1},
+                        {"nothing changed", false, false, 1},
+                        {"an order changed", true, false, 2},
+                        {"nothing changed again", false, false, 2},
+                        {"the menu's command", false, true, 3}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.changeAnOrder)
+            ASSERT_TRUE(Db().ExecuteBound("UPDATE TOrder SET dTotalPaid = dTotalPaid + 1 WHERE nOrderSeq = ?",
+                                          {CRecordset::Cell(1LL)}));
+        SetBackupMode(0, nullptr, true);
+        if (window)
+            window->DestroyWindow();
+        OpenWindow();
+        if (row.byMenu) {
+            answer.folder = Folder();
+            MenuItem(ID_ORDERS_BACKUP_DATABASE)->trigger();
+            vqtest::ProcessPendingEvents();
+        } else {
+            CloseByCaption();
+            EXPECT_TRUE(WindowEnded());
+        }
+        EXPECT_EQ(Backups().size(), row.backups);
+        if (!row.byMenu && row.backups == Backups().size() && std::string(row.what).rfind("nothing", 0) == 0)
+            EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_INFO).str(),
+                      "The order database has not changed since its last backup: no backup was made");
+    }
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
 }
 
 // The list's state after a close by each way and a new start over the same settings, as the
