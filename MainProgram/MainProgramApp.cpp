@@ -9,7 +9,10 @@
 
 #include <QTimer>
 
-CMainProgramApp::CMainProgramApp() : CBaseWinApp(kAppName) {}
+#include <utility>
+
+CMainProgramApp::CMainProgramApp(MainProgramStartOptions options)
+    : CBaseWinApp(kAppName), m_Options(std::move(options)) {}
 
 BOOL CMainProgramApp::InitInstance() {
     SetStorefrontVersion(kStorefrontVersion, true);
@@ -18,15 +21,29 @@ BOOL CMainProgramApp::InitInstance() {
     CScratchFolder::RemoveLeftovers();
     RunReported(ErrorTitle("Fennick Order Processing Error"), [&] {
         InstallProgramServices();
-        while (RunOrdersWindow() == CWendleOrdersWnd::kSiteChangedResult) {
-        }
+        m_nExitCode = RunWindows(m_Options);
     });
     return FALSE;
 }
 
-INT_PTR CMainProgramApp::RunOrdersWindow() {
+int CMainProgramApp::RunWindows(const MainProgramStartOptions& options) {
+    ApplyMainProgramStartOptions(options);
+    INT_PTR result = RunOrdersWindow(options.strSite);
+    // The batch belongs to the start: a window opened again on another site is the user's.
+    ApplyMainProgramStartOptions(MainProgramStartOptions());
+    while (result == CWendleOrdersWnd::kSiteChangedResult)
+        result = RunOrdersWindow();
+    return 0;
+}
+
+INT_PTR CMainProgramApp::RunOrdersWindow(const CString& site) {
     CWendleOrdersDlg orders;
     orders.LoadSettings(0);
+    if (!site.IsEmpty()) {
+        CurrentSiteSettings chosen = orders.GetSiteSettings();
+        (chosen.bUseLocalSites ? chosen.strLastSite : chosen.strLastRemoteSite) = site;
+        orders.SetSiteSettings(chosen);
+    }
     // The field catalogue and the views: the window builds its columns from them.
     orders.LoadViewsChecked();
     CWendleOrdersWnd window(orders);

@@ -47,6 +47,7 @@ protected:
         SetOrderDocumentService(&documents);
         CRegistryKey().WriteString(RegKeyOrderProcessing, "", "Last Site", "My Shop");
         AddSite("Second Shop");
+        OrderListStart::RecordFirstStartDone("Second Shop");
     }
     void TearDown() override {
         SetOrderDocumentService(nullptr);

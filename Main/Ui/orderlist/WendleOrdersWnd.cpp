@@ -523,6 +523,7 @@ void CWendleOrdersWnd::OnOptions() {
             const CString fontSize = list.sListFontSize;
             refill = TakeDisplayPageValues(display, list, documents);
             m_orders.SetListSettings(list);
+            m_orders.UpdateDateCaption();
             if (list.sListFontName != fontName || list.sListFontSize != fontSize)
                 ApplyListFont();
             TakeOtherPageValues(otherValues, other);
@@ -660,6 +661,7 @@ void CWendleOrdersWnd::OnRefillList() {
         if (code != OrderListSort::kNoSort && code != 0)
             SortRows(code);
         SetOrderCountText("");
+        TakeNoticeCounts();
     });
     m_orders.UpdateActionButtons();
 }
@@ -1060,10 +1062,25 @@ void CWendleOrdersWnd::ApplyNoticeResult(const OrderNotices::Result& result) {
     if (!GetSafeHwnd())
         return;
     m_NoticeCounts = result.After;
+    if (result.Posted.nNewOrders != -1)
+        m_PostedCounts.nNewOrders = result.Posted.nNewOrders;
+    if (result.Posted.nChangedOrders != -1)
+        m_PostedCounts.nChangedOrders = result.Posted.nChangedOrders;
     if (result.Status)
         SetInfoBarText(*result.Status, OrderNotices::kStatusTicks);
     ShowControl(IDC_ORDERS_COLOUR_LABEL1, result.bShowNewOrders);
     ShowControl(IDC_ORDERS_COLOUR_LABEL2, result.bShowChangedOrders);
+}
+
+void CWendleOrdersWnd::TakeNoticeCounts() {
+    // Only a record-only read would take them otherwise, and with "AutomationIntegration" on (the
+    // default) none is: an indicator would then never go.
+    if (m_PostedCounts.nNewOrders != -1)
+        m_NoticeCounts.nNewOrders = m_PostedCounts.nNewOrders;
+    if (m_PostedCounts.nChangedOrders != -1)
+        m_NoticeCounts.nChangedOrders = m_PostedCounts.nChangedOrders;
+    ShowControl(IDC_ORDERS_COLOUR_LABEL1, false);
+    ShowControl(IDC_ORDERS_COLOUR_LABEL2, false);
 }
 
 void CWendleOrdersWnd::ShowUserMessages() {

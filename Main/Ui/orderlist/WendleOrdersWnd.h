@@ -182,6 +182,11 @@ public:
     void OnImportOrders();
     void OnProductManager();
     void OnHighlightColours();
+    // The quick setup wizard over the site; the option pages then show what it wrote.
+    void RunQuickSetupWizard();
+    // On the window's first start over its site (never in a batch start): offers the setup wizard
+    // and an import, and records that the first start is over. True when it was the first start.
+    bool RunFirstTimeSetup();
     // A system-menu command (its low four bits are ignored): 0x20 the features, 0xA0 the
     // assistant messages.
     void OnSysCommand(UINT command);
@@ -225,6 +230,9 @@ private:
     // Draws one row as GetRowColours says.
     void PaintRow(int row);
     void ApplyNoticeResult(const OrderNotices::Result& result);
+    // The list was just filled from the database: the counts read so far are in it, so they are
+    // recorded and the indicators go until a count moves again.
+    void TakeNoticeCounts();
     void ShowUserMessages();
     // The display position's field, or nothing past the shown columns.
     CViewField* ColumnField(int position) const;
@@ -237,6 +245,8 @@ private:
 
     OrderNotices::CNoticeTimer m_NoticeTimer;
     OrderNotices::Counts m_NoticeCounts;
+    // The counts the reader last found posted for the site.
+    OrderNotices::Counts m_PostedCounts;
     // Lives on this window's thread: the reader posts its result to it. Destroyed after the reader
     // stopped.
     std::unique_ptr<QObject> m_pNoticeReceiver;

@@ -19,7 +19,10 @@
 #include "support/ChildProcess.h"
 #include "support/SchedulerNotices.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QWidget>
@@ -606,6 +609,62 @@ TEST_F(OrderListWndNoticesTest, ARecordOnlyReadTakesTheCountsAndShowsNothing) {
     EXPECT_FALSE(Shown(IDC_ORDERS_COLOUR_LABEL2));
     EXPECT_EQ(window->GetNoticeCounts().nChangedOrders, 1);
     EXPECT_EQ(window->GetNoticeCounts().nNewOrders, -1);
+}
+
+// The path of the menu item with the command, as the user reads it: "Menu > Item".
+std::string OrderListWndFillMenuPath(CWendleOrdersWnd& window, int command) {
+    for (QAction* top : window.GetMenuBar()->actions())
+        for (QAction* item : top->menu() ? top->menu()->actions() : QList<QAction*>())
+            if (item->data().toInt() == command)
+                return (top->text() + " > " + item->text()).remove('&').toStdString();
+    return "";
+}
+
+// Each indicator says in red what happened and where the refresh is; a refresh takes the counts
+// read so far, so the indicator goes and stays away until its count moves again.
+TEST_F(OrderListWndNoticesTest, AnIndicatorSaysWhatHappenedUntilTheListIsRefreshed) {
+    OpenOnView(0);
+    EXPECT_FALSE(Shown(IDC_ORDERS_COLOUR_LABEL1)) << "nothing to tell at the start";
+    EXPECT_FALSE(Shown(IDC_ORDERS_COLOUR_LABEL2));
+    const std::string refresh = OrderListWndFillMenuPath(*window, ID_ORDERS_REFILL_LIST);
+    ASSERT_EQ(refresh, "View > Refresh");
+    for (CColourLabel* label : {&window->m_lblColour1, &window->m_lblColour2})
+        EXPECT_EQ(label->GetTextColour(), RGB(255, 0, 0));
+    auto postNewOrders = [&](const char* count) {
+        const std::string notice = std::string("!ORDS!||My Shop") + '\xA7' + count + '\xAC';
+        ASSERT_EQ(
+            vqtest::RunChildren({{"OrderListWndFillPostNotices", {folder.GetString(), "LDNBK", notice}}}), 0);
+    };
+    auto refreshList = [&] {
+        window->PostCommand(ID_ORDERS_REFILL_LIST);
+        vqtest::ProcessPendingEvents();
+    };
+
+    postNewOrders("3");
+    TickAndRead();
+    EXPECT_TRUE(Shown(IDC_ORDERS_COLOUR_LABEL1));
+    EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_COLOUR_LABEL1),
+              ("New orders have arrived: " + refresh).c_str());
+    EXPECT_FALSE(Shown(IDC_ORDERS_COLOUR_LABEL2));
+    refreshList();
+    EXPECT_FALSE(Shown(IDC_ORDERS_COLOUR_LABEL1));
+    TickAndRead();
+    EXPECT_FALSE(Shown(IDC_ORDERS_COLOUR_LABEL1)) << "the count is the one the refresh took";
+    postNewOrders("4");
+    TickAndRead();
+    EXPECT_TRUE(Shown(IDC_ORDERS_COLOUR_LABEL1)) << "more orders since the refresh";
+
+    ASSERT_EQ(vqtest::RunChildren({{"OrderListWndFillOrdersChanged", {folder.GetString(), "My Shop"}}}), 0);
+    TickAndRead();
+    EXPECT_TRUE(Shown(IDC_ORDERS_COLOUR_LABEL2));
+    EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_COLOUR_LABEL2),
+              ("Orders changed elsewhere: " + refresh).c_str());
+    refreshList();
+    TickAndRead();
+    EXPECT_FALSE(Shown(IDC_ORDERS_COLOUR_LABEL1));
+    EXPECT_FALSE(Shown(IDC_ORDERS_COLOUR_LABEL2));
+    EXPECT_EQ(window->GetNoticeCounts().nNewOrders, 4);
+    EXPECT_EQ(window->GetNoticeCounts().nChangedOrders, 1);
 }
 
 TEST_F(OrderListWndNoticesTest, OnlyMessagesForThisPcAreShownAndNothingWhileAnActionRuns) {
