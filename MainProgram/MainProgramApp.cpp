@@ -52,7 +52,9 @@ INT_PTR CMainProgramApp::RunOrdersWindow(const CString& site) {
         app->m_pMainWnd = &window;
     // Once the window has found or made the site's data source and made the site current: the
     // document pages follow the site, the company details and text macros come from its database.
-    QTimer::singleShot(0, [&window, &orders] {
+    // Gone with this window's life: a window that a batch start ended at once never ran it.
+    QObject life;
+    QTimer::singleShot(0, &life, [&window, &orders] {
         if (window.IsSiteAccessible())
             orders.ReloadOptionPages();
     });

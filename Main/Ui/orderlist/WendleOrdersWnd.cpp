@@ -1062,14 +1062,27 @@ void CWendleOrdersWnd::ApplyNoticeResult(const OrderNotices::Result& result) {
     if (!GetSafeHwnd())
         return;
     m_NoticeCounts = result.After;
+    bool showChanged = result.bShowChangedOrders;
     if (result.Posted.nNewOrders != -1)
         m_PostedCounts.nNewOrders = result.Posted.nNewOrders;
-    if (result.Posted.nChangedOrders != -1)
+    if (result.Posted.nChangedOrders != -1) {
         m_PostedCounts.nChangedOrders = result.Posted.nChangedOrders;
+        // Moved by this window's own changes alone: nothing changed elsewhere.
+        if (showChanged && m_nOwnChangeNotices > 0 && m_NoticeCounts.nChangedOrders != -1 &&
+            result.Posted.nChangedOrders == m_NoticeCounts.nChangedOrders + m_nOwnChangeNotices) {
+            m_NoticeCounts.nChangedOrders = result.Posted.nChangedOrders;
+            showChanged = false;
+        }
+        m_nOwnChangeNotices = 0;
+    }
     if (result.Status)
         SetInfoBarText(*result.Status, OrderNotices::kStatusTicks);
     ShowControl(IDC_ORDERS_COLOUR_LABEL1, result.bShowNewOrders);
-    ShowControl(IDC_ORDERS_COLOUR_LABEL2, result.bShowChangedOrders);
+    ShowControl(IDC_ORDERS_COLOUR_LABEL2, showChanged);
+}
+
+void CWendleOrdersWnd::OrdersChangeNoticePosted() {
+    ++m_nOwnChangeNotices;
 }
 
 void CWendleOrdersWnd::TakeNoticeCounts() {

@@ -78,6 +78,7 @@ public:
     unsigned StartTimer(unsigned id, unsigned milliseconds) override;
     void KillTimer(unsigned timerId) override;
     void RefillList() override;
+    void OrdersChangeNoticePosted() override;
     void ShowAssistantMessage(const CString& text) override;
     void ShowMessage(const CString& text) override;
     void SetStatusText(const CString& text) override;
@@ -247,6 +248,8 @@ private:
     OrderNotices::Counts m_NoticeCounts;
     // The counts the reader last found posted for the site.
     OrderNotices::Counts m_PostedCounts;
+    // Order-change notices this window's own object posted since the reader last saw the count.
+    long m_nOwnChangeNotices = 0;
     // Lives on this window's thread: the reader posts its result to it. Destroyed after the reader
     // stopped.
     std::unique_ptr<QObject> m_pNoticeReceiver;

@@ -485,6 +485,9 @@ void CWendleOrdersWnd::RunQuickSetupWizard() {
 }
 
 void CWendleOrdersWnd::RunBatchStart() {
+    // The host reloads the option pages once the start has returned; the batch's documents and
+    // mails need the site's templates and company details now.
+    m_orders.ReloadOptionPages();
     WindowBatchSteps steps(*this, m_orders);
     RunOrderListBatchStart(steps);
     // The object ticked the rows itself; the count line follows them.

@@ -53,6 +53,19 @@ VQ_CHILD(OrderListWndFillPostNotices) {
     return 0;
 }
 
+// The scheduler's new-order counts in place of the ones it posted before: arguments the folder and
+// the notice.
+VQ_CHILD(OrderListWndFillNewOrders) {
+    CMessageFile notices("LDNBK", 30, 20);
+    notices.ReplaceNotices(args.at(0).c_str(),
+                           [&](const std::vector<CString>& texts, std::vector<bool>& drop) {
+                               for (size_t i = 0; i < texts.size(); ++i)
+                                   drop[i] = texts[i].Left(8) == "!ORDS!||";
+                               return std::optional<CString>(args.at(1).c_str());
+                           });
+    return 0;
+}
+
 // The order-change notice as an order action of another program posts it.
 VQ_CHILD(OrderListWndFillOrdersChanged) {
     return PostOrderChangeNotice(args.at(0).c_str(), args.at(1).c_str()) ? 0 : 1;
@@ -615,13 +628,16 @@ TEST_F(OrderListWndNoticesTest, ARecordOnlyReadTakesTheCountsAndShowsNothing) {
 std::string OrderListWndFillMenuPath(CWendleOrdersWnd& window, int command) {
     for (QAction* top : window.GetMenuBar()->actions())
         for (QAction* item : top->menu() ? top->menu()->actions() : QList<QAction*>())
-            if (item->data().toInt() == command)
-                return (top->text() + " > " + item->text()).remove('&').toStdString();
+            if (item->data().toInt() == command) {
+                QString path = top->text() + " > " + item->text();
+                return path.remove('&').toStdString();
+            }
     return "";
 }
 
 // Each indicator says in red what happened and where the refresh is; a refresh takes the counts
-// read so far, so the indicator goes and stays away until its count moves again.
+// read so far, so the indicator goes and stays away until its count moves again, and the window's
+// own order changes do not count as changes elsewhere.
 TEST_F(OrderListWndNoticesTest, AnIndicatorSaysWhatHappenedUntilTheListIsRefreshed) {
     OpenOnView(0);
     EXPECT_FALSE(Shown(IDC_ORDERS_COLOUR_LABEL1)) << "nothing to tell at the start";
@@ -632,8 +648,7 @@ TEST_F(OrderListWndNoticesTest, AnIndicatorSaysWhatHappenedUntilTheListIsRefresh
         EXPECT_EQ(label->GetTextColour(), RGB(255, 0, 0));
     auto postNewOrders = [&](const char* count) {
         const std::string notice = std::string("!ORDS!||My Shop") + '\xA7' + count + '\xAC';
-        ASSERT_EQ(
-            vqtest::RunChildren({{"OrderListWndFillPostNotices", {folder.GetString(), "LDNBK", notice}}}), 0);
+        ASSERT_EQ(vqtest::RunChildren({{"OrderListWndFillNewOrders", {folder.GetString(), notice}}}), 0);
     };
     auto refreshList = [&] {
         window->PostCommand(ID_ORDERS_REFILL_LIST);
@@ -665,6 +680,17 @@ TEST_F(OrderListWndNoticesTest, AnIndicatorSaysWhatHappenedUntilTheListIsRefresh
     EXPECT_FALSE(Shown(IDC_ORDERS_COLOUR_LABEL2));
     EXPECT_EQ(window->GetNoticeCounts().nNewOrders, 4);
     EXPECT_EQ(window->GetNoticeCounts().nChangedOrders, 1);
+
+    // The window's own changes are not news to it; another program's are, even mixed with its own.
+    orders->NotifyOrdersChanged();
+    orders->NotifyOrdersChanged();
+    TickAndRead();
+    EXPECT_FALSE(Shown(IDC_ORDERS_COLOUR_LABEL2)) << "only this window's own changes";
+    EXPECT_EQ(window->GetNoticeCounts().nChangedOrders, 3);
+    orders->NotifyOrdersChanged();
+    ASSERT_EQ(vqtest::RunChildren({{"OrderListWndFillOrdersChanged", {folder.GetString(), "My Shop"}}}), 0);
+    TickAndRead();
+    EXPECT_TRUE(Shown(IDC_ORDERS_COLOUR_LABEL2));
 }
 
 TEST_F(OrderListWndNoticesTest, OnlyMessagesForThisPcAreShownAndNothingWhileAnActionRuns) {

@@ -322,7 +322,8 @@ VQ_CHILD(OrderListWndStartReadChanges) {
 }
 
 // An edit made only on the customer page is a change like any other: the order is stamped, the
-// other programs are told and the list shows the edit.
+// other programs are told and the list shows the edit. (A seeded order's invoice and delivery
+// customer are one row, which the delivery side is written to last.)
 TEST_F(OrderListWndStartTest, ACustomerPageOnlyEditStampsTheOrderAndTellsTheOtherPrograms) {
     COrderListSettings settings = orders->GetListSettings();
     settings.nLastPageShown = 0;
@@ -343,7 +344,7 @@ TEST_F(OrderListWndStartTest, ACustomerPageOnlyEditStampsTheOrderAndTellsTheOthe
         auto* customer = dynamic_cast<CDetailsCustomerPage*>(sheet->GetActivePage());
         ASSERT_NE(customer, nullptr);
         vqtest::Click(*customer, IDC_ORDER_DETAILS_CHANGE);
-        auto* edit = static_cast<QLineEdit*>(customer->GetDlgItem(IDC_CUST_INV_NAME)->GetWidget());
+        auto* edit = static_cast<QLineEdit*>(customer->GetDlgItem(IDC_CUST_DEL_NAME)->GetWidget());
         edit->setFocus();
         edit->selectAll();
         edit->insert("Rosa Renamed");
@@ -439,6 +440,31 @@ TEST_F(OrderListWndStartTest, TheFirstStartOverASiteOffersTheWizardAndAnImportOn
     EXPECT_EQ(import.sites, std::vector<std::string>{"My Shop"}) << "no import after No";
     EXPECT_TRUE(start("Second Shop", {}).questions.empty());
     SetOrderImportWindow(previous);
+}
+
+// The date filter's caption names the date column the filter uses, from the start on and again
+// whenever the setting is taken anew.
+TEST_F(OrderListWndStartTest, TheDateCaptionNamesTheDateTheFilterUses) {
+    const std::vector<std::pair<long, const char*>> cases = {
+        {0, "Checkout Date:"}, {1, "Payment Date:"}, {2, "Dispatch Date:"},
+        {3, "Import Date:"},   {4, "Date"},          {-1, "Date"},
+    };
+    COrderListSettings settings = orders->GetListSettings();
+    for (const auto& [format, caption] : cases) {
+        SCOPED_TRACE(format);
+        settings.nDateFormatToUse = format;
+        orders->SetListSettings(settings);
+        OpenWindow();
+        EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_DATE_CAPTION), caption);
+        EXPECT_EQ(orders->GetDateCaption(), caption);
+        window->DestroyWindow();
+        window.reset();
+    }
+    OpenWindow();
+    settings.nDateFormatToUse = 1;
+    orders->SetListSettings(settings);
+    orders->UpdateDateCaption();
+    EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_DATE_CAPTION), "Payment Date:");
 }
 
 // Each start shows the introduction until it is switched off, then the first tip not switched off.
