@@ -7,8 +7,6 @@
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Win/ScratchFolder.h"
 
-#include <QTimer>
-
 #include <utility>
 
 CMainProgramApp::CMainProgramApp(MainProgramStartOptions options)
@@ -52,12 +50,7 @@ INT_PTR CMainProgramApp::RunOrdersWindow(const CString& site) {
         app->m_pMainWnd = &window;
     // Once the window has found or made the site's data source and made the site current: the
     // document pages follow the site, the company details and text macros come from its database.
-    // Gone with this window's life: a window that a batch start ended at once never ran it.
-    QObject life;
-    QTimer::singleShot(0, &life, [&window, &orders] {
-        if (window.IsSiteAccessible())
-            orders.ReloadOptionPages();
-    });
+    window.ReloadOptionPagesAtStart(true);
     const INT_PTR result = window.DoModal();
     if (app)
         app->m_pMainWnd = nullptr;

@@ -200,6 +200,10 @@ public:
     void OnCancel() override;
     // Whether the site's data source was found or made at the start.
     bool IsSiteAccessible() const { return m_bSiteAccessible; }
+    // The host's choice: the start reloads the object's option pages once the site is current, so
+    // that the document pages follow the site and a batch start's documents have them. Off for a
+    // host that set the object's options itself.
+    void ReloadOptionPagesAtStart(bool reload) { m_bReloadOptionPagesAtStart = reload; }
     QToolBar* GetToolBar() const { return m_pToolBarWnd; }
 
 private:
@@ -221,6 +225,7 @@ private:
     std::unique_ptr<QObject> m_pLifecycleEvents;
     LifecycleEvents& Lifecycle() const;
     bool m_bSiteAccessible = false;
+    bool m_bReloadOptionPagesAtStart = false;
     // The site's session made current for the window's connections when the thread had none.
     std::optional<CSiteSession> m_Site;
     std::optional<CSiteSession::ScopedCurrent> m_SiteCurrent;

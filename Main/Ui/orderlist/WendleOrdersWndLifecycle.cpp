@@ -276,6 +276,8 @@ void CWendleOrdersWnd::StartUp() {
         g_Log.SetListLimit(kRunLogLimit);
         m_lblColour1.SetTextColour(RGB(255, 0, 0));
         m_lblColour2.SetTextColour(RGB(255, 0, 0));
+        if (m_bReloadOptionPagesAtStart && m_bSiteAccessible)
+            m_orders.ReloadOptionPages();
         if (!g_bBatchCommand && !RunFirstTimeSetup())
             ShowStartTips();
         for (CHoverButton& button : m_ActionButtons)
@@ -485,9 +487,6 @@ void CWendleOrdersWnd::RunQuickSetupWizard() {
 }
 
 void CWendleOrdersWnd::RunBatchStart() {
-    // The host reloads the option pages once the start has returned; the batch's documents and
-    // mails need the site's templates and company details now.
-    m_orders.ReloadOptionPages();
     WindowBatchSteps steps(*this, m_orders);
     RunOrderListBatchStart(steps);
     // The object ticked the rows itself; the count line follows them.
