@@ -58,6 +58,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -68,6 +69,12 @@ constexpr int kRunLogLimit = 5000;
 // The list's timer: its refresh and notice cycle.
 constexpr unsigned kStartTimerId = 1;
 constexpr unsigned kStartTimerPeriod = 2000;
+// The new-order and changed-order indicators' tips.
+constexpr char kNewOrdersTip[] =
+    "New orders have arrived since the list was last refreshed: View > Refresh lists them";
+constexpr char kChangedOrdersTip[] =
+    "Other programs or PCs have changed orders since the list was last refreshed: View > Refresh "
+    "shows the changes";
 // The start's progress bar runs to the end of the field catalogue's reading.
 constexpr int kStartProgressEnd = 523;
 
@@ -276,6 +283,11 @@ void CWendleOrdersWnd::StartUp() {
         g_Log.SetListLimit(kRunLogLimit);
         m_lblColour1.SetTextColour(RGB(255, 0, 0));
         m_lblColour2.SetTextColour(RGB(255, 0, 0));
+        // The labels are short to fit beside the count; their tips say it whole.
+        for (auto [label, tip] :
+             {std::pair{&m_lblColour1, kNewOrdersTip}, std::pair{&m_lblColour2, kChangedOrdersTip}})
+            if (QWidget* widget = label->GetWidget())
+                widget->setToolTip(tip);
         if (m_bReloadOptionPagesAtStart && m_bSiteAccessible)
             m_orders.ReloadOptionPages();
         if (!g_bBatchCommand && !RunFirstTimeSetup())

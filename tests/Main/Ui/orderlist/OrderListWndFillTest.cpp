@@ -644,8 +644,10 @@ TEST_F(OrderListWndNoticesTest, AnIndicatorSaysWhatHappenedUntilTheListIsRefresh
     EXPECT_FALSE(Shown(IDC_ORDERS_COLOUR_LABEL2));
     const std::string refresh = OrderListWndFillMenuPath(*window, ID_ORDERS_REFILL_LIST);
     ASSERT_EQ(refresh, "View > Refresh");
-    for (CColourLabel* label : {&window->m_lblColour1, &window->m_lblColour2})
+    for (CColourLabel* label : {&window->m_lblColour1, &window->m_lblColour2}) {
         EXPECT_EQ(label->GetTextColour(), RGB(255, 0, 0));
+        EXPECT_NE(label->GetWidget()->toolTip().toStdString().find(refresh), std::string::npos);
+    }
     auto postNewOrders = [&](const char* count) {
         const std::string notice = std::string("!ORDS!||My Shop") + '\xA7' + count + '\xAC';
         ASSERT_EQ(vqtest::RunChildren({{"OrderListWndFillNewOrders", {folder.GetString(), notice}}}), 0);
@@ -658,8 +660,7 @@ TEST_F(OrderListWndNoticesTest, AnIndicatorSaysWhatHappenedUntilTheListIsRefresh
     postNewOrders("3");
     TickAndRead();
     EXPECT_TRUE(Shown(IDC_ORDERS_COLOUR_LABEL1));
-    EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_COLOUR_LABEL1),
-              ("New orders have arrived: " + refresh).c_str());
+    EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_COLOUR_LABEL1), ("New orders: " + refresh).c_str());
     EXPECT_FALSE(Shown(IDC_ORDERS_COLOUR_LABEL2));
     refreshList();
     EXPECT_FALSE(Shown(IDC_ORDERS_COLOUR_LABEL1));
@@ -672,8 +673,7 @@ TEST_F(OrderListWndNoticesTest, AnIndicatorSaysWhatHappenedUntilTheListIsRefresh
     ASSERT_EQ(vqtest::RunChildren({{"OrderListWndFillOrdersChanged", {folder.GetString(), "My Shop"}}}), 0);
     TickAndRead();
     EXPECT_TRUE(Shown(IDC_ORDERS_COLOUR_LABEL2));
-    EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_COLOUR_LABEL2),
-              ("Orders changed elsewhere: " + refresh).c_str());
+    EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_COLOUR_LABEL2), ("Orders changed: " + refresh).c_str());
     refreshList();
     TickAndRead();
     EXPECT_FALSE(Shown(IDC_ORDERS_COLOUR_LABEL1));
