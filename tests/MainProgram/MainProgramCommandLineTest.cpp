@@ -6,6 +6,7 @@
 
 #include "Common/Files/DocumentPrinting.h"
 #include "Common/Settings/EmailSetup.h"
+#include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/Ui/ProgramServices.h"
 #include "Main/mail/EmailCustomersPage.h"
@@ -273,6 +274,30 @@ TEST_F(MainProgramBatchTest, MailWhenNoOrdersSendsNothingWhileThereAreOrders) {
     EXPECT_EQ(RunCommandLine({"-S", "My Shop", "-M", "-N"}), 0);
     EXPECT_TRUE(Mails().empty());
     EXPECT_EQ(windowsLeftOpen, std::vector<std::string>{"My Shop"});
+}
+
+// Compacting at start works on the site the start opens, from its backup to the window's list.
+TEST_F(MainProgramBatchTest, CompactAtStartCompactsTheSiteTheStartOpens) {
+    // A database anyone has open is not compacted; the program has none open at its start.
+    CloseDb();
+    CStringArray lines;
+    {
+        CLogFile::ScopedToMemory collect(g_Log, lines);
+        EXPECT_EQ(RunCommandLine({"-S", "My Shop", "-C", "-X"}), 0);
+    }
+    ReopenDb();
+    std::vector<std::string> logged;
+    for (int i = 0; i < lines.GetSize(); ++i)
+        logged.push_back(lines[i].str());
+    const std::string site = ProgramFolder() + "/websites/My Shop";
+    EXPECT_TRUE(fs::exists(site + "/VQ_Orders_20260314093015.zip"));
+    const std::string used =
+        CRegistryKey().ReadString(RegKeyOrderProcessing, "", "LastDatabaseUsed", "").str();
+    EXPECT_NE(used.find("websites/My Shop/VQ_Orders.mdb"), std::string::npos) << used;
+    EXPECT_NE(std::find(logged.begin(), logged.end(), "Completed Compact and Repair"), logged.end());
+    EXPECT_NE(std::find(logged.begin(), logged.end(), "50 orders to process"), logged.end())
+        << "the window listed the compacted site's orders";
+    EXPECT_EQ(OrderRowCount(), vqtest::kOrderListSiteOrders);
 }
 
 } // namespace
