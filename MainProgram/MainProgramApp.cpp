@@ -7,9 +7,10 @@
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Win/ScratchFolder.h"
 
-#include <QTimer>
+#include <utility>
 
-CMainProgramApp::CMainProgramApp() : CBaseWinApp(kAppName) {}
+CMainProgramApp::CMainProgramApp(MainProgramStartOptions options)
+    : CBaseWinApp(kAppName), m_Options(std::move(options)) {}
 
 BOOL CMainProgramApp::InitInstance() {
     SetStorefrontVersion(kStorefrontVersion, true);
@@ -18,19 +19,30 @@ BOOL CMainProgramApp::InitInstance() {
     CScratchFolder::RemoveLeftovers();
     RunReported(ErrorTitle("Fennick Order Processing Error"), [&] {
         InstallProgramServices();
-        // Another site, or restored settings: the window opens again and loads them afresh.
-        INT_PTR result = 0;
-        do
-            result = RunOrdersWindow();
-        while (result == CWendleOrdersWnd::kSiteChangedResult ||
-               result == CWendleOrdersWnd::kSettingsRestoredResult);
+        m_nExitCode = RunWindows(m_Options);
     });
     return FALSE;
 }
 
-INT_PTR CMainProgramApp::RunOrdersWindow() {
+int CMainProgramApp::RunWindows(const MainProgramStartOptions& options) {
+    ApplyMainProgramStartOptions(options);
+    INT_PTR result = RunOrdersWindow(options.strSite);
+    // The batch belongs to the start: a window opened again on another site is the user's.
+    ApplyMainProgramStartOptions(MainProgramStartOptions());
+    // Another site, or restored settings: the window opens again and loads them afresh.
+    while (result == CWendleOrdersWnd::kSiteChangedResult || result == CWendleOrdersWnd::kSettingsRestoredResult)
+        result = RunOrdersWindow();
+    return 0;
+}
+
+INT_PTR CMainProgramApp::RunOrdersWindow(const CString& site) {
     CWendleOrdersDlg orders;
     orders.LoadSettings(0);
+    if (!site.IsEmpty()) {
+        CurrentSiteSettings chosen = orders.GetSiteSettings();
+        (chosen.bUseLocalSites ? chosen.strLastSite : chosen.strLastRemoteSite) = site;
+        orders.SetSiteSettings(chosen);
+    }
     // The field catalogue and the views: the window builds its columns from them.
     orders.LoadViewsChecked();
     CWendleOrdersWnd window(orders);
@@ -39,10 +51,7 @@ INT_PTR CMainProgramApp::RunOrdersWindow() {
         app->m_pMainWnd = &window;
     // Once the window has found or made the site's data source and made the site current: the
     // document pages follow the site, the company details and text macros come from its database.
-    QTimer::singleShot(0, [&window, &orders] {
-        if (window.IsSiteAccessible())
-            orders.ReloadOptionPages();
-    });
+    window.ReloadOptionPagesAtStart(true);
     const INT_PTR result = window.DoModal();
     if (app)
         app->m_pMainWnd = nullptr;

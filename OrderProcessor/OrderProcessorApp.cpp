@@ -7,7 +7,7 @@
 #include "OrderProcessor/OrderProcessorSettings.h"
 #include "OrderProcessor/OrderRulesRun.h"
 #include "OrderProcessor/RuleCatalogue.h"
-#include "OrderProcessor/SwitchCommandLineInfo.h"
+#include "Platform/Win/SwitchCommandLineInfo.h"
 #include "Platform/Win/System.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // mode the main window's dates with both kinds of mapping. Every value a switch brings is checked
 // before it is taken, since each reaches SQL or a path: the order list goes into "IN (...)", the
 // dates into quoted comparisons, the site into the database's path.
-#include "OrderProcessor/SwitchCommandLineInfo.h"
 #include "Platform/Afx/Collections.h"
+#include "Platform/Win/SwitchCommandLineInfo.h"
 
 struct COrderRunOptions {
     bool m_bBatch = false;

@@ -3,6 +3,7 @@
 #include "Common/Files/MessageFile.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
+#include "Main/orders/OrdersWindowSide.h"
 #include "Main/orders/WendleOrdersDlg.h"
 
 #include <climits>
@@ -104,6 +105,8 @@ bool PostOrderChangeNotice(const CString& folder, const CString& site) {
 
 void CWendleOrdersDlg::NotifyOrdersChanged() const {
     SetErrorStep(-174);
-    RunReported("Fennick Order Processing Error",
-                [&] { PostOrderChangeNotice(GetDataFolder(this, true), SiteName()); });
+    RunReported("Fennick Order Processing Error", [&] {
+        if (PostOrderChangeNotice(GetDataFolder(this, true), SiteName()) && m_pWindowSide)
+            m_pWindowSide->OrdersChangeNoticePosted();
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "Common/Orders/ListRowData.h"
 #include "Common/Orders/ViewField.h"
+#include "Common/Settings/RegistryKey.h"
 
 #include <algorithm>
 
@@ -57,6 +58,18 @@ void ShowStartTips(const std::function<bool(const char*)>& show) {
         if (show(tips[i]))
             break;
     }
+}
+
+namespace {
+constexpr char kFirstStartDone[] = "FirstStartDone";
+}
+
+bool IsFirstStart(const CString& site) {
+    return !CRegistryKey().ReadBool(RegKeyOrderProcessing, "\\" + site, kFirstStartDone, false);
+}
+
+void RecordFirstStartDone(const CString& site) {
+    CRegistryKey().WriteBool(RegKeyOrderProcessing, "\\" + site, kFirstStartDone, true);
 }
 
 long ClampDateChoice(long stored, long entries) {

@@ -19,6 +19,11 @@ const std::vector<const char*>& Tips();
 // text was displayed (a tip switched off is not, and the chain goes on).
 void ShowStartTips(const std::function<bool(const char*)>& show);
 
+// Whether the order-list window has not yet started over this site: recorded per site, as
+// "FirstStartDone" under the site's own key, once the first start's questions were asked.
+bool IsFirstStart(const CString& site);
+void RecordFirstStartDone(const CString& site);
+
 // A stored date choice beyond the list's last entry becomes the last entry; below it, it stays.
 long ClampDateChoice(long stored, long entries);
 

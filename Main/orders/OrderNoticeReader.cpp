@@ -21,7 +21,9 @@ bool SplitEntry(const CString& entry, CString& marker, CString& rest) {
 
 // Compares a posted count with the recorded one: the indicator shows while they differ, unless the
 // reader only records.
-void TakeCount(const std::optional<long>& count, bool recordOnly, long& recorded, bool& show) {
+void TakeCount(const std::optional<long>& count, bool recordOnly, long& recorded, bool& show, long& posted) {
+    if (count)
+        posted = *count;
     if (!count || *count == recorded)
         return;
     if (recordOnly) {
@@ -57,10 +59,11 @@ Result ParseNotices(const std::vector<CString>& entries, const CString& site, bo
         if (marker == kStatusMarker)
             result.Status = rest;
         else if (marker == kNewOrdersMarker)
-            TakeCount(SiteCount(rest, site), recordOnly, result.After.nNewOrders, result.bShowNewOrders);
+            TakeCount(SiteCount(rest, site), recordOnly, result.After.nNewOrders, result.bShowNewOrders,
+                      result.Posted.nNewOrders);
         else if (marker == kChangedOrdersMarker)
             TakeCount(SiteCount(rest, site), recordOnly, result.After.nChangedOrders,
-                      result.bShowChangedOrders);
+                      result.bShowChangedOrders, result.Posted.nChangedOrders);
     }
     return result;
 }

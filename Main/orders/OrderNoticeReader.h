@@ -35,6 +35,8 @@ struct Result {
     bool bShowChangedOrders = false;
     // The counts after this read: changed only in record-only mode.
     Counts After;
+    // The counts this read found posted for the site; -1 where it found none.
+    Counts Posted;
 };
 
 // The count after "<site>\xA7" up to the next 0xAC, or nothing when the site has no entry.

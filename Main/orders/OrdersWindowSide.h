@@ -43,6 +43,8 @@ public:
 
     // The list is refilled from the database (the window's refill command, posted).
     virtual void RefillList() = 0;
+    // This program has just posted an order-change notice ("!FNCN!") of its own.
+    virtual void OrdersChangeNoticePosted() {}
     virtual void ShowAssistantMessage(const CString& text) = 0;
     virtual void ShowMessage(const CString& text) = 0;
     // The one-line status under the list ("Processing 3 of 10"); an empty text clears it.

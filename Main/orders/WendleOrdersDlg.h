@@ -104,6 +104,10 @@ public:
     // The window's close: exit backup check, then the list state and the settings saved under the
     // window's progress. False when the backup was cancelled or failed and the window stays open.
     bool OnClose();
+    // The date filter's caption by "DateFormatToUse" (the date column the filter uses), written
+    // into the window's control when there is one.
+    void UpdateDateCaption();
+    const CString& GetDateCaption() const { return m_sDateCaption; }
     // Another site chosen in the sites window: it becomes the object's site and only the site
     // values ("Last Site", "Remote Path", ...) are written, so the next start opens on it.
     void SaveSiteChoice(const CurrentSiteSettings& site, const CString& remotePath);
@@ -343,8 +347,8 @@ private:
     std::vector<ColourEntry> m_Colours;
     CString m_sCurrencySymbol;
 
-    // Kept for the order-list window, which does not use them yet.
     CString m_sDateCaption;
+    // Kept for the order-list window, which does not use them yet.
     long m_nDateChoiceFilter = 0;
     CString m_sDocumentText;
     long m_nPrintBatchCount = 0;

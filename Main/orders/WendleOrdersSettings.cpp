@@ -27,6 +27,8 @@ const char* const kDefaultShippingComments[] = {
     "Hope to deal with you again. Thank you.",
 };
 
+// The date filter's caption in the order-list window.
+constexpr int kDateCaptionId = 1201;
 constexpr long kDefaultFeatures = 7307198;
 constexpr long kDefaultFeatures2 = 11;
 
@@ -268,6 +270,15 @@ void CWendleOrdersDlg::LoadSettings(long ordersToProcess, const CurrentSiteSetti
         if (m_OrderList.m_nCurrentView < 0)
             m_OrderList.m_nCurrentView = 0;
     });
+}
+
+void CWendleOrdersDlg::UpdateDateCaption() {
+    static const char* const kCaptions[] = {
+        "Checkout Date:", "Payment Date:", "Dispatch Date:", "Import Date:"};
+    const long format = m_Settings.List.nDateFormatToUse;
+    m_sDateCaption = format >= 0 && format < 4 ? kCaptions[format] : "Date";
+    if (HasWindowWork())
+        m_pWindowSide->SetControlText(kDateCaptionId, m_sDateCaption);
 }
 
 void CWendleOrdersDlg::ReloadOptionPages() {

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -245,6 +246,21 @@ TEST_F(MainProgramOnDisplayTest, TheSchedulersButtonStartsIt) {
     EXPECT_EQ(Output().find("Unable to run"), std::string::npos) << Output();
 }
 
+// A scheduled task's batch start: the window opens on the named site, exports the orders its
+// filters list and ends by itself.
+TEST_F(MainProgramOnDisplayTest, ABatchStartFromTheCommandLineExportsAndEndsByItself) {
+    const std::string exported = Path("orders.csv");
+    const std::string views = ProgramFolder() + "/VQ_FennickOrderUsrFields.ini";
+    vqtest::WriteWholeFile(views, vqtest::ReadWholeFile(views) + "ExportFile1=" + exported + "\r\n");
+    CRegistryKey().WriteString(RegKeyOrderProcessing, "", "Last Site", "Another Shop");
+    const pid_t program =
+        display->StartProgram({VQ_FNKD_PROGRAM, "-S", "My Shop", "-E", "-X"}, Path("output.txt"));
+    ASSERT_GT(program, 0);
+    EXPECT_EQ(display->WaitExit(program, 60), 0) << Picture("still-running") << "\n" << Output();
+    const std::string text = vqtest::ReadWholeFile(exported);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), vqtest::kOrderListSiteOrders) << text << Output();
+}
+
 // Without a display nothing can be shown: it says so on standard error and ends at once.
 TEST(MainProgramWithoutDisplayTest, ItSaysItNeedsADisplayAndEnds) {
     vqtest::ScopedEnv env;
@@ -336,6 +352,14 @@ TEST_F(MainProgramOnDisplayTest, AFreshFoldersListShowsOneRowAnOrderAndTheProduc
     ASSERT_TRUE(display->WaitUntilGone(manager, 10)) << Picture("product-manager-stays");
     ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
     EXPECT_EQ(display->WaitExit(program, 30), 0) << Picture("still-running") << "\n" << Output();
+}
+
+// A switch the program does not know is refused before anything starts, with the usage.
+TEST(MainProgramWithoutDisplayTest, AnUnknownSwitchIsRefusedWithTheUsage) {
+    const vqtest::ProgramResult run = vqtest::RunProgram({VQ_FNKD_PROGRAM, "-E", "-Q"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.output.find("\"-Q\" is not a switch of this program."), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Usage: VQ_FNKD"), std::string::npos) << run.output;
 }
 
 } // namespace

@@ -49,6 +49,7 @@ protected:
         // No backup at the close here: the close's backup has tests of its own.
         CRegistryKey().WriteLong(RegKeyOrderProcessing, "", "DBMainMode", 2);
         AddSite("Second Shop");
+        OrderListStart::RecordFirstStartDone("Second Shop");
     }
     void TearDown() override {
         SetOrderDocumentService(nullptr);

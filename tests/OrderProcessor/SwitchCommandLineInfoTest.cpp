@@ -1,4 +1,4 @@
-#include "OrderProcessor/SwitchCommandLineInfo.h"
+#include "Platform/Win/SwitchCommandLineInfo.h"
 #include "OrderProcessor/OrderRunOptions.h"
 
 #include "support/Sandbox.h"
@@ -140,7 +140,8 @@ TEST_F(SwitchCommandLineInfoTest, AnOrderListFileIsReadAndCheckedAsTheListIs) {
     };
     // Only a name of the program folder: a path is refused, even to a good list.
     vqtest::WriteWholeFile(Path("ids.txt"), "4,5");
-    for (const std::string& name : {Path("ids.txt").substr(1), std::string("../ids.txt"), std::string("..")}) {
+    for (const std::string& name :
+         {Path("ids.txt").substr(1), std::string("../ids.txt"), std::string("..")}) {
         CSwitchCommandLineInfo info;
         info.ParseArguments({"-B", "-L", name.c_str()});
         COrderRunOptions options;

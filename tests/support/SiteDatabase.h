@@ -28,6 +28,10 @@ protected:
 
     // A connection of the test's own to the site's database, open from SetUp on.
     CDBAccess& Db() { return *m_db; }
+    // Closes and opens it again: work that refuses a database anyone has open (a compaction) runs
+    // between the two.
+    void CloseDb() { m_db.reset(); }
+    void ReopenDb() { m_db.emplace(); }
     // The session of "My Shop".
     const CSiteSession& Site() const { return m_site; }
     // Another site of the program folder, its database made and upgraded as "My Shop"'s is; the

@@ -556,6 +556,7 @@ void CWendleOrdersWnd::OnOptions() {
             const CString fontSize = list.sListFontSize;
             refill = TakeDisplayPageValues(display, list, documents);
             m_orders.SetListSettings(list);
+            m_orders.UpdateDateCaption();
             if (list.sListFontName != fontName || list.sListFontSize != fontSize)
                 ApplyListFont();
             TakeOtherPageValues(otherValues, other);
@@ -694,6 +695,7 @@ void CWendleOrdersWnd::OnRefillList() {
         if (code != OrderListSort::kNoSort && code != 0)
             SortRows(code);
         SetOrderCountText("");
+        TakeNoticeCounts();
     });
     m_orders.UpdateActionButtons();
 }
@@ -1094,10 +1096,38 @@ void CWendleOrdersWnd::ApplyNoticeResult(const OrderNotices::Result& result) {
     if (!GetSafeHwnd())
         return;
     m_NoticeCounts = result.After;
+    bool showChanged = result.bShowChangedOrders;
+    if (result.Posted.nNewOrders != -1)
+        m_PostedCounts.nNewOrders = result.Posted.nNewOrders;
+    if (result.Posted.nChangedOrders != -1) {
+        m_PostedCounts.nChangedOrders = result.Posted.nChangedOrders;
+        // Moved by this window's own changes alone: nothing changed elsewhere.
+        if (showChanged && m_nOwnChangeNotices > 0 && m_NoticeCounts.nChangedOrders != -1 &&
+            result.Posted.nChangedOrders == m_NoticeCounts.nChangedOrders + m_nOwnChangeNotices) {
+            m_NoticeCounts.nChangedOrders = result.Posted.nChangedOrders;
+            showChanged = false;
+        }
+        m_nOwnChangeNotices = 0;
+    }
     if (result.Status)
         SetInfoBarText(*result.Status, OrderNotices::kStatusTicks);
     ShowControl(IDC_ORDERS_COLOUR_LABEL1, result.bShowNewOrders);
-    ShowControl(IDC_ORDERS_COLOUR_LABEL2, result.bShowChangedOrders);
+    ShowControl(IDC_ORDERS_COLOUR_LABEL2, showChanged);
+}
+
+void CWendleOrdersWnd::OrdersChangeNoticePosted() {
+    ++m_nOwnChangeNotices;
+}
+
+void CWendleOrdersWnd::TakeNoticeCounts() {
+    // Only a record-only read would take them otherwise, and with "AutomationIntegration" on (the
+    // default) none is: an indicator would then never go.
+    if (m_PostedCounts.nNewOrders != -1)
+        m_NoticeCounts.nNewOrders = m_PostedCounts.nNewOrders;
+    if (m_PostedCounts.nChangedOrders != -1)
+        m_NoticeCounts.nChangedOrders = m_PostedCounts.nChangedOrders;
+    ShowControl(IDC_ORDERS_COLOUR_LABEL1, false);
+    ShowControl(IDC_ORDERS_COLOUR_LABEL2, false);
 }
 
 void CWendleOrdersWnd::ShowUserMessages() {

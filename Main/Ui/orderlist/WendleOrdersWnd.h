@@ -82,6 +82,7 @@ public:
     unsigned StartTimer(unsigned id, unsigned milliseconds) override;
     void KillTimer(unsigned timerId) override;
     void RefillList() override;
+    void OrdersChangeNoticePosted() override;
     void ShowAssistantMessage(const CString& text) override;
     void ShowMessage(const CString& text) override;
     void SetStatusText(const CString& text) override;
@@ -190,6 +191,11 @@ public:
     void OnImportOrders();
     void OnProductManager();
     void OnHighlightColours();
+    // The quick setup wizard over the site; the option pages then show what it wrote.
+    void RunQuickSetupWizard();
+    // On the window's first start over its site (never in a batch start): offers the setup wizard
+    // and an import, and records that the first start is over. True when it was the first start.
+    bool RunFirstTimeSetup();
     // A system-menu command (its low four bits are ignored): 0x20 the features, 0xA0 the
     // assistant messages.
     void OnSysCommand(UINT command);
@@ -202,6 +208,10 @@ public:
     void OnCancel() override;
     // Whether the site's data source was found or made at the start.
     bool IsSiteAccessible() const { return m_bSiteAccessible; }
+    // The host's choice: the start reloads the object's option pages once the site is current, so
+    // that the document pages follow the site and a batch start's documents have them. Off for a
+    // host that set the object's options itself.
+    void ReloadOptionPagesAtStart(bool reload) { m_bReloadOptionPagesAtStart = reload; }
     QToolBar* GetToolBar() const { return m_pToolBarWnd; }
 
 private:
@@ -223,6 +233,7 @@ private:
     std::unique_ptr<QObject> m_pLifecycleEvents;
     LifecycleEvents& Lifecycle() const;
     bool m_bSiteAccessible = false;
+    bool m_bReloadOptionPagesAtStart = false;
     // The site's session made current for the window's connections when the thread had none.
     std::optional<CSiteSession> m_Site;
     std::optional<CSiteSession::ScopedCurrent> m_SiteCurrent;
@@ -233,6 +244,9 @@ private:
     // Draws one row as GetRowColours says.
     void PaintRow(int row);
     void ApplyNoticeResult(const OrderNotices::Result& result);
+    // The list was just filled from the database: the counts read so far are in it, so they are
+    // recorded and the indicators go until a count moves again.
+    void TakeNoticeCounts();
     void ShowUserMessages();
     // The display position's field, or nothing past the shown columns.
     CViewField* ColumnField(int position) const;
@@ -247,6 +261,10 @@ private:
 
     OrderNotices::CNoticeTimer m_NoticeTimer;
     OrderNotices::Counts m_NoticeCounts;
+    // The counts the reader last found posted for the site.
+    OrderNotices::Counts m_PostedCounts;
+    // Order-change notices this window's own object posted since the reader last saw the count.
+    long m_nOwnChangeNotices = 0;
     // Lives on this window's thread: the reader posts its result to it. Destroyed after the reader
     // stopped.
     std::unique_ptr<QObject> m_pNoticeReceiver;

@@ -16,6 +16,7 @@
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Sites/CompactRepair.h"
+#include "Common/Ui/RepairDlg.h"
 #include "Common/Sites/Sites.h"
 #include "Common/Transfers/HelpFileCheck.h"
 #include "Common/Ui/LogListBox.h"
@@ -23,6 +24,7 @@
 #include "Common/Ui/ProgressWindow.h"
 #include "Main/Ui/catalog/OutOfStockProducts.h"
 #include "Main/Ui/catalog/ProductManagerDlg.h"
+#include "Main/Ui/mail/Wizard97Sheet.h"
 #include "Main/Ui/orderlist/FeaturesDlg.h"
 #include "Main/Ui/orderlist/OrderListDialogIds.h"
 #include "Main/Ui/orders/AddOrderWizard.h"
@@ -57,6 +59,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -67,6 +70,12 @@ constexpr int kRunLogLimit = 5000;
 // The list's timer: its refresh and notice cycle.
 constexpr unsigned kStartTimerId = 1;
 constexpr unsigned kStartTimerPeriod = 2000;
+// The new-order and changed-order indicators' tips.
+constexpr char kNewOrdersTip[] =
+    "New orders have arrived since the list was last refreshed: View > Refresh lists them";
+constexpr char kChangedOrdersTip[] =
+    "Other programs or PCs have changed orders since the list was last refreshed: View > Refresh "
+    "shows the changes";
 // The start's progress bar runs to the end of the field catalogue's reading.
 constexpr int kStartProgressEnd = 523;
 
@@ -240,6 +249,7 @@ void CWendleOrdersWnd::StartUp() {
             ~ProgressRelease() { g_pSaveProgress = nullptr; }
         } release;
         CreateToolBar();
+        m_orders.UpdateDateCaption();
         EnableFeatureButtons();
         m_bSiteAccessible = CheckSiteAccess();
         if (m_orders.GetControls().nShopToFilterOn < 0)
@@ -275,7 +285,14 @@ void CWendleOrdersWnd::StartUp() {
         g_Log.SetListLimit(kRunLogLimit);
         m_lblColour1.SetTextColour(RGB(255, 0, 0));
         m_lblColour2.SetTextColour(RGB(255, 0, 0));
-        if (!g_bBatchCommand)
+        // The labels are short to fit beside the count; their tips say it whole.
+        for (auto [label, tip] :
+             {std::pair{&m_lblColour1, kNewOrdersTip}, std::pair{&m_lblColour2, kChangedOrdersTip}})
+            if (QWidget* widget = label->GetWidget())
+                widget->setToolTip(tip);
+        if (m_bReloadOptionPagesAtStart && m_bSiteAccessible)
+            m_orders.ReloadOptionPages();
+        if (!g_bBatchCommand && !RunFirstTimeSetup())
             ShowStartTips();
         for (CHoverButton& button : m_ActionButtons)
             button.SetBackgroundShading(CHoverButton::SOFT_BUMP, 8, 20, 5, 0xFF0000);
@@ -301,11 +318,15 @@ void CWendleOrdersWnd::StartUp() {
 
 bool CWendleOrdersWnd::CheckSiteAccess() {
     const CString site = m_orders.SiteName();
-    if (g_bCompactAtStart)
-        CompactAndRepairOrderDatabase(nullptr, true);
     const CString dataFolder = GetDataFolder(&m_orders, false);
     CSiteSession session = MakeSiteSession(site, dataFolder);
-    const bool accessible = !site.IsEmpty() && IsSafeSiteName(site) && session.EnsureSiteDSN();
+    const bool safeName = !site.IsEmpty() && IsSafeSiteName(site);
+    if (g_bCompactAtStart && safeName) {
+        // The compaction at start takes the database "LastDatabaseUsed" names: this site's.
+        CRegistryKey().WriteString(RegKeyOrderProcessing, "", "LastDatabaseUsed", session.GetDatabasePath());
+        CompactOrderDatabaseAtStart();
+    }
+    const bool accessible = safeName && session.EnsureSiteDSN();
     if (!accessible) {
         if (g_bBatchCommand)
             std::_Exit(-1);
@@ -453,6 +474,35 @@ void CWendleOrdersWnd::ShowStartTips() {
     OrderListStart::ShowStartTips([](const char* tip) { return !::ShowAssistantMessage(tip); });
 }
 
+bool CWendleOrdersWnd::RunFirstTimeSetup() {
+    const CString site = m_orders.SiteName();
+    // A site that cannot be reached has nothing to set up or import into yet.
+    if (g_bBatchCommand || !m_bSiteAccessible || !OrderListStart::IsFirstStart(site))
+        return false;
+    CString text;
+    text.Format("This is the first time Fennick Order Processing has been started for the site \"%s\".\n\n"
+                "Would you like to run the Quick Setup Wizard now to enter your company details and set up "
+                "your documents and e-mail?",
+                site.GetString());
+    if (MessageBoxA(GetSafeHwnd(), text, kLifecycleCaption, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        RunQuickSetupWizard();
+    // Once the window is up and its list filled, as the user's own command would run it.
+    if (MessageBoxA(GetSafeHwnd(), "Would you like to import orders now?", kLifecycleCaption,
+                    MB_YESNO | MB_ICONQUESTION) == IDYES)
+        PostCommand(ID_ORDERS_IMPORT_ORDERS);
+    OrderListStart::RecordFirstStartDone(site);
+    return true;
+}
+
+void CWendleOrdersWnd::RunQuickSetupWizard() {
+    RunReported(kLifecycleTitle, [&] {
+        CWizard97Sheet wizard(static_cast<DWORD>(m_orders.GetFeatures().nFeaturesAvailable2),
+                              m_orders.SiteName(), "Quick Setup Wizard");
+        wizard.DoModal();
+        m_orders.ReloadOptionPages();
+    });
+}
+
 void CWendleOrdersWnd::RunBatchStart() {
     WindowBatchSteps steps(*this, m_orders);
     RunOrderListBatchStart(steps);
@@ -563,8 +613,8 @@ void CWendleOrdersWnd::ShowOrderDetails() {
             ApplyCurrentView(false);
             return;
         }
-        if (g_bMemoPageChanged || g_bOrderLinesPageChanged || g_bCustomValuesChanged ||
-            lines->m_bMarkedPaid || g_bShippingPageChanged) {
+        if (g_bMemoPageChanged || g_bOrderLinesPageChanged || g_bCustomerPageChanged ||
+            g_bCustomValuesChanged || lines->m_bMarkedPaid || g_bShippingPageChanged) {
             CDBAccess database;
             // The object's end of an update stamps the order and tells the other programs.
             m_orders.EndOrderUpdate(true, condition, &database, false, true, nullptr);

@@ -15,6 +15,7 @@
 #include "../../orders/WendleOrdersTestSupport.h"
 #include "Common/Settings/LogFile.h"
 #include "Main/Ui/orderlist/WendleOrdersWnd.h"
+#include "Main/orders/OrderListStart.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "support/FakeClock.h"
 #include "support/SiteDatabase.h"
@@ -104,6 +105,8 @@ protected:
         WriteViewFiles();
         // Hints would otherwise interrupt each action.
         g_bBatchCommand = true;
+        // A user's start asks its first-start questions only over a new site.
+        OrderListStart::RecordFirstStartDone("My Shop");
         LoadOrdersObject();
     }
     void TearDown() override {

@@ -20,6 +20,7 @@
 #include "Main/orders/OrderListCriteria.h"
 #include "Main/orders/OrderListExport.h"
 #include "Main/orders/OrderListFill.h"
+#include "Main/orders/OrderListStart.h"
 #include "Main/orders/OrderListState.h"
 #include "Main/orders/OrderServices.h"
 #include "Main/orders/WendleOrdersDlg.h"
@@ -108,6 +109,8 @@ protected:
         clock.emplace(2026, 3, 14, 9, 30, 15);
         orders = std::make_unique<CWendleOrdersDlg>();
         orders->SetSiteSettings({"My Shop", "", true});
+        // Not the site's first start, which would ask its questions first.
+        OrderListStart::RecordFirstStartDone("My Shop");
         vqtest::ChangeFeatures(*orders, 7307198 | 0x4000, 11);
 
         for (long order = 1; order <= 5; ++order) {

@@ -19,7 +19,10 @@
 #include "support/ChildProcess.h"
 #include "support/SchedulerNotices.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QWidget>
@@ -47,6 +50,19 @@ void PostOrderListWndNotice(const char* file, const CString& folder, const CStri
 VQ_CHILD(OrderListWndFillPostNotices) {
     for (size_t i = 1; i + 1 < args.size(); i += 2)
         PostOrderListWndNotice(args[i].c_str(), args[0].c_str(), args[i + 1].c_str());
+    return 0;
+}
+
+// The scheduler's new-order counts in place of the ones it posted before: arguments the folder and
+// the notice.
+VQ_CHILD(OrderListWndFillNewOrders) {
+    CMessageFile notices("LDNBK", 30, 20);
+    notices.ReplaceNotices(args.at(0).c_str(),
+                           [&](const std::vector<CString>& texts, std::vector<bool>& drop) {
+                               for (size_t i = 0; i < texts.size(); ++i)
+                                   drop[i] = texts[i].Left(8) == "!ORDS!||";
+                               return std::optional<CString>(args.at(1).c_str());
+                           });
     return 0;
 }
 
@@ -606,6 +622,75 @@ TEST_F(OrderListWndNoticesTest, ARecordOnlyReadTakesTheCountsAndShowsNothing) {
     EXPECT_FALSE(Shown(IDC_ORDERS_COLOUR_LABEL2));
     EXPECT_EQ(window->GetNoticeCounts().nChangedOrders, 1);
     EXPECT_EQ(window->GetNoticeCounts().nNewOrders, -1);
+}
+
+// The path of the menu item with the command, as the user reads it: "Menu > Item".
+std::string OrderListWndFillMenuPath(CWendleOrdersWnd& window, int command) {
+    for (QAction* top : window.GetMenuBar()->actions())
+        for (QAction* item : top->menu() ? top->menu()->actions() : QList<QAction*>())
+            if (item->data().toInt() == command) {
+                QString path = top->text() + " > " + item->text();
+                return path.remove('&').toStdString();
+            }
+    return "";
+}
+
+// Each indicator says in red what happened and where the refresh is; a refresh takes the counts
+// read so far, so the indicator goes and stays away until its count moves again, and the window's
+// own order changes do not count as changes elsewhere.
+TEST_F(OrderListWndNoticesTest, AnIndicatorSaysWhatHappenedUntilTheListIsRefreshed) {
+    OpenOnView(0);
+    EXPECT_FALSE(Shown(IDC_ORDERS_COLOUR_LABEL1)) << "nothing to tell at the start";
+    EXPECT_FALSE(Shown(IDC_ORDERS_COLOUR_LABEL2));
+    const std::string refresh = OrderListWndFillMenuPath(*window, ID_ORDERS_REFILL_LIST);
+    ASSERT_EQ(refresh, "View > Refresh");
+    for (CColourLabel* label : {&window->m_lblColour1, &window->m_lblColour2}) {
+        EXPECT_EQ(label->GetTextColour(), RGB(255, 0, 0));
+        EXPECT_NE(label->GetWidget()->toolTip().toStdString().find(refresh), std::string::npos);
+    }
+    auto postNewOrders = [&](const char* count) {
+        const std::string notice = std::string("!ORDS!||My Shop") + '\xA7' + count + '\xAC';
+        ASSERT_EQ(vqtest::RunChildren({{"OrderListWndFillNewOrders", {folder.GetString(), notice}}}), 0);
+    };
+    auto refreshList = [&] {
+        window->PostCommand(ID_ORDERS_REFILL_LIST);
+        vqtest::ProcessPendingEvents();
+    };
+
+    postNewOrders("3");
+    TickAndRead();
+    EXPECT_TRUE(Shown(IDC_ORDERS_COLOUR_LABEL1));
+    EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_COLOUR_LABEL1), ("New orders: " + refresh).c_str());
+    EXPECT_FALSE(Shown(IDC_ORDERS_COLOUR_LABEL2));
+    refreshList();
+    EXPECT_FALSE(Shown(IDC_ORDERS_COLOUR_LABEL1));
+    TickAndRead();
+    EXPECT_FALSE(Shown(IDC_ORDERS_COLOUR_LABEL1)) << "the count is the one the refresh took";
+    postNewOrders("4");
+    TickAndRead();
+    EXPECT_TRUE(Shown(IDC_ORDERS_COLOUR_LABEL1)) << "more orders since the refresh";
+
+    ASSERT_EQ(vqtest::RunChildren({{"OrderListWndFillOrdersChanged", {folder.GetString(), "My Shop"}}}), 0);
+    TickAndRead();
+    EXPECT_TRUE(Shown(IDC_ORDERS_COLOUR_LABEL2));
+    EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_COLOUR_LABEL2), ("Orders changed: " + refresh).c_str());
+    refreshList();
+    TickAndRead();
+    EXPECT_FALSE(Shown(IDC_ORDERS_COLOUR_LABEL1));
+    EXPECT_FALSE(Shown(IDC_ORDERS_COLOUR_LABEL2));
+    EXPECT_EQ(window->GetNoticeCounts().nNewOrders, 4);
+    EXPECT_EQ(window->GetNoticeCounts().nChangedOrders, 1);
+
+    // The window's own changes are not news to it; another program's are, even mixed with its own.
+    orders->NotifyOrdersChanged();
+    orders->NotifyOrdersChanged();
+    TickAndRead();
+    EXPECT_FALSE(Shown(IDC_ORDERS_COLOUR_LABEL2)) << "only this window's own changes";
+    EXPECT_EQ(window->GetNoticeCounts().nChangedOrders, 3);
+    orders->NotifyOrdersChanged();
+    ASSERT_EQ(vqtest::RunChildren({{"OrderListWndFillOrdersChanged", {folder.GetString(), "My Shop"}}}), 0);
+    TickAndRead();
+    EXPECT_TRUE(Shown(IDC_ORDERS_COLOUR_LABEL2));
 }
 
 TEST_F(OrderListWndNoticesTest, OnlyMessagesForThisPcAreShownAndNothingWhileAnActionRuns) {

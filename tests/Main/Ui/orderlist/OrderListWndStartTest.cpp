@@ -12,7 +12,9 @@
 #include "Common/Ui/AssistantMessageDlg.h"
 #include "Common/Ui/ManageMessagesDlg.h"
 #include "Main/Ui/catalog/ProductManagerDlg.h"
+#include "Main/Ui/mail/Wizard97Sheet.h"
 #include "Main/Ui/orderlist/FeaturesDlg.h"
+#include "Main/Ui/orderlist/OrderImportWindow.h"
 #include "Main/Ui/orderlist/OrderListDialogIds.h"
 #include "Main/Ui/orders/AddOrderWizard.h"
 #include "Main/Ui/orders/DetailsCustomPage.h"
@@ -307,6 +309,162 @@ TEST_F(OrderListWndStartTest, TheDetailsSheetFromADoubleClickStampsTheOrderOnlyA
         window.reset();
     }
     EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+}
+
+// The change notice as the main program of another PC reads it: 0 when the site's change count
+// is the one expected.
+VQ_CHILD(OrderListWndStartReadChanges) {
+    const OrderNotices::Result read =
+        OrderNotices::ReadNotices(args.at(0).c_str(), args.at(1).c_str(), true, OrderNotices::Counts());
+    return read.After.nChangedOrders == std::stol(args.at(2))
+               ? 0
+               : 10 + static_cast<int>(read.After.nChangedOrders);
+}
+
+// An edit made only on the customer page is a change like any other: the order is stamped, the
+// other programs are told and the list shows the edit. (A seeded order's invoice and delivery
+// customer are one row, which the delivery side is written to last.)
+TEST_F(OrderListWndStartTest, ACustomerPageOnlyEditStampsTheOrderAndTellsTheOtherPrograms) {
+    COrderListSettings settings = orders->GetListSettings();
+    settings.nLastPageShown = 0;
+    orders->SetListSettings(settings);
+    OpenWindow();
+    int row = -1;
+    for (int i = 0; i < window->GetRowCount(); ++i)
+        if (window->GetRowData(i)->m_nOrderSeq == 5)
+            row = i;
+    ASSERT_GE(row, 0);
+    const CString folder = g_sProgramFolder;
+    ASSERT_EQ(vqtest::RunChildren({{"OrderListWndStartReadChanges", {folder.GetString(), "My Shop", "-1"}}}),
+              0)
+        << "no change posted before";
+    CWnd::SetModalHook([&](CWnd& dialog) {
+        auto* sheet = dynamic_cast<COrderDetailsSheet*>(&dialog);
+        ASSERT_NE(sheet, nullptr);
+        auto* customer = dynamic_cast<CDetailsCustomerPage*>(sheet->GetActivePage());
+        ASSERT_NE(customer, nullptr);
+        vqtest::Click(*customer, IDC_ORDER_DETAILS_CHANGE);
+        auto* edit = static_cast<QLineEdit*>(customer->GetDlgItem(IDC_CUST_DEL_NAME)->GetWidget());
+        edit->setFocus();
+        edit->selectAll();
+        edit->insert("Rosa Renamed");
+        vqtest::Click(dialog, IDOK);
+    });
+    DoubleClick(row);
+    CWnd::SetModalHook(nullptr);
+    EXPECT_EQ(Value("select sName from TCustomer where nCustSeq = 5"), "Rosa Renamed");
+    EXPECT_EQ(ChangeStamp(5), "2026/03/14 09:30");
+    EXPECT_EQ(StampedOrders(), 1);
+    EXPECT_EQ(vqtest::RunChildren({{"OrderListWndStartReadChanges", {folder.GetString(), "My Shop", "1"}}}),
+              0);
+    vqtest::ProcessPendingEvents();
+    bool listed = false;
+    for (int i = 0; i < window->GetRowCount(); ++i) {
+        const CListRowData* data = window->GetRowData(i);
+        for (int cell = 0; data && data->m_nOrderSeq == 5 && cell < data->m_arrTexts.GetSize(); ++cell)
+            listed = listed || data->m_arrTexts[cell] == "Rosa Renamed";
+    }
+    EXPECT_TRUE(listed) << "the list was filled again";
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+}
+
+// Notes the sites the import command opened the import window over.
+class SsImportWindow : public COrderImportWindow {
+public:
+    OrderImportOutcome Run(const OrderImportRequest& request, CWnd*) override {
+        sites.push_back(request.site.str());
+        return {};
+    }
+    std::vector<std::string> sites;
+};
+
+// The first start over a site asks about the wizard and an import, once, instead of the tips; a
+// site added later asks on its own first start, and a batch start never asks.
+TEST_F(OrderListWndStartTest, TheFirstStartOverASiteOffersTheWizardAndAnImportOnce) {
+    g_bBatchCommand = false;
+    CRegistryKey().WriteBool(RegKeyOrderProcessing, "", "CheckForViewsOnStart", false);
+    CRegistryKey().WriteBool(RegKeyOrderProcessing, "\\My Shop", "FirstStartDone", false);
+    AddSite("Second Shop");
+    SsImportWindow import;
+    COrderImportWindow* previous = SetOrderImportWindow(&import);
+    struct Start {
+        std::vector<std::string> questions;
+        std::vector<std::string> windows;
+    };
+    auto start = [&](const char* site, const std::vector<int>& answers) {
+        orders->SetSiteSettings({site, "", true});
+        for (int answer : answers)
+            boxes.Answer(answer);
+        const size_t before = boxes.Shown().size();
+        Start seen;
+        CWnd::SetModalHook([&](CWnd& dialog) {
+            seen.windows.push_back(dynamic_cast<CWizard97Sheet*>(&dialog) ? "wizard"
+                                   : dynamic_cast<CAssistantMessageDlg*>(&dialog)
+                                       ? "tip"
+                                       : dialog.GetWindowText().str());
+            dialog.EndModalLoop(IDCANCEL);
+        });
+        OpenWindow();
+        vqtest::ProcessPendingEvents();
+        CWnd::SetModalHook(nullptr);
+        for (size_t i = before; i < boxes.Shown().size(); ++i)
+            seen.questions.push_back(boxes.Shown()[i].text);
+        window->DestroyWindow();
+        window.reset();
+        return seen;
+    };
+
+    const Start first = start("My Shop", {IDYES, IDYES});
+    ASSERT_EQ(first.questions.size(), 2u);
+    EXPECT_NE(first.questions[0].find("first time"), std::string::npos) << first.questions[0];
+    EXPECT_NE(first.questions[0].find("\"My Shop\""), std::string::npos) << first.questions[0];
+    EXPECT_NE(first.questions[0].find("Quick Setup Wizard"), std::string::npos) << first.questions[0];
+    EXPECT_EQ(first.questions[1], "Would you like to import orders now?");
+    EXPECT_EQ(first.windows, std::vector<std::string>{"wizard"}) << "no tips at the first start";
+    EXPECT_EQ(import.sites, std::vector<std::string>{"My Shop"});
+
+    const Start second = start("My Shop", {});
+    EXPECT_TRUE(second.questions.empty()) << second.questions.front();
+    EXPECT_EQ(second.windows, (std::vector<std::string>{"tip", "tip"}));
+
+    g_bBatchCommand = true;
+    const Start batch = start("Second Shop", {});
+    EXPECT_TRUE(batch.questions.empty()) << batch.questions.front();
+    EXPECT_TRUE(OrderListStart::IsFirstStart("Second Shop")) << "a batch start is not the user's first";
+    g_bBatchCommand = false;
+
+    const Start added = start("Second Shop", {IDNO, IDNO});
+    EXPECT_EQ(added.questions.size(), 2u);
+    EXPECT_NE(added.questions.front().find("\"Second Shop\""), std::string::npos);
+    EXPECT_TRUE(added.windows.empty()) << added.windows.front();
+    EXPECT_EQ(import.sites, std::vector<std::string>{"My Shop"}) << "no import after No";
+    EXPECT_TRUE(start("Second Shop", {}).questions.empty());
+    SetOrderImportWindow(previous);
+}
+
+// The date filter's caption names the date column the filter uses, from the start on and again
+// whenever the setting is taken anew.
+TEST_F(OrderListWndStartTest, TheDateCaptionNamesTheDateTheFilterUses) {
+    const std::vector<std::pair<long, const char*>> cases = {
+        {0, "Checkout Date:"}, {1, "Payment Date:"}, {2, "Dispatch Date:"},
+        {3, "Import Date:"},   {4, "Date"},          {-1, "Date"},
+    };
+    COrderListSettings settings = orders->GetListSettings();
+    for (const auto& [format, caption] : cases) {
+        SCOPED_TRACE(format);
+        settings.nDateFormatToUse = format;
+        orders->SetListSettings(settings);
+        OpenWindow();
+        EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_DATE_CAPTION), caption);
+        EXPECT_EQ(orders->GetDateCaption(), caption);
+        window->DestroyWindow();
+        window.reset();
+    }
+    OpenWindow();
+    settings.nDateFormatToUse = 1;
+    orders->SetListSettings(settings);
+    orders->UpdateDateCaption();
+    EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_DATE_CAPTION), "Payment Date:");
 }
 
 // Each start shows the introduction until it is switched off, then the first tip not switched off.

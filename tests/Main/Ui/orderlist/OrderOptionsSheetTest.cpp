@@ -6,6 +6,7 @@
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Ui/AssistantMessageDlg.h"
 #include "Main/Ui/orders/OrdersDialogIds.h"
+#include "Main/orders/OrderListStart.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Ui/PropertyPage.h"
 #include "Platform/Ui/PropertySheet.h"
@@ -30,6 +31,8 @@ protected:
         vqtest::ResetOrderWindowGlobals();
         orders = std::make_unique<CWendleOrdersDlg>();
         orders->SetSiteSettings({"My Shop", "", true});
+        // Not the site's first start, which would ask its questions first.
+        OrderListStart::RecordFirstStartDone("My Shop");
         // Text macros and company details, besides the pages every user has.
         vqtest::ChangeFeatures(*orders, 0, 0x1 | 0x8);
         window = std::make_unique<CWendleOrdersWnd>(*orders);

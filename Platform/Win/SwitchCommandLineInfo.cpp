@@ -1,13 +1,17 @@
-#include "OrderProcessor/SwitchCommandLineInfo.h"
+#include "Platform/Win/SwitchCommandLineInfo.h"
 
 void CSwitchCommandLineInfo::ParseParam(const CString& param, bool isFlag, bool /*isLast*/) {
     if (isFlag) {
         m_Switches[param.str()] = "TRUE";
+        m_Valued.erase(param.str());
         m_strLastSwitch = param;
         m_bWaiting = true;
     } else if (m_bWaiting) {
         m_Switches[m_strLastSwitch.str()] = param;
+        m_Valued.insert(m_strLastSwitch.str());
         m_bWaiting = false;
+    } else {
+        m_StrayArguments.push_back(param);
     }
 }
 
@@ -25,4 +29,11 @@ bool CSwitchCommandLineInfo::GetSwitch(const CString& name, CString& value) cons
         return false;
     value = found->second;
     return true;
+}
+
+std::vector<CString> CSwitchCommandLineInfo::GetSwitchNames() const {
+    std::vector<CString> names;
+    for (const auto& entry : m_Switches)
+        names.emplace_back(entry.first.c_str());
+    return names;
 }
