@@ -145,6 +145,8 @@ protected:
         g_bBatchCommand = false;
         AddSite("Second Shop");
         CRegistryKey().WriteString(RegKeyOrderProcessing, "", "Last Site", "Second Shop");
+        // A window the test closes as the user would ends without the close's backup window.
+        CRegistryKey().WriteLong(RegKeyOrderProcessing, "", "DBMainMode", 2);
         InstallProgramServices();
 
         exportFile = Path("export/orders.csv");

@@ -1080,10 +1080,12 @@ void CWendleOrdersWnd::StartNoticeReader() {
     const bool recordOnly = !m_orders.GetListSettings().bAutomationIntegration;
     // The worker gets copies and hands its result to this thread's queue; the window stops it
     // before the receiver goes, and a result still queued then goes with the receiver.
+    const unsigned countsTaken = m_nCountsTaken;
     m_NoticeReader.Start(GetDataFolder(&m_orders, true), m_orders.SiteName(), recordOnly, m_NoticeCounts,
-                         [this, receiver](const OrderNotices::Result& result) {
+                         [this, receiver, countsTaken](const OrderNotices::Result& result) {
                              QMetaObject::invokeMethod(
-                                 receiver, [this, result] { ApplyNoticeResult(result); },
+                                 receiver,
+                                 [this, result, countsTaken] { ApplyNoticeResult(result, countsTaken); },
                                  Qt::QueuedConnection);
                          });
 }
@@ -1092,9 +1094,27 @@ void CWendleOrdersWnd::StopNoticeReader() {
     m_NoticeReader.Stop();
 }
 
-void CWendleOrdersWnd::ApplyNoticeResult(const OrderNotices::Result& result) {
+void CWendleOrdersWnd::ApplyNoticeResult(const OrderNotices::Result& read, unsigned countsTaken) {
     if (!GetSafeHwnd())
         return;
+    OrderNotices::Result result = read;
+    if (countsTaken != m_nCountsTaken) {
+        // The list was refilled while the reader ran: the counts it took stand, and what the reader
+        // found posted is judged against them, as the reader judges against the counts it was given.
+        const bool recordOnly = !m_orders.GetListSettings().bAutomationIntegration;
+        result.After = m_NoticeCounts;
+        auto judge = [recordOnly](long posted, long& recorded, bool& show) {
+            show = false;
+            if (posted == -1 || posted == recorded)
+                return;
+            if (recordOnly)
+                recorded = posted;
+            else
+                show = true;
+        };
+        judge(read.Posted.nNewOrders, result.After.nNewOrders, result.bShowNewOrders);
+        judge(read.Posted.nChangedOrders, result.After.nChangedOrders, result.bShowChangedOrders);
+    }
     m_NoticeCounts = result.After;
     bool showChanged = result.bShowChangedOrders;
     if (result.Posted.nNewOrders != -1)
@@ -1120,6 +1140,7 @@ void CWendleOrdersWnd::OrdersChangeNoticePosted() {
 }
 
 void CWendleOrdersWnd::TakeNoticeCounts() {
+    ++m_nCountsTaken;
     // Only a record-only read would take them otherwise, and with "AutomationIntegration" on (the
     // default) none is: an indicator would then never go.
     if (m_PostedCounts.nNewOrders != -1)

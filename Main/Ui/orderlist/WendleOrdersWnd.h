@@ -243,7 +243,8 @@ private:
     void OnRefillList();
     // Draws one row as GetRowColours says.
     void PaintRow(int row);
-    void ApplyNoticeResult(const OrderNotices::Result& result);
+    // countsTaken: how many times the list had taken the counts when the reader started.
+    void ApplyNoticeResult(const OrderNotices::Result& result, unsigned countsTaken);
     // The list was just filled from the database: the counts read so far are in it, so they are
     // recorded and the indicators go until a count moves again.
     void TakeNoticeCounts();
@@ -263,6 +264,9 @@ private:
     OrderNotices::Counts m_NoticeCounts;
     // The counts the reader last found posted for the site.
     OrderNotices::Counts m_PostedCounts;
+    // How many times a refill took the counts: a reader started before the last one must not put
+    // back the counts it started from.
+    unsigned m_nCountsTaken = 0;
     // Order-change notices this window's own object posted since the reader last saw the count.
     long m_nOwnChangeNotices = 0;
     // Lives on this window's thread: the reader posts its result to it. Destroyed after the reader
