@@ -31,6 +31,26 @@ constexpr char kMpMainTitle[] = "^Fennick Order Processing - My Shop$";
 constexpr char kMpHintTitle[] = "^Fennick Order Processing$";
 constexpr char kMpSchedulerTitle[] = "^Automation for Fennick Order Processing$";
 
+// The separate runs of text across a band of the picture: words further apart than `gap` pixels
+// count apart, so a header row gives one run per column caption.
+int MpTextRunsAcross(const std::string& png, const vqtest::WindowGeometry& band, int gap) {
+    const QImage picture(QString::fromStdString(png));
+    int runs = 0;
+    int blank = gap;
+    for (int x = band.x; x < band.x + band.width && x < picture.width(); ++x) {
+        bool dark = false;
+        for (int y = band.y; y < band.y + band.height && y < picture.height() && !dark; ++y)
+            dark = qGray(picture.pixel(x, y)) < 96;
+        if (dark) {
+            runs += blank >= gap;
+            blank = 0;
+        } else {
+            ++blank;
+        }
+    }
+    return runs;
+}
+
 class MainProgramOnDisplayTest : public vqtest::OrderListWindowSite {
 protected:
     void SetUp() override {
@@ -189,6 +209,33 @@ TEST_F(MainProgramOnDisplayTest, ItOpensOnTheLastSiteWithItsOrdersMenuAndNotices
     }
     EXPECT_TRUE(shown) << "the info bar took the notice: " << after;
 
+    // The scheduler's new-order count for the site: the indicator beside the count line comes up
+    // with its words, and View > Refresh takes it away.
+    const vqtest::WindowGeometry indicators{where->width * 264 / 640, where->height * 75 / 400,
+                                            where->width * 126 / 640, where->height * 19 / 400};
+    const std::string quiet = Picture("6b-no-indicator", main);
+    notices.ReplaceNotices(ProgramFolder().c_str(), [](const std::vector<CString>&, std::vector<bool>&) {
+        return std::optional<CString>(CString("!ORDS!||My Shop") + '\xA7' + "3" + '\xAC');
+    });
+    std::string told;
+    bool indicated = false;
+    for (int attempt = 0; attempt < 60 && !indicated; ++attempt) {
+        told = Picture("6c-new-orders", main);
+        indicated = !SameArea(quiet, told, indicators);
+    }
+    EXPECT_TRUE(indicated) << "the new-orders indicator came up: " << told;
+    EXPECT_GE(MpTextRunsAcross(told, {indicators.x, indicators.y + 2, indicators.width, 10}, 4), 3)
+        << "it says so in words: " << told;
+    ASSERT_TRUE(display->TypeKeys(main, "alt+v"));
+    ASSERT_TRUE(display->TypeKeys(main, "r"));
+    bool cleared = false;
+    std::string refreshed;
+    for (int attempt = 0; attempt < 40 && !cleared; ++attempt) {
+        refreshed = Picture("6d-refreshed", main);
+        cleared = SameArea(quiet, refreshed, indicators);
+    }
+    EXPECT_TRUE(cleared) << "View > Refresh took the indicator away: " << refreshed;
+
     // The close backs the database up first (every close, as a new installation has it): the
     // backup window offers the stored folder and OK takes the backup there.
     ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
@@ -269,26 +316,6 @@ TEST(MainProgramWithoutDisplayTest, ItSaysItNeedsADisplayAndEnds) {
     const vqtest::ProgramResult run = vqtest::RunProgram({VQ_FNKD_PROGRAM});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.output.find("needs a display"), std::string::npos) << run.output;
-}
-
-// The separate runs of text across a band of the picture: words further apart than `gap` pixels
-// count apart, so a header row gives one run per column caption.
-int MpTextRunsAcross(const std::string& png, const vqtest::WindowGeometry& band, int gap) {
-    const QImage picture(QString::fromStdString(png));
-    int runs = 0;
-    int blank = gap;
-    for (int x = band.x; x < band.x + band.width && x < picture.width(); ++x) {
-        bool dark = false;
-        for (int y = band.y; y < band.y + band.height && y < picture.height() && !dark; ++y)
-            dark = qGray(picture.pixel(x, y)) < 96;
-        if (dark) {
-            runs += blank >= gap;
-            blank = 0;
-        } else {
-            ++blank;
-        }
-    }
-    return runs;
 }
 
 // A new installation: the delivered default view lists each order once (five orders of three lines
