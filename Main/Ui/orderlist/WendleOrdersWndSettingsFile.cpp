@@ -8,51 +8,60 @@
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Win/MessageBox.h"
 
+#include <optional>
+
 namespace {
 
 constexpr char kSfErrorTitle[] = "Fennick Order Processing Error";
 constexpr char kSfCaption[] = "Fennick Order Processing";
 
+// The settings file window over the last file chosen: the file the user gave, or nothing when the
+// window was cancelled or left empty (which it says).
+std::optional<CString> AskSettingsFile(bool save, const CString& lastFile, CWnd* owner) {
+    CSettingsFileDlg dialog(save, owner);
+    dialog.m_strSettingsFile = lastFile;
+    if (dialog.DoModal() != IDOK)
+        return std::nullopt;
+    if (dialog.m_strSettingsFile.IsEmpty()) {
+        MessageBoxA(owner->GetSafeHwnd(), "No settings file was given.", kSfCaption,
+                    MB_OK | MB_ICONEXCLAMATION);
+        return std::nullopt;
+    }
+    return dialog.m_strSettingsFile;
+}
+
 } // namespace
 
 void CWendleOrdersWnd::OnSaveSettings() {
     RunReported(kSfErrorTitle, [&] {
-        CSettingsFileDlg dialog(true, this);
-        dialog.m_strSettingsFile = m_orders.GetBackupSettings().sSettingsFile;
-        if (dialog.DoModal() != IDOK)
+        const std::optional<CString> file =
+            AskSettingsFile(true, m_orders.GetBackupSettings().sSettingsFile, this);
+        if (!file)
             return;
-        if (dialog.m_strSettingsFile.IsEmpty()) {
-            MessageBoxA(GetSafeHwnd(), "No settings file was given.", kSfCaption, MB_OK | MB_ICONEXCLAMATION);
-            return;
-        }
         // The views as the window shows them now go into the file too.
         SaveListState();
         CString error;
-        if (!m_orders.SaveSettingsToFile(dialog.m_strSettingsFile, error)) {
+        if (!m_orders.SaveSettingsToFile(*file, error)) {
             MessageBoxA(GetSafeHwnd(), error, kSfCaption, MB_OK | MB_ICONEXCLAMATION);
             return;
         }
-        ShowMessage("The settings were saved to " + dialog.m_strSettingsFile);
+        ShowMessage("The settings were saved to " + *file);
     });
 }
 
 void CWendleOrdersWnd::OnRestoreSettings() {
     RunReported(kSfErrorTitle, [&] {
-        CSettingsFileDlg dialog(false, this);
-        dialog.m_strSettingsFile = m_orders.GetBackupSettings().sSettingsFile;
-        if (dialog.DoModal() != IDOK)
+        const std::optional<CString> file =
+            AskSettingsFile(false, m_orders.GetBackupSettings().sSettingsFile, this);
+        if (!file)
             return;
-        if (dialog.m_strSettingsFile.IsEmpty()) {
-            MessageBoxA(GetSafeHwnd(), "No settings file was given.", kSfCaption, MB_OK | MB_ICONEXCLAMATION);
-            return;
-        }
-        const CString question = "Restore the settings from " + dialog.m_strSettingsFile +
+        const CString question = "Restore the settings from " + *file +
                                  "?\n\nThe current settings and views are replaced, and the order list "
                                  "opens again with the restored ones.";
         if (MessageBoxA(GetSafeHwnd(), question, kSfCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
         CString error;
-        if (!m_orders.RestoreSettingsFromFile(dialog.m_strSettingsFile, error)) {
+        if (!m_orders.RestoreSettingsFromFile(*file, error)) {
             MessageBoxA(GetSafeHwnd(), error, kSfCaption, MB_OK | MB_ICONEXCLAMATION);
             return;
         }

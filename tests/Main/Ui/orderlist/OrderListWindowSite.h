@@ -15,7 +15,10 @@
 #include "../../orders/WendleOrdersTestSupport.h"
 #include "Common/Settings/LogFile.h"
 #include "Main/Ui/orderlist/WendleOrdersWnd.h"
+#include "Main/orders/OrderListCriteria.h"
+#include "Main/orders/OrderListFill.h"
 #include "Main/orders/OrderListStart.h"
+#include "Main/orders/OrderListState.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "support/FakeClock.h"
 #include "support/SiteDatabase.h"
@@ -165,6 +168,35 @@ protected:
         window = std::make_unique<CWendleOrdersWnd>(*orders);
         ASSERT_TRUE(window->Create());
         ProcessPendingEvents();
+    }
+
+    // The window on its "Orders" view with every filter open, every order a row.
+    void OpenWindowOnOrdersView() {
+        orders->GetOrderList().m_nCurrentView = 0;
+        OpenWindow();
+        CWendleOrdersWnd& w = *window;
+        if (w.m_cbView.GetCount() == 0)
+            for (int i = 0; i < orders->GetOrderList().m_arrViewNames.GetSize(); ++i)
+                w.m_cbView.AddString(orders->GetOrderList().m_arrViewNames[i]);
+        w.m_cbView.SetCurSel(0);
+        if (w.m_cbRecordType.GetCount() == 0)
+            for (const RecordTypeEntry& entry : RecordTypeEntries())
+                w.m_cbRecordType.SetItemData(w.m_cbRecordType.AddString(entry.text),
+                                             static_cast<DWORD_PTR>(entry.code));
+        for (int i = 0; i < w.m_cbRecordType.GetCount(); ++i)
+            if (static_cast<long>(w.m_cbRecordType.GetItemData(i)) == kRecordsAll)
+                w.m_cbRecordType.SetCurSel(i);
+        if (w.m_cbShopFilter.GetCount() == 0)
+            w.m_cbShopFilter.SetItemData(w.m_cbShopFilter.AddString("All"), 0);
+        w.m_cbShopFilter.SetCurSel(0);
+        if (w.m_cbDateChoice.GetCount() == 0)
+            for (const CriterionItem& item : OrderListCriteria::DateChoices(0xFFF, true))
+                w.m_cbDateChoice.SetItemData(w.m_cbDateChoice.AddString(item.strText),
+                                             static_cast<DWORD_PTR>(item.nCode));
+        w.m_cbDateChoice.SetCurSel(0);
+        w.ApplyCurrentView(false);
+        vqtest::ProcessPendingEvents();
+        ASSERT_EQ(window->GetRowCount(), vqtest::kOrderListSiteOrders);
     }
 
     long OrderRowCount() { return atol(Value("SELECT COUNT(*) FROM TOrder")); }

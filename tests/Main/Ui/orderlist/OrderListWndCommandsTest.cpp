@@ -785,33 +785,6 @@ TEST_F(OrderListWndCommandsTest, CustomersAndSuppliersOpenTheListOverTheirOwnRow
 // The commands over the fifty real orders and the list's own fill.
 class OrderListWndSiteCommandsTest : public vqtest::OrderListWindowSite {
 protected:
-    void OpenOrdersView() {
-        orders->GetOrderList().m_nCurrentView = 0;
-        OpenWindow();
-        CWendleOrdersWnd& w = *window;
-        if (w.m_cbView.GetCount() == 0)
-            for (int i = 0; i < orders->GetOrderList().m_arrViewNames.GetSize(); ++i)
-                w.m_cbView.AddString(orders->GetOrderList().m_arrViewNames[i]);
-        w.m_cbView.SetCurSel(0);
-        if (w.m_cbRecordType.GetCount() == 0)
-            for (const RecordTypeEntry& entry : RecordTypeEntries())
-                w.m_cbRecordType.SetItemData(w.m_cbRecordType.AddString(entry.text),
-                                             static_cast<DWORD_PTR>(entry.code));
-        for (int i = 0; i < w.m_cbRecordType.GetCount(); ++i)
-            if (static_cast<long>(w.m_cbRecordType.GetItemData(i)) == kRecordsAll)
-                w.m_cbRecordType.SetCurSel(i);
-        if (w.m_cbShopFilter.GetCount() == 0)
-            w.m_cbShopFilter.SetItemData(w.m_cbShopFilter.AddString("All"), 0);
-        w.m_cbShopFilter.SetCurSel(0);
-        if (w.m_cbDateChoice.GetCount() == 0)
-            for (const CriterionItem& item : OrderListCriteria::DateChoices(0xFFF, true))
-                w.m_cbDateChoice.SetItemData(w.m_cbDateChoice.AddString(item.strText),
-                                             static_cast<DWORD_PTR>(item.nCode));
-        w.m_cbDateChoice.SetCurSel(0);
-        w.ApplyCurrentView(false);
-        vqtest::ProcessPendingEvents();
-        ASSERT_EQ(window->GetRowCount(), vqtest::kOrderListSiteOrders);
-    }
     std::vector<long> TickedOrders() const {
         std::vector<long> keys;
         for (int row = 0; row < window->GetRowCount(); ++row)
@@ -828,7 +801,7 @@ protected:
 };
 
 TEST_F(OrderListWndSiteCommandsTest, FindTakesHostileNamesAsTextAndChangesNoOrder) {
-    OpenOrdersView();
+    OpenWindowOnOrdersView();
     struct Case {
         const char* text;
         long order;
@@ -856,7 +829,7 @@ TEST_F(OrderListWndSiteCommandsTest, QuickExportSwitchesToItsViewExportsItsRowsA
     lines.ExportFile = Path("lines.csv").c_str();
     lines.Separator = ",";
     lines.IncHeaders = true;
-    OpenOrdersView();
+    OpenWindowOnOrdersView();
     std::vector<std::string> hints;
     CWnd::SetModalHook([&hints](CWnd& shown) {
         if (auto* hint = dynamic_cast<CAssistantMessageDlg*>(&shown)) {
@@ -924,7 +897,7 @@ TEST_F(OrderListWndSiteCommandsTest, QuickExportSwitchesToItsViewExportsItsRowsA
 }
 
 TEST_F(OrderListWndSiteCommandsTest, DeleteAsksThenMarksTheTickedOrdersAndTheirRowsUndeleteAndPurge) {
-    OpenOrdersView();
+    OpenWindowOnOrdersView();
     auto rowOf = [this](long order) {
         for (int row = 0; row < window->GetRowCount(); ++row)
             if (window->GetRowData(row)->m_nOrderSeq == order)

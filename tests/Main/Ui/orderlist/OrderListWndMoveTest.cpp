@@ -49,34 +49,6 @@ protected:
         OrderListWindowSite::TearDown();
     }
 
-    // The window on its "Orders" view, every order a row.
-    void OpenMoveWindow() {
-        orders->GetOrderList().m_nCurrentView = 0;
-        OpenWindow();
-        CWendleOrdersWnd& w = *window;
-        if (w.m_cbView.GetCount() == 0)
-            for (int i = 0; i < orders->GetOrderList().m_arrViewNames.GetSize(); ++i)
-                w.m_cbView.AddString(orders->GetOrderList().m_arrViewNames[i]);
-        w.m_cbView.SetCurSel(0);
-        if (w.m_cbRecordType.GetCount() == 0)
-            for (const RecordTypeEntry& entry : RecordTypeEntries())
-                w.m_cbRecordType.SetItemData(w.m_cbRecordType.AddString(entry.text),
-                                             static_cast<DWORD_PTR>(entry.code));
-        for (int i = 0; i < w.m_cbRecordType.GetCount(); ++i)
-            if (static_cast<long>(w.m_cbRecordType.GetItemData(i)) == kRecordsAll)
-                w.m_cbRecordType.SetCurSel(i);
-        if (w.m_cbShopFilter.GetCount() == 0)
-            w.m_cbShopFilter.SetItemData(w.m_cbShopFilter.AddString("All"), 0);
-        w.m_cbShopFilter.SetCurSel(0);
-        if (w.m_cbDateChoice.GetCount() == 0)
-            for (const CriterionItem& item : OrderListCriteria::DateChoices(0xFFF, true))
-                w.m_cbDateChoice.SetItemData(w.m_cbDateChoice.AddString(item.strText),
-                                             static_cast<DWORD_PTR>(item.nCode));
-        w.m_cbDateChoice.SetCurSel(0);
-        w.ApplyCurrentView(false);
-        vqtest::ProcessPendingEvents();
-        ASSERT_EQ(window->GetRowCount(), vqtest::kOrderListSiteOrders);
-    }
     // The order numbers (their seeded number is in the sales number) a site holds, in order.
     static std::string SeededIn(CDBAccess& db) {
         return QueryValueText(
@@ -110,7 +82,7 @@ TEST_F(OrderListWndMoveTest, MoveCommandMovesAllOrTheTickedRowsAndKeepsItsAnswer
     // Order 9 is ticked too, but the archive has it already: without overwrite it stays.
     ASSERT_TRUE(
         archive->Execute("INSERT INTO TOrder (nOrderSeq, sSalesNum, nState) VALUES (77, 'S-009', 0)"));
-    OpenMoveWindow();
+    OpenWindowOnOrdersView();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (int row = 0; row < window->GetRowCount(); ++row) {
@@ -157,7 +129,7 @@ TEST_F(OrderListWndMoveTest, AutomaticMoveWindowStoresTheSiteSettingsAndAsksForA
     settings.nAutoArchiveDate = 40;
     settings.bAutoArchiveOn = false;
     orders->SetBackupSettings(settings);
-    OpenMoveWindow();
+    OpenWindowOnOrdersView();
     CWnd::SetModalHook([&](CWnd& dialog) {
         vqtest::Click(dialog, IDC_AUTOMOVE_ON);
         vqtest::Click(dialog, IDC_AUTOMOVE_AGE2);
@@ -190,7 +162,7 @@ TEST_F(OrderListWndMoveTest, ARefillFinishesAMoveThatAStoppedProgramLeftHalfDone
     COrderBackupSettings settings = orders->GetBackupSettings();
     settings.bAutoArchiveOn = false;
     orders->SetBackupSettings(settings);
-    OpenMoveWindow();
+    OpenWindowOnOrdersView();
     // What a program stopped before its copy leaves: the journal of orders 3 and 5 for "Archive".
     const std::string journal = ProgramFolder() + "/websites/My Shop/MoveOrders.journal";
     vqtest::WriteWholeFile(journal, "Orders being moved\nArchive\n0\n3,5\n");
@@ -228,7 +200,7 @@ class OrderListWndAutoMoveTest : public OrderListWndMoveSite,
 
 TEST_P(OrderListWndAutoMoveTest, ARefillMovesTheOldOrdersWhenItsCheckIsDue) {
     const AutoMoveCase& c = GetParam();
-    OpenMoveWindow();
+    OpenWindowOnOrdersView();
     COrderBackupSettings settings = orders->GetBackupSettings();
     settings.bAutoArchiveOn = c.on;
     settings.sAutoArchiveTo = c.target;
