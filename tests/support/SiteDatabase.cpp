@@ -71,4 +71,16 @@ ChildSite::ChildSite() : m_site(MakeSiteSession("My Shop")), m_current(m_site) {
     g_Log.SetSilent(true);
 }
 
+std::string OrdersInDatabaseFile(const std::string& path) {
+    CDatabase copy;
+    copy.OpenEx(("ODBC;DRIVER=SQLite3;Database=" + path).c_str());
+    copy.SetStatementRewriter(nullptr);
+    CRecordset rows(&copy);
+    rows.Open(CRecordset::forwardOnly, "SELECT COUNT(*) FROM TOrder");
+    CString value;
+    if (!rows.IsEOF())
+        rows.GetFieldValue(static_cast<short>(0), value);
+    return value.GetString();
+}
+
 } // namespace vqtest

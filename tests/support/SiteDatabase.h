@@ -66,4 +66,8 @@ private:
     CSiteSession::ScopedCurrent m_current;
 };
 
+// The number of orders in a database file (a backup or a copy) read straight from the file, as
+// text; empty when the file holds no order table.
+std::string OrdersInDatabaseFile(const std::string& path);
+
 } // namespace vqtest

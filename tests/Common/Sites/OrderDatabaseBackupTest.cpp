@@ -19,18 +19,6 @@ namespace fs = std::filesystem;
 class OrderDatabaseBackupTest : public vqtest::SiteDatabaseTest {
 protected:
     std::string Folder() const { return Path("backups"); }
-
-    static std::string BackupOrderCount(const std::string& database) {
-        CDatabase copy;
-        copy.OpenEx(("ODBC;DRIVER=SQLite3;Database=" + database).c_str());
-        copy.SetStatementRewriter(nullptr);
-        CRecordset rows(&copy);
-        rows.Open(CRecordset::forwardOnly, "SELECT COUNT(*) FROM TOrder");
-        CString value;
-        if (!rows.IsEOF())
-            rows.GetFieldValue(static_cast<short>(0), value);
-        return value.GetString();
-    }
 };
 
 TEST_F(OrderDatabaseBackupTest, ARelativeFolderLiesInTheProgramFolder) {
@@ -76,7 +64,7 @@ TEST_F(OrderDatabaseBackupTest, ABackupZippedOrNotOpensWithEveryOrderAndNeverRep
             EXPECT_EQ(std::string(files[0].GetString()), Path("unpacked") + "/VQ_Orders.mdb");
             database = files[0].GetString();
         }
-        EXPECT_EQ(BackupOrderCount(database), "3");
+        EXPECT_EQ(vqtest::OrdersInDatabaseFile(database), "3");
     }
 
     // A name already taken (as two programs backing up in the same second would find it).

@@ -105,15 +105,7 @@ protected:
             EXPECT_EQ(files.GetSize(), 1);
             database = into + "/VQ_Orders.mdb";
         }
-        CDatabase copy;
-        copy.OpenEx(("ODBC;DRIVER=SQLite3;Database=" + database).c_str());
-        copy.SetStatementRewriter(nullptr);
-        CRecordset rows(&copy);
-        rows.Open(CRecordset::forwardOnly, "SELECT COUNT(*) FROM TOrder");
-        CString value;
-        if (!rows.IsEOF())
-            rows.GetFieldValue(static_cast<short>(0), value);
-        return value.GetString();
+        return vqtest::OrdersInDatabaseFile(database);
     }
 
     ClBackupAnswer answer;
