@@ -369,9 +369,9 @@ TEST_F(OrderListWndMenuTest, TheSetupWizardsSettingsReachWhatTheDocumentsTrackin
         const COrderDocumentOptions& options = orders->GetDocumentOptions();
         EXPECT_EQ(options.InvoiceOptions.m_bUseDifferentReport, c.perSite);
         EXPECT_EQ(options.InvoiceOptions.m_strPrinter, "Labels");
-        EXPECT_EQ(options.InvoiceOptions.m_strTemplate, c.invoiceTemplate);
+        EXPECT_EQ(options.InvoiceOptions.m_strTemplate, CString(c.invoiceTemplate));
         EXPECT_EQ(options.PackingListOptions.m_strPrinter, "Laser");
-        EXPECT_EQ(options.PackingListOptions.m_strTemplate, c.packingListTemplate);
+        EXPECT_EQ(options.PackingListOptions.m_strTemplate, CString(c.packingListTemplate));
 
         // The tracking upload of the site.
         CTrackOptions upload("My Shop");
