@@ -165,8 +165,8 @@ void CopyProgramFiles(const fs::path& from, const fs::path& to) {
 }
 
 // The import type the task names; its key (name and order type name) goes into typeKey.
-bool StoreImportType(const std::map<std::string, std::string>& o, long ftpPort, bool orderSteps,
-                     bool shipStep, bool stockUpdates, const CString& programFolder, CString& typeKey) {
+bool StoreImportType(const std::map<std::string, std::string>& o, long ftpPort, bool orderSteps, bool shipStep,
+                     bool stockUpdates, const CString& programFolder, CString& typeKey) {
     RemoteFileRecord remote;
     remote.bDeleteAfterFetch = true;
     remote.sHost = "127.0.0.1";
@@ -282,9 +282,10 @@ bool StoreOrderProcessorMapping() {
     // After the site's own colours, which a new site has from the master database.
     if (database.QueryLong("select count(*) from TColour where nRGB = ?",
                            {static_cast<long long>(kRulesColourRGB)}) <= 0 &&
-        !database.ExecuteBound("insert into TColour (nColourSeq, nRGB, sName) "
-                               "select coalesce(max(nColourSeq), -1) + 1, ?, 'Checked by rules' from TColour",
-                               {static_cast<long long>(kRulesColourRGB)}))
+        !database.ExecuteBound(
+            "insert into TColour (nColourSeq, nRGB, sName) "
+            "select coalesce(max(nColourSeq), -1) + 1, ?, 'Checked by rules' from TColour",
+            {static_cast<long long>(kRulesColourRGB)}))
         return false;
     CRuleCatalogue catalogue;
     catalogue.Load();
@@ -443,15 +444,14 @@ int OrdersFile(const std::vector<std::string>& args) {
 }
 
 void Usage() {
-    std::fprintf(
-        stderr,
-        "usage: vq_site default-site\n"
-        "       vq_site sandbox <folder> [--ftp-port P] [--ftp-user U] [--ftp-password W]\n"
-        "               [--remote-file NAME] [--smtp-port P] [--smtp-user U] [--smtp-password W]\n"
-        "               [--mail-to ADDR]\n"
-        "               [--order-steps on|all|off] [--order-processor on|off] [--interval-seconds N]\n"
-        "               [--products N] [--stock-updates on|off] [--log-file on|off]\n"
-        "       vq_site orders-file <path> <count> [--first N]\n");
+    std::fprintf(stderr,
+                 "usage: vq_site default-site\n"
+                 "       vq_site sandbox <folder> [--ftp-port P] [--ftp-user U] [--ftp-password W]\n"
+                 "               [--remote-file NAME] [--smtp-port P] [--smtp-user U] [--smtp-password W]\n"
+                 "               [--mail-to ADDR]\n"
+                 "               [--order-steps on|all|off] [--order-processor on|off] [--interval-seconds N]\n"
+                 "               [--products N] [--stock-updates on|off] [--log-file on|off]\n"
+                 "       vq_site orders-file <path> <count> [--first N]\n");
 }
 
 } // namespace
