@@ -52,6 +52,13 @@ const char* MainProgramUsage() {
            "Each batch step switch implies -B.\n";
 }
 
+std::vector<CString> MainProgramSwitchNames() {
+    std::vector<CString> names;
+    for (const Switch& entry : kSwitches)
+        names.emplace_back(entry.name);
+    return names;
+}
+
 bool ReadMainProgramCommandLine(const std::vector<CString>& arguments, MainProgramStartOptions& options,
                                 CString& error) {
     options = MainProgramStartOptions();

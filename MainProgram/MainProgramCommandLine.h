@@ -25,6 +25,9 @@ struct MainProgramStartOptions {
 // The switches, one a line, as the usage text and the README list them.
 const char* MainProgramUsage();
 
+// The names of the switches the parser knows ("S", "B", ...), so the help page can be held to them.
+std::vector<CString> MainProgramSwitchNames();
+
 // Reads the arguments after the program's name. False, with `error` saying why, for a switch it
 // does not know, a value where the switch takes none or none where it needs one, an argument that
 // belongs to no switch, or -N without -M.

@@ -149,7 +149,7 @@ std::string ShellQuoted(const std::string& text) {
 void CopyProgramFiles(const fs::path& from, const fs::path& to) {
     fs::create_directories(to);
     const auto options = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
-    for (const char* folder : {"Master", "Templates"})
+    for (const char* folder : {"Master", "Templates", "Help"})
         fs::copy(from / folder, to / folder, options);
     // A user's file (the views, the product manager's columns) already in the folder is kept.
     for (const auto& entry : fs::directory_iterator(from))

@@ -218,7 +218,8 @@ TEST_F(SiteToolTest, SandboxHoldsASiteAndAScheduledFtpTaskReadByThePrograms) {
         ASSERT_EQ(stat((box + "/run").c_str(), &run), 0);
         EXPECT_EQ(run.st_mode & 0777, 0700u);
         for (const char* file : {"program/Master/VQ_Orders.mdb", "program/websites/My Shop/VQ_Orders.mdb",
-                                 "program/VQ_Types.ini", "odbc/odbcinst.ini", "odbc/odbc.ini"})
+                                 "program/VQ_Types.ini", "program/Help/FennickOrdersCL.html",
+                                 "odbc/odbcinst.ini", "odbc/odbc.ini"})
             EXPECT_TRUE(fs::is_regular_file(box + "/" + file)) << file;
         EXPECT_FALSE(vqtest::ListTree(box + "/program/Templates").empty());
 

@@ -1,23 +1,36 @@
 // The order-list window's menu bar and toolbar over a real site: every item, chosen as a user would,
 // reaches a handler that does something (opens a window, asks, prints, runs the document engine,
-// shows a menu, refills the list or ends the window).
+// shows a menu, refills the list or ends the window). The quick setup wizard, driven page by page
+// from the menu, and the command-line help over the page the build delivers.
 #include "../Main/Ui/orderlist/OrderListWindowSite.h"
 
+#include "Common/Settings/AssistantMessageStore.h"
+#include "Common/Settings/EmailSetup.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/Ui/import/OrderImportWindowInstall.h"
+#include "Main/Ui/mail/Wizard97Sheet.h"
+#include "Main/Ui/mail/WizardDialogIds.h"
 #include "Main/Ui/orderlist/OrderListDialogIds.h"
 #include "Main/documents/StockReports.h"
+#include "Main/documents/ValueFormats.h"
+#include "Main/mail/TrackOptions.h"
 #include "Main/orders/OrderListExport.h"
 #include "Main/orders/OrderServices.h"
+#include "MainProgram/MainProgramApp.h"
+#include "MainProgram/MainProgramCommandLine.h"
 #include "Platform/Print/HtmlPrint.h"
 #include "Platform/Ui/Menu.h"
+#include "support/FakeDesktop.h"
 #include "support/Sandbox.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/StandInProgram.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
+#include <QTextBrowser>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -194,6 +207,8 @@ const std::map<int, std::string>& MwExpected() {
         {ID_ORDERS_NOTHING1, ""},
         {ID_ORDERS_NOTHING2, ""},
         {ID_ORDERS_IMPORT_ORDERS, "window Import Orders"},
+        {ID_ORDERS_QUICK_SETUP, "window Quick Setup Wizard"},
+        {ID_ORDERS_COMMAND_LINE_HELP, "window Command Line Help"},
     };
     return expected;
 }
@@ -239,6 +254,182 @@ TEST_F(OrderListWndMenuTest, EveryMenuItemAndToolbarButtonDoesItsCommand) {
     }
     for (const auto& [command, what] : MwExpected())
         EXPECT_TRUE(walked.count(command)) << command << " is on neither the menu nor the toolbar";
+}
+
+// The menu bar's item of `command`.
+QAction* MwMenuItem(QMenuBar& bar, int command) {
+    std::vector<MwItem> items;
+    for (QAction* top : bar.actions())
+        if (top->menu())
+            MwCollect(*top->menu(), "", items);
+    for (const MwItem& item : items)
+        if (item.action->data().toInt() == command)
+            return item.action;
+    return nullptr;
+}
+
+TEST_F(OrderListWndMenuTest, TheSetupWizardsSettingsReachWhatTheDocumentsTrackingAndMessagesRead) {
+    vqtest::FakeDesktop desktop;
+    desktop.printers = {"Laser", "Labels"};
+    COrderFeatures features = orders->GetFeatures();
+    features.nFeaturesAvailable2 = 11;
+    orders->SetFeatures(features);
+    // The mailer's own settings, as the "Email setup" window keeps them.
+    {
+        CEmailSetup mailer(36, "My Shop", false);
+        mailer.m_nEmailType = CEmailSetup::kSmtp;
+        mailer.m_strHost = "smtp.mailer.example";
+        ASSERT_TRUE(mailer.Save());
+    }
+    OpenWindow();
+    QAction* item = MwMenuItem(*window->GetMenuBar(), ID_ORDERS_QUICK_SETUP);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text().toStdString(), "Quick Setup &Wizard...");
+
+    // Without the per-site switch the documents read the plain names; with it, the site's.
+    struct Case {
+        bool perSite;
+        int invoiceStationery;
+        int packingListStationery;
+        const char* invoiceTemplate;
+        const char* packingListTemplate;
+    } cases[] = {
+        {false, IDC_WIZ_TPL_INV_STAT1, IDC_WIZ_TPL_PACK_STAT2, "Templates\\InvoiceDocWallets.html",
+         "Templates\\PackingListTessal.html"},
+        {true, IDC_WIZ_TPL_INV_STAT2, IDC_WIZ_TPL_PACK_STAT1, "Templates\\InvoiceTessal.html",
+         "Templates\\PackingListDocWallets.html"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.perSite);
+        if (c.perSite) {
+            CRegistryKey key;
+            for (const char* subkey : {"\\Invoice Options", "\\Packing List Options"})
+                key.WriteDword(RegKeyOrderProcessing, subkey, "UseDifferentReport", 1);
+        }
+        bool finished = false;
+        CWnd::SetModalHook([&](CWnd& dialog) {
+            auto* sheet = dynamic_cast<CWizard97Sheet*>(&dialog);
+            ASSERT_NE(sheet, nullptr) << dialog.GetWindowText().str();
+            vqtest::Click(dialog, ID_WIZNEXT);
+            ASSERT_EQ(sheet->GetActivePage(), &sheet->m_Interior1);
+            CInterior1& company = sheet->m_Interior1;
+            company.SetDlgItemText(IDC_WIZ_CO_COMPANY, "Hedge & Holly's");
+            company.SetDlgItemText(IDC_WIZ_CO_ADDRESS1, "1 O'Neil Lane");
+            company.SetDlgItemText(IDC_WIZ_CO_POSTCODE, "AB1 2CD");
+            company.SetDlgItemText(IDC_WIZ_CO_PHONE, "01234 567890");
+            company.SetDlgItemText(IDC_WIZ_CO_EMAIL, "sales@hedge.example");
+            company.SetDlgItemText(IDC_WIZ_CO_WEBSITE, "www.hedge.example");
+            company.SetDlgItemText(IDC_WIZ_CO_VAT, "GB 123");
+            vqtest::Click(dialog, ID_WIZNEXT);
+
+            ASSERT_EQ(sheet->GetActivePage(), &sheet->m_Interior2);
+            CInterior2& documents = sheet->m_Interior2;
+            auto* invoicePrinters =
+                qobject_cast<QComboBox*>(documents.GetDlgItem(IDC_WIZ_TPL_INV_PRINTER)->GetWidget());
+            ASSERT_NE(invoicePrinters, nullptr);
+            invoicePrinters->setCurrentIndex(invoicePrinters->findText("Labels"));
+            vqtest::Click(documents, c.invoiceStationery);
+            vqtest::Click(documents, c.packingListStationery);
+            vqtest::Click(dialog, ID_WIZNEXT);
+
+            ASSERT_EQ(sheet->GetActivePage(), &sheet->m_Interior3);
+            vqtest::Click(sheet->m_Interior3, IDC_WIZ_MAIL_SMTP);
+            sheet->m_Interior3.SetDlgItemText(IDC_WIZ_MAIL_HOST, "smtp.hedge.example");
+            vqtest::Click(dialog, ID_WIZNEXT);
+
+            ASSERT_EQ(sheet->GetActivePage(), &sheet->m_Interior4);
+            CInterior4& tracking = sheet->m_Interior4;
+            tracking.SetDlgItemText(IDC_WIZ_TRK_SERVER, "ftp.hedge.example");
+            tracking.SetDlgItemText(IDC_WIZ_TRK_USERNAME, "tracker");
+            tracking.SetDlgItemText(IDC_WIZ_TRK_PASSWORD, "Tr4ck'pw");
+            tracking.SetDlgItemText(IDC_WIZ_TRK_DIRECTORY, "track");
+            tracking.SetDlgItemText(IDC_WIZ_TRK_WEBSITE, "https://hedge.example/track");
+            if (tracking.IsDlgButtonChecked(IDC_WIZ_TRK_PASSIVE))
+                vqtest::Click(tracking, IDC_WIZ_TRK_PASSIVE);
+            vqtest::Click(dialog, ID_WIZNEXT);
+
+            ASSERT_EQ(sheet->GetActivePage(), &sheet->m_Completion);
+            if (sheet->m_Completion.IsDlgButtonChecked(IDC_WIZ_DONE_MESSAGES))
+                vqtest::Click(sheet->m_Completion, IDC_WIZ_DONE_MESSAGES);
+            vqtest::Click(dialog, ID_WIZFINISH);
+            finished = true;
+        });
+        item->trigger();
+        vqtest::ProcessPendingEvents();
+        ASSERT_TRUE(finished);
+        CWnd::SetModalHook(nullptr);
+
+        // The documents: the company macros, and the print settings the orders object took again.
+        EXPECT_EQ(
+            ReplaceCompanyMacros("[%COMPANY_NAME%]|[%COMPANY_ADD1%]|[%COMPANY_POST_CODE%]|[%COMPANY_TEL%]|"
+                                 "[%COMPANY_EMAIL%]|[%COMPANY_WEBSITE%]|[%COMPANY_VAT%]"),
+            "Hedge & Holly's|1 O'Neil Lane|AB1 2CD|01234 567890|sales@hedge.example|www.hedge.example|GB "
+            "123");
+        EXPECT_EQ(orders->GetCompanyDetails().strCompany, "Hedge & Holly's");
+        const COrderDocumentOptions& options = orders->GetDocumentOptions();
+        EXPECT_EQ(options.InvoiceOptions.m_bUseDifferentReport, c.perSite);
+        EXPECT_EQ(options.InvoiceOptions.m_strPrinter, "Labels");
+        EXPECT_EQ(options.InvoiceOptions.m_strTemplate, CString(c.invoiceTemplate));
+        EXPECT_EQ(options.PackingListOptions.m_strPrinter, "Laser");
+        EXPECT_EQ(options.PackingListOptions.m_strTemplate, CString(c.packingListTemplate));
+
+        // The tracking upload of the site.
+        CTrackOptions upload("My Shop");
+        EXPECT_EQ(upload.m_sFtpServer, "ftp.hedge.example");
+        EXPECT_EQ(upload.m_sUsername, "tracker");
+        EXPECT_EQ(upload.m_sPassword, "Tr4ck'pw");
+        EXPECT_EQ(upload.m_sFtpDirectory, "track");
+        EXPECT_EQ(upload.m_sWebsite, "https://hedge.example/track");
+        EXPECT_FALSE(upload.m_bPassiveFTP);
+
+        // The main program's assistant messages: none from now on.
+        EXPECT_TRUE(CAssistantMessageStore(CMainProgramApp::kAppName).ReadFutureMessagesOff());
+
+        // The mailer keeps the settings of its own window: the wizard's e-mail page writes the
+        // order program's copy, which the mailer does not read.
+        CEmailSetup mailer(36, "My Shop", false);
+        EXPECT_EQ(mailer.GetSMTPServer(), "smtp.mailer.example");
+        CInterior3 page("My Shop");
+        page.LoadSettings();
+        EXPECT_EQ(page.m_strHost, "smtp.hedge.example");
+        EXPECT_EQ(page.m_nMailType, 1);
+        EXPECT_EQ(page.m_strSenderName, "Hedge & Holly's Customer Services");
+        EXPECT_EQ(page.m_strReplyAddress, "sales@hedge.example");
+    }
+}
+
+TEST_F(OrderListWndMenuTest, TheHelpMenuShowsTheDeliveredPageWithEverySwitchTheProgramReads) {
+    std::filesystem::create_directories(ProgramFolder() + "/Help");
+    std::filesystem::copy_file(std::string(VQ_PROGRAMS_FOLDER) + "/Help/FennickOrdersCL.html",
+                               ProgramFolder() + "/Help/FennickOrdersCL.html");
+    OpenWindow();
+    QAction* item = MwMenuItem(*window->GetMenuBar(), ID_ORDERS_COMMAND_LINE_HELP);
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(item->parent(), nullptr);
+    EXPECT_EQ(qobject_cast<QMenu*>(item->parent())->title().toStdString(), "&Help");
+    QString page;
+    CWnd::SetModalHook([&](CWnd& dialog) {
+        auto* browser = dialog.GetWidget()->findChild<QTextBrowser*>();
+        ASSERT_NE(browser, nullptr);
+        page = browser->toPlainText();
+        vqtest::Click(dialog, IDOK);
+    });
+    item->trigger();
+    vqtest::ProcessPendingEvents();
+    ASSERT_FALSE(page.isEmpty());
+
+    // Every switch the page names as a word ("-S", not "-M:" or "-1") is one the parser knows, and
+    // each it knows is named: a new switch needs its line on the page.
+    std::set<std::string> named;
+    QRegularExpressionMatchIterator words =
+        QRegularExpression("(?<!\\S)-([A-Za-z]+)(?!\\S)").globalMatch(page);
+    while (words.hasNext())
+        named.insert(words.next().captured(1).toStdString());
+    std::set<std::string> known;
+    for (const CString& name : MainProgramSwitchNames())
+        known.insert(name.GetString());
+    EXPECT_EQ(named, known) << page.toStdString();
+    EXPECT_TRUE(page.contains("VQ_FNKD -S \"My Shop\" -E -I -X")) << "the example";
 }
 
 } // namespace

@@ -39,26 +39,19 @@ CReportPageSettings PackingListSettings(const CString& site) {
     return settings;
 }
 
-CString Subkey(const CReportPageSettings& settings) {
-    return "\\" + settings.m_strCaption;
-}
-
+// Read as the documents read them, so that the per-site switch (off when never stored) names the
+// values the documents will take.
 void ReadDocument(CReportPageSettings& settings, int& stationery) {
-    CRegistryKey key;
-    settings.m_bUseDifferentReport =
-        key.ReadDword(RegKeyOrderProcessing, Subkey(settings), "UseDifferentReport", 1);
-    stationery =
-        key.ReadLong(RegKeyOrderProcessing, Subkey(settings), settings.SiteValueName("ReportPaperType"), 0);
+    settings.LoadSettings();
+    stationery = static_cast<int>(settings.m_nPaperType);
 }
 
 // A changed stationery of the three picks its template; otherwise whatever is stored stays.
 void WriteDocument(CReportPageSettings& settings, int stationery, int stationeryAtStart) {
     CRegistryKey key;
-    const CString subkey = Subkey(settings);
-    settings.m_bUseDifferentReport = key.ReadDword(RegKeyOrderProcessing, subkey, "UseDifferentReport", 1);
-    CString templateName =
-        key.ReadString(RegKeyOrderProcessing, subkey, settings.SiteValueName("ReportTemplate"),
-                       settings.m_strDefaultTemplate);
+    const CString subkey = settings.m_strSubkey;
+    settings.LoadSettings();
+    CString templateName = settings.m_strTemplate;
     if (stationery != stationeryAtStart && stationery >= 0 && stationery <= 2)
         templateName = settings.GetSetTemplate(stationery);
     key.WriteString(RegKeyOrderProcessing, subkey, settings.SiteValueName("ReportTemplate"), templateName);

@@ -149,3 +149,6 @@
 #define ID_ORDERS_SAVE_SETTINGS 6750
 #define ID_ORDERS_RESTORE_SETTINGS 6751
 #define ID_ORDERS_GENERATE_SUPPLIERS 6752
+// The quick setup wizard of the Tools menu and the Help menu's command-line help
+#define ID_ORDERS_QUICK_SETUP 6760
+#define ID_ORDERS_COMMAND_LINE_HELP 6761

@@ -1,10 +1,11 @@
 // The order-list window's menu bar: every command of the window, the toolbar's among them, and those
 // only the menu sends (the document runs, the sites and login windows, the e-mail templates, view
-// files, the stock reports). An item posts its command as a toolbar button does, so both reach the
-// same handler.
+// files, the stock reports, the quick setup wizard, the command-line help). An item posts its command as a
+// toolbar button does, so both reach the same handler.
 #include "Main/Ui/orderlist/WendleOrdersWnd.h"
 
 #include "Common/Settings/ErrorReport.h"
+#include "Common/Ui/CommandLineHelpDlg.h"
 #include "Common/Ui/EnterpriseLoginDlg.h"
 #include "Common/Ui/SitesDlg.h"
 #include "Main/Ui/mail/EmailTemplatesPage.h"
@@ -105,9 +106,11 @@ void MnRegisterMainMenu() {
                                {{ID_ORDERS_OPTIONS, "&Options...", {}},
                                 {ID_ORDERS_EMAIL_TEMPLATES, "&E-mail Templates...", {}},
                                 {ID_ORDERS_GENERATE_SUPPLIERS, "&Generate Suppliers...", {}},
+                                {ID_ORDERS_QUICK_SETUP, "Quick Setup &Wizard...", {}},
                                 {0, nullptr, {}},
                                 {ID_ORDERS_SYS_FEATURES, "Setup Available &Features...", {}},
-                                {ID_ORDERS_SYS_MESSAGES, "&Manage Assistant Messages...", {}}}}});
+                                {ID_ORDERS_SYS_MESSAGES, "&Manage Assistant Messages...", {}}}},
+                              {0, "&Help", {{ID_ORDERS_COMMAND_LINE_HELP, "&Command Line...", {}}}}});
     });
 }
 
@@ -158,6 +161,13 @@ void CWendleOrdersWnd::BindMenu() {
     On(BN_CLICKED, ID_ORDERS_SAVE_SETTINGS, [this] { OnSaveSettings(); });
     On(BN_CLICKED, ID_ORDERS_RESTORE_SETTINGS, [this] { OnRestoreSettings(); });
     On(BN_CLICKED, ID_ORDERS_GENERATE_SUPPLIERS, [this] { OnGenerateSuppliers(); });
+    On(BN_CLICKED, ID_ORDERS_QUICK_SETUP, [this] { RunQuickSetupWizard(); });
+    On(BN_CLICKED, ID_ORDERS_COMMAND_LINE_HELP, [this] {
+        RunReported(kMenuErrorTitle, [&] {
+            CCommandLineHelpDlg help(this);
+            help.DoModal();
+        });
+    });
     // The backup command without the close.
     On(BN_CLICKED, ID_ORDERS_BACKUP_DATABASE, [this] { m_orders.OnBackupDatabase(); });
     // The caption's close: the settings are saved first.

@@ -162,7 +162,8 @@ TEST_F(SetupWizardTest, WalkingThroughWritesTheCompanyOnceAndEveryPageItsSetting
     EXPECT_EQ(Read("\\TrackOrders\\My Shop", "Website"), "http://shop.example/track");
     EXPECT_EQ(Read("\\Invoice Options", "ReportPrinter"), "Labels");
     EXPECT_EQ(Read("\\Packing List Options", "ReportPrinter"), "Laser");
-    EXPECT_EQ(Read("\\Invoice Options", "ReportTemplateMy Shop"), "Templates\\InvoiceStandard.html");
+    // No per-site switch stored: the plain name, which the documents read.
+    EXPECT_EQ(Read("\\Invoice Options", "ReportTemplate"), "Templates\\InvoiceStandard.html");
 }
 
 TEST_F(SetupWizardTest, TheCompletionPageStoresWhetherMessagesKeepShowing) {
