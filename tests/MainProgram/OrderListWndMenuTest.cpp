@@ -385,10 +385,12 @@ TEST_F(OrderListWndMenuTest, TheSetupWizardsSettingsReachWhatTheDocumentsTrackin
         // The main program's assistant messages: none from now on.
         EXPECT_TRUE(CAssistantMessageStore(CMainProgramApp::kAppName).ReadFutureMessagesOff());
 
-        // The mailer keeps the settings of its own window: the wizard's e-mail page writes the
-        // order program's copy, which the mailer does not read.
+        // The mailer sends with what the wizard's e-mail page set.
         CEmailSetup mailer(36, "My Shop", false);
-        EXPECT_EQ(mailer.GetSMTPServer(), "smtp.mailer.example");
+        EXPECT_EQ(mailer.GetSMTPServer(), "smtp.hedge.example");
+        EXPECT_EQ(mailer.GetConnectionType(), CEmailSetup::kSmtp);
+        EXPECT_EQ(mailer.GetSenderName(), "Hedge & Holly's Customer Services");
+        EXPECT_EQ(mailer.GetReplyAddress(), "sales@hedge.example");
         CInterior3 page("My Shop");
         page.LoadSettings();
         EXPECT_EQ(page.m_strHost, "smtp.hedge.example");

@@ -1,5 +1,7 @@
 #include "Main/Ui/mail/Interior3.h"
 
+#include "Common/Settings/EmailSetup.h"
+
 #include "Common/Helpers/TextScrambler.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/RegistryKey.h"
@@ -111,7 +113,8 @@ bool CInterior3::CheckAndSave() {
             return false;
         }
     }
-    return RunReported(kInterior3Title, [&] {
+    bool saved = false;
+    RunReported(kInterior3Title, [&] {
         CRegistryKey key;
         key.WriteDword(RegKeyOrderProcessing, kSubkey, "EMailType", static_cast<DWORD>(m_nMailType));
         key.WriteString(RegKeyOrderProcessing, kSubkey, "SMTPHost", m_strHost);
@@ -126,7 +129,25 @@ bool CInterior3::CheckAndSave() {
         CString scrambled;
         ScrambleTextReversed(m_strPassword, scrambled);
         key.WriteString(RegKeyOrderProcessing, kSubkey, "Password", scrambled);
+        // The mailer sends with the settings the "Email setup" window keeps: they take the page's
+        // values too, or mail set up here would never go out that way.
+        CEmailSetup mailer(RegKeyOrderProcessing, m_strSite, false);
+        // The default mail client needs no server: a server set up before is kept for later.
+        mailer.m_nEmailType = m_nMailType == 1 ? CEmailSetup::kSmtp : CEmailSetup::kMapi;
+        if (m_nMailType == 1) {
+            mailer.m_bUseDifferentSender = m_bUseDifferentSender ? TRUE : FALSE;
+            mailer.m_strHost = m_strHost;
+            mailer.m_nPort = m_nPort;
+            mailer.m_bSSL = m_bSSL ? TRUE : FALSE;
+            mailer.m_strSenderName = m_strSenderName;
+            mailer.m_strReplyAddress = m_strReplyAddress;
+            mailer.m_bNeedUserName = m_bNeedUName ? TRUE : FALSE;
+            mailer.m_strUserName = m_strUserName;
+            mailer.m_strPassword = m_strPassword;
+        }
+        saved = mailer.Save() != FALSE;
     });
+    return saved;
 }
 
 BOOL CInterior3::OnSetActive() {
