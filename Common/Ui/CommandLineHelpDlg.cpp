@@ -5,6 +5,7 @@
 #include "Common/Ui/HelpBrowser.h"
 #include "Platform/Ui/QtText.h"
 
+#include <QFileInfo>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -20,7 +21,13 @@ BOOL CCommandLineHelpDlg::OnInitDialog() {
     InitLayout({{IDC_HELP_BROWSER, 0x0180}, {IDOK, 0x000A}});
     // The template's browser control is an empty frame here; the page shows in a text browser
     // that fills it.
-    if (QTextBrowser* browser = CreateHelpBrowser(GetDlgItem(IDC_HELP_BROWSER)))
-        browser->setSource(QUrl::fromLocalFile(ToQt(GetHelpPagePath())));
+    if (QTextBrowser* browser = CreateHelpBrowser(GetDlgItem(IDC_HELP_BROWSER))) {
+        const CString page = GetHelpPagePath();
+        // A missing page would leave an empty frame that tells the user nothing.
+        if (QFileInfo::exists(ToQt(page)))
+            browser->setSource(QUrl::fromLocalFile(ToQt(page)));
+        else
+            browser->setPlainText(ToQt("The command-line help page " + page + " is not installed."));
+    }
     return TRUE;
 }

@@ -389,4 +389,54 @@ TEST(MainProgramWithoutDisplayTest, AnUnknownSwitchIsRefusedWithTheUsage) {
     EXPECT_NE(run.output.find("Usage: VQ_FNKD"), std::string::npos) << run.output;
 }
 
+// The retailer's upkeep windows open from the keyboard on a real display, each pictured and
+// closed again: backup, compact, restore, settings files, moving orders, suppliers, the wizard and
+// the command-line help.
+TEST_F(MainProgramOnDisplayTest, EachUpkeepCommandOpensItsWindow) {
+    CRegistryKey().WriteLong(RegKeyOrderProcessing, "", "DBMainMode", 2);
+    fs::create_directories(ProgramFolder() + "/Help");
+    fs::copy_file(std::string(VQ_PROGRAMS_FOLDER) + "/Help/FennickOrdersCL.html",
+                  ProgramFolder() + "/Help/FennickOrdersCL.html");
+    const pid_t program = display->StartProgram({VQ_FNKD_PROGRAM}, Path("output.txt"));
+    ASSERT_GT(program, 0);
+    const std::string main = WaitForOrderWindow(40);
+    ASSERT_NE(main, "") << Picture("no-window") << "\n" << Output();
+    struct Step {
+        const char* menu;
+        const char* item;
+        const char* title;
+        const char* picture;
+    };
+    const Step steps[] = {
+        {"alt+f", "b", "^Database Backup$", "walk-1-backup"},
+        {"alt+f", "c", "^Compact and Repair", "walk-2-compact"},
+        {"alt+f", "r", "^Restore Database", "walk-3-restore"},
+        {"alt+f", "v", "^Save Settings", "walk-4-save-settings"},
+        {"alt+f", "t", "^Restore Settings", "walk-5-restore-settings"},
+        {"alt+o", "t", "^Move Orders$", "walk-6-move"},
+        {"alt+o", "a", "^Move Orders Automatically", "walk-7-auto-move"},
+        {"alt+t", "g", "^Generate Suppliers", "walk-8-generate-suppliers"},
+        {"alt+t", "w", "^Quick Setup Wizard", "walk-9-wizard"},
+        {"alt+h", "c", "^Command Line Help", "walk-10-command-line"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.title);
+        ASSERT_TRUE(display->TypeKeys(main, step.menu));
+        ASSERT_TRUE(display->TypeKeys(main, step.item));
+        std::string opened;
+        for (int attempt = 0; attempt < 40 && opened.empty(); ++attempt) {
+            opened =
+                display->WaitForWindow(step.title, 0.5, [&](const std::string& id) { return id != main; });
+            if (opened.empty())
+                AnswerHintsOver(main);
+        }
+        ASSERT_NE(opened, "") << Picture(std::string("no-") + step.picture) << "\n" << Output();
+        Picture(step.picture, opened);
+        ASSERT_TRUE(display->TypeKeys(opened, "Escape"));
+        ASSERT_TRUE(display->WaitUntilGone(opened, 10)) << Picture(std::string(step.picture) + "-stays");
+    }
+    ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
+    EXPECT_EQ(display->WaitExit(program, 30), 0) << Picture("still-running") << "\n" << Output();
+}
+
 } // namespace

@@ -439,6 +439,18 @@ TEST_F(SmallDialogsTest, CommandLineHelpShowsThePageOfTheProgramFolder) {
         Click(window, IDOK);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
+
+    // Without the page the window says where it should be rather than staying blank.
+    std::filesystem::remove(ProgramFolder() + "/Help/FennickOrdersCL.html");
+    CCommandLineHelpDlg without;
+    CWnd::SetModalHook([&](CWnd& window) {
+        auto* browser = window.GetWidget()->findChild<QTextBrowser*>();
+        ASSERT_NE(browser, nullptr);
+        EXPECT_EQ(browser->toPlainText().toStdString(), "The command-line help page " + ProgramFolder() +
+                                                            "/Help/FennickOrdersCL.html is not installed.");
+        Click(window, IDOK);
+    });
+    EXPECT_EQ(without.DoModal(), IDOK);
 }
 
 TEST_F(SmallDialogsTest, DatabaseVersionReturnsTheNumber) {
