@@ -171,8 +171,9 @@ TEST_F(RepairWindowsTest, TheVersionButtonStoresTheLevelAndSaysToRestart) {
 
         EXPECT_EQ(GetStoredOrderDatabaseLevel(), c.storedAfter);
         EXPECT_EQ(shownLevel, std::to_string(c.storedAfter));
-        if (c.restartMessage)
+        if (c.restartMessage) {
             EXPECT_EQ(hints, std::vector<std::string>{kRestartForLevelMessage});
+        }
     }
 }
 
