@@ -142,9 +142,10 @@ protected:
             const long there = archive->QueryLong("SELECT count(*) FROM TOrder WHERE sSalesNum = ?", key);
             EXPECT_LE(there, 1) << MoveKey(seq) << " doubled in the archive";
             EXPECT_GE(here + there, 1) << MoveKey(seq) << " lost";
-            if (here + there > 1)
+            if (here + there > 1) {
                 EXPECT_TRUE(allowJournaled && journal)
                     << MoveKey(seq) << " in both sites with no move under way";
+            }
         }
         EXPECT_EQ(Broken(Db()), "0");
         EXPECT_EQ(Broken(*archive), "0");

@@ -144,8 +144,9 @@ TEST_F(OrderListWndCloseTest, TheCloseBacksUpByTheModeThenSavesAndEnds) {
         CloseByCaption();
         EXPECT_EQ(backupWindows, row.backups);
         ASSERT_EQ(Backups().size(), static_cast<size_t>(row.backups));
-        if (row.backups)
+        if (row.backups) {
             EXPECT_EQ(Backups()[0], "VQ_Orders My Shop 2026-03-14 09-30-15.mdb");
+        }
         EXPECT_TRUE(WindowEnded());
         EXPECT_NE(registry.ReadLong(RegKeyOrderProcessing, "", "RecordType", -7), -7)
             << "the list state is saved";
@@ -261,9 +262,10 @@ TEST_F(OrderListWndCloseTest, OnlyWhenChangedSkipsTheCloseBackupOfAnUnchangedDat
                         {"the menu's command", false, true, 3}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        if (row.changeAnOrder)
+        if (row.changeAnOrder) {
             ASSERT_TRUE(Db().ExecuteBound("UPDATE TOrder SET dTotalPaid = dTotalPaid + 1 WHERE nOrderSeq = ?",
                                           {CRecordset::Cell(1LL)}));
+        }
         SetBackupMode(0, nullptr, true);
         if (window)
             window->DestroyWindow();
@@ -277,9 +279,11 @@ TEST_F(OrderListWndCloseTest, OnlyWhenChangedSkipsTheCloseBackupOfAnUnchangedDat
             EXPECT_TRUE(WindowEnded());
         }
         EXPECT_EQ(Backups().size(), row.backups);
-        if (!row.byMenu && row.backups == Backups().size() && std::string(row.what).rfind("nothing", 0) == 0)
+        if (!row.byMenu && row.backups == Backups().size() &&
+            std::string(row.what).rfind("nothing", 0) == 0) {
             EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_INFO).str(),
                       "The order database has not changed since its last backup: no backup was made");
+        }
     }
     EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
 }

@@ -670,8 +670,9 @@ TEST_F(OrderListWndCommandsTest, RefundOffersWhatWasPaidAndAsksBeforeRefundingMo
         ASSERT_EQ(boxes.Shown().size(), asked + 1);
         EXPECT_EQ(boxes.Shown().back().text, question);
         EXPECT_EQ(boxes.Shown().back().type & MB_DEFMASK, MB_DEFBUTTON2) << "No is the default";
-        if (c.answer == IDNO)
+        if (c.answer == IDNO) {
             EXPECT_TRUE(openAfterNo) << "No goes back to the amount";
+        }
         CString made;
         made.Format(
             "select printf('%%.2f', dGrandTotal) from TOrder where nOrderType = 1 and nOrderSeq > %ld",
