@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -157,18 +158,27 @@ bool COrderMove::Finish(const Journal& journal, Result& result) {
     const std::set<long> copied(copiedList.begin(), copiedList.end());
 
     // Without overwrite every order of the journal the target holds came from this move (those it
-    // held before never entered the journal), also one copied before the program was stopped.
+    // held before never entered the journal), also one copied before the program was stopped. That
+    // holds only for a sales number that names one order of the batch: an empty or shared one could
+    // find another order's copy, and the order would leave the source without one of its own.
+    std::map<CString, int> salesNumbers;
+    for (const SourceOrder& order : left)
+        ++salesNumbers[order.sSalesNum];
     std::vector<long> gone;
     for (const SourceOrder& order : left) {
         const CRecordset::Cell key = order.sSalesNum.str();
-        const bool held =
-            journal.overwrite
-                ? copied.count(order.nOrderSeq) > 0
-                : target->QueryLong("SELECT nOrderSeq FROM TOrder WHERE sSalesNum = ?", {key}) != -1;
+        const bool foundBySalesNumber =
+            !journal.overwrite && !order.sSalesNum.IsEmpty() && salesNumbers[order.sSalesNum] == 1 &&
+            target->QueryLong("SELECT nOrderSeq FROM TOrder WHERE sSalesNum = ?", {key}) != -1;
+        const bool held = copied.count(order.nOrderSeq) > 0 || foundBySalesNumber;
         if (!held)
             continue;
-        // Again after a restart, before the source lets the order go.
-        if (!target->ExecuteBound(
+        // Again after a restart, before the source lets the order go; only where the sales number
+        // names one order of the target, so no other order's state changes with it.
+        const bool oneCopy = !order.sSalesNum.IsEmpty() &&
+                             target->QueryLong("SELECT COUNT(*) FROM TOrder WHERE sSalesNum = ?", {key}) == 1;
+        if (oneCopy &&
+            !target->ExecuteBound(
                 "UPDATE TOrder SET nState = ?, nOrderType = ? WHERE sSalesNum = ?",
                 {static_cast<long long>(order.nState), static_cast<long long>(order.nOrderType), key}))
             continue;

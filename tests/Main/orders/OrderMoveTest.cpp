@@ -254,6 +254,35 @@ TEST_F(OrderMoveTest, StockStaysAsItWasInBothSitesAndOrdersKeepTheirNumbers) {
               "0");
 }
 
+// Orders whose sales number is empty or shared: none leaves the source without a copy of its own,
+// and no order of the target that happens to share the number changes with them.
+TEST_F(OrderMoveTest, OrdersWithoutAUniqueSalesNumberAreNeverLostAndTouchNoOtherOrder) {
+    Db().GetDatabase().BeginTrans();
+    SeedMoveOrder(Db(), 1, "", "moved");
+    SeedMoveOrder(Db(), 2, "", "moved");
+    SeedMoveOrder(Db(), 3, "M-3", "moved");
+    SeedMoveOrder(Db(), 4, "M-3", "moved");
+    Db().GetDatabase().CommitTrans();
+    ASSERT_TRUE(Db().Execute("UPDATE TOrder SET nState = 1 WHERE nOrderSeq IN (2, 4)"));
+    // The archive's own order with no sales number, live.
+    SeedMoveOrder(*archive, 90, "", "archived");
+
+    COrderMove::Result result;
+    MakeMyShopMove(Db()).Move("Archive", {1, 2, 3, 4}, false, result);
+    for (long seq = 1; seq <= 4; ++seq) {
+        SCOPED_TRACE(seq);
+        const long here = Db().QueryLong("SELECT count(*) FROM TOrder WHERE nOrderSeq = ?", {MoveCell(seq)});
+        const long there = archive->QueryLong("SELECT count(*) FROM TOrder WHERE sInvoiceNumber = ?",
+                                              {"INV-" + std::to_string(seq)});
+        EXPECT_EQ(here + there, 1) << "in exactly one site";
+    }
+    EXPECT_EQ(Text(*archive, "SELECT nState FROM TOrder WHERE sInvoiceNumber = 'INV-90'"), "0")
+        << "the archive's own order keeps its state";
+    EXPECT_EQ(Broken(Db()), "0");
+    EXPECT_EQ(Broken(*archive), "0");
+    EXPECT_EQ(SourceStrays(), "0");
+}
+
 TEST_F(OrderMoveTest, NoTargetOrTheSiteItselfMovesNothing) {
     SeedSource(2);
     for (const char* target : {"", "My Shop", "Nowhere"}) {
