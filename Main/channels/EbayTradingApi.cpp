@@ -257,6 +257,7 @@ int CEbayTradingApi::GetOrders(bool log) {
         }
         if (ReadElement(reply, "Ack") != "Success") {
             Log("Ebay: Failed to get order details");
+            LogEbayErrors(reply);
             return kRefused;
         }
         if (!ReadOrdersOfReply(reply, deadline))
@@ -266,6 +267,25 @@ int CEbayTradingApi::GetOrders(bool log) {
     KeepLatestCopies(m_orders);
     LeaveOutCancelledOrders(m_orders);
     return kSucceeded;
+}
+
+void CEbayTradingApi::LogEbayErrors(const std::string& reply) {
+    // eBay's own words and code for each of its errors, so the user learns what to put right (an
+    // expired token, a wrong site).
+    size_t at = 0;
+    std::string error;
+    while (NextElement(reply, at, "Errors", error) == ElementRead::Found) {
+        std::string message = DecodeXmlEntities(ReadElement(error, "ShortMessage"));
+        const std::string more = DecodeXmlEntities(ReadElement(error, "LongMessage"));
+        if (!more.empty() && more != message)
+            message += message.empty() ? more : " " + more;
+        const std::string code = DecodeXmlEntities(ReadElement(error, "ErrorCode"));
+        if (message.empty() && code.empty())
+            continue;
+        CString line;
+        line.Format("Ebay: %s (%s)", message.c_str(), code.empty() ? "no code" : code.c_str());
+        Log(line.str());
+    }
 }
 
 bool CEbayTradingApi::ReadOrdersOfReply(const std::string& reply,

@@ -57,6 +57,8 @@ public:
     long OrdersCutShort() const { return m_nOrdersCutShort; }
     // Appends the orders of one GetOrders reply, in one pass; false (with a line) when the reading
     // is still going at the deadline.
+    // A line for each <Errors> entry of a refused reply: its message and its code.
+    void LogEbayErrors(const std::string& reply);
     bool ReadOrdersOfReply(const std::string& reply, std::chrono::steady_clock::time_point deadline);
     void LoadShippingServices(bool log);
     int CompleteSale(const std::string& item, const std::string& transaction, const std::string& carrier,

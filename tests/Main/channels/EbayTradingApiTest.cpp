@@ -132,6 +132,15 @@ TEST_F(EbayTradingApiTest, RefusalsAndBrokenRepliesGiveTheirCodes) {
         EXPECT_TRUE(api.Orders().empty());
     }
     EXPECT_EQ(LoggedTimes("Ebay: Failed to get order details"), 3);
+    // eBay's own words and code follow, one line for each of its errors.
+    EXPECT_EQ(
+        LoggedTimes("Ebay: Auth token is invalid. Validation of the authentication token in API request "
+                    "failed. (931)"),
+        1);
+    EXPECT_EQ(LoggedTimes("Ebay: Invalid value for CreateTimeFrom & CreateTimeTo. (21916361)"), 1);
+    EXPECT_EQ(LoggedTimes("Ebay: Input data is invalid. The time range is longer than the service returns; "
+                          "later orders were left out. (21917182)"),
+              1);
 
     StopStandIn();
     CEbayTradingApiFromValues api(Account(), false);
