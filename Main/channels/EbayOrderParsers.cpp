@@ -9,8 +9,18 @@
 
 namespace {
 
+// A value without the white space a reply may lay out around it (a line break and tabs before a
+// name would otherwise be stored with it).
+std::string Trimmed(const std::string& value) {
+    constexpr const char* kXmlSpace = " \t\r\n";
+    const size_t first = value.find_first_not_of(kXmlSpace);
+    if (first == std::string::npos)
+        return std::string();
+    return value.substr(first, value.find_last_not_of(kXmlSpace) - first + 1);
+}
+
 std::string Text(std::string& source, const char* name) {
-    return DecodeXmlEntities(CEbayHttpClient::ReadElement(source, name));
+    return Trimmed(DecodeXmlEntities(CEbayHttpClient::ReadElement(source, name)));
 }
 
 double Amount(std::string& source, const char* name) {
@@ -113,10 +123,10 @@ bool CEbayTradingApi::ParseOrder(std::string order, EbayOrderRecord& record) {
     size_t methodAt = 0;
     std::string method;
     if (NextElement(order, methodAt, "PaymentMethods", method) == ElementRead::Found) {
-        record.PaymentMethods = DecodeXmlEntities(method);
+        record.PaymentMethods = Trimmed(DecodeXmlEntities(method));
         while (NextElement(order, methodAt, "PaymentMethods", method) == ElementRead::Found &&
                !method.empty())
-            record.PaymentMethods += ", " + DecodeXmlEntities(method);
+            record.PaymentMethods += ", " + Trimmed(DecodeXmlEntities(method));
     }
 
     record.Subtotal = Amount(order, "Subtotal");
@@ -126,7 +136,7 @@ bool CEbayTradingApi::ParseOrder(std::string order, EbayOrderRecord& record) {
     if (!monetary.empty() && record.PaymentMethod == "PayPal") {
         std::vector<std::string> attributes;
         record.PayPalReferenceID =
-            DecodeXmlEntities(ReadElement(monetary, "ReferenceID", attributes, 0, true));
+            Trimmed(DecodeXmlEntities(ReadElement(monetary, "ReferenceID", attributes, 0, true)));
     }
 
     record.SellerUserID = Text(order, "SellerUserID");

@@ -263,6 +263,17 @@ TEST(EbayOrderRecordsTest, LineEdgeCases) {
     EXPECT_EQ(address.Name, "A <B>");
     EXPECT_EQ(address.Street1, "1 Rd");
     EXPECT_EQ(address.Phone, "0");
+
+    // A reply laid out with line breaks and tabs around its values: the values come without them;
+    // white space inside a value stays.
+    CEbayTradingApi::ParseShippingAddress(
+        "<Name>\n\t\t\tJo  Bloggs\n\t\t</Name><PostalCode>\r\n  AB1 2CD\t</PostalCode>"
+        "<CountryName>\n United Kingdom \n</CountryName><Street1> \t </Street1>",
+        address);
+    EXPECT_EQ(address.Name, "Jo  Bloggs");
+    EXPECT_EQ(address.PostalCode, "AB1 2CD");
+    EXPECT_EQ(address.CountryName, "United Kingdom");
+    EXPECT_EQ(address.Street1, "");
 }
 
 } // namespace
