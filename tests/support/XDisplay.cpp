@@ -175,18 +175,26 @@ bool XDisplay::StartServer(const std::string& folder) {
 bool XDisplay::StartWindowManager(const std::string& folder) {
     const std::string config = folder + "/jwmrc";
     std::ofstream(config) << kWindowManagerConfig;
-    m_windowManager = Spawn({kWindowManager, "-display", m_name, "-f", config}, DisplayEnvironment(m_name),
-                            folder + "/jwm.log");
-    // jwm names itself on the root window once it manages windows.
-    const bool up = m_windowManager > 0 &&
-                    Wait(
-                        [&] {
-                            const ProgramResult check = Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
-                            return check.output.find("window id") != std::string::npos;
-                        },
-                        15);
+    // A second start when the first did not come up in time: on a machine running many display tests
+    // at once jwm has been seen not to start now and then.
+    bool up = false;
+    for (int attempt = 1; attempt <= 2 && !up; ++attempt) {
+        if (attempt > 1)
+            Stop(m_windowManager);
+        m_windowManager =
+            Spawn({kWindowManager, "-display", m_name, "-f", config}, DisplayEnvironment(m_name),
+                  folder + "/jwm" + std::to_string(attempt) + ".log");
+        // jwm names itself on the root window once it manages windows.
+        up = m_windowManager > 0 &&
+             Wait(
+                 [&] {
+                     const ProgramResult check = Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+                     return check.output.find("window id") != std::string::npos;
+                 },
+                 15);
+    }
     if (!up)
-        m_error = "jwm did not start; see " + folder + "/jwm.log";
+        m_error = "jwm did not start; see " + folder + "/jwm1.log and jwm2.log";
     return up;
 }
 
