@@ -8,6 +8,8 @@
 #include "Common/Settings/ErrorReport.h"
 #include "Platform/Afx/CRuntime.h"
 
+#include <charconv>
+
 namespace {
 
 constexpr const char* kOrderTotalsTitle = "WendleHelper Error";
@@ -225,7 +227,11 @@ void DistributeOrderPnP(CDBAccess& database, long orderSeq, double orderPnP, dou
 }
 
 double RoundTo2Decimals(double value) {
-    CString text;
-    text.Format("%.02f", value);
-    return AfxAtof(text);
+    // The value its "%.2f" text reads back as; to_chars writes that text exactly as printf does,
+    // without the format parsing that made this a large share of an import's own time.
+    char text[400];
+    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
+    double rounded = 0;
+    std::from_chars(text, written.ptr, rounded);
+    return rounded;
 }

@@ -130,7 +130,7 @@ CString CStockControl::UpdateLine(long productId, const CString& sku, const CStr
         AddToCommaList(outOfStock,
                        AdjustStock(quantity, factor, std::atol(row[kSiteStock]),
                                    std::atol(row[kCurrentStock]), std::atol(row[kOutOfStockLevel]), id,
-                                   std::atol(row[kSubId]), sku));
+                                   std::atol(row[kSubId]), sku, !row[kSiteStock].IsEmpty()));
         if (m_bFailed)
             return outOfStock;
     } else if (m_bLog) {
@@ -166,7 +166,8 @@ CString CStockControl::UpdateLine(long productId, const CString& sku, const CStr
 }
 
 CString CStockControl::AdjustStock(long quantity, long factor, long siteStock, long currentStock,
-                                   long outOfStockLevel, long productId, long subId, const CString& sku) {
+                                   long outOfStockLevel, long productId, long subId, const CString& sku,
+                                   bool siteStockStored) {
     const long amount = quantity * factor;
     CString line;
     if (m_bLog) {
@@ -191,10 +192,13 @@ CString CStockControl::AdjustStock(long quantity, long factor, long siteStock, l
         line.Format("%s stock updated. %ld remaining (site stock (%ld))", sku, newCurrentStock, newSiteStock);
         g_Log.AddLine(line);
     }
+    // A site stock that stays as read is not written again (a stored number only: an empty one
+    // still becomes 0): each statement is parsed afresh by the driver, and lines are many.
     if (!m_db.ExecuteBound("UPDATE TProductMain SET nCurrentStock = ? WHERE nID = ?",
                            {static_cast<long long>(newCurrentStock), static_cast<long long>(productId)}) ||
-        !m_db.ExecuteBound("UPDATE TProductMinor SET nSiteStock = ? WHERE nSubID = ?",
-                           {static_cast<long long>(newSiteStock), static_cast<long long>(subId)}))
+        (!(siteStockStored && newSiteStock == siteStock) &&
+         !m_db.ExecuteBound("UPDATE TProductMinor SET nSiteStock = ? WHERE nSubID = ?",
+                            {static_cast<long long>(newSiteStock), static_cast<long long>(subId)})))
         m_bFailed = true;
     return result;
 }

@@ -33,9 +33,11 @@ public:
 
     // Writes the stock of one product row from the values read with it: the platform's site stock
     // covers the amount first, the rest comes from the current stock. Returns the product number
-    // when the new current stock is at or below the out-of-stock level, else empty.
+    // when the new current stock is at or below the out-of-stock level, else empty. A stored site
+    // stock (siteStockStored) that does not move is left unwritten.
     CString AdjustStock(long quantity, long factor, long siteStock, long currentStock, long outOfStockLevel,
-                        long productId, long subId, const CString& sku);
+                        long productId, long subId, const CString& sku,
+                        bool siteStockStored);
 
     // Moves the current stock of a product by a signed amount in one statement (a product file's
     // signed stock figure, added stock).

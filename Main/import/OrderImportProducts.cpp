@@ -331,18 +331,19 @@ void COrderImport::RecalculateLinesOf(const std::vector<long>& batch) {
             double lastTotal = 0, lastTax = 0, lastPnP = 0, lastPnPTax = 0;
         };
         // Amounts are stored with two decimals: a sum differs only when it does in cents.
+        // One statement for every column of the line that moves: the driver parses each statement
+        // again at every execution.
         auto settle = [&](const Run& run) {
-            CString sql;
+            CString assignments, piece;
+            auto assign = [&](const char* column, double value) {
+                piece.Format("%s%s = %0.2f", assignments.IsEmpty() ? "" : ", ", column, value);
+                assignments += piece;
+            };
             const double total = run.subTotal - RoundTo2Decimals(run.total);
             if (RoundTo2Decimals(total) != 0) {
-                sql.Format("UPDATE TOrderLine SET dTotal = %0.2f WHERE nOrderLineSeq = %ld",
-                           run.lastTotal + total, run.lastLine);
-                m_pDb->Execute(sql);
-                if (run.lastQty == 1) {
-                    sql.Format("UPDATE TOrderLine SET dPrice = %0.2f WHERE nOrderLineSeq = %ld",
-                               run.lastTotal + total, run.lastLine);
-                    m_pDb->Execute(sql);
-                }
+                assign("dTotal", run.lastTotal + total);
+                if (run.lastQty == 1)
+                    assign("dPrice", run.lastTotal + total);
             }
             struct Column {
                 const char* name;
@@ -353,12 +354,14 @@ void COrderImport::RecalculateLinesOf(const std::vector<long>& batch) {
                                       {"dPnPTax", run.totalPnPTax, run.pnpTax, run.lastPnPTax}};
             for (const Column& column : columns) {
                 const double difference = column.order - RoundTo2Decimals(column.sum);
-                if (RoundTo2Decimals(difference) == 0)
-                    continue;
-                sql.Format("UPDATE TOrderLine SET %s = %0.2f WHERE nOrderLineSeq = %ld", column.name,
-                           column.last + difference, run.lastLine);
-                m_pDb->Execute(sql);
+                if (RoundTo2Decimals(difference) != 0)
+                    assign(column.name, column.last + difference);
             }
+            if (assignments.IsEmpty())
+                return;
+            CString sql;
+            sql.Format("UPDATE TOrderLine SET %s WHERE nOrderLineSeq = %ld", assignments.GetString(), run.lastLine);
+            m_pDb->Execute(sql);
         };
         Run run;
         for (const CStringArray& row : rows) {

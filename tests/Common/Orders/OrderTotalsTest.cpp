@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -427,6 +430,19 @@ TEST_F(OrderTotalsTest, QueryDoubleValueAndRounding) {
         {10.0 / 3, 3.33}, {2.0 / 3, 0.67}, {-1.235001, -1.24}, {4.995001, 5.0}, {0.004, 0}};
     for (const auto& [value, expected] : rounding)
         EXPECT_DOUBLE_EQ(RoundTo2Decimals(value), expected) << value;
+    // Stored amounts must be what their "%.2f" text reads back as, to the bit: binary ties
+    // (1.005 is just below, 2.675 too), halves of a cent, huge and tiny values, signs.
+    const double printed[] = {1.005, 2.675, 0.125, 0.375, -0.005, -2.345, 1e20, 123456789.995,
+                              5e-324, -0.0, 0.015, 1.115, 99.995, 1e300};
+    for (double value : printed) {
+        char text[400];
+        std::snprintf(text, sizeof text, "%.2f", value);
+        const double expected = std::strtod(text, nullptr);
+        const double got = RoundTo2Decimals(value);
+        EXPECT_EQ(std::signbit(got), std::signbit(expected)) << text;
+        EXPECT_EQ(got, expected) << text;
+    }
+    EXPECT_TRUE(std::isnan(RoundTo2Decimals(std::nan(""))));
 }
 
 TEST_F(OrderTotalsTest, FailuresAreReportedAndGiveWhatWasReached) {

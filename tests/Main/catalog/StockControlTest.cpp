@@ -133,6 +133,13 @@ TEST_F(StockControlTest, SiteStockIsTakenFirstAndTheRestFromTheCurrentStock) {
         EXPECT_EQ(SiteStock(15), c.siteAfter);
         EXPECT_EQ(Stock(1), c.currentAfter);
     }
+    // A platform row without a site stock is given 0, as before unchanged site stocks were left
+    // unwritten.
+    Exec("update TProductMinor set nSiteStock = NULL");
+    CStockControl stock(Db(), false, settings);
+    stock.UpdateStockForOrderLine(-1, "SKU1", "", 1, 4, 1);
+    EXPECT_EQ(SiteStock(15), "0");
+    EXPECT_EQ(Value("select count(*) from TProductMinor where nSiteStock is null"), "0");
 }
 
 TEST_F(StockControlTest, TheChannelPicksThePlatformRowAndFallsBackToTheDefaultRow) {
