@@ -8,6 +8,7 @@
 #include "Platform/Afx/CodePage.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <deque>
@@ -523,6 +524,16 @@ CString CEbayImport::RewriteHeader(CString line) {
     return line;
 }
 
+namespace {
+
+// Three capital letters and more after them: an amount in a currency given by its code.
+bool StartsWithCurrencyCode(const CString& value) {
+    return value.GetLength() > 3 && std::isupper(static_cast<unsigned char>(value[0])) &&
+           std::isupper(static_cast<unsigned char>(value[1])) && std::isupper(static_cast<unsigned char>(value[2]));
+}
+
+} // namespace
+
 CString CEbayImport::ReplacePricePrefixes(CString value) {
     // A UTF-8 pound sign read as Windows-1252.
     value.Replace("\xC3\x82\xC2\xA3", kPound);
@@ -531,6 +542,18 @@ CString CEbayImport::ReplacePricePrefixes(CString value) {
     value.Replace("AU $", "$");
     value.Replace("C $", "$");
     value.Replace("EUR ", kEuro);
+    return value;
+}
+
+CString CEbayImport::WithoutCurrencyCode(CString value) {
+    // Any other currency comes as its code before the amount ("CHF12.50", "CHF 12.50"): the
+    // amount is read, and the order takes the import's own currency sign.
+    if (StartsWithCurrencyCode(value)) {
+        CString amount = value.Mid(3);
+        amount.TrimLeft(' ');
+        if (!amount.IsEmpty() && CString("0123456789.-").Find(amount[0]) >= 0)
+            value = amount;
+    }
     return value;
 }
 
@@ -550,6 +573,9 @@ void CEbayImport::DetectCurrency(const CString& value, const CString& unconverte
             m_strCurrencyCode = "CAD";
         else
             m_strCurrencyCode = "USD";
+    } else if (value != unconverted && StartsWithCurrencyCode(unconverted)) {
+        // An amount whose currency code was taken off before it.
+        m_strCurrencyCode = unconverted.Left(3);
     }
 }
 
@@ -611,7 +637,7 @@ void CEbayImport::ReadRowField(const CString& field, bool storeAtOwnPosition, in
             value.Remove('"');
         }
         const CString unconverted = value;
-        value = ReplacePricePrefixes(value);
+        value = WithoutCurrencyCode(ReplacePricePrefixes(value));
         DetectCurrency(StripQuotes(value), unconverted);
         value.Remove(',');
     }
@@ -628,6 +654,9 @@ void CEbayImport::CleanFields() {
         if (!value.IsEmpty()) {
             const CString unconverted = value;
             value = ReplacePricePrefixes(value);
+            const bool amount = i == kColSalePrice || i == kColPostage || i == kColInsurance || i == kColTotalPrice;
+            if (amount)
+                value = WithoutCurrencyCode(value);
             DetectCurrency(value, unconverted);
             if ((i == kColSalePrice && m_bDecimalComma) || i == kColPostage || i == kColInsurance ||
                 i == kColTotalPrice) {
@@ -697,7 +726,7 @@ CString CEbayImport::FallbackInvoiceNumber() {
 }
 
 bool CEbayImport::IsAmountText(const CString& text) {
-    return text.IsEmpty() || IsNumberText(StripCurrencySymbol(text));
+    return text.IsEmpty() || IsNumberText(StripCurrencySymbol(WithoutCurrencyCode(text)));
 }
 
 void CEbayImport::CheckNumbers() {

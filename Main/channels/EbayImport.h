@@ -36,6 +36,7 @@ private:
     CString RewriteHeader(CString line);
     // The price prefixes as signs.
     static CString ReplacePricePrefixes(CString value);
+    static CString WithoutCurrencyCode(CString value);
     // The record's currency code from its first amount with a sign.
     void DetectCurrency(const CString& value, const CString& unconverted);
     // Column 1, with the seller id or the buyer's User Id when asked.

@@ -154,6 +154,12 @@ TEST_F(EbayImportTest, OneLineRecords) {
          {},
          "5.00|0.00|1.00|0.00|0.50|6.50|0.00|10|0|1|" + pound,
          "1111|Mug|MUG-1|1|5.00|0.00|0.00|1.00|5.00|0"},
+        // A currency the import has no sign for: its amount is read and the import's sign kept.
+        {"a currency given by its code",
+         {{"Sale Price", "CHF 12.50"}, {"Postage and Packaging", "CHF1.00"}, {"Total Price", "CHF13.50"}},
+         {},
+         "12.50|0.00|1.00|0.00|0.00|13.50|0.00|10|0|1|" + pound,
+         "1111|Mug|MUG-1|1|12.50|0.00|0.00|1.00|12.50|0"},
         {"unpaid with a total of 0 takes goods and postage",
          {{"Paid on Date", ""},
           {"Sale Price", "8.00"},
@@ -230,10 +236,7 @@ TEST_F(EbayImportTest, ANonNumberRefusesItsOrder) {
                          "abc"}},
          "Sale Price \"\xC2\xA3"
          "abc\""},
-        {"a currency the import does not know",
-         false,
-         {{"Sale Price", "CHF 12.50"}},
-         "Sale Price \"CHF 12.50\""},
+        {"a currency code before letters", false, {{"Sale Price", "CHF abc"}}, "Sale Price \"CHF abc\""},
         {"a number with letters after it", false, {{"Total Price", "6.00x"}}, "Total Price \"6.00x\""},
         {"postage in words", false, {{"Postage and Packaging", "free"}}, "Postage and Pack \"free\""},
         {"insurance in words", false, {{"Insurance", "none"}}, "Insurance \"none\""},
@@ -676,13 +679,11 @@ TEST_F(EbayImportTest, DownloadedOrdersFilesReadBack) {
     const vqtest::ChannelRunResult edge = Import(vqtest::ReadWholeFile(folder + "EbayOrders-edge.csv"));
     EbayImportSettings().Save(0, {});
     // Two orders without a sales record number, keyed by their order ids: two orders. The second
-    // is priced in a currency the import does not know; read as 0.00 its totals would be lost.
-    EXPECT_FALSE(edge.ok) << edge.Log();
-    EXPECT_EQ(StoredOrders(), "5550001-first seller") << edge.Log();
-    EXPECT_NE(
-        edge.Log().find("Order 5550002-first seller not imported - Sale Price \"XYZ3.50\" is not a number"),
-        std::string::npos)
-        << edge.Log();
+    // is priced in a currency the import has no sign for: its amounts are read after the code.
+    EXPECT_TRUE(edge.ok) << edge.Log();
+    EXPECT_EQ(StoredOrders(), "5550001-first seller,5550002-first seller") << edge.Log();
+    EXPECT_EQ(OrderRow("5550002-first seller", kEbayOrder),
+              "7.00|0.00|0.00|0.00|0.00|7.00|0.00|6|0|2|" + std::string(kPound));
     EXPECT_EQ(OrderRow("5550001-first seller", kEbayOrder),
               "7.00|0.00|0.00|0.00|0.00|7.00|0.00|6|0|2|" + std::string(kPound));
     EXPECT_EQ(CustomerRow("5550001-first seller", 0, "sName"), "A 'B'");
