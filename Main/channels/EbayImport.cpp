@@ -8,6 +8,7 @@
 #include "Platform/Afx/CodePage.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <deque>
@@ -118,10 +119,6 @@ enum Item : int {
     kItemVariation,
     kItemValues
 };
-// The item area's 1000 values hold 142 whole items.
-constexpr int kItemArea = 1000;
-constexpr int kMaxItems = kItemArea / kItemValues;
-
 using Pairs = std::vector<std::pair<const char*, const char*>>;
 
 void ReplaceAll(CString& line, const Pairs& pairs) {
@@ -338,6 +335,61 @@ bool IsHeaderLine(const CString& line) {
     return false;
 }
 
+// The header's names without the blanks and quotes around them, so that they match whole and the
+// rewrites, which end at the separator, find them: eBay's US downloads quote every name, and the UK
+// download names a column "Dispatch Date " with a blank at its end. A name that holds the separator
+// or a quote stays quoted.
+CString PlainHeaderNames(const CString& line, char separator) {
+    constexpr const char* kBlanks = " \t";
+    std::string out;
+    std::string name;
+    bool quoted = false;
+    auto flush = [&] {
+        std::string plain = name;
+        const size_t first = plain.find_first_not_of(kBlanks);
+        plain = first == std::string::npos ? std::string()
+                                           : plain.substr(first, plain.find_last_not_of(kBlanks) - first + 1);
+        if (plain.size() >= 2 && plain.front() == '"' && plain.back() == '"') {
+            std::string inner;
+            for (size_t i = 1; i + 1 < plain.size(); ++i) {
+                inner += plain[i];
+                if (plain[i] == '"' && plain[i + 1] == '"')
+                    ++i;
+            }
+            const size_t begin = inner.find_first_not_of(kBlanks);
+            plain = begin == std::string::npos
+                        ? std::string()
+                        : inner.substr(begin, inner.find_last_not_of(kBlanks) - begin + 1);
+        }
+        if (plain.find(separator) != std::string::npos || plain.find('"') != std::string::npos) {
+            std::string kept = "\"";
+            for (const char c : plain)
+                kept += c == '"' ? std::string("\"\"") : std::string(1, c);
+            plain = kept + "\"";
+        }
+        out += plain;
+        name.clear();
+    };
+    for (const char c : line.str()) {
+        if (c == '"')
+            quoted = !quoted;
+        if (c == separator && !quoted) {
+            flush();
+            out += separator;
+        } else {
+            name += c;
+        }
+    }
+    flush();
+    return CString(out);
+}
+
+// A column's name as the log shows it (without the prefix-match mark).
+CString ColumnLabel(int column) {
+    const char* name = kColumnNames[column];
+    return name[0] == '!' ? name + 1 : name;
+}
+
 bool StartsWith(const CString& text, const char* prefix) {
     return text.str().rfind(prefix, 0) == 0;
 }
@@ -450,6 +502,7 @@ CString CEbayImport::EditedWorkLine(const CString& line, bool header, bool outsi
 }
 
 CString CEbayImport::RewriteHeader(CString line) {
+    line = PlainHeaderNames(line, Contains(line, "Verkaufsprotokollnummer") ? ';' : ',');
     ReplaceAll(line, kEnglish);
     if (Contains(line, "Verkaufsprotokollnummer")) {
         MutableParameters().separator = ';';
@@ -471,6 +524,16 @@ CString CEbayImport::RewriteHeader(CString line) {
     return line;
 }
 
+namespace {
+
+// Three capital letters and more after them: an amount in a currency given by its code.
+bool StartsWithCurrencyCode(const CString& value) {
+    return value.GetLength() > 3 && std::isupper(static_cast<unsigned char>(value[0])) &&
+           std::isupper(static_cast<unsigned char>(value[1])) && std::isupper(static_cast<unsigned char>(value[2]));
+}
+
+} // namespace
+
 CString CEbayImport::ReplacePricePrefixes(CString value) {
     // A UTF-8 pound sign read as Windows-1252.
     value.Replace("\xC3\x82\xC2\xA3", kPound);
@@ -479,6 +542,18 @@ CString CEbayImport::ReplacePricePrefixes(CString value) {
     value.Replace("AU $", "$");
     value.Replace("C $", "$");
     value.Replace("EUR ", kEuro);
+    return value;
+}
+
+CString CEbayImport::WithoutCurrencyCode(CString value) {
+    // Any other currency comes as its code before the amount ("CHF12.50", "CHF 12.50"): the
+    // amount is read, and the order takes the import's own currency sign.
+    if (StartsWithCurrencyCode(value)) {
+        CString amount = value.Mid(3);
+        amount.TrimLeft(' ');
+        if (!amount.IsEmpty() && CString("0123456789.-").Find(amount[0]) >= 0)
+            value = amount;
+    }
     return value;
 }
 
@@ -498,6 +573,9 @@ void CEbayImport::DetectCurrency(const CString& value, const CString& unconverte
             m_strCurrencyCode = "CAD";
         else
             m_strCurrencyCode = "USD";
+    } else if (value != unconverted && StartsWithCurrencyCode(unconverted)) {
+        // An amount whose currency code was taken off before it.
+        m_strCurrencyCode = unconverted.Left(3);
     }
 }
 
@@ -510,7 +588,6 @@ void CEbayImport::ReadRowField(const CString& field, bool storeAtOwnPosition, in
         if (storeAtOwnPosition) {
             m_strCurrencyCode.Empty();
             m_bSummaryHeaded = false;
-            m_bItemAreaFull = false;
             m_nLabelColumn = EbayImportSettings::LoadCustomFieldValue(m_nSettingsNumber);
         }
     }
@@ -533,19 +610,6 @@ void CEbayImport::ReadRowField(const CString& field, bool storeAtOwnPosition, in
             else
                 m_bLineHasItem = false;
             store(number);
-            return;
-        }
-        if (row.GetSize() - ColumnCount() + kItemValues > kMaxItems * kItemValues) {
-            // An order of more items than the area holds keeps its first ones.
-            if (!m_bItemAreaFull) {
-                CString line;
-                line.Format("Items past the %dnd of order %s left out", kMaxItems,
-                            StripQuotes(row[kColSalesRecord]).GetString());
-                g_Log.AddLine(line);
-            }
-            m_bItemAreaFull = true;
-            m_bLineHasItem = false;
-            store("\"" + number + "\"");
             return;
         }
         row.Add("\"" + number + "\"");
@@ -573,7 +637,7 @@ void CEbayImport::ReadRowField(const CString& field, bool storeAtOwnPosition, in
             value.Remove('"');
         }
         const CString unconverted = value;
-        value = ReplacePricePrefixes(value);
+        value = WithoutCurrencyCode(ReplacePricePrefixes(value));
         DetectCurrency(StripQuotes(value), unconverted);
         value.Remove(',');
     }
@@ -582,31 +646,17 @@ void CEbayImport::ReadRowField(const CString& field, bool storeAtOwnPosition, in
         row.Add(value);
 }
 
-namespace {
-
-// Whether the amount reads as a number once its sign is taken off; an unknown currency prefix such
-// as "CHF " leaves letters that read as 0.
-bool ReadsAsAmount(const CString& text) {
-    const CString number = StripCurrencySymbol(text);
-    if (number.IsEmpty())
-        return true;
-    char* end = nullptr;
-    std::strtod(number.GetString(), &end);
-    return end != number.GetString();
-}
-
-} // namespace
-
 void CEbayImport::CleanFields() {
     CStringArray& row = RowFields();
     const int columns = ColumnCount();
-    // The order's money would otherwise be 0.00 without a word: each such text is named once.
-    std::vector<CString> unread;
     for (int i = 0; i < row.GetSize(); ++i) {
         CString value = StripQuotes(StripQuotes(row[i]));
         if (!value.IsEmpty()) {
             const CString unconverted = value;
             value = ReplacePricePrefixes(value);
+            const bool amount = i == kColSalePrice || i == kColPostage || i == kColInsurance || i == kColTotalPrice;
+            if (amount)
+                value = WithoutCurrencyCode(value);
             DetectCurrency(value, unconverted);
             if ((i == kColSalePrice && m_bDecimalComma) || i == kColPostage || i == kColInsurance ||
                 i == kColTotalPrice) {
@@ -618,25 +668,15 @@ void CEbayImport::CleanFields() {
             }
             if (StartsWith(value, kPound) || StartsWith(value, "$") || StartsWith(value, kEuro))
                 value.Remove(',');
-            const bool amount = i == kColSalePrice || i == kColPostage || i == kColInsurance ||
-                                i == kColTotalPrice ||
-                                (i >= columns && (i - columns) % kItemValues == kItemPrice);
-            if (amount && !ReadsAsAmount(value) &&
-                std::find(unread.begin(), unread.end(), unconverted) == unread.end())
-                unread.push_back(unconverted);
         }
         row[i] = value;
     }
-    for (const CString& text : unread) {
-        CString line;
-        line.Format("Order %s: the amount \"%s\" has a currency the import does not know and is read as 0.00",
-                    row[kColSalesRecord].GetString(), text.GetString());
-        g_Log.AddLine(line);
-    }
-    // Each item's Sale Price becomes its line total.
+    // Each item's Sale Price becomes its line total. A quantity or price that is no number keeps
+    // its text, for the order to be refused by it (FillOrder).
     for (int item = 0; columns + (item + 1) * kItemValues <= row.GetSize(); ++item) {
         const int at = columns + item * kItemValues;
-        if (row[at + kItemNumber].IsEmpty())
+        if (row[at + kItemNumber].IsEmpty() || !IsAmountText(row[at + kItemQuantity]) ||
+            !IsAmountText(row[at + kItemPrice]))
             continue;
         CString price = StripQuotes(row[at + kItemPrice]);
         CString sign;
@@ -685,7 +725,24 @@ CString CEbayImport::FallbackInvoiceNumber() {
     return Field(kColInvoiceNumber).IsEmpty() ? SalesNumber() : Field(kColInvoiceNumber);
 }
 
+bool CEbayImport::IsAmountText(const CString& text) {
+    return text.IsEmpty() || IsNumberText(StripCurrencySymbol(WithoutCurrencyCode(text)));
+}
+
+void CEbayImport::CheckNumbers() {
+    for (const int column : {kColQuantity, kColSalePrice, kColPostage, kColInsurance, kColTotalPrice})
+        CheckNumberField(Field(column), ColumnLabel(column));
+    for (int at = 0; !ItemValue(at + kItemNumber).IsEmpty() || !ItemValue(at + kItemTitle).IsEmpty();
+         at += kItemValues) {
+        CheckNumberField(ItemValue(at + kItemQuantity), ColumnLabel(kColQuantity));
+        CheckNumberField(ItemValue(at + kItemPrice), ColumnLabel(kColSalePrice));
+    }
+}
+
 void CEbayImport::FillOrder() {
+    // A quantity or amount that is no number refuses the order: read as 0 it would change the
+    // order's totals without a word.
+    CheckNumbers();
     Amounts& a = m_Amounts;
     a = Amounts();
     a.paid = IsPaid();
@@ -811,7 +868,7 @@ bool CEbayImport::WriteLines(long orderSeq) {
     long long netSum = 0, vatSum = 0;
     double postageGiven = 0, postageVatGiven = 0;
     const CString shippedNow = Field(kColDispatchDate);
-    for (int item = 0; item < kMaxItems; ++item) {
+    for (int item = 0;; ++item) {
         auto value = [&](int part) -> const CString& { return ItemValue(item * kItemValues + part); };
         if (value(kItemNumber).IsEmpty() && value(kItemTitle).IsEmpty())
             break;

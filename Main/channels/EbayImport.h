@@ -36,11 +36,16 @@ private:
     CString RewriteHeader(CString line);
     // The price prefixes as signs.
     static CString ReplacePricePrefixes(CString value);
+    static CString WithoutCurrencyCode(CString value);
     // The record's currency code from its first amount with a sign.
     void DetectCurrency(const CString& value, const CString& unconverted);
     // Column 1, with the seller id or the buyer's User Id when asked.
     CString SalesNumber();
     long long Pence(const CString& text);
+    // Empty, or a number once its currency sign is off.
+    static bool IsAmountText(const CString& text);
+    // Notes the first quantity or amount of the order that is no number as its value fault.
+    void CheckNumbers();
     void SetCustomValue(long column, const CString& value);
 
     EbayImportSettings m_Settings;
@@ -54,7 +59,6 @@ private:
     bool m_bSummaryHeaded = false;
     // The line being read gives item fields (a continuation line without item number gives none).
     bool m_bLineHasItem = true;
-    bool m_bItemAreaFull = false;
     long m_nLabelColumn = 1;
 
     // The order being written, in pence.

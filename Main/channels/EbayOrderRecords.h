@@ -92,3 +92,13 @@ struct EbayOrderRecord {
     EbayShippingAddress ShippingAddress;
     std::vector<EbayTransactionRecord> Transactions;
 };
+
+// The key of an order line, "ItemID-TransactionID" as eBay makes its OrderLineItemID. Replies of
+// older API versions leave that element out: the key is then made from the line's item and
+// transaction, so that its item number is still written and a repeated copy still recognised.
+// Empty when the line names no item at all.
+inline std::string EbayLineKey(const EbayTransactionRecord& line) {
+    if (!line.OrderLineItemID.empty() || line.ItemID.empty())
+        return line.OrderLineItemID;
+    return line.TransactionID.empty() ? line.ItemID : line.ItemID + "-" + line.TransactionID;
+}

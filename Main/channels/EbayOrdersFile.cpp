@@ -102,7 +102,7 @@ std::string LineRow(const EbayOrderRecord& order, const EbayTransactionRecord& l
     row += buyer(address.Name) + buyer(address.Phone) + buyer(line.BuyerEmail) + buyer(address.Street1) +
            buyer(address.Street2) + buyer(address.CityName) + buyer(address.StateOrProvince) +
            buyer(address.PostalCode) + buyer(address.CountryName);
-    row += Api::QuoteCsvField(BeforeDash(line.OrderLineItemID), false);
+    row += Api::QuoteCsvField(BeforeDash(EbayLineKey(line)), false);
     row += Api::QuoteCsvField(line.Title, false);
     row += Api::QuoteCsvField(line.SKU, false);
     row += Api::QuoteCsvField(Api::FormatInteger(line.QuantityPurchased), false);

@@ -49,7 +49,8 @@ void KeepLatestCopies(std::vector<EbayOrderRecord>& orders) {
         const bool hadLines = !order->Transactions.empty();
         std::vector<EbayTransactionRecord> lines;
         for (auto line = order->Transactions.rbegin(); line != order->Transactions.rend(); ++line) {
-            if (!line->OrderLineItemID.empty() && !lineIds.insert(line->OrderLineItemID).second) {
+            const std::string key = EbayLineKey(*line);
+            if (!key.empty() && !lineIds.insert(key).second) {
                 ++lineRepeats;
                 continue;
             }
@@ -83,6 +84,38 @@ void LeaveOutCancelledOrders(std::vector<EbayOrderRecord>& orders) {
         Log(line.str());
         return true;
     });
+}
+
+// Orders the import cannot store whole are named and left out: one without lines would be stored
+// with its total and nothing to ship, and a line without an item number cannot be read back.
+constexpr long kLeftOutOrdersNamed = 100;
+
+void LeaveOutOrdersWithoutLines(std::vector<EbayOrderRecord>& orders) {
+    long leftOut = 0;
+    std::erase_if(orders, [&](const EbayOrderRecord& order) {
+        const char* why = nullptr;
+        if (order.Transactions.empty())
+            why = "came without order lines";
+        else if (std::any_of(order.Transactions.begin(), order.Transactions.end(),
+                             [](const EbayTransactionRecord& line) { return EbayLineKey(line).empty(); }))
+            why = "has an order line without an item number";
+        if (!why)
+            return false;
+        // A reply of many such orders must not become a log of them.
+        if (++leftOut <= kLeftOutOrdersNamed) {
+            CString line;
+            line.Format("Ebay: Order %s %s in eBay's reply and is not imported",
+                        order.OrderID.empty() ? "without an order id" : order.OrderID.c_str(), why);
+            Log(line.str());
+        }
+        return true;
+    });
+    if (leftOut > kLeftOutOrdersNamed) {
+        CString line;
+        line.Format("Ebay: %ld more orders were not imported for the same reasons (%ld in all)",
+                    leftOut - kLeftOutOrdersNamed, leftOut);
+        Log(line.str());
+    }
 }
 
 } // namespace
@@ -231,6 +264,8 @@ int CEbayTradingApi::GetOrders(bool log) {
     const CString supportPath = GetProgramPath("EbayReceivedSupport.xml");
     int page = 1;
     bool finished = false;
+    m_nOrdersHeld = 0;
+    std::string counted;
     while (!finished) {
         if (page > pageLimit) {
             CString line;
@@ -263,9 +298,21 @@ int CEbayTradingApi::GetOrders(bool log) {
         if (!ReadOrdersOfReply(reply, deadline))
             return kNoReply;
         finished = lastPage || ReadElement(reply, "HasMoreOrders") == "false";
+        // The count covers every page of the range; the last reply's is the latest.
+        std::string total = DecodeXmlEntities(ReadElement(reply, "TotalNumberOfEntries"));
+        if (!total.empty())
+            counted = std::move(total);
+    }
+    // eBay has been seen to count orders a reply does not hold: they would be missing unseen.
+    if (!counted.empty() && std::atol(counted.c_str()) > m_nOrdersHeld) {
+        CString line;
+        line.Format("Ebay: eBay counted %ld orders but its replies held %ld; the others are not imported",
+                    std::atol(counted.c_str()), m_nOrdersHeld);
+        Log(line.str());
     }
     KeepLatestCopies(m_orders);
     LeaveOutCancelledOrders(m_orders);
+    LeaveOutOrdersWithoutLines(m_orders);
     return kSucceeded;
 }
 
@@ -304,6 +351,8 @@ bool CEbayTradingApi::ReadOrdersOfReply(const std::string& reply,
         const ElementRead found = NextElement(reply, at, "Order", order);
         if (found == ElementRead::None)
             return true;
+        if (found == ElementRead::CutShort || !order.empty())
+            ++m_nOrdersHeld;
         if (found == ElementRead::CutShort) {
             ++m_nOrdersCutShort;
             std::string id = DecodeXmlEntities(ReadElement(order, "OrderID"));

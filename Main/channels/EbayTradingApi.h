@@ -55,6 +55,8 @@ public:
     int GetOrders(bool log);
     // Orders of the retrieval whose element in a reply was cut short and left out.
     long OrdersCutShort() const { return m_nOrdersCutShort; }
+    // Order elements the retrieval's replies held, cut short or whole.
+    long OrdersHeld() const { return m_nOrdersHeld; }
     // Appends the orders of one GetOrders reply, in one pass; false (with a line) when the reading
     // is still going at the deadline.
     // A line for each <Errors> entry of a refused reply: its message and its code.
@@ -103,6 +105,7 @@ protected:
     EbayAccount m_account;
     bool m_bLogTraffic = false;
     long m_nOrdersCutShort = 0;
+    long m_nOrdersHeld = 0;
 };
 
 // The client from account values.

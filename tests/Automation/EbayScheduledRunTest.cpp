@@ -22,6 +22,7 @@
 #include "Main/mail/RemoteProcess.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "support/FakeClock.h"
+#include "support/Sandbox.h"
 #include "support/SiteDatabase.h"
 
 #include "FakeRunEngineWindow.h"
@@ -32,6 +33,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -88,6 +90,33 @@ std::string OrdersReply(const std::string& orders) {
            "xmlsoap.org/soap/envelope/\"><soapenv:Body><GetOrdersResponse xmlns=\"urn:ebay:apis:"
            "eBLBaseComponents\"><Ack>Success</Ack><HasMoreOrders>false</HasMoreOrders><OrderArray>" +
            orders + "</OrderArray></GetOrdersResponse></soapenv:Body></soapenv:Envelope>\n";
+}
+
+// A sales-record download as eBay's site writes it: every name and value quoted, then the count
+// and seller lines. A row names the values it has.
+std::string SalesRecordDownload(const std::vector<std::string>& header,
+                                const std::vector<std::map<std::string, std::string>>& rows) {
+    auto line = [](const std::vector<std::string>& fields) {
+        std::string text;
+        for (size_t i = 0; i < fields.size(); ++i)
+            text += (i ? ",\"" : "\"") + fields[i] + "\"";
+        return text + "\r\n";
+    };
+    std::string text = line(header);
+    for (const auto& row : rows) {
+        std::vector<std::string> fields;
+        for (const std::string& name : header) {
+            const auto found = row.find(name);
+            fields.push_back(found == row.end() ? std::string() : found->second);
+        }
+        EXPECT_EQ(
+            std::count_if(header.begin(), header.end(), [&](const std::string& n) { return row.count(n); }),
+            static_cast<long>(row.size()))
+            << "a row names a column the download does not have";
+        text += line(fields);
+    }
+    return text + "\r\n" + std::to_string(rows.size()) +
+           " record(s) downloaded,from 01-Mar-12 to 10-Mar-12\r\nSeller ID: teashop_uk\r\n";
 }
 
 class EbayScheduledRunTest : public vqtest::EbayStandInOn<vqtest::SiteDatabaseTest> {
@@ -181,6 +210,33 @@ protected:
         return {item, transaction, "Tea " + item.substr(item.size() - 3), quantity, price};
     }
 
+    // The task becomes one of its own, for a type that imports the file at the path: a download
+    // from eBay's site saved by hand.
+    void UseSavedDownload(const std::string& path) {
+        CImportOrdersDlg setup(false, nullptr, kTaskSite, true, false, ProgramFolder().c_str());
+        ASSERT_GE(setup.AddImportType(CEbayImport::kOrderType, "Downloads", path.c_str(), false), 0);
+        ASSERT_TRUE(setup.SaveImportTypes());
+        task = options->AddTask("downloads", TaskTimeOnDemand, TaskDownload, 0, 0, 0x7F, "owner@example.com",
+                                "", 10, kTaskSite, "", "Downloads [eBay]");
+    }
+    // What the task's site holds of the order's customer and lines.
+    std::string Buyer(const std::string& key) {
+        return TaskSiteValue(
+                   CString("select sName || '|' || sAddress1 || '|' || sAddress3 || '|' || sCounty || "
+                           "'|' || sPostCode || '|' || sCountry from TCustomer where nCustSeq = "
+                           "(select nDeliverySeq from TOrder where sSalesNum = '") +
+                   key.c_str() + "')")
+            .str();
+    }
+    std::string Lines(const std::string& key) {
+        return TaskSiteValue(
+                   CString("select group_concat(line, ';') from (select sItemID || '|' || sItemTitle "
+                           "|| '|' || nQty || '|' || printf('%.2f', dTotal) as line from TOrderLine "
+                           "where nOrderSeq = (select nOrderSeq from TOrder where sSalesNum = '") +
+                   key.c_str() + "') order by nOrderLineSeq)")
+            .str();
+    }
+
     CSiteSession taskSite;
     std::optional<vqtest::FakeClock> clock;
     FakeWindow window;
@@ -211,6 +267,7 @@ TEST_F(EbayScheduledRunTest, TheFetchedOrdersLandInTheTasksSiteAndTheFileGoes) {
     EXPECT_EQ(TaskSiteValue("select count(*) from TCustomer where sName = 'Zo\xC3\xAB Bront\xC3\xAB'"), "2")
         << "invoice and delivery customer";
     EXPECT_EQ(Value("select count(*) from TOrder"), "0") << "the current site is not the task's";
+    EXPECT_EQ(Holding("Ebay: eBay counted"), 0) << "the pages held every order they counted";
     EXPECT_FALSE(fs::exists(Fetched())) << "the fetched file goes once its orders are stored";
     EXPECT_TRUE(fs::exists(ProgramFolder() + "/EbaySent.xml")) << "the type logs its traffic, masked";
 }
@@ -531,6 +588,276 @@ TEST_F(EbayScheduledRunTest, AReplyOfManyThousandOrdersIsReadInSeconds) {
               "3201,3202");
     // The old reading took minutes; a loaded CI machine stretches even processor time.
     EXPECT_LT(seconds, 60.0);
+}
+
+// eBay's own downloads: the UK's names its dispatch column "Dispatch Date " with a blank at its
+// end, the US's quotes every name. Each is read whole: the orders dispatched are stored shipped with
+// their dispatch date, and the buyers keep their town and state.
+TEST_F(EbayScheduledRunTest, TheSitesOwnDownloadsAreReadWhole) {
+    const std::string path = ProgramFolder() + "/download.csv";
+    UseSavedDownload(path);
+    const std::string pound = "\xC2\xA3";
+    const std::map<std::string, std::string> ukBuyer = {{"User Id", "mugfan"},
+                                                        {"Buyer Full name", "Ann Smith"},
+                                                        {"Buyer Email", "ann@example.com"},
+                                                        {"Buyer Address 1", "1 High St"},
+                                                        {"Buyer Town/City", "Canterbury"},
+                                                        {"Buyer County", "Kent"},
+                                                        {"Buyer Postcode", "CT1 1AB"},
+                                                        {"Buyer Country", "United Kingdom"},
+                                                        {"Payment Method", "PayPal"},
+                                                        {"Sale Date", "05-Mar-12"},
+                                                        {"Paid on Date", "06-Mar-12"}};
+    auto with = [](std::map<std::string, std::string> row, const std::map<std::string, std::string>& more) {
+        for (const auto& [name, value] : more)
+            row[name] = value;
+        return row;
+    };
+    vqtest::WriteWholeFile(
+        path, SalesRecordDownload({"Sales Record Number",
+                                   "User Id",
+                                   "Buyer Full name",
+                                   "Buyer Phone Number",
+                                   "Buyer Email",
+                                   "Buyer Address 1",
+                                   "Buyer Address 2",
+                                   "Buyer Town/City",
+                                   "Buyer County",
+                                   "Buyer Postcode",
+                                   "Buyer Country",
+                                   "Item Number",
+                                   "Item Title",
+                                   "Custom Label",
+                                   "Quantity",
+                                   "Sale Price",
+                                   "Included VAT Rate",
+                                   "Postage and Packaging",
+                                   "Insurance",
+                                   "Cash on delivery fee",
+                                   "Total Price",
+                                   "Payment Method",
+                                   "Sale Date",
+                                   "Checkout Date",
+                                   "Paid on Date",
+                                   "Dispatch Date ",
+                                   "Invoice date",
+                                   "Invoice number",
+                                   "Feedback left",
+                                   "Feedback received",
+                                   "Notes to yourself",
+                                   "PayPal Transaction ID",
+                                   "Delivery Service",
+                                   "Cash on delivery option",
+                                   "Transaction ID",
+                                   "Order ID",
+                                   "Variation Details"},
+                                  {with(ukBuyer, {{"Sales Record Number", "7001"},
+                                                  {"Item Number", "110552233445"},
+                                                  {"Item Title", "Teapot"},
+                                                  {"Quantity", "1"},
+                                                  {"Sale Price", pound + "12.50"},
+                                                  {"Postage and Packaging", pound + "2.50"},
+                                                  {"Total Price", pound + "15.00"},
+                                                  {"Dispatch Date ", "08-Mar-12"}}),
+                                   // A purchase of two items, dispatched: the summary line, then the items.
+                                   with(ukBuyer, {{"Sales Record Number", "7002"},
+                                                  {"Quantity", "3"},
+                                                  {"Sale Price", pound + "20.00"},
+                                                  {"Postage and Packaging", pound + "3.00"},
+                                                  {"Total Price", pound + "23.00"},
+                                                  {"Dispatch Date ", "09-Mar-12"}}),
+                                   {{"Sales Record Number", "7002"},
+                                    {"Item Number", "110552233446"},
+                                    {"Item Title", "Cup"},
+                                    {"Quantity", "1"},
+                                    {"Sale Price", pound + "8.00"},
+                                    {"Dispatch Date ", "09-Mar-12"}},
+                                   {{"Sales Record Number", "7002"},
+                                    {"Item Number", "110552233447"},
+                                    {"Item Title", "Saucer"},
+                                    {"Quantity", "2"},
+                                    {"Sale Price", pound + "6.00"},
+                                    {"Dispatch Date ", "09-Mar-12"}},
+                                   with(ukBuyer, {{"Sales Record Number", "7003"},
+                                                  {"Item Number", "110552233448"},
+                                                  {"Item Title", "Tray"},
+                                                  {"Quantity", "1"},
+                                                  {"Sale Price", pound + "9.00"},
+                                                  {"Postage and Packaging", pound + "0.00"},
+                                                  {"Total Price", pound + "9.00"}})}));
+    RunTask();
+    EXPECT_EQ(Holding("Run Failed."), 0) << Joined();
+    EXPECT_EQ(Holding("not read in: [Dispatch Date"), 0) << Joined();
+    EXPECT_EQ(Stored("7001"), "|2012/03/08 12:00|1|12.50|0.00|2.50|15.00|1|1");
+    EXPECT_EQ(Stored("7002"), "|2012/03/09 12:00|1|20.00|0.00|3.00|23.00|2|3");
+    EXPECT_EQ(Stored("7003"), "||0|9.00|0.00|0.00|9.00|1|0");
+
+    const std::map<std::string, std::string> usBuyer = {{"User Id", "teafan"},
+                                                        {"Buyer Fullname", "Bo Jones"},
+                                                        {"Buyer Email", "bo@example.com"},
+                                                        {"Buyer Address 1", "500 Congress Ave"},
+                                                        {"Buyer City", "Austin"},
+                                                        {"Buyer State", "TX"},
+                                                        {"Buyer Zip", "78701"},
+                                                        {"Buyer Country", "United States"},
+                                                        {"Payment Method", "PayPal"},
+                                                        {"Sale Date", "05-Mar-12"},
+                                                        {"Paid on Date", "06-Mar-12"}};
+    vqtest::WriteWholeFile(path, SalesRecordDownload({"Sales Record Number",
+                                                      "User Id",
+                                                      "Buyer Fullname",
+                                                      "Buyer Phone Number",
+                                                      "Buyer Email",
+                                                      "Buyer Address 1",
+                                                      "Buyer Address 2",
+                                                      "Buyer City",
+                                                      "Buyer State",
+                                                      "Buyer Zip",
+                                                      "Buyer Country",
+                                                      "Item Number",
+                                                      "Item Title",
+                                                      "Custom Label",
+                                                      "Quantity",
+                                                      "Sale Price",
+                                                      "Shipping and Handling",
+                                                      "US Tax",
+                                                      "Insurance",
+                                                      "Cash on delivery fee",
+                                                      "Total Price",
+                                                      "Payment Method",
+                                                      "Sale Date",
+                                                      "Checkout Date",
+                                                      "Paid on Date",
+                                                      "Shipped on Date",
+                                                      "Feedback left",
+                                                      "Feedback received",
+                                                      "Notes to yourself",
+                                                      "PayPal Transaction ID",
+                                                      "Shipping Service",
+                                                      "Cash on delivery option",
+                                                      "Transaction ID",
+                                                      "Order ID",
+                                                      "Variation Details"},
+                                                     {with(usBuyer, {{"Sales Record Number", "8001"},
+                                                                     {"Item Number", "120663344551"},
+                                                                     {"Item Title", "Kettle"},
+                                                                     {"Quantity", "1"},
+                                                                     {"Sale Price", "US $30.00"},
+                                                                     {"Shipping and Handling", "US $5.00"},
+                                                                     {"Total Price", "US $35.00"},
+                                                                     {"Shipped on Date", "07-Mar-12"}}),
+                                                      with(usBuyer, {{"Sales Record Number", "8002"},
+                                                                     {"Buyer Fullname", "Cy Lee"},
+                                                                     {"Buyer City", "Portland"},
+                                                                     {"Buyer State", "OR"},
+                                                                     {"Buyer Zip", "97201"},
+                                                                     {"Quantity", "2"},
+                                                                     {"Sale Price", "US $10.00"},
+                                                                     {"Shipping and Handling", "US $2.00"},
+                                                                     {"Total Price", "US $12.00"}}),
+                                                      {{"Sales Record Number", "8002"},
+                                                       {"Item Number", "120663344552"},
+                                                       {"Item Title", "Mug"},
+                                                       {"Quantity", "2"},
+                                                       {"Sale Price", "US $5.00"}}}));
+    RunTask();
+    EXPECT_EQ(Holding("Run Failed."), 0) << Joined();
+    EXPECT_EQ(Buyer("8001"), "Bo Jones|500 Congress Ave|Austin|TX|78701|United States");
+    EXPECT_EQ(Buyer("8002"), "Cy Lee|500 Congress Ave|Portland|OR|97201|United States");
+    EXPECT_EQ(Stored("8001"), "|2012/03/07 12:00|1|30.00|0.00|5.00|35.00|1|1");
+    EXPECT_EQ(Stored("8002"), "||0|10.00|0.00|2.00|12.00|1|0");
+    EXPECT_EQ(Lines("8002"), "120663344552|Mug|2|10.00");
+}
+
+// Replies of older API versions give their lines no OrderLineItemID, as in eBay's documented
+// example order 865826 of two items: each line is stored with its item number, also without a
+// title, and a line repeated in a later order is known by its item and transaction.
+TEST_F(EbayScheduledRunTest, LinesOfOlderRepliesAreStoredAndKnownWhenRepeated) {
+    using vqtest::EbayReplyOrder;
+    auto order = [](const std::string& id, std::vector<vqtest::EbayReplyLine> lines) {
+        EbayReplyOrder made;
+        made.orderId = id;
+        made.status = "Active";
+        made.lineItemIds = false;
+        made.postage = 3.5;
+        made.lines = std::move(lines);
+        return made;
+    };
+    const EbayReplyOrder documented =
+        order("865826", {Item("110025793946", "0", 10), {"110025793947", "23446513", "", 2, 4.5}});
+    // Bought alone on page 1, combined with another item into a new order by page 2.
+    const EbayReplyOrder alone = order("865899", {Item("110025794001", "0", 6)});
+    const EbayReplyOrder combined =
+        order("865900", {Item("110025794001", "0", 6), Item("110025794002", "0", 7)});
+    Reply("GeteBayDetails.xml", "GeteBayDetails-success.xml");
+    ReplyText("GetOrders.1.xml", vqtest::GetOrdersReply({documented, alone}, true, 1));
+    ReplyText("GetOrders.2.xml", vqtest::GetOrdersReply({combined}, false, 2));
+    RunTask();
+
+    EXPECT_EQ(Holding("Run Failed."), 0) << Joined();
+    EXPECT_EQ(Holding("2 items successfully processed. 0 lines removed"), 1) << Joined();
+    EXPECT_EQ(Stored("865826"), "865826||0|19.00|0.00|3.50|22.50|2|0");
+    EXPECT_EQ(Lines("865826"), "110025793946|Tea 946|1|10.00;110025793947||2|9.00");
+    EXPECT_EQ(Stored("865899"), "") << "its only item went into the combined order";
+    EXPECT_EQ(Lines("865900"), "110025794001|Tea 001|1|6.00;110025794002|Tea 002|1|7.00");
+    EXPECT_EQ(
+        Holding("Ebay: 0 repeated orders and 1 repeated order lines left out, the latest copy of each kept"),
+        1)
+        << Joined();
+}
+
+// An order of 200 transactions, two pages of lines in eBay's own reply: every line is stored and
+// the lines add up to the order.
+TEST_F(EbayScheduledRunTest, AnOrderOfTwoHundredLinesIsStoredWhole) {
+    vqtest::EbayReplyOrder big;
+    big.orderId = "26-30001-40001";
+    big.salesRecord = 6001;
+    big.postage = 5;
+    for (int i = 0; i < 200; ++i)
+        big.lines.push_back(Item(std::to_string(170000000000 + i), std::to_string(6000000000000 + i), 2.5));
+    Reply("GeteBayDetails.xml", "GeteBayDetails-success.xml");
+    ReplyText("GetOrders.xml", vqtest::GetOrdersReply({big}, false));
+    RunTask();
+    EXPECT_EQ(Holding("Run Failed."), 0) << Joined();
+    EXPECT_EQ(Stored("6001"), "26-30001-40001||0|500.00|0.00|5.00|505.00|200|0");
+    EXPECT_EQ(TaskSiteValue("select nTotalItems from TOrder where sSalesNum = '6001'"), "200");
+    EXPECT_EQ(TaskSiteValue("select printf('%.2f|%.2f', sum(dTotal), sum(dPnP)) from TOrderLine"),
+              "500.00|5.00");
+}
+
+// What a reply cannot give whole is said in the run log: an order without lines, one with a line
+// that names no item, and orders that eBay counted but did not send. The others are stored.
+TEST_F(EbayScheduledRunTest, OrdersAReplyDoesNotGiveWholeAreNamed) {
+    using vqtest::EbayReplyOrder;
+    auto order = [](const std::string& id, long record, std::vector<vqtest::EbayReplyLine> lines) {
+        EbayReplyOrder made;
+        made.orderId = id;
+        made.salesRecord = record;
+        made.lines = std::move(lines);
+        return made;
+    };
+    EbayReplyOrder noItem = order("26-40001-50003", 7103, {{"", "7000000000003", "Lid", 1, 3}});
+    noItem.lineItemIds = false;
+    Reply("GeteBayDetails.xml", "GeteBayDetails-success.xml");
+    ReplyText("GetOrders.xml",
+              vqtest::GetOrdersReply(
+                  {order("26-40001-50001", 7101, {}),
+                   order("26-40001-50002", 7102, {Item("180000000002", "7000000000002", 4)}), noItem},
+                  false, 1, 5));
+    RunTask();
+    EXPECT_EQ(Holding("Ebay: eBay counted 5 orders but its replies held 3; the others are not imported"), 1)
+        << Joined();
+    EXPECT_EQ(
+        Holding("Ebay: Order 26-40001-50001 came without order lines in eBay's reply and is not imported"), 1)
+        << Joined();
+    EXPECT_EQ(
+        Holding("Ebay: Order 26-40001-50003 has an order line without an item number in eBay's reply and "
+                "is not imported"),
+        1)
+        << Joined();
+    EXPECT_EQ(Stored("7101"), "");
+    EXPECT_EQ(Stored("7103"), "");
+    EXPECT_EQ(Stored("7102"), "26-40001-50002||0|4.00|0.00|0.00|4.00|1|0");
 }
 
 } // namespace

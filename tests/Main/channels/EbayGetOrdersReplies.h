@@ -40,6 +40,8 @@ struct EbayReplyOrder {
     std::string salesTax;
     std::string taxTable;
     bool taxTableFirst = false;
+    // Replies of older API versions give no OrderLineItemID.
+    bool lineItemIds = true;
     std::vector<EbayReplyLine> lines;
 };
 
@@ -112,9 +114,10 @@ inline std::string EbayReplyOrderElement(const EbayReplyOrder& order) {
                  std::to_string(line.quantity) +
                  "</QuantityPurchased><Status><PaymentHoldStatus>None</PaymentHoldStatus></Status>"
                  "<TransactionID>" +
-                 line.transactionId + "</TransactionID>" + money("TransactionPrice", line.price) +
-                 "<OrderLineItemID>" + line.itemId + "-" + line.transactionId +
-                 "</OrderLineItemID><Platform>eBay</Platform></Transaction>";
+                 line.transactionId + "</TransactionID>" + money("TransactionPrice", line.price);
+        if (order.lineItemIds)
+            lines += "<OrderLineItemID>" + line.itemId + "-" + line.transactionId + "</OrderLineItemID>";
+        lines += "<Platform>eBay</Platform></Transaction>";
     }
     lines += "</TransactionArray>";
 
@@ -151,8 +154,10 @@ inline std::string EbayReplyOrderElement(const EbayReplyOrder& order) {
     return text;
 }
 
-// One page of a GetOrders reply; more says whether another page follows.
-inline std::string GetOrdersReply(const std::vector<EbayReplyOrder>& orders, bool more, int page = 1) {
+// One page of a GetOrders reply; more says whether another page follows. counted: the
+// TotalNumberOfEntries given, -1 for the number of orders the page holds.
+inline std::string GetOrdersReply(const std::vector<EbayReplyOrder>& orders, bool more, int page = 1,
+                                  long counted = -1) {
     std::string text =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\">\n"
@@ -161,8 +166,9 @@ inline std::string GetOrdersReply(const std::vector<EbayReplyOrder>& orders, boo
         "<Timestamp>2024-07-06T09:00:00.000Z</Timestamp><Ack>Success</Ack><Version>1193</Version>"
         "<Build>E1193_CORE_APIXO_19220561_R1</Build><PaginationResult><TotalNumberOfPages>" +
         std::to_string(more ? page + 1 : page) + "</TotalNumberOfPages><TotalNumberOfEntries>" +
-        std::to_string(orders.size()) + "</TotalNumberOfEntries></PaginationResult><HasMoreOrders>" +
-        (more ? "true" : "false") + "</HasMoreOrders><OrderArray>\n";
+        std::to_string(counted < 0 ? static_cast<long>(orders.size()) : counted) +
+        "</TotalNumberOfEntries></PaginationResult><HasMoreOrders>" + (more ? "true" : "false") +
+        "</HasMoreOrders><OrderArray>\n";
     for (const EbayReplyOrder& order : orders)
         text += EbayReplyOrderElement(order) + "\n";
     text += "</OrderArray><OrdersPerPage>100</OrdersPerPage><PageNumber>" + std::to_string(page) +

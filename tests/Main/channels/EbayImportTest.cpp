@@ -130,8 +130,6 @@ TEST_F(EbayImportTest, OneLineRecords) {
         vqtest::ChannelRunOptions options;
         std::string order;
         std::string line;
-        // The lines that name an amount read as 0.00.
-        std::vector<std::string> unread = {};
     };
     vqtest::ChannelRunOptions vat20;
     vat20.vatPercentage = 20;
@@ -156,6 +154,12 @@ TEST_F(EbayImportTest, OneLineRecords) {
          {},
          "5.00|0.00|1.00|0.00|0.50|6.50|0.00|10|0|1|" + pound,
          "1111|Mug|MUG-1|1|5.00|0.00|0.00|1.00|5.00|0"},
+        // A currency the import has no sign for: its amount is read and the import's sign kept.
+        {"a currency given by its code",
+         {{"Sale Price", "CHF 12.50"}, {"Postage and Packaging", "CHF1.00"}, {"Total Price", "CHF13.50"}},
+         {},
+         "12.50|0.00|1.00|0.00|0.00|13.50|0.00|10|0|1|" + pound,
+         "1111|Mug|MUG-1|1|12.50|0.00|0.00|1.00|12.50|0"},
         {"unpaid with a total of 0 takes goods and postage",
          {{"Paid on Date", ""},
           {"Sale Price", "8.00"},
@@ -201,15 +205,6 @@ TEST_F(EbayImportTest, OneLineRecords) {
          {},
          "5.00|0.00|1.00|0.00|0.00|6.00|0.00|10|0|0|" + pound,
          "1111|Mug|MUG-1|0|5.00|0.00|0.00|1.00|5.00|0"},
-        // A currency without a known prefix reads as 0.00, as amounts without a number do; the
-        // log names the order and each text once (the Sale Price is also the item's price).
-        {"an unknown currency prefix",
-         {{"Sale Price", "CHF 12.50"}, {"Total Price", "CHF 13.50"}},
-         {},
-         "0.00|0.00|1.00|0.00|0.00|0.00|0.00|10|0|1|" + pound,
-         "1111|Mug|MUG-1|1|0.00|0.00|0.00|1.00|0.00|0",
-         {"Order 101: the amount \"CHF 12.50\" has a currency the import does not know and is read as 0.00",
-          "Order 101: the amount \"CHF 13.50\" has a currency the import does not know and is read as 0.00"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -218,11 +213,61 @@ TEST_F(EbayImportTest, OneLineRecords) {
         EXPECT_EQ(result.count, 1) << result.Log();
         EXPECT_EQ(OrderRow("101", kEbayOrder), c.order);
         EXPECT_EQ(LineRows("101", kEbayLine), std::vector<std::string>{c.line});
-        std::vector<std::string> unread;
-        for (const std::string& line : result.log)
-            if (line.find("is read as 0.00") != std::string::npos)
-                unread.push_back(line.substr(line.find_first_not_of(' ')));
-        EXPECT_EQ(unread, c.unread) << result.Log();
+    }
+}
+
+// A quantity or amount that is no number, on the order's first line or on an item line after a
+// summary, refuses that order by name: read as 0 it changed the totals. The order after it is
+// stored as it would be without it, and the import says it is not whole.
+TEST_F(EbayImportTest, ANonNumberRefusesItsOrder) {
+    struct Case {
+        const char* what;
+        // The row of the order's first line, or of its second item when a summary heads it.
+        bool itemLine;
+        vqtest::ExportRow changes;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"a quantity in words", false, {{"Quantity", "three"}}, "Quantity \"three\""},
+        {"a price of letters", false, {{"Sale Price", "abc"}}, "Sale Price \"abc\""},
+        {"a price with a sign and letters",
+         false,
+         {{"Sale Price", "\xC2\xA3"
+                         "abc"}},
+         "Sale Price \"\xC2\xA3"
+         "abc\""},
+        {"a currency code before letters", false, {{"Sale Price", "CHF abc"}}, "Sale Price \"CHF abc\""},
+        {"a number with letters after it", false, {{"Total Price", "6.00x"}}, "Total Price \"6.00x\""},
+        {"postage in words", false, {{"Postage and Packaging", "free"}}, "Postage and Pack \"free\""},
+        {"insurance in words", false, {{"Insurance", "none"}}, "Insurance \"none\""},
+        {"an item's quantity", true, {{"Quantity", "two"}}, "Quantity \"two\""},
+        {"an item's price", true, {{"Sale Price", "1.0.0"}}, "Sale Price \"1.0.0\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<vqtest::ExportRow> rows;
+        if (c.itemLine) {
+            rows = {EbayExportLine("101", {{"Item Number", ""},
+                                           {"Quantity", "2"},
+                                           {"Sale Price", "10.00"},
+                                           {"Total Price", "11.00"}}),
+                    EbayExportLine("101", {{"Item Number", "2001"}}), EbayExportLine("101", c.changes)};
+        } else {
+            rows = {EbayExportLine("101", c.changes)};
+        }
+        rows.push_back(EbayExportLine("102", {{"Buyer Full name", "Bob Jones"}}));
+        const vqtest::ChannelRunResult result = Import(File(rows));
+        EXPECT_FALSE(result.ok) << result.Log();
+        EXPECT_EQ(result.count, 1) << result.Log();
+        EXPECT_EQ(StoredOrders(), "102");
+        EXPECT_EQ(OrderRow("102", kEbayOrder),
+                  "5.00|0.00|1.00|0.00|0.00|6.00|0.00|10|0|1|" + std::string(kPound));
+        EXPECT_EQ(CountOf("TOrderLine"), "1");
+        EXPECT_NE(result.Log().find("Order 101 not imported - " + c.refusal + " is not a number"),
+                  std::string::npos)
+            << result.Log();
+        EXPECT_NE(result.Log().find("1 items successfully processed. 1 line removed"), std::string::npos)
+            << result.Log();
     }
 }
 
@@ -633,20 +678,23 @@ TEST_F(EbayImportTest, DownloadedOrdersFilesReadBack) {
               "Zo\xC3\xAB Bront\xC3\xAB|Invalid Request|Flat 2  7 Haworth Road");
     const vqtest::ChannelRunResult edge = Import(vqtest::ReadWholeFile(folder + "EbayOrders-edge.csv"));
     EbayImportSettings().Save(0, {});
+    // Two orders without a sales record number, keyed by their order ids: two orders. The second
+    // is priced in a currency the import has no sign for: its amounts are read after the code.
     EXPECT_TRUE(edge.ok) << edge.Log();
-    // Two orders without a sales record number, keyed by their order ids: two orders.
     EXPECT_EQ(StoredOrders(), "5550001-first seller,5550002-first seller") << edge.Log();
+    EXPECT_EQ(OrderRow("5550002-first seller", kEbayOrder),
+              "7.00|0.00|0.00|0.00|0.00|7.00|0.00|6|0|2|" + std::string(kPound));
     EXPECT_EQ(OrderRow("5550001-first seller", kEbayOrder),
               "7.00|0.00|0.00|0.00|0.00|7.00|0.00|6|0|2|" + std::string(kPound));
     EXPECT_EQ(CustomerRow("5550001-first seller", 0, "sName"), "A 'B'");
 }
 
-// The settings that guard a file: the quote protection, a custom value column that does not
-// exist, and an order of more items than the item area holds.
-TEST_F(EbayImportTest, QuotesColumnsAndLongOrders) {
+// The settings that guard a file: the quote protection and a custom value column that does not
+// exist.
+TEST_F(EbayImportTest, QuotesAndCustomValueColumns) {
     // eBay quotes every field; a quote inside a title that the file did not double ends the
     // title early unless protected, and the fields after it move one place: the order is refused
-    // for the payment method standing where its date should.
+    // for the custom label standing where its quantity should.
     const vqtest::ExportRow line = EbayExportLine("101", {{"Item Title", "Mug 12\", blue"}});
     std::string text = vqtest::DelimitedText(kEbayColumns, {}, ',');
     for (size_t i = 0; i < kEbayColumns.size(); ++i) {
@@ -663,7 +711,7 @@ TEST_F(EbayImportTest, QuotesColumnsAndLongOrders) {
             EXPECT_EQ(LineRows("101", "sItemTitle|sSKU"),
                       std::vector<std::string>{"Mug 12\xE2\x80\x9C, blue|MUG-1"});
         else
-            EXPECT_NE(result.Log().find("Order 101 not imported - Sale Date \"PayPal\" is not a date"),
+            EXPECT_NE(result.Log().find("Order 101 not imported - Quantity \"MUG-1\" is not a number"),
                       std::string::npos)
                 << result.Log();
     }
@@ -676,19 +724,34 @@ TEST_F(EbayImportTest, QuotesColumnsAndLongOrders) {
     EXPECT_EQ(result.count, 1) << result.Log();
     EXPECT_NE(result.Log().find("Custom value column C51 does not exist: GBP not stored"), std::string::npos)
         << result.Log();
+}
 
-    // 143 items: the area holds 142; the order keeps them and says so.
-    std::vector<vqtest::ExportRow> rows = {EbayExportLine(
-        "103",
-        {{"Item Number", ""}, {"Quantity", "143"}, {"Sale Price", "143.00"}, {"Total Price", "144.00"}})};
-    for (int i = 1; i <= 143; ++i)
-        rows.push_back(
-            EbayExportLine("103", {{"Item Number", std::to_string(5000 + i)}, {"Sale Price", "1.00"}}));
-    result = Import(File(rows));
+// A purchase of many more lines than eBay's sellers usually see (a trade buyer's 500 items behind
+// its summary line) is stored with every line, and the lines add up to the order.
+TEST_F(EbayImportTest, AnOrderOfFiveHundredLinesKeepsEveryLine) {
+    constexpr int kLines = 500;
+    std::vector<vqtest::ExportRow> rows = {EbayExportLine("103", {{"Item Number", ""},
+                                                                  {"Quantity", std::to_string(2 * kLines)},
+                                                                  {"Sale Price", "1500.00"},
+                                                                  {"Postage and Packaging", "10.00"},
+                                                                  {"Total Price", "1510.00"}})};
+    // Each line two at 1.50.
+    for (int i = 1; i <= kLines; ++i)
+        rows.push_back(EbayExportLine("103", {{"Item Number", std::to_string(5000 + i)},
+                                              {"Custom Label", "SKU-" + std::to_string(i)},
+                                              {"Quantity", "2"},
+                                              {"Sale Price", "1.50"}}));
+    const vqtest::ChannelRunResult result = Import(File(rows));
+    EXPECT_TRUE(result.ok) << result.Log();
     EXPECT_EQ(result.count, 1) << result.Log();
-    EXPECT_EQ(CountOf("TOrderLine"), "142");
-    EXPECT_NE(result.Log().find("Items past the 142nd of order 103 left out"), std::string::npos)
-        << result.Log();
+    EXPECT_EQ(OrderRow("103", kEbayOrder),
+              "1500.00|0.00|10.00|0.00|0.00|1510.00|0.00|10|0|1000|" + std::string(kPound));
+    EXPECT_EQ(CountOf("TOrderLine"), std::to_string(kLines));
+    EXPECT_EQ(Value("select printf('%.2f|%.2f|%d', sum(dTotal), sum(dPnP), sum(nQty)) from TOrderLine"),
+              "1500.00|10.00|1000");
+    EXPECT_EQ(Value("select sItemID || '|' || sSKU || '|' || printf('%.2f', dTotal) from TOrderLine "
+                    "order by nOrderLineSeq desc limit 1"),
+              "5500|SKU-500|3.00");
 }
 
 // Each import type reads its own numbered values once the options were saved, the others the
