@@ -89,6 +89,8 @@ bool CChannelFileImport::ImportFile(long& count) {
     }
     work.second = work.copy + "2";
     m_nPreparedRemoved = 0;
+    m_PreparedRefused.clear();
+    m_RefusedMet.clear();
     if (!PrepareWorkFile(work.copy, work.second))
         return false;
     ReadSettings();
@@ -104,6 +106,7 @@ bool CChannelFileImport::ImportFile(long& count) {
         m_ShortRecords.insert(StripQuotes(fault.mainField));
     m_Refused = FindOrdersToRefuse(work.remapped, m_Parameters.separator, m_Parameters.keyColumn,
                                    m_Parameters.grouping);
+    m_Refused.insert(m_PreparedRefused.begin(), m_PreparedRefused.end());
 
     g_Log.AddLine("Find file format");
     CDelimitedFileReader reader('"', true, m_Parameters.separator, true);
@@ -285,6 +288,7 @@ bool CChannelFileImport::ImportRecords(CDelimitedFileReader& reader, long& count
             }
             auto refused = m_Refused.find(current.keyValue);
             if (refused != m_Refused.end()) {
+                m_RefusedMet.insert(refused->first);
                 // Said once for an order, however many groups its rows make.
                 if (!refused->second.IsEmpty()) {
                     g_Log.AddLine(OrderRefusalLine(refused->first, refused->second));
@@ -306,6 +310,10 @@ bool CChannelFileImport::ImportRecords(CDelimitedFileReader& reader, long& count
         std::swap(current, next);
     }
     return whole;
+}
+
+void CChannelFileImport::RefuseOrders(const std::map<CString, CString>& refused) {
+    m_PreparedRefused.insert(refused.begin(), refused.end());
 }
 
 void CChannelFileImport::CleanFields() {

@@ -151,6 +151,11 @@ protected:
     // Records the preparation of the work file left out, each logged: they count as removed lines
     // in the summary, and the import is not whole.
     void AddPreparedRemovedLines(long count) { m_nPreparedRemoved += count; }
+    // Orders that what the preparation read refuses (by order key, with the reason the refusal
+    // gives): each is refused by name when the orders file reaches it, as the frame's own are.
+    void RefuseOrders(const std::map<CString, CString>& refused);
+    // The order of the key was refused when the file reached it.
+    bool WasRefused(const CString& key) const { return m_RefusedMet.count(key) > 0; }
 
     // The blank-line step with the importer's own edits: logs "Removing blank lines", reads the
     // work copy line by line (CWorkLineReader), lets edit give each line to write (every line as it
@@ -204,6 +209,8 @@ private:
     std::set<CString> m_ShortRecords;
     // The orders the file cannot give whole, with why; the reason is emptied once it is logged.
     std::map<CString, CString> m_Refused;
+    std::map<CString, CString> m_PreparedRefused;
+    std::set<CString> m_RefusedMet;
     std::vector<bool> m_ItemColumn;
     // The layout was recognised and the records read: the reconciliation follows.
     bool m_bRecordsRead = false;

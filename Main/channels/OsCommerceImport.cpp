@@ -171,6 +171,8 @@ void COsCommerceImport::FillCustomer(long type) {
 }
 
 void COsCommerceImport::FillOrder() {
+    for (int column : {kColSubtotal, kColTax, kColShipping, kColTotal, kColDiscount, kColProductTax})
+        CheckNumberField(Field(column), ColumnName(column));
     Totals& t = m_Totals;
     t = Totals();
     t.subTotal = Field(kColSubtotal);
@@ -264,9 +266,11 @@ bool COsCommerceImport::WriteLines(long orderSeq) {
         CString title = item(kItemName);
         if (m_Rules.telephoneAndAttributes && !item(kItemAttributes).IsEmpty())
             title += "-" + item(kItemAttributes);
-        const long quantity = AfxAtol(item(kItemQty));
+        const long quantity = QuantityOf(item(kItemQty), ItemColumnName(kItemQty));
         t.items += quantity;
 
+        CheckNumberField(item(kItemPrice), ItemColumnName(kItemPrice));
+        CheckNumberField(item(kItemTax), ItemColumnName(kItemTax));
         long long price = Pence(item(kItemPrice));
         const double rate = AfxAtof(item(kItemTax));
         long long unitVat = 0;

@@ -131,17 +131,20 @@ void CPlayTradeImport::ReadSettings() {
     m_bConvertToGbp = PlayTradeSettings::LoadConvertToGbp(m_nSettingsNumber);
 }
 
+// A text that is no number is left as it came, for the order's check to refuse it by name.
 void CPlayTradeImport::CleanFields() {
     CChannelFileImport::CleanFields();
     CStringArray& row = RowFields();
+    const auto number = [&](int column) { return IsNumberValue(row[column]); };
     // A row with a sku has its prices as amounts; one without keeps them as written.
     if (!row[kSku].IsEmpty()) {
         for (int column : {kPriceGbp, kPriceEuro})
-            if (!row[column].IsEmpty())
+            if (!row[column].IsEmpty() && number(column))
                 row[column] = TwoDecimals(AfxAtof(row[column]));
     }
     const double rate = AfxAtof(row[kExchangeRate]);
-    if (m_bConvertToGbp && rate > 0) {
+    if (m_bConvertToGbp && rate > 0 && number(kExchangeRate) &&
+        (row[kPriceEuro].IsEmpty() || number(kPriceEuro))) {
         row[kPriceGbp] = TwoDecimals(AfxAtof(row[kPriceEuro]) * rate);
         row[kPriceEuro].Empty();
     }
@@ -176,7 +179,16 @@ void CPlayTradeImport::FillCustomer(long type) {
 }
 
 void CPlayTradeImport::FillOrder() {
+    const auto check = [&](int column) { CheckNumberField(Field(column), ColumnName(column)); };
+    if (m_bConvertToGbp)
+        check(kExchangeRate);
+    const bool converting = m_bConvertToGbp && AfxAtof(Field(kExchangeRate)) > 0;
+    check(kPriceGbp);
+    check(kFeesGbp);
     const bool pounds = AfxAtof(Field(kPriceGbp)) > 0;
+    // The euro price counts when it is the price, or the one converted.
+    if (!pounds || converting)
+        check(kPriceEuro);
     const long long gross = TruncatedPence(Field(pounds ? kPriceGbp : kPriceEuro));
     m_bVatTakenOut = m_dVatPercentage > 0 && m_bSplit;
     m_nNet = m_bVatTakenOut ? NetOf(gross, VatDivisor(m_dVatPercentage)) : gross;

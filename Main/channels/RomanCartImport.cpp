@@ -11,6 +11,7 @@
 #include "Main/channels/RomanCartCustom.h"
 #include "Main/import/DelimitedFileReader.h"
 #include "Main/import/FileColumns.h"
+#include "Main/import/FileImportSteps.h"
 #include "Platform/Afx/CRuntime.h"
 #include "Platform/Afx/CodePage.h"
 #include "Platform/Win/ScratchFolder.h"
@@ -77,6 +78,9 @@ enum OrderColumn : int {
 };
 
 enum LineColumn : int { kLineKey, kItemCode, kItemName, kPrice, kQuantity, kLineColumns };
+// As the lines file's header names them, for a refusal to name one.
+constexpr const char* kLineColumnNames[kLineColumns] = {"salesmainid", "itemcode", "itemname", "price",
+                                                        "quantity"};
 enum CustomColumn : int { kCustomKey, kFieldName, kFieldValue, kCustomColumns };
 
 constexpr const char* kKeyColumn = "salesmainid";
@@ -372,6 +376,10 @@ bool CRomanCartImport::JoinRecords(const CString& path, const CString& joined, l
             next = QuoteState();
             more = CountSeparators(text, next);
         }
+        // Inside quotes the line end stays for the reader, which reads it as the blank between an
+        // address's lines; joined here with nothing, "Flat 3" and "Old Mill" ran into one word.
+        if (!record.empty() && state.inQuotes)
+            record += "\r\n";
         record += text;
         count += more;
         state = next;
@@ -416,6 +424,8 @@ bool CRomanCartImport::ReadKeptFile(FilePlace place, const CString& path, const 
                                               kSeparator, true, false, &report);
     if (remapped.IsEmpty())
         return false;
+    // A NUL in a line or custom field refuses its order, as one in the orders file does.
+    RefuseOrders(FindOrdersToRefuse(remapped, kSeparator, kKeyColumn, false));
     // The rewrite logged these; a record it had to pad is left out whole.
     std::set<CString> shortRecords;
     for (const ColumnRemapReport::Fault& fault : report.faults)
@@ -500,11 +510,11 @@ void CRomanCartImport::FillOrder() {
     o.paid = IsPaid();
     o.sent = Upper(Field(kShippingStatus)) == "SENT";
 
-    const long long total = TruncatedPence(Field(kTotalPrice));
-    long long shipping = TruncatedPence(Field(kTotalShipping));
-    long long tax = TruncatedPence(Field(kTotalTax));
-    long long goods = TruncatedPence(Field(kSubtotal)) -
-                      (TruncatedPence(Field(kPromotionDiscount)) + TruncatedPence(Field(kDiscount)));
+    const auto amount = [&](int column) { return AmountPence(Field(column), ColumnName(column)); };
+    const long long total = amount(kTotalPrice);
+    long long shipping = amount(kTotalShipping);
+    long long tax = amount(kTotalTax);
+    long long goods = amount(kSubtotal) - (amount(kPromotionDiscount) + amount(kDiscount));
     long long postageTax = 0;
     o.lineRate = m_dVatPercentage;
     if (Upper(Field(kPricesIncludeTax)) == "TRUE") {
@@ -567,8 +577,8 @@ bool CRomanCartImport::WriteLines(long orderSeq) {
     if (found != m_Lines.end()) {
         for (const std::string& packed : found->second) {
             const CStringArray row = UnpackedRow(packed);
-            const long quantity = AfxAtol(row[kQuantity]);
-            long long price = TruncatedPence(row[kPrice]);
+            const long quantity = QuantityOf(row[kQuantity], kLineColumnNames[kQuantity]);
+            long long price = AmountPence(row[kPrice], kLineColumnNames[kPrice]);
             const long long gross = price * quantity;
             long long net = gross;
             if (vat) {
@@ -604,7 +614,8 @@ void CRomanCartImport::CleanFields() {
 void CRomanCartImport::FinishRecords() {
     auto report = [this](const KeptRows& kept, const char* what) {
         for (const auto& [order, rows] : kept) {
-            if (m_OrdersRead.count(order) > 0)
+            // A refused order was named already.
+            if (m_OrdersRead.count(order) > 0 || WasRefused(order))
                 continue;
             CString line;
             line.Format("The %s of order %s are not imported: the orders file holds no such order", what,

@@ -21,8 +21,9 @@ public:
     // The custom value column of the first extra field name of a site, numbered per import type.
     static constexpr const char* kFirstColumnSetting = "RomanCartCustomNum";
 
-    // The file's records with the line breaks inside them removed, into joined. False after a
-    // reported failure; records that cannot be whole are logged and counted in removed.
+    // The file's records into joined, one line each but for the line ends inside quoted fields,
+    // which the reader takes as one field. False after a reported failure; records that cannot be
+    // whole are logged and counted in removed.
     static bool JoinRecords(const CString& path, const CString& joined, long& removed);
 
 protected:

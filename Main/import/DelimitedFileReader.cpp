@@ -25,6 +25,10 @@ int Utf8SequenceLength(unsigned char lead) {
     return 1;
 }
 
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
 } // namespace
 
 CDelimitedFileReader::CDelimitedFileReader(char quote, bool keepQuotes, char separator,
@@ -271,6 +275,20 @@ int CDelimitedFileReader::ParseField(CString& field) {
     std::string text;
     int start = m_nPosition;
     int continuationLines = 0;
+    // A line break inside quotes reads as one blank between the text before it and the text after
+    // it ("Flat 3" and "Old Mill" make "Flat 3 Old Mill"): joined with nothing, the two words of an
+    // address ran into one. At the field's start or end, or beside a blank, it adds nothing.
+    bool lineBroken = false;
+    char lastText = 0;
+    const auto addText = [&](std::string_view piece) {
+        if (piece.empty())
+            return;
+        if (lineBroken && lastText != 0 && !IsBlank(lastText) && !IsBlank(piece.front()))
+            text += ' ';
+        lineBroken = false;
+        text.append(piece);
+        lastText = piece.back();
+    };
     for (;;) {
         const std::string& line = m_strCurrentLine.str();
         const int length = static_cast<int>(line.size());
@@ -284,7 +302,7 @@ int CDelimitedFileReader::ParseField(CString& field) {
                 } else if (m_nPosition < length && line[static_cast<size_t>(m_nPosition)] == m_cQuote) {
                     // A doubled quote is one quote character of the text, with quotes kept or not.
                     ++m_nPosition;
-                    text += m_cQuote;
+                    addText(std::string_view(&m_cQuote, 1));
                     continue;
                 } else if (m_nPosition == length || line[static_cast<size_t>(m_nPosition)] == m_cSeparator) {
                     m_bInQuotes = false;
@@ -304,7 +322,7 @@ int CDelimitedFileReader::ParseField(CString& field) {
                 size_t to = static_cast<size_t>(m_nPosition);
                 while (to < line.size() && line[to] != m_cQuote && line[to] != m_cSeparator)
                     ++to;
-                text.append(line, from, to - from);
+                addText(std::string_view(line).substr(from, to - from));
                 m_nPosition = static_cast<int>(to);
             }
         }
@@ -323,6 +341,8 @@ int CDelimitedFileReader::ParseField(CString& field) {
         }
         if (m_bKeepLineBreaks)
             text += "\r\n";
+        else
+            lineBroken = true;
         m_strCurrentLine = next;
         m_nPosition = 0;
         // The field began on an earlier line: no quote of this one stands at its start.

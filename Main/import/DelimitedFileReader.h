@@ -61,7 +61,8 @@ public:
     // record on can be trusted.
     bool IsRecordBroken() const { return m_bRecordBroken; }
     // A quoted field that runs over several lines keeps a CR LF where each line ended; without it
-    // (the default, as the order files need) the lines are joined as they are.
+    // (the default, as the order files need) a line end reads as one blank between the texts
+    // either side of it, and as nothing beside a blank or at the field's start or end.
     void SetKeepLineBreaks(bool keep) { m_bKeepLineBreaks = keep; }
     // The last physical line read, without its line end.
     CString GetCurrentLine() const { return m_strRawLine; }

@@ -227,6 +227,8 @@ public:
     CString NormaliseDate(const CString& text, long layout = -1);
     // Whether the text reads as a number: blanks around, a sign, digits with one point at most.
     static bool IsNumberText(const CString& text);
+    // Whether a quantity, price, postage or total reads as a number once its currency sign is off.
+    static bool IsNumberValue(const CString& text);
     // A quantity, price, postage or total as read: a non-empty text that does not read as a number
     // once the currency sign is off is noted as the order's value fault, naming the column.
     void CheckNumberField(const CString& text, const CString& column);

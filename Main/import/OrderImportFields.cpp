@@ -246,8 +246,12 @@ bool COrderImport::IsNumberText(const CString& text) {
     return digits;
 }
 
+bool COrderImport::IsNumberValue(const CString& text) {
+    return IsNumberText(StripCurrencySymbol(text));
+}
+
 void COrderImport::CheckNumberField(const CString& text, const CString& column) {
-    if (!text.IsEmpty() && !IsNumberText(StripCurrencySymbol(text)))
+    if (!text.IsEmpty() && !IsNumberValue(text))
         NoteValueFault(column, text, "a number");
 }
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -634,6 +635,47 @@ protected:
                         Value(("select sSalesNum from TOrder where nOrderSeq = " + seq).c_str()).GetString());
             last = seq;
         }
+    }
+
+    // A file whose order `order` holds a value that is not a number, run with overwriting on over
+    // the same file with every value a number: the order is refused by the line `refusal` and keeps
+    // what it had, while the file's other orders are written again. An empty refusal: the value is
+    // not read, and every order is written.
+    template <class Importer>
+    void ExpectNumberRefused(const std::string& good, const std::string& bad, const std::string& order,
+                             long orders, const std::string& refusal,
+                             ChannelRunOptions options = ChannelRunOptions()) {
+        for (const char* table : {"TOrder", "TOrderLine", "TCustomer", "TCustomValues"})
+            Exec(CString("delete from ") + table);
+        ChannelRunResult result = Run<Importer>(good, options);
+        ASSERT_TRUE(result.ok) << result.Log();
+        ASSERT_EQ(result.count, orders) << result.Log();
+        const std::string before = StoredAmounts(order);
+        options.overwrite = true;
+        result = Run<Importer>(bad, options);
+        EXPECT_EQ(CountOf("TOrder"), std::to_string(orders));
+        if (refusal.empty()) {
+            EXPECT_TRUE(result.ok) << result.Log();
+            EXPECT_EQ(result.count, orders);
+            return;
+        }
+        EXPECT_FALSE(result.ok) << result.Log();
+        EXPECT_EQ(result.count, orders - 1) << result.Log();
+        EXPECT_EQ(
+            std::count_if(result.log.begin(), result.log.end(),
+                          [&](const std::string& line) { return line.find(refusal) != std::string::npos; }),
+            1)
+            << result.Log();
+        EXPECT_EQ(StoredAmounts(order), before) << "the refused order keeps what it had";
+    }
+    // The order's amounts and its lines' quantities and amounts.
+    std::string StoredAmounts(const std::string& order) {
+        std::string stored =
+            OrderRow(order, "dSubTotal|dSubTotalTax|dTotalPnP|dTotalPnPTax|dGrandTotal|dTotalTax|"
+                            "nTotalItems|printf('%.2f', nFees)|sCurrency");
+        for (const std::string& line : LineRows(order, "sItemID|nQty|dPrice|dTax|dTotal"))
+            stored += "/" + line;
+        return stored;
     }
 
     CString m_lastInvoiceNumber;

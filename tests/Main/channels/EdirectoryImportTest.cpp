@@ -51,6 +51,26 @@ TEST_F(EdirectoryImportTest, ReadsItsOwnExportAndAnOsCommerceOne) {
     }
 }
 
+// Its amounts and quantities are checked as osCommerce's are: one that is not a number refuses its
+// order by name.
+TEST_F(EdirectoryImportTest, AValueThatIsNotANumberRefusesItsOrder) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Total", "thirteen"}, {"Shipping", "3,00"}, {"ProductPrice", "ten"}, {"ProductQty", "three"}};
+    for (const auto& [column, text] : cases) {
+        SCOPED_TRACE(column);
+        const std::string good = WriteFile(
+            "good.csv",
+            OsCommerceFile({OsCommerceRow("2001"), OsCommerceRow("2002"), OsCommerceRow("2003")}, 35));
+        const std::string bad = WriteFile(
+            "bad.csv",
+            OsCommerceFile(
+                {OsCommerceRow("2001"), OsCommerceRow("2002", {{column, text}}), OsCommerceRow("2003")}, 35));
+        ExpectNumberRefused<CEdirectoryImport>(good, bad, "2002", 3,
+                                               "Order 2002 not imported - " + std::string(column) + " \"" +
+                                                   text + "\" is not a number");
+    }
+}
+
 // The osCommerce rules that eDirectory departs from: whole pence cut off, the remainder by the
 // import type's tax model, a status without a paid status to compare with.
 TEST_F(EdirectoryImportTest, WhereItDepartsFromOsCommerce) {

@@ -202,6 +202,49 @@ TEST_F(OsCommerceImportTest, ConsecutiveRowsMakeOneOrder) {
               "Eastry|Sandwich||Kent|CT13 0AA|United Kingdom");
 }
 
+// An amount, rate or quantity that is not a number refuses its order by name rather than reading
+// as 0, on any row the order reads; a row after the order's last line is not read.
+TEST_F(OsCommerceImportTest, AValueThatIsNotANumberRefusesItsOrder) {
+    struct Case {
+        const char* column;
+        const char* text;
+        // On the order's second row.
+        bool secondRow;
+    };
+    const Case cases[] = {
+        {"Subtotal", "ten", false},      {"Tax", "n/a", false},          {"Shipping", "3,00", false},
+        {"Total", "thirteen", false},    {"Discount", "none", false},    {"ProductPrice", "10.00 GBP", false},
+        {"ProductTax", "VAT", false},    {"ProductQty", "three", false}, {"ProductQty", "three", true},
+        {"ProductPrice", "1.5.2", true},
+    };
+    // Order 1002's second row ends its lines when its ProductRef is empty.
+    const auto file = [](const std::string& name, const vqtest::ExportRow& first,
+                         const vqtest::ExportRow& second, const vqtest::ExportRow& third) {
+        vqtest::ExportRow row2 = second;
+        row2["ProductRef"] = "P2";
+        vqtest::ExportRow row3 = third;
+        row3["ProductRef"] = "";
+        return std::make_pair(name, OsCommerceFile({OsCommerceRow("1001"), OsCommerceRow("1002", first),
+                                                    OsCommerceRow("1002", row2), OsCommerceRow("1002", row3),
+                                                    OsCommerceRow("1003")}));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + (c.secondRow ? " on the second row" : ""));
+        const vqtest::ExportRow bad = {{c.column, c.text}};
+        const auto [goodName, goodText] = file("good.csv", {}, {}, {});
+        const auto [badName, badText] = file("bad.csv", c.secondRow ? vqtest::ExportRow{} : bad,
+                                             c.secondRow ? bad : vqtest::ExportRow{}, {});
+        ExpectNumberRefused<COsCommerceImport>(
+            WriteFile(goodName, goodText), WriteFile(badName, badText), "1002", 3,
+            "Order 1002 not imported - " + std::string(c.column) + " \"" + c.text + "\" is not a number");
+    }
+    // A row after the last line is not read: its quantity in words is no fault.
+    const auto [goodName, goodText] = file("good.csv", {}, {}, {});
+    const auto [badName, badText] = file("bad.csv", {}, {}, {{"ProductQty", "three"}});
+    ExpectNumberRefused<COsCommerceImport>(WriteFile(goodName, goodText), WriteFile(badName, badText), "1002",
+                                           3, std::string());
+}
+
 // With the paid-only flag: PaidStatus first, then the words that say the order is not paid.
 TEST_F(OsCommerceImportTest, PaidStatuses) {
     struct Case {

@@ -246,6 +246,58 @@ TEST_F(PlayTradeImportTest, PaidOnlySkipsUnpaidRowsAndAStoredOrderIsNotImportedA
     EXPECT_EQ(CountOf("TOrderLine"), "3");
 }
 
+// A price, rate or fee that is not a number refuses its order by name rather than reading as 0;
+// a price the order does not read is no fault.
+TEST_F(PlayTradeImportTest, AValueThatIsNotANumberRefusesItsOrder) {
+    struct Case {
+        const char* what;
+        vqtest::ExportRow changes;
+        bool convert;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"a pound price in words",
+         {{"delivered-price-gbp", "ten"}},
+         false,
+         "Order P2 not imported - delivered-price-gbp \"ten\" is not a number"},
+        {"a pound price without a sku",
+         {{"delivered-price-gbp", "10.00 GBP"}, {"sku", ""}},
+         false,
+         "Order P2 not imported - delivered-price-gbp \"10.00 GBP\" is not a number"},
+        {"a euro price that is the price",
+         {{"delivered-price-gbp", ""}, {"delivered-price-euro", "n/a"}},
+         false,
+         "Order P2 not imported - delivered-price-euro \"n/a\" is not a number"},
+        {"a euro price to convert",
+         {{"delivered-price-euro", "12,50"}},
+         true,
+         "Order P2 not imported - delivered-price-euro \"12,50\" is not a number"},
+        {"a rate to convert at",
+         {{"exchange-rate", "0.8x"}},
+         true,
+         "Order P2 not imported - exchange-rate \"0.8x\" is not a number"},
+        {"a fee",
+         {{"playtrade-fees-gbp", "-1,25"}},
+         false,
+         "Order P2 not imported - playtrade-fees-gbp \"-1,25\" is not a number"},
+        {"a euro price beside a pound price, nothing converted",
+         {{"delivered-price-euro", "n/a"}},
+         false,
+         ""},
+        {"a rate with nothing converted", {{"exchange-rate", "n/a"}}, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Store("PlayTradeConvertToGBP", c.convert ? 1 : 0);
+        const std::string good = WriteFile(
+            "good.txt", PlayTradeFile({PlayTradeRow("P1"), PlayTradeRow("P2"), PlayTradeRow("P3")}));
+        const std::string bad =
+            WriteFile("bad.txt",
+                      PlayTradeFile({PlayTradeRow("P1"), PlayTradeRow("P2", c.changes), PlayTradeRow("P3")}));
+        ExpectNumberRefused<CPlayTradeImport>(good, bad, "P2", 3, c.refusal);
+    }
+}
+
 // A row a field short is the frame's removed line: Import false, the other rows stored.
 TEST_F(PlayTradeImportTest, ARowAFieldShortIsRemovedAndTheImportFails) {
     std::string file = PlayTradeFile({PlayTradeRow("P1"), PlayTradeRow("P2")});

@@ -289,6 +289,95 @@ TEST_F(RomanCartImportTest, EachOrderHasItsOwnRateAndOnlyNewOrdersCount) {
         << again.Log();
 }
 
+// An amount of the orders file or a price or quantity of the lines file that is not a number
+// refuses its order by name rather than reading as 0.
+TEST_F(RomanCartImportTest, AValueThatIsNotANumberRefusesItsOrder) {
+    struct Case {
+        const char* column;
+        const char* text;
+        // In the lines file; else in the orders file.
+        bool line;
+    };
+    const Case cases[] = {
+        {"subtotal", "ten", false},   {"discount", "none", false},  {"totalprice", "23,00", false},
+        {"totaltax", "n/a", false},   {"promdiscount", "-", false}, {"totalshipping", "free", false},
+        {"price", "10.00 GBP", true}, {"quantity", "three", true},
+    };
+    const auto zip = [&](const std::string& name, const ExportRow& order, const ExportRow& line) {
+        ExportRow r2 = ExportOrder("R2");
+        ExportRow l2 = ExportLine("R2", "MUG-1", "Blue Mug", "10.00", "2");
+        for (const auto& [column, value] : order)
+            r2[column] = value;
+        for (const auto& [column, value] : line)
+            l2[column] = value;
+        return Zip(Export(OrdersFile({ExportOrder("R1"), r2, ExportOrder("R3")}),
+                          LinesFile({ExportLine("R1", "MUG-1", "Blue Mug", "10.00", "2"), l2,
+                                     ExportLine("R3", "MUG-1", "Blue Mug", "10.00", "2")}),
+                          CustomFile({})),
+                   name);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        const ExportRow bad = {{c.column, c.text}};
+        ExpectNumberRefused<CRomanCartImport>(
+            zip("good.zip", {}, {}), zip("bad.zip", c.line ? ExportRow{} : bad, c.line ? bad : ExportRow{}),
+            "R2", 3,
+            "Order R2 not imported - " + std::string(c.column) + " \"" + c.text + "\" is not a number");
+    }
+}
+
+// A NUL in any of the three files refuses the order it belongs to, named once; its lines and custom
+// values are not taken for those of an order the file lacks.
+TEST_F(RomanCartImportTest, ANulInAnyFileRefusesItsOrder) {
+    const std::string nul(1, '\0');
+    struct Case {
+        const char* column;
+        ExportRow order;
+        ExportRow line;
+        ExportRow custom;
+    };
+    const Case cases[] = {
+        {"address1", {{"address1", "1 High" + nul + " St"}}, {}, {}},
+        {"itemname", {}, {{"itemname", "Blue" + nul + "Mug"}}, {}},
+        {"Extrafieldvalue", {}, {}, {{"Extrafieldvalue", "Hi" + nul + "there"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        ClearOrders();
+        ExportRow r2 = ExportOrder("R2");
+        ExportRow l2 = ExportLine("R2", "MUG-1", "Blue Mug", "10.00", "2");
+        ExportRow f2 = ExportField("R2", "Gift Message", "Hello");
+        for (const auto& [column, value] : c.order)
+            r2[column] = value;
+        for (const auto& [column, value] : c.line)
+            l2[column] = value;
+        for (const auto& [column, value] : c.custom)
+            f2[column] = value;
+        const vqtest::ChannelRunResult result =
+            Import(Export(OrdersFile({ExportOrder("R1"), r2, ExportOrder("R3")}),
+                          LinesFile({ExportLine("R1", "MUG-1", "Blue Mug", "10.00", "2"), l2,
+                                     ExportLine("R3", "MUG-1", "Blue Mug", "10.00", "2")}),
+                          CustomFile({ExportField("R1", "Gift Message", "Hi"), f2,
+                                      ExportField("R3", "Gift Message", "Yo")})));
+        EXPECT_FALSE(result.ok) << result.Log();
+        EXPECT_EQ(result.count, 2);
+        EXPECT_EQ(StoredOrders(), "R1,R3");
+        EXPECT_EQ(LineRows("R3", "sItemTitle|nQty"), std::vector<std::string>{"Blue Mug|2"});
+        EXPECT_EQ(CustomValues("R3"), "C1=Yo");
+        EXPECT_EQ(std::count(result.log.begin(), result.log.end(),
+                             "          Order R2 not imported - its field " + std::string(c.column) +
+                                 " holds a NUL character"),
+                  1)
+            << result.Log();
+        EXPECT_EQ(result.Log().find("the orders file holds no such order"), std::string::npos)
+            << result.Log();
+        EXPECT_NE(std::find(result.log.begin(), result.log.end(),
+                            "     2 items successfully processed. 1 line removed"),
+                  result.log.end())
+            << result.Log();
+    }
+}
+
 // The extra field names keep their columns from one import to the next.
 TEST_F(RomanCartImportTest, CustomFieldsKeepTheirColumnsOverImports) {
     CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\FNKD", CRomanCartImport::kFirstColumnSetting, 7);
@@ -360,14 +449,19 @@ TEST_F(RomanCartImportTest, SplitRecordsAreJoinedAndShortRowsRemoved) {
     orders.erase(orders.rfind('|', r3End), r3End - orders.rfind('|', r3End));
     orders = replace(orders, "\r\nR4|", "\r\n\r\n\n\r\nR4|");
     const std::string lines =
-        replace(LinesFile({ExportLine("R1", "MUG-1", "Blue@@Mug", "10.00", "2")}), "@@", "\n");
+        replace(replace(LinesFile({ExportLine("R1", "MUG-1", "Blue@@Mug", "10.00", "2"),
+                                   ExportLine("R2", "MUG-2", "Green%%Mug", "10.00", "1")}),
+                        "@@", "\n"),
+                "Green%%Mug", "\"Green\r\nMug\"");
     const vqtest::ChannelRunResult result = Import(Export(orders, lines, CustomFile({})));
     EXPECT_FALSE(result.ok) << "a line was removed";
     EXPECT_EQ(result.count, 3);
     EXPECT_EQ(StoredOrders(), "R1,R2,R4");
     EXPECT_EQ(CustomerRow("R1", 0, "sAddress1|sAddress2"), "12 High StFlat 2|Northgate");
-    EXPECT_EQ(CustomerRow("R2", 0, "sAddress1|sAddress2"), "1 High St|OldMill");
+    // Inside quotes the line break reads as a blank between the address's two lines.
+    EXPECT_EQ(CustomerRow("R2", 0, "sAddress1|sAddress2"), "1 High St|Old Mill");
     EXPECT_EQ(LineRows("R1", "sItemTitle|nQty"), std::vector<std::string>{"BlueMug|2"});
+    EXPECT_EQ(LineRows("R2", "sItemTitle|nQty"), std::vector<std::string>{"Green Mug|1"});
     EXPECT_EQ(std::count_if(result.log.begin(), result.log.end(),
                             [](const std::string& line) {
                                 return line.find("Line has been removed - [R3|") != std::string::npos;

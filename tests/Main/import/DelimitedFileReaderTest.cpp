@@ -93,19 +93,19 @@ TEST_F(DelimitedFileReaderTest, RecordsSplitAsTheQuoteAndLineRulesSay) {
         {"doubled quote ending a line keeps the field open",
          "H\r\n\"a\"\"\r\nb\",c",
          kPlain,
-         {{"a\"b", "c"}}},
+         {{"a\" b", "c"}}},
         {"doubled quote, tab separated", "H\r\n\"a\"\"\tb\"\tc", {false, true, '\t'}, {{"a\"\tb", "c"}}},
         {"no quoted fields, no doubled quotes", "H\r\na\"\"b,c", kNoFieldStart, {{"ab", "c"}}},
         {"same, quotes kept", "H\r\na\"\"b,c", kKeepNoFieldStart, {{"a\"\"b", "c"}}},
-        {"quote then blank stays open", "H\r\n\"x\" ,z\r\nmore", kPlain, {{"x ,zmore"}}},
+        {"quote then blank stays open", "H\r\n\"x\" ,z\r\nmore", kPlain, {{"x ,z more"}}},
         {"quote inside a field, kept", "H\r\nab\"c,d", kKeep, {{"ab\"c", "d"}}},
         {"quote inside a field, dropped", "H\r\nab\"c,d", kPlain, {{"abc", "d"}}},
         {"no quoted sections without field-start quotes", "H\r\n\"a,b\",c", kNoFieldStart, {{"a", "b", "c"}}},
         {"same, quotes kept", "H\r\n\"a,b\",c", kKeepNoFieldStart, {{"\"a", "b\"", "c"}}},
         {"trailing separator", "H\r\na,b,", kPlain, {{"a", "b"}}},
         {"empty fields between", "H\r\n,a,,b", kPlain, {{"", "a", "", "b"}}},
-        {"quoted field over three lines", "H\r\n\"l1\r\nl2\nl3\",x", kPlain, {{"l1l2l3", "x"}}},
-        {"unclosed quote at the end of the file", "H\r\na,\"open\r\nrest", kPlain, {{"a", "openrest"}}},
+        {"quoted field over three lines", "H\r\n\"l1\r\nl2\nl3\",x", kPlain, {{"l1 l2 l3", "x"}}},
+        {"unclosed quote at the end of the file", "H\r\na,\"open\r\nrest", kPlain, {{"a", "open rest"}}},
         {"CR LF", "H\r\na,b\r\nc,d\r\n", kPlain, {{"a", "b"}, {"c", "d"}}},
         {"LF", "H\na,b\nc,d\n", kPlain, {{"a", "b"}, {"c", "d"}}},
         {"CR", "H\ra,b\rc,d\r", kPlain, {{"a", "b"}, {"c", "d"}}},
@@ -170,7 +170,7 @@ TEST_F(DelimitedFileReaderTest, HeaderRowIsTrimmedUnquotedAndCutByMode) {
          {"payments-status", "order-id"},
          {{"1", "2"}}},
         {"mode 0 cuts nothing", "x order-id,a\r\n1,2", kPlain, {"x order-id", "a"}, {{"1", "2"}}},
-        {"header field over two lines", "\"He\r\nad\",X\r\nr1,r2", kPlain, {"Head", "X"}, {{"r1", "r2"}}},
+        {"header field over two lines", "\"He\r\nad\",X\r\nr1,r2", kPlain, {"He ad", "X"}, {{"r1", "r2"}}},
         {"empty header row", "\r\na,b", kPlain, {}, {{"a", "b"}}},
         {"empty file", "", kPlain, {}, {{""}}},
     };
@@ -269,8 +269,10 @@ TEST_F(DelimitedFileReaderTest, UnclosedQuoteSwallowsAtMostTwentyThousandLinesAn
     ASSERT_TRUE(reader.Open(WriteFile(bytes).c_str(), 0, false));
     bool endOfFile = false;
     reader.ReadRecord(endOfFile);
-    EXPECT_EQ(ToFields(reader.GetRecordFields()),
-              ReaderFields{"a" + std::string(CDelimitedFileReader::kMaxContinuationLines, 'x')});
+    std::string swallowed = "a";
+    for (int i = 0; i < CDelimitedFileReader::kMaxContinuationLines; ++i)
+        swallowed += " x";
+    EXPECT_EQ(ToFields(reader.GetRecordFields()), ReaderFields{swallowed});
     EXPECT_TRUE(reader.IsRecordBroken());
     reader.ReadRecord(endOfFile);
     EXPECT_EQ(ToFields(reader.GetRecordFields()), ReaderFields{"tail"})
@@ -322,7 +324,7 @@ TEST_F(DelimitedFileReaderTest, FieldByFieldWithCurrentLineAndEndFlags) {
     CDelimitedFileReader reader('"', false, ',', true);
     ASSERT_TRUE(reader.Open(WriteFile("H1,H2\r\n\"l1\r\nl2\r\nl3\",x\r\nlast").c_str(), 0, false));
     bool endOfRecord = true, endOfFile = false;
-    EXPECT_EQ(reader.ReadField(endOfRecord, endOfFile), "l1l2l3");
+    EXPECT_EQ(reader.ReadField(endOfRecord, endOfFile), "l1 l2 l3");
     EXPECT_FALSE(endOfRecord);
     EXPECT_EQ(reader.GetCurrentLine(), "l3\",x");
     EXPECT_EQ(reader.ReadField(endOfRecord, endOfFile), "x");
@@ -381,6 +383,36 @@ TEST_F(DelimitedFileReaderTest, FileThatCannotBeOpenedGivesFalse) {
         EXPECT_EQ(reader.ReadField(endOfRecord, endOfFile), "");
         EXPECT_TRUE(endOfFile) << "nothing to read is the end of the data";
     }
+}
+
+// A quoted address of two lines is one field; where its lines meet, one blank stands between
+// their texts, so "Flat 3" and "Old Mill" never run into one word.
+TEST_F(DelimitedFileReaderTest, LinesOfAQuotedFieldMeetAtOneBlank) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        Settings settings;
+        Records records;
+    } cases[] = {
+        {"two lines", "H\r\n\"Flat 3\r\nOld Mill\",x", kPlain, {{"Flat 3 Old Mill", "x"}}},
+        {"LF and CR line ends", "H\r\n\"a\nb\rc\",x", kPlain, {{"a b c", "x"}}},
+        {"quotes kept", "H\r\n\"Flat 3\r\nOld Mill\",x", kKeep, {{"\"Flat 3 Old Mill\"", "x"}}},
+        {"a blank before the line end", "H\r\n\"Flat 3 \r\nOld Mill\",x", kPlain, {{"Flat 3 Old Mill", "x"}}},
+        {"blanks after the line end are kept as they are",
+         "H\r\n\"Flat 3\r\n  Old Mill\",x",
+         kPlain,
+         {{"Flat 3  Old Mill", "x"}}},
+        {"an empty line between", "H\r\n\"Flat 3\r\n\r\nOld Mill\",x", kPlain, {{"Flat 3 Old Mill", "x"}}},
+        {"a line end first", "H\r\n\"\r\nOld Mill\",x", kPlain, {{"Old Mill", "x"}}},
+        {"a line end first, quotes kept", "H\r\n\"\r\nOld Mill\",x", kKeep, {{"\"Old Mill\"", "x"}}},
+        {"a line end last", "H\r\n\"Flat 3\r\n\",x", kPlain, {{"Flat 3", "x"}}},
+        {"a line end last, quotes kept", "H\r\n\"Flat 3\r\n\",x", kKeep, {{"\"Flat 3\"", "x"}}},
+        {"a separator after the line end", "H\r\n\"a\r\n,b\",x", kPlain, {{"a ,b", "x"}}},
+        {"a doubled quote after the line end", "H\r\n\"a\r\n\"\"b\"\"\",x", kPlain, {{"a \"b\"", "x"}}},
+        {"the next field starts clean", "H\r\n\"a\r\nb\",\"c\",d", kPlain, {{"a b", "c", "d"}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadAll(c.bytes, c.settings), c.records) << c.what;
 }
 
 TEST_F(DelimitedFileReaderTest, LineBreaksInsideQuotesAreKeptWhenAsked) {

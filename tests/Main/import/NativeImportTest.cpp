@@ -70,8 +70,9 @@ enum : int {
 
 using NativeRow = std::map<int, std::string>;
 
+// Quoted as a shop quotes a value: one holding the separator, a quote or a line break.
 std::string CsvQuoted(const std::string& text) {
-    if (text.find_first_of(",\"") == std::string::npos)
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
         return text;
     std::string quoted = "\"";
     for (char c : text)
@@ -627,6 +628,29 @@ TEST_F(NativeImportTest, AmountsOfANativeOrder) {
     EXPECT_EQ(
         Of("select printf('%%.2f/%%.2f', dSubTotalTax, dTotalTax) from TOrder where sSalesNum = '%s'", "T1"),
         "4.00/5.00");
+}
+
+// A shop writes an address typed on two lines as one quoted value over two lines of the file: its
+// lines are stored with a blank between them, so the label reads as the buyer wrote it.
+TEST_F(NativeImportTest, AnAddressOfTwoLinesIsStoredWithABlankBetweenThem) {
+    NativeRow twoLines = NativeItem("A1", "S1");
+    twoLines[cInvoiceAddress1] = "Flat 3\r\nOld Mill";
+    twoLines[cDeliveryCustomer] = "Bob";
+    twoLines[cDeliveryAddress1] = "Unit 5\nMill Lane";
+    ASSERT_EQ(Run(NativeFile({NativeLine(twoLines), NativeLine(NativeItem("A2", "S2"))})), 2);
+    EXPECT_EQ(Of("select c.sAddress1 from TCustomer c, TOrder o where c.nCustSeq = o.nInvoiceSeq and "
+                 "o.sSalesNum = '%s'",
+                 "A1"),
+              "Flat 3 Old Mill");
+    EXPECT_EQ(Of("select c.sAddress1 from TCustomer c, TOrder o where c.nCustSeq = o.nDeliverySeq and "
+                 "o.sSalesNum = '%s'",
+                 "A1"),
+              "Unit 5 Mill Lane");
+    EXPECT_EQ(Of("select c.sAddress1 from TCustomer c, TOrder o where c.nCustSeq = o.nInvoiceSeq and "
+                 "o.sSalesNum = '%s'",
+                 "A2"),
+              "1 High St")
+        << "the next row is an order of its own";
 }
 
 TEST_F(NativeImportTest, BlankLinesAreCountedAndSkipped) {
