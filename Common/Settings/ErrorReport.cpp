@@ -5,6 +5,24 @@
 
 namespace {
 thread_local long t_nErrorStep = 0;
+thread_local CStoreFailureWatch* t_pStoreFailureWatch = nullptr;
+} // namespace
+
+CStoreFailureWatch::CStoreFailureWatch() : m_pOuter(t_pStoreFailureWatch) {
+    t_pStoreFailureWatch = this;
+}
+
+CStoreFailureWatch::~CStoreFailureWatch() {
+    t_pStoreFailureWatch = m_pOuter;
+}
+
+bool CStoreFailureWatch::Take(const CString& report) {
+    CStoreFailureWatch* watch = t_pStoreFailureWatch;
+    if (!watch)
+        return false;
+    if (watch->m_nCount++ == 0)
+        watch->m_strFirstReport = report;
+    return true;
 }
 
 std::atomic<bool> g_bExceptionHandled{false};
@@ -39,7 +57,12 @@ void ReportFailureText(const CString& text, const char* caption) {
 }
 
 void ReportDatabaseFailure(const ErrorTitle& title, const CDBException& e, const char* file, long line) {
-    ReportFailureText(FormatDatabaseFailure(title.title, e.m_strError, file, line), title.caption);
+    const CString text = FormatDatabaseFailure(title.title, e.m_strError, file, line);
+    if (e.IsStoreFailure() && CStoreFailureWatch::Take(text)) {
+        g_bExceptionHandled = true;
+        return;
+    }
+    ReportFailureText(text, title.caption);
 }
 
 void ReportFailure(const ErrorTitle& title, const char* file, long line, const CString& words) {
