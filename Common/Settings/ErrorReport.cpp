@@ -16,12 +16,16 @@ CStoreFailureWatch::~CStoreFailureWatch() {
     t_pStoreFailureWatch = m_pOuter;
 }
 
-bool CStoreFailureWatch::Take(const CString& report) {
+bool CStoreFailureWatch::Take(const CDBException& e) {
     CStoreFailureWatch* watch = t_pStoreFailureWatch;
-    if (!watch)
+    if (!watch || !e.IsStoreFailure())
         return false;
-    if (watch->m_nCount++ == 0)
-        watch->m_strFirstReport = report;
+    if (watch->m_nCount++ == 0) {
+        watch->m_strFirstWords = e.m_strError;
+        watch->m_strFirstWords.Replace("\r", "");
+        watch->m_strFirstWords.Replace("\n", " ");
+        watch->m_strFirstWords.Trim();
+    }
     return true;
 }
 
@@ -57,12 +61,11 @@ void ReportFailureText(const CString& text, const char* caption) {
 }
 
 void ReportDatabaseFailure(const ErrorTitle& title, const CDBException& e, const char* file, long line) {
-    const CString text = FormatDatabaseFailure(title.title, e.m_strError, file, line);
-    if (e.IsStoreFailure() && CStoreFailureWatch::Take(text)) {
+    if (CStoreFailureWatch::Take(e)) {
         g_bExceptionHandled = true;
         return;
     }
-    ReportFailureText(text, title.caption);
+    ReportFailureText(FormatDatabaseFailure(title.title, e.m_strError, file, line), title.caption);
 }
 
 void ReportFailure(const ErrorTitle& title, const char* file, long line, const CString& words) {

@@ -48,15 +48,15 @@ public:
     CStoreFailureWatch& operator=(const CStoreFailureWatch&) = delete;
 
     long Count() const { return m_nCount; }
-    // The report the first one would have made.
-    const CString& FirstReport() const { return m_strFirstReport; }
-    // Called by the report; true when the watch took the failure.
-    static bool Take(const CString& report);
+    // The first one's words, on one line.
+    const CString& FirstWords() const { return m_strFirstWords; }
+    // Called by the reports; true when a watch took the failure.
+    static bool Take(const CDBException& e);
 
 private:
     CStoreFailureWatch* m_pOuter;
     long m_nCount = 0;
-    CString m_strFirstReport;
+    CString m_strFirstWords;
 };
 
 // The words a caught exception carries: the framework's message (none for CUserException, whose

@@ -295,14 +295,11 @@ bool CNativeImport::ImportFile(long& count) {
     if (read == 0 && removed == 0 && m_Refused.empty() && !m_bFileBroken)
         g_Log.AddLine("The file holds no orders");
     if (store.Count() > 0) {
-        CString report = store.FirstReport();
-        report.Remove('\r');
-        report.Remove('\n');
         if (stoppedAt.IsEmpty())
-            line.Format("The order database refused a write: %s", report.GetString());
+            line.Format("The order database refused a write: %s", store.FirstWords().GetString());
         else
             line.Format("The import stopped at order %s: the order database refused it (%s)",
-                        stoppedAt.GetString(), report.GetString());
+                        stoppedAt.GetString(), store.FirstWords().GetString());
         g_Log.AddLine(line);
     }
     g_Log.Indent(-1);
