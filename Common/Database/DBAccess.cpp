@@ -384,6 +384,9 @@ CString CDBAccess::FormatDbError(const CString& context, const CDBException& e) 
 }
 
 void CDBAccess::ReportDbError(const CString& context, const CDBException& e) {
+    m_bErrorReported = true;
+    if (CStoreFailureWatch::Take(e))
+        return;
     CLogFile::ScopedForceLogToFile forced(g_Log);
     CString message = FormatDbError(context, e);
     if (m_bQuiet)

@@ -5,6 +5,28 @@
 
 namespace {
 thread_local long t_nErrorStep = 0;
+thread_local CStoreFailureWatch* t_pStoreFailureWatch = nullptr;
+} // namespace
+
+CStoreFailureWatch::CStoreFailureWatch() : m_pOuter(t_pStoreFailureWatch) {
+    t_pStoreFailureWatch = this;
+}
+
+CStoreFailureWatch::~CStoreFailureWatch() {
+    t_pStoreFailureWatch = m_pOuter;
+}
+
+bool CStoreFailureWatch::Take(const CDBException& e) {
+    CStoreFailureWatch* watch = t_pStoreFailureWatch;
+    if (!watch || !e.IsStoreFailure())
+        return false;
+    if (watch->m_nCount++ == 0) {
+        watch->m_strFirstWords = e.m_strError;
+        watch->m_strFirstWords.Replace("\r", "");
+        watch->m_strFirstWords.Replace("\n", " ");
+        watch->m_strFirstWords.Trim();
+    }
+    return true;
 }
 
 std::atomic<bool> g_bExceptionHandled{false};
@@ -39,6 +61,10 @@ void ReportFailureText(const CString& text, const char* caption) {
 }
 
 void ReportDatabaseFailure(const ErrorTitle& title, const CDBException& e, const char* file, long line) {
+    if (CStoreFailureWatch::Take(e)) {
+        g_bExceptionHandled = true;
+        return;
+    }
     ReportFailureText(FormatDatabaseFailure(title.title, e.m_strError, file, line), title.caption);
 }
 

@@ -36,6 +36,29 @@ void ReportFailureText(const CString& text, const char* caption);
 
 void ReportDatabaseFailure(const ErrorTitle& title, const CDBException& e, const char* file, long line);
 void ReportFailure(const ErrorTitle& title, const char* file, long line, const CString& words = CString());
+// While it lives, the calling thread's database failures that are the database's own
+// (CDBException::IsStoreFailure) are counted here instead of reported: a database that refuses
+// every write would otherwise be reported once for each of thousands of orders. The owner says
+// so once. Failures of other threads, and other failures, are reported as ever.
+class CStoreFailureWatch {
+public:
+    CStoreFailureWatch();
+    ~CStoreFailureWatch();
+    CStoreFailureWatch(const CStoreFailureWatch&) = delete;
+    CStoreFailureWatch& operator=(const CStoreFailureWatch&) = delete;
+
+    long Count() const { return m_nCount; }
+    // The first one's words, on one line.
+    const CString& FirstWords() const { return m_strFirstWords; }
+    // Called by the reports; true when a watch took the failure.
+    static bool Take(const CDBException& e);
+
+private:
+    CStoreFailureWatch* m_pOuter;
+    long m_nCount = 0;
+    CString m_strFirstWords;
+};
+
 // The words a caught exception carries: the framework's message (none for CUserException, whose
 // message the user has seen), else what().
 CString ExceptionWords(const std::exception& e);

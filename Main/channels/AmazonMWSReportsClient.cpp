@@ -97,7 +97,7 @@ int CAmazonMWSReportsClient::RetrieveReport(std::vector<std::string>& reports, c
         }
         if (!line.IsEmpty()) {
             g_Log.AddLine(line);
-            return kServiceError;
+            return kReportListUnfinished;
         }
         code = GetReportListByNextToken(token, listed);
     }

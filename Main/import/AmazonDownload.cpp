@@ -67,6 +67,8 @@ const char* ErrorLine(int code) {
         return "AmazonSC: No orders available. Please try later. Run Failed.";
     case CAmazonReportsClient::kDateRangeTooLarge:
         return "AmazonSC: Date range exceeded. Report can be requested only upto 30 days. Run Failed.";
+    case CAmazonReportsClient::kReportListUnfinished:
+        return "AmazonSC: The list of order reports was not read to its end. Run Failed.";
     default:
         return nullptr;
     }

@@ -11,6 +11,8 @@
 #include "Common/Transfers/InternetGeneral.h"
 #include "Platform/Afx/CRuntime.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kFtpRetrievalTitle = "Import Orders Dialog Error";
@@ -44,10 +46,11 @@ CString CImportOrdersDlg::DownloadRemoteFiles(const CString& record, int listRow
         const CString typeKey = listRow >= 0 && listRow < m_Types.count
                                     ? ImportTypeKey(m_Types.records[listRow])
                                     : m_sUnattendedTypeName;
-        std::vector<FtpFileStamp> failed = ReadFailedRemoteFiles(typeKey);
+        std::vector<FailedRemoteFile> failed = ReadFailedRemoteFiles(typeKey);
         FtpRetrievalDetails details;
         if (m_bPassOverFailedFiles)
-            details.passOver = failed;
+            for (const FailedRemoteFile& file : failed)
+                details.passOver.push_back(file.stamp);
         CString remote;
         int code;
         {
@@ -61,15 +64,26 @@ CString CImportOrdersDlg::DownloadRemoteFiles(const CString& record, int listRow
         // The server was listed: of the failed files only those still there unchanged stay remembered,
         // and the one fetched now is judged by this import.
         if (m_bPassOverFailedFiles && (code == 0 || code == kFtpNothingToRetrieve))
-            failed = details.passedOver;
+            std::erase_if(failed, [&](const FailedRemoteFile& file) {
+                return std::none_of(details.passedOver.begin(), details.passedOver.end(),
+                                    [&](const FtpFileStamp& still) { return still.SameAs(file.stamp); });
+            });
         if (code == 0)
-            std::erase_if(failed, [&](const FtpFileStamp& file) { return file.sPath == remote; });
+            std::erase_if(failed, [&](const FailedRemoteFile& file) { return file.stamp.sPath == remote; });
         WriteFailedRemoteFiles(typeKey, failed);
         CString text;
-        for (const FtpFileStamp& waiting : details.passedOver) {
-            text.Format(
-                "FTP: %s was not imported before and has not changed since: waiting for a corrected file",
-                waiting.sPath.GetString());
+        for (const FailedRemoteFile& waiting : failed) {
+            if (std::none_of(details.passedOver.begin(), details.passedOver.end(),
+                             [&](const FtpFileStamp& still) { return still.SameAs(waiting.stamp); }))
+                continue;
+            CString count;
+            if (waiting.notImported >= 0)
+                count.Format(" (%ld%s of its orders %s not imported)", waiting.notImported,
+                             waiting.atLeast ? " or more" : "",
+                             waiting.notImported == 1 && !waiting.atLeast ? "is" : "are");
+            text.Format("FTP: %s%s was not imported before and has not changed since: waiting for a "
+                        "corrected file",
+                        waiting.stamp.sPath.GetString(), count.GetString());
             g_Log.AddLine(text);
         }
         if (code != 0) {

@@ -168,6 +168,8 @@ private:
     // Fetches the file of a fetch record first, imports, and removes the remote file after a good
     // import.
     void FetchAndImport(const ImportRequest& request);
+    // ImportFile, the run's findings left in run for the caller.
+    bool ImportFile(const ImportRequest& request, ImportFileRun& run);
     // The steps of ImportFile around the file's test and disposal: the type's options and numbers
     // before, the importer built and run, the numbers kept, and what the run reports after.
     void PrepareImport(const ImportRequest& request, ImportFileRun& run);

@@ -129,9 +129,8 @@ void CImportOrdersDlg::AutoImportType() {
         ImportRequest request;
         m_nSelectedType = FindImportType(m_sUnattendedTypeName);
         if (m_nSelectedType >= 0)
-            request =
-                ImportRequest::OfType(m_Types.records[m_nSelectedType], m_nSelectedType,
-                                      m_UnattendedSite.GetSite());
+            request = ImportRequest::OfType(m_Types.records[m_nSelectedType], m_nSelectedType,
+                                            m_UnattendedSite.GetSite());
         const ImportSource& source = request.source;
 
         // A fetch and the storefront's database have nothing to wait for.
@@ -244,43 +243,6 @@ void CImportOrdersDlg::RunSelectedType() {
     FetchAndImport(request);
 }
 
-void CImportOrdersDlg::FetchAndImport(const ImportRequest& request) {
-    const bool wasUnattended = m_bUnattended;
-    RunReported(kImportRunTitle, [&] {
-        ImportRequest toImport = request;
-        // A fetched file is fetched and imported as the scheduler's run would, without questions.
-        std::optional<CScopedValue<bool>> unattended;
-        if (request.source.kind == ImportSourceKind::FetchRecord) {
-            unattended.emplace(m_bUnattended, true);
-            const CString& record = request.source.text;
-            CString local;
-            if (FetchesOverFtp(request.orderType)) {
-                CScopedValue<bool> passOver(m_bPassOverFailedFiles, wasUnattended);
-                local = DownloadRemoteFiles(record, request.listRow);
-            } else if (request.orderType == kTypeAmazonSC)
-                local = RetrieveAmazonSCOrders(record, request.settingsNumber, request.salesName,
-                                               request.listRow);
-            else
-                local = RetrieveEbayOrders(record);
-            if (local.IsEmpty())
-                return;
-            toImport = request.OfFetchedFile(local);
-        }
-        const bool imported = ImportFile(toImport);
-        if (toImport.fetched && FetchesOverFtp(request.orderType)) {
-            // Only a file whose orders are stored leaves the server; one that failed is fetched
-            // again only once it has changed.
-            if (imported) {
-                RemoveRemoteFiles(request.source.text);
-            } else {
-                std::vector<FtpFileStamp> failed = ReadFailedRemoteFiles(request.typeKey);
-                failed.push_back(m_LastRemoteFile);
-                WriteFailedRemoteFiles(request.typeKey, failed);
-            }
-        }
-    });
-}
-
 // What one import hands from step to step.
 struct ImportFileRun {
     // The file read; a zipped native file is unpacked in its place.
@@ -303,7 +265,52 @@ struct ImportFileRun {
     bool failureLogged = false;
     // Where a fetched file that was not imported is kept; empty when it could not be moved.
     CString keptAs;
+    // The orders were kept out by something else than what they hold: the same file is worth
+    // importing again.
+    bool retry = false;
+    // The orders the importer refused or could not write; -1 where it does not tell.
+    long notImported = -1;
+    bool notImportedAtLeast = false;
 };
+
+void CImportOrdersDlg::FetchAndImport(const ImportRequest& request) {
+    const bool wasUnattended = m_bUnattended;
+    RunReported(kImportRunTitle, [&] {
+        ImportRequest toImport = request;
+        // A fetched file is fetched and imported as the scheduler's run would, without questions.
+        std::optional<CScopedValue<bool>> unattended;
+        if (request.source.kind == ImportSourceKind::FetchRecord) {
+            unattended.emplace(m_bUnattended, true);
+            const CString& record = request.source.text;
+            CString local;
+            if (FetchesOverFtp(request.orderType)) {
+                CScopedValue<bool> passOver(m_bPassOverFailedFiles, wasUnattended);
+                local = DownloadRemoteFiles(record, request.listRow);
+            } else if (request.orderType == kTypeAmazonSC)
+                local = RetrieveAmazonSCOrders(record, request.settingsNumber, request.salesName,
+                                               request.listRow);
+            else
+                local = RetrieveEbayOrders(record);
+            if (local.IsEmpty())
+                return;
+            toImport = request.OfFetchedFile(local);
+        }
+        ImportFileRun run;
+        const bool imported = ImportFile(toImport, run);
+        if (toImport.fetched && FetchesOverFtp(request.orderType)) {
+            // Only a file whose orders are stored leaves the server. One whose orders were refused
+            // for what they hold is fetched again only once it has changed; after any other
+            // failure (the database read-only, locked or full) the next run imports it again.
+            if (imported) {
+                RemoveRemoteFiles(request.source.text);
+            } else if (!run.retry) {
+                std::vector<FailedRemoteFile> failed = ReadFailedRemoteFiles(request.typeKey);
+                failed.push_back({m_LastRemoteFile, run.notImported, run.notImportedAtLeast});
+                WriteFailedRemoteFiles(request.typeKey, failed);
+            }
+        }
+    });
+}
 
 namespace {
 
@@ -395,11 +402,17 @@ ImportStoredHook& StoredHook() {
     return hook;
 }
 
-// A fetched file goes once its orders are stored; one that failed is kept for a person to see.
+// Whether the next run fetches the file again from its server and imports it.
+bool FetchedAgain(const ImportRequest& request, const ImportFileRun& run) {
+    return request.fetched && run.retry && FetchesOverFtp(request.orderType);
+}
+
+// A fetched file goes once its orders are stored, or when the server's copy is imported again by
+// the next run; one that failed for what it holds is kept for a person to see.
 void DisposeOfImportFile(const ImportRequest& request, ImportFileRun& run) {
     if (!request.fetched)
         return;
-    if (run.imported) {
+    if (run.imported || FetchedAgain(request, run)) {
         std::error_code error;
         std::filesystem::remove(ToSystemPath(run.file).GetString(), error);
         return;
@@ -417,6 +430,8 @@ CString NotImportedLine(const ImportRequest& request, const ImportFileRun& run) 
         text.Format("The orders of %s were not imported", request.typeKey.GetString());
     if (!request.fetched)
         return text + ".";
+    if (FetchedAgain(request, run))
+        return text + "; the next run imports the file again.";
     CString kept;
     if (run.keptAs.IsEmpty())
         kept.Format("; the fetched file %s could not be kept under another name.", run.file.GetString());
@@ -434,6 +449,10 @@ ImportStoredHook SetImportStoredHookForTesting(ImportStoredHook hook) {
 
 bool CImportOrdersDlg::ImportFile(const ImportRequest& request) {
     ImportFileRun run;
+    return ImportFile(request, run);
+}
+
+bool CImportOrdersDlg::ImportFile(const ImportRequest& request, ImportFileRun& run) {
     run.file = request.source.text;
     const bool withWindow = m_bWindowInitialised;
     // Only a run without a window keeps orders waiting for their steps.
@@ -551,6 +570,9 @@ void CImportOrdersDlg::RunImporter(const ImportRequest& request, COrderImport& i
     importer.SetConnectionRecord(request.connectionRecord);
     importer.SetStepsTypeKey(run.stepsTypeKey);
     run.imported = importer.Import(run.count);
+    run.retry = !run.imported && importer.GetShortfall() == COrderImport::Shortfall::Other;
+    run.notImported = importer.GetOrdersNotImported();
+    run.notImportedAtLeast = importer.OrdersNotImportedAtLeast();
     AppendImportedOrders(importer.GetImportedOrders(), importer.GetStockUpdatedProducts());
     run.productLinks = importer.GetProductLinkList();
 }

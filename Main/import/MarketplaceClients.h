@@ -97,6 +97,9 @@ public:
     static constexpr int kStopped = 48;
     static constexpr int kNoReportData = 49;
     static constexpr int kDateRangeTooLarge = 50;
+    // The report list did not end within the page limit, or gave the same page again; the client
+    // has said which.
+    static constexpr int kReportListUnfinished = 51;
 
     virtual ~CAmazonReportsClient() = default;
     // Called only while no retrieval runs.

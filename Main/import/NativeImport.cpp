@@ -200,6 +200,10 @@ bool CNativeImport::Import(long& count) {
 }
 
 bool CNativeImport::ImportFile(long& count) {
+    // Until the file is read, a failure is the machine's (no work file, no copy), not the file's.
+    m_shortfall = Shortfall::Other;
+    m_nOrdersNotImported = -1;
+    m_bOrdersNotImportedAtLeast = false;
     g_Log.AddLine("");
     LogLine("Processing %s...", FileName);
     g_Log.Indent(1);
@@ -221,6 +225,7 @@ bool CNativeImport::ImportFile(long& count) {
         line.Format("Unrecognised format (%ld columns)", columns);
         g_Log.AddLine(line);
         g_Log.AddLine(CheckFileType(columns));
+        m_shortfall = Shortfall::Content;
         return false;
     }
     m_nColumns = static_cast<int>(columns);
@@ -236,26 +241,41 @@ bool CNativeImport::ImportFile(long& count) {
 
     long removed = 0;
     long failed = 0;
+    long missing = 0;
+    bool refused = false;
     bool writeFailed = false;
     CString runOrders;
     m_bReaderAtEnd = false;
     m_bHaveNextField = false;
     long read = 0;
+    // A database that is read-only, locked or full refuses every order after the first the same
+    // way: the import stops at the first and says so once.
+    CStoreFailureWatch store;
+    CString stoppedAt;
     while (ReadOrder(reader, removed)) {
         ++read;
         if (RefuseOrder(failed))
             continue;
+        const long storeFailures = store.Count();
         switch (ImportOrder(count, runOrders)) {
         case OrderResult::Failed:
-        case OrderResult::Refused:
             writeFailed = true;
+            ++failed;
+            break;
+        case OrderResult::Refused:
+            refused = true;
             ++failed;
             break;
         case OrderResult::Missing:
             // Update-only: nothing to update is no failure of the file.
             ++failed;
+            ++missing;
             break;
         default:
+            break;
+        }
+        if (store.Count() > storeFailures) {
+            stoppedAt = Field(kColOrderID);
             break;
         }
     }
@@ -274,8 +294,21 @@ bool CNativeImport::ImportFile(long& count) {
     LogOrdersAlreadyStored();
     if (read == 0 && removed == 0 && m_Refused.empty() && !m_bFileBroken)
         g_Log.AddLine("The file holds no orders");
+    if (store.Count() > 0) {
+        if (stoppedAt.IsEmpty())
+            line.Format("The order database refused a write: %s", store.FirstWords().GetString());
+        else
+            line.Format("The import stopped at order %s: the order database refused it (%s)",
+                        stoppedAt.GetString(), store.FirstWords().GetString());
+        g_Log.AddLine(line);
+    }
     g_Log.Indent(-1);
-    return !writeFailed && m_Refused.empty() && !m_bFileBroken;
+    const bool contentOnly = !writeFailed && store.Count() == 0;
+    const bool whole = contentOnly && !refused && m_Refused.empty() && !m_bFileBroken;
+    m_shortfall = whole ? Shortfall::None : contentOnly ? Shortfall::Content : Shortfall::Other;
+    m_nOrdersNotImported = failed - missing;
+    m_bOrdersNotImportedAtLeast = m_bFileBroken;
+    return whole;
 }
 
 bool CNativeImport::RefuseOrder(long& failed) {

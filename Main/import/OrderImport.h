@@ -138,6 +138,17 @@ public:
     // Imports the input the importer was built for, counting each imported order; true when it ran.
     virtual bool Import(long& count) = 0;
 
+    // What kept orders out of the last Import: only what the input holds (refused orders, a file
+    // that does not read as its layout), which the same input meets again, or something else, such
+    // as a database that refused the writes, which a later try of the same input may get past.
+    // None where the importer does not tell.
+    enum class Shortfall { None, Content, Other };
+    Shortfall GetShortfall() const { return m_shortfall; }
+    // The orders of the input the last Import refused or could not write; -1 where not known. At
+    // least that many where the input broke off, so that orders after the break were not told apart.
+    long GetOrdersNotImported() const { return m_nOrdersNotImported; }
+    bool OrdersNotImportedAtLeast() const { return m_bOrdersNotImportedAtLeast; }
+
     // The channel, and with it the date layout; returns the previous one.
     long SetChannel(long channel);
     void SetSalesName(const CString& name) { m_strSalesName = name; }
@@ -331,6 +342,10 @@ protected:
     // The stock options, read when an import begins: a stock change of every line would read the
     // settings store again.
     StockSettings m_stockSettings;
+
+    Shortfall m_shortfall = Shortfall::None;
+    long m_nOrdersNotImported = -1;
+    bool m_bOrdersNotImportedAtLeast = false;
 
     CString m_strImportedOrders;
     CString m_strStepsTypeKey;

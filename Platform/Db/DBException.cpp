@@ -2,6 +2,7 @@
 
 #include "Platform/Db/Database.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -79,6 +80,27 @@ void CDBException::BuildErrorString(SQLSMALLINT handleType, SQLHANDLE handle) {
         m_strError += message + "\n";
     }
     SetMessage(m_strError);
+}
+
+bool CDBException::IsStoreFailure() const {
+    // SQLite's primary result codes (the low byte of the driver's native error).
+    constexpr long kBusy = 5, kLocked = 6, kReadOnly = 8, kIoError = 10, kFull = 13, kCantOpen = 14;
+    int start = 0;
+    while (start < m_strStateNativeOrigin.GetLength()) {
+        int end = m_strStateNativeOrigin.Find('\n', start);
+        if (end < 0)
+            end = m_strStateNativeOrigin.GetLength();
+        const CString record = m_strStateNativeOrigin.Mid(start, end - start);
+        start = end + 1;
+        const int native = record.Find(",Native:");
+        if (native < 0 || record.Find("[SQLite]") < 0)
+            continue;
+        const long code = std::atol(record.Mid(native + 8).GetString()) & 0xff;
+        if (code == kBusy || code == kLocked || code == kReadOnly || code == kIoError || code == kFull ||
+            code == kCantOpen)
+            return true;
+    }
+    return false;
 }
 
 BOOL CDBException::GetErrorMessage(LPTSTR buffer, UINT maxLength, UINT* helpContext) const {

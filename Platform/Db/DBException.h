@@ -32,6 +32,11 @@ public:
 
     BOOL GetErrorMessage(LPTSTR buffer, UINT maxLength, UINT* helpContext = nullptr) const override;
 
+    // The database itself failed the statement, whatever it was given: SQLite found the file
+    // read-only, locked past its wait, full, or its disk failing, so the same statement may work
+    // later. Other drivers' failures are not told apart.
+    bool IsStoreFailure() const;
+
     RETCODE m_nRetCode;
     CString m_strError;
     CString m_strStateNativeOrigin;

@@ -274,7 +274,14 @@ BOOL CDatabase::Rollback() {
     if (m_bOwnTransaction) {
         m_bTransactionPending = false;
         m_bOwnTransaction = false;
-        ExecuteSQLAsIs("ROLLBACK");
+        try {
+            ExecuteSQLAsIs("ROLLBACK");
+        } catch (const CDBException& e) {
+            // SQLite rolls a transaction back itself when the disk fills or a write fails; what
+            // this call was for is done.
+            if (e.m_strError.Find("no transaction is active") < 0)
+                throw;
+        }
         return TRUE;
     }
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_hdbc, SQL_ROLLBACK);

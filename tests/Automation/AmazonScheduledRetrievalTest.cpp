@@ -199,7 +199,10 @@ TEST_F(AmazonScheduledRetrievalTest, AReportListThatNeverEndsFailsTheRunAtTheLim
         EXPECT_EQ(std::count(these.begin(), these.end(), "GetReportListByNextToken"), c.byToken);
         EXPECT_EQ(std::count(these.begin(), these.end(), "UpdateReportAcknowledgements"), 0);
         EXPECT_EQ(Count(c.line), 1) << AllLines();
-        EXPECT_GE(Count("Run Failed."), 1) << AllLines();
+        // The run fails for what happened, not for a log-on Amazon accepted.
+        EXPECT_EQ(Count("AmazonSC: The list of order reports was not read to its end. Run Failed."), 1)
+            << AllLines();
+        EXPECT_EQ(Count("logon error"), 0) << AllLines();
         EXPECT_EQ(Value("select count(*) from TOrder"), "0");
     }
 }

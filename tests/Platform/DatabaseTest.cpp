@@ -1,4 +1,5 @@
 #include "Platform/Db/Database.h"
+#include "Platform/Db/DBException.h"
 #include "Platform/Db/OdbcInstaller.h"
 #include "Platform/Db/Recordset.h"
 
@@ -74,6 +75,36 @@ TEST_F(DatabaseTest, FailuresCarryTheDriversDiagnosticsInMfcLayout) {
         EXPECT_STREQ(text, "no such t");
     }
     EXPECT_TRUE(db.IsOpen());
+}
+
+// A failure of the database itself (read-only, locked, full, its disk) is told apart from one of
+// the statement or its values, by SQLite's primary code in any of the records.
+TEST(DBExceptionTest, StoreFailuresAreToldBySqlitesCode) {
+    struct Case {
+        const char* records;
+        bool store;
+    };
+    const Case cases[] = {
+        {"State:HY000,Native:8,Origin:[SQLite]\n", true},
+        {"State:HY000,Native:5,Origin:[SQLite]\n", true},
+        {"State:HY000,Native:6,Origin:[SQLite]\n", true},
+        {"State:HY000,Native:13,Origin:[SQLite]\n", true},
+        {"State:HY000,Native:10,Origin:[SQLite]\n", true},
+        {"State:HY000,Native:14,Origin:[SQLite]\n", true},
+        // An extended code keeps its primary code in the low byte (SQLITE_BUSY_RECOVERY).
+        {"State:HY000,Native:261,Origin:[SQLite]\n", true},
+        // "cannot rollback - no transaction is active", a constraint, a syntax error.
+        {"State:HY000,Native:1,Origin:[SQLite]\n", false},
+        {"State:23000,Native:19,Origin:[SQLite]\n", false},
+        {"State:42000,Native:1,Origin:[SQLite]\n", false},
+        // Another driver's numbers mean other things.
+        {"State:42000,Native:8,Origin:[FreeTDS][SQL Server]\n", false},
+        {"State:HY000,Native:1,Origin:[SQLite]\nState:HY000,Native:13,Origin:[SQLite]\n", true},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CDBException(SQL_ERROR, "x", c.records).IsStoreFailure(), c.store) << c.records;
+    }
 }
 
 TEST_F(DatabaseTest, SqliteConnectionsGetTheJournalSyncAndWaitSettingsUnlessTheCallerNamesThem) {

@@ -1,6 +1,7 @@
 // Scheduled runs of the real VQ_PKQ --unattended against an order file on an FTP server that does
 // not stand still: orders appended to it while a run imports it, and a file that cannot be imported
 // until someone corrects it. The sandbox comes from vq_site, the results mails go to aiosmtpd.
+#include "support/ChildProcess.h"
 #include "support/LoopbackServer.h"
 #include "support/RunProgram.h"
 #include "support/Sandbox.h"
@@ -9,16 +10,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <linux/fs.h>
 #include <memory>
 #include <optional>
 #include <regex>
 #include <sqlite3.h>
 #include <string>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -99,6 +106,19 @@ std::string QueryOne(const std::string& file, const std::string& sql) {
     return value;
 }
 
+enum class Obstacle { ReadOnly, Locked, Full };
+
+// Holds the site database's write lock, as another program's long write would, until it is killed.
+VQ_CHILD(HoldSiteDatabaseWriteLock) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(args.at(0).c_str(), &db) != SQLITE_OK ||
+        sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return 1;
+    WriteWholeFile(args.at(1), "locked");
+    for (;;)
+        pause();
+}
+
 class RemoteFileRunTest : public SandboxTest {
 protected:
     void SetUp() override {
@@ -115,6 +135,9 @@ protected:
     }
     void TearDown() override {
         scheduler.reset();
+        EndObstacle();
+        if (m_bMounted)
+            umount2(SiteFolder().c_str(), MNT_DETACH);
         boxEnv.reset();
         smtp.reset();
         ftp.reset();
@@ -160,6 +183,89 @@ protected:
     }
 
     void StartScheduler() { scheduler.emplace(Path("stdout.txt"), Path("stderr.txt")); }
+
+    std::string SiteFolder() const { return BoxProgram() + "/websites/My Shop"; }
+    std::string SiteDatabase() const { return SiteFolder() + "/VQ_Orders.mdb"; }
+
+    // The site database refuses writes: read-only to the scheduler (root writes to any file it
+    // may not, so there the file is made immutable), locked by another program past the run's
+    // wait, or on a disk with room for a few orders only. False, with a reason, where it cannot be.
+    bool StartObstacle(Obstacle obstacle, std::string& reason) {
+        m_obstacle = obstacle;
+        switch (obstacle) {
+        case Obstacle::ReadOnly:
+            if (geteuid() != 0) {
+                m_bObstacle = chmod(SiteDatabase().c_str(), 0444) == 0;
+            } else {
+                const int fd = open(SiteDatabase().c_str(), O_RDONLY);
+                int flags = 0;
+                if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                    flags |= FS_IMMUTABLE_FL;
+                    m_bObstacle = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+                }
+                if (fd >= 0)
+                    close(fd);
+            }
+            reason = "this file system cannot make the database read-only to root";
+            return m_bObstacle;
+        case Obstacle::Locked:
+            m_locker = StartChild("HoldSiteDatabaseWriteLock", {SiteDatabase(), Path("locked")});
+            m_bObstacle = WaitFor([&] { return fs::exists(Path("locked")); }, std::chrono::seconds(20));
+            reason = "the lock holder did not start";
+            return m_bObstacle;
+        case Obstacle::Full: {
+            // The site's files moved onto a tmpfs with room for the database and about a megabyte.
+            const std::string aside = Path("site-aside");
+            fs::create_directories(aside);
+            long long used = 0;
+            for (const auto& entry : fs::directory_iterator(SiteFolder())) {
+                used += static_cast<long long>(fs::file_size(entry.path()));
+                fs::rename(entry.path(), aside + "/" + entry.path().filename().string());
+            }
+            const std::string size = "size=" + std::to_string((used >> 10) + kFullDiskRoomKb) + "k";
+            if (mount("tmpfs", SiteFolder().c_str(), "tmpfs", 0, size.c_str()) != 0) {
+                reason = std::string("mounting a tmpfs needs root: ") + std::strerror(errno);
+                for (const auto& entry : fs::directory_iterator(aside))
+                    fs::rename(entry.path(), SiteFolder() + "/" + entry.path().filename().string());
+                return false;
+            }
+            m_bMounted = m_bObstacle = true;
+            for (const auto& entry : fs::directory_iterator(aside))
+                fs::copy_file(entry.path(), SiteFolder() + "/" + entry.path().filename().string());
+            return true;
+        }
+        }
+        return false;
+    }
+    void EndObstacle() {
+        if (!m_bObstacle)
+            return;
+        m_bObstacle = false;
+        switch (m_obstacle) {
+        case Obstacle::ReadOnly:
+            if (geteuid() != 0) {
+                chmod(SiteDatabase().c_str(), 0644);
+            } else {
+                const int fd = open(SiteDatabase().c_str(), O_RDONLY);
+                int flags = 0;
+                if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                    flags &= ~FS_IMMUTABLE_FL;
+                    ioctl(fd, FS_IOC_SETFLAGS, &flags);
+                }
+                if (fd >= 0)
+                    close(fd);
+            }
+            break;
+        case Obstacle::Locked:
+            kill(m_locker, SIGKILL);
+            waitpid(m_locker, nullptr, 0);
+            break;
+        case Obstacle::Full:
+            // Room again, with the database as the full disk left it.
+            mount("tmpfs", SiteFolder().c_str(), "tmpfs", MS_REMOUNT, "size=256m");
+            break;
+        }
+    }
 
     std::string Box() const { return Path("box"); }
     std::string BoxProgram() const { return Box() + "/program"; }
@@ -208,6 +314,14 @@ protected:
     std::unique_ptr<LoopbackServer> smtp;
     std::optional<ScopedEnv> boxEnv;
     std::optional<Scheduler> scheduler;
+
+    static constexpr long long kFullDiskRoomKb = 1024;
+
+private:
+    Obstacle m_obstacle = Obstacle::ReadOnly;
+    bool m_bObstacle = false;
+    bool m_bMounted = false;
+    pid_t m_locker = -1;
 };
 
 TEST_F(RemoteFileRunTest, OrdersAppendedWhileARunImportsTheFileAreImportedByTheNextRun) {
@@ -332,6 +446,8 @@ struct DamagedOrder {
     std::string (*damage)(std::string text);
     std::vector<std::string> stored;
     const char* refusal;
+    // What each run that waits for a corrected file says of it.
+    const char* waiting;
 };
 
 const DamagedOrder kDamagedOrders[] = {
@@ -341,12 +457,17 @@ const DamagedOrder kDamagedOrders[] = {
          return text.erase(cut, text.find('\r', cut) - cut);
      },
      {"VQ-1001", "VQ-1002", "VQ-1004", "VQ-1005"},
-     "Order VQ-1003 not imported - a line of it has 12 of 33 fields [VQ-1003,"},
+     "Order VQ-1003 not imported - a line of it has 12 of 33 fields [VQ-1003,",
+     "FTP: orders.txt (1 of its orders is not imported) was not imported before and has not changed since: "
+     "waiting for a corrected file"},
     // Field 11 is the invoice customer; the quote runs on to the file's end.
     {"CustomerQuoteNeverCloses",
      [](std::string text) { return text.insert(FieldStart(text, kDamagedOrder, 1, 11), "\""); },
      {"VQ-1001", "VQ-1002"},
-     "Order VQ-1003 not imported - a quoted field in one of its lines never closes"},
+     "Order VQ-1003 not imported - a quoted field in one of its lines never closes",
+     // The orders after the quote are not told apart from VQ-1003's field.
+     "FTP: orders.txt (1 or more of its orders are not imported) was not imported before and has not "
+     "changed since: waiting for a corrected file"},
 };
 
 // Test names show the case's name, not its bytes.
@@ -392,6 +513,7 @@ TEST_P(RemoteFileRunDamageTest, OrderThatCannotBeReadFailsTheRunUntilTheFileIsCo
     })) << Log();
     const std::string log = Log();
     ASSERT_GE(Occurrences(log, "waiting for a corrected file"), 2) << log;
+    EXPECT_EQ(Occurrences(log, c.waiting), Occurrences(log, "waiting for a corrected file")) << log;
 
     // The failed run: its log names the order and ends failed, before the mail.
     const size_t runStart = log.find(kRunStart);
@@ -455,6 +577,88 @@ TEST_P(RemoteFileRunDamageTest, OrderThatCannotBeReadFailsTheRunUntilTheFileIsCo
 
 INSTANTIATE_TEST_SUITE_P(Damages, RemoteFileRunDamageTest, ::testing::ValuesIn(kDamagedOrders),
                          [](const ::testing::TestParamInfo<DamagedOrder>& info) { return info.param.name; });
+
+// A database that refuses the orders, whatever they hold, and what it says then.
+struct RefusingDatabase {
+    const char* name;
+    Obstacle obstacle;
+    int orders;
+    const char* words;
+};
+
+const RefusingDatabase kRefusingDatabases[] = {
+    {"ReadOnly", Obstacle::ReadOnly, 5, "attempt to write a readonly database"},
+    // Enough orders that the disk fills well before the file ends.
+    {"DiskFull", Obstacle::Full, 400, "database or disk is full"},
+};
+
+// The lock outlasts the run's wait for it, about half a minute: a suite of its own.
+const RefusingDatabase kLockedDatabases[] = {
+    {"LockedPastTheWait", Obstacle::Locked, 5, "database is locked"},
+};
+
+void PrintTo(const RefusingDatabase& refusing, std::ostream* out) {
+    *out << refusing.name;
+}
+
+class RemoteFileRunRefusedTest : public RemoteFileRunTest,
+                                 public ::testing::WithParamInterface<RefusingDatabase> {};
+
+// No fault of the file: the run fails with one line for the database's refusal (not one for each
+// order left), and once the database takes writes again the next run imports the file again,
+// storing each of its orders once, and removes it from the server.
+TEST_P(RemoteFileRunRefusedTest, FileIsImportedAgainOnceTheDatabaseTakesWrites) {
+    const RefusingDatabase& c = GetParam();
+    const std::string good = ReadWholeFile(OrdersFile("good.txt", c.orders));
+    ftp = std::make_unique<LoopbackServer>(
+        "ftp_server.py", std::vector<std::string>{"--root", Path("ftp"), "--user", kFtpUser, "--password",
+                                                  kFtpPassword, "--command-log", Path("ftp-commands.txt")});
+    MakeSandbox();
+    std::string reason;
+    if (!StartObstacle(c.obstacle, reason))
+        GTEST_SKIP() << reason;
+    PutOnServer(good);
+    StartScheduler();
+
+    ASSERT_TRUE(WaitFor([&] { return !Mails().empty(); })) << Log() << ReadWholeFile(Path("stderr.txt"));
+    const std::string log = Log();
+    const size_t runStart = log.find(kRunStart);
+    const size_t nextRun = log.find(kRunStart, runStart + 1);
+    const std::string failedRun =
+        log.substr(runStart, nextRun == std::string::npos ? std::string::npos : nextRun - runStart);
+    EXPECT_EQ(Occurrences(failedRun, c.words), 1) << failedRun;
+    EXPECT_FALSE(Contains(failedRun, "cannot rollback")) << failedRun;
+    EXPECT_TRUE(Contains(failedRun, "the next run imports the file again. Run Failed.")) << failedRun;
+    EXPECT_EQ(Occurrences(failedRun, "Run Failed."), 1) << failedRun;
+    EXPECT_FALSE(Contains(failedRun, "Run completed successfully")) << failedRun;
+    EXPECT_EQ(Subject(Mails()[0]).rfind("Error! ", 0), 0u) << Subject(Mails()[0]);
+    EXPECT_EQ(ReadWholeFile(Path("ftp") + "/" + kRemoteFile), good);
+    EXPECT_TRUE(KeptFailures().empty()) << "the server's copy is the one imported again";
+
+    EndObstacle();
+    ASSERT_TRUE(WaitFor([&] { return Contains(Log(), "File orders.txt has successfully been removed"); }))
+        << Log();
+    EXPECT_EQ(scheduler->Stop(), 0) << ReadWholeFile(Path("stderr.txt"));
+
+    const std::string all = std::to_string(c.orders);
+    const ProgramResult check = RunProgram({VQ_CHECK_PROGRAM, Box(), Path("good.txt"), "--expect-all"});
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+    EXPECT_TRUE(Contains(check.output, "orders stored: " + all + " of " + all)) << check.output;
+    EXPECT_EQ(Stored("SELECT COUNT(*) || ' ' || COUNT(DISTINCT sOrderID) FROM TOrder"), all + " " + all);
+    EXPECT_FALSE(Contains(Log(), "waiting for a corrected file")) << Log();
+    EXPECT_FALSE(fs::exists(Path("ftp") + "/" + kRemoteFile));
+    EXPECT_TRUE(KeptFailures().empty());
+    ExpectNoPassword();
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, RemoteFileRunRefusedTest, ::testing::ValuesIn(kRefusingDatabases),
+                         [](const ::testing::TestParamInfo<RefusingDatabase>& info) {
+                             return info.param.name;
+                         });
+INSTANTIATE_TEST_SUITE_P(Locked, RemoteFileRunRefusedTest, ::testing::ValuesIn(kLockedDatabases),
+                         [](const ::testing::TestParamInfo<RefusingDatabase>& info) {
+                             return info.param.name;
+                         });
 
 } // namespace
 } // namespace vqtest

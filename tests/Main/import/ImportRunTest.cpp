@@ -750,7 +750,8 @@ TEST_F(ImportRunOrderStepsTest, AStepThatFailsFailsTheRunOnceWithALine) {
             Db().GetDatabase().ExecuteSQL(c.trigger);
         documents.fail = c.printFails;
         const std::string letter = c.printFails ? "M" : "L";
-        const std::vector<std::string> lines = Run(Write("in/orders.csv", NativeOrders({letter + "1"})), true);
+        const std::vector<std::string> lines =
+            Run(Write("in/orders.csv", NativeOrders({letter + "1"})), true);
         if (c.trigger)
             Db().GetDatabase().ExecuteSQL("DROP TRIGGER refuse");
         documents.fail = false;
@@ -1008,6 +1009,44 @@ TEST_F(ImportRunFtpTest, AFileThatFailedIsFetchedAgainOnlyOnceItHasChanged) {
                     .IsEmpty());
 }
 
+// A file held back for its refused orders is named with how many of them are out; a record kept
+// before the count was (size, time and path only) still holds its file back, without a count.
+TEST_F(ImportRunFtpTest, AFileWaitingForACorrectionIsNamedWithItsOrdersNotImported) {
+    vqtest::FakeSleep noLogOnPause; // the fetch's second after logging on is not looked at here
+    const std::string file = vqtest::FiveWrittenOrders();
+    std::string refused = file;
+    for (const char* from : {"N3-2,1,5.25", "N4-1,1,5.25"}) {
+        const std::string bad = std::string(from).replace(5, 1, "two");
+        ASSERT_NE(refused.find(from), std::string::npos) << from;
+        refused.replace(refused.find(from), std::string(from).size(), bad);
+    }
+    vqtest::WriteWholeFile(Path("root/in/a.csv"), refused);
+    Start();
+    std::vector<std::string> lines = Run(Record(true));
+    ASSERT_EQ(Containing(lines, "Only 3 of the orders of Remote [FTP Native] were imported").size(), 1u);
+    lines = Run(Record(true));
+    EXPECT_EQ(Containing(lines,
+                         "FTP: /in/a.csv (2 of its orders are not imported) was not imported before and "
+                         "has not changed since: waiting for a corrected file")
+                  .size(),
+              1u);
+    EXPECT_TRUE(Containing(lines, "Run Failed.").empty());
+
+    const CString record =
+        CRegistryKey().ReadString(RegKeyOrderProcessing, "\\FailedRemoteFiles", Key(6, "Remote"), "");
+    const int count = record.Find(':');
+    ASSERT_GT(count, 0) << record.GetString();
+    const CString old = record.Left(count) + record.Mid(record.Find('\t', count));
+    CRegistryKey().WriteString(RegKeyOrderProcessing, "\\FailedRemoteFiles", Key(6, "Remote"), old);
+    lines = Run(Record(true));
+    EXPECT_EQ(Containing(lines,
+                         "FTP: /in/a.csv was not imported before and has not changed since: waiting for "
+                         "a corrected file")
+                  .size(),
+              1u);
+    EXPECT_EQ(Count("TOrder"), "3");
+}
+
 // A run that finds nothing on the server still gives the waiting orders their steps.
 TEST_F(ImportRunFtpTest, AnEmptyFolderStillTakesUpTheOrdersLeftWaiting) {
     vqtest::FakeSleep noLogOnPause; // the fetch's second after logging on is not looked at here
@@ -1054,8 +1093,9 @@ TEST_F(ImportRunFtpTest, FetchedFileThatDoesNotImportIsKeptUnderADatedName) {
     vqtest::FakeClock clock(2024, 3, 1, 9, 30, 5);
     const std::vector<std::string> lines = Run(Record(true));
     const std::string kept = ProgramFolder() + "/FtpDownloads/orders_Failed_20240301093005.csv";
-    EXPECT_EQ(Containing(lines, "The orders of Remote [FTP Native] were not imported; the fetched file is kept as " +
-                                    kept + ". Run Failed.")
+    EXPECT_EQ(Containing(lines,
+                         "The orders of Remote [FTP Native] were not imported; the fetched file is kept as " +
+                             kept + ". Run Failed.")
                   .size(),
               1u);
     EXPECT_EQ(vqtest::ReadWholeFile(kept), "Name,Value\r\nx,1\r\ny,2\r\n");
@@ -1157,16 +1197,19 @@ TEST_F(ImportRunFtpTest, FileWithRefusedOrdersSaysOnceAndInOrderWhatWentInAndWhe
         const char* stored;
     };
     const Case cases[] = {
-        {"no order refused", file,
+        {"no order refused",
+         file,
          {"5 Orders Imported", "There are orders to Process for [My Shop]", "Order Processing"},
          "N1,N2,N3,N4,N5"},
-        {"one order refused", replaced("N3-2,1,5.25", "N3-2,three,5.25"),
+        {"one order refused",
+         replaced("N3-2,1,5.25", "N3-2,three,5.25"),
          {"Order N3 not imported - Item quantity \"three\" is not a number", "4 Orders Imported",
           "Only 4 of the orders of Remote [FTP Native] were imported; the fetched file is kept as " + kept +
               ". Run Failed.",
           "There are orders to Process for [My Shop]", "Order Processing"},
          "N1,N2,N4,N5"},
-        {"every order refused", replaced("01/05/2026 10:00", "2026-13-01 10:00"),
+        {"every order refused",
+         replaced("01/05/2026 10:00", "2026-13-01 10:00"),
          {"Order N1 not imported - Order date", "Order N5 not imported - Order date", "0 Orders Imported",
           "The orders of Remote [FTP Native] were not imported; the fetched file is kept as " + kept +
               ". Run Failed.",

@@ -412,7 +412,8 @@ TEST_F(MarketplaceRetrievalTest, AmazonErrorCodesFailTheRunAndLeaveNoReportAwait
         {48, "AmazonSC: Operation was aborted. Run Failed."},
         {49, "AmazonSC: No orders available. Please try later. Run Failed."},
         {50, "AmazonSC: Date range exceeded. Report can be requested only upto 30 days. Run Failed."},
-        {51, "AmazonSC: Unknown error received 51. Run Failed."},
+        {51, "AmazonSC: The list of order reports was not read to its end. Run Failed."},
+        {52, "AmazonSC: Unknown error received 52. Run Failed."},
         {-3, "AmazonSC: Unknown error received -3. Run Failed."},
     };
     for (const Case& c : cases) {
