@@ -4,8 +4,11 @@
 #include "Platform/Win/Uuid.h"
 #include "email/lib/SmtpCoding.h"
 
+#include <fcntl.h>
+
 #include <cctype>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -224,6 +227,70 @@ bool HasOverlongLine(const CString& text) {
 
 } // namespace
 
+namespace {
+
+// The file's lines from offset on, broken where SetText breaks them (CR LF, a lone CR or LF);
+// ended tells whether a line end followed.
+bool ForEachFileLine(const CString& path, long long offset,
+                     const std::function<bool(const std::string& line, bool ended)>& visit) {
+    const int fd = open(path.GetString(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::string buffer(1 << 16, '\0');
+    std::string line;
+    bool afterCr = false;
+    bool ok = true;
+    bool going = true;
+    off_t at = static_cast<off_t>(offset);
+    while (going) {
+        const ssize_t n = pread(fd, buffer.data(), buffer.size(), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        at += n;
+        for (ssize_t i = 0; i < n && going; ++i) {
+            const char c = buffer[static_cast<size_t>(i)];
+            const bool crlf = afterCr && c == '\n';
+            afterCr = c == '\r';
+            if (crlf)
+                continue;
+            if (c != '\r' && c != '\n') {
+                line += c;
+                continue;
+            }
+            going = visit(line, true);
+            line.clear();
+        }
+    }
+    close(fd);
+    if (ok && going && !line.empty())
+        going = visit(line, false);
+    return ok && going;
+}
+
+} // namespace
+
+bool CSmtpMessage::SetTextBodyFile(const CString& path, long long offset) {
+    constexpr size_t kMostLineBytes = 998;
+    m_sBodyFile = path;
+    m_nBodyFileOffset = offset;
+    m_bBodyFileOverlong = false;
+    return ForEachFileLine(path, offset, [&](const std::string& line, bool) {
+        m_bBodyFileOverlong = m_bBodyFileOverlong || line.size() > kMostLineBytes;
+        return true;
+    });
+}
+
+bool CSmtpMessage::ForEachPlainBodyLine(const std::function<bool(const CString& line)>& send) const {
+    return ForEachFileLine(m_sBodyFile, m_nBodyFileOffset, [&](const std::string& text, bool ended) {
+        CString line(ended ? text + "\r\n" : text);
+        return send(m_bBodyFileOverlong ? EncodeQuotedPrintable(line) : line);
+    });
+}
+
 CString CSmtpMessage::GetPlainBody() const {
     const CString text = m_RootPart.GetText();
     return HasOverlongLine(text) ? EncodeQuotedPrintable(text) : text;
@@ -248,7 +315,7 @@ CString CSmtpMessage::GetHeader() {
     header += "MIME-Version: 1.0\r\n";
     if (!m_bMime) {
         header.AppendFormat("Content-Type: %s;\r\n\tcharset=%s\r\n", m_RootPart.GetContentType(), charset);
-        if (HasOverlongLine(m_RootPart.GetText()))
+        if (HasTextBodyFile() ? m_bBodyFileOverlong : HasOverlongLine(m_RootPart.GetText()))
             header += "Content-Transfer-Encoding: quoted-printable\r\n";
     } else if (m_RootPart.GetChildCount() == 0)
         header.AppendFormat("Content-Type: %s\r\n", m_RootPart.GetContentType());
