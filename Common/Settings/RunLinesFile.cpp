@@ -134,40 +134,11 @@ void CRunLinesFile::Append(const CString& line) {
 }
 
 bool CRunLinesFile::ForEachLine(const std::function<void(const CString&)>& visit) const {
-    bool ok = true;
-    if (!m_sPath.IsEmpty()) {
-        const int fd = ::open(ToSystemPath(m_sPath), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        std::string buffer(1 << 16, '\0');
-        std::string line;
-        off_t at = static_cast<off_t>(m_nBodyOffset);
-        for (;;) {
-            const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), at);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                ok = n == 0;
-                break;
-            }
-            at += n;
-            for (ssize_t i = 0; i < n; ++i) {
-                const char c = buffer[static_cast<size_t>(i)];
-                if (c != '\n') {
-                    line += c;
-                    continue;
-                }
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
-                visit(CString(line));
-                line.clear();
-            }
-        }
-        ::close(fd);
-        // A last line cut by a kill before its line end is still a line of the run.
-        if (!line.empty())
-            visit(CString(line));
-    }
+    // A last line cut by a kill before its line end is still a line of the run.
+    const bool ok = m_sPath.IsEmpty() || ForEachFileLine(m_sPath, m_nBodyOffset, [&](const std::string& line, bool) {
+                        visit(CString(line));
+                        return true;
+                    });
     for (const CString& line : m_Memory)
         visit(line);
     return ok;

@@ -564,7 +564,7 @@ void CMailer::SendBySmtp(SendState& state, const CString& to, const CString& cc,
 
     message.m_sSubject = subject;
     if (!file.path.IsEmpty()) {
-        if (!message.SetTextBodyFile(ToSystemPath(file.path), file.offset)) {
+        if (!message.SetTextBodyFile(file.path, file.offset)) {
             Fail(state, kCannotSend, "Can't read the message text from " + file.path);
             return;
         }

@@ -422,39 +422,28 @@ TEST(RunEngineJudgement, SubjectAndSendingFollowTheConditions) {
 constexpr const char* kSmtpUser = "mailer";
 constexpr const char* kSmtpPassword = "Sm7p-Pa55";
 
-// One run of the task with the mail server down, in a program of its own that is killed as soon
-// as the run has ended.
+// One run of the task in a program of its own, killed as soon as the run has ended, or, with
+// "while writing lines", while the import step's lines come.
 VQ_CHILD(results_run_then_killed) {
     CMemoryListBox box;
     CLogFile::ScopedListBox toBox(g_Log, &box);
     CLogFile::ScopedSilent silent(g_Log);
     CScheduleOptions options;
     FakeWindow window;
+    if (args.size() > 1 && args[1] == "while writing lines") {
+        window.onLongStep = [](bool started) {
+            if (!started)
+                return;
+            g_Log.AddLine("There are orders to Process for [Killed Shop]");
+            g_Log.AddLine("Line written just before the kill");
+            raise(SIGKILL);
+        };
+    }
     CRunEngine engine(options, window);
     engine.RunNow(std::stoi(args.at(0)));
     if (engine.IsBusy())
         return 1;
     raise(SIGKILL);
-    return 2;
-}
-
-// A run that is killed while its lines are being written: the import step's lines come, then the
-// program dies before the run can end.
-VQ_CHILD(run_killed_while_writing_lines) {
-    CMemoryListBox box;
-    CLogFile::ScopedListBox toBox(g_Log, &box);
-    CLogFile::ScopedSilent silent(g_Log);
-    CScheduleOptions options;
-    FakeWindow window;
-    window.onLongStep = [](bool started) {
-        if (!started)
-            return;
-        g_Log.AddLine("There are orders to Process for [Killed Shop]");
-        g_Log.AddLine("Line written just before the kill");
-        raise(SIGKILL);
-    };
-    CRunEngine engine(options, window);
-    engine.RunNow(std::stoi(args.at(0)));
     return 2;
 }
 
@@ -684,7 +673,7 @@ TEST_F(RunEngineMailTest, ARunKilledWhileWritingItsLinesIsMailedByTheNextRun) {
         const int task = AddTask(c.what, TaskDownload | c.email);
         options->Save();
         engine.reset();
-        const pid_t child = vqtest::StartChild("run_killed_while_writing_lines", {std::to_string(task)});
+        const pid_t child = vqtest::StartChild("results_run_then_killed", {std::to_string(task), "while writing lines"});
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "exit " << WEXITSTATUS(status);
