@@ -470,7 +470,7 @@ void CRunEngine::FinishRun() {
     m_nProcessingStep = 0;
 
     // The run's lines are complete: what is logged from here on is not part of them.
-    g_Log.ResetMark();
+    g_Log.TakeMarkedLinesIntoFile();
     if (!m_pRunLines)
         m_pRunLines = std::make_unique<CRunLinesFile>();
     CRunLinesFile& lines = *m_pRunLines;

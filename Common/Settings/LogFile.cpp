@@ -358,6 +358,18 @@ CStringArray CLogFile::TakeMarkedLines() {
     return CollectMarkedLines();
 }
 
+void CLogFile::TakeMarkedLinesIntoFile() {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (m_bRecording && m_pMarkFile) {
+        if (CStringArray* memory = MemoryLines()) {
+            m_pMarkFile->Clear();
+            for (int i = 0; i < memory->GetSize(); ++i)
+                m_pMarkFile->Append((*memory)[i]);
+        }
+    }
+    ResetMark();
+}
+
 CStringArray CLogFile::CollectMarkedLines() {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     CStringArray lines;

@@ -61,6 +61,9 @@ public:
     // run's capture of that box holds it too.
     void NoteListLine(const CRunListBox* listBox, const CString& entry);
     CStringArray TakeMarkedLines();
+    // Ends a capture into a file as ResetMark does, leaving in the file what TakeMarkedLines would
+    // give: on a thread that collects its lines in memory, those lines.
+    void TakeMarkedLinesIntoFile();
     CStringArray CollectMarkedLines();
     int ResetMark();
     CString GetListLine(int index) const;

@@ -133,6 +133,15 @@ void CRunLinesFile::Append(const CString& line) {
         m_Memory.push_back(line); // a full disk: the rest of the run is kept as it used to be
 }
 
+void CRunLinesFile::Clear() {
+    if (m_fd >= 0 && ftruncate(m_fd, static_cast<off_t>(m_nBodyOffset)) != 0) {
+        // Lines that cannot be dropped would be mailed twice: the file goes, memory takes over.
+        Remove();
+        return;
+    }
+    m_Memory.clear();
+}
+
 bool CRunLinesFile::ForEachLine(const std::function<void(const CString&)>& visit) const {
     // A last line cut by a kill before its line end is still a line of the run.
     const bool ok = m_sPath.IsEmpty() || ForEachFileLine(m_sPath, m_nBodyOffset, [&](const std::string& line, bool) {

@@ -33,6 +33,8 @@ public:
     // Takes over the file a killed run left; false when it is still being written or unreadable.
     bool Adopt(const CString& path);
     void Append(const CString& line);
+    // Drops every line, keeping the fields.
+    void Clear();
     // Each line, in order, without its line end; read from the disk a buffer at a time.
     bool ForEachLine(const std::function<void(const CString&)>& visit) const;
     // Lets go of the file, which is removed.

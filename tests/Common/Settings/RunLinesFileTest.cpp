@@ -52,6 +52,28 @@ TEST_F(RunLinesFileTest, TheMarkedLinesOfTheLogGoToTheFileAsTheyCome) {
     log.SetListBox(nullptr);
 }
 
+TEST_F(RunLinesFileTest, ARunWhoseLinesAreCollectedInMemoryLeavesThoseInTheFile) {
+    CMemoryListBox list;
+    CLogFile log(true, 17);
+    log.SetListBox(&list);
+    CRunLinesFile file;
+    file.Create({"owner@example.com", 0x10});
+    log.SetMark(true, &file);
+    log.AddLine("to the list");
+    {
+        CStringArray memory;
+        CLogFile::ScopedToMemory toMemory(log, memory);
+        log.AddLine("collected one");
+        log.AddLine("collected two. Run Failed.");
+        log.TakeMarkedLinesIntoFile();
+    }
+    EXPECT_EQ(LinesOf(file), (std::vector<std::string>{"collected one", "collected two. Run Failed."}))
+        << "as TakeMarkedLines gives them";
+    log.AddLine("after the mark");
+    EXPECT_EQ(LinesOf(file).size(), 2u);
+    log.SetListBox(nullptr);
+}
+
 TEST_F(RunLinesFileTest, OnlyTheFilesOfWritersThatHaveGoneAreLeftovers) {
     CRunLinesFile running;
     running.Create({"owner@example.com", 0x10});
