@@ -7,6 +7,7 @@
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Common/Settings/RunLinesFile.h"
 #include "Common/Sites/Sites.h"
 #include "Main/import/AmazonDownload.h"
 #include "Main/import/ImportOrdersDlg.h"
@@ -14,6 +15,8 @@
 #include "Platform/Win/System.h"
 #include "email/lib/Mailer.h"
 #include "email/lib/UnsentMail.h"
+
+#include <sys/stat.h>
 
 #include <vector>
 
@@ -219,7 +222,9 @@ void CRunEngine::ProcessRun(bool start) {
         switch (m_nRunState) {
         case Idle: {
             m_Options.SelectPlannedTask();
-            g_Log.SetMark(true);
+            m_pRunLines = std::make_unique<CRunLinesFile>();
+            m_pRunLines->Create({m_Options.GetCurrentTaskEmail(), m_Options.GetCurrentTaskFlags()});
+            g_Log.SetMark(true, m_pRunLines.get());
             CString heading;
             heading.Format("Starting run with task '%s'", m_Options.GetCurrentTaskLabel().GetString());
             g_Log.AddLine(heading, true);
@@ -416,6 +421,26 @@ CStringArray CRunEngine::SitesWithNewOrders(const CString& runText) {
     return sites;
 }
 
+CRunEngine::Judgement CRunEngine::JudgeRun(const CRunLinesFile& lines) {
+    Judgement judgement;
+    lines.ForEachLine([&](const CString& line) {
+        judgement.empty = false;
+        judgement.failed = judgement.failed || RunFailed(line);
+        if (!RunBroughtOrders(line))
+            return;
+        judgement.newOrders = true;
+        const CStringArray sites = SitesWithNewOrders(line);
+        for (int i = 0; i < sites.GetSize(); ++i) {
+            bool known = false;
+            for (int k = 0; k < judgement.sites.GetSize(); ++k)
+                known = known || judgement.sites[k] == sites[i];
+            if (!known)
+                judgement.sites.Add(sites[i]);
+        }
+    });
+    return judgement;
+}
+
 CString CRunEngine::ResultsSubject(bool failed, bool newOrders, const CTime& now) {
     CString subject;
     subject.Format("%sResults from Automation run at %s%s", failed ? "Error! " : "",
@@ -444,11 +469,13 @@ void CRunEngine::FinishRun() {
     SetRunState(Idle);
     m_nProcessingStep = 0;
 
-    const CStringArray lines = g_Log.TakeMarkedLines();
-    CString runText;
-    for (int i = 0; i < lines.GetSize(); ++i)
-        runText += lines[i] + "\r\n";
-    const bool failed = RunFailed(runText);
+    // The run's lines are complete: what is logged from here on is not part of them.
+    g_Log.TakeMarkedLinesIntoFile();
+    if (!m_pRunLines)
+        m_pRunLines = std::make_unique<CRunLinesFile>();
+    CRunLinesFile& lines = *m_pRunLines;
+    Judgement judgement = JudgeRun(lines);
+    const bool failed = judgement.failed;
 
     CString closing;
     if (m_bCancel)
@@ -457,12 +484,13 @@ void CRunEngine::FinishRun() {
         closing = "Run completed successfully";
     if (!closing.IsEmpty()) {
         g_Log.AddLine(closing);
-        runText += closing + "\r\n";
+        lines.Append(closing);
+        judgement.empty = false;
     }
 
     bool resultsSent = false;
-    if (!runText.IsEmpty()) {
-        const bool newOrders = RunBroughtOrders(runText);
+    if (!judgement.empty) {
+        const bool newOrders = judgement.newOrders;
         if (newOrders) {
             RunReported(kRunEngineTitle, [&] {
                 CRegistryKey settings;
@@ -474,7 +502,7 @@ void CRunEngine::FinishRun() {
                         sound = GetProgramPath("neworder.wav");
                     m_Window.PlaySoundFile(sound);
                 }
-                m_Window.WriteNewOrderNotice(SitesWithNewOrders(runText));
+                m_Window.WriteNewOrderNotice(judgement.sites);
             });
         }
         if (emailConditions != 0) {
@@ -485,7 +513,7 @@ void CRunEngine::FinishRun() {
                 g_Log.Indent(1);
                 RunReported(kRunEngineTitle, [&] {
                     SendResults(true, emailAddress,
-                                ResultsSubject(failed, newOrders, CTime::GetCurrentTime()), runText);
+                                ResultsSubject(failed, newOrders, CTime::GetCurrentTime()), lines);
                 });
                 resultsSent = true;
                 g_Log.Indent(-1);
@@ -494,20 +522,52 @@ void CRunEngine::FinishRun() {
         }
     }
     // Mail kept from earlier runs goes at the end of every run, with or without mail of its own.
-    if (!resultsSent)
-        RunReported(kRunEngineTitle, [&] { SendResults(false, CString(), CString(), CString()); });
+    if (!resultsSent) {
+        // Gone before the send: a kill during it must not leave this run looking unfinished.
+        lines.Remove();
+        RunReported(kRunEngineTitle, [&] { SendResults(false, CString(), CString(), lines); });
+    }
+    lines.Remove();
+    m_pRunLines.reset();
     g_Log.ResetMark();
     m_bCancel = false;
 }
 
-void CRunEngine::SendResults(bool withNew, const CString& to, const CString& subject,
-                             const CString& runText) {
+void CRunEngine::KeepUnfinishedRuns(CUnsentMail& unsent) {
+    for (const CString& path : CRunLinesFile().FindLeftovers()) {
+        CRunLinesFile left;
+        if (!left.Adopt(path))
+            continue;
+        // The time of its last line: when the run ended, as far as anyone can tell.
+        CTime ended = CTime::GetCurrentTime();
+        struct stat status;
+        if (stat(ToSystemPath(path), &status) == 0)
+            ended = CTime(status.st_mtime);
+        left.Append(UnfinishedRunLine);
+        const Judgement judgement = JudgeRun(left);
+        const CRunLinesFile::Fields& fields = left.GetFields();
+        if (!fields.to.IsEmpty() && ShouldSendResults(fields.conditions & 0x70, true, judgement.newOrders)) {
+            const CString subject = ResultsSubject(true, judgement.newOrders, ended);
+            // Left on disk when it cannot be kept: the next run tries again.
+            if (unsent.Keep(fields.to, subject, left).IsEmpty())
+                continue;
+            g_Log.AddLine("Results email of a run that did not finish kept for sending: " + subject);
+        }
+        left.Remove();
+    }
+}
+
+void CRunEngine::SendResults(bool withNew, const CString& to, const CString& subject, CRunLinesFile& lines) {
     LongStepScope working(m_Window);
     CUnsentMail unsent;
+    KeepUnfinishedRuns(unsent);
     // On disk before the first try: a run killed during the send still leaves it for the next.
-    CUnsentMail::Message fresh{CString(), to, subject, runText};
+    CUnsentMail::Message fresh{CString(), to, subject, CString()};
     if (withNew)
-        fresh.path = unsent.Keep(to, subject, runText);
+        fresh.path = unsent.Keep(to, subject, lines);
+    // Kept, the lines are done with: a kill during the send must not leave them to be mailed twice.
+    if (!fresh.path.IsEmpty())
+        lines.Remove();
     struct Waiting {
         CUnsentMail::Message message;
         bool fresh;
@@ -515,8 +575,12 @@ void CRunEngine::SendResults(bool withNew, const CString& to, const CString& sub
     std::vector<Waiting> waiting;
     for (const CUnsentMail::Message& message : unsent.Load())
         waiting.push_back({message, withNew && message.path == fresh.path});
-    if (withNew && fresh.path.IsEmpty())
+    if (withNew && fresh.path.IsEmpty()) {
+        // Not kept: sent from the run's own lines, held whole only when they never reached a file.
+        if (!lines.IsOnDisk())
+            lines.ForEachLine([&](const CString& line) { fresh.body += line + "\r\n"; });
         waiting.push_back({fresh, true});
+    }
 
     CString unusable; // why the mail server cannot be used: the messages after it wait
     CString freshFailure;
@@ -529,8 +593,17 @@ void CRunEngine::SendResults(bool withNew, const CString& to, const CString& sub
                            RegKeyUtilities, -1, false);
             // The run words the failure once, below, with what becomes of the mail.
             mailer.SetReportsFailures(false);
-            if (mailer.Send(item.message.to, CString(), item.message.subject, item.message.body, CString(),
-                            false, CString()) == CMailer::kSent) {
+            int sent = CMailer::kNotReady;
+            if (!item.message.path.IsEmpty())
+                sent = mailer.SendTextFile(item.message.to, item.message.subject, item.message.path,
+                                           item.message.bodyOffset);
+            else if (lines.IsOnDisk())
+                sent = mailer.SendTextFile(item.message.to, item.message.subject, lines.Path(),
+                                           lines.BodyOffset());
+            else
+                sent = mailer.Send(item.message.to, CString(), item.message.subject, item.message.body,
+                                   CString(), false, CString());
+            if (sent == CMailer::kSent) {
                 unsent.Remove(item.message);
                 if (!item.fresh)
                     g_Log.AddLine("Results email of an earlier run sent: " + item.message.subject);

@@ -13,6 +13,8 @@
 
 class CScheduleOptions;
 class CNamedMutex;
+class CRunLinesFile;
+class CUnsentMail;
 
 class IRunEngineWindow {
 public:
@@ -80,6 +82,17 @@ public:
     static bool RunFailed(const CString& runText);
     static bool RunBroughtOrders(const CString& runText);
     static CStringArray SitesWithNewOrders(const CString& runText);
+    struct Judgement {
+        bool empty = true;
+        bool failed = false;
+        bool newOrders = false;
+        CStringArray sites;
+    };
+    // The same over a run's lines, read a line at a time: no mark spans two lines.
+    static Judgement JudgeRun(const CRunLinesFile& lines);
+    // The closing line of a run the scheduler did not live to finish.
+    static constexpr const char* UnfinishedRunLine =
+        "The run did not finish: the scheduler ended during it. Run Failed.";
     static CString ResultsSubject(bool failed, bool newOrders, const CTime& now);
     static bool ShouldSendResults(DWORD emailConditions, bool failed, bool newOrders);
 
@@ -92,7 +105,9 @@ private:
     void FinishRun();
     // The results mail of this run (when withNew) and those kept from earlier runs that could not
     // be sent; what fails again is kept for the next run.
-    void SendResults(bool withNew, const CString& to, const CString& subject, const CString& runText);
+    void SendResults(bool withNew, const CString& to, const CString& subject, CRunLinesFile& lines);
+    // The lines a killed run left, each made a kept results mail when its task mails them.
+    void KeepUnfinishedRuns(CUnsentMail& unsent);
     void TakeStopMutex();
     void ReleaseStopMutex();
     void ReadImportSettings();
@@ -102,6 +117,8 @@ private:
     IRunEngineWindow& m_Window;
     CProgramStarts m_Programs;
     std::unique_ptr<CNamedMutex> m_pStopMutex;
+    // The current run's lines since its start, for its judgement and its results mail.
+    std::unique_ptr<CRunLinesFile> m_pRunLines;
     int m_nRunState = Idle;
     int m_nProcessingStep = 0;
     bool m_bCancel = false;

@@ -2,7 +2,10 @@
 
 #include "Platform/Win/System.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -170,4 +173,44 @@ CString CreateUniqueProgramFile(const CString& prefix, const CString& extension)
         return CString();
     close(handle);
     return CString(pattern.c_str());
+}
+
+bool ForEachFileLine(const CString& path, long long offset,
+                     const std::function<bool(const std::string& line, bool ended)>& visit) {
+    const int fd = open(ToSystemPath(path), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::string buffer(1 << 16, '\0');
+    std::string line;
+    bool afterCr = false;
+    bool ok = true;
+    bool going = true;
+    off_t at = static_cast<off_t>(offset);
+    while (going) {
+        const ssize_t n = pread(fd, buffer.data(), buffer.size(), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        at += n;
+        for (ssize_t i = 0; i < n && going; ++i) {
+            const char c = buffer[static_cast<size_t>(i)];
+            const bool crlf = afterCr && c == '\n';
+            afterCr = c == '\r';
+            if (crlf)
+                continue;
+            if (c != '\r' && c != '\n') {
+                line += c;
+                continue;
+            }
+            going = visit(line, true);
+            line.clear();
+        }
+    }
+    close(fd);
+    if (ok && going && !line.empty())
+        going = visit(line, false);
+    return ok && going;
 }

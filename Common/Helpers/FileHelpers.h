@@ -4,6 +4,9 @@
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/WinTypes.h"
 
+#include <functional>
+#include <string>
+
 CString ToSystemPath(const CString& path);
 
 // The program folder, "/" and the name (an empty name leaves the trailing "/").
@@ -13,6 +16,11 @@ CString GetProgramPath(const CString& name = CString());
 CString CreateUniqueProgramFile(const CString& prefix, const CString& extension = CString());
 bool WaitForFile(const CString& path, int tries, int pauseMs);
 CString ReadFileText(const CString& path);
+// The file's lines from offset on, a buffer at a time (a file can be larger than the memory a
+// reader may take), broken at CR LF, a lone CR or a lone LF; ended tells whether a line end
+// followed. Stops when visit gives false; false when the file cannot be read or visit stopped.
+bool ForEachFileLine(const CString& path, long long offset,
+                     const std::function<bool(const std::string& line, bool ended)>& visit);
 bool WriteFileText(const CString& path, const CString& text);
 void CreateFolderPath(const CString& path, bool lastPartIsFile);
 bool FindFiles(const CString& folder, CStringArray& list, bool folders, bool fullPaths);

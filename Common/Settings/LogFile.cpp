@@ -3,6 +3,7 @@
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Common/Settings/RunLinesFile.h"
 #include "Platform/Afx/Time.h"
 #include "Platform/Win/Desktop.h"
 #include "Platform/Win/MessageBox.h"
@@ -272,7 +273,7 @@ void CLogFile::AddLine(const CString& text, bool raw) {
             memory->Add(entry);
         } else {
             if (m_bRecording && listBox == m_pMarkBox)
-                m_recorded.push_back(entry);
+                Record(entry);
             // A line dropped while capturing shifts the marked entry.
             if (!m_bCapturing || listBox != m_pMarkBox)
                 listBox->PostLogLine(entry, m_nListLimit);
@@ -321,7 +322,14 @@ CString CLogFile::TextOf(CRunListBox* listBox, int index) const {
     return listBox->GetText(index);
 }
 
-void CLogFile::SetMark(bool on) {
+void CLogFile::Record(const CString& entry) {
+    if (m_pMarkFile)
+        m_pMarkFile->Append(entry);
+    else
+        m_recorded.push_back(entry);
+}
+
+void CLogFile::SetMark(bool on, CRunLinesFile* linesFile) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (m_bCapturing)
         return;
@@ -335,12 +343,13 @@ void CLogFile::SetMark(bool on) {
     m_bCapturing = true;
     m_bRecording = true;
     m_recorded.clear();
+    m_pMarkFile = linesFile;
 }
 
 void CLogFile::NoteListLine(const CRunListBox* listBox, const CString& entry) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (m_bRecording && listBox == m_pMarkBox)
-        m_recorded.push_back(entry);
+        Record(entry);
 }
 
 CStringArray CLogFile::TakeMarkedLines() {
@@ -349,11 +358,27 @@ CStringArray CLogFile::TakeMarkedLines() {
     return CollectMarkedLines();
 }
 
+void CLogFile::TakeMarkedLinesIntoFile() {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (m_bRecording && m_pMarkFile) {
+        if (CStringArray* memory = MemoryLines()) {
+            m_pMarkFile->Clear();
+            for (int i = 0; i < memory->GetSize(); ++i)
+                m_pMarkFile->Append((*memory)[i]);
+        }
+    }
+    ResetMark();
+}
+
 CStringArray CLogFile::CollectMarkedLines() {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     CStringArray lines;
     if (CStringArray* memory = MemoryLines()) {
         lines.Copy(*memory);
+        return lines;
+    }
+    if (m_bRecording && m_pMarkFile) {
+        m_pMarkFile->ForEachLine([&](const CString& line) { lines.Add(line); });
         return lines;
     }
     if (m_bRecording) {
@@ -381,6 +406,7 @@ int CLogFile::ResetMark() {
     m_bCapturing = false;
     m_bRecording = false;
     std::vector<CString>().swap(m_recorded);
+    m_pMarkFile = nullptr;
     CRunListBox* listBox = GetListBox();
     m_nMarkIndex = listBox ? listBox->GetCount() : 0;
     return m_nMarkIndex;

@@ -13,6 +13,8 @@
 #include "Platform/Afx/WinTypes.h"
 
 #include <optional>
+
+class CRunLinesFile;
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -51,11 +53,17 @@ public:
     // The indent is the calling thread's own: two runs on two threads each indent only their lines.
     int Indent(int change);
     int GetIndent() const;
-    void SetMark(bool on);
+    // With a file, the lines since the mark go to it as they come instead of being held in memory
+    // (a scheduled run's lines, for its results mail); the file stays the caller's, and ResetMark
+    // lets go of it.
+    void SetMark(bool on, CRunLinesFile* linesFile = nullptr);
     // A line another program put straight into a list box (the scheduler's list serves them): a
     // run's capture of that box holds it too.
     void NoteListLine(const CRunListBox* listBox, const CString& entry);
     CStringArray TakeMarkedLines();
+    // Ends a capture into a file as ResetMark does, leaving in the file what TakeMarkedLines would
+    // give: on a thread that collects its lines in memory, those lines.
+    void TakeMarkedLinesIntoFile();
     CStringArray CollectMarkedLines();
     int ResetMark();
     CString GetListLine(int index) const;
@@ -96,6 +104,7 @@ private:
     CStringArray* MemoryLines() const;
     void OpenFile();
     CString TextOf(CRunListBox* listBox, int index) const;
+    void Record(const CString& entry);
     int& ThreadIndent() const;
 
     mutable std::recursive_mutex m_lock; // transfer workers may log while the UI thread does
@@ -117,6 +126,7 @@ private:
     // oldest lines past its limit, and a long run's text would lose its start.
     bool m_bRecording = false;
     std::vector<CString> m_recorded;
+    CRunLinesFile* m_pMarkFile = nullptr;
 };
 
 class CLogFile::ScopedOverride {

@@ -698,7 +698,24 @@ bool CKXMSMTPConnection::SendMessage(CSmtpMessage& message) {
     if (!SendLine(message.GetHeader()) || !SendLine("\r\n"))
         return false;
     CSmtpBodyPart& root = message.m_RootPart;
-    if (root.GetChildCount() == 0 && !message.GetMime()) {
+    if (message.HasTextBodyFile() && !message.GetMime()) {
+        // A buffer at a time: the text may be larger than the memory a send may take.
+        constexpr int kBufferBytes = 1 << 16;
+        CString buffer;
+        // Every line starts a line of the mail, so each is dot-stuffed on its own.
+        const bool sent = message.ForEachPlainBodyLine([&](const CString& line) {
+            CString stuffed = line;
+            DotStuff(stuffed);
+            buffer += stuffed;
+            if (buffer.GetLength() < kBufferBytes)
+                return true;
+            const bool ok = SendBytes(buffer.GetString(), buffer.GetLength());
+            buffer.Empty();
+            return ok;
+        });
+        if (!sent || !SendBytes(buffer.GetString(), buffer.GetLength()))
+            return false;
+    } else if (root.GetChildCount() == 0 && !message.GetMime()) {
         CString text = message.GetPlainBody();
         DotStuff(text);
         if (!SendLine(text))

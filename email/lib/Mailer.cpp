@@ -18,6 +18,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -290,6 +293,15 @@ void CMailer::Fail(SendState& state, int code, const CString& message, const CSt
 
 int CMailer::Send(CString to, CString cc, CString subject, CString body, CString attachments, bool zip,
                   CString bcc) {
+    return SendAny(to, cc, subject, body, TextFile(), attachments, zip, bcc);
+}
+
+int CMailer::SendTextFile(CString to, CString subject, const CString& path, long long offset) {
+    return SendAny(to, CString(), subject, CString(), TextFile{path, offset}, CString(), false, CString());
+}
+
+int CMailer::SendAny(CString to, CString cc, CString subject, CString body, const TextFile& file,
+                     CString attachments, bool zip, CString bcc) {
     const CTime started = CTime::GetCurrentTime();
     SendState state;
     state.resultText = subject;
@@ -310,10 +322,17 @@ int CMailer::Send(CString to, CString cc, CString subject, CString body, CString
                 return;
             }
         }
-        if (m_bUseMAPI)
+        if (m_bUseMAPI) {
+            if (!file.path.IsEmpty()) {
+                std::ifstream in(ToSystemPath(file.path).str(), std::ios::binary);
+                in.seekg(file.offset);
+                body = CString(
+                    std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+            }
             SendByMapi(state, to, cc, bcc, subject, body, attachments, zip);
-        else
-            SendBySmtp(state, to, cc, bcc, subject, body, attachments, zip);
+        } else {
+            SendBySmtp(state, to, cc, bcc, subject, body, file, attachments, zip);
+        }
     });
     if (!finished)
         return state.code;
@@ -516,7 +535,8 @@ void CMailer::SendByMapi(SendState& state, const CString& to, const CString& cc,
 }
 
 void CMailer::SendBySmtp(SendState& state, const CString& to, const CString& cc, const CString& bcc,
-                         const CString& subject, const CString& body, const CString& attachments, bool zip) {
+                         const CString& subject, const CString& body, const TextFile& file,
+                         const CString& attachments, bool zip) {
     g_Log.AddLine("Creating (SMTP) email message");
     CLogIndentScope indent;
     CSmtpMessage message;
@@ -543,7 +563,12 @@ void CMailer::SendBySmtp(SendState& state, const CString& to, const CString& cc,
         return;
 
     message.m_sSubject = subject;
-    if (IsHTMLText(body)) {
+    if (!file.path.IsEmpty()) {
+        if (!message.SetTextBodyFile(file.path, file.offset)) {
+            Fail(state, kCannotSend, "Can't read the message text from " + file.path);
+            return;
+        }
+    } else if (IsHTMLText(body)) {
         message.SetMime(true);
         message.AddHTMLBody(body, CString());
     } else {

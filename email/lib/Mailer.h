@@ -34,6 +34,9 @@ public:
     // 0 when the message went out, else the code of the last failure (see the codes below).
     int Send(CString to, CString cc, CString subject, CString body, CString attachments, bool zip,
              CString bcc);
+    // The same with a plain text that lies in a file from offset on: SMTP sends it a buffer at a
+    // time (a run's results can be larger than the memory a send may take); MAPI takes it whole.
+    int SendTextFile(CString to, CString subject, const CString& path, long long offset);
 
     // The item from start up to the next ";" (or the end), trimmed; the position after that ";",
     // or -1 when none followed.
@@ -66,6 +69,12 @@ public:
 
 private:
     struct SendState;
+    struct TextFile {
+        CString path; // empty: the text is the body given
+        long long offset = 0;
+    };
+    int SendAny(CString to, CString cc, CString subject, CString body, const TextFile& file,
+                CString attachments, bool zip, CString bcc);
     struct Attachment {
         CString path;
         bool keep = false;
@@ -78,7 +87,8 @@ private:
     void SendByMapi(SendState& state, const CString& to, const CString& cc, const CString& bcc,
                     const CString& subject, const CString& body, const CString& attachments, bool zip);
     void SendBySmtp(SendState& state, const CString& to, const CString& cc, const CString& bcc,
-                    const CString& subject, const CString& body, const CString& attachments, bool zip);
+                    const CString& subject, const CString& body, const TextFile& file,
+                    const CString& attachments, bool zip);
     // The files of the attachment specification, zipped when asked, each logged as it is added.
     std::vector<CString> CollectAttachments(SendState& state, const CString& attachments, bool zip,
                                             bool skipListForm);

@@ -1,11 +1,13 @@
 #include "email/lib/SmtpMessage.h"
 
+#include "Common/Helpers/FileHelpers.h"
 #include "Platform/Afx/Clock.h"
 #include "Platform/Win/Uuid.h"
 #include "email/lib/SmtpCoding.h"
 
 #include <cctype>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -224,6 +226,24 @@ bool HasOverlongLine(const CString& text) {
 
 } // namespace
 
+bool CSmtpMessage::SetTextBodyFile(const CString& path, long long offset) {
+    constexpr size_t kMostLineBytes = 998;
+    m_sBodyFile = path;
+    m_nBodyFileOffset = offset;
+    m_bBodyFileOverlong = false;
+    return ForEachFileLine(path, offset, [&](const std::string& line, bool) {
+        m_bBodyFileOverlong = m_bBodyFileOverlong || line.size() > kMostLineBytes;
+        return true;
+    });
+}
+
+bool CSmtpMessage::ForEachPlainBodyLine(const std::function<bool(const CString& line)>& send) const {
+    return ForEachFileLine(m_sBodyFile, m_nBodyFileOffset, [&](const std::string& text, bool ended) {
+        CString line(ended ? text + "\r\n" : text);
+        return send(m_bBodyFileOverlong ? EncodeQuotedPrintable(line) : line);
+    });
+}
+
 CString CSmtpMessage::GetPlainBody() const {
     const CString text = m_RootPart.GetText();
     return HasOverlongLine(text) ? EncodeQuotedPrintable(text) : text;
@@ -248,7 +268,7 @@ CString CSmtpMessage::GetHeader() {
     header += "MIME-Version: 1.0\r\n";
     if (!m_bMime) {
         header.AppendFormat("Content-Type: %s;\r\n\tcharset=%s\r\n", m_RootPart.GetContentType(), charset);
-        if (HasOverlongLine(m_RootPart.GetText()))
+        if (HasTextBodyFile() ? m_bBodyFileOverlong : HasOverlongLine(m_RootPart.GetText()))
             header += "Content-Transfer-Encoding: quoted-printable\r\n";
     } else if (m_RootPart.GetChildCount() == 0)
         header.AppendFormat("Content-Type: %s\r\n", m_RootPart.GetContentType());

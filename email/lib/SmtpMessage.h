@@ -5,6 +5,7 @@
 #include "email/lib/SmtpAddress.h"
 #include "email/lib/SmtpBodyPart.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,14 @@ public:
     // line is longer than the 998 bytes SMTP allows (servers refuse such mail), which GetHeader
     // then declares.
     CString GetPlainBody() const;
+    // The text of a message without MIME parts taken from a file, from offset on, instead of the
+    // root part's: a run's results can be larger than the memory a send may take.
+    bool SetTextBodyFile(const CString& path, long long offset);
+    bool HasTextBodyFile() const { return !m_sBodyFile.IsEmpty(); }
+    // That file's text as GetPlainBody would give it, a line at a time (each with its CR LF, the
+    // last without when the text ends without one). False when the file cannot be read or send
+    // gives up.
+    bool ForEachPlainBodyLine(const std::function<bool(const CString& line)>& send) const;
 
     // The header lines, each ending in CR LF (the blank line after them is the sender's). Empty
     // when HasSafeHeaderText is false: such a message must not be sent.
@@ -70,4 +79,7 @@ private:
     std::vector<std::unique_ptr<CSmtpAddress>> m_Cc;
     std::vector<std::unique_ptr<CSmtpAddress>> m_Bcc;
     bool m_bMime = false;
+    CString m_sBodyFile;
+    long long m_nBodyFileOffset = 0;
+    bool m_bBodyFileOverlong = false;
 };

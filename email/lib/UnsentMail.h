@@ -7,6 +7,8 @@
 
 #include <vector>
 
+class CRunLinesFile;
+
 class CUnsentMail {
 public:
     static constexpr const char* kFolderName = "Unsent mail";
@@ -15,7 +17,8 @@ public:
         CString path; // empty for a message that is not on disk
         CString to;
         CString subject;
-        CString body;
+        CString body; // a message on disk keeps its text there (ReadBody), from bodyOffset on
+        long long bodyOffset = 0;
     };
 
     // The folder "Unsent mail" beside the program log when none is given.
@@ -25,9 +28,14 @@ public:
     // not be written (no folder, a full disk) or the recipients or subject hold a line break,
     // which no mailer would send.
     CString Keep(const CString& to, const CString& subject, const CString& body);
-    // The kept messages, oldest first. Files of other kinds are left alone, and so are the parts
-    // a writer still alive is writing; those of a killed writer are removed.
+    // The same with a run's lines as the text, each followed by CR LF, copied a buffer at a time.
+    CString Keep(const CString& to, const CString& subject, const CRunLinesFile& lines);
+    // The kept messages, oldest first, without their texts: a run's mail can be larger than the
+    // memory it may take. Files of other kinds are left alone, and so are the parts a writer still
+    // alive is writing; those of a killed writer are removed.
     std::vector<Message> Load() const;
+    // The whole text of a loaded message.
+    static CString ReadBody(const Message& message);
     bool Remove(const Message& message) const;
 
     const CString& Folder() const { return m_sFolder; }

@@ -422,14 +422,23 @@ TEST(RunEngineJudgement, SubjectAndSendingFollowTheConditions) {
 constexpr const char* kSmtpUser = "mailer";
 constexpr const char* kSmtpPassword = "Sm7p-Pa55";
 
-// One run of the task with the mail server down, in a program of its own that is killed as soon
-// as the run has ended.
+// One run of the task in a program of its own, killed as soon as the run has ended, or, with
+// "while writing lines", while the import step's lines come.
 VQ_CHILD(results_run_then_killed) {
     CMemoryListBox box;
     CLogFile::ScopedListBox toBox(g_Log, &box);
     CLogFile::ScopedSilent silent(g_Log);
     CScheduleOptions options;
     FakeWindow window;
+    if (args.size() > 1 && args[1] == "while writing lines") {
+        window.onLongStep = [](bool started) {
+            if (!started)
+                return;
+            g_Log.AddLine("There are orders to Process for [Killed Shop]");
+            g_Log.AddLine("Line written just before the kill");
+            raise(SIGKILL);
+        };
+    }
     CRunEngine engine(options, window);
     engine.RunNow(std::stoi(args.at(0)));
     if (engine.IsBusy())
@@ -485,6 +494,23 @@ protected:
         clock->Advance(std::chrono::minutes(1));
     }
     std::string KeptFolder() const { return ProgramFolder() + "/Unsent mail"; }
+    std::string RunLinesFolder() const { return ProgramFolder() + "/Run lines"; }
+    std::vector<std::string> RunLinesLeft() const {
+        return fs::exists(RunLinesFolder()) ? vqtest::ListTree(RunLinesFolder()) : std::vector<std::string>();
+    }
+    // The delivered mail with the subject, its text as the reader gets it (soft line breaks of
+    // quoted-printable joined again).
+    std::string DeliveredText(const std::string& subjectStart) const {
+        for (int n = 1; fs::exists(Path("mail/" + std::to_string(n) + ".env")); ++n) {
+            std::string mail = vqtest::ReadWholeFile(Path("mail/" + std::to_string(n) + ".eml"));
+            if (mail.find("Subject: " + subjectStart) == std::string::npos)
+                continue;
+            for (size_t at; (at = mail.find("=\r\n")) != std::string::npos;)
+                mail.erase(at, 3);
+            return mail;
+        }
+        return "";
+    }
     std::vector<std::string> Kept() const {
         return fs::exists(KeptFolder()) ? vqtest::ListTree(KeptFolder()) : std::vector<std::string>();
     }
@@ -573,6 +599,119 @@ TEST_F(RunEngineMailTest, KeptMailGoesAtTheEndOfARunThatHasNoMailOfItsOwn) {
     EXPECT_EQ(Count("Checking for information to email"), 0);
     EXPECT_EQ(Delivered().size(), 1u) << AllLines();
     EXPECT_TRUE(Kept().empty());
+}
+
+TEST_F(RunEngineMailTest, TheResultsMailHoldsEveryLineOfARunLongerThanTheListKeeps) {
+    ServerUp();
+    const int previousLimit = g_Log.SetListLimit(20);
+    bool written = false;
+    window.onLongStep = [&](bool started) {
+        if (!started || written)
+            return;
+        written = true;
+        for (int i = 1; i <= 300; ++i)
+            g_Log.AddLine("Order line " + std::to_string(i) + " of the run");
+        g_Log.AddLine("There are orders to Process for [Shop A]");
+        g_Log.AddLine("There are orders to Process for [Shop B]");
+        g_Log.AddLine("There are orders to Process for [Shop A]");
+        // The mail's own line rules: a leading dot is doubled on the wire, a line past SMTP's limit
+        // makes the text quoted-printable.
+        g_Log.AddLine(".a line that starts with a dot", true);
+        g_Log.AddLine(std::string(999, 'x'));
+        g_Log.AddLine("AmazonSC: Amazon logon error. Run Failed.");
+        g_Log.AddLine("Last line of the import");
+    };
+    Run(AddTask("long", TaskDownload | TaskEmailAlways));
+    g_Log.SetListLimit(previousLimit);
+    window.onLongStep = nullptr;
+    EXPECT_LE(box.GetCount(), 20) << "the list itself keeps only its limit";
+
+    ASSERT_EQ(window.notices.size(), 1u) << "judged from the lines on disk";
+    EXPECT_EQ(window.notices[0], (std::vector<std::string>{"Shop A", "Shop B"}));
+    const std::vector<std::string> delivered = Delivered();
+    ASSERT_EQ(delivered.size(), 1u) << AllLines();
+    EXPECT_EQ(delivered[0], "Error! Results from Automation run at 2026/12/15 09:00 (New Orders)");
+    const std::string mail = DeliveredText("Error! Results");
+    EXPECT_NE(mail.find("Content-Transfer-Encoding: quoted-printable"), std::string::npos);
+    const std::string body = mail.substr(mail.find("\r\n\r\n") + 4);
+    EXPECT_TRUE(body.find("Starting run with task 'long'") < body.find("Order line 1 of the run"));
+    size_t at = 0;
+    for (int i = 1; i <= 300; ++i) {
+        const std::string line = "Order line " + std::to_string(i) + " of the run\r\n";
+        const size_t found = body.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "every line, in order: " << line;
+        at = found + line.size();
+    }
+    EXPECT_NE(body.find("\r\n.a line that starts with a dot\r\n"), std::string::npos);
+    EXPECT_NE(body.find(std::string(999, 'x') + "\r\n"), std::string::npos);
+    EXPECT_NE(body.find("Last line of the import"), std::string::npos);
+    EXPECT_EQ(body.find("Run completed successfully"), std::string::npos)
+        << "a failed run has no closing line";
+    EXPECT_EQ(body.find("Checking for information to email"), std::string::npos);
+    EXPECT_TRUE(RunLinesLeft().empty()) << "the run's lines file goes with the run";
+    EXPECT_TRUE(Kept().empty());
+}
+
+TEST_F(RunEngineMailTest, ARunKilledWhileWritingItsLinesIsMailedByTheNextRun) {
+    struct Case {
+        const char* what;
+        DWORD email;
+        bool serverUpAtNextRun;
+        bool mailed; // by the next run
+    };
+    const Case cases[] = {
+        {"mail always", TaskEmailAlways, true, true},
+        {"mail on new orders", TaskEmailOnOrders, true, true},
+        {"no mail conditions", 0, true, false},
+        {"server down at the next run: kept", TaskEmailOnErrors, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Path("mail"));
+        fs::create_directories(Path("mail"));
+        fs::remove_all(KeptFolder());
+        const int task = AddTask(c.what, TaskDownload | c.email);
+        options->Save();
+        engine.reset();
+        const pid_t child = vqtest::StartChild("results_run_then_killed", {std::to_string(task), "while writing lines"});
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "exit " << WEXITSTATUS(status);
+        engine.emplace(*options, window);
+        ASSERT_EQ(RunLinesLeft().size(), 1u) << "the killed run's lines stay on disk";
+        const std::string left = vqtest::ReadWholeFile(RunLinesFolder() + "/" + RunLinesLeft()[0]);
+        EXPECT_NE(left.find("Line written just before the kill\r\n"), std::string::npos) << left;
+
+        if (c.serverUpAtNextRun)
+            ServerUp();
+        else
+            ServerDown();
+        Run(AddTask("next", 0));
+        EXPECT_TRUE(RunLinesLeft().empty()) << AllLines();
+        const std::string subjectStart = "Error! Results from Automation run at ";
+        const std::string mail = DeliveredText(subjectStart);
+        if (!c.mailed) {
+            EXPECT_EQ(mail, "");
+        } else {
+            ASSERT_NE(mail, "") << AllLines();
+            EXPECT_NE(mail.find(" (New Orders)\r\n"), std::string::npos);
+            EXPECT_NE(mail.find("To: owner@example.com"), std::string::npos);
+            const std::string body = mail.substr(mail.find("\r\n\r\n") + 4);
+            EXPECT_NE(body.find("Starting run with task '" + std::string(c.what) + "'"), std::string::npos);
+            EXPECT_TRUE(body.find("Line written just before the kill") <
+                        body.find(CRunEngine::UnfinishedRunLine))
+                << body;
+            EXPECT_TRUE(Kept().empty());
+        }
+        if (!c.serverUpAtNextRun) {
+            ASSERT_EQ(Kept().size(), 1u) << "kept for the run after";
+            ServerUp();
+            Run(AddTask("after", 0));
+            EXPECT_NE(DeliveredText(subjectStart), "") << AllLines();
+            EXPECT_TRUE(Kept().empty());
+        }
+        smtp.reset();
+    }
 }
 
 } // namespace

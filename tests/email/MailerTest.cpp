@@ -766,6 +766,66 @@ TEST_F(MailerSmtpTest, EveryBodyLineFitsSmtpAndTheTextArrivesAsWrittenByEitherRo
     }
 }
 
+// A text sent from a file, a buffer at a time, reaches the reader exactly as the same text sent
+// whole: line ends, dots at a line's start, lines past SMTP's limit, buffers' edges.
+TEST_F(MailerSmtpTest, ATextSentFromAFileArrivesAsTheSameTextSentWhole) {
+    auto server = vqtest::StartSmtpServer(Options(""));
+    std::string many;
+    for (int i = 0; many.size() < 200000; ++i)
+        many += (i % 7 == 0 ? ".dotted " : "line ") + std::to_string(i) + "\r\n";
+    struct Body {
+        const char* what;
+        std::string text;
+    };
+    const Body bodies[] = {
+        {"dots", ".first\r\nmiddle\r\n..two dots\r\n.\r\nlast"},
+        {"line ends of every kind", "one\rtwo\nthree\r\n\r\nfour\r\n"},
+        {"a line past the limit", "Started \"" + std::string(1100, 'x') + "\"\r\n.after=it\r\n"},
+        {"many buffers", many},
+        {"empty", ""},
+    };
+    const std::string file = Path("text.txt");
+    const std::string head = "header lines the mail leaves out\r\n\r\n";
+    auto bodyOf = [](const std::string& mail) {
+        const size_t end = mail.find("\r\n\r\n");
+        const size_t type = mail.find("Content-Transfer-Encoding");
+        return std::string(type < end ? "quoted-printable|" : "plain|") + mail.substr(end + 4);
+    };
+    int mailNumber = 0;
+    for (const Body& body : bodies) {
+        SCOPED_TRACE(body.what);
+        vqtest::WriteWholeFile(file, head + body.text);
+        {
+            CMailer mailer("", 1, "127.0.0.1", server->Port(), "Shop", "shop@example.com", "", "",
+                           RegKeyUtilities, -1, false);
+            ASSERT_EQ(mailer.Send("anna@example.com", "", "Results", body.text.c_str(), "", false, ""), 0)
+                << RunLog();
+            ASSERT_EQ(mailer.SendTextFile("anna@example.com", "Results", file.c_str(),
+                                          static_cast<long long>(head.size())),
+                      0)
+                << RunLog();
+        }
+        const std::string whole =
+            vqtest::ReadWholeFile(Path("mail/" + std::to_string(++mailNumber) + ".eml"));
+        const std::string streamed =
+            vqtest::ReadWholeFile(Path("mail/" + std::to_string(++mailNumber) + ".eml"));
+        EXPECT_EQ(bodyOf(streamed), bodyOf(whole));
+
+        fs::remove(Path("sendmail.stdin"));
+        ASSERT_EQ(MapiMailer()->Send("anna@example.com", "", "Results", body.text.c_str(), "", false, ""), 0);
+        const std::string mapiWhole = Summary(Path("sendmail.stdin"));
+        fs::remove(Path("sendmail.stdin"));
+        ASSERT_EQ(MapiMailer()->SendTextFile("anna@example.com", "Results", file.c_str(),
+                                             static_cast<long long>(head.size())),
+                  0);
+        EXPECT_EQ(Summary(Path("sendmail.stdin")), mapiWhole);
+    }
+    CMailer mailer("", 1, "127.0.0.1", server->Port(), "Shop", "shop@example.com", "", "", RegKeyUtilities,
+                   -1, false);
+    EXPECT_EQ(mailer.SendTextFile("anna@example.com", "Results", Path("missing.txt").c_str(), 0),
+              CMailer::kCannotSend);
+}
+
 // Whatever keeps the mail from going, the send ends within the time-out (one second here) and
 // the run log has one line saying why in our words; the SMTP client's warnings, one per try,
 // reach only the program log file.

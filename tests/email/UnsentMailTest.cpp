@@ -63,7 +63,7 @@ TEST_F(UnsentMailTest, MessagesComeBackAsTheyWereKeptOldestFirst) {
         SCOPED_TRACE(i);
         EXPECT_EQ(kept[i].to, rows[i].to);
         EXPECT_EQ(kept[i].subject, rows[i].subject);
-        EXPECT_EQ(kept[i].body, rows[i].body);
+        EXPECT_EQ(CUnsentMail::ReadBody(kept[i]), rows[i].body);
     }
     EXPECT_TRUE(unsent.Remove(kept[1]));
     EXPECT_FALSE(unsent.Remove(kept[1]));
@@ -91,7 +91,7 @@ TEST_F(UnsentMailTest, AKeptMessageOutlivesAKilledProgramAndItsHalfWrittenOneIsC
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].to, "owner@example.com");
     EXPECT_EQ(kept[0].subject, "Results of the killed run");
-    EXPECT_EQ(kept[0].body, "Run text\r\n");
+    EXPECT_EQ(CUnsentMail::ReadBody(kept[0]), "Run text\r\n");
     EXPECT_EQ(vqtest::ListTree(Folder()).size(), 1u) << "the dead writer's part is gone";
 }
 
