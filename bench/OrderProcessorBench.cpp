@@ -205,7 +205,8 @@ ProgramRun RunProgram(const std::string& siteName, long count, RunList list) {
     if (widget && widget->isVisible()) {
         // The window shows the lines the list holds, the last selected.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (widget->count() != static_cast<int>(lines.size()) && std::chrono::steady_clock::now() < until)
+        while ((widget->count() != static_cast<int>(lines.size()) || widget->currentRow() != widget->count() - 1) &&
+               std::chrono::steady_clock::now() < until)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         if (widget->count() != static_cast<int>(lines.size()) || !widget->currentItem() ||
             widget->currentRow() != widget->count() - 1 || widget->currentItem()->text() != "Run Complete!") {
@@ -287,12 +288,12 @@ bool Measure(const std::string& base, long count, bool inScheduler, SizeResult& 
         const std::string site = copies[static_cast<size_t>(i) + 1];
         ProgramRun& run = result.inScheduler[i];
         run = RunProgram(site, count, schedulerLists[i]);
-        if (!Finished(site, run, count, RunListName(schedulerLists[i])))
-            return false;
         std::printf("  in the %-17s list: %8.2f s, %8.4f ms an order, scheduler's processor time %.2f s\n",
                     RunListName(schedulerLists[i]), run.seconds, run.seconds / count * 1000,
                     run.schedulerCpuSeconds);
         std::fflush(stdout);
+        if (!Finished(site, run, count, RunListName(schedulerLists[i])))
+            return false;
     }
     return true;
 }
