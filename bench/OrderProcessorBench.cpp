@@ -209,7 +209,8 @@ ProgramRun RunProgram(const std::string& siteName, long count, RunList list) {
                std::chrono::steady_clock::now() < until)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         if (widget->count() != static_cast<int>(lines.size()) || !widget->currentItem() ||
-            widget->currentRow() != widget->count() - 1 || widget->currentItem()->text() != "Run Complete!") {
+            widget->currentRow() != widget->count() - 1 ||
+            widget->currentItem()->text().toStdString() != lines.back().GetString()) {
             std::fprintf(stderr, "the shown list holds %d rows of %zu lines, the newest not selected\n",
                          widget->count(), lines.size());
             run.completed = false;

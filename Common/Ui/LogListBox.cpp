@@ -93,6 +93,8 @@ public:
         SetShown(m_list->isVisible());
     }
 
+    void CatchUpNow() { CatchUp(); }
+
     // The lines changed while the widget is on screen: it takes them once kFollowMs has passed
     // since it last did, together with whatever comes meanwhile.
     void Ask() {
@@ -117,7 +119,10 @@ private:
 
     std::shared_ptr<CLogListBox::Lines> Followed() const {
         std::shared_ptr<CLogListBox::Lines> lines = m_lines.lock();
-        return lines && lines->list == m_list ? lines : nullptr;
+        if (!lines)
+            return nullptr;
+        std::lock_guard<std::mutex> hold(lines->lock);
+        return lines->list == m_list ? lines : nullptr;
     }
 
     void SetShown(bool shown) {
@@ -317,6 +322,11 @@ void CLogListBox::Attach(QListWidget* list) {
     });
 }
 
+void CLogListBox::CatchUpNow(QListWidget* list) {
+    if (LogListRows* rows = RowsOf(list))
+        rows->CatchUpNow();
+}
+
 void CLogListBox::Attach(CListBox& list) {
     Attach(list.GetListWidget());
 }
@@ -329,7 +339,8 @@ int CLogListBox::GetCount() const {
 CString CLogListBox::GetText(int index) const {
     std::lock_guard<std::mutex> hold(m_pLines->lock);
     const std::deque<Line>& lines = m_pLines->lines;
-    return index >= 0 && index < static_cast<int>(lines.size()) ? lines[static_cast<size_t>(index)].text : CString();
+    return index >= 0 && index < static_cast<int>(lines.size()) ? lines[static_cast<size_t>(index)].text
+                                                                : CString();
 }
 
 int CLogListBox::AddString(const CString& text) {
@@ -377,7 +388,8 @@ void CLogListBox::SetCurSel(int index) {
     {
         std::lock_guard<std::mutex> hold(m_pLines->lock);
         Lines& lines = *m_pLines;
-        lines.selected = index >= 0 && index < static_cast<int>(lines.lines.size()) ? lines.first + index : -1;
+        lines.selected =
+            index >= 0 && index < static_cast<int>(lines.lines.size()) ? lines.first + index : -1;
         ask = TakeAsk(lines);
     }
     if (ask)

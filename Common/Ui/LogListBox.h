@@ -41,6 +41,10 @@ public:
     void SetHorizontalExtent(int width) override;
     int GetTextWidth(const CString& text) const override;
 
+    // A shown list widget of a log takes its lines now instead of at its next catch-up, for a
+    // reader of its rows that cannot wait. On the widget's thread.
+    static void CatchUpNow(QListWidget* list);
+
     struct Line;
     struct Lines;
 

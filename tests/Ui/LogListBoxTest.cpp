@@ -7,8 +7,8 @@
 #include <QListWidget>
 #include <QScrollBar>
 
-#include <gtest/gtest.h>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <time.h>
@@ -251,8 +251,8 @@ TEST_F(LogListBoxTest, ALineCostsAboutTheSameAtThirtyThousandRowsAsAtAHundred) {
             }
         }
         EXPECT_LE(seconds[1], seconds[0] * kAllowedFactor)
-            << "at " << kSmallList << " rows " << seconds[0] << " s, at " << kLongList << " rows " << seconds[1]
-            << " s";
+            << "at " << kSmallList << " rows " << seconds[0] << " s, at " << kLongList << " rows "
+            << seconds[1] << " s";
     }
 }
 
