@@ -31,17 +31,14 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
-#include <QPointer>
 #include <QScrollBar>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <iterator>
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -121,14 +118,6 @@ private:
     CAutomationDlg& m_window;
 };
 
-// Calls of the list server, carried to the window thread. Once the window is closing nobody waits
-// for that thread any more: it may itself be stopping the server.
-struct CAutomationDlg::DispatchState {
-    std::mutex lock;
-    std::condition_variable changed;
-    bool closing = false;
-};
-
 // The window's own events: closing by the caption, minimising, the context menu.
 class CAutomationDlg::WindowEvents : public QObject {
 public:
@@ -175,7 +164,7 @@ private:
 
 CAutomationDlg::CAutomationDlg(CWnd* parent)
     : CResizableDialog(AutomationDialogTemplate(IDD_AUTOMATION), parent, false, true, false),
-      m_pRunBox(std::make_unique<MirroredBox>(m_logBox)), m_pDispatch(std::make_shared<DispatchState>()) {
+      m_pRunBox(std::make_unique<MirroredBox>(m_logBox)) {
     m_pEngine = std::make_unique<CRunEngine>(m_options, *this);
     m_pNotices = std::make_unique<CAutomationNotices>(*this);
     m_nHideFromTaskBar =
@@ -251,49 +240,8 @@ BOOL CAutomationDlg::OnInitDialog() {
         m_pRunBox->SetAfterLine([this] { Answer(false); });
 
         // Other programs of a run write into the same list.
-        std::shared_ptr<DispatchState> dispatch = m_pDispatch;
-        QPointer<QWidget> receiver = GetWidget();
-        m_pListServer = std::make_unique<CRunListBoxServer>(
-            *m_pRunBox, [dispatch, receiver](const std::function<void()>& call) {
-                if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
-                    call();
-                    return;
-                }
-                struct Job {
-                    bool started = false;
-                    bool done = false;
-                    bool abandoned = false;
-                };
-                auto job = std::make_shared<Job>();
-                const std::function<void()>* pending = &call;
-                {
-                    std::lock_guard<std::mutex> hold(dispatch->lock);
-                    if (dispatch->closing || !receiver)
-                        return;
-                }
-                QMetaObject::invokeMethod(
-                    receiver.data(),
-                    [dispatch, job, pending] {
-                        {
-                            std::lock_guard<std::mutex> hold(dispatch->lock);
-                            if (job->abandoned)
-                                return;
-                            job->started = true;
-                        }
-                        (*pending)();
-                        {
-                            std::lock_guard<std::mutex> hold(dispatch->lock);
-                            job->done = true;
-                        }
-                        dispatch->changed.notify_all();
-                    },
-                    Qt::QueuedConnection);
-                std::unique_lock<std::mutex> hold(dispatch->lock);
-                dispatch->changed.wait(hold,
-                                       [&] { return job->done || (dispatch->closing && !job->started); });
-                if (!job->done)
-                    job->abandoned = true;
-            });
+        m_pWindowCalls = std::make_unique<CWindowThreadCalls>(GetWidget());
+        m_pListServer = std::make_unique<CRunListBoxServer>(*m_pRunBox, m_pWindowCalls->Dispatcher());
         if (!m_pListServer->Start())
             g_Log.AddLine("The run list cannot be reached by other programs");
 
@@ -683,11 +631,9 @@ void CAutomationDlg::OnCancel() {
 }
 
 void CAutomationDlg::StopListServer() {
-    {
-        std::lock_guard<std::mutex> hold(m_pDispatch->lock);
-        m_pDispatch->closing = true;
-    }
-    m_pDispatch->changed.notify_all();
+    // Once the window is closing nobody waits for its thread: it may itself be stopping the server.
+    if (m_pWindowCalls)
+        m_pWindowCalls->Close();
     if (m_pListServer)
         m_pListServer->Stop();
 }

@@ -10,6 +10,7 @@
 #include "Common/Settings/LogFile.h"
 #include "Common/Ui/LogListBox.h"
 #include "Common/Ui/ResizableDialog.h"
+#include "Common/Ui/WindowThreadCalls.h"
 #include "Platform/Ui/ListBox.h"
 
 #include <chrono>
@@ -106,7 +107,6 @@ private:
     class WindowEvents;
     friend class WindowEvents;
     class InputGate;
-    struct DispatchState;
 
     void UpdateButtons(bool removeOnly);
     void UpdateButtonTexts();
@@ -129,7 +129,7 @@ private:
     CListBox m_logList;
     CLogListBox m_logBox;
     std::unique_ptr<MirroredBox> m_pRunBox;
-    std::shared_ptr<DispatchState> m_pDispatch;
+    std::unique_ptr<CWindowThreadCalls> m_pWindowCalls;
     std::unique_ptr<CRunListBoxServer> m_pListServer;
     std::unique_ptr<WindowEvents> m_pEvents;
     std::unique_ptr<InputGate> m_pInputGate;

@@ -6,6 +6,10 @@
 // prepared statement on one ODBC connection. Both at 10,000 orders and at the full count; prints
 // the seconds, the time per order at the full count against 10,000, the program's pace as a share
 // of the bare side's and the program's peak memory, and whether each target was met.
+// At the full count the program runs twice more with its lines served into the scheduler's own
+// run list, as VQ_PKQ holds it: a log list box on a list widget, each call carried to the window
+// thread, once with the window hidden and once shown (offscreen). Its time per order there is set
+// against its time alone, where its lines cost next to nothing.
 // Usage: bench_order_processor [orders]   (default 100,000)
 #include "BenchSupport.h"
 
@@ -13,13 +17,20 @@
 #include "Common/Helpers/TextHelpers.h"
 #include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RunListBoxServer.h"
+#include "Common/Ui/LogListBox.h"
+#include "Common/Ui/WindowThreadCalls.h"
 #include "OrderProcessor/OrderProcessorSettings.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -32,6 +43,7 @@ constexpr long kSmall = 10000;
 constexpr double kTargetRatio = 1.5;
 constexpr double kTargetPace = 0.3;
 constexpr double kTargetPeakMegabytes = 200;
+constexpr double kTargetInScheduler = 1.5;
 constexpr long long kYellowSeq = 3;
 constexpr const char* kNote = "Coloured by the run";
 
@@ -43,6 +55,13 @@ double Seconds(std::chrono::steady_clock::time_point start) {
 double ChildCpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The processor time of this process so far: the scheduler's side of a run, user and system.
+double OwnCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
@@ -67,9 +86,9 @@ void AddOrders(CDBAccess& db, long count) {
     database.CommitTrans();
 }
 
-// Two sites of count orders each, the second a copy of the first's database: one for the program,
-// one for the bare side.
-void MakeSites(const std::string& base, const std::string& programSite, const std::string& bareSite,
+// A site of count orders for the program and copies of its database under the other names: one for
+// the bare side, one for each further run of the program.
+void MakeSites(const std::string& base, const std::string& programSite, const std::vector<std::string>& copies,
                long count) {
     {
         CSiteSession site = MakeSite(base, programSite.c_str());
@@ -77,13 +96,15 @@ void MakeSites(const std::string& base, const std::string& programSite, const st
         CDBAccess db(site, true);
         AddOrders(db, count);
     }
-    std::filesystem::create_directories(base + "/program/websites/" + bareSite);
-    CSiteSession bare = MakeSiteSession(bareSite.c_str());
-    std::filesystem::copy_file(MakeSiteSession(programSite.c_str()).GetDatabasePath().GetString(),
-                               bare.GetDatabasePath().GetString(),
-                               std::filesystem::copy_options::overwrite_existing);
-    if (!bare.EnsureSiteDSN())
-        throw CDBException(AFX_SQL_ERROR, "the bare site's data source could not be made");
+    for (const std::string& copy : copies) {
+        std::filesystem::create_directories(base + "/program/websites/" + copy);
+        CSiteSession session = MakeSiteSession(copy.c_str());
+        std::filesystem::copy_file(MakeSiteSession(programSite.c_str()).GetDatabasePath().GetString(),
+                                   session.GetDatabasePath().GetString(),
+                                   std::filesystem::copy_options::overwrite_existing);
+        if (!session.EnsureSiteDSN())
+            throw CDBException(AFX_SQL_ERROR, "a copied site's data source could not be made");
+    }
 }
 
 // Orders that were not both coloured and noted; -1 when the site cannot be read.
@@ -99,13 +120,46 @@ long UnfinishedOrders(const std::string& siteName) {
 
 struct ProgramRun {
     double seconds = -1;
+    double schedulerCpuSeconds = 0;
     bool completed = false;
 };
 
+// Where the program's lines go: a list in memory served by the server's own thread, or the
+// scheduler's run list on a list widget, hidden or shown.
+enum class RunList { Memory, SchedulerHidden, SchedulerShown };
+
+const char* RunListName(RunList list) {
+    switch (list) {
+    case RunList::Memory:
+        return "alone";
+    case RunList::SchedulerHidden:
+        return "scheduler, hidden";
+    case RunList::SchedulerShown:
+        return "scheduler, shown";
+    }
+    return "";
+}
+
 // The program started by the scheduler's own start, over every order of the site.
-ProgramRun RunProgram(const std::string& siteName, long count) {
-    CMemoryListBox box;
-    CRunListBoxServer server(box);
+ProgramRun RunProgram(const std::string& siteName, long count, RunList list) {
+    CMemoryListBox memory;
+    std::optional<QListWidget> widget;
+    std::optional<CLogListBox> logBox;
+    std::optional<CWindowThreadCalls> windowCalls;
+    CRunListBox* box = &memory;
+    CListWindowServer::Dispatcher dispatcher;
+    if (list != RunList::Memory) {
+        widget.emplace();
+        widget->resize(600, 300);
+        if (list == RunList::SchedulerShown)
+            widget->show();
+        logBox.emplace(&*widget);
+        windowCalls.emplace(&*widget);
+        dispatcher = windowCalls->Dispatcher();
+        box = &*logBox;
+        QCoreApplication::processEvents();
+    }
+    CRunListBoxServer server(*box, dispatcher);
     if (!server.Start())
         return {};
     CString ids;
@@ -113,25 +167,54 @@ ProgramRun RunProgram(const std::string& siteName, long count) {
         AddToCommaList(ids, std::to_string(seq).c_str());
     CProgramStarts programs;
     ProgramRun run;
+    const double cpuBefore = OwnCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     if (programs.StartOrderProcessor(false, true, server.GetHandle(), siteName.c_str(), ids, true) == 0)
         return {};
-    while (!programs.HasProgramEnded())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (list == RunList::Memory) {
+        while (!programs.HasProgramEnded())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } else {
+        // The window thread runs its events while the program works, as the scheduler's does;
+        // the timer wakes it to look at the program.
+        QTimer look;
+        look.start(5);
+        while (!programs.HasProgramEnded())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+    }
     run.seconds = Seconds(start);
+    run.schedulerCpuSeconds = OwnCpuSeconds() - cpuBefore;
     // The program's lines are all in before it ends; the list is read once nothing writes it.
+    if (windowCalls)
+        windowCalls->Close();
     server.Stop();
+    std::vector<CString> lines;
+    for (int i = 0; i < box->GetCount(); ++i)
+        lines.push_back(box->GetText(i));
     bool complete = false;
     bool failed = false;
-    for (const CString& line : box.Lines()) {
+    for (const CString& line : lines) {
         complete = complete || line == "Run Complete!";
         failed = failed || line.Find("Run Failed") >= 0;
     }
     run.completed = complete && !failed;
     if (!run.completed) {
-        const std::vector<CString>& lines = box.Lines();
         for (size_t i = lines.size() > 10 ? lines.size() - 10 : 0; i < lines.size(); ++i)
             std::fprintf(stderr, "  %s\n", lines[i].GetString());
+    }
+    if (widget && widget->isVisible()) {
+        // The window shows the lines the list holds, the last selected.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while ((widget->count() != static_cast<int>(lines.size()) || widget->currentRow() != widget->count() - 1) &&
+               std::chrono::steady_clock::now() < until)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (widget->count() != static_cast<int>(lines.size()) || !widget->currentItem() ||
+            widget->currentRow() != widget->count() - 1 ||
+            widget->currentItem()->text().toStdString() != lines.back().GetString()) {
+            std::fprintf(stderr, "the shown list holds %d rows of %zu lines, the newest not selected\n",
+                         widget->count(), lines.size());
+            run.completed = false;
+        }
     }
     return run;
 }
@@ -157,26 +240,40 @@ struct SizeResult {
     double programCpuSeconds = 0;
     double bareSeconds = -1;
     double peakMegabytes = 0;
+    // The program's runs with its lines in the scheduler's list, hidden and shown.
+    ProgramRun inScheduler[2];
 };
 
-bool Measure(const std::string& base, long count, SizeResult& result) {
+bool Finished(const std::string& siteName, const ProgramRun& run, long count, const char* where) {
+    if (!run.completed) {
+        std::fprintf(stderr, "the program's run over %ld orders (%s) did not complete\n", count, where);
+        return false;
+    }
+    const long unfinished = UnfinishedOrders(siteName);
+    if (unfinished != 0) {
+        std::fprintf(stderr, "the program's run over %ld orders (%s) left %ld orders unchanged\n", count, where,
+                     unfinished);
+        return false;
+    }
+    return true;
+}
+
+bool Measure(const std::string& base, long count, bool inScheduler, SizeResult& result) {
     const std::string programSite = "Run " + std::to_string(count);
     const std::string bareSite = "Bare " + std::to_string(count);
-    MakeSites(base, programSite, bareSite, count);
+    const RunList schedulerLists[] = {RunList::SchedulerHidden, RunList::SchedulerShown};
+    std::vector<std::string> copies = {bareSite};
+    if (inScheduler)
+        for (RunList list : schedulerLists)
+            copies.push_back((list == RunList::SchedulerHidden ? "Hidden " : "Shown ") + std::to_string(count));
+    MakeSites(base, programSite, copies, count);
     result.orders = count;
     const double cpuBefore = ChildCpuSeconds();
-    result.program = RunProgram(programSite, count);
+    result.program = RunProgram(programSite, count, RunList::Memory);
     result.programCpuSeconds = ChildCpuSeconds() - cpuBefore;
     result.peakMegabytes = PeakMegabytes(RUSAGE_CHILDREN);
-    if (!result.program.completed) {
-        std::fprintf(stderr, "the program's run over %ld orders did not complete\n", count);
+    if (!Finished(programSite, result.program, count, RunListName(RunList::Memory)))
         return false;
-    }
-    const long unfinished = UnfinishedOrders(programSite);
-    if (unfinished != 0) {
-        std::fprintf(stderr, "the program's run over %ld orders left %ld orders unchanged\n", count, unfinished);
-        return false;
-    }
     result.bareSeconds = RunBare(bareSite, count);
     if (result.bareSeconds < 0 || UnfinishedOrders(bareSite) != 0) {
         std::fprintf(stderr, "the bare side over %ld orders did not change every order\n", count);
@@ -186,6 +283,19 @@ bool Measure(const std::string& base, long count, SizeResult& result) {
                 result.program.seconds / count * 1000, result.programCpuSeconds, result.bareSeconds,
                 result.bareSeconds / count * 1000, result.peakMegabytes);
     std::fflush(stdout);
+    if (!inScheduler)
+        return true;
+    for (int i = 0; i < 2; ++i) {
+        const std::string site = copies[static_cast<size_t>(i) + 1];
+        ProgramRun& run = result.inScheduler[i];
+        run = RunProgram(site, count, schedulerLists[i]);
+        std::printf("  in the %-17s list: %8.2f s, %8.4f ms an order, scheduler's processor time %.2f s\n",
+                    RunListName(schedulerLists[i]), run.seconds, run.seconds / count * 1000,
+                    run.schedulerCpuSeconds);
+        std::fflush(stdout);
+        if (!Finished(site, run, count, RunListName(schedulerLists[i])))
+            return false;
+    }
     return true;
 }
 
@@ -226,6 +336,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [orders, at least %ld]\n", argv[0], kSmall);
         return 2;
     }
+    // The scheduler's window is made but never seen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     const std::string base = MakeBenchFolder();
     if (base.empty())
         return 2;
@@ -235,7 +350,8 @@ int main(int argc, char** argv) {
         std::printf("%u cores\n%10s %12s %14s %12s %12s %14s %10s\n", std::thread::hardware_concurrency(),
                     "orders", "program s", "program ms/o", "program cpu", "bare s", "bare ms/o", "peak MB");
         SizeResult small, full;
-        if (Measure(base, kSmall, small) && (orders == kSmall ? (full = small, true) : Measure(base, orders, full))) {
+        if (Measure(base, kSmall, orders == kSmall, small) &&
+            (orders == kSmall ? (full = small, true) : Measure(base, orders, true, full))) {
             const double ratio = (full.program.seconds / full.orders) / (small.program.seconds / small.orders);
             const double pace = full.bareSeconds / full.program.seconds;
             const double peak = std::max(small.peakMegabytes, full.peakMegabytes);
@@ -245,7 +361,18 @@ int main(int argc, char** argv) {
                         orders, pace, kTargetPace, pace >= kTargetPace ? "met" : "MISSED");
             std::printf("program's peak memory: %.1f MB (target under %.0f MB) %s\n", peak, kTargetPeakMegabytes,
                         peak < kTargetPeakMegabytes ? "met" : "MISSED");
-            status = ratio <= kTargetRatio && pace >= kTargetPace && peak < kTargetPeakMegabytes ? 0 : 1;
+            bool inSchedulerMet = true;
+            for (const ProgramRun& run : full.inScheduler) {
+                const RunList list = &run == &full.inScheduler[0] ? RunList::SchedulerHidden : RunList::SchedulerShown;
+                const double share = run.seconds / full.program.seconds;
+                const bool met = share <= kTargetInScheduler;
+                inSchedulerMet = inSchedulerMet && met;
+                std::printf("per order in the %s list against alone at %ld: %.2f (target at most %.1f) %s\n",
+                            RunListName(list), orders, share, kTargetInScheduler, met ? "met" : "MISSED");
+            }
+            status = ratio <= kTargetRatio && pace >= kTargetPace && peak < kTargetPeakMegabytes && inSchedulerMet
+                         ? 0
+                         : 1;
         }
     } catch (const CDBException& e) {
         std::fprintf(stderr, "database failure: %s\n", e.m_strError.GetString());

@@ -5,25 +5,65 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QFontMetrics>
+#include <QItemSelectionModel>
 #include <QListWidget>
+#include <QPointer>
 #include <QSignalBlocker>
+#include <QStringList>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+#include <deque>
 #include <map>
+#include <mutex>
+#include <vector>
+
+struct CLogListBox::Line {
+    CString text;
+    // In the widget's font; -1 when not measured yet.
+    int width = -1;
+};
+
+struct CLogListBox::Lines {
+    std::mutex lock;
+    std::deque<Line> lines;
+    // The number of lines[0] among all lines ever added. A line dropped from the top leaves the
+    // numbers of the others as they were, so the widget can tell which of its rows are gone.
+    long long first = 0;
+    long long selected = -1;
+    int extent = 0;
+    // A line went from the middle: the numbers after it moved, the widget starts afresh.
+    bool renumbered = false;
+    // Kept by the widget's thread: the widget is on screen.
+    bool shown = false;
+    // The widget was asked to catch up and has not yet.
+    bool asked = false;
+    QPointer<QListWidget> list;
+    // The text measured last: a run log's line is measured for the extent just before it is
+    // added, and the widget's row takes that width instead of measuring it again.
+    CString measured;
+    int measuredWidth = -1;
+};
 
 namespace {
 
-// The log's side of its list widget, on the widget's thread. The rows share one size (the view's
-// uniform item sizes), as wide as the widest line held, so the horizontal scroll bar reaches the
-// end of the longest line as it would with each row measured. It also keeps the row to select
-// and whether a selection is already on its way.
-class LogLines : public QStyledItemDelegate {
+// The log's side of its list widget, on the widget's thread: it brings the widget's rows up to
+// the lines while the widget is on screen. The rows share one size (the view's uniform item
+// sizes), as wide as the widest row held, so the horizontal scroll bar reaches the end of the
+// longest line as it would with each row measured.
+class LogListRows : public QStyledItemDelegate {
 public:
-    explicit LogLines(QListWidget* list) : QStyledItemDelegate(list), m_list(list) {}
+    explicit LogListRows(QListWidget* list) : QStyledItemDelegate(list), m_list(list) {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { CatchUp(); });
+        list->installEventFilter(this);
+    }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyleOptionViewItem widest = option;
@@ -34,100 +74,257 @@ public:
         return style->sizeFromContents(QStyle::CT_ItemViewItem, &widest, QSize(), m_list);
     }
 
-    void Added(const QString& text) {
-        Width& width = m_widths[Measure(text)];
-        if (width.count++ == 0)
-            width.sample = text;
-    }
-    void Removed(const QString& text) {
-        auto found = m_widths.find(Measure(text));
-        if (found != m_widths.end() && --found->second.count == 0)
-            m_widths.erase(found);
-    }
-    void Cleared() {
+    // Starts following these lines; the rows held so far are someone else's.
+    void Follow(const std::shared_ptr<CLogListBox::Lines>& lines) {
+        m_lines = lines;
+        m_timer.stop();
+        {
+            QSignalBlocker quiet(m_list);
+            m_list->clear();
+        }
         m_widths.clear();
-        m_nRow = -1;
+        m_rowWidths.clear();
+        m_nCount = 0;
+        {
+            std::lock_guard<std::mutex> hold(lines->lock);
+            m_nFirst = lines->first;
+            lines->asked = false;
+        }
+        SetShown(m_list->isVisible());
     }
 
-    // The row SetCurSel asked for, following its line when older lines go.
-    int m_nRow = -1;
-    bool m_bSelectPending = false;
+    void CatchUpNow() { CatchUp(); }
+
+    // The lines changed while the widget is on screen: it takes them once kFollowMs has passed
+    // since it last did, together with whatever comes meanwhile.
+    void Ask() {
+        if (m_timer.isActive())
+            return;
+        const qint64 since = m_lastCatchUp.isValid() ? m_lastCatchUp.elapsed() : CLogListBox::kFollowMs;
+        m_timer.start(static_cast<int>(std::max<qint64>(0, CLogListBox::kFollowMs - since)));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_list && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+            SetShown(m_list->isVisible());
+        return false;
+    }
 
 private:
     struct Width {
         int count = 0;
         QString sample;
     };
-    int Measure(const QString& text) const { return m_list->fontMetrics().horizontalAdvance(text); }
 
-    QListWidget* m_list;
-    // Lines held by their width in pixels.
-    std::map<int, Width> m_widths;
-};
+    std::shared_ptr<CLogListBox::Lines> Followed() const {
+        std::shared_ptr<CLogListBox::Lines> lines = m_lines.lock();
+        if (!lines)
+            return nullptr;
+        std::lock_guard<std::mutex> hold(lines->lock);
+        return lines->list == m_list ? lines : nullptr;
+    }
 
-LogLines* LinesOf(QListWidget* widget) {
-    return dynamic_cast<LogLines*>(widget->itemDelegate());
-}
-
-// One selection of the newest row for however many lines come before the window thread is free.
-void SelectLater(QListWidget* widget, LogLines& lines) {
-    if (lines.m_bSelectPending)
-        return;
-    lines.m_bSelectPending = true;
-    QPointer<QListWidget> list = widget;
-    QTimer::singleShot(0, widget, [list] {
-        LogLines* lines = list ? LinesOf(list) : nullptr;
+    void SetShown(bool shown) {
+        std::shared_ptr<CLogListBox::Lines> lines = Followed();
         if (!lines)
             return;
-        lines->m_bSelectPending = false;
-        const int row = lines->m_nRow;
-        QSignalBlocker quiet(list);
-        list->clearSelection();
-        if (row >= 0 && row < list->count()) {
-            list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
-            list->scrollTo(list->model()->index(row, 0));
+        {
+            std::lock_guard<std::mutex> hold(lines->lock);
+            if (lines->shown == shown)
+                return;
+            lines->shown = shown;
+        }
+        // Filled before it is first painted.
+        if (shown)
+            CatchUp();
+    }
+
+    // One pass for all the changes since the last: the rows dropped go in one removal, the new
+    // ones come in one insert, and the selection and scroll lay the rows out once.
+    void CatchUp() {
+        m_timer.stop();
+        std::shared_ptr<CLogListBox::Lines> lines = Followed();
+        if (!lines)
+            return;
+        QStringList added;
+        std::vector<int> addedWidths;
+        long long selected = -1;
+        int extent = 0;
+        bool fresh = false;
+        int drop = 0;
+        {
+            std::lock_guard<std::mutex> hold(lines->lock);
+            lines->asked = false;
+            if (!lines->shown)
+                return;
+            // Someone else changed the rows (a clear, a row of their own): start afresh.
+            fresh = lines->renumbered || m_list->count() != m_nCount;
+            lines->renumbered = false;
+            if (fresh) {
+                m_nCount = 0;
+                m_nFirst = lines->first;
+            }
+            drop = static_cast<int>(std::clamp<long long>(lines->first - m_nFirst, 0, m_nCount));
+            const long long firstNew = std::max(m_nFirst + m_nCount, lines->first);
+            for (auto line = lines->lines.begin() + static_cast<std::ptrdiff_t>(firstNew - lines->first);
+                 line != lines->lines.end(); ++line) {
+                added.append(ToQt(line->text));
+                addedWidths.push_back(line->width);
+            }
+            m_nFirst = lines->first;
+            selected = lines->selected;
+            extent = lines->extent;
+        }
+
+        QSignalBlocker quiet(m_list);
+        if (fresh) {
+            m_list->clear();
+            m_widths.clear();
+            m_rowWidths.clear();
+        } else if (drop > 0) {
+            // A current row that goes would pass to its neighbour, and a view scrolls to a new
+            // current row at once; the selection is set again below.
+            if (m_list->currentRow() >= 0 && m_list->currentRow() < drop)
+                m_list->selectionModel()->clearCurrentIndex();
+            for (int row = 0; row < drop; ++row) {
+                Removed(m_rowWidths.front());
+                m_rowWidths.pop_front();
+            }
+            m_list->model()->removeRows(0, drop);
+        }
+        m_nCount -= drop;
+        if (!added.isEmpty()) {
+            m_list->addItems(added);
+            for (qsizetype i = 0; i < added.size(); ++i)
+                Added(added[i], addedWidths[static_cast<size_t>(i)]);
+            m_nCount += static_cast<int>(added.size());
+        }
+        m_list->setProperty("vqHorizontalExtent", extent);
+
+        const long long row = selected - m_nFirst;
+        if (selected >= 0 && row >= 0 && row < m_nCount) {
+            m_list->setCurrentRow(static_cast<int>(row), QItemSelectionModel::ClearAndSelect);
+            m_list->scrollTo(m_list->model()->index(static_cast<int>(row), 0));
+        } else {
+            m_list->clearSelection();
+        }
+        m_lastCatchUp.start();
+    }
+
+    void Added(const QString& text, int measured) {
+        const int pixels = measured >= 0 ? measured : m_list->fontMetrics().horizontalAdvance(text);
+        m_rowWidths.push_back(pixels);
+        Width& width = m_widths[pixels];
+        if (width.count++ == 0)
+            width.sample = text;
+    }
+    void Removed(int pixels) {
+        auto found = m_widths.find(pixels);
+        if (found != m_widths.end() && --found->second.count == 0)
+            m_widths.erase(found);
+    }
+
+    QListWidget* m_list;
+    std::weak_ptr<CLogListBox::Lines> m_lines;
+    // The rows hold the lines numbered m_nFirst onwards, m_nCount of them.
+    long long m_nFirst = 0;
+    int m_nCount = 0;
+    QTimer m_timer;
+    QElapsedTimer m_lastCatchUp;
+    // Rows held by their width in pixels, and the width of each row.
+    std::map<int, Width> m_widths;
+    std::deque<int> m_rowWidths;
+};
+
+LogListRows* RowsOf(QListWidget* list) {
+    return list ? dynamic_cast<LogListRows*>(list->itemDelegate()) : nullptr;
+}
+
+// Runs the call on the window thread: now when this is it, else when it next runs its events.
+template <class Call> void OnWindowThread(Call call) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (QThread::currentThread() == app->thread())
+        call();
+    else
+        QMetaObject::invokeMethod(app, call, Qt::QueuedConnection);
+}
+
+// With the lock held: whether the widget is to be asked to catch up (once until it has).
+bool TakeAsk(CLogListBox::Lines& lines) {
+    if (!lines.shown || lines.asked || !lines.list)
+        return false;
+    lines.asked = true;
+    return true;
+}
+
+void AskWidget(const std::shared_ptr<CLogListBox::Lines>& lines) {
+    std::weak_ptr<CLogListBox::Lines> weak = lines;
+    OnWindowThread([weak] {
+        std::shared_ptr<CLogListBox::Lines> held = weak.lock();
+        if (!held)
+            return;
+        QListWidget* list;
+        {
+            std::lock_guard<std::mutex> hold(held->lock);
+            list = held->list;
+        }
+        if (LogListRows* rows = RowsOf(list)) {
+            rows->Ask();
+        } else {
+            std::lock_guard<std::mutex> hold(held->lock);
+            held->asked = false;
         }
     });
 }
 
 } // namespace
 
-template <class Change> void CLogListBox::OnWidget(Change change) {
-    QPointer<QListWidget> list = m_list;
-    if (!list)
-        return;
-    if (QThread::currentThread() == list->thread()) {
-        QSignalBlocker quiet(list);
-        change(list.data());
-        return;
-    }
-    QMetaObject::invokeMethod(list.data(), [list, change] {
-        if (list) {
-            QSignalBlocker quiet(list);
-            change(list.data());
-        }
-    });
+CLogListBox::CLogListBox() : m_pLines(std::make_shared<Lines>()) {}
+
+CLogListBox::CLogListBox(QListWidget* list) : CLogListBox() {
+    Attach(list);
+}
+
+CLogListBox::~CLogListBox() {
+    std::lock_guard<std::mutex> hold(m_pLines->lock);
+    m_pLines->list = nullptr;
 }
 
 void CLogListBox::Attach(QListWidget* list) {
-    QStringList lines;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_list = list;
-        for (const CString& line : m_lines)
-            lines.append(ToQt(line));
+        std::lock_guard<std::mutex> hold(m_pLines->lock);
+        m_pLines->list = list;
+        m_pLines->shown = false;
     }
-    OnWidget([lines](QListWidget* widget) {
-        if (!LinesOf(widget))
-            widget->setItemDelegate(new LogLines(widget));
+    if (!list)
+        return;
+    QPointer<QListWidget> widget = list;
+    std::weak_ptr<Lines> weak = m_pLines;
+    OnWindowThread([widget, weak] {
+        std::shared_ptr<Lines> lines = weak.lock();
+        if (!widget || !lines)
+            return;
+        LogListRows* rows = RowsOf(widget);
+        if (!rows) {
+            rows = new LogListRows(widget);
+            widget->setItemDelegate(rows);
+        }
         widget->setUniformItemSizes(true);
-        widget->clear();
-        LogLines* kept = LinesOf(widget);
-        kept->Cleared();
-        widget->addItems(lines);
-        for (const QString& line : lines)
-            kept->Added(line);
+        {
+            std::lock_guard<std::mutex> hold(lines->lock);
+            if (lines->list != widget)
+                return;
+        }
+        rows->Follow(lines);
     });
+}
+
+void CLogListBox::CatchUpNow(QListWidget* list) {
+    if (LogListRows* rows = RowsOf(list))
+        rows->CatchUpNow();
 }
 
 void CLogListBox::Attach(CListBox& list) {
@@ -135,104 +332,111 @@ void CLogListBox::Attach(CListBox& list) {
 }
 
 int CLogListBox::GetCount() const {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return static_cast<int>(m_lines.size());
+    std::lock_guard<std::mutex> hold(m_pLines->lock);
+    return static_cast<int>(m_pLines->lines.size());
 }
 
 CString CLogListBox::GetText(int index) const {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return index >= 0 && index < static_cast<int>(m_lines.size()) ? m_lines[static_cast<size_t>(index)]
-                                                                  : CString();
+    std::lock_guard<std::mutex> hold(m_pLines->lock);
+    const std::deque<Line>& lines = m_pLines->lines;
+    return index >= 0 && index < static_cast<int>(lines.size()) ? lines[static_cast<size_t>(index)].text
+                                                                : CString();
 }
 
 int CLogListBox::AddString(const CString& text) {
     int index;
+    bool ask;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_lines.push_back(text);
-        index = static_cast<int>(m_lines.size()) - 1;
+        std::lock_guard<std::mutex> hold(m_pLines->lock);
+        Lines& lines = *m_pLines;
+        lines.lines.push_back({text, text == lines.measured ? lines.measuredWidth : -1});
+        index = static_cast<int>(m_pLines->lines.size()) - 1;
+        ask = TakeAsk(*m_pLines);
     }
-    OnWidget([text](QListWidget* widget) {
-        const QString line = ToQt(text);
-        widget->addItem(line);
-        if (LogLines* lines = LinesOf(widget))
-            lines->Added(line);
-    });
+    if (ask)
+        AskWidget(m_pLines);
     return index;
 }
 
 void CLogListBox::DeleteString(int index) {
+    bool ask;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (index < 0 || index >= static_cast<int>(m_lines.size()))
+        std::lock_guard<std::mutex> hold(m_pLines->lock);
+        Lines& lines = *m_pLines;
+        if (index < 0 || index >= static_cast<int>(lines.lines.size()))
             return;
-        m_lines.erase(m_lines.begin() + index);
-    }
-    OnWidget([index](QListWidget* widget) {
-        // A current row that goes would pass to its neighbour, and a view scrolls to a new
-        // current row at once; the selection comes back with the next one.
-        if (widget->currentRow() == index)
-            widget->selectionModel()->clearCurrentIndex();
-        QListWidgetItem* item = widget->takeItem(index);
-        if (!item)
-            return;
-        if (LogLines* lines = LinesOf(widget)) {
-            lines->Removed(item->text());
-            if (lines->m_nRow == index)
-                lines->m_nRow = -1;
-            else if (lines->m_nRow > index)
-                --lines->m_nRow;
+        const long long number = lines.first + index;
+        if (index == 0) {
+            lines.lines.pop_front();
+            ++lines.first;
+        } else {
+            lines.lines.erase(lines.lines.begin() + index);
+            lines.renumbered = true;
         }
-        delete item;
-    });
+        if (lines.selected == number)
+            lines.selected = -1;
+        else if (index > 0 && lines.selected > number)
+            --lines.selected;
+        ask = TakeAsk(lines);
+    }
+    if (ask)
+        AskWidget(m_pLines);
 }
 
 void CLogListBox::SetCurSel(int index) {
+    bool ask;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_nCurSel = index;
+        std::lock_guard<std::mutex> hold(m_pLines->lock);
+        Lines& lines = *m_pLines;
+        lines.selected =
+            index >= 0 && index < static_cast<int>(lines.lines.size()) ? lines.first + index : -1;
+        ask = TakeAsk(lines);
     }
-    OnWidget([index](QListWidget* widget) {
-        if (LogLines* lines = LinesOf(widget)) {
-            lines->m_nRow = index;
-            SelectLater(widget, *lines);
-        }
-    });
+    if (ask)
+        AskWidget(m_pLines);
 }
 
 void CLogListBox::ResetContent() {
+    bool ask;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_lines.clear();
-        m_nCurSel = -1;
+        std::lock_guard<std::mutex> hold(m_pLines->lock);
+        Lines& lines = *m_pLines;
+        lines.first += static_cast<long long>(lines.lines.size());
+        lines.lines.clear();
+        lines.selected = -1;
+        ask = TakeAsk(lines);
     }
-    OnWidget([](QListWidget* widget) {
-        widget->clear();
-        if (LogLines* lines = LinesOf(widget))
-            lines->Cleared();
-    });
+    if (ask)
+        AskWidget(m_pLines);
 }
 
 int CLogListBox::GetHorizontalExtent() const {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_nExtent;
+    std::lock_guard<std::mutex> hold(m_pLines->lock);
+    return m_pLines->extent;
 }
 
 void CLogListBox::SetHorizontalExtent(int width) {
+    bool ask;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_nExtent = width;
+        std::lock_guard<std::mutex> hold(m_pLines->lock);
+        m_pLines->extent = width;
+        ask = TakeAsk(*m_pLines);
     }
-    OnWidget([width](QListWidget* widget) { widget->setProperty("vqHorizontalExtent", width); });
+    if (ask)
+        AskWidget(m_pLines);
 }
 
 int CLogListBox::GetTextWidth(const CString& text) const {
     QFont font;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (!m_list)
+        std::lock_guard<std::mutex> hold(m_pLines->lock);
+        if (!m_pLines->list)
             return 0;
-        font = m_list->font();
+        font = m_pLines->list->font();
     }
-    return QFontMetrics(font).horizontalAdvance(ToQt(text));
+    const int width = QFontMetrics(font).horizontalAdvance(ToQt(text));
+    std::lock_guard<std::mutex> hold(m_pLines->lock);
+    m_pLines->measured = text;
+    m_pLines->measuredWidth = width;
+    return width;
 }

@@ -2,26 +2,31 @@
 // The run list box on a real list box. The run log may be written from worker threads, so the
 // lines are kept here under a lock and the widget follows on the window thread.
 //
-// A line costs the same at line 10 as at line 100,000: the widget takes it and drops the oldest
-// without laying out the rows it holds (every row is one line of one font, so the rows share one
-// size and a layout measures nothing), and the newest line is selected and scrolled to once the
-// window thread is free again, once for all the lines that came meanwhile. Scrolling to a line at
-// once, as a list box does, lays out every row and made a long run cost the square of its lines.
+// A line costs the same at line 10 as at line 100,000. The lines live here; the widget is only a
+// view of them. While it is not on screen it is not touched at all: a run that nobody watches
+// lays out nothing. Shown, it catches up with the lines at most once every kFollowMs, however
+// many came meanwhile, and then selects and scrolls to the newest: a list view lays out every
+// row it holds after each insert, so feeding it line by line made a long run cost the square of
+// its lines.
 #include "Common/Settings/RunListBox.h"
 
-#include <QPointer>
-
-#include <deque>
-#include <mutex>
+#include <memory>
 
 class QListWidget;
 class CListBox;
 
 class CLogListBox : public CRunListBox {
 public:
-    CLogListBox() = default;
-    explicit CLogListBox(QListWidget* list) { Attach(list); }
-    // Takes over the list widget (its present lines are replaced by the log's).
+    // How long lines gather before a shown widget takes them.
+    static constexpr int kFollowMs = 100;
+
+    CLogListBox();
+    explicit CLogListBox(QListWidget* list);
+    ~CLogListBox() override;
+    CLogListBox(const CLogListBox&) = delete;
+    CLogListBox& operator=(const CLogListBox&) = delete;
+
+    // Takes over the list widget (its present lines are replaced by the log's once it shows).
     void Attach(QListWidget* list);
     void Attach(CListBox& list);
 
@@ -29,19 +34,20 @@ public:
     CString GetText(int index) const override;
     int AddString(const CString& text) override;
     void DeleteString(int index) override;
-    // The widget selects and shows the line when its thread next runs its events.
+    // A shown widget selects and scrolls to the line when it next catches up.
     void SetCurSel(int index) override;
     void ResetContent() override;
     int GetHorizontalExtent() const override;
     void SetHorizontalExtent(int width) override;
     int GetTextWidth(const CString& text) const override;
 
-private:
-    template <class Change> void OnWidget(Change change);
+    // A shown list widget of a log takes its lines now instead of at its next catch-up, for a
+    // reader of its rows that cannot wait. On the widget's thread.
+    static void CatchUpNow(QListWidget* list);
 
-    mutable std::mutex m_lock;
-    std::deque<CString> m_lines;
-    int m_nExtent = 0;
-    int m_nCurSel = -1;
-    QPointer<QListWidget> m_list;
+    struct Line;
+    struct Lines;
+
+private:
+    std::shared_ptr<Lines> m_pLines;
 };

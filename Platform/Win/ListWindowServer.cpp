@@ -101,7 +101,10 @@ std::atomic<long> g_nextList{0};
 // One client of the server and the call it is in the middle of.
 struct CListWindowServer::Connection {
     int fd = -1;
-    std::string received; // bytes not yet taken into a call
+    // Bytes not yet taken into a call start at receivedStart: taking a call moves the start, and
+    // the taken bytes go once a whole chunk is taken, not with each call.
+    std::string received;
+    size_t receivedStart = 0;
     std::string header;   // of the call being read
     uint32_t textLength = 0;
     uint32_t textTaken = 0;
@@ -109,16 +112,22 @@ struct CListWindowServer::Connection {
     std::string reply; // bytes not yet sent
     std::optional<SteadyClock::time_point> deadline;
 
-    bool IsBusy() const { return !received.empty() || !header.empty() || !reply.empty(); }
+    bool IsBusy() const { return received.size() > receivedStart || !header.empty() || !reply.empty(); }
+
+    void Receive(const char* bytes, size_t count) {
+        received.erase(0, receivedStart);
+        receivedStart = 0;
+        received.append(bytes, count);
+    }
 
     enum class Taken { Incomplete, Complete, Bad };
     // Takes the received bytes into the call being read.
     Taken Take(ListWindowCall& call) {
-        size_t used = 0;
+        size_t used = receivedStart;
         if (header.size() < kHeaderSize) {
-            const size_t take = std::min(kHeaderSize - header.size(), received.size());
-            header.append(received, 0, take);
-            used = take;
+            const size_t take = std::min(kHeaderSize - header.size(), received.size() - used);
+            header.append(received, used, take);
+            used += take;
             if (header.size() == kHeaderSize) {
                 const auto op = static_cast<unsigned char>(header[0]);
                 if (op < static_cast<unsigned char>(ListWindowOp::GetCount) ||
@@ -136,7 +145,11 @@ struct CListWindowServer::Connection {
             textTaken += static_cast<uint32_t>(take);
             used += take;
         }
-        received.erase(0, used);
+        receivedStart = used;
+        if (receivedStart == received.size()) {
+            received.clear();
+            receivedStart = 0;
+        }
         if (header.size() < kHeaderSize || textTaken < textLength)
             return Taken::Incomplete;
         int32_t value = 0;
@@ -267,7 +280,7 @@ void CListWindowServer::Serve() {
                     continue;
                 }
                 if (count > 0)
-                    connection.received.append(chunk, static_cast<size_t>(count));
+                    connection.Receive(chunk, static_cast<size_t>(count));
             }
             keep[i] = Advance(connection);
         }
@@ -309,26 +322,37 @@ bool CListWindowServer::Advance(Connection& connection) {
             return false;
         if (!connection.reply.empty())
             return true;
-        ListWindowCall call;
-        switch (connection.Take(call)) {
-        case Connection::Taken::Bad:
-            return false;
-        case Connection::Taken::Incomplete:
-            return true;
-        case Connection::Taken::Complete:
-            break;
+        // The calls that have all come go to the list together: a writer that does not wait for
+        // its lines sends many at once, and a window runs them in one turn of its thread instead
+        // of one turn each. A call with a reply ends the batch: its reply goes before the next.
+        std::vector<ListWindowCall> calls;
+        Connection::Taken taken = Connection::Taken::Incomplete;
+        do {
+            ListWindowCall call;
+            taken = connection.Take(call);
+            if (taken == Connection::Taken::Complete)
+                calls.push_back(std::move(call));
+        } while (taken == Connection::Taken::Complete && !ListWindowOpHasReply(calls.back().op));
+        if (!calls.empty()) {
+            const ListWindowReply reply = Run(calls);
+            if (ListWindowOpHasReply(calls.back().op))
+                connection.reply = ValueAndText(reply.value, reply.text);
+            // Each answered call earns the connection a new time limit.
+            connection.deadline.reset();
         }
-        const ListWindowReply reply = Run(call);
-        if (ListWindowOpHasReply(call.op))
-            connection.reply = ValueAndText(reply.value, reply.text);
-        // Each answered call earns the connection a new time limit.
-        connection.deadline.reset();
+        if (taken == Connection::Taken::Bad)
+            return false;
+        if (taken == Connection::Taken::Incomplete)
+            return true;
     }
 }
 
-ListWindowReply CListWindowServer::Run(const ListWindowCall& call) {
+ListWindowReply CListWindowServer::Run(const std::vector<ListWindowCall>& calls) {
     ListWindowReply reply;
-    const auto run = [&] { reply = m_handler(call); };
+    const auto run = [&] {
+        for (const ListWindowCall& call : calls)
+            reply = m_handler(call);
+    };
     if (m_dispatcher)
         m_dispatcher(run);
     else

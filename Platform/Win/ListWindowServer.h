@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 enum class ListWindowOp : unsigned char {
     GetCount = 1,
@@ -55,8 +56,8 @@ CString ListWindowSocketPath(long handle);
 class CListWindowServer {
 public:
     using Handler = std::function<ListWindowReply(const ListWindowCall&)>;
-    // Runs one call where the list lives (a window hands it to its own thread and waits); without
-    // one the server's thread runs it.
+    // Runs the handler where the list lives (a window hands it to its own thread and waits), for
+    // one call or for several that came together; without one the server's thread runs it.
     using Dispatcher = std::function<void(const std::function<void()>& call)>;
 
     explicit CListWindowServer(Handler handler, Dispatcher dispatcher = {});
@@ -80,7 +81,8 @@ private:
     // Answers the calls whose bytes have all come, while the replies can be sent; false when the
     // connection is to be closed.
     bool Advance(Connection& connection);
-    ListWindowReply Run(const ListWindowCall& call);
+    // Runs the calls in order where the list lives; the reply is the last call's.
+    ListWindowReply Run(const std::vector<ListWindowCall>& calls);
 
     Handler m_handler;
     Dispatcher m_dispatcher;

@@ -13,6 +13,7 @@
 #include "Common/Ui/AssistantMessageDlg.h"
 #include "Platform/Ui/Menu.h"
 #include "Platform/Ui/TrayIcon.h"
+#include "support/RunListRows.h"
 #include "support/SchedulerNotices.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/StandInProgram.h"
@@ -423,12 +424,10 @@ TEST_F(AutomationDlgTest, RunCommandsWithoutATaskSayHowToAddOne) {
     auto* list = static_cast<QListWidget*>(window->GetDlgItem(IDC_AUTO_LOG)->GetWidget());
     for (const int button : {IDC_AUTO_RUN_NOW, IDC_AUTO_RUN_DEFAULT}) {
         SCOPED_TRACE(button);
-        list->clear();
+        g_Log.ClearList();
         vqtest::Click(*window, button);
         EXPECT_FALSE(window->Engine().IsBusy());
-        std::vector<std::string> lines;
-        for (int row = 0; row < list->count(); ++row)
-            lines.push_back(list->item(row)->text().toStdString());
+        const std::vector<std::string> lines = vqtest::RunListRows(list);
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find(CRunEngine::NoTaskLine), std::string::npos) << lines[0];
         EXPECT_EQ(Text(IDC_AUTO_RUN_NOW), "&Run Now");
@@ -472,8 +471,8 @@ TEST_F(AutomationDlgTest, ProgramButtonsStartFromTheProgramFolderAndWait) {
     auto* list = static_cast<QListWidget*>(window->GetDlgItem(IDC_AUTO_LOG)->GetWidget());
     auto count = [&](const std::string& text) {
         int found = 0;
-        for (int row = 0; row < list->count(); ++row)
-            found += list->item(row)->text().toStdString().find(text) != std::string::npos ? 1 : 0;
+        for (const std::string& row : vqtest::RunListRows(list))
+            found += row.find(text) != std::string::npos ? 1 : 0;
         return found;
     };
     for (const Case& c : cases) {
@@ -507,8 +506,8 @@ TEST_F(AutomationDlgTest, OtherProgramsWriteIntoTheRunListUntilTheWindowCloses) 
         added = remote.AddString("a line from the order processor");
     });
     const bool arrived = vqtest::ProcessEventsUntil([&] {
-        for (int row = 0; row < list->count(); ++row)
-            if (list->item(row)->text() == "a line from the order processor")
+        for (const std::string& row : vqtest::RunListRows(list))
+            if (row == "a line from the order processor")
                 return true;
         return false;
     });
@@ -589,9 +588,9 @@ TEST_F(AutomationDlgTest, ATypicalRunLineShowsWholeAtTheFirstSize) {
     g_Log.Indent(1);
     g_Log.AddLine("The orders of Remote [FTP Native] were not imported. Run Failed.");
     g_Log.Indent(-1);
-    QCoreApplication::processEvents();
-    ASSERT_GT(list->count(), 0);
-    const QString line = list->item(list->count() - 1)->text();
+    const std::vector<std::string> rows = vqtest::RunListRows(list);
+    ASSERT_FALSE(rows.empty());
+    const QString line = QString::fromStdString(rows.back());
     EXPECT_LE(list->fontMetrics().horizontalAdvance(line) + 8, list->viewport()->width())
         << line.toStdString();
 }

@@ -13,6 +13,7 @@
 #include "Platform/Ui/FileDialog.h"
 #include "Platform/Ui/QtDesktop.h"
 #include "Platform/Ui/TrayIcon.h"
+#include "support/RunListRows.h"
 #include "support/SiteDatabase.h"
 #include "support/UiTestSupport.h"
 
@@ -84,10 +85,7 @@ protected:
     }
     std::vector<std::string> Lines() const {
         vqtest::ProcessPendingEvents();
-        std::vector<std::string> lines;
-        for (int row = 0; row < List()->count(); ++row)
-            lines.push_back(List()->item(row)->text().toStdString());
-        return lines;
+        return vqtest::RunListRows(List());
     }
     int CountLines(const std::string& text) const {
         int count = 0;
@@ -247,7 +245,7 @@ TEST_F(OrderProcessorDlgTest, TheDatesBoundTheRunOnlyWhileTheirBoxesAreTicked) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Exec("UPDATE TOrder SET sCourier = 'DPD'");
-        List()->clear();
+        g_Log.ClearList();
         window->CheckDlgButton(IDC_OP_FROM_ON, c.from ? 1 : 0);
         window->CheckDlgButton(IDC_OP_TO_ON, c.to ? 1 : 0);
         if (c.from)

@@ -13,6 +13,7 @@
 #include "Platform/Ui/FileDialog.h"
 #include "Platform/Ui/QtText.h"
 #include "support/FakeClock.h"
+#include "support/RunListRows.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/UiTestSupport.h"
 
@@ -384,9 +385,10 @@ TEST_F(EmailSetupDlgTest, TheTestWindowHandsTheRunLogBackOnEveryWayOut) {
                 window.CheckDlgButton(IDC_TEST_AS_HTML, BST_CHECKED);
             Click(window, IDOK);
             EXPECT_EQ(dialog.GetResult(), -1) << "the window stays open after a send";
-            auto* list = static_cast<QListWidget*>(window.GetDlgItem(IDC_TEST_LOG)->GetWidget());
-            EXPECT_TRUE(vqtest::ProcessEventsUntil([&] { return list->count() > 0; }));
-            EXPECT_EQ(FromQt(list->item(0)->text()).Find("Sending through the test service") >= 0, true);
+            const std::vector<std::string> rows =
+                vqtest::RunListRows(static_cast<QListWidget*>(window.GetDlgItem(IDC_TEST_LOG)->GetWidget()));
+            ASSERT_FALSE(rows.empty());
+            EXPECT_NE(rows[0].find("Sending through the test service"), std::string::npos) << rows[0];
             Click(window, IDCANCEL);
         });
         dialog.DoModal();

@@ -7,8 +7,11 @@
 #include <QListWidget>
 #include <QScrollBar>
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <string>
 #include <thread>
+#include <time.h>
 
 namespace {
 
@@ -24,18 +27,40 @@ public:
     int layouts = 0;
 };
 
+// The widget shows the box's lines, the selected one current, once the window thread has run.
+void ExpectRowsFollowLines(const QListWidget& widget, const CLogListBox& box, int selected) {
+    ASSERT_EQ(widget.count(), box.GetCount());
+    for (int row = 0; row < widget.count(); ++row)
+        ASSERT_EQ(widget.item(row)->text().toStdString(), box.GetText(row).GetString()) << row;
+    EXPECT_EQ(widget.currentRow(), selected);
+    EXPECT_EQ(widget.selectedItems().size(), selected >= 0 ? 1 : 0);
+}
+
+bool CaughtUp(const QListWidget& widget, const CLogListBox& box, int selected) {
+    return widget.count() == box.GetCount() && widget.currentRow() == selected &&
+           (box.GetCount() == 0 || widget.item(widget.count() - 1)->text().toUtf8() ==
+                                       QByteArray(box.GetText(box.GetCount() - 1).GetString()));
+}
+
+double ProcessorSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 TEST_F(LogListBoxTest, TheRunLogFillsARealListBox) {
     QListWidget widget;
+    widget.show();
     CLogListBox box(&widget);
     CLogFile::ScopedListBox toBox(g_Log, &box);
     g_Log.AddLine("first line of the run");
-    ASSERT_EQ(widget.count(), 1);
+    ASSERT_EQ(box.GetCount(), 1);
+    ASSERT_TRUE(vqtest::ProcessEventsUntil([&] { return CaughtUp(widget, box, 0); }))
+        << "the newest line is shown and selected";
     QString shown = widget.item(0)->text();
     EXPECT_TRUE(shown.startsWith("   ")) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(" first line of the run"));
     EXPECT_EQ(box.GetText(0), shown.toUtf8().constData());
-    EXPECT_TRUE(vqtest::ProcessEventsUntil([&] { return widget.currentRow() == 0; }))
-        << "the newest line is selected";
 
     int width = QFontMetrics(widget.font()).horizontalAdvance(shown);
     EXPECT_GT(width, 0);
@@ -47,15 +72,14 @@ TEST_F(LogListBoxTest, TheRunLogFillsARealListBox) {
     for (int i = 0; i < CLogFile::kListLimit + 10; ++i)
         g_Log.AddLine(CString("line ") + CString(std::to_string(i)));
     EXPECT_EQ(box.GetCount(), CLogFile::kListLimit);
-    EXPECT_EQ(widget.count(), CLogFile::kListLimit);
-    EXPECT_TRUE(widget.item(0)->text().endsWith(" line 10"));
-    vqtest::ProcessPendingEvents();
-    EXPECT_EQ(widget.currentRow(), CLogFile::kListLimit - 1);
+    EXPECT_TRUE(box.GetText(0).Right(8) == " line 10");
+    ASSERT_TRUE(vqtest::ProcessEventsUntil([&] { return CaughtUp(widget, box, CLogFile::kListLimit - 1); }));
+    ExpectRowsFollowLines(widget, box, CLogFile::kListLimit - 1);
     EXPECT_EQ(g_Log.GetListLine(CLogFile::kListLimit - 1), box.GetText(CLogFile::kListLimit - 1));
 
     g_Log.ClearList();
-    EXPECT_EQ(widget.count(), 0);
     EXPECT_EQ(box.GetCount(), 0);
+    EXPECT_TRUE(vqtest::ProcessEventsUntil([&] { return widget.count() == 0; }));
 }
 
 // A run's lines cost the same however many the list holds: adding them lays out none of the rows
@@ -82,15 +106,14 @@ TEST_F(LogListBoxTest, ALongRunLaysOutNoRowsPerLineAndShowsTheNewestAfterwards) 
     for (int i = 0; i < 3 * kLimit; ++i)
         g_Log.AddLine(i == 2 * kLimit + 50 ? CString("long ") + CString('M', 120)
                                            : CString("line ") + CString(std::to_string(i)));
-    // The selected line leaving the top may lay the rows out, once.
-    EXPECT_LE(widget.layouts - layoutsBefore, 1) << "no line laid out the rows";
+    EXPECT_EQ(widget.layouts, layoutsBefore) << "no line laid out the rows";
     EXPECT_EQ(box.GetCount(), kLimit);
-    ASSERT_EQ(widget.count(), kLimit);
-    EXPECT_TRUE(widget.item(0)->text().endsWith(" line " + QString::number(2 * kLimit)));
 
-    ASSERT_TRUE(vqtest::ProcessEventsUntil([&] { return widget.currentRow() == kLimit - 1; }));
-    vqtest::ProcessEventsFor(50);
+    ASSERT_TRUE(vqtest::ProcessEventsUntil([&] { return CaughtUp(widget, box, kLimit - 1); }));
+    vqtest::ProcessEventsFor(CLogListBox::kFollowMs + 50);
     EXPECT_LE(widget.layouts - layoutsBefore, 3) << "one layout for the whole batch, give or take a paint";
+    EXPECT_TRUE(widget.item(0)->text().endsWith(" line " + QString::number(2 * kLimit)));
+    ExpectRowsFollowLines(widget, box, kLimit - 1);
     EXPECT_EQ(widget.selectedItems().size(), 1);
     EXPECT_TRUE(widget.item(kLimit - 1)->isSelected());
     // In sight from top to bottom (a row is as wide as the widest line, wider than the view).
@@ -110,18 +133,142 @@ TEST_F(LogListBoxTest, ALongRunLaysOutNoRowsPerLineAndShowsTheNewestAfterwards) 
     EXPECT_EQ(widget.verticalScrollBar()->maximum(), measured.verticalScrollBar()->maximum());
 }
 
+// A widget that is not on screen is not fed at all; shown, it holds the box's lines with the
+// selected one current, however the lines changed while it was hidden or shown.
+TEST_F(LogListBoxTest, TheRowsFollowTheLinesThroughShowingHidingAndDrops) {
+    constexpr int kLimit = 50;
+    CountingList widget;
+    widget.resize(300, 150);
+    CLogListBox box(&widget);
+    int added = 0;
+    auto add = [&](int lines) {
+        for (int i = 0; i < lines; ++i, ++added)
+            box.AddLogLine(CString("line ") + CString(std::to_string(added)), kLimit);
+    };
+    auto caughtUp = [&](int selected) {
+        return vqtest::ProcessEventsUntil([&] { return CaughtUp(widget, box, selected); });
+    };
+
+    add(3 * kLimit);
+    vqtest::ProcessEventsFor(CLogListBox::kFollowMs + 50);
+    EXPECT_EQ(widget.count(), 0) << "a hidden widget takes no rows";
+    EXPECT_EQ(widget.layouts, 0);
+
+    widget.show();
+    // Filled as it shows, before it is painted.
+    ExpectRowsFollowLines(widget, box, kLimit - 1);
+    EXPECT_EQ(box.GetText(0), "line 100");
+
+    add(30);
+    ASSERT_TRUE(caughtUp(kLimit - 1));
+    ExpectRowsFollowLines(widget, box, kLimit - 1);
+    EXPECT_EQ(box.GetText(0), "line 130");
+
+    // A line from the middle, and a selection that is not the newest.
+    box.DeleteString(10);
+    box.SetCurSel(5);
+    ASSERT_TRUE(caughtUp(5));
+    ExpectRowsFollowLines(widget, box, 5);
+    // The selected line dropped from the top: nothing is selected.
+    for (int i = 0; i < 6; ++i)
+        box.DeleteString(0);
+    ASSERT_TRUE(caughtUp(-1));
+    ExpectRowsFollowLines(widget, box, -1);
+
+    widget.hide();
+    vqtest::ProcessPendingEvents();
+    const int rowsHidden = widget.count();
+    const int layoutsHidden = widget.layouts;
+    add(2 * kLimit);
+    vqtest::ProcessEventsFor(CLogListBox::kFollowMs + 50);
+    EXPECT_EQ(widget.count(), rowsHidden) << "hidden again, the widget is left alone";
+    EXPECT_EQ(widget.layouts, layoutsHidden);
+    widget.show();
+    ExpectRowsFollowLines(widget, box, kLimit - 1);
+
+    box.ResetContent();
+    ASSERT_TRUE(caughtUp(-1));
+    EXPECT_EQ(widget.count(), 0);
+    add(3);
+    ASSERT_TRUE(caughtUp(2));
+    ExpectRowsFollowLines(widget, box, 2);
+
+    // Rows changed behind the box's back are put right with the next line.
+    widget.clear();
+    widget.addItem("not a line of the log");
+    add(1);
+    ASSERT_TRUE(caughtUp(3));
+    ExpectRowsFollowLines(widget, box, 3);
+}
+
+// Adding a line, dropping the oldest and selecting the newest cost the same with 30,000 rows as
+// with 100, hidden or shown: nothing is laid out per line.
+TEST_F(LogListBoxTest, ALineCostsAboutTheSameAtThirtyThousandRowsAsAtAHundred) {
+    constexpr int kSmallList = 100;
+    constexpr int kLongList = 30000;
+    constexpr int kMeasuredLines = 20000;
+    // Processor time, not wall time: other programs on the machine do not count.
+    constexpr double kAllowedFactor = 3;
+    struct Case {
+        const char* what;
+        bool shown;
+    };
+    const Case cases[] = {{"hidden", false}, {"shown", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        double seconds[2] = {0, 0};
+        for (const int rows : {kSmallList, kLongList}) {
+            QListWidget widget;
+            widget.resize(300, 150);
+            if (c.shown)
+                widget.show();
+            CLogListBox box(&widget);
+            const CString text = "   12:00:00      Order 1234 coloured Yellow and noted";
+            for (int i = 0; i < rows; ++i)
+                box.AddLogLine(text, rows);
+            if (c.shown) {
+                ASSERT_TRUE(vqtest::ProcessEventsUntil([&] { return CaughtUp(widget, box, rows - 1); }));
+            }
+            vqtest::ProcessPendingEvents();
+
+            const double start = ProcessorSeconds();
+            for (int i = 0; i < kMeasuredLines; ++i) {
+                box.AddLogLine(CString("line ") + CString(std::to_string(i)), rows);
+                // The window thread runs its events now and then, as it does between a run's lines.
+                if (i % 25 == 24)
+                    vqtest::ProcessPendingEvents();
+            }
+            // Waited for without using the processor, then the last catch-up is counted too.
+            std::this_thread::sleep_for(std::chrono::milliseconds(CLogListBox::kFollowMs + 20));
+            vqtest::ProcessPendingEvents();
+            seconds[rows == kLongList ? 1 : 0] = ProcessorSeconds() - start;
+
+            EXPECT_EQ(box.GetCount(), rows);
+            if (c.shown) {
+                EXPECT_TRUE(CaughtUp(widget, box, rows - 1)) << rows;
+            } else {
+                EXPECT_EQ(widget.count(), 0);
+            }
+        }
+        EXPECT_LE(seconds[1], seconds[0] * kAllowedFactor)
+            << "at " << kSmallList << " rows " << seconds[0] << " s, at " << kLongList << " rows "
+            << seconds[1] << " s";
+    }
+}
+
 TEST_F(LogListBoxTest, LinesFromAWorkerThreadReachTheWidgetThroughTheEventLoop) {
     QListWidget widget;
+    widget.show();
     CLogListBox box(&widget);
     std::thread worker([&] {
         for (int i = 0; i < 20; ++i)
             box.AddString(CString("worker ") + CString(std::to_string(i)));
         box.DeleteString(0);
+        box.SetCurSel(18);
     });
     worker.join();
     EXPECT_EQ(box.GetCount(), 19) << "the log sees its lines at once";
-    vqtest::ProcessEventsUntil([&] { return widget.count() == 19; });
-    ASSERT_EQ(widget.count(), 19);
+    ASSERT_TRUE(vqtest::ProcessEventsUntil([&] { return CaughtUp(widget, box, 18); }));
     EXPECT_EQ(widget.item(0)->text(), "worker 1");
     EXPECT_EQ(widget.item(18)->text(), "worker 19");
 }
@@ -141,7 +288,8 @@ TEST_F(LogListBoxTest, AttachingShowsTheLinesKeptBefore) {
     CListBox list;
     ASSERT_TRUE(list.SubclassDlgItem(1021, &dialog));
     box.Attach(list);
-    EXPECT_EQ(list.GetCount(), 1);
+    dialog.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(vqtest::ProcessEventsUntil([&] { return list.GetCount() == 1; }));
     EXPECT_EQ(list.GetText(0), "kept");
     EXPECT_GT(box.GetTextWidth("kept"), 0);
 }

@@ -14,6 +14,7 @@
 #include "Platform/Ui/FileDialog.h"
 #include "Platform/Ui/QtText.h"
 #include "support/FakeClock.h"
+#include "support/RunListRows.h"
 #include "support/SiteDatabase.h"
 #include "support/UiTestSupport.h"
 
@@ -78,11 +79,7 @@ protected:
     }
     static std::vector<std::string> ListLines(CWnd& window, int id) {
         vqtest::ProcessPendingEvents();
-        std::vector<std::string> lines;
-        auto* list = static_cast<QListWidget*>(window.GetDlgItem(id)->GetWidget());
-        for (int i = 0; i < list->count(); ++i)
-            lines.push_back(FromQt(list->item(i)->text()).GetString());
-        return lines;
+        return vqtest::RunListRows(static_cast<QListWidget*>(window.GetDlgItem(id)->GetWidget()));
     }
 
     std::deque<std::function<void(CWnd&)>> windows;

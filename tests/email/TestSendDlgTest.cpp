@@ -9,6 +9,7 @@
 #include "email/lib/MailerSendService.h"
 #include "email/lib/SmtpCoding.h"
 #include "support/LoopbackServer.h"
+#include "support/RunListRows.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/UiTestSupport.h"
 
@@ -31,12 +32,8 @@ constexpr const char* kTestSendPassword = "Tr0ub4dor&3";
 using vqtest::Click;
 
 std::vector<std::string> ListLines(CWnd& window) {
-    auto* list = static_cast<QListWidget*>(window.GetDlgItem(IDC_TEST_LOG)->GetWidget());
     vqtest::ProcessPendingEvents();
-    std::vector<std::string> lines;
-    for (int i = 0; i < list->count(); ++i)
-        lines.push_back(FromQt(list->item(i)->text()).GetString());
-    return lines;
+    return vqtest::RunListRows(static_cast<QListWidget*>(window.GetDlgItem(IDC_TEST_LOG)->GetWidget()));
 }
 
 std::string Joined(const std::vector<std::string>& lines) {

@@ -198,7 +198,8 @@ TEST_F(RemoteRunListBoxTest, RunLogOfTheOtherProgramKeepsLimitAndCapture) {
 
 // Lines logged without a capture go out without waiting for the scheduler: they still arrive in
 // order, keep the limit, widen the list, and are all on it when the program has ended, however
-// slowly the scheduler's window takes them.
+// slowly the scheduler's window takes them. The lines that have come meanwhile reach the window
+// together, not one turn of its thread each.
 constexpr int kPostedLines = 6 * CLogFile::kListLimit;
 
 VQ_CHILD(post_into_list) {
@@ -214,7 +215,9 @@ VQ_CHILD(post_into_list) {
 
 TEST_F(RemoteRunListBoxTest, PostedLinesArriveInOrderWithinTheLimitBeforeTheProgramEnds) {
     CMemoryListBox window;
-    CRunListBoxServer slow(window, [](const std::function<void()>& call) {
+    int turns = 0;
+    CRunListBoxServer slow(window, [&turns](const std::function<void()>& call) {
+        ++turns;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
         call();
     });
@@ -235,6 +238,7 @@ TEST_F(RemoteRunListBoxTest, PostedLinesArriveInOrderWithinTheLimitBeforeTheProg
     EXPECT_EQ(lines.back(), "scheduler line after the step");
     EXPECT_EQ(window.GetCurSel(), CLogFile::kListLimit - 1);
     EXPECT_EQ(window.GetHorizontalExtent(), last.GetLength() * 3 / 2);
+    EXPECT_LT(turns, kPostedLines / 2) << "the window took the lines in batches";
 }
 
 // The scheduler's run text holds the lines another program of the run put into its list, the ones

@@ -20,6 +20,7 @@
 #include "Main/orders/OrderServices.h"
 #include "support/AfxText.h"
 #include "support/LoopbackServer.h"
+#include "support/RunListRows.h"
 #include "support/Waiting.h"
 
 #include <QAction>
@@ -148,12 +149,7 @@ protected:
                 ticked.push_back(window->GetRowData(row)->m_nOrderSeq);
         return ticked;
     }
-    std::vector<std::string> WindowLogLines() {
-        std::vector<std::string> lines;
-        for (int i = 0; i < window->m_lbLog.GetCount(); ++i)
-            lines.push_back(Text(window->m_lbLog.GetText(i)));
-        return lines;
-    }
+    std::vector<std::string> WindowLogLines() { return vqtest::RunListRows(window->m_lbLog.GetListWidget()); }
     // paid, shipped, colour and invoice name of an order.
     std::string OrderState(long order) {
         CString sql;

@@ -14,6 +14,7 @@
 #include "Main/import/ImportBackup.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Db/OdbcInstaller.h"
+#include "support/RunListRows.h"
 #include "support/UiTestSupport.h"
 
 #include <QListWidget>
@@ -165,9 +166,7 @@ TEST_F(OrderListWndDatabaseTest, TheCompactCommandRunsWhileTheWindowShowsTheSite
         EXPECT_EQ(shown.GetDlgItemText(IDC_REPAIR_ORDERS), "50");
         vqtest::Click(shown, IDC_REPAIR_COMPACT);
         vqtest::ProcessPendingEvents();
-        auto* list = static_cast<QListWidget*>(shown.GetDlgItem(IDC_REPAIR_LOG)->GetWidget());
-        for (int i = 0; i < list->count(); ++i)
-            lines.push_back(list->item(i)->text().toStdString());
+        lines = vqtest::RunListRows(static_cast<QListWidget*>(shown.GetDlgItem(IDC_REPAIR_LOG)->GetWidget()));
         vqtest::Click(shown, IDOK);
     });
     window->PostCommand(ID_ORDERS_COMPACT_DATABASE);
