@@ -51,7 +51,9 @@ CString CReorderLevels::CalculateReorderLevels(bool logMode, const CString& prod
         if (!products.empty())
             product.m_strFilter += " AND " + ProductListCondition("nID", products);
         product.m_strSort = "nID";
-        product.Open();
+        // Forwards only: a run that linked thousands of products would hold every row at once. The
+        // changes wait until the read is done.
+        product.Open(CRecordset::forwardOnly, nullptr, CRecordset::readOnly);
         std::vector<NewLevels> changed;
         for (; !product.IsEOF(); product.MoveNext()) {
             long outOfStock = product.m_nOutOfStockLvl;

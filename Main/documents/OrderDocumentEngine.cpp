@@ -20,6 +20,7 @@
 #include "Main/orders/OrdersWindowSide.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Afx/Time.h"
+#include "Platform/Db/Database.h"
 #include "Platform/Print/RendererSession.h"
 #include "Platform/Win/MessageBox.h"
 
@@ -603,10 +604,21 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
                 supplierSuffix.Empty();
         }
 
-        CSubstData rs(&database.GetDatabase());
+        // A report reads every line of the run in its own sort, once and forwards only, on a
+        // connection of its own that the driver lets read row by row: read whole (by the recordset
+        // or by the driver) the lines cost tens of kilobytes an order until the report was printed.
+        // That connection runs nothing else, so no transaction can end its read early.
+        const bool reportRun = report && mode >= kDocumentsPickingList;
+        CDatabase reportRows;
+        CDatabase* rowSource = &database.GetDatabase();
+        if (reportRun && rowSource->IsOpen() && rowSource->IsSQLite()) {
+            reportRows.OpenEx(rowSource->GetConnect(), CDatabase::noOdbcDialog | CDatabase::readRowByRow);
+            rowSource = &reportRows;
+        }
+        CSubstData rs(rowSource);
         rs.m_strFilter = condition;
         std::unique_ptr<COrderReport> orderReport;
-        if (report && mode >= kDocumentsPickingList) {
+        if (reportRun) {
             orderReport = std::make_unique<COrderReport>(window, database, mode);
             bool joinProducts = false;
             rs.m_strSort = orderReport->GetSort(joinProducts);
@@ -645,7 +657,10 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
         };
         if (!parts.empty())
             rs.m_strFilter = partFilter();
-        rs.Open();
+        if (orderReport)
+            rs.Open(CRecordset::forwardOnly, nullptr, CRecordset::readOnly);
+        else
+            rs.Open();
 
         DocumentRunState& state = window.GetDocumentRun();
         bool changed = false;

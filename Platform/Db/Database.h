@@ -14,6 +14,10 @@ public:
         useCursorLib = 0x0004, // the recordsets keep their own snapshots; accepted and ignored
         noOdbcDialog = 0x0008,
         forceOdbcDialog = 0x0010,
+        // SQLite: a forward-only SELECT without parameters is read from the driver row by row, not
+        // read whole at execute. Only for a connection that starts no transaction while such a read
+        // is open: the driver ends the read, without a word, when one starts.
+        readRowByRow = 0x0020,
     };
     using StatementRewriter = std::function<CString(const CString&)>;
 
