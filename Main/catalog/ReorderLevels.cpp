@@ -9,6 +9,7 @@
 #include "Main/catalog/ProductList.h"
 #include "Main/catalog/StockControl.h"
 #include "Platform/Afx/Time.h"
+#include "Platform/Db/Database.h"
 
 #include <cstdlib>
 #include <optional>
@@ -46,13 +47,14 @@ CString CReorderLevels::CalculateReorderLevels(bool logMode, const CString& prod
     bool anyChanged = false;
     const bool ran = RunReported(kProductDefnTitle, [&] {
         SetErrorStep(-10);
-        CDBProductDetailsStock product(&m_db.GetDatabase());
+        // Row by row on a connection of its own: a run that linked thousands of products would
+        // otherwise hold every row at once. The changes wait until the read is done.
+        CDatabase productRows;
+        CDBProductDetailsStock product(m_db.GetDatabase().OpenRowReader(productRows));
         product.m_strFilter = "bUseStockControl = 1 AND bUseStockDays = 1";
         if (!products.empty())
             product.m_strFilter += " AND " + ProductListCondition("nID", products);
         product.m_strSort = "nID";
-        // Forwards only: a run that linked thousands of products would hold every row at once. The
-        // changes wait until the read is done.
         product.Open(CRecordset::forwardOnly, nullptr, CRecordset::readOnly);
         std::vector<NewLevels> changed;
         for (; !product.IsEOF(); product.MoveNext()) {

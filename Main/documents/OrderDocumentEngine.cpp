@@ -610,12 +610,7 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
         // That connection runs nothing else, so no transaction can end its read early.
         const bool reportRun = report && mode >= kDocumentsPickingList;
         CDatabase reportRows;
-        CDatabase* rowSource = &database.GetDatabase();
-        if (reportRun && rowSource->IsOpen() && rowSource->IsSQLite()) {
-            reportRows.OpenEx(rowSource->GetConnect(), CDatabase::noOdbcDialog | CDatabase::readRowByRow);
-            rowSource = &reportRows;
-        }
-        CSubstData rs(rowSource);
+        CSubstData rs(reportRun ? database.GetDatabase().OpenRowReader(reportRows) : &database.GetDatabase());
         rs.m_strFilter = condition;
         std::unique_ptr<COrderReport> orderReport;
         if (reportRun) {

@@ -105,6 +105,13 @@ CString WithStepApi(const CString& connect) {
 
 } // namespace
 
+CDatabase* CDatabase::OpenRowReader(CDatabase& reader) {
+    if (!IsOpen() || !IsSQLite())
+        return this;
+    reader.OpenEx(GetConnect(), noOdbcDialog | readRowByRow);
+    return &reader;
+}
+
 BOOL CDatabase::Open(LPCTSTR dsn, BOOL exclusive, BOOL readOnly, LPCTSTR connect, BOOL useCursorLibrary) {
     CString text = connect ? connect : "";
     if (text.Left(5).CompareNoCase(kOdbcPrefix) != 0)

@@ -33,6 +33,10 @@ public:
     virtual BOOL Open(LPCTSTR dsn, BOOL exclusive = FALSE, BOOL readOnly = FALSE, LPCTSTR connect = "ODBC;",
                       BOOL useCursorLib = TRUE);
     virtual void Close();
+    // For one long forward-only read: opens reader on this connection's data source with
+    // readRowByRow and returns it; returns this connection where that does not apply (closed, not
+    // SQLite). reader must run nothing else meanwhile.
+    CDatabase* OpenRowReader(CDatabase& reader);
 
     BOOL IsOpen() const { return m_hdbc != nullptr; }
     BOOL CanUpdate() const { return m_bUpdatable; }

@@ -232,8 +232,7 @@ TEST_F(RecordsetTest, ARowByRowConnectionReadsEveryRowWhileOtherWorkGoesOn) {
         AddItem(id, "N", id);
     ASSERT_GE(m_db.GetConnect().Find("StepAPI="), 0) << "the driver's own string names it, empty";
     CDatabase rowReader;
-    // The driver's string of an open connection, as the document engine passes it on.
-    rowReader.OpenEx(m_db.GetConnect(), CDatabase::readRowByRow);
+    ASSERT_EQ(m_db.OpenRowReader(rowReader), &rowReader);
     EXPECT_GE(rowReader.GetConnect().Find("StepAPI=1"), 0) << rowReader.GetConnect().GetString();
     CItemSet reader(&rowReader);
     reader.m_strSort = "ID";
