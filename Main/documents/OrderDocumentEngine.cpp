@@ -522,8 +522,9 @@ bool COrderDocumentEngine::PrintOrderDocument(CWendleOrdersDlg& window, int mode
     const CString key = "#" + orderKey + supplier + "#";
     if (!state.WrittenKeys.insert(key.str()).second)
         return false;
-    const bool stamped = mode == kDocumentsPrint && (kind == DocumentKindPackingList || kind == DocumentKindInvoice ||
-                                                     kind == DocumentKindPurchaseOrder);
+    const bool stamped =
+        mode == kDocumentsPrint &&
+        (kind == DocumentKindPackingList || kind == DocumentKindInvoice || kind == DocumentKindPurchaseOrder);
     // Queued before the document is written: writing it may end its job.
     if (stamped)
         state.PendingStamps.push_back({kind, orderCondition});
@@ -536,7 +537,8 @@ bool COrderDocumentEngine::PrintOrderDocument(CWendleOrdersDlg& window, int mode
 
 void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, const CString& conditionIn,
                                             const CString& orderIdsIn, long emailTemplate) {
-    if (mode != kDocumentsPrint && mode != kDocumentsOpen && mode != kDocumentsEmail && mode != kDocumentsPickingList && mode != kDocumentsSalesReport && mode != kDocumentsProfitReport)
+    if (mode != kDocumentsPrint && mode != kDocumentsOpen && mode != kDocumentsEmail &&
+        mode != kDocumentsPickingList && mode != kDocumentsSalesReport && mode != kDocumentsProfitReport)
         return;
     RunReported(kOrderDocumentEngineTitle, [&] {
         const COrderDocumentChoice& choice = window.GetDocumentChoice();
@@ -554,7 +556,8 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
             if (window.GetSelectedOrderIds(&lineIds, false, true) && !lineIds.IsEmpty())
                 lineFilter.Format(" AND [TOrderLine].[nOrderLineSeq] in (%s)", (LPCTSTR)lineIds);
         }
-        if ((mode == kDocumentsPrint || mode == kDocumentsOpen || mode == kDocumentsPickingList) && !documents.bDisplayZeroShippedItems)
+        if ((mode == kDocumentsPrint || mode == kDocumentsOpen || mode == kDocumentsPickingList) &&
+            !documents.bDisplayZeroShippedItems)
             lineFilter += " AND [TOrderLine].[nShipped] > 0";
 
         CString condition = conditionIn;
