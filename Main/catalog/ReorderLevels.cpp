@@ -9,12 +9,17 @@
 #include "Main/catalog/ProductList.h"
 #include "Main/catalog/StockControl.h"
 #include "Platform/Afx/Time.h"
+#include "Platform/Db/Database.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <vector>
 
 namespace {
+
+// The products read at a time when a run names them.
+constexpr size_t kProductsPerRead = 500;
 
 struct NewLevels {
     long id;
@@ -46,26 +51,38 @@ CString CReorderLevels::CalculateReorderLevels(bool logMode, const CString& prod
     bool anyChanged = false;
     const bool ran = RunReported(kProductDefnTitle, [&] {
         SetErrorStep(-10);
-        CDBProductDetailsStock product(&m_db.GetDatabase());
-        product.m_strFilter = "bUseStockControl = 1 AND bUseStockDays = 1";
-        if (!products.empty())
-            product.m_strFilter += " AND " + ProductListCondition("nID", products);
-        product.m_strSort = "nID";
-        product.Open();
+        // Row by row on a connection of its own, and a long list of products a part at a time:
+        // a run that linked thousands of products held every row at once, and its whole list of
+        // numbers compiled into one statement. The changes wait until the reads are done.
+        std::sort(products.begin(), products.end());
+        products.erase(std::unique(products.begin(), products.end()), products.end());
+        CDatabase productRows;
+        CDBProductDetailsStock product(m_db.GetDatabase().OpenRowReader(productRows));
         std::vector<NewLevels> changed;
-        for (; !product.IsEOF(); product.MoveNext()) {
-            long outOfStock = product.m_nOutOfStockLvl;
-            const long level = ComputeReorderLevel(product.m_nStockCalcMode, product.m_nReorderDays,
-                                                   product.m_nStockCalcDays, product.m_nStockPackSize,
-                                                   product.m_bAddLeadTime != 0, product.m_nLeadTimeDays,
-                                                   product.m_nID, product.m_nMinimumLevel, outOfStock);
-            if (level == product.m_nReorderStockLvl && outOfStock == product.m_nOutOfStockLvl)
-                continue;
-            changed.push_back({product.m_nID, level, outOfStock});
-            if (outOfStock > product.m_nCurrentStock)
-                AddToCommaList(belowLevel, FormatLongText(product.m_nID));
+        for (size_t first = 0; first == 0 || first < products.size(); first += kProductsPerRead) {
+            product.m_strFilter = "bUseStockControl = 1 AND bUseStockDays = 1";
+            if (!products.empty()) {
+                const auto begin = products.begin() + static_cast<long>(first);
+                const std::vector<long> part(
+                    begin, begin + static_cast<long>(std::min(kProductsPerRead, products.size() - first)));
+                product.m_strFilter += " AND " + ProductListCondition("nID", part);
+            }
+            product.m_strSort = "nID";
+            product.Open(CRecordset::forwardOnly, nullptr, CRecordset::readOnly);
+            for (; !product.IsEOF(); product.MoveNext()) {
+                long outOfStock = product.m_nOutOfStockLvl;
+                const long level = ComputeReorderLevel(product.m_nStockCalcMode, product.m_nReorderDays,
+                                                       product.m_nStockCalcDays, product.m_nStockPackSize,
+                                                       product.m_bAddLeadTime != 0, product.m_nLeadTimeDays,
+                                                       product.m_nID, product.m_nMinimumLevel, outOfStock);
+                if (level == product.m_nReorderStockLvl && outOfStock == product.m_nOutOfStockLvl)
+                    continue;
+                changed.push_back({product.m_nID, level, outOfStock});
+                if (outOfStock > product.m_nCurrentStock)
+                    AddToCommaList(belowLevel, FormatLongText(product.m_nID));
+            }
+            product.Close();
         }
-        product.Close();
         anyChanged = !changed.empty();
         if (anyChanged && logMode) {
             CString line;

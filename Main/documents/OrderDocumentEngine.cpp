@@ -20,6 +20,7 @@
 #include "Main/orders/OrdersWindowSide.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Afx/Time.h"
+#include "Platform/Db/Database.h"
 #include "Platform/Print/RendererSession.h"
 #include "Platform/Win/MessageBox.h"
 
@@ -521,8 +522,9 @@ bool COrderDocumentEngine::PrintOrderDocument(CWendleOrdersDlg& window, int mode
     const CString key = "#" + orderKey + supplier + "#";
     if (!state.WrittenKeys.insert(key.str()).second)
         return false;
-    const bool stamped = mode == kDocumentsPrint && (kind == DocumentKindPackingList || kind == DocumentKindInvoice ||
-                                                     kind == DocumentKindPurchaseOrder);
+    const bool stamped =
+        mode == kDocumentsPrint &&
+        (kind == DocumentKindPackingList || kind == DocumentKindInvoice || kind == DocumentKindPurchaseOrder);
     // Queued before the document is written: writing it may end its job.
     if (stamped)
         state.PendingStamps.push_back({kind, orderCondition});
@@ -535,7 +537,8 @@ bool COrderDocumentEngine::PrintOrderDocument(CWendleOrdersDlg& window, int mode
 
 void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, const CString& conditionIn,
                                             const CString& orderIdsIn, long emailTemplate) {
-    if (mode != kDocumentsPrint && mode != kDocumentsOpen && mode != kDocumentsEmail && mode != kDocumentsPickingList && mode != kDocumentsSalesReport && mode != kDocumentsProfitReport)
+    if (mode != kDocumentsPrint && mode != kDocumentsOpen && mode != kDocumentsEmail &&
+        mode != kDocumentsPickingList && mode != kDocumentsSalesReport && mode != kDocumentsProfitReport)
         return;
     RunReported(kOrderDocumentEngineTitle, [&] {
         const COrderDocumentChoice& choice = window.GetDocumentChoice();
@@ -553,7 +556,8 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
             if (window.GetSelectedOrderIds(&lineIds, false, true) && !lineIds.IsEmpty())
                 lineFilter.Format(" AND [TOrderLine].[nOrderLineSeq] in (%s)", (LPCTSTR)lineIds);
         }
-        if ((mode == kDocumentsPrint || mode == kDocumentsOpen || mode == kDocumentsPickingList) && !documents.bDisplayZeroShippedItems)
+        if ((mode == kDocumentsPrint || mode == kDocumentsOpen || mode == kDocumentsPickingList) &&
+            !documents.bDisplayZeroShippedItems)
             lineFilter += " AND [TOrderLine].[nShipped] > 0";
 
         CString condition = conditionIn;
@@ -603,10 +607,16 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
                 supplierSuffix.Empty();
         }
 
-        CSubstData rs(&database.GetDatabase());
+        // A report reads every line of the run in its own sort, once and forwards only, on a
+        // connection of its own that the driver lets read row by row: read whole (by the recordset
+        // or by the driver) the lines cost tens of kilobytes an order until the report was printed.
+        // That connection runs nothing else, so no transaction can end its read early.
+        const bool reportRun = report && mode >= kDocumentsPickingList;
+        CDatabase reportRows;
+        CSubstData rs(reportRun ? database.GetDatabase().OpenRowReader(reportRows) : &database.GetDatabase());
         rs.m_strFilter = condition;
         std::unique_ptr<COrderReport> orderReport;
-        if (report && mode >= kDocumentsPickingList) {
+        if (reportRun) {
             orderReport = std::make_unique<COrderReport>(window, database, mode);
             bool joinProducts = false;
             rs.m_strSort = orderReport->GetSort(joinProducts);
@@ -645,7 +655,10 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
         };
         if (!parts.empty())
             rs.m_strFilter = partFilter();
-        rs.Open();
+        if (orderReport)
+            rs.Open(CRecordset::forwardOnly, nullptr, CRecordset::readOnly);
+        else
+            rs.Open();
 
         DocumentRunState& state = window.GetDocumentRun();
         bool changed = false;

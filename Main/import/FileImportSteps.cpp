@@ -14,6 +14,8 @@
 #include <string>
 #include <system_error>
 #include <unistd.h>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -190,28 +192,88 @@ long ImportFileRows(const CString& fileName, const RowFileLayout& layout,
     return count;
 }
 
+namespace {
+
+// The index of the header of exactly that name, -1 when there is none.
+int KeyColumnIndex(const CStringArray& headers, const CString& name) {
+    for (int i = 0; i < headers.GetSize(); ++i) {
+        if (headers[i] == name)
+            return i;
+    }
+    return -1;
+}
+
+// The key an order is stored under: the stored key column's value, else the order key.
+CString StoredKeyOf(const CStringArray& fields, const CString& key, int storedKeyField) {
+    const CString given = storedKeyField >= 0 && storedKeyField < fields.GetSize()
+                              ? StripOpeningQuote(fields[storedKeyField])
+                              : CString();
+    return given.IsEmpty() ? key : given;
+}
+
+} // namespace
+
+namespace {
+
+// The hashes of the stored keys that start more than one group of rows. A first read keeps one
+// hash a group, so the rows are remembered only for those keys: remembering every order's rows
+// cost a few hundred bytes an order, all held until the last row.
+std::unordered_set<size_t> KeysInSeveralGroups(const CString& file, char separator, const CString& keyColumn,
+                                               const CString& storedKeyColumn) {
+    std::unordered_set<size_t> repeated;
+    CDelimitedFileReader reader('"', true, separator, true);
+    if (!reader.Open(file, 0, false))
+        return repeated;
+    const int keyField = std::max(KeyColumnIndex(reader.GetHeaderNames(), keyColumn), 0);
+    const int storedKeyField =
+        storedKeyColumn.IsEmpty() ? -1 : KeyColumnIndex(reader.GetHeaderNames(), storedKeyColumn);
+    std::vector<size_t> groups;
+    CString previous;
+    bool first = true;
+    for (bool endOfFile = false; !endOfFile;) {
+        reader.ReadRecord(endOfFile);
+        const CStringArray& fields = reader.GetRecordFields();
+        if (fields.GetSize() <= keyField || (endOfFile && fields.GetSize() == 1 && fields[0].IsEmpty()))
+            continue;
+        const CString key = StripOpeningQuote(fields[keyField]);
+        if (!first && key == previous)
+            continue;
+        groups.push_back(std::hash<std::string>()(StoredKeyOf(fields, key, storedKeyField).str()));
+        previous = key;
+        first = false;
+    }
+    reader.Close();
+    std::sort(groups.begin(), groups.end());
+    for (size_t i = 1; i < groups.size(); ++i) {
+        if (groups[i] == groups[i - 1])
+            repeated.insert(groups[i]);
+    }
+    return repeated;
+}
+
+} // namespace
+
 std::map<CString, CString> FindOrdersToRefuse(const CString& file, char separator, const CString& keyColumn,
                                               bool grouping, const CString& storedKeyColumn) {
     std::map<CString, CString> refused;
+    const std::unordered_set<size_t> repeated =
+        grouping ? KeysInSeveralGroups(file, separator, keyColumn, storedKeyColumn)
+                 : std::unordered_set<size_t>();
     CDelimitedFileReader reader('"', true, separator, true);
     if (!reader.Open(file, 0, false))
         return refused;
     const CStringArray& headers = reader.GetHeaderNames();
-    auto indexOf = [&](const CString& name) {
-        for (int i = 0; i < headers.GetSize(); ++i)
-            if (headers[i] == name)
-                return i;
-        return -1;
-    };
-    const int keyField = std::max(indexOf(keyColumn), 0);
-    const int storedKeyField = storedKeyColumn.IsEmpty() ? -1 : indexOf(storedKeyColumn);
+    const int keyField = std::max(KeyColumnIndex(headers, keyColumn), 0);
+    const int storedKeyField = storedKeyColumn.IsEmpty() ? -1 : KeyColumnIndex(headers, storedKeyColumn);
     // The rows of each stored key so far, as hashes: a later group of rows already seen (a report
     // joined to one that ended with the same order) loses nothing when it meets the order stored.
+    // Kept only for the keys that come back in a later group.
     std::map<CString, std::set<size_t>> rowsOf;
     CString previous;
     CString storedKey;
     bool first = true;
     bool laterGroup = false;
+    bool comesBack = false;
     for (bool endOfFile = false; !endOfFile;) {
         reader.ReadRecord(endOfFile);
         const CStringArray& fields = reader.GetRecordFields();
@@ -229,14 +291,14 @@ std::map<CString, CString> FindOrdersToRefuse(const CString& file, char separato
         if (!grouping)
             continue;
         if (first || key != previous) {
-            const CString given = storedKeyField >= 0 && storedKeyField < fields.GetSize()
-                                      ? StripOpeningQuote(fields[storedKeyField])
-                                      : CString();
-            storedKey = given.IsEmpty() ? key : given;
-            laterGroup = rowsOf.count(storedKey) > 0;
+            storedKey = StoredKeyOf(fields, key, storedKeyField);
+            comesBack = repeated.count(std::hash<std::string>()(storedKey.str())) > 0;
+            laterGroup = comesBack && rowsOf.count(storedKey) > 0;
             previous = key;
             first = false;
         }
+        if (!comesBack)
+            continue;
         std::string row;
         for (int i = 0; i < fields.GetSize(); ++i)
             row += fields[i].str() + '\x1F';

@@ -84,6 +84,34 @@ CString CDatabase::CompleteConnectString(const CString& connect) {
     return complete;
 }
 
+namespace {
+
+// The connect string with the driver's StepAPI on, in place of any value it names (a connection's
+// own connect string, as the driver gives it back, names it empty).
+CString WithStepApi(const CString& connect) {
+    CString result = connect;
+    const std::vector<ConnectAttribute> attributes = ParseConnectString(connect);
+    bool named = false;
+    for (auto it = attributes.rbegin(); it != attributes.rend(); ++it) {
+        if (it->key.CompareNoCase("StepAPI") != 0)
+            continue;
+        result = result.Left(it->valueStart) + "1" + result.Mid(it->valueEnd);
+        named = true;
+    }
+    if (!named)
+        result += CString(result.IsEmpty() || result.Right(1) == ";" ? "" : ";") + "StepAPI=1";
+    return result;
+}
+
+} // namespace
+
+CDatabase* CDatabase::OpenRowReader(CDatabase& reader) {
+    if (!IsOpen() || !IsSQLite())
+        return this;
+    reader.OpenEx(GetConnect(), noOdbcDialog | readRowByRow);
+    return &reader;
+}
+
 BOOL CDatabase::Open(LPCTSTR dsn, BOOL exclusive, BOOL readOnly, LPCTSTR connect, BOOL useCursorLibrary) {
     CString text = connect ? connect : "";
     if (text.Left(5).CompareNoCase(kOdbcPrefix) != 0)
@@ -104,6 +132,12 @@ BOOL CDatabase::Open(LPCTSTR dsn, BOOL exclusive, BOOL readOnly, LPCTSTR connect
 BOOL CDatabase::OpenEx(LPCTSTR connect, DWORD options) {
     Close();
     CString request = CompleteConnectString(StripOdbcPrefix(connect ? connect : ""));
+    if (options & readRowByRow) {
+        CString driver = DriverOf(request);
+        driver.MakeLower();
+        if (driver.Find("sqlite") >= 0)
+            request = WithStepApi(request);
+    }
     // The driver manager remembers a data source's driver for a while after it is removed, and the
     // SQLite driver would then open an empty database; a missing data source fails here instead.
     CString dsn = ConnectStringAttribute(request, "DSN");

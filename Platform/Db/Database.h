@@ -14,6 +14,10 @@ public:
         useCursorLib = 0x0004, // the recordsets keep their own snapshots; accepted and ignored
         noOdbcDialog = 0x0008,
         forceOdbcDialog = 0x0010,
+        // SQLite: a forward-only SELECT without parameters is read from the driver row by row, not
+        // read whole at execute. Only for a connection that starts no transaction while such a read
+        // is open: the driver ends the read, without a word, when one starts.
+        readRowByRow = 0x0020,
     };
     using StatementRewriter = std::function<CString(const CString&)>;
 
@@ -29,6 +33,10 @@ public:
     virtual BOOL Open(LPCTSTR dsn, BOOL exclusive = FALSE, BOOL readOnly = FALSE, LPCTSTR connect = "ODBC;",
                       BOOL useCursorLib = TRUE);
     virtual void Close();
+    // For one long forward-only read: opens reader on this connection's data source with
+    // readRowByRow and returns it; returns this connection where that does not apply (closed, not
+    // SQLite). reader must run nothing else meanwhile.
+    CDatabase* OpenRowReader(CDatabase& reader);
 
     BOOL IsOpen() const { return m_hdbc != nullptr; }
     BOOL CanUpdate() const { return m_bUpdatable; }

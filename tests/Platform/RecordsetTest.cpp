@@ -223,6 +223,45 @@ TEST_F(RecordsetTest, SnapshotScrollsAndForwardOnlyOnlyGoesOn) {
     EXPECT_TRUE(forward.IsEOF());
 }
 
+// A connection that reads row by row (the driver steps a forward-only read instead of reading it
+// whole at execute) must still give every row, whatever goes on beside it: reads on the same
+// connection, a second forward-only read there, and writes and transactions on another connection.
+TEST_F(RecordsetTest, ARowByRowConnectionReadsEveryRowWhileOtherWorkGoesOn) {
+    constexpr long kRows = 300;
+    for (long id = 1; id <= kRows; ++id)
+        AddItem(id, "N", id);
+    ASSERT_GE(m_db.GetConnect().Find("StepAPI="), 0) << "the driver's own string names it, empty";
+    CDatabase rowReader;
+    ASSERT_EQ(m_db.OpenRowReader(rowReader), &rowReader);
+    EXPECT_GE(rowReader.GetConnect().Find("StepAPI=1"), 0) << rowReader.GetConnect().GetString();
+    CItemSet reader(&rowReader);
+    reader.m_strSort = "ID";
+    reader.Open(CRecordset::forwardOnly, nullptr, CRecordset::readOnly);
+    long expected = 1;
+    for (; !reader.IsEOF(); reader.MoveNext(), ++expected) {
+        ASSERT_EQ(reader.m_ID, expected);
+        if (reader.m_ID == 10) {
+            EXPECT_EQ(QueryText(rowReader, "SELECT COUNT(*) FROM TItem"), "300");
+        }
+        if (reader.m_ID == 20) {
+            ASSERT_TRUE(m_db.BeginTrans());
+            m_db.ExecuteSQL("INSERT INTO TOther (nItem, sNote) VALUES (20, 'in a transaction')");
+            ASSERT_TRUE(m_db.CommitTrans());
+        }
+        if (reader.m_ID == 30) {
+            m_db.ExecuteSQL("UPDATE TItem SET sName = 'M' WHERE ID = 299");
+        }
+        if (reader.m_ID == 40) {
+            CItemSet inner(&rowReader);
+            inner.m_strFilter = "ID > 295";
+            inner.Open(CRecordset::forwardOnly, nullptr, CRecordset::readOnly);
+            EXPECT_EQ(Names(inner).size(), 5u);
+        }
+    }
+    EXPECT_EQ(expected, kRows + 1) << "the read ended early";
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TOther"), "1");
+}
+
 TEST_F(RecordsetTest, TheFieldCountFollowsTheColumnsBoundAtEachOpen) {
     AddItem(1, "A", 4);
     for (bool wide : {false, true, false}) {

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -434,6 +436,34 @@ TEST_F(StockControlTest, AddedStockOffersStockControlAndNeedsAMatch) {
     EXPECT_FALSE(edits.AddStockToProduct("", "", 4));
     EXPECT_EQ(Stock(1), "8");
     EXPECT_EQ(boxes.Shown().size(), 2u);
+}
+
+// A long list is read a part at a time: every listed product, and only those, whichever part it
+// falls in and in whatever order and repeats the list names it.
+TEST_F(ReorderLevelsTest, ALongListReachesEveryListedProductAcrossItsParts) {
+    constexpr long kListed = 1201;
+    Exec(
+        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 1300) "
+        "INSERT INTO TProductMain (nID, sSKU, bUseStockControl, bUseStockDays, nStockCalcMode, nReorderDays, "
+        "nMinimumLevel, nOutOfStockLvl, nCurrentStock) SELECT x, 'P' || x, 1, 1, 0, 10, 8, 7, "
+        "CASE WHEN x % 100 = 0 THEN 9 ELSE 0 END FROM n");
+    std::string list;
+    for (long id = kListed; id >= 1; --id)
+        list += "," + std::to_string(id) + (id == 501 ? ",501" : "");
+    CReorderLevels levels(Db(), settings);
+    const CString below = levels.CalculateReorderLevels(true, list.c_str());
+    EXPECT_EQ(Value("select count(*) from TProductMain where nReorderStockLvl = 8"), "1201");
+    EXPECT_EQ(Value("select count(*) from TProductMain where nID > 1201 and nReorderStockLvl is null"), "99");
+    // Named below their level in number order: all but the hundreds, which hold stock of 9.
+    int position = 0;
+    std::vector<long> named;
+    for (CString item = below.Tokenize(",", position); position >= 0; item = below.Tokenize(",", position))
+        named.push_back(atol(item));
+    ASSERT_EQ(named.size(), 1189u);
+    EXPECT_TRUE(std::is_sorted(named.begin(), named.end()));
+    EXPECT_EQ(named.front(), 1);
+    EXPECT_EQ(named.back(), 1201);
+    EXPECT_TRUE(Logged("1201 products need their stock updating"));
 }
 
 } // namespace
