@@ -5,6 +5,7 @@
 // its own, so that its peak memory is its alone; the parent only writes the files.
 // Usage: bench_channel_import [orders]   (BENCH_LOG=1: each import's first run-log lines on stderr)
 #include "BenchSupport.h"
+#include "EbayRecordRows.h"
 
 #include "Common/Database/DBAccess.h"
 #include "Common/Settings/LogFile.h"
@@ -152,51 +153,11 @@ void WriteEbayFile(const std::string& path, long orders) {
         const std::string total = kPound + Money(o.subTotal + o.postage);
         for (int i = 0; i < kLinesPerOrder; ++i) {
             const BenchOrder::Line& l = o.lines[i];
-            const std::string fields[] = {o.number,
-                                          o.buyer,
-                                          i == 0 ? o.name : std::string(),
-                                          o.phone,
-                                          o.email,
-                                          o.street,
-                                          o.flat,
-                                          "Canterbury",
-                                          "Kent",
-                                          o.postCode,
-                                          "United Kingdom",
-                                          l.itemId,
-                                          l.title,
-                                          l.sku,
-                                          std::to_string(l.quantity),
-                                          kPound + Money(l.price),
-                                          "",
-                                          kPound + Money(o.postage),
-                                          std::string(kPound) + "0.00",
-                                          total,
-                                          "PayPal",
-                                          "05-Mar-26",
-                                          "05-Mar-26",
-                                          "06-Mar-26",
-                                          "",
-                                          "",
-                                          "",
-                                          "",
-                                          "",
-                                          "",
-                                          "eBay",
-                                          "",
-                                          "",
-                                          "Royal Mail",
-                                          "T" + o.number + "-" + std::to_string(i + 1),
-                                          "",
-                                          "",
-                                          "",
-                                          "",
-                                          ""};
-            static_assert(std::size(fields) == CEbayImport::kColumns);
-            std::string line;
-            for (const std::string& field : fields)
-                line += (&field == fields ? "" : ",") + field;
-            file << line << "\r\n";
+            file << EbayRecordLine({o.number, o.buyer, i == 0 ? o.name : std::string(), o.phone, o.email,
+                                    o.street, o.flat, o.postCode, l.itemId, l.title, l.sku,
+                                    std::to_string(l.quantity), kPound + Money(l.price), kPound + Money(o.postage),
+                                    total, "T" + o.number + "-" + std::to_string(i + 1)})
+                 << "\r\n";
         }
     }
     file << "\r\n"

@@ -5,6 +5,7 @@
 // the long order's lines dearer.
 // Usage: bench_long_order [lines]
 #include "BenchSupport.h"
+#include "EbayRecordRows.h"
 
 #include "Common/Database/DBAccess.h"
 #include "Common/Settings/LogFile.h"
@@ -38,51 +39,11 @@ std::string Money(double value) {
 // One sales-record row: the order's number, then the columns that differ between its rows.
 std::string Row(const std::string& item, const std::string& title, long quantity, const std::string& price,
                 const std::string& postage, const std::string& total, bool buyer) {
-    const std::string fields[] = {"9001",
-                                  "tradebuyer",
-                                  buyer ? "Trade Buyer Ltd" : "",
-                                  "01632 960000",
-                                  "orders@example.com",
-                                  "1 Trade Park",
-                                  "",
-                                  "Canterbury",
-                                  "Kent",
-                                  "CT1 1AB",
-                                  "United Kingdom",
-                                  item,
-                                  title,
-                                  item.empty() ? "" : "SKU-" + item,
-                                  std::to_string(quantity),
-                                  price,
-                                  "",
-                                  postage,
-                                  std::string(kPound) + "0.00",
-                                  total,
-                                  "PayPal",
-                                  "05-Mar-26",
-                                  "05-Mar-26",
-                                  "06-Mar-26",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "eBay",
-                                  "",
-                                  "",
-                                  "Royal Mail",
-                                  item.empty() ? "" : "T" + item,
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  ""};
-    static_assert(std::size(fields) == CEbayImport::kColumns);
-    std::string line;
-    for (const std::string& field : fields)
-        line += (&field == fields ? "" : ",") + field;
-    return line + "\r\n";
+    return EbayRecordLine({"9001", "tradebuyer", buyer ? "Trade Buyer Ltd" : "", "01632 960000",
+                           "orders@example.com", "1 Trade Park", "", "CT1 1AB", item, title,
+                           item.empty() ? "" : "SKU-" + item, std::to_string(quantity), price, postage, total,
+                           item.empty() ? "" : "T" + item}) +
+           "\r\n";
 }
 
 void WriteLongOrder(const std::string& path, long lines) {
