@@ -457,6 +457,8 @@ TEST_F(OrderDocumentEngineTest, ALongRunReadInPartsPrintsEveryOrderOnceInOrderNu
             expected.push_back(seq);
     EXPECT_EQ(printed, expected);
     EXPECT_EQ(jobs.size(), 8u);
+    // What the run keeps to write each order once is its last part's, not the whole run's.
+    EXPECT_LE(orders.GetDocumentRun().WrittenKeys.size(), 500u);
     EXPECT_EQ(Text(Value("SELECT COUNT(*) FROM TOrder WHERE nInvoiceStatus = 1")), std::to_string(kOrders));
     EXPECT_EQ(Text(Value("SELECT COUNT(*) FROM TOrder WHERE sInvoicePrintDate = '2024/03/06 09:30'")),
               std::to_string(expected.size()));
