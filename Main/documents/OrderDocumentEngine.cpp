@@ -765,6 +765,12 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
 
         CString idsCondition;
         idsCondition.Format(" [TOrder].[nOrderSeq] IN (%s)", (LPCTSTR)orderIds);
+        // A run read in parts is stamped through the run's table too, not by a statement naming
+        // every order.
+        if (changed && !parts.empty() && database.GetDatabase().IsSQLite()) {
+            StoreRunOrderList(database.GetDatabase(), false, orderIds);
+            idsCondition = " " + RunOrderListCondition("[TOrder].[nOrderSeq]", false);
+        }
         window.EndOrderUpdate(changed, idsCondition, &database, false, false, nullptr);
         if (window.HasWindowWork())
             window.GetWindowSide()->SetStatusText(CString());
