@@ -9,8 +9,12 @@ CString RunOrderListTable(bool sqlServer) {
     return sqlServer ? "#RunOrderList" : "RunOrderList";
 }
 
+CString RunOrderListQuery(bool sqlServer) {
+    return "SELECT [nOrderSeq] FROM [" + RunOrderListTable(sqlServer) + "]";
+}
+
 CString RunOrderListCondition(const CString& column, bool sqlServer) {
-    return column + " in (SELECT [nOrderSeq] FROM [" + RunOrderListTable(sqlServer) + "])";
+    return column + " in (" + RunOrderListQuery(sqlServer) + ")";
 }
 
 void StoreRunOrderList(CDatabase& connection, bool sqlServer, const CString& orderIds) {

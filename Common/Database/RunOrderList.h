@@ -10,6 +10,9 @@ class CDatabase;
 // The table's name: a temporary table on SQLite, a session ("#") table on SQL Server.
 CString RunOrderListTable(bool sqlServer);
 
+// "SELECT [nOrderSeq] FROM [<table>]": what stands in an IN (...) in place of the list.
+CString RunOrderListQuery(bool sqlServer);
+
 // "<column> in (SELECT [nOrderSeq] FROM [<table>])": the column's value is one of the list's.
 CString RunOrderListCondition(const CString& column, bool sqlServer);
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-std::vector<CString> SplitOrderIds(const CString& orderIds, size_t perPart) {
+std::vector<CString> OrderIdParts(const CString& orderIds, size_t perPart) {
     if (perPart == 0)
         return {};
     std::vector<long long> ids;

@@ -12,4 +12,4 @@ constexpr size_t kOrdersPerRead = 500;
 // The order numbers of a comma-separated list (blanks around a number allowed), each once, lowest
 // first, joined by commas in parts of at most perPart. None when an item is not a whole number, an
 // empty item included, or when perPart is 0.
-std::vector<CString> SplitOrderIds(const CString& orderIds, size_t perPart = kOrdersPerRead);
+std::vector<CString> OrderIdParts(const CString& orderIds, size_t perPart = kOrdersPerRead);

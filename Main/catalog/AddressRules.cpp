@@ -268,7 +268,7 @@ bool CAddressRules::FormatOrderAddresses(CDBAccess* database, const CString& ord
     // The customers are read for a part of the orders at a time. One whose orders fall in two parts
     // is read in each, and, formatted already, is not written again; every part is done with the
     // delivery rules before any with the invoice rules, so the invoice rules still come last.
-    const std::vector<CString> parts = SplitOrderIds(ids);
+    const std::vector<CString> parts = OrderIdParts(ids);
     CFNKDAddress customers(database != nullptr && database->IsOpen() ? &database->GetDatabase() : nullptr);
     RunReported(kTitle, [&] {
         for (const Role role : {Delivery, Invoice}) {

@@ -308,8 +308,8 @@ const CReportPageSettings& PageFor(const CWendleOrdersDlg& window, const CString
 
 // A long print run reads its orders a part at a time, in order-number order; none for a run that
 // fits one read or a list that is not plain numbers.
-std::vector<CString> OrderIdParts(const CString& orderIds) {
-    std::vector<CString> parts = SplitOrderIds(orderIds);
+std::vector<CString> PrintRunParts(const CString& orderIds) {
+    std::vector<CString> parts = OrderIdParts(orderIds);
     if (parts.size() < 2)
         parts.clear();
     return parts;
@@ -616,7 +616,7 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
         const std::vector<CString> parts = (mode == kDocumentsPrint || mode == kDocumentsOpen) &&
                                                    conditionIn.IsEmpty() && !orderReport && !perSupplier &&
                                                    rs.m_strSort.IsEmpty()
-                                               ? OrderIdParts(orderIds)
+                                               ? PrintRunParts(orderIds)
                                                : std::vector<CString>();
         size_t part = 0;
         auto partFilter = [&] {

@@ -37,7 +37,7 @@ TEST(OrderIdParts, SplitsAListIntoSortedPartsOfEachOrderOnce) {
         {"1,2", 0, {}},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(OrderIdPartTexts(SplitOrderIds(row.ids, row.perPart)), row.parts)
+        EXPECT_EQ(OrderIdPartTexts(OrderIdParts(row.ids, row.perPart)), row.parts)
             << row.ids << " / " << row.perPart;
 }
 
