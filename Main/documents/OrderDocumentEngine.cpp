@@ -679,15 +679,22 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
             const CString purchaseOrderTemplate = documents.PurchaseOrderOptions.GetTemplatePath(dataFolder);
             CString finalPrinter;
             int finalPrintMode = 0;
+            // Where an order's further rows are passed over once it is written.
+            const bool onceEach =
+                !report && !choice.bDocPurchaseOrder && !(mode == kDocumentsEmail && perSupplier);
             // Counts orders, not rows: reports and purchase orders read a row for each line.
             COrderProgress progress(window, total);
+            size_t progressPart = part;
             for (; !atEnd(); rs.MoveNext()) {
+                if (part != progressPart) {
+                    progress.ForgetOrdersMet();
+                    progressPart = part;
+                }
                 CString orderKey;
                 orderKey.Format("%ld", rs.m_nOrderSeq);
                 CString orderCondition;
                 orderCondition.Format(" [TOrder].[nOrderSeq] = %ld", rs.m_nOrderSeq);
-                if (!report && !choice.bDocPurchaseOrder && !(mode == kDocumentsEmail && perSupplier) &&
-                    processed.count(rs.m_nOrderSeq) > 0)
+                if (onceEach && processed.count(rs.m_nOrderSeq) > 0)
                     continue;
                 progress.Order(rs.m_nOrderSeq);
 
@@ -748,7 +755,8 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
                         finalPrintMode = kind.page.m_nPrintMode;
                     }
                 }
-                processed.insert(rs.m_nOrderSeq);
+                if (onceEach)
+                    processed.insert(rs.m_nOrderSeq);
             }
             progress.Finish();
 

@@ -458,8 +458,16 @@ TEST_F(OrderDocumentEngineTest, ALongRunReadInPartsPrintsEveryOrderOnceInOrderNu
             expected.push_back(seq);
     EXPECT_EQ(printed, expected);
     EXPECT_EQ(jobs.size(), 8u);
-    // What the run keeps to write each order once is its last part's, not the whole run's.
+    // What the run keeps to write each order once is its last part's, not the whole run's, and its
+    // progress counts on across the parts.
     EXPECT_LE(orders.GetDocumentRun().WrittenKeys.size(), 500u);
+    std::vector<std::string> progress;
+    for (const CString& line : list.Lines())
+        if (Text(line).find("Processing ") != std::string::npos)
+            progress.push_back(Text(line).substr(Text(line).find("Processing ")));
+    ASSERT_EQ(progress.size(), 72u);
+    EXPECT_EQ(progress[1], "Processing 10 of 1203");
+    EXPECT_EQ(progress.back(), "Processing 703 of 1203");
     // Every order of the run is stamped changed, those printed before too.
     EXPECT_EQ(Text(Value("SELECT COUNT(*) FROM TOrder WHERE sOrderChangeDate > ''")),
               std::to_string(kOrders));
