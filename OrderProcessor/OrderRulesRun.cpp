@@ -1,6 +1,7 @@
 #include "OrderProcessor/OrderRulesRun.h"
 
 #include "Common/Database/DBAccess.h"
+#include "Common/Database/RunOrderList.h"
 #include "Common/Database/SqlDialect.h"
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Settings/ErrorReport.h"
@@ -43,10 +44,6 @@ bool IsNumber(const CString& text) {
             return false;
     return true;
 }
-
-// The run's order list, one row a number, on the run's connection only.
-constexpr const char* kOrderListTable = "RunOrderList";
-constexpr const char* kSqlServerOrderListTable = "#RunOrderList";
 
 bool NamesStatement(const CString& sql) {
     return sql.Find("UPDATE") >= 0 || sql.Find("INSERT") >= 0;
@@ -251,37 +248,18 @@ CString COrderRulesRun::BuildFilter(const CString& condition, bool sqlServer) co
     // The list stands in a table: written into the statement, a long list passes the engine's
     // limit on a statement's length.
     if (!m_options.sOrderIds.IsEmpty())
-        filter += CString(" AND [TOrder].[nOrderSeq] in (SELECT [nOrderSeq] FROM [") +
-                  (sqlServer ? kSqlServerOrderListTable : kOrderListTable) + "])";
+        filter += " AND " + RunOrderListCondition("[TOrder].[nOrderSeq]", sqlServer);
     return filter;
 }
 
 bool COrderRulesRun::StoreOrderList(CDBAccess& database) {
-    const bool sqlServer = database.IsSqlServerDialect();
-    const CString table = sqlServer ? kSqlServerOrderListTable : kOrderListTable;
-    // Numbers compare as numbers with the keys; on SQLite anything else the command line let
-    // through matches no key, as a quoted item of a list matched none.
-    const CString create = sqlServer ? "CREATE TABLE [" + table + "] ([nOrderSeq] BIGINT)"
-                                     : "CREATE TEMP TABLE [" + table + "] ([nOrderSeq] INTEGER)";
-    if (!database.Execute(create))
-        return false;
-    const CString insert = "INSERT INTO [" + table + "] ([nOrderSeq]) VALUES (?)";
-    CDatabase& connection = database.GetDatabase();
-    connection.BeginTrans();
-    bool stored = true;
-    const CString& ids = m_options.sOrderIds;
-    for (int start = 0; stored && start <= ids.GetLength();) {
-        int end = ids.Find(',', start);
-        if (end < 0)
-            end = ids.GetLength();
-        stored = database.ExecuteBound(insert, {std::string(ids.GetString() + start, end - start)});
-        start = end + 1;
-    }
-    if (!stored) {
-        connection.Rollback();
+    try {
+        StoreRunOrderList(database.GetDatabase(), database.IsSqlServerDialect(), m_options.sOrderIds);
+        return true;
+    } catch (const CDBException& e) {
+        database.ReportDbError("Unable to store the list of orders to process", e);
         return false;
     }
-    return connection.CommitTrans() != FALSE;
 }
 
 void COrderRulesRun::ApplyAction(CDBAccess& database, const CatalogueEntry& action,

@@ -4,6 +4,7 @@
 #include "Common/Database/FNKDAddress.h"
 #include "Common/Files/DocumentPrinting.h"
 #include "Common/Helpers/TextHelpers.h"
+#include "Common/Orders/OrderIdParts.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
@@ -12,6 +13,7 @@
 #include <cctype>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -263,28 +265,34 @@ bool CAddressRules::FormatOrderAddresses(CDBAccess* database, const CString& ord
     if (ids.IsEmpty())
         return true;
 
+    // The customers are read for a part of the orders at a time. One whose orders fall in two parts
+    // is read in each, and, formatted already, is not written again; every part is done with the
+    // delivery rules before any with the invoice rules, so the invoice rules still come last.
+    const std::vector<CString> parts = OrderIdParts(ids);
     CFNKDAddress customers(database != nullptr && database->IsOpen() ? &database->GetDatabase() : nullptr);
     RunReported(kTitle, [&] {
         for (const Role role : {Delivery, Invoice}) {
-            customers.m_strFilter.Format(role == Delivery
-                                             ? "nCustSeq in (SELECT TOrder.nDeliverySeq FROM [TOrder] "
-                                               "WHERE [nOrderSeq] IN (%s))"
-                                             : "nCustSeq in (SELECT TOrder.nInvoiceSeq FROM [TOrder] "
-                                               "WHERE [nOrderSeq] IN (%s))",
-                                         ids);
-            customers.Open();
-            if (!customers.IsOpen())
-                continue;
-            while (!customers.IsEOF()) {
-                customers.Edit();
-                if (FormatCustomer(customers, role)) {
-                    const CString name = customers.m_sName;
-                    if (!customers.Update())
-                        g_Log.AddLine("Can't format " + name);
+            for (const CString& part : parts) {
+                customers.m_strFilter.Format(role == Delivery
+                                                 ? "nCustSeq in (SELECT TOrder.nDeliverySeq FROM [TOrder] "
+                                                   "WHERE [nOrderSeq] IN (%s))"
+                                                 : "nCustSeq in (SELECT TOrder.nInvoiceSeq FROM [TOrder] "
+                                                   "WHERE [nOrderSeq] IN (%s))",
+                                             part);
+                customers.Open();
+                if (!customers.IsOpen())
+                    continue;
+                while (!customers.IsEOF()) {
+                    customers.Edit();
+                    if (FormatCustomer(customers, role)) {
+                        const CString name = customers.m_sName;
+                        if (!customers.Update())
+                            g_Log.AddLine("Can't format " + name);
+                    }
+                    customers.MoveNext();
                 }
-                customers.MoveNext();
+                customers.Close();
             }
-            customers.Close();
         }
     });
     if (customers.IsOpen())

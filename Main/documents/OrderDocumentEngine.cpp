@@ -1,10 +1,12 @@
 #include "Main/documents/OrderDocumentEngine.h"
 
 #include "Common/Database/DBAccess.h"
+#include "Common/Database/RunOrderList.h"
 #include "Common/Database/SqlDialect.h"
 #include "Common/Database/SubstData.h"
 #include "Common/Files/DocumentPrinting.h"
 #include "Common/Helpers/FileHelpers.h"
+#include "Common/Orders/OrderIdParts.h"
 #include "Common/Orders/ViewField.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
@@ -24,7 +26,6 @@
 #include "Platform/Print/RendererSession.h"
 #include "Platform/Win/MessageBox.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -305,43 +306,12 @@ const CReportPageSettings& PageFor(const CWendleOrdersDlg& window, const CString
     return documents.PurchaseOrderOptions;
 }
 
-// A long print run reads its orders this many at a time, in order-number order: one read of every
-// order held each order's rows twice over (the recordset's and the ODBC driver's copies), about
-// 2 GB at 100,000 invoices.
-constexpr size_t kOrdersPerRead = 500;
-
-// The run's order numbers in parts of kOrdersPerRead, lowest first; none for a run that fits one
-// read or a list that is not plain numbers.
-std::vector<CString> OrderIdParts(const CString& orderIds) {
-    std::vector<long long> ids;
-    const std::string& text = orderIds.str();
-    for (size_t start = 0; start <= text.size();) {
-        size_t comma = text.find(',', start);
-        if (comma == std::string::npos)
-            comma = text.size();
-        CString token(text.substr(start, comma - start));
-        token.Trim();
-        char* end = nullptr;
-        const long long id = std::strtoll(token, &end, 10);
-        if (token.IsEmpty() || *end != '\0')
-            return {};
-        ids.push_back(id);
-        start = comma + 1;
-    }
-    if (ids.size() <= kOrdersPerRead)
-        return {};
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    std::vector<CString> parts;
-    for (size_t first = 0; first < ids.size(); first += kOrdersPerRead) {
-        std::string part;
-        for (size_t i = first; i < ids.size() && i < first + kOrdersPerRead; ++i) {
-            if (i > first)
-                part += ',';
-            part += std::to_string(ids[i]);
-        }
-        parts.emplace_back(std::move(part));
-    }
+// A long print run reads its orders a part at a time, in order-number order; none for a run that
+// fits one read or a list that is not plain numbers.
+std::vector<CString> PrintRunParts(const CString& orderIds) {
+    std::vector<CString> parts = OrderIdParts(orderIds);
+    if (parts.size() < 2)
+        parts.clear();
     return parts;
 }
 
@@ -613,7 +583,18 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
         // That connection runs nothing else, so no transaction can end its read early.
         const bool reportRun = report && mode >= kDocumentsPickingList;
         CDatabase reportRows;
-        CSubstData rs(reportRun ? database.GetDatabase().OpenRowReader(reportRows) : &database.GetDatabase());
+        CDatabase* reportConnection = reportRun ? database.GetDatabase().OpenRowReader(reportRows) : nullptr;
+        // A report asks about every order of the run for its rows, held open while it is printed,
+        // and again for each of its entries: the run's list stands in a table of each connection,
+        // not in each of those statements.
+        if (reportRun && conditionIn.IsEmpty() && database.GetDatabase().IsSQLite()) {
+            StoreRunOrderList(database.GetDatabase(), false, orderIds);
+            if (reportConnection != &database.GetDatabase())
+                StoreRunOrderList(*reportConnection, false, orderIds);
+            condition = RunOrderListCondition("[TOrder].[nOrderSeq]", false);
+            lineCondition = RunOrderListCondition("[TOrderLine].[nOrderSeq]", false);
+        }
+        CSubstData rs(reportRun ? reportConnection : &database.GetDatabase());
         rs.m_strFilter = condition;
         std::unique_ptr<COrderReport> orderReport;
         if (reportRun) {
@@ -635,7 +616,7 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
         const std::vector<CString> parts = (mode == kDocumentsPrint || mode == kDocumentsOpen) &&
                                                    conditionIn.IsEmpty() && !orderReport && !perSupplier &&
                                                    rs.m_strSort.IsEmpty()
-                                               ? OrderIdParts(orderIds)
+                                               ? PrintRunParts(orderIds)
                                                : std::vector<CString>();
         size_t part = 0;
         auto partFilter = [&] {
@@ -644,12 +625,18 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
                 filter += " AND " + statusCondition;
             return filter;
         };
-        // The end of the last part; a part with nothing left to print is passed over.
+        DocumentRunState& state = window.GetDocumentRun();
+        // The orders done: an order is read once for each of its lines and written once.
+        std::unordered_set<long> processed;
+        // The end of the last part; a part with nothing left to print is passed over. No order of
+        // an earlier part comes again, so what was kept to write each once starts afresh with each.
         auto atEnd = [&] {
             while (rs.IsEOF() && part + 1 < parts.size()) {
                 ++part;
                 rs.m_strFilter = partFilter();
                 rs.Requery();
+                processed.clear();
+                state.WrittenKeys.clear();
             }
             return static_cast<bool>(rs.IsEOF());
         };
@@ -660,7 +647,6 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
         else
             rs.Open();
 
-        DocumentRunState& state = window.GetDocumentRun();
         bool changed = false;
         CString batchFile;
         const bool found = !atEnd();
@@ -693,17 +679,22 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
             const CString purchaseOrderTemplate = documents.PurchaseOrderOptions.GetTemplatePath(dataFolder);
             CString finalPrinter;
             int finalPrintMode = 0;
-            // The orders done: an order is read once for each of its lines and written once.
-            std::unordered_set<long> processed;
+            // Where an order's further rows are passed over once it is written.
+            const bool onceEach =
+                !report && !choice.bDocPurchaseOrder && !(mode == kDocumentsEmail && perSupplier);
             // Counts orders, not rows: reports and purchase orders read a row for each line.
             COrderProgress progress(window, total);
+            size_t progressPart = part;
             for (; !atEnd(); rs.MoveNext()) {
+                if (part != progressPart) {
+                    progress.ForgetOrdersMet();
+                    progressPart = part;
+                }
                 CString orderKey;
                 orderKey.Format("%ld", rs.m_nOrderSeq);
                 CString orderCondition;
                 orderCondition.Format(" [TOrder].[nOrderSeq] = %ld", rs.m_nOrderSeq);
-                if (!report && !choice.bDocPurchaseOrder && !(mode == kDocumentsEmail && perSupplier) &&
-                    processed.count(rs.m_nOrderSeq) > 0)
+                if (onceEach && processed.count(rs.m_nOrderSeq) > 0)
                     continue;
                 progress.Order(rs.m_nOrderSeq);
 
@@ -764,7 +755,8 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
                         finalPrintMode = kind.page.m_nPrintMode;
                     }
                 }
-                processed.insert(rs.m_nOrderSeq);
+                if (onceEach)
+                    processed.insert(rs.m_nOrderSeq);
             }
             progress.Finish();
 
@@ -781,6 +773,12 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
 
         CString idsCondition;
         idsCondition.Format(" [TOrder].[nOrderSeq] IN (%s)", (LPCTSTR)orderIds);
+        // A run read in parts is stamped through the run's table too, not by a statement naming
+        // every order.
+        if (changed && !parts.empty() && database.GetDatabase().IsSQLite()) {
+            StoreRunOrderList(database.GetDatabase(), false, orderIds);
+            idsCondition = " " + RunOrderListCondition("[TOrder].[nOrderSeq]", false);
+        }
         window.EndOrderUpdate(changed, idsCondition, &database, false, false, nullptr);
         if (window.HasWindowWork())
             window.GetWindowSide()->SetStatusText(CString());

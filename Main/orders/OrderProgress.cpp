@@ -31,6 +31,10 @@ void COrderProgress::Finish() {
         Log(m_nCount);
 }
 
+void COrderProgress::ForgetOrdersMet() {
+    m_Seen.clear();
+}
+
 void COrderProgress::Log(long count) {
     CString text;
     text.Format("Processing %ld of %ld", count, m_nTotal);

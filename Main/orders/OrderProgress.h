@@ -18,6 +18,9 @@ public:
     void Order(long orderSeq);
     // After the last order: its line, when the rule above has not logged it yet.
     void Finish();
+    // The orders met so far come no more (a long run read in parts): they are no longer kept, and
+    // the count goes on.
+    void ForgetOrdersMet();
 
 private:
     void Log(long count);

@@ -2,7 +2,9 @@
 
 #include "Common/Database/DBAccess.h"
 #include "Common/Database/OrderColours.h"
+#include "Common/Database/RunOrderList.h"
 #include "Common/Orders/DBAccessUI.h"
+#include "Common/Orders/OrderIdParts.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
@@ -411,17 +413,24 @@ bool CWendleOrdersDlg::StartBulkAction(bool takeDialogData, CString& orderIds) {
     return TakeOrderIdsToProcess(orderIds);
 }
 
-void CWendleOrdersDlg::RunBulkAction(bool takeDialogData,
-                                     const std::function<void(CDBAccess&, const CString&)>& change) {
+void CWendleOrdersDlg::RunBulkAction(
+    bool takeDialogData, const std::function<void(CDBAccess&, const CString&, const CString&)>& change) {
     CString ids;
     if (!StartBulkAction(takeDialogData, ids))
         return;
     RunReported(kWendleOrdersActionsTitle, [&] {
         CDBAccessUI db;
+        // Written into each statement, a long run's list is parsed and coded again by every one of
+        // them, so each step's memory grew with the run.
+        CString inList = ids;
+        if (db.IsOpen() && db.GetDatabase().IsSQLite() && OrderIdParts(ids).size() > 1) {
+            StoreRunOrderList(db.GetDatabase(), false, ids);
+            inList = RunOrderListQuery(false);
+        }
         ShowFeaturesHint();
         BeginOrderUpdate();
-        change(db, ids);
-        EndOrderUpdate(true, OrderCondition(ids), &db, false, false, &db);
+        change(db, ids, inList);
+        EndOrderUpdate(true, OrderCondition(inList), &db, false, false, &db);
         // A refused statement has its line; the orders it missed must not count as done.
         if (db.m_bErrorReported)
             g_bExceptionHandled = true;
@@ -430,7 +439,7 @@ void CWendleOrdersDlg::RunBulkAction(bool takeDialogData,
 }
 
 void CWendleOrdersDlg::MarkOrdersPaid() {
-    RunBulkAction(true, [&](CDBAccess& db, const CString& ids) {
+    RunBulkAction(true, [&](CDBAccess& db, const CString&, const CString& inList) {
         const CString paidTime =
             m_Controls.bUseSelectedPaidDate && !m_bSilent ? DayStamp(m_Controls.dtFilterTo3, 0) : NowStamp();
         const bool paid =
@@ -444,11 +453,11 @@ void CWendleOrdersDlg::MarkOrdersPaid() {
         bool stockKnown = false;
         if (inTransaction) {
             std::vector<CStringArray> rows;
-            stockKnown = db.QueryRowsBound(Sql(paid ? kOrdersToPaySql : kOrdersToUnpaySql, ids), {}, rows);
+            stockKnown = db.QueryRowsBound(Sql(paid ? kOrdersToPaySql : kOrdersToUnpaySql, inList), {}, rows);
             changedIds = JoinFirstColumn(rows);
         }
-        const bool updated = paid ? db.Execute(Sql(kMarkPaidSql, paidTime, ids))
-                                  : db.Execute(Sql(kMarkUnpaidSql, CString(), ids));
+        const bool updated = paid ? db.Execute(Sql(kMarkPaidSql, paidTime, inList))
+                                  : db.Execute(Sql(kMarkUnpaidSql, CString(), inList));
         if (inTransaction) {
             if (updated && stockKnown && !changedIds.IsEmpty()) {
                 std::vector<CStringArray> lines;
@@ -473,15 +482,15 @@ void CWendleOrdersDlg::MarkOrdersPaid() {
 }
 
 void CWendleOrdersDlg::SetOrdersColour(long colour) {
-    RunBulkAction(true, [&](CDBAccess& db, const CString& ids) {
+    RunBulkAction(true, [&](CDBAccess& db, const CString&, const CString& inList) {
         CString sql;
-        sql.Format(kColourSql, colour, ids);
+        sql.Format(kColourSql, colour, inList);
         db.Execute(sql);
     });
 }
 
 void CWendleOrdersDlg::ShipOrders() {
-    RunBulkAction(true, [&](CDBAccess& db, const CString& ids) {
+    RunBulkAction(true, [&](CDBAccess& db, const CString& ids, const CString& inList) {
         const CString dispatchTime = m_Controls.bUseSelectedShipDate && !m_bSilent
                                          ? DayStamp(m_Controls.dtFilterFrom3, 12)
                                          : NowStamp();
@@ -510,11 +519,13 @@ void CWendleOrdersDlg::ShipOrders() {
         }
 
         if (!lineMode && ship) {
-            db.Execute(Sql(kShipOrderSql, dispatchTime, shipIds));
-            db.Execute(Sql(kShipLinesOfOrdersSql, shipIds));
+            // The marketplace may have left some out: then the list is what it left.
+            const CString shipList = shipIds == ids ? inList : shipIds;
+            db.Execute(Sql(kShipOrderSql, dispatchTime, shipList));
+            db.Execute(Sql(kShipLinesOfOrdersSql, shipList));
         } else if (!lineMode) {
-            db.Execute(Sql(kUnshipOrderSql, CString(), ids));
-            db.Execute(Sql(kUnshipLinesOfOrdersSql, ids));
+            db.Execute(Sql(kUnshipOrderSql, CString(), inList));
+            db.Execute(Sql(kUnshipLinesOfOrdersSql, inList));
         } else if (ship) {
             db.Execute(Sql(kShipChosenLinesSql, lineIds, shipIds));
             CStringArray each;
@@ -528,7 +539,7 @@ void CWendleOrdersDlg::ShipOrders() {
             }
         } else {
             db.Execute(Sql(kUnshipChosenLinesSql, lineIds));
-            db.Execute(Sql(kUnshipOrderSql, CString(), ids));
+            db.Execute(Sql(kUnshipOrderSql, CString(), inList));
         }
     });
 }
@@ -569,7 +580,7 @@ void CWendleOrdersDlg::CreateTrackingDetails() {
 
 void CWendleOrdersDlg::FormatAddresses() {
     // The only action that does not take the dialog data first.
-    RunBulkAction(false, [&](CDBAccess& db, const CString& ids) {
+    RunBulkAction(false, [&](CDBAccess& db, const CString& ids, const CString&) {
         m_FormatAddressPage.FormatOrderAddresses(&db, ids);
     });
 }

@@ -302,8 +302,11 @@ private:
     // The selection check and the ids; false when the action stops before any change.
     bool StartBulkAction(bool takeDialogData, CString& orderIds);
     // The frame every bulk action shares: the orders to act on, then the change between
-    // BeginOrderUpdate and EndOrderUpdate on one connection, under the common failure report.
-    void RunBulkAction(bool takeDialogData, const std::function<void(CDBAccess&, const CString&)>& change);
+    // BeginOrderUpdate and EndOrderUpdate on one connection, under the common failure report. The
+    // change gets the order list and what its statements put in "IN (...)": the list itself, or for
+    // a long run on SQLite a query of the run's table on that connection.
+    void RunBulkAction(bool takeDialogData,
+                       const std::function<void(CDBAccess&, const CString&, const CString&)>& change);
     void RestartTimerAfterFailure();
     static void SplitOrderIds(const CString& ids, CStringArray& each);
     void ShowWindowMessage(const CString& text);

@@ -1,13 +1,16 @@
 #include "Main/catalog/AddressRules.h"
 
+#include "Common/Helpers/TextHelpers.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Platform/Db/AccessSql.h"
 #include "support/AfxText.h"
 #include "support/SiteDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -328,6 +331,44 @@ TEST_F(FormatOrderAddressesTest, ACustomerInBothRolesEndsWithTheInvoiceRules) {
     rules.m_nCapitalise[CAddressRules::Name][CAddressRules::Invoice] = 1;
     EXPECT_TRUE(rules.FormatOrderAddresses(&Db(), "1"));
     EXPECT_EQ(Column("sName", 10), "John McDonald");
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// A long run's customers are read for a part of its orders at a time, never for all at once: each
+// is still formatted, and one whose orders fall in several parts ends with the invoice rules.
+TEST_F(FormatOrderAddressesTest, ALongRunIsReadAPartOfItsOrdersAtATime) {
+    rules.m_nUpperCase[CAddressRules::Name][CAddressRules::Delivery] = 1;
+    rules.m_nCapitalise[CAddressRules::Name][CAddressRules::Invoice] = 1;
+    constexpr long kOrders = 1203;
+    constexpr long kShared = 5000; // delivery of the first and last orders, invoice of order 700
+    Db().GetDatabase().BeginTrans();
+    Customer(kShared, "shared buyer");
+    CString ids;
+    for (long seq = kOrders; seq >= 1; --seq) {
+        Customer(seq, "john smith");
+        Order(seq, seq == 700 ? kShared : seq, seq == 1 || seq == kOrders ? kShared : seq);
+        ids.AppendFormat("%s%ld", seq < kOrders ? "," : "", seq);
+    }
+    Db().GetDatabase().CommitTrans();
+
+    // The orders named by each read of the customers.
+    std::vector<size_t> named;
+    Db().GetDatabase().SetStatementRewriter([&](const CString& sql) {
+        const int list = sql.Find("[nOrderSeq] IN (");
+        if (sql.Left(6).CompareNoCase("SELECT") == 0 && sql.Find("TCustomer") >= 0 && list >= 0) {
+            const std::string text = sql.Mid(list, sql.Find(')', list) - list).GetString();
+            named.push_back(static_cast<size_t>(std::count(text.begin(), text.end(), ',')) + 1);
+        }
+        return RewriteAccessSql(sql);
+    });
+    EXPECT_TRUE(rules.FormatOrderAddresses(&Db(), ids));
+    Db().GetDatabase().SetStatementRewriter(RewriteAccessSql);
+
+    EXPECT_EQ(named, (std::vector<size_t>{500, 500, 203, 500, 500, 203}));
+    EXPECT_EQ(Column("sName", kShared), "Shared Buyer");
+    EXPECT_EQ(Column("sName", 700), "JOHN SMITH");
+    EXPECT_EQ(Value("select count(*) from TCustomer where hex(sName) = hex('John Smith')"),
+              FormatLongText(kOrders - 1));
     EXPECT_TRUE(boxes.Shown().empty());
 }
 

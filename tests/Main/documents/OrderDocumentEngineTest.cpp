@@ -375,7 +375,8 @@ std::vector<long> JobOrders(const HtmlPrintJob& job) {
     std::vector<long> orders;
     const std::string html = job.html.GetString();
     const std::regex invoice("<p>Invoice S-([0-9]+) ");
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), invoice); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), invoice); it != std::sregex_iterator();
+         ++it)
         orders.push_back(std::stol((*it)[1]));
     return orders;
 }
@@ -457,6 +458,19 @@ TEST_F(OrderDocumentEngineTest, ALongRunReadInPartsPrintsEveryOrderOnceInOrderNu
             expected.push_back(seq);
     EXPECT_EQ(printed, expected);
     EXPECT_EQ(jobs.size(), 8u);
+    // What the run keeps to write each order once is its last part's, not the whole run's, and its
+    // progress counts on across the parts.
+    EXPECT_LE(orders.GetDocumentRun().WrittenKeys.size(), 500u);
+    std::vector<std::string> progress;
+    for (const CString& line : list.Lines())
+        if (Text(line).find("Processing ") != std::string::npos)
+            progress.push_back(Text(line).substr(Text(line).find("Processing ")));
+    ASSERT_EQ(progress.size(), 72u);
+    EXPECT_EQ(progress[1], "Processing 10 of 1203");
+    EXPECT_EQ(progress.back(), "Processing 703 of 1203");
+    // Every order of the run is stamped changed, those printed before too.
+    EXPECT_EQ(Text(Value("SELECT COUNT(*) FROM TOrder WHERE sOrderChangeDate > ''")),
+              std::to_string(kOrders));
     EXPECT_EQ(Text(Value("SELECT COUNT(*) FROM TOrder WHERE nInvoiceStatus = 1")), std::to_string(kOrders));
     EXPECT_EQ(Text(Value("SELECT COUNT(*) FROM TOrder WHERE sInvoicePrintDate = '2024/03/06 09:30'")),
               std::to_string(expected.size()));
@@ -1147,7 +1161,8 @@ TEST_F(OrderDocumentPrintingTest, OurTemplatesPrintWhitePagesWithTheSellerAddres
         const std::string kind = t.kind == DocumentKindInvoice       ? "Invoices"
                                  : t.kind == DocumentKindPackingList ? "Packing Lists"
                                                                      : "Purchase Orders";
-        const std::string pdf = kind + " 2024-03-06 09-30-00" + (i < 3 ? "" : "-" + std::to_string(i / 3 + 1)) + ".pdf";
+        const std::string pdf =
+            kind + " 2024-03-06 09-30-00" + (i < 3 ? "" : "-" + std::to_string(i / 3 + 1)) + ".pdf";
         EXPECT_TRUE(Light(pdf));
         const std::string text = PdfText(pdf, true);
         for (const std::string& part : {std::string("Wendle & Co"), std::string("S-1"), deliverTo,

@@ -309,6 +309,48 @@ TEST_F(WendleOrdersActionsTest, SilentShipAndUnshipSetOrdersAndLinesButNotEmptyL
     EXPECT_EQ(ChangeNotice(), Count(2));
 }
 
+// A long run's steps name its orders through the run's table: each step still changes every listed
+// order (the stock of each one paid now too, its lines shipped, every one stamped) and no other.
+TEST_F(WendleOrdersActionsTest, ALongRunsStepsChangeEveryListedOrderAndNoOther) {
+    vqtest::ChangeOtherSettings(*dlg, [](COrderOtherSettings& other) { other.bUpdateStockOnPaid = true; });
+    constexpr long kFirst = 100;
+    constexpr long kOrders = 1203;
+    Db().GetDatabase().BeginTrans();
+    CString ids;
+    for (long seq = kFirst + kOrders - 1; seq >= kFirst; --seq) {
+        CString sql;
+        sql.Format("insert into TOrder (nOrderSeq, nPaymentStatus, nShippedStatus, dGrandTotal, dTotalPaid, "
+                   "sPaymentDate, sDispatchDate, nColourSeq, sOrderChangeDate) values (%ld, %d, 0, 5, 0, '', "
+                   "'', -1, '')",
+                   seq, seq == kFirst ? 10 : 6);
+        Exec(sql);
+        Line(seq * 10, seq, 2, 1, 0);
+        ids.AppendFormat("%s%ld", ids.IsEmpty() ? "" : ",", seq);
+    }
+    Db().GetDatabase().CommitTrans();
+    const std::string untouched = OrderRow(4);
+    dlg->SetOrderIdsToProcess(ids);
+
+    dlg->AutoSetColour(0x00FF00);
+    dlg->AutoMarkPaid(true);
+    dlg->AutoMarkShipped(true);
+
+    const std::string all = std::to_string(kOrders);
+    auto count = [&](const char* condition) {
+        return Value(CString("select count(*) from TOrder where nOrderSeq >= 100 and ") + condition).str();
+    };
+    // The order paid before it was listed kept its colour and gave no stock.
+    EXPECT_EQ(count("nColourSeq = 65280"), std::to_string(kOrders - 1));
+    EXPECT_EQ(count("nPaymentStatus = 10"), all);
+    EXPECT_EQ(Stock(2), std::to_string(50 - (kOrders - 1)));
+    EXPECT_EQ(count("nShippedStatus = 1"), all);
+    EXPECT_EQ(Value("select count(*) from TOrderLine where nOrderSeq >= 100 and nShipped = 1").str(), all);
+    EXPECT_EQ(count(CString("sOrderChangeDate = '") + kActionsNow + "'"), all);
+    EXPECT_EQ(OrderRow(4), untouched);
+    EXPECT_EQ(Shipped().substr(0, 10), "0,7,0,0,0,");
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
 TEST_F(WendleOrdersActionsTest, TheMarketplaceIsToldFirstAndOnlyWhenShipping) {
     vqtest::ChangeShippingOptions(
         *dlg, [](CShippingOptionValues& shipping) { shipping.bShippingRemoteEnabled = true; });
