@@ -21,7 +21,7 @@ constexpr const char* kToField = "To: ";
 constexpr const char* kConditionsField = "Conditions: ";
 constexpr size_t kMostHeaderBytes = 4096;
 
-bool WriteAll(int fd, const std::string& bytes) {
+bool WriteBytes(int fd, const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -78,7 +78,7 @@ void CRunLinesFile::Create(const Fields& fields) {
     const std::string header = std::string(kToField) + fields.to.str() + "\r\n" + kConditionsField +
                                std::to_string(fields.conditions) + "\r\n\r\n";
     // A recipient with a line break would forge a field of its own.
-    if (fields.to.Find('\r') >= 0 || fields.to.Find('\n') >= 0 || !LockFile(fd) || !WriteAll(fd, header)) {
+    if (fields.to.Find('\r') >= 0 || fields.to.Find('\n') >= 0 || !LockFile(fd) || !WriteBytes(fd, header)) {
         ::close(fd);
         ::unlink(ToSystemPath(path));
         return;
@@ -129,7 +129,7 @@ void CRunLinesFile::Append(const CString& line) {
         return;
     }
     // One write a line, straight to the system: a kill after it leaves the line in the file.
-    if (!WriteAll(m_fd, line.str() + "\r\n"))
+    if (!WriteBytes(m_fd, line.str() + "\r\n"))
         m_Memory.push_back(line); // a full disk: the rest of the run is kept as it used to be
 }
 
