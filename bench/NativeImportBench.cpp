@@ -7,8 +7,10 @@
 // when it is missing, one stock update and the line with its product number and weight. The file
 // goes in as two imports, the first tenth and then the rest, so that the time per order with a small
 // database can be set against the time with a large one.
-// Usage: bench_native_import [orders] [--base]
+// Usage: bench_native_import [orders] [--base] [--keep <file>]
 //   --base: the order-import base's writers fed the same rows, without the file reader.
+//   --keep: a copy of the imported site's database is left at <file>, to set one build's rows
+//   against another's.
 #include "BenchSupport.h"
 
 #include "Common/Database/DBAccess.h"
@@ -520,14 +522,17 @@ double ImportThroughNative(const std::string& folder, long first, long last, dou
 int main(int argc, char** argv) {
     long orders = 100000;
     bool throughBase = false;
+    std::string keep;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--base") == 0)
             throughBase = true;
+        else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc)
+            keep = argv[++i];
         else
             orders = std::atol(argv[i]);
     }
     if (orders < 10) {
-        std::fprintf(stderr, "usage: %s [orders, at least 10] [--base]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [orders, at least 10] [--base] [--keep <file>]\n", argv[0]);
         return 2;
     }
     const std::string base = MakeBenchFolder();
@@ -585,6 +590,12 @@ int main(int argc, char** argv) {
             bare.rest = BareInserts(db, firstPart + 1, orders, nextBareProduct, bare.processor);
         }
 
+        if (!keep.empty()) {
+            // Every connection is closed: the log is checkpointed into the file.
+            std::filesystem::copy_file(shop.GetDatabasePath().GetString(), keep,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+
         auto perSecond = [orders](double seconds) { return seconds > 0 ? orders / seconds : 0.0; };
         auto perOrderUs = [](double seconds, long count) { return count > 0 ? seconds * 1e6 / count : 0.0; };
         std::printf("%ld orders, %d lines, 2 customers and %d custom values each; one transaction per order\n"
@@ -603,14 +614,14 @@ int main(int argc, char** argv) {
             perOrderUs(import.rest, orders - firstPart) / perOrderUs(import.firstPart, firstPart);
         std::printf("\n(a)/(b) %.2f (target at least 0.50)\n",
                     perSecond(import.Total()) / perSecond(bare.Total()));
-        std::printf("processor seconds: (a) %.2f, (b) %.2f; (a)/(b) by processor time %.2f\n", import.processor,
-                    bare.processor, import.processor > 0 ? bare.processor / import.processor : 0.0);
+        std::printf("processor seconds: (a) %.2f, (b) %.2f; (a)/(b) by processor time %.2f\n",
+                    import.processor, bare.processor,
+                    import.processor > 0 ? bare.processor / import.processor : 0.0);
         std::printf("per order, orders %ld..%ld against 1..%ld: %.2f (target at most 1.50)\n", firstPart + 1,
                     orders, firstPart, growth);
-        std::printf("peak resident memory during the import: %.1f MB (target under 200 MB)\n",
-                    peakMB);
-        const bool met = perSecond(import.Total()) >= 0.5 * perSecond(bare.Total()) && growth <= 1.5 &&
-                         peakMB < 200.0;
+        std::printf("peak resident memory during the import: %.1f MB (target under 200 MB)\n", peakMB);
+        const bool met =
+            perSecond(import.Total()) >= 0.5 * perSecond(bare.Total()) && growth <= 1.5 && peakMB < 200.0;
         std::printf("targets %s\n", met ? "met" : "NOT met");
         if (!met)
             status = 1;

@@ -7,27 +7,31 @@
 #include "Common/Settings/LogFile.h"
 #include "Main/catalog/ComponentList.h"
 #include "Main/catalog/ProductList.h"
+#include "Main/catalog/StockAnswers.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <variant>
 
 namespace {
 
 enum LineColumn {
-    kId,
-    kSubId,
-    kUseStockControl,
-    kCurrentStock,
-    kSiteStock,
-    kOutOfStockLevel,
-    kComponentIds,
-    kComponentQtys
+    kId = CStockAnswers::kId,
+    kSubId = CStockAnswers::kSubId,
+    kUseStockControl = CStockAnswers::kUseStockControl,
+    kCurrentStock = CStockAnswers::kCurrentStock,
+    kSiteStock = CStockAnswers::kSiteStock,
+    kOutOfStockLevel = CStockAnswers::kOutOfStockLevel,
+    kComponentIds = CStockAnswers::kComponentIds,
+    kComponentQtys = CStockAnswers::kComponentQtys
 };
 
 } // namespace
 
-CStockControl::CStockControl(CDBAccess& database, bool log, const StockSettings& settings)
-    : m_db(database), m_bLog(log), m_settings(settings) {}
+CStockControl::CStockControl(CDBAccess& database, bool log, const StockSettings& settings,
+                             CStockAnswers* remembered)
+    : m_db(database), m_bLog(log), m_settings(settings), m_pRemembered(remembered) {}
 
 int CStockControl::SellingPlatformOfChannel(long channel) {
     switch (channel) {
@@ -92,25 +96,36 @@ CString CStockControl::UpdateLine(long productId, const CString& sku, const CStr
         keyCondition = "sTitle = ?";
         key.emplace_back(std::string(title));
     }
-    // The first row of the channel's selling platform, else the first shared one (platform 0): one
-    // statement, run for every line an import writes.
-    CString sql;
-    sql.Format(
-        "SELECT TOP 1 TProductMain.nID, nSubID, bUseStockControl, nCurrentStock, nSiteStock, nOutOfStockLvl, "
-        "sComponentID, sComponentQty FROM TProductMain INNER JOIN TProductMinor "
-        "ON TProductMain.nID = TProductMinor.nID WHERE %s AND (nSellingPlatform = ? OR nSellingPlatform = "
-        "0)%s "
-        "ORDER BY CASE WHEN nSellingPlatform = ? THEN 0 ELSE 1 END, TProductMain.nID, nSubID",
-        keyCondition, m_settings.OnlyStockControlled() ? " AND bUseStockControl = 1" : "");
-
     std::vector<CStringArray> rows;
     const long long platform = SellingPlatformOfChannel(channel);
-    std::vector<CRecordset::Cell> values = key;
-    values.emplace_back(platform);
-    values.emplace_back(platform);
-    if (!m_db.QueryRowsBound(sql, values, rows)) {
-        m_bFailed = true;
-        return outOfStock;
+    std::string lookup;
+    if (m_pRemembered) {
+        lookup = keyCondition.str() + '\x1f' + std::to_string(platform) + '\x1f' +
+                 (m_settings.OnlyStockControlled() ? '1' : '0') + '\x1f';
+        if (const auto* text = std::get_if<std::string>(&key.front()))
+            lookup += *text;
+        else
+            lookup += std::to_string(productId);
+    }
+    if (!m_pRemembered || !m_pRemembered->Find(lookup, rows)) {
+        // The first row of the channel's selling platform, else the first shared one (platform 0):
+        // one statement, run for every line an import writes.
+        CString sql;
+        sql.Format("SELECT TOP 1 TProductMain.nID, nSubID, bUseStockControl, nCurrentStock, nSiteStock, "
+                   "nOutOfStockLvl, sComponentID, sComponentQty FROM TProductMain INNER JOIN TProductMinor "
+                   "ON TProductMain.nID = TProductMinor.nID WHERE %s AND (nSellingPlatform = ? OR "
+                   "nSellingPlatform = 0)%s "
+                   "ORDER BY CASE WHEN nSellingPlatform = ? THEN 0 ELSE 1 END, TProductMain.nID, nSubID",
+                   keyCondition, m_settings.OnlyStockControlled() ? " AND bUseStockControl = 1" : "");
+        std::vector<CRecordset::Cell> values = key;
+        values.emplace_back(platform);
+        values.emplace_back(platform);
+        if (!m_db.QueryRowsBound(sql, values, rows)) {
+            m_bFailed = true;
+            return outOfStock;
+        }
+        if (m_pRemembered)
+            m_pRemembered->Remember(lookup, rows);
     }
     if (rows.empty())
         return outOfStock;
@@ -198,8 +213,18 @@ CString CStockControl::AdjustStock(long quantity, long factor, long siteStock, l
                            {static_cast<long long>(newCurrentStock), static_cast<long long>(productId)}) ||
         (!(siteStockStored && newSiteStock == siteStock) &&
          !m_db.ExecuteBound("UPDATE TProductMinor SET nSiteStock = ? WHERE nSubID = ?",
-                            {static_cast<long long>(newSiteStock), static_cast<long long>(subId)})))
+                            {static_cast<long long>(newSiteStock), static_cast<long long>(subId)}))) {
         m_bFailed = true;
+        // What was stored is not known for sure: the next look-ups read it again.
+        if (m_pRemembered)
+            m_pRemembered->Clear();
+        return result;
+    }
+    if (m_pRemembered) {
+        m_pRemembered->CurrentStockWritten(productId, newCurrentStock);
+        if (!(siteStockStored && newSiteStock == siteStock))
+            m_pRemembered->SiteStockWritten(subId, newSiteStock);
+    }
     return result;
 }
 

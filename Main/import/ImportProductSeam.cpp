@@ -70,8 +70,9 @@ CString CDefaultImportProductSeam::FindSKUByPlatformCode(CDBAccess& database, lo
 CString CDefaultImportProductSeam::UpdateStockForOrderLine(CDBAccess& database, long*, bool verbose,
                                                            long productId, const CString& sku,
                                                            const CString& title, bool flag, long channel,
-                                                           long quantity, const StockSettings& settings) {
-    return CStockControl(database, verbose, settings)
+                                                           long quantity, const StockSettings& settings,
+                                                           CStockAnswers* remembered) {
+    return CStockControl(database, verbose, settings, remembered)
         .UpdateStockForOrderLine(productId, sku, title, flag ? 1 : 0, channel, quantity);
 }
 

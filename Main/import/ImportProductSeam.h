@@ -7,6 +7,7 @@
 #include "Platform/Afx/String.h"
 
 class CDBAccess;
+class CStockAnswers;
 
 // One product with its first minor row, as the component writer needs it.
 struct ImportProductDetails {
@@ -35,11 +36,12 @@ public:
                                           const CString& defaultText) = 0;
     // The products that reached their out-of-stock level, separated by commas; empty when none.
     // flag: the line's quantity counts (1 unit each), else nothing is taken. settings: the stock
-    // options as the import read them when it began.
+    // options as the import read them when it began. remembered: the stock rows the import's
+    // look-ups found so far, or null.
     virtual CString UpdateStockForOrderLine(CDBAccess& database, long* newProductCount, bool verbose,
                                             long productId, const CString& sku, const CString& title,
                                             bool flag, long channel, long quantity,
-                                            const StockSettings& settings) = 0;
+                                            const StockSettings& settings, CStockAnswers* remembered) = 0;
     // False when there is no product of that nID.
     virtual bool ReadProductDetails(CDBAccess& database, long productId, ImportProductDetails& details) = 0;
 };
@@ -56,7 +58,8 @@ public:
                                   const CString& defaultText) override;
     CString UpdateStockForOrderLine(CDBAccess& database, long* newProductCount, bool verbose, long productId,
                                     const CString& sku, const CString& title, bool flag, long channel,
-                                    long quantity, const StockSettings& settings) override;
+                                    long quantity, const StockSettings& settings,
+                                    CStockAnswers* remembered) override;
     bool ReadProductDetails(CDBAccess& database, long productId, ImportProductDetails& details) override;
 };
 
