@@ -381,9 +381,7 @@ void COrderImport::LineCheck::AddLine(long lineSeq, long qty, double lineTotal, 
 std::vector<std::pair<const char*, CString>> COrderImport::LineCheck::Settlement() const {
     std::vector<std::pair<const char*, CString>> moves;
     auto assign = [&](const char* column, double value) {
-        CString text;
-        text.Format("%0.2f", value);
-        moves.emplace_back(column, text);
+        moves.emplace_back(column, TwoDecimalText(value));
     };
     const double difference = subTotal - RoundTo2Decimals(total);
     if (RoundTo2Decimals(difference) != 0) {

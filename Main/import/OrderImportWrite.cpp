@@ -351,23 +351,28 @@ long COrderImport::WriteOrderRow(long orderSeq, bool isNew, bool fieldUpdate, co
             value("dWeight") = RoundTo2Decimals(held->weight);
             value("nTotalItems") = held->items;
         }
-        CString names = "sInvoiceNumber,nOrderSeq,nInvoiceStatus,nPackingListStatus";
         std::vector<Cell> values{text(kOrderInvoiceNumber, kShortText), whole(orderSeq),
                                  count(kOrderInvoiceStatus), count(kOrderPackingListStatus)};
         if (held) {
-            names += ",dTotalPaid,dOriginalGrandTotal";
             values.push_back(held->totalPaid);
             values.push_back(amount(kOrderGrandTotal));
         }
-        CString marks(',', static_cast<int>(values.size() + columns.size()));
-        for (OrderColumn& column : columns) {
-            names += CString(",") + column.name;
+        // The columns are the same for every order: each of the two statements is put together once.
+        auto statement = [&](bool withTotals) {
+            CString names = "sInvoiceNumber,nOrderSeq,nInvoiceStatus,nPackingListStatus";
+            if (withTotals)
+                names += ",dTotalPaid,dOriginalGrandTotal";
+            CString marks(',', static_cast<int>((withTotals ? 6 : 4) + columns.size()));
+            for (const OrderColumn& column : columns)
+                names += CString(",") + column.name;
+            marks.Replace(",", "?,");
+            return "insert into TOrder (" + names + ",nState,sArchive) values (" + marks + "0,'')";
+        };
+        static const CString heldInsert = statement(true);
+        static const CString wholeInsert = statement(false);
+        for (OrderColumn& column : columns)
             values.push_back(std::move(column.value));
-        }
-        marks.Replace(",", "?,");
-        const CString insert =
-            "insert into TOrder (" + names + ",nState,sArchive) values (" + marks + "0,'')";
-        if (!m_pDb->ExecuteBound(insert, values))
+        if (!m_pDb->ExecuteBound(held ? heldInsert : wholeInsert, values))
             return -1;
         if (held) {
             // The run log reads as it did when the row was written a second time.
