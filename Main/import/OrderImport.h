@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CDBAccess;
@@ -344,6 +345,9 @@ protected:
     // Built for channels 1, 2, 4 and 12: "[code]" rows of 6 and names of 37 characters.
     CString m_strCountryCodes;
     CString m_strCountryNames;
+    // What CountryNameFromCode answered, by the text it was given.
+    std::unordered_map<std::string, CString> m_countryNameOf;
+    static constexpr size_t kCountryNamesRemembered = 1000;
 
     // The stock options, read when an import begins: a stock change of every line would read the
     // settings store again.
