@@ -2,48 +2,54 @@
 
 #include "Common/Helpers/TextHelpers.h"
 
+#include <algorithm>
 #include <cstdlib>
 
-bool CStockAnswers::Find(const std::string& lookup, std::vector<CStringArray>& rows) const {
-    const auto known = m_rows.find(lookup);
-    if (known == m_rows.end())
+bool CStockAnswers::Find(const std::string& lookup, const CStringArray*& row) const {
+    const auto known = m_answers.find(lookup);
+    if (known == m_answers.end() || known->second.generation != m_generation)
         return false;
-    rows.clear();
-    if (!known->second)
-        return true;
-    CStringArray row = *known->second;
-    if (auto stock = m_currentStock.find(std::atol(row[kId])); stock != m_currentStock.end())
-        row[kCurrentStock] = stock->second;
-    if (auto stock = m_siteStock.find(std::atol(row[kSubId])); stock != m_siteStock.end())
-        row[kSiteStock] = stock->second;
-    rows.push_back(std::move(row));
+    row = known->second.found ? &known->second.row : nullptr;
     return true;
 }
 
-void CStockAnswers::Remember(const std::string& lookup, const std::vector<CStringArray>& rows) {
-    if (rows.empty()) {
-        m_rows[lookup].reset();
+void CStockAnswers::Remember(const std::string& lookup, const CStringArray* row) {
+    if (row && row->GetSize() < kColumnCount)
         return;
+    Answer& answer = m_answers[lookup];
+    answer.generation = m_generation;
+    answer.found = row != nullptr;
+    if (!answer.found)
+        return;
+    answer.row.Copy(*row);
+    for (auto [holders, column] : {std::pair{&m_byProduct, kId}, std::pair{&m_byRow, kSubId}}) {
+        std::vector<Answer*>& list = (*holders)[std::atol(answer.row[column])];
+        if (std::find(list.begin(), list.end(), &answer) == list.end())
+            list.push_back(&answer);
     }
-    const CStringArray& row = rows.front();
-    if (row.GetSize() < kColumnCount)
+}
+
+void CStockAnswers::Written(std::unordered_map<long, std::vector<Answer*>>& holders, long key, int keyColumn,
+                            int column, long stock) {
+    const auto list = holders.find(key);
+    if (list == holders.end())
         return;
-    m_rows[lookup] = row;
-    // Read just now: whatever was kept for the product is the same or older.
-    m_currentStock[std::atol(row[kId])] = row[kCurrentStock];
-    m_siteStock[std::atol(row[kSubId])] = row[kSiteStock];
+    const CString text = FormatLongText(stock);
+    // An answer listed once may hold another row since.
+    for (Answer* answer : list->second) {
+        if (answer->generation == m_generation && answer->found && std::atol(answer->row[keyColumn]) == key)
+            answer->row[column] = text;
+    }
 }
 
 void CStockAnswers::CurrentStockWritten(long productId, long stock) {
-    m_currentStock[productId] = FormatLongText(stock);
+    Written(m_byProduct, productId, kId, kCurrentStock, stock);
 }
 
 void CStockAnswers::SiteStockWritten(long subId, long stock) {
-    m_siteStock[subId] = FormatLongText(stock);
+    Written(m_byRow, subId, kSubId, kSiteStock, stock);
 }
 
 void CStockAnswers::Clear() {
-    m_rows.clear();
-    m_currentStock.clear();
-    m_siteStock.clear();
+    ++m_generation;
 }

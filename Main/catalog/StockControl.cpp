@@ -86,28 +86,33 @@ CString CStockControl::UpdateLine(long productId, const CString& sku, const CStr
     CString outOfStock;
     CString keyCondition;
     std::vector<CRecordset::Cell> key;
+    // The look-up's kind, as its remembered answer is kept under.
+    char kind;
     if (productId != -1) {
         keyCondition = "TProductMain.nID = ?";
         key.emplace_back(static_cast<long long>(productId));
+        kind = 'n';
     } else if (!sku.IsEmpty()) {
         keyCondition = "sSKU = ?";
         key.emplace_back(std::string(sku));
+        kind = 's';
     } else {
         keyCondition = "sTitle = ?";
         key.emplace_back(std::string(title));
+        kind = 't';
     }
     std::vector<CStringArray> rows;
     const long long platform = SellingPlatformOfChannel(channel);
+    const CStringArray* found = nullptr;
     std::string lookup;
     if (m_pRemembered) {
-        lookup = keyCondition.str() + '\x1f' + std::to_string(platform) + '\x1f' +
-                 (m_settings.OnlyStockControlled() ? '1' : '0') + '\x1f';
+        lookup = kind + std::to_string(platform) + (m_settings.OnlyStockControlled() ? '1' : '0') + '\x1f';
         if (const auto* text = std::get_if<std::string>(&key.front()))
             lookup += *text;
         else
             lookup += std::to_string(productId);
     }
-    if (!m_pRemembered || !m_pRemembered->Find(lookup, rows)) {
+    if (!m_pRemembered || !m_pRemembered->Find(lookup, found)) {
         // The first row of the channel's selling platform, else the first shared one (platform 0):
         // one statement, run for every line an import writes.
         CString sql;
@@ -124,13 +129,14 @@ CString CStockControl::UpdateLine(long productId, const CString& sku, const CStr
             m_bFailed = true;
             return outOfStock;
         }
+        found = rows.empty() ? nullptr : &rows.front();
         if (m_pRemembered)
-            m_pRemembered->Remember(lookup, rows);
+            m_pRemembered->Remember(lookup, found);
     }
-    if (rows.empty())
+    if (!found)
         return outOfStock;
 
-    const CStringArray& row = rows.front();
+    const CStringArray& row = *found;
     const long id = std::atol(row[kId]);
     CString line;
     if (m_bLog) {

@@ -55,10 +55,13 @@ private:
 CString CDefaultImportProductSeam::AddFromOrderLine(CDBAccess& database, long* newProductCount, bool verbose,
                                                     const CStringArray& line, const CString& currency,
                                                     const CString& section, long& productId, long channel,
-                                                    bool overwrite, double costPrice) {
+                                                    bool overwrite, double costPrice, bool& wrote) {
     CNewProductCount count(newProductCount);
     CProductDefn product(nullptr, &database, verbose);
-    return product.AddFromOrderLine(line, currency, section, productId, channel, overwrite, costPrice);
+    const CString sku =
+        product.AddFromOrderLine(line, currency, section, productId, channel, overwrite, costPrice);
+    wrote = product.Wrote();
+    return sku;
 }
 
 CString CDefaultImportProductSeam::FindSKUByPlatformCode(CDBAccess& database, long channel,

@@ -26,11 +26,12 @@ public:
     // False while products cannot be created: the line then finds only the product that is there.
     virtual bool ChangesProducts() const = 0;
     // The SKU of the line's product, found or created (newProductCount counts a created one);
-    // productId gets its nID, -1 when none. costPrice -1.0: none.
+    // productId gets its nID, -1 when none. costPrice -1.0: none. wrote: whether a product row may
+    // have been added or changed.
     virtual CString AddFromOrderLine(CDBAccess& database, long* newProductCount, bool verbose,
                                      const CStringArray& line, const CString& currency,
                                      const CString& section, long& productId, long channel, bool overwrite,
-                                     double costPrice) = 0;
+                                     double costPrice, bool& wrote) = 0;
     // The SKU of the product whose code column for the channel holds code, else defaultText.
     virtual CString FindSKUByPlatformCode(CDBAccess& database, long channel, const CString& code,
                                           const CString& defaultText) = 0;
@@ -53,7 +54,8 @@ public:
     bool ChangesProducts() const override { return true; }
     CString AddFromOrderLine(CDBAccess& database, long* newProductCount, bool verbose,
                              const CStringArray& line, const CString& currency, const CString& section,
-                             long& productId, long channel, bool overwrite, double costPrice) override;
+                             long& productId, long channel, bool overwrite, double costPrice,
+                             bool& wrote) override;
     CString FindSKUByPlatformCode(CDBAccess& database, long channel, const CString& code,
                                   const CString& defaultText) override;
     CString UpdateStockForOrderLine(CDBAccess& database, long* newProductCount, bool verbose, long productId,

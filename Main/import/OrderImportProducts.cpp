@@ -72,12 +72,15 @@ void COrderImport::LookupLineProduct(double costPrice) {
                 id = remembered->second;
             } else {
                 const long added = g_nNewProductsAdded;
-                if (m_pProductAnswers)
-                    m_pProductAnswers->stock.Clear();
+                bool wrote = true;
                 sku = GetImportProductSeam().AddFromOrderLine(*m_pDb, m_pNewProductCount, m_bVerbose, slot,
                                                               CutText(m_arrOrder[kOrderCurrency], kShortText),
                                                               m_strProductSection, id, m_nChannel,
-                                                              m_bOverwriteProductDetails, costPrice);
+                                                              m_bOverwriteProductDetails, costPrice, wrote);
+                // A product or a row of one added or changed may answer a stock look-up that found
+                // another before.
+                if (wrote && m_pProductAnswers)
+                    m_pProductAnswers->stock.Clear();
                 if (g_nNewProductsAdded != added) {
                     if (m_pProductAnswers)
                         m_pProductAnswers->ForgetMisses();

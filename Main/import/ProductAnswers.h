@@ -26,8 +26,8 @@ public:
         CString weight;
     };
     std::map<std::string, BySku> bySku;
-    // The stock look-ups; forgotten whenever the product definitions are asked, as they may add a
-    // product or a row of one.
+    // The stock look-ups; forgotten whenever the product definitions add or change a product or a
+    // row of one.
     CStockAnswers stock;
 
     void RememberSku(const std::string& sku, const BySku& answer) {

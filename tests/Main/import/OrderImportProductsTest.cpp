@@ -59,7 +59,8 @@ public:
     bool ChangesProducts() const override { return true; }
     CString AddFromOrderLine(CDBAccess&, long* newProductCount, bool, const CStringArray& line,
                              const CString& currency, const CString& section, long& productId, long channel,
-                             bool, double costPrice) override {
+                             bool, double costPrice, bool& wrote) override {
+        wrote = true;
         added.push_back(std::string(line[kLineSKU].GetString()) + "|" + currency.GetString() + "|" +
                         section.GetString() + "|" + std::to_string(channel) + "|" +
                         std::to_string(costPrice));
@@ -422,9 +423,9 @@ TEST_F(OrderImportProductsTest, RememberedStockIsReadAgainAfterAnotherWriterOrAR
     EXPECT_EQ(stock(), "48") << "the figure the rolled-back order did not leave";
 }
 
-// Asking the product definitions may add a product or a row of one that a stock look-up of an
-// earlier order would now find first: the remembered rows go.
-TEST_F(OrderImportProductsTest, RememberedStockGoesWhenTheDefinitionsAreAsked) {
+// The product definitions may add a product or a row of one that a stock look-up of an earlier
+// order would now find first: the remembered rows go.
+TEST_F(OrderImportProductsTest, RememberedStockGoesWhenTheDefinitionsAddARow) {
     // Two products of SKU X, each with a code of its own: the first has no row for the channel or
     // shared (platform 3 only) until a line names it by its code, which gives it the shared row a
     // line's product needs; from then on it is the one a look-up of X finds.
