@@ -7,8 +7,10 @@
 // when it is missing, one stock update and the line with its product number and weight. The file
 // goes in as two imports, the first tenth and then the rest, so that the time per order with a small
 // database can be set against the time with a large one.
-// Usage: bench_native_import [orders] [--base]
+// Usage: bench_native_import [orders] [--base] [--keep <file>]
 //   --base: the order-import base's writers fed the same rows, without the file reader.
+//   --keep: a copy of the imported site's database is left at <file>, to set one build's rows
+//   against another's.
 #include "BenchSupport.h"
 
 #include "Common/Database/DBAccess.h"
@@ -288,10 +290,23 @@ std::string Marks(int count) {
     return marks;
 }
 
-// The same rows as the importer writes, through bare prepared INSERTs, one transaction per order.
-double ProcessorSeconds();
+// Processor seconds of this process so far, and the part of them spent in the kernel: on a machine
+// shared with other work, the time each side spent running, whatever it waited for the processor.
+struct ProcessorTime {
+    double all = 0, kernel = 0;
+    ProcessorTime& operator+=(const ProcessorTime& other) {
+        all += other.all;
+        kernel += other.kernel;
+        return *this;
+    }
+    ProcessorTime operator-(const ProcessorTime& other) const {
+        return {all - other.all, kernel - other.kernel};
+    }
+};
+ProcessorTime ProcessorNow();
 
-double BareInserts(CDatabase& db, long first, long last, long long& nextProduct, double& processor) {
+// The same rows as the importer writes, through bare prepared INSERTs, one transaction per order.
+double BareInserts(CDatabase& db, long first, long last, long long& nextProduct, ProcessorTime& processor) {
     CBareInsert customer(db,
                          "insert into TCustomer (sName,sTel,sEmail,sAddress1,sAddress2,sAddress3,sAddress4,"
                          "sCounty,sPostCode,sCountry,sVATNumber,nCustSeq,nState,sArchive,sBuyerID,sCompany,"
@@ -331,7 +346,7 @@ double BareInserts(CDatabase& db, long first, long last, long long& nextProduct,
 
     const std::string empty;
     long long nextCustomer = 1, nextOrder = 1, nextLine = 1;
-    const double processorStart = ProcessorSeconds();
+    const ProcessorTime processorStart = ProcessorNow();
     auto start = std::chrono::steady_clock::now();
     for (long n = first; n <= last; ++n) {
         const NativeFileOrder o = MakeOrder(n);
@@ -457,29 +472,30 @@ double BareInserts(CDatabase& db, long first, long last, long long& nextProduct,
         }
         db.CommitTrans();
     }
-    processor += ProcessorSeconds() - processorStart;
+    processor += ProcessorNow() - processorStart;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Processor seconds of this process so far: on a machine shared with other work, the time each side
-// spent running, whatever it waited for the processor.
-double ProcessorSeconds() {
+ProcessorTime ProcessorNow() {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return {static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9,
+            static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) / 1e6};
 }
 
 struct Timing {
     double firstPart = 0, rest = 0;
-    double processor = 0;
+    ProcessorTime processor;
     double Total() const { return firstPart + rest; }
 };
 
 // Imports orders first to last as one run of the importer; seconds taken.
-double ImportThroughBase(long first, long last, double& processor) {
+double ImportThroughBase(long first, long last, ProcessorTime& processor) {
     CDBAccess db(true);
     CBaseWritersImport importer(&db);
-    const double processorStart = ProcessorSeconds();
+    const ProcessorTime processorStart = ProcessorNow();
     auto start = std::chrono::steady_clock::now();
     for (long n = first; n <= last; ++n) {
         if (!importer.WriteOne(MakeOrder(n)))
@@ -487,11 +503,11 @@ double ImportThroughBase(long first, long last, double& processor) {
         if (n % 1000 == 0)
             importer.TakeImportedOrders();
     }
-    processor += ProcessorSeconds() - processorStart;
+    processor += ProcessorNow() - processorStart;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double ImportThroughNative(const std::string& folder, long first, long last, double& processor) {
+double ImportThroughNative(const std::string& folder, long first, long last, ProcessorTime& processor) {
     const std::string file = folder + "/orders-" + std::to_string(first) + ".csv";
     WriteNativeFile(file, first, last);
     CDBAccess db(true);
@@ -501,11 +517,11 @@ double ImportThroughNative(const std::string& folder, long first, long last, dou
     // The dates as a native type's default date format reads them, as the import window sets it.
     importer.SetDateLayout(CNativeImport::DateLayoutFromSetting(0));
     long count = 0;
-    const double processorStart = ProcessorSeconds();
+    const ProcessorTime processorStart = ProcessorNow();
     auto start = std::chrono::steady_clock::now();
     const bool ok = importer.Import(count);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    processor += ProcessorSeconds() - processorStart;
+    processor += ProcessorNow() - processorStart;
     if (!ok || count != last - first + 1) {
         CString text;
         text.Format("the import stopped: %ld of %ld orders", count, last - first + 1);
@@ -520,14 +536,17 @@ double ImportThroughNative(const std::string& folder, long first, long last, dou
 int main(int argc, char** argv) {
     long orders = 100000;
     bool throughBase = false;
+    std::string keep;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--base") == 0)
             throughBase = true;
+        else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc)
+            keep = argv[++i];
         else
             orders = std::atol(argv[i]);
     }
     if (orders < 10) {
-        std::fprintf(stderr, "usage: %s [orders, at least 10] [--base]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [orders, at least 10] [--base] [--keep <file>]\n", argv[0]);
         return 2;
     }
     const std::string base = MakeBenchFolder();
@@ -585,6 +604,12 @@ int main(int argc, char** argv) {
             bare.rest = BareInserts(db, firstPart + 1, orders, nextBareProduct, bare.processor);
         }
 
+        if (!keep.empty()) {
+            // Every connection is closed: the log is checkpointed into the file.
+            std::filesystem::copy_file(shop.GetDatabasePath().GetString(), keep,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+
         auto perSecond = [orders](double seconds) { return seconds > 0 ? orders / seconds : 0.0; };
         auto perOrderUs = [](double seconds, long count) { return count > 0 ? seconds * 1e6 / count : 0.0; };
         std::printf("%ld orders, %d lines, 2 customers and %d custom values each; one transaction per order\n"
@@ -603,14 +628,16 @@ int main(int argc, char** argv) {
             perOrderUs(import.rest, orders - firstPart) / perOrderUs(import.firstPart, firstPart);
         std::printf("\n(a)/(b) %.2f (target at least 0.50)\n",
                     perSecond(import.Total()) / perSecond(bare.Total()));
-        std::printf("processor seconds: (a) %.2f, (b) %.2f; (a)/(b) by processor time %.2f\n", import.processor,
-                    bare.processor, import.processor > 0 ? bare.processor / import.processor : 0.0);
+        std::printf("processor seconds: (a) %.2f, (b) %.2f; (a)/(b) by processor time %.2f\n",
+                    import.processor.all, bare.processor.all,
+                    import.processor.all > 0 ? bare.processor.all / import.processor.all : 0.0);
+        std::printf("of them in the kernel: (a) %.2f, (b) %.2f\n", import.processor.kernel,
+                    bare.processor.kernel);
         std::printf("per order, orders %ld..%ld against 1..%ld: %.2f (target at most 1.50)\n", firstPart + 1,
                     orders, firstPart, growth);
-        std::printf("peak resident memory during the import: %.1f MB (target under 200 MB)\n",
-                    peakMB);
-        const bool met = perSecond(import.Total()) >= 0.5 * perSecond(bare.Total()) && growth <= 1.5 &&
-                         peakMB < 200.0;
+        std::printf("peak resident memory during the import: %.1f MB (target under 200 MB)\n", peakMB);
+        const bool met =
+            perSecond(import.Total()) >= 0.5 * perSecond(bare.Total()) && growth <= 1.5 && peakMB < 200.0;
         std::printf("targets %s\n", met ? "met" : "NOT met");
         if (!met)
             status = 1;

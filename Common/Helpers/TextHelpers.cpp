@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -135,9 +136,10 @@ CString AppendIndexIfAbove(const CString& name, long index, long limit) {
 }
 
 CString FormatLongText(long number) {
-    CString result;
-    result.Format("%ld", number);
-    return result;
+    // As "%ld" writes it; called for every number an import puts into a slot.
+    char text[24];
+    const char* end = std::to_chars(text, text + sizeof text, number).ptr;
+    return CString(std::string_view(text, static_cast<size_t>(end - text)));
 }
 
 CString WrapNumber(long number, const CString& delimiter) {

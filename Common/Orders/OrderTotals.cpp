@@ -9,6 +9,7 @@
 #include "Platform/Afx/CRuntime.h"
 
 #include <charconv>
+#include <string_view>
 
 namespace {
 
@@ -226,12 +227,28 @@ void DistributeOrderPnP(CDBAccess& database, long orderSeq, double orderPnP, dou
     });
 }
 
-double RoundTo2Decimals(double value) {
-    // The value its "%.2f" text reads back as; to_chars writes that text exactly as printf does,
-    // without the format parsing that made this a large share of an import's own time.
+namespace {
+
+// The "%.2f" text of the value: to_chars writes it exactly as printf does, without the format
+// parsing that made formatting a large share of an import's own time. Room for any double.
+struct TwoDecimals {
+    explicit TwoDecimals(double value)
+        : end(std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr) {}
     char text[400];
-    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
+    char* end;
+};
+
+} // namespace
+
+double RoundTo2Decimals(double value) {
+    // The value its "%.2f" text reads back as.
+    const TwoDecimals written(value);
     double rounded = 0;
-    std::from_chars(text, written.ptr, rounded);
+    std::from_chars(written.text, written.end, rounded);
     return rounded;
+}
+
+CString TwoDecimalText(double value) {
+    const TwoDecimals written(value);
+    return CString(std::string_view(written.text, static_cast<size_t>(written.end - written.text)));
 }

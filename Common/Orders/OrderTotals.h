@@ -27,3 +27,5 @@ CString LinkOrderLinesToProducts(CDBAccess& database, long orderSeq, bool force)
 void DistributeOrderPnP(CDBAccess& database, long orderSeq, double orderPnP, double orderPnPTax);
 // The value written with two decimals and read back.
 double RoundTo2Decimals(double value);
+// The value with two decimals, exactly as "%.2f" writes it.
+CString TwoDecimalText(double value);

@@ -347,6 +347,7 @@ long CProductDefn::SaveMain(bool onlySetFields, bool mainRowOnly, bool update, l
                 if (column.field == fieldCurrentStock && relativeStock &&
                     (text.Left(1) == "+" || text.Left(1) == "-")) {
                     // Moved in the database itself: a figure read here could be stale by the write.
+                    m_bWrote = true;
                     if (!CStockControl(db, false, StockSettings())
                              .AddToCurrentStock(productId, AfxAtol(text)))
                         return -1;
@@ -362,6 +363,7 @@ long CProductDefn::SaveMain(bool onlySetFields, bool mainRowOnly, bool update, l
                 CString sql;
                 sql.Format("update %s set %s where nID = ?", kMainTable, assignments.Mid(1).GetString());
                 values.emplace_back(std::in_place_type<long long>, productId);
+                m_bWrote = true;
                 if (!db.ExecuteBound(sql, values))
                     return -1;
             }
@@ -384,6 +386,7 @@ long CProductDefn::SaveMain(bool onlySetFields, bool mainRowOnly, bool update, l
         }
         CString sql;
         sql.Format("insert into %s (%s) values (%s)", kMainTable, names.GetString(), marks.GetString());
+        m_bWrote = true;
         if (!db.ExecuteBound(sql, values))
             return -1;
         if (usesAutoSKU)
@@ -444,6 +447,7 @@ long CProductDefn::SaveMinorRow(long productId, bool onlySetFields, bool update)
             values.push_back(ValueCell(column, m_strField[column.field]));
         }
         sql.Format("insert into %s (%s) values (%s)", kMinorTable, names.GetString(), marks.GetString());
+        m_bWrote = true;
         if (!db.ExecuteBound(sql, values))
             return -1;
         LogLine("New Additional Product Details added(%s)", m_strField[fieldTitle]);
@@ -468,6 +472,7 @@ long CProductDefn::SaveMinorRow(long productId, bool onlySetFields, bool update)
         return subId;
     sql.Format("update %s set %s where nSubID = ?", kMinorTable, assignments.Mid(1).GetString());
     values.emplace_back(std::in_place_type<long long>, subId);
+    m_bWrote = true;
     if (!db.ExecuteBound(sql, values))
         return -1;
     LogLine("Additional Product details amended (%s)", m_strField[fieldTitle]);

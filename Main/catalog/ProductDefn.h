@@ -63,6 +63,8 @@ public:
     CString SaveImportRow(const CStringArray& row, int mode, bool onlySetFields, long& productId);
     // The SKU of the product whose code column for the channel holds code, else fallback.
     CString FindSKUByPlatformCode(long channel, const CString& code, const CString& fallback);
+    // Whether a statement that adds or changes a product row was run since construction.
+    bool Wrote() const { return m_bWrote; }
 
     // The code column and field of a channel; nullptr and -1 outside 0 to 12.
     static const char* ChannelCodeColumn(long channel);
@@ -93,6 +95,7 @@ private:
     CString* m_pAutoSKU = nullptr;
     bool m_bLog = false;
     bool m_bKeepSKU = false;
+    bool m_bWrote = false;
     // The fields an update may write; an order line's update narrows it to what the line carries.
     std::bitset<kFieldCount> m_updateFields;
 };

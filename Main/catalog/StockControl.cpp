@@ -7,27 +7,31 @@
 #include "Common/Settings/LogFile.h"
 #include "Main/catalog/ComponentList.h"
 #include "Main/catalog/ProductList.h"
+#include "Main/catalog/StockAnswers.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <variant>
 
 namespace {
 
 enum LineColumn {
-    kId,
-    kSubId,
-    kUseStockControl,
-    kCurrentStock,
-    kSiteStock,
-    kOutOfStockLevel,
-    kComponentIds,
-    kComponentQtys
+    kId = CStockAnswers::kId,
+    kSubId = CStockAnswers::kSubId,
+    kUseStockControl = CStockAnswers::kUseStockControl,
+    kCurrentStock = CStockAnswers::kCurrentStock,
+    kSiteStock = CStockAnswers::kSiteStock,
+    kOutOfStockLevel = CStockAnswers::kOutOfStockLevel,
+    kComponentIds = CStockAnswers::kComponentIds,
+    kComponentQtys = CStockAnswers::kComponentQtys
 };
 
 } // namespace
 
-CStockControl::CStockControl(CDBAccess& database, bool log, const StockSettings& settings)
-    : m_db(database), m_bLog(log), m_settings(settings) {}
+CStockControl::CStockControl(CDBAccess& database, bool log, const StockSettings& settings,
+                             CStockAnswers* remembered)
+    : m_db(database), m_bLog(log), m_settings(settings), m_pRemembered(remembered) {}
 
 int CStockControl::SellingPlatformOfChannel(long channel) {
     switch (channel) {
@@ -82,40 +86,57 @@ CString CStockControl::UpdateLine(long productId, const CString& sku, const CStr
     CString outOfStock;
     CString keyCondition;
     std::vector<CRecordset::Cell> key;
+    // The look-up's kind, as its remembered answer is kept under.
+    char kind;
     if (productId != -1) {
         keyCondition = "TProductMain.nID = ?";
         key.emplace_back(static_cast<long long>(productId));
+        kind = 'n';
     } else if (!sku.IsEmpty()) {
         keyCondition = "sSKU = ?";
         key.emplace_back(std::string(sku));
+        kind = 's';
     } else {
         keyCondition = "sTitle = ?";
         key.emplace_back(std::string(title));
+        kind = 't';
     }
-    // The first row of the channel's selling platform, else the first shared one (platform 0): one
-    // statement, run for every line an import writes.
-    CString sql;
-    sql.Format(
-        "SELECT TOP 1 TProductMain.nID, nSubID, bUseStockControl, nCurrentStock, nSiteStock, nOutOfStockLvl, "
-        "sComponentID, sComponentQty FROM TProductMain INNER JOIN TProductMinor "
-        "ON TProductMain.nID = TProductMinor.nID WHERE %s AND (nSellingPlatform = ? OR nSellingPlatform = "
-        "0)%s "
-        "ORDER BY CASE WHEN nSellingPlatform = ? THEN 0 ELSE 1 END, TProductMain.nID, nSubID",
-        keyCondition, m_settings.OnlyStockControlled() ? " AND bUseStockControl = 1" : "");
-
     std::vector<CStringArray> rows;
     const long long platform = SellingPlatformOfChannel(channel);
-    std::vector<CRecordset::Cell> values = key;
-    values.emplace_back(platform);
-    values.emplace_back(platform);
-    if (!m_db.QueryRowsBound(sql, values, rows)) {
-        m_bFailed = true;
-        return outOfStock;
+    const CStringArray* found = nullptr;
+    std::string lookup;
+    if (m_pRemembered) {
+        lookup = kind + std::to_string(platform) + (m_settings.OnlyStockControlled() ? '1' : '0') + '\x1f';
+        if (const auto* text = std::get_if<std::string>(&key.front()))
+            lookup += *text;
+        else
+            lookup += std::to_string(productId);
     }
-    if (rows.empty())
+    if (!m_pRemembered || !m_pRemembered->Find(lookup, found)) {
+        // The first row of the channel's selling platform, else the first shared one (platform 0):
+        // one statement, run for every line an import writes.
+        CString sql;
+        sql.Format("SELECT TOP 1 TProductMain.nID, nSubID, bUseStockControl, nCurrentStock, nSiteStock, "
+                   "nOutOfStockLvl, sComponentID, sComponentQty FROM TProductMain INNER JOIN TProductMinor "
+                   "ON TProductMain.nID = TProductMinor.nID WHERE %s AND (nSellingPlatform = ? OR "
+                   "nSellingPlatform = 0)%s "
+                   "ORDER BY CASE WHEN nSellingPlatform = ? THEN 0 ELSE 1 END, TProductMain.nID, nSubID",
+                   keyCondition, m_settings.OnlyStockControlled() ? " AND bUseStockControl = 1" : "");
+        std::vector<CRecordset::Cell> values = key;
+        values.emplace_back(platform);
+        values.emplace_back(platform);
+        if (!m_db.QueryRowsBound(sql, values, rows)) {
+            m_bFailed = true;
+            return outOfStock;
+        }
+        found = rows.empty() ? nullptr : &rows.front();
+        if (m_pRemembered)
+            m_pRemembered->Remember(lookup, found);
+    }
+    if (!found)
         return outOfStock;
 
-    const CStringArray& row = rows.front();
+    const CStringArray& row = *found;
     const long id = std::atol(row[kId]);
     CString line;
     if (m_bLog) {
@@ -198,8 +219,18 @@ CString CStockControl::AdjustStock(long quantity, long factor, long siteStock, l
                            {static_cast<long long>(newCurrentStock), static_cast<long long>(productId)}) ||
         (!(siteStockStored && newSiteStock == siteStock) &&
          !m_db.ExecuteBound("UPDATE TProductMinor SET nSiteStock = ? WHERE nSubID = ?",
-                            {static_cast<long long>(newSiteStock), static_cast<long long>(subId)})))
+                            {static_cast<long long>(newSiteStock), static_cast<long long>(subId)}))) {
         m_bFailed = true;
+        // What was stored is not known for sure: the next look-ups read it again.
+        if (m_pRemembered)
+            m_pRemembered->Clear();
+        return result;
+    }
+    if (m_pRemembered) {
+        m_pRemembered->CurrentStockWritten(productId, newCurrentStock);
+        if (!(siteStockStored && newSiteStock == siteStock))
+            m_pRemembered->SiteStockWritten(subId, newSiteStock);
+    }
     return result;
 }
 

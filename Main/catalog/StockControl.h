@@ -9,14 +9,17 @@
 #include <vector>
 
 class CDBAccess;
+class CStockAnswers;
 
 // The title every product operation reports its failures under.
 inline constexpr char kProductDefnTitle[] = "Product Defn";
 
 class CStockControl {
 public:
-    // log: each step writes a run-log line.
-    CStockControl(CDBAccess& database, bool log, const StockSettings& settings = StockSettings::Read());
+    // log: each step writes a run-log line. remembered: the rows an import's look-ups found so far,
+    // kept up to date by the writes (may be null).
+    CStockControl(CDBAccess& database, bool log, const StockSettings& settings = StockSettings::Read(),
+                  CStockAnswers* remembered = nullptr);
 
     // The nSellingPlatform whose row an order of the channel draws on first; 0, the default row, for
     // channels without one.
@@ -36,8 +39,7 @@ public:
     // when the new current stock is at or below the out-of-stock level, else empty. A stored site
     // stock (siteStockStored) that does not move is left unwritten.
     CString AdjustStock(long quantity, long factor, long siteStock, long currentStock, long outOfStockLevel,
-                        long productId, long subId, const CString& sku,
-                        bool siteStockStored);
+                        long productId, long subId, const CString& sku, bool siteStockStored);
 
     // Moves the current stock of a product by a signed amount in one statement (a product file's
     // signed stock figure, added stock).
@@ -50,6 +52,7 @@ private:
     CDBAccess& m_db;
     bool m_bLog;
     StockSettings m_settings;
+    CStockAnswers* m_pRemembered = nullptr;
     // A statement failed: the line's own transaction is rolled back.
     bool m_bFailed = false;
 };

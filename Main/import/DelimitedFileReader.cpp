@@ -34,9 +34,7 @@ bool IsBlank(char c) {
 CDelimitedFileReader::CDelimitedFileReader(char quote, bool keepQuotes, char separator,
                                            bool quotesAtFieldStart)
     : m_cQuote(quote), m_bKeepQuotes(keepQuotes), m_cSeparator(separator),
-      m_bQuotesAtFieldStart(quotesAtFieldStart) {
-    std::memset(m_szBuffer, 0, sizeof(m_szBuffer));
-}
+      m_bQuotesAtFieldStart(quotesAtFieldStart) {}
 
 CDelimitedFileReader::~CDelimitedFileReader() {
     Close();
@@ -137,7 +135,7 @@ int CDelimitedFileReader::ReadRawByte() {
             return kEndOfData;
         ssize_t count;
         do {
-            count = ::read(m_hFile, m_szBuffer, kBlockSize);
+            count = ::read(m_hFile, m_szBuffer.data(), kBlockSize);
         } while (count < 0 && errno == EINTR);
         m_nBytesRead = count > 0 ? static_cast<size_t>(count) : 0;
         m_szBuffer[m_nBytesRead] = 0;
@@ -161,7 +159,7 @@ std::string_view CDelimitedFileReader::TakePlainBytes() {
         ++end;
     }
     m_nReadPosition = end;
-    return std::string_view(reinterpret_cast<const char*>(m_szBuffer) + start, end - start);
+    return std::string_view(reinterpret_cast<const char*>(m_szBuffer.data()) + start, end - start);
 }
 
 // Bytes go back in reverse order: the last one unread is read first.

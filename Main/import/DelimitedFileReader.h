@@ -9,10 +9,13 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 class CDelimitedFileReader {
 public:
-    static constexpr int kBlockSize = 512;
+    // Read a block at a time: a file is read several times over before and while it is imported,
+    // and each block read is a system call.
+    static constexpr int kBlockSize = 65536;
     // A quoted field that never closes swallows at most this many further lines; the record is
     // then broken and the line past the limit is dropped.
     static constexpr int kMaxContinuationLines = 20000;
@@ -98,7 +101,7 @@ private:
     bool m_bEndOfFile = false;
     bool m_bLookaheadStarted = false;
     int m_nLookahead = kEndOfData;
-    unsigned char m_szBuffer[kBlockSize + 1];
+    std::vector<unsigned char> m_szBuffer = std::vector<unsigned char>(kBlockSize + 1);
     size_t m_nBytesRead = kBlockSize;
     bool m_bBufferLoaded = false;
     size_t m_nReadPosition = 0;

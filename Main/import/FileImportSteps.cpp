@@ -215,56 +215,21 @@ CString StoredKeyOf(const CStringArray& fields, const CString& key, int storedKe
 
 namespace {
 
-// The hashes of the stored keys that start more than one group of rows. A first read keeps one
-// hash a group, so the rows are remembered only for those keys: remembering every order's rows
-// cost a few hundred bytes an order, all held until the last row.
-std::unordered_set<size_t> KeysInSeveralGroups(const CString& file, char separator, const CString& keyColumn,
-                                               const CString& storedKeyColumn) {
-    std::unordered_set<size_t> repeated;
-    CDelimitedFileReader reader('"', true, separator, true);
-    if (!reader.Open(file, 0, false))
-        return repeated;
-    const int keyField = std::max(KeyColumnIndex(reader.GetHeaderNames(), keyColumn), 0);
-    const int storedKeyField =
-        storedKeyColumn.IsEmpty() ? -1 : KeyColumnIndex(reader.GetHeaderNames(), storedKeyColumn);
-    std::vector<size_t> groups;
-    CString previous;
-    bool first = true;
-    for (bool endOfFile = false; !endOfFile;) {
-        reader.ReadRecord(endOfFile);
-        const CStringArray& fields = reader.GetRecordFields();
-        if (fields.GetSize() <= keyField || (endOfFile && fields.GetSize() == 1 && fields[0].IsEmpty()))
-            continue;
-        const CString key = StripOpeningQuote(fields[keyField]);
-        if (!first && key == previous)
-            continue;
-        groups.push_back(std::hash<std::string>()(StoredKeyOf(fields, key, storedKeyField).str()));
-        previous = key;
-        first = false;
-    }
-    reader.Close();
-    std::sort(groups.begin(), groups.end());
-    for (size_t i = 1; i < groups.size(); ++i) {
-        if (groups[i] == groups[i - 1])
-            repeated.insert(groups[i]);
-    }
-    return repeated;
-}
-
-} // namespace
-
-std::map<CString, CString> FindOrdersToRefuse(const CString& file, char separator, const CString& keyColumn,
-                                              bool grouping, const CString& storedKeyColumn) {
+// One read of the file: the orders with a NUL in a field and, for the stored keys in comingBack,
+// those whose later group of rows holds a row not met before. groups (may be null) gets a hash of
+// the stored key of each group of rows, in file order.
+std::map<CString, CString> ReadRefusals(const CString& file, char separator, const CString& keyColumn,
+                                        const CString& storedKeyColumn,
+                                        const std::unordered_set<size_t>& comingBack,
+                                        std::vector<size_t>* groups) {
     std::map<CString, CString> refused;
-    const std::unordered_set<size_t> repeated =
-        grouping ? KeysInSeveralGroups(file, separator, keyColumn, storedKeyColumn)
-                 : std::unordered_set<size_t>();
     CDelimitedFileReader reader('"', true, separator, true);
     if (!reader.Open(file, 0, false))
         return refused;
     const CStringArray& headers = reader.GetHeaderNames();
     const int keyField = std::max(KeyColumnIndex(headers, keyColumn), 0);
     const int storedKeyField = storedKeyColumn.IsEmpty() ? -1 : KeyColumnIndex(headers, storedKeyColumn);
+    const bool grouping = groups || !comingBack.empty();
     // The rows of each stored key so far, as hashes: a later group of rows already seen (a report
     // joined to one that ended with the same order) loses nothing when it meets the order stored.
     // Kept only for the keys that come back in a later group.
@@ -292,7 +257,10 @@ std::map<CString, CString> FindOrdersToRefuse(const CString& file, char separato
             continue;
         if (first || key != previous) {
             storedKey = StoredKeyOf(fields, key, storedKeyField);
-            comesBack = repeated.count(std::hash<std::string>()(storedKey.str())) > 0;
+            const size_t hash = std::hash<std::string>()(storedKey.str());
+            if (groups)
+                groups->push_back(hash);
+            comesBack = comingBack.count(hash) > 0;
             laterGroup = comesBack && rowsOf.count(storedKey) > 0;
             previous = key;
             first = false;
@@ -308,6 +276,27 @@ std::map<CString, CString> FindOrdersToRefuse(const CString& file, char separato
                                  "them, and its later rows would be lost");
     }
     return refused;
+}
+
+} // namespace
+
+std::map<CString, CString> FindOrdersToRefuse(const CString& file, char separator, const CString& keyColumn,
+                                              bool grouping, const CString& storedKeyColumn) {
+    // The first read keeps one hash a group, so the rows are remembered only for the stored keys
+    // that start more than one group: remembering every order's rows cost a few hundred bytes an
+    // order, all held until the last row. When no key comes back, that read found all there is.
+    std::vector<size_t> groups;
+    std::map<CString, CString> refused =
+        ReadRefusals(file, separator, keyColumn, storedKeyColumn, {}, grouping ? &groups : nullptr);
+    std::sort(groups.begin(), groups.end());
+    std::unordered_set<size_t> comingBack;
+    for (size_t i = 1; i < groups.size(); ++i) {
+        if (groups[i] == groups[i - 1])
+            comingBack.insert(groups[i]);
+    }
+    if (comingBack.empty())
+        return refused;
+    return ReadRefusals(file, separator, keyColumn, storedKeyColumn, comingBack, nullptr);
 }
 
 CString OrderRefusalLine(const CString& key, const CString& reason) {

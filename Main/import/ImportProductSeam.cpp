@@ -55,10 +55,13 @@ private:
 CString CDefaultImportProductSeam::AddFromOrderLine(CDBAccess& database, long* newProductCount, bool verbose,
                                                     const CStringArray& line, const CString& currency,
                                                     const CString& section, long& productId, long channel,
-                                                    bool overwrite, double costPrice) {
+                                                    bool overwrite, double costPrice, bool& wrote) {
     CNewProductCount count(newProductCount);
     CProductDefn product(nullptr, &database, verbose);
-    return product.AddFromOrderLine(line, currency, section, productId, channel, overwrite, costPrice);
+    const CString sku =
+        product.AddFromOrderLine(line, currency, section, productId, channel, overwrite, costPrice);
+    wrote = product.Wrote();
+    return sku;
 }
 
 CString CDefaultImportProductSeam::FindSKUByPlatformCode(CDBAccess& database, long channel,
@@ -70,8 +73,9 @@ CString CDefaultImportProductSeam::FindSKUByPlatformCode(CDBAccess& database, lo
 CString CDefaultImportProductSeam::UpdateStockForOrderLine(CDBAccess& database, long*, bool verbose,
                                                            long productId, const CString& sku,
                                                            const CString& title, bool flag, long channel,
-                                                           long quantity, const StockSettings& settings) {
-    return CStockControl(database, verbose, settings)
+                                                           long quantity, const StockSettings& settings,
+                                                           CStockAnswers* remembered) {
+    return CStockControl(database, verbose, settings, remembered)
         .UpdateStockForOrderLine(productId, sku, title, flag ? 1 : 0, channel, quantity);
 }
 

@@ -7,6 +7,7 @@
 #include "Platform/Afx/String.h"
 
 class CDBAccess;
+class CStockAnswers;
 
 // One product with its first minor row, as the component writer needs it.
 struct ImportProductDetails {
@@ -25,21 +26,23 @@ public:
     // False while products cannot be created: the line then finds only the product that is there.
     virtual bool ChangesProducts() const = 0;
     // The SKU of the line's product, found or created (newProductCount counts a created one);
-    // productId gets its nID, -1 when none. costPrice -1.0: none.
+    // productId gets its nID, -1 when none. costPrice -1.0: none. wrote: whether a product row may
+    // have been added or changed.
     virtual CString AddFromOrderLine(CDBAccess& database, long* newProductCount, bool verbose,
                                      const CStringArray& line, const CString& currency,
                                      const CString& section, long& productId, long channel, bool overwrite,
-                                     double costPrice) = 0;
+                                     double costPrice, bool& wrote) = 0;
     // The SKU of the product whose code column for the channel holds code, else defaultText.
     virtual CString FindSKUByPlatformCode(CDBAccess& database, long channel, const CString& code,
                                           const CString& defaultText) = 0;
     // The products that reached their out-of-stock level, separated by commas; empty when none.
     // flag: the line's quantity counts (1 unit each), else nothing is taken. settings: the stock
-    // options as the import read them when it began.
+    // options as the import read them when it began. remembered: the stock rows the import's
+    // look-ups found so far, or null.
     virtual CString UpdateStockForOrderLine(CDBAccess& database, long* newProductCount, bool verbose,
                                             long productId, const CString& sku, const CString& title,
                                             bool flag, long channel, long quantity,
-                                            const StockSettings& settings) = 0;
+                                            const StockSettings& settings, CStockAnswers* remembered) = 0;
     // False when there is no product of that nID.
     virtual bool ReadProductDetails(CDBAccess& database, long productId, ImportProductDetails& details) = 0;
 };
@@ -51,12 +54,14 @@ public:
     bool ChangesProducts() const override { return true; }
     CString AddFromOrderLine(CDBAccess& database, long* newProductCount, bool verbose,
                              const CStringArray& line, const CString& currency, const CString& section,
-                             long& productId, long channel, bool overwrite, double costPrice) override;
+                             long& productId, long channel, bool overwrite, double costPrice,
+                             bool& wrote) override;
     CString FindSKUByPlatformCode(CDBAccess& database, long channel, const CString& code,
                                   const CString& defaultText) override;
     CString UpdateStockForOrderLine(CDBAccess& database, long* newProductCount, bool verbose, long productId,
                                     const CString& sku, const CString& title, bool flag, long channel,
-                                    long quantity, const StockSettings& settings) override;
+                                    long quantity, const StockSettings& settings,
+                                    CStockAnswers* remembered) override;
     bool ReadProductDetails(CDBAccess& database, long productId, ImportProductDetails& details) override;
 };
 

@@ -99,6 +99,9 @@ protected:
     CString& ItemEntry(int item, int entry);
     // A column of the order's first row; empty beyond the layout.
     CString Field(int position) const;
+    // Every order of a file is checked against its lines once the file is read; a new one's lines
+    // are checked as they are written.
+    bool ChecksHeldLines() const override { return true; }
 
 private:
     // Refused: a value of it cannot be stored as it stands (the value fault says which).

@@ -2,6 +2,7 @@
 
 #include "Common/Database/DBAccess.h"
 #include "Common/Helpers/TextHelpers.h"
+#include "Common/Orders/OrderTotals.h"
 #include "Common/Orders/OrderTypeNames.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/import/NativeImportColumns.h"
@@ -10,9 +11,7 @@
 namespace {
 
 CString RateText(double rate) {
-    CString text;
-    text.Format("%0.2f%%", rate);
-    return text;
+    return TwoDecimalText(rate) + "%";
 }
 
 // Read as money: the amount without its currency sign.

@@ -1,6 +1,7 @@
 #pragma once
 // Positions of the native order file's columns, and the item entries that follow them in
 // FieldArray; shared by the native importer's source files.
+#include "Common/Orders/OrderTotals.h"
 #include "Platform/Afx/String.h"
 
 enum NativeColumn : int {
@@ -103,9 +104,7 @@ inline constexpr int kMinimumOrderFields = 154;
 
 // A slot's amount, as every amount goes into the slots.
 inline CString MoneyText(double value) {
-    CString text;
-    text.Format("%.2f", value);
-    return text;
+    return TwoDecimalText(value);
 }
 
 inline constexpr const char* kNativeImportTitle = "Native Import Base";

@@ -154,10 +154,13 @@ CNativeImport::OrderResult CNativeImport::ImportOrder(long& count, CString& runO
         return OrderResult::Failed;
     ++count;
     if (!m_bUpdateOrdersOnly) {
-        // Appended in place: a run may hold any number of orders.
-        if (!runOrders.IsEmpty())
-            runOrders += ",";
-        runOrders += FormatLongText(orderSeq);
+        // Appended in place: a run may hold any number of orders. Lines checked as they were
+        // written need no second look.
+        if (!LinesChecked()) {
+            if (!runOrders.IsEmpty())
+                runOrders += ",";
+            runOrders += FormatLongText(orderSeq);
+        }
         CString line;
         line.Format("Order added for: %s", m_arrCustomer[kCustName]);
         g_Log.AddLine(line);

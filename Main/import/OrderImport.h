@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CDBAccess;
@@ -288,6 +289,12 @@ public:
     static constexpr const char* kCounterSubkey = "\\OrderImport";
 
 protected:
+    // An importer that checks its orders' lines against their totals once the file is read
+    // (RecalculateImportedLines) may have a new order's held lines checked as they are written
+    // instead: then LinesChecked() tells whether the last order needs the later check no more.
+    virtual bool ChecksHeldLines() const { return false; }
+    bool LinesChecked() const { return m_bLinesChecked; }
+
     CStringArray m_arrOrder;
     CStringArray m_arrCustomer;
     CStringArray m_arrOrderLine;
@@ -338,6 +345,9 @@ protected:
     // Built for channels 1, 2, 4 and 12: "[code]" rows of 6 and names of 37 characters.
     CString m_strCountryCodes;
     CString m_strCountryNames;
+    // What CountryNameFromCode answered, by the text it was given.
+    std::unordered_map<std::string, CString> m_countryNameOf;
+    static constexpr size_t kCountryNamesRemembered = 1000;
 
     // The stock options, read when an import begins: a stock change of every line would read the
     // settings store again.
@@ -415,6 +425,23 @@ private:
     // The held lines' weights and product links as the passes over stored lines would make them;
     // the order's weight, or its slot's when the passes leave it.
     double SettleHeldLines(double orderWeight);
+    // One order's amounts and its lines' as stored, lines in nOrderLineSeq order: what the last
+    // line must take for the lines to add up to the order.
+    struct LineCheck {
+        double subTotal = 0, subTotalTax = 0, totalPnP = 0, totalPnPTax = 0;
+        double total = 0, tax = 0, pnp = 0, pnpTax = 0;
+        long lastLine = 0, lastQty = 0;
+        double lastTotal = 0, lastTax = 0, lastPnP = 0, lastPnPTax = 0;
+        void AddLine(long lineSeq, long qty, double lineTotal, double lineTax, double linePnP,
+                     double linePnPTax);
+        // The last line's columns that move, each with its new value as the statement states it.
+        std::vector<std::pair<const char*, CString>> Settlement() const;
+    };
+    // The held lines checked against the order's amounts as its row stores them; false, nothing
+    // changed, when the check after the file must see the order (lines of it stored already, or
+    // amounts whose text would not give the same number back).
+    bool CheckHeldLines();
+    bool m_bLinesChecked = false;
     long ConnectionIdForOrder();
     // The sell-pack size of the product; 1 for none, 0, or a product id without a row.
     long ProductPackSize(const CString& productSeq);

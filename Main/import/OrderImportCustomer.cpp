@@ -102,7 +102,8 @@ long COrderImport::WriteCustomer(long type) {
         if (isNew) {
             values.push_back(static_cast<long long>(custSeq));
             values.push_back(static_cast<long long>(type));
-            if (!m_pDb->ExecuteBound(InsertCustomerSql(), values))
+            static const CString insert = InsertCustomerSql();
+            if (!m_pDb->ExecuteBound(insert, values))
                 return;
             if (m_bVerbose) {
                 line.Format("New customer %s added", value[kCustBuyerID]);
@@ -110,7 +111,8 @@ long COrderImport::WriteCustomer(long type) {
             }
         } else if (m_bOverwriteExisting) {
             values.push_back(static_cast<long long>(custSeq));
-            if (!m_pDb->ExecuteBound(UpdateCustomerSql(), values))
+            static const CString update = UpdateCustomerSql();
+            if (!m_pDb->ExecuteBound(update, values))
                 return;
             if (m_bVerbose) {
                 line.Format("Existing customer %s updated", value[kCustBuyerID]);

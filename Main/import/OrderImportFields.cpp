@@ -299,8 +299,11 @@ double COrderImport::ParseAmount(const CString& text) {
 }
 
 CString COrderImport::CountryNameFromCode(const CString& code) {
+    // The tables are made with the importer and never change: a code met before has its answer.
+    if (auto known = m_countryNameOf.find(code.str()); known != m_countryNameOf.end())
+        return known->second;
     CString name = code;
-    RunReported(kOrderImportTitle, [&] {
+    const bool answered = RunReported(kOrderImportTitle, [&] {
         SetErrorStep(-11);
         CString key = code;
         key.MakeLower();
@@ -314,6 +317,9 @@ CString COrderImport::CountryNameFromCode(const CString& code) {
         name = m_strCountryNames.Mid(at / 6 * 37, 37);
         name.TrimRight(" ");
     });
+    // A file of many different texts in its country columns must not grow the run without end.
+    if (answered && m_countryNameOf.size() < kCountryNamesRemembered)
+        m_countryNameOf.emplace(code.str(), name);
     return name;
 }
 

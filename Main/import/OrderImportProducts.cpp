@@ -72,10 +72,15 @@ void COrderImport::LookupLineProduct(double costPrice) {
                 id = remembered->second;
             } else {
                 const long added = g_nNewProductsAdded;
+                bool wrote = true;
                 sku = GetImportProductSeam().AddFromOrderLine(*m_pDb, m_pNewProductCount, m_bVerbose, slot,
                                                               CutText(m_arrOrder[kOrderCurrency], kShortText),
                                                               m_strProductSection, id, m_nChannel,
-                                                              m_bOverwriteProductDetails, costPrice);
+                                                              m_bOverwriteProductDetails, costPrice, wrote);
+                // A product or a row of one added or changed may answer a stock look-up that found
+                // another before.
+                if (wrote && m_pProductAnswers)
+                    m_pProductAnswers->stock.Clear();
                 if (g_nNewProductsAdded != added) {
                     if (m_pProductAnswers)
                         m_pProductAnswers->ForgetMisses();
@@ -132,9 +137,10 @@ bool COrderImport::UpdateStockForLine() {
         if (m_bUpdateStockPaidOnly && CString(m_arrOrder[kOrderPaymentStatus]).Trim() != "10")
             return;
         // The quantity is in single items already: the lookup multiplied a channel's packs out.
+        CProductAnswers* answers = RememberedProducts();
         const CString changed = seam.UpdateStockForOrderLine(
             *m_pDb, m_pNewProductCount, m_bVerbose, -1, slot[kLineSKU], slot[kLineItemTitle], true,
-            m_nChannel, SlotCount(slot[kLineQty]), m_stockSettings);
+            m_nChannel, SlotCount(slot[kLineQty]), m_stockSettings, answers ? &answers->stock : nullptr);
         if (changed.IsEmpty())
             return;
         if (!m_strStockUpdated.IsEmpty())
@@ -322,73 +328,81 @@ void COrderImport::RecalculateLinesOf(const std::vector<long>& batch) {
             kTotalPnP,
             kTotalPnPTax
         };
-        struct Run {
-            long orderSeq = -1;
-            double total = 0, tax = 0, pnp = 0, pnpTax = 0;
-            // The order's columns and the last line's.
-            double subTotal = 0, subTotalTax = 0, totalPnP = 0, totalPnPTax = 0;
-            long lastLine = 0, lastQty = 0;
-            double lastTotal = 0, lastTax = 0, lastPnP = 0, lastPnPTax = 0;
-        };
-        // Amounts are stored with two decimals: a sum differs only when it does in cents.
         // One statement for every column of the line that moves: the driver parses each statement
         // again at every execution.
-        auto settle = [&](const Run& run) {
-            CString assignments, piece;
-            auto assign = [&](const char* column, double value) {
-                piece.Format("%s%s = %0.2f", assignments.IsEmpty() ? "" : ", ", column, value);
-                assignments += piece;
-            };
-            const double total = run.subTotal - RoundTo2Decimals(run.total);
-            if (RoundTo2Decimals(total) != 0) {
-                assign("dTotal", run.lastTotal + total);
-                if (run.lastQty == 1)
-                    assign("dPrice", run.lastTotal + total);
-            }
-            struct Column {
-                const char* name;
-                double order, sum, last;
-            };
-            const Column columns[] = {{"dTax", run.subTotalTax, run.tax, run.lastTax},
-                                      {"dPnP", run.totalPnP, run.pnp, run.lastPnP},
-                                      {"dPnPTax", run.totalPnPTax, run.pnpTax, run.lastPnPTax}};
-            for (const Column& column : columns) {
-                const double difference = column.order - RoundTo2Decimals(column.sum);
-                if (RoundTo2Decimals(difference) != 0)
-                    assign(column.name, column.last + difference);
+        auto settle = [&](const LineCheck& check) {
+            CString assignments;
+            for (const auto& [column, value] : check.Settlement()) {
+                if (!assignments.IsEmpty())
+                    assignments += ", ";
+                assignments += CString(column) + " = " + value;
             }
             if (assignments.IsEmpty())
                 return;
             CString sql;
-            sql.Format("UPDATE TOrderLine SET %s WHERE nOrderLineSeq = %ld", assignments.GetString(), run.lastLine);
+            sql.Format("UPDATE TOrderLine SET %s WHERE nOrderLineSeq = %ld", assignments.GetString(),
+                       check.lastLine);
             m_pDb->Execute(sql);
         };
-        Run run;
+        long orderSeq = -1;
+        LineCheck check;
         for (const CStringArray& row : rows) {
-            const long orderSeq = AfxAtol(row[kOrder]);
-            if (orderSeq != run.orderSeq) {
-                if (run.orderSeq != -1)
-                    settle(run);
-                run = Run();
-                run.orderSeq = orderSeq;
-                run.subTotal = AfxAtof(row[kSubTotal]);
-                run.subTotalTax = AfxAtof(row[kSubTotalTax]);
-                run.totalPnP = AfxAtof(row[kTotalPnP]);
-                run.totalPnPTax = AfxAtof(row[kTotalPnPTax]);
+            if (AfxAtol(row[kOrder]) != orderSeq) {
+                if (orderSeq != -1)
+                    settle(check);
+                check = LineCheck();
+                orderSeq = AfxAtol(row[kOrder]);
+                check.subTotal = AfxAtof(row[kSubTotal]);
+                check.subTotalTax = AfxAtof(row[kSubTotalTax]);
+                check.totalPnP = AfxAtof(row[kTotalPnP]);
+                check.totalPnPTax = AfxAtof(row[kTotalPnPTax]);
             }
-            run.lastLine = AfxAtol(row[kLine]);
-            run.lastQty = AfxAtol(row[kQty]);
-            run.lastTotal = AfxAtof(row[kTotal]);
-            run.lastTax = AfxAtof(row[kTax]);
-            run.lastPnP = AfxAtof(row[kPnP]);
-            run.lastPnPTax = AfxAtof(row[kPnPTax]);
-            run.total += run.lastTotal;
-            run.tax += run.lastTax;
-            run.pnp += run.lastPnP;
-            run.pnpTax += run.lastPnPTax;
+            check.AddLine(AfxAtol(row[kLine]), AfxAtol(row[kQty]), AfxAtof(row[kTotal]), AfxAtof(row[kTax]),
+                          AfxAtof(row[kPnP]), AfxAtof(row[kPnPTax]));
         }
-        if (run.orderSeq != -1)
-            settle(run);
+        if (orderSeq != -1)
+            settle(check);
     });
     scope.Finish(0);
+}
+
+void COrderImport::LineCheck::AddLine(long lineSeq, long qty, double lineTotal, double lineTax,
+                                      double linePnP, double linePnPTax) {
+    lastLine = lineSeq;
+    lastQty = qty;
+    lastTotal = lineTotal;
+    lastTax = lineTax;
+    lastPnP = linePnP;
+    lastPnPTax = linePnPTax;
+    total += lineTotal;
+    tax += lineTax;
+    pnp += linePnP;
+    pnpTax += linePnPTax;
+}
+
+// Amounts are stored with two decimals: a sum differs only when it does in cents.
+std::vector<std::pair<const char*, CString>> COrderImport::LineCheck::Settlement() const {
+    std::vector<std::pair<const char*, CString>> moves;
+    auto assign = [&](const char* column, double value) {
+        moves.emplace_back(column, TwoDecimalText(value));
+    };
+    const double difference = subTotal - RoundTo2Decimals(total);
+    if (RoundTo2Decimals(difference) != 0) {
+        assign("dTotal", lastTotal + difference);
+        if (lastQty == 1)
+            assign("dPrice", lastTotal + difference);
+    }
+    struct Column {
+        const char* name;
+        double order, sum, last;
+    };
+    const Column columns[] = {{"dTax", subTotalTax, tax, lastTax},
+                              {"dPnP", totalPnP, pnp, lastPnP},
+                              {"dPnPTax", totalPnPTax, pnpTax, lastPnPTax}};
+    for (const Column& column : columns) {
+        const double columnDifference = column.order - RoundTo2Decimals(column.sum);
+        if (RoundTo2Decimals(columnDifference) != 0)
+            assign(column.name, column.last + columnDifference);
+    }
+    return moves;
 }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -100,6 +101,12 @@ enum HeldLineValue : size_t {
     kHeldTitle = 1,
     kHeldSKU = 2,
     kHeldQty = 3,
+    kHeldPrice = 4,
+    kHeldTax = 6,
+    kHeldPnP = 7,
+    kHeldPnPTax = 8,
+    kHeldTotal = 9,
+    kHeldLineSeq = 11,
     kHeldProductSeq = 12,
     kHeldWeight = 13,
 };
@@ -123,6 +130,7 @@ long COrderImport::WriteOrder(bool& ignored, long orderSeq) {
 
 long COrderImport::BeginOrderRow(bool& ignored) {
     m_heldOrder = HeldOrder();
+    m_bLinesChecked = false;
     // Outside an order a writer commits at once: there is nothing to hold the row for.
     return FindOrWriteOrder(ignored, -1, IsOrderOpen());
 }
@@ -309,8 +317,9 @@ long COrderImport::WriteOrderRow(long orderSeq, bool isNew, bool fieldUpdate, co
         CString pieces;
         std::vector<Cell> values;
         for (OrderColumn& column : columns) {
-            const bool given = column.index >= 0 ? !slot[column.index].IsEmpty()
-                                                 : std::strcmp(column.name, "nConnectID") == 0 && namesConnection;
+            const bool given = column.index >= 0
+                                   ? !slot[column.index].IsEmpty()
+                                   : std::strcmp(column.name, "nConnectID") == 0 && namesConnection;
             if (!given)
                 continue;
             pieces += CString(",") + column.name + " = ?";
@@ -342,22 +351,28 @@ long COrderImport::WriteOrderRow(long orderSeq, bool isNew, bool fieldUpdate, co
             value("dWeight") = RoundTo2Decimals(held->weight);
             value("nTotalItems") = held->items;
         }
-        CString names = "sInvoiceNumber,nOrderSeq,nInvoiceStatus,nPackingListStatus";
         std::vector<Cell> values{text(kOrderInvoiceNumber, kShortText), whole(orderSeq),
                                  count(kOrderInvoiceStatus), count(kOrderPackingListStatus)};
         if (held) {
-            names += ",dTotalPaid,dOriginalGrandTotal";
             values.push_back(held->totalPaid);
             values.push_back(amount(kOrderGrandTotal));
         }
-        CString marks(',', static_cast<int>(values.size() + columns.size()));
-        for (OrderColumn& column : columns) {
-            names += CString(",") + column.name;
+        // The columns are the same for every order: each of the two statements is put together once.
+        auto statement = [&](bool withTotals) {
+            CString names = "sInvoiceNumber,nOrderSeq,nInvoiceStatus,nPackingListStatus";
+            if (withTotals)
+                names += ",dTotalPaid,dOriginalGrandTotal";
+            CString marks(',', static_cast<int>((withTotals ? 6 : 4) + columns.size()));
+            for (const OrderColumn& column : columns)
+                names += CString(",") + column.name;
+            marks.Replace(",", "?,");
+            return "insert into TOrder (" + names + ",nState,sArchive) values (" + marks + "0,'')";
+        };
+        static const CString heldInsert = statement(true);
+        static const CString wholeInsert = statement(false);
+        for (OrderColumn& column : columns)
             values.push_back(std::move(column.value));
-        }
-        marks.Replace(",", "?,");
-        const CString insert = "insert into TOrder (" + names + ",nState,sArchive) values (" + marks + "0,'')";
-        if (!m_pDb->ExecuteBound(insert, values))
+        if (!m_pDb->ExecuteBound(held ? heldInsert : wholeInsert, values))
             return -1;
         if (held) {
             // The run log reads as it did when the row was written a second time.
@@ -402,6 +417,7 @@ long COrderImport::WriteHeldOrder() {
         return -1;
     HeldTotals totals;
     totals.weight = SettleHeldLines(RoundTo2Decimals(SlotAmount(slot[kOrderWeight])));
+    m_bLinesChecked = ChecksHeldLines() && CheckHeldLines();
     // The lines go in by one statement for each batch of them: the driver parses each statement
     // again at every execution, however often it was prepared.
     const std::vector<std::vector<CRecordset::Cell>>& lines = m_heldOrder.lines;
@@ -429,6 +445,74 @@ long COrderImport::WriteHeldOrder() {
     else if (numbers.paymentStatus == 10 || numbers.paymentStatus == 1)
         totals.totalPaid = RoundTo2Decimals(SlotAmount(slot[kOrderGrandTotal]));
     return WriteOrderRow(m_heldOrder.orderSeq, true, false, m_heldOrder.salesNum, false, &totals);
+}
+
+bool COrderImport::CheckHeldLines() {
+    // Lines stored under the new order's number already (left by an order deleted without them)
+    // are counted in by the check after the file.
+    std::vector<CStringArray> stored;
+    if (!m_pDb->QueryRowsBound("select top 1 nOrderLineSeq from TOrderLine where nOrderSeq = ?",
+                               {static_cast<long long>(m_heldOrder.orderSeq)}, stored) ||
+        !stored.empty())
+        return false;
+    // That check reads the amounts back from their stored text: beyond twelve digits, or not a
+    // number at all, the text might not give the same number again.
+    bool readsBack = true;
+    auto amount = [&](const CRecordset::Cell& cell) {
+        const double* value = std::get_if<double>(&cell);
+        if (!value || !std::isfinite(*value) || std::fabs(*value) >= 1e12) {
+            readsBack = false;
+            return 0.0;
+        }
+        return *value;
+    };
+    auto whole = [&](const CRecordset::Cell& cell) {
+        const long long* value = std::get_if<long long>(&cell);
+        if (!value || *value < LONG_MIN || *value > LONG_MAX) {
+            readsBack = false;
+            return 0L;
+        }
+        return static_cast<long>(*value);
+    };
+    const CStringArray& slot = m_arrOrder;
+    LineCheck check;
+    check.subTotal = amount(RoundTo2Decimals(SlotAmount(slot[kOrderSubTotal])));
+    check.subTotalTax = amount(RoundTo2Decimals(SlotAmount(slot[kOrderSubTotalTax])));
+    check.totalPnP = amount(RoundTo2Decimals(SlotAmount(slot[kOrderTotalPnP])));
+    check.totalPnPTax = amount(RoundTo2Decimals(SlotAmount(slot[kOrderTotalPnPTax])));
+    std::vector<std::vector<CRecordset::Cell>>& lines = m_heldOrder.lines;
+    long previousSeq = LONG_MIN;
+    for (const std::vector<CRecordset::Cell>& line : lines) {
+        const long lineSeq = whole(line[kHeldLineSeq]);
+        // Summed in the order of their numbers, as the check reads them.
+        if (lineSeq <= previousSeq)
+            readsBack = false;
+        previousSeq = lineSeq;
+        check.AddLine(lineSeq, whole(line[kHeldQty]), amount(line[kHeldTotal]), amount(line[kHeldTax]),
+                      amount(line[kHeldPnP]), amount(line[kHeldPnPTax]));
+    }
+    if (!readsBack)
+        return false;
+    if (lines.empty())
+        return true;
+    // The new values go in as the text the check's statement states them in: the database reads the
+    // number from the text either way.
+    struct Place {
+        const char* column;
+        size_t index;
+    };
+    static constexpr Place kPlaces[] = {{"dTotal", kHeldTotal},
+                                        {"dPrice", kHeldPrice},
+                                        {"dTax", kHeldTax},
+                                        {"dPnP", kHeldPnP},
+                                        {"dPnPTax", kHeldPnPTax}};
+    for (const auto& [column, value] : check.Settlement()) {
+        for (const Place& place : kPlaces) {
+            if (std::strcmp(place.column, column) == 0)
+                lines.back()[place.index] = value.str();
+        }
+    }
+    return true;
 }
 
 // As RecalculateOrderWeight and LinkOrderLinesToProducts without force, over the lines before they

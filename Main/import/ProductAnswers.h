@@ -1,8 +1,10 @@
 #pragma once
 // What the site's products answered an import, kept while only that import writes to the site and
 // it changes no product that is there: a product it adds takes a new number, and a stock change
-// touches none of these answers. The importer forgets them whenever another program may have
-// written (ImportProductSeam.h: only the default definitions are remembered).
+// touches none of these answers but the stock rows, which follow the import's own writes. The
+// importer forgets them whenever another program may have written (ImportProductSeam.h: only the
+// default definitions are remembered).
+#include "Main/catalog/StockAnswers.h"
 #include "Main/import/ImportProductSeam.h"
 #include "Platform/Afx/String.h"
 
@@ -24,6 +26,9 @@ public:
         CString weight;
     };
     std::map<std::string, BySku> bySku;
+    // The stock look-ups; forgotten whenever the product definitions add or change a product or a
+    // row of one.
+    CStockAnswers stock;
 
     void RememberSku(const std::string& sku, const BySku& answer) {
         bySku[sku] = answer;
@@ -34,6 +39,7 @@ public:
         lineProducts.clear();
         details.clear();
         bySku.clear();
+        stock.Clear();
         m_missedSkus.clear();
     }
     // A product was added: an SKU found nowhere before may be found now. Only the misses are

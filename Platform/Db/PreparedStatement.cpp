@@ -3,6 +3,9 @@
 #include "Platform/Db/AccessSql.h"
 #include "Platform/Db/StatementParameters.h"
 
+#include <charconv>
+#include <string_view>
+
 namespace {
 
 bool IsWholeNumberType(SQLSMALLINT type) {
@@ -22,9 +25,10 @@ CString FieldText(HSTMT hstmt, SQLUSMALLINT column = 1) {
             ThrowStatement(rc, hstmt);
         if (indicator == SQL_NULL_DATA)
             return CString();
-        CString text;
-        text.Format("%lld", static_cast<long long>(number));
-        return text;
+        // As "%lld" writes it.
+        char text[24];
+        const char* end = std::to_chars(text, text + sizeof text, static_cast<long long>(number)).ptr;
+        return CString(std::string_view(text, static_cast<size_t>(end - text)));
     }
     std::string text;
     char chunk[1024];

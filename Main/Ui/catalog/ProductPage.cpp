@@ -9,12 +9,6 @@ namespace {
 const ErrorTitle kProductPageTitle("Product Display Main");
 }
 
-CString TwoDecimalText(double value) {
-    CString text;
-    text.Format("%.02f", value);
-    return text;
-}
-
 CProductPage::CProductPage(long productId, long sellingPlatform, CDBAccess* database, UINT templateId,
                            int* lastPage, int pageIndex)
     : CPropertyPageEx(CatalogDialogTemplate(templateId)), m_nProductID(productId),

@@ -3,6 +3,7 @@
 // constructor (defaults, then the product's row for the window's platform when there is one), so
 // a page never shown still saves what it loaded; once shown, its controls hold the values.
 #include "Common/Database/DBProductDetails.h"
+#include "Common/Orders/OrderTotals.h"
 #include "Platform/Ui/PropertyPageEx.h"
 
 #include <memory>
@@ -10,9 +11,6 @@
 class CDBAccess;
 class CHelpKey;
 class CProductDefn;
-
-// A stored decimal as the pages show it: "%.02f".
-CString TwoDecimalText(double value);
 
 class CProductPage : public CPropertyPageEx {
 public:

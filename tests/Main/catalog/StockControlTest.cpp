@@ -10,6 +10,7 @@
 #include "Main/catalog/CatalogNotices.h"
 #include "Main/catalog/ProductBulkEdits.h"
 #include "Main/catalog/ReorderLevels.h"
+#include "Main/catalog/StockAnswers.h"
 #include "support/ChildProcess.h"
 #include "support/FakeClock.h"
 #include "support/SiteDatabase.h"
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -261,6 +263,111 @@ TEST_F(StockControlTest, TwoProgramsLoweringOneProductLoseNothing) {
     ASSERT_EQ(vqtest::RunChildren({{"lower_stock", {"200", "1"}}, {"lower_stock", {"200", "0"}}}), 0);
     EXPECT_EQ(SiteStock(15), "0");
     EXPECT_EQ(Stock(1), "650");
+}
+
+// What an import remembers of the rows it found gives every line what a fresh read gives it: the
+// same lines against two copies of one catalogue, one of them remembering, take the same stock and
+// name the same products, through components, platform rows, site stock and products not found.
+TEST_F(StockControlTest, RememberedRowsGiveEachLineWhatAFreshReadGives) {
+    CDBAccess fresh(AddSite("Fresh"));
+    ASSERT_TRUE(fresh.IsOpen());
+    struct Row {
+        long id;
+        const char* sku;
+        int useStockControl;
+        long currentStock, outOfStockLevel;
+        const char* componentIds;
+        const char* componentQtys;
+        // nSellingPlatform, nSiteStock (-1: none stored), title; nSubID is nID x 10 + platform.
+        std::vector<std::tuple<int, long, const char*>> platforms;
+    };
+    const Row catalogue[] = {
+        {1, "KIT", 1, 100, 0, "[12][57]", "[2][1]", {{0, 0, "Kit"}}},
+        {12, "BOLT", 1, 10, 4, "", "", {{0, 0, "Bolt"}}},
+        {57, "BOX", 1, 10, 7, "[1]", "[1]", {{0, 0, "Boxed"}}}, // holds the kit that holds it
+        {3, "SITE", 1, 20, 0, "", "", {{0, 2, "Site"}, {1, 4, "Site"}}},
+        {4, "NOSITE", 1, 20, 0, "", "", {{0, -1, "No site stock"}}},
+        {5, "SHARED", 0, 30, 0, "", "", {{0, 0, "Shared"}}},
+        {6, "SHARED", 1, 30, 0, "", "", {{0, 0, "Shared"}}},
+        {7, "ELSEWHERE", 1, 30, 0, "", "", {{3, 0, "Elsewhere"}}},
+    };
+    for (CDBAccess* db : {&Db(), &fresh}) {
+        for (const Row& row : catalogue) {
+            CString sql;
+            sql.Format(
+                "insert into TProductMain (nID, sSKU, bUseStockControl, nCurrentStock, nOutOfStockLvl, "
+                "sComponentID, sComponentQty) values (%ld, '%s', %d, %ld, %ld, '%s', '%s')",
+                row.id, row.sku, row.useStockControl, row.currentStock, row.outOfStockLevel, row.componentIds,
+                row.componentQtys);
+            ASSERT_TRUE(db->Execute(sql));
+            for (const auto& [platform, siteStock, title] : row.platforms) {
+                sql.Format("insert into TProductMinor (nSubID, nID, nSellingPlatform, nSiteStock, sTitle) "
+                           "values (%ld, %ld, %d, %s, '%s')",
+                           row.id * 10 + platform, row.id, platform,
+                           siteStock < 0 ? "NULL" : std::to_string(siteStock).c_str(), title);
+                ASSERT_TRUE(db->Execute(sql));
+            }
+        }
+    }
+    struct Line {
+        long productId;
+        const char* sku;
+        const char* title;
+        long factor, channel, quantity;
+        bool onlyStockControlled;
+    };
+    const Line lines[] = {
+        {-1, "KIT", "", 1, 4, 1, false},       // the kit and its components, the cycle taken once
+        {-1, "BOLT", "", 1, 4, 3, false},      // a component on a line of its own
+        {-1, "bolt", "", 1, 4, 1, false},      // the same row under another spelling
+        {12, "", "", 2, 4, 1, false},          // by number
+        {-1, "KIT", "", 1, 4, 2, false},       // the bolts reach their level
+        {-1, "", "Boxed", 1, 4, 1, false},     // by title
+        {-1, "SITE", "", 1, 0, 3, false},      // platform 1: its site stock first
+        {-1, "SITE", "", 1, 0, 3, false},      // the site stock runs out
+        {-1, "SITE", "", 1, 5, 3, false},      // another channel: the default row
+        {-1, "SITE", "", 1, 0, -6, false},     // returned units
+        {-1, "NOSITE", "", 1, 4, 1, false},    // a site stock of none becomes 0
+        {-1, "NOSITE", "", 1, 4, 1, false},    //
+        {-1, "SHARED", "", 1, 4, 2, false},    // the first product of the SKU, no stock control
+        {-1, "SHARED", "", 1, 4, 2, true},     // only the stock-controlled one
+        {-1, "SHARED", "", 1, 4, 2, false},    //
+        {-1, "ELSEWHERE", "", 1, 4, 1, false}, // no row for the channel, none shared
+        {-1, "NOTHING", "", 1, 4, 1, false},   // no such product
+        {-1, "NOTHING", "", 1, 4, 1, false},   //
+    };
+    CStockAnswers remembered;
+    for (const Line& line : lines) {
+        SCOPED_TRACE(std::string(line.sku) + line.title);
+        StockSettings lineSettings = settings;
+        lineSettings.nProductHoldsStock = line.onlyStockControlled ? 1 : 0;
+        CStockControl remembering(Db(), false, lineSettings, &remembered);
+        CStockControl reading(fresh, false, lineSettings);
+        EXPECT_EQ(remembering.UpdateStockForOrderLine(line.productId, line.sku, line.title, line.factor,
+                                                      line.channel, line.quantity),
+                  reading.UpdateStockForOrderLine(line.productId, line.sku, line.title, line.factor,
+                                                  line.channel, line.quantity));
+    }
+    for (const char* sql :
+         {"select nID, nCurrentStock from TProductMain order by nID",
+          "select nSubID, nSiteStock, typeof(nSiteStock) from TProductMinor order by nSubID"}) {
+        std::vector<CStringArray> mine, theirs;
+        ASSERT_TRUE(Db().QueryRowsBound(sql, {}, mine));
+        ASSERT_TRUE(fresh.QueryRowsBound(sql, {}, theirs));
+        ASSERT_EQ(mine.size(), theirs.size());
+        for (size_t i = 0; i < mine.size(); ++i) {
+            std::string a, b;
+            for (int j = 0; j < mine[i].GetSize(); ++j) {
+                a += std::string(mine[i][j].GetString()) + "|";
+                b += std::string(theirs[i][j].GetString()) + "|";
+            }
+            EXPECT_EQ(a, b);
+        }
+    }
+    // The lines mean something only if they moved the stock.
+    EXPECT_EQ(Stock(12), "-4");
+    EXPECT_EQ(Stock(3), "23");
+    EXPECT_EQ(Stock(6), "28");
 }
 
 class ReorderLevelsTest : public StockControlTest {

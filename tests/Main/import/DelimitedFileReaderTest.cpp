@@ -64,7 +64,8 @@ protected:
 
 TEST_F(DelimitedFileReaderTest, RecordsSplitAsTheQuoteAndLineRulesSay) {
     // The first block ends between the CR and the LF.
-    const std::string block(508, 'x');
+    constexpr size_t kBorder = CDelimitedFileReader::kBlockSize;
+    const std::string block(kBorder - 4, 'x');
     struct Row {
         const char* what;
         std::string bytes;
@@ -126,13 +127,13 @@ TEST_F(DelimitedFileReaderTest, RecordsSplitAsTheQuoteAndLineRulesSay) {
          {{std::string(1, '\0'), std::string("c\0", 2)}}},
         {"CR LF across the block border", "H\r\n" + block + "\r\nz", kPlain, {{block}, {"z"}}},
         {"quoted field across the block border",
-         "H\r\n" + std::string(500, 'q') + ",\"a,b" + std::string(20, 'c') + "\",d",
+         "H\r\n" + std::string(kBorder - 12, 'q') + ",\"a,b" + std::string(20, 'c') + "\",d",
          kPlain,
-         {{std::string(500, 'q'), "a,b" + std::string(20, 'c'), "d"}}},
+         {{std::string(kBorder - 12, 'q'), "a,b" + std::string(20, 'c'), "d"}}},
         {"zero byte in a later block hides nothing",
-         "H\r\n" + std::string(700, 'y') + std::string(1, '\0') + "tail\r\nnext",
+         "H\r\n" + std::string(kBorder + 188, 'y') + std::string(1, '\0') + "tail\r\nnext",
          kPlain,
-         {{std::string(700, 'y') + std::string(1, '\0') + "tail"}, {"next"}}},
+         {{std::string(kBorder + 188, 'y') + std::string(1, '\0') + "tail"}, {"next"}}},
     };
     for (const Row& row : rows)
         EXPECT_EQ(ReadAll(row.bytes, row.settings), row.records) << row.what;
@@ -212,8 +213,9 @@ TEST_F(DelimitedFileReaderTest, FirstLineFieldCountCountsAnEmptyLastField) {
 TEST_F(DelimitedFileReaderTest, TextComesOutAsUtf8WhateverTheFileWasWritten) {
     const std::string euro = "\xE2\x82\xAC";
     const std::string eAcute = "\xC3\xA9";
-    // The header row takes 3 bytes, so a character after 508 'p' starts at the first block's last
-    // byte, after 507 at the one before it.
+    // The header row takes 3 bytes, so a character after a block's size less 4 of 'p' starts at the
+    // first block's last byte, after one 'p' fewer at the one before it.
+    constexpr size_t kBorder = CDelimitedFileReader::kBlockSize;
     auto acrossBorder = [](const std::string& character, size_t padding) {
         return "H\r\n" + std::string(padding, 'p') + character + ",z";
     };
@@ -235,22 +237,22 @@ TEST_F(DelimitedFileReaderTest, TextComesOutAsUtf8WhateverTheFileWasWritten) {
          {{eAcute, "b"}}},
         {"byte-order mark before Windows-1252", "\xEF\xBB\xBFSKU\r\n\xE9", {"SKU"}, {{eAcute}}},
         {"two-byte character across the block border",
-         acrossBorder(eAcute, 508),
+         acrossBorder(eAcute, kBorder - 4),
          {"H"},
-         {{std::string(508, 'p') + eAcute, "z"}}},
+         {{std::string(kBorder - 4, 'p') + eAcute, "z"}}},
         {"three-byte character, two bytes in the first block",
-         acrossBorder(euro, 507),
+         acrossBorder(euro, kBorder - 5),
          {"H"},
-         {{std::string(507, 'p') + euro, "z"}}},
+         {{std::string(kBorder - 5, 'p') + euro, "z"}}},
         {"three-byte character, one byte in the first block",
-         acrossBorder(euro, 508),
+         acrossBorder(euro, kBorder - 4),
          {"H"},
-         {{std::string(508, 'p') + euro, "z"}}},
+         {{std::string(kBorder - 4, 'p') + euro, "z"}}},
         // One byte that is not UTF-8 far into the file makes the whole file Windows-1252.
         {"decided for the whole file",
-         "H\r\n" + eAcute + "\r\n" + std::string(1500, 'k') + "\xE9",
+         "H\r\n" + eAcute + "\r\n" + std::string(3 * kBorder, 'k') + "\xE9",
          {"H"},
-         {{"\xC3\x83\xC2\xA9"}, {std::string(1500, 'k') + eAcute}}},
+         {{"\xC3\x83\xC2\xA9"}, {std::string(3 * kBorder, 'k') + eAcute}}},
         {"truncated character at the end", "H\r\nab\xE2\x82", {"H"}, {{"ab\xC3\xA2\xE2\x80\x9A"}}},
     };
     for (const Row& row : rows) {

@@ -1,6 +1,8 @@
 #include "Main/import/OrderImport.h"
 
 #include "Common/Database/DBAccess.h"
+#include "Common/Helpers/TextHelpers.h"
+#include "Common/Settings/RegistryKey.h"
 #include "support/SiteDatabase.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +227,212 @@ TEST_F(OrderImportHeldOrderTest, StoresWhatTheRowFirstWritesAndThePassesStored) 
     EXPECT_EQ(Value("select sCourier from TOrder where sSalesNum = 'NEW-1'"), "");
     EXPECT_EQ(Value("select count(*) from TOrderLine where dWeight = 0.5"), "4");
     EXPECT_EQ(Value("select nProductSeq from TOrderLine where sItemTitle = 'Titled'"), "13");
+}
+
+// An order's amounts against its lines': the last line takes what they lack. orphan: a line of
+// another order is stored under the new order's number already.
+struct CheckedLine {
+    const char* qty;
+    const char* total;
+    const char* tax;
+    const char* pnp;
+    const char* pnpTax;
+};
+
+struct CheckCase {
+    const char* name;
+    const char* subTotal;
+    const char* subTotalTax;
+    const char* totalPnP;
+    const char* totalPnPTax;
+    std::vector<CheckedLine> lines;
+    bool orphan;
+    // Whether the lines are checked as they are written, or left to the check after the file.
+    bool checkedAsWritten;
+};
+
+// Writes held orders; an order whose lines were not checked as they were written gets the check
+// after the file, as the native import gives it.
+class CLineCheckImport : public COrderImport {
+public:
+    CLineCheckImport(CDBAccess* database, bool checks)
+        : COrderImport(false, "GBP", 0, 0, false, false, 20.0, 4, false, nullptr, nullptr, false, false,
+                       false, CString(), "My Shop", false, database),
+          m_checks(checks) {}
+    bool Import(long&) override { return true; }
+    bool ChecksHeldLines() const override { return m_checks; }
+
+    long Write(const CheckCase& order, const CString& salesNum, bool& checkedAsWritten) {
+        if (!BeginOrder())
+            return -1;
+        for (int i = 0; i < kOrderSlots; ++i)
+            m_arrOrder[i].Empty();
+        m_arrOrder[kOrderSalesNum] = salesNum;
+        m_arrOrder[kOrderInvoiceSeq] = "1";
+        m_arrOrder[kOrderDeliverySeq] = "2";
+        m_arrOrder[kOrderPaymentStatus] = "10";
+        m_arrOrder[kOrderShippedStatus] = "0";
+        m_arrOrder[kOrderSubTotal] = order.subTotal;
+        m_arrOrder[kOrderSubTotalTax] = order.subTotalTax;
+        m_arrOrder[kOrderTotalPnP] = order.totalPnP;
+        m_arrOrder[kOrderTotalPnPTax] = order.totalPnPTax;
+        bool ignored = false;
+        const long orderSeq = BeginOrderRow(ignored);
+        if (orderSeq == -1 || ignored)
+            return EndOrder(false), -1;
+        for (const CheckedLine& line : order.lines) {
+            for (int i = 0; i < kLineSlots; ++i)
+                m_arrOrderLine[i].Empty();
+            m_arrOrderLine[kLineOrderSeq] = FormatLongText(orderSeq);
+            m_arrOrderLine[kLineSKU] = "S";
+            m_arrOrderLine[kLineQty] = line.qty;
+            m_arrOrderLine[kLinePrice] = line.total;
+            m_arrOrderLine[kLineTotal] = line.total;
+            m_arrOrderLine[kLineTax] = line.tax;
+            m_arrOrderLine[kLinePnP] = line.pnp;
+            m_arrOrderLine[kLinePnPTax] = line.pnpTax;
+            if (WriteOrderLine() == -1)
+                return EndOrder(false), -1;
+        }
+        if (FinishOrderRow(orderSeq) == -1 || !EndOrder(true))
+            return -1;
+        checkedAsWritten = LinesChecked();
+        if (!checkedAsWritten)
+            RecalculateImportedLines(FormatLongText(orderSeq));
+        return orderSeq;
+    }
+
+private:
+    bool m_checks;
+};
+
+// The check as the lines are written stores what the check after the file stores, to the last bit
+// of every amount and its type; and leaves to that check the orders it cannot take whole.
+TEST_F(OrderImportHeldOrderTest, LinesCheckedAsWrittenAreStoredAsTheLaterCheckStoresThem) {
+    const CheckCase cases[] = {
+        {"goods short, the last line one of its kind: total and price move",
+         "10.00",
+         "0",
+         "0",
+         "0",
+         {{"1", "4.99", "0", "0", "0"}, {"1", "5.00", "0", "0", "0"}},
+         false,
+         true},
+        {"goods short, the last line two: the total moves",
+         "10.00",
+         "0",
+         "0",
+         "0",
+         {{"1", "4.99", "0", "0", "0"}, {"2", "5.00", "0", "0", "0"}},
+         false,
+         true},
+        {"tax split line by line",
+         "10.00",
+         "1.67",
+         "0",
+         "0",
+         {{"1", "5.00", "0.83", "0", "0"}, {"1", "5.00", "0.83", "0", "0"}},
+         false,
+         true},
+        {"postage on the order only",
+         "5.00",
+         "0",
+         "3.95",
+         "0.79",
+         {{"1", "5.00", "0", "0", "0"}},
+         false,
+         true},
+        {"a difference that leaves the last line at minus nothing",
+         "1.00",
+         "0.70",
+         "0",
+         "0",
+         {{"1", "0.50", "0.70", "0", "0"}, {"1", "0.50", "0.10", "0", "0"}},
+         false,
+         true},
+        {"negative lines", "-4.17", "-0.83", "0", "0", {{"1", "-4.16", "-0.84", "0", "0"}}, false, true},
+        {"lines that add up",
+         "10.00",
+         "2.00",
+         "1.00",
+         "0.20",
+         {{"1", "5.00", "1.00", "0.50", "0.10"}, {"1", "5.00", "1.00", "0.50", "0.10"}},
+         false,
+         true},
+        {"no lines", "10.00", "0", "0", "0", {}, false, true},
+        {"an amount of thirteen digits",
+         "1000000000000.00",
+         "0",
+         "0",
+         "0",
+         {{"1", "999999999999.99", "0", "0", "0"}},
+         false,
+         false},
+        {"a line stored under the number already",
+         "10.00",
+         "0",
+         "0",
+         "0",
+         {{"1", "4.99", "0", "0", "0"}},
+         true,
+         false},
+    };
+    CRegistryKey registry;
+    // Each order numbered from here on: the orphan line waits under the number it will take.
+    long next = 100;
+    auto write = [&](const CheckCase& c, bool checks, const CString& salesNum, bool& checkedAsWritten) {
+        next += 10;
+        registry.WriteLong(RegKeyOrderProcessing, COrderImport::kCounterSubkey, "nOrderSeq", next - 1);
+        if (c.orphan) {
+            CString sql;
+            sql.Format("insert into TOrderLine (nOrderLineSeq, nOrderSeq, nQty, dTotal, dTax, dPnP, dPnPTax) "
+                       "values (%ld, %ld, 2, 3.00, 0.50, 0, 0)",
+                       next * 1000, next);
+            Exec(sql);
+        }
+        CLineCheckImport importer(&Db(), checks);
+        return importer.Write(c, salesNum, checkedAsWritten);
+    };
+    auto lines = [&](long orderSeq) {
+        std::vector<CStringArray> rows;
+        EXPECT_TRUE(Db().QueryRowsBound("select nOrderLineSeq from TOrderLine where nOrderSeq = ? order by "
+                                        "nOrderLineSeq",
+                                        {static_cast<long long>(orderSeq)}, rows));
+        std::vector<long long> seqs;
+        for (const CStringArray& row : rows)
+            seqs.push_back(AfxAtol(row[0]));
+        return seqs;
+    };
+    int number = 0;
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++number;
+        bool checkedNow = false, checkedLater = true;
+        const long now = write(c, true, "NOW-" + FormatLongText(number), checkedNow);
+        const long later = write(c, false, "LATER-" + FormatLongText(number), checkedLater);
+        ASSERT_NE(now, -1);
+        ASSERT_NE(later, -1);
+        EXPECT_EQ(checkedNow, c.checkedAsWritten);
+        EXPECT_FALSE(checkedLater);
+        const std::vector<long long> nowLines = lines(now);
+        const std::vector<long long> laterLines = lines(later);
+        ASSERT_EQ(nowLines.size(), laterLines.size());
+        for (size_t i = 0; i < nowLines.size(); ++i) {
+            // Compared in the database: the same number, stored as the same type.
+            CString same = "select count(*) from TOrderLine a, TOrderLine b where a.nOrderLineSeq = ? and "
+                           "b.nOrderLineSeq = ?";
+            for (const char* column : {"nQty", "dPrice", "dTotal", "dTax", "dPnP", "dPnPTax"})
+                same += CString(" and a.") + column + " IS b." + column + " and typeof(a." + column +
+                        ") = typeof(b." + column + ")";
+            EXPECT_EQ(Db().QueryLong(same, {nowLines[i], laterLines[i]}), 1) << "line " << i;
+        }
+    }
+    // The cases mean something only if the check moved something.
+    EXPECT_EQ(Value("select count(*) from TOrderLine where dTotal = 5.01 and dPrice = 5.01"), "2");
+    EXPECT_EQ(Value("select count(*) from TOrderLine where dPnP = 3.95 and dPnPTax = 0.79"), "2");
+    EXPECT_EQ(Value("select count(*) from TOrderLine where dTax = 0 and dTotal = 0.5"), "2");
+    EXPECT_EQ(Value("select count(*) from TOrderLine where nOrderLineSeq >= 100000 and dTotal = 5.01"), "2")
+        << "the line stored already is the last: it takes what the goods lack";
 }
 
 } // namespace

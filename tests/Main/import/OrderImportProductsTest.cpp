@@ -59,7 +59,8 @@ public:
     bool ChangesProducts() const override { return true; }
     CString AddFromOrderLine(CDBAccess&, long* newProductCount, bool, const CStringArray& line,
                              const CString& currency, const CString& section, long& productId, long channel,
-                             bool, double costPrice) override {
+                             bool, double costPrice, bool& wrote) override {
+        wrote = true;
         added.push_back(std::string(line[kLineSKU].GetString()) + "|" + currency.GetString() + "|" +
                         section.GetString() + "|" + std::to_string(channel) + "|" +
                         std::to_string(costPrice));
@@ -69,7 +70,7 @@ public:
     }
     CString UpdateStockForOrderLine(CDBAccess&, long*, bool, long productId, const CString& sku,
                                     const CString& title, bool, long channel, long quantity,
-                                    const StockSettings&) override {
+                                    const StockSettings&, CStockAnswers*) override {
         stock.push_back({productId, sku.GetString(), title.GetString(), channel, quantity});
         CString answer = answers.empty() ? CString() : answers.front();
         if (!answers.empty())
@@ -387,6 +388,70 @@ TEST_F(OrderImportProductsTest, TheSeamIsReplacedAndRestored) {
     EXPECT_EQ(&GetImportProductSeam(), &seam);
     EXPECT_EQ(SetImportProductSeam(original), &seam);
     EXPECT_TRUE(GetImportProductSeam().ChangesProducts()) << "the default creates products";
+}
+
+// An import remembers the stock rows it found between orders, and takes each line's stock from the
+// figures its own writes left; another program's write and an order rolled back make it read them
+// again.
+TEST_F(OrderImportProductsTest, RememberedStockIsReadAgainAfterAnotherWriterOrARollBack) {
+    Exec("insert into TProductMain (nID, sSKU, bUseStockControl, nCurrentStock) values (1, 'ONE', 1, 100)");
+    Exec("insert into TProductMinor (nSubID, nID, nSellingPlatform, sTitle) values (1, 1, 0, 'One')");
+    options.updateStock = true;
+    CTestProductImport importer(&Db(), options);
+    importer.m_arrOrder[kOrderPaymentStatus] = "10";
+    auto order = [&](std::vector<const char*> quantities, bool keep) {
+        ASSERT_TRUE(importer.BeginOrder());
+        importer.m_bOrderAdded = true;
+        for (const char* quantity : quantities) {
+            importer.FillLine(1, "ONE", quantity);
+            importer.UpdateStockForLine();
+        }
+        EXPECT_EQ(importer.EndOrder(keep), keep);
+    };
+    auto stock = [&] { return Value("select nCurrentStock from TProductMain where nID = 1"); };
+    order({"1", "2"}, true);
+    EXPECT_EQ(stock(), "97");
+    {
+        CDBAccess other(Site());
+        ASSERT_TRUE(other.Execute("update TProductMain set nCurrentStock = 50 where nID = 1"));
+    }
+    order({"1"}, true);
+    EXPECT_EQ(stock(), "49") << "another program's figure";
+    order({"5"}, false);
+    EXPECT_EQ(stock(), "49");
+    order({"1"}, true);
+    EXPECT_EQ(stock(), "48") << "the figure the rolled-back order did not leave";
+}
+
+// The product definitions may add a product or a row of one that a stock look-up of an earlier
+// order would now find first: the remembered rows go.
+TEST_F(OrderImportProductsTest, RememberedStockGoesWhenTheDefinitionsAddARow) {
+    // Two products of SKU X, each with a code of its own: the first has no row for the channel or
+    // shared (platform 3 only) until a line names it by its code, which gives it the shared row a
+    // line's product needs; from then on it is the one a look-up of X finds.
+    Exec("insert into TProductMain (nID, sSKU, sFennick, bUseStockControl, nCurrentStock) values (10, 'X', "
+         "'BX', 1, 100)");
+    Exec("insert into TProductMinor (nSubID, nID, nSellingPlatform, sTitle) values (101, 10, 3, 'B')");
+    Exec("insert into TProductMain (nID, sSKU, sFennick, bUseStockControl, nCurrentStock) values (20, 'X', "
+         "'AX', 1, 100)");
+    Exec("insert into TProductMinor (nSubID, nID, nSellingPlatform, sTitle) values (201, 20, 0, 'A')");
+    options.updateStock = true;
+    options.createProducts = true;
+    CTestProductImport importer(&Db(), options);
+    importer.m_arrOrder[kOrderPaymentStatus] = "10";
+    for (const char* code : {"AX", "BX"}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(importer.BeginOrder());
+        importer.m_bOrderAdded = true;
+        importer.FillLine(1, code, "1");
+        importer.LookupLineProduct(-1.0);
+        EXPECT_EQ(importer.m_arrOrderLine[kLineSKU], "X");
+        importer.UpdateStockForLine();
+        EXPECT_TRUE(importer.EndOrder(true));
+    }
+    EXPECT_EQ(Value("select nCurrentStock from TProductMain where nID = 20"), "99");
+    EXPECT_EQ(Value("select nCurrentStock from TProductMain where nID = 10"), "99")
+        << "X finds the first product once it has its shared row";
 }
 
 // A product added makes every SKU found nowhere before worth asking again, and only those: the
