@@ -253,6 +253,25 @@ long COrderImport::WriteOrderRow(long orderSeq, bool isNew, bool fieldUpdate, co
     const long colourSeq = SlotCount(slot[kOrderColourSeq]) < 1 ? -1 : SlotCount(slot[kOrderColourSeq]);
     const bool namesConnection = !slot[kOrderConnectionName].IsEmpty() || !m_strConnectionRecord.IsEmpty();
     const long connectId = ConnectionIdForOrder();
+    CString line;
+    // A new order, written or held: logged and numbered.
+    auto keptAsNew = [&] {
+        if (m_bVerbose) {
+            line.Format("New Order line %s added", salesNum);
+            g_Log.AddLine(line);
+        }
+        if (m_pLastInvoiceNumber && !m_pLastInvoiceNumber->IsEmpty())
+            *m_pLastInvoiceNumber = NextInvoiceNumber(*m_pLastInvoiceNumber, true);
+        m_bOrderAdded = true;
+        return orderSeq;
+    };
+    if (isNew && hold && !fieldUpdate) {
+        // Written by FinishOrderRow; logged and numbered now, where the row used to be written.
+        // Its values are worked out then.
+        m_heldOrder.orderSeq = orderSeq;
+        m_heldOrder.salesNum = salesNum;
+        return keptAsNew();
+    }
     const Cell importDate = CutText(CTime::GetCurrentTime().Format("%Y/%m/%d %H:%M"), kShortText).str();
     // The columns the insert and both updates write, each with the slot that feeds it (-1: none).
     struct OrderColumn {
@@ -311,7 +330,6 @@ long COrderImport::WriteOrderRow(long orderSeq, bool isNew, bool fieldUpdate, co
                 return column.value;
         throw std::logic_error(std::string("no order column ") + name);
     };
-    CString line;
     if (fieldUpdate) {
         // Only what the file gives: an empty slot leaves its column as stored.
         CString pieces;
@@ -338,11 +356,7 @@ long COrderImport::WriteOrderRow(long orderSeq, bool isNew, bool fieldUpdate, co
         return orderSeq;
     }
 
-    if (isNew && hold) {
-        // Written by FinishOrderRow; logged and numbered now, where the row used to be written.
-        m_heldOrder.orderSeq = orderSeq;
-        m_heldOrder.salesNum = salesNum;
-    } else if (isNew) {
+    if (isNew) {
         // A held order is stored as its final whole-row update used to leave it: that update
         // took the courier as the slot gave it.
         if (slot[kOrderCourier].IsEmpty() && !held)
@@ -383,16 +397,8 @@ long COrderImport::WriteOrderRow(long orderSeq, bool isNew, bool fieldUpdate, co
             return orderSeq;
         }
     }
-    if (isNew) {
-        if (m_bVerbose) {
-            line.Format("New Order line %s added", salesNum);
-            g_Log.AddLine(line);
-        }
-        if (m_pLastInvoiceNumber && !m_pLastInvoiceNumber->IsEmpty())
-            *m_pLastInvoiceNumber = NextInvoiceNumber(*m_pLastInvoiceNumber, true);
-        m_bOrderAdded = true;
-        return orderSeq;
-    }
+    if (isNew)
+        return keptAsNew();
 
     CString pieces;
     std::vector<Cell> values;
