@@ -16,8 +16,10 @@ NativeFileOrder MakeSampleOrder(long number, long index) {
     order.shippingMethod = number % 3 ? "Royal Mail 2nd Class" : "Courier";
     order.orderDate =
         "14/12/2026 09:" + std::string(number % 60 < 10 ? "0" : "") + std::to_string(number % 60);
-    order.paymentDate = order.orderDate;
-    order.paymentStatus = 0;
+    // Most orders paid, every fifth still waiting for its payment, as a shop's own file would show.
+    const bool paid = number % 5 != 0;
+    order.paymentDate = paid ? order.orderDate : "";
+    order.paymentStatus = paid ? 10 : 6;
 
     std::string buyer;
     if (index == 0)

@@ -1,5 +1,8 @@
 #include "Main/import/NativeOrderFile.h"
 
+#include "Common/Helpers/TextHelpers.h"
+#include "Common/Orders/OrderCodeTables.h"
+
 #include <cstdio>
 
 CNativeOrderFileWriter::CNativeOrderFileWriter(std::ostream& out, int customColumns, std::string moneySign)
@@ -25,7 +28,8 @@ void CNativeOrderFileWriter::WriteOrder(const NativeFileOrder& order) {
         m_out << Field(order.orderId) << ',' << Field(order.salesNumber) << ',' << Field(order.paymentMethod)
               << ',' << Field(order.shippingMethod) << ',' << Field(order.orderDate) << ','
               << Field(order.paymentDate) << ',' << Field(order.currency) << ',' << Money(order.subTotal)
-              << ',' << Money(order.postage) << ',' << Money(order.grandTotal) << ',' << order.paymentStatus;
+              << ',' << Money(order.postage) << ',' << Money(order.grandTotal) << ','
+              << Field(GetPaymentStatusText(FormatLongText(order.paymentStatus), true).GetString());
         for (const std::string* field :
              {&in.name, &in.telephone, &in.email, &in.address1, &in.address2, &in.county, &in.postCode,
               &in.country, &to.name, &to.address1, &to.address2, &to.county, &to.postCode, &to.country,

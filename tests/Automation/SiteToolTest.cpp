@@ -408,9 +408,14 @@ TEST_F(SiteToolOrdersTest, OrderFileImportsWholeWithItsNamesAndPounds) {
     EXPECT_EQ(Count("TOrder"), std::to_string(count).c_str());
 
     std::set<size_t> lineCounts;
+    std::set<std::string> statuses;
     for (long i = 0; i < count; ++i) {
         const NativeFileOrder o = MakeSampleOrder(first + i, i);
         SCOPED_TRACE(o.salesNumber);
+        // The importer reads the status as the file writes it: no order comes in as "Error" (3).
+        const CString status = Order(o.salesNumber, "nPaymentStatus");
+        EXPECT_EQ(status, std::to_string(o.paymentStatus).c_str());
+        statuses.insert(status.GetString());
         EXPECT_EQ(Count("TOrder", ("sSalesNum = '" + o.salesNumber + "'").c_str()), "1");
         std::vector<std::string> lines;
         for (const NativeFileLine& line : o.lines)
@@ -433,6 +438,7 @@ TEST_F(SiteToolOrdersTest, OrderFileImportsWholeWithItsNamesAndPounds) {
                       o.customValues[v].c_str());
     }
     EXPECT_GT(lineCounts.size(), 1u) << "orders differ in their number of lines";
+    EXPECT_EQ(statuses, (std::set<std::string>{"10", "6"})) << "paid orders and some still unpaid";
     EXPECT_EQ(Customer("501", 0, "sName"), "Siobhan O'Brien");
     EXPECT_EQ(Customer("502", 0, "sName"), "Zo\xC3\xAB Bront\xC3\xAB");
 }

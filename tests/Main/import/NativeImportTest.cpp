@@ -772,7 +772,7 @@ TEST_F(NativeImportTest, OrderWhoseRowsCannotAllBeReadIsNotStoredAndFailsTheImpo
          {"N1", "N2", "N4", "N5"},
          "Order N3 not imported - a line of it has 12 of 33 fields [N3,N3,PayPal,,01/05/2026 "
          "10:00,,GBP,21.00,"
-         "0.00,21.00,10,Ann Buyer 3]"},
+         "0.00,21.00,Paid,Ann Buyer 3]"},
         {"the order's first row cut short",
          vqtest::CutRow(file, ",N3-1,", 30),
          {"N1", "N2", "N4", "N5"},
