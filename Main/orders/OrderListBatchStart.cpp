@@ -59,3 +59,20 @@ void RunOrderListBatchStart(IOrderListBatchSteps& steps) {
         steps.EndWindow(0);
     }
 }
+
+CString BatchSiteRefusal(const CString& site, bool localSites, const CStringArray& sites) {
+    bool listed = false;
+    CString names;
+    for (int i = 0; i < sites.GetSize(); ++i) {
+        listed = listed || sites[i].CompareNoCase(site) == 0;
+        names += (names.IsEmpty() ? "\"" : ", \"") + sites[i] + "\"";
+    }
+    CString text;
+    if (!localSites || listed)
+        text.Format("The site \"%s\" can't be accessed.", site.GetString());
+    else if (names.IsEmpty())
+        text.Format("The site \"%s\" does not exist. There are no sites yet.", site.GetString());
+    else
+        text.Format("The site \"%s\" does not exist. The sites are: %s.", site.GetString(), names.GetString());
+    return text;
+}

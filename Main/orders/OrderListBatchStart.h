@@ -39,3 +39,7 @@ public:
 // Runs the batch start over the g_bBatch... values; it clears g_bBatchEmailWhenNoOrders and
 // g_bBatchEmail when there are orders and the mail was only for none.
 void RunOrderListBatchStart(IOrderListBatchSteps& steps);
+
+// Why a batch start ends at once on a site it cannot reach: whether the site is there at all and,
+// when it is not, which sites are (nobody is at the screen to pick one).
+CString BatchSiteRefusal(const CString& site, bool localSites, const CStringArray& sites);

@@ -133,6 +133,31 @@ TEST(MainProgramCommandLine, TheOptionsBecomeTheWindowsBatchValues) {
     EXPECT_EQ(g_sBatchEmailTemplate, "");
 }
 
+// A batch start that cannot reach its site says why before it ends: nobody is there to pick another.
+TEST(MainProgramCommandLine, ABatchSiteRefusalNamesTheSitesThereAre) {
+    CStringArray two, none;
+    two.Add("My Shop");
+    two.Add("Second Shop");
+    const struct {
+        const char* site;
+        bool local;
+        const CStringArray& sites;
+        const char* text;
+    } cases[] = {
+        {"No Such Shop", true, two, "The site \"No Such Shop\" does not exist. The sites are: \"My Shop\", \"Second Shop\"."},
+        {"Shop", true, two, "The site \"Shop\" does not exist. The sites are: \"My Shop\", \"Second Shop\"."},
+        {"No Such Shop", true, none, "The site \"No Such Shop\" does not exist. There are no sites yet."},
+        // There but not reachable (its database or data source is broken).
+        {"my shop", true, two, "The site \"my shop\" can't be accessed."},
+        // Another installation's sites are not listed here.
+        {"Far Shop", false, none, "The site \"Far Shop\" can't be accessed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.site);
+        EXPECT_EQ(BatchSiteRefusal(c.site, c.local, c.sites), c.text);
+    }
+}
+
 // The program's host over "My Shop" (the site used last is another), with the services the program
 // installs, a local SMTP server, the delivered templates and a print-to-folder folder. Customers
 // 1, 2 and 4 have e-mail addresses.

@@ -308,6 +308,19 @@ TEST_F(MainProgramOnDisplayTest, ABatchStartFromTheCommandLineExportsAndEndsByIt
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), vqtest::kOrderListSiteOrders) << text << Output();
 }
 
+// A batch start on a site that is not there ends at once with 255, saying so and naming the sites
+// on standard error and in the program log.
+TEST_F(MainProgramOnDisplayTest, ABatchStartOnASiteThatIsNotThereSaysWhichSitesAre) {
+    const pid_t program =
+        display->StartProgram({VQ_FNKD_PROGRAM, "-S", "No Such Shop", "-E", "-X"}, Path("output.txt"));
+    ASSERT_GT(program, 0);
+    EXPECT_EQ(display->WaitExit(program, 60), 255) << Picture("still-running") << "\n" << Output();
+    const std::string said = "The site \"No Such Shop\" does not exist. The sites are: ";
+    EXPECT_NE(Output().find(said), std::string::npos) << Output();
+    EXPECT_NE(Output().find("\"My Shop\""), std::string::npos) << Output();
+    EXPECT_NE(vqtest::ReadWholeFile(ProgramFolder() + "/QuarlLog.txt").find(said), std::string::npos);
+}
+
 // Without a display nothing can be shown: it says so on standard error and ends at once.
 TEST(MainProgramWithoutDisplayTest, ItSaysItNeedsADisplayAndEnds) {
     vqtest::ScopedEnv env;

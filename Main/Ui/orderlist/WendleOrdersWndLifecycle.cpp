@@ -57,6 +57,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -328,8 +329,17 @@ bool CWendleOrdersWnd::CheckSiteAccess() {
     }
     const bool accessible = safeName && session.EnsureSiteDSN();
     if (!accessible) {
-        if (g_bBatchCommand)
+        if (g_bBatchCommand) {
+            const bool localSites = m_orders.GetSiteSettings().bUseLocalSites;
+            CStringArray sites;
+            if (localSites)
+                ListSites(sites);
+            const CString refusal = BatchSiteRefusal(site, localSites, sites);
+            g_Log.WriteFileLine(refusal, true);
+            std::fprintf(stderr, "%s\n", refusal.GetString());
+            std::fflush(stderr);
             std::_Exit(-1);
+        }
         CString text;
         text.Format("A %s site can't be accessed, please create a new site or select another",
                     m_orders.GetSiteSettings().bUseLocalSites ? "Local" : "Remote");
