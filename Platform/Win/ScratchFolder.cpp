@@ -13,6 +13,9 @@
 namespace {
 
 constexpr const char* kSuffix = ".vq-scratch";
+constexpr const char* kShortFolder = "/tmp";
+// sun_path holds 108 bytes, the last a NUL.
+constexpr size_t kLongestSocketPath = 107;
 
 std::atomic<unsigned> g_nextFolder{0};
 
@@ -52,5 +55,13 @@ CScratchFolder::~CScratchFolder() {
 }
 
 void CScratchFolder::RemoveLeftovers(const CString& parent) {
-    RemoveLeftoversOfDeadWriters(ParentFolder(parent).c_str(), std::string_view(), kSuffix, true);
+    const std::string folder = ParentFolder(parent);
+    RemoveLeftoversOfDeadWriters(folder.c_str(), std::string_view(), kSuffix, true);
+    if (parent.IsEmpty() && folder != kShortFolder)
+        RemoveLeftoversOfDeadWriters(kShortFolder, std::string_view(), kSuffix, true);
+}
+
+CString CScratchFolder::ShortParent(size_t room) {
+    const std::string folder = ParentFolder(CString());
+    return folder.size() + room <= kLongestSocketPath ? folder.c_str() : kShortFolder;
 }

@@ -20,8 +20,14 @@ public:
     CString operator/(const char* name) const { return m_path + "/" + name; }
 
     // Removes the scratch folders in the parent (TMPDIR, else /tmp, when empty) whose owners are
-    // no longer running: what a killed run left. A living owner's folders are kept.
+    // no longer running: what a killed run left. A living owner's folders are kept. With no parent,
+    // /tmp is looked at too, for the folders that ShortParent put there.
     static void RemoveLeftovers(const CString& parent = CString());
+
+    // The parent for a scratch folder that a program will put a local socket in, `room` bytes
+    // below the parent: TMPDIR when the socket's path stays within the 107 bytes a socket's path
+    // may have, else /tmp.
+    static CString ShortParent(size_t room);
 
 private:
     CString m_path;

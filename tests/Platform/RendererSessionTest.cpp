@@ -186,6 +186,33 @@ TEST_F(RendererSessionTest, TheRenderersTemporaryFolderGoesWithTheSession) {
     EXPECT_TRUE(vqtest::ListTree(Path("tmp")).empty());
 }
 
+// Chromium's socket lives in its temporary folder, and a socket's path holds at most 107 bytes:
+// under a long TMPDIR the session's folder goes to /tmp, and goes with the session.
+TEST_F(RendererSessionTest, PrintsWhateverTheLengthOfTheTemporaryFolder) {
+    std::string tmp = Path("tmp") + "/";
+    while (tmp.size() < 120)
+        tmp += "long-temporary-folder-name/";
+    fs::create_directories(tmp);
+    m_env.Set("TMPDIR", tmp);
+    const auto ours = [] {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator("/tmp"))
+            if (entry.path().filename().string().rfind("vq-print." + std::to_string(getpid()) + ".", 0) == 0)
+                found.push_back(entry.path().string());
+        return found;
+    };
+    {
+        CRendererSession session;
+        std::string html = WritePage("invoice.html", Page("INV-120"));
+        HtmlPrintResult result = session.Print(html.c_str(), "", Path("kept").c_str(), Limits(30000));
+        ASSERT_TRUE(result.Succeeded()) << static_cast<int>(result.failure) << " " << result.problem;
+        EXPECT_NE(PdfText(result.pdfFile.str()).find("INV-120"), std::string::npos);
+        EXPECT_EQ(ours().size(), 1u) << "the session's folder is in /tmp while it lives";
+    }
+    EXPECT_TRUE(ours().empty());
+    EXPECT_TRUE(vqtest::ListTree(tmp).empty());
+}
+
 TEST_F(RendererSessionTest, HookSeesEveryJobInsteadOfTheRendererAndPrinter) {
     vqtest::WriteStandInProgram(Path("bin"), "chromium", 0, "exit 0");
     vqtest::WriteStandInProgram(Path("bin"), "lp", 0);
