@@ -42,6 +42,7 @@ CString InfoText(SQLHDBC hdbc, SQLUSMALLINT item) {
 
 SQLHENV CDatabase::Environment() {
     static SQLHENV env = [] {
+        UserDataSourcesFollowHome();
         SQLHENV handle = nullptr;
         if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handle)))
             throw CDBException(AFX_SQL_ERROR_CONNECT_FAIL, "No ODBC environment.");

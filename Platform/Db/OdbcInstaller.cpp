@@ -3,6 +3,7 @@
 #include "Platform/Db/ConnectString.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 
@@ -44,7 +45,10 @@ BOOL Fail(const CString& message) {
 // Writes go to the user's odbc.ini; reads see the user's data sources first, then the system's.
 class UserConfigMode {
 public:
-    UserConfigMode() { SQLSetConfigMode(ODBC_USER_DSN); }
+    UserConfigMode() {
+        UserDataSourcesFollowHome();
+        SQLSetConfigMode(ODBC_USER_DSN);
+    }
     ~UserConfigMode() { SQLSetConfigMode(ODBC_BOTH_DSN); }
 };
 
@@ -189,6 +193,15 @@ std::vector<CString> GetInstalledOdbcDrivers() {
     return SplitDoubleNull(buffer);
 }
 
+void UserDataSourcesFollowHome() {
+    static std::mutex lock;
+    std::lock_guard<std::mutex> guard(lock);
+    const char* home = std::getenv("HOME");
+    if (std::getenv("ODBCINI") || !home || home[0] != '/')
+        return;
+    setenv("ODBCINI", (std::string(home) + "/.odbc.ini").c_str(), 0);
+}
+
 BOOL CreateUserDataSource(const CString& dsn, const CString& driver,
                           const std::vector<std::pair<CString, CString>>& attributes) {
     ClearErrors();
@@ -247,6 +260,7 @@ BOOL RemoveUserDataSource(const CString& dsn) {
 BOOL DataSourceExists(const CString& dsn) {
     if (dsn.IsEmpty())
         return FALSE;
+    UserDataSourcesFollowHome();
     std::vector<char> buffer(32768, '\0');
     // unixODBC keeps no "ODBC Data Sources" list: a data source is a section of odbc.ini.
     SQLGetPrivateProfileString(nullptr, nullptr, "", buffer.data(), static_cast<int>(buffer.size() - 1),
@@ -260,6 +274,7 @@ BOOL DataSourceExists(const CString& dsn) {
 CString GetDataSourceAttribute(const CString& dsn, const CString& key) {
     if (dsn.IsEmpty() || key.IsEmpty())
         return "";
+    UserDataSourcesFollowHome();
     char value[4096] = {};
     SQLGetPrivateProfileString(dsn, key, "", value, sizeof value, "odbc.ini");
     return value;

@@ -21,6 +21,11 @@ struct OdbcInstallerError {
 std::vector<CString> GetInstalledOdbcDrivers();
 
 // Writes the data source afresh: an existing one of the same name loses its old attributes.
+// unixODBC finds the user's odbc.ini under the password file's home while our settings follow
+// $HOME: unless ODBCINI names a file, the user's data sources go to $HOME/.odbc.ini too. Every
+// data-source call here and every connection calls it first.
+void UserDataSourcesFollowHome();
+
 BOOL CreateUserDataSource(const CString& dsn, const CString& driver,
                           const std::vector<std::pair<CString, CString>>& attributes);
 // A site's order database: driver "SQLite3", Database= the file. The journal, sync and time-out

@@ -67,6 +67,25 @@ TEST_F(OdbcInstallerTest, ASiteDataSourceIsWrittenIntoTheUsersOwnIniAndWorks) {
     EXPECT_THROW(db.OpenEx("ODBC;DSN=ZV_MyShop30"), CDBException);
 }
 
+// The settings follow $HOME; without ODBCINI the data sources go there too, not to the home the
+// password file names.
+TEST_F(OdbcInstallerTest, WithoutOdbciniTheDataSourcesFollowHome) {
+    vqtest::ScopedEnv env;
+    env.Unset("ODBCINI");
+    env.Set("HOME", Path("other home"));
+    std::filesystem::create_directories(Path("other home"));
+    std::string file = Path("VQ_Orders.db");
+    ASSERT_TRUE(CreateSQLiteDataSource("ZV_HomeShop30", file.c_str(), "Database Connection for Home Shop ()"));
+    EXPECT_NE(vqtest::ReadWholeFile(Path("other home/.odbc.ini")).find("[ZV_HomeShop30]"), std::string::npos);
+    EXPECT_TRUE(DataSourceExists("ZV_HomeShop30"));
+    CDatabase db;
+    db.OpenEx("ODBC;DSN=ZV_HomeShop30");
+    EXPECT_EQ(db.GetDatabaseName(), file.c_str());
+    db.Close();
+    EXPECT_TRUE(RemoveUserDataSource("ZV_HomeShop30"));
+    EXPECT_EQ(vqtest::ReadWholeFile(Path("other home/.odbc.ini")).find("[ZV_HomeShop30]"), std::string::npos);
+}
+
 TEST_F(OdbcInstallerTest, NamesThatWouldBreakTheIniAreRefusedWithAnErrorRecord) {
     for (const char* name : {"", "ZV[1]", "A=B", "A;B"}) {
         SCOPED_TRACE(name);

@@ -35,6 +35,14 @@ ScopedEnv::~ScopedEnv() {
     }
 }
 
+void ScopedEnv::Unset(const std::string& name) {
+    if (!m_saved.count(name)) {
+        const char* old = std::getenv(name.c_str());
+        m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    unsetenv(name.c_str());
+}
+
 void ScopedEnv::Set(const std::string& name, const std::string& value) {
     if (!m_saved.count(name)) {
         const char* old = std::getenv(name.c_str());

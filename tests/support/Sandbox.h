@@ -33,6 +33,7 @@ public:
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
     void Set(const std::string& name, const std::string& value);
+    void Unset(const std::string& name);
 
 private:
     std::map<std::string, std::optional<std::string>> m_saved;
