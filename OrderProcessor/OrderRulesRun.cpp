@@ -14,7 +14,6 @@
 #include "Platform/Afx/Clock.h"
 #include "Platform/Afx/Time.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <set>
@@ -281,8 +280,8 @@ void COrderRulesRun::ApplyAction(CDBAccess& database, const CatalogueEntry& acti
         if (database.QueryLong(probe) != nOrderSeq) {
             CString insert;
             insert.Format("INSERT INTO [TCustomValues] (nOrderSeq) VALUES (%ld)", nOrderSeq);
+            // The row is there for the update below on the same connection: no wait.
             database.Execute(insert);
-            afx::SleepFor(std::chrono::milliseconds(1000));
         }
         statement.Format("UPDATE [TCustomValues] INNER JOIN [TOrder] ON [TCustomValues].[nOrderSeq] = "
                          "[TOrder].[nOrderSeq] Set %s where [TOrder].[nOrderSeq] = ?",

@@ -274,8 +274,8 @@ TEST_F(OrderRulesRunTest, ActionsOnTheOrderAndItsCustomValuesWithTodayAndTomorro
     EXPECT_EQ(Value("SELECT C5 || '|' || C6 FROM TCustomValues WHERE nOrderSeq = 1"), "it's set|kept");
     EXPECT_EQ(Value("SELECT C5 FROM TCustomValues WHERE nOrderSeq = 3"), "it's set");
     EXPECT_EQ(Value("SELECT COUNT(*) FROM TCustomValues"), "2");
-    // The new row is given its moment before the update, through the programs' one pause.
-    EXPECT_EQ(pauses, std::vector<DWORD>{1000});
+    // The new row is there for the update at once: no pause an order.
+    EXPECT_TRUE(pauses.empty());
 }
 
 TEST_F(OrderRulesRunTest, HostileValuesChangeNoStatement) {
