@@ -419,7 +419,7 @@ bool CSavedSettingsFile::Save(const CString& path, CString& error) {
     return true;
 }
 
-bool CSavedSettingsFile::Restore(const CString& path, CString& error) {
+bool CSavedSettingsFile::Restore(const CString& path, CString& error, const std::function<bool()>& confirm) {
     error.Empty();
     const CString notSettings = path + " is not a settings file. Nothing was changed.";
     const CString damaged = "The settings file " + path + " is damaged";
@@ -464,6 +464,8 @@ bool CSavedSettingsFile::Restore(const CString& path, CString& error) {
         }
     }
 
+    if (confirm && !confirm())
+        return false;
     // Everything is checked: now the settings, then the views file, the settings put back when the
     // views file cannot follow.
     CRegistryKey registry;

@@ -11,6 +11,8 @@
 // value.
 #include "Platform/Afx/String.h"
 
+#include <functional>
+
 class CSavedSettingsFile {
 public:
     static constexpr const char* kSettingsEntry = "Reg_Settings.ini";
@@ -25,5 +27,7 @@ public:
     // the file's keys and values, and the file's user views file (when it has one) replaces the
     // program folder's, whose last copy is kept as "VQ_FennickOrderUsrFields.bak". False, with the
     // reason for the user, when the file was refused or could not be applied: nothing is changed.
-    static bool Restore(const CString& path, CString& error);
+    // The confirmation, when given, is asked once the file has passed its checks; its No returns
+    // false with no error.
+    static bool Restore(const CString& path, CString& error, const std::function<bool()>& confirm = {});
 };

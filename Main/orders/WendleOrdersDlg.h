@@ -116,8 +116,9 @@ public:
     bool SaveSettingsToFile(const CString& path, CString& error);
     // The window's settings restore from a file; once it has restored them, this object's saves
     // write nothing, so that its close leaves them as restored. False, with the reason for the
-    // user, when the file was refused and nothing changed.
-    bool RestoreSettingsFromFile(const CString& path, CString& error);
+    // user, when the file was refused and nothing changed (no reason when the confirmation, asked
+    // once the file has passed its checks, said No).
+    bool RestoreSettingsFromFile(const CString& path, CString& error, const std::function<bool()>& confirm = {});
     // The database backup command; the window side shows its dialog, whose five values are stored
     // on OK, and unless they say never a backup of the site's database goes into their folder. Leaves
     // its result in g_nBackupDatabaseResult: kBackupDone, kBackupCancelled or kBackupFailed (after

@@ -7,8 +7,9 @@ bool CWendleOrdersDlg::SaveSettingsToFile(const CString& path, CString& error) {
     return CSavedSettingsFile::Save(path, error);
 }
 
-bool CWendleOrdersDlg::RestoreSettingsFromFile(const CString& path, CString& error) {
-    if (!CSavedSettingsFile::Restore(path, error))
+bool CWendleOrdersDlg::RestoreSettingsFromFile(const CString& path, CString& error,
+                                               const std::function<bool()>& confirm) {
+    if (!CSavedSettingsFile::Restore(path, error, confirm))
         return false;
     m_bDontSaveSettings = true;
     return true;

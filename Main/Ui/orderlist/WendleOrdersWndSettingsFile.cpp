@@ -55,14 +55,18 @@ void CWendleOrdersWnd::OnRestoreSettings() {
             AskSettingsFile(false, m_orders.GetBackupSettings().sSettingsFile, this);
         if (!file)
             return;
-        const CString question = "Restore the settings from " + *file +
-                                 "?\n\nThe current settings and views are replaced, and the order list "
-                                 "opens again with the restored ones.";
-        if (MessageBoxA(GetSafeHwnd(), question, kSfCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
-            return;
+        // Asked only once the file has passed its checks: a file that is no settings file is
+        // refused without a question first.
+        const auto confirm = [&] {
+            const CString question = "Restore the settings from " + *file +
+                                     "?\n\nThe current settings and views are replaced, and the order list "
+                                     "opens again with the restored ones.";
+            return MessageBoxA(GetSafeHwnd(), question, kSfCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+        };
         CString error;
-        if (!m_orders.RestoreSettingsFromFile(*file, error)) {
-            MessageBoxA(GetSafeHwnd(), error, kSfCaption, MB_OK | MB_ICONEXCLAMATION);
+        if (!m_orders.RestoreSettingsFromFile(*file, error, confirm)) {
+            if (!error.IsEmpty())
+                MessageBoxA(GetSafeHwnd(), error, kSfCaption, MB_OK | MB_ICONEXCLAMATION);
             return;
         }
         // Ended here rather than closed: the close would save this window's settings over them.

@@ -232,16 +232,25 @@ TEST_F(SavedSettingsFileTest, DamagedAndForeignFilesAreRefusedAndChangeNothing) 
         SCOPED_TRACE(c.what);
         const std::string path = Path("refused" + std::to_string(++n) + ".zvs");
         c.make(path);
-        EXPECT_FALSE(CSavedSettingsFile::Restore(path.c_str(), error));
+        // Refused before any question is asked.
+        bool asked = false;
+        EXPECT_FALSE(CSavedSettingsFile::Restore(path.c_str(), error, [&] { return asked = true; }));
+        EXPECT_FALSE(asked);
         EXPECT_NE(Text(error).find(c.said), std::string::npos) << Text(error);
         EXPECT_NE(Text(error).find("Nothing was changed."), std::string::npos) << Text(error);
         EXPECT_EQ(SsfTree(), settingsBefore);
         EXPECT_EQ(ReadWholeFile(userFields), viewsBefore);
         EXPECT_FALSE(std::filesystem::exists(ProgramFolder() + "/VQ_FennickOrderUsrFields.bak"));
     }
-    // The same list in a sound file is taken.
+    // The same list in a sound file is taken, once the question is answered Yes; No changes nothing.
     settingsZip(goodIni)(Path("sound.zvs"));
-    EXPECT_TRUE(CSavedSettingsFile::Restore(Path("sound.zvs").c_str(), error)) << Text(error);
+    int questions = 0;
+    EXPECT_FALSE(CSavedSettingsFile::Restore(Path("sound.zvs").c_str(), error, [&] { return ++questions > 1; }));
+    EXPECT_EQ(Text(error), "");
+    EXPECT_EQ(SsfTree(), settingsBefore);
+    EXPECT_TRUE(CSavedSettingsFile::Restore(Path("sound.zvs").c_str(), error, [&] { return ++questions > 1; }))
+        << Text(error);
+    EXPECT_EQ(questions, 2);
     EXPECT_EQ(Text(CRegistryKey().ReadString(RegKeyOrderProcessing, "", "Last Site", "")), "Else");
 }
 

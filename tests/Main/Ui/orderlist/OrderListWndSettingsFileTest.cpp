@@ -103,16 +103,27 @@ TEST_F(OrderListWndSettingsFileTest, ARefusedFileIsNamedAndTheWindowStays) {
     const std::string notSettings = Path("orders.csv");
     vqtest::WriteWholeFile(notSettings, "1,2,3\r\n");
     const std::string before = SwfTree();
-    // Declined: nothing read.
-    boxes.Answer(IDNO);
-    RunWithFile(ID_ORDERS_RESTORE_SETTINGS, notSettings, false);
-    ASSERT_EQ(boxes.Shown().size(), 1u);
+    // Refused before any question: the only box says why.
     boxes.Answer(IDYES);
     RunWithFile(ID_ORDERS_RESTORE_SETTINGS, notSettings, false);
-    ASSERT_EQ(boxes.Shown().size(), 3u);
-    EXPECT_EQ(boxes.Shown()[2].text, notSettings + " is not a settings file. Nothing was changed.");
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{notSettings + " is not a settings file. Nothing was changed."});
     EXPECT_EQ(window->GetResult(), -1);
     EXPECT_EQ(SwfTree(), before);
+
+    // A sound file is asked about; No leaves everything as it was, and nothing more is said.
+    const std::string zvs = Path("shop settings.zvs");
+    RunWithFile(ID_ORDERS_SAVE_SETTINGS, zvs, true);
+    const std::string saved = SwfTree();
+    CRegistryKey().WriteString(RegKeyOrderProcessing, "", "Last Site", "Elsewhere");
+    const std::string changed = SwfTree();
+    const size_t shown = boxes.Shown().size();
+    boxes.Answer(IDNO);
+    RunWithFile(ID_ORDERS_RESTORE_SETTINGS, zvs, false);
+    ASSERT_EQ(boxes.Shown().size(), shown + 1);
+    EXPECT_NE(boxes.Shown().back().text.find("Restore the settings from " + zvs), std::string::npos);
+    EXPECT_EQ(window->GetResult(), -1);
+    EXPECT_EQ(SwfTree(), changed);
+    EXPECT_NE(changed, saved);
 }
 
 TEST_F(OrderListWndSettingsFileTest, GenerateSuppliersMakesTheSuppliersOfTheSitesProducts) {
