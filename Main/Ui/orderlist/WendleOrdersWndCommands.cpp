@@ -29,6 +29,7 @@
 #include "Main/orders/OrderStock.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Print/RendererSession.h"
+#include "Platform/Ui/FileDialog.h"
 #include "Platform/Ui/Menu.h"
 #include "Platform/Ui/WaitCursor.h"
 #include "Platform/Win/MessageBox.h"
@@ -788,8 +789,20 @@ CString CWendleOrdersWnd::RunExport(bool optionsOnly) {
             list.m_bViewsChanged = true;
             return;
         }
+        const long view = list.m_nCurrentView;
+        // A view without an export file asks for one (nothing is asked of a batch, and nothing
+        // before there are ticked orders to write); the view keeps it for the next export.
+        if (!g_bBatchCommand && !g_bBatchExport && view >= 0 && view < CBaseWendleOrders::kMaxViews &&
+            list.m_ViewRecords[view].ExportFile.IsEmpty() && !list.m_setCheckedRows.empty()) {
+            CFileDialog dialog(FALSE, "csv", "orders.csv", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                               "CSV Files (*.csv)|*.csv|Text Files (*.txt)|*.txt|All Files (*.*)|*.*||", this);
+            if (dialog.DoModal() != IDOK || dialog.GetPathName().IsEmpty())
+                return;
+            list.m_ViewRecords[view].ExportFile = dialog.GetPathName();
+            list.m_bViewsChanged = true;
+        }
         CString problem;
-        written = OrderListExport::ExportOrders(list, list.m_nCurrentView, RowRecords(), problem);
+        written = OrderListExport::ExportOrders(list, view, RowRecords(), problem);
         if (problem.IsEmpty())
             return;
         // A batch export asks nothing: the reason goes to the program log.

@@ -39,6 +39,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include "Platform/Ui/FileDialog.h"
+
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -724,6 +726,42 @@ TEST_F(OrderListWndExportTest, CurrentViewExportMatchesItsGoldenFileAndAFailedEx
     EXPECT_EQ(LcFile(old), "old export");
     ASSERT_EQ(Texts().size(), 1u);
     EXPECT_EQ(Texts()[0], "Unable to create " + old);
+}
+
+// With the options as they come (no export file), the export asks for the file and the view keeps
+// it: the next export goes there without asking. Cancelled, nothing is written or said.
+TEST_F(OrderListWndExportTest, AViewWithoutAnExportFileAsksForOneAndKeepsIt) {
+    Open();
+    Tick({1, 3});
+    CBaseWendleOrders& list = orders->GetOrderList();
+    list.m_ViewRecords[0].ExportFile.Empty();
+    list.m_bViewsChanged = false;
+    int asked = 0;
+    CString answer;
+    SetFileDialogHandler([&](const FileDialogRequest& request, CString& chosen) {
+        ++asked;
+        EXPECT_FALSE(request.open);
+        chosen = answer;
+        return !answer.IsEmpty();
+    });
+    window->ExportWithCurrentView();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(window->GetLastExportFile(), "");
+    EXPECT_TRUE(Texts().empty()) << Texts()[0];
+    EXPECT_EQ(list.m_ViewRecords[0].ExportFile, "");
+
+    answer = Path("chosen.csv").c_str();
+    window->ExportWithCurrentView();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(window->GetLastExportFile(), answer);
+    EXPECT_EQ(LcFile(Path("chosen.csv")), LcFile(std::string(kLcFixtures) + "/current-view.csv"));
+    EXPECT_EQ(list.m_ViewRecords[0].ExportFile, answer);
+    EXPECT_TRUE(list.m_bViewsChanged) << "the views file keeps it";
+
+    window->ExportWithCurrentView();
+    SetFileDialogHandler(nullptr);
+    EXPECT_EQ(asked, 2) << "asked once";
+    EXPECT_TRUE(Texts().empty());
 }
 
 TEST_F(OrderListWndExportTest, ExportOptionsAreEditedForTheCurrentViewAndTheViewsAreMarkedChanged) {
