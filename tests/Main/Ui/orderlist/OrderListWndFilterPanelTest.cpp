@@ -268,8 +268,8 @@ TEST_F(OrderListWndFilterPanelTest, TheStartedWindowShowsNoControlWithoutAComman
     auto visible = [&](int id) { return window->GetDlgItem(id)->GetWidget()->isVisible(); };
     for (int id : kFpWithoutCommand)
         EXPECT_FALSE(visible(id)) << id;
-    for (int id : {IDC_ORDERS_DELETE, IDC_ORDERS_MOVE, IDC_ORDERS_FORMAT_ADDRESSES, IDC_ORDERS_ADVANCED_FILTERING,
-                   IDC_ORDERS_DATE_CHOICE, IDC_ORDERS_EXPORT_SETTINGS})
+    for (int id : {IDC_ORDERS_DELETE, IDC_ORDERS_MOVE, IDC_ORDERS_FORMAT_ADDRESSES,
+                   IDC_ORDERS_ADVANCED_FILTERING, IDC_ORDERS_DATE_CHOICE, IDC_ORDERS_EXPORT_SETTINGS})
         EXPECT_TRUE(visible(id)) << id;
 
     // Stored filters counted and in use, as a settings file could leave them: still none is shown.

@@ -496,10 +496,8 @@ TEST_F(OrderListWndStartTest, EachStartShowsTheIntroductionAndTheFirstTipStillOn
 // The four feature buttons of the toolbar follow their bits of the feature mask; the others are
 // always on.
 TEST_F(OrderListWndStartTest, TheToolbarsFeatureButtonsFollowTheirBits) {
-    const std::vector<std::pair<int, long>> featured = {{ID_ORDERS_PRODUCT_MANAGER, 0x2},
-                                                        {32783, 0x40000},
-                                                        {ID_ORDERS_OPTIONS, 0x400},
-                                                        {32793, 0x80000}};
+    const std::vector<std::pair<int, long>> featured = {
+        {ID_ORDERS_PRODUCT_MANAGER, 0x2}, {32783, 0x40000}, {ID_ORDERS_OPTIONS, 0x400}, {32793, 0x80000}};
     constexpr long kSsAll = 0x2 | 0x40000 | 0x400 | 0x80000;
     for (const auto& [command, bit] : featured) {
         SCOPED_TRACE(command);

@@ -7,8 +7,8 @@
 
 #include "OrderListWindowSite.h"
 
-#include "Main/Ui/catalog/OutOfStockProducts.h"
 #include "Main/Ui/catalog/CatalogDialogIds.h"
+#include "Main/Ui/catalog/OutOfStockProducts.h"
 #include "Main/Ui/catalog/ProductManagerDlg.h"
 #include "Main/Ui/catalog/UpdateProductsDlg.h"
 #include "Main/Ui/orderlist/IssueRefundDlg.h"
@@ -18,8 +18,8 @@
 #include "Main/Ui/orders/DetailsOrders.h"
 #include "Main/Ui/orders/OrderItemDlg.h"
 #include "Main/Ui/orders/OrdersDialogIds.h"
-#include "Main/import/NativeOrderEntry.h"
 #include "Main/catalog/ProductStockDefaults.h"
+#include "Main/import/NativeOrderEntry.h"
 #include "Main/import/NativeRefunds.h"
 #include "Main/orders/OrderServices.h"
 #include "Platform/Ui/WinApp.h"
