@@ -96,9 +96,8 @@ void CWendleOrdersDlg::AutoPrintInvoices() {
     RunSilentEntry(*this, -6113, [&] { PrintInvoices(); });
 }
 
-void CWendleOrdersDlg::PrintPickingList() {
-    // Picking lists go straight to the printer, this one and every later one.
-    PrintReport(kDocumentsPickingList, false);
+void CWendleOrdersDlg::PrintPickingList(bool preview) {
+    PrintReport(kDocumentsPickingList, preview);
 }
 
 CString CWendleOrdersDlg::GetNextShippingComment() {

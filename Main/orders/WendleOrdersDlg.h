@@ -166,10 +166,11 @@ public:
     void PrintPackingLists();
     void PrintInvoicesMode2();
     void PrintPackingListsMode2();
-    void PrintPickingList();
     void PrintPurchaseOrders();
     void PrintPurchaseOrdersMode2();
-    // The sales and profit reports over the ticked orders; a preview opens the report instead.
+    // The picking list, sales and profit reports over the ticked orders; a preview opens the
+    // report instead. The run's picking list step always prints.
+    void PrintPickingList(bool preview = false);
     void PrintSalesReport(bool preview);
     void PrintProfitReport(bool preview);
     // Sends the chosen customer e-mail template to the customers of the ticked orders.

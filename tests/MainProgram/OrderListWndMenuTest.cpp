@@ -171,6 +171,8 @@ const std::map<int, std::string>& MwExpected() {
         {ID_ORDERS_PREVIEW_PACKING_LISTS, "documents mode 2"},
         {ID_ORDERS_PRINT_PURCHASE_ORDERS, "documents mode 1"},
         {ID_ORDERS_PREVIEW_PURCHASE_ORDERS, "documents mode 2"},
+        {ID_ORDERS_PICKING_LIST_PRINT, "documents mode 8"},
+        {ID_ORDERS_PICKING_LIST_PREVIEW, "documents mode 8"},
         {ID_ORDERS_SALES_REPORT_PRINT, "documents mode 9"},
         {ID_ORDERS_SALES_REPORT_PREVIEW, "documents mode 9"},
         {ID_ORDERS_PROFIT_REPORT_PRINT, "documents mode 10"},
@@ -181,6 +183,7 @@ const std::map<int, std::string>& MwExpected() {
         {ID_ORDERS_CUSTOMERS, "window Customer"},
         {ID_ORDERS_SUPPLIERS, "window Supplier"},
         {ID_ORDERS_PRODUCT_MANAGER, "window Product"},
+        {ID_ORDERS_STOCK_SETTINGS, "window Product Stock Settings"},
         {ID_ORDERS_SETUP_FIELDS, "window Field Selection"},
         {ID_ORDERS_IMPORT_VIEW, "window Import View"},
         {ID_ORDERS_EXPORT_VIEW, "window Export View"},
@@ -203,9 +206,6 @@ const std::map<int, std::string>& MwExpected() {
         {ID_ORDERS_SYS_FEATURES, "window Available Features"},
         {ID_ORDERS_SYS_MESSAGES, "window"},
         {ID_ORDERS_EXPORT_MENU, "menu"},
-        // The two commands that do nothing.
-        {ID_ORDERS_NOTHING1, ""},
-        {ID_ORDERS_NOTHING2, ""},
         {ID_ORDERS_IMPORT_ORDERS, "window Import Orders"},
         {ID_ORDERS_QUICK_SETUP, "window Quick Setup Wizard"},
         {ID_ORDERS_COMMAND_LINE_HELP, "window Command Line Help"},
@@ -245,11 +245,8 @@ TEST_F(OrderListWndMenuTest, EveryMenuItemAndToolbarButtonDoesItsCommand) {
             ADD_FAILURE() << "no expectation; it did: " << said;
             continue;
         }
-        if (expected->second.empty()) {
-            EXPECT_EQ(said, "");
-        } else {
-            EXPECT_NE(said.find(expected->second), std::string::npos) << said;
-        }
+        EXPECT_FALSE(said.empty()) << "it does nothing";
+        EXPECT_NE(said.find(expected->second), std::string::npos) << said;
         walked.insert(command);
     }
     for (const auto& [command, what] : MwExpected())

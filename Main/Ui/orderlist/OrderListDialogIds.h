@@ -134,13 +134,16 @@
 #define ID_ORDERS_IMPORT_VIEW 6703
 #define ID_ORDERS_EXPORT_VIEW 6704
 #define ID_ORDERS_EXIT 6705
-// The purchase orders of the Orders menu and the sales and profit reports of the Reports menu
+// The purchase orders of the Orders menu and the picking list, sales and profit reports of the
+// Reports menu
 #define ID_ORDERS_PRINT_PURCHASE_ORDERS 6740
 #define ID_ORDERS_PREVIEW_PURCHASE_ORDERS 6741
 #define ID_ORDERS_SALES_REPORT_PRINT 6742
 #define ID_ORDERS_SALES_REPORT_PREVIEW 6743
 #define ID_ORDERS_PROFIT_REPORT_PRINT 6744
 #define ID_ORDERS_PROFIT_REPORT_PREVIEW 6745
+#define ID_ORDERS_PICKING_LIST_PRINT 6746
+#define ID_ORDERS_PICKING_LIST_PREVIEW 6747
 // The File menu's upkeep of the site's order database
 #define ID_ORDERS_COMPACT_DATABASE 6720
 #define ID_ORDERS_RESTORE_DATABASE 6721
@@ -149,6 +152,8 @@
 #define ID_ORDERS_SAVE_SETTINGS 6750
 #define ID_ORDERS_RESTORE_SETTINGS 6751
 #define ID_ORDERS_GENERATE_SUPPLIERS 6752
+// The stock settings of every product, from the Orders menu
+#define ID_ORDERS_STOCK_SETTINGS 6753
 // The quick setup wizard of the Tools menu and the Help menu's command-line help
 #define ID_ORDERS_QUICK_SETUP 6760
 #define ID_ORDERS_COMMAND_LINE_HELP 6761

@@ -75,6 +75,20 @@ constexpr long kBlack = 0x000000;
 constexpr long kWhite = 0xFFFFFF;
 constexpr long kNoColour = -1;
 
+// Controls whose commands this program does not have: stored filters (nothing stores or loads
+// them), the date-range set-up and removing payment details. They stay hidden, so that no button
+// the retailer meets does nothing.
+constexpr int kControlsWithoutCommand[] = {
+    IDC_ORDERS_USE_STORED_FILTERS, IDC_ORDERS_STORED_FILTER,  IDC_ORDERS_SAVE_FILTER,
+    IDC_ORDERS_AMEND_FILTER,       IDC_ORDERS_REMOVE_FILTER,  IDC_ORDERS_DATE_RANGES,
+    IDC_ORDERS_DATE_RANGES2,       IDC_ORDERS_REMOVE_PAYMENT,
+};
+
+bool HasNoCommand(int id) {
+    return std::find(std::begin(kControlsWithoutCommand), std::end(kControlsWithoutCommand), id) !=
+           std::end(kControlsWithoutCommand);
+}
+
 // The list's row notices are the program's own while the rows are put in again.
 class ListNotifyPause {
 public:
@@ -196,6 +210,8 @@ BOOL CWendleOrdersWnd::OnInitDialog() {
         m_ActionButtons[static_cast<size_t>(i)].SubclassDlgItem(kActionButtons[i].id, this);
         m_ActionButtons[static_cast<size_t>(i)].SetToolTipText(kActionButtons[i].toolTip);
     }
+    for (int id : kControlsWithoutCommand)
+        ShowControl(id, false);
     std::vector<ResizeAnchor> anchors = {{IDC_ORDER_LIST, ANCHOR_WIDEN | ANCHOR_TALLER},
                                          {IDC_ORDERS_LOG, ANCHOR_DOWN | ANCHOR_WIDEN},
                                          {IDC_ORDERS_INFO_BAR, ANCHOR_DOWN | ANCHOR_WIDEN}};
@@ -351,7 +367,7 @@ void CWendleOrdersWnd::EnableControl(int id, bool enable) {
 
 void CWendleOrdersWnd::ShowControl(int id, bool show) {
     if (CWnd* control = GetDlgItem(id))
-        control->ShowWindow(show ? SW_SHOW : SW_HIDE);
+        control->ShowWindow(show && !HasNoCommand(id) ? SW_SHOW : SW_HIDE);
 }
 
 void CWendleOrdersWnd::UpdateFilterPanel() {

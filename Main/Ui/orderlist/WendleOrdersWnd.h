@@ -398,6 +398,8 @@ public:
     void OnRestoreSettings();
     // Tools > Generate Suppliers: suppliers made from the codes of every product.
     void OnGenerateSuppliers();
+    // Orders > Stock Settings for All Products: the bulk stock settings over every product.
+    void OnStockSettings();
 
 private:
     void CreateMainMenu();

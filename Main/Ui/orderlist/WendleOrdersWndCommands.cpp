@@ -170,8 +170,6 @@ void CWendleOrdersWnd::BindCommands() {
          ++command)
         On(BN_CLICKED, static_cast<int>(command), [this, command] { OnQuickExport(command); });
     On(BN_CLICKED, ID_ORDERS_QUICK_EXPORT_TICKS, [this] { TickOrders(m_QuickExportTicks); });
-    On(BN_CLICKED, ID_ORDERS_NOTHING1, [] {});
-    On(BN_CLICKED, ID_ORDERS_NOTHING2, [] {});
     m_pCommandEvents = std::make_unique<CmCommandEvents>(*this);
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(m_pCommandEvents.get());

@@ -88,12 +88,11 @@ struct ToolBarButton {
     long feature;
 };
 
-// The twelve positions; command 0 is a separator. 32879 and 1021 do nothing, so they carry no
-// picture or tip that would promise a command; 32783 (export menu) and 32862 (customers) are the
-// window's other commands.
-const ToolBarButton kToolBarButtons[12] = {
+// Command 0 is a separator; 32783 (export menu) and 32862 (customers) are the window's other
+// commands. The bar's two positions without a command (32879 and 1021) are left out: a button there
+// would do nothing.
+const ToolBarButton kToolBarButtons[] = {
     {ID_ORDERS_ADD_ORDER, QStyle::SP_FileIcon, "Add an order", 0},
-    {ID_ORDERS_NOTHING2, QStyle::SP_CustomBase, nullptr, 0x200},
     {0, QStyle::SP_CustomBase, nullptr, 0},
     {ID_ORDERS_IMPORT_ORDERS, QStyle::SP_DialogOpenButton, "Import orders", 0},
     {32783, QStyle::SP_DialogSaveButton, "Export orders", 0x40000},
@@ -102,8 +101,6 @@ const ToolBarButton kToolBarButtons[12] = {
     {ID_ORDERS_SETUP_FIELDS, QStyle::SP_FileDialogListView, "Customize the current view", 0x80000},
     {32862, QStyle::SP_DirHomeIcon, "Customers", 0},
     {ID_ORDERS_PRODUCT_MANAGER, QStyle::SP_DriveHDIcon, "Product manager", 0x2},
-    {0, QStyle::SP_CustomBase, nullptr, 0},
-    {ID_ORDERS_NOTHING1, QStyle::SP_CustomBase, nullptr, 0},
 };
 
 // What a batch start runs, over this window and its object.

@@ -1,6 +1,7 @@
 // The order-list window's menu bar: every command of the window, the toolbar's among them, and those
 // only the menu sends (the document runs, the sites and login windows, the e-mail templates, view
-// files, the stock reports, the quick setup wizard, the command-line help). An item posts its command as a
+// files, the picking list and the reports, the stock settings of every product, the quick setup
+// wizard, the command-line help). An item posts its command as a
 // toolbar button does, so both reach the same handler.
 #include "Main/Ui/orderlist/WendleOrdersWnd.h"
 
@@ -8,6 +9,7 @@
 #include "Common/Ui/CommandLineHelpDlg.h"
 #include "Common/Ui/EnterpriseLoginDlg.h"
 #include "Common/Ui/SitesDlg.h"
+#include "Main/Ui/catalog/UpdateProductsDlg.h"
 #include "Main/Ui/mail/EmailTemplatesPage.h"
 #include "Main/Ui/orderlist/OrderListDialogIds.h"
 #include "Main/Ui/orders/FieldSelectionDlg.h"
@@ -71,7 +73,8 @@ void MnRegisterMainMenu() {
                                 {IDC_ORDERS_HIGHLIGHT_COLOURS, "&Highlight Colours...", {}},
                                 {ID_ORDERS_CUSTOMERS, "&Customers...", {}},
                                 {ID_ORDERS_SUPPLIERS, "&Suppliers...", {}},
-                                {ID_ORDERS_PRODUCT_MANAGER, "Product &Manager...", {}}}},
+                                {ID_ORDERS_PRODUCT_MANAGER, "Product &Manager...", {}},
+                                {ID_ORDERS_STOCK_SETTINGS, "Stock Settings for All &Products...", {}}}},
                               {0,
                                "&View",
                                {{ID_ORDERS_SETUP_FIELDS, "&Customize Current View...", {}},
@@ -88,7 +91,9 @@ void MnRegisterMainMenu() {
                                 {0, kMenuQuickExportTitle, {{0, nullptr, {}}}}}},
                               {0,
                                "&Reports",
-                               {{ID_ORDERS_SALES_REPORT_PRINT, "Print S&ales Report", {}},
+                               {{ID_ORDERS_PICKING_LIST_PRINT, "Print Pic&king List", {}},
+                                {ID_ORDERS_PICKING_LIST_PREVIEW, "Preview Picking List", {}},
+                                {ID_ORDERS_SALES_REPORT_PRINT, "Print S&ales Report", {}},
                                 {ID_ORDERS_SALES_REPORT_PREVIEW, "Preview Sales Report", {}},
                                 {ID_ORDERS_PROFIT_REPORT_PRINT, "Print &Profit Report", {}},
                                 {ID_ORDERS_PROFIT_REPORT_PREVIEW, "Preview Profit Report", {}},
@@ -145,6 +150,8 @@ void CWendleOrdersWnd::BindMenu() {
     On(BN_CLICKED, ID_ORDERS_PREVIEW_PACKING_LISTS, [this] { m_orders.PrintPackingListsMode2(); });
     On(BN_CLICKED, ID_ORDERS_PRINT_PURCHASE_ORDERS, [this] { m_orders.PrintPurchaseOrders(); });
     On(BN_CLICKED, ID_ORDERS_PREVIEW_PURCHASE_ORDERS, [this] { m_orders.PrintPurchaseOrdersMode2(); });
+    On(BN_CLICKED, ID_ORDERS_PICKING_LIST_PRINT, [this] { m_orders.PrintPickingList(false); });
+    On(BN_CLICKED, ID_ORDERS_PICKING_LIST_PREVIEW, [this] { m_orders.PrintPickingList(true); });
     On(BN_CLICKED, ID_ORDERS_SALES_REPORT_PRINT, [this] { m_orders.PrintSalesReport(false); });
     On(BN_CLICKED, ID_ORDERS_SALES_REPORT_PREVIEW, [this] { m_orders.PrintSalesReport(true); });
     On(BN_CLICKED, ID_ORDERS_PROFIT_REPORT_PRINT, [this] { m_orders.PrintProfitReport(false); });
@@ -161,6 +168,7 @@ void CWendleOrdersWnd::BindMenu() {
     On(BN_CLICKED, ID_ORDERS_SAVE_SETTINGS, [this] { OnSaveSettings(); });
     On(BN_CLICKED, ID_ORDERS_RESTORE_SETTINGS, [this] { OnRestoreSettings(); });
     On(BN_CLICKED, ID_ORDERS_GENERATE_SUPPLIERS, [this] { OnGenerateSuppliers(); });
+    On(BN_CLICKED, ID_ORDERS_STOCK_SETTINGS, [this] { OnStockSettings(); });
     On(BN_CLICKED, ID_ORDERS_QUICK_SETUP, [this] { RunQuickSetupWizard(); });
     On(BN_CLICKED, ID_ORDERS_COMMAND_LINE_HELP, [this] {
         RunReported(kMenuErrorTitle, [&] {
@@ -294,6 +302,14 @@ void CWendleOrdersWnd::OnEmailTemplates() {
         sheet.AddPage(&page);
         if (sheet.DoModal() == IDOK)
             FillEmailTemplateList(-1, m_cbEmailTemplate, true);
+    });
+}
+
+void CWendleOrdersWnd::OnStockSettings() {
+    RunReported(kMenuErrorTitle, [&] {
+        // No product list: the window and its update cover every product of the site.
+        CUpdateProductsDlg settings("", this);
+        settings.DoModal();
     });
 }
 

@@ -1,6 +1,7 @@
 // The order-list window's filter panel over fifty real orders: the value boxes by the filter
 // field's type and criterion, the stored-filter and highlight controls, the count line after
-// ticking all, the view's help link, the caption and the toolbar's positions without a command.
+// ticking all, the view's help link, the caption, and the controls and toolbar places without a
+// command, which are not shown.
 #include "OrderListWindowSite.h"
 
 #include "Main/Ui/orderlist/OrderListDialogIds.h"
@@ -24,6 +25,13 @@ namespace {
 constexpr int kFpValueBoxes[] = {IDC_ORDERS_FILTER_VALUE, IDC_ORDERS_VALUE_FROM, IDC_ORDERS_VALUE_TO,
                                  IDC_ORDERS_DATE_FROM1,   IDC_ORDERS_DATE_TO1,   IDC_ORDERS_DATE_FROM2,
                                  IDC_ORDERS_DATE_TO2};
+
+// The controls whose commands the window does not have: the stored filters, the two date-range
+// set-up buttons and "Remove Payment".
+constexpr int kFpWithoutCommand[] = {IDC_ORDERS_USE_STORED_FILTERS, IDC_ORDERS_STORED_FILTER,
+                                     IDC_ORDERS_SAVE_FILTER,        IDC_ORDERS_AMEND_FILTER,
+                                     IDC_ORDERS_REMOVE_FILTER,      IDC_ORDERS_DATE_RANGES,
+                                     IDC_ORDERS_DATE_RANGES2,       IDC_ORDERS_REMOVE_PAYMENT};
 
 class OrderListWndFilterPanelTest : public vqtest::OrderListWindowSite {
 protected:
@@ -151,19 +159,18 @@ TEST_F(OrderListWndFilterPanelTest, TheStoredFilterAndListFilterControlsFollowTh
         bool useStored;
         bool advanced;
         long stored;
-        // 1391 enabled; 1081 shown (and enabled); 1808 enabled; 1810 shown, enabled; 1809 shown;
-        // the list filters enabled.
-        bool useBox, list, save, removeShown, removeEnabled, amend, listFilters;
+        // 1391, 1081, 1808 and 1810 enabled; the list filters enabled.
+        bool useBox, list, save, removeEnabled, listFilters;
     };
     const Case cases[] = {
-        {"none stored, not in use", false, false, 0, false, false, true, false, false, false, true},
-        {"three stored, not in use", false, false, 3, true, false, true, false, true, false, true},
-        {"three stored, in use", true, false, 3, true, true, false, true, true, true, false},
-        {"24 stored, not in use", false, false, 24, true, false, true, false, true, false, true},
-        {"25 stored: no more can be saved", false, false, 25, true, false, false, false, true, false, true},
-        {"in use but advanced filtering on", true, true, 3, true, false, true, false, true, false, true},
+        {"none stored, not in use", false, false, 0, false, false, true, false, true},
+        {"three stored, not in use", false, false, 3, true, false, true, true, true},
+        {"three stored, in use", true, false, 3, true, true, false, true, false},
+        {"24 stored, not in use", false, false, 24, true, false, true, true, true},
+        {"25 stored: no more can be saved", false, false, 25, true, false, false, true, true},
+        {"in use but advanced filtering on", true, true, 3, true, false, true, true, true},
         // Ticked with none stored: nothing to filter with, so the list filters stay usable.
-        {"ticked with none stored", true, false, 0, false, false, true, false, false, false, true},
+        {"ticked with none stored", true, false, 0, false, false, true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -173,12 +180,12 @@ TEST_F(OrderListWndFilterPanelTest, TheStoredFilterAndListFilterControlsFollowTh
         window->UpdateData(FALSE);
         orders->UpdateActionButtons();
         EXPECT_EQ(Enabled(IDC_ORDERS_USE_STORED_FILTERS), c.useBox);
-        EXPECT_EQ(Shown(IDC_ORDERS_STORED_FILTER), c.list);
         EXPECT_EQ(Enabled(IDC_ORDERS_STORED_FILTER), c.list);
         EXPECT_EQ(Enabled(IDC_ORDERS_SAVE_FILTER), c.save);
-        EXPECT_EQ(Shown(IDC_ORDERS_REMOVE_FILTER), c.removeShown);
         EXPECT_EQ(Enabled(IDC_ORDERS_REMOVE_FILTER), c.removeEnabled);
-        EXPECT_EQ(Shown(IDC_ORDERS_AMEND_FILTER), c.amend);
+        // Nothing here stores or loads filters: whatever their state, their controls stay hidden.
+        for (int id : kFpWithoutCommand)
+            EXPECT_FALSE(Shown(id)) << id;
         for (int id : listFilters)
             EXPECT_EQ(Enabled(id), c.listFilters) << id;
         for (int id : {IDC_ORDERS_HIGHLIGHT_FILTER, IDC_ORDERS_EXPORT_SETTINGS})
@@ -251,27 +258,41 @@ TEST_F(OrderListWndFilterPanelTest, TheCaptionNamesTheSite) {
     EXPECT_EQ(window->GetWindowText(), "Fennick Order Processing - My Shop");
 }
 
-// Positions 2 and 12 run nothing: no tip or picture names a command; 32879 still follows its bit.
-TEST_F(OrderListWndFilterPanelTest, TheToolbarsPositionsWithoutACommandPromiseNone) {
-    for (const bool feature : {true, false}) {
-        SCOPED_TRACE(feature);
-        vqtest::ChangeFeatures(*orders, feature ? 7307198 | 0x200 : 7307198 & ~0x200, 11);
-        OpenOnOrders();
-        std::map<int, QAction*> actions;
-        for (QAction* action : window->GetToolBar()->actions())
-            if (!action->isSeparator())
-                actions[action->data().toInt()] = action;
-        for (int command : {ID_ORDERS_NOTHING1, ID_ORDERS_NOTHING2}) {
-            ASSERT_TRUE(actions.count(command)) << command;
-            EXPECT_EQ(actions[command]->toolTip().toStdString(), "") << command;
-            EXPECT_EQ(actions[command]->text().toStdString(), "") << command;
-            EXPECT_TRUE(actions[command]->icon().isNull()) << command;
-        }
-        EXPECT_EQ(actions[ID_ORDERS_NOTHING2]->isEnabled(), feature);
-        EXPECT_EQ(actions[ID_ORDERS_ADD_ORDER]->toolTip().toStdString(), "Add an order");
-        window->DestroyWindow();
-        window.reset();
+// The started window, shown as a user meets it, with every feature on: no control and no toolbar
+// button without a command is visible, and the action row's working buttons still are.
+TEST_F(OrderListWndFilterPanelTest, TheStartedWindowShowsNoControlWithoutACommand) {
+    vqtest::ChangeFeatures(*orders, 0x7FFFFFFF, 0x7FFFFFFF);
+    OpenOnOrders();
+    window->GetWidget()->show();
+    vqtest::ProcessPendingEvents();
+    auto visible = [&](int id) { return window->GetDlgItem(id)->GetWidget()->isVisible(); };
+    for (int id : kFpWithoutCommand)
+        EXPECT_FALSE(visible(id)) << id;
+    for (int id : {IDC_ORDERS_DELETE, IDC_ORDERS_MOVE, IDC_ORDERS_FORMAT_ADDRESSES,
+                   IDC_ORDERS_ADVANCED_FILTERING, IDC_ORDERS_DATE_CHOICE, IDC_ORDERS_EXPORT_SETTINGS})
+        EXPECT_TRUE(visible(id)) << id;
+
+    // Stored filters counted and in use, as a settings file could leave them: still none is shown.
+    orders->SetStoredFilterCount(3);
+    orders->GetControls().bUseStoredFilters = 1;
+    window->UpdateData(FALSE);
+    orders->UpdateActionButtons();
+    for (int id : kFpWithoutCommand)
+        EXPECT_FALSE(visible(id)) << id;
+
+    // Every toolbar button names its command in a picture and a tip.
+    std::vector<int> commands;
+    for (QAction* action : window->GetToolBar()->actions()) {
+        if (action->isSeparator())
+            continue;
+        commands.push_back(action->data().toInt());
+        EXPECT_TRUE(action->isVisible());
+        EXPECT_FALSE(action->toolTip().isEmpty()) << commands.back();
+        EXPECT_FALSE(action->icon().isNull()) << commands.back();
     }
+    EXPECT_EQ(commands, (std::vector<int>{ID_ORDERS_ADD_ORDER, ID_ORDERS_IMPORT_ORDERS, ID_ORDERS_EXPORT_MENU,
+                                          ID_ORDERS_OPTIONS, ID_ORDERS_SETUP_FIELDS, ID_ORDERS_CUSTOMERS,
+                                          ID_ORDERS_PRODUCT_MANAGER}));
 }
 
 } // namespace

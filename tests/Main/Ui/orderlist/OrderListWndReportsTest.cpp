@@ -1,7 +1,8 @@
-// The order-list window's purchase-order, sales-report and profit-report commands offscreen over the
-// fifty-order site and the delivered templates: with nothing ticked each says so and makes nothing;
-// over the ticked orders each menu item prints its document into the print-to-folder folder, or
-// opens it for a preview. VQ_KEEP_DOCUMENTS=<folder> keeps a copy of every PDF to look at.
+// The order-list window's purchase-order, picking-list, sales-report and profit-report commands
+// offscreen over the fifty-order site and the delivered templates: with nothing ticked each says so
+// and makes nothing; over the ticked orders each menu item prints its document into the
+// print-to-folder folder, or opens it for a preview, leaving the report's "PrintPreview" as it ran.
+// VQ_KEEP_DOCUMENTS=<folder> keeps a copy of every PDF to look at.
 #include "Main/Ui/orderlist/WendleOrdersWnd.h"
 
 #include "OrderListWindowSite.h"
@@ -30,11 +31,13 @@ namespace {
 constexpr char kRpPound[] = "\xC2\xA3";
 
 // A command of the window and what it makes: the kept PDF's name up to its time, or none for a
-// preview, and texts the document shows (a preview's are its HTML).
+// preview, and texts the document shows (a preview's are its HTML). A report's run leaves its
+// "PrintPreview" under its own subkey; purchase orders have none.
 struct RpCommand {
     int command;
     const char* kept;
     std::vector<std::string> shows;
+    const char* reportSubkey = nullptr;
 };
 
 class OrderListWndReportsTest : public vqtest::OrderListWindowSite {
@@ -115,6 +118,7 @@ protected:
 };
 
 const std::vector<int> kRpCommands = {ID_ORDERS_PRINT_PURCHASE_ORDERS, ID_ORDERS_PREVIEW_PURCHASE_ORDERS,
+                                      ID_ORDERS_PICKING_LIST_PRINT,    ID_ORDERS_PICKING_LIST_PREVIEW,
                                       ID_ORDERS_SALES_REPORT_PRINT,    ID_ORDERS_SALES_REPORT_PREVIEW,
                                       ID_ORDERS_PROFIT_REPORT_PRINT,   ID_ORDERS_PROFIT_REPORT_PREVIEW};
 
@@ -140,21 +144,41 @@ TEST_F(OrderListWndReportsTest, EachCommandPrintsOrOpensItsDocumentOverTheTicked
          "Purchase Orders ",
          {"Purchase order", "Acme Supplies", "Brook and Sons"}},
         {ID_ORDERS_PREVIEW_PURCHASE_ORDERS, nullptr, {"Purchase order", "Acme Supplies"}},
+        // 3 x SKU-1, 4 x SKU-2 and 3 x SKU-3 to pick.
+        {ID_ORDERS_PICKING_LIST_PRINT,
+         "Picking List ",
+         {"Picking list", "SKU-1", "SKU-2", "SKU-3", "Item 1\n\n3\n", "Item 2\n\n4\n", "Item 3\n\n3\n",
+          "End of picking list"},
+         "\\PickingList"},
+        {ID_ORDERS_PICKING_LIST_PREVIEW,
+         nullptr,
+         {"Picking list", "<span>SKU-2</span><span>Item 2</span><span></span><span class=\"num\">4</span>"},
+         "\\PickingList"},
         {ID_ORDERS_SALES_REPORT_PRINT,
          "Sales Report ",
          {"Sales report", "SKU-2 Item 2", pound + "40.00", pound + "100.00", pound + "20.00", pound + "6.00",
-          pound + "1.20", pound + "127.20"}},
-        {ID_ORDERS_SALES_REPORT_PREVIEW, nullptr, {"Sales report", "&#163;127.20"}},
+          pound + "1.20", pound + "127.20"},
+         "\\Sales"},
+        {ID_ORDERS_SALES_REPORT_PREVIEW, nullptr, {"Sales report", "&#163;127.20"}, "\\Sales"},
         {ID_ORDERS_PROFIT_REPORT_PRINT,
          "Profit Report ",
-         {"Profit report", "SKU-3", pound + "1.50", pound + "28.50", pound + "12.50", pound + "93.50"}},
-        {ID_ORDERS_PROFIT_REPORT_PREVIEW, nullptr, {"Profit report", "&#163;93.50"}},
+         {"Profit report", "SKU-3", pound + "1.50", pound + "28.50", pound + "12.50", pound + "93.50"},
+         "\\Profit"},
+        {ID_ORDERS_PROFIT_REPORT_PREVIEW, nullptr, {"Profit report", "&#163;93.50"}, "\\Profit"},
     };
     for (const RpCommand& c : commands) {
         SCOPED_TRACE(c.command);
         const std::vector<std::string> keptBefore = KeptPdfs();
         const size_t openedBefore = Opened().size();
+        // Left the other way by an earlier run: the command sets it, the engine follows it.
+        const bool preview = c.kept == nullptr;
+        if (c.reportSubkey)
+            CRegistryKey().WriteBool(RegKeyOrderProcessing, c.reportSubkey, "PrintPreview", !preview);
         Choose(c.command, {1, 4, 5});
+        if (c.reportSubkey)
+            EXPECT_EQ(
+                CRegistryKey().ReadBool(RegKeyOrderProcessing, c.reportSubkey, "PrintPreview", !preview),
+                preview);
         EXPECT_TRUE(m_Boxes.Shown().empty()) << (m_Boxes.Shown().empty() ? "" : m_Boxes.Shown().front().text);
         std::string text;
         if (c.kept) {

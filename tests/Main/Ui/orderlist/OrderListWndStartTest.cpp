@@ -493,15 +493,12 @@ TEST_F(OrderListWndStartTest, EachStartShowsTheIntroductionAndTheFirstTipStillOn
     EXPECT_EQ(start(false), std::vector<std::string>{tips[3]});
 }
 
-// The five feature buttons of the toolbar follow their bits of the feature mask; the others are
+// The four feature buttons of the toolbar follow their bits of the feature mask; the others are
 // always on.
 TEST_F(OrderListWndStartTest, TheToolbarsFeatureButtonsFollowTheirBits) {
-    const std::vector<std::pair<int, long>> featured = {{ID_ORDERS_PRODUCT_MANAGER, 0x2},
-                                                        {32783, 0x40000},
-                                                        {ID_ORDERS_OPTIONS, 0x400},
-                                                        {32793, 0x80000},
-                                                        {32879, 0x200}};
-    constexpr long kSsAll = 0x2 | 0x40000 | 0x400 | 0x80000 | 0x200;
+    const std::vector<std::pair<int, long>> featured = {
+        {ID_ORDERS_PRODUCT_MANAGER, 0x2}, {32783, 0x40000}, {ID_ORDERS_OPTIONS, 0x400}, {32793, 0x80000}};
+    constexpr long kSsAll = 0x2 | 0x40000 | 0x400 | 0x80000;
     for (const auto& [command, bit] : featured) {
         SCOPED_TRACE(command);
         vqtest::ChangeFeatures(*orders, kSsAll & ~bit, 11);
@@ -515,7 +512,7 @@ TEST_F(OrderListWndStartTest, TheToolbarsFeatureButtonsFollowTheirBits) {
             ++buttons;
             EXPECT_EQ(action->isEnabled(), action->data().toInt() != command) << action->data().toInt();
         }
-        EXPECT_EQ(buttons, 9);
+        EXPECT_EQ(buttons, 7);
         window->DestroyWindow();
         window.reset();
     }

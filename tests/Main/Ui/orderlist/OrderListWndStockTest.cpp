@@ -1,13 +1,16 @@
 // The stock behind the order-list window's commands, offscreen over the real fifty-order site:
 // an added order that empties a product offers the product manager on it; refunds, deletes,
-// undeletes and the purge move each product's stock exactly once; and a stock change that fails
-// leaves the orders and the stock as they were.
+// undeletes and the purge move each product's stock exactly once; a stock change that fails
+// leaves the orders and the stock as they were; and the stock settings command covers every
+// product.
 #include "Main/Ui/orderlist/WendleOrdersWnd.h"
 
 #include "OrderListWindowSite.h"
 
+#include "Main/Ui/catalog/CatalogDialogIds.h"
 #include "Main/Ui/catalog/OutOfStockProducts.h"
 #include "Main/Ui/catalog/ProductManagerDlg.h"
+#include "Main/Ui/catalog/UpdateProductsDlg.h"
 #include "Main/Ui/orderlist/IssueRefundDlg.h"
 #include "Main/Ui/orderlist/OrderListDialogIds.h"
 #include "Main/Ui/orders/AddOrderWizard.h"
@@ -15,6 +18,7 @@
 #include "Main/Ui/orders/DetailsOrders.h"
 #include "Main/Ui/orders/OrderItemDlg.h"
 #include "Main/Ui/orders/OrdersDialogIds.h"
+#include "Main/catalog/ProductStockDefaults.h"
 #include "Main/import/NativeOrderEntry.h"
 #include "Main/import/NativeRefunds.h"
 #include "Main/orders/OrderServices.h"
@@ -304,6 +308,47 @@ TEST_F(OrderListWndStockTest, AnAddedOrderThatEmptiesAProductOffersTheProductMan
     EXPECT_EQ(OrderRowCount(), vqtest::kOrderListSiteOrders + 2);
     vqtest::ProcessPendingEvents();
     EXPECT_EQ(window->GetRowCount(), vqtest::kOrderListSiteOrders + 2) << "the list shows the new orders";
+}
+
+// Orders > Stock Settings for All Products: with no product list the window names all products,
+// and its update changes every product of the site, whatever the list shows or has ticked.
+TEST_F(OrderListWndStockTest, TheStockSettingsCommandUpdatesEveryProduct) {
+    OpenWindow();
+    window->SetRowTicked(0, true);
+    CString named;
+    bool changed = false;
+    CWnd::SetModalHook([&](CWnd& dialog) {
+        auto* settings = dynamic_cast<CUpdateProductsDlg*>(&dialog);
+        ASSERT_NE(settings, nullptr) << dialog.GetWindowText().str();
+        named = dialog.GetDlgItemText(IDC_UPD_COUNT);
+        EXPECT_FALSE(dialog.GetDlgItem(IDC_UPD_UPDATE)->IsWindowEnabled());
+        dialog.SetDlgItemText(IDC_UPD_REORDER, "8");
+        dialog.SetDlgItemText(IDC_UPD_PACK_SIZE, "6");
+        vqtest::Click(dialog, IDC_UPD_APPLY_USE_STOCK);
+        vqtest::Click(dialog, IDC_UPD_USE_STOCK);
+        vqtest::Click(dialog, IDC_UPD_APPLY_REORDER);
+        ASSERT_TRUE(dialog.GetDlgItem(IDC_UPD_UPDATE)->IsWindowEnabled());
+        vqtest::Click(dialog, IDC_UPD_UPDATE);
+        changed = settings->m_bChanged;
+        vqtest::Click(dialog, IDOK);
+    });
+    window->PostCommand(ID_ORDERS_STOCK_SETTINGS);
+    vqtest::ProcessPendingEvents();
+    CWnd::SetModalHook(nullptr);
+    EXPECT_EQ(named, "All Products will be updated");
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+    // BOWL had no stock control; every product has it now, with the new reorder level. The pack
+    // size was not ticked: unchanged, yet kept as the next default.
+    EXPECT_EQ(Value("SELECT group_concat(bUseStockControl || '/' || nReorderStockLvl, ' ') FROM (SELECT "
+                    "bUseStockControl, nReorderStockLvl FROM TProductMain ORDER BY nID)")
+                  .str(),
+              "1/8 1/8 1/8");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM TProductMain WHERE nStockPackSize = 6").str(), "0");
+    const ProductStockDefaults defaults = ProductStockDefaults::Read();
+    EXPECT_EQ(defaults.sReorderLevel, "8");
+    EXPECT_EQ(defaults.sStockPackSize, "6");
+    EXPECT_EQ(StStock(), "20 5 7");
 }
 
 // The question and the product manager as a user meets them: on a real display, over the test's site.
