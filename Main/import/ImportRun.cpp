@@ -315,8 +315,9 @@ void CImportOrdersDlg::FetchAndImport(const ImportRequest& request) {
 namespace {
 
 // Whether the file looks like one of the order type's, so that an importer is built for it; an
-// Amazon Seller Central report without order values only when the answer given once allows it.
-bool TestImportFile(const ImportRequest& request, ImportFileRun& run) {
+// Amazon Seller Central report without order values only when the window's user agrees, or, with
+// nobody to ask, when the answer given last time allows it.
+bool TestImportFile(const ImportRequest& request, ImportFileRun& run, CImportWindowSide* asker) {
     const int orderType = request.orderType;
     const long settingsNumber = request.settingsNumber;
     const bool fileImport = request.ReadsFile();
@@ -388,9 +389,13 @@ bool TestImportFile(const ImportRequest& request, ImportFileRun& run) {
 
     bool importNow = known && passed;
     if (importNow && orderType == kTypeAmazonSC && header.Find("item-price") < 0) {
-        // An unshipped-orders report has no order values. Nobody is asked here: the answer
-        // given once stands (yes unless a person said no).
-        const bool answer = registry.ReadBool(RegKeyOrderProcessing, "", "FNKDAmazonSCShipped", true);
+        // An unshipped-orders report has no order values.
+        bool answer = registry.ReadBool(RegKeyOrderProcessing, "", "FNKDAmazonSCShipped", true);
+        if (asker)
+            asker->AskAssistantQuestion("This file does not contain any order values (e.g. Total Cost).\n"
+                                        "You should download the Orders Report and not the Unshipped "
+                                        "orders.\nDo you still want to import these orders?",
+                                        answer);
         registry.WriteBool(RegKeyOrderProcessing, "", "FNKDAmazonSCShipped", answer);
         importNow = answer;
     }
@@ -460,7 +465,8 @@ bool CImportOrdersDlg::ImportFile(const ImportRequest& request, ImportFileRun& r
     RunReported(kImportRunTitle, [&] {
         SetErrorStep(-2005);
         PrepareImport(request, run);
-        if (TestImportFile(request, run)) {
+        // The scheduler's runs have nobody to ask.
+        if (TestImportFile(request, run, m_bUnattended ? nullptr : m_pWindowSide)) {
             std::unique_ptr<COrderImport> importer = MakeImporter(request, run);
             if (importer)
                 RunImporter(request, *importer, run);

@@ -308,10 +308,14 @@ int CMailer::SendAny(CString to, CString cc, CString subject, CString body, cons
     bool finished = RunReported(kTitle, [&] {
         if (!m_bReady) {
             // The MAPI road said why at construction; the SMTP road's tries were quiet.
-            if (!m_bUseMAPI && !m_sFailureReason.IsEmpty())
+            if (!m_bUseMAPI && !m_sFailureReason.IsEmpty()) {
                 Fail(state, kNotReady, "Can't send message: " + m_sFailureReason, m_sFailureReason);
-            else
+            } else {
                 state.code = kNotReady;
+                // Logged when it happened; the send log still says why nothing went.
+                if (!m_sFailureReason.IsEmpty())
+                    state.resultText += "-" + m_sFailureReason;
+            }
             return;
         }
         m_sFailureReason.Empty();
@@ -337,16 +341,10 @@ int CMailer::SendAny(CString to, CString cc, CString subject, CString body, cons
     if (!finished)
         return state.code;
     CString line;
-    // The result in words: the failure's reason unless the line carries it already.
-    CString result = "OK";
-    if (state.code != kSent) {
-        result = "Not sent";
-        if (!m_sFailureReason.IsEmpty() && state.resultText.Find(m_sFailureReason) < 0)
-            result += ": " + OneLine(m_sFailureReason);
-    }
-    line.Format("%04d/%02d/%02d-%02d:%02d.%02d Sent %s to %s. %s", started.GetYear(), started.GetMonth(),
+    line.Format("%04d/%02d/%02d-%02d:%02d.%02d Sent %s to %s. %s(%ld)", started.GetYear(), started.GetMonth(),
                 started.GetDay(), started.GetHour(), started.GetMinute(), started.GetSecond(),
-                OneLine(state.resultText), OneLine(to), result.GetString());
+                OneLine(state.resultText), OneLine(to), state.code == kSent ? "OK" : "Error",
+                static_cast<long>(state.code));
     WriteSendLog(line);
     return state.code;
 }

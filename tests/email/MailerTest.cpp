@@ -180,7 +180,7 @@ TEST_F(MailerTest, TheMapiRoadHandsEachTrimmedRecipientToSendmailAsItsOwnArgumen
           "<bob@example.com>;",
           "     Email successfully sent"})
         EXPECT_TRUE(Logged(line)) << line << "\n" << RunLog();
-    EXPECT_EQ(SendLog(), std::string("2026/12/12-09:08.07 Sent Order 17 to ") + to + ". OK\r\n");
+    EXPECT_EQ(SendLog(), std::string("2026/12/12-09:08.07 Sent Order 17 to ") + to + ". OK(0)\r\n");
 }
 
 TEST_F(MailerTest, MapiRecipientFailuresSendNothing) {
@@ -306,9 +306,9 @@ TEST_F(MailerTest, AttachmentFailuresSendNothing) {
     EXPECT_EQ(pauses, 9) << "ten checks, nine pauses";
     EXPECT_TRUE(SendmailRuns().empty());
     EXPECT_EQ(SendLog(), "2026/12/12-09:08.07 Sent Many-Too many attachments have been specified to "
-                         "anna@example.com. Not sent\r\n"
+                         "anna@example.com. Error(-8)\r\n"
                          "2026/12/12-09:08.07 Sent Missing-Attachment " +
-                             missing + " does not exist to anna@example.com. Not sent\r\n");
+                             missing + " does not exist to anna@example.com. Error(-12)\r\n");
 }
 
 TEST_F(MailerTest, AnAttachmentThatAppearsByTheTenthCheckIsSent) {
@@ -351,8 +351,8 @@ TEST_F(MailerTest, TheSendLogFollowsItsSettings) {
         }
         EXPECT_EQ(vqtest::ListTree(Path("logs")), (std::vector<std::string>{fs::path(row.file).filename()}));
         EXPECT_EQ(vqtest::ReadWholeFile(Path(row.file)),
-                  "2026/12/12-09:08.07 Sent Hello to anna@example.com. OK\r\n"
-                  "2026/12/12-09:08.08 Sent Again to bob@example.com. OK\r\n");
+                  "2026/12/12-09:08.07 Sent Hello to anna@example.com. OK(0)\r\n"
+                  "2026/12/12-09:08.08 Sent Again to bob@example.com. OK(0)\r\n");
         clock.Set(2026, 12, 12, 9, 8, 7);
     }
     // A log that cannot be opened costs the send nothing.
@@ -369,7 +369,10 @@ TEST_F(MailerTest, WithoutTheSendmailProgramTheMailerIsNotReady) {
     EXPECT_TRUE(Logged("Can't find the sendmail program"));
     EXPECT_EQ(mailer->Send("anna@example.com", "", "Hello", "", "", false, ""), -10);
     EXPECT_FALSE(Logged("Creating"));
-    EXPECT_EQ(SendLog(), "2026/12/12-09:08.07 Sent Hello to anna@example.com. Not sent: Can't find the sendmail program\r\n");
+    // Said when it happened, and still in the send log line as the reason nothing went.
+    EXPECT_EQ(SendLog(),
+              "2026/12/12-09:08.07 Sent Hello-Can't find the sendmail program to anna@example.com. "
+              "Error(-10)\r\n");
 }
 
 TEST_F(MailerTest, ALineBreakInTheSubjectOrAnAddressSendsNothing) {
@@ -396,7 +399,7 @@ TEST_F(MailerTest, ALineBreakInTheSubjectOrAnAddressSendsNothing) {
     std::string log = SendLog();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 4);
     EXPECT_NE(log.find("Sent Order  Bcc: eve@example.com-Line break in the subject or an address to "
-                       "anna@example.com. Not sent\r\n"),
+                       "anna@example.com. Error(-13)\r\n"),
               std::string::npos)
         << log;
 }
@@ -470,7 +473,7 @@ TEST_F(MailerSmtpTest, StoredSettingsDeliverAMailWithAttachmentsAndRememberTheLo
               (std::vector<std::string>{"invoice.zip", "list.csv", "list.zip"}));
     EXPECT_TRUE(Logged("Creating (SMTP) email message"));
     EXPECT_EQ(SendLog(),
-              "2026/12/12-09:08.07 Sent Order 17 to anna@example.com; Bob <bob@example.com>. OK\r\n");
+              "2026/12/12-09:08.07 Sent Order 17 to anna@example.com; Bob <bob@example.com>. OK(0)\r\n");
     ExpectNoPasswordAnywhere();
 }
 
@@ -552,7 +555,7 @@ TEST_F(MailerSmtpTest, FiveAttemptsWalkTheLoginsAndAFailedMailerSendsNothing) {
     EXPECT_NE(log.find("Sent Results-Can't send message: the login to the mail server 127.0.0.1:"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find(" was refused to anna@example.com. Not sent\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" was refused to anna@example.com. Error(-10)\r\n"), std::string::npos) << log;
     ExpectNoPasswordAnywhere();
 }
 
@@ -682,8 +685,7 @@ TEST_F(MailerSmtpTest, ARefusedRecipientGivesTheServersReply) {
         " refused the message: 550 5.1.1 No such user here";
     EXPECT_EQ(CountLogged(line), 1) << RunLog();
     EXPECT_EQ(mailer.GetFailureReason(), line.substr(line.find("the mail server")));
-    EXPECT_NE(SendLog().find("Sent Hello-" + line + " to eve@example.com. Not sent\r\n"), std::string::npos)
-        << SendLog();
+    EXPECT_EQ(SendLog(), "2026/12/12-09:08.07 Sent Hello-" + line + " to eve@example.com. Error(-5)\r\n");
     EXPECT_TRUE(vqtest::ListTree(Path("mail")).empty());
 }
 

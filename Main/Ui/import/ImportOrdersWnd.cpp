@@ -445,6 +445,10 @@ void CImportOrdersWnd::ShowProducts(const CString& filter) {
     });
 }
 
+void CImportOrdersWnd::AskAssistantQuestion(const CString& message, bool& answer) {
+    ShowAssistantMessage(message, &answer);
+}
+
 void CImportOrdersWnd::ShowImportResult(int record, long count, const CString& summary) {
     const int row = RowOfRecord(record);
     if (row >= 0) {

@@ -56,6 +56,7 @@ public:
     bool CanShowProducts() const override { return true; }
     // The product manager over the current site's products that the filter selects.
     void ShowProducts(const CString& filter) override;
+    void AskAssistantQuestion(const CString& message, bool& answer) override;
 
     CListCtrl m_TypeList;
     CListBox m_lbLog;

@@ -6,6 +6,7 @@
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Main/Ui/mail/PPIPictures.h"
 #include "Main/Ui/mail/WizardDialogTemplates.h"
 #include "Main/Ui/orders/PrinterList.h"
 #include "Main/mail/EmailCustomers.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr const char* kHelpAddress = "https://www.fennick.example/labels";
 constexpr int kFirstFreeLimit = 32767;
 
 // The two documents' settings: the per-site names and the stationery templates come from the
@@ -129,12 +129,12 @@ BOOL CInterior2::OnInitDialog() {
     const std::vector<CString> printers = CDesktop::Current().Printers();
     FillPrinterList(m_packingListPrinters, printers, m_strPackingListPrinter);
     FillPrinterList(m_invoicePrinters, printers, m_strInvoicePrinter);
-    for (const char* name : {"1st Class", "2nd Class", "Economy", "24 Hour", "48 Hour"})
-        m_ppiClasses.AddString(name);
+    for (const PPIPictureKind& kind : PPIPictureKinds())
+        m_ppiClasses.AddString(kind.className);
     m_link1.SubclassDlgItem(IDC_WIZ_TPL_LINK1, this);
     m_link2.SubclassDlgItem(IDC_WIZ_TPL_LINK2, this);
-    m_link1.SetURL(kHelpAddress);
-    m_link2.SetURL(kHelpAddress);
+    m_link1.SetURL(GetLabelPicturesPage());
+    m_link2.SetURL(GetLabelPicturesPage());
     UpdateData(FALSE);
     EnableControls();
     return TRUE;
@@ -203,12 +203,13 @@ void CInterior2::SaveSettingsAndPictures() {
 }
 
 CString CInterior2::PPIBasePicture(long ppiClass, int& left) {
-    static const char* const kPictures[] = {"VQ_1stppi.jpg", "VQ_2ndppi.jpg", "VQ_econppi.jpg",
-                                            "VQ_24ppi.jpg", "VQ_48ppi.jpg"};
-    if (ppiClass < 0 || ppiClass > 4)
-        ppiClass = 0;
-    left = ppiClass >= 3 ? 331 : 215;
-    return GetProgramPath(CString("Templates/") + kPictures[ppiClass]);
+    const PPIPictureKind& kind = PPIPictureKindOf(ppiClass);
+    left = kind.numberLeft;
+    return GetProgramPath(CString("Templates/") + kind.file);
+}
+
+CString CInterior2::GetLabelPicturesPage() {
+    return GetProgramPath("Help/LabelPictures.html");
 }
 
 CString CInterior2::NextFreePictureName(const CString& base, CString& lastTried) {
@@ -241,7 +242,8 @@ void CInterior2::MakePPIPicture() {
         Tell(this, text);
         return;
     }
-    if (DrawTextOnImageFile(source, name, m_strPPINumber, left, 83, kImageFormatJpeg, 17))
+    if (DrawTextOnImageFile(source, name, m_strPPINumber, left, kPPINumberTop, kImageFormatJpeg,
+                            kPPINumberHeight))
         SetLabelMacro(kPPIMacro, kPPIDescription, name);
     else
         Tell(this, "Can't create the PPI file");

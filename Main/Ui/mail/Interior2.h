@@ -31,6 +31,8 @@ public:
     // The base picture of a postage class and where its number goes; classes above 4 are first
     // class.
     static CString PPIBasePicture(long ppiClass, int& left);
+    // The page beside the programs that the two links open: what the label pictures are for.
+    static CString GetLabelPicturesPage();
 
     CString m_strInvoicePrinter;
     CString m_strPackingListPrinter;

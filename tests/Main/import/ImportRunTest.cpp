@@ -799,6 +799,7 @@ public:
     void ShowImportResult(int, long, const CString&) override {}
     bool CanShowProducts() const override { return false; }
     void ShowProducts(const CString&) override {}
+    void AskAssistantQuestion(const CString&, bool&) override {}
 
     CMemoryListBox list;
 };

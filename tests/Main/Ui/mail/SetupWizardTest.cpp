@@ -6,7 +6,9 @@
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Helpers/TextScrambler.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Common/Ui/HyperLink.h"
 #include "Main/Ui/mail/WizardDialogIds.h"
+#include "Platform/Ui/ComboBox.h"
 #include "Platform/Ui/UiDisplay.h"
 #include "support/FakeDesktop.h"
 #include "support/SiteDatabase.h"
@@ -281,6 +283,70 @@ TEST_F(SetupWizardTest, ThePPIPictureIsMadeUnderTheNextFreeNameOnlyWhenSomething
               "Can't open the PPI file '" +
                   std::string(GetProgramPath("Templates/VQ_2ndppi.jpg").GetString()) + "'");
     EXPECT_EQ(MacroValue("[%LABEL_PPI%]"), GetProgramPath("PPI.._.._evil0.jpg"));
+}
+
+// Over the pictures the build delivers: each class's picture gets the number where its base leaves
+// room, and the macro names it; the links open the delivered page.
+TEST_F(SetupWizardTest, TheDeliveredBasePicturesGiveEveryClassItsPictureAndTheMacro) {
+    const std::filesystem::path delivered(VQ_PROGRAMS_FOLDER);
+    std::filesystem::copy(delivered / "Templates", ProgramFolder() + "/Templates",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::copy(delivered / "Help", ProgramFolder() + "/Help",
+                          std::filesystem::copy_options::recursive);
+    struct Made {
+        int ppiClass;
+        std::string picture;
+        std::string macro;
+    };
+    std::vector<Made> made;
+    CWizard97Sheet sheet(0, kSite, "Quick Setup Wizard");
+    CWnd::SetModalHook([&](CWnd& window) {
+        Click(window, ID_WIZNEXT);
+        CInterior2& page = sheet.m_Interior2;
+        ASSERT_EQ(sheet.GetActivePage(), &page);
+        for (int id : {IDC_WIZ_TPL_LINK1, IDC_WIZ_TPL_LINK2}) {
+            auto* link = dynamic_cast<CHyperLink*>(page.GetDlgItem(id));
+            ASSERT_NE(link, nullptr);
+            EXPECT_EQ(link->GetURL(), GetProgramPath("Help/LabelPictures.html"));
+            EXPECT_TRUE(std::filesystem::is_regular_file(link->GetURL().GetString()));
+        }
+        Click(page, IDC_WIZ_TPL_USE_PPI);
+        page.SetDlgItemText(IDC_WIZ_TPL_PPI_NUMBER, "HQ12345");
+        for (int ppiClass = 0; ppiClass < 5; ++ppiClass) {
+            auto* classes = dynamic_cast<CComboBox*>(page.GetDlgItem(IDC_WIZ_TPL_PPI_CLASS));
+            ASSERT_NE(classes, nullptr);
+            classes->SetCurSel(ppiClass);
+            const size_t shown = boxes.Shown().size();
+            Click(window, ID_WIZNEXT);
+            EXPECT_EQ(boxes.Shown().size(), shown) << "nothing to tell";
+            made.push_back({ppiClass, "PPIHQ12345" + std::to_string(ppiClass) + ".jpg",
+                            MacroValue("[%LABEL_PPI%]").GetString()});
+            Click(window, ID_WIZBACK);
+            ASSERT_EQ(sheet.GetActivePage(), &page);
+        }
+        Click(window, IDCANCEL);
+    });
+    sheet.DoModal();
+    ASSERT_EQ(made.size(), 5u);
+    for (const Made& m : made) {
+        SCOPED_TRACE(m.ppiClass);
+        EXPECT_EQ(m.macro, GetProgramPath(m.picture.c_str()).GetString());
+        int left = 0;
+        const QImage base(CInterior2::PPIBasePicture(m.ppiClass, left).GetString());
+        const QImage picture(QString::fromStdString(m.macro));
+        ASSERT_FALSE(base.isNull());
+        ASSERT_EQ(picture.size(), base.size());
+        // The number's place is blank on the base and written on in the picture.
+        auto dark = [&](const QImage& image) {
+            int count = 0;
+            for (int y = 83; y < 83 + 17; ++y)
+                for (int x = left; x < left + 90; ++x)
+                    count += qGray(image.pixel(x, y)) < 128;
+            return count;
+        };
+        EXPECT_EQ(dark(base), 0);
+        EXPECT_GT(dark(picture), 100);
+    }
 }
 
 TEST_F(SetupWizardTest, TheLogoIsShrunkAndRegistered) {
