@@ -571,7 +571,8 @@ void CWendleOrdersDlg::CreateTrackingDetails() {
         }
         tracking->SendTrackingDetails(
             SiteName(), ids, m_sCurrencySymbol, m_OrderList.GetCheckedCount(), m_OrderList.m_arrViewFields,
-            m_Settings.Documents.bOtherPricesIncludeVAT, static_cast<int>(m_OrderList.m_nCurrentView));
+            m_Settings.Documents.bOtherPricesIncludeVAT, static_cast<int>(m_OrderList.m_nCurrentView),
+            m_pWindowSide);
         CDBAccessUI db;
         EndOrderUpdate(true, OrderCondition(ids), &db, false, false, &db);
     });

@@ -116,7 +116,7 @@ TEST_F(TrackOptionsTest, OneConnectionUploadsAPagePerOrderWithItsMemoNote) {
     Order(3, "../x", 1); // would leave the folder
     Order(4, "B300", 1);
     CTrackOptions service;
-    service.SendTrackingDetails("My Shop", "1,2,3,4", "", 4, kNoFields, false, 0);
+    service.SendTrackingDetails("My Shop", "1,2,3,4", "", 4, kNoFields, false, 0, nullptr);
 
     EXPECT_EQ(Uploaded(),
               (std::vector<std::string>{"orders/track/OrderTrackingFailed.html", "orders/track/_ZV_A100.html",
@@ -156,7 +156,7 @@ TEST_F(TrackOptionsTest, ConfirmingEachOrderSkipsTheOrdersNotAnsweredYes) {
     boxes.Answer(IDCANCEL);
     // The rows' order is the database's: see which order each question was about.
     CTrackOptions service;
-    service.SendTrackingDetails("My Shop", "1,2,3", "", 3, kNoFields, false, 0);
+    service.SendTrackingDetails("My Shop", "1,2,3", "", 3, kNoFields, false, 0, nullptr);
 
     ASSERT_EQ(boxes.Shown().size(), 3u);
     const std::string& first = boxes.Shown()[0].text;
@@ -176,7 +176,7 @@ TEST_F(TrackOptionsTest, NoOrderPageGoesWhenTheFailurePageFails) {
     Order(1, "D1", 1);
     std::filesystem::remove(ProgramFolder() + "/OrderTrackingFailed.html");
     CTrackOptions service;
-    service.SendTrackingDetails("My Shop", "1", "", 1, kNoFields, false, 0);
+    service.SendTrackingDetails("My Shop", "1", "", 1, kNoFields, false, 0, nullptr);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_TRUE(Has(results[0].lines, "Failed to upload tracking failure page to website"));
     EXPECT_EQ(results[0].lines.back(), "A total of 0 order tracking details were sent, with 0 failures");
