@@ -1,5 +1,7 @@
 #include "Main/mail/TrackOptions.h"
 
+#include "TrackingServer.h"
+
 #include "Common/Helpers/TextScrambler.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/MemoryListBox.h"
@@ -46,21 +48,7 @@ protected:
         });
         if (!vqtest::LoopbackServer::FtpAvailable())
             GTEST_SKIP() << "pyftpdlib is not installed";
-        std::filesystem::create_directories(Path("site/orders/track"));
-        server = vqtest::StartFtpServer(Path("site"), Path("ftp.log"));
-
-        vqtest::WriteWholeFile(ProgramFolder() + "/OrderTracking.html",
-                               "<p>Order [%ORD_NUM%] for [%DEL_CUST_NAME%]</p>");
-        vqtest::WriteWholeFile(ProgramFolder() + "/OrderTrackingFailed.html", "<p>No such order</p>");
-        CTrackOptions options("My Shop");
-        options.m_sFtpServer = "127.0.0.1";
-        options.m_sUsername = "orders";
-        options.m_sPasswordBox = "secret";
-        options.m_bPasswordEdited = true;
-        options.m_sFtpDirectory = "orders/track";
-        options.m_bConfirmEachOrder = FALSE;
-        ASSERT_TRUE(options.SaveSettings());
-        CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\TrackOrders\\My Shop", "Ftp Port", server->Port());
+        server = vqtest::StartTrackingServer(Path("site"), Path("ftp.log"), ProgramFolder(), false);
 
         Exec("insert into TCustomer (nCustSeq, sName, sCompany) values (1, 'Ann Lee', 'Acme')");
     }

@@ -2,6 +2,7 @@
 // window's rows, ticks, buttons and messages; the colour list and the options sheet.
 #include "Main/Ui/orderlist/WendleOrdersWnd.h"
 
+#include "../../mail/TrackingServer.h"
 #include "../../orders/WendleOrdersTestSupport.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
@@ -11,13 +12,11 @@
 #include "Main/Ui/orders/OrdersDialogIds.h"
 #include "Main/documents/OrderDocumentEngine.h"
 #include "Main/mail/ResultsCapture.h"
-#include "Main/mail/TrackOptions.h"
 #include "Main/orders/OrderServices.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Print/HtmlPrint.h"
 #include "Platform/Ui/PropertySheet.h"
 #include "support/FakeClock.h"
-#include "support/LoopbackServer.h"
 #include "support/SiteDatabase.h"
 #include "support/UiTestSupport.h"
 
@@ -488,20 +487,7 @@ TEST_F(WendleOrdersWndTest, DocumentRunShowsItsProgressInTheStatusLineAndNoMessa
 TEST_F(WendleOrdersWndTest, TrackingNamesEachOrderInTheInfoBarAndClearsItAtTheEnd) {
     if (!vqtest::LoopbackServer::FtpAvailable())
         GTEST_SKIP() << "pyftpdlib is not installed";
-    std::filesystem::create_directories(Path("site/track"));
-    const auto server = vqtest::StartFtpServer(Path("site"), Path("ftp.log"));
-    vqtest::WriteWholeFile(ProgramFolder() + "/OrderTracking.html", "<p>[%ORD_NUM%]</p>");
-    vqtest::WriteWholeFile(ProgramFolder() + "/OrderTrackingFailed.html", "<p>No such order</p>");
-    CTrackOptions options("My Shop");
-    options.m_sFtpServer = "127.0.0.1";
-    options.m_sUsername = "orders";
-    options.m_sPasswordBox = "secret";
-    options.m_bPasswordEdited = true;
-    options.m_sFtpDirectory = "track";
-    options.m_bConfirmEachOrder = TRUE;
-    options.m_bSetMemo = FALSE;
-    ASSERT_TRUE(options.SaveSettings());
-    CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\TrackOrders\\My Shop", "Ftp Port", server->Port());
+    const auto server = vqtest::StartTrackingServer(Path("site"), Path("ftp.log"), ProgramFolder(), true);
     CTrackOptions tracking;
     SetOrderTrackingService(&tracking);
     Exec("insert into TCustomer (nCustSeq, sName) values (1, 'Ann Lee')");
@@ -533,8 +519,8 @@ TEST_F(WendleOrdersWndTest, TrackingNamesEachOrderInTheInfoBarAndClearsItAtTheEn
                                                         "Sending tracking details for order T-2 (2 of 3)"}));
     EXPECT_EQ(barAtResults, "");
     EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_INFO_BAR).str(), "");
-    EXPECT_TRUE(std::filesystem::exists(Path("site/track/_ZV_T-2.html")));
-    EXPECT_FALSE(std::filesystem::exists(Path("site/track/_ZV_T-4.html")));
+    EXPECT_TRUE(std::filesystem::exists(Path("site/orders/track/_ZV_T-2.html")));
+    EXPECT_FALSE(std::filesystem::exists(Path("site/orders/track/_ZV_T-4.html")));
 }
 
 } // namespace
