@@ -12,6 +12,7 @@
 #include "Main/documents/OrderSubstRecord.h"
 #include "Main/mail/OrderMemoNote.h"
 #include "Main/mail/ResultsCapture.h"
+#include "Main/orders/OrdersWindowSide.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Net/WinInet.h"
 #include "Platform/Win/MessageBox.h"
@@ -117,11 +118,12 @@ bool CTrackOptions::IsUnsafeOrderNumber(const CString& number) {
 
 void CTrackOptions::SendTrackingDetails(const CString& site, const CString& orderIds, const CString&,
                                         long tickedCount, const std::vector<CViewField*>& fields,
-                                        bool pricesIncludeVAT, int currentView) {
+                                        bool pricesIncludeVAT, int currentView, COrdersWindowSide* window) {
     // The installed object serves every orders object, on any thread: each call works on a copy of
     // its own site's values.
     CTrackOptions run(site);
     run.m_nCurrentView = currentView;
+    run.m_pWindow = window;
     run.Upload(orderIds, tickedCount, fields, pricesIncludeVAT);
 }
 
@@ -196,6 +198,8 @@ void CTrackOptions::Upload(const CString& orderIds, long tickedCount, const std:
         InternetCloseHandle(connection);
     if (session)
         InternetCloseHandle(session);
+    if (m_pWindow)
+        m_pWindow->ShowInfoBarText(CString());
 
     CString summary;
     summary.Format("A total of %ld order tracking details were sent, with %ld failures", sent,
@@ -224,6 +228,8 @@ bool CTrackOptions::UploadOrderPage(long nOrderSeq, const CString& prefix, void*
     ++attempted;
     line.Format("Sending tracking details for order %s (%ld of %ld)", record.SalesNum, attempted, total);
     g_Log.AddLine(line);
+    if (m_pWindow)
+        m_pWindow->ShowInfoBarText(line);
 
     // The number becomes part of the remote path: one that could leave the folder is not sent.
     if (IsUnsafeOrderNumber(record.SalesNum)) {

@@ -27,7 +27,7 @@ public:
     // used.
     void SendTrackingDetails(const CString& site, const CString& orderIds, const CString& currencySymbol,
                              long tickedCount, const std::vector<CViewField*>& fields, bool pricesIncludeVAT,
-                             int currentView) override;
+                             int currentView, COrdersWindowSide* window) override;
     // After asking, deletes every tracking page from the folder on the server.
     void RemoveTrackingFiles();
 
@@ -68,4 +68,6 @@ private:
 
     // Whose settings these are: they live under "\TrackOrders\<site>".
     CString m_sSite;
+    // The orders window of the run, whose information bar follows the orders; none without one.
+    COrdersWindowSide* m_pWindow = nullptr;
 };

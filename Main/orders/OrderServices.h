@@ -8,6 +8,7 @@
 
 struct AddedOrderValues;
 class CDBAccess;
+class COrdersWindowSide;
 class CViewField;
 class CWendleOrdersDlg;
 
@@ -55,11 +56,12 @@ public:
 class COrderTrackingService {
 public:
     virtual ~COrderTrackingService() = default;
-    // `site` is the orders object's: its tracking settings are per site.
+    // `site` is the orders object's: its tracking settings are per site. `window` shows each
+    // order's progress in its information bar; none without a window.
     virtual void SendTrackingDetails(const CString& site, const CString& orderIds,
                                      const CString& currencySymbol, long tickedCount,
                                      const std::vector<CViewField*>& fields, bool pricesIncludeVAT,
-                                     int currentView) = 0;
+                                     int currentView, COrdersWindowSide* window) = 0;
 };
 
 // Customer e-mail by template.

@@ -49,6 +49,9 @@ public:
     virtual void ShowMessage(const CString& text) = 0;
     // The one-line status under the list ("Processing 3 of 10"); an empty text clears it.
     virtual void SetStatusText(const CString& /*text*/) {}
+    // The information bar at the window's foot, for a run's progress; the text stays until the
+    // next one, and an empty text clears it.
+    virtual void ShowInfoBarText(const CString& /*text*/) {}
     // The count line; an empty text shows the rows and ticked rows counted now.
     virtual void SetOrderCountText(const CString& /*text*/) {}
     // The current view's help link, hidden when the view has none.

@@ -569,9 +569,10 @@ void CWendleOrdersDlg::CreateTrackingDetails() {
             EndOrderUpdate(false, CString(), nullptr, false, false, nullptr);
             return;
         }
-        tracking->SendTrackingDetails(
-            SiteName(), ids, m_sCurrencySymbol, m_OrderList.GetCheckedCount(), m_OrderList.m_arrViewFields,
-            m_Settings.Documents.bOtherPricesIncludeVAT, static_cast<int>(m_OrderList.m_nCurrentView));
+        tracking->SendTrackingDetails(SiteName(), ids, m_sCurrencySymbol, m_OrderList.GetCheckedCount(),
+                                      m_OrderList.m_arrViewFields,
+                                      m_Settings.Documents.bOtherPricesIncludeVAT,
+                                      static_cast<int>(m_OrderList.m_nCurrentView), m_pWindowSide);
         CDBAccessUI db;
         EndOrderUpdate(true, OrderCondition(ids), &db, false, false, &db);
     });

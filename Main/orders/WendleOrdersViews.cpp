@@ -356,7 +356,10 @@ void CWendleOrdersDlg::SaveViewFiles() {
     const CString stagingPath = GetProgramPath(kStagingFile);
     CopyFileOver(userPath, GetProgramPath(kBackupFile));
     unlink(ToSystemPath(stagingPath));
-    if (!list.m_bViewsChanged)
+    // A renamed caption, a filter criterion or a remembered value marks only its field.
+    const bool fieldChanged = std::any_of(list.m_arrViewFields.begin(), list.m_arrViewFields.end(),
+                                          [](const CViewField* field) { return field->m_bChanged; });
+    if (!list.m_bViewsChanged && !fieldChanged)
         return;
 
     // Gathered and written in one piece: key by key, the file was rewritten once per key.

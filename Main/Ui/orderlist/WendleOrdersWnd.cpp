@@ -428,6 +428,14 @@ void CWendleOrdersWnd::SetStatusText(const CString& text) {
     SetControlText(IDC_ORDERS_INFO, text);
 }
 
+void CWendleOrdersWnd::ShowInfoBarText(const CString& text) {
+    // No count-down: a run's progress stays until the run replaces or clears it.
+    SetInfoBarText(text, 0);
+    // The run holds this thread, so the bar is drawn now or not at all.
+    if (CWnd* bar = GetDlgItem(IDC_ORDERS_INFO_BAR))
+        bar->UpdateWindow();
+}
+
 void CWendleOrdersWnd::BeginDocumentProgress(const CString& text) {
     EndDocumentProgress();
     m_pDocumentProgress.reset(OpenProgressWindow(this, IDD_PROGRESS, text, false, kCaption));

@@ -86,6 +86,7 @@ public:
     void ShowAssistantMessage(const CString& text) override;
     void ShowMessage(const CString& text) override;
     void SetStatusText(const CString& text) override;
+    void ShowInfoBarText(const CString& text) override;
     void BeginDocumentProgress(const CString& text) override;
     void EndDocumentProgress() override;
     bool ChooseBackupOptions(COrderBackupSettings& settings) override;

@@ -34,7 +34,7 @@
 #include "Main/Ui/orders/DetailsOrders.h"
 #include "Main/Ui/orders/DetailsShippingPage.h"
 #include "Main/Ui/orders/HighlightColoursDlg.h"
-#include "Main/Ui/orders/OrderDetailsSheet.h"
+#include "Main/Ui/orders/OrderDetailsPages.h"
 #include "Main/mail/EmailCustomersPage.h"
 #include "Main/orders/OrderLinesEditor.h"
 #include "Main/orders/OrderListBatchStart.h"
@@ -574,58 +574,22 @@ void CWendleOrdersWnd::ShowOrderDetails() {
         const CListRowData* row = GetRowData(static_cast<int>(m_orders.GetControls().nClickedItem));
         if (!row || row->m_nOrderSeq == -1)
             return;
-        CString condition;
-        condition.Format(" [TOrder].[nOrderSeq] = %ld", row->m_nOrderSeq);
         TakeDialogData();
-
-        const long features = m_orders.GetFeatures().nFeaturesAvailable;
-        COrderListSettings settings = m_orders.GetListSettings();
-        COrderDetailsSheet sheet(CString(), nullptr, 0);
-        sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
-        auto context = [&](long featureBit) {
-            OrderPageContext page;
-            page.nOrderSeq = row->m_nOrderSeq;
-            page.sOrderCondition = condition;
-            page.sDataFolder = GetDataFolder(&m_orders, true);
-            page.sSiteName = m_orders.SiteName();
-            page.bAllowTakeOver = (features & 0x8000) != 0;
-            page.bEditFeature = (features & featureBit) != 0;
-            page.bRefund = row->m_bRefund;
-            page.pMessageFile = &m_orders.GetPrivateNotices();
-            page.pbOrderTaken = sheet.OrderTakenFlag();
-            return page;
-        };
-        CBaseWendleOrders& list = m_orders.GetOrderList();
-        const bool centralised = m_orders.GetOtherSettings().bCentralisedIDs;
-        auto customer = std::make_unique<CDetailsCustomerPage>(&m_orders, context(0x800));
-        auto lines = std::make_unique<CDetailsOrdersPage>(
-            &m_orders, context(0x1000), m_orders.GetCurrencySymbol(), (features & 0x2) != 0, centralised);
-        auto shipping = std::make_unique<CDetailsShippingPage>(context(0x1000), &m_orders, centralised);
-        auto memo = std::make_unique<CDetailsMemoPage>(context(0x2000));
-        auto custom = std::make_unique<CDetailsCustomPage>(context(0x10000), list.m_arrViewFields,
-                                                           static_cast<int>(list.m_nCurrentView));
-        for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{
-                 customer.get(), lines.get(), shipping.get(), memo.get(), custom.get()})
-            sheet.AddPage(page);
-        const long start = settings.nLastPageShown;
-        sheet.SetActivePage(start >= 0 && start < sheet.GetPageCount() ? static_cast<int>(start) : 0);
-
-        if (sheet.DoModal() != IDOK)
+        COrderDetailsPages details(m_orders, row->m_nOrderSeq, row->m_bRefund);
+        if (details.DoModal() != IDOK)
             return;
-        // Each page makes its own index the start page as it comes to the front.
-        settings.nLastPageShown = sheet.GetStartPage();
-        m_orders.SetListSettings(settings);
         // A renamed caption renames a column: the view again, with its rows.
         if (g_bCustomCaptionsChanged) {
             ApplyCurrentView(false);
             return;
         }
+        const CDetailsOrdersPage& lines = details.Lines();
         if (g_bMemoPageChanged || g_bOrderLinesPageChanged || g_bCustomerPageChanged ||
-            g_bCustomValuesChanged || lines->m_bMarkedPaid || g_bShippingPageChanged) {
+            g_bCustomValuesChanged || lines.m_bMarkedPaid || g_bShippingPageChanged) {
             CDBAccess database;
             // The object's end of an update stamps the order and tells the other programs.
-            m_orders.EndOrderUpdate(true, condition, &database, false, true, nullptr);
-            m_orders.RefreshOrderList(!lines->m_Order.m_bLinesChanged, false, nullptr);
+            m_orders.EndOrderUpdate(true, details.OrderCondition(), &database, false, true, nullptr);
+            m_orders.RefreshOrderList(!lines.m_Order.m_bLinesChanged, false, nullptr);
         }
     });
 }

@@ -1,5 +1,7 @@
 #include "Main/mail/TrackOptions.h"
 
+#include "TrackingServer.h"
+
 #include "Common/Helpers/TextScrambler.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/MemoryListBox.h"
@@ -46,21 +48,7 @@ protected:
         });
         if (!vqtest::LoopbackServer::FtpAvailable())
             GTEST_SKIP() << "pyftpdlib is not installed";
-        std::filesystem::create_directories(Path("site/orders/track"));
-        server = vqtest::StartFtpServer(Path("site"), Path("ftp.log"));
-
-        vqtest::WriteWholeFile(ProgramFolder() + "/OrderTracking.html",
-                               "<p>Order [%ORD_NUM%] for [%DEL_CUST_NAME%]</p>");
-        vqtest::WriteWholeFile(ProgramFolder() + "/OrderTrackingFailed.html", "<p>No such order</p>");
-        CTrackOptions options("My Shop");
-        options.m_sFtpServer = "127.0.0.1";
-        options.m_sUsername = "orders";
-        options.m_sPasswordBox = "secret";
-        options.m_bPasswordEdited = true;
-        options.m_sFtpDirectory = "orders/track";
-        options.m_bConfirmEachOrder = FALSE;
-        ASSERT_TRUE(options.SaveSettings());
-        CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\TrackOrders\\My Shop", "Ftp Port", server->Port());
+        server = vqtest::StartTrackingServer(Path("site"), Path("ftp.log"), ProgramFolder(), false);
 
         Exec("insert into TCustomer (nCustSeq, sName, sCompany) values (1, 'Ann Lee', 'Acme')");
     }
@@ -116,7 +104,7 @@ TEST_F(TrackOptionsTest, OneConnectionUploadsAPagePerOrderWithItsMemoNote) {
     Order(3, "../x", 1); // would leave the folder
     Order(4, "B300", 1);
     CTrackOptions service;
-    service.SendTrackingDetails("My Shop", "1,2,3,4", "", 4, kNoFields, false, 0);
+    service.SendTrackingDetails("My Shop", "1,2,3,4", "", 4, kNoFields, false, 0, nullptr);
 
     EXPECT_EQ(Uploaded(),
               (std::vector<std::string>{"orders/track/OrderTrackingFailed.html", "orders/track/_ZV_A100.html",
@@ -156,7 +144,7 @@ TEST_F(TrackOptionsTest, ConfirmingEachOrderSkipsTheOrdersNotAnsweredYes) {
     boxes.Answer(IDCANCEL);
     // The rows' order is the database's: see which order each question was about.
     CTrackOptions service;
-    service.SendTrackingDetails("My Shop", "1,2,3", "", 3, kNoFields, false, 0);
+    service.SendTrackingDetails("My Shop", "1,2,3", "", 3, kNoFields, false, 0, nullptr);
 
     ASSERT_EQ(boxes.Shown().size(), 3u);
     const std::string& first = boxes.Shown()[0].text;
@@ -176,7 +164,7 @@ TEST_F(TrackOptionsTest, NoOrderPageGoesWhenTheFailurePageFails) {
     Order(1, "D1", 1);
     std::filesystem::remove(ProgramFolder() + "/OrderTrackingFailed.html");
     CTrackOptions service;
-    service.SendTrackingDetails("My Shop", "1", "", 1, kNoFields, false, 0);
+    service.SendTrackingDetails("My Shop", "1", "", 1, kNoFields, false, 0, nullptr);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_TRUE(Has(results[0].lines, "Failed to upload tracking failure page to website"));
     EXPECT_EQ(results[0].lines.back(), "A total of 0 order tracking details were sent, with 0 failures");

@@ -10,17 +10,56 @@
 #include "support/LoopbackServer.h"
 #include "support/SiteDatabase.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace vqtest {
+
+// A local SMTP server (aiosmtpd) that keeps each mail as mailFolder/<n>.eml, the e-mail setup
+// sending through it, and two customer templates over programFolder's "Message.txt": 0 notes
+// nothing in the memo, 1 adds "Dispatch mail sent" once sent. Only where aiosmtpd runs.
+inline std::unique_ptr<LoopbackServer> StartCustomerMail(const std::string& mailFolder,
+                                                         const std::string& programFolder) {
+    vqtest::WriteWholeFile(programFolder + "/Message.txt", "Dear [%INV_CUST_NAME%],\r\nit is on its way.");
+    std::filesystem::create_directories(mailFolder);
+    vqtest::SmtpServerOptions options;
+    options.mailFolder = mailFolder;
+    options.commandLog = mailFolder + "/commands.log";
+    std::unique_ptr<LoopbackServer> server = vqtest::StartSmtpServer(options);
+    CEmailSetup setup(RegKeyOrderProcessing, "", false);
+    setup.m_nEmailType = CEmailSetup::kSmtp;
+    setup.m_strHost = "127.0.0.1";
+    setup.m_nPort = static_cast<short>(server->Port());
+    setup.m_strSenderName = "Quarrow Shop";
+    setup.m_strReplyAddress = "shop@example.com";
+    setup.m_bNeedUserName = FALSE;
+    setup.m_nSmtpTimeout = 2;
+    EXPECT_TRUE(setup.Save());
+
+    CEmailCustomersPage page;
+    page.m_nTemplates = 0;
+    EmailTemplateRecord plain;
+    plain.Name = "Dispatched";
+    plain.Subject = "Order [%ORD_NUM%]";
+    plain.MessageFile = (programFolder + "/Message.txt").c_str();
+    page.AddTemplate(plain);
+    EmailTemplateRecord noting = plain;
+    noting.Name = "Dispatched, noted";
+    noting.AddToMemo = true;
+    noting.AddToMemoText = "Dispatch mail sent";
+    page.AddTemplate(noting);
+    page.m_bConfirm = FALSE;
+    page.SaveTemplates();
+    return server;
+}
 
 class CustomerMailSite : public SiteDatabaseTest {
 protected:
     // After the site's own set-up, and only where aiosmtpd runs.
     void SeedCustomerMailSite() {
-        vqtest::WriteWholeFile(ProgramFolder() + "/Message.txt",
-                               "Dear [%INV_CUST_NAME%],\r\nit is on its way.");
         Exec("INSERT INTO TCustomer (nCustSeq, nType, nState, sName, sEmail, sBuyerID, sAddress1, sCountry) "
              "VALUES (10, 0, 0, 'Ann Buyer', 'ann@example.com', 'ann1', '1 Road', 'United Kingdom')");
         Exec("INSERT INTO TCustomer (nCustSeq, nType, nState, sName, sEmail, sBuyerID, sAddress1, sCountry) "
@@ -34,36 +73,7 @@ protected:
              "dTax, "
              "dTotal, nShipped) VALUES (4, 40, 'Item', 'I1', 'P1', 1, 5, 0, 5, 1)");
 
-        std::filesystem::create_directories(Path("mail"));
-        vqtest::SmtpServerOptions options;
-        options.mailFolder = Path("mail");
-        options.commandLog = Path("mail/commands.log");
-        server = vqtest::StartSmtpServer(options);
-        CEmailSetup setup(RegKeyOrderProcessing, "", false);
-        setup.m_nEmailType = CEmailSetup::kSmtp;
-        setup.m_strHost = "127.0.0.1";
-        setup.m_nPort = static_cast<short>(server->Port());
-        setup.m_strSenderName = "Quarrow Shop";
-        setup.m_strReplyAddress = "shop@example.com";
-        setup.m_bNeedUserName = FALSE;
-        setup.m_nSmtpTimeout = 2;
-        ASSERT_TRUE(setup.Save());
-
-        // Template 0 writes nothing into the memo; template 1 adds a note once sent.
-        CEmailCustomersPage page;
-        page.m_nTemplates = 0;
-        EmailTemplateRecord plain;
-        plain.Name = "Dispatched";
-        plain.Subject = "Order [%ORD_NUM%]";
-        plain.MessageFile = (ProgramFolder() + "/Message.txt").c_str();
-        page.AddTemplate(plain);
-        EmailTemplateRecord noting = plain;
-        noting.Name = "Dispatched, noted";
-        noting.AddToMemo = true;
-        noting.AddToMemoText = "Dispatch mail sent";
-        page.AddTemplate(noting);
-        page.m_bConfirm = FALSE;
-        page.SaveTemplates();
+        server = StartCustomerMail(Path("mail"), ProgramFolder());
 
         window = std::make_unique<CWendleOrdersDlg>();
         window->LoadSettings(0);

@@ -50,10 +50,13 @@ public:
 class RecordingTracking : public COrderTrackingService {
 public:
     void SendTrackingDetails(const CString& site, const CString& orderIds, const CString&, long tickedCount,
-                             const std::vector<CViewField*>&, bool, int) override {
+                             const std::vector<CViewField*>&, bool, int, COrdersWindowSide* window) override {
         calls.push_back(orderIds.str() + " of " + std::to_string(tickedCount) + " for " + site.str());
+        windows.push_back(window);
     }
     std::vector<std::string> calls;
+    // The window each run was to show its progress in.
+    std::vector<COrdersWindowSide*> windows;
 };
 
 // Records each marketplace call with the order's shipped status at that moment.
@@ -616,6 +619,7 @@ TEST_F(WendleOrdersActionsTest, TrackingDetailsAreSentOnlyWhenAnsweredYesAndThen
     boxes.Answer(IDYES);
     dlg->CreateTrackingDetails();
     EXPECT_EQ(tracking.calls, std::vector<std::string>{"2,4 of 2 for My Shop"});
+    EXPECT_EQ(tracking.windows, std::vector<COrdersWindowSide*>{&window});
     EXPECT_EQ(Value("select sOrderChangeDate from TOrder where nOrderSeq = 4"), kActionsNow);
     ASSERT_EQ(boxes.Shown().size(), 2u);
     EXPECT_EQ(boxes.Shown()[0].text, "Do you want to create tracking details for 2 selected customer(s)?");

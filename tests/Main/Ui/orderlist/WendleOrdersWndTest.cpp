@@ -2,6 +2,7 @@
 // window's rows, ticks, buttons and messages; the colour list and the options sheet.
 #include "Main/Ui/orderlist/WendleOrdersWnd.h"
 
+#include "../../mail/TrackingServer.h"
 #include "../../orders/WendleOrdersTestSupport.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
@@ -10,6 +11,7 @@
 #include "Main/Ui/orderlist/OrderListDialogIds.h"
 #include "Main/Ui/orders/OrdersDialogIds.h"
 #include "Main/documents/OrderDocumentEngine.h"
+#include "Main/mail/ResultsCapture.h"
 #include "Main/orders/OrderServices.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Print/HtmlPrint.h"
@@ -478,6 +480,47 @@ TEST_F(WendleOrdersWndTest, DocumentRunShowsItsProgressInTheStatusLineAndNoMessa
     EXPECT_EQ(statusAtPrint, std::vector<std::string>{"Processing 1 of 1"});
     EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_INFO).str(), "");
     EXPECT_TRUE(shown.Shown().empty()) << shown.Shown().front().text;
+}
+
+// A tracking run from the window: while an order is sent the information bar names it, as the
+// run's log does, and the bar is empty once the run is over. The third order is declined.
+TEST_F(WendleOrdersWndTest, TrackingNamesEachOrderInTheInfoBarAndClearsItAtTheEnd) {
+    if (!vqtest::LoopbackServer::FtpAvailable())
+        GTEST_SKIP() << "pyftpdlib is not installed";
+    const auto server = vqtest::StartTrackingServer(Path("site"), Path("ftp.log"), ProgramFolder(), true);
+    CTrackOptions tracking;
+    SetOrderTrackingService(&tracking);
+    Exec("insert into TCustomer (nCustSeq, sName) values (1, 'Ann Lee')");
+    Exec("update TOrder set sSalesNum = 'T-' || nOrderSeq, nInvoiceSeq = 1, nDeliverySeq = 1");
+
+    Open();
+    for (long order : {1, 2, 4})
+        window->SetRowTicked(AddRow(order, -1, 6, 0), true);
+    orders->UpdateActionButtons();
+    // The bar as each order's question comes (the order before it is sent by then) and as the
+    // results window opens.
+    std::vector<std::string> barAtQuestions;
+    std::string barAtResults = "(no results window)";
+    SetResultsWindow([&](const CString&, const CStringArray&) {
+        barAtResults = window->GetDlgItemText(IDC_ORDERS_INFO_BAR).str();
+    });
+    MessageBoxHandler previous = SetMessageBoxHandler([&](HWND, const char* text, const char*, UINT) {
+        if (std::string(text).rfind("Do you want to create the tracking information", 0) != 0)
+            return IDYES;
+        barAtQuestions.push_back(window->GetDlgItemText(IDC_ORDERS_INFO_BAR).str());
+        return barAtQuestions.size() < 3 ? IDYES : IDNO;
+    });
+    Click(IDC_ORDERS_TRACK);
+    SetMessageBoxHandler(std::move(previous));
+    SetResultsWindow(nullptr);
+    SetOrderTrackingService(nullptr);
+
+    EXPECT_EQ(barAtQuestions, (std::vector<std::string>{"", "Sending tracking details for order T-1 (1 of 3)",
+                                                        "Sending tracking details for order T-2 (2 of 3)"}));
+    EXPECT_EQ(barAtResults, "");
+    EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_INFO_BAR).str(), "");
+    EXPECT_TRUE(std::filesystem::exists(Path("site/orders/track/_ZV_T-2.html")));
+    EXPECT_FALSE(std::filesystem::exists(Path("site/orders/track/_ZV_T-4.html")));
 }
 
 } // namespace
