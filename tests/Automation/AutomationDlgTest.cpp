@@ -237,7 +237,11 @@ TEST_F(AutomationDlgTest, F1InEachWindowOpensItsTopic) {
         vqtest::PressKey(sheet.GetWidget(), Qt::Key_F1);
         vqtest::Click(*page, IDC_SCHED_NEW);
     });
-    windows.push_back([](CWnd& task) { vqtest::Click(task, IDC_TASK_EXCEPTIONS); });
+    windows.push_back([](CWnd& task) {
+        // Exception dates belong to tasks at chosen times.
+        vqtest::Click(task, IDC_TASK_TIME_SELECTED);
+        vqtest::Click(task, IDC_TASK_EXCEPTIONS);
+    });
     windows.push_back([](CWnd& exceptions) { vqtest::Click(exceptions, IDC_EXCEPTIONS_ADD); });
     windows.push_back([](CWnd&) {}); // one exception date
     vqtest::Click(*window, IDC_AUTO_OPTIONS);
