@@ -41,7 +41,8 @@ protected:
 private:
     static void ShowHelp(QWidget* widget, CWinApp& app) {
         for (QWidget* around = widget; around; around = around->parentWidget())
-            if (CWnd* window = CWnd::FromHandlePermanent(ExistingHandleOf(around)); window && window->OnHelpInfo())
+            if (CWnd* window = CWnd::FromHandlePermanent(ExistingHandleOf(around));
+                window && window->OnHelpInfo())
                 return;
         app.WinHelp(0, HELP_CONTEXT);
     }

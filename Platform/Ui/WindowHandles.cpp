@@ -44,7 +44,8 @@ HWND ExistingHandleOf(const QWidget* widget) {
     if (!widget)
         return nullptr;
     QVariant known = widget->property(kHandleProperty);
-    return known.isValid() ? reinterpret_cast<HWND>(static_cast<std::uintptr_t>(known.toULongLong())) : nullptr;
+    return known.isValid() ? reinterpret_cast<HWND>(static_cast<std::uintptr_t>(known.toULongLong()))
+                           : nullptr;
 }
 
 QWidget* WidgetOf(HWND handle) {

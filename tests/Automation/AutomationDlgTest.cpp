@@ -16,9 +16,9 @@
 #include "Platform/Ui/PropertyPage.h"
 #include "Platform/Ui/PropertySheet.h"
 #include "Platform/Ui/TrayIcon.h"
+#include "support/HelpRecording.h"
 #include "support/RunListRows.h"
 #include "support/SchedulerNotices.h"
-#include "support/HelpRecording.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/StandInProgram.h"
 #include "support/UiTestSupport.h"
@@ -214,7 +214,8 @@ TEST_F(AutomationDlgTest, F1InEachWindowOpensItsTopic) {
     Open();
     EXPECT_EQ(g_hMainWindow, window->GetSafeHwnd());
     for (const char* name : {"first", "second"})
-        window->Options().AddTask(name, TaskTimeOnDemand, TaskWaitStep, 0, 0, 0x7F, "", "", 10, "My Shop", "", "");
+        window->Options().AddTask(name, TaskTimeOnDemand, TaskWaitStep, 0, 0, 0x7F, "", "", 10, "My Shop", "",
+                                  "");
     app.ids.clear();
     vqtest::PressKey(vqtest::FirstFocusControl(window->GetWidget()), Qt::Key_F1);
 

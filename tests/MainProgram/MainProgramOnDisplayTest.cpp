@@ -263,8 +263,8 @@ TEST_F(MainProgramOnDisplayTest, ItOpensOnTheLastSiteWithItsOrdersMenuAndNotices
 }
 
 // F1 in the order window opens the help file with the desktop's opener, and the compact window's
-// closing message comes up as a box over it.
-TEST_F(MainProgramOnDisplayTest, F1OpensTheHelpAndTheCompactWindowsClosingMessageIsABox) {
+// message comes up as a box over it.
+TEST_F(MainProgramOnDisplayTest, F1OpensTheHelpAndTheCompactWindowsMessageIsABox) {
     // The close takes no backup; the day's look for a newer help file finds nobody listening.
     CRegistryKey().WriteLong(RegKeyOrderProcessing, "", "DBMainMode", 2);
     CRegistryKey().WriteString(RegKeyUtilities, "", kSettingHelpVersionUrl, "http://127.0.0.1:1/version.txt");
@@ -284,7 +284,8 @@ TEST_F(MainProgramOnDisplayTest, F1OpensTheHelpAndTheCompactWindowsClosingMessag
         if (opened.empty())
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    EXPECT_EQ(opened, (std::vector<std::vector<std::string>>{{ProgramFolder() + "/VQ_FNKD.chm"}})) << Output();
+    EXPECT_EQ(opened, (std::vector<std::vector<std::string>>{{ProgramFolder() + "/VQ_FNKD.chm"}}))
+        << Output();
 
     ASSERT_TRUE(display->TypeKeys(main, "alt+f"));
     ASSERT_TRUE(display->TypeKeys(main, "c"));
@@ -293,10 +294,11 @@ TEST_F(MainProgramOnDisplayTest, F1OpensTheHelpAndTheCompactWindowsClosingMessag
     ASSERT_NE(repair, "") << Picture("no-compact-window") << "\n" << Output();
     Picture("1-compact-window", repair);
     ASSERT_TRUE(display->TypeKeys(repair, "alt+c"));
-    const std::string box = display->WaitForWindow(
-        "^Compact and Repair$", 30, [&](const std::string& id) { return display->TransientFor(id) == repair; });
+    const std::string box = display->WaitForWindow("^Compact and Repair$", 30, [&](const std::string& id) {
+        return display->TransientFor(id) == repair;
+    });
     ASSERT_NE(box, "") << Picture("no-box") << "\n" << Output();
-    Picture("2-closing-box", box);
+    Picture("2-compact-box", box);
     ASSERT_TRUE(display->TypeKeys(box, "Return"));
     EXPECT_TRUE(display->WaitUntilGone(box, 10)) << Picture("box-stays");
     Picture("3-compact-window-after", repair);

@@ -210,14 +210,24 @@ TEST_F(PropertySheetTest, F1AsksTheApplicationsHelpAtTheInnermostWindowWithATopi
     const std::vector<Press> presses = {
         {"a page's control", [&] { return firstEdit; }, Qt::NoModifier, false, {{firstTopic, HELP_CONTEXT}}},
         {"the page", [&] { return first.GetWidget(); }, Qt::NoModifier, false, {{firstTopic, HELP_CONTEXT}}},
-        {"the sheet's button", [&] { return sheetButton; }, Qt::NoModifier, false, {{firstTopic, HELP_CONTEXT}}},
+        {"the sheet's button",
+         [&] { return sheetButton; },
+         Qt::NoModifier,
+         false,
+         {{firstTopic, HELP_CONTEXT}}},
         {"the sheet's button, second page in front",
          [&] {
              sheet.SetActivePage(1);
              return sheetButton;
          },
-         Qt::NoModifier, false, {{secondTopic, HELP_CONTEXT}}},
-        {"a widget of no window of ours", [&] { return &outside; }, Qt::NoModifier, false, {{0, HELP_CONTEXT}}},
+         Qt::NoModifier,
+         false,
+         {{secondTopic, HELP_CONTEXT}}},
+        {"a widget of no window of ours",
+         [&] { return &outside; },
+         Qt::NoModifier,
+         false,
+         {{0, HELP_CONTEXT}}},
         {"the key held down", [&] { return firstEdit; }, Qt::NoModifier, true, {}},
         {"Shift+F1", [&] { return firstEdit; }, Qt::ShiftModifier, false, {}},
     };

@@ -13,8 +13,10 @@ namespace vqtest {
 
 template <class Application> class HelpRecordingApp : public Application {
 public:
-    template <class... Args> explicit HelpRecordingApp(Args&&... args) : Application(std::forward<Args>(args)...) {
-        CRegistryKey().WriteString(RegKeyUtilities, "", kSettingHelpVersionUrl, "http://127.0.0.1:1/version.txt");
+    template <class... Args>
+    explicit HelpRecordingApp(Args&&... args) : Application(std::forward<Args>(args)...) {
+        CRegistryKey().WriteString(RegKeyUtilities, "", kSettingHelpVersionUrl,
+                                   "http://127.0.0.1:1/version.txt");
         CHelpFileCheck::ResetDay();
         this->GetHelpCheck().SetOpener([this](const CString&, int topic) {
             topics.push_back(topic);

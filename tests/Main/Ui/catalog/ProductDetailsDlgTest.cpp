@@ -461,7 +461,8 @@ TEST_F(ProductDetailsDlgTest, F1OnEachPageAsksTheProgramsHelpAtThatPage) {
         QApplication::sendEvent(Page(window, 0).GetWidget(), &other);
         EXPECT_TRUE(application.asked.empty());
         pressF1(window.GetDlgItem(IDOK)->GetWidget());
-        EXPECT_EQ(application.asked, (std::vector<std::pair<UINT, UINT>>{{IDD_PRODUCT_DETAILS, HELP_CONTEXT}}));
+        EXPECT_EQ(application.asked,
+                  (std::vector<std::pair<UINT, UINT>>{{IDD_PRODUCT_DETAILS, HELP_CONTEXT}}));
         Click(window, IDCANCEL);
     }));
 }
