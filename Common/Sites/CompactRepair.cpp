@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -57,8 +58,14 @@ bool FileMegabytes(const CString& path, double& megabytes) {
     return true;
 }
 
-void ShowBox(const CString& text, UINT type = MB_OK) {
-    MessageBoxA(nullptr, text, kCaption, type);
+// The run is silent so that its reports land in its list, but the person who pressed the window's
+// button sees its messages as boxes; a compaction nobody watches (the start-up mode, a silent
+// caller) gets them as lines.
+void ShowBox(const CString& text, bool asBox) {
+    std::optional<CLogFile::ScopedSilent> watched;
+    if (asBox)
+        watched.emplace(g_Log, false);
+    MessageBoxA(nullptr, text, kCaption, MB_OK);
 }
 
 void LogInstallerErrors() {
@@ -74,7 +81,7 @@ bool EndStage(bool ok, const char* success, const char* failure) {
     return ok;
 }
 
-bool BackUp(const CString& database, const CString& folder, double& oldSize) {
+bool BackUp(const CString& database, const CString& folder, double& oldSize, bool boxes) {
     bool ok = true;
     Line("Copying existing database");
     g_Log.Indent(1);
@@ -95,7 +102,7 @@ bool BackUp(const CString& database, const CString& folder, double& oldSize) {
         if (result != ZipDone) {
             CString text;
             text.Format("Error in compacting %s (%d)", backup, result);
-            ShowBox(text);
+            ShowBox(text, boxes);
             ok = false;
         } else {
             Line("Zipped OK!");
@@ -141,7 +148,7 @@ bool MoveAside(const CString& database, const CString& aside) {
 }
 
 bool PutInPlace(const CString& database, const CString& compacted, const CString& aside, double oldSize,
-                bool startUpMode) {
+                bool startUpMode, bool boxes) {
     Line("Copying compacted database over original database");
     g_Log.Indent(1);
     Line("Copying compacted database: %s", compacted);
@@ -161,7 +168,7 @@ bool PutInPlace(const CString& database, const CString& compacted, const CString
                 double saving = oldSize > 0 ? (oldSize - newSize) * 100 / oldSize : 0;
                 CString text;
                 text.Format("Your database is now %.2f MBytes in size (%.2f%% smaller)", newSize, saving);
-                ShowBox(text);
+                ShowBox(text, boxes);
             }
         }
         return EndStage(true, "Copied OK!", "Copying Failed!");
@@ -189,7 +196,7 @@ CString CurrentDatabaseFile() {
     return current.GetDatabaseFileName();
 }
 
-bool RunCompaction(bool startUpMode) {
+bool RunCompaction(bool startUpMode, bool boxes) {
     CString database;
     if (startUpMode) {
         database = ToSystemPath(CRegistryKey().ReadString(RegKeyOrderProcessing, "", "LastDatabaseUsed", ""));
@@ -200,7 +207,7 @@ bool RunCompaction(bool startUpMode) {
     // Access kept a lock file while the database was open (and the compact-at-start mode deleted
     // it); SQLite's files beside the database are its own and are never touched here.
     if (DatabaseFileInUse(database)) {
-        ShowBox(kInUseMessage);
+        ShowBox(kInUseMessage, boxes);
         return false;
     }
 
@@ -208,7 +215,7 @@ bool RunCompaction(bool startUpMode) {
     CreateFolderPath(folder, false);
 
     double oldSize = 0;
-    if (!BackUp(database, folder, oldSize) || !Repair(database))
+    if (!BackUp(database, folder, oldSize, boxes) || !Repair(database))
         return false;
 
     Line("Compacting database");
@@ -224,7 +231,7 @@ bool RunCompaction(bool startUpMode) {
     CString aside = MakeTimedDatabaseName(folder);
     if (!MoveAside(database, aside))
         return false;
-    return PutInPlace(database, compacted, aside, oldSize, startUpMode);
+    return PutInPlace(database, compacted, aside, oldSize, startUpMode, boxes);
 }
 
 // The database file of a backup: the compaction's entry name, else the one database in it.
@@ -473,6 +480,7 @@ bool SetStoredOrderDatabaseLevel(long level) {
 }
 
 bool CompactAndRepairOrderDatabase(CRunListBox* listBox, bool startUpMode) {
+    const bool boxes = !startUpMode && !g_Log.IsThreadSilent();
     CLogFile::ScopedListBox box(g_Log, listBox ? listBox : g_Log.GetListBox());
     CLogFile::ScopedSilent silent(g_Log);
     g_Log.SetMark(true);
@@ -483,7 +491,7 @@ bool CompactAndRepairOrderDatabase(CRunListBox* listBox, bool startUpMode) {
     bool ok = false;
     if (!RunReported(kTitle, [&] {
             SetErrorStep(-3);
-            ok = RunCompaction(startUpMode);
+            ok = RunCompaction(startUpMode, boxes);
         }))
         ok = false;
 

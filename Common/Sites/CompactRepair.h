@@ -34,8 +34,10 @@ CString GetBackupFolder(const CString& databasePath);
 
 // Backs the database up into a zip, repairs it, compacts it into a new file and puts that in
 // place of the old one, writing its progress into listBox (null: the run log's own box) as a
-// silent run. startUpMode: the compact-at-start mode, on the file named by "LastDatabaseUsed" and
-// without the closing box. A database that anyone has open is refused before anything is copied.
+// silent run; its messages (a database in use, a failed zip, the closing size) are boxes unless the
+// caller's run is silent. startUpMode: the compact-at-start mode, on the file named by
+// "LastDatabaseUsed", its messages as lines and without the closing one. A database that anyone has
+// open is refused before anything is copied.
 // True when every step worked; the database file is never left half-replaced.
 bool CompactAndRepairOrderDatabase(CRunListBox* listBox, bool startUpMode);
 

@@ -4,15 +4,12 @@
 #include "Common/Transfers/HelpFileCheck.h"
 #include "Platform/Ui/WinApp.h"
 
-// WinHelp's command for a topic given by its context number.
-constexpr UINT HELP_CONTEXT = 0x0001;
-
 class CBaseWinApp : public CWinApp {
 public:
     explicit CBaseWinApp(const char* appName = nullptr) : CWinApp(appName) {}
 
     // data carries the window or command id in its low 16 bits.
-    virtual void WinHelp(DWORD data, UINT command = 0) { m_HelpCheck.WinHelp(data, command); }
+    void WinHelp(DWORD data, UINT command = HELP_CONTEXT) override { m_HelpCheck.WinHelp(data, command); }
     CHelpFileCheck& GetHelpCheck() { return m_HelpCheck; }
 
 private:

@@ -7,6 +7,7 @@
 #include "Platform/Ui/DialogWidget.h"
 #include "Platform/Ui/QtText.h"
 #include "Platform/Ui/TemplateControls.h"
+#include "Platform/Ui/WinApp.h"
 #include "Platform/Ui/WindowHandles.h"
 
 #include <QPlainTextEdit>
@@ -43,6 +44,14 @@ CDialog::CDialog(const DialogTemplate* dialogTemplate, CWnd* parent)
 
 CDialog::~CDialog() {
     DestroyWindow();
+}
+
+BOOL CDialog::OnHelpInfo() {
+    CWinApp* app = AfxGetApp();
+    if (!app || !m_pTemplate || m_pTemplate->id <= 0)
+        return FALSE;
+    app->WinHelp(HID_BASE_RESOURCE + static_cast<DWORD>(m_pTemplate->id), HELP_CONTEXT);
+    return TRUE;
 }
 
 BOOL CDialog::CreateWindowFromTemplate(QWidget* parentWidget, bool child) {

@@ -46,6 +46,8 @@ public:
     CSize GetBaseUnits() const { return m_baseUnits; }
     void MapDialogRect(CRect* rect) const;
     void GotoDlgCtrl(CWnd* control);
+    // The application's help at the topic of the template's id.
+    BOOL OnHelpInfo() override;
 
     CWnd* m_pParentWnd = nullptr;
 

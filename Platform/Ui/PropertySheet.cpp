@@ -46,6 +46,11 @@ CPropertyPage* CPropertySheet::GetPage(int index) const {
     return index >= 0 && index < GetPageCount() ? m_pages[static_cast<size_t>(index)] : nullptr;
 }
 
+BOOL CPropertySheet::OnHelpInfo() {
+    CPropertyPage* active = GetActivePage();
+    return active && active->GetSafeHwnd() && active->OnHelpInfo();
+}
+
 int CPropertySheet::GetPageIndex(CPropertyPage* page) const {
     for (int i = 0; i < GetPageCount(); ++i)
         if (m_pages[static_cast<size_t>(i)] == page)

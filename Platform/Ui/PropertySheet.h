@@ -52,6 +52,8 @@ public:
                         DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE);
     virtual BOOL OnInitDialog() { return TRUE; }
     void EndDialog(int result) { EndModalLoop(result); }
+    // The sheet has no topic of its own: its buttons and tabs ask the page in front.
+    BOOL OnHelpInfo() override;
     // As if the user pressed the button (PSBTN_BACK, PSBTN_NEXT and PSBTN_FINISH in wizard mode).
     BOOL PressButton(int button);
 

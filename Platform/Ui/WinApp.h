@@ -8,7 +8,13 @@
 #include <memory>
 
 class QApplication;
+class QObject;
 class CQtDesktop;
+
+// WinHelp's command for a topic given by its context number.
+constexpr UINT HELP_CONTEXT = 0x0001;
+// Added to a window's template id in the help data, as the framework did for resources.
+constexpr DWORD HID_BASE_RESOURCE = 0x20000;
 
 class CWinApp {
 public:
@@ -22,6 +28,11 @@ public:
     // The exit code of the process.
     int Run(int argc, char** argv);
 
+    // Help at a window's topic: data carries the window's id in its low 16 bits. F1 pressed in any
+    // window of the program comes here with the id of the innermost window that has one
+    // (CWnd::OnHelpInfo), or 0 for the help's own start page.
+    virtual void WinHelp(DWORD /*data*/, UINT /*command*/ = HELP_CONTEXT) {}
+
     CString m_pszAppName;
     CWnd* m_pMainWnd = nullptr;
 
@@ -29,8 +40,12 @@ protected:
     int m_nExitCode = 0;
 
 private:
+    void InstallHelpKey();
+
     int m_argc = 0;
     std::unique_ptr<QApplication> m_pQtApp;
+    // The one F1 filter of the program, on the whole application.
+    std::unique_ptr<QObject> m_pHelpKey;
 };
 
 // The application object, or null before one exists.

@@ -40,6 +40,14 @@ HWND HandleOf(QWidget* widget) {
     return reinterpret_cast<HWND>(handle);
 }
 
+HWND ExistingHandleOf(const QWidget* widget) {
+    if (!widget)
+        return nullptr;
+    QVariant known = widget->property(kHandleProperty);
+    return known.isValid() ? reinterpret_cast<HWND>(static_cast<std::uintptr_t>(known.toULongLong()))
+                           : nullptr;
+}
+
 QWidget* WidgetOf(HWND handle) {
     if (!handle)
         return nullptr;

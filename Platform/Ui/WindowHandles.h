@@ -6,6 +6,8 @@
 class QWidget;
 
 HWND HandleOf(QWidget* widget);
+// The widget's handle when it has been given one, else null (none is made).
+HWND ExistingHandleOf(const QWidget* widget);
 // Null when the handle is null, unknown or its widget is gone.
 QWidget* WidgetOf(HWND handle);
 BOOL IsWindow(HWND handle);

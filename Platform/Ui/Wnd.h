@@ -79,6 +79,10 @@ public:
     static CWnd* GetFocus();
     virtual BOOL DestroyWindow();
 
+    // F1 in this window or one of its controls: true when the window has answered it with its
+    // help. One without help of its own (a control) leaves it to the window around it.
+    virtual BOOL OnHelpInfo() { return FALSE; }
+
     // Window timers by id: setting an id again restarts it with the new period.
     UINT_PTR SetTimer(UINT_PTR id, UINT milliseconds);
     BOOL KillTimer(UINT_PTR id);

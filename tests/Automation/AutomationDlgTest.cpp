@@ -3,6 +3,7 @@
 // "&Close"), keys that must do nothing and the run list served to other programs.
 #include "Automation/AutomationDlg.h"
 
+#include "Automation/AutomationApp.h"
 #include "Automation/AutomationDialogIds.h"
 #include "Automation/TaskRecord.h"
 #include "Common/Files/MessageFile.h"
@@ -12,7 +13,10 @@
 #include "Common/Transfers/HelpFileCheck.h"
 #include "Common/Ui/AssistantMessageDlg.h"
 #include "Platform/Ui/Menu.h"
+#include "Platform/Ui/PropertyPage.h"
+#include "Platform/Ui/PropertySheet.h"
 #include "Platform/Ui/TrayIcon.h"
+#include "support/HelpRecording.h"
 #include "support/RunListRows.h"
 #include "support/SchedulerNotices.h"
 #include "support/ScriptedMessageBoxes.h"
@@ -32,7 +36,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -196,26 +202,63 @@ TEST_F(AutomationDlgTest, WithADisplayTheWindowAndItsOptionsWaitForAPerson) {
     EXPECT_EQ(window->GetResult(), IDOK);
 }
 
-// Help belongs to the program's main window: it opens while the window is, and not after.
-TEST_F(AutomationDlgTest, HelpOpensWhileTheWindowIsOpen) {
-    // The day's look for a newer help file finds nobody listening.
-    CRegistryKey().WriteString(RegKeyUtilities, "", kSettingHelpVersionUrl, "http://127.0.0.1:1/version.txt");
-    CHelpFileCheck::ResetDay();
-    std::vector<int> topics;
-    CHelpFileCheck help;
-    help.SetOpener([&](const CString&, int topic) {
-        topics.push_back(topic);
-        return true;
-    });
+// F1 in each of the scheduler's windows, as the application gets the key, opens the help at that
+// window's topic; before the main window is open and after it has gone, help opens nothing.
+TEST_F(AutomationDlgTest, F1InEachWindowOpensItsTopic) {
+    vqtest::HelpRecordingApp<CAutomationApp> app(nullptr);
+    QWidget elsewhere;
+    vqtest::PressKey(&elsewhere, Qt::Key_F1);
+    EXPECT_EQ(app.ids, std::vector<UINT>{0});
+    EXPECT_TRUE(app.topics.empty()) << "no main window yet";
+
     Open();
     EXPECT_EQ(g_hMainWindow, window->GetSafeHwnd());
-    EXPECT_NE(g_hMainWindow, nullptr);
-    help.WinHelp(0, 0);
-    EXPECT_EQ(topics, std::vector<int>{0});
+    for (const char* name : {"first", "second"})
+        window->Options().AddTask(name, TaskTimeOnDemand, TaskWaitStep, 0, 0, 0x7F, "", "", 10, "My Shop", "",
+                                  "");
+    app.ids.clear();
+    vqtest::PressKey(vqtest::FirstFocusControl(window->GetWidget()), Qt::Key_F1);
+
+    // Each window as it opens: F1 in it, then what it opens in turn, then away.
+    std::deque<std::function<void(CWnd&)>> windows;
+    CWnd::SetModalHook([&](CWnd& shown) {
+        ASSERT_FALSE(windows.empty()) << shown.GetWindowText().GetString();
+        auto next = windows.front();
+        windows.pop_front();
+        vqtest::PressKey(vqtest::FirstFocusControl(shown.GetWidget()), Qt::Key_F1);
+        next(shown);
+        shown.EndModalLoop(IDCANCEL);
+    });
+    windows.push_back([](CWnd&) {}); // the task picker of Run Now
+    vqtest::Click(*window, IDC_AUTO_RUN_NOW);
+    windows.push_back([](CWnd& sheet) {
+        CPropertyPage* page = dynamic_cast<CPropertySheet&>(sheet).GetActivePage();
+        ASSERT_NE(page, nullptr);
+        // The sheet itself has no topic: it is the page's.
+        vqtest::PressKey(sheet.GetWidget(), Qt::Key_F1);
+        vqtest::Click(*page, IDC_SCHED_NEW);
+    });
+    windows.push_back([](CWnd& task) {
+        // Exception dates belong to tasks at chosen times.
+        vqtest::Click(task, IDC_TASK_TIME_SELECTED);
+        vqtest::Click(task, IDC_TASK_EXCEPTIONS);
+    });
+    windows.push_back([](CWnd& exceptions) { vqtest::Click(exceptions, IDC_EXCEPTIONS_ADD); });
+    windows.push_back([](CWnd&) {}); // one exception date
+    vqtest::Click(*window, IDC_AUTO_OPTIONS);
+    EXPECT_TRUE(windows.empty());
+    EXPECT_FALSE(window->Engine().IsBusy()) << "the picker was closed without a choice";
+
+    EXPECT_EQ(app.ids, (std::vector<UINT>{IDD_AUTOMATION, IDD_ACTION_TO_RUN, IDD_SCHEDULER_OPTIONS,
+                                          IDD_SCHEDULER_OPTIONS, IDD_TASK, IDD_TASK_EXCEPTIONS,
+                                          IDD_TASK_EXCEPTION_DATE}));
+    EXPECT_EQ(app.topics, (std::vector<int>{1145, 1145, 1147, 1147, 1147, 1147, 0}))
+        << "a window without a topic of its own opens the help's start page";
+
     window.reset();
     EXPECT_EQ(g_hMainWindow, nullptr);
-    help.WinHelp(0, 0);
-    EXPECT_EQ(topics, std::vector<int>{0});
+    vqtest::PressKey(&elsewhere, Qt::Key_F1);
+    EXPECT_EQ(app.topics.size(), 7u);
 }
 
 TEST_F(AutomationDlgTest, ButtonsStatusAndTrayFollowTheSchedule) {

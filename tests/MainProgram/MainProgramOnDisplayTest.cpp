@@ -6,9 +6,11 @@
 
 #include "Common/Files/MessageFile.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Common/Transfers/HelpFileCheck.h"
 #include "support/RunProgram.h"
 #include "support/Sandbox.h"
 #include "support/ScreenPictures.h"
+#include "support/StandInProgram.h"
 #include "support/XDisplay.h"
 
 #include <QImage>
@@ -21,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -257,6 +260,52 @@ TEST_F(MainProgramOnDisplayTest, ItOpensOnTheLastSiteWithItsOrdersMenuAndNotices
     EXPECT_EQ(CRegistryKey().ReadString(RegKeyOrderProcessing, "", "Last Site", ""), "My Shop");
     EXPECT_NE(CRegistryKey().ReadLong(RegKeyOrderProcessing, "", "LastPageShown", -1), -1)
         << "the settings are saved on close";
+}
+
+// F1 in the order window opens the help file with the desktop's opener, and the compact window's
+// message comes up as a box over it.
+TEST_F(MainProgramOnDisplayTest, F1OpensTheHelpAndTheCompactWindowsMessageIsABox) {
+    // The close takes no backup; the day's look for a newer help file finds nobody listening.
+    CRegistryKey().WriteLong(RegKeyOrderProcessing, "", "DBMainMode", 2);
+    CRegistryKey().WriteString(RegKeyUtilities, "", kSettingHelpVersionUrl, "http://127.0.0.1:1/version.txt");
+    fs::create_directories(Path("bin"));
+    vqtest::WriteStandInProgram(Path("bin"), "xdg-open", 0);
+    vqtest::ScopedEnv path;
+    path.Set("PATH", Path("bin") + ":/usr/bin:/bin");
+    const pid_t program = display->StartProgram({VQ_FNKD_PROGRAM}, Path("output.txt"));
+    ASSERT_GT(program, 0);
+    const std::string main = WaitForOrderWindow(40);
+    ASSERT_NE(main, "") << Picture("no-window") << "\n" << Output();
+
+    ASSERT_TRUE(display->TypeKeys(main, "F1"));
+    std::vector<std::vector<std::string>> opened;
+    for (int attempt = 0; attempt < 200 && opened.empty(); ++attempt) {
+        opened = vqtest::StandInRuns(Path("bin"), "xdg-open");
+        if (opened.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(opened, (std::vector<std::vector<std::string>>{{ProgramFolder() + "/VQ_FNKD.chm"}}))
+        << Output();
+
+    ASSERT_TRUE(display->TypeKeys(main, "alt+f"));
+    ASSERT_TRUE(display->TypeKeys(main, "c"));
+    const std::string repair = display->WaitForWindow(
+        "^Compact and Repair$", 10, [&](const std::string& id) { return display->TransientFor(id) == main; });
+    ASSERT_NE(repair, "") << Picture("no-compact-window") << "\n" << Output();
+    Picture("1-compact-window", repair);
+    ASSERT_TRUE(display->TypeKeys(repair, "alt+c"));
+    const std::string box = display->WaitForWindow("^Compact and Repair$", 30, [&](const std::string& id) {
+        return display->TransientFor(id) == repair;
+    });
+    ASSERT_NE(box, "") << Picture("no-box") << "\n" << Output();
+    Picture("2-compact-box", box);
+    ASSERT_TRUE(display->TypeKeys(box, "Return"));
+    EXPECT_TRUE(display->WaitUntilGone(box, 10)) << Picture("box-stays");
+    Picture("3-compact-window-after", repair);
+    ASSERT_TRUE(display->TypeKeys(repair, "Escape"));
+    EXPECT_TRUE(display->WaitUntilGone(repair, 10)) << Picture("compact-window-stays");
+    ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
+    EXPECT_EQ(display->WaitExit(program, 30), 0) << Picture("still-running") << "\n" << Output();
 }
 
 TEST_F(MainProgramOnDisplayTest, TheSchedulersButtonStartsIt) {

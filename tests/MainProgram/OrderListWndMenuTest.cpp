@@ -7,6 +7,7 @@
 #include "Common/Settings/AssistantMessageStore.h"
 #include "Common/Settings/EmailSetup.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Common/Ui/SitesDialogIds.h"
 #include "Main/Ui/import/OrderImportWindowInstall.h"
 #include "Main/Ui/mail/Wizard97Sheet.h"
 #include "Main/Ui/mail/WizardDialogIds.h"
@@ -21,6 +22,7 @@
 #include "Platform/Print/HtmlPrint.h"
 #include "Platform/Ui/Menu.h"
 #include "support/FakeDesktop.h"
+#include "support/HelpRecording.h"
 #include "support/Sandbox.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/StandInProgram.h"
@@ -263,6 +265,24 @@ QAction* MwMenuItem(QMenuBar& bar, int command) {
         if (item.action->data().toInt() == command)
             return item.action;
     return nullptr;
+}
+
+// F1 in the order-list window and in a window its menu opens, as the application gets the key,
+// asks the main program's help at each window's id.
+TEST_F(OrderListWndMenuTest, F1InTheWindowAndTheWindowsItOpensAsksTheirHelp) {
+    vqtest::HelpRecordingApp<CMainProgramApp> app;
+    OpenWindow();
+    vqtest::PressKey(vqtest::FirstFocusControl(window->GetWidget()), Qt::Key_F1);
+    CWnd::SetModalHook([&](CWnd& shown) {
+        vqtest::PressKey(vqtest::FirstFocusControl(shown.GetWidget()), Qt::Key_F1);
+        shown.EndModalLoop(IDCANCEL);
+    });
+    QAction* compact = MwMenuItem(*window->GetMenuBar(), ID_ORDERS_COMPACT_DATABASE);
+    ASSERT_NE(compact, nullptr);
+    compact->trigger();
+    vqtest::ProcessPendingEvents();
+    EXPECT_EQ(app.ids, (std::vector<UINT>{IDD_ORDERS, IDD_REPAIR}));
+    EXPECT_EQ(app.topics, (std::vector<int>{0, 0})) << "neither has a topic of its own";
 }
 
 TEST_F(OrderListWndMenuTest, TheSetupWizardsSettingsReachWhatTheDocumentsTrackingAndMessagesRead) {

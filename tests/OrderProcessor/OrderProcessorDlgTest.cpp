@@ -7,12 +7,14 @@
 #include "Common/Settings/AssistantMessageStore.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
+#include "OrderProcessor/OrderProcessorApp.h"
 #include "OrderProcessor/OrderProcessorDialogIds.h"
 #include "OrderProcessor/OrderProcessorOptionsDlg.h"
 #include "Platform/Ui/DateTimeCtrl.h"
 #include "Platform/Ui/FileDialog.h"
 #include "Platform/Ui/QtDesktop.h"
 #include "Platform/Ui/TrayIcon.h"
+#include "support/HelpRecording.h"
 #include "support/RunListRows.h"
 #include "support/SiteDatabase.h"
 #include "support/UiTestSupport.h"
@@ -294,6 +296,25 @@ TEST_F(OrderProcessorDlgTest, OptionsChangesAreTakenOnlyAfterClose) {
     COrderProcessorSettings stored;
     stored.Load();
     EXPECT_EQ(stored.Mappings.size(), 1u);
+}
+
+// F1 in the main window and in the windows it opens, as the application gets the key, asks the
+// help at each window's id; none of them has a topic of its own, so the help opens at its start.
+TEST_F(OrderProcessorDlgTest, F1InEachWindowAsksTheHelpAtThatWindow) {
+    vqtest::HelpRecordingApp<COrderProcessorApp> app(std::vector<CString>{}, nullptr);
+    Open();
+    RequestOffscreenDisplay(true);
+    vqtest::PressKey(vqtest::FirstFocusControl(window->GetWidget()), Qt::Key_F1);
+    CWnd::SetModalHook([&](CWnd& shown) {
+        vqtest::PressKey(vqtest::FirstFocusControl(shown.GetWidget()), Qt::Key_F1);
+        if (dynamic_cast<COrderProcessorOptionsDlg*>(&shown))
+            vqtest::Click(shown, IDC_OPTIONS_ADD);
+        shown.EndModalLoop(IDCANCEL);
+    });
+    vqtest::Click(*window, IDC_OP_OPTIONS);
+    CWnd::SetModalHook(nullptr);
+    EXPECT_EQ(app.ids, (std::vector<UINT>{IDD_ORDER_PROCESSOR, IDD_ORDER_PROCESSOR_OPTIONS, IDD_MAPPING}));
+    EXPECT_EQ(app.topics, (std::vector<int>{0, 0, 0}));
 }
 
 TEST_F(OrderProcessorDlgTest, PlayASoundAsksForAFileOnlyWhenNoneIsChosen) {

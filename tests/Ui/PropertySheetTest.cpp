@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace {
 
 const char* const kPageTemplate = R"rc(
@@ -153,3 +157,87 @@ TEST_F(PropertySheetTest, OkAppliesMadePagesApplyFollowsSetModifiedAndCancelRese
 }
 
 } // namespace
+
+// The program's help as far as F1 goes: the ids it was asked for.
+class HelpAskingApp : public CWinApp {
+public:
+    void WinHelp(DWORD data, UINT command) override { asked.emplace_back(data, command); }
+    std::vector<std::pair<DWORD, UINT>> asked;
+};
+
+// F1, wherever it is pressed, goes once to the application at the innermost window with a topic:
+// a page's control and the sheet's own buttons ask the page in front, a widget outside any window
+// of ours the help's start page. A held key, Shift+F1 and F1 without an application are left alone.
+TEST_F(PropertySheetTest, F1AsksTheApplicationsHelpAtTheInnermostWindowWithATopic) {
+    RecordingPage first(Template(kPageTemplate), "first", calls);
+    RecordingPage second(Template(kSecondTemplate), "second", calls);
+    CPropertySheet sheet("Options");
+    sheet.AddPage(&first);
+    sheet.AddPage(&second);
+    ASSERT_TRUE(sheet.Create());
+    QWidget* firstEdit = first.GetDlgItem(1000)->GetWidget();
+    QWidget* sheetButton = sheet.GetWidget()->findChild<QPushButton*>();
+    ASSERT_NE(sheetButton, nullptr);
+    QWidget outside;
+
+    // Seen by whoever has the key when there is no application to ask.
+    int keysSeen = 0;
+    class KeyCounter : public QWidget {
+    public:
+        explicit KeyCounter(int& seen) : m_seen(seen) {}
+
+    protected:
+        void keyPressEvent(QKeyEvent* event) override {
+            ++m_seen;
+            event->accept();
+        }
+
+    private:
+        int& m_seen;
+    } counter(keysSeen);
+    vqtest::PressKey(&counter, Qt::Key_F1);
+    EXPECT_EQ(keysSeen, 1);
+
+    HelpAskingApp app;
+    const DWORD firstTopic = HID_BASE_RESOURCE + 192, secondTopic = HID_BASE_RESOURCE + 197;
+    struct Press {
+        const char* where;
+        std::function<QWidget*()> target;
+        Qt::KeyboardModifiers modifiers;
+        bool autoRepeat;
+        std::vector<std::pair<DWORD, UINT>> asked;
+    };
+    const std::vector<Press> presses = {
+        {"a page's control", [&] { return firstEdit; }, Qt::NoModifier, false, {{firstTopic, HELP_CONTEXT}}},
+        {"the page", [&] { return first.GetWidget(); }, Qt::NoModifier, false, {{firstTopic, HELP_CONTEXT}}},
+        {"the sheet's button",
+         [&] { return sheetButton; },
+         Qt::NoModifier,
+         false,
+         {{firstTopic, HELP_CONTEXT}}},
+        {"the sheet's button, second page in front",
+         [&] {
+             sheet.SetActivePage(1);
+             return sheetButton;
+         },
+         Qt::NoModifier,
+         false,
+         {{secondTopic, HELP_CONTEXT}}},
+        {"a widget of no window of ours",
+         [&] { return &outside; },
+         Qt::NoModifier,
+         false,
+         {{0, HELP_CONTEXT}}},
+        {"the key held down", [&] { return firstEdit; }, Qt::NoModifier, true, {}},
+        {"Shift+F1", [&] { return firstEdit; }, Qt::ShiftModifier, false, {}},
+    };
+    for (const Press& press : presses) {
+        SCOPED_TRACE(press.where);
+        app.asked.clear();
+        vqtest::PressKey(press.target(), Qt::Key_F1, press.modifiers, press.autoRepeat);
+        EXPECT_EQ(app.asked, press.asked);
+    }
+    keysSeen = 0;
+    vqtest::PressKey(&counter, Qt::Key_F1);
+    EXPECT_EQ(keysSeen, 0) << "the application takes F1 before the widget";
+}

@@ -13,12 +13,18 @@
 #include "Common/Ui/SitesDialogIds.h"
 #include "Platform/Ui/FileDialog.h"
 #include "Platform/Ui/QtText.h"
+#include "Platform/Ui/UiMessageBox.h"
+#include "Platform/Win/MessageBox.h"
 #include "support/FakeClock.h"
 #include "support/RunListRows.h"
 #include "support/SiteDatabase.h"
 #include "support/UiTestSupport.h"
 
+#include <QApplication>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +132,71 @@ TEST_F(RepairWindowsTest, TheWindowShowsTheStatisticsAndCompactsKeepingEveryRow)
     EXPECT_EQ(after.QueryLong("SELECT COUNT(*) FROM TOrder"), 12);
     EXPECT_EQ(after.QueryLong("SELECT SUM(LENGTH(mNotes)) FROM TOrder"), 12 * 3000);
     EXPECT_EQ(after.QueryLong("SELECT COUNT(*) FROM TCustomer"), 4);
+}
+
+// The window's messages reach the person who pressed its button as boxes, through the real
+// handler, though the run is silent so that its reports land in its list; none of them is a list
+// line. The compaction at start-up, which nobody watches, writes them as lines.
+TEST_F(RepairWindowsTest, TheWindowsMessagesAreRealBoxesAndAtStartUpLines) {
+    AddRepairRows();
+    RequestOffscreenDisplay(true);
+    struct RealBoxes {
+        RealBoxes() : scripted(SetMessageBoxHandler(UiMessageBox)) {}
+        ~RealBoxes() { SetMessageBoxHandler(scripted); }
+        MessageBoxHandler scripted;
+    } realBoxes;
+    // Answers each box as a person would, once it is up.
+    std::vector<std::string> shown;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        shown.push_back(box->text().toStdString());
+        vqtest::SaveScreenshot(box, "repair-box-" + std::to_string(shown.size()));
+        box->button(QMessageBox::Ok)->click();
+    });
+    answer.start();
+
+    struct BoxCase {
+        const char* name;
+        bool databaseOpen;
+        const char* box;
+    };
+    const std::vector<BoxCase> cases = {
+        {"another user has the database open", true, "You cannot compact and repair the order database"},
+        {"the compaction worked", false, "Your database is now "},
+    };
+    for (const BoxCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        if (!c.databaseOpen)
+            Db().GetDatabase().Close();
+        std::vector<std::string> lines;
+        windows.push_back([&](CWnd& window) {
+            vqtest::Click(window, IDC_REPAIR_COMPACT);
+            lines = ListLines(window, IDC_REPAIR_LOG);
+            vqtest::Click(window, IDOK);
+        });
+        CRepairDlg dialog(false);
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].find(c.box), 0u) << shown[0];
+        ASSERT_FALSE(lines.empty());
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.find(c.box), std::string::npos) << line;
+        EXPECT_EQ(lines.back().find("with errors") != std::string::npos, c.databaseOpen) << lines.back();
+    }
+    EXPECT_TRUE(boxes.Shown().empty()) << "the scripted answers stood aside";
+
+    shown.clear();
+    Db().GetDatabase().OpenEx(CDBAccess::BuildDefaultConnect());
+    CRegistryKey().WriteString(RegKeyOrderProcessing, "", "LastDatabaseUsed", SiteFile().c_str());
+    EXPECT_FALSE(CompactOrderDatabaseAtStart());
+    EXPECT_TRUE(shown.empty());
+    const std::string log = vqtest::ReadWholeFile(ProgramFolder() + "/QuarlLog.txt");
+    EXPECT_NE(log.find("You cannot compact and repair the order database"), std::string::npos) << log;
 }
 
 TEST_F(RepairWindowsTest, TheVersionButtonStoresTheLevelAndSaysToRestart) {

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -75,6 +76,24 @@ inline void Click(CWnd& window, int id) {
 // Keeps a picture of the window as the user would see it.
 inline void Grab(CWnd& window, const char* name) {
     SaveScreenshot(window.GetWidget(), name);
+}
+
+// A key pressed and let go on the widget, through the application as the window system delivers
+// it, so that the application's key filters see it first.
+inline void PressKey(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                     bool autoRepeat = false) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(), autoRepeat);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, QString(), autoRepeat);
+    QApplication::sendEvent(target, &release);
+}
+
+// The first enabled control of a window that takes the focus, or the window itself.
+inline QWidget* FirstFocusControl(QWidget* window) {
+    for (QWidget* child : window->findChildren<QWidget*>())
+        if (child->focusPolicy() != Qt::NoFocus && child->isEnabled())
+            return child;
+    return window;
 }
 
 inline void ProcessPendingEvents() {

@@ -2,7 +2,6 @@
 
 #include "Common/Database/DBAccess.h"
 #include "Common/Settings/ErrorReport.h"
-#include "Common/Ui/HelpKey.h"
 #include "Main/Ui/catalog/CatalogDialogTemplates.h"
 
 namespace {
@@ -12,8 +11,7 @@ const ErrorTitle kProductPageTitle("Product Display Main");
 CProductPage::CProductPage(long productId, long sellingPlatform, CDBAccess* database, UINT templateId,
                            int* lastPage, int pageIndex)
     : CPropertyPageEx(CatalogDialogTemplate(templateId)), m_nProductID(productId),
-      m_nSellingPlatform(sellingPlatform), m_pDB(database), m_pLastPage(lastPage), m_nPageIndex(pageIndex),
-      m_nHelpId(templateId) {}
+      m_nSellingPlatform(sellingPlatform), m_pDB(database), m_pLastPage(lastPage), m_nPageIndex(pageIndex) {}
 
 CProductPage::~CProductPage() {
     CloseRecord();
@@ -44,13 +42,7 @@ void CProductPage::CloseRecord() {
 
 BOOL CProductPage::OnInitDialog() {
     CPropertyPageEx::OnInitDialog();
-    m_pHelpKey = std::make_unique<CHelpKey>(*this, [this] { OnHelpInfo(); });
     m_bInitialised = true;
-    return TRUE;
-}
-
-BOOL CProductPage::OnHelpInfo() {
-    CHelpKey::ShowHelp(m_nHelpId);
     return TRUE;
 }
 

@@ -9,7 +9,6 @@
 #include <memory>
 
 class CDBAccess;
-class CHelpKey;
 class CProductDefn;
 
 class CProductPage : public CPropertyPageEx {
@@ -25,8 +24,6 @@ public:
 
     BOOL OnInitDialog() override;
     BOOL OnSetActive() override;
-    // F1 on the page: the programs' help at the page's topic, its template id.
-    BOOL OnHelpInfo();
 
     long m_nProductID;
     long m_nSellingPlatform;
@@ -38,12 +35,8 @@ public:
     long m_nFoundSubID = -1;
     int* m_pLastPage;
     int m_nPageIndex;
-    UINT m_nHelpId;
 
 protected:
     // Takes the controls' values when the page has been shown.
     void ReadControls();
-
-private:
-    std::unique_ptr<CHelpKey> m_pHelpKey;
 };

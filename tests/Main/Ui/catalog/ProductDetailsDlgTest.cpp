@@ -455,12 +455,14 @@ TEST_F(ProductDetailsDlgTest, F1OnEachPageAsksTheProgramsHelpAtThatPage) {
                                                                              {c.helpId, HELP_CONTEXT}}))
                 << "page " << c.page;
         }
-        // Other keys stay the controls'; F1 outside the pages is not theirs.
+        // Other keys stay the controls'; F1 outside the pages is the window's own.
         application.asked.clear();
         QKeyEvent other(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
         QApplication::sendEvent(Page(window, 0).GetWidget(), &other);
-        pressF1(window.GetDlgItem(IDOK)->GetWidget());
         EXPECT_TRUE(application.asked.empty());
+        pressF1(window.GetDlgItem(IDOK)->GetWidget());
+        EXPECT_EQ(application.asked,
+                  (std::vector<std::pair<UINT, UINT>>{{IDD_PRODUCT_DETAILS, HELP_CONTEXT}}));
         Click(window, IDCANCEL);
     }));
 }
