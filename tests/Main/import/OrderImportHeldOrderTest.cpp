@@ -3,6 +3,7 @@
 #include "Common/Database/DBAccess.h"
 #include "Common/Helpers/TextHelpers.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Platform/Afx/CRuntime.h"
 #include "support/SiteDatabase.h"
 
 #include <gtest/gtest.h>
