@@ -439,6 +439,9 @@ void CWendleOrdersWnd::FillColourList(CImageCombo& combo) {
                 combo.AddItem("Ignore", swatch);
             combo.AddItem(entry.strName, swatch);
         }
+        // Before the site's colours are loaded the list is empty: the stored choice waits for them.
+        if (colours.empty())
+            return;
         long& highlight = m_orders.GetControls().nHighlightFilter;
         if (highlight >= combo.GetCount() - 1)
             highlight = combo.GetCount() - 1;
@@ -665,6 +668,8 @@ void CWendleOrdersWnd::OnRefillList() {
     RunAutoMoveCheck();
     CWaitCursor wait;
     RunReported(kWendleOrdersTitle, [&] {
+        if (!m_bNoticeCountsRead)
+            TakeStartNoticeCounts();
         TakeDialogData();
         const OrderListFilter filter = CurrentFilter();
         std::vector<std::unique_ptr<CListRowData>> rows;
@@ -1149,6 +1154,16 @@ void CWendleOrdersWnd::TakeNoticeCounts() {
         m_NoticeCounts.nChangedOrders = m_PostedCounts.nChangedOrders;
     ShowControl(IDC_ORDERS_COLOUR_LABEL1, false);
     ShowControl(IDC_ORDERS_COLOUR_LABEL2, false);
+}
+
+void CWendleOrdersWnd::TakeStartNoticeCounts() {
+    m_bNoticeCountsRead = true;
+    // Read before the list is filled: a count posted after this shows, even if the fill already has
+    // its orders, and none posted before the start does.
+    const OrderNotices::Result posted =
+        OrderNotices::ReadNotices(GetDataFolder(&m_orders, true), m_orders.SiteName(), true, m_NoticeCounts);
+    m_NoticeCounts = posted.After;
+    m_PostedCounts = posted.Posted;
 }
 
 void CWendleOrdersWnd::ShowUserMessages() {
