@@ -439,9 +439,6 @@ void CWendleOrdersWnd::FillColourList(CImageCombo& combo) {
                 combo.AddItem("Ignore", swatch);
             combo.AddItem(entry.strName, swatch);
         }
-        // Before the site's colours are loaded the list is empty: the stored choice waits for them.
-        if (colours.empty())
-            return;
         long& highlight = m_orders.GetControls().nHighlightFilter;
         if (highlight >= combo.GetCount() - 1)
             highlight = combo.GetCount() - 1;

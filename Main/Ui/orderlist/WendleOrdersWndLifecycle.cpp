@@ -435,6 +435,10 @@ void CWendleOrdersWnd::FillStartFilters() {
     UpdateData(FALSE);
     OnFilterFieldChange();
 
+    // The stored choice is an index into the site's colours: they are read first, or an empty list
+    // would clear it.
+    if (m_bSiteAccessible)
+        m_orders.LoadColourList();
     m_orders.GetControls().nHighlightFilter = state.nHighlightFilter;
     FillColourList(m_cbHighlightFilter);
     // Without a stored mask of date choices every choice is offered.
