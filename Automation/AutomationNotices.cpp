@@ -148,20 +148,11 @@ void CAutomationNotices::UpdateStatusNotice(const CString& status, bool removeOn
 }
 
 CString CAutomationNotices::RemoveSiteEntry(const CString& payload, const CString& site) {
-    const CString entryStart = site + CString(kNumberMark);
-    int from = 0;
-    while (true) {
-        const int at = payload.Find(entryStart, from);
-        if (at < 0)
-            return payload;
-        if (at == 0 || payload[at - 1] == kEntryEnd) {
-            const int end = payload.Find(kEntryEnd, at);
-            if (end < 0)
-                return payload;
-            return payload.Left(at) + payload.Mid(end + 1);
-        }
-        from = at + 1;
-    }
+    const int at = FindSiteEntry(payload, site);
+    const int end = at < 0 ? -1 : payload.Find(kEntryEnd, at);
+    if (end < 0)
+        return payload;
+    return payload.Left(at) + payload.Mid(end + 1);
 }
 
 void CAutomationNotices::UpdateNewOrdersNotice(const CString& runText) {

@@ -2,6 +2,7 @@
 // The notices the scheduler exchanges with the main program through the notice file "LDNBK": the
 // main program's commands (run the default task, pause, start) read from the storefront folder,
 // and the scheduler's status and new-orders notices kept in the program folder.
+#include "Common/Files/SiteCountEntry.h"
 #include "Platform/Afx/String.h"
 
 // What a command notice asks of the scheduler's window.
@@ -24,8 +25,8 @@ public:
     static constexpr const char* kStatusMarker = "!RVT2!";
     static constexpr const char* kNewOrdersMarker = "!ORDS!";
     static constexpr const char* kSeparator = "||";
-    static constexpr char kNumberMark = '\xA7';
-    static constexpr char kEntryEnd = '\xAC';
+    static constexpr char kNumberMark = kSiteCountOpen;
+    static constexpr char kEntryEnd = kSiteCountClose;
     static constexpr long kCounterLimit = 5000;
 
     explicit CAutomationNotices(CNoticeCommands& commands) : m_commands(commands) {}
@@ -40,8 +41,8 @@ public:
     // After a run with new orders: one entry per site named in the run's text, renumbered.
     void UpdateNewOrdersNotice(const CString& runText);
 
-    // The payload without the site's entry: only a whole entry counts, so "Shop" never cuts
-    // "MyShop". Unchanged when the site has none.
+    // The payload without the site's entry (a whole name, FindSiteEntry). Unchanged when the site
+    // has none.
     static CString RemoveSiteEntry(const CString& payload, const CString& site);
     long GetNewOrderCounter() const { return m_nNewOrderCounter; }
     void SetNewOrderCounter(long counter) { m_nNewOrderCounter = counter; }

@@ -43,8 +43,6 @@ INT_PTR CMainProgramApp::RunOrdersWindow(const CString& site) {
         (chosen.bUseLocalSites ? chosen.strLastSite : chosen.strLastRemoteSite) = site;
         orders.SetSiteSettings(chosen);
     }
-    // The field catalogue and the views: the window builds its columns from them.
-    orders.LoadViewsChecked();
     CWendleOrdersWnd window(orders);
     CWinApp* app = AfxGetApp();
     if (app)

@@ -35,8 +35,9 @@ CString CountOrderChange(const CString& entries, const CString& site) {
     std::string list = entries.str();
     const std::string& name = site.str();
     int32_t count = 0;
-    const size_t at = list.find(name);
-    if (at != std::string::npos) {
+    const int found = FindSiteEntry(entries, site);
+    if (found >= 0) {
+        const auto at = static_cast<size_t>(found);
         const size_t open = list.find(kSiteCountOpen, at);
         const size_t close = open == std::string::npos ? std::string::npos : list.find(kSiteCountClose, open);
         if (close != std::string::npos) {

@@ -3,16 +3,15 @@
 // the site name, the byte 0xA7, the site's change count ("%ld") and the byte 0xAC, in the order the
 // sites were last counted. The main program of every PC compares its site's count with the last it
 // saw and refreshes its order list when it moved.
+#include "Common/Files/SiteCountEntry.h"
 #include "Platform/Afx/String.h"
 
 inline constexpr char kOrderChangeMarker[] = "!FNCN!";
-inline constexpr char kSiteCountOpen = '\xA7';
-inline constexpr char kSiteCountClose = '\xAC';
 // What one notice slot holds of a text.
 inline constexpr int kMaxOrderChangeNotice = 128;
 
-// The entries with the site's count raised by one and its entry moved to the end. The site is found
-// by a plain text search, as the main program reads it (a site "Shop" counts in "MyShop"'s entry).
+// The entries with the site's count raised by one and its entry moved to the end. Only the site's
+// own entry counts (FindSiteEntry): "Shop" starts an entry of its own beside "My Shop"'s.
 CString CountOrderChange(const CString& entries, const CString& site);
 
 // The notice text of the entries, without the oldest entries that would make it longer than a slot

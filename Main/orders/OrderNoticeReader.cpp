@@ -2,7 +2,7 @@
 
 #include "Common/Files/MessageFile.h"
 #include "Common/Files/NamedMutex.h"
-#include "Main/orders/OrderChangeNotice.h"
+#include "Common/Files/SiteCountEntry.h"
 
 #include <cstdlib>
 
@@ -37,8 +37,7 @@ void TakeCount(const std::optional<long>& count, bool recordOnly, long& recorded
 } // namespace
 
 std::optional<long> SiteCount(const CString& rest, const CString& site) {
-    const CString key = site + kSiteCountOpen;
-    const int at = rest.Find(key);
+    const int at = FindSiteEntry(rest, site);
     if (at < 0)
         return std::nullopt;
     // Both searched from the key's start, as the main program reads them.

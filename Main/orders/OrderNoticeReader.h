@@ -39,7 +39,7 @@ struct Result {
     Counts Posted;
 };
 
-// The count after "<site>\xA7" up to the next 0xAC, or nothing when the site has no entry.
+// The count of the site's own entry (FindSiteEntry), or nothing when the site has no entry.
 std::optional<long> SiteCount(const CString& rest, const CString& site);
 
 // The notices as one reader run takes them. An indicator shows when its count differs from the

@@ -1,6 +1,7 @@
 // The main program's host over a real site: the window opens on "Last Site"; another site chosen in
 // the sites window (File > Sites) saves the settings, ends the window and the next one opens on that
-// site, which is then the program's "Last Site".
+// site, which is then the program's "Last Site". The start restores what the store holds of the
+// list (highlight choice, font) and a close without a change writes it back as it was.
 #include "../Main/Ui/orderlist/OrderListWindowSite.h"
 
 #include "Common/Settings/RegistryKey.h"
@@ -12,11 +13,15 @@
 #include "support/ScriptedMessageBoxes.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFontInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +42,24 @@ QAction* MsMenuItem(CWendleOrdersWnd& window, int command) {
                 return item;
     return nullptr;
 }
+
+// Every value each progress bar takes once shown.
+class MsProgressValues : public QObject {
+public:
+    MsProgressValues() { QCoreApplication::instance()->installEventFilter(this); }
+    ~MsProgressValues() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* bar = qobject_cast<QProgressBar*>(watched);
+        if (bar && event->type() == QEvent::Show && m_bars.insert(bar).second)
+            QObject::connect(bar, &QProgressBar::valueChanged, this,
+                             [this](int value) { values.push_back(value); });
+        return false;
+    }
+    std::vector<int> values;
+
+private:
+    std::set<QProgressBar*> m_bars;
+};
 
 class MainProgramSiteTest : public vqtest::OrderListWindowSite {
 protected:
@@ -104,6 +127,56 @@ TEST_F(MainProgramSiteTest, AnotherSiteChosenInTheSitesWindowReopensTheWindowOnI
     CWnd::SetModalHook(nullptr);
     EXPECT_EQ(windowSites, (std::vector<std::string>{"My Shop", "Second Shop"}));
     EXPECT_EQ(documents.macroLoads, 2) << "each window's site loads its option pages";
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+}
+
+TEST_F(MainProgramSiteTest, TheStartRestoresTheHighlightChoiceAndTheListFontAndACloseKeepsThem) {
+    const CSiteSession noSite;
+    const CSiteSession::ScopedCurrent started(noSite);
+    CRegistryKey registry;
+    registry.WriteLong(RegKeyOrderProcessing, "", "HighlightFilter", 2);
+    registry.WriteString(RegKeyOrderProcessing, "\\OrderViews", "LSize", "17");
+    registry.WriteString(RegKeyOrderProcessing, "\\OrderViews", "LWeight", "700");
+    registry.WriteString(RegKeyOrderProcessing, "\\OrderViews", "LFont", "DejaVu Serif");
+    MsProgressValues progress;
+    std::vector<int> startProgress;
+    size_t fields = 0;
+    CWnd::SetModalHook([&](CWnd& dialog) {
+        if (auto* hint = dynamic_cast<CAssistantMessageDlg*>(&dialog)) {
+            hint->EndDialog(IDOK);
+            return;
+        }
+        auto* orders = dynamic_cast<CWendleOrdersWnd*>(&dialog);
+        ASSERT_NE(orders, nullptr) << dialog.GetWindowText().str();
+        vqtest::ProcessPendingEvents();
+        startProgress = progress.values;
+        fields = orders->GetOrders().GetOrderList().m_arrViewFields.size();
+        EXPECT_EQ(orders->m_cbHighlightFilter.GetCurSel(), 2);
+        EXPECT_EQ(orders->GetOrders().GetControls().nHighlightFilter, 2);
+        const QFontInfo font(orders->m_OrderList.GetWidget()->font());
+        EXPECT_EQ(font.family().toStdString(), "DejaVu Serif");
+        EXPECT_EQ(font.pixelSize(), 17);
+        EXPECT_EQ(font.weight(), QFont::Bold);
+        orders->GetWidget()->close();
+    });
+    EXPECT_EQ(CMainProgramApp::RunOrdersWindow(), IDCANCEL);
+    CWnd::SetModalHook(nullptr);
+
+    EXPECT_EQ(registry.ReadLong(RegKeyOrderProcessing, "", "HighlightFilter", -5), 2);
+    EXPECT_EQ(registry.ReadString(RegKeyOrderProcessing, "\\OrderViews", "LSize", ""), "17");
+    EXPECT_EQ(registry.ReadString(RegKeyOrderProcessing, "\\OrderViews", "LWeight", ""), "700");
+    EXPECT_EQ(registry.ReadString(RegKeyOrderProcessing, "\\OrderViews", "LFont", ""), "DejaVu Serif");
+    // The start's bar moved a step for each field of the views as they were read, then to its end.
+    ASSERT_GT(fields, 10u);
+    std::vector<int> expected;
+    for (size_t field = 1; field <= fields; ++field)
+        expected.push_back(static_cast<int>(field));
+    expected.push_back(523);
+    std::vector<int> moved;
+    for (int value : startProgress)
+        if (value > 0)
+            moved.push_back(value);
+    EXPECT_EQ(moved, expected);
     EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
 }
 

@@ -689,6 +689,8 @@ void CWendleOrdersWnd::OnRefillList() {
     RunAutoMoveCheck();
     CWaitCursor wait;
     RunReported(kWendleOrdersTitle, [&] {
+        if (!m_bNoticeCountsRead)
+            TakeStartNoticeCounts();
         TakeDialogData();
         const OrderListFilter filter = CurrentFilter();
         std::vector<std::unique_ptr<CListRowData>> rows;
@@ -1173,6 +1175,16 @@ void CWendleOrdersWnd::TakeNoticeCounts() {
         m_NoticeCounts.nChangedOrders = m_PostedCounts.nChangedOrders;
     ShowControl(IDC_ORDERS_COLOUR_LABEL1, false);
     ShowControl(IDC_ORDERS_COLOUR_LABEL2, false);
+}
+
+void CWendleOrdersWnd::TakeStartNoticeCounts() {
+    m_bNoticeCountsRead = true;
+    // Read before the list is filled: a count posted after this shows, even if the fill already has
+    // its orders, and none posted before the start does.
+    const OrderNotices::Result posted =
+        OrderNotices::ReadNotices(GetDataFolder(&m_orders, true), m_orders.SiteName(), true, m_NoticeCounts);
+    m_NoticeCounts = posted.After;
+    m_PostedCounts = posted.Posted;
 }
 
 void CWendleOrdersWnd::ShowUserMessages() {

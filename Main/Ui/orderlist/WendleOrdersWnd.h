@@ -225,6 +225,8 @@ private:
     void EnableFeatureButtons();
     void FillStartFilters();
     void TakeStartLock(CLockFile& lock);
+    // Reads "LSize", "LWeight" and "LFont" (defaults: the list's own font) and puts the font on the list.
+    void LoadListFont();
     void ApplyListFont();
     void ShowStartTips();
     void RunBatchStart();
@@ -249,6 +251,8 @@ private:
     // The list was just filled from the database: the counts read so far are in it, so they are
     // recorded and the indicators go until a count moves again.
     void TakeNoticeCounts();
+    // The counts the notice file holds when the list is first filled: what they stand for is listed.
+    void TakeStartNoticeCounts();
     void ShowUserMessages();
     // The display position's field, or nothing past the shown columns.
     CViewField* ColumnField(int position) const;
@@ -268,6 +272,7 @@ private:
     // How many times a refill took the counts: a reader started before the last one must not put
     // back the counts it started from.
     unsigned m_nCountsTaken = 0;
+    bool m_bNoticeCountsRead = false;
     // Order-change notices this window's own object posted since the reader last saw the count.
     long m_nOwnChangeNotices = 0;
     // Lives on this window's thread: the reader posts its result to it. Destroyed after the reader

@@ -551,8 +551,8 @@ void CWendleOrdersWnd::OnSetRowColour(UINT command) {
         db.Execute(sql, false);
         CString condition;
         condition.Format(" [TOrder].[nOrderSeq] IN (%s)", keys.GetString());
+        // The end of the update tells the other programs.
         m_orders.EndOrderUpdate(true, condition, &db, false, false, &db);
-        m_orders.NotifyOrdersChanged();
     });
 }
 

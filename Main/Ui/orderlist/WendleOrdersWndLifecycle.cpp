@@ -46,11 +46,13 @@
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Afx/Clock.h"
 #include "Platform/Ui/Menu.h"
+#include "Platform/Ui/QtText.h"
 #include "Platform/Win/MessageBox.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QFont>
+#include <QFontInfo>
 #include <QStyle>
 #include <QToolBar>
 #include <QWidget>
@@ -236,7 +238,7 @@ void CWendleOrdersWnd::StartUp() {
         if (QWidget* widget = GetWidget())
             widget->installEventFilter(&Lifecycle());
         Lifecycle().AttachRunLog();
-        // The settings and views came with the object; the bar covers the rest of the start.
+        // The settings came with the object; the bar covers the rest of the start.
         std::unique_ptr<CProgressWindow> progress(OpenProgressWindow(
             this, IDD_DOWNLOAD_PROGRESS, "Please wait while the current settings are loaded", false,
             kLifecycleCaption));
@@ -254,6 +256,9 @@ void CWendleOrdersWnd::StartUp() {
             m_orders.GetControls().nShopToFilterOn = 0;
         m_OrderList.SetExtendedStyle(m_OrderList.GetExtendedStyle() | LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES |
                                      LVS_EX_FULLROWSELECT);
+        // The views are read under the bar, which moves a step a field, unless the host read them.
+        if (m_orders.GetOrderList().m_arrViewFields.empty())
+            m_orders.LoadViewsChecked();
         FillStartFilters();
         progress->SetProgressPos(kStartProgressEnd, IDC_PROGRESS_BAR);
 
@@ -270,7 +275,7 @@ void CWendleOrdersWnd::StartUp() {
         } else {
             m_orders.RefreshOrderList(false, false, nullptr);
         }
-        ApplyListFont();
+        LoadListFont();
         FillEmailTemplateList(OrderListState::Load().nEmailTemplate, m_cbEmailTemplate, false);
         g_pSaveProgress = nullptr;
         progress->EndDialog(IDOK);
@@ -437,6 +442,10 @@ void CWendleOrdersWnd::FillStartFilters() {
     UpdateData(FALSE);
     OnFilterFieldChange();
 
+    // The stored choice is an index into the site's colours: they are read first, or an empty list
+    // would clear it.
+    if (m_bSiteAccessible)
+        m_orders.LoadColourList();
     m_orders.GetControls().nHighlightFilter = state.nHighlightFilter;
     FillColourList(m_cbHighlightFilter);
     // Without a stored mask of date choices every choice is offered.
@@ -457,6 +466,26 @@ void CWendleOrdersWnd::TakeStartLock(CLockFile& lock) {
         afx::SleepFor(std::chrono::milliseconds(500));
         status = lock.SyncSlot(dataFolder, "", false, false, false);
     }
+}
+
+void CWendleOrdersWnd::LoadListFont() {
+    QWidget* list = m_OrderList.GetWidget();
+    if (!list)
+        return;
+    // The defaults are the font the list really shows, so that the options page offers that face
+    // and size, and a close without a change writes them and nothing else.
+    const QFontInfo shown(list->font());
+    CString height, weight;
+    height.Format("%ld", static_cast<long>(shown.pixelSize()));
+    weight.Format("%ld", static_cast<long>(shown.weight()));
+    CRegistryKey registry;
+    COrderListSettings settings = m_orders.GetListSettings();
+    settings.sListFontSize = registry.ReadString(RegKeyOrderProcessing, "\\OrderViews", "LSize", height);
+    settings.sListFontWeight = registry.ReadString(RegKeyOrderProcessing, "\\OrderViews", "LWeight", weight);
+    settings.sListFontName =
+        registry.ReadString(RegKeyOrderProcessing, "\\OrderViews", "LFont", FromQt(shown.family()));
+    m_orders.SetListSettings(settings);
+    ApplyListFont();
 }
 
 void CWendleOrdersWnd::ApplyListFont() {

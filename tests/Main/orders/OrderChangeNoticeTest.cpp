@@ -83,8 +83,16 @@ TEST_F(OrderChangeNoticeTest, EachCallRaisesTheSiteCountInTheOneNotice) {
          "Website1",
          {"!FNCN!||Shop2§1¬Website1§4¬"}},
         {"a new site is added at the end", {"!FNCN!||Shop2§1¬"}, "Website1", {"!FNCN!||Shop2§1¬Website1§1¬"}},
-        // A plain text search, as the main program reads the notice.
-        {"a site inside another's name", {"!FNCN!||MyShop§5¬"}, "Shop", {"!FNCN!||MyShop§6¬"}},
+        // Only a whole name is the site's entry: another site's counts never move.
+        {"a site at the end of another's name",
+         {"!FNCN!||My Shop§5¬"},
+         "Shop",
+         {"!FNCN!||My Shop§5¬Shop§1¬"}},
+        {"a site at the end of an earlier site's name",
+         {"!FNCN!||My Shop§5¬Shop§2¬"},
+         "Shop",
+         {"!FNCN!||My Shop§5¬Shop§3¬"}},
+        {"a site whose name holds another's", {"!FNCN!||Shop§4¬"}, "My Shop", {"!FNCN!||Shop§4¬My Shop§1¬"}},
         {"a count that is no number", {"!FNCN!||Website1§x¬"}, "Website1", {"!FNCN!||Website1§1¬"}},
         {"a count read as far as its digits",
          {"!FNCN!||Website1§ 12ab¬"},

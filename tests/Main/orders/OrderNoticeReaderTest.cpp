@@ -67,10 +67,18 @@ TEST(OrderNoticeParseTest, CountsPerSiteAndTheStatus) {
         ASSERT_TRUE(result.Status) << row.what;
         EXPECT_EQ(*result.Status, "Downloading orders");
     }
-    // The site is found by text, as the main program reads it.
-    EXPECT_EQ(SiteCount(kNrCounts({{"MyShop", 3}}), "Shop"), 3);
+    // Only the site's whole name is its entry.
+    EXPECT_FALSE(SiteCount(kNrCounts({{"My Shop", 3}}), "Shop"));
+    EXPECT_EQ(SiteCount(kNrCounts({{"My Shop", 3}, {"Shop", 8}}), "Shop"), 8);
+    EXPECT_EQ(SiteCount(kNrCounts({{"Shop", 8}, {"My Shop", 3}}), "My Shop"), 3);
     EXPECT_EQ(SiteCount(kNrCounts({{"A", 12}, {"B", 4}}), "B"), 4);
     EXPECT_FALSE(SiteCount(kNrCounts({{"A", 12}}), "B"));
+    // A change in "My Shop" is none in "Shop".
+    const Result other =
+        ParseNotices({"!ORDS!||" + kNrCounts({{"My Shop", 4}}), "!FNCN!||" + kNrCounts({{"My Shop", 5}})},
+                     "Shop", false, {});
+    EXPECT_FALSE(other.bShowNewOrders);
+    EXPECT_FALSE(other.bShowChangedOrders);
 }
 
 TEST(OrderNoticeTimerTest, CycleStartsTheReaderAtMidCycleAndReadsMessagesOnce) {

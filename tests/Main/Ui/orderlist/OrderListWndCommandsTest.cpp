@@ -28,6 +28,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeDesktop.h"
 #include "support/RunProgram.h"
+#include "support/SchedulerNotices.h"
 #include "support/SiteDatabase.h"
 #include "support/UiTestSupport.h"
 
@@ -384,6 +385,10 @@ TEST_F(OrderListWndCommandsTest, ColourGoesToTheSelectedOrdersOnlyAndRowsWithout
     vqtest::ProcessPendingEvents();
     EXPECT_EQ(Colours(), "1:-1 2:255 3:-1 4:255 5:-1");
     EXPECT_EQ(Value("select count(*) from TOrder where sOrderChangeDate = '2026/03/14 09:30'"), "2");
+    // One change, one count for the other programs.
+    EXPECT_EQ(vqtest::PeekSchedulerNotices(CString(ProgramFolder())),
+              std::vector<std::string>{"!FNCN!||My Shop\xA7"
+                                       "1\xAC"});
 
     // "None" stores -1 and paints the row white.
     AddRows();

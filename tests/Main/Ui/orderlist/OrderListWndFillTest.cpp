@@ -624,6 +624,25 @@ TEST_F(OrderListWndNoticesTest, ARecordOnlyReadTakesTheCountsAndShowsNothing) {
     EXPECT_EQ(window->GetNoticeCounts().nNewOrders, -1);
 }
 
+// Counts already in the notice file when the window starts stand for what its first list shows: no
+// indicator for them, only for a change after the start.
+TEST_F(OrderListWndNoticesTest, CountsPostedBeforeTheStartShowNoIndicator) {
+    const std::string posted = std::string("!ORDS!||My Shop") + '\xA7' + "7" + '\xAC';
+    ASSERT_EQ(vqtest::RunChildren({{"OrderListWndFillNewOrders", {folder.GetString(), posted}}}), 0);
+    ASSERT_EQ(vqtest::RunChildren({{"OrderListWndFillOrdersChanged", {folder.GetString(), "My Shop"}}}), 0);
+    OpenOnView(0);
+    TickAndRead();
+    EXPECT_FALSE(Shown(IDC_ORDERS_COLOUR_LABEL1));
+    EXPECT_FALSE(Shown(IDC_ORDERS_COLOUR_LABEL2));
+    EXPECT_EQ(window->GetNoticeCounts().nNewOrders, 7);
+    EXPECT_EQ(window->GetNoticeCounts().nChangedOrders, 1);
+
+    ASSERT_EQ(vqtest::RunChildren({{"OrderListWndFillOrdersChanged", {folder.GetString(), "My Shop"}}}), 0);
+    TickAndRead();
+    EXPECT_FALSE(Shown(IDC_ORDERS_COLOUR_LABEL1));
+    EXPECT_TRUE(Shown(IDC_ORDERS_COLOUR_LABEL2)) << "changed by another program after the start";
+}
+
 // The path of the menu item with the command, as the user reads it: "Menu > Item".
 std::string OrderListWndFillMenuPath(CWendleOrdersWnd& window, int command) {
     for (QAction* top : window.GetMenuBar()->actions())

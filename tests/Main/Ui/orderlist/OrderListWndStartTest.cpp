@@ -38,6 +38,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -739,17 +740,20 @@ TEST_F(OrderListWndStartTest, ACaptionRenamedInTheSheetAppliesTheViewAgainWithou
 }
 
 // The list takes the stored font: its face, its height and its weight; a list without stored
-// values keeps the window's font.
+// values keeps the window's font, and the object holds what the list shows.
 TEST_F(OrderListWndStartTest, TheListTakesTheStoredFont) {
     OpenWindow();
     const QFont standard = window->m_OrderList.GetWidget()->font();
+    const QFontInfo shown(standard);
+    EXPECT_EQ(orders->GetListSettings().sListFontName.str(), shown.family().toStdString());
+    EXPECT_EQ(orders->GetListSettings().sListFontSize.str(), std::to_string(shown.pixelSize()));
+    EXPECT_EQ(orders->GetListSettings().sListFontWeight.str(), std::to_string(shown.weight()));
     window->DestroyWindow();
     window.reset();
-    COrderListSettings settings = orders->GetListSettings();
-    settings.sListFontName = "DejaVu Serif";
-    settings.sListFontSize = "17";
-    settings.sListFontWeight = "700";
-    orders->SetListSettings(settings);
+    CRegistryKey registry;
+    registry.WriteString(RegKeyOrderProcessing, "\\OrderViews", "LFont", "DejaVu Serif");
+    registry.WriteString(RegKeyOrderProcessing, "\\OrderViews", "LSize", "17");
+    registry.WriteString(RegKeyOrderProcessing, "\\OrderViews", "LWeight", "700");
     OpenWindow();
     const QFont font = window->m_OrderList.GetWidget()->font();
     EXPECT_EQ(font.family().toStdString(), "DejaVu Serif");

@@ -14,6 +14,7 @@
 #include "support/UiTestSupport.h"
 
 #include <QAbstractButton>
+#include <QFontInfo>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,26 @@ TEST_F(OrderOptionsSheetTest, OkHandsTheDisplayOtherAndCompanyPagesBackAndCancel
         // The macros page keeps the address values it was given.
         EXPECT_EQ(g_nAddressBlockWidth, 40);
     }
+}
+
+// A fresh store names no list font: the page offers the face and size the list really shows, and
+// OK without a change leaves the list's font as it was.
+TEST_F(OrderOptionsSheetTest, TheDisplayPageShowsTheListsOwnFontAndOkWithoutAChangeKeepsIt) {
+    QWidget* list = window->m_OrderList.GetWidget();
+    ASSERT_NE(list, nullptr);
+    const QFontInfo before(list->font());
+    RunSheet(
+        [&](CPropertySheet& sheet) {
+            CPropertyPage& display = Page(sheet, "Display");
+            EXPECT_EQ(display.GetDlgItemText(IDC_DISPLAY_FONT_NAME).str(), before.family().toStdString());
+            EXPECT_EQ(display.GetDlgItemText(IDC_DISPLAY_FONT_SIZE).str(),
+                      std::to_string(before.pixelSize()));
+        },
+        IDOK);
+    const QFontInfo after(list->font());
+    EXPECT_EQ(after.family().toStdString(), before.family().toStdString());
+    EXPECT_EQ(after.pixelSize(), before.pixelSize());
+    EXPECT_EQ(after.weight(), before.weight());
 }
 
 } // namespace
