@@ -25,6 +25,15 @@ CString Flag(long value) {
 
 } // namespace
 
+CString FirstPlatformRowCondition(const char* productIdColumn) {
+    CString condition;
+    // A row written without a sub id counts as 0 rather than matching nothing.
+    condition.Format("COALESCE([TProductMinor].[nSubID], 0) = (SELECT MIN(COALESCE(FirstRow.nSubID, 0)) FROM "
+                     "TProductMinor AS FirstRow WHERE FirstRow.nID = %s)",
+                     productIdColumn);
+    return condition;
+}
+
 CDBProductDetails::CDBProductDetails(CDatabase* pDatabase) : CRecordset(pDatabase) {
     m_nFields = kFieldCount;
     m_nDefaultType = snapshot;

@@ -3,6 +3,11 @@
 // column. A product without a platform row is not in it; one with two platform rows is there twice.
 #include "Platform/Db/Recordset.h"
 
+// Keeps one platform row of the product whose id is in productIdColumn: the one with the lowest
+// nSubID (a row without one first). Documents and reports list a product's lines and stock once,
+// whatever the number of platforms it is sold on.
+CString FirstPlatformRowCondition(const char* productIdColumn);
+
 class CDBProductDetails : public CRecordset {
 public:
     explicit CDBProductDetails(CDatabase* pDatabase = nullptr);

@@ -1,6 +1,7 @@
 #include "Common/Database/SubstData.h"
 
 #include "Common/Database/DBAccess.h"
+#include "Common/Database/DBProductDetails.h"
 
 namespace {
 
@@ -37,9 +38,12 @@ constexpr const char* kOrderJoins =
 CString CSubstData::GetDefaultSQL() {
     if (m_bWithProducts) {
         m_nFields = kFieldCountWithProducts;
+        // A product has a platform row for each platform it sells on: joined on its id alone, a
+        // line would come once for each of them.
         return CString(kOrderJoins) +
                " LEFT JOIN TProductMain ON TOrderLine.nProductSeq = TProductMain.nID"
-               " LEFT JOIN TProductMinor ON TOrderLine.nProductSeq = TProductMinor.nID";
+               " LEFT JOIN TProductMinor ON TOrderLine.nProductSeq = TProductMinor.nID AND " +
+               FirstPlatformRowCondition("TOrderLine.nProductSeq");
     }
     m_nFields = kFieldCount;
     return kOrderJoins;

@@ -720,7 +720,10 @@ ValueText ExpandOrderMacros(const ValueText& templateText, const OrderSubstRecor
             if (!database.IsOpen())
                 return false;
             product.m_pDatabase = &database.GetDatabase();
-            product.m_strFilter.Format("[TProductMain].[nID] = %ld", productSeq);
+            // The same platform row as the order's documents join.
+            product.m_strFilter.Format(
+                "[TProductMain].[nID] = %ld AND %s", productSeq,
+                static_cast<const char*>(FirstPlatformRowCondition("[TProductMain].[nID]")));
             bool found = false;
             // A product that cannot be read leaves its keys blank; the failure is still reported.
             RunReported(kOrderMacroExpanderTitle, [&] { found = product.Open() && !product.IsEOF(); });

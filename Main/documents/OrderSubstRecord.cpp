@@ -171,7 +171,7 @@ void BuildAddressLines(const OrderSubstRecord::Customer& customer, int countryMo
         AddIfNotEmpty(lines, customer.sCountry);
 }
 
-bool LoadOrderSubstData(long nOrderSeq, OrderSubstRecord& record, int countryMode, const CString& extraFilter,
+bool ReadOrderSubstData(long nOrderSeq, OrderSubstRecord& record, int countryMode, const CString& extraFilter,
                         const std::vector<CViewField*>& viewFields, bool pricesIncludeVAT, bool euAddressForm,
                         int currentView, CDatabase* database) {
     bool found = false;
@@ -194,5 +194,13 @@ bool LoadOrderSubstData(long nOrderSeq, OrderSubstRecord& record, int countryMod
             ReadLine(rs, record, pricesIncludeVAT);
     });
     record.Invoice.sEmail.Trim();
-    return found && !record.Invoice.sEmail.IsEmpty();
+    return found;
+}
+
+bool LoadOrderSubstData(long nOrderSeq, OrderSubstRecord& record, int countryMode, const CString& extraFilter,
+                        const std::vector<CViewField*>& viewFields, bool pricesIncludeVAT, bool euAddressForm,
+                        int currentView, CDatabase* database) {
+    return ReadOrderSubstData(nOrderSeq, record, countryMode, extraFilter, viewFields, pricesIncludeVAT,
+                              euAddressForm, currentView, database) &&
+           !record.Invoice.sEmail.IsEmpty();
 }

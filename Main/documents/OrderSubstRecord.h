@@ -106,6 +106,11 @@ struct OrderSubstRecord {
 bool LoadOrderSubstData(long nOrderSeq, OrderSubstRecord& record, int countryMode, const CString& extraFilter,
                         const std::vector<CViewField*>& viewFields, bool pricesIncludeVAT, bool euAddressForm,
                         int currentView, CDatabase* database = nullptr);
+// The same, true when the order was found, whatever its invoice e-mail: for a reader that needs
+// no customer address.
+bool ReadOrderSubstData(long nOrderSeq, OrderSubstRecord& record, int countryMode, const CString& extraFilter,
+                        const std::vector<CViewField*>& viewFields, bool pricesIncludeVAT, bool euAddressForm,
+                        int currentView, CDatabase* database = nullptr);
 
 // The postal address of one customer as document lines: European form (postcode and town on one
 // line before the country) only for countries outside the default country list; countryMode 0

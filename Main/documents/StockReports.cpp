@@ -205,7 +205,10 @@ void RunStockReport(CWendleOrdersDlg& window, const CString& header, const CStri
         if (!database.IsOpen())
             return;
         CDBProductDetails products(&database.GetDatabase());
-        products.m_strFilter = condition;
+        // One platform row a product: a product sold on two platforms is one product in stock.
+        products.m_strFilter = FirstPlatformRowCondition("[TProductMain].[nID]");
+        if (!condition.IsEmpty())
+            products.m_strFilter += " AND (" + condition + ")";
         const long sortBy = registry.ReadLong(RegKeyOrderProcessing, "\\Product", "ReportsSortBy", 0);
         products.m_strSort = sortBy == 1 ? CString("sSupplier") : sortColumn;
         try {

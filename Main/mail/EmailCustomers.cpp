@@ -52,10 +52,12 @@ CString Expand(const CString& text, const OrderSubstRecord& record, bool html) {
                              static_cast<int>(g_nAddressBlockWidth), g_bEUFormatForAddresses);
 }
 
+// True when the order was read, whatever its customer's address: only the customer's own mail
+// needs that, and it looks for itself.
 bool LoadRecord(CWendleOrdersDlg& window, long orderSeq, OrderSubstRecord& record,
                 const CString& lineFilter) {
     const CBaseWendleOrders& list = window.GetOrderList();
-    return LoadOrderSubstData(orderSeq, record, static_cast<int>(g_nIncludeCountryPrintName), lineFilter,
+    return ReadOrderSubstData(orderSeq, record, static_cast<int>(g_nIncludeCountryPrintName), lineFilter,
                               list.m_arrViewFields, window.GetDocumentOptions().bOtherPricesIncludeVAT,
                               g_bEUFormatForAddresses, static_cast<int>(list.m_nCurrentView));
 }
@@ -81,11 +83,28 @@ void LogReport(const CString& text) {
     g_Log.Report(text, CString(), MB_OK);
 }
 
-void LogNoAddress(const CString& salesNum, bool delivery, const char* why) {
+// Every order the mailing leaves out is named, with why, among the run's lines (the results
+// window of a run from the orders window).
+void LogLeftOut(const CString& salesNum, const CString& why) {
     CString line;
-    line.Format("No email sent for order %s: the %s email address %s", (LPCTSTR)salesNum,
-                delivery ? "delivery" : "invoice", why);
+    line.Format("No email sent for order %s: %s", (LPCTSTR)salesNum, (LPCTSTR)why);
     LogReport(line);
+}
+
+void LogNoAddress(const CString& salesNum, bool delivery, const char* why) {
+    CString text;
+    text.Format("the %s email address %s", delivery ? "delivery" : "invoice", why);
+    LogLeftOut(salesNum, text);
+}
+
+// The order's sales number, for naming an order that was not read whole; its id without one.
+CString SalesNumberOf(CDBAccess& database, long orderSeq) {
+    CString salesNum;
+    if (!database.QueryFirstBound("SELECT sSalesNum FROM TOrder WHERE nOrderSeq = ?",
+                                  {static_cast<long long>(orderSeq)}, salesNum) ||
+        salesNum.IsEmpty())
+        salesNum.Format("%ld", orderSeq);
+    return salesNum;
 }
 
 void Box(const CString& text) {
@@ -217,15 +236,33 @@ bool COrderMailer::EmailOrder(CWendleOrdersDlg& window, long orderSeq, const Ema
             sql.Format("SELECT nOrderSeq FROM TOrder WHERE nOrderSeq = %ld AND %s = false", orderSeq,
                        flagColumn);
             CString unflagged;
-            if (database.QueryValue(sql, unflagged, true) && unflagged.IsEmpty())
+            if (database.QueryValue(sql, unflagged, true) && unflagged.IsEmpty()) {
+                LogLeftOut(SalesNumberOf(database, orderSeq), "it is marked as emailed already");
                 return;
+            }
         }
 
         OrderSubstRecord order;
         if (!LoadRecord(window, orderSeq, order, lineFilter)) {
-            // The order was read but has no invoice address: the customer's mail has nowhere to go.
-            if (record.SendTo == 0 && !order.SalesNum.IsEmpty())
-                LogNoAddress(order.SalesNum, false, "is empty");
+            LogLeftOut(SalesNumberOf(database, orderSeq), "the order and its lines could not be read");
+            return;
+        }
+
+        const CString supplier =
+            record.SendTo == 3 && order.ItemSuppliers1.GetSize() > 0 ? order.ItemSuppliers1[0] : CString();
+        CString key;
+        key.Format("#%ld%s#", orderSeq, (LPCTSTR)supplier);
+        std::unordered_set<std::string>& writtenKeys = window.GetDocumentRun().WrittenKeys;
+        if (writtenKeys.count(key.str()) > 0)
+            return;
+        // The field comes with the order from outside: "a@x;b@y" there would mail the invoice to a
+        // stranger as well. Only a field holding one address gets the mail; no copy is made for
+        // a mail that cannot go.
+        const CString& customerAddress = toDelivery ? order.Delivery.sEmail : order.Invoice.sEmail;
+        if (record.SendTo == 0 && !CSmtpAddress::IsSingleAddress(customerAddress)) {
+            LogNoAddress(order.SalesNum, toDelivery,
+                         customerAddress.IsEmpty() ? "is empty" : "is not one valid address");
+            writtenKeys.insert(key.str());
             return;
         }
 
@@ -239,6 +276,7 @@ bool COrderMailer::EmailOrder(CWendleOrdersDlg& window, long orderSeq, const Ema
                 if (!MakeEmailAttachment(window, orderSeq, order.SalesNum, record.ReportName, path,
                                          record.ReportType, lineFilter)) {
                     if (attempt == kAttachmentTries) {
+                        LogLeftOut(order.SalesNum, "the copy of its document could not be made");
                         result = false;
                         return;
                     }
@@ -261,28 +299,13 @@ bool COrderMailer::EmailOrder(CWendleOrdersDlg& window, long orderSeq, const Ema
         CString subject = Expand(record.Subject, order, html);
         message = Expand(message, order, html);
 
-        const CString supplier =
-            record.SendTo == 3 && order.ItemSuppliers1.GetSize() > 0 ? order.ItemSuppliers1[0] : CString();
-        CString key;
-        key.Format("#%ld%s#", orderSeq, (LPCTSTR)supplier);
-        std::unordered_set<std::string>& writtenKeys = window.GetDocumentRun().WrittenKeys;
-        if (writtenKeys.count(key.str()) > 0)
-            return;
-
         COrderMailPrompts* prompts = s_prompts;
         CString to, cc, bcc;
+        // Why To stayed empty, for the line that names the order.
+        CString noAddress;
         switch (record.SendTo) {
         case 0: {
-            // The field comes with the order from outside: "a@x;b@y" there would mail the invoice
-            // to a stranger as well. Only a field holding one address gets the mail.
-            const CString& field = toDelivery ? order.Delivery.sEmail : order.Invoice.sEmail;
-            if (!CSmtpAddress::IsSingleAddress(field)) {
-                LogNoAddress(order.SalesNum, toDelivery,
-                             field.IsEmpty() ? "is empty" : "is not one valid address");
-                writtenKeys.insert(key.str());
-                return;
-            }
-            to = field;
+            to = customerAddress;
             to.Trim(" \t");
             cc = record.CC;
             bcc = record.BCC;
@@ -305,11 +328,13 @@ bool COrderMailer::EmailOrder(CWendleOrdersDlg& window, long orderSeq, const Ema
                 if (!html)
                     message = prompt.message;
             }
+            noAddress = "no address was typed in for it";
             break;
         }
         case 2:
             to = RemoveSpaces(Expand(record.CC, order, false));
             bcc = RemoveSpaces(Expand(record.BCC, order, false));
+            noAddress = "the template's fixed address is empty";
             break;
         case 3: {
             std::vector<CStringArray> rows;
@@ -319,6 +344,7 @@ bool COrderMailer::EmailOrder(CWendleOrdersDlg& window, long orderSeq, const Ema
             if (rows.empty()) {
                 text.Format("The supplier (%s) can't be found", (LPCTSTR)supplier);
                 Box(text);
+                noAddress.Format("the supplier (%s) can't be found", (LPCTSTR)supplier);
                 break;
             }
             if (rows.size() > 1) {
@@ -330,6 +356,7 @@ bool COrderMailer::EmailOrder(CWendleOrdersDlg& window, long orderSeq, const Ema
             if (to.IsEmpty()) {
                 text.Format("An email address can't be found for %s", (LPCTSTR)supplier);
                 Box(text);
+                noAddress.Format("the supplier %s has no email address", (LPCTSTR)supplier);
                 break;
             }
             cc = RemoveSpaces(Expand(record.CC, order, false));
@@ -388,7 +415,12 @@ bool COrderMailer::EmailOrder(CWendleOrdersDlg& window, long orderSeq, const Ema
             }
             CMailer mailer(window.SiteName(), -1, CString(), 0, CString(), CString(), CString(), CString(),
                            RegKeyOrderProcessing, -1, false);
-            if (mailer.Send(to, cc, subject, message, attachments, record.ZipReport, bcc) == CMailer::kSent) {
+            const int sent = mailer.Send(to, cc, subject, message, attachments, record.ZipReport, bcc);
+            if (sent != CMailer::kSent) {
+                LogLeftOut(order.SalesNum, mailer.GetFailureReason().IsEmpty()
+                                               ? CString("the mail could not be sent")
+                                               : "the mail could not be sent: " + mailer.GetFailureReason());
+            } else {
                 CString condition;
                 condition.Format(" [TOrder].[nOrderSeq] = %ld", orderSeq);
                 CString line;
@@ -414,7 +446,11 @@ bool COrderMailer::EmailOrder(CWendleOrdersDlg& window, long orderSeq, const Ema
                 }
                 ++page.m_nSentCount;
             }
-        }
+        } else if (!send)
+            LogLeftOut(order.SalesNum, "sending it was not confirmed");
+        else
+            LogLeftOut(order.SalesNum,
+                       noAddress.IsEmpty() ? CString("there is no address to send it to") : noAddress);
         writtenKeys.insert(key.str());
     });
     if (!copyPath.IsEmpty()) {

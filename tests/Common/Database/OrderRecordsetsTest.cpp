@@ -500,6 +500,38 @@ TEST_F(OrderRecordsetsTest, SubstDataBindsTheSuppliersOnlyWithTheProducts) {
         EXPECT_STREQ(*supplier, "");
 }
 
+// A product has a platform row for each platform it sells on; its order line is one row still,
+// read with the row of the lowest sub id (one written without a sub id counts as 0).
+TEST_F(OrderRecordsetsTest, SubstDataReadsALineOnceWhateverTheNumberOfItsProductsPlatformRows) {
+    WriteOrderOne();
+    const CString product = Value("SELECT nProductSeq FROM TOrderLine");
+    struct Case {
+        const char* firstSubId;
+        const char* secondSubId;
+        const char* kept;
+    };
+    for (const Case& c : {Case{"1", "9", "first"}, Case{"7", "3", "second"}, Case{"NULL", "2", "first"}}) {
+        SCOPED_TRACE(std::string(c.firstSubId) + "/" + c.secondSubId);
+        Exec("DELETE FROM TProductMinor");
+        Exec("INSERT INTO TProductMinor (nSubID, nID, nSellingPlatform, sTitle) VALUES (" +
+             CString(c.firstSubId) + ", " + product + ", 0, 'first'), (" + CString(c.secondSubId) + ", " +
+             product + ", 2, 'second')");
+        CSubstData rs;
+        rs.m_bWithProducts = TRUE;
+        // The platform row's columns as a document's sort and filter name them.
+        rs.m_strSort = "[TProductMinor].[sTitle]";
+        rs.m_strFilter = CString("[TProductMinor].[sTitle] = '") + c.kept + "'";
+        rs.Open();
+        EXPECT_EQ(rs.GetRecordCount(), 1);
+        EXPECT_STREQ(rs.m_sSupplier, "sSupplier:prod");
+        rs.Close();
+        rs.m_strFilter.Empty();
+        rs.Open();
+        EXPECT_EQ(rs.GetRecordCount(), 1);
+        rs.Close();
+    }
+}
+
 TEST_F(OrderRecordsetsTest, OrderColoursFollowWhereTheOrdersLive) {
     Exec("INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (3, 255, 'Urgent')");
     Exec("CREATE TABLE OrderColor (nID long, nRGB long, sStatus varchar(50), sName varchar(50))");

@@ -665,6 +665,29 @@ TEST_F(OrderDocumentEngineTest, PurchaseOrdersOnePerSupplierWithQuotedSupplierNa
     EXPECT_GE(jobs[0].html.Find("NONE-1"), 0);
 }
 
+// A product sold on several platforms has a platform row for each: its line is on the supplier's
+// purchase order once, as on any other document, and our template shows it once.
+TEST_F(OrderDocumentEngineTest, APurchaseOrderListsALineOnceWhateverTheNumberOfItsProductsPlatformRows) {
+    CopyOurTemplates();
+    Company(true);
+    ShopOrder();
+    Exec("INSERT INTO TProductMinor (nSubID, nID, nSellingPlatform, sTitle) VALUES "
+         "(40, 500, 2, 'Mug on eBay'), (41, 500, 3, 'Mug on Amazon')");
+    CWendleOrdersDlg& orders = Window("1", 1);
+    for (const bool perSupplier : {true, false}) {
+        SCOPED_TRACE(perSupplier);
+        vqtest::ChangeDocumentOptions(orders, [&](COrderDocumentOptions& documents) {
+            documents.PurchaseOrderOptions.m_bUseSuppliers = perSupplier;
+            documents.PurchaseOrderOptions.m_strSupplierToUse = "1";
+        });
+        const std::string html = PrintOurTemplate(orders, kOurTemplates[2]);
+        EXPECT_EQ(Count(html, "MUG-1"), 1) << html;
+        EXPECT_EQ(Count(html, "Mug, blue"), 1) << html;
+        EXPECT_EQ(Count(html, "Gift card"), 1) << html;
+    }
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
 TEST_F(OrderDocumentEngineTest, RefundOrdersShowTheRefundWord) {
     Template("Invoice.html", "<h1>INVOICE</h1><p>Invoices and invoice [%ITEM_TITLE1%]</p>");
     AddOrder(1, 1);
@@ -1125,6 +1148,41 @@ TEST_F(OrderDocumentPrintingTest, LabelSheetsPrintedOneJobEachThroughOneRenderer
     EXPECT_NE(PdfText("Invoices 2024-03-06 09-30-00-3.pdf").find("S-2"), std::string::npos);
     EXPECT_EQ(std::filesystem::file_size(Path("printed") + "/Invoices 2024-03-06 09-30-00.pdf"), firstSize);
     EXPECT_FALSE(std::filesystem::exists(Path("printed") + "/Invoices 2024-03-06 09-30-00-4.pdf"));
+}
+
+// A product sold on two platforms, as a person gets its papers from our templates: its line once
+// on the supplier's purchase order and on the picking list sorted by bin, and its stock once in
+// the stock report's list and totals.
+TEST_F(OrderDocumentPrintingTest, AProductOnTwoPlatformsPrintsOnceOnThePurchaseOrderPickingListAndStock) {
+    Company(true);
+    ShopOrder();
+    Exec("INSERT INTO TProductMinor (nSubID, nID, nSellingPlatform, sTitle) VALUES "
+         "(40, 500, 2, 'Mug on eBay')");
+    Exec("UPDATE TProductMain SET sBinLocation = 'B7', bUseStockControl = 1, nCurrentStock = 6, "
+         "dCostPrice = 2.5 WHERE nID = 500");
+    CWendleOrdersDlg& orders = Window("1", 1);
+    vqtest::ChangeDocumentOptions(orders, [](COrderDocumentOptions& documents) {
+        documents.PurchaseOrderOptions.m_bUseSuppliers = true;
+        documents.PurchaseOrderOptions.m_strSupplierToUse = "1";
+    });
+    PrintOurTemplate(orders, kOurTemplates[2]);
+    CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\PickingList", "ReportsSortBy", 1);
+    orders.PrintPickingList();
+    RunStockReportCommand(orders, ID_STOCK_REPORT_PRINT);
+
+    const std::string purchase = PdfText("Purchase Orders 2024-03-06 09-30-00.pdf");
+    EXPECT_EQ(Count(purchase, "MUG-1"), 1) << purchase;
+    EXPECT_EQ(Count(purchase, "Acme Supplies"), 1) << purchase;
+    const std::string picking = PdfText("Picking List 2024-03-06 09-30-00.pdf", true);
+    EXPECT_EQ(Count(picking, "MUG-1"), 1) << picking;
+    EXPECT_EQ(Count(picking, "CARD"), 1) << picking;
+    const std::string stock = PdfText("Stock Report 2024-03-06 09-30-00.pdf", true);
+    EXPECT_EQ(Count(stock, "P500"), 1) << stock;
+    EXPECT_NE(stock.find("Items in stock: 6 \xC2\xB7 Valuation: 15.00"), std::string::npos) << stock;
+    for (const char* pdf : {"Purchase Orders 2024-03-06 09-30-00.pdf", "Picking List 2024-03-06 09-30-00.pdf",
+                            "Stock Report 2024-03-06 09-30-00.pdf"})
+        EXPECT_TRUE(Light(pdf)) << pdf;
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 // Our templates printed as a person gets them: white pages with the seller and the order; the

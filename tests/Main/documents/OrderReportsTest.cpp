@@ -203,6 +203,26 @@ TEST_F(OrderReportsTest, PickingSortsOtherThanProductWriteOneEntryPerLine) {
     }
 }
 
+// A product sold on several platforms has a platform row for each; the picking list lists each of
+// its lines once and counts its quantity once, in every sort (1 to 4 join the products).
+TEST_F(OrderReportsTest, PickingListsListALineOnceWhateverTheNumberOfItsProductsPlatformRows) {
+    std::vector<std::string> before;
+    for (long sortBy = 0; sortBy <= 4; ++sortBy) {
+        Setting("\\PickingList", "ReportsSortBy", sortBy);
+        before.push_back(Run(COrderReport::kPickingList));
+    }
+    // ABC (two lines), the title-keyed Loose Widget and Q'1 each sell on a second platform.
+    Exec("INSERT INTO TProductMinor (nSubID, nID, nSellingPlatform, sTitle) VALUES (8, 1, 2, 'Alpha box'), "
+         "(9, 4, 3, 'Loose Widget'), (10, 3, 1, 'Quote item on eBay')");
+    for (long sortBy = 0; sortBy <= 4; ++sortBy) {
+        SCOPED_TRACE(sortBy);
+        Setting("\\PickingList", "ReportsSortBy", sortBy);
+        const std::string html = Run(COrderReport::kPickingList);
+        EXPECT_EQ(html, before[static_cast<size_t>(sortBy)]);
+        EXPECT_EQ(EntryFields(html, "key").size(), sortBy == 0 ? 5u : 6u) << html;
+    }
+}
+
 TEST_F(OrderReportsTest, PreviewOpensTheBatchFileInsteadOfPrinting) {
     fs::create_directories(Path("bin"));
     vqtest::WriteStandInProgram(Path("bin"), "xdg-open", 0);
@@ -432,6 +452,15 @@ protected:
         Exec(sql);
     }
 
+    // The out-of-stock and valuation reports printed from the stock report's templates.
+    void CopyStockTemplatesToEveryKind() {
+        for (const char* kind : {"OutOfStockReport", "StockValuationReport"})
+            for (const char* part : {"Header", "Product", "Footer"})
+                fs::copy_file(ProgramFolder() + "/Templates/StockReport" + part + ".html",
+                              ProgramFolder() + "/Templates/" + kind + part + ".html",
+                              fs::copy_options::overwrite_existing);
+    }
+
     std::string RunCommand(unsigned command) {
         const size_t before = jobs.size();
         RunStockReportCommand(*dlg, command);
@@ -448,10 +477,7 @@ TEST_F(StockReportsTest, StockReportMatchesItsGoldenFile) {
 }
 
 TEST_F(StockReportsTest, KindsSelectTheirProductsAndSortBySupplierOnRequest) {
-    for (const char* kind : {"OutOfStockReport", "StockValuationReport"})
-        for (const char* part : {"Header", "Product", "Footer"})
-            fs::copy_file(ProgramFolder() + "/Templates/StockReport" + part + ".html",
-                          ProgramFolder() + "/Templates/" + kind + part + ".html");
+    CopyStockTemplatesToEveryKind();
     struct Case {
         unsigned command;
         long sortBy;
@@ -474,6 +500,35 @@ TEST_F(StockReportsTest, KindsSelectTheirProductsAndSortBySupplierOnRequest) {
             skus.push_back((*it)[1].str());
         EXPECT_EQ(skus, c.skus) << html;
     }
+}
+
+// A product sold on several platforms has a platform row for each: it is one product in stock,
+// listed once and counted once in its currency's totals (its first platform row's currency),
+// whatever the kind and the order.
+TEST_F(StockReportsTest, AProductOnTwoPlatformsIsListedAndCountedOnce) {
+    CopyStockTemplatesToEveryKind();
+    const unsigned kinds[] = {ID_STOCK_REPORT_PRINT, ID_OUT_OF_STOCK_REPORT_PRINT, ID_REORDER_REPORT_PRINT,
+                              ID_STOCK_VALUATION_REPORT_PRINT};
+    std::vector<std::string> before;
+    for (const long sortBy : {0L, 1L})
+        for (const unsigned kind : kinds) {
+            Setting("\\Product", "ReportsSortBy", sortBy);
+            before.push_back(RunCommand(kind));
+        }
+    Exec("INSERT INTO TProductMinor (nSubID, nID, nSellingPlatform, sTitle, sCurrency, dVATRate) VALUES "
+         "(5, 1, 2, 'Beta on eBay', 'GBP ', 20), (6, 3, 2, 'Gamma in dollars', '$', 0), "
+         "(7, 3, 4, 'Gamma again', 'GBP ', 0)");
+    size_t n = 0;
+    for (const long sortBy : {0L, 1L})
+        for (const unsigned kind : kinds) {
+            SCOPED_TRACE(std::to_string(kind) + " sort " + std::to_string(sortBy));
+            Setting("\\Product", "ReportsSortBy", sortBy);
+            EXPECT_EQ(RunCommand(kind), before[n++]);
+        }
+    Setting("\\Product", "ReportsSortBy", 0);
+    const std::string stock = RunCommand(ID_STOCK_REPORT_PRINT);
+    EXPECT_NE(stock.find("<p>3 items worth $7.50</p>\n<p>14 items worth GBP 16.00</p>"), std::string::npos)
+        << stock;
 }
 
 TEST_F(StockReportsTest, SuppliersAreCustomersOfTheSupplierTypeOnly) {

@@ -12,6 +12,7 @@
 #include "Main/mail/ResultsCapture.h"
 #include "Main/orders/OrderServices.h"
 #include "Main/orders/WendleOrdersDlg.h"
+#include "email/lib/SmtpCoding.h"
 #include "support/AfxText.h"
 #include "support/FakeClock.h"
 #include "support/LoopbackServer.h"
@@ -33,6 +34,18 @@ using vqtest::Text;
 
 bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+// The decoded text of the mail's attachment of that file name; empty when there is none.
+std::string MailAttachmentText(const std::string& mail, const std::string& fileName) {
+    const size_t header = mail.find("filename=\"" + fileName + "\"");
+    if (header == std::string::npos)
+        return std::string();
+    const size_t start = mail.find("\r\n\r\n", header);
+    if (start == std::string::npos)
+        return std::string();
+    const size_t end = mail.find("\r\n--", start + 4);
+    return Text(DecodeBase64Text(std::string_view(mail).substr(start + 4, end - start - 4)));
 }
 
 // Answers the address window with a fixed address, and counts the questions.
@@ -436,6 +449,140 @@ TEST_F(EmailCustomersTest, OnlyAFieldHoldingOneAddressGetsTheCustomerMail) {
     }
 }
 
+// Only the customer's own mail needs the customer's address: a typed, a fixed or the supplier's
+// address is mailed to though the invoice customer has none. From the orders window, the order the
+// customer's mail leaves out is named in the results window with why.
+TEST_F(EmailCustomersTest, WithoutTheCustomersAddressOnlyTheCustomersMailIsLeftOutAndNamed) {
+    Exec("UPDATE TCustomer SET sEmail = '' WHERE nCustSeq = 10");
+    AddCustomer(12, 0, "Bob Buyer", "bob@example.com", "");
+    struct Row {
+        int sendTo;
+        const char* to; // empty: no mail for S-1
+    };
+    int n = 0;
+    for (const Row& row : {Row{1, "typed@example.com"}, Row{2, "orders@example.com"},
+                           Row{3, "supply@example.com"}, Row{0, ""}}) {
+        SCOPED_TRACE("SendTo " + std::to_string(row.sendTo));
+        Exec("DELETE FROM TOrderLine");
+        Exec("DELETE FROM TOrder");
+        AddOrder(1, "S-1");
+        AddOrder(2, "S-2", 12);
+        StartServer("mail" + std::to_string(n++));
+        TypedAddress typed;
+        SetOrderMailPrompts(&typed);
+        EmailTemplateRecord record = Template(row.sendTo);
+        record.CC = row.sendTo == 2 ? "orders@example.com" : "";
+        record.BCC = "";
+        StoreTemplate(record);
+        std::vector<std::string> shown;
+        SetResultsWindow([&](const CString&, const CStringArray& lines) {
+            for (int i = 0; i < lines.GetSize(); ++i)
+                shown.push_back(Text(lines[i]));
+        });
+        boxes.Answer(IDYES);
+        CWendleOrdersDlg& orders = Window("", 0);
+        orders.SetSilent(false);
+        GetOrderMailService()->EmailOrders(orders, "1,2", 0);
+        SetResultsWindow(nullptr);
+
+        std::vector<std::string> to;
+        for (const std::string& mail : Mails()) {
+            const size_t at = mail.find("\nTo: ");
+            ASSERT_NE(at, std::string::npos) << mail;
+            to.push_back(mail.substr(at + 5, mail.find('\r', at) - at - 5));
+            EXPECT_TRUE(Has(mail, "Subject: Your order S-")) << mail;
+        }
+        std::vector<std::string> expected;
+        if (*row.to)
+            expected.push_back(row.to);
+        expected.push_back(row.sendTo == 0 ? "bob@example.com" : row.to);
+        EXPECT_EQ(to, expected);
+        std::string results;
+        for (const std::string& line : shown)
+            results += line + "\n";
+        EXPECT_EQ(Has(results, "No email sent for order S-1: the invoice email address is empty"),
+                  row.sendTo == 0)
+            << results;
+        EXPECT_FALSE(Has(results, "order S-2:")) << results;
+    }
+}
+
+// Every order a run leaves out is named with why among the run's lines.
+TEST_F(EmailCustomersTest, EveryOrderLeftOutIsNamedWithWhy) {
+    struct Row {
+        const char* name;
+        int sendTo;
+        const char* cc;
+        const char* why;
+    };
+    const Row rows[] = {
+        {"nobody to type an address", 1, "copy@example.com", "no address was typed in for it"},
+        {"a fixed address that expands to nothing", 2, "[%INV_EMAIL%]",
+         "the template's fixed address is empty"},
+        {"an unknown supplier", 3, "", "the supplier (O'Neil Ltd) can't be found"},
+        {"a supplier without an address", 3, "", "the supplier O'Neil Ltd has no email address"},
+        {"a flag set by an earlier mail", 0, "", "it is marked as emailed already"},
+        {"a mail server that is not there", 0, "", "the mail could not be sent"},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        list.ResetContent();
+        Exec("DELETE FROM TOrderLine");
+        Exec("DELETE FROM TOrder");
+        Exec("UPDATE TCustomer SET sEmail = '' WHERE nCustSeq = 10");
+        Exec("UPDATE TCustomer SET sBuyerID = 'O''Neil Ltd', sEmail = 'supply@example.com' "
+             "WHERE nCustSeq = 20");
+        if (std::string(row.why).find("can't be found") != std::string::npos)
+            Exec("UPDATE TCustomer SET sBuyerID = 'Other' WHERE nCustSeq = 20");
+        if (std::string(row.why).find("has no email") != std::string::npos)
+            Exec("UPDATE TCustomer SET sEmail = '' WHERE nCustSeq = 20");
+        AddOrder(1, "S-1");
+        StartServer("mail" + std::to_string(n++));
+        EmailTemplateRecord record = Template(row.sendTo);
+        record.CC = row.cc;
+        const bool flagged = std::string(row.why).find("emailed already") != std::string::npos;
+        record.CheckEmailBeforeSent = flagged;
+        if (flagged)
+            Exec("UPDATE TOrder SET bEmailSent = 1");
+        if (std::string(row.why).find("could not be sent") != std::string::npos) {
+            Exec("UPDATE TCustomer SET sEmail = 'ann@example.com' WHERE nCustSeq = 10");
+            server.reset();
+        }
+        StoreTemplate(record);
+        EmailOrders("1", 1);
+        EXPECT_TRUE(Has(RunLog(), std::string("No email sent for order S-1: ") + row.why)) << RunLog();
+        EXPECT_TRUE(Mails().empty());
+    }
+}
+
+// A product sold on several platforms has a platform row for each: its line is in the supplier's
+// mail and in the purchase order sent with it once.
+TEST_F(EmailCustomersTest, TheSupplierMailAndItsPurchaseOrderListALineOnceWhateverItsProductsPlatformRows) {
+    Exec("INSERT INTO TProductMinor (nSubID, nID, nSellingPlatform, sTitle) VALUES (9, 1, 2, 'On eBay')");
+    vqtest::WriteWholeFile(ProgramFolder() + "/Templates/Purchase.html",
+                           "<p>PO [%ORD_NUM%]: [%ITEM_SKU1%]|[%ITEM_SKU2%]|</p>");
+    vqtest::WriteWholeFile(ProgramFolder() + "/Lines.txt", "Lines [%ITEM_SKU1%]|[%ITEM_SKU2%]|");
+    AddOrder(1, "S-1");
+    StartServer("mail");
+    EmailTemplateRecord record = Template(3);
+    record.MessageFile = (ProgramFolder() + "/Lines.txt").c_str();
+    record.IncludeReport = true;
+    record.ReportType = 2;
+    StoreTemplate(record);
+    CWendleOrdersDlg& orders = Window("1", 1);
+    vqtest::ChangeDocumentOptions(orders, [](COrderDocumentOptions& documents) {
+        documents.PurchaseOrderOptions.m_strTemplate = "Templates\\Purchase.html";
+        documents.PurchaseOrderOptions.m_bUseReprint = false;
+    });
+    GetOrderMailService()->EmailOrders(orders, CString(), 0);
+    const std::vector<std::string> mails = Mails();
+    ASSERT_EQ(mails.size(), 1u) << RunLog();
+    EXPECT_TRUE(Has(mails[0], "Lines P1||")) << mails[0];
+    EXPECT_TRUE(Has(mails[0], "S-1EC_PO.html")) << mails[0];
+    EXPECT_TRUE(Has(MailAttachmentText(mails[0], "S-1EC_PO.html"), "<p>PO S-1: P1||</p>")) << mails[0];
+}
+
 TEST_F(EmailCustomersTest, ASalesNumberWithAPathStaysInsideTheProgramFolder) {
     AddOrder(1, "../x");
     AddOrder(2, "..\\..\\y");
@@ -546,6 +693,7 @@ TEST_F(EmailCustomersTest, ConfirmingAndEditingFollowTheTemplateAndTheMessageKin
     int n = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        const size_t boxesBefore = boxes.Shown().size();
         Exec("DELETE FROM TOrderLine");
         Exec("DELETE FROM TOrder");
         AddOrder(1, "S-1");
@@ -572,6 +720,12 @@ TEST_F(EmailCustomersTest, ConfirmingAndEditingFollowTheTemplateAndTheMessageKin
         for (const std::string& file : prompts.files)
             EXPECT_FALSE(fs::exists(file)) << "edit files are removed: " << file;
         std::vector<std::string> mails = Mails();
+        // Called without the run's capture, the line that names the order comes as a box.
+        bool named = false;
+        for (size_t i = boxesBefore; i < boxes.Shown().size(); ++i)
+            named =
+                named || boxes.Shown()[i].text == "No email sent for order S-1: sending it was not confirmed";
+        EXPECT_EQ(named, !*row.sent);
         if (!*row.sent) {
             EXPECT_TRUE(mails.empty());
         } else {
