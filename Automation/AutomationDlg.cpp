@@ -422,8 +422,8 @@ long CAutomationDlg::LogListHandle() const {
     return m_pListServer ? m_pListServer->GetHandle() : 0;
 }
 
-void CAutomationDlg::PlaySoundFile(const CString& path) {
-    PlaySoundA(path, nullptr, SND_ASYNC | SND_FILENAME | SND_NODEFAULT);
+bool CAutomationDlg::PlaySoundFile(const CString& path) {
+    return PlaySoundA(path, nullptr, SND_ASYNC | SND_FILENAME | SND_NODEFAULT) != FALSE;
 }
 
 void CAutomationDlg::WriteNewOrderNotice(const CStringArray& sites) {

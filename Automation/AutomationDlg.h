@@ -70,7 +70,7 @@ public:
     void KillTimer(int id) override;
     void RunStateChanged(int state, const CString& statusText) override;
     long LogListHandle() const override;
-    void PlaySoundFile(const CString& path) override;
+    bool PlaySoundFile(const CString& path) override;
     void WriteNewOrderNotice(const CStringArray& sites) override;
     void LongStep(bool started) override;
     // A long step of a run holds the window's thread: commands are greyed and input is dropped.

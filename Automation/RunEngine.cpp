@@ -500,7 +500,14 @@ void CRunEngine::FinishRun() {
                         RegKeyOrderProcessing, CScheduleOptions::SettingsSubkey, "SoundToPlay", CString());
                     if (sound.IsEmpty())
                         sound = GetProgramPath("neworder.wav");
-                    m_Window.PlaySoundFile(sound);
+                    if (!m_Window.PlaySoundFile(sound) && !m_bSoundFailureLogged) {
+                        m_bSoundFailureLogged = true;
+                        struct stat file {};
+                        const bool there = stat(ToSystemPath(sound), &file) == 0 && S_ISREG(file.st_mode);
+                        g_Log.AddLine("The new-order sound " + sound + " could not be played: " +
+                                      (there ? "no sound player (paplay, pw-play or aplay) is installed"
+                                             : "there is no such file"));
+                    }
                 }
                 m_Window.WriteNewOrderNotice(judgement.sites);
             });

@@ -26,8 +26,8 @@ public:
     virtual void RunStateChanged(int state, const CString& statusText) = 0;
     // The number the run log's list is reached by from another program ("-W").
     virtual long LogListHandle() const = 0;
-    // Plays the wave file asynchronously.
-    virtual void PlaySoundFile(const CString& path) = 0;
+    // Plays the wave file asynchronously; false when it cannot be played (no such file, no player).
+    virtual bool PlaySoundFile(const CString& path) = 0;
     // The new-orders notice for the main program, naming each site that got orders.
     virtual void WriteNewOrderNotice(const CStringArray& sites) = 0;
     // Around a step that holds the window's thread for long (an import, the results mail): the
@@ -122,6 +122,8 @@ private:
     int m_nRunState = Idle;
     int m_nProcessingStep = 0;
     bool m_bCancel = false;
+    // A sound that cannot be played is said once, not after every run with new orders.
+    bool m_bSoundFailureLogged = false;
     CTime m_tRunStart;
     CString m_sStatusText;
     bool m_bUpdateStockOnPaid = false;

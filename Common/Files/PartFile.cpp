@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -45,8 +46,13 @@ int OpenPartFile(const CString& target, CString& partPath) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         partPath.Format("%s.%d.%d%s", target, static_cast<int>(getpid()), attempt, kPartSuffix);
         int fd = open(partPath, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
+        if (fd >= 0) {
+            // A folder whose file system has no locks still gets the part; the name guards it.
+            flock(fd, LOCK_EX | LOCK_NB);
             return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
     }
     return -1;
 }
@@ -107,4 +113,11 @@ bool CopyFileOver(const CString& source, const CString& target) {
 
 void RemoveStalePartFiles(const CString& folder) {
     RemoveLeftoversOfDeadWriters(ToSystemPath(folder), std::string_view(), kPartSuffix);
+}
+
+void RemoveStalePartsOf(const CString& target) {
+    const CString path = ToSystemPath(target);
+    const std::string name = path.Mid(path.ReverseFind('/') + 1).str();
+    if (!name.empty())
+        RemoveLeftoversOfDeadWriters(FolderOfFile(path), name, kPartSuffix);
 }

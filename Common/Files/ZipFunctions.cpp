@@ -488,12 +488,16 @@ int AddFileToZip(CString& filePath, const CString& zipPath, bool uniqueName, boo
         std::fclose(source);
         return ZipCannotOpen;
     }
-    RemoveStalePartFiles(FolderOfFile(archive));
+    // Only this archive's own parts: another file's writer in this folder may run elsewhere.
+    RemoveStalePartsOf(archive);
     CString partPath;
+    // Open, and so locked, until the part is renamed or removed.
     int partFd = OpenPartFile(archive, partPath);
-    bool prepared = partFd >= 0 && (!append || !exists || CopyFileIntoPart(archive, partFd));
-    if (partFd >= 0)
+    const auto dropPart = [&] {
         close(partFd);
+        unlink(partPath);
+    };
+    bool prepared = partFd >= 0 && (!append || !exists || CopyFileIntoPart(archive, partFd));
     // Appending never replaces a file that exists but cannot be read as a zip.
     const bool addToExisting = append && exists;
     zipFile zip = prepared
@@ -501,7 +505,7 @@ int AddFileToZip(CString& filePath, const CString& zipPath, bool uniqueName, boo
                       : nullptr;
     if (!zip) {
         if (partFd >= 0)
-            unlink(partPath);
+            dropPart();
         std::fclose(source);
         return ZipCannotOpen;
     }
@@ -523,7 +527,7 @@ int AddFileToZip(CString& filePath, const CString& zipPath, bool uniqueName, boo
                                 encrypt ? 1 : 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0,
                                 encrypt ? 1 : 0, zip64) != ZIP_OK) {
         zipClose(zip, nullptr);
-        unlink(partPath);
+        dropPart();
         std::fclose(source);
         return ZipCannotOpen;
     }
@@ -548,13 +552,15 @@ int AddFileToZip(CString& filePath, const CString& zipPath, bool uniqueName, boo
         result = ZipWriteFailed;
     if (result == ZipDone) {
         // The archive keeps its permissions when it is replaced.
-        int fd = open(partPath, O_RDONLY | O_CLOEXEC);
-        if (fd >= 0 && exists && fchmod(fd, existing.st_mode & 07777) != 0) {
-            close(fd);
-            fd = -1;
+        if (exists && fchmod(partFd, existing.st_mode & 07777) != 0) {
+            close(partFd);
+            partFd = -1;
         }
-        if (!CommitPartFile(fd, partPath, archive))
+        // Closes the part whatever it gives.
+        if (!CommitPartFile(partFd, partPath, archive))
             result = ZipWriteFailed;
+    } else {
+        close(partFd);
     }
     if (result != ZipDone) {
         unlink(partPath);

@@ -574,34 +574,38 @@ bool CRomanCartImport::WriteLines(long orderSeq) {
     const bool vat = o.lineRate > 0 && m_dVatPercentage > 0;
     const double divisor = vat ? static_cast<double>(VatDivisor(o.lineRate)) : 0.0;
     const auto found = m_Lines.find(Field(kSalesMainId));
-    if (found != m_Lines.end()) {
-        for (const std::string& packed : found->second) {
-            const CStringArray row = UnpackedRow(packed);
-            const long quantity = QuantityOf(row[kQuantity], kLineColumnNames[kQuantity]);
-            long long price = AmountPence(row[kPrice], kLineColumnNames[kPrice]);
-            const long long gross = price * quantity;
-            long long net = gross;
-            if (vat) {
-                price = RoundNearest(static_cast<double>(price) * 10000.0 / divisor);
-                net = RoundNearest(static_cast<double>(gross) * 10000.0 / divisor);
-            }
-            ClearLineSlots();
-            CStringArray& slot = m_arrOrderLine;
-            slot[kLineItemID] = row[kItemCode];
-            slot[kLineSKU] = row[kItemCode];
-            slot[kLineItemTitle] = row[kItemName];
-            slot[kLineQty] = row[kQuantity];
-            slot[kLinePrice] = PenceText(price);
-            slot[kLineTotal] = PenceText(net);
-            // The VAT of the whole line.
-            slot[kLineTax] = PenceText(gross - net);
-            slot[kLineVAT] = vat ? RateText(o.lineRate) : CString();
-            slot[kLineOrderSeq] = FormatLongText(orderSeq);
-            slot[kLineShipped] = o.sent ? row[kQuantity] : CString("0");
-            if (!WriteProductLine())
-                return false;
-            o.items += quantity;
+    // Stored without lines it would pass for whole with nothing to pack: named and left out, the
+    // file not whole, as lines without their order are.
+    if (found == m_Lines.end()) {
+        g_Log.AddLine(OrderRefusalLine(Field(kSalesMainId), "the Order Lines file holds no line of it"));
+        return false;
+    }
+    for (const std::string& packed : found->second) {
+        const CStringArray row = UnpackedRow(packed);
+        const long quantity = QuantityOf(row[kQuantity], kLineColumnNames[kQuantity]);
+        long long price = AmountPence(row[kPrice], kLineColumnNames[kPrice]);
+        const long long gross = price * quantity;
+        long long net = gross;
+        if (vat) {
+            price = RoundNearest(static_cast<double>(price) * 10000.0 / divisor);
+            net = RoundNearest(static_cast<double>(gross) * 10000.0 / divisor);
         }
+        ClearLineSlots();
+        CStringArray& slot = m_arrOrderLine;
+        slot[kLineItemID] = row[kItemCode];
+        slot[kLineSKU] = row[kItemCode];
+        slot[kLineItemTitle] = row[kItemName];
+        slot[kLineQty] = row[kQuantity];
+        slot[kLinePrice] = PenceText(price);
+        slot[kLineTotal] = PenceText(net);
+        // The VAT of the whole line.
+        slot[kLineTax] = PenceText(gross - net);
+        slot[kLineVAT] = vat ? RateText(o.lineRate) : CString();
+        slot[kLineOrderSeq] = FormatLongText(orderSeq);
+        slot[kLineShipped] = o.sent ? row[kQuantity] : CString("0");
+        if (!WriteProductLine())
+            return false;
+        o.items += quantity;
     }
     return WriteCustomFields(orderSeq);
 }

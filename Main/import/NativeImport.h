@@ -123,6 +123,8 @@ private:
 
     // Copies the orders of "!<list>" from SourceDatabase.
     bool CopyOrders(long& count);
+    // Gives the copy orderSeq the state and type of the source's order sourceSeq.
+    bool CarryStateAndType(long sourceSeq, long state, long orderSeq);
     bool ImportFile(long& count);
     // The file copied into the scratch folder and rewritten into the native layout. False (logged)
     // when it could not be copied; an empty result when the last rewrite failed. The orders the

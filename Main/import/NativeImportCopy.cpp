@@ -8,6 +8,9 @@
 #include "Main/import/NativeImportColumns.h"
 #include "Main/import/OrderImportShared.h"
 
+#include <cstdlib>
+#include <vector>
+
 namespace {
 
 void CopyCustomer(CStringArray& slot, const CAllData::Customer& customer) {
@@ -118,6 +121,20 @@ bool ReadOrderList(const CString& text, CString& list) {
 
 } // namespace
 
+bool CNativeImport::CarryStateAndType(long sourceSeq, long state, long orderSeq) {
+    std::vector<CStringArray> rows;
+    if (!SourceDatabase->QueryRowsBound("select nOrderType from TOrder where nOrderSeq = ?",
+                                        {static_cast<long long>(sourceSeq)}, rows))
+        return false;
+    // A type never set stays unset.
+    CRecordset::Cell type;
+    if (!rows.empty() && rows[0].GetSize() > 0 && !rows[0][0].IsEmpty())
+        type = static_cast<long long>(std::atol(rows[0][0].GetString()));
+    return GetDatabase().ExecuteBound(
+        "update TOrder set nState = ?, nOrderType = ? where nOrderSeq = ?",
+        {static_cast<long long>(state), type, static_cast<long long>(orderSeq)});
+}
+
 bool CNativeImport::CopyOrders(long& count) {
     CopiedOrderIds.Empty();
     if (!SourceDatabase)
@@ -166,6 +183,10 @@ bool CNativeImport::CopyOrders(long& count) {
                 // Present already and not to be overwritten: its source stays where it is.
                 if (ignored)
                     return true;
+                // The order row is written live and of no type; a deleted order or a refund must
+                // arrive as one, in the same transaction, whatever its sales number.
+                if (!CarryStateAndType(sourceSeq, rs.m_nState, orderSeq))
+                    return false;
                 m_arrCustomValues[0] = FormatLongText(orderSeq);
                 for (int i = 0; i < kCustomValueCount; ++i)
                     m_arrCustomValues[i + 1] = rs.m_C[i];

@@ -64,6 +64,11 @@ bool COrderMove::ReadJournal(Journal& journal) const {
     journal.target = target.c_str();
     journal.overwrite = overwrite == "1";
     journal.orders = COrderListDelete::ParseOrderIds(orders.c_str());
+    std::string shared;
+    if (std::getline(file, shared)) {
+        for (long order : COrderListDelete::ParseOrderIds(shared.c_str()))
+            journal.sharedSalesNumber.insert(order);
+    }
     return !journal.target.IsEmpty();
 }
 
@@ -77,7 +82,9 @@ bool COrderMove::WriteJournal(const Journal& journal) {
     text << kJournalHeading << "\n"
          << journal.target.GetString() << "\n"
          << (journal.overwrite ? "1" : "0") << "\n"
-         << JoinNumbers(journal.orders).GetString() << "\n";
+         << JoinNumbers(journal.orders).GetString() << "\n"
+         << JoinNumbers({journal.sharedSalesNumber.begin(), journal.sharedSalesNumber.end()}).GetString()
+         << "\n";
     const std::string bytes = text.str();
     if (!WriteToPart(fd, bytes.data(), bytes.size())) {
         CommitPartFile(-1, part, path);
@@ -105,15 +112,13 @@ bool COrderMove::SourceOrders(const std::vector<long>& orders, std::vector<Sourc
         return true;
     // Whole numbers only, so the list may stand in the statement.
     std::vector<CStringArray> rows;
-    if (!m_source.QueryRowsBound(
-            "SELECT nOrderSeq, sSalesNum, nState, nOrderType FROM TOrder WHERE nOrderSeq IN (" +
-                JoinNumbers(orders) + ") ORDER BY nOrderSeq",
-            {}, rows))
+    if (!m_source.QueryRowsBound("SELECT nOrderSeq, sSalesNum FROM TOrder WHERE nOrderSeq IN (" +
+                                     JoinNumbers(orders) + ") ORDER BY nOrderSeq",
+                                 {}, rows))
         return false;
     for (const CStringArray& row : rows) {
         auto cell = [&](int i) { return i < row.GetSize() ? row[i] : CString(); };
-        found.push_back({std::atol(cell(0).GetString()), cell(1), std::atol(cell(2).GetString()),
-                         std::atol(cell(3).GetString())});
+        found.push_back({std::atol(cell(0).GetString()), cell(1)});
     }
     return true;
 }
@@ -149,40 +154,42 @@ bool COrderMove::Finish(const Journal& journal, Result& result) {
     }
     // The copy writes the target's log lines; they stand below this line.
     g_Log.AddLine("Moving " + CountOfOrders(static_cast<long>(left.size())) + " to " + journal.target);
-    std::vector<long> numbers;
+    std::map<CString, int> salesNumbers;
     for (const SourceOrder& order : left)
-        numbers.push_back(order.nOrderSeq);
-    CString copiedIds;
-    copier->CopyOrders(m_source, *target, JoinNumbers(numbers), journal.overwrite, copiedIds);
-    const std::vector<long> copiedList = COrderListDelete::ParseOrderIds(copiedIds);
-    const std::set<long> copied(copiedList.begin(), copiedList.end());
+        ++salesNumbers[order.sSalesNum];
+    auto ownSalesNumber = [&](const SourceOrder& order) {
+        return !order.sSalesNum.IsEmpty() && salesNumbers[order.sSalesNum] == 1 &&
+               journal.sharedSalesNumber.count(order.nOrderSeq) == 0;
+    };
+    // Overwriting goes by sales number: an order whose number is empty or shared would overwrite
+    // the copy of another (of this move, or the target's own) and both would leave the source with
+    // one copy between them. Such an order is copied only where the target has no order of its number.
+    std::vector<long> overwriting, keeping;
+    for (const SourceOrder& order : left)
+        (journal.overwrite && ownSalesNumber(order) ? overwriting : keeping).push_back(order.nOrderSeq);
+    std::set<long> copied;
+    for (const bool overwrite : {true, false}) {
+        const std::vector<long>& numbers = overwrite ? overwriting : keeping;
+        if (numbers.empty())
+            continue;
+        CString copiedIds;
+        copier->CopyOrders(m_source, *target, JoinNumbers(numbers), overwrite, copiedIds);
+        for (long number : COrderListDelete::ParseOrderIds(copiedIds))
+            copied.insert(number);
+    }
 
     // Without overwrite every order of the journal the target holds came from this move (those it
     // held before never entered the journal), also one copied before the program was stopped. That
     // holds only for a sales number that names one order of the batch: an empty or shared one could
     // find another order's copy, and the order would leave the source without one of its own.
-    std::map<CString, int> salesNumbers;
-    for (const SourceOrder& order : left)
-        ++salesNumbers[order.sSalesNum];
     std::vector<long> gone;
     for (const SourceOrder& order : left) {
         const CRecordset::Cell key = order.sSalesNum.str();
         const bool foundBySalesNumber =
-            !journal.overwrite && !order.sSalesNum.IsEmpty() && salesNumbers[order.sSalesNum] == 1 &&
+            !journal.overwrite && ownSalesNumber(order) &&
             target->QueryLong("SELECT nOrderSeq FROM TOrder WHERE sSalesNum = ?", {key}) != -1;
-        const bool held = copied.count(order.nOrderSeq) > 0 || foundBySalesNumber;
-        if (!held)
-            continue;
-        // Again after a restart, before the source lets the order go; only where the sales number
-        // names one order of the target, so no other order's state changes with it.
-        const bool oneCopy = !order.sSalesNum.IsEmpty() &&
-                             target->QueryLong("SELECT COUNT(*) FROM TOrder WHERE sSalesNum = ?", {key}) == 1;
-        if (oneCopy &&
-            !target->ExecuteBound(
-                "UPDATE TOrder SET nState = ?, nOrderType = ? WHERE sSalesNum = ?",
-                {static_cast<long long>(order.nState), static_cast<long long>(order.nOrderType), key}))
-            continue;
-        gone.push_back(order.nOrderSeq);
+        if (copied.count(order.nOrderSeq) > 0 || foundBySalesNumber)
+            gone.push_back(order.nOrderSeq);
     }
     if (!COrderListDelete::RemoveOrders(m_source, gone)) {
         result.strMessage = "The orders copied to " + journal.target + " could not be removed from " +
@@ -222,8 +229,13 @@ bool COrderMove::Move(const CString& targetSite, const std::vector<long>& orders
             "The orders could not be moved to " + targetSite + ": its database can't be opened";
         return false;
     }
-    Journal journal{targetSite, overwrite, {}};
+    Journal journal{targetSite, overwrite, {}, {}};
+    std::map<CString, int> salesNumbers;
+    for (const SourceOrder& order : found)
+        ++salesNumbers[order.sSalesNum];
     for (const SourceOrder& order : found) {
+        if (order.sSalesNum.IsEmpty() || salesNumbers[order.sSalesNum] > 1)
+            journal.sharedSalesNumber.insert(order.nOrderSeq);
         if (!overwrite && target->QueryLong("SELECT nOrderSeq FROM TOrder WHERE sSalesNum = ?",
                                             {order.sSalesNum.str()}) != -1)
             ++result.nStayed;
@@ -235,10 +247,13 @@ bool COrderMove::Move(const CString& targetSite, const std::vector<long>& orders
     bool moved = true;
     // In batches: an order is in both sites only while its batch is under way.
     for (size_t first = 0; moved && first < journal.orders.size(); first += kOrdersPerBatch) {
-        Journal batch{targetSite, overwrite, {}};
+        Journal batch{targetSite, overwrite, {}, {}};
         const size_t end = std::min(journal.orders.size(), first + kOrdersPerBatch);
         batch.orders.assign(journal.orders.begin() + static_cast<std::ptrdiff_t>(first),
                             journal.orders.begin() + static_cast<std::ptrdiff_t>(end));
+        for (long order : batch.orders)
+            if (journal.sharedSalesNumber.count(order) > 0)
+                batch.sharedSalesNumber.insert(order);
         if (!WriteJournal(batch)) {
             result.strMessage =
                 "The orders could not be moved: " + JournalPath(m_sSiteFolder) + " can't be written";

@@ -8,13 +8,17 @@
 // Finishing is safe to repeat. An order still in the source is copied again: without overwrite the
 // target keeps what it holds (orders it held before the move never entered the journal), with
 // overwrite the copy replaces the order and its lines again. Then the source gives up the orders the
-// target holds (without overwrite) or the copy wrote (with overwrite). The copy moves no stock and
-// the source's removal gives none back: the goods left with the order wherever it is kept.
+// target holds (without overwrite) or the copy wrote (with overwrite). Orders are matched by sales
+// number, so one whose number is empty or shared with another order of the move never overwrites
+// and is never taken as copied by its number alone: it may stay in the source, never vanish. The
+// copy moves no stock and the source's removal gives none back: the goods left with the order
+// wherever it is kept.
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/Time.h"
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 class CDBAccess;
@@ -58,17 +62,19 @@ private:
         CString target;
         bool overwrite = false;
         std::vector<long> orders;
+        // Those of the orders whose sales number is empty or shared with another order of the
+        // whole move: a copy found by it need not be theirs, and overwriting by it would replace
+        // another order's copy.
+        std::set<long> sharedSalesNumber;
     };
     bool ReadJournal(Journal& journal) const;
     bool WriteJournal(const Journal& journal);
     void RemoveJournal();
-    // An order of the source as the move needs it. State and type are carried over by the move
-    // itself: the importer's copy writes every order live and of no type.
+    // An order of the source as the move needs it. The copy carries everything else, the order's
+    // state and type included.
     struct SourceOrder {
         long nOrderSeq = 0;
         CString sSalesNum;
-        long nState = 0;
-        long nOrderType = 0;
     };
     // The orders of the list the source still holds.
     bool SourceOrders(const std::vector<long>& orders, std::vector<SourceOrder>& found);

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -236,6 +237,18 @@ pid_t LeftoverWriter(std::string_view name, std::string_view stem, std::string_v
     return static_cast<pid_t>(std::stol(std::string(pid)));
 }
 
+// A writer whose process id means nothing here (another machine on a shared folder, another pid
+// namespace) still holds the lock it took on its file. A file that cannot be opened to try is
+// judged by its name alone.
+bool HeldByAWriter(int folder, const char* name) {
+    const int fd = openat(folder, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);
+    return held;
+}
+
 } // namespace
 
 void RemoveLeftoversOfDeadWriters(const char* folder, std::string_view stem, std::string_view suffix,
@@ -252,9 +265,10 @@ void RemoveLeftoversOfDeadWriters(const char* folder, std::string_view stem, std
         struct stat status;
         if (fstatat(dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
-        if (!folders && S_ISREG(status.st_mode))
-            unlinkat(dirfd(dir), entry->d_name, 0);
-        else if (folders && S_ISDIR(status.st_mode) && status.st_uid == geteuid())
+        if (!folders && S_ISREG(status.st_mode)) {
+            if (!HeldByAWriter(dirfd(dir), entry->d_name))
+                unlinkat(dirfd(dir), entry->d_name, 0);
+        } else if (folders && S_ISDIR(status.st_mode) && status.st_uid == geteuid())
             deadFolders.push_back(std::string(folder) + "/" + entry->d_name);
     }
     closedir(dir);

@@ -43,7 +43,8 @@ BOOL CloseHandle(HANDLE handle);
 
 // A writer names its temporary files "<stem>.<pid>.<n><suffix>". Removes the regular ones in the
 // folder whose writer no longer exists on this machine; an empty stem takes any stem, another only
-// that one. A process the system reports as running (of any user) keeps its files. With folders,
+// that one. A process the system reports as running (of any user) keeps its files, and so does a
+// writer elsewhere that holds a lock (flock) on its file. With folders,
 // it removes folders of ours so named instead, with all they hold (a link is never followed).
 void RemoveLeftoversOfDeadWriters(const char* folder, std::string_view stem, std::string_view suffix,
                                   bool folders = false);

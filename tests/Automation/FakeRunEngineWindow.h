@@ -13,7 +13,10 @@ public:
     void KillTimer(int id) override { timers.erase(id); }
     void RunStateChanged(int state, const CString& /*statusText*/) override { states.push_back(state); }
     long LogListHandle() const override { return 1021; }
-    void PlaySoundFile(const CString& path) override { sounds.emplace_back(path.GetString()); }
+    bool PlaySoundFile(const CString& path) override {
+        sounds.emplace_back(path.GetString());
+        return soundPlays;
+    }
     void WriteNewOrderNotice(const CStringArray& sites) override {
         std::vector<std::string> names;
         for (int i = 0; i < sites.GetSize(); ++i)
@@ -31,6 +34,7 @@ public:
     std::map<int, UINT> timers;
     std::vector<int> states;
     std::vector<std::string> sounds;
+    bool soundPlays = true;
     std::vector<std::vector<std::string>> notices;
     std::vector<bool> longSteps;
     int depth = 0;

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -299,6 +300,29 @@ protected:
     std::unique_ptr<vqtest::LoopbackServer> ftp;
     std::unique_ptr<vqtest::LoopbackServer> smtp;
 };
+
+// A sound that cannot be played is said in the run log once, not after every run with new orders.
+TEST_F(RunEngineFtpTest, ASoundThatCannotBePlayedIsSaidOnce) {
+    window.soundPlays = false;
+    StoreFtpType("secret");
+    const int task = AddTask("orders", TaskDownload, "", "Remote [FTP Native]");
+    for (const char* id : {"S1", "S2"}) {
+        SCOPED_TRACE(id);
+        vqtest::WriteWholeFile(Path("root/in/orders.csv"),
+                               "Order ID,Invoice Customer,Invoice Address line 1,Invoice Postcode,SKU,Item "
+                               "title,Item quantity,Item price\r\n" +
+                                   std::string(id) +
+                                   ",Alice Smith,1 High St,AB1 2CD,SKU-1,Widget,1,10.00\r\n");
+        engine->RunNow(task);
+        Drive();
+        ASSERT_FALSE(engine->IsBusy()) << AllLines();
+    }
+    EXPECT_EQ(window.sounds.size(), 2u) << "tried after each run with new orders";
+    EXPECT_EQ(Count("The new-order sound " + ProgramFolder() +
+                    "/neworder.wav could not be played: there is no such file"),
+              1)
+        << AllLines();
+}
 
 TEST_F(RunEngineFtpTest, RunsAreJudgedByTheirLines) {
     struct Case {
@@ -712,6 +736,41 @@ TEST_F(RunEngineMailTest, ARunKilledWhileWritingItsLinesIsMailedByTheNextRun) {
         }
         smtp.reset();
     }
+}
+
+// The sound a run with new orders plays unless another is chosen: a short 16-bit PCM wave file that
+// the build delivers beside the programs.
+TEST(NewOrderSoundTest, TheBuildDeliversAShortAudibleWaveFile) {
+    const std::string bytes = vqtest::ReadWholeFile(VQ_NEW_ORDER_SOUND);
+    ASSERT_GE(bytes.size(), 44u);
+    auto number = [&](size_t at, int size) {
+        unsigned long value = 0;
+        for (int i = size - 1; i >= 0; --i)
+            value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(number(4, 4), bytes.size() - 8);
+    EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(number(16, 4), 16u);
+    EXPECT_EQ(number(20, 2), 1u) << "PCM";
+    const unsigned long channels = number(22, 2);
+    const unsigned long rate = number(24, 4);
+    const unsigned long bits = number(34, 2);
+    EXPECT_EQ(bits, 16u);
+    ASSERT_GE(channels, 1u);
+    EXPECT_EQ(number(28, 4), rate * channels * 2) << "bytes a second";
+    EXPECT_EQ(number(32, 2), channels * 2) << "bytes a sample";
+    EXPECT_EQ(bytes.substr(36, 4), "data");
+    const unsigned long data = number(40, 4);
+    ASSERT_EQ(data, bytes.size() - 44);
+    const double seconds = static_cast<double>(data) / static_cast<double>(rate * channels * 2);
+    EXPECT_GT(seconds, 0.1);
+    EXPECT_LT(seconds, 2.0);
+    long loudest = 0;
+    for (size_t at = 44; at + 1 < bytes.size(); at += 2)
+        loudest = std::max(loudest, std::labs(static_cast<short>(number(at, 2))));
+    EXPECT_GT(loudest, 3000) << "heard, not silence";
 }
 
 } // namespace

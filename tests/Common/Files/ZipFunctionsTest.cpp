@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -577,11 +578,65 @@ TEST_F(ZipFunctionsTest, AWriterKilledPartWayLeavesTheOldArchiveOrTheNewOne) {
         }
     }
 
-    // What the killed writers left beside the archives goes with the next write into the folder.
-    CString filePath = source.c_str();
-    ASSERT_EQ(AddFileToZip(filePath, Path("w/last.zip").c_str(), false, false), ZipDone);
+    // What the killed writers left beside each archive goes with the next write of that archive.
+    for (const char* mode : {"new", "append"}) {
+        CString filePath = source.c_str();
+        ASSERT_EQ(AddFileToZip(filePath, Path(std::string("w/") + mode + ".zip").c_str(), false, false),
+                  ZipDone);
+    }
     for (const auto& name : vqtest::ListTree(Path("w")))
         EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+}
+
+// A write removes the parts its own archive's dead writers left, and nothing else: not another
+// file's, not a running writer's here, not one whose writer elsewhere still holds its lock.
+TEST_F(ZipFunctionsTest, AWriteRemovesOnlyItsOwnArchivesLeftovers) {
+    const pid_t dead = vqtest::StartChild("ExitAtOnce", {});
+    ASSERT_EQ(WaitForChild(dead), 0);
+    const std::string gone = std::to_string(dead);
+    const std::string live = std::to_string(getpid());
+    const std::string source = MakeFile("order.txt", "order");
+    for (const char* password : {"", "secret"}) {
+        SCOPED_TRACE(*password ? "with a password" : "plain");
+        const std::string folder = Path(std::string("w") + password);
+        fs::create_directories(folder);
+        const struct {
+            std::string name;
+            bool stays;
+        } rows[] = {
+            {"a.zip." + gone + ".0.part", false}, // its writer is gone
+            {"a.zip." + gone + ".7.part", false}, // the same, a later attempt
+            {"a.zip." + gone + ".1.part", true},  // locked below, as by a writer on another machine
+            {"a.zip." + live + ".2.part", true},  // its writer runs
+            {"b.zip." + gone + ".0.part", true},  // another archive's
+            {"xa.zip." + gone + ".0.part", true}, // a name that only ends like it
+            {"a.zip.part", true},                 // no writer's name
+        };
+        for (const auto& row : rows)
+            vqtest::WriteWholeFile(folder + "/" + row.name, "left over");
+        const int held = open((folder + "/a.zip." + gone + ".1.part").c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+
+        CString filePath = source.c_str();
+        EXPECT_EQ(AddFileToZip(filePath, (folder + "/a.zip").c_str(), false, false, CString(), false, false,
+                               password),
+                  ZipDone);
+        close(held);
+        std::vector<std::string> expected{"a.zip"};
+        for (const auto& row : rows)
+            if (row.stays)
+                expected.push_back(row.name);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(vqtest::ListTree(folder), expected);
+        CStringArray files;
+        const std::string out = Path(std::string("out") + password);
+        fs::create_directories(out);
+        EXPECT_EQ(
+            ExtractZip((folder + "/a.zip").c_str(), out.c_str(), files, false, true, CString(), password),
+            ZipDone);
+        EXPECT_EQ(Items(files), std::vector<std::string>{out + "/order.txt"});
+    }
 }
 
 TEST_F(ZipFunctionsTest, PartsOfDeadWritersGoWithTheNextExtraction) {

@@ -87,6 +87,11 @@ protected:
 const std::string kCreated = "2026/12/25 14:30";
 const std::string kPaid = "2026/12/25 14:35";
 const std::string kSent = "2026/12/27 09:15";
+// The one line of a plain order.
+ExportRow Mug(const std::string& order) {
+    return ExportLine(order, "MUG-1", "Blue Mug", "10.00", "2");
+}
+
 const std::string kInvoiceCustomer = "Mrs Ann Smith|ann@example.com|ann@example.com|1 High St|Northgate|"
                                      "Canterbury|Kent|CT1 1AB|United Kingdom||01227 000000";
 
@@ -176,12 +181,12 @@ TEST_F(RomanCartImportTest, AnOrdersRowBecomesOneOrderWithItsLines) {
          "35.00|0.00|3.00|0.00|38.00|0.00|10|0|5|" + kPaid + "||\xE2\x82\xAC",
          {"MUG-1|Blue Mug|MUG-1|2|10.00|0.00|0.00|0.00|0.00|20.00|0",
           "JUG-1|Ann's Jug|JUG-1|3|5.00|0.00|0.00|3.00|0.00|15.00|0"}},
-        {"an order without lines",
+        {"an order in dollars",
          {{"currencycode", "USD"}},
+         oneMug,
          {},
-         {},
-         "20.00|0.00|3.00|0.00|23.00|0.00|10|0|0|" + kPaid + "||$",
-         {}},
+         "20.00|0.00|3.00|0.00|23.00|0.00|10|0|2|" + kPaid + "||$",
+         {"MUG-1|Blue Mug|MUG-1|2|10.00|0.00|0.00|3.00|0.00|20.00|0"}},
         {"a delivery address of its own",
          {{"dcompanyname", "Lane Ltd"},
           {"dfirstname", "Dee"},
@@ -384,7 +389,7 @@ TEST_F(RomanCartImportTest, CustomFieldsKeepTheirColumnsOverImports) {
     const std::string longName(250, 'x');
     const std::string first = "Buyer's note";
     const vqtest::ChannelRunResult one =
-        Import(Export(OrdersFile({ExportOrder("R1"), ExportOrder("R2")}), LinesFile({}),
+        Import(Export(OrdersFile({ExportOrder("R1"), ExportOrder("R2")}), LinesFile({Mug("R1"), Mug("R2")}),
                       CustomFile({ExportField("R1", "Gift Message", "Happy birthday"),
                                   ExportField("R1", first, "Ring twice"),
                                   ExportField("R2", longName + std::string(50, 'a'), std::string(300, 'v')),
@@ -396,7 +401,7 @@ TEST_F(RomanCartImportTest, CustomFieldsKeepTheirColumnsOverImports) {
 
     // The apostrophe's name first, the 300-character name with another ending, and a new name.
     const vqtest::ChannelRunResult two =
-        Import(Export(OrdersFile({ExportOrder("R3")}), LinesFile({}),
+        Import(Export(OrdersFile({ExportOrder("R3")}), LinesFile({Mug("R3")}),
                       CustomFile({ExportField("R3", first, "Leave at door"),
                                   ExportField("R3", longName + std::string(50, 'b'), "long"),
                                   ExportField("R3", "GIFT MESSAGE", "Case does not matter"),
@@ -407,8 +412,9 @@ TEST_F(RomanCartImportTest, CustomFieldsKeepTheirColumnsOverImports) {
 
     // After 50 the numbering starts again at 1.
     Exec("update TRomanCartV set nValue = 50 where nValue = 10");
-    const vqtest::ChannelRunResult three = Import(Export(OrdersFile({ExportOrder("R4")}), LinesFile({}),
-                                                         CustomFile({ExportField("R4", "Size", "Large")})));
+    const vqtest::ChannelRunResult three =
+        Import(Export(OrdersFile({ExportOrder("R4")}), LinesFile({Mug("R4")}),
+                      CustomFile({ExportField("R4", "Size", "Large")})));
     EXPECT_TRUE(three.ok) << three.Log();
     EXPECT_EQ(CustomValues("R4"), "C1=Large");
     EXPECT_EQ(Value("select nValue from TRomanCartV where sName = 'Size'").GetString(), std::string("1"));
@@ -418,7 +424,7 @@ TEST_F(RomanCartImportTest, CustomFieldsKeepTheirColumnsOverImports) {
 TEST_F(RomanCartImportTest, AFirstColumnOutsideTheTableStoresNothing) {
     CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\FNKD", CRomanCartImport::kFirstColumnSetting, 0);
     const vqtest::ChannelRunResult result =
-        Import(Export(OrdersFile({ExportOrder("R1")}), LinesFile({}),
+        Import(Export(OrdersFile({ExportOrder("R1")}), LinesFile({Mug("R1")}),
                       CustomFile({ExportField("R1", "Gift Message", "Hi")})));
     EXPECT_TRUE(result.ok) << result.Log();
     EXPECT_EQ(result.count, 1);
@@ -450,7 +456,7 @@ TEST_F(RomanCartImportTest, SplitRecordsAreJoinedAndShortRowsRemoved) {
     orders = replace(orders, "\r\nR4|", "\r\n\r\n\n\r\nR4|");
     const std::string lines =
         replace(replace(LinesFile({ExportLine("R1", "MUG-1", "Blue@@Mug", "10.00", "2"),
-                                   ExportLine("R2", "MUG-2", "Green%%Mug", "10.00", "1")}),
+                                   ExportLine("R2", "MUG-2", "Green%%Mug", "10.00", "1"), Mug("R4")}),
                         "@@", "\n"),
                 "Green%%Mug", "\"Green\r\nMug\"");
     const vqtest::ChannelRunResult result = Import(Export(orders, lines, CustomFile({})));
@@ -479,11 +485,11 @@ TEST_F(RomanCartImportTest, SplitRecordsAreJoinedAndShortRowsRemoved) {
 // writes nothing and says why.
 TEST_F(RomanCartImportTest, ArchivesThatAreNotAnExportWriteNothing) {
     // What is stored already stays as it is, even with overwriting on.
-    ASSERT_TRUE(Import(Export(OrdersFile({ExportOrder("R1")}), LinesFile({}), CustomFile({}))).ok);
+    ASSERT_TRUE(Import(Export(OrdersFile({ExportOrder("R1")}), LinesFile({Mug("R1")}), CustomFile({}))).ok);
     vqtest::ChannelRunOptions overwrite;
     overwrite.overwrite = true;
     const std::string orders = OrdersFile({ExportOrder("R1", {{"totalprice", "99.00"}})});
-    const std::string lines = LinesFile({ExportLine("R1", "MUG-1", "Blue Mug", "10.00", "2")});
+    const std::string lines = LinesFile({ExportLine("R1", "JUG-1", "Jug", "10.00", "2")});
     const std::string custom = CustomFile({ExportField("R1", "Gift Message", "Hi")});
     const std::string outside = Path("outside.txt");
     // A symbolic link entry, as Debian's zip stores one with -y.
@@ -529,7 +535,7 @@ TEST_F(RomanCartImportTest, ArchivesThatAreNotAnExportWriteNothing) {
         EXPECT_EQ(result.count, 0);
         EXPECT_EQ(CountOf("TOrder"), "1");
         EXPECT_EQ(OrderRow("R1", "dGrandTotal"), "23.00");
-        EXPECT_EQ(CountOf("TOrderLine"), "0");
+        EXPECT_EQ(LineRows("R1", "sItemTitle"), std::vector<std::string>{"Blue Mug"});
         EXPECT_EQ(CountOf("TCustomValues"), "0");
         std::vector<std::string> expected = {"Processing <tmp>/export.zip..."};
         expected.insert(expected.end(), c.log.begin(), c.log.end());
@@ -701,6 +707,25 @@ TEST_F(RomanCartScheduledRunTest, LinesOfAnOrderTheZipDoesNotHoldFailTheRunAndKe
     EXPECT_GE(Holding(lines, "Run Failed."), 1u);
     EXPECT_EQ(StoredOrders(), "R1");
     EXPECT_EQ(CountOf("TOrderLine"), "1");
+    EXPECT_TRUE(fs::exists(Path("root/in/orders.zip"))) << "kept on the server";
+}
+
+// An order the lines file has no line for is not stored as if whole: it is named and left out, the
+// others come in, and the zip stays on the server, the run failed. Its custom values go with it.
+TEST_F(RomanCartScheduledRunTest, AnOrderWithoutLinesIsLeftOutByNameAndFailsTheRun) {
+    MakeZip(Path("root/in/orders.zip"),
+            Export(OrdersFile({ExportOrder("R1"), ExportOrder("R2"), ExportOrder("R3")}),
+                   LinesFile({ExportLine("R1", "MUG-1", "Blue Mug", "10.00", "2"),
+                              ExportLine("R3", "JUG-1", "Jug", "20.00", "1")}),
+                   CustomFile({ExportField("R2", "Gift Message", "Hi")})));
+    const std::vector<std::string> lines = RunScheduled();
+    EXPECT_EQ(Holding(lines, "Order R2 not imported - the Order Lines file holds no line of it"), 1u)
+        << Joined(lines);
+    EXPECT_EQ(Holding(lines, "2 items successfully processed. 1 line removed"), 1u) << Joined(lines);
+    EXPECT_GE(Holding(lines, "Run Failed."), 1u);
+    EXPECT_EQ(StoredOrders(), "R1,R3");
+    EXPECT_EQ(CountOf("TOrderLine"), "2");
+    EXPECT_EQ(CountOf("TCustomValues"), "0");
     EXPECT_TRUE(fs::exists(Path("root/in/orders.zip"))) << "kept on the server";
 }
 

@@ -283,6 +283,94 @@ TEST_F(OrderMoveTest, OrdersWithoutAUniqueSalesNumberAreNeverLostAndTouchNoOther
     EXPECT_EQ(SourceStrays(), "0");
 }
 
+// A deleted order or a refund arrives deleted or a refund whatever its sales number; an order of
+// no type stays of no type. Each order is read wherever it ended up, by its invoice number.
+TEST_F(OrderMoveTest, EachOrderKeepsItsStateAndTypeWhateverItsSalesNumber) {
+    const struct {
+        const char* name;
+        // Orders 1 and 2 of the source: sales number, nState, nOrderType ("" for none).
+        const char* key[2];
+        long state[2];
+        const char* type[2];
+        bool overwrite;
+    } cases[] = {
+        {"deleted, no sales number", {"", "P-2"}, {1, 0}, {"", "8"}, false},
+        {"refund, no sales number", {"", "P-2"}, {0, 0}, {"1", ""}, false},
+        {"deleted and refund, both no sales number", {"", ""}, {1, 0}, {"", "1"}, false},
+        {"deleted, shared sales number", {"S-1", "S-1"}, {1, 0}, {"8", "8"}, false},
+        {"refund after a live order, shared", {"S-1", "S-1"}, {0, 1}, {"8", "1"}, false},
+        {"deleted, no sales number, overwriting", {"", "P-2"}, {1, 0}, {"", "8"}, true},
+        {"refund, no sales number, overwriting", {"", "P-2"}, {0, 0}, {"1", ""}, true},
+        {"deleted refund, unique, overwriting", {"U-1", "P-2"}, {1, 0}, {"1", "8"}, true},
+        {"deleted and refund, both no sales number, overwriting", {"", ""}, {1, 0}, {"", "1"}, true},
+        {"refund after a live order, shared, overwriting", {"S-1", "S-1"}, {0, 1}, {"8", "1"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (CDBAccess* db : {&Db(), archive.get()})
+            for (const char* table : {"TOrder", "TOrderLine", "TCustomer", "TCustomValues"})
+                ASSERT_TRUE(db->Execute(CString("DELETE FROM ") + table));
+        for (long seq = 1; seq <= 2; ++seq) {
+            SeedMoveOrder(Db(), seq, c.key[seq - 1], "moved");
+            const std::string type = c.type[seq - 1];
+            ASSERT_TRUE(Db().ExecuteBound("UPDATE TOrder SET nState = ?, nOrderType = ? WHERE nOrderSeq = ?",
+                                          {MoveCell(c.state[seq - 1]),
+                                           type.empty() ? CRecordset::Cell() : MoveCell(std::stol(type)),
+                                           MoveCell(seq)}));
+        }
+        COrderMove::Result result;
+        MakeMyShopMove(Db()).Move("Archive", {1, 2}, c.overwrite, result);
+        for (long seq = 1; seq <= 2; ++seq) {
+            SCOPED_TRACE(seq);
+            const std::vector<CRecordset::Cell> invoice{"INV-" + std::to_string(seq)};
+            const long here = Db().QueryLong("SELECT count(*) FROM TOrder WHERE sInvoiceNumber = ?", invoice);
+            const long there =
+                archive->QueryLong("SELECT count(*) FROM TOrder WHERE sInvoiceNumber = ?", invoice);
+            ASSERT_EQ(here + there, 1) << "in exactly one site";
+            CString stateAndType;
+            ASSERT_TRUE((here ? Db() : *archive)
+                            .QueryValue("SELECT nState || '/' || IFNULL(nOrderType, '') FROM TOrder WHERE "
+                                        "sInvoiceNumber = ?",
+                                        invoice, stateAndType));
+            EXPECT_EQ(stateAndType.GetString(), std::to_string(c.state[seq - 1]) + "/" + c.type[seq - 1])
+                << (here ? "in My Shop" : "in Archive");
+        }
+        EXPECT_FALSE(std::filesystem::exists(COrderMove::JournalPath(MoveSiteFolder()).GetString()));
+    }
+}
+
+// Two orders of one sales number in different batches of a move: neither finds or overwrites the
+// other's copy, with overwrite or without, so neither is lost.
+TEST_F(OrderMoveTest, OrdersSharingASalesNumberAcrossBatchesAreNeverLost) {
+    constexpr long kOrders = 60;
+    for (const bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite ? "overwriting" : "not overwriting");
+        for (CDBAccess* db : {&Db(), archive.get()})
+            for (const char* table : {"TOrder", "TOrderLine", "TCustomer", "TCustomValues"})
+                ASSERT_TRUE(db->Execute(CString("DELETE FROM ") + table));
+        SeedSource(kOrders);
+        // The first batch takes orders 1 to 50, the second the rest.
+        Exec("UPDATE TOrder SET sSalesNum = 'M-1' WHERE nOrderSeq = 55");
+        Exec("UPDATE TOrder SET sSalesNum = '' WHERE nOrderSeq IN (7, 57)");
+        std::vector<long> all;
+        for (long seq = 1; seq <= kOrders; ++seq)
+            all.push_back(seq);
+        COrderMove::Result result;
+        MakeMyShopMove(Db()).Move("Archive", all, overwrite, result);
+        for (long seq = 1; seq <= kOrders; ++seq) {
+            const std::vector<CRecordset::Cell> invoice{"INV-" + std::to_string(seq)};
+            EXPECT_EQ(Db().QueryLong("SELECT count(*) FROM TOrder WHERE sInvoiceNumber = ?", invoice) +
+                          archive->QueryLong("SELECT count(*) FROM TOrder WHERE sInvoiceNumber = ?", invoice),
+                      1)
+                << "order " << seq << " in exactly one site";
+        }
+        EXPECT_EQ(result.nMoved, kOrders - 2) << result.strMessage.GetString();
+        EXPECT_EQ(Broken(Db()), "0");
+        EXPECT_EQ(Broken(*archive), "0");
+        EXPECT_EQ(SourceStrays(), "0");
+    }
+}
+
 TEST_F(OrderMoveTest, NoTargetOrTheSiteItselfMovesNothing) {
     SeedSource(2);
     for (const char* target : {"", "My Shop", "Nowhere"}) {

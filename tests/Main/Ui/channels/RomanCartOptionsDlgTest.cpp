@@ -66,9 +66,11 @@ protected:
     std::string ImportFields(long settingsNumber, const std::vector<vqtest::ExportRow>& fields) {
         Exec("delete from TOrder");
         Exec("delete from TCustomValues");
-        vqtest::MakeZip(Path("export.zip"),
-                        vqtest::Export(vqtest::OrdersFile({vqtest::ExportOrder("R1")}), vqtest::LinesFile({}),
-                                       vqtest::CustomFile(fields)));
+        vqtest::MakeZip(
+            Path("export.zip"),
+            vqtest::Export(vqtest::OrdersFile({vqtest::ExportOrder("R1")}),
+                           vqtest::LinesFile({vqtest::ExportLine("R1", "MUG-1", "Mug", "10.00", "1")}),
+                           vqtest::CustomFile(fields)));
         OrderImporterValues values;
         values.site = "My Shop";
         values.fileName = Path("export.zip").c_str();
