@@ -275,12 +275,13 @@ void COrderRulesRun::ApplyAction(CDBAccess& database, const CatalogueEntry& acti
     // is bound: the statement is the same for every order of the mapping, made ready once.
     CString statement;
     if (action.SQL.Find("TCustomValues") >= 0) {
-        // Kept prepared, as the update is: most orders of a run have no row yet.
+        // Kept prepared, as the update is: the probe runs for every order of the mapping.
         const long long key = nOrderSeq;
         if (database.QueryLong("Select [nOrderSeq] from [TCustomValues] where [nOrderSeq] = ?", {key}) !=
-            nOrderSeq)
+            nOrderSeq) {
             // The row is there for the update below on the same connection: no wait.
             database.ExecuteBound("INSERT INTO [TCustomValues] (nOrderSeq) VALUES (?)", {key});
+        }
         statement.Format("UPDATE [TCustomValues] INNER JOIN [TOrder] ON [TCustomValues].[nOrderSeq] = "
                          "[TOrder].[nOrderSeq] Set %s where [TOrder].[nOrderSeq] = ?",
                          (LPCTSTR)assignments);
