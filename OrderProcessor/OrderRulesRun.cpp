@@ -275,13 +275,12 @@ void COrderRulesRun::ApplyAction(CDBAccess& database, const CatalogueEntry& acti
     // is bound: the statement is the same for every order of the mapping, made ready once.
     CString statement;
     if (action.SQL.Find("TCustomValues") >= 0) {
-        CString probe;
-        probe.Format("Select [nOrderSeq] from [TCustomValues] where [nOrderSeq] = %ld", nOrderSeq);
-        if (database.QueryLong(probe) != nOrderSeq) {
-            CString insert;
-            insert.Format("INSERT INTO [TCustomValues] (nOrderSeq) VALUES (%ld)", nOrderSeq);
+        // Kept prepared, as the update is: the probe runs for every order of the mapping.
+        const long long key = nOrderSeq;
+        if (database.QueryLong("Select [nOrderSeq] from [TCustomValues] where [nOrderSeq] = ?", {key}) !=
+            nOrderSeq) {
             // The row is there for the update below on the same connection: no wait.
-            database.Execute(insert);
+            database.ExecuteBound("INSERT INTO [TCustomValues] (nOrderSeq) VALUES (?)", {key});
         }
         statement.Format("UPDATE [TCustomValues] INNER JOIN [TOrder] ON [TCustomValues].[nOrderSeq] = "
                          "[TOrder].[nOrderSeq] Set %s where [TOrder].[nOrderSeq] = ?",

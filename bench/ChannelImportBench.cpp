@@ -1,8 +1,9 @@
 // How the channel file imports grow with the file: an eBay sales-record file and an X-Cart export
 // of N orders (two lines each, a trailer on the eBay file as the selling tools write it) and a
 // native file of the same orders, each imported through its importer as the scheduler builds it,
-// into a fresh site of its own, at 10,000 orders and at N. Every import runs in a child process of
-// its own, so that its peak memory is its alone; the parent only writes the files.
+// into a fresh site of its own, at 10,000 orders and at N. Every import runs in a program of its own
+// (this one started again), so that its peak memory (its own VmHWM) is its alone; the parent only
+// writes the files.
 // Usage: bench_channel_import [orders]   (BENCH_LOG=1: each import's first run-log lines on stderr)
 #include "BenchSupport.h"
 #include "EbayRecordRows.h"
@@ -235,12 +236,17 @@ void WriteXCartFile(const std::string& path, long orders) {
     }
 }
 
+// Starts the bench again as the child of one import.
+constexpr const char* kChildSwitch = "--import-child";
+
 struct RunResult {
     int ok = 0;
     long imported = 0;
     long orders = 0;
     long lines = 0;
     double seconds = 0;
+    // The child's own VmHWM as its import ends: wait4's ru_maxrss would add what it was forked with.
+    long peakKB = 0;
     char error[200] = {};
 };
 
@@ -309,13 +315,17 @@ Measured RunChild(const std::string& base, Channel channel, const std::string& f
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         return measured;
+    // A program of its own: a forked child's peak counts the bench's pages it was forked with.
+    const std::string channelText = std::to_string(static_cast<int>(channel));
+    const std::string ordersText = std::to_string(orders);
+    const std::string pipeText = std::to_string(pipeEnds[1]);
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
         close(pipeEnds[0]);
-        const RunResult result = ImportInChild(base, channel, file, orders);
-        const ssize_t written = write(pipeEnds[1], &result, sizeof result);
-        _exit(written == static_cast<ssize_t>(sizeof result) ? 0 : 1);
+        execl("/proc/self/exe", "bench_channel_import", kChildSwitch, base.c_str(), channelText.c_str(),
+              file.c_str(), ordersText.c_str(), pipeText.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
     }
     close(pipeEnds[1]);
     if (child < 0) {
@@ -332,17 +342,31 @@ Measured RunChild(const std::string& base, Channel channel, const std::string& f
     }
     close(pipeEnds[0]);
     int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
+    waitpid(child, &status, 0);
     if (got != sizeof measured.run || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         measured.run = RunResult();
-    measured.peakKB = usage.ru_maxrss;
+    measured.peakKB = measured.run.peakKB;
     return measured;
+}
+
+// The child: one import, its result and its own peak written to the pipe.
+int ChildMain(char** argv) {
+    const std::string base = argv[2];
+    const auto channel = static_cast<Channel>(std::atoi(argv[3]));
+    const std::string file = argv[4];
+    const long orders = std::atol(argv[5]);
+    const int pipeEnd = std::atoi(argv[6]);
+    RunResult result = ImportInChild(base, channel, file, orders);
+    result.peakKB = PeakKB();
+    const ssize_t written = write(pipeEnd, &result, sizeof result);
+    return written == static_cast<ssize_t>(sizeof result) ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 7 && std::strcmp(argv[1], kChildSwitch) == 0)
+        return ChildMain(argv);
     const long orders = argc > 1 ? std::atol(argv[1]) : 100000;
     if (orders < kSmallRun) {
         std::fprintf(stderr, "usage: %s [orders, at least %ld]\n", argv[0], kSmallRun);

@@ -9,7 +9,10 @@
 // At the full count the program runs twice more with its lines served into the scheduler's own
 // run list, as VQ_PKQ holds it: a log list box on a list widget, each call carried to the window
 // thread, once with the window hidden and once shown (offscreen). Its time per order there is set
-// against its time alone, where its lines cost next to nothing.
+// against its time alone, where its lines cost next to nothing. Last, at the full count, a mapping
+// that sets a custom value on orders that have no custom-values row yet (each gets its row first),
+// its time per order set against the colouring mapping's. Every target line is printed whatever the
+// checks of the rows found; the exit status is 1 when a check failed or a target was missed.
 // Usage: bench_order_processor [orders]   (default 100,000)
 #include "BenchSupport.h"
 
@@ -44,8 +47,12 @@ constexpr double kTargetRatio = 1.5;
 constexpr double kTargetPace = 0.3;
 constexpr double kTargetPeakMegabytes = 200;
 constexpr double kTargetInScheduler = 1.5;
+constexpr double kTargetCustomValues = 1.5;
 constexpr long long kYellowSeq = 3;
 constexpr const char* kNote = "Coloured by the run";
+constexpr const char* kCustomValue = "Checked by the run";
+// How long a shown list may take to show the program's last line once the program has ended.
+constexpr int kShownListWaitSeconds = 30;
 
 double Seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -107,20 +114,32 @@ void MakeSites(const std::string& base, const std::string& programSite, const st
     }
 }
 
-// Orders that were not both coloured and noted; -1 when the site cannot be read.
-long UnfinishedOrders(const std::string& siteName) {
+// What the mapping of a run does to each order.
+enum class Mapping { ColourAndNote, CustomValue };
+
+// Orders the mapping left unchanged; -1 when the site cannot be read.
+long UnfinishedOrders(const std::string& siteName, Mapping mapping = Mapping::ColourAndNote) {
     CSiteSession site = MakeSiteSession(siteName.c_str());
     CSiteSession::ScopedCurrent current(site);
     CDBAccess db(site, true);
     CString sql;
-    sql.Format("SELECT COUNT(*) FROM TOrder WHERE nColourSeq <> %lld OR mNotes NOT LIKE 'Imported%%%s%%'",
-               kYellowSeq, kNote);
+    if (mapping == Mapping::CustomValue)
+        sql.Format("SELECT COUNT(*) FROM TOrder WHERE nOrderSeq NOT IN (SELECT nOrderSeq FROM TCustomValues "
+                   "WHERE C5 = '%s')",
+                   kCustomValue);
+    else
+        sql.Format("SELECT COUNT(*) FROM TOrder WHERE nColourSeq <> %lld OR mNotes NOT LIKE 'Imported%%%s%%'",
+                   kYellowSeq, kNote);
     return db.QueryLong(sql);
 }
 
 struct ProgramRun {
     double seconds = -1;
     double schedulerCpuSeconds = 0;
+    // The program's processor time, user and system.
+    double programCpuSeconds = 0;
+    // The program's own peak (VmHWM), in kB.
+    long peakKB = 0;
     bool completed = false;
 };
 
@@ -167,7 +186,9 @@ ProgramRun RunProgram(const std::string& siteName, long count, RunList list) {
         AddToCommaList(ids, std::to_string(seq).c_str());
     CProgramStarts programs;
     ProgramRun run;
+    CChildPeaks peaks;
     const double cpuBefore = OwnCpuSeconds();
+    const double programCpuBefore = ChildCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     if (programs.StartOrderProcessor(false, true, server.GetHandle(), siteName.c_str(), ids, true) == 0)
         return {};
@@ -184,6 +205,10 @@ ProgramRun RunProgram(const std::string& siteName, long count, RunList list) {
     }
     run.seconds = Seconds(start);
     run.schedulerCpuSeconds = OwnCpuSeconds() - cpuBefore;
+    // Reaped by now: its processor time is counted among the children's.
+    run.programCpuSeconds = ChildCpuSeconds() - programCpuBefore;
+    peaks.Stop();
+    run.peakKB = peaks.PeakKB();
     // The program's lines are all in before it ends; the list is read once nothing writes it.
     if (windowCalls)
         windowCalls->Close();
@@ -202,17 +227,29 @@ ProgramRun RunProgram(const std::string& siteName, long count, RunList list) {
         for (size_t i = lines.size() > 10 ? lines.size() - 10 : 0; i < lines.size(); ++i)
             std::fprintf(stderr, "  %s\n", lines[i].GetString());
     }
-    if (widget && widget->isVisible()) {
-        // The window shows the lines the list holds, the last selected.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while ((widget->count() != static_cast<int>(lines.size()) || widget->currentRow() != widget->count() - 1) &&
-               std::chrono::steady_clock::now() < until)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (widget->count() != static_cast<int>(lines.size()) || !widget->currentItem() ||
-            widget->currentRow() != widget->count() - 1 ||
-            widget->currentItem()->text().toStdString() != lines.back().GetString()) {
-            std::fprintf(stderr, "the shown list holds %d rows of %zu lines, the newest not selected\n",
-                         widget->count(), lines.size());
+    if (widget && widget->isVisible() && !lines.empty()) {
+        // The window shows the lines the list holds, the last selected, once it has caught up with
+        // them (at most kFollowMs after the last). A full list holds as many rows before its last
+        // catch-up as after it, so its newest row's text is what tells.
+        const QString newest = QString::fromUtf8(lines.back().GetString());
+        auto shown = [&] {
+            const int rows = widget->count();
+            return rows == static_cast<int>(lines.size()) && widget->item(rows - 1)->text() == newest &&
+                   widget->currentRow() == rows - 1 && widget->item(rows - 1)->isSelected();
+        };
+        QTimer look;
+        look.start(5);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kShownListWaitSeconds);
+        while (!shown() && std::chrono::steady_clock::now() < until)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+        if (!shown()) {
+            const int rows = widget->count();
+            std::fprintf(stderr,
+                         "the shown list holds %d rows of %zu lines after %d s; its last row %s the newest "
+                         "line; row %d of %d selected\n",
+                         rows, lines.size(), kShownListWaitSeconds,
+                         rows > 0 && widget->item(rows - 1)->text() == newest ? "is" : "is not",
+                         widget->currentRow(), rows);
             run.completed = false;
         }
     }
@@ -237,19 +274,23 @@ double RunBare(const std::string& siteName, long count) {
 struct SizeResult {
     long orders = 0;
     ProgramRun program;
-    double programCpuSeconds = 0;
     double bareSeconds = -1;
-    double peakMegabytes = 0;
     // The program's runs with its lines in the scheduler's list, hidden and shown.
     ProgramRun inScheduler[2];
+    // The program alone with the custom-value mapping.
+    ProgramRun customValues;
+    // Every run of the program and every order changed as the mapping says.
+    bool checked = true;
 };
 
-bool Finished(const std::string& siteName, const ProgramRun& run, long count, const char* where) {
+// Whether the run completed and changed every order; says why not.
+bool Finished(const std::string& siteName, const ProgramRun& run, long count, const char* where,
+              Mapping mapping = Mapping::ColourAndNote) {
     if (!run.completed) {
         std::fprintf(stderr, "the program's run over %ld orders (%s) did not complete\n", count, where);
         return false;
     }
-    const long unfinished = UnfinishedOrders(siteName);
+    const long unfinished = UnfinishedOrders(siteName, mapping);
     if (unfinished != 0) {
         std::fprintf(stderr, "the program's run over %ld orders (%s) left %ld orders unchanged\n", count, where,
                      unfinished);
@@ -258,33 +299,36 @@ bool Finished(const std::string& siteName, const ProgramRun& run, long count, co
     return true;
 }
 
-bool Measure(const std::string& base, long count, bool inScheduler, SizeResult& result) {
+void WriteMappings(Mapping which);
+
+// Every run at this size, each checked; a run that fails its check still gives its figures.
+void Measure(const std::string& base, long count, bool full, SizeResult& result) {
     const std::string programSite = "Run " + std::to_string(count);
     const std::string bareSite = "Bare " + std::to_string(count);
+    const std::string customSite = "Custom " + std::to_string(count);
     const RunList schedulerLists[] = {RunList::SchedulerHidden, RunList::SchedulerShown};
     std::vector<std::string> copies = {bareSite};
-    if (inScheduler)
+    if (full) {
         for (RunList list : schedulerLists)
             copies.push_back((list == RunList::SchedulerHidden ? "Hidden " : "Shown ") + std::to_string(count));
+        copies.push_back(customSite);
+    }
     MakeSites(base, programSite, copies, count);
     result.orders = count;
-    const double cpuBefore = ChildCpuSeconds();
+    WriteMappings(Mapping::ColourAndNote);
     result.program = RunProgram(programSite, count, RunList::Memory);
-    result.programCpuSeconds = ChildCpuSeconds() - cpuBefore;
-    result.peakMegabytes = PeakMegabytes(RUSAGE_CHILDREN);
-    if (!Finished(programSite, result.program, count, RunListName(RunList::Memory)))
-        return false;
+    result.checked = Finished(programSite, result.program, count, RunListName(RunList::Memory));
     result.bareSeconds = RunBare(bareSite, count);
     if (result.bareSeconds < 0 || UnfinishedOrders(bareSite) != 0) {
         std::fprintf(stderr, "the bare side over %ld orders did not change every order\n", count);
-        return false;
+        result.checked = false;
     }
     std::printf("%10ld %12.2f %14.4f %12.2f %12.2f %14.4f %10.1f\n", count, result.program.seconds,
-                result.program.seconds / count * 1000, result.programCpuSeconds, result.bareSeconds,
-                result.bareSeconds / count * 1000, result.peakMegabytes);
+                result.program.seconds / count * 1000, result.program.programCpuSeconds, result.bareSeconds,
+                result.bareSeconds / count * 1000, result.program.peakKB / 1024.0);
     std::fflush(stdout);
-    if (!inScheduler)
-        return true;
+    if (!full)
+        return;
     for (int i = 0; i < 2; ++i) {
         const std::string site = copies[static_cast<size_t>(i) + 1];
         ProgramRun& run = result.inScheduler[i];
@@ -293,10 +337,18 @@ bool Measure(const std::string& base, long count, bool inScheduler, SizeResult& 
                     RunListName(schedulerLists[i]), run.seconds, run.seconds / count * 1000,
                     run.schedulerCpuSeconds);
         std::fflush(stdout);
-        if (!Finished(site, run, count, RunListName(schedulerLists[i])))
-            return false;
+        result.checked = Finished(site, run, count, RunListName(schedulerLists[i])) && result.checked;
     }
-    return true;
+    WriteMappings(Mapping::CustomValue);
+    result.customValues = RunProgram(customSite, count, RunList::Memory);
+    std::printf("  custom value, no row yet: %8.2f s, %8.4f ms an order, program's processor time %.2f s "
+                "(colouring %.2f s), peak %.1f MB\n",
+                result.customValues.seconds, result.customValues.seconds / count * 1000,
+                result.customValues.programCpuSeconds, result.program.programCpuSeconds,
+                result.customValues.peakKB / 1024.0);
+    std::fflush(stdout);
+    result.checked = Finished(customSite, result.customValues, count, "custom value", Mapping::CustomValue) &&
+                     result.checked;
 }
 
 // The bench's catalogue, settings and runtime folder, all below base.
@@ -317,13 +369,26 @@ void PrepareProgramFolder(const std::string& base) {
                   "SQL=[TOrder].[nColourSeq] = Nz((SELECT MIN([nColourSeq]) FROM [TColour] WHERE [nRGB] = "
                   "Val('%s')), [TOrder].[nColourSeq]), [TOrder].[mNotes] = Nz([TOrder].[mNotes], '') & "
                   "'{{TODAY}} :" +
-                      std::string(kNote) + "'\r\nType=1\r\n");
+                      std::string(kNote) +
+                      "'\r\nType=1\r\n"
+                      "[Action2]\r\nID=2\r\nName=Set custom value 5 to \r\n"
+                      "SQL=[TCustomValues].[C5] = %s\r\nType=2\r\n");
+}
+
+// The program's one mapping over every order of the run.
+void WriteMappings(Mapping which) {
     COrderProcessorSettings settings;
     MappingRecord mapping;
-    mapping.Name = "Colour and note the new orders";
     mapping.TestType = 0;
-    mapping.DeliveredAction = 0;
-    mapping.DeliveredValue = "65535";
+    if (which == Mapping::CustomValue) {
+        mapping.Name = "Set a custom value";
+        mapping.DeliveredAction = 1;
+        mapping.DeliveredValue = kCustomValue;
+    } else {
+        mapping.Name = "Colour and note the new orders";
+        mapping.DeliveredAction = 0;
+        mapping.DeliveredValue = "65535";
+    }
     settings.Mappings.push_back(mapping);
     settings.Save();
 }
@@ -350,30 +415,51 @@ int main(int argc, char** argv) {
         std::printf("%u cores\n%10s %12s %14s %12s %12s %14s %10s\n", std::thread::hardware_concurrency(),
                     "orders", "program s", "program ms/o", "program cpu", "bare s", "bare ms/o", "peak MB");
         SizeResult small, full;
-        if (Measure(base, kSmall, orders == kSmall, small) &&
-            (orders == kSmall ? (full = small, true) : Measure(base, orders, true, full))) {
-            const double ratio = (full.program.seconds / full.orders) / (small.program.seconds / small.orders);
-            const double pace = full.bareSeconds / full.program.seconds;
-            const double peak = std::max(small.peakMegabytes, full.peakMegabytes);
-            std::printf("per order at %ld against %ld: %.2f (target within %.1f) %s\n", orders, kSmall, ratio,
-                        kTargetRatio, ratio <= kTargetRatio ? "met" : "MISSED");
-            std::printf("program's pace as a share of the bare side at %ld: %.2f (target at least %.1f) %s\n",
-                        orders, pace, kTargetPace, pace >= kTargetPace ? "met" : "MISSED");
-            std::printf("program's peak memory: %.1f MB (target under %.0f MB) %s\n", peak, kTargetPeakMegabytes,
-                        peak < kTargetPeakMegabytes ? "met" : "MISSED");
-            bool inSchedulerMet = true;
-            for (const ProgramRun& run : full.inScheduler) {
-                const RunList list = &run == &full.inScheduler[0] ? RunList::SchedulerHidden : RunList::SchedulerShown;
-                const double share = run.seconds / full.program.seconds;
-                const bool met = share <= kTargetInScheduler;
-                inSchedulerMet = inSchedulerMet && met;
-                std::printf("per order in the %s list against alone at %ld: %.2f (target at most %.1f) %s\n",
-                            RunListName(list), orders, share, kTargetInScheduler, met ? "met" : "MISSED");
-            }
-            status = ratio <= kTargetRatio && pace >= kTargetPace && peak < kTargetPeakMegabytes && inSchedulerMet
-                         ? 0
-                         : 1;
+        Measure(base, kSmall, orders == kSmall, small);
+        if (orders == kSmall)
+            full = small;
+        else
+            Measure(base, orders, true, full);
+        // A figure that was not measured (the program did not start) misses its target.
+        auto perOrder = [](const ProgramRun& run, long count) {
+            return run.seconds > 0 ? run.seconds / count : -1;
+        };
+        bool met = true;
+        auto judge = [&met](bool targetMet) {
+            met = met && targetMet;
+            return targetMet ? "met" : "MISSED";
+        };
+        const double smallPerOrder = perOrder(small.program, small.orders);
+        const double fullPerOrder = perOrder(full.program, full.orders);
+        const double ratio = smallPerOrder > 0 && fullPerOrder > 0 ? fullPerOrder / smallPerOrder : -1;
+        std::printf("per order at %ld against %ld: %.2f (target within %.1f) %s\n", orders, kSmall, ratio,
+                    kTargetRatio, judge(ratio >= 0 && ratio <= kTargetRatio));
+        const double pace =
+            full.bareSeconds > 0 && full.program.seconds > 0 ? full.bareSeconds / full.program.seconds : -1;
+        std::printf("program's pace as a share of the bare side at %ld: %.2f (target at least %.1f) %s\n",
+                    orders, pace, kTargetPace, judge(pace >= kTargetPace));
+        const long peakKB = std::max({small.program.peakKB, full.program.peakKB, full.inScheduler[0].peakKB,
+                                      full.inScheduler[1].peakKB, full.customValues.peakKB});
+        const double peak = peakKB / 1024.0;
+        std::printf("program's peak memory (its VmHWM): %.1f MB (target under %.0f MB) %s\n", peak,
+                    kTargetPeakMegabytes, judge(peakKB > 0 && peak < kTargetPeakMegabytes));
+        for (int i = 0; i < 2; ++i) {
+            const RunList list = i == 0 ? RunList::SchedulerHidden : RunList::SchedulerShown;
+            const double inList = perOrder(full.inScheduler[i], full.orders);
+            const double share = inList > 0 && fullPerOrder > 0 ? inList / fullPerOrder : -1;
+            std::printf("per order in the %s list against alone at %ld: %.2f (target at most %.1f) %s\n",
+                        RunListName(list), orders, share, kTargetInScheduler,
+                        judge(share >= 0 && share <= kTargetInScheduler));
         }
+        const double customPerOrder = perOrder(full.customValues, full.orders);
+        const double custom = customPerOrder > 0 && fullPerOrder > 0 ? customPerOrder / fullPerOrder : -1;
+        std::printf(
+            "per order setting a custom value (no row yet) against colouring at %ld: %.2f (target within "
+            "%.1f) %s\n",
+            orders, custom, kTargetCustomValues, judge(custom >= 0 && custom <= kTargetCustomValues));
+        const bool checked = small.checked && full.checked;
+        std::printf("every run completed and changed every order: %s\n", checked ? "yes" : "NO");
+        status = met && checked ? 0 : 1;
     } catch (const CDBException& e) {
         std::fprintf(stderr, "database failure: %s\n", e.m_strError.GetString());
     }

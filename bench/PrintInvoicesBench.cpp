@@ -1,11 +1,12 @@
 // How long invoices take from the order database to PDF: for each size, N orders of a site of its
 // own, printed into the print-to-folder setting's folder by the unattended invoice step, once with
-// no job limit (the engine's own jobs of at most 100 documents) and once with 10 documents per job. Each run has a
-// window of its own, so each counts its own renderer starts. Each run also gives the peak resident
+// no job limit (the engine's own jobs of at most 100 documents) and once with 10 documents per job. Each run
+// has a window of its own, so each counts its own renderer starts. Each run also gives the peak resident
 // memory of this program and of the renderer (the proportional sizes of all processes of the
 // Chromium it started, summed) and the processor time of both, which the load of a shared machine
 // changes less than the clock.
-// Usage: bench_print_invoices [--keep] [--no-limit-only] [orders ...]   (default 500); --keep leaves
+// Prints each target with "met" or "MISSED" and exits non-zero on a miss.
+// Usage: bench_print_invoices [--keep] [--no-limit-only] [orders ...]   (default 100 1000); --keep leaves
 // the run's folder (batch files and PDFs) in place for a look at what was printed; --no-limit-only
 // skips the 10-a-job run, which takes three times as long at large sizes.
 #include "BenchSupport.h"
@@ -23,9 +24,11 @@
 #include "Platform/Win/Process.h"
 
 #include <dirent.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -42,21 +45,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The peak resident memory of this program since the last reset; the kernel resets VmHWM when
-// "5" is written to clear_refs.
-void ResetProgramPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-long ProgramPeakKB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return 0;
-}
-
 // The processor time of this program and of its children that have ended and been waited for
 // (the renderer, once closed, with its helpers), in seconds.
 double ProcessorSeconds() {
@@ -72,6 +60,28 @@ double ProcessorSeconds() {
 
 // Samples the memory of every process below this one (the renderer and its helpers) and keeps the
 // highest sum seen. The helpers come and go, so their own VmHWM would miss the total.
+// Targets. Chromium's processes want more than two cores: on two a document at 100 took 0.067 s on
+// an idle machine, so a run with fewer than four cores is held to that instead.
+constexpr double kSecondsPerDocument = 0.05;
+constexpr double kSecondsPerDocumentFewCores = 0.07;
+constexpr int kFewCores = 4;
+constexpr double kTargetGrowth = 1.2;
+// Below this many documents the renderer's start outweighs them: the time a document is not judged.
+constexpr long kJudgedFrom = 100;
+
+// The cores this run may use (taskset's pinning counts), not the machine's.
+int RunCores() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0)
+        return static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+    return CPU_COUNT(&cores);
+}
+
+const char* MetText(bool met) {
+    return met ? "met" : "MISSED";
+}
+
 class CChildMemorySampler {
 public:
     CChildMemorySampler() : m_thread([this] { Run(); }) {}
@@ -96,27 +106,7 @@ private:
 
     // Proportional set sizes, so the pages Chromium's processes share are counted once.
     static long SampleKB() {
-        std::map<pid_t, pid_t> parents;
-        DIR* proc = opendir("/proc");
-        if (!proc)
-            return 0;
-        while (dirent* entry = readdir(proc)) {
-            const pid_t pid = std::atoi(entry->d_name);
-            if (pid <= 0)
-                continue;
-            std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-            std::string text;
-            if (!std::getline(stat, text))
-                continue;
-            // The name in parentheses may hold spaces: the fields after it start past the last ')'.
-            const size_t close = text.rfind(')');
-            char state = 0;
-            int parent = 0;
-            if (close != std::string::npos &&
-                std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2)
-                parents[pid] = parent;
-        }
-        closedir(proc);
+        const std::map<pid_t, pid_t> parents = ProcessParents();
         const pid_t self = getpid();
         long total = 0;
         for (const auto& [pid, parent] : parents) {
@@ -217,7 +207,7 @@ RunFigures PrintRun(const std::string& folder, const CString& shop, const CStrin
     }
     RunFigures figures;
     const long startsBefore = GetRendererStartCount();
-    ResetProgramPeak();
+    ResetPeak();
     auto sampler = std::make_unique<CChildMemorySampler>();
     const double processorBefore = ProcessorSeconds();
     auto start = std::chrono::steady_clock::now();
@@ -236,7 +226,7 @@ RunFigures PrintRun(const std::string& folder, const CString& shop, const CStrin
     figures.starts = GetRendererStartCount() - startsBefore;
     figures.rendererPeakKB = sampler->PeakKB();
     sampler.reset();
-    figures.programPeakKB = ProgramPeakKB();
+    figures.programPeakKB = PeakKB();
     if (fs::exists(folder)) {
         for (const auto& entry : fs::directory_iterator(folder)) {
             if (entry.path().extension() != ".pdf")
@@ -269,7 +259,7 @@ int main(int argc, char** argv) {
             sizes.push_back(std::atol(argv[n]));
     }
     if (sizes.empty())
-        sizes.push_back(500);
+        sizes = {100, 1000};
     for (long orders : sizes)
         if (orders < 1) {
             std::fprintf(stderr, "usage: %s [--keep] [--no-limit-only] [orders ...], each at least 1\n",
@@ -281,14 +271,18 @@ int main(int argc, char** argv) {
         return 2;
 
     int status = 0;
+    bool printed = true;
+    // Seconds a document with no job limit, by size; renderer starts of each run.
+    std::vector<std::pair<long, double>> perDocument;
+    std::vector<long> starts;
     try {
         SetStorefrontVersion(30, true);
         g_Log.SetSilent(true);
         fs::create_directories(base + "/program");
         fs::copy(VQ_TEMPLATES_SOURCE, base + "/program/Templates", fs::copy_options::recursive);
         InstallOrderDocumentEngine();
-        std::printf("invoices into the print-to-folder setting's folder; %ld cores online\n",
-                    sysconf(_SC_NPROCESSORS_ONLN));
+        std::printf("invoices into the print-to-folder setting's folder; %ld cores online, %d for this run\n",
+                    sysconf(_SC_NPROCESSORS_ONLN), RunCores());
         std::printf("%-7s %-26s %8s %11s %11s %7s %5s %6s %8s %11s %12s\n", "orders", "run", "seconds",
                     "s/document", "cpu s/doc", "starts", "PDFs", "pages", "stamped", "program MB",
                     "renderer MB");
@@ -320,15 +314,62 @@ int main(int argc, char** argv) {
                             f.pdfs, f.pages, f.stamped, f.programPeakKB / 1024.0, f.rendererPeakKB / 1024.0);
                 std::fflush(stdout);
                 if (f.stamped != orders || f.pdfs == 0 || f.pages != orders)
-                    status = 1;
+                    printed = false;
+                if (run.perJob == 0)
+                    perDocument.emplace_back(orders, f.seconds / orders);
+                starts.push_back(f.starts);
             }
         }
     } catch (const CDBException& e) {
         std::fprintf(stderr, "failed: %s%s\n", e.m_strError.GetString(),
                      e.m_strStateNativeOrigin.GetString());
-        status = 1;
+        printed = false;
     }
-    if (status != 0)
+
+    const int cores = RunCores();
+    const double perDocumentTarget = cores >= kFewCores ? kSecondsPerDocument : kSecondsPerDocumentFewCores;
+    bool met = printed;
+    std::erase_if(perDocument, [](const auto& size) {
+        if (size.first >= kJudgedFrom)
+            return false;
+        std::printf("seconds a document at %ld, no job limit: %.4f (not judged below %ld documents)\n",
+                    size.first, size.second, kJudgedFrom);
+        return true;
+    });
+    for (const auto& [orders, seconds] : perDocument) {
+        const bool sizeMet = seconds <= perDocumentTarget;
+        met = met && sizeMet;
+        std::printf("seconds a document at %ld, no job limit: %.4f (target at most %.2f on %d cores) %s\n",
+                    orders, seconds, perDocumentTarget, cores, MetText(sizeMet));
+    }
+    if (perDocument.size() >= 2) {
+        const auto [smallest, largest] = std::minmax_element(perDocument.begin(), perDocument.end());
+        const auto& [smallOrders, smallSeconds] = *smallest;
+        const auto& [largeOrders, largeSeconds] = *largest;
+        const double growth = largeSeconds / smallSeconds;
+        const bool growthMet = growth <= kTargetGrowth;
+        met = met && growthMet;
+        std::printf("a document at %ld against %ld: %.2f (target within %.1f) %s\n", largeOrders, smallOrders,
+                    growth, kTargetGrowth, MetText(growthMet));
+    } else {
+        std::printf(
+            "a document at the largest size against the smallest: not judged (fewer than two sizes of %ld "
+            "or more)\n",
+            kJudgedFrom);
+    }
+    const bool oneStart =
+        !starts.empty() && std::all_of(starts.begin(), starts.end(), [](long n) { return n == 1; });
+    met = met && oneStart;
+    std::string startCounts;
+    for (long n : starts)
+        startCounts += " " + std::to_string(n);
+    std::printf("renderer starts in each run:%s (target one a run) %s\n", startCounts.c_str(),
+                MetText(oneStart));
+    std::printf("every order printed and stamped: %s\n", printed ? "yes" : "NO");
+    if (!met)
+        status = 1;
+
+    if (!printed)
         std::fprintf(stderr, "not every order was printed and stamped; the run's folder %s is kept\n",
                      base.c_str());
     else if (keep)
