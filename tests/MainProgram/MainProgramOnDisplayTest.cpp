@@ -83,6 +83,18 @@ protected:
         EXPECT_TRUE(display->Screenshot(png, window)) << png;
         return png;
     }
+    // A picture of a hint, false when it went before it could be taken: the start's progress
+    // window, which has the program's name too, may end between the look and the picture.
+    bool HintPicture(const std::string& hint) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::string png = (fs::path(pictures) / ("hint-" + std::to_string(hints + 1) + ".png")).string();
+        if (!display->Screenshot(png, hint)) {
+            EXPECT_FALSE(display->IsViewable(hint)) << png;
+            return false;
+        }
+        ++hints;
+        return true;
+    }
     // The order window, large and named after its site. The start's progress window and its hints
     // (shown while the window starts, before it maps) have the program's name. Each hint is
     // pictured and answered with Enter.
@@ -101,7 +113,8 @@ protected:
                 if (!where || where->width >= 600 || !display->IsViewable(hint) ||
                     display->TransientFor(hint) != "" || where->height < 80)
                     continue;
-                Picture("hint-" + std::to_string(++hints), hint);
+                if (!HintPicture(hint))
+                    continue;
                 display->TypeKeys(hint, "Return");
                 display->WaitUntilGone(hint, 5);
             }
@@ -111,9 +124,8 @@ protected:
     // Answers the hints (a Close button, the program's name) other than the window.
     void AnswerHintsOver(const std::string& main) {
         for (const std::string& hint : display->VisibleWindows(kMpHintTitle)) {
-            if (hint == main || !display->IsViewable(hint))
+            if (hint == main || !display->IsViewable(hint) || !HintPicture(hint))
                 continue;
-            Picture("hint-" + std::to_string(++hints), hint);
             display->TypeKeys(hint, "Return");
             display->WaitUntilGone(hint, 5);
         }
