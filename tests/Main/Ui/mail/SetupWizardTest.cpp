@@ -147,11 +147,12 @@ TEST_F(SetupWizardTest, WalkingThroughWritesTheCompanyOnceAndEveryPageItsSetting
         ASSERT_EQ(sheet.GetActivePage(), &sheet.m_Interior4);
         EXPECT_EQ(sheet.m_Interior4.GetDlgItemText(IDC_WIZ_TRK_WEBSITE), "http://shop.example/track");
         EXPECT_FALSE(sheet.m_Interior4.GetDlgItem(IDC_WIZ_TRK_LABEL1)->GetWidget()->isHidden());
-        EXPECT_EQ(sheet.m_Interior4.GetDlgItemText(IDC_WIZ_TRK_PASSWORD), "XXXXXXXXXXXX");
+        EXPECT_EQ(sheet.m_Interior4.GetDlgItemText(IDC_WIZ_TRK_PASSWORD), "") << "none stored";
         Click(window, ID_WIZNEXT);
 
         ASSERT_EQ(sheet.GetActivePage(), &sheet.m_Completion);
         EXPECT_TRUE(enabled(ID_WIZFINISH));
+        EXPECT_FALSE(enabled(ID_WIZNEXT)) << "no page after the last";
         EXPECT_EQ(sheet.m_Completion.IsDlgButtonChecked(IDC_WIZ_DONE_MESSAGES), 1u) << "none stored: ticked";
         Click(sheet.m_Completion, IDC_WIZ_DONE_MESSAGES);
         Click(window, ID_WIZFINISH);
@@ -430,26 +431,42 @@ TEST_F(SetupWizardTest, TheTrackingAddressIsDerivedFromTheCompanyWebSite) {
     }
 }
 
-TEST_F(SetupWizardTest, TheTrackingPasswordIsKeptUnlessRetyped) {
-    for (bool retype : {false, true}) {
-        SCOPED_TRACE(retype);
+TEST_F(SetupWizardTest, TheTrackingPasswordIsKeptUnlessRetypedAndNeverShown) {
+    struct Case {
+        const char* stored; // empty: none
+        const char* retyped; // nullptr: the box left alone
+        const char* shown;
+        const char* kept;
+    } cases[] = {
+        {"secret", nullptr, "XXXXXXXXXXXX", "secret"},
+        {"secret", "n3w", "XXXXXXXXXXXX", "n3w"},
+        // The placeholder tells nothing of the length.
+        {"a-much-longer-secret", nullptr, "XXXXXXXXXXXX", "a-much-longer-secret"},
+        // None stored: an empty box, and nothing made up is stored from it.
+        {"", nullptr, "", ""},
+        {"", "typed", "", "typed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + "/" + (c.retyped ? c.retyped : "-"));
         CRegistryKey key;
         CString scrambled;
-        ScrambleTextReversed("secret", scrambled);
+        if (*c.stored)
+            ScrambleTextReversed(c.stored, scrambled);
         key.WriteString(RegKeyOrderProcessing, "\\TrackOrders\\My Shop", "Password", scrambled);
         CInterior4 page(kSite);
         page.LoadSettings();
-        EXPECT_EQ(page.m_strPasswordShown, "XXXXXXXXXXXX");
-        if (retype) {
-            page.m_strPasswordShown = "n3w";
+        EXPECT_EQ(page.m_strPasswordShown, c.shown);
+        if (c.retyped) {
+            page.m_strPasswordShown = c.retyped;
             page.m_bPasswordEdited = true;
         }
         page.SaveSettings();
         const CString stored = Read("\\TrackOrders\\My Shop", "Password");
-        EXPECT_NE(stored, retype ? "n3w" : "secret") << "scrambled";
+        if (*c.kept)
+            EXPECT_NE(stored, c.kept) << "scrambled";
         CString plain;
         UnscrambleTextReversed(stored, plain);
-        EXPECT_EQ(plain, retype ? "n3w" : "secret");
+        EXPECT_EQ(plain, c.kept);
     }
 }
 
