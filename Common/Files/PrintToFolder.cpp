@@ -30,7 +30,8 @@ CString CheckPrintToFolder(const CString& folder) {
     const auto status = std::filesystem::status(path.str(), error);
     if (std::filesystem::exists(status) && !std::filesystem::is_directory(status)) {
         CString text;
-        text.Format("%s is a file, not a folder: please choose a folder for the PDF files.", path.GetString());
+        text.Format("%s is a file, not a folder: please choose a folder for the PDF files.",
+                    path.GetString());
         return text;
     }
     return CString();

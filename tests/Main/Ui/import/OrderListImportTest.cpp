@@ -464,8 +464,9 @@ TEST_F(OrderListFtpImportTest, ImportedAtOnceTheRowShowsTheImportAndSaveAndClose
         imported.push_back(atol(Value(sql)));
     }
     EXPECT_EQ(TickedOrders(), imported);
-    EXPECT_EQ(Text(Value("SELECT group_concat(nPaymentStatus, ' ') FROM TOrder WHERE sSalesNum IN ('W1', 'W2')")),
-              "10 10");
+    EXPECT_EQ(
+        Text(Value("SELECT group_concat(nPaymentStatus, ' ') FROM TOrder WHERE sSalesNum IN ('W1', 'W2')")),
+        "10 10");
 }
 
 #if defined(VQ_PKQ_PROGRAM)

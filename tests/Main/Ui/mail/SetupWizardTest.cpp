@@ -3,8 +3,8 @@
 // pictures and their macros, the e-mail checks and the tracking page's address and password.
 #include "Main/Ui/mail/Wizard97Sheet.h"
 
-#include "Common/Helpers/FileHelpers.h"
 #include "Common/Files/PrintToFolder.h"
+#include "Common/Helpers/FileHelpers.h"
 #include "Common/Helpers/TextScrambler.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Ui/HyperLink.h"
@@ -179,7 +179,8 @@ TEST_F(SetupWizardTest, WalkingThroughWritesTheCompanyOnceAndEveryPageItsSetting
 
 TEST_F(SetupWizardTest, EveryPageKeepsItsControlsAndTheirTextsInsideIt) {
     Exec("DELETE FROM TCompany");
-    Exec("INSERT INTO TCompany (sCompany, sWebsite) VALUES ('Greenleaf Garden Supplies Ltd', 'greenleaf.example')");
+    Exec("INSERT INTO TCompany (sCompany, sWebsite) VALUES ('Greenleaf Garden Supplies Ltd', "
+         "'greenleaf.example')");
     CWizard97Sheet sheet(11, kSite, "Quick Setup Wizard");
     CWnd::SetModalHook([&](CWnd& window) {
         for (int step = 0; step < sheet.GetPageCount(); ++step) {
@@ -208,7 +209,8 @@ TEST_F(SetupWizardTest, EveryPageKeepsItsControlsAndTheirTextsInsideIt) {
                 auto* name = qobject_cast<QLineEdit*>(page->GetDlgItem(IDC_WIZ_CO_COMPANY)->GetWidget());
                 ASSERT_NE(name, nullptr);
                 EXPECT_EQ(name->text().toStdString(), "Greenleaf Garden Supplies Ltd");
-                EXPECT_LT(name->fontMetrics().horizontalAdvance(name->text()), name->contentsRect().width() - 8);
+                EXPECT_LT(name->fontMetrics().horizontalAdvance(name->text()),
+                          name->contentsRect().width() - 8);
             }
             vqtest::SaveScreenshot(window.GetWidget(), "setup-wizard-page-" + std::to_string(step));
             Click(window, ID_WIZNEXT);
@@ -274,11 +276,13 @@ TEST_F(SetupWizardTest, ThePrinterBoxesOfferKeepingThePdfsInAFolder) {
             if (c.invoiceChoice)
                 choose(page, IDC_WIZ_TPL_INV_PRINTER, c.invoiceChoice);
             // The choice holds for both kinds of document.
-            EXPECT_EQ(page.GetDlgItemText(IDC_WIZ_TPL_PACK_PRINTER), page.GetDlgItemText(IDC_WIZ_TPL_INV_PRINTER));
+            EXPECT_EQ(page.GetDlgItemText(IDC_WIZ_TPL_PACK_PRINTER),
+                      page.GetDlgItemText(IDC_WIZ_TPL_INV_PRINTER));
             const bool pdfs = page.GetDlgItemText(IDC_WIZ_TPL_INV_PRINTER) == kKeepAsPdfChoice;
             EXPECT_EQ(page.GetDlgItem(IDC_WIZ_TPL_PDF_FOLDER)->IsWindowEnabled() != 0, pdfs);
             if (c.folder)
-                page.SetDlgItemText(IDC_WIZ_TPL_PDF_FOLDER, CString(c.folder) == "/set/below" ? folder.c_str() : c.folder);
+                page.SetDlgItemText(IDC_WIZ_TPL_PDF_FOLDER,
+                                    CString(c.folder) == "/set/below" ? folder.c_str() : c.folder);
             Click(window, ID_WIZNEXT);
             refused = sheet.GetActivePage() == &page;
             Click(window, IDCANCEL);
@@ -564,7 +568,7 @@ TEST_F(SetupWizardTest, TheTrackingAddressIsDerivedFromTheCompanyWebSite) {
 
 TEST_F(SetupWizardTest, TheTrackingPasswordIsKeptUnlessRetypedAndNeverShown) {
     struct Case {
-        const char* stored; // empty: none
+        const char* stored;  // empty: none
         const char* retyped; // nullptr: the box left alone
         const char* shown;
         const char* kept;

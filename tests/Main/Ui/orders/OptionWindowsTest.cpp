@@ -12,8 +12,8 @@
 #include "Common/Settings/ServiceDialogIds.h"
 #include "Common/Ui/CommonDialogIds.h"
 #include "Common/Ui/SendResultsDlg.h"
-#include "Platform/Ui/PropertySheet.h"
 #include "Platform/Print/HtmlPrint.h"
+#include "Platform/Ui/PropertySheet.h"
 #include "Platform/Ui/QtText.h"
 #include "support/AfxText.h"
 #include "support/FakeDesktop.h"
@@ -154,7 +154,8 @@ TEST_F(OptionWindowsTest, DocumentPagesKeepThePdfsInAFolderUntilAPrinterIsChosen
     // Two pages open at once, both showing the PDFs; the printer chosen on one holds, the other
     // page, left alone, does not undo it.
     {
-        CReportOptionsPage invoices("Shop1", "", "Invoice", "Invoice Options", "Templates\\InvoiceStandard.html");
+        CReportOptionsPage invoices("Shop1", "", "Invoice", "Invoice Options",
+                                    "Templates\\InvoiceStandard.html");
         CReportOptionsPage packingLists("Shop1", "", "Packing List", "Packing List Options",
                                         "Templates\\PackingListStandard.html");
         CPropertySheet sheet("Options");
