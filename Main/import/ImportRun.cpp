@@ -277,7 +277,8 @@ void CImportOrdersDlg::FetchAndImport(const ImportRequest& request) {
     const bool wasUnattended = m_bUnattended;
     RunReported(kImportRunTitle, [&] {
         ImportRequest toImport = request;
-        // A fetched file is fetched and imported as the scheduler's run would, without questions.
+        // A file is fetched as the scheduler's run would, without questions; its import is the
+        // window's own, which shows it on the type's row.
         std::optional<CScopedValue<bool>> unattended;
         if (request.source.kind == ImportSourceKind::FetchRecord) {
             unattended.emplace(m_bUnattended, true);
@@ -294,6 +295,7 @@ void CImportOrdersDlg::FetchAndImport(const ImportRequest& request) {
             if (local.IsEmpty())
                 return;
             toImport = request.OfFetchedFile(local);
+            unattended.reset();
         }
         ImportFileRun run;
         const bool imported = ImportFile(toImport, run);

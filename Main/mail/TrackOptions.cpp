@@ -62,7 +62,8 @@ void CTrackOptions::LoadSettings() {
         if (m_nFtpPort <= 0 || m_nFtpPort > 65535)
             m_nFtpPort = 21;
     });
-    m_sPasswordBox = kPasswordMask;
+    // A stored password shows as the same placeholder whatever its length; none shows none.
+    m_sPasswordBox = m_sPassword.IsEmpty() ? CString() : CString(kPasswordMask);
     m_bPasswordEdited = false;
 }
 
@@ -91,7 +92,7 @@ bool CTrackOptions::SaveSettings() {
         key.WriteString(RegKeyOrderProcessing, subkey, "Template2", m_sTemplate2);
         key.WriteDword(RegKeyOrderProcessing, subkey, "SetMemo", m_bSetMemo ? 1 : 0);
         key.WriteString(RegKeyOrderProcessing, subkey, "MemoValue", m_sMemoValue);
-        m_sPasswordBox = kPasswordMask;
+        m_sPasswordBox = m_sPassword.IsEmpty() ? CString() : CString(kPasswordMask);
         m_bPasswordEdited = false;
     });
 }

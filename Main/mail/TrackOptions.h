@@ -8,7 +8,7 @@
 class CTrackOptions : public COrderTrackingService {
 public:
     static constexpr const char* kSubkey = "\\TrackOrders";
-    // The password box never shows the stored password.
+    // What the password box shows for a stored password: never the password, nor its length.
     static constexpr const char* kPasswordMask = "XXXXXXXXXXXX";
     static constexpr const char* kPagePattern = "_ZV_*.html";
 
@@ -53,7 +53,7 @@ public:
     long m_nFtpPort = 21;
 
     // What the password box shows, and whether the user typed in it.
-    CString m_sPasswordBox = kPasswordMask;
+    CString m_sPasswordBox;
     bool m_bPasswordEdited = false;
     // The orders window's current view, for the order loader.
     int m_nCurrentView = 0;

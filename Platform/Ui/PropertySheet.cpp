@@ -266,6 +266,14 @@ void CPropertySheet::DefaultNotify(const CNotify& notify) {
         WizardFinish();
         return;
     }
+    // A wizard has no OK: Enter goes on, or finishes where there is no page to go on to.
+    if (IsWizard() && notify.id == IDOK) {
+        if (m_dwWizardButtons & PSWIZB_NEXT)
+            WizardStep(1);
+        else if ((m_dwWizardButtons & PSWIZB_FINISH) && !(m_dwWizardButtons & PSWIZB_DISABLEDFINISH))
+            WizardFinish();
+        return;
+    }
     if (notify.id == IDOK || notify.id == ID_APPLY_NOW) {
         if (ApplyAll() && notify.id == IDOK)
             EndDialog(IDOK);

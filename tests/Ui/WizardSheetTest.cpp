@@ -4,6 +4,8 @@
 #include "Platform/Ui/PropertySheetEx.h"
 #include "support/UiTestSupport.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -146,6 +148,34 @@ TEST_F(WizardSheetTest, APageCanRefuseOrJumpAndFinishCanBeRefused) {
     });
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "third.Finish"), 1);
+}
+
+TEST_F(WizardSheetTest, EnterGoesOnAndFinishesOnlyWhereThereIsNoNext) {
+    std::vector<std::string> calls;
+    const DialogTemplate* page = Template(kPages);
+    StepPage first(page, "first", PSWIZB_NEXT, calls);
+    StepPage last(page, "last", PSWIZB_BACK | PSWIZB_FINISH, calls);
+    CPropertySheet sheet("Wizard");
+    sheet.AddPage(&first);
+    sheet.AddPage(&last);
+    sheet.SetWizardMode();
+    CWnd::SetModalHook([&](CWnd& window) {
+        // Pressed in the page's text box, as a user would.
+        QWidget* box = first.GetDlgItem(1000)->GetWidget();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+        EXPECT_EQ(sheet.GetActiveIndex(), 1) << "the first page's Enter goes on";
+        EXPECT_EQ(calls, (std::vector<std::string>{"first.SetActive", "first.Next", "first.KillActive",
+                                                   "last.SetActive"}));
+        last.m_bRefuseFinish = true;
+        QKeyEvent again(QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier);
+        QApplication::sendEvent(last.GetDlgItem(1000)->GetWidget(), &again);
+        EXPECT_EQ(sheet.GetActiveIndex(), 1) << "finish refused: still open";
+        last.m_bRefuseFinish = false;
+        QApplication::sendEvent(last.GetDlgItem(1000)->GetWidget(), &again);
+    });
+    EXPECT_EQ(sheet.DoModal(), ID_WIZFINISH);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "last.Finish"), 2);
 }
 
 } // namespace

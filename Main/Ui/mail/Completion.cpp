@@ -24,7 +24,7 @@ BOOL CCompletion::OnInitDialog() {
 
 BOOL CCompletion::OnSetActive() {
     if (m_pSheet)
-        m_pSheet->SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT | PSWIZB_FINISH);
+        m_pSheet->SetWizardButtons(PSWIZB_BACK | PSWIZB_FINISH);
     return CPropertyPageEx::OnSetActive();
 }
 

@@ -79,6 +79,9 @@ CInterior2::CInterior2(const CString& site)
     On(BN_CLICKED, IDC_WIZ_TPL_USE_PPI, [this] { EnableControls(); });
     On(BN_CLICKED, IDC_WIZ_TPL_USE_LOGO, [this] { EnableControls(); });
     On(BN_CLICKED, IDC_WIZ_TPL_LOGO_BROWSE, [this] { OnBrowseLogo(); });
+    for (int id : {IDC_WIZ_TPL_INV_PRINTER, IDC_WIZ_TPL_PACK_PRINTER})
+        On(CBN_SELCHANGE, id, [this, id] { OnPrinterChanged(id); });
+    On(BN_CLICKED, IDC_WIZ_TPL_PDF_BROWSE, [this] { BrowsePdfFolder(*this, IDC_WIZ_TPL_PDF_FOLDER); });
 }
 
 void CInterior2::DoDataExchange(CDataExchange* pDX) {
@@ -92,12 +95,13 @@ void CInterior2::DoDataExchange(CDataExchange* pDX) {
     DDX_Check(pDX, IDC_WIZ_TPL_USE_PPI, m_bUsePPI);
     DDX_Text(pDX, IDC_WIZ_TPL_PPI_NUMBER, m_strPPINumber);
     DDX_CBIndex(pDX, IDC_WIZ_TPL_PPI_CLASS, m_nPPIClass);
-    if (pDX->m_bSaveAndValidate) {
-        const int packing = m_packingListPrinters.GetCurSel();
-        m_strPackingListPrinter = packing >= 0 ? m_packingListPrinters.GetLBText(packing) : CString();
-        const int invoice = m_invoicePrinters.GetCurSel();
-        m_strInvoicePrinter = invoice >= 0 ? m_invoicePrinters.GetLBText(invoice) : CString();
-    }
+    // The boxes move together, so the invoice box tells the PDF choice for both.
+    m_printing.printer = m_strPackingListPrinter;
+    DDX_PrinterChoice(pDX, IDC_WIZ_TPL_PACK_PRINTER, IDC_WIZ_TPL_PDF_FOLDER, m_printing);
+    m_strPackingListPrinter = m_printing.printer;
+    m_printing.printer = m_strInvoicePrinter;
+    DDX_PrinterChoice(pDX, IDC_WIZ_TPL_INV_PRINTER, IDC_WIZ_TPL_PDF_FOLDER, m_printing);
+    m_strInvoicePrinter = m_printing.printer;
 }
 
 void CInterior2::LoadSettings() {
@@ -114,6 +118,8 @@ void CInterior2::LoadSettings() {
     if (m_nPPIClass == -1)
         m_nPPIClass = 0;
     m_strLogoFile = key.ReadString(RegKeyOrderProcessing, "\\Logo", "Filename", "");
+    m_printing.Load(CString());
+    m_printingAtStart = m_printing;
     m_nInvoiceStationeryAtStart = m_nInvoiceStationery;
     m_nPackingListStationeryAtStart = m_nPackingListStationery;
     m_strPPINumberAtStart = m_strPPINumber;
@@ -127,8 +133,12 @@ BOOL CInterior2::OnInitDialog() {
     LoadSettings();
     CPropertyPageEx::OnInitDialog();
     const std::vector<CString> printers = CDesktop::Current().Printers();
-    FillPrinterList(m_packingListPrinters, printers, m_strPackingListPrinter);
-    FillPrinterList(m_invoicePrinters, printers, m_strInvoicePrinter);
+    PrinterChoice packing = m_printing;
+    packing.printer = m_strPackingListPrinter;
+    FillPrinterChoice(m_packingListPrinters, printers, packing);
+    PrinterChoice invoice = m_printing;
+    invoice.printer = m_strInvoicePrinter;
+    FillPrinterChoice(m_invoicePrinters, printers, invoice);
     for (const PPIPictureKind& kind : PPIPictureKinds())
         m_ppiClasses.AddString(kind.className);
     m_link1.SubclassDlgItem(IDC_WIZ_TPL_LINK1, this);
@@ -147,6 +157,22 @@ void CInterior2::EnableControls() {
     GetDlgItem(IDC_WIZ_TPL_PPI_NUMBER)->EnableWindow(ppi);
     GetDlgItem(IDC_WIZ_TPL_LOGO_FILE)->EnableWindow(logo);
     GetDlgItem(IDC_WIZ_TPL_LOGO_BROWSE)->EnableWindow(logo);
+    EnableFolderControls(*this, IDC_WIZ_TPL_INV_PRINTER, {IDC_WIZ_TPL_PDF_FOLDER, IDC_WIZ_TPL_PDF_BROWSE});
+}
+
+void CInterior2::OnPrinterChanged(int changed) {
+    CComboBox& other = changed == IDC_WIZ_TPL_INV_PRINTER ? m_packingListPrinters : m_invoicePrinters;
+    const CString& otherPrinter =
+        changed == IDC_WIZ_TPL_INV_PRINTER ? m_strPackingListPrinter : m_strInvoicePrinter;
+    const bool keepPdfs = GetDlgItemText(changed) == kKeepAsPdfChoice;
+    const bool otherKeeps = other.GetWindowText() == kKeepAsPdfChoice;
+    if (keepPdfs && !otherKeeps) {
+        other.SetWindowText(kKeepAsPdfChoice);
+    } else if (!keepPdfs && otherKeeps) {
+        const int stored = other.FindStringExact(-1, otherPrinter);
+        other.SetCurSel(stored >= 0 && other.GetLBText(stored) != kKeepAsPdfChoice ? stored : 0);
+    }
+    EnableControls();
 }
 
 void CInterior2::OnBrowseLogo() {
@@ -170,6 +196,8 @@ BOOL CInterior2::OnSetActive() {
 BOOL CInterior2::OnKillActive() {
     if (GetWidget() && !UpdateData(TRUE))
         return FALSE;
+    if (GetWidget() && !CheckPrinterChoice(*this, IDC_WIZ_TPL_PDF_FOLDER, m_printing))
+        return FALSE;
     SaveSettingsAndPictures();
     return CPropertyPageEx::OnKillActive();
 }
@@ -179,6 +207,8 @@ void CInterior2::SaveSettingsAndPictures() {
     key.WriteString(RegKeyOrderProcessing, "\\Packing List Options", "ReportPrinter",
                     m_strPackingListPrinter);
     key.WriteString(RegKeyOrderProcessing, "\\Invoice Options", "ReportPrinter", m_strInvoicePrinter);
+    if (m_printing.Save(m_printingAtStart))
+        m_printingAtStart = m_printing;
     CReportPageSettings invoice = InvoiceSettings(m_strSite);
     WriteDocument(invoice, m_nInvoiceStationery, m_nInvoiceStationeryAtStart);
     CReportPageSettings packingList = PackingListSettings(m_strSite);

@@ -3,6 +3,7 @@
 // (the stationery picks the template), and the two label pictures, the postage impression (PPI)
 // with the user's number written on it and the seller's logo, each registered as a text macro.
 #include "Common/Ui/HyperLink.h"
+#include "Main/Ui/orders/PrinterList.h"
 #include "Platform/Ui/ComboBox.h"
 #include "Platform/Ui/PropertyPageEx.h"
 
@@ -36,6 +37,8 @@ public:
 
     CString m_strInvoicePrinter;
     CString m_strPackingListPrinter;
+    // Whether the documents are kept as PDFs, and where: both printer boxes show it.
+    PrinterChoice m_printing;
     int m_nPackingListStationery = 0;
     int m_nInvoiceStationery = 0;
     CString m_strLogoFile;
@@ -49,6 +52,7 @@ public:
     CString m_strLogoFileAtStart;
     CString m_strPPINumberAtStart;
     int m_nPPIClassAtStart = -1;
+    PrinterChoice m_printingAtStart;
 
     static constexpr const char* kPPIMacro = "[%LABEL_PPI%]";
     static constexpr const char* kLogoMacro = "[%LABEL_LOGO%]";
@@ -62,6 +66,8 @@ protected:
 
 private:
     void EnableControls();
+    // The PDF choice holds for every document: the other box follows it there and back.
+    void OnPrinterChanged(int changed);
     void OnBrowseLogo();
     void MakePPIPicture();
     void MakeLogoPicture();

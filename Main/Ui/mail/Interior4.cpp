@@ -54,7 +54,7 @@ CString CInterior4::DeriveWebsite(const CString& companyWebsite, bool& derived) 
 }
 
 void CInterior4::LoadSettings() {
-    m_strPasswordShown = CTrackOptions::kPasswordMask;
+    m_strPasswordShown.Empty();
     m_bPasswordEdited = false;
     RunReported(kInterior4Title, [&] {
         CCompanyDetailsValues company;
@@ -74,6 +74,9 @@ void CInterior4::LoadSettings() {
         if (!scrambled.IsEmpty())
             UnscrambleTextReversed(scrambled, m_strPassword);
     });
+    // A stored password shows as the same placeholder whatever its length; none shows none.
+    if (!m_strPassword.IsEmpty())
+        m_strPasswordShown = CTrackOptions::kPasswordMask;
 }
 
 void CInterior4::SaveSettings() {

@@ -33,6 +33,8 @@
 #define IDC_REPORT_PRICES_INCLUDE_VAT 5145
 #define IDC_REPORT_NOTE 5146
 #define IDC_REPORT_LINK 5147
+#define IDC_REPORT_PDF_FOLDER 5148
+#define IDC_REPORT_PDF_BROWSE 5149
 
 // The report options page (picking list, sales, product and profit reports)
 #define IDD_REPORT_OPTIONS 216

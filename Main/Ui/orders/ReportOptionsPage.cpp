@@ -41,6 +41,8 @@ CReportOptionsPage::CReportOptionsPage(const CString& site, const CString& dataF
     On(BN_CLICKED, IDC_REPORT_EDIT_TEMPLATE, [this] { OnEditTemplate(); });
     On(BN_CLICKED, IDC_REPORT_EDIT_HILIGHT, [this] { OnEditHighlightCode(); });
     On(BN_CLICKED, IDC_REPORT_USE_DIFFERENT, [this] { OnUseDifferentReport(); });
+    On(CBN_SELCHANGE, IDC_REPORT_PRINTER, [this] { UpdateControls(); });
+    On(BN_CLICKED, IDC_REPORT_PDF_BROWSE, [this] { BrowsePdfFolder(*this, IDC_REPORT_PDF_FOLDER); });
 }
 
 void CReportOptionsPage::DoDataExchange(CDataExchange* pDX) {
@@ -53,7 +55,9 @@ void CReportOptionsPage::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_REPORT_PRINTER, m_printers);
     DDX_Control(pDX, IDC_REPORT_OTHER_SETS, m_sets);
     DDX_Control(pDX, IDC_REPORT_SUPPLIER, m_suppliers);
-    DDX_CBString(pDX, IDC_REPORT_PRINTER, s.m_strPrinter);
+    m_printing.printer = s.m_strPrinter;
+    DDX_PrinterChoice(pDX, IDC_REPORT_PRINTER, IDC_REPORT_PDF_FOLDER, m_printing);
+    s.m_strPrinter = m_printing.printer;
     DDX_CBString(pDX, IDC_REPORT_OTHER_SETS, s.m_strOtherTemplate);
     DDX_Text(pDX, IDC_REPORT_TEMPLATE, s.m_strTemplate);
     DDX_Check(pDX, IDC_REPORT_DISMISS_PRINT_DIALOG, s.m_bDismissPrintDialog);
@@ -80,7 +84,10 @@ BOOL CReportOptionsPage::OnInitDialog() {
     CPropertyPage::OnInitDialog();
     RunReported(ErrorTitle(kReportOptionsPageTitle), [&] {
         m_settings.LoadSettings();
-        FillPrinterList(m_printers, CDesktop::Current().Printers(), m_settings.m_strPrinter);
+        m_printing.Load(m_settings.m_strPrinter);
+        m_printingLoaded = m_printing;
+        FillPrinterChoice(m_printers, CDesktop::Current().Printers(), m_printing);
+        SetDlgItemText(IDC_REPORT_PDF_FOLDER, m_printing.folder);
 
         m_note.SubclassDlgItem(IDC_REPORT_NOTE, this);
         m_note.SetBkColour(RGB(255, 255, 151));
@@ -116,6 +123,7 @@ void CReportOptionsPage::UpdateControls() {
     UpdateData(TRUE);
     const CReportPageSettings& s = m_settings;
     GetDlgItem(IDC_REPORT_EDIT_TEMPLATE)->EnableWindow(!s.m_strTemplate.IsEmpty());
+    EnableFolderControls(*this, IDC_REPORT_PRINTER, {IDC_REPORT_PDF_FOLDER, IDC_REPORT_PDF_BROWSE});
     GetDlgItem(IDC_REPORT_PARTS)->EnableWindow(s.m_bOutputToPrinterEnabled);
     GetDlgItem(IDC_REPORT_PARTS_LABEL)->EnableWindow(s.m_bOutputToPrinterEnabled);
     const bool reprint = s.m_strCaption == "Invoice Options" || s.m_strCaption == "Packing List Options";
@@ -184,7 +192,15 @@ void CReportOptionsPage::OnUseDifferentReport() {
 void CReportOptionsPage::OnOK() {
     UpdateData(TRUE);
     m_settings.SaveSettings();
+    if (m_printing.Save(m_printingLoaded))
+        m_printingLoaded = m_printing;
     CPropertyPage::OnOK();
+}
+
+BOOL CReportOptionsPage::OnKillActive() {
+    if (!CPropertyPage::OnKillActive())
+        return FALSE;
+    return CheckPrinterChoice(*this, IDC_REPORT_PDF_FOLDER, m_printing) ? TRUE : FALSE;
 }
 
 BOOL CReportOptionsPage::OnSetActive() {

@@ -3,6 +3,7 @@
 // orders) over CReportPageSettings, which the unattended run reads without this window.
 #include "Common/Ui/ColourLabel.h"
 #include "Common/Ui/HyperLink.h"
+#include "Main/Ui/orders/PrinterList.h"
 #include "Main/orders/OrderOptionValues.h"
 #include "Platform/Ui/ComboBox.h"
 #include "Platform/Ui/PropertyPage.h"
@@ -22,6 +23,8 @@ public:
                        const CString& caption, const CString& defaultTemplate);
 
     CReportPageSettings m_settings;
+    // The printer, or the PDFs kept in a folder, which holds for every document.
+    PrinterChoice m_printing;
     long m_nSheetPosition = 0;
 
 protected:
@@ -29,6 +32,7 @@ protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
     BOOL OnSetActive() override;
+    BOOL OnKillActive() override;
 
     void UpdateControls();
     void OnTemplateSet(long paperType);
@@ -49,4 +53,5 @@ private:
     bool m_bReady = false;
     bool m_bExchanging = false;
     CString m_strDataFolder;
+    PrinterChoice m_printingLoaded;
 };

@@ -215,6 +215,7 @@ TEST_F(TrackOptionsTest, SavingRefusesAnAddressWithoutPlainHttpAndKeepsTheStored
     // Another site has its own values, with the defaults.
     CTrackOptions other("Other Shop");
     EXPECT_EQ(other.m_sFtpServer.str(), "");
+    EXPECT_EQ(other.m_sPasswordBox.str(), "") << "no password: an empty box";
     EXPECT_EQ(other.m_sFtpDirectory.str(), ".");
     EXPECT_EQ(other.m_sWebsite.str(), "http://");
     EXPECT_TRUE(other.m_bConfirmEachOrder);

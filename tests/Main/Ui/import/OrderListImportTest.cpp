@@ -358,9 +358,8 @@ TEST_F(OrderListRealImportTest, ImportedInTheWindowTheOrdersGetTheStepsWhenItIsC
     }
 }
 
-#if defined(VQ_PKQ_PROGRAM)
-
-// An FTP type with its order steps set up only through the windows, then run by the real scheduler.
+// An FTP type set up only through the windows: imported at once from the import window, or run by
+// the real scheduler.
 class OrderListFtpImportTest : public OrderListImportTest {
 protected:
     void SetUp() override {
@@ -385,26 +384,9 @@ protected:
         return fs::exists(Path("stdout.txt")) ? vqtest::ReadWholeFile(Path("stdout.txt")) : "";
     }
 
-    std::unique_ptr<vqtest::LoopbackServer> ftp;
-    pid_t pid = -1;
-};
-
-TEST_F(OrderListFtpImportTest, ATypeSetUpInTheWindowsIsRunByTheScheduler) {
-    OpenWindow();
-    std::vector<std::string> opened;
-    HookWindows([&](CWnd& dialog) {
-        if (dialog.GetDlgItem(IDC_IMPORT_TYPES)) {
-            opened.push_back("import");
-            vqtest::Click(dialog, IDC_IMPORT_ADD_TYPE);
-            // The order steps, on the new type's row.
-            for (int box : {IDC_IMPORT_PROCESS_SELECT, IDC_IMPORT_PROCESS_SHIP, IDC_IMPORT_PROCESS_FORMAT})
-                if (dialog.IsDlgButtonChecked(box) != BST_CHECKED)
-                    vqtest::Click(dialog, box);
-            auto& import = dynamic_cast<CImportOrdersWnd&>(dialog);
-            // "No colour", then the site's colours: Green is the fourth.
-            import.m_cbColour.SetCurSel(4);
-            vqtest::Click(dialog, IDOK);
-        } else if (dialog.GetDlgItem(IDC_SELECT_TYPE_FIRST)) {
+    // Answers the windows that adding the FTP type "Web shop" opens; false for any other window.
+    bool AnswerNewTypeWindows(CWnd& dialog, std::vector<std::string>& opened) {
+        if (dialog.GetDlgItem(IDC_SELECT_TYPE_FIRST)) {
             opened.push_back("chooser");
             // The plain native file fetched over FTP.
             vqtest::Click(dialog, IDC_SELECT_TYPE_FIRST + 16);
@@ -425,6 +407,86 @@ TEST_F(OrderListFtpImportTest, ATypeSetUpInTheWindowsIsRunByTheScheduler) {
             opened.push_back("options");
             vqtest::Click(dialog, IDOK);
         } else {
+            return false;
+        }
+        return true;
+    }
+
+    std::unique_ptr<vqtest::LoopbackServer> ftp;
+    pid_t pid = -1;
+};
+
+TEST_F(OrderListFtpImportTest, ImportedAtOnceTheRowShowsTheImportAndSaveAndCloseTicksTheOrders) {
+    OpenWindow();
+    std::vector<std::string> opened;
+    std::vector<std::string> row;
+    HookWindows([&](CWnd& dialog) {
+        if (AnswerNewTypeWindows(dialog, opened))
+            return;
+        auto* import = dynamic_cast<CImportOrdersWnd*>(&dialog);
+        ASSERT_NE(import, nullptr);
+        opened.push_back("import");
+        vqtest::Click(dialog, IDC_IMPORT_ADD_TYPE);
+        for (int box : {IDC_IMPORT_PROCESS_SELECT, IDC_IMPORT_PROCESS_PAID})
+            if (dialog.IsDlgButtonChecked(box) != BST_CHECKED)
+                vqtest::Click(dialog, box);
+        const int typeRow = import->m_TypeList.GetItemCount() - 1;
+        EXPECT_EQ(Text(import->m_TypeList.GetItemText(typeRow, 3)), "Never");
+        vqtest::Click(dialog, IDC_IMPORT_RUN);
+        EXPECT_EQ(Text(dialog.GetDlgItemText(IDC_IMPORT_SUMMARY)), "2 Orders Imported");
+        for (int column = 0; column < CImportOrdersWnd::kColumnCount; ++column)
+            row.push_back(Text(import->m_TypeList.GetItemText(typeRow, column)));
+        vqtest::Click(dialog, IDC_IMPORT_STORE_CLOSE);
+    });
+    PressImportButton();
+    vqtest::ProcessEventsFor(200);
+    CWnd::SetModalHook(nullptr);
+    EXPECT_EQ(opened, (std::vector<std::string>{"import", "chooser", "type", "options"}));
+    ASSERT_TRUE(boxes.Shown().empty()) << boxes.Shown()[0].text;
+
+    // The row tells of the import just made: when, and how many.
+    ASSERT_EQ(row.size(), 6u);
+    EXPECT_EQ(row[0], "Web shop");
+    EXPECT_EQ(row[4], "2");
+    // Stored so, with the time shown.
+    CImportOrdersDlg stored(false, nullptr, "My Shop", true, false, ProgramFolder().c_str());
+    ASSERT_GE(stored.m_Types.count, 1);
+    const CImportTypeRecord& record = stored.m_Types.records[stored.m_Types.count - 1];
+    EXPECT_EQ(record.m_nOrdersImported, 2);
+    EXPECT_EQ(row[3], Text(record.m_tLastImport.Format("%c")));
+    EXPECT_LE((CTime::GetCurrentTime() - record.m_tLastImport).GetTotalSeconds(), 120);
+
+    // The imported orders are ticked and took the chosen step.
+    std::vector<long> imported;
+    for (const char* sales : {"W1", "W2"}) {
+        CString sql;
+        sql.Format("SELECT nOrderSeq FROM TOrder WHERE sSalesNum = '%s'", sales);
+        imported.push_back(atol(Value(sql)));
+    }
+    EXPECT_EQ(TickedOrders(), imported);
+    EXPECT_EQ(
+        Text(Value("SELECT group_concat(nPaymentStatus, ' ') FROM TOrder WHERE sSalesNum IN ('W1', 'W2')")),
+        "10 10");
+}
+
+#if defined(VQ_PKQ_PROGRAM)
+
+TEST_F(OrderListFtpImportTest, ATypeSetUpInTheWindowsIsRunByTheScheduler) {
+    OpenWindow();
+    std::vector<std::string> opened;
+    HookWindows([&](CWnd& dialog) {
+        if (dialog.GetDlgItem(IDC_IMPORT_TYPES)) {
+            opened.push_back("import");
+            vqtest::Click(dialog, IDC_IMPORT_ADD_TYPE);
+            // The order steps, on the new type's row.
+            for (int box : {IDC_IMPORT_PROCESS_SELECT, IDC_IMPORT_PROCESS_SHIP, IDC_IMPORT_PROCESS_FORMAT})
+                if (dialog.IsDlgButtonChecked(box) != BST_CHECKED)
+                    vqtest::Click(dialog, box);
+            auto& import = dynamic_cast<CImportOrdersWnd&>(dialog);
+            // "No colour", then the site's colours: Green is the fourth.
+            import.m_cbColour.SetCurSel(4);
+            vqtest::Click(dialog, IDOK);
+        } else if (!AnswerNewTypeWindows(dialog, opened)) {
             opened.push_back("other");
             vqtest::Click(dialog, IDCANCEL);
         }

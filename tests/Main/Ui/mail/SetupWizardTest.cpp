@@ -3,6 +3,7 @@
 // pictures and their macros, the e-mail checks and the tracking page's address and password.
 #include "Main/Ui/mail/Wizard97Sheet.h"
 
+#include "Common/Files/PrintToFolder.h"
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Helpers/TextScrambler.h"
 #include "Common/Settings/RegistryKey.h"
@@ -14,7 +15,14 @@
 #include "support/SiteDatabase.h"
 #include "support/UiTestSupport.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -147,11 +155,12 @@ TEST_F(SetupWizardTest, WalkingThroughWritesTheCompanyOnceAndEveryPageItsSetting
         ASSERT_EQ(sheet.GetActivePage(), &sheet.m_Interior4);
         EXPECT_EQ(sheet.m_Interior4.GetDlgItemText(IDC_WIZ_TRK_WEBSITE), "http://shop.example/track");
         EXPECT_FALSE(sheet.m_Interior4.GetDlgItem(IDC_WIZ_TRK_LABEL1)->GetWidget()->isHidden());
-        EXPECT_EQ(sheet.m_Interior4.GetDlgItemText(IDC_WIZ_TRK_PASSWORD), "XXXXXXXXXXXX");
+        EXPECT_EQ(sheet.m_Interior4.GetDlgItemText(IDC_WIZ_TRK_PASSWORD), "") << "none stored";
         Click(window, ID_WIZNEXT);
 
         ASSERT_EQ(sheet.GetActivePage(), &sheet.m_Completion);
         EXPECT_TRUE(enabled(ID_WIZFINISH));
+        EXPECT_FALSE(enabled(ID_WIZNEXT)) << "no page after the last";
         EXPECT_EQ(sheet.m_Completion.IsDlgButtonChecked(IDC_WIZ_DONE_MESSAGES), 1u) << "none stored: ticked";
         Click(sheet.m_Completion, IDC_WIZ_DONE_MESSAGES);
         Click(window, ID_WIZFINISH);
@@ -166,6 +175,133 @@ TEST_F(SetupWizardTest, WalkingThroughWritesTheCompanyOnceAndEveryPageItsSetting
     EXPECT_EQ(Read("\\Packing List Options", "ReportPrinter"), "Laser");
     // No per-site switch stored: the plain name, which the documents read.
     EXPECT_EQ(Read("\\Invoice Options", "ReportTemplate"), "Templates\\InvoiceStandard.html");
+}
+
+TEST_F(SetupWizardTest, EveryPageKeepsItsControlsAndTheirTextsInsideIt) {
+    Exec("DELETE FROM TCompany");
+    Exec("INSERT INTO TCompany (sCompany, sWebsite) VALUES ('Greenleaf Garden Supplies Ltd', "
+         "'greenleaf.example')");
+    CWizard97Sheet sheet(11, kSite, "Quick Setup Wizard");
+    CWnd::SetModalHook([&](CWnd& window) {
+        for (int step = 0; step < sheet.GetPageCount(); ++step) {
+            CPropertyPage* page = sheet.GetActivePage();
+            ASSERT_EQ(page, sheet.GetPage(step));
+            QWidget* area = page->GetWidget();
+            for (QWidget* control : area->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (control->isHidden())
+                    continue;
+                const std::string what = std::to_string(step) + ": " + control->metaObject()->className() +
+                                         " " + control->objectName().toStdString();
+                EXPECT_TRUE(area->rect().contains(control->geometry())) << what;
+                // A one-line text that does not fit is cut off.
+                auto* label = qobject_cast<QLabel*>(control);
+                auto* button = qobject_cast<QAbstractButton*>(control);
+                if (auto* push = qobject_cast<QPushButton*>(control)) {
+                    const QString text = push->text().remove('&');
+                    EXPECT_LE(push->fontMetrics().horizontalAdvance(text), push->width()) << what;
+                } else if ((label && !label->wordWrap() && !label->text().contains('\n')) || button) {
+                    EXPECT_LE(control->sizeHint().width(), control->width())
+                        << what << " " << (label ? label->text() : button->text()).toStdString();
+                }
+            }
+            if (page == &sheet.m_Interior1) {
+                // The whole name shows, from its first letter.
+                auto* name = qobject_cast<QLineEdit*>(page->GetDlgItem(IDC_WIZ_CO_COMPANY)->GetWidget());
+                ASSERT_NE(name, nullptr);
+                EXPECT_EQ(name->text().toStdString(), "Greenleaf Garden Supplies Ltd");
+                EXPECT_LT(name->fontMetrics().horizontalAdvance(name->text()),
+                          name->contentsRect().width() - 8);
+            }
+            vqtest::SaveScreenshot(window.GetWidget(), "setup-wizard-page-" + std::to_string(step));
+            Click(window, ID_WIZNEXT);
+        }
+        Click(window, IDCANCEL);
+    });
+    sheet.DoModal();
+}
+
+TEST_F(SetupWizardTest, EnterGoesOnFromTheFirstPageAndTheLastPageHasNoNext) {
+    CWizard97Sheet sheet(11, kSite, "Quick Setup Wizard");
+    CWnd::SetModalHook([&](CWnd& window) {
+        auto enabled = [&](int id) { return window.GetDlgItem(id)->GetWidget()->isEnabled(); };
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(window.GetWidget(), &enter);
+        ASSERT_TRUE(window.ContinueModal()) << "Enter on the first page closed the wizard";
+        EXPECT_EQ(sheet.GetActivePage(), &sheet.m_Interior1);
+        while (sheet.GetActivePage() != &sheet.m_Completion && sheet.GetActiveIndex() < sheet.GetPageCount())
+            Click(window, ID_WIZNEXT);
+        ASSERT_EQ(sheet.GetActivePage(), &sheet.m_Completion);
+        EXPECT_FALSE(enabled(ID_WIZNEXT));
+        EXPECT_TRUE(enabled(ID_WIZFINISH));
+        EXPECT_TRUE(enabled(ID_WIZBACK));
+        // There Enter finishes.
+        QApplication::sendEvent(window.GetWidget(), &enter);
+    });
+    EXPECT_EQ(sheet.DoModal(), ID_WIZFINISH);
+}
+
+TEST_F(SetupWizardTest, ThePrinterBoxesOfferKeepingThePdfsInAFolder) {
+    vqtest::FakeDesktop desktop;
+    desktop.printers = {"Laser"};
+    const std::string folder = ProgramFolder() + "/printed";
+    auto choose = [](CWnd& page, int id, const char* text) {
+        auto* combo = static_cast<QComboBox*>(page.GetDlgItem(id)->GetWidget());
+        const int index = combo->findText(text);
+        ASSERT_GE(index, 0) << text;
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    };
+    struct Case {
+        const char* what;
+        const char* invoiceChoice; // chosen on the invoice box
+        const char* folder;        // typed into the folder box; nullptr leaves it
+        const char* shownBefore;   // the packing list box on arrival
+        const char* kept;          // "PrintToFolder" afterwards
+    } cases[] = {
+        {"PDFs chosen", kKeepAsPdfChoice, nullptr, "Laser", ""},
+        {"PDFs in a folder", kKeepAsPdfChoice, "/set/below", "Laser", "/set/below"},
+        {"shown again, left alone", nullptr, nullptr, kKeepAsPdfChoice, "/set/below"},
+        {"a printer again", "Laser", nullptr, kKeepAsPdfChoice, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t boxesBefore = boxes.Shown().size();
+        bool refused = false;
+        CWizard97Sheet sheet(0, kSite, "Quick Setup Wizard");
+        CWnd::SetModalHook([&](CWnd& window) {
+            Click(window, ID_WIZNEXT);
+            CInterior2& page = sheet.m_Interior2;
+            ASSERT_EQ(sheet.GetActivePage(), &page);
+            EXPECT_EQ(page.GetDlgItemText(IDC_WIZ_TPL_PACK_PRINTER), c.shownBefore);
+            if (c.invoiceChoice)
+                choose(page, IDC_WIZ_TPL_INV_PRINTER, c.invoiceChoice);
+            // The choice holds for both kinds of document.
+            EXPECT_EQ(page.GetDlgItemText(IDC_WIZ_TPL_PACK_PRINTER),
+                      page.GetDlgItemText(IDC_WIZ_TPL_INV_PRINTER));
+            const bool pdfs = page.GetDlgItemText(IDC_WIZ_TPL_INV_PRINTER) == kKeepAsPdfChoice;
+            EXPECT_EQ(page.GetDlgItem(IDC_WIZ_TPL_PDF_FOLDER)->IsWindowEnabled() != 0, pdfs);
+            if (c.folder)
+                page.SetDlgItemText(IDC_WIZ_TPL_PDF_FOLDER,
+                                    CString(c.folder) == "/set/below" ? folder.c_str() : c.folder);
+            Click(window, ID_WIZNEXT);
+            refused = sheet.GetActivePage() == &page;
+            Click(window, IDCANCEL);
+        });
+        sheet.DoModal();
+        const std::string kept = CString(c.kept) == "/set/below" ? folder : c.kept;
+        EXPECT_EQ(ReadPrintToFolder(), kept.c_str());
+        // No folder: the page stays, and says why.
+        const std::string chosen = c.invoiceChoice ? c.invoiceChoice : "";
+        EXPECT_EQ(refused, chosen == kKeepAsPdfChoice && !c.folder);
+        EXPECT_EQ(boxes.Shown().size(), boxesBefore + (refused ? 1 : 0));
+        if (refused)
+            EXPECT_EQ(boxes.Shown().back().text, "Please choose the folder to keep the PDF files in.");
+        // The PDF choice is no printer's name.
+        if (chosen == "Laser")
+            EXPECT_EQ(Read("\\Invoice Options", "ReportPrinter"), "Laser");
+        EXPECT_NE(Read("\\Invoice Options", "ReportPrinter"), kKeepAsPdfChoice);
+        EXPECT_NE(Read("\\Packing List Options", "ReportPrinter"), kKeepAsPdfChoice);
+    }
 }
 
 TEST_F(SetupWizardTest, TheCompletionPageStoresWhetherMessagesKeepShowing) {
@@ -430,26 +566,42 @@ TEST_F(SetupWizardTest, TheTrackingAddressIsDerivedFromTheCompanyWebSite) {
     }
 }
 
-TEST_F(SetupWizardTest, TheTrackingPasswordIsKeptUnlessRetyped) {
-    for (bool retype : {false, true}) {
-        SCOPED_TRACE(retype);
+TEST_F(SetupWizardTest, TheTrackingPasswordIsKeptUnlessRetypedAndNeverShown) {
+    struct Case {
+        const char* stored;  // empty: none
+        const char* retyped; // nullptr: the box left alone
+        const char* shown;
+        const char* kept;
+    } cases[] = {
+        {"secret", nullptr, "XXXXXXXXXXXX", "secret"},
+        {"secret", "n3w", "XXXXXXXXXXXX", "n3w"},
+        // The placeholder tells nothing of the length.
+        {"a-much-longer-secret", nullptr, "XXXXXXXXXXXX", "a-much-longer-secret"},
+        // None stored: an empty box, and nothing made up is stored from it.
+        {"", nullptr, "", ""},
+        {"", "typed", "", "typed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + "/" + (c.retyped ? c.retyped : "-"));
         CRegistryKey key;
         CString scrambled;
-        ScrambleTextReversed("secret", scrambled);
+        if (*c.stored)
+            ScrambleTextReversed(c.stored, scrambled);
         key.WriteString(RegKeyOrderProcessing, "\\TrackOrders\\My Shop", "Password", scrambled);
         CInterior4 page(kSite);
         page.LoadSettings();
-        EXPECT_EQ(page.m_strPasswordShown, "XXXXXXXXXXXX");
-        if (retype) {
-            page.m_strPasswordShown = "n3w";
+        EXPECT_EQ(page.m_strPasswordShown, c.shown);
+        if (c.retyped) {
+            page.m_strPasswordShown = c.retyped;
             page.m_bPasswordEdited = true;
         }
         page.SaveSettings();
         const CString stored = Read("\\TrackOrders\\My Shop", "Password");
-        EXPECT_NE(stored, retype ? "n3w" : "secret") << "scrambled";
+        if (*c.kept)
+            EXPECT_NE(stored, c.kept) << "scrambled";
         CString plain;
         UnscrambleTextReversed(stored, plain);
-        EXPECT_EQ(plain, retype ? "n3w" : "secret");
+        EXPECT_EQ(plain, c.kept);
     }
 }
 

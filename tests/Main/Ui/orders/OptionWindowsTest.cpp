@@ -6,10 +6,13 @@
 #include "Main/Ui/orders/ReportOptions.h"
 #include "Main/Ui/orders/ReportOptionsPage.h"
 
+#include "Common/Files/DocumentPrinting.h"
+#include "Common/Files/PrintToFolder.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Settings/ServiceDialogIds.h"
 #include "Common/Ui/CommonDialogIds.h"
 #include "Common/Ui/SendResultsDlg.h"
+#include "Platform/Print/HtmlPrint.h"
 #include "Platform/Ui/PropertySheet.h"
 #include "Platform/Ui/QtText.h"
 #include "support/AfxText.h"
@@ -93,6 +96,98 @@ TEST_F(OptionWindowsTest, DocumentPageShowsItsSettingsChangesTheSetAndSavesOnOk)
     EXPECT_EQ(registry.ReadLong(RegKeyOrderProcessing, subkey, "ReportPaperType", -1), 1);
     EXPECT_TRUE(registry.ReadBool(RegKeyOrderProcessing, subkey, "ReportsOutputToPrinterEnabled", false));
     EXPECT_EQ(page.m_settings.GetPrintBatchSize(), 25);
+}
+
+// Chooses an entry as the user does, which the page hears of.
+void ChooseEntry(QComboBox* combo, const char* text) {
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << text;
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+TEST_F(OptionWindowsTest, DocumentPagesKeepThePdfsInAFolderUntilAPrinterIsChosenAgain) {
+    CRegistryKey registry;
+    registry.WriteString(RegKeyOrderProcessing, "\\Invoice Options", "ReportPrinter", "Labels");
+    const std::string folder = Path("kept pdfs");
+    vqtest::ScriptedMessageBoxes boxes;
+    {
+        CReportOptionsPage page("Shop1", "", "Invoice", "Invoice Options", "Templates\\InvoiceStandard.html");
+        CPropertySheet sheet("Options");
+        sheet.AddPage(&page);
+        CWnd::SetModalHook([&](CWnd& window) {
+            QComboBox* printers = Combo(page, IDC_REPORT_PRINTER);
+            ASSERT_EQ(printers->count(), 3);
+            EXPECT_EQ(Text(FromQt(printers->itemText(2))), kKeepAsPdfChoice);
+            EXPECT_EQ(Text(FromQt(printers->currentText())), "Labels");
+            EXPECT_FALSE(Enabled(page, IDC_REPORT_PDF_FOLDER));
+            EXPECT_FALSE(Enabled(page, IDC_REPORT_PDF_BROWSE));
+            ChooseEntry(printers, kKeepAsPdfChoice);
+            EXPECT_TRUE(Enabled(page, IDC_REPORT_PDF_FOLDER));
+            EXPECT_TRUE(Enabled(page, IDC_REPORT_PDF_BROWSE));
+            // Refused, the page still open: no folder, then one that depends on where the program runs.
+            for (const char* bad : {"", "printed"}) {
+                page.SetDlgItemText(IDC_REPORT_PDF_FOLDER, bad);
+                Click(window, IDOK);
+                ASSERT_TRUE(window.ContinueModal()) << bad;
+            }
+            page.SetDlgItemText(IDC_REPORT_PDF_FOLDER, folder.c_str());
+            Click(window, IDOK);
+        });
+        EXPECT_EQ(sheet.DoModal(), IDOK);
+    }
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Please choose the folder to keep the PDF files in.");
+    EXPECT_EQ(boxes.Shown()[1].text,
+              "Please give the whole path of the folder for the PDF files, starting with /.");
+    EXPECT_EQ(Text(ReadPrintToFolder()), folder);
+    // The printer stays for when one is chosen again.
+    EXPECT_EQ(Text(registry.ReadString(RegKeyOrderProcessing, "\\Invoice Options", "ReportPrinter", "")),
+              "Labels");
+
+    // A print lands in the folder as a PDF.
+    const std::string html = Path("invoice-41.html");
+    vqtest::WriteWholeFile(html, "<html><body><h1>Invoice 41</h1></body></html>");
+    ASSERT_TRUE(PrintHtmlFile(html.c_str(), "Labels", PrintMethodRender));
+    EXPECT_TRUE(fs::exists(folder + "/invoice-41.pdf"));
+
+    // Two pages open at once, both showing the PDFs; the printer chosen on one holds, the other
+    // page, left alone, does not undo it.
+    {
+        CReportOptionsPage invoices("Shop1", "", "Invoice", "Invoice Options",
+                                    "Templates\\InvoiceStandard.html");
+        CReportOptionsPage packingLists("Shop1", "", "Packing List", "Packing List Options",
+                                        "Templates\\PackingListStandard.html");
+        CPropertySheet sheet("Options");
+        sheet.AddPage(&invoices);
+        sheet.AddPage(&packingLists);
+        CWnd::SetModalHook([&](CWnd& window) {
+            EXPECT_EQ(Text(FromQt(Combo(invoices, IDC_REPORT_PRINTER)->currentText())), kKeepAsPdfChoice);
+            EXPECT_EQ(Text(invoices.GetDlgItemText(IDC_REPORT_PDF_FOLDER)), folder);
+            sheet.SetActivePage(1);
+            EXPECT_EQ(Text(FromQt(Combo(packingLists, IDC_REPORT_PRINTER)->currentText())), kKeepAsPdfChoice);
+            sheet.SetActivePage(0);
+            ChooseEntry(Combo(invoices, IDC_REPORT_PRINTER), "Office Laser");
+            EXPECT_FALSE(Enabled(invoices, IDC_REPORT_PDF_FOLDER));
+            Click(window, IDOK);
+        });
+        EXPECT_EQ(sheet.DoModal(), IDOK);
+    }
+    EXPECT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(Text(ReadPrintToFolder()), "");
+    EXPECT_EQ(Text(registry.ReadString(RegKeyOrderProcessing, "\\Invoice Options", "ReportPrinter", "")),
+              "Office Laser");
+    // The next print goes to the printer.
+    std::vector<HtmlPrintJob> jobs;
+    SetHtmlPrintHook([&](const HtmlPrintJob& job) {
+        jobs.push_back(job);
+        return HtmlPrintResult();
+    });
+    EXPECT_TRUE(PrintHtmlFile(html.c_str(), "Office Laser", PrintMethodRender));
+    SetHtmlPrintHook(nullptr);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(Text(jobs[0].printer), "Office Laser");
+    EXPECT_EQ(Text(jobs[0].keepFolder), "");
 }
 
 TEST_F(OptionWindowsTest, PurchaseOrderPageOffersItsSetsAndSuppliersAndRefusesZeroDocumentsPerPart) {
