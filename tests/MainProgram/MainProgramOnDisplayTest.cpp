@@ -214,7 +214,7 @@ TEST_F(MainProgramOnDisplayTest, ItOpensOnTheLastSiteWithItsOrdersMenuAndNotices
 
     // The scheduler's new-order count for the site: the indicator beside the count line comes up
     // with its words, and View > Refresh takes it away.
-    const vqtest::WindowGeometry indicators{where->width * 264 / 640, where->height * 75 / 400,
+    const vqtest::WindowGeometry indicators{where->width * 264 / 640, where->height * 57 / 400,
                                             where->width * 126 / 640, where->height * 19 / 400};
     const std::string quiet = Picture("6b-no-indicator", main);
     notices.ReplaceNotices(ProgramFolder().c_str(), [](const std::vector<CString>&, std::vector<bool>&) {
