@@ -402,7 +402,7 @@ TEST_F(MainProgramOnDisplayTest, AFreshFoldersListShowsOneRowAnOrderAndTheProduc
     // The header and five rows of the Sales No column, which holds no icons (a first view of every
     // field would have made fifteen rows), pictured once more a moment later, when a fill would
     // have had time to add rows. Column widths are in pixels: Order No is 70 wide.
-    const vqtest::WindowGeometry list{where->width * 10 / 640 + 75, where->height * 105 / 400, 90,
+    const vqtest::WindowGeometry list{where->width * 10 / 640 + 75, where->height * 90 / 400, 90,
                                       where->height * 185 / 400};
     std::string png;
     EXPECT_EQ(ListTextLines(main, list, 6, png), 6) << png << "\n" << Output();
