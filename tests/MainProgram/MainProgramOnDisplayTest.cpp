@@ -226,7 +226,7 @@ TEST_F(MainProgramOnDisplayTest, ItOpensOnTheLastSiteWithItsOrdersMenuAndNotices
 
     // The scheduler's new-order count for the site: the indicator beside the count line comes up
     // with its words, and View > Refresh takes it away.
-    const vqtest::WindowGeometry indicators{where->width * 264 / 640, where->height * 75 / 400,
+    const vqtest::WindowGeometry indicators{where->width * 264 / 640, where->height * 57 / 400,
                                             where->width * 126 / 640, where->height * 19 / 400};
     const std::string quiet = Picture("6b-no-indicator", main);
     notices.ReplaceNotices(ProgramFolder().c_str(), [](const std::vector<CString>&, std::vector<bool>&) {
@@ -414,7 +414,7 @@ TEST_F(MainProgramOnDisplayTest, AFreshFoldersListShowsOneRowAnOrderAndTheProduc
     // The header and five rows of the Sales No column, which holds no icons (a first view of every
     // field would have made fifteen rows), pictured once more a moment later, when a fill would
     // have had time to add rows. Column widths are in pixels: Order No is 70 wide.
-    const vqtest::WindowGeometry list{where->width * 10 / 640 + 75, where->height * 105 / 400, 90,
+    const vqtest::WindowGeometry list{where->width * 10 / 640 + 75, where->height * 90 / 400, 90,
                                       where->height * 185 / 400};
     std::string png;
     EXPECT_EQ(ListTextLines(main, list, 6, png), 6) << png << "\n" << Output();

@@ -49,7 +49,73 @@ double LightShareOfGreyMap(const std::string& bytes) {
     return static_cast<double>(light) / static_cast<double>(width * height);
 }
 
+// The pixels of a binary grey map (P5, 8 bits) with its width and height; empty when it is none.
+std::string GreyMapPixels(const std::string& bytes, long& width, long& height) {
+    std::istringstream header(bytes);
+    std::string magic;
+    long levels = 0;
+    header >> magic >> width >> height >> levels;
+    if (magic != "P5" || width <= 0 || height <= 0 || levels != 255)
+        return {};
+    const auto start = static_cast<size_t>(header.tellg()) + 1;
+    if (bytes.size() < start + static_cast<size_t>(width * height))
+        return {};
+    return bytes.substr(start, static_cast<size_t>(width * height));
+}
+
+// The widths of the runs of neighbouring columns that hold a dark run at least `minRun` tall.
+std::vector<int> TallLineWidths(const std::string& pixels, long width, long height, long minRun) {
+    std::vector<int> widths;
+    int current = 0;
+    for (long x = 0; x < width; ++x) {
+        long run = 0, longest = 0;
+        for (long y = 0; y < height; ++y) {
+            run = static_cast<unsigned char>(pixels[static_cast<size_t>(y * width + x)]) < 200 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        if (longest >= minRun) {
+            ++current;
+        } else if (current > 0) {
+            widths.push_back(current);
+            current = 0;
+        }
+    }
+    if (current > 0)
+        widths.push_back(current);
+    return widths;
+}
+
 } // namespace
+
+bool EdgeLineWidths(const std::string& pdf, double minHeightMm, int& left, int& right, std::string& problem) {
+    constexpr int kDpi = 600;
+    // A4 at 600 dpi; a strip a sixth of the page wide at each side.
+    constexpr long kPageWidth = 4961, kStrip = kPageWidth / 6;
+    left = right = 0;
+    TempFolder folder;
+    for (const bool leftSide : {true, false}) {
+        const std::string out = folder / (leftSide ? "left" : "right");
+        const ProgramResult drawn =
+            RunProgram({"pdftoppm", "-gray", "-singlefile", "-f", "1", "-l", "1", "-r", std::to_string(kDpi),
+                        "-x", std::to_string(leftSide ? 0 : kPageWidth - kStrip), "-y", "0", "-W",
+                        std::to_string(kStrip), "-H", "7016", pdf, out});
+        if (drawn.exitCode != 0) {
+            problem = "pdftoppm " + pdf + ": " + drawn.output;
+            return false;
+        }
+        long width = 0, height = 0;
+        const std::string pixels = GreyMapPixels(ReadWholeFile(out + ".pgm"), width, height);
+        if (pixels.empty()) {
+            problem = out + ".pgm is no grey map";
+            return false;
+        }
+        const std::vector<int> widths =
+            TallLineWidths(pixels, width, height, static_cast<long>(minHeightMm / 25.4 * kDpi));
+        if (!widths.empty())
+            (leftSide ? left : right) = leftSide ? widths.front() : widths.back();
+    }
+    return true;
+}
 
 std::vector<double> LightShareOfPages(const std::string& pdf, std::string& problem) {
     std::vector<double> shares;

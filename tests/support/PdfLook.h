@@ -12,6 +12,12 @@ namespace vqtest {
 // Empty, with the reason in `problem`, when the file could not be drawn.
 std::vector<double> LightShareOfPages(const std::string& pdf, std::string& problem);
 
+// The widths in pixels (drawn at 600 dpi) of the outermost vertical lines at least `minHeightMm`
+// tall on the first page: the leftmost one in the page's left sixth and the rightmost one in its
+// right sixth; 0 where there is none. A box whose border is cut by the page's edge shows a
+// narrower line on that side. False, with the reason in `problem`, when the page could not be drawn.
+bool EdgeLineWidths(const std::string& pdf, double minHeightMm, int& left, int& right, std::string& problem);
+
 // Passes when the PDF has pages and more than `share` of each page is light.
 ::testing::AssertionResult PagesMostlyLight(const std::string& pdf, double share = 0.9);
 

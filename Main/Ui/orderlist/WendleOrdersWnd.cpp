@@ -425,7 +425,9 @@ void CWendleOrdersWnd::ShowMessage(const CString& text) {
 }
 
 void CWendleOrdersWnd::SetStatusText(const CString& text) {
-    SetControlText(IDC_ORDERS_INFO, text);
+    // The toolbar leaves the line beside it room for a few words only; a backup's line with its
+    // folder needs the width of the window, which the bar at its foot has.
+    ShowInfoBarText(text);
 }
 
 void CWendleOrdersWnd::ShowInfoBarText(const CString& text) {

@@ -280,7 +280,7 @@ BEGIN
     AUTOCHECKBOX    "Every order gets its &own customer",IDC_OTHER_UNIQUE_CUSTOMER,7,32,270,10
     AUTOCHECKBOX    "Purge o&rders automatically",IDC_OTHER_PURGE_ORDERS,7,48,270,10
     AUTOCHECKBOX    "Purge &products automatically",IDC_OTHER_PURGE_PRODUCTS,7,60,270,10
-    LTEXT           "",IDC_OTHER_LABEL2,7,76,276,10
+    LTEXT           "Stock",IDC_OTHER_LABEL2,7,76,276,10
     AUTOCHECKBOX    "Put stock &back when orders are deleted",IDC_OTHER_DELETE_STOCK_UPDATE,7,90,270,10
     AUTORADIOBUTTON "The &main product holds the stock",IDC_OTHER_HOLDS_STOCK0,7,104,270,10,WS_GROUP | WS_TABSTOP
     AUTORADIOBUTTON "The product optio&n holds the stock",IDC_OTHER_HOLDS_STOCK1,7,116,270,10

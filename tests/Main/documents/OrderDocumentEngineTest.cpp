@@ -1150,6 +1150,29 @@ TEST_F(OrderDocumentPrintingTest, LabelSheetsPrintedOneJobEachThroughOneRenderer
     EXPECT_FALSE(std::filesystem::exists(Path("printed") + "/Invoices 2024-03-06 09-30-00-4.pdf"));
 }
 
+// The profit report from our templates, with the orders included or not: one row of column
+// headings, above the product rows.
+TEST_F(OrderDocumentPrintingTest, TheProfitReportsProductRowsStandUnderOneRowOfHeadings) {
+    CWendleOrdersDlg& orders = Window("1,2,3", 3);
+    vqtest::ChangeDocumentChoice(orders, [](COrderDocumentChoice& choice) { choice.bDocReport = true; });
+    const std::regex headings("SKU +Item +Qty +Sales +Costs +Profit");
+    for (const bool includeOrders : {false, true}) {
+        SCOPED_TRACE(includeOrders ? "with orders" : "without orders");
+        vqtest::ChangeReportContents(
+            orders, [&](CReportContentOptions& contents) { contents.bProfitIncludeOrders = includeOrders; });
+        orders.ProcessDocuments(COrderReport::kProfitReport, "[TOrder].[nOrderSeq] IN (1,2,3)", "1,2,3", -1);
+        const std::string text = PdfText(
+            std::string("Profit Report 2024-03-06 09-30-00") + (includeOrders ? "-2" : "") + ".pdf", true);
+        const auto found =
+            std::distance(std::sregex_iterator(text.begin(), text.end(), headings), std::sregex_iterator());
+        EXPECT_EQ(found, 1) << text;
+        std::smatch first;
+        ASSERT_TRUE(std::regex_search(text, first, headings)) << text;
+        EXPECT_LT(static_cast<size_t>(first.position(0)), text.find("SKU-A")) << text;
+    }
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
 // A product sold on two platforms, as a person gets its papers from our templates: its line once
 // on the supplier's purchase order and on the picking list sorted by bin, and its stock once in
 // the stock report's list and totals.
@@ -1228,6 +1251,13 @@ TEST_F(OrderDocumentPrintingTest, OurTemplatesPrintWhitePagesWithTheSellerAddres
             EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
         if (!cases[i].sideBySide.empty()) {
             EXPECT_TRUE(std::regex_search(text, std::regex(cases[i].sideBySide))) << text;
+            // The address boxes stand whole on the page: the right one's border as wide as the left's.
+            int left = 0, right = 0;
+            std::string problem;
+            ASSERT_TRUE(vqtest::EdgeLineWidths(Path("printed") + "/" + pdf, 25, left, right, problem))
+                << problem;
+            EXPECT_GT(left, 0) << pdf;
+            EXPECT_GE(right, left - 1) << pdf << ": the right border is cut by the page's edge";
         }
         for (const std::string& part : cases[i].texts)
             EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;

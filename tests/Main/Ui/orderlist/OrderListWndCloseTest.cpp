@@ -18,6 +18,7 @@
 #include "support/ScriptedMessageBoxes.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -182,8 +183,12 @@ TEST_F(OrderListWndCloseTest, BackupsZippedOrNotHoldEveryOrderAndNoneReplacesAno
         item->trigger();
         vqtest::ProcessPendingEvents();
         EXPECT_FALSE(WindowEnded()) << "the command does not close";
-        EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_INFO).str(),
+        EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_INFO_BAR).str(),
                   "The order database was backed up to " + Folder() + "/" + row.made);
+        // Seen whole, folder and all.
+        const auto* bar = qobject_cast<QLabel*>(window->GetDlgItem(IDC_ORDERS_INFO_BAR)->GetWidget());
+        ASSERT_NE(bar, nullptr);
+        EXPECT_LE(bar->fontMetrics().horizontalAdvance(bar->text()), bar->contentsRect().width());
         EXPECT_EQ(OrdersInBackup(row.made), std::to_string(vqtest::kOrderListSiteOrders));
     }
     EXPECT_EQ(offeredFolder, Folder()) << "the folder chosen last comes back";
@@ -281,7 +286,7 @@ TEST_F(OrderListWndCloseTest, OnlyWhenChangedSkipsTheCloseBackupOfAnUnchangedDat
         EXPECT_EQ(Backups().size(), row.backups);
         if (!row.byMenu && row.backups == Backups().size() &&
             std::string(row.what).rfind("nothing", 0) == 0) {
-            EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_INFO).str(),
+            EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_INFO_BAR).str(),
                       "The order database has not changed since its last backup: no backup was made");
         }
     }

@@ -1,11 +1,12 @@
 // The order-list window's filter panel over fifty real orders: the value boxes by the filter
 // field's type and criterion, the stored-filter and highlight controls, the count line after
 // ticking all, the view's help link, the caption, and the controls and toolbar places without a
-// command, which are not shown.
+// command, which are not shown and leave no gap.
 #include "OrderListWindowSite.h"
 
 #include "Main/Ui/orderlist/OrderListDialogIds.h"
 #include "Main/orders/OrderListCriteria.h"
+#include "support/WindowLayoutChecks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -293,6 +296,59 @@ TEST_F(OrderListWndFilterPanelTest, TheStartedWindowShowsNoControlWithoutAComman
     EXPECT_EQ(commands, (std::vector<int>{ID_ORDERS_ADD_ORDER, ID_ORDERS_IMPORT_ORDERS, ID_ORDERS_EXPORT_MENU,
                                           ID_ORDERS_OPTIONS, ID_ORDERS_SETUP_FIELDS, ID_ORDERS_CUSTOMERS,
                                           ID_ORDERS_PRODUCT_MANAGER}));
+}
+
+// Every box and the view's help link shown: no two shown controls lie over each other, and where
+// a control without a command stands, a shown control takes its place or its neighbours close up,
+// leaving no gap it would fill, across (buttons of a row) or down (a row of its own).
+TEST_F(OrderListWndFilterPanelTest, TheShownControlsLieApartAndCloseUpOverTheHiddenOnes) {
+    vqtest::ChangeFeatures(*orders, 0x7FFFFFFF, 0x7FFFFFFF);
+    orders->GetOrderList().m_ViewRecords[0].HelpLink = "Help/orders.html";
+    OpenOnOrders();
+    SetAdvancedFiltering(false);
+    orders->RefreshOrderList(false, false, nullptr);
+    window->GetWidget()->show();
+    vqtest::ProcessPendingEvents();
+    ASSERT_TRUE(window->GetDlgItem(IDC_ORDERS_HELP_LINK)->GetWidget()->isVisible());
+    ASSERT_EQ(ShownValueBoxes().size(), std::size(kFpValueBoxes));
+
+    std::vector<QWidget*> shown;
+    for (QWidget* control : window->GetWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (control->isVisible())
+            shown.push_back(control);
+    vqtest::ScreenshotFolder() = Path("screenshots");
+    std::filesystem::create_directories(vqtest::ScreenshotFolder());
+    vqtest::ExpectLayoutFits(window->GetWidget(), "order-list");
+
+    for (int id : kFpWithoutCommand) {
+        const QRect place = window->GetDlgItem(id)->GetWidget()->geometry();
+        const QPoint centre = place.center();
+        SCOPED_TRACE(std::to_string(id));
+        if (std::any_of(shown.begin(), shown.end(),
+                        [&](QWidget* control) { return control->geometry().contains(centre); }))
+            continue;
+        // The nearest shown controls on each side of its centre, in its row and in its column.
+        int left = -1, right = -1, above = -1, below = -1;
+        for (QWidget* control : shown) {
+            const QRect at = control->geometry();
+            if (at.top() <= centre.y() && at.bottom() >= centre.y()) {
+                if (at.right() < centre.x())
+                    left = std::max(left, at.right());
+                else if (at.left() > centre.x() && (right < 0 || at.left() < right))
+                    right = at.left();
+            }
+            if (at.left() <= centre.x() && at.right() >= centre.x()) {
+                if (at.bottom() < centre.y())
+                    above = std::max(above, at.bottom());
+                else if (at.top() > centre.y() && (below < 0 || at.top() < below))
+                    below = at.top();
+            }
+        }
+        if (left >= 0 && right >= 0)
+            EXPECT_LT(right - left, place.width()) << "a gap across where it stands";
+        if (above >= 0 && below >= 0)
+            EXPECT_LT(below - above, place.height()) << "a gap down where it stands";
+    }
 }
 
 } // namespace

@@ -469,7 +469,7 @@ TEST_F(WendleOrdersWndTest, DocumentRunShowsItsProgressInTheStatusLineAndNoMessa
     Open();
     std::vector<std::string> statusAtPrint;
     HtmlPrintHook previous = SetHtmlPrintHook([&](const HtmlPrintJob&) {
-        statusAtPrint.push_back(window->GetDlgItemText(IDC_ORDERS_INFO).str());
+        statusAtPrint.push_back(window->GetDlgItemText(IDC_ORDERS_INFO_BAR).str());
         return HtmlPrintResult();
     });
     AddRow(2, -1, 9, 0);
@@ -478,7 +478,7 @@ TEST_F(WendleOrdersWndTest, DocumentRunShowsItsProgressInTheStatusLineAndNoMessa
     Click(IDC_ORDERS_PRINT_INVOICES);
     SetHtmlPrintHook(previous);
     EXPECT_EQ(statusAtPrint, std::vector<std::string>{"Processing 1 of 1"});
-    EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_INFO).str(), "");
+    EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_INFO_BAR).str(), "");
     EXPECT_TRUE(shown.Shown().empty()) << shown.Shown().front().text;
 }
 

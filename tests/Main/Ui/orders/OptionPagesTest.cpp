@@ -15,6 +15,7 @@
 #include "support/UiTestSupport.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -182,6 +183,19 @@ TEST_F(OptionPagesTest, TheOtherPageShowsAndTakesBackEveryValue) {
         EXPECT_FALSE(IsChecked(page, IDC_OTHER_UNIQUE_CUSTOMER));
         EXPECT_TRUE(IsChecked(page, IDC_OTHER_HOLDS_STOCK1));
         EXPECT_TRUE(IsChecked(page, IDC_OTHER_STOCK_IN_BATCHES));
+        // The page's pale yellow band heads a group of choices: it carries words, not a bare stripe.
+        const QImage picture = page.GetWidget()->grab().toImage();
+        QRect band;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if ((picture.pixel(x, y) & 0xFFFFFF) == 0xFFFF97)
+                    band |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(band.isEmpty());
+        int inked = 0;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x)
+                inked += qGray(picture.pixel(x, y)) < 128;
+        EXPECT_GT(inked, 0) << "an empty band at " << band.x() << "," << band.y();
         Click(page, IDC_OTHER_SAME_ADDRESS);
         Click(page, IDC_OTHER_PURGE_PRODUCTS);
         Click(page, IDC_OTHER_HOLDS_STOCK0);
