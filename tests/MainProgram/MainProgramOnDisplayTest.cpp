@@ -278,8 +278,11 @@ TEST_F(MainProgramOnDisplayTest, F1OpensTheHelpAndTheCompactWindowsMessageIsABox
     ASSERT_GT(program, 0);
     const std::string main = WaitForOrderWindow(40);
     ASSERT_NE(main, "") << Picture("no-window") << "\n" << Output();
+    // Enter in the window presses none of its buttons: a dialog it opened ("Colours...") would
+    // take the keys below.
+    ASSERT_TRUE(display->TypeKeys(main, "Return"));
 
-    ASSERT_TRUE(display->TypeKeys(main, "F1"));
+    ASSERT_TRUE(display->TypeKeys(main, "F1")) << Picture("after-enter");
     std::vector<std::vector<std::string>> opened;
     for (int attempt = 0; attempt < 200 && opened.empty(); ++attempt) {
         opened = vqtest::StandInRuns(Path("bin"), "xdg-open");
@@ -295,6 +298,7 @@ TEST_F(MainProgramOnDisplayTest, F1OpensTheHelpAndTheCompactWindowsMessageIsABox
         "^Compact and Repair$", 10, [&](const std::string& id) { return display->TransientFor(id) == main; });
     ASSERT_NE(repair, "") << Picture("no-compact-window") << "\n" << Output();
     Picture("1-compact-window", repair);
+    EXPECT_TRUE(display->VisibleWindows("^Highlight Colours$").empty()) << Picture("colours-window");
     ASSERT_TRUE(display->TypeKeys(repair, "alt+c"));
     const std::string box = display->WaitForWindow("^Compact and Repair$", 30, [&](const std::string& id) {
         return display->TransientFor(id) == repair;
