@@ -170,7 +170,8 @@ void COrderMailer::EmailOrders(CWendleOrdersDlg& window, const CString& orderIds
     choice.bDocInvoice = choice.bDocPackingList = choice.bDocPurchaseOrder = choice.bDocReport = false;
     window.SetDocumentChoice(choice);
 
-    if (!window.IsSilent()) {
+    // The question is about the ticked orders; one named order (the details sheet's) is not asked.
+    if (orderIds.IsEmpty() && !window.IsSilent()) {
         CString question;
         question.Format("Do you want to send the %s email to the %ld selected customer(s)?",
                         (LPCTSTR)page.m_Templates[number].Name, window.GetOrderList().GetCheckedCount());

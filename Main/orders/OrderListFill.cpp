@@ -1,6 +1,7 @@
 #include "Main/orders/OrderListFill.h"
 
 #include "Common/Database/DBAccess.h"
+#include "Common/Database/DBProductDetails.h"
 #include "Common/Orders/ListRowData.h"
 #include "Common/Orders/OrderCodeTables.h"
 #include "Common/Orders/ViewField.h"
@@ -29,8 +30,13 @@ constexpr const char* kEveryLine = " LEFT JOIN TOrderLine ON TOrderLine.nOrderSe
 constexpr const char* kFirstLine =
     " LEFT JOIN TOrderLine ON TOrderLine.nOrderLineSeq = (SELECT MIN(L.nOrderLineSeq) FROM TOrderLine AS L "
     "WHERE L.nOrderSeq = TOrder.nOrderSeq)";
-constexpr const char* kProducts = " LEFT JOIN TProductMain ON TProductMain.nID = TOrderLine.nProductSeq"
-                                  " LEFT JOIN TProductMinor ON TProductMinor.nID = TOrderLine.nProductSeq";
+// A product has one TProductMinor row per selling platform; the first one stands for it, or
+// every line (and, by its first line, every order) would be listed once per platform.
+CString ProductJoins() {
+    return " LEFT JOIN TProductMain ON TProductMain.nID = TOrderLine.nProductSeq"
+           " LEFT JOIN TProductMinor ON TProductMinor.nID = TOrderLine.nProductSeq AND " +
+           FirstPlatformRowCondition("TOrderLine.nProductSeq");
+}
 
 // The columns every row starts with, before the view's.
 constexpr int kKeyColumns = 7;
@@ -295,7 +301,7 @@ OrderListQuery COrderListFill::BuildQuery(const CBaseWendleOrders& list, long vi
     if (needsLines)
         from += query.bLineRows ? kEveryLine : kFirstLine;
     if (needsProducts)
-        from += kProducts;
+        from += ProductJoins();
     sql += from;
 
     ConditionBuilder where(query);

@@ -68,7 +68,8 @@ public:
 class COrderMailService {
 public:
     virtual ~COrderMailService() = default;
-    // Sends template `templateIndex` to the customers of the orders.
+    // Sends template `templateIndex` (-1: the window's) to the customers of the orders; no ids:
+    // of the ticked orders, after asking unless the window is silent.
     virtual void EmailOrders(CWendleOrdersDlg& window, const CString& orderIds, int templateIndex) = 0;
     // The names of the templates as stored now, in list order.
     virtual CStringArray TemplateNames() { return CStringArray(); }

@@ -675,7 +675,9 @@ void CWendleOrdersDlg::PrintPackingLists() {
 }
 
 void CWendleOrdersDlg::EmailTickedOrders() {
-    ProcessDocuments(7, "", "", m_DocumentChoice.nEmailTemplate);
+    // The mailer asks before it sends and shows what the run logged.
+    if (COrderMailService* mail = RequireOrderService(GetOrderMailService(), "E-mailing the customers"))
+        mail->EmailOrders(*this, CString(), -1);
 }
 
 void CWendleOrdersDlg::PrintInvoicesMode2() {

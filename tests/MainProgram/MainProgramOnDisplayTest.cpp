@@ -284,12 +284,17 @@ TEST_F(MainProgramOnDisplayTest, F1OpensTheHelpAndTheCompactWindowsMessageIsABox
     vqtest::WriteStandInProgram(Path("bin"), "xdg-open", 0);
     vqtest::ScopedEnv path;
     path.Set("PATH", Path("bin") + ":/usr/bin:/bin");
+    // The test's own connection would be another program holding the file.
+    Db().GetDatabase().Close();
     const pid_t program = display->StartProgram({VQ_FNKD_PROGRAM}, Path("output.txt"));
     ASSERT_GT(program, 0);
     const std::string main = WaitForOrderWindow(40);
     ASSERT_NE(main, "") << Picture("no-window") << "\n" << Output();
+    // Enter in the window presses none of its buttons: a dialog it opened ("Colours...") would
+    // take the keys below.
+    ASSERT_TRUE(display->TypeKeys(main, "Return"));
 
-    ASSERT_TRUE(display->TypeKeys(main, "F1"));
+    ASSERT_TRUE(display->TypeKeys(main, "F1")) << Picture("after-enter");
     std::vector<std::vector<std::string>> opened;
     for (int attempt = 0; attempt < 200 && opened.empty(); ++attempt) {
         opened = vqtest::StandInRuns(Path("bin"), "xdg-open");
@@ -305,6 +310,7 @@ TEST_F(MainProgramOnDisplayTest, F1OpensTheHelpAndTheCompactWindowsMessageIsABox
         "^Compact and Repair$", 10, [&](const std::string& id) { return display->TransientFor(id) == main; });
     ASSERT_NE(repair, "") << Picture("no-compact-window") << "\n" << Output();
     Picture("1-compact-window", repair);
+    EXPECT_TRUE(display->VisibleWindows("^Highlight Colours$").empty()) << Picture("colours-window");
     ASSERT_TRUE(display->TypeKeys(repair, "alt+c"));
     const std::string box = display->WaitForWindow("^Compact and Repair$", 30, [&](const std::string& id) {
         return display->TransientFor(id) == repair;
@@ -313,6 +319,13 @@ TEST_F(MainProgramOnDisplayTest, F1OpensTheHelpAndTheCompactWindowsMessageIsABox
     Picture("2-compact-box", box);
     ASSERT_TRUE(display->TypeKeys(box, "Return"));
     EXPECT_TRUE(display->WaitUntilGone(box, 10)) << Picture("box-stays");
+    // The box closed a whole compaction: its backup is kept and nothing of its own work is left.
+    std::vector<std::string> zips, leftovers;
+    for (const std::string& name : vqtest::ListTree(ProgramFolder() + "/websites/My Shop"))
+        (name.size() > 4 && name.substr(name.size() - 4) == ".zip" ? zips : leftovers).push_back(name);
+    EXPECT_EQ(zips.size(), 1u) << Output();
+    for (const std::string& name : leftovers)
+        EXPECT_EQ(name.rfind("VQ_Orders.mdb", 0), 0u) << name;
     Picture("3-compact-window-after", repair);
     ASSERT_TRUE(display->TypeKeys(repair, "Escape"));
     EXPECT_TRUE(display->WaitUntilGone(repair, 10)) << Picture("compact-window-stays");

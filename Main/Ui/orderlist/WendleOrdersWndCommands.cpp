@@ -84,16 +84,21 @@ protected:
         if (!own || !widget || !(widget == own || own->isAncestorOf(widget)))
             return false;
         if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            // The template names no default button, so Qt makes the first push button
+            // ("Colours...") the default once the window shows: an Enter no control took would
+            // press it. Enter is the list's and the find box's (above), never a button's.
+            const bool enterAtWindow =
+                widget == own && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
             // A key a control leaves goes on to its parents: it counts once, for the first.
             if (event == m_pLastKey && m_pLastReceiver && widget != m_pLastReceiver &&
                 widget->isAncestorOf(m_pLastReceiver))
-                return false;
+                return enterAtWindow;
             m_pLastKey = event;
             m_pLastReceiver = widget;
-            const auto* key = static_cast<QKeyEvent*>(event);
             m_window.OnCommandKey(key->key(), key->modifiers() & Qt::ControlModifier,
                                   key->modifiers() & Qt::KeypadModifier, ControlOf(widget));
-            return false;
+            return enterAtWindow;
         }
         if (event->type() == QEvent::ContextMenu) {
             QTreeWidget* list = m_window.m_OrderList.GetTreeWidget();

@@ -479,7 +479,6 @@ TEST_F(EmailCustomersTest, WithoutTheCustomersAddressOnlyTheCustomersMailIsLeftO
             for (int i = 0; i < lines.GetSize(); ++i)
                 shown.push_back(Text(lines[i]));
         });
-        boxes.Answer(IDYES);
         CWendleOrdersDlg& orders = Window("", 0);
         orders.SetSilent(false);
         GetOrderMailService()->EmailOrders(orders, "1,2", 0);
@@ -603,35 +602,31 @@ TEST_F(EmailCustomersTest, ASalesNumberWithAPathStaysInsideTheProgramFolder) {
         EXPECT_FALSE(Has(file, "EC_INV")) << "the copies are removed after sending: " << file;
 }
 
-// A run from the orders window asks first and shows its lines afterwards instead of logging them.
-TEST_F(EmailCustomersTest, WithAWindowTheRunAsksFirstAndShowsItsLinesAfterwards) {
+// A run from the orders window for named orders (the details sheet's one order) asks nothing: the
+// question is about the ticked orders. It shows its lines afterwards instead of logging them.
+TEST_F(EmailCustomersTest, WithAWindowARunForNamedOrdersAsksNothingAndShowsItsLinesAfterwards) {
     AddOrder(1, "S-1");
     StoreTemplate(Template(0));
-    for (const int answer : {IDNO, IDYES}) {
-        SCOPED_TRACE(answer);
-        StartServer(answer == IDYES ? "yes" : "no");
-        std::vector<std::string> shown;
-        SetResultsWindow([&](const CString& title, const CStringArray& lines) {
-            EXPECT_EQ(Text(title), "");
-            for (int i = 0; i < lines.GetSize(); ++i)
-                shown.push_back(Text(lines[i]));
-        });
-        const size_t logged = list.Lines().size();
-        boxes.Answer(answer);
-        CWendleOrdersDlg& orders = Window("", 0);
-        orders.SetSilent(false);
-        GetOrderMailService()->EmailOrders(orders, "1", 0);
-        SetResultsWindow(nullptr);
-        ASSERT_FALSE(boxes.Shown().empty());
-        EXPECT_EQ(boxes.Shown().back().text,
-                  "Do you want to send the Thanks email to the 0 selected customer(s)?");
-        EXPECT_EQ(Mails().size(), answer == IDYES ? 1u : 0u);
-        bool sent = false;
-        for (const std::string& line : shown)
-            sent = sent || Has(line, "Email successfully sent");
-        EXPECT_EQ(sent, answer == IDYES);
-        EXPECT_EQ(list.Lines().size(), logged) << "the run's own list stays as it was";
-    }
+    StartServer("mail");
+    std::vector<std::string> shown;
+    SetResultsWindow([&](const CString& title, const CStringArray& lines) {
+        EXPECT_EQ(Text(title), "");
+        for (int i = 0; i < lines.GetSize(); ++i)
+            shown.push_back(Text(lines[i]));
+    });
+    const size_t logged = list.Lines().size();
+    CWendleOrdersDlg& orders = Window("", 0);
+    orders.SetSilent(false);
+    GetOrderMailService()->EmailOrders(orders, "1", 0);
+    SetResultsWindow(nullptr);
+    for (const vqtest::ShownMessageBox& box : boxes.Shown())
+        ADD_FAILURE() << "a box: " << box.text;
+    EXPECT_EQ(Mails().size(), 1u);
+    bool sent = false;
+    for (const std::string& line : shown)
+        sent = sent || Has(line, "Email successfully sent");
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(list.Lines().size(), logged) << "the run's own list stays as it was";
 }
 
 // Answers every window from a script and edits files as a person would.

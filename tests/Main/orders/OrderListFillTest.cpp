@@ -429,6 +429,30 @@ TEST_F(OrderListFillTest, DefaultViewOfTheDeliveredCatalogueFills) {
     EXPECT_EQ(rows[0]->m_arrTexts.GetSize(), static_cast<int>(catalogueFields.size()));
 }
 
+// A product sells on two platforms: one TProductMinor row each. Its lines are listed once, with
+// the first platform's values, whether a product column is shown or only filtered on.
+TEST_F(OrderListFillTest, AProductOnTwoPlatformsListsEachLineAndOrderOnce) {
+    Exec("UPDATE TProductMinor SET nSubID = 1 WHERE nID = 7");
+    Exec("INSERT INTO TProductMinor (nID, nSubID, sTitle) VALUES (7, 2, 'Blue mug on the second platform')");
+    std::vector<std::unique_ptr<CListRowData>> rows;
+    ASSERT_TRUE(COrderListFill::Fill(Db(), list, 1, OrderListFilter(), rows));
+    ASSERT_EQ(rows.size(), 60u);
+    std::set<long> lines;
+    for (const auto& row : rows) {
+        lines.insert(row->m_nOrderLineSeq);
+        EXPECT_EQ(row->m_arrTexts[2], "Blue mug") << row->m_nOrderLineSeq;
+    }
+    EXPECT_EQ(lines.size(), 60u);
+
+    OrderListFilter byProduct;
+    byProduct.nFieldId = 181;
+    byProduct.nCriterion = kContaining;
+    byProduct.strValue = "mug";
+    EXPECT_EQ(OrderKeys(byProduct), Where([](long) { return true; }));
+    byProduct.nTopOrders = 3;
+    EXPECT_EQ(OrderKeys(byProduct), (std::vector<long>{48, 49, 50}));
+}
+
 TEST(OrderListEscapeLike, EscapesTheWildcardsAndItsOwnEscape) {
     EXPECT_EQ(COrderListFill::EscapeLike("50%_off\\x"), "50\\%\\_off\\\\x");
     EXPECT_EQ(COrderListFill::EscapeLike("plain"), "plain");

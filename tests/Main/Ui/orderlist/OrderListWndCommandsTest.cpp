@@ -496,6 +496,36 @@ TEST_F(OrderListWndCommandsTest, FindStartsAfterTheFocusedRowWrapsRoundAndFindsH
     EXPECT_EQ(Ticked(), std::vector<int>{2});
 }
 
+// Shown, the window has no default button: Enter that reaches it (in the list, the find box, a
+// filter box, or left over from a box over it) presses none of its buttons and leaves it open.
+TEST_F(OrderListWndCommandsTest, EnterInTheShownWindowPressesNoButton) {
+    Open();
+    window->ShowWindow(SW_SHOW);
+    vqtest::ProcessPendingEvents();
+    std::vector<int> pressed;
+    for (int id : {ID_ORDERS_CLICKED_DETAILS, IDC_ORDERS_HIGHLIGHT_COLOURS, IDC_ORDERS_FIND})
+        window->On(BN_CLICKED, id, [&pressed, id] { pressed.push_back(id); });
+    struct EnterCase {
+        int focus;
+        std::vector<int> pressed;
+    };
+    const std::vector<EnterCase> cases = {{IDC_ORDER_LIST, {ID_ORDERS_CLICKED_DETAILS}},
+                                          {IDC_ORDERS_FIND_TEXT, {}},
+                                          {IDC_ORDERS_SHOP_FILTER, {}}};
+    for (const EnterCase& c : cases) {
+        SCOPED_TRACE(c.focus);
+        pressed.clear();
+        window->GetDlgItem(c.focus)->SetFocus();
+        for (int key : {Qt::Key_Return, Qt::Key_Enter})
+            SendKey(c.focus, key);
+        std::vector<int> expected;
+        for (int twice = 0; twice < 2; ++twice)
+            expected.insert(expected.end(), c.pressed.begin(), c.pressed.end());
+        EXPECT_EQ(pressed, expected);
+        EXPECT_TRUE(window->IsWindowVisible());
+    }
+}
+
 TEST_F(OrderListWndCommandsTest, KeysFindTickAllDeleteAndOpenAsTheirControlHasTheFocus) {
     Open();
     std::vector<int> posted;

@@ -155,29 +155,48 @@ TEST_F(OrderListWndDatabaseTest, RestoreRefusesAFileWithoutOrdersAndLeavesTheDat
         EXPECT_TRUE(name.find("VQ_") != 0 || name.find("VQ_Orders.mdb") == 0) << name << " left behind";
 }
 
-TEST_F(OrderListWndDatabaseTest, TheCompactCommandRunsWhileTheWindowShowsTheSite) {
+// The window's own connections are closed between actions, so its compact runs to the closing
+// box; a connection another program keeps open (the test's own here) refuses it.
+TEST_F(OrderListWndDatabaseTest, TheCompactCommandRunsWhileTheWindowShowsTheSiteUnlessAnotherHoldsIt) {
     OpenWindow();
-    Db().GetDatabase().Close();
-    EXPECT_FALSE(DatabaseFileInUse(SiteFile().c_str()))
-        << "the window keeps no connection open between actions";
-    std::vector<std::string> lines;
-    CWnd::SetModalHook([&](CWnd& shown) {
-        ASSERT_NE(dynamic_cast<CRepairDlg*>(&shown), nullptr) << shown.GetWindowText().GetString();
-        EXPECT_EQ(shown.GetDlgItemText(IDC_REPAIR_ORDERS), "50");
-        vqtest::Click(shown, IDC_REPAIR_COMPACT);
+    struct CompactCase {
+        const char* name;
+        bool otherHolder;
+        const char* box;  // the start of the last box
+        const char* line; // in the last line of the window's log
+    };
+    const std::vector<CompactCase> cases = {
+        {"only the window", false, "Your database is now ", "Completed Compact and Repair"},
+        {"another program holds the file", true, "You cannot compact and repair the order database",
+         "with errors"}};
+    for (const CompactCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.otherHolder)
+            Db().GetDatabase().Close();
+        EXPECT_EQ(DatabaseFileInUse(SiteFile().c_str()), c.otherHolder);
+        std::vector<std::string> lines;
+        CWnd::SetModalHook([&](CWnd& shown) {
+            ASSERT_NE(dynamic_cast<CRepairDlg*>(&shown), nullptr) << shown.GetWindowText().GetString();
+            EXPECT_EQ(shown.GetDlgItemText(IDC_REPAIR_ORDERS), "50");
+            vqtest::Click(shown, IDC_REPAIR_COMPACT);
+            vqtest::ProcessPendingEvents();
+            lines =
+                vqtest::RunListRows(static_cast<QListWidget*>(shown.GetDlgItem(IDC_REPAIR_LOG)->GetWidget()));
+            vqtest::Click(shown, IDOK);
+        });
+        const size_t shownBefore = boxes.Shown().size();
+        window->PostCommand(ID_ORDERS_COMPACT_DATABASE);
         vqtest::ProcessPendingEvents();
-        lines = vqtest::RunListRows(static_cast<QListWidget*>(shown.GetDlgItem(IDC_REPAIR_LOG)->GetWidget()));
-        vqtest::Click(shown, IDOK);
-    });
-    window->PostCommand(ID_ORDERS_COMPACT_DATABASE);
-    vqtest::ProcessPendingEvents();
-    CWnd::SetModalHook(nullptr);
-    Db().GetDatabase().OpenEx(CDBAccess::BuildDefaultConnect());
+        CWnd::SetModalHook(nullptr);
+        if (!c.otherHolder)
+            Db().GetDatabase().OpenEx(CDBAccess::BuildDefaultConnect());
 
-    ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines.back().find("Completed Compact and Repair"), std::string::npos) << lines.back();
-    EXPECT_EQ(lines.back().find("with errors"), std::string::npos) << lines.back();
-    EXPECT_EQ(OrderRowCount(), 50);
+        ASSERT_GT(boxes.Shown().size(), shownBefore);
+        EXPECT_EQ(boxes.Shown().back().text.find(c.box), 0u) << boxes.Shown().back().text;
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.back().find(c.line), std::string::npos) << lines.back();
+        EXPECT_EQ(OrderRowCount(), 50);
+    }
 }
 
 TEST_F(OrderListWndDatabaseTest, TheWindowRecordsItsDatabaseForTheNextCompactionAtStart) {

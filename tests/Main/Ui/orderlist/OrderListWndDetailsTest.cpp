@@ -80,6 +80,13 @@ protected:
             count += box.text == text;
         return count;
     }
+    // The question of e-mailing the ticked orders, which the sheet's one order never asks.
+    int TickedOrdersQuestions() const {
+        int count = 0;
+        for (const vqtest::ShownMessageBox& box : boxes.Shown())
+            count += box.text.find("selected customer(s)?") != std::string::npos;
+        return count;
+    }
 
     // The window on its "Orders" view, its sheets opening on page `page`.
     void OpenWindowForPage(int page) {
@@ -167,6 +174,7 @@ TEST_F(OrderListWndDetailsTest, YesBeforeAnEmailSavesTheMemoTypedInTheSheetFirst
     });
     EXPECT_EQ(BoxesSaying(COrderCustomerMail::kMemoQuestion), 1);
     EXPECT_EQ(BoxesSaying(kDtOrderChanged), 0);
+    EXPECT_EQ(TickedOrdersQuestions(), 0);
     EXPECT_EQ(Mails(), 1u);
     const std::string stored = StoredMemo();
     const size_t typed = stored.find("Rang - wants it Friday");
@@ -190,6 +198,7 @@ TEST_F(OrderListWndDetailsTest, AMemoTypedAfterAnEmailThatAddedANoteIsSaved) {
     });
     EXPECT_EQ(BoxesSaying(COrderCustomerMail::kMemoQuestion), 0);
     EXPECT_EQ(BoxesSaying(kDtOrderChanged), 0);
+    EXPECT_EQ(TickedOrdersQuestions(), 0);
     EXPECT_EQ(Mails(), 1u);
     const std::string stored = StoredMemo();
     EXPECT_EQ(stored.rfind("Rang", 0), 0u) << stored;

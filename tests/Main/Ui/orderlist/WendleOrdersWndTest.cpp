@@ -11,6 +11,7 @@
 #include "Main/Ui/orderlist/OrderListDialogIds.h"
 #include "Main/Ui/orders/OrdersDialogIds.h"
 #include "Main/documents/OrderDocumentEngine.h"
+#include "Main/mail/EmailCustomers.h"
 #include "Main/mail/ResultsCapture.h"
 #include "Main/orders/OrderServices.h"
 #include "Main/orders/WendleOrdersDlg.h"
@@ -91,6 +92,8 @@ protected:
         window.reset();
         orders.reset();
         SetOrderDocumentService(nullptr);
+        SetOrderMailService(nullptr);
+        SetOrderEmailSender(nullptr);
         CWnd::SetModalHook(nullptr);
         g_bBatchCommand = false;
         g_nAutoRefreshTimer = 0;
@@ -432,9 +435,11 @@ TEST_F(WendleOrdersWndTest, PrintingFromTheWindowShowsProgressWhileTheEngineRuns
                                         "1 invoices 1,3", "2 invoices 2"}));
 }
 
-TEST_F(WendleOrdersWndTest, EmailButtonSendsTheChosenTemplateToTheTickedOrdersOnly) {
+// The button asks about the ticked orders first; only Yes sends.
+TEST_F(WendleOrdersWndTest, EmailButtonAsksThenSendsTheChosenTemplateToTheTickedOrdersOnly) {
     RecordingDocumentChoices documents;
     SetOrderDocumentService(&documents);
+    InstallOrderMail();
     Open();
     AddRow(2, -1, 9, 0);
     AddRow(3, -1, 9, 0);
@@ -446,8 +451,19 @@ TEST_F(WendleOrdersWndTest, EmailButtonSendsTheChosenTemplateToTheTickedOrdersOn
     for (const char* name : {"Dispatched", "Thank you"})
         window->m_cbEmailTemplate.AddString(name);
     window->m_cbEmailTemplate.SetCurSel(1);
-    Click(IDC_ORDERS_EMAIL);
-    ASSERT_EQ(documents.runs.size(), 1u);
+    const CStringArray stored = GetOrderMailService()->TemplateNames();
+    ASSERT_GE(stored.GetSize(), 2);
+    const std::string question =
+        "Do you want to send the " + stored[1].str() + " email to the 2 selected customer(s)?";
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer);
+        const size_t shownBefore = boxes.Shown().size();
+        boxes.Answer(answer);
+        Click(IDC_ORDERS_EMAIL);
+        ASSERT_GT(boxes.Shown().size(), shownBefore);
+        EXPECT_EQ(boxes.Shown()[shownBefore].text, question);
+    }
+    ASSERT_EQ(documents.runs.size(), 1u) << "No sends nothing";
     EXPECT_EQ(documents.runs[0].substr(0, 2), "7 ");
     EXPECT_NE(documents.runs[0].find("2,4"), std::string::npos) << documents.runs[0];
     EXPECT_EQ(documents.focusedValues, std::vector<long>{1});
