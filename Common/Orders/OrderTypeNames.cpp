@@ -7,6 +7,7 @@
 #include "Platform/Afx/CodePage.h"
 
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,10 @@ constexpr OrderTypeChannel kChannels[] = {
     {8, 7}, {10, 9}, {9, 8}, {12, 11}, {11, 10}, {13, 12},
 };
 
+// Importers on several threads (one a site) fill and read the list at once.
+std::mutex g_orderTypeNamesLock;
+
+// g_orderTypeNamesLock must be held.
 void LoadOrderTypeNames() {
     if (g_OrderTypeNameList.GetSize() > 0)
         return;
@@ -70,6 +75,7 @@ int FirstCharLength(const CString& text) {
 } // namespace
 
 CString GetOrderTypeName(int orderType) {
+    std::lock_guard hold(g_orderTypeNamesLock);
     LoadOrderTypeNames();
     if (orderType < 0 || orderType >= g_OrderTypeNameList.GetSize())
         return CString();
@@ -77,6 +83,7 @@ CString GetOrderTypeName(int orderType) {
 }
 
 int FindOrderTypeIndex(const CString& name) {
+    std::lock_guard hold(g_orderTypeNamesLock);
     LoadOrderTypeNames();
     if (g_nLastOrderTypeIndex >= 0 && g_nLastOrderTypeIndex < g_OrderTypeNameList.GetSize() &&
         g_OrderTypeNameList[g_nLastOrderTypeIndex] == name)

@@ -5,7 +5,8 @@
 #include "Platform/Afx/String.h"
 
 // Filled once from the file, at the first request that finds it empty; a missing file or Type1
-// leaves it empty, so that each request looks at the file again.
+// leaves it empty, so that each request looks at the file again. The functions below share it
+// between threads; emptying it directly is for a moment when no other thread uses it.
 extern CStringArray g_OrderTypeNameList;
 // The index FindOrderTypeIndex found last; -1 at first.
 extern int g_nLastOrderTypeIndex;

@@ -430,7 +430,9 @@ protected:
         setup.m_strUserName = user.c_str();
         setup.m_strPassword = kMailerPassword;
         setup.m_nAuthenticationType = authenticationType;
-        setup.m_nSmtpTimeout = 1;
+        // The limit of the whole conversation: a loaded machine takes seconds over a TLS
+        // conversation with the Python server, and a working one never waits for it.
+        setup.m_nSmtpTimeout = 60;
         setup.Save();
     }
     static DWORD StoredConnectionType() {
