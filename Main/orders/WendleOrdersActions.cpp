@@ -675,9 +675,15 @@ void CWendleOrdersDlg::PrintPackingLists() {
 }
 
 void CWendleOrdersDlg::EmailTickedOrders() {
+    const long chosen = m_DocumentChoice.nEmailTemplate;
+    // A batch start has nobody to ask or to show the results to.
+    if (g_bBatchCommand) {
+        ProcessDocuments(kDocumentsEmail, "", "", chosen);
+        return;
+    }
     // The mailer asks before it sends and shows what the run logged.
     if (COrderMailService* mail = RequireOrderService(GetOrderMailService(), "E-mailing the customers"))
-        mail->EmailOrders(*this, CString(), -1);
+        mail->EmailOrders(*this, CString(), chosen);
 }
 
 void CWendleOrdersDlg::PrintInvoicesMode2() {

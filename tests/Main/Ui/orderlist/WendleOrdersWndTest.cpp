@@ -441,6 +441,8 @@ TEST_F(WendleOrdersWndTest, EmailButtonAsksThenSendsTheChosenTemplateToTheTicked
     SetOrderDocumentService(&documents);
     InstallOrderMail();
     Open();
+    // Pressed by a person, not by a batch start: there is someone to ask.
+    g_bBatchCommand = false;
     AddRow(2, -1, 9, 0);
     AddRow(3, -1, 9, 0);
     AddRow(4, -1, 9, 0);
