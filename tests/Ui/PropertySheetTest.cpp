@@ -156,7 +156,6 @@ TEST_F(PropertySheetTest, OkAppliesMadePagesApplyFollowsSetModifiedAndCancelRese
     }
 }
 
-} // namespace
 
 // The program's help as far as F1 goes: the ids it was asked for.
 class HelpAskingApp : public CWinApp {
@@ -241,3 +240,5 @@ TEST_F(PropertySheetTest, F1AsksTheApplicationsHelpAtTheInnermostWindowWithATopi
     vqtest::PressKey(&counter, Qt::Key_F1);
     EXPECT_EQ(keysSeen, 0) << "the application takes F1 before the widget";
 }
+
+} // namespace

@@ -159,7 +159,7 @@ TEST_F(WizardSheetTest, EnterGoesOnAndFinishesOnlyWhereThereIsNoNext) {
     sheet.AddPage(&first);
     sheet.AddPage(&last);
     sheet.SetWizardMode();
-    CWnd::SetModalHook([&](CWnd& window) {
+    CWnd::SetModalHook([&](CWnd&) {
         // Pressed in the page's text box, as a user would.
         QWidget* box = first.GetDlgItem(1000)->GetWidget();
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);

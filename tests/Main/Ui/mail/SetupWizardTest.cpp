@@ -294,11 +294,13 @@ TEST_F(SetupWizardTest, ThePrinterBoxesOfferKeepingThePdfsInAFolder) {
         const std::string chosen = c.invoiceChoice ? c.invoiceChoice : "";
         EXPECT_EQ(refused, chosen == kKeepAsPdfChoice && !c.folder);
         EXPECT_EQ(boxes.Shown().size(), boxesBefore + (refused ? 1 : 0));
-        if (refused)
+        if (refused) {
             EXPECT_EQ(boxes.Shown().back().text, "Please choose the folder to keep the PDF files in.");
+        }
         // The PDF choice is no printer's name.
-        if (chosen == "Laser")
+        if (chosen == "Laser") {
             EXPECT_EQ(Read("\\Invoice Options", "ReportPrinter"), "Laser");
+        }
         EXPECT_NE(Read("\\Invoice Options", "ReportPrinter"), kKeepAsPdfChoice);
         EXPECT_NE(Read("\\Packing List Options", "ReportPrinter"), kKeepAsPdfChoice);
     }
@@ -597,8 +599,9 @@ TEST_F(SetupWizardTest, TheTrackingPasswordIsKeptUnlessRetypedAndNeverShown) {
         }
         page.SaveSettings();
         const CString stored = Read("\\TrackOrders\\My Shop", "Password");
-        if (*c.kept)
+        if (*c.kept) {
             EXPECT_NE(stored, c.kept) << "scrambled";
+        }
         CString plain;
         UnscrambleTextReversed(stored, plain);
         EXPECT_EQ(plain, c.kept);

@@ -344,10 +344,12 @@ TEST_F(OrderListWndFilterPanelTest, TheShownControlsLieApartAndCloseUpOverTheHid
                     below = at.top();
             }
         }
-        if (left >= 0 && right >= 0)
+        if (left >= 0 && right >= 0) {
             EXPECT_LT(right - left, place.width()) << "a gap across where it stands";
-        if (above >= 0 && below >= 0)
+        }
+        if (above >= 0 && below >= 0) {
             EXPECT_LT(below - above, place.height()) << "a gap down where it stands";
+        }
     }
 }
 

@@ -175,10 +175,11 @@ TEST_F(OrderListWndReportsTest, EachCommandPrintsOrOpensItsDocumentOverTheTicked
         if (c.reportSubkey)
             CRegistryKey().WriteBool(RegKeyOrderProcessing, c.reportSubkey, "PrintPreview", !preview);
         Choose(c.command, {1, 4, 5});
-        if (c.reportSubkey)
+        if (c.reportSubkey) {
             EXPECT_EQ(
                 CRegistryKey().ReadBool(RegKeyOrderProcessing, c.reportSubkey, "PrintPreview", !preview),
                 preview);
+        }
         EXPECT_TRUE(m_Boxes.Shown().empty()) << (m_Boxes.Shown().empty() ? "" : m_Boxes.Shown().front().text);
         std::string text;
         if (c.kept) {
