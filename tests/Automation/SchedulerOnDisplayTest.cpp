@@ -10,6 +10,7 @@
 #include "support/Sandbox.h"
 #include "support/SchedulerNotices.h"
 #include "support/StandInProgram.h"
+#include "support/Waiting.h"
 #include "support/XDisplay.h"
 
 #include <QApplication>
@@ -96,13 +97,11 @@ protected:
 
 TEST_F(SchedulerOnDisplayTest, TheWindowOpensWorksByKeysAndClosesThroughItsCaption) {
     const std::string title = CAutomationApp::kAppName;
-    // The window manager's dock takes the tray a moment after the window manager is up.
-    bool tray = false;
-    for (int attempt = 0; attempt < 20 && !tray; ++attempt) {
-        tray = vqtest::RunChildren({{"tray_available", {display->Name()}}}) == 0;
-        if (!tray)
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
+    // The window manager's dock takes the tray a moment after the window manager is up, on a
+    // loaded machine many moments.
+    auto trayTakesIcons = [&] { return vqtest::RunChildren({{"tray_available", {display->Name()}}}) == 0; };
+    const bool tray =
+        vqtest::WaitFor(trayTakesIcons, std::chrono::seconds(60), std::chrono::milliseconds(250));
     EXPECT_TRUE(tray) << "the window manager's tray takes tray icons";
 
     const pid_t scheduler = display->StartProgram({VQ_PKQ_PROGRAM}, Path("output.txt"));
@@ -111,11 +110,11 @@ TEST_F(SchedulerOnDisplayTest, TheWindowOpensWorksByKeysAndClosesThroughItsCapti
     ASSERT_NE(main, "") << Picture("no-window") << "\n" << Output();
 
     // A fresh installation: the hint comes over the window once that is up.
-    const std::string hint = display->WaitForWindow(title, 10, Besides(main));
+    const std::string hint = display->WaitForWindow(title, 30, Besides(main));
     ASSERT_NE(hint, "") << Picture("no-hint");
     Picture("1-first-start-hint", hint);
     ASSERT_TRUE(display->TypeKeys(hint, "Return"));
-    ASSERT_TRUE(display->WaitUntilGone(hint, 10)) << Picture("hint-stays");
+    ASSERT_TRUE(display->WaitUntilGone(hint, 30)) << Picture("hint-stays");
 
     const std::string mainPicture = Picture("2-main-window");
     const auto where = display->Geometry(main);
@@ -130,25 +129,25 @@ TEST_F(SchedulerOnDisplayTest, TheWindowOpensWorksByKeysAndClosesThroughItsCapti
 
     // Alt+O is the Options button; in the Options window Alt+N makes a new task.
     ASSERT_TRUE(display->TypeKeys(main, "alt+o"));
-    const std::string options = display->WaitForWindow("Options", 10, OwnedBy(main));
+    const std::string options = display->WaitForWindow("Options", 30, OwnedBy(main));
     ASSERT_NE(options, "") << Picture("no-options");
     ASSERT_TRUE(display->TypeKeys(options, "alt+n"));
-    const std::string task = display->WaitForWindow("Task to run", 10, OwnedBy(options));
+    const std::string task = display->WaitForWindow("Task to run", 30, OwnedBy(options));
     ASSERT_NE(task, "") << Picture("no-task");
     Picture("3-task-window", task);
     ASSERT_TRUE(display->TypeKeys(task, "Escape"));
-    EXPECT_TRUE(display->WaitUntilGone(task, 10)) << Picture("task-stays");
+    EXPECT_TRUE(display->WaitUntilGone(task, 30)) << Picture("task-stays");
     Picture("4-options-window", options);
     ASSERT_TRUE(display->TypeKeys(options, "Escape"));
-    EXPECT_TRUE(display->WaitUntilGone(options, 10)) << Picture("options-stay");
+    EXPECT_TRUE(display->WaitUntilGone(options, 30)) << Picture("options-stay");
 
     // The caption's close (Alt+F4 is the window manager's) asks; Yes ends the program.
     ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
-    const std::string question = display->WaitForWindow(title, 10, Besides(main));
+    const std::string question = display->WaitForWindow(title, 30, Besides(main));
     ASSERT_NE(question, "") << Picture("no-question");
     Picture("5-close-question", question);
     ASSERT_TRUE(display->TypeKeys(question, "alt+y"));
-    EXPECT_EQ(display->WaitExit(scheduler, 20), 0) << Picture("still-running") << "\n" << Output();
+    EXPECT_EQ(display->WaitExit(scheduler, 60), 0) << Picture("still-running") << "\n" << Output();
 
     std::string notices;
     for (const std::string& notice : vqtest::PeekSchedulerNotices(CAutomationNotices::ProgramFolder()))
@@ -231,10 +230,10 @@ TEST_F(SchedulerOnDisplayTest, ALongRunShowsItsLinesAsItGoesAndTakesNoClickMeanw
     EXPECT_TRUE(vqtest::StandInRuns(Path("box/program"), "VQ_FNKD").empty());
 
     ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
-    const std::string question = display->WaitForWindow(CAutomationApp::kAppName, 10, Besides(main));
+    const std::string question = display->WaitForWindow(CAutomationApp::kAppName, 30, Besides(main));
     ASSERT_NE(question, "") << Picture("run-no-question");
     ASSERT_TRUE(display->TypeKeys(question, "alt+y"));
-    EXPECT_EQ(display->WaitExit(scheduler, 20), 0) << Picture("run-still-running") << "\n" << Output();
+    EXPECT_EQ(display->WaitExit(scheduler, 60), 0) << Picture("run-still-running") << "\n" << Output();
 }
 
 } // namespace

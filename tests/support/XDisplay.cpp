@@ -175,26 +175,37 @@ bool XDisplay::StartServer(const std::string& folder) {
 bool XDisplay::StartWindowManager(const std::string& folder) {
     const std::string config = folder + "/jwmrc";
     std::ofstream(config) << kWindowManagerConfig;
-    // A second start when the first did not come up in time: on a machine running many display tests
-    // at once jwm has been seen not to start now and then.
+    // jwm names itself on the root window once it manages windows. On a loaded machine that takes
+    // as long as it takes: a jwm still running is waited for, and only one that ended is started
+    // again (seen now and then on a machine running many display tests at once).
+    constexpr int kStarts = 3;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     bool up = false;
-    for (int attempt = 1; attempt <= 2 && !up; ++attempt) {
-        if (attempt > 1)
-            Stop(m_windowManager);
+    std::string logs;
+    for (int attempt = 1; attempt <= kStarts && !up && std::chrono::steady_clock::now() < limit; ++attempt) {
+        const std::string log = folder + "/jwm" + std::to_string(attempt) + ".log";
+        logs += (logs.empty() ? "" : ", ") + log;
         m_windowManager =
-            Spawn({kWindowManager, "-display", m_name, "-f", config}, DisplayEnvironment(m_name),
-                  folder + "/jwm" + std::to_string(attempt) + ".log");
-        // jwm names itself on the root window once it manages windows.
-        up = m_windowManager > 0 &&
-             Wait(
-                 [&] {
-                     const ProgramResult check = Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
-                     return check.output.find("window id") != std::string::npos;
-                 },
-                 15);
+            Spawn({kWindowManager, "-display", m_name, "-f", config}, DisplayEnvironment(m_name), log);
+        bool ended = m_windowManager <= 0;
+        // Up once it named itself; a jwm that ended is started again.
+        auto upOrEnded = [&] {
+            int status = 0;
+            if (waitpid(m_windowManager, &status, WNOHANG) == m_windowManager) {
+                m_windowManager = -1;
+                ended = true;
+                return true;
+            }
+            return Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") !=
+                   std::string::npos;
+        };
+        const double left = std::chrono::duration<double>(limit - std::chrono::steady_clock::now()).count();
+        up = !ended && Wait(upOrEnded, left) && !ended;
     }
-    if (!up)
-        m_error = "jwm did not start; see " + folder + "/jwm1.log and jwm2.log";
+    if (!up) {
+        Stop(m_windowManager);
+        m_error = "jwm did not start; see " + logs;
+    }
     return up;
 }
 
