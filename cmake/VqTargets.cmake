@@ -130,3 +130,16 @@ function(vq_embed_text target)
   endforeach()
   target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/embedded)
 endfunction()
+
+# vq_help_page(<target> <file> <what>): the page Help/<file> of this folder, delivered beside the
+# programs as bin/Help/<file> by the target <target>.
+function(vq_help_page target file what)
+  set(output ${CMAKE_BINARY_DIR}/bin/Help/${file})
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/Help/${file} ${output}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Help/${file}
+    COMMENT "Placing ${what} Help/${file}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${output})
+endfunction()

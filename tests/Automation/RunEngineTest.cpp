@@ -14,6 +14,7 @@
 #include "support/LoopbackServer.h"
 #include "support/SiteDatabase.h"
 #include "support/StandInProgram.h"
+#include "support/SmtpSetup.h"
 
 #include "FakeRunEngineWindow.h"
 #include "RunListLines.h"
@@ -259,14 +260,7 @@ protected:
         vqtest::SmtpServerOptions smtpOptions;
         smtpOptions.mailFolder = Path("mail");
         smtp = vqtest::StartSmtpServer(smtpOptions);
-        CEmailSetup setup(RegKeyUtilities, "", false);
-        setup.m_nEmailType = CEmailSetup::kSmtp;
-        setup.m_strHost = "127.0.0.1";
-        setup.m_nPort = static_cast<short>(smtp->Port());
-        setup.m_strSenderName = "Quarrow Shop";
-        setup.m_strReplyAddress = "shop@example.com";
-        setup.m_nSmtpTimeout = 5;
-        setup.Save();
+        vqtest::StoreLocalSmtpSetup(smtp->Port(), {.callerId = RegKeyUtilities, .timeoutSeconds = 5});
         CRegistryKey().WriteLong(RegKeyOrderProcessing, CScheduleOptions::SettingsSubkey, "PlaySound", 1);
     }
     // The import type of the task, stored as the scheduler's controller loads it.
@@ -487,17 +481,8 @@ protected:
         return options;
     }
     void StoreSetup(int port) {
-        CEmailSetup setup(RegKeyUtilities, "", false);
-        setup.m_nEmailType = CEmailSetup::kSmtp;
-        setup.m_strHost = "127.0.0.1";
-        setup.m_nPort = static_cast<short>(port);
-        setup.m_strSenderName = "Quarrow Shop";
-        setup.m_strReplyAddress = "shop@example.com";
-        setup.m_bNeedUserName = TRUE;
-        setup.m_strUserName = kSmtpUser;
-        setup.m_strPassword = kSmtpPassword;
-        setup.m_nSmtpTimeout = 2;
-        ASSERT_TRUE(setup.Save());
+        ASSERT_TRUE(vqtest::StoreLocalSmtpSetup(
+            port, {.callerId = RegKeyUtilities, .user = kSmtpUser, .password = kSmtpPassword}));
     }
     void ServerUp() {
         smtp = vqtest::StartSmtpServer(Options());

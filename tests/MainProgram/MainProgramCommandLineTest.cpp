@@ -15,6 +15,7 @@
 #include "MainProgram/MainProgramApp.h"
 #include "MainProgram/MainProgramCommandLine.h"
 #include "support/LoopbackServer.h"
+#include "support/SmtpSetup.h"
 
 #include <gtest/gtest.h>
 
@@ -192,15 +193,7 @@ protected:
         smtp.mailFolder = Path("mail");
         fs::create_directories(smtp.mailFolder);
         server = vqtest::StartSmtpServer(smtp);
-        CEmailSetup setup(RegKeyOrderProcessing, "", false);
-        setup.m_nEmailType = CEmailSetup::kSmtp;
-        setup.m_strHost = "127.0.0.1";
-        setup.m_nPort = static_cast<short>(server->Port());
-        setup.m_strSenderName = "My Shop";
-        setup.m_strReplyAddress = "shop@example.com";
-        setup.m_bNeedUserName = FALSE;
-        setup.m_nSmtpTimeout = 5;
-        ASSERT_TRUE(setup.Save());
+        ASSERT_TRUE(vqtest::StoreLocalSmtpSetup(server->Port(), {.senderName = "My Shop", .timeoutSeconds = 5}));
         vqtest::WriteWholeFile(ProgramFolder() + "/Welcome.txt", "Welcome, [%INV_CUST_NAME%].");
         vqtest::WriteWholeFile(ProgramFolder() + "/Dispatched.txt",
                                "Dear [%INV_CUST_NAME%], it is on its way.");

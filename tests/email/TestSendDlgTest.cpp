@@ -12,6 +12,7 @@
 #include "support/RunListRows.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/UiTestSupport.h"
+#include "support/SmtpSetup.h"
 
 #include <QAbstractButton>
 #include <QListWidget>
@@ -194,16 +195,10 @@ TEST_F(TestSendDlgTest, ATemplateTestGoesOutWithTheStoredSettingsOfTheCurrentSit
     if (!vqtest::LoopbackServer::SmtpAvailable())
         GTEST_SKIP() << "aiosmtpd is not installed";
     auto server = vqtest::StartSmtpServer(Options());
-    CEmailSetup setup(RegKeyUtilities, "", false);
-    setup.m_nEmailType = CEmailSetup::kSmtp;
-    setup.m_strHost = "127.0.0.1";
-    setup.m_nPort = static_cast<short>(server->Port());
-    setup.m_strSenderName = "Quarrow Shop";
-    setup.m_strReplyAddress = "shop@example.com";
-    setup.m_bNeedUserName = TRUE;
-    setup.m_strUserName = "shop";
-    setup.m_strPassword = kTestSendPassword;
-    ASSERT_TRUE(setup.Save());
+    ASSERT_TRUE(vqtest::StoreLocalSmtpSetup(server->Port(), {.callerId = RegKeyUtilities,
+                                                             .user = "shop",
+                                                             .password = kTestSendPassword,
+                                                             .timeoutSeconds = 0}));
     CRegistryKey().WriteString(RegKeyUtilities, CEmailSetup::kSubkey, "TestSend", "settings@example.com");
 
     CLocalTestSendDlg dialog("", "Your order 17 has shipped", "Dear Anna,\r\nit is on its way.");

@@ -17,6 +17,7 @@
 #include "support/FakeClock.h"
 #include "support/LoopbackServer.h"
 #include "support/SiteDatabase.h"
+#include "support/SmtpSetup.h"
 
 #include <gtest/gtest.h>
 
@@ -130,15 +131,7 @@ protected:
         options.commandLog = mailFolder + "/commands.log";
         server.reset();
         server = vqtest::StartSmtpServer(options);
-        CEmailSetup setup(RegKeyOrderProcessing, "", false);
-        setup.m_nEmailType = CEmailSetup::kSmtp;
-        setup.m_strHost = "127.0.0.1";
-        setup.m_nPort = static_cast<short>(server->Port());
-        setup.m_strSenderName = "Quarrow Shop";
-        setup.m_strReplyAddress = "shop@example.com";
-        setup.m_bNeedUserName = FALSE;
-        setup.m_nSmtpTimeout = 2;
-        ASSERT_TRUE(setup.Save());
+        ASSERT_TRUE(vqtest::StoreLocalSmtpSetup(server->Port()));
     }
     std::vector<std::string> Mails() const {
         std::vector<std::string> mails;

@@ -9,6 +9,7 @@
 #include "Main/orders/WendleOrdersDlg.h"
 #include "support/LoopbackServer.h"
 #include "support/SiteDatabase.h"
+#include "support/SmtpSetup.h"
 
 #include <gtest/gtest.h>
 
@@ -29,15 +30,7 @@ inline std::unique_ptr<LoopbackServer> StartCustomerMail(const std::string& mail
     options.mailFolder = mailFolder;
     options.commandLog = mailFolder + "/commands.log";
     std::unique_ptr<LoopbackServer> server = vqtest::StartSmtpServer(options);
-    CEmailSetup setup(RegKeyOrderProcessing, "", false);
-    setup.m_nEmailType = CEmailSetup::kSmtp;
-    setup.m_strHost = "127.0.0.1";
-    setup.m_nPort = static_cast<short>(server->Port());
-    setup.m_strSenderName = "Quarrow Shop";
-    setup.m_strReplyAddress = "shop@example.com";
-    setup.m_bNeedUserName = FALSE;
-    setup.m_nSmtpTimeout = 2;
-    EXPECT_TRUE(setup.Save());
+    EXPECT_TRUE(StoreLocalSmtpSetup(server->Port()));
 
     CEmailCustomersPage page;
     page.m_nTemplates = 0;

@@ -1,7 +1,7 @@
 // The import controller's window offscreen over a real site database: it opens on the stored table
 // and options, moves the options with the selection, imports a native file from the window into
 // the site with its lines in the window's list, and OK stores what a fresh controller reads.
-#include "Main/Ui/import/ImportOrdersWnd.h"
+#include "Main/Ui/import/ImportWindowFixture.h"
 
 #include "Common/Orders/OrderTypeNames.h"
 #include "Common/Settings/AssistantMessageStore.h"
@@ -41,16 +41,10 @@ constexpr const char* kNativeOrders = "Order ID,Invoice Customer,Invoice Address
 
 using vqtest::Text;
 
-class ImportOrdersWndTest : public vqtest::SiteDatabaseTest {
+class ImportOrdersWndTest : public vqtest::ImportWindowFixture {
 protected:
     void SetUp() override {
-        SiteDatabaseTest::SetUp();
-        vqtest::UiApplication();
-        m_bWasSilent = g_Log.SetSilent(false);
-        g_bSuppressAssistantMessages = true;
-        vqtest::WriteOrderTypeNames(ProgramFolder(), kOrderTypeNames);
-        g_OrderTypeNameList.RemoveAll();
-        CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\FNKD", "ImportProductDetails", 0);
+        ImportWindowFixture::SetUp();
         fs::create_directories(Path("in"));
         m_sOrders = Path("in/orders.csv");
         vqtest::WriteWholeFile(m_sOrders, kNativeOrders);
@@ -68,27 +62,6 @@ protected:
             setup.SaveTypeOptions();
         }
         ASSERT_TRUE(setup.SaveImportTypes());
-    }
-    void TearDown() override {
-        window.reset();
-        controller.reset();
-        CWnd::SetModalHook(nullptr);
-        g_bSuppressAssistantMessages = false;
-        g_OrderTypeNameList.RemoveAll();
-        g_Log.SetListBox(nullptr);
-        g_Log.SetSilent(m_bWasSilent);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SiteDatabaseTest::TearDown();
-    }
-
-    void Open() {
-        controller = std::make_unique<CImportOrdersDlg>(false, nullptr, "My Shop", true, false,
-                                                        ProgramFolder().c_str());
-        window = std::make_unique<CImportOrdersWnd>(*controller);
-        ASSERT_TRUE(window->Create());
-    }
-    void SelectRow(int row) {
-        window->m_TypeList.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     }
     std::string Control(int id) const { return Text(window->GetDlgItemText(id)); }
     bool Checked(int id) const { return window->IsDlgButtonChecked(id) == BST_CHECKED; }
@@ -113,13 +86,6 @@ protected:
     }
 
     std::string m_sOrders;
-    // The import's pause after a file.
-    vqtest::FakeSleep noWait;
-    std::unique_ptr<CImportOrdersDlg> controller;
-    std::unique_ptr<CImportOrdersWnd> window;
-
-private:
-    bool m_bWasSilent = false;
 };
 
 TEST_F(ImportOrdersWndTest, OpensOnTheStoredRowWithItsOptionsAndMovesThemWithTheSelection) {

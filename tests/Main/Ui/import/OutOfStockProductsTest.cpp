@@ -1,6 +1,6 @@
 // The import controller's window after an import from the window that emptied a product's stock:
 // the question, then the product manager on exactly that product; offscreen over a real site.
-#include "Main/Ui/import/ImportOrdersWnd.h"
+#include "Main/Ui/import/ImportWindowFixture.h"
 
 #include "Common/Orders/OrderTypeNames.h"
 #include "Common/Settings/AssistantMessageStore.h"
@@ -29,16 +29,10 @@ constexpr const char* kOsOrders = "Order ID,Invoice Customer,Invoice Address lin
                                   "S100,Alice Smith,1 High St,AB1 2CD,LAST-1,Widget,1,10.00\r\n"
                                   "S101,Bob Jones,2 Low St,AB1 2CE,MANY-2,Gadget,1,5.00\r\n";
 
-class OutOfStockProductsTest : public vqtest::SiteDatabaseTest {
+class OutOfStockProductsTest : public vqtest::ImportWindowFixture {
 protected:
     void SetUp() override {
-        SiteDatabaseTest::SetUp();
-        vqtest::UiApplication();
-        m_bWasSilent = g_Log.SetSilent(false);
-        g_bSuppressAssistantMessages = true;
-        vqtest::WriteOrderTypeNames(ProgramFolder(), vqtest::kOrderTypeNames);
-        g_OrderTypeNameList.RemoveAll();
-        CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\FNKD", "ImportProductDetails", 0);
+        ImportWindowFixture::SetUp();
         CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\FNKD", "ImportProductUpdateStock", 1);
         vqtest::WriteWholeFile(Path("orders.csv"), kOsOrders);
         CImportOrdersDlg setup(false, nullptr, "My Shop", true, false, ProgramFolder().c_str());
@@ -54,24 +48,13 @@ protected:
         Exec("insert into TProductMinor (nSubID, nID, nSellingPlatform, sTitle) values (2, 2, 0, 'Gadget')");
     }
     void TearDown() override {
-        window.reset();
-        controller.reset();
-        CWnd::SetModalHook(nullptr);
         SetProductImportRunner(nullptr);
-        g_bSuppressAssistantMessages = false;
-        g_OrderTypeNameList.RemoveAll();
-        g_Log.SetListBox(nullptr);
-        g_Log.SetSilent(m_bWasSilent);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SiteDatabaseTest::TearDown();
+        ImportWindowFixture::TearDown();
     }
     // Imports from the window; the manager, when it opens, is described by its rows.
     void Import() {
-        controller = std::make_unique<CImportOrdersDlg>(false, nullptr, "My Shop", true, false,
-                                                        ProgramFolder().c_str());
-        window = std::make_unique<CImportOrdersWnd>(*controller);
-        ASSERT_TRUE(window->Create());
-        window->m_TypeList.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        Open();
+        SelectRow(0);
         CWnd::SetModalHook([this](CWnd& opened) {
             auto* manager = dynamic_cast<CProductManagerDlg*>(&opened);
             ASSERT_NE(manager, nullptr) << Text(opened.GetWindowText());
@@ -84,14 +67,8 @@ protected:
         vqtest::Click(*window, IDC_IMPORT_RUN);
     }
 
-    vqtest::FakeSleep noWait;
-    std::unique_ptr<CImportOrdersDlg> controller;
-    std::unique_ptr<CImportOrdersWnd> window;
     std::vector<std::vector<std::string>> shownSkus;
     std::string managerButton;
-
-private:
-    bool m_bWasSilent = false;
 };
 
 TEST_F(OutOfStockProductsTest, YesOpensTheManagerOnTheProductsThatRanOut) {

@@ -1,7 +1,7 @@
 // A Seller Central report without order values (the unshipped-orders report): imported from the
 // import window only when the user says so, the answer kept; the scheduler, with nobody to ask,
 // takes the kept answer. Offscreen over a real site database with the real channel importer.
-#include "Main/Ui/import/ImportOrdersWnd.h"
+#include "Main/Ui/import/ImportWindowFixture.h"
 
 #include "Common/Orders/OrderTypeNames.h"
 #include "Common/Settings/AssistantMessageStore.h"
@@ -37,17 +37,10 @@ constexpr const char* kUnshippedQuestion =
     "This file does not contain any order values (e.g. Total Cost).\nYou should download the Orders "
     "Report and not the Unshipped orders.\nDo you still want to import these orders?";
 
-class UnshippedReportQuestionTest : public vqtest::SiteDatabaseTest {
+class UnshippedReportQuestionTest : public vqtest::ImportWindowFixture {
 protected:
     void SetUp() override {
-        SiteDatabaseTest::SetUp();
-        vqtest::UiApplication();
-        m_bWasSilent = g_Log.SetSilent(false);
-        // The window's own hints stay quiet while it opens.
-        g_bSuppressAssistantMessages = true;
-        vqtest::WriteOrderTypeNames(ProgramFolder(), vqtest::kOrderTypeNames);
-        g_OrderTypeNameList.RemoveAll();
-        CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\FNKD", "ImportProductDetails", 0);
+        ImportWindowFixture::SetUp();
         InstallChannels();
         CImportOrdersDlg setup(false, nullptr, "My Shop", true, false, ProgramFolder().c_str());
         setup.m_Types.count = 0;
@@ -66,25 +59,14 @@ protected:
         });
     }
     void TearDown() override {
-        window.reset();
-        controller.reset();
-        CWnd::SetModalHook(nullptr);
         SetOrderImporterMaker(kTypeAmazonSC, {});
-        g_bSuppressAssistantMessages = false;
-        g_OrderTypeNameList.RemoveAll();
-        g_Log.SetListBox(nullptr);
-        g_Log.SetSilent(m_bWasSilent);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SiteDatabaseTest::TearDown();
+        ImportWindowFixture::TearDown();
     }
 
     void ImportFromTheWindow() {
         vqtest::WriteWholeFile(Path("unshipped.txt"), kUnshippedReport);
-        controller = std::make_unique<CImportOrdersDlg>(false, nullptr, "My Shop", true, false,
-                                                        ProgramFolder().c_str());
-        window = std::make_unique<CImportOrdersWnd>(*controller);
-        ASSERT_TRUE(window->Create());
-        window->m_TypeList.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        Open();
+        SelectRow(0);
         g_bSuppressAssistantMessages = false;
         vqtest::Click(*window, IDC_IMPORT_RUN);
         g_bSuppressAssistantMessages = true;
@@ -112,12 +94,6 @@ protected:
 
     std::vector<std::string> asked;
     bool answerYes = true;
-    vqtest::FakeSleep noWait;
-    std::unique_ptr<CImportOrdersDlg> controller;
-    std::unique_ptr<CImportOrdersWnd> window;
-
-private:
-    bool m_bWasSilent = false;
 };
 
 TEST_F(UnshippedReportQuestionTest, TheWindowAsksAndImportsOnlyOnYesKeepingTheAnswer) {
