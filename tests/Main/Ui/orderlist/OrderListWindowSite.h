@@ -14,6 +14,7 @@
 // The clock stands at 2026/03/14 09:30:15.
 #include "../../orders/WendleOrdersTestSupport.h"
 #include "Common/Settings/LogFile.h"
+#include "Main/Ui/orderlist/OrderListDialogIds.h"
 #include "Main/Ui/orderlist/WendleOrdersWnd.h"
 #include "Main/orders/OrderListCriteria.h"
 #include "Main/orders/OrderListFill.h"
@@ -197,6 +198,17 @@ protected:
         w.ApplyCurrentView(false);
         vqtest::ProcessPendingEvents();
         ASSERT_EQ(window->GetRowCount(), vqtest::kOrderListSiteOrders);
+    }
+
+    // A double click on the row, as the list reports it to the window.
+    void DoubleClick(int row) {
+        CNotify click;
+        click.id = IDC_ORDER_LIST;
+        click.code = NM_DBLCLK;
+        click.item = row;
+        click.subItem = 0;
+        window->Notify(click);
+        ProcessPendingEvents();
     }
 
     long OrderRowCount() { return atol(Value("SELECT COUNT(*) FROM TOrder")); }

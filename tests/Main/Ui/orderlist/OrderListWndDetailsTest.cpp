@@ -117,13 +117,7 @@ protected:
             if (dialog.ContinueModal())
                 vqtest::Click(dialog, IDCANCEL);
         });
-        CNotify click;
-        click.id = IDC_ORDER_LIST;
-        click.code = NM_DBLCLK;
-        click.item = row;
-        click.subItem = 0;
-        window->Notify(click);
-        vqtest::ProcessPendingEvents();
+        DoubleClick(row);
         CWnd::SetModalHook(nullptr);
         EXPECT_TRUE(opened);
     }

@@ -118,15 +118,6 @@ protected:
         row->m_nOrderSeq = order;
         return window->AddRow(std::move(row));
     }
-    void DoubleClick(int row) {
-        CNotify click;
-        click.id = IDC_ORDER_LIST;
-        click.code = NM_DBLCLK;
-        click.item = row;
-        click.subItem = 0;
-        window->Notify(click);
-        vqtest::ProcessPendingEvents();
-    }
     std::string ChangeStamp(long order) {
         CString sql;
         sql.Format("select sOrderChangeDate from TOrder where nOrderSeq = %ld", order);
