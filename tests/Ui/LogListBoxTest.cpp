@@ -263,8 +263,9 @@ TEST_F(LogListBoxTest, ALineCostsAboutTheSameAtThirtyThousandRowsAsAtAHundred) {
             }
         }
         const double allowed = (seconds[0] + (c.shown ? measuring : 0)) * kAllowedFactor;
-        EXPECT_LE(seconds[1], allowed) << "at " << kSmallList << " rows " << seconds[0] << " s, at " << kLongList
-                                       << " rows " << seconds[1] << " s, measuring the lines " << measuring << " s";
+        EXPECT_LE(seconds[1], allowed)
+            << "at " << kSmallList << " rows " << seconds[0] << " s, at " << kLongList << " rows "
+            << seconds[1] << " s, measuring the lines " << measuring << " s";
     }
 }
 
