@@ -70,6 +70,15 @@ public:
             m_afterLine();
         return index;
     }
+    // The run log's own line: the inner box does it in one step.
+    bool AddLogLine(const CString& entry, int limit) override {
+        const bool dropped = m_inner.AddLogLine(entry, limit);
+        if (m_mirror)
+            m_mirror(entry);
+        if (m_afterLine)
+            m_afterLine();
+        return dropped;
+    }
     void DeleteString(int index) override { m_inner.DeleteString(index); }
     void SetCurSel(int index) override { m_inner.SetCurSel(index); }
     void ResetContent() override { m_inner.ResetContent(); }

@@ -233,21 +233,21 @@ void CLogFile::OpenFile() {
 
 void CLogFile::WriteFileLine(const CString& text, bool force) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    Guarded([&] {
-        ReadLogSetting();
-        if (m_nLogToFile == 0 && !force && !FindOverride(OverrideKind::ForceFile))
-            return;
-        if (!m_bFileOpen)
-            OpenFile();
-        if (!m_bFileOpen)
-            return;
-        const CString body = AsOneLine(text) + "\r\n";
-        CTime now = CTime::GetCurrentTime();
-        CString line;
-        line.Format("%04d/%02d/%02d-%02d:%02d.%02d %s", now.GetYear(), now.GetMonth(), now.GetDay(),
-                    now.GetHour(), now.GetMinute(), now.GetSecond(), body);
-        WriteAll(m_fd, line);
-    });
+    Guarded([&] { WriteOneFileLine(AsOneLine(text), force, CTime::GetCurrentTime().GetLocalTm()); });
+}
+
+void CLogFile::WriteOneFileLine(const CString& line, bool force, const std::tm& now) {
+    ReadLogSetting();
+    if (m_nLogToFile == 0 && !force && !FindOverride(OverrideKind::ForceFile))
+        return;
+    if (!m_bFileOpen)
+        OpenFile();
+    if (!m_bFileOpen)
+        return;
+    CString dated;
+    dated.Format("%04d/%02d/%02d-%02d:%02d.%02d %s\r\n", now.tm_year + 1900, now.tm_mon + 1, now.tm_mday,
+                 now.tm_hour, now.tm_min, now.tm_sec, line);
+    WriteAll(m_fd, dated);
 }
 
 void CLogFile::AddLine(const CString& text, bool raw) {
@@ -257,18 +257,19 @@ void CLogFile::AddLine(const CString& text, bool raw) {
         if (!listBox)
             return;
         CStringArray* memory = MemoryLines();
-        CString prefix;
         if (raw)
             ThreadIndent() = 0;
-        else if (!memory)
-            prefix = "   " + CTime::GetCurrentTime().Format("%H:%M:%S") + " ";
-        CString indent(' ', ThreadIndent() * 5);
-
         std::vector<CString> lines = SplitLines(text);
         if (lines.empty())
             return;
+        // One reading of the clock for the list's stamp and the file's: each reading of the local
+        // time takes the C library's zone lock.
+        const std::tm now = CTime::GetCurrentTime().GetLocalTm();
+        CString prefix;
+        if (!raw && !memory)
+            prefix.Format("   %02d:%02d:%02d ", now.tm_hour, now.tm_min, now.tm_sec);
         lines.back() = CutText(lines.back(), 999);
-        const CString entry = prefix + indent + JoinLines(lines);
+        const CString entry = prefix + CString(' ', ThreadIndent() * 5) + JoinLines(lines);
         if (memory) {
             memory->Add(entry);
         } else {
@@ -280,8 +281,9 @@ void CLogFile::AddLine(const CString& text, bool raw) {
             else if (listBox->AddLogLine(entry, m_nListLimit) && m_nMarkIndex > 0)
                 --m_nMarkIndex;
         }
-        // The file dates every line itself: the list's time would be a second stamp.
-        WriteFileLine(WithoutListTime(entry), false);
+        // The file dates every line itself: the list's time would be a second stamp. The entry is
+        // one line already.
+        WriteOneFileLine(WithoutListTime(entry), false, now);
     });
 }
 

@@ -12,6 +12,7 @@
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/WinTypes.h"
 
+#include <ctime>
 #include <optional>
 
 class CRunLinesFile;
@@ -103,6 +104,8 @@ private:
     const ScopedOverride* FindOverride(OverrideKind kind) const;
     CStringArray* MemoryLines() const;
     void OpenFile();
+    // The line (one already) dated with the time given, when the file is written.
+    void WriteOneFileLine(const CString& line, bool force, const std::tm& now);
     CString TextOf(CRunListBox* listBox, int index) const;
     void Record(const CString& entry);
     int& ThreadIndent() const;

@@ -26,8 +26,6 @@
 
 struct CLogListBox::Line {
     CString text;
-    // In the widget's font; -1 when not measured yet.
-    int width = -1;
 };
 
 struct CLogListBox::Lines {
@@ -45,10 +43,6 @@ struct CLogListBox::Lines {
     // The widget was asked to catch up and has not yet.
     bool asked = false;
     QPointer<QListWidget> list;
-    // The text measured last: a run log's line is measured for the extent just before it is
-    // added, and the widget's row takes that width instead of measuring it again.
-    CString measured;
-    int measuredWidth = -1;
 };
 
 namespace {
@@ -148,7 +142,6 @@ private:
         if (!lines)
             return;
         QStringList added;
-        std::vector<int> addedWidths;
         long long selected = -1;
         int extent = 0;
         bool fresh = false;
@@ -170,7 +163,6 @@ private:
             for (auto line = lines->lines.begin() + static_cast<std::ptrdiff_t>(firstNew - lines->first);
                  line != lines->lines.end(); ++line) {
                 added.append(ToQt(line->text));
-                addedWidths.push_back(line->width);
             }
             m_nFirst = lines->first;
             selected = lines->selected;
@@ -196,9 +188,16 @@ private:
         m_nCount -= drop;
         if (!added.isEmpty()) {
             m_list->addItems(added);
-            for (qsizetype i = 0; i < added.size(); ++i)
-                Added(added[i], addedWidths[static_cast<size_t>(i)]);
+            for (const QString& text : added)
+                Added(text);
             m_nCount += static_cast<int>(added.size());
+        }
+        // A line is measured once it is shown: the extent reaches half as much again as the
+        // widest line shown, and only grows.
+        if (!m_widths.empty() && m_widths.rbegin()->first * 3 / 2 > extent) {
+            extent = m_widths.rbegin()->first * 3 / 2;
+            std::lock_guard<std::mutex> hold(lines->lock);
+            lines->extent = std::max(lines->extent, extent);
         }
         m_list->setProperty("vqHorizontalExtent", extent);
 
@@ -212,8 +211,8 @@ private:
         m_lastCatchUp.start();
     }
 
-    void Added(const QString& text, int measured) {
-        const int pixels = measured >= 0 ? measured : m_list->fontMetrics().horizontalAdvance(text);
+    void Added(const QString& text) {
+        const int pixels = m_list->fontMetrics().horizontalAdvance(text);
         m_rowWidths.push_back(pixels);
         Width& width = m_widths[pixels];
         if (width.count++ == 0)
@@ -348,14 +347,33 @@ int CLogListBox::AddString(const CString& text) {
     bool ask;
     {
         std::lock_guard<std::mutex> hold(m_pLines->lock);
-        Lines& lines = *m_pLines;
-        lines.lines.push_back({text, text == lines.measured ? lines.measuredWidth : -1});
+        m_pLines->lines.push_back({text});
         index = static_cast<int>(m_pLines->lines.size()) - 1;
         ask = TakeAsk(*m_pLines);
     }
     if (ask)
         AskWidget(m_pLines);
     return index;
+}
+
+bool CLogListBox::AddLogLine(const CString& entry, int limit) {
+    bool dropped = false;
+    bool ask;
+    {
+        std::lock_guard<std::mutex> hold(m_pLines->lock);
+        Lines& lines = *m_pLines;
+        lines.lines.push_back({entry});
+        if (static_cast<long long>(lines.lines.size()) > limit) {
+            lines.lines.pop_front();
+            ++lines.first;
+            dropped = true;
+        }
+        lines.selected = lines.first + static_cast<long long>(lines.lines.size()) - 1;
+        ask = TakeAsk(lines);
+    }
+    if (ask)
+        AskWidget(m_pLines);
+    return dropped;
 }
 
 void CLogListBox::DeleteString(int index) {
@@ -434,9 +452,5 @@ int CLogListBox::GetTextWidth(const CString& text) const {
             return 0;
         font = m_pLines->list->font();
     }
-    const int width = QFontMetrics(font).horizontalAdvance(ToQt(text));
-    std::lock_guard<std::mutex> hold(m_pLines->lock);
-    m_pLines->measured = text;
-    m_pLines->measuredWidth = width;
-    return width;
+    return QFontMetrics(font).horizontalAdvance(ToQt(text));
 }

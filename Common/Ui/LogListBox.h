@@ -7,7 +7,8 @@
 // lays out nothing. Shown, it catches up with the lines at most once every kFollowMs, however
 // many came meanwhile, and then selects and scrolls to the newest: a list view lays out every
 // row it holds after each insert, so feeding it line by line made a long run cost the square of
-// its lines.
+// its lines. A line is measured only when it is shown: a run's lines cost no text shaping while
+// nobody sees them, and the extent follows the lines shown.
 #include "Common/Settings/RunListBox.h"
 
 #include <memory>
@@ -33,6 +34,8 @@ public:
     int GetCount() const override;
     CString GetText(int index) const override;
     int AddString(const CString& text) override;
+    // The line added, the oldest dropped past the limit and the newest selected, in one step.
+    bool AddLogLine(const CString& entry, int limit) override;
     void DeleteString(int index) override;
     // A shown widget selects and scrolls to the line when it next catches up.
     void SetCurSel(int index) override;

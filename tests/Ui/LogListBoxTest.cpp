@@ -202,7 +202,8 @@ TEST_F(LogListBoxTest, TheRowsFollowTheLinesThroughShowingHidingAndDrops) {
 }
 
 // Adding a line, dropping the oldest and selecting the newest cost the same with 30,000 rows as
-// with 100, hidden or shown: nothing is laid out per line.
+// with 100, hidden or shown: nothing is laid out per line. A shown list measures each line it
+// shows, once: the short list shows only the last of them, so the long one may add that measuring.
 TEST_F(LogListBoxTest, ALineCostsAboutTheSameAtThirtyThousandRowsAsAtAHundred) {
     constexpr int kSmallList = 100;
     constexpr int kLongList = 30000;
@@ -214,6 +215,17 @@ TEST_F(LogListBoxTest, ALineCostsAboutTheSameAtThirtyThousandRowsAsAtAHundred) {
         bool shown;
     };
     const Case cases[] = {{"hidden", false}, {"shown", true}};
+    double measuring = 0;
+    {
+        QListWidget widget;
+        const QFontMetrics metrics(widget.font());
+        const double start = ProcessorSeconds();
+        int total = 0;
+        for (int i = 0; i < kMeasuredLines; ++i)
+            total += metrics.horizontalAdvance(QString("line ") + QString::number(i));
+        measuring = ProcessorSeconds() - start;
+        EXPECT_GT(total, 0);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         double seconds[2] = {0, 0};
@@ -250,9 +262,10 @@ TEST_F(LogListBoxTest, ALineCostsAboutTheSameAtThirtyThousandRowsAsAtAHundred) {
                 EXPECT_EQ(widget.count(), 0);
             }
         }
-        EXPECT_LE(seconds[1], seconds[0] * kAllowedFactor)
+        const double allowed = (seconds[0] + (c.shown ? measuring : 0)) * kAllowedFactor;
+        EXPECT_LE(seconds[1], allowed)
             << "at " << kSmallList << " rows " << seconds[0] << " s, at " << kLongList << " rows "
-            << seconds[1] << " s";
+            << seconds[1] << " s, measuring the lines " << measuring << " s";
     }
 }
 
@@ -271,6 +284,31 @@ TEST_F(LogListBoxTest, LinesFromAWorkerThreadReachTheWidgetThroughTheEventLoop) 
     ASSERT_TRUE(vqtest::ProcessEventsUntil([&] { return CaughtUp(widget, box, 18); }));
     EXPECT_EQ(widget.item(0)->text(), "worker 1");
     EXPECT_EQ(widget.item(18)->text(), "worker 19");
+}
+
+// A run that nobody sees measures none of its lines; once the list shows, the extent reaches half
+// as much again as the widest line it holds, the newest selected.
+TEST_F(LogListBoxTest, AHiddenListMeasuresNothingAndShownTakesItsExtentFromTheLinesItHolds) {
+    QListWidget widget;
+    widget.resize(300, 150);
+    CLogListBox box(&widget);
+    vqtest::ProcessPendingEvents();
+    const CString widest = CString("   12:00:00 ") + CString('W', 80);
+    EXPECT_FALSE(box.AddLogLine(CString('M', 200), 3)) << "no drop below the limit";
+    for (const CString& line : {widest, CString("short"), CString("shorter")})
+        box.AddLogLine(line, 3);
+    EXPECT_EQ(box.GetCount(), 3);
+    EXPECT_EQ(box.GetText(0), widest) << "the oldest went past the limit";
+    EXPECT_EQ(box.GetHorizontalExtent(), 0) << "nothing measured while hidden";
+
+    widget.show();
+    ASSERT_TRUE(vqtest::ProcessEventsUntil([&] { return CaughtUp(widget, box, 2); }));
+    const int width = QFontMetrics(widget.font()).horizontalAdvance(QString::fromUtf8(widest.GetString()));
+    EXPECT_EQ(box.GetHorizontalExtent(), width * 3 / 2);
+    EXPECT_EQ(widget.property("vqHorizontalExtent").toInt(), width * 3 / 2);
+    box.AddLogLine("tiny", 3);
+    ASSERT_TRUE(vqtest::ProcessEventsUntil([&] { return CaughtUp(widget, box, 2); }));
+    EXPECT_EQ(box.GetHorizontalExtent(), width * 3 / 2) << "the extent only grows";
 }
 
 TEST_F(LogListBoxTest, AttachingShowsTheLinesKeptBefore) {
