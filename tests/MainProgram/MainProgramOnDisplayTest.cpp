@@ -354,15 +354,19 @@ TEST_F(MainProgramOnDisplayTest, TheSchedulersButtonStartsIt) {
     fs::create_symlink(VQ_FNKD_PROGRAM, fs::path(ProgramFolder()) / "VQ_FNKD");
     const pid_t scheduler = display->StartProgram({VQ_PKQ_PROGRAM}, Path("output.txt"));
     ASSERT_GT(scheduler, 0);
-    const std::string automation = display->WaitForWindow(kMpSchedulerTitle, kMpWait);
+    // The window is the one of its title that is no dialog: the first look may find the hint up
+    // too, and a key for the window goes nowhere while the hint is over it.
+    const std::string automation = display->WaitForWindow(
+        kMpSchedulerTitle, kMpWait, [&](const std::string& id) { return display->TransientFor(id).empty(); });
     ASSERT_NE(automation, "") << Picture("no-scheduler") << "\n" << Output();
     // A fresh installation's hint comes over the scheduler first, once the scheduler's window is up;
     // the button is pressed after it is answered.
-    const std::string hint = display->WaitForWindow(kMpSchedulerTitle, kMpWait,
-                                                    [&](const std::string& id) { return id != automation; });
+    const std::string hint = display->WaitForWindow(kMpSchedulerTitle, kMpWait, [&](const std::string& id) {
+        return display->TransientFor(id) == automation;
+    });
     ASSERT_NE(hint, "") << Picture("no-hint") << "\n" << Output();
-    ASSERT_TRUE(display->TypeKeys(hint, "Return"));
-    ASSERT_TRUE(display->WaitUntilGone(hint, kMpWait));
+    ASSERT_TRUE(display->TypeKeys(hint, "Return")) << Picture("hint-takes-no-key");
+    ASSERT_TRUE(display->WaitUntilGone(hint, kMpWait)) << Picture("hint-stays");
     Picture("1-scheduler", automation);
     // Alt+F is the "Fennick Order Processing" button.
     ASSERT_TRUE(display->TypeKeys(automation, "alt+f"));
