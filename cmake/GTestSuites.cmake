@@ -38,8 +38,14 @@ endforeach()
 set(text "")
 foreach(suite IN LISTS suites)
   set(name "${PREFIX}${suite}")
-  # Each case had two minutes of its own; a suite has as much for each of its cases, up to half an hour.
-  math(EXPR timeout "${count_${suite}} * 120")
+  # Each case had two minutes of its own; a suite has as much for each of its cases, up to half an
+  # hour. A case on a real display waits for a server, a window manager and each window by its own
+  # sign, which on a machine busy with other suites takes longer: five minutes.
+  set(case_limit 120)
+  if(suite MATCHES "OnDisplayTest$")
+    set(case_limit 300)
+  endif()
+  math(EXPR timeout "${count_${suite}} * ${case_limit}")
   if(timeout GREATER 1800)
     set(timeout 1800)
   endif()

@@ -9,6 +9,7 @@
 #include "support/RunProgram.h"
 #include "support/Sandbox.h"
 #include "support/SchedulerNotices.h"
+#include "support/ScreenPictures.h"
 #include "support/StandInProgram.h"
 #include "support/Waiting.h"
 #include "support/XDisplay.h"
@@ -49,9 +50,7 @@ protected:
         SandboxTest::SetUp();
         if (!vqtest::XDisplay::Available())
             GTEST_SKIP() << "Xvfb, jwm or the X tools are not installed (scripts/setup)";
-        pictures = (fs::path(VQ_SCREENSHOT_FOLDER) / "SchedulerOnDisplay").string();
-        fs::remove_all(pictures);
-        fs::create_directories(pictures);
+        pictures = vqtest::FreshPicturesFolder(VQ_SCREENSHOT_FOLDER, "SchedulerOnDisplay");
         display.emplace(Path("display"));
         ASSERT_EQ(display->Error(), "");
     }

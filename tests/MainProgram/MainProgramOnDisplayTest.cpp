@@ -11,6 +11,7 @@
 #include "support/Sandbox.h"
 #include "support/ScreenPictures.h"
 #include "support/StandInProgram.h"
+#include "support/Waiting.h"
 #include "support/XDisplay.h"
 
 #include <QImage>
@@ -33,6 +34,15 @@ namespace fs = std::filesystem;
 constexpr char kMpMainTitle[] = "^Fennick Order Processing - My Shop$";
 constexpr char kMpHintTitle[] = "^Fennick Order Processing$";
 constexpr char kMpSchedulerTitle[] = "^Automation for Fennick Order Processing$";
+// Each step waits for its own sign (a window coming or going, a picture changing, a file written):
+// this long only when something is wrong. A machine running many suites on two cores has taken
+// over a minute for a start of the program.
+constexpr double kMpWait = 180;
+// Looks at `done` until it holds, at most kMpWait.
+template <class Condition> bool MpWaitUntil(Condition done) {
+    return vqtest::WaitFor(done, std::chrono::seconds(static_cast<int>(kMpWait)),
+                           std::chrono::milliseconds(100));
+}
 
 // The separate runs of text across a band of the picture: words further apart than `gap` pixels
 // count apart, so a header row gives one run per column caption.
@@ -63,11 +73,8 @@ protected:
         // The program's last site is the test's.
         CRegistryKey().WriteString(RegKeyOrderProcessing, "", "Last Site", "My Shop");
         vqtest::WriteOrderTypeNames(ProgramFolder(), vqtest::kOrderTypeNames);
-        pictures =
-            (fs::path(VQ_SCREENSHOT_FOLDER) / ::testing::UnitTest::GetInstance()->current_test_info()->name())
-                .string();
-        fs::remove_all(pictures);
-        fs::create_directories(pictures);
+        pictures = vqtest::FreshPicturesFolder(
+            VQ_SCREENSHOT_FOLDER, ::testing::UnitTest::GetInstance()->current_test_info()->name());
         display.emplace(Path("display"));
         ASSERT_EQ(display->Error(), "");
     }
@@ -98,12 +105,13 @@ protected:
     // The order window, large and named after its site. The start's progress window and its hints
     // (shown while the window starts, before it maps) have the program's name. Each hint is
     // pictured and answered with Enter.
-    std::string WaitForOrderWindow(double seconds) {
+    std::string WaitForOrderWindow() {
         const auto large = [this](const std::string& id) {
             const auto where = display->Geometry(id);
             return where && where->width >= 600;
         };
-        for (double waited = 0; waited < seconds; waited += 0.5) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(kMpWait);
+        while (std::chrono::steady_clock::now() < limit) {
             const std::string main = display->WaitForWindow(kMpMainTitle, 0.5, large);
             if (!main.empty())
                 return main;
@@ -121,6 +129,19 @@ protected:
         }
         return "";
     }
+    // The window holding `title` that `accept` takes, answering the hints over `main` while it is
+    // not there.
+    std::string WaitForWindowOver(const std::string& main, const std::string& title,
+                                  const std::function<bool(const std::string&)>& accept = nullptr) {
+        std::string opened;
+        MpWaitUntil([&] {
+            opened = display->WaitForWindow(title, 0.5, accept);
+            if (opened.empty())
+                AnswerHintsOver(main);
+            return !opened.empty();
+        });
+        return opened;
+    }
     // Answers the hints (a Close button, the program's name) other than the window.
     void AnswerHintsOver(const std::string& main) {
         for (const std::string& hint : display->VisibleWindows(kMpHintTitle)) {
@@ -136,10 +157,11 @@ protected:
     int ListTextLines(const std::string& main, const vqtest::WindowGeometry& list, int atLeast,
                       std::string& png) const {
         int lines = 0;
-        for (int attempt = 0; attempt < 80 && lines < atLeast; ++attempt) {
+        MpWaitUntil([&] {
             png = Picture("1-order-list", main);
             lines = vqtest::CountTextLines(png, list);
-        }
+            return lines >= atLeast;
+        });
         return lines;
     }
     static bool SameArea(const std::string& first, const std::string& second,
@@ -161,7 +183,7 @@ TEST_F(MainProgramOnDisplayTest, ItOpensOnTheLastSiteWithItsOrdersMenuAndNotices
     CRegistryKey().WriteString(RegKeyOrderProcessing, "", "DBBPath", backups.c_str());
     const pid_t program = display->StartProgram({VQ_FNKD_PROGRAM}, Path("output.txt"));
     ASSERT_GT(program, 0);
-    const std::string main = WaitForOrderWindow(40);
+    const std::string main = WaitForOrderWindow();
     ASSERT_NE(main, "") << Picture("no-window") << "\n" << Output();
     const auto where = display->Geometry(main);
     ASSERT_TRUE(where.has_value());
@@ -179,35 +201,29 @@ TEST_F(MainProgramOnDisplayTest, ItOpensOnTheLastSiteWithItsOrdersMenuAndNotices
     const std::string withoutMenu = Picture("2-screen");
     ASSERT_TRUE(display->TypeKeys(main, "alt+f"));
     const vqtest::WindowGeometry underBar{where->x, where->y + 20, 200, 150};
-    bool menuShown = false;
     std::string withMenu;
-    for (int attempt = 0; attempt < 40 && !menuShown; ++attempt) {
+    const bool menuShown = MpWaitUntil([&] {
         withMenu = Picture("3-file-menu");
-        menuShown = !SameArea(withMenu, withoutMenu, underBar);
-    }
+        return !SameArea(withMenu, withoutMenu, underBar);
+    });
     ASSERT_TRUE(menuShown) << "the menu shows below the menu bar: " << withMenu;
     ASSERT_TRUE(display->TypeKeys(main, "s"));
     const std::string sites = display->WaitForWindow(
-        "Sites", 10, [&](const std::string& id) { return display->TransientFor(id) == main; });
+        "Sites", kMpWait, [&](const std::string& id) { return display->TransientFor(id) == main; });
     ASSERT_NE(sites, "") << Picture("no-sites");
     Picture("4-sites", sites);
     ASSERT_TRUE(display->TypeKeys(sites, "Escape"));
-    ASSERT_TRUE(display->WaitUntilGone(sites, 10)) << Picture("sites-stay");
+    ASSERT_TRUE(display->WaitUntilGone(sites, kMpWait)) << Picture("sites-stay");
 
     // File > Import Orders opens the import controller's window over the site; a hint of the
     // session's that comes up first is answered.
     ASSERT_TRUE(display->TypeKeys(main, "alt+f"));
     ASSERT_TRUE(display->TypeKeys(main, "i"));
-    std::string import;
-    for (int attempt = 0; attempt < 40 && import.empty(); ++attempt) {
-        import = display->WaitForWindow("Import Orders", 0.5);
-        if (import.empty())
-            AnswerHintsOver(main);
-    }
+    const std::string import = WaitForWindowOver(main, "Import Orders");
     ASSERT_NE(import, "") << Picture("no-import-window") << "\n" << Output();
     Picture("4-import-orders", import);
     ASSERT_TRUE(display->TypeKeys(import, "Escape"));
-    ASSERT_TRUE(display->WaitUntilGone(import, 10)) << Picture("import-window-stays");
+    ASSERT_TRUE(display->WaitUntilGone(import, kMpWait)) << Picture("import-window-stays");
 
     // The scheduler's status notice shows in the info bar at the window's foot.
     const std::string before = Picture("5-before-notice", main);
@@ -216,12 +232,11 @@ TEST_F(MainProgramOnDisplayTest, ItOpensOnTheLastSiteWithItsOrdersMenuAndNotices
         return std::optional<CString>("!RVT2!||Importing orders for My Shop");
     });
     const vqtest::WindowGeometry foot{0, where->height - 40, where->width, 40};
-    bool shown = false;
     std::string after;
-    for (int attempt = 0; attempt < 40 && !shown; ++attempt) {
+    const bool shown = MpWaitUntil([&] {
         after = Picture("6-notice", main);
-        shown = !SameArea(before, after, foot);
-    }
+        return !SameArea(before, after, foot);
+    });
     EXPECT_TRUE(shown) << "the info bar took the notice: " << after;
 
     // The scheduler's new-order count for the site: the indicator beside the count line comes up
@@ -233,29 +248,28 @@ TEST_F(MainProgramOnDisplayTest, ItOpensOnTheLastSiteWithItsOrdersMenuAndNotices
         return std::optional<CString>(CString("!ORDS!||My Shop") + '\xA7' + "3" + '\xAC');
     });
     std::string told;
-    bool indicated = false;
-    for (int attempt = 0; attempt < 60 && !indicated; ++attempt) {
+    const bool indicated = MpWaitUntil([&] {
         told = Picture("6c-new-orders", main);
-        indicated = !SameArea(quiet, told, indicators);
-    }
+        return !SameArea(quiet, told, indicators);
+    });
     EXPECT_TRUE(indicated) << "the new-orders indicator came up: " << told;
     EXPECT_GE(MpTextRunsAcross(told, {indicators.x, indicators.y + 2, indicators.width, 10}, 4), 3)
         << "it says so in words: " << told;
     ASSERT_TRUE(display->TypeKeys(main, "alt+v"));
     ASSERT_TRUE(display->TypeKeys(main, "r"));
-    bool cleared = false;
     std::string refreshed;
-    for (int attempt = 0; attempt < 40 && !cleared; ++attempt) {
+    const bool cleared = MpWaitUntil([&] {
         refreshed = Picture("6d-refreshed", main);
-        cleared = SameArea(quiet, refreshed, indicators);
-    }
+        return SameArea(quiet, refreshed, indicators);
+    });
     EXPECT_TRUE(cleared) << "View > Refresh took the indicator away: " << refreshed;
 
     // The close backs the database up first (every close, as a new installation has it): the
     // backup window offers the stored folder and OK takes the backup there.
     ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
-    const std::string backup = display->WaitForWindow(
-        "^Database Backup$", 20, [&](const std::string& id) { return display->TransientFor(id) == main; });
+    const std::string backup =
+        display->WaitForWindow("^Database Backup$", kMpWait,
+                               [&](const std::string& id) { return display->TransientFor(id) == main; });
     ASSERT_NE(backup, "") << Picture("no-backup-window") << "\n" << Output();
     Picture("7-backup-window", backup);
     ASSERT_TRUE(display->TypeKeys(backup, "Return"));
@@ -267,7 +281,7 @@ TEST_F(MainProgramOnDisplayTest, ItOpensOnTheLastSiteWithItsOrdersMenuAndNotices
     });
     if (!saving.empty())
         display->Screenshot((fs::path(pictures) / "8-saving.png").string(), saving);
-    EXPECT_EQ(display->WaitExit(program, 30), 0) << Picture("still-running") << "\n" << Output();
+    EXPECT_EQ(display->WaitExit(program, kMpWait), 0) << Picture("still-running") << "\n" << Output();
     EXPECT_EQ(vqtest::ListTree(backups).size(), 1u) << "one backup of the site's database";
     EXPECT_EQ(CRegistryKey().ReadString(RegKeyOrderProcessing, "", "Last Site", ""), "My Shop");
     EXPECT_NE(CRegistryKey().ReadLong(RegKeyOrderProcessing, "", "LastPageShown", -1), -1)
@@ -288,7 +302,7 @@ TEST_F(MainProgramOnDisplayTest, F1OpensTheHelpAndTheCompactWindowsMessageIsABox
     Db().GetDatabase().Close();
     const pid_t program = display->StartProgram({VQ_FNKD_PROGRAM}, Path("output.txt"));
     ASSERT_GT(program, 0);
-    const std::string main = WaitForOrderWindow(40);
+    const std::string main = WaitForOrderWindow();
     ASSERT_NE(main, "") << Picture("no-window") << "\n" << Output();
     // Enter in the window presses none of its buttons: a dialog it opened ("Colours...") would
     // take the keys below.
@@ -296,29 +310,29 @@ TEST_F(MainProgramOnDisplayTest, F1OpensTheHelpAndTheCompactWindowsMessageIsABox
 
     ASSERT_TRUE(display->TypeKeys(main, "F1")) << Picture("after-enter");
     std::vector<std::vector<std::string>> opened;
-    for (int attempt = 0; attempt < 200 && opened.empty(); ++attempt) {
+    MpWaitUntil([&] {
         opened = vqtest::StandInRuns(Path("bin"), "xdg-open");
-        if (opened.empty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+        return !opened.empty();
+    });
     EXPECT_EQ(opened, (std::vector<std::vector<std::string>>{{ProgramFolder() + "/VQ_FNKD.chm"}}))
         << Output();
 
     ASSERT_TRUE(display->TypeKeys(main, "alt+f"));
     ASSERT_TRUE(display->TypeKeys(main, "c"));
-    const std::string repair = display->WaitForWindow(
-        "^Compact and Repair$", 10, [&](const std::string& id) { return display->TransientFor(id) == main; });
+    const std::string repair =
+        display->WaitForWindow("^Compact and Repair$", kMpWait,
+                               [&](const std::string& id) { return display->TransientFor(id) == main; });
     ASSERT_NE(repair, "") << Picture("no-compact-window") << "\n" << Output();
     Picture("1-compact-window", repair);
     EXPECT_TRUE(display->VisibleWindows("^Highlight Colours$").empty()) << Picture("colours-window");
     ASSERT_TRUE(display->TypeKeys(repair, "alt+c"));
-    const std::string box = display->WaitForWindow("^Compact and Repair$", 30, [&](const std::string& id) {
-        return display->TransientFor(id) == repair;
-    });
+    const std::string box =
+        display->WaitForWindow("^Compact and Repair$", kMpWait,
+                               [&](const std::string& id) { return display->TransientFor(id) == repair; });
     ASSERT_NE(box, "") << Picture("no-box") << "\n" << Output();
     Picture("2-compact-box", box);
     ASSERT_TRUE(display->TypeKeys(box, "Return"));
-    EXPECT_TRUE(display->WaitUntilGone(box, 10)) << Picture("box-stays");
+    EXPECT_TRUE(display->WaitUntilGone(box, kMpWait)) << Picture("box-stays");
     // The box closed a whole compaction: its backup is kept and nothing of its own work is left.
     std::vector<std::string> zips, leftovers;
     for (const std::string& name : vqtest::ListTree(ProgramFolder() + "/websites/My Shop"))
@@ -328,9 +342,9 @@ TEST_F(MainProgramOnDisplayTest, F1OpensTheHelpAndTheCompactWindowsMessageIsABox
         EXPECT_EQ(name.rfind("VQ_Orders.mdb", 0), 0u) << name;
     Picture("3-compact-window-after", repair);
     ASSERT_TRUE(display->TypeKeys(repair, "Escape"));
-    EXPECT_TRUE(display->WaitUntilGone(repair, 10)) << Picture("compact-window-stays");
+    EXPECT_TRUE(display->WaitUntilGone(repair, kMpWait)) << Picture("compact-window-stays");
     ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
-    EXPECT_EQ(display->WaitExit(program, 30), 0) << Picture("still-running") << "\n" << Output();
+    EXPECT_EQ(display->WaitExit(program, kMpWait), 0) << Picture("still-running") << "\n" << Output();
 }
 
 TEST_F(MainProgramOnDisplayTest, TheSchedulersButtonStartsIt) {
@@ -340,30 +354,34 @@ TEST_F(MainProgramOnDisplayTest, TheSchedulersButtonStartsIt) {
     fs::create_symlink(VQ_FNKD_PROGRAM, fs::path(ProgramFolder()) / "VQ_FNKD");
     const pid_t scheduler = display->StartProgram({VQ_PKQ_PROGRAM}, Path("output.txt"));
     ASSERT_GT(scheduler, 0);
-    const std::string automation = display->WaitForWindow(kMpSchedulerTitle, 30);
+    // The window is the one of its title that is no dialog: the first look may find the hint up
+    // too, and a key for the window goes nowhere while the hint is over it.
+    const std::string automation = display->WaitForWindow(
+        kMpSchedulerTitle, kMpWait, [&](const std::string& id) { return display->TransientFor(id).empty(); });
     ASSERT_NE(automation, "") << Picture("no-scheduler") << "\n" << Output();
-    // A fresh installation's hint comes over the scheduler first.
-    const std::string hint = display->WaitForWindow(kMpSchedulerTitle, 10,
-                                                    [&](const std::string& id) { return id != automation; });
-    if (!hint.empty()) {
-        ASSERT_TRUE(display->TypeKeys(hint, "Return"));
-        ASSERT_TRUE(display->WaitUntilGone(hint, 10));
-    }
+    // A fresh installation's hint comes over the scheduler first, once the scheduler's window is up;
+    // the button is pressed after it is answered.
+    const std::string hint = display->WaitForWindow(kMpSchedulerTitle, kMpWait, [&](const std::string& id) {
+        return display->TransientFor(id) == automation;
+    });
+    ASSERT_NE(hint, "") << Picture("no-hint") << "\n" << Output();
+    ASSERT_TRUE(display->TypeKeys(hint, "Return")) << Picture("hint-takes-no-key");
+    ASSERT_TRUE(display->WaitUntilGone(hint, kMpWait)) << Picture("hint-stays");
     Picture("1-scheduler", automation);
     // Alt+F is the "Fennick Order Processing" button.
     ASSERT_TRUE(display->TypeKeys(automation, "alt+f"));
-    const std::string main = WaitForOrderWindow(40);
+    const std::string main = WaitForOrderWindow();
     ASSERT_NE(main, "") << Picture("no-order-window") << "\n" << Output();
     Picture("2-order-window-from-the-scheduler");
     ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
-    EXPECT_TRUE(display->WaitUntilGone(main, 30)) << Picture("order-window-stays");
+    EXPECT_TRUE(display->WaitUntilGone(main, kMpWait)) << Picture("order-window-stays");
 
     ASSERT_TRUE(display->TypeKeys(automation, "alt+F4"));
     const std::string question = display->WaitForWindow(
-        kMpSchedulerTitle, 10, [&](const std::string& id) { return id != automation; });
+        kMpSchedulerTitle, kMpWait, [&](const std::string& id) { return id != automation; });
     ASSERT_NE(question, "") << Picture("no-question");
     ASSERT_TRUE(display->TypeKeys(question, "alt+y"));
-    EXPECT_EQ(display->WaitExit(scheduler, 20), 0) << Picture("still-running") << "\n" << Output();
+    EXPECT_EQ(display->WaitExit(scheduler, kMpWait), 0) << Picture("still-running") << "\n" << Output();
     EXPECT_EQ(Output().find("Unable to run"), std::string::npos) << Output();
 }
 
@@ -377,7 +395,7 @@ TEST_F(MainProgramOnDisplayTest, ABatchStartFromTheCommandLineExportsAndEndsByIt
     const pid_t program =
         display->StartProgram({VQ_FNKD_PROGRAM, "-S", "My Shop", "-E", "-X"}, Path("output.txt"));
     ASSERT_GT(program, 0);
-    EXPECT_EQ(display->WaitExit(program, 60), 0) << Picture("still-running") << "\n" << Output();
+    EXPECT_EQ(display->WaitExit(program, kMpWait), 0) << Picture("still-running") << "\n" << Output();
     const std::string text = vqtest::ReadWholeFile(exported);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), vqtest::kOrderListSiteOrders) << text << Output();
 }
@@ -388,7 +406,7 @@ TEST_F(MainProgramOnDisplayTest, ABatchStartOnASiteThatIsNotThereSaysWhichSitesA
     const pid_t program =
         display->StartProgram({VQ_FNKD_PROGRAM, "-S", "No Such Shop", "-E", "-X"}, Path("output.txt"));
     ASSERT_GT(program, 0);
-    EXPECT_EQ(display->WaitExit(program, 60), 255) << Picture("still-running") << "\n" << Output();
+    EXPECT_EQ(display->WaitExit(program, kMpWait), 255) << Picture("still-running") << "\n" << Output();
     const std::string said = "The site \"No Such Shop\" does not exist. The sites are: ";
     EXPECT_NE(Output().find(said), std::string::npos) << Output();
     EXPECT_NE(Output().find("\"My Shop\""), std::string::npos) << Output();
@@ -419,7 +437,7 @@ TEST_F(MainProgramOnDisplayTest, AFreshFoldersListShowsOneRowAnOrderAndTheProduc
     CRegistryKey().WriteLong(RegKeyOrderProcessing, "", "DBMainMode", 2);
     const pid_t program = display->StartProgram({VQ_FNKD_PROGRAM}, Path("output.txt"));
     ASSERT_GT(program, 0);
-    const std::string main = WaitForOrderWindow(40);
+    const std::string main = WaitForOrderWindow();
     ASSERT_NE(main, "") << Picture("no-window") << "\n" << Output();
     const auto where = display->Geometry(main);
     ASSERT_TRUE(where.has_value());
@@ -439,12 +457,7 @@ TEST_F(MainProgramOnDisplayTest, AFreshFoldersListShowsOneRowAnOrderAndTheProduc
     // Orders > Product Manager.
     ASSERT_TRUE(display->TypeKeys(main, "alt+o"));
     ASSERT_TRUE(display->TypeKeys(main, "m"));
-    std::string manager;
-    for (int attempt = 0; attempt < 40 && manager.empty(); ++attempt) {
-        manager = display->WaitForWindow("^Product Manager$", 0.5);
-        if (manager.empty())
-            AnswerHintsOver(main);
-    }
+    const std::string manager = WaitForWindowOver(main, "^Product Manager$");
     ASSERT_NE(manager, "") << Picture("no-product-manager") << "\n" << Output();
     const auto box = display->Geometry(manager);
     ASSERT_TRUE(box.has_value());
@@ -453,19 +466,20 @@ TEST_F(MainProgramOnDisplayTest, AFreshFoldersListShowsOneRowAnOrderAndTheProduc
                                         box->width * 460 / 540 - 4, 16};
     int captions = 0;
     std::string managerPng;
-    for (int attempt = 0; attempt < 40 && captions < 4; ++attempt) {
+    MpWaitUntil([&] {
         managerPng = Picture("2-product-manager", manager);
         captions = MpTextRunsAcross(managerPng, header, 12);
-    }
+        return captions >= 4;
+    });
     EXPECT_EQ(captions, 4) << "SKU, Title, Price and Stock in " << managerPng;
     // Once more when the fill's progress window is gone.
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_EQ(MpTextRunsAcross(Picture("3-product-manager-filled", manager), header, 12), 4);
 
     ASSERT_TRUE(display->TypeKeys(manager, "Escape"));
-    ASSERT_TRUE(display->WaitUntilGone(manager, 10)) << Picture("product-manager-stays");
+    ASSERT_TRUE(display->WaitUntilGone(manager, kMpWait)) << Picture("product-manager-stays");
     ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
-    EXPECT_EQ(display->WaitExit(program, 30), 0) << Picture("still-running") << "\n" << Output();
+    EXPECT_EQ(display->WaitExit(program, kMpWait), 0) << Picture("still-running") << "\n" << Output();
 }
 
 // A switch the program does not know is refused before anything starts, with the usage.
@@ -486,7 +500,7 @@ TEST_F(MainProgramOnDisplayTest, EachUpkeepCommandOpensItsWindow) {
                   ProgramFolder() + "/Help/FennickOrdersCL.html");
     const pid_t program = display->StartProgram({VQ_FNKD_PROGRAM}, Path("output.txt"));
     ASSERT_GT(program, 0);
-    const std::string main = WaitForOrderWindow(40);
+    const std::string main = WaitForOrderWindow();
     ASSERT_NE(main, "") << Picture("no-window") << "\n" << Output();
     struct Step {
         const char* menu;
@@ -510,20 +524,15 @@ TEST_F(MainProgramOnDisplayTest, EachUpkeepCommandOpensItsWindow) {
         SCOPED_TRACE(step.title);
         ASSERT_TRUE(display->TypeKeys(main, step.menu));
         ASSERT_TRUE(display->TypeKeys(main, step.item));
-        std::string opened;
-        for (int attempt = 0; attempt < 40 && opened.empty(); ++attempt) {
-            opened =
-                display->WaitForWindow(step.title, 0.5, [&](const std::string& id) { return id != main; });
-            if (opened.empty())
-                AnswerHintsOver(main);
-        }
+        const std::string opened =
+            WaitForWindowOver(main, step.title, [&](const std::string& id) { return id != main; });
         ASSERT_NE(opened, "") << Picture(std::string("no-") + step.picture) << "\n" << Output();
         Picture(step.picture, opened);
         ASSERT_TRUE(display->TypeKeys(opened, "Escape"));
-        ASSERT_TRUE(display->WaitUntilGone(opened, 10)) << Picture(std::string(step.picture) + "-stays");
+        ASSERT_TRUE(display->WaitUntilGone(opened, kMpWait)) << Picture(std::string(step.picture) + "-stays");
     }
     ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
-    EXPECT_EQ(display->WaitExit(program, 30), 0) << Picture("still-running") << "\n" << Output();
+    EXPECT_EQ(display->WaitExit(program, kMpWait), 0) << Picture("still-running") << "\n" << Output();
 }
 
 } // namespace

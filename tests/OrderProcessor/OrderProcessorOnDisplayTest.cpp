@@ -9,6 +9,7 @@
 #include "OrderProcessor/OrderProcessorSettings.h"
 
 #include "Common/Settings/RegistryKey.h"
+#include "support/ScreenPictures.h"
 #include "support/SiteDatabase.h"
 #include "support/Waiting.h"
 #include "support/XDisplay.h"
@@ -35,9 +36,7 @@ protected:
         SiteDatabaseTest::SetUp();
         if (!vqtest::XDisplay::Available())
             GTEST_SKIP() << "Xvfb, jwm or the X tools are not installed (scripts/setup)";
-        pictures = (fs::path(VQ_SCREENSHOT_FOLDER) / "OrderProcessorOnDisplay").string();
-        fs::remove_all(pictures);
-        fs::create_directories(pictures);
+        pictures = vqtest::FreshPicturesFolder(VQ_SCREENSHOT_FOLDER, "OrderProcessorOnDisplay");
         fs::copy_file(VQ_RULE_CATALOGUE_FILE, ProgramFolder() + "/VQ_OrderStatus.ini");
         CRegistryKey().WriteString(RegKeyOrderProcessing, CString(), "Last Site", "My Shop");
         Exec("INSERT INTO TOrder (nOrderSeq, sOrderID, nState, sCourier, sOrderDate) "

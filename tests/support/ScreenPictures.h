@@ -5,9 +5,22 @@
 #include <QImage>
 #include <QString>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace vqtest {
+
+// Where a display test keeps its pictures: <builtIn>/<name>, emptied for the run. Copies of a test
+// run at once (a test repeated to find what fails by chance) each name their own base folder in
+// VQ_SCREENSHOT_FOLDER, or one would empty the folder the other is writing.
+inline std::string FreshPicturesFolder(const std::string& builtIn, const std::string& name) {
+    const char* chosen = std::getenv("VQ_SCREENSHOT_FOLDER");
+    const std::filesystem::path folder = std::filesystem::path(chosen && *chosen ? chosen : builtIn) / name;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder.string();
+}
 
 // The rows of the picture's area holding dark (text) pixels, counted as runs of such rows.
 inline int CountTextLines(const std::string& png, const WindowGeometry& area) {

@@ -42,6 +42,7 @@
 #include <fstream>
 #include "Platform/Ui/FileDialog.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -752,8 +753,10 @@ TEST_F(OrderListWndExportTest, CurrentViewExportMatchesItsGoldenFileAndAFailedEx
     EXPECT_EQ(window->GetLastExportFile(), Path("orders.csv").c_str());
     EXPECT_EQ(LcFile(Path("orders.csv")), LcFile(std::string(kLcFixtures) + "/current-view.csv"));
 
-    // A name so long that the file written beside it cannot be made: the old file stays whole.
-    const std::string old = Path(std::string(240, 'x') + ".csv");
+    // A name of the longest a folder takes, so that the file written beside it (the name with the
+    // writer's process id and more after it) cannot be made whatever the id: the old file stays
+    // whole. A shorter name gave way for a process of a small id.
+    const std::string old = Path(std::string(NAME_MAX - 4, 'x') + ".csv");
     std::ofstream(old) << "old export";
     orders->GetOrderList().m_ViewRecords[0].ExportFile = old.c_str();
     window->ExportWithCurrentView();

@@ -820,10 +820,9 @@ TEST_F(OrderListWndOnDisplayTest, TheWindowShowsTheSitesOrdersAndItsCloseSavesTh
     if (!vqtest::XDisplay::Available())
         GTEST_SKIP() << "Xvfb, jwm or the X tools are not installed (scripts/setup)";
     namespace fs = std::filesystem;
-    const fs::path pictures =
-        fs::path(VQ_PROGRAMS_FOLDER).parent_path() / "tests/Main/screenshots/OrderListOnDisplay";
-    fs::remove_all(pictures);
-    fs::create_directories(pictures);
+    const fs::path pictures = vqtest::FreshPicturesFolder(
+        (fs::path(VQ_PROGRAMS_FOLDER).parent_path() / "tests/Main/screenshots").string(),
+        "OrderListOnDisplay");
     vqtest::XDisplay display(Path("display"));
     ASSERT_EQ(display.Error(), "");
     // Order 2 is shipped, order 3 deleted; a user at another PC has written to this one.
@@ -840,9 +839,10 @@ TEST_F(OrderListWndOnDisplayTest, TheWindowShowsTheSitesOrdersAndItsCloseSavesTh
     const pid_t program =
         display.StartProgram({"/proc/self/exe", "--vq-child", "order_list_window"}, Path("output.txt"));
     ASSERT_GT(program, 0);
-    // The order list names its site; the start's progress window has the program's name.
+    // The order list names its site; the start's progress window has the program's name. Each wait
+    // below ends on its sign; its limit is for a machine busy with other tests.
     const std::string main =
-        display.WaitForWindow("^Fennick Order Processing - My Shop$", 30, [&](const std::string& id) {
+        display.WaitForWindow("^Fennick Order Processing - My Shop$", 90, [&](const std::string& id) {
             const auto where = display.Geometry(id);
             return where && where->width >= 600;
         });
@@ -852,43 +852,46 @@ TEST_F(OrderListWndOnDisplayTest, TheWindowShowsTheSitesOrdersAndItsCloseSavesTh
     EXPECT_GE(where->width, 640);
     EXPECT_LE(where->x + where->width, vqtest::XDisplay::kWidth);
     EXPECT_LE(where->y + where->height, vqtest::XDisplay::kHeight);
-    // The list's inside in the template's units (7, 95, 626 by 200 of 640 by 400), less its header.
-    const vqtest::WindowGeometry list{where->width * 10 / 640, where->height * 110 / 400,
-                                      where->width * 600 / 640, where->height * 180 / 400};
-    // The rows come with the posted refill after the window maps: the picture is taken again until
-    // they show, for a loaded machine.
-    const std::string png = (pictures / "1-order-list.png").string();
-    int rows = 0;
-    for (int attempt = 0; attempt < 80 && rows < 8; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        ASSERT_TRUE(display.Screenshot(png, main));
-        rows = vqtest::CountTextLines(png, list);
-    }
-    EXPECT_GE(rows, 8) << "rows of orders in " << png;
-
-    // The message opens on the window's timer; the reply typed there reaches the sender.
-    const std::string message = display.WaitForWindow("^You have received a message from FRONTDESK$", 30);
+    // The message opens on the window's timer, over the list; the reply typed there reaches the
+    // sender.
+    const std::string message = display.WaitForWindow("^You have received a message from FRONTDESK$", 90);
     ASSERT_NE(message, "") << vqtest::ReadWholeFile(Path("output.txt"));
     EXPECT_EQ(display.TransientFor(message), main);
-    ASSERT_TRUE(display.Screenshot((pictures / "2-user-message.png").string(), message));
+    ASSERT_TRUE(display.Screenshot((pictures / "1-user-message.png").string(), message));
     // The modal window has the keyboard; activating it through the window manager is refused.
     ASSERT_EQ(display.Run({"xdotool", "key", "--clearmodifiers", "O", "k", "Return"}).exitCode, 0);
-    EXPECT_TRUE(display.WaitUntilGone(message, 30));
+    EXPECT_TRUE(display.WaitUntilGone(message, 60));
     std::vector<OrderNotices::UserMessage> replies;
-    for (int attempt = 0; attempt < 40 && replies.empty(); ++attempt) {
-        replies = OrderNotices::TakeUserMessages(folder, "FRONTDESK");
-        if (replies.empty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
+    vqtest::WaitFor(
+        [&] {
+            replies = OrderNotices::TakeUserMessages(folder, "FRONTDESK");
+            return !replies.empty();
+        },
+        std::chrono::seconds(60), std::chrono::milliseconds(250));
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0].strText, "Ok");
-    ASSERT_TRUE(display.Screenshot((pictures / "3-order-list-after-reply.png").string(), main));
+
+    // The list's inside in the template's units (7, 95, 626 by 200 of 640 by 400), less its header.
+    // The rows come with the posted refill after the window maps: the picture is taken again until
+    // they show. Counted with the message gone: a picture of the window alone shows what covers it
+    // black, and the message may come before the rows.
+    const vqtest::WindowGeometry list{where->width * 10 / 640, where->height * 110 / 400,
+                                      where->width * 600 / 640, where->height * 180 / 400};
+    const std::string png = (pictures / "2-order-list.png").string();
+    int rows = 0;
+    vqtest::WaitFor(
+        [&] {
+            rows = display.Screenshot(png, main) ? vqtest::CountTextLines(png, list) : 0;
+            return rows >= 8;
+        },
+        std::chrono::seconds(90), std::chrono::milliseconds(250));
+    EXPECT_GE(rows, 8) << "rows of orders in " << png;
 
     ASSERT_TRUE(display.TypeKeys(main, "Escape"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_TRUE(display.IsRunning(program)) << "Escape does not close the window";
     ASSERT_TRUE(display.TypeKeys(main, "alt+F4"));
-    EXPECT_EQ(display.WaitExit(program, 30), 0) << vqtest::ReadWholeFile(Path("output.txt"));
+    EXPECT_EQ(display.WaitExit(program, 60), 0) << vqtest::ReadWholeFile(Path("output.txt"));
     EXPECT_NE(CRegistryKey().ReadLong(RegKeyOrderProcessing, "", "LastPageShown", -1), -1)
         << "the settings are saved on close";
 }
