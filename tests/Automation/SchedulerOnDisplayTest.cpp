@@ -164,7 +164,8 @@ TEST_F(SchedulerOnDisplayTest, ALongRunShowsItsLinesAsItGoesAndTakesNoClickMeanw
     const auto ftp = vqtest::StartFtpServer(Path("ftp"), Path("ftp.log"));
     ASSERT_TRUE(ftp);
     const std::string orders = Path("ftp/orders.txt");
-    ASSERT_EQ(vqtest::RunProgram({VQ_SITE_TOOL, "orders-file", orders, "5000"}).exitCode, 0);
+    // Long enough for several pictures on a fast machine: the run's list costs little now.
+    ASSERT_EQ(vqtest::RunProgram({VQ_SITE_TOOL, "orders-file", orders, "15000"}).exitCode, 0);
     const vqtest::ProgramResult made = vqtest::RunProgram(
         {VQ_SITE_TOOL, "sandbox", Path("box"), "--ftp-port", std::to_string(ftp->Port()), "--smtp-port", "1",
          "--order-steps", "off", "--interval-seconds", "2", "--log-file", "on"});
@@ -221,7 +222,7 @@ TEST_F(SchedulerOnDisplayTest, ALongRunShowsItsLinesAsItGoesAndTakesNoClickMeanw
     EXPECT_GE(changes + 1, pictures.size() - 1) << "new lines in the pictures a second apart";
 
     // Until the run is over, and a moment after: nothing started by the click.
-    for (int i = 0; i < 900 && !logHas("Run completed successfully") && !logHas("Run Failed"); ++i)
+    for (int i = 0; i < 3000 && !logHas("Run completed successfully") && !logHas("Run Failed"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::this_thread::sleep_for(std::chrono::seconds(2));
     Picture("run-after");
