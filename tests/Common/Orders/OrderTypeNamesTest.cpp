@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -125,6 +127,36 @@ TEST_F(OrderTypeNamesTest, FindOrderTypeIndexMatchesExactly) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(FindOrderTypeIndex(c.name), c.expected) << "'" << c.name << "'";
+}
+
+// Importers of several sites run at once, each filling the list on first use and reading it for
+// every order: no reader may see a half-filled list or another's remembered index.
+TEST_F(OrderTypeNamesTest, ImportersOnSeveralThreadsFillAndReadOneWholeList) {
+    WriteInstalledTypes();
+    constexpr int kImporters = 4;
+    std::atomic<int> waiting{kImporters};
+    std::vector<std::string> wrong(kImporters);
+    std::vector<std::thread> importers;
+    for (int t = 0; t < kImporters; ++t)
+        importers.emplace_back([&, t] {
+            // All start together, so that the first requests meet the empty list.
+            --waiting;
+            while (waiting.load() > 0)
+                std::this_thread::yield();
+            for (int round = 0; round < 300 && wrong[t].empty(); ++round) {
+                const int type = (round * 5 + t) % static_cast<int>(kInstalledNames.size());
+                const std::string& name = kInstalledNames[static_cast<size_t>(type)];
+                if (std::string(GetOrderTypeName(type).GetString()) != name)
+                    wrong[t] = "name of type " + std::to_string(type);
+                else if (FindOrderTypeIndex(name.c_str()) != type)
+                    wrong[t] = "index of " + name;
+            }
+        });
+    for (std::thread& importer : importers)
+        importer.join();
+    for (int t = 0; t < kImporters; ++t)
+        EXPECT_EQ(wrong[t], "") << "importer " << t;
+    EXPECT_EQ(g_OrderTypeNameList.GetSize(), static_cast<int>(kInstalledNames.size())) << "filled once";
 }
 
 TEST_F(OrderTypeNamesTest, OrderTypeFromNameGivesTheSalesChannel) {
