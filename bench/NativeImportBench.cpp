@@ -7,8 +7,11 @@
 // when it is missing, one stock update and the line with its product number and weight. The file
 // goes in as two imports, the first tenth and then the rest, so that the time per order with a small
 // database can be set against the time with a large one.
-// Usage: bench_native_import [orders] [--base] [--keep <file>]
+// Usage: bench_native_import [orders] [--base] [--sample-orders] [--keep <file>]
 //   --base: the order-import base's writers fed the same rows, without the file reader.
+//   --sample-orders: the sandbox's own orders (2 to 4 lines each, as `vq_site orders-file` writes
+//   them) through CNativeImport alone, with their products on the site too: the import the
+//   scheduler's benchmark runs, without the scheduler. No bare side.
 //   --keep: a copy of the imported site's database is left at <file>, to set one build's rows
 //   against another's.
 #include "BenchSupport.h"
@@ -23,6 +26,7 @@
 #include "Main/import/NativeOrderFile.h"
 #include "Main/import/OrderImport.h"
 #include "Platform/Db/Recordset.h"
+#include "tools/SampleOrders.h"
 
 #include <chrono>
 #include <cstdio>
@@ -93,8 +97,12 @@ std::string Money(double value) {
 }
 
 // The native file of orders first to last.
-void WriteNativeFile(const std::string& path, long first, long last) {
+void WriteNativeFile(const std::string& path, long first, long last, bool sampleOrders) {
     std::ofstream file(path, std::ios::binary);
+    if (sampleOrders) {
+        WriteSampleOrderFile(file, last - first + 1, first);
+        return;
+    }
     CNativeOrderFileWriter writer(file, kCustomValues);
     writer.WriteHeader();
     for (long n = first; n <= last; ++n)
@@ -263,13 +271,19 @@ constexpr const char* kProductMinorInsert =
     "insert into TProductMinor (nSubID,nID,nState,sTitle,sDescription,dPrice,sCurrency,nSellingPlatform,"
     "nSiteStock) values (?,?,0,?,'',?,'GBP',0,0)";
 
-// The shop's products: every SKU the lines name but each tenth, stock-controlled, with a weight.
-// The next free product number.
-long long AddProducts(CDatabase& db) {
+// The shop's products: every SKU the lines name but each tenth, stock-controlled, with a weight,
+// and with the sample orders those orders' SKUs as the sandbox has them. The next free product number.
+long long AddProducts(CDatabase& db, bool sampleOrders = false) {
     CBareInsert main(db, kProductMainInsert);
     CBareInsert minor(db, kProductMinorInsert);
     long long id = 0;
     db.BeginWriteTrans();
+    for (long product = 0; sampleOrders && product < kSampleProducts; ++product) {
+        ++id;
+        const std::string sku = "GD-" + std::to_string(100 + product);
+        main.Run({id, sku, "", 0.25, 1LL, static_cast<long long>(kStartStock)});
+        minor.Run({id, id, "Product " + sku, 4.5});
+    }
     for (long product = 0; product < kSkus; ++product) {
         if (product % 10 == 0)
             continue;
@@ -507,9 +521,10 @@ double ImportThroughBase(long first, long last, ProcessorTime& processor) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double ImportThroughNative(const std::string& folder, long first, long last, ProcessorTime& processor) {
+double ImportThroughNative(const std::string& folder, long first, long last, bool sampleOrders,
+                            ProcessorTime& processor) {
     const std::string file = folder + "/orders-" + std::to_string(first) + ".csv";
-    WriteNativeFile(file, first, last);
+    WriteNativeFile(file, first, last, sampleOrders);
     CDBAccess db(true);
     long newProducts = 0;
     CNativeImport importer(false, "GBP", 0, 0, kShop, true, true, CString(), file.c_str(), false, false, 20.0,
@@ -536,17 +551,21 @@ double ImportThroughNative(const std::string& folder, long first, long last, Pro
 int main(int argc, char** argv) {
     long orders = 100000;
     bool throughBase = false;
+    bool sampleOrders = false;
     std::string keep;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--base") == 0)
             throughBase = true;
+        else if (std::strcmp(argv[i], "--sample-orders") == 0)
+            sampleOrders = true;
         else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc)
             keep = argv[++i];
         else
             orders = std::atol(argv[i]);
     }
-    if (orders < 10) {
-        std::fprintf(stderr, "usage: %s [orders, at least 10] [--base] [--keep <file>]\n", argv[0]);
+    if (orders < 10 || (throughBase && sampleOrders)) {
+        std::fprintf(stderr, "usage: %s [orders, at least 10] [--base | --sample-orders] [--keep <file>]\n",
+                     argv[0]);
         return 2;
     }
     const std::string base = MakeBenchFolder();
@@ -569,7 +588,7 @@ int main(int argc, char** argv) {
         {
             CSiteSession::ScopedCurrent seeding(shop);
             CDBAccess db(true);
-            AddProducts(db.GetDatabase());
+            AddProducts(db.GetDatabase(), sampleOrders);
         }
 
         const long firstPart = orders / 10;
@@ -579,14 +598,20 @@ int main(int argc, char** argv) {
             import.firstPart = ImportThroughBase(1, firstPart, import.processor);
             import.rest = ImportThroughBase(firstPart + 1, orders, import.processor);
         } else {
-            import.firstPart = ImportThroughNative(base + "/work", 1, firstPart, import.processor);
-            import.rest = ImportThroughNative(base + "/work", firstPart + 1, orders, import.processor);
+            import.firstPart = ImportThroughNative(base + "/work", 1, firstPart, sampleOrders, import.processor);
+            import.rest = ImportThroughNative(base + "/work", firstPart + 1, orders, sampleOrders, import.processor);
         }
         const double peakMB = PeakMegabytes();
+        long lines = orders * kLinesPerOrder;
+        if (sampleOrders) {
+            lines = 0;
+            for (long n = 1; n <= orders; ++n)
+                lines += static_cast<long>(MakeSampleOrder(n, n - 1).lines.size());
+        }
         {
             CDBAccess check(true);
             if (check.QueryLong("select count(*) from TOrder") != orders ||
-                check.QueryLong("select count(*) from TOrderLine") != orders * kLinesPerOrder)
+                check.QueryLong("select count(*) from TOrderLine") != lines)
                 throw CDBException(AFX_SQL_ERROR, "orders or lines missing after the import");
             // Every line linked to its product, and the stock taken.
             if (check.QueryLong("select count(*) from TOrderLine where nProductSeq < 1") != 0 ||
@@ -597,7 +622,7 @@ int main(int argc, char** argv) {
 
         current.reset();
         Timing bare;
-        {
+        if (!sampleOrders) {
             CDatabase db;
             db.OpenEx(bareShop.BuildDefaultConnect(), CDatabase::useCursorLib);
             bare.firstPart = BareInserts(db, 1, firstPart, nextBareProduct, bare.processor);
@@ -612,32 +637,44 @@ int main(int argc, char** argv) {
 
         auto perSecond = [orders](double seconds) { return seconds > 0 ? orders / seconds : 0.0; };
         auto perOrderUs = [](double seconds, long count) { return count > 0 ? seconds * 1e6 / count : 0.0; };
-        std::printf("%ld orders, %d lines, 2 customers and %d custom values each; one transaction per order\n"
-                    "%ld products on the site for %ld SKUs; products created, stock updated\n\n",
-                    orders, kLinesPerOrder, kCustomValues, kSkus - kSkus / 10, kSkus);
+        if (sampleOrders)
+            std::printf("%ld sample orders, %ld lines (2 to 4 each), 2 customers and %d custom values each; one "
+                        "transaction per order\n%ld products on the site, the orders' %d among them; stock "
+                        "updated\n\n",
+                        orders, lines, kSampleCustomValues, kSkus - kSkus / 10 + kSampleProducts, kSampleProducts);
+        else
+            std::printf("%ld orders, %d lines, 2 customers and %d custom values each; one transaction per order\n"
+                        "%ld products on the site for %ld SKUs; products created, stock updated\n\n",
+                        orders, kLinesPerOrder, kCustomValues, kSkus - kSkus / 10, kSkus);
         std::printf("%-42s %10s %10s %14s %14s\n", "way", "seconds", "orders/s", "us/order 1st",
                     "us/order rest");
         std::printf("%-42s %10.2f %10.0f %14.1f %14.1f\n",
                     throughBase ? "(a) order-import base writers" : "(a) CNativeImport::Import",
                     import.Total(), perSecond(import.Total()), perOrderUs(import.firstPart, firstPart),
                     perOrderUs(import.rest, orders - firstPart));
-        std::printf("%-42s %10.2f %10.0f %14.1f %14.1f\n", "(b) bare prepared INSERTs", bare.Total(),
-                    perSecond(bare.Total()), perOrderUs(bare.firstPart, firstPart),
-                    perOrderUs(bare.rest, orders - firstPart));
+        if (!sampleOrders)
+            std::printf("%-42s %10.2f %10.0f %14.1f %14.1f\n", "(b) bare prepared INSERTs", bare.Total(),
+                        perSecond(bare.Total()), perOrderUs(bare.firstPart, firstPart),
+                        perOrderUs(bare.rest, orders - firstPart));
         const double growth =
             perOrderUs(import.rest, orders - firstPart) / perOrderUs(import.firstPart, firstPart);
-        std::printf("\n(a)/(b) %.2f (target at least 0.50)\n",
-                    perSecond(import.Total()) / perSecond(bare.Total()));
-        std::printf("processor seconds: (a) %.2f, (b) %.2f; (a)/(b) by processor time %.2f\n",
-                    import.processor.all, bare.processor.all,
-                    import.processor.all > 0 ? bare.processor.all / import.processor.all : 0.0);
-        std::printf("of them in the kernel: (a) %.2f, (b) %.2f\n", import.processor.kernel,
-                    bare.processor.kernel);
+        if (sampleOrders) {
+            std::printf("\nprocessor seconds: (a) %.2f, of them in the kernel %.2f\n", import.processor.all,
+                        import.processor.kernel);
+        } else {
+            std::printf("\n(a)/(b) %.2f (target at least 0.50)\n",
+                        perSecond(import.Total()) / perSecond(bare.Total()));
+            std::printf("processor seconds: (a) %.2f, (b) %.2f; (a)/(b) by processor time %.2f\n",
+                        import.processor.all, bare.processor.all,
+                        import.processor.all > 0 ? bare.processor.all / import.processor.all : 0.0);
+            std::printf("of them in the kernel: (a) %.2f, (b) %.2f\n", import.processor.kernel,
+                        bare.processor.kernel);
+        }
         std::printf("per order, orders %ld..%ld against 1..%ld: %.2f (target at most 1.50)\n", firstPart + 1,
                     orders, firstPart, growth);
         std::printf("peak resident memory during the import: %.1f MB (target under 200 MB)\n", peakMB);
-        const bool met =
-            perSecond(import.Total()) >= 0.5 * perSecond(bare.Total()) && growth <= 1.5 && peakMB < 200.0;
+        const bool met = (sampleOrders || perSecond(import.Total()) >= 0.5 * perSecond(bare.Total())) &&
+                         growth <= 1.5 && peakMB < 200.0;
         std::printf("targets %s\n", met ? "met" : "NOT met");
         if (!met)
             status = 1;

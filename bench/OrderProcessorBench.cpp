@@ -11,8 +11,11 @@
 // thread, once with the window hidden and once shown (offscreen). Its time per order there is set
 // against its time alone, where its lines cost next to nothing. Last, at the full count, a mapping
 // that sets a custom value on orders that have no custom-values row yet (each gets its row first),
-// its time per order set against the colouring mapping's. Every target line is printed whatever the
-// checks of the rows found; the exit status is 1 when a check failed or a target was missed.
+// its time per order set against the colouring mapping's: custom, colouring again, custom, each on
+// a copy of its own, the faster run of each side compared (a run is only ever slowed by what else
+// the machine does, and two runs tens of seconds apart differed by half on a shared machine). Every
+// target line is printed whatever the checks of the rows found; the exit status is 1 when a check
+// failed or a target was missed.
 // Usage: bench_order_processor [orders]   (default 100,000)
 #include "BenchSupport.h"
 
@@ -277,8 +280,10 @@ struct SizeResult {
     double bareSeconds = -1;
     // The program's runs with its lines in the scheduler's list, hidden and shown.
     ProgramRun inScheduler[2];
-    // The program alone with the custom-value mapping.
-    ProgramRun customValues;
+    // The program alone with the custom-value mapping, twice, and with the colouring one again
+    // between them.
+    ProgramRun customValues[2];
+    ProgramRun colouringAgain;
     // Every run of the program and every order changed as the mapping says.
     bool checked = true;
 };
@@ -305,13 +310,14 @@ void WriteMappings(Mapping which);
 void Measure(const std::string& base, long count, bool full, SizeResult& result) {
     const std::string programSite = "Run " + std::to_string(count);
     const std::string bareSite = "Bare " + std::to_string(count);
-    const std::string customSite = "Custom " + std::to_string(count);
+    const std::string customSites[] = {"Custom " + std::to_string(count), "Custom again " + std::to_string(count)};
+    const std::string againSite = "Again " + std::to_string(count);
     const RunList schedulerLists[] = {RunList::SchedulerHidden, RunList::SchedulerShown};
     std::vector<std::string> copies = {bareSite};
     if (full) {
         for (RunList list : schedulerLists)
             copies.push_back((list == RunList::SchedulerHidden ? "Hidden " : "Shown ") + std::to_string(count));
-        copies.push_back(customSite);
+        copies.insert(copies.end(), {customSites[0], againSite, customSites[1]});
     }
     MakeSites(base, programSite, copies, count);
     result.orders = count;
@@ -339,16 +345,21 @@ void Measure(const std::string& base, long count, bool full, SizeResult& result)
         std::fflush(stdout);
         result.checked = Finished(site, run, count, RunListName(schedulerLists[i])) && result.checked;
     }
-    WriteMappings(Mapping::CustomValue);
-    result.customValues = RunProgram(customSite, count, RunList::Memory);
-    std::printf("  custom value, no row yet: %8.2f s, %8.4f ms an order, program's processor time %.2f s "
-                "(colouring %.2f s), peak %.1f MB\n",
-                result.customValues.seconds, result.customValues.seconds / count * 1000,
-                result.customValues.programCpuSeconds, result.program.programCpuSeconds,
-                result.customValues.peakKB / 1024.0);
-    std::fflush(stdout);
-    result.checked = Finished(customSite, result.customValues, count, "custom value", Mapping::CustomValue) &&
-                     result.checked;
+    // Custom, colouring, custom: each side's faster run is set against the other's.
+    for (int i = 0; i < 3; ++i) {
+        const bool custom = i != 1;
+        const Mapping mapping = custom ? Mapping::CustomValue : Mapping::ColourAndNote;
+        const std::string& site = custom ? customSites[i / 2] : againSite;
+        ProgramRun& run = custom ? result.customValues[i / 2] : result.colouringAgain;
+        WriteMappings(mapping);
+        run = RunProgram(site, count, RunList::Memory);
+        std::printf("  %-25s %8.2f s, %8.4f ms an order, program's processor time %.2f s, peak %.1f MB\n",
+                    custom ? "custom value, no row yet:" : "colouring again:", run.seconds,
+                    run.seconds / count * 1000, run.programCpuSeconds, run.peakKB / 1024.0);
+        std::fflush(stdout);
+        result.checked =
+            Finished(site, run, count, custom ? "custom value" : "colouring again", mapping) && result.checked;
+    }
 }
 
 // The bench's catalogue, settings and runtime folder, all below base.
@@ -438,8 +449,10 @@ int main(int argc, char** argv) {
             full.bareSeconds > 0 && full.program.seconds > 0 ? full.bareSeconds / full.program.seconds : -1;
         std::printf("program's pace as a share of the bare side at %ld: %.2f (target at least %.1f) %s\n",
                     orders, pace, kTargetPace, judge(pace >= kTargetPace));
-        const long peakKB = std::max({small.program.peakKB, full.program.peakKB, full.inScheduler[0].peakKB,
-                                      full.inScheduler[1].peakKB, full.customValues.peakKB});
+        const long peakKB =
+            std::max({small.program.peakKB, full.program.peakKB, full.inScheduler[0].peakKB,
+                      full.inScheduler[1].peakKB, full.customValues[0].peakKB, full.customValues[1].peakKB,
+                      full.colouringAgain.peakKB});
         const double peak = peakKB / 1024.0;
         std::printf("program's peak memory (its VmHWM): %.1f MB (target under %.0f MB) %s\n", peak,
                     kTargetPeakMegabytes, judge(peakKB > 0 && peak < kTargetPeakMegabytes));
@@ -451,11 +464,18 @@ int main(int argc, char** argv) {
                         RunListName(list), orders, share, kTargetInScheduler,
                         judge(share >= 0 && share <= kTargetInScheduler));
         }
-        const double customPerOrder = perOrder(full.customValues, full.orders);
-        const double custom = customPerOrder > 0 && fullPerOrder > 0 ? customPerOrder / fullPerOrder : -1;
+        // Each side's faster run; a run that was not measured counts as none.
+        auto faster = [&](const ProgramRun& first, const ProgramRun& second) {
+            const double a = perOrder(first, full.orders), b = perOrder(second, full.orders);
+            return a > 0 && b > 0 ? std::min(a, b) : std::max(a, b);
+        };
+        const double customPerOrder = faster(full.customValues[0], full.customValues[1]);
+        const double colouringPerOrder = faster(full.program, full.colouringAgain);
+        const double custom =
+            customPerOrder > 0 && colouringPerOrder > 0 ? customPerOrder / colouringPerOrder : -1;
         std::printf(
-            "per order setting a custom value (no row yet) against colouring at %ld: %.2f (target within "
-            "%.1f) %s\n",
+            "per order setting a custom value (no row yet) against colouring at %ld, the faster of two runs "
+            "each: %.2f (target within %.1f) %s\n",
             orders, custom, kTargetCustomValues, judge(custom >= 0 && custom <= kTargetCustomValues));
         const bool checked = small.checked && full.checked;
         std::printf("every run completed and changed every order: %s\n", checked ? "yes" : "NO");
