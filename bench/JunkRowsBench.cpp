@@ -11,6 +11,7 @@
 #include "Main/import/NativeImport.h"
 #include "Main/import/NativeOrderFile.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -72,12 +73,17 @@ double ImportSeconds(const std::string& base, long junk) {
     long newProducts = 0;
     CNativeImport importer(false, "GBP", 0, 0, site.c_str(), false, false, CString(), path.c_str(), false,
                            false, 20.0, false, nullptr, &newProducts, false, "£", false, false, &db);
+    // The dates as a native type's default date format reads them, as the import window sets it.
+    importer.SetDateLayout(CNativeImport::DateLayoutFromSetting(0));
     long count = 0;
     const auto start = std::chrono::steady_clock::now();
     importer.Import(count);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (count != kOrders) {
         std::fprintf(stderr, "%ld junk rows: %ld of %ld orders stored\n", junk, count, kOrders);
+        // The log's last lines say why.
+        for (int i = std::max(0, list.GetCount() - 25); i < list.GetCount(); ++i)
+            std::fprintf(stderr, "  %s\n", list.GetText(i).GetString());
         std::exit(1);
     }
     g_Log.SetListLimit(limit);
