@@ -13,6 +13,7 @@
 //   kOrderListSiteNames[n] when set, "Buyer n" otherwise (quotes, "%", "_" and SQL among them).
 // The clock stands at 2026/03/14 09:30:15.
 #include "../../orders/WendleOrdersTestSupport.h"
+#include "OrderListRowClicks.h"
 #include "Common/Settings/LogFile.h"
 #include "Main/Ui/orderlist/OrderListDialogIds.h"
 #include "Main/Ui/orderlist/WendleOrdersWnd.h"
@@ -201,15 +202,7 @@ protected:
     }
 
     // A double click on the row, as the list reports it to the window.
-    void DoubleClick(int row) {
-        CNotify click;
-        click.id = IDC_ORDER_LIST;
-        click.code = NM_DBLCLK;
-        click.item = row;
-        click.subItem = 0;
-        window->Notify(click);
-        ProcessPendingEvents();
-    }
+    void DoubleClick(int row) { vqtest::NotifyOrderListRow(*window, NM_DBLCLK, row); }
 
     long OrderRowCount() { return atol(Value("SELECT COUNT(*) FROM TOrder")); }
 

@@ -4,6 +4,7 @@
 
 #include "../../mail/TrackingServer.h"
 #include "../../orders/WendleOrdersTestSupport.h"
+#include "OrderListRowClicks.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/Ui/catalog/CatalogDialogIds.h"
@@ -148,16 +149,8 @@ protected:
         static_cast<QAbstractButton*>(button->GetWidget())->click();
         vqtest::ProcessPendingEvents();
     }
-    void ClickRow(int row) {
-        CNotify click;
-        click.id = IDC_ORDER_LIST;
-        click.code = NM_CLICK;
-        click.item = row;
-        click.subItem = 0;
-        window->Notify(click);
-        // The click posts the count line's update, which the buttons follow.
-        vqtest::ProcessPendingEvents();
-    }
+    // The click posts the count line's update, which the buttons follow.
+    void ClickRow(int row) { vqtest::NotifyOrderListRow(*window, NM_CLICK, row); }
     std::string Paid(long order) {
         CString sql;
         sql.Format(
