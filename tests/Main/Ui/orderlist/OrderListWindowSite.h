@@ -13,7 +13,6 @@
 //   kOrderListSiteNames[n] when set, "Buyer n" otherwise (quotes, "%", "_" and SQL among them).
 // The clock stands at 2026/03/14 09:30:15.
 #include "../../orders/WendleOrdersTestSupport.h"
-#include "OrderListRowClicks.h"
 #include "Common/Settings/LogFile.h"
 #include "Main/Ui/orderlist/OrderListDialogIds.h"
 #include "Main/Ui/orderlist/WendleOrdersWnd.h"
@@ -22,6 +21,7 @@
 #include "Main/orders/OrderListStart.h"
 #include "Main/orders/OrderListState.h"
 #include "Main/orders/WendleOrdersDlg.h"
+#include "OrderListRowClicks.h"
 #include "support/FakeClock.h"
 #include "support/SiteDatabase.h"
 #include "support/UiTestSupport.h"

@@ -4,7 +4,6 @@
 
 #include "../../mail/TrackingServer.h"
 #include "../../orders/WendleOrdersTestSupport.h"
-#include "OrderListRowClicks.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/Ui/catalog/CatalogDialogIds.h"
@@ -16,6 +15,7 @@
 #include "Main/mail/ResultsCapture.h"
 #include "Main/orders/OrderServices.h"
 #include "Main/orders/WendleOrdersDlg.h"
+#include "OrderListRowClicks.h"
 #include "Platform/Print/HtmlPrint.h"
 #include "Platform/Ui/PropertySheet.h"
 #include "support/FakeClock.h"
