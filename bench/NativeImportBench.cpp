@@ -7,11 +7,13 @@
 // when it is missing, one stock update and the line with its product number and weight. The file
 // goes in as two imports, the first tenth and then the rest, so that the time per order with a small
 // database can be set against the time with a large one.
-// Usage: bench_native_import [orders] [--base] [--sample-orders] [--keep <file>]
+// Usage: bench_native_import [orders] [--base] [--sample-orders [--steps-key <type>]] [--keep <file>]
 //   --base: the order-import base's writers fed the same rows, without the file reader.
 //   --sample-orders: the sandbox's own orders (2 to 4 lines each, as `vq_site orders-file` writes
 //   them) through CNativeImport alone, with their products on the site too: the import the
 //   scheduler's benchmark runs, without the scheduler. No bare side.
+//   --steps-key: each order is also recorded as awaiting the order steps of that import type, as a
+//   scheduled run with its order steps on records it.
 //   --keep: a copy of the imported site's database is left at <file>, to set one build's rows
 //   against another's.
 #include "BenchSupport.h"
@@ -522,7 +524,7 @@ double ImportThroughBase(long first, long last, ProcessorTime& processor) {
 }
 
 double ImportThroughNative(const std::string& folder, long first, long last, bool sampleOrders,
-                            ProcessorTime& processor) {
+                           const CString& stepsKey, ProcessorTime& processor) {
     const std::string file = folder + "/orders-" + std::to_string(first) + ".csv";
     WriteNativeFile(file, first, last, sampleOrders);
     CDBAccess db(true);
@@ -531,6 +533,7 @@ double ImportThroughNative(const std::string& folder, long first, long last, boo
                            false, nullptr, &newProducts, false, "£", false, false, &db);
     // The dates as a native type's default date format reads them, as the import window sets it.
     importer.SetDateLayout(CNativeImport::DateLayoutFromSetting(0));
+    importer.SetStepsTypeKey(stepsKey);
     long count = 0;
     const ProcessorTime processorStart = ProcessorNow();
     auto start = std::chrono::steady_clock::now();
@@ -553,18 +556,23 @@ int main(int argc, char** argv) {
     bool throughBase = false;
     bool sampleOrders = false;
     std::string keep;
+    CString stepsKey;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--base") == 0)
             throughBase = true;
         else if (std::strcmp(argv[i], "--sample-orders") == 0)
             sampleOrders = true;
+        else if (std::strcmp(argv[i], "--steps-key") == 0 && i + 1 < argc)
+            stepsKey = argv[++i];
         else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc)
             keep = argv[++i];
         else
             orders = std::atol(argv[i]);
     }
-    if (orders < 10 || (throughBase && sampleOrders)) {
-        std::fprintf(stderr, "usage: %s [orders, at least 10] [--base | --sample-orders] [--keep <file>]\n",
+    if (orders < 10 || (throughBase && sampleOrders) || (!sampleOrders && !stepsKey.IsEmpty())) {
+        std::fprintf(stderr,
+                     "usage: %s [orders, at least 10] [--base | --sample-orders [--steps-key <type>]] "
+                     "[--keep <file>]\n",
                      argv[0]);
         return 2;
     }
@@ -598,8 +606,10 @@ int main(int argc, char** argv) {
             import.firstPart = ImportThroughBase(1, firstPart, import.processor);
             import.rest = ImportThroughBase(firstPart + 1, orders, import.processor);
         } else {
-            import.firstPart = ImportThroughNative(base + "/work", 1, firstPart, sampleOrders, import.processor);
-            import.rest = ImportThroughNative(base + "/work", firstPart + 1, orders, sampleOrders, import.processor);
+            import.firstPart =
+                ImportThroughNative(base + "/work", 1, firstPart, sampleOrders, stepsKey, import.processor);
+            import.rest =
+                ImportThroughNative(base + "/work", firstPart + 1, orders, sampleOrders, stepsKey, import.processor);
         }
         const double peakMB = PeakMegabytes();
         long lines = orders * kLinesPerOrder;
@@ -618,6 +628,10 @@ int main(int argc, char** argv) {
                 check.QueryLong("select count(*) from TProductMain where nCurrentStock < " +
                                 CString(std::to_string(static_cast<long>(kStartStock)).c_str())) == 0)
                 throw CDBException(AFX_SQL_ERROR, "lines without their product, or no stock taken");
+            if (!stepsKey.IsEmpty() &&
+                check.QueryLong("select count(*) from TOrderStepsWaiting where sImportType = ?",
+                                {std::string(stepsKey.GetString())}) != orders)
+                throw CDBException(AFX_SQL_ERROR, "orders not recorded as awaiting their steps");
         }
 
         current.reset();
@@ -639,9 +653,11 @@ int main(int argc, char** argv) {
         auto perOrderUs = [](double seconds, long count) { return count > 0 ? seconds * 1e6 / count : 0.0; };
         if (sampleOrders)
             std::printf("%ld sample orders, %ld lines (2 to 4 each), 2 customers and %d custom values each; one "
-                        "transaction per order\n%ld products on the site, the orders' %d among them; stock "
+                        "transaction per order%s\n%ld products on the site, the orders' %d among them; stock "
                         "updated\n\n",
-                        orders, lines, kSampleCustomValues, kSkus - kSkus / 10 + kSampleProducts, kSampleProducts);
+                        orders, lines, kSampleCustomValues,
+                        stepsKey.IsEmpty() ? "" : ", each recorded as awaiting its order steps",
+                        kSkus - kSkus / 10 + kSampleProducts, kSampleProducts);
         else
             std::printf("%ld orders, %d lines, 2 customers and %d custom values each; one transaction per order\n"
                         "%ld products on the site for %ld SKUs; products created, stock updated\n\n",
