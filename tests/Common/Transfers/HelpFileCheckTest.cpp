@@ -411,9 +411,9 @@ TEST(HelpOpenTest, TheDesktopOpenerGetsThePageAsOneArgument) {
     vqtest::WriteStandInProgram(bin.Path(), "xdg-open", 0);
     env.Set("PATH", bin.Path() + ":/usr/bin:/bin");
     CString problem;
-    EXPECT_TRUE(CHelpFileCheck::OpenWithDesktop("/tmp/my help; rm -rf x/Help/Scheduler.html", problem));
+    EXPECT_TRUE(CHelpFileCheck::OpenWithDesktop("/srv/my help; rm -rf x/Help/Scheduler.html", problem));
     EXPECT_EQ(vqtest::StandInRuns(bin.Path(), "xdg-open"),
-              (std::vector<std::vector<std::string>>{{"/tmp/my help; rm -rf x/Help/Scheduler.html"}}));
+              (std::vector<std::vector<std::string>>{{"/srv/my help; rm -rf x/Help/Scheduler.html"}}));
     EXPECT_TRUE(problem.IsEmpty());
 }
 
