@@ -14,6 +14,7 @@
 #include "Main/Ui/mail/Interior2.h"
 #include "Main/Ui/mail/PPIPictures.h"
 #include "Main/documents/BatchPrintFile.h"
+#include "Main/documents/MacroOptionValues.h"
 #include "Main/documents/OrderReports.h"
 #include "Main/documents/StockReports.h"
 #include "Main/orders/OrderServices.h"
@@ -862,6 +863,9 @@ TEST_F(OrderDocumentEngineTest, HeadlessEntriesInImportOrderPrintThreeJobs) {
 TEST_F(OrderDocumentEngineTest, OurDocumentTemplatesFillToValidHtml) {
     CopyOurTemplates();
     ShopOrder();
+    // The text macros a site gets when the program first loads its options: the label pictures
+    // among them, still the blank image.
+    CMacroOptionValues().LoadMacros();
     std::vector<std::string> files;
     for (const bool company : {true, false}) {
         Company(company);
@@ -880,7 +884,8 @@ TEST_F(OrderDocumentEngineTest, OurDocumentTemplatesFillToValidHtml) {
             EXPECT_EQ(html.find(kCompanyUnset) != std::string::npos, !company) << html;
             EXPECT_EQ(html.find("Wendle & Co") != std::string::npos, company);
             if (company)
-                ExpectGolden("ours_" + std::string(t.file).substr(0, std::string(t.file).find('.')), html);
+                ExpectGolden("ours_" + std::string(t.file).substr(0, std::string(t.file).find('.')),
+                             ReplaceAll(html, Temp(), "@SANDBOX@"));
             files.push_back(Path(name));
             vqtest::WriteWholeFile(files.back(), html);
         }
@@ -1334,6 +1339,10 @@ TEST_F(OrderDocumentPrintingTest, LabelsCarryThePicturesTheWizardsLabelStepMade)
     ASSERT_FALSE(made.isEmpty());
     for (const char* pdf : {"Invoices 2024-03-06 09-30-00.pdf", "Packing Lists 2024-03-06 09-30-00.pdf"}) {
         SCOPED_TRACE(pdf);
+        // A copy to look at goes where VQ_KEEP_DOCUMENTS says.
+        if (const char* keep = std::getenv("VQ_KEEP_DOCUMENTS"))
+            std::filesystem::copy_file(Path("printed") + "/" + pdf, std::string(keep) + "/" + pdf,
+                                       std::filesystem::copy_options::overwrite_existing);
         std::string problem;
         const std::vector<vqtest::PdfPicture> pictures =
             vqtest::PicturesOfPages(Path("printed") + "/" + pdf, problem);

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -192,7 +193,9 @@ TEST_F(ImportTypeEbayDlgTest, SignUpLinksOpenDeliveredPagesThatNameTheFetchingCo
             EXPECT_TRUE(Visible(window, c.link));
             EXPECT_EQ(Text(link->GetURL()), ProgramFolder() + "/Help/" + c.page);
             ASSERT_TRUE(std::filesystem::is_regular_file(link->GetURL().GetString()));
-            const std::string page = vqtest::ReadWholeFile(link->GetURL().GetString());
+            // As a browser shows it: a line end is a space.
+            const std::string page = std::regex_replace(vqtest::ReadWholeFile(link->GetURL().GetString()),
+                                                        std::regex("\\s+"), " ");
             std::vector<CString> names = {window.GetWindowText()};
             for (int id : c.controls)
                 names.push_back(window.GetDlgItemText(id));
