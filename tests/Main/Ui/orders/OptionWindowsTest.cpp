@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -119,6 +120,9 @@ TEST_F(OptionWindowsTest, TheLabelStationeryLinkOpensTheDeliveredPageOnOurLabelT
         CPropertySheet sheet("Options");
         sheet.AddPage(&page);
         CWnd::SetModalHook([&](CWnd& window) {
+            // To look at the page on a real display (QT_QPA_PLATFORM=xcb under the screenshot tool).
+            if (const char* hold = std::getenv("VQ_HOLD_WINDOWS_MS"))
+                vqtest::ProcessEventsFor(std::atoi(hold));
             auto* link = dynamic_cast<CHyperLink*>(page.GetDlgItem(IDC_REPORT_LINK));
             ASSERT_NE(link, nullptr);
             EXPECT_EQ(Text(link->GetURL()), ProgramFolder() + "/Help/LabelStationery.html");
