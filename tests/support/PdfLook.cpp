@@ -144,6 +144,27 @@ std::vector<double> LightShareOfPages(const std::string& pdf, std::string& probl
     return shares;
 }
 
+std::vector<PdfPicture> PicturesOfPages(const std::string& pdf, std::string& problem) {
+    const ProgramResult listed = RunProgram({"pdfimages", "-list", pdf});
+    if (listed.exitCode != 0) {
+        problem = "pdfimages " + pdf + ": " + listed.output;
+        return {};
+    }
+    // Below two heading lines, a row a picture: page, number, type, width, height, ...
+    std::vector<PdfPicture> pictures;
+    std::istringstream rows(listed.output);
+    std::string row;
+    while (std::getline(rows, row)) {
+        std::istringstream fields(row);
+        PdfPicture picture;
+        int number = 0;
+        std::string type;
+        if (fields >> picture.page >> number >> type >> picture.width >> picture.height && type != "smask")
+            pictures.push_back(picture);
+    }
+    return pictures;
+}
+
 ::testing::AssertionResult PagesMostlyLight(const std::string& pdf, double share) {
     std::string problem;
     const std::vector<double> shares = LightShareOfPages(pdf, problem);

@@ -18,6 +18,18 @@ std::vector<double> LightShareOfPages(const std::string& pdf, std::string& probl
 // narrower line on that side. False, with the reason in `problem`, when the page could not be drawn.
 bool EdgeLineWidths(const std::string& pdf, double minHeightMm, int& left, int& right, std::string& problem);
 
+// One picture drawn on a page, as pdfimages lists it: its page (from 1) and its size in pixels.
+struct PdfPicture {
+    int page = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Every picture drawn on the pages, in page order, each time it is drawn; the soft masks that give
+// pictures their transparency are left out. Empty, with the reason in `problem`, when the file
+// could not be read.
+std::vector<PdfPicture> PicturesOfPages(const std::string& pdf, std::string& problem);
+
 // Passes when the PDF has pages and more than `share` of each page is light.
 ::testing::AssertionResult PagesMostlyLight(const std::string& pdf, double share = 0.9);
 

@@ -80,6 +80,10 @@ void CReportOptionsPage::DoDataExchange(CDataExchange* pDX) {
     DDX_CBString(pDX, IDC_REPORT_SUPPLIER, s.m_strSupplierToUse);
 }
 
+CString CReportOptionsPage::GetLabelStationeryPage() {
+    return GetProgramPath("Help/LabelStationery.html");
+}
+
 BOOL CReportOptionsPage::OnInitDialog() {
     CPropertyPage::OnInitDialog();
     RunReported(ErrorTitle(kReportOptionsPageTitle), [&] {
@@ -92,7 +96,7 @@ BOOL CReportOptionsPage::OnInitDialog() {
         m_note.SubclassDlgItem(IDC_REPORT_NOTE, this);
         m_note.SetBkColour(RGB(255, 255, 151));
         m_link.SubclassDlgItem(IDC_REPORT_LINK, this);
-        m_link.SetURL("https://www.example.com/label-stationery");
+        m_link.SetURL(GetLabelStationeryPage());
 
         int chosen = 0;
         m_templateSets = m_settings.ReadTemplateSets(chosen);

@@ -27,6 +27,10 @@ public:
     PrinterChoice m_printing;
     long m_nSheetPosition = 0;
 
+    // The page beside the programs that the label stationery link opens: the sheets our label
+    // templates print on.
+    static CString GetLabelStationeryPage();
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;

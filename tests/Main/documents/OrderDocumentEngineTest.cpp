@@ -11,7 +11,10 @@
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Main/Ui/mail/Interior2.h"
+#include "Main/Ui/mail/PPIPictures.h"
 #include "Main/documents/BatchPrintFile.h"
+#include "Main/documents/MacroOptionValues.h"
 #include "Main/documents/OrderReports.h"
 #include "Main/documents/StockReports.h"
 #include "Main/orders/OrderServices.h"
@@ -24,6 +27,9 @@
 #include "support/RunProgram.h"
 #include "support/SiteDatabase.h"
 #include "support/StandInProgram.h"
+#include "support/UiTestSupport.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -31,9 +37,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <regex>
 #include <string>
@@ -855,6 +863,9 @@ TEST_F(OrderDocumentEngineTest, HeadlessEntriesInImportOrderPrintThreeJobs) {
 TEST_F(OrderDocumentEngineTest, OurDocumentTemplatesFillToValidHtml) {
     CopyOurTemplates();
     ShopOrder();
+    // The text macros a site gets when the program first loads its options: the label pictures
+    // among them, still the blank image.
+    CMacroOptionValues().LoadMacros();
     std::vector<std::string> files;
     for (const bool company : {true, false}) {
         Company(company);
@@ -873,7 +884,8 @@ TEST_F(OrderDocumentEngineTest, OurDocumentTemplatesFillToValidHtml) {
             EXPECT_EQ(html.find(kCompanyUnset) != std::string::npos, !company) << html;
             EXPECT_EQ(html.find("Wendle & Co") != std::string::npos, company);
             if (company)
-                ExpectGolden("ours_" + std::string(t.file).substr(0, std::string(t.file).find('.')), html);
+                ExpectGolden("ours_" + std::string(t.file).substr(0, std::string(t.file).find('.')),
+                             ReplaceAll(html, Temp(), "@SANDBOX@"));
             files.push_back(Path(name));
             vqtest::WriteWholeFile(files.back(), html);
         }
@@ -1290,6 +1302,65 @@ TEST_F(OrderDocumentPrintingTest, OurTemplatesPrintWhitePagesWithTheSellerAddres
     const std::string sheets = "Invoices 2024-03-06 09-30-00-" + std::to_string(next) + ".pdf";
     EXPECT_EQ(vqtest::LightShareOfPages(Path("printed") + "/" + sheets, problem).size(), 2u) << problem;
     EXPECT_TRUE(Light(sheets));
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// The setup wizard's label step makes the postage impression and the logo and chooses label
+// stationery; invoices and packing lists of five orders then print on two sheets of four labels,
+// each order's label with both pictures, the three labels left over with neither.
+TEST_F(OrderDocumentPrintingTest, LabelsCarryThePicturesTheWizardsLabelStepMade) {
+    vqtest::UiApplication(); // the number is drawn onto the postage picture with the display's fonts
+    Company(true);
+    for (const PPIPictureKind& kind : PPIPictureKinds())
+        std::filesystem::copy_file(std::string(VQ_PROGRAMS_FOLDER "/Templates/") + kind.file,
+                                   ProgramFolder() + "/Templates/" + kind.file);
+    const std::string logo = Path("shop logo.png");
+    QImage logoPicture(200, 100, QImage::Format_RGB32);
+    logoPicture.fill(Qt::darkRed);
+    ASSERT_TRUE(logoPicture.save(QString::fromStdString(logo), "PNG"));
+    CWendleOrdersDlg& orders = Window("1,2,3,4,5", 5);
+
+    CInterior2 step(orders.SiteName());
+    step.LoadSettings();
+    step.m_nInvoiceStationery = step.m_nPackingListStationery = 2;
+    step.m_bUsePPI = step.m_bUseLogo = TRUE;
+    step.m_strPPINumber = "HQ12345";
+    step.m_nPPIClass = 0;
+    step.m_strLogoFile = logo.c_str();
+    step.SaveSettingsAndPictures();
+    ASSERT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+
+    orders.ReloadOptionPages();
+    orders.PrintInvoices();
+    orders.PrintPackingLists();
+    const QSize ppi = QImage(GetProgramPath("PPIHQ123450.jpg").GetString()).size();
+    const QSize made = QImage(GetProgramPath("Logo0.jpg").GetString()).size();
+    ASSERT_FALSE(ppi.isEmpty());
+    ASSERT_FALSE(made.isEmpty());
+    for (const char* pdf : {"Invoices 2024-03-06 09-30-00.pdf", "Packing Lists 2024-03-06 09-30-00.pdf"}) {
+        SCOPED_TRACE(pdf);
+        // A copy to look at goes where VQ_KEEP_DOCUMENTS says.
+        if (const char* keep = std::getenv("VQ_KEEP_DOCUMENTS"))
+            std::filesystem::copy_file(Path("printed") + "/" + pdf, std::string(keep) + "/" + pdf,
+                                       std::filesystem::copy_options::overwrite_existing);
+        std::string problem;
+        const std::vector<vqtest::PdfPicture> pictures =
+            vqtest::PicturesOfPages(Path("printed") + "/" + pdf, problem);
+        ASSERT_TRUE(problem.empty()) << problem;
+        // Per page, how often each picture is drawn, and whatever else is.
+        std::map<int, std::array<int, 3>> drawn;
+        for (const vqtest::PdfPicture& p : pictures) {
+            const QSize size(p.width, p.height);
+            ++drawn[p.page][size == ppi ? 0 : size == made ? 1 : 2];
+        }
+        const std::map<int, std::array<int, 3>> expected = {{1, {4, 4, 0}}, {2, {1, 1, 0}}};
+        EXPECT_EQ(drawn, expected) << "postage impression " << ppi.width() << "x" << ppi.height() << ", logo "
+                                   << made.width() << "x" << made.height();
+        EXPECT_EQ(vqtest::LightShareOfPages(Path("printed") + "/" + pdf, problem).size(), 2u) << problem;
+        const std::string text = PdfText(pdf);
+        for (const char* order : {"S-1", "S-5"})
+            EXPECT_NE(text.find(order), std::string::npos) << order << "\n" << text;
+    }
     EXPECT_TRUE(boxes.Shown().empty());
 }
 

@@ -1,10 +1,13 @@
 // The eBay import-type window offscreen: a file type stays a file type, a new fetching type gets
 // the record the retrieval reads, stored days out of range open in range, typed days out of range
-// keep the window open, and Setup links an account against the Trading API stand-in with a
-// recording opener in place of the browser.
+// keep the window open, the sign-up links of the eBay and Amazon types open their delivered pages,
+// and Setup links an account against the Trading API stand-in with a recording opener in place of
+// the browser.
 #include "Main/Ui/import/ImportTypeEbayDlg.h"
 
 #include "../../channels/EbayStandIn.h"
+#include "Common/Ui/HyperLink.h"
+#include "Main/Ui/import/ImportTypeAmazonSCDlg.h"
 #include "Main/channels/InstallEbayClients.h"
 #include "Main/import/EbaySettingsRecord.h"
 #include "Main/import/MarketplaceClients.h"
@@ -17,6 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -136,6 +142,74 @@ TEST_F(ImportTypeEbayDlgTest, StoredDaysOutOfRangeOpenInRangeAndTypedOnesKeepThe
 }
 
 // The link against the stand-in: UiTest for the windows, the stand-in's fixture for the service.
+// The sign-up links of the eBay and Amazon types open the pages delivered beside the programs,
+// and each page names every control of the window's fetching part by its label and the window by
+// its title, so that the seller finds there what to type where.
+TEST_F(ImportTypeEbayDlgTest, SignUpLinksOpenDeliveredPagesThatNameTheFetchingControls) {
+    std::filesystem::copy(VQ_PROGRAMS_FOLDER "/Help", ProgramFolder() + "/Help",
+                          std::filesystem::copy_options::recursive);
+    struct Case {
+        std::function<int(const std::function<void(CWnd&)>&)> open; // runs the window, the hook inside
+        int fetchMode;
+        int link;
+        const char* page;
+        std::vector<int> controls;
+    };
+    auto run = [](auto& dialog, const std::function<void(CWnd&)>& hook) {
+        CWnd::SetModalHook([&](CWnd& window) {
+            hook(window);
+            vqtest::Click(window, IDCANCEL);
+        });
+        return static_cast<int>(dialog.DoModal());
+    };
+    const Case cases[] = {
+        {[&](const std::function<void(CWnd&)>& hook) {
+             CImportTypeEbayDlg dialog("eBay", "", false, "eBay");
+             return run(dialog, hook);
+         },
+         IDC_EBAYTYPE_MODE_FETCH,
+         IDC_EBAYTYPE_SIGNUP_LINK,
+         "FennickEbaySignup.html",
+         {IDC_EBAYTYPE_MODE_FETCH, IDC_EBAYTYPE_MODE_FILE, IDC_EBAYTYPE_SITE_LABEL, IDC_EBAYTYPE_EXPIRY_LABEL,
+          IDC_EBAYTYPE_SETUP, IDC_EBAYTYPE_DAYS_LABEL, IDC_EBAYTYPE_LOG, IDC_EBAYTYPE_SANDBOX}},
+        {[&](const std::function<void(CWnd&)>& hook) {
+             CImportTypeAmazonSCDlg dialog("Amazon Seller Central", "", false, "Amazon");
+             return run(dialog, hook);
+         },
+         IDC_AMAZONSC_MODE_RETRIEVE,
+         IDC_AMAZONSC_SIGNUP_LINK,
+         "FennickAmazonMWSSignup.html",
+         {IDC_AMAZONSC_MODE_RETRIEVE, IDC_AMAZONSC_MODE_FILE, IDC_AMAZONSC_SELLER_LABEL,
+          IDC_AMAZONSC_SITE_LABEL, IDC_AMAZONSC_KEY_LABEL, IDC_AMAZONSC_SECRET_LABEL, IDC_AMAZONSC_DAYS_LABEL,
+          IDC_AMAZONSC_IMPORT_AT_ONCE}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        bool looked = false;
+        c.open([&](CWnd& window) {
+            vqtest::Click(window, c.fetchMode);
+            auto* link = dynamic_cast<CHyperLink*>(window.GetDlgItem(c.link));
+            ASSERT_NE(link, nullptr);
+            EXPECT_TRUE(Visible(window, c.link));
+            EXPECT_EQ(Text(link->GetURL()), ProgramFolder() + "/Help/" + c.page);
+            ASSERT_TRUE(std::filesystem::is_regular_file(link->GetURL().GetString()));
+            // As a browser shows it: a line end is a space.
+            const std::string page = std::regex_replace(vqtest::ReadWholeFile(link->GetURL().GetString()),
+                                                        std::regex("\\s+"), " ");
+            std::vector<CString> names = {window.GetWindowText()};
+            for (int id : c.controls)
+                names.push_back(window.GetDlgItemText(id));
+            for (CString name : names) {
+                name.Remove('&');
+                name.TrimRight(":");
+                EXPECT_NE(page.find(name.GetString()), std::string::npos) << name.GetString();
+            }
+            looked = true;
+        });
+        EXPECT_TRUE(looked);
+    }
+}
+
 class EbayAccountLinkWindowTest : public vqtest::EbayStandInTest {
 protected:
     void SetUp() override {

@@ -27,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -484,6 +486,28 @@ TEST_F(SetupWizardTest, TheDeliveredBasePicturesGiveEveryClassItsPictureAndTheMa
         };
         EXPECT_EQ(dark(base), 0);
         EXPECT_GT(dark(picture), 100);
+    }
+}
+
+// The page the step's links open names the picture macros in the numbered form our label
+// templates use, each of them, so that a template of one's own can do the same.
+TEST_F(SetupWizardTest, TheLabelPicturesPageNamesThePictureMacrosAsOurLabelTemplatesUseThem) {
+    const std::string page = vqtest::ReadWholeFile(VQ_PROGRAMS_FOLDER "/Help/LabelPictures.html");
+    const std::regex numbered(R"(\[%LABEL_(LOGO|PPI)#[0-9]+#%\])");
+    for (const char* file : {"InvoiceTessal.html", "PackingListTessal.html", "PurchaseOrderTessal.html"}) {
+        SCOPED_TRACE(file);
+        const std::string labels =
+            vqtest::ReadWholeFile(std::string(VQ_FIXTURES_FOLDER "/../../Templates/") + file);
+        std::set<std::string> used;
+        for (auto m = std::sregex_iterator(labels.begin(), labels.end(), numbered);
+             m != std::sregex_iterator(); ++m)
+            used.insert(m->str());
+        // Both pictures on each of the sheet's four labels.
+        EXPECT_EQ(used.size(), 8u);
+        for (const char* first : {"[%LABEL_LOGO#1#%]", "[%LABEL_PPI#1#%]"}) {
+            EXPECT_TRUE(used.count(first)) << first;
+            EXPECT_NE(page.find(first), std::string::npos) << first;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The document options page, the report options page and the remote server details, offscreen:
-// each shows its values, runs its commands and keeps its values through OK. The test upload
-// goes to a real FTP server on 127.0.0.1.
+// each shows its values, runs its commands and keeps its values through OK; the document pages'
+// label stationery link opens its delivered page. The test upload goes to a real FTP server on
+// 127.0.0.1.
 #include "Main/Ui/orders/OrdersDialogIds.h"
 #include "Main/Ui/orders/RemoteServerDlg.h"
 #include "Main/Ui/orders/ReportOptions.h"
@@ -11,6 +12,7 @@
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Settings/ServiceDialogIds.h"
 #include "Common/Ui/CommonDialogIds.h"
+#include "Common/Ui/HyperLink.h"
 #include "Common/Ui/SendResultsDlg.h"
 #include "Platform/Print/HtmlPrint.h"
 #include "Platform/Ui/PropertySheet.h"
@@ -27,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -96,6 +99,42 @@ TEST_F(OptionWindowsTest, DocumentPageShowsItsSettingsChangesTheSetAndSavesOnOk)
     EXPECT_EQ(registry.ReadLong(RegKeyOrderProcessing, subkey, "ReportPaperType", -1), 1);
     EXPECT_TRUE(registry.ReadBool(RegKeyOrderProcessing, subkey, "ReportsOutputToPrinterEnabled", false));
     EXPECT_EQ(page.m_settings.GetPrintBatchSize(), 25);
+}
+
+// Each document page's label stationery link opens the page delivered beside the programs, which
+// names the template that the page's label stationery choice prints from.
+TEST_F(OptionWindowsTest, TheLabelStationeryLinkOpensTheDeliveredPageOnOurLabelTemplates) {
+    fs::copy(VQ_PROGRAMS_FOLDER "/Help", ProgramFolder() + "/Help", fs::copy_options::recursive);
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* defaultTemplate;
+    } documents[] = {
+        {"Invoice", "Invoice Options", "Templates\\InvoiceStandard.html"},
+        {"Packing List", "Packing List Options", "Templates\\PackingListStandard.html"},
+        {"Purchase Order", "Purchase Order Options", "Templates\\PurchaseOrderStandard.html"},
+    };
+    for (const auto& d : documents) {
+        SCOPED_TRACE(d.name);
+        CReportOptionsPage page("Shop1", "", d.name, d.caption, d.defaultTemplate);
+        CPropertySheet sheet("Options");
+        sheet.AddPage(&page);
+        CWnd::SetModalHook([&](CWnd& window) {
+            // To look at the page on a real display (QT_QPA_PLATFORM=xcb under the screenshot tool).
+            if (const char* hold = std::getenv("VQ_HOLD_WINDOWS_MS"))
+                vqtest::ProcessEventsFor(std::atoi(hold));
+            auto* link = dynamic_cast<CHyperLink*>(page.GetDlgItem(IDC_REPORT_LINK));
+            ASSERT_NE(link, nullptr);
+            EXPECT_EQ(Text(link->GetURL()), ProgramFolder() + "/Help/LabelStationery.html");
+            ASSERT_TRUE(fs::is_regular_file(link->GetURL().GetString()));
+            const std::string text = vqtest::ReadWholeFile(link->GetURL().GetString());
+            CString labels = page.m_settings.GetSetTemplate(2);
+            labels.Replace("Templates\\", "");
+            EXPECT_NE(text.find(labels.GetString()), std::string::npos) << labels.GetString();
+            Click(window, IDCANCEL);
+        });
+        sheet.DoModal();
+    }
 }
 
 // Chooses an entry as the user does, which the page hears of.
