@@ -134,6 +134,10 @@ CCourierCheck::Reader CCourierCheck::ChooseReader(const CString& address) const 
 DeliveryOutcome CCourierCheck::CheckDelivery(long nOrderSeq, const CString& sOrderID, bool memo,
                                              bool storeDelivery) {
     const Order order{nOrderSeq, sOrderID, memo, storeDelivery};
+    if (m_settings.sWebsite.IsEmpty()) {
+        LogCourierCheck("No website to check deliveries from is set (Options).");
+        return DeliveryOutcome::CourierUnreachable;
+    }
     CString address = m_settings.sWebsite;
     address.Replace("[%ORD_NUM%]", EncodeForUrl(sOrderID));
     address = FillCustomValue(address, nOrderSeq);

@@ -11,9 +11,9 @@ public:
     static constexpr int kMaxMappings = 500;
     static constexpr const char* kSubkey = "\\FennickDelivery";
     static constexpr long kDefaultUpdateInterval = 15;
-    // Read by the general page reader: the host is no courier's in particular.
-    static constexpr const char* kDefaultWebsite =
-        "https://tracking.courier.example/scripts/wsisa.dll/ws_refquickpod.html?lc_SearchValue=[%ORD_NUM%]";
+    // None until the user names their courier's page: a made-up address would only be asked in
+    // vain for every order.
+    static constexpr const char* kDefaultWebsite = "";
     static constexpr const char* kDefaultSite = "Website1";
     // The Options window's four mapping columns.
     static constexpr int kColumnCount = 4;

@@ -389,6 +389,12 @@ TEST_F(CourierCheckTest, ACourierThatAnswersAfterTheLimitStopsTheRun) {
     EXPECT_EQ(TakeLines(), std::vector<std::string>{"Error contacting courier site."});
     EXPECT_EQ(Stored(1), "no row");
 
+    // No courier page named at all (the default): nothing is asked of anybody and the run stops.
+    CCourierCheck unnamed(Settings(""), Db(), notes);
+    EXPECT_EQ(unnamed.CheckDelivery(1, "T1", true, true), DeliveryOutcome::CourierUnreachable);
+    EXPECT_EQ(TakeLines(), std::vector<std::string>{"No website to check deliveries from is set (Options)."});
+    EXPECT_EQ(Stored(1), "no row");
+
     // A feed that does not answer passes the order over without a word; the run goes on.
     Exec("INSERT INTO TCustomValues (nOrderSeq, C21) VALUES (2, 'CX1')");
     settings = Settings(Base() + "consign/[%ORD_NUM%].html", Base(*slow) + "feed/[%CONSIGN_NUM%].xml");

@@ -32,7 +32,8 @@ MappingRecord SampleMapping(int n) {
 
 using OrderProcessorSettingsTest = LogListSandboxTest;
 
-TEST_F(OrderProcessorSettingsTest, AFreshInstallationHasNoMappingsNoTimerAndTheDefaultCourier) {
+// No courier page is named until the user names one: no made-up address is ever asked.
+TEST_F(OrderProcessorSettingsTest, AFreshInstallationHasNoMappingsNoTimerAndNoCourierPage) {
     COrderProcessorSettings settings;
     settings.Mappings.resize(2);
     settings.Website = "left over";
@@ -41,8 +42,7 @@ TEST_F(OrderProcessorSettingsTest, AFreshInstallationHasNoMappingsNoTimerAndTheD
     EXPECT_FALSE(settings.SchedulerOn);
     EXPECT_FALSE(settings.PlaySound);
     EXPECT_EQ(settings.Sound, "");
-    EXPECT_EQ(settings.Website, COrderProcessorSettings::kDefaultWebsite);
-    EXPECT_NE(settings.Website.Find("/scripts/wsisa.dll/ws_refquickpod.html?lc_SearchValue=[%ORD_NUM%]"), -1);
+    EXPECT_EQ(settings.Website, "");
     EXPECT_EQ(settings.Website2, "");
     EXPECT_TRUE(settings.Mappings.empty());
     EXPECT_EQ(COrderProcessorSettings::ReadLastSite(), "Website1");
