@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -22,6 +23,12 @@ std::vector<CString> PatternList(const CString& text) {
     for (CString pattern = text.Tokenize(";, ", start); start >= 0; pattern = text.Tokenize(";, ", start))
         patterns.push_back(pattern);
     return patterns;
+}
+
+bool SamePatterns(std::vector<CString> a, std::vector<CString> b) {
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return a == b;
 }
 
 bool ShowFileDialog(const FileDialogRequest& request, CString& chosen) {
@@ -79,7 +86,7 @@ CString QtFileFilter(const CString& filter) {
         name.TrimRight();
         const int open = name.ReverseFind('(');
         if (open >= 0 && name.Right(1) == ")" &&
-            PatternList(name.Mid(open + 1, name.GetLength() - open - 2)) == list) {
+            SamePatterns(PatternList(name.Mid(open + 1, name.GetLength() - open - 2)), list)) {
             name = name.Left(open);
             name.TrimRight();
         }

@@ -295,6 +295,8 @@ TEST_F(DocumentPrintingTest, PrintsWhateverTheLengthOfTheTemporaryFolder) {
         ASSERT_EQ(text.exitCode, 0) << c.name << text.output;
         EXPECT_NE(text.output.find("Invoice INV-2077"), std::string::npos) << c.name << "\n" << text.output;
         EXPECT_TRUE(vqtest::PagesMostlyLight(pdf)) << c.name;
+        if (const char* keep = std::getenv("VQ_KEEP_DOCUMENTS"))
+            fs::copy_file(pdf, std::string(keep) + "/" + c.pdf, fs::copy_options::overwrite_existing);
     }
     session.Close();
     EXPECT_TRUE(boxes.Shown().empty()) << BoxTexts().front();

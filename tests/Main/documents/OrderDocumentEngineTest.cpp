@@ -1240,6 +1240,9 @@ TEST_F(OrderDocumentPrintingTest, EachStockReportIsKeptUnderItsOwnName) {
         EXPECT_NE(text.find(report.heading), std::string::npos) << report.pdf << "\n" << text;
         EXPECT_NE(text.find("P500"), std::string::npos) << report.pdf << "\n" << text;
         EXPECT_TRUE(Light(report.pdf)) << report.pdf;
+        if (const char* keep = std::getenv("VQ_KEEP_DOCUMENTS"))
+            std::filesystem::copy_file(Path("printed") + "/" + report.pdf, std::string(keep) + "/" + report.pdf,
+                                       std::filesystem::copy_options::overwrite_existing);
     }
 }
 
