@@ -273,10 +273,7 @@ TEST_F(DocumentPrintingTest, SessionPrintsEveryJobToTheFolderWithOneRendererStar
 // under a long TMPDIR a page prints all the same, with a session and without one, and the
 // renderer's folders go with the print.
 TEST_F(DocumentPrintingTest, PrintsWhateverTheLengthOfTheTemporaryFolder) {
-    std::string tmp = Path("tmp") + "/";
-    while (tmp.size() < 120)
-        tmp += "long-temporary-folder-name/";
-    fs::create_directories(tmp);
+    const std::string tmp = vqtest::MakeDeepFolder(Path("tmp"), 120);
     m_env.Set("TMPDIR", tmp);
     CRegistryKey().WriteString(RegKeyOrderProcessing, kPrintingSubkey, kPrintToFolderValue,
                                Path("printed").c_str());

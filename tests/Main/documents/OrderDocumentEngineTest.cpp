@@ -1241,7 +1241,8 @@ TEST_F(OrderDocumentPrintingTest, EachStockReportIsKeptUnderItsOwnName) {
         EXPECT_NE(text.find("P500"), std::string::npos) << report.pdf << "\n" << text;
         EXPECT_TRUE(Light(report.pdf)) << report.pdf;
         if (const char* keep = std::getenv("VQ_KEEP_DOCUMENTS"))
-            std::filesystem::copy_file(Path("printed") + "/" + report.pdf, std::string(keep) + "/" + report.pdf,
+            std::filesystem::copy_file(Path("printed") + "/" + report.pdf,
+                                       std::string(keep) + "/" + report.pdf,
                                        std::filesystem::copy_options::overwrite_existing);
     }
 }
