@@ -382,6 +382,14 @@ void CAutomationDlg::LongStep(bool started) {
     }
 }
 
+void CAutomationDlg::AskAssistantQuestion(const CString& message, bool& answer) {
+    // The run asks nobody else; this question is put to the person at the scheduler's window, who
+    // may have switched it off. Without a display (--unattended) the stored answer stands.
+    CLogFile::ScopedUnattended attended(g_Log, false);
+    if (IsDisplayWanted())
+        ShowAssistantMessage(message, &answer);
+}
+
 void CAutomationDlg::Answer(bool now) {
     if (!IsInLongStep() || m_bAnswering || !m_bOnScreen || !GetWidget() ||
         QThread::currentThread() != QCoreApplication::instance()->thread())

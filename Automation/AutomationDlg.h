@@ -73,6 +73,7 @@ public:
     bool PlaySoundFile(const CString& path) override;
     void WriteNewOrderNotice(const CStringArray& sites) override;
     void LongStep(bool started) override;
+    void AskAssistantQuestion(const CString& message, bool& answer) override;
     // A long step of a run holds the window's thread: commands are greyed and input is dropped.
     bool IsInLongStep() const { return m_nLongSteps > 0; }
 

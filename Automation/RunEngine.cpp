@@ -135,6 +135,7 @@ void CRunEngine::SetRunState(int state) {
 void CRunEngine::OnTimer(int id) {
     RunReported(kRunEngineTitle, [&] {
         CLogFile::ScopedSilent silent(g_Log);
+        CLogFile::ScopedUnattended unattended(g_Log);
         // A stray timer of a paused, idle scheduler.
         if (m_nRunState == Idle && !m_Options.IsSchedulerOn()) {
             StopTimer(id);
@@ -207,6 +208,7 @@ void CRunEngine::ProcessRun(bool start) {
     RunReported(kRunEngineTitle, [&] {
         // Every step of a run: no box or window waits for a person meanwhile.
         CLogFile::ScopedSilent silent(g_Log);
+        CLogFile::ScopedUnattended unattended(g_Log);
         g_Log.WriteFileLine(start ? "ProcessRun\n....bStartRun\n" : "ProcessRun\n", false);
         if (start && m_nRunState != Idle) {
             // The plan is made again at the run's end, so the dropped time is not lost for good.
@@ -315,6 +317,8 @@ void CRunEngine::OnDownloadEndTimer() {
                 CImportOrdersDlg controller(m_bUpdateStockOnPaid, nullptr, site, true, m_bCentralisedIds,
                                             GetProgramPath());
                 controller.SetUnattended(session, typeKey, m_Options.CurrentTaskProcessesOrders());
+                // Seller Central's unshipped-orders report is the one question of a run's import.
+                controller.SetUnattendedQuestions(&m_Window);
                 controller.ImportFile({.source = ImportSource::Path(report.path),
                                        .orderType = kTypeAmazonSC,
                                        .settingsNumber = -1,

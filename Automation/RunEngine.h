@@ -5,6 +5,7 @@
 // owns the timers, the controls and the tray and listens through IRunEngineWindow, so the whole
 // run can be driven without a display.
 #include "Automation/ProgramStarts.h"
+#include "Main/import/ImportQuestions.h"
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/Time.h"
 #include "Platform/Afx/WinTypes.h"
@@ -16,7 +17,7 @@ class CNamedMutex;
 class CRunLinesFile;
 class CUnsentMail;
 
-class IRunEngineWindow {
+class IRunEngineWindow : public CImportQuestions {
 public:
     virtual ~IRunEngineWindow() = default;
     virtual void SetTimer(int id, UINT milliseconds) = 0;
@@ -33,6 +34,8 @@ public:
     // Around a step that holds the window's thread for long (an import, the results mail): the
     // window takes no command meanwhile and is drawn again as the step's lines come.
     virtual void LongStep(bool started) = 0;
+    // A run's import asks its assistant questions here (CImportQuestions): the person at the
+    // window is asked; with no display the stored answer stands.
 };
 
 class CRunEngine {

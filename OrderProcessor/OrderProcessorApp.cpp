@@ -57,7 +57,7 @@ BOOL COrderProcessorApp::InitInstance() {
 int COrderProcessorApp::RunBatch(const CStringArray& refusals) {
     // Reports become list lines, and no box of the run waits for an answer.
     g_Log.SetSilent(true);
-    CLogFile::ScopedSilent unattended(g_Log);
+    CLogFile::ScopedUnattended unattended(g_Log);
     if (m_Options.m_nListHandle != 0) {
         m_pRemoteList = std::make_unique<CRemoteRunListBox>(m_Options.m_nListHandle);
         g_Log.SetListBox(m_pRemoteList.get());

@@ -134,12 +134,22 @@ endfunction()
 # vq_help_page(<target> <file> <what>): the page Help/<file> of this folder, delivered beside the
 # programs as bin/Help/<file> by the target <target>.
 function(vq_help_page target file what)
-  set(output ${CMAKE_BINARY_DIR}/bin/Help/${file})
-  add_custom_command(
-    OUTPUT ${output}
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/Help/${file} ${output}
-    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Help/${file}
-    COMMENT "Placing ${what} Help/${file}"
-    VERBATIM)
-  add_custom_target(${target} ALL DEPENDS ${output})
+  vq_help_pages(${target} "${what}" ${file})
+endfunction()
+
+# vq_help_pages(<target> <what> <file>...): the pages Help/<file> of this folder, each delivered
+# beside the programs as bin/Help/<file> by the target <target>.
+function(vq_help_pages target what)
+  set(outputs)
+  foreach(file IN LISTS ARGN)
+    set(output ${CMAKE_BINARY_DIR}/bin/Help/${file})
+    add_custom_command(
+      OUTPUT ${output}
+      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/Help/${file} ${output}
+      DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Help/${file}
+      COMMENT "Placing ${what} Help/${file}"
+      VERBATIM)
+    list(APPEND outputs ${output})
+  endforeach()
+  add_custom_target(${target} ALL DEPENDS ${outputs})
 endfunction()

@@ -15,6 +15,9 @@
 //       orders, all runs every one of them, off none.
 //   vq_site orders-file <path> <count> [--first N]
 //       A native order file of <count> orders made by code, numbered from N (1001).
+//   vq_site help-site <version-address> <zip-address>
+//       The two addresses of the help's daily look for newer pages (the version text, and the
+//       zip of the pages under its base address); two empty texts switch the look off again.
 // Errors go to standard error; bad use exits with 2, a failure with 1.
 #include "Automation/AutomationApp.h"
 #include "Automation/ScheduleOptions.h"
@@ -24,6 +27,7 @@
 #include "Common/Settings/EmailSetup.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Sites/Sites.h"
+#include "Common/Transfers/HelpFileCheck.h"
 #include "Main/import/ImportOrdersDlg.h"
 #include "Main/import/RemoteFileRecord.h"
 #include "Main/orders/OrderOptionValues.h"
@@ -443,15 +447,30 @@ int OrdersFile(const std::vector<std::string>& args) {
     return 0;
 }
 
+// Both addresses or neither: the help asks the network only with both.
+int HelpSite(const std::vector<std::string>& args) {
+    if (args.size() != 3)
+        BadUse("help-site takes the version text's address and the help zip's address");
+    if (args[1].empty() != args[2].empty())
+        BadUse("help-site needs both addresses, or two empty ones to stop the look for newer help");
+    CRegistryKey key;
+    if (!key.WriteString(RegKeyUtilities, "", kSettingHelpVersionUrl, args[1].c_str()) ||
+        !key.WriteString(RegKeyUtilities, "", kSettingHelpFileUrl, args[2].c_str()))
+        return Fail("the help addresses could not be stored");
+    return 0;
+}
+
 void Usage() {
-    std::fprintf(stderr,
-                 "usage: vq_site default-site\n"
-                 "       vq_site sandbox <folder> [--ftp-port P] [--ftp-user U] [--ftp-password W]\n"
-                 "               [--remote-file NAME] [--smtp-port P] [--smtp-user U] [--smtp-password W]\n"
-                 "               [--mail-to ADDR]\n"
-                 "               [--order-steps on|all|off] [--order-processor on|off] [--interval-seconds N]\n"
-                 "               [--products N] [--stock-updates on|off] [--log-file on|off]\n"
-                 "       vq_site orders-file <path> <count> [--first N]\n");
+    std::fprintf(
+        stderr,
+        "usage: vq_site default-site\n"
+        "       vq_site sandbox <folder> [--ftp-port P] [--ftp-user U] [--ftp-password W]\n"
+        "               [--remote-file NAME] [--smtp-port P] [--smtp-user U] [--smtp-password W]\n"
+        "               [--mail-to ADDR]\n"
+        "               [--order-steps on|all|off] [--order-processor on|off] [--interval-seconds N]\n"
+        "               [--products N] [--stock-updates on|off] [--log-file on|off]\n"
+        "       vq_site orders-file <path> <count> [--first N]\n"
+        "       vq_site help-site <version-address> <zip-address>\n");
 }
 
 } // namespace
@@ -462,7 +481,10 @@ int main(int argc, char** argv) {
     // reads what is written here.
     SetStorefrontVersion(CAutomationApp::kStorefrontVersion, true);
     const std::map<std::string, int (*)(const std::vector<std::string>&)> commands = {
-        {"default-site", DefaultSite}, {"sandbox", Sandbox}, {"orders-file", OrdersFile}};
+        {"default-site", DefaultSite},
+        {"sandbox", Sandbox},
+        {"orders-file", OrdersFile},
+        {"help-site", HelpSite}};
     try {
         const auto command = args.empty() ? commands.end() : commands.find(args[0]);
         if (command == commands.end())

@@ -55,7 +55,7 @@ class StderrSink : public CUnattendedSink {
 public:
     StderrSink() : m_previous(SetUnattendedSink(this)) {}
     ~StderrSink() override { SetUnattendedSink(m_previous); }
-    bool IsSilent() const override { return m_previous && m_previous->IsSilent(); }
+    bool IsUnattended() const override { return m_previous && m_previous->IsUnattended(); }
     void WriteLine(const CString& text) override {
         std::fprintf(stderr, "%s\n", text.GetString());
         std::fflush(stderr);

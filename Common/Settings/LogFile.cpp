@@ -26,7 +26,7 @@ class CRunLogSink : public CUnattendedSink {
 public:
     CRunLogSink() { SetUnattendedSink(this); }
     ~CRunLogSink() override { SetUnattendedSink(nullptr); }
-    bool IsSilent() const override { return g_Log.IsThreadSilent(); }
+    bool IsUnattended() const override { return g_Log.IsUnattended(); }
     void WriteLine(const CString& text) override { g_Log.WriteUnattendedLine(text); }
 };
 // Defined after g_Log, so made after it and gone before it.
@@ -156,13 +156,13 @@ void CLogFile::ReleaseListBox(CRunListBox* listBox) {
 
 bool CLogFile::IsSilent() const {
     if (const ScopedOverride* scoped = FindOverride(OverrideKind::Silent))
-        return scoped->m_bSilent;
+        return scoped->m_bOn;
     return m_bSilent.load();
 }
 
-bool CLogFile::IsThreadSilent() const {
-    const ScopedOverride* scoped = FindOverride(OverrideKind::Silent);
-    return scoped && scoped->m_bSilent;
+bool CLogFile::IsUnattended() const {
+    const ScopedOverride* scoped = FindOverride(OverrideKind::Unattended);
+    return scoped && scoped->m_bOn;
 }
 
 CRunListBox* CLogFile::GetListBox() const {

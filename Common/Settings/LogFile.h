@@ -35,9 +35,10 @@ public:
     void ReleaseListBox(CRunListBox* listBox);
     // As the calling thread sees them.
     bool IsSilent() const;
-    // Only a thread's own override: a run that nobody may be asked during. The program's silence
-    // turns reports into lines but leaves the windows a person opens alone.
-    bool IsThreadSilent() const;
+    // Whether this thread's run has nobody to ask (a scheduled run, a batch run): its windows and
+    // boxes end at once with their default answers. Silence alone only turns reports into lines;
+    // a window a person's command opens still shows.
+    bool IsUnattended() const;
     CRunListBox* GetListBox() const;
     bool IsLoggingToFile() const;
 
@@ -76,8 +77,10 @@ public:
     void Restart();
 
     class ScopedOverride;
-    // This thread's run is silent (or not) while the object lives.
+    // This thread's reports are lines, not boxes (or boxes again), while the object lives.
     class ScopedSilent;
+    // This thread's run has nobody to ask (or a person again) while the object lives.
+    class ScopedUnattended;
     // This thread's lines go to another list box (none, with nullptr) while the object lives.
     class ScopedListBox;
     // This thread's list lines are collected, without their time, into the caller's array
@@ -100,7 +103,7 @@ public:
     static constexpr int kListLimit = 500;
 
 private:
-    enum class OverrideKind { Silent, ListBox, ToMemory, ForceFile };
+    enum class OverrideKind { Silent, Unattended, ListBox, ToMemory, ForceFile };
     const ScopedOverride* FindOverride(OverrideKind kind) const;
     CStringArray* MemoryLines() const;
     void OpenFile();
@@ -144,7 +147,8 @@ protected:
     friend class CLogFile;
     const CLogFile* m_pLog;
     OverrideKind m_kind;
-    bool m_bSilent = false;
+    // Silent or unattended, by the kind.
+    bool m_bOn = false;
     CRunListBox* m_pListBox = nullptr;
     CStringArray* m_pLines = nullptr;
 };
@@ -152,7 +156,15 @@ protected:
 class CLogFile::ScopedSilent : public ScopedOverride {
 public:
     explicit ScopedSilent(CLogFile& log, bool silent = true) : ScopedOverride(log, OverrideKind::Silent) {
-        m_bSilent = silent;
+        m_bOn = silent;
+    }
+};
+
+class CLogFile::ScopedUnattended : public ScopedOverride {
+public:
+    explicit ScopedUnattended(CLogFile& log, bool unattended = true)
+        : ScopedOverride(log, OverrideKind::Unattended) {
+        m_bOn = unattended;
     }
 };
 

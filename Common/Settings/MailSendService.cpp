@@ -20,7 +20,9 @@ CMailSendService* CMailSendService::Installed() {
 
 int CMailSendService::SendToList(CRunListBox* listBox, const MailSendRequest& request) {
     CLogFile::ScopedListBox toList(g_Log, listBox);
+    // The test mail shows its failures only as lines of the list: nothing of it may wait.
     CLogFile::ScopedSilent silent(g_Log, true);
+    CLogFile::ScopedUnattended unattended(g_Log);
     int result = kNotAvailable;
     RunReported(kMailSendServiceTitle, [&] {
         CMailSendService* service = Installed();

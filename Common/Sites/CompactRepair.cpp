@@ -59,12 +59,12 @@ bool FileMegabytes(const CString& path, double& megabytes) {
 }
 
 // The run is silent so that its reports land in its list, but the person who pressed the window's
-// button sees its messages as boxes; a compaction nobody watches (the start-up mode, a silent
+// button sees its messages as boxes; a compaction nobody watches (the start-up mode, an unattended
 // caller) gets them as lines.
 void ShowBox(const CString& text, bool asBox) {
-    std::optional<CLogFile::ScopedSilent> watched;
-    if (asBox)
-        watched.emplace(g_Log, false);
+    std::optional<CLogFile::ScopedUnattended> unwatched;
+    if (!asBox)
+        unwatched.emplace(g_Log);
     MessageBoxA(nullptr, text, kCaption, MB_OK);
 }
 
@@ -480,7 +480,7 @@ bool SetStoredOrderDatabaseLevel(long level) {
 }
 
 bool CompactAndRepairOrderDatabase(CRunListBox* listBox, bool startUpMode) {
-    const bool boxes = !startUpMode && !g_Log.IsThreadSilent();
+    const bool boxes = !startUpMode && !g_Log.IsUnattended();
     CLogFile::ScopedListBox box(g_Log, listBox ? listBox : g_Log.GetListBox());
     CLogFile::ScopedSilent silent(g_Log);
     g_Log.SetMark(true);

@@ -7,6 +7,6 @@ void CHelpKey::ShowHelp(UINT helpId) {
     if (auto* application = dynamic_cast<CBaseWinApp*>(AfxGetApp()))
         application->WinHelp(HID_BASE_RESOURCE + helpId, HELP_CONTEXT);
     else
-        // A program without the help-aware application (a tool, a test) still has the help file.
+        // A program without the help-aware application (a tool, a test) still has the help pages.
         CHelpFileCheck().WinHelp(HID_BASE_RESOURCE + helpId, HELP_CONTEXT);
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class CImportQuestions;
 class CImportWindowSide;
 class COrderImport;
 class CWendleOrdersDlg;
@@ -65,6 +66,9 @@ public:
 
     // The run's site comes from the caller, which made it; the run makes it current while it lasts.
     void SetUnattended(const CSiteSession& site, const CString& typeKey, bool processOrders);
+    // Who is asked the assistant questions of an unattended import (the scheduler's window for its
+    // Seller Central step); nobody unless set, and nobody during RunAutoImport, which keeps them quiet.
+    void SetUnattendedQuestions(CImportQuestions* questions) { m_pUnattendedQuestions = questions; }
     // The scheduler's entry: one import of the unattended type, with no window and no question;
     // every report goes to the run log, a failure ending in "Run Failed.".
     void RunAutoImport();
@@ -159,6 +163,7 @@ public:
     int m_nAddingOrderType = 0;
     // The window, while one is open on the controller.
     CImportWindowSide* m_pWindowSide = nullptr;
+    CImportQuestions* m_pUnattendedQuestions = nullptr;
 
 private:
     // The import button's run: the options of the window saved first, its lines in the window's

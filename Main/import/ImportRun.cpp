@@ -317,9 +317,9 @@ void CImportOrdersDlg::FetchAndImport(const ImportRequest& request) {
 namespace {
 
 // Whether the file looks like one of the order type's, so that an importer is built for it; an
-// Amazon Seller Central report without order values only when the window's user agrees, or, with
+// Amazon Seller Central report without order values only when the one asked agrees, or, with
 // nobody to ask, when the answer given last time allows it.
-bool TestImportFile(const ImportRequest& request, ImportFileRun& run, CImportWindowSide* asker) {
+bool TestImportFile(const ImportRequest& request, ImportFileRun& run, CImportQuestions* asker) {
     const int orderType = request.orderType;
     const long settingsNumber = request.settingsNumber;
     const bool fileImport = request.ReadsFile();
@@ -467,8 +467,8 @@ bool CImportOrdersDlg::ImportFile(const ImportRequest& request, ImportFileRun& r
     RunReported(kImportRunTitle, [&] {
         SetErrorStep(-2005);
         PrepareImport(request, run);
-        // The scheduler's runs have nobody to ask.
-        if (TestImportFile(request, run, m_bUnattended ? nullptr : m_pWindowSide)) {
+        CImportQuestions* asker = m_bUnattended ? m_pUnattendedQuestions : m_pWindowSide;
+        if (TestImportFile(request, run, asker)) {
             std::unique_ptr<COrderImport> importer = MakeImporter(request, run);
             if (importer)
                 RunImporter(request, *importer, run);

@@ -2,11 +2,12 @@
 // What the import controller asks of its window when it has one: the controls' values, the type's
 // own window, the file and assistant questions, the run list and where a finished import is shown. The window
 // class implements it; without one (the scheduler) the controller does no window work at all.
+#include "Main/import/ImportQuestions.h"
 #include "Platform/Afx/String.h"
 
 class CRunListBox;
 
-class CImportWindowSide {
+class CImportWindowSide : public CImportQuestions {
 public:
     virtual ~CImportWindowSide() = default;
 
@@ -26,7 +27,4 @@ public:
     // Whether the window can show a list of products (the out-of-stock question needs one).
     virtual bool CanShowProducts() const = 0;
     virtual void ShowProducts(const CString& filter) = 0;
-    // A yes/no assistant question: answer comes in as the one offered and goes out as given (left
-    // as it was when the question is switched off).
-    virtual void AskAssistantQuestion(const CString& message, bool& answer) = 0;
 };

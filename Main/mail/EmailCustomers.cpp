@@ -12,8 +12,8 @@
 #include "Main/mail/OrderMemoNote.h"
 #include "Main/mail/ResultsCapture.h"
 #include "Main/orders/OrderIdList.h"
-#include "Main/orders/OrdersWindowSide.h"
 #include "Main/orders/OrderServices.h"
+#include "Main/orders/OrdersWindowSide.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Afx/Clock.h"
 #include "Platform/Win/MessageBox.h"
@@ -194,14 +194,18 @@ void COrderMailer::EmailOrders(CWendleOrdersDlg& window, const CString& orderIds
         }
         condition = OrderCondition(orderIds);
     }
-    // An unattended run keeps the lines in its own log; with a window they are shown afterwards.
-    // Either way the run log is silent: its reports are lines, not boxes.
+    // An unattended run keeps the lines in its own log and asks nothing; with a window they are
+    // shown afterwards, and the confirmations the options ask for are seen. Either way the run log
+    // is silent: its reports are lines, not boxes.
     std::optional<CResultsCapture> capture;
     std::optional<CLogFile::ScopedSilent> silent;
-    if (window.IsSilent())
+    std::optional<CLogFile::ScopedUnattended> unattended;
+    if (window.IsSilent()) {
         silent.emplace(g_Log);
-    else
+        unattended.emplace(g_Log);
+    } else {
         capture.emplace();
+    }
     window.ProcessDocuments(kDocumentsEmail, condition, orderIds, number);
     if (capture && capture->Lines().GetSize() > 0)
         capture->ShowResults(CString());

@@ -35,7 +35,8 @@ CStringArray CResultsCapture::Lines() const {
 }
 
 void CResultsCapture::ShowResults(const CString& title) {
-    if (Window()) {
+    // Nobody could read the window in an unattended run: its lines go to the run's own log instead.
+    if (Window() && !g_Log.IsUnattended()) {
         Window()(title, Lines());
         return;
     }

@@ -11,7 +11,7 @@ std::atomic<bool> g_offscreenRequested{false};
 }
 
 bool IsDisplayWanted() {
-    if (IsUnattendedRunSilent())
+    if (IsUnattendedRun())
         return false;
     const char* off = std::getenv("VQ_NO_DISPLAY");
     if (off && *off && std::strcmp(off, "0") != 0)

@@ -1,5 +1,5 @@
 #pragma once
-// Whether a window may wait for a person. It may not in a silent run (as the unattended sink
+// Whether a window may wait for a person. It may not in an unattended run (as the unattended sink
 // answers for the calling thread), when the environment variable VQ_NO_DISPLAY is set to anything
 // but "0", or on the offscreen platform (nobody could answer) unless a test has asked for windows
 // there. What a window would have shown then goes to WriteUnattendedLine.

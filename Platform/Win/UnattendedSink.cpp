@@ -11,9 +11,9 @@ CUnattendedSink* SetUnattendedSink(CUnattendedSink* sink) {
     return g_sink.exchange(sink);
 }
 
-bool IsUnattendedRunSilent() {
+bool IsUnattendedRun() {
     CUnattendedSink* sink = g_sink.load();
-    return sink && sink->IsSilent();
+    return sink && sink->IsUnattended();
 }
 
 void WriteUnattendedLine(const CString& text) {

@@ -321,4 +321,47 @@ TEST_F(AmazonScheduledImportTest, SellerCentralReportsThatAreEmptyOrHoldADateTha
     }
 }
 
+// An unshipped-orders report has no order values. The scheduler's Seller Central step puts the
+// question to its window with the stored answer offered, and keeps the answer given; nobody
+// answering leaves the stored one.
+TEST_F(AmazonScheduledImportTest, AnUnshippedOrdersReportAsksTheSchedulersWindowAndKeepsItsAnswer) {
+    std::string unshipped = Report({{"202-5", "Ann"}});
+    for (const char* valueColumn : {"\titem-price", "\titem-tax"}) {
+        const size_t at = unshipped.find(valueColumn);
+        ASSERT_NE(at, std::string::npos);
+        unshipped.erase(at, std::string(valueColumn).size());
+    }
+    struct Case {
+        const char* what;
+        bool stored;
+        std::optional<bool> answer;
+        bool imported;
+    };
+    const Case cases[] = {
+        {"answered no", true, false, false},
+        {"answered yes", false, true, true},
+        {"nobody answers, yes stored", true, std::nullopt, true},
+        {"nobody answers, no stored", false, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec("delete from TOrder");
+        Exec("delete from TOrderLine");
+        CRegistryKey().WriteBool(RegKeyOrderProcessing, "", "FNKDAmazonSCShipped", c.stored);
+        window.questions.clear();
+        window.answerQuestions = c.answer;
+        script->pieces = {unshipped.c_str()};
+        RunTask();
+        EXPECT_FALSE(engine->IsBusy());
+        ASSERT_EQ(window.questions.size(), 1u) << AllLines();
+        EXPECT_NE(
+            window.questions[0].find("You should download the Orders Report and not the Unshipped orders."),
+            std::string::npos)
+            << window.questions[0];
+        EXPECT_EQ(Value("select count(*) from TOrder"), c.imported ? "1" : "0") << AllLines();
+        EXPECT_EQ(CRegistryKey().ReadBool(RegKeyOrderProcessing, "", "FNKDAmazonSCShipped", !c.imported),
+                  c.imported);
+    }
+}
+
 } // namespace

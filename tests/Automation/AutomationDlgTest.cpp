@@ -202,14 +202,14 @@ TEST_F(AutomationDlgTest, WithADisplayTheWindowAndItsOptionsWaitForAPerson) {
     EXPECT_EQ(window->GetResult(), IDOK);
 }
 
-// F1 in each of the scheduler's windows, as the application gets the key, opens the help at that
-// window's topic; before the main window is open and after it has gone, help opens nothing.
-TEST_F(AutomationDlgTest, F1InEachWindowOpensItsTopic) {
+// F1 in each of the scheduler's windows, as the application gets the key, opens that window's help
+// page; before the main window is open and after it has gone, help opens nothing.
+TEST_F(AutomationDlgTest, F1InEachWindowOpensItsPage) {
     vqtest::HelpRecordingApp<CAutomationApp> app(nullptr);
     QWidget elsewhere;
     vqtest::PressKey(&elsewhere, Qt::Key_F1);
     EXPECT_EQ(app.ids, std::vector<UINT>{0});
-    EXPECT_TRUE(app.topics.empty()) << "no main window yet";
+    EXPECT_TRUE(app.pages.empty()) << "no main window yet";
 
     Open();
     EXPECT_EQ(g_hMainWindow, window->GetSafeHwnd());
@@ -252,13 +252,13 @@ TEST_F(AutomationDlgTest, F1InEachWindowOpensItsTopic) {
     EXPECT_EQ(app.ids, (std::vector<UINT>{IDD_AUTOMATION, IDD_ACTION_TO_RUN, IDD_SCHEDULER_OPTIONS,
                                           IDD_SCHEDULER_OPTIONS, IDD_TASK, IDD_TASK_EXCEPTIONS,
                                           IDD_TASK_EXCEPTION_DATE}));
-    EXPECT_EQ(app.topics, (std::vector<int>{1145, 1145, 1147, 1147, 1147, 1147, 0}))
-        << "a window without a topic of its own opens the help's start page";
+    const CString main = "Scheduler.html", tasks = "SchedulerTasks.html";
+    EXPECT_EQ(app.pages, (std::vector<CString>{main, main, tasks, tasks, tasks, tasks, tasks}));
 
     window.reset();
     EXPECT_EQ(g_hMainWindow, nullptr);
     vqtest::PressKey(&elsewhere, Qt::Key_F1);
-    EXPECT_EQ(app.topics.size(), 7u);
+    EXPECT_EQ(app.pages.size(), 7u);
 }
 
 TEST_F(AutomationDlgTest, ButtonsStatusAndTrayFollowTheSchedule) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ public:
         if (onLongStep)
             onLongStep(started);
     }
+    void AskAssistantQuestion(const CString& message, bool& answer) override {
+        questions.emplace_back(message.GetString());
+        if (answerQuestions)
+            answer = *answerQuestions;
+    }
     bool Has(int id) const { return timers.count(id) != 0; }
 
     std::map<int, UINT> timers;
@@ -39,4 +45,7 @@ public:
     std::vector<bool> longSteps;
     int depth = 0;
     std::function<void(bool started)> onLongStep;
+    std::vector<std::string> questions;
+    // The answer given; none: the offered one stands.
+    std::optional<bool> answerQuestions;
 };

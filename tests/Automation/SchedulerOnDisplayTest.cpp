@@ -236,4 +236,49 @@ TEST_F(SchedulerOnDisplayTest, ALongRunShowsItsLinesAsItGoesAndTakesNoClickMeanw
     EXPECT_EQ(display->WaitExit(scheduler, 60), 0) << Picture("run-still-running") << "\n" << Output();
 }
 
+// F1 in the main window and in a task window, pressed on the display, opens each window's help page
+// with the desktop's opener (a stand-in that writes down what it was given).
+TEST_F(SchedulerOnDisplayTest, F1OpensEachWindowsHelpPage) {
+    fs::copy(VQ_HELP_FOLDER, ProgramFolder() + "/Help", fs::copy_options::recursive);
+    vqtest::WriteStandInProgram(Path("bin"), "xdg-open", 0);
+    vqtest::ScopedEnv path;
+    path.Set("PATH", Path("bin") + ":/usr/bin:/bin");
+    const std::string title = CAutomationApp::kAppName;
+    const pid_t scheduler = display->StartProgram({VQ_PKQ_PROGRAM}, Path("output.txt"));
+    ASSERT_GT(scheduler, 0);
+    const std::string main = display->WaitForWindow(title, 30, OwnedBy(""));
+    ASSERT_NE(main, "") << Picture("no-window") << "\n" << Output();
+    const std::string hint = display->WaitForWindow(title, 30, Besides(main));
+    ASSERT_NE(hint, "") << Picture("no-hint");
+    ASSERT_TRUE(display->TypeKeys(hint, "Return"));
+    ASSERT_TRUE(display->WaitUntilGone(hint, 30)) << Picture("hint-stays");
+    const auto opened = [&](size_t count) {
+        return vqtest::WaitForStandInRuns(Path("bin"), "xdg-open", count);
+    };
+    const std::string help = ProgramFolder() + "/Help/";
+
+    ASSERT_TRUE(display->TypeKeys(main, "F1"));
+    EXPECT_EQ(opened(1), (std::vector<std::vector<std::string>>{{help + "Scheduler.html"}})) << Output();
+    ASSERT_TRUE(display->TypeKeys(main, "alt+o"));
+    const std::string options = display->WaitForWindow("Options", 30, OwnedBy(main));
+    ASSERT_NE(options, "") << Picture("no-options");
+    ASSERT_TRUE(display->TypeKeys(options, "alt+n"));
+    const std::string task = display->WaitForWindow("Task to run", 30, OwnedBy(options));
+    ASSERT_NE(task, "") << Picture("no-task");
+    ASSERT_TRUE(display->TypeKeys(task, "F1"));
+    EXPECT_EQ(opened(2), (std::vector<std::vector<std::string>>{{help + "Scheduler.html"},
+                                                                {help + "SchedulerTasks.html"}}))
+        << Output();
+    EXPECT_EQ(display->VisibleWindows("^Fennick Order Processing$").size(), 0u) << Picture("help-box");
+    ASSERT_TRUE(display->TypeKeys(task, "Escape"));
+    EXPECT_TRUE(display->WaitUntilGone(task, 30)) << Picture("task-stays");
+    ASSERT_TRUE(display->TypeKeys(options, "Escape"));
+    EXPECT_TRUE(display->WaitUntilGone(options, 30)) << Picture("options-stay");
+    ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
+    const std::string question = display->WaitForWindow(title, 30, Besides(main));
+    ASSERT_NE(question, "") << Picture("no-question");
+    ASSERT_TRUE(display->TypeKeys(question, "alt+y"));
+    EXPECT_EQ(display->WaitExit(scheduler, 60), 0) << Picture("still-running") << "\n" << Output();
+}
+
 } // namespace

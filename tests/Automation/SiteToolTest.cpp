@@ -10,6 +10,7 @@
 #include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Sites/Sites.h"
+#include "Common/Transfers/HelpFileCheck.h"
 #include "Main/import/ImportOrdersDlg.h"
 #include "Main/import/NativeImportFixture.h"
 #include "Main/import/RemoteFileRecord.h"
@@ -148,6 +149,8 @@ TEST_F(SiteToolTest, BadUseAndFailuresAreToldWithTheirExitCodes) {
         {{"orders-file", Path("o.csv"), "-3"}, 2, "the count wants a whole number"},
         {{"orders-file", Path("o.csv"), "3", "--first", "x"}, 2, "--first wants a whole number"},
         {{"orders-file", Path("missing/folder/o.csv"), "3"}, 1, "cannot write"},
+        {{"help-site", "http://help.site.test/version.txt"}, 2, "help-site takes the version text's address"},
+        {{"help-site", "http://help.site.test/version.txt", ""}, 2, "help-site needs both addresses"},
         // The program folder has no master database to make a site from.
         {{"default-site"}, 1, "Master/VQ_Orders.mdb is missing"},
     };
@@ -162,6 +165,23 @@ TEST_F(SiteToolTest, BadUseAndFailuresAreToldWithTheirExitCodes) {
     }
     EXPECT_FALSE(fs::exists(box)) << "bad use makes nothing";
     EXPECT_FALSE(fs::exists(ProgramFolder() + "/websites/My Shop"));
+}
+
+// The help's two addresses are set, and cleared, as the programs read them.
+TEST_F(SiteToolTest, HelpSiteSetsAndClearsTheHelpAddresses) {
+    // As the programs read them: a value not there is empty.
+    const auto read = [](const char* name) {
+        return std::string(CRegistryKey().ReadString(RegKeyUtilities, "", name, "").GetString());
+    };
+    vqtest::ProgramResult result =
+        Tool({"help-site", "http://help.site.test/version.txt", "http://help.site.test/pages/"});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(read(kSettingHelpVersionUrl), "http://help.site.test/version.txt");
+    EXPECT_EQ(read(kSettingHelpFileUrl), "http://help.site.test/pages/");
+    result = Tool({"help-site", "", ""});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(read(kSettingHelpVersionUrl), "");
+    EXPECT_EQ(read(kSettingHelpFileUrl), "");
 }
 
 // The variables env.sh exports, each line checked to be a quoted export.
@@ -219,7 +239,7 @@ TEST_F(SiteToolTest, SandboxHoldsASiteAndAScheduledFtpTaskReadByThePrograms) {
         EXPECT_EQ(run.st_mode & 0777, 0700u);
         for (const char* file : {"program/Master/VQ_Orders.mdb", "program/websites/My Shop/VQ_Orders.mdb",
                                  "program/VQ_Types.ini", "program/Help/FennickOrdersCL.html",
-                                 "odbc/odbcinst.ini", "odbc/odbc.ini"})
+                                 "program/Help/Contents.html", "odbc/odbcinst.ini", "odbc/odbc.ini"})
             EXPECT_TRUE(fs::is_regular_file(box + "/" + file)) << file;
         EXPECT_FALSE(vqtest::ListTree(box + "/program/Templates").empty());
 

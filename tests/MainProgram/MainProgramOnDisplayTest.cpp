@@ -6,7 +6,6 @@
 
 #include "Common/Files/MessageFile.h"
 #include "Common/Settings/RegistryKey.h"
-#include "Common/Transfers/HelpFileCheck.h"
 #include "support/RunProgram.h"
 #include "support/Sandbox.h"
 #include "support/ScreenPictures.h"
@@ -288,12 +287,13 @@ TEST_F(MainProgramOnDisplayTest, ItOpensOnTheLastSiteWithItsOrdersMenuAndNotices
         << "the settings are saved on close";
 }
 
-// F1 in the order window opens the help file with the desktop's opener, and the compact window's
+// F1 in the order window opens its help page with the desktop's opener, and the compact window's
 // message comes up as a box over it.
 TEST_F(MainProgramOnDisplayTest, F1OpensTheHelpAndTheCompactWindowsMessageIsABox) {
-    // The close takes no backup; the day's look for a newer help file finds nobody listening.
+    // The close takes no backup; no help address is set, so the help asks no site.
     CRegistryKey().WriteLong(RegKeyOrderProcessing, "", "DBMainMode", 2);
-    CRegistryKey().WriteString(RegKeyUtilities, "", kSettingHelpVersionUrl, "http://127.0.0.1:1/version.txt");
+    fs::copy(std::string(VQ_PROGRAMS_FOLDER) + "/Help", ProgramFolder() + "/Help",
+             fs::copy_options::recursive);
     fs::create_directories(Path("bin"));
     vqtest::WriteStandInProgram(Path("bin"), "xdg-open", 0);
     vqtest::ScopedEnv path;
@@ -314,7 +314,7 @@ TEST_F(MainProgramOnDisplayTest, F1OpensTheHelpAndTheCompactWindowsMessageIsABox
         opened = vqtest::StandInRuns(Path("bin"), "xdg-open");
         return !opened.empty();
     });
-    EXPECT_EQ(opened, (std::vector<std::vector<std::string>>{{ProgramFolder() + "/VQ_FNKD.chm"}}))
+    EXPECT_EQ(opened, (std::vector<std::vector<std::string>>{{ProgramFolder() + "/Help/OrderList.html"}}))
         << Output();
 
     ASSERT_TRUE(display->TypeKeys(main, "alt+f"));

@@ -268,8 +268,8 @@ QAction* MwMenuItem(QMenuBar& bar, int command) {
 }
 
 // F1 in the order-list window and in a window its menu opens, as the application gets the key,
-// asks the main program's help at each window's id.
-TEST_F(OrderListWndMenuTest, F1InTheWindowAndTheWindowsItOpensAsksTheirHelp) {
+// opens each window's help page.
+TEST_F(OrderListWndMenuTest, F1InTheWindowAndTheWindowsItOpensOpensTheirPages) {
     vqtest::HelpRecordingApp<CMainProgramApp> app;
     OpenWindow();
     vqtest::PressKey(vqtest::FirstFocusControl(window->GetWidget()), Qt::Key_F1);
@@ -282,7 +282,7 @@ TEST_F(OrderListWndMenuTest, F1InTheWindowAndTheWindowsItOpensAsksTheirHelp) {
     compact->trigger();
     vqtest::ProcessPendingEvents();
     EXPECT_EQ(app.ids, (std::vector<UINT>{IDD_ORDERS, IDD_REPAIR}));
-    EXPECT_EQ(app.topics, (std::vector<int>{0, 0})) << "neither has a topic of its own";
+    EXPECT_EQ(app.pages, (std::vector<CString>{"OrderList.html", "Upkeep.html"}));
 }
 
 TEST_F(OrderListWndMenuTest, TheSetupWizardsSettingsReachWhatTheDocumentsTrackingAndMessagesRead) {

@@ -298,9 +298,9 @@ TEST_F(OrderProcessorDlgTest, OptionsChangesAreTakenOnlyAfterClose) {
     EXPECT_EQ(stored.Mappings.size(), 1u);
 }
 
-// F1 in the main window and in the windows it opens, as the application gets the key, asks the
-// help at each window's id; none of them has a topic of its own, so the help opens at its start.
-TEST_F(OrderProcessorDlgTest, F1InEachWindowAsksTheHelpAtThatWindow) {
+// F1 in the main window and in the windows it opens, as the application gets the key, opens each
+// window's help page.
+TEST_F(OrderProcessorDlgTest, F1InEachWindowOpensItsHelpPage) {
     vqtest::HelpRecordingApp<COrderProcessorApp> app(std::vector<CString>{}, nullptr);
     Open();
     RequestOffscreenDisplay(true);
@@ -314,7 +314,8 @@ TEST_F(OrderProcessorDlgTest, F1InEachWindowAsksTheHelpAtThatWindow) {
     vqtest::Click(*window, IDC_OP_OPTIONS);
     CWnd::SetModalHook(nullptr);
     EXPECT_EQ(app.ids, (std::vector<UINT>{IDD_ORDER_PROCESSOR, IDD_ORDER_PROCESSOR_OPTIONS, IDD_MAPPING}));
-    EXPECT_EQ(app.topics, (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(app.pages, (std::vector<CString>{"OrderProcessor.html", "OrderProcessorOptions.html",
+                                               "OrderProcessorOptions.html"}));
 }
 
 TEST_F(OrderProcessorDlgTest, PlayASoundAsksForAFileOnlyWhenNoneIsChosen) {

@@ -11,6 +11,7 @@
 #include "Common/Settings/RegistryKey.h"
 #include "support/ScreenPictures.h"
 #include "support/SiteDatabase.h"
+#include "support/StandInProgram.h"
 #include "support/Waiting.h"
 #include "support/XDisplay.h"
 
@@ -218,6 +219,43 @@ TEST_F(OrderProcessorOnDisplayTest, TheWindowRunsTheMappingsOpensItsOptionsAndCl
     saved.Load();
     EXPECT_EQ(saved.UpdateInterval, 42) << "the settings are saved on close";
     EXPECT_TRUE(saved.SchedulerOn);
+}
+
+// F1 in the main window and in its Options window, pressed on the display, opens each window's help
+// page with the desktop's opener (a stand-in that writes down what it was given).
+TEST_F(OrderProcessorOnDisplayTest, F1OpensEachWindowsHelpPage) {
+    fs::copy(VQ_HELP_FOLDER, ProgramFolder() + "/Help", fs::copy_options::recursive);
+    vqtest::WriteStandInProgram(Path("bin"), "xdg-open", 0);
+    vqtest::ScopedEnv path;
+    path.Set("PATH", Path("bin") + ":/usr/bin:/bin");
+    const pid_t program = display->StartProgram({VQ_ORDER_PROCESSOR_PROGRAM}, Path("output.txt"));
+    ASSERT_GT(program, 0);
+    const std::string main = display->WaitForWindow("Rulewright for Fennick Order Processing .My Shop.", 30);
+    ASSERT_NE(main, "") << Picture("no-window") << "\n" << Output();
+    const auto opened = [&](size_t count) {
+        return vqtest::WaitForStandInRuns(Path("bin"), "xdg-open", count);
+    };
+    const std::string help = ProgramFolder() + "/Help/";
+    ASSERT_TRUE(display->TypeKeys(main, "F1"));
+    EXPECT_EQ(opened(1), (std::vector<std::vector<std::string>>{{help + "OrderProcessor.html"}})) << Output();
+
+    ASSERT_TRUE(display->TypeKeys(main, "alt+o"));
+    ASSERT_TRUE(display->TypeKeys(main, "shift+Tab"));
+    ASSERT_TRUE(display->TypeKeys(main, "space"));
+    const std::string options = display->WaitForWindow("Options", 10, Besides(main));
+    ASSERT_NE(options, "") << Picture("no-options");
+    ASSERT_TRUE(display->TypeKeys(options, "F1"));
+    EXPECT_EQ(opened(2), (std::vector<std::vector<std::string>>{{help + "OrderProcessor.html"},
+                                                                {help + "OrderProcessorOptions.html"}}))
+        << Output();
+    EXPECT_TRUE(display->VisibleWindows("^Fennick Order Processing$").empty()) << Picture("help-box");
+    ASSERT_TRUE(display->TypeKeys(options, "Escape"));
+    EXPECT_TRUE(display->WaitUntilGone(options, 10)) << Picture("options-stay");
+    ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
+    const std::string question = display->WaitForWindow("Fennick Order Processing", 10, Besides(main));
+    ASSERT_NE(question, "") << Picture("no-question");
+    ASSERT_TRUE(display->TypeKeys(question, "alt+y"));
+    EXPECT_EQ(display->WaitExit(program, 20), 0) << Picture("still-running") << "\n" << Output();
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 #include "Platform/Ui/Button.h"
 #include "Platform/Ui/DataExchange.h"
 #include "Platform/Ui/WindowHandles.h"
-#include "support/UiTestSupport.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/UiTestSupport.h"
 
 #include "Common/Settings/MemoryListBox.h"
 
@@ -366,7 +366,7 @@ protected:
 TEST_F(DialogTest, WithoutADisplayModalWindowsNeverWait) {
     CMemoryListBox lines;
     CLogFile::ScopedListBox toList(g_Log, &lines);
-    CLogFile::ScopedSilent silent(g_Log);
+    CLogFile::ScopedUnattended unattended(g_Log);
     CDialog asking(Template(kLoginTemplate));
     EXPECT_EQ(asking.DoModal(), IDCANCEL);
     ASSERT_EQ(lines.GetCount(), 1);

@@ -33,7 +33,7 @@ TEST_F(UiMessageBoxTest, WithoutADisplayTheDefaultAnswerComesAtOnceAndTheTextIsL
     };
     CMemoryListBox lines;
     CLogFile::ScopedListBox toList(g_Log, &lines);
-    std::optional<CLogFile::ScopedSilent> silent(std::in_place, g_Log);
+    std::optional<CLogFile::ScopedUnattended> unattended(std::in_place, g_Log);
     // A box shown here would wait for a click that never comes, and the test would not end.
     for (const Row& row : rows) {
         SCOPED_TRACE(row.type);
@@ -45,15 +45,15 @@ TEST_F(UiMessageBoxTest, WithoutADisplayTheDefaultAnswerComesAtOnceAndTheTextIsL
         lines.GetText(0).Find(CString("Could not connect") + CLogFile::kLineBreakMark + "to the server"), -1)
         << lines.GetText(0);
 
-    // Offscreen and not silent: nobody could answer, so the same happens.
-    silent.reset();
+    // Offscreen and attended: nobody could answer, so the same happens.
+    unattended.reset();
     EXPECT_EQ(MessageBoxA(nullptr, "offscreen", "", MB_YESNO | MB_DEFBUTTON2), IDNO);
     EXPECT_EQ(lines.GetCount(), static_cast<int>(rows.size() + 1));
 }
 
 TEST_F(UiMessageBoxTest, WithoutAListTheTextGoesToTheProgramLog) {
     CLogFile::ScopedListBox noList(g_Log, nullptr);
-    CLogFile::ScopedSilent silent(g_Log);
+    CLogFile::ScopedUnattended unattended(g_Log);
     EXPECT_EQ(MessageBoxA(nullptr, "written to the file", "Caption", MB_OKCANCEL), IDOK);
     std::string log = vqtest::ReadWholeFile(ProgramFolder() + "/QuarlLog.txt");
     EXPECT_NE(log.find("written to the file\r\n"), std::string::npos) << log;

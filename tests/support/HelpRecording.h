@@ -1,8 +1,8 @@
 #pragma once
-// A program's own application that notes each help request instead of opening the help file: the
-// window id asked for and the topic the help file would open at. The day's look for a newer help
-// file finds nobody listening, so nothing leaves the machine.
-#include "Common/Settings/RegistryKey.h"
+// A program's own application whose help opener notes each page it is handed instead of starting
+// the browser: the window id asked for and the page. The program folder gets a page for
+// every topic, as the build delivers them; no help address is set, so nothing leaves the machine.
+#include "Common/Helpers/FileHelpers.h"
 #include "Common/Transfers/HelpFileCheck.h"
 #include "Common/Ui/BaseWinApp.h"
 
@@ -15,11 +15,12 @@ template <class Application> class HelpRecordingApp : public Application {
 public:
     template <class... Args>
     explicit HelpRecordingApp(Args&&... args) : Application(std::forward<Args>(args)...) {
-        CRegistryKey().WriteString(RegKeyUtilities, "", kSettingHelpVersionUrl,
-                                   "http://127.0.0.1:1/version.txt");
         CHelpFileCheck::ResetDay();
-        this->GetHelpCheck().SetOpener([this](const CString&, int topic) {
-            topics.push_back(topic);
+        CreateFolderPath(CHelpFileCheck::HelpPagePath(""), false);
+        for (const CString& page : CHelpFileCheck::AllHelpPages())
+            WriteFileText(CHelpFileCheck::HelpPagePath(page), "<p>" + page + "</p>\n");
+        this->GetHelpCheck().SetOpener([this](const CString& page, CString&) {
+            pages.push_back(GetFileNameFromPath(page));
             return true;
         });
     }
@@ -30,7 +31,8 @@ public:
     }
 
     std::vector<UINT> ids;
-    std::vector<int> topics;
+    // The file names of the pages opened.
+    std::vector<CString> pages;
 };
 
 } // namespace vqtest

@@ -1,6 +1,7 @@
 #include "support/StandInProgram.h"
 
 #include "support/Sandbox.h"
+#include "support/Waiting.h"
 
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,18 @@ std::vector<std::vector<std::string>> StandInRuns(const std::string& folder, con
         else if (!runs.empty())
             runs.back().push_back(line);
     }
+    return runs;
+}
+
+std::vector<std::vector<std::string>> WaitForStandInRuns(const std::string& folder, const std::string& name,
+                                                         size_t count, int seconds) {
+    std::vector<std::vector<std::string>> runs;
+    WaitFor(
+        [&] {
+            runs = StandInRuns(folder, name);
+            return runs.size() >= count;
+        },
+        std::chrono::seconds(seconds), std::chrono::milliseconds(100));
     return runs;
 }
 

@@ -14,4 +14,9 @@ void WriteStandInProgram(const std::string& folder, const std::string& name, int
 // The arguments of each run of the stand-in, in order; empty when it never ran.
 std::vector<std::vector<std::string>> StandInRuns(const std::string& folder, const std::string& name);
 
+// StandInRuns once the stand-in has run at least `count` times, or as it is after `seconds` (a
+// program that starts it runs on its own).
+std::vector<std::vector<std::string>> WaitForStandInRuns(const std::string& folder, const std::string& name,
+                                                         size_t count, int seconds = 60);
+
 } // namespace vqtest

@@ -16,12 +16,12 @@
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Sites/CompactRepair.h"
-#include "Common/Ui/RepairDlg.h"
 #include "Common/Sites/Sites.h"
 #include "Common/Transfers/HelpFileCheck.h"
 #include "Common/Ui/LogListBox.h"
 #include "Common/Ui/MessageProcessing.h"
 #include "Common/Ui/ProgressWindow.h"
+#include "Common/Ui/RepairDlg.h"
 #include "Main/Ui/catalog/OutOfStockProducts.h"
 #include "Main/Ui/catalog/ProductManagerDlg.h"
 #include "Main/Ui/mail/Wizard97Sheet.h"
@@ -540,6 +540,8 @@ void CWendleOrdersWnd::RunQuickSetupWizard() {
 }
 
 void CWendleOrdersWnd::RunBatchStart() {
+    // Started by a scheduled task: nobody is there to answer what its steps would ask.
+    CLogFile::ScopedUnattended unattended(g_Log);
     WindowBatchSteps steps(*this, m_orders);
     RunOrderListBatchStart(steps);
     // The object ticked the rows itself; the count line follows them.

@@ -256,26 +256,33 @@ TEST_F(LogFileTest, ReportsBecomeBoxesOrListLines) {
     EXPECT_EQ(LogText(), Header() + "2026/03/07-09:05.04 Shown\r\n" + "2026/03/07-09:05.04 Listed\r\n");
 }
 
-// The program's own silence only turns reports into lines: the scheduler is silent for its whole
-// life and still shows the windows a person opens. Only a run's scoped silence hides them.
-TEST_F(LogFileTest, OnlyARunsScopedSilenceKeepsWindowsFromWaiting) {
+// Silence, the program's or a thread's, only turns reports into lines: the scheduler is silent for
+// its whole life and a command's results are captured silently, and both still show the windows a
+// person opens. Only a thread's unattended run keeps them from waiting, and only on that thread.
+TEST_F(LogFileTest, OnlyAnUnattendedRunKeepsWindowsFromWaiting) {
     const bool wasSilent = g_Log.SetSilent(false);
-    EXPECT_FALSE(IsUnattendedRunSilent());
+    EXPECT_FALSE(IsUnattendedRun());
     g_Log.SetSilent(true);
-    EXPECT_FALSE(IsUnattendedRunSilent()) << "the program's silence";
+    EXPECT_FALSE(IsUnattendedRun()) << "the program's silence";
     {
-        CLogFile::ScopedSilent run(g_Log);
-        EXPECT_TRUE(IsUnattendedRunSilent());
-        CLogFile::ScopedSilent spoken(g_Log, false);
-        EXPECT_FALSE(IsUnattendedRunSilent());
+        CLogFile::ScopedSilent captured(g_Log);
+        EXPECT_FALSE(IsUnattendedRun()) << "a thread's silence";
+        CLogFile::ScopedUnattended run(g_Log);
+        EXPECT_TRUE(IsUnattendedRun());
+        EXPECT_TRUE(g_Log.IsSilent());
+        {
+            CLogFile::ScopedUnattended asked(g_Log, false);
+            EXPECT_FALSE(IsUnattendedRun()) << "a question the run puts to a person";
+        }
+        EXPECT_TRUE(IsUnattendedRun());
     }
-    EXPECT_FALSE(IsUnattendedRunSilent());
-    bool workerSilent = true;
+    EXPECT_FALSE(IsUnattendedRun());
+    bool workerUnattended = true;
     {
-        CLogFile::ScopedSilent run(g_Log);
-        std::thread([&] { workerSilent = IsUnattendedRunSilent(); }).join();
+        CLogFile::ScopedUnattended run(g_Log);
+        std::thread([&] { workerUnattended = IsUnattendedRun(); }).join();
     }
-    EXPECT_FALSE(workerSilent) << "another thread's run";
+    EXPECT_FALSE(workerUnattended) << "another thread's run";
     g_Log.SetSilent(wasSilent);
 }
 

@@ -2,6 +2,7 @@
 #include "Main/Ui/mail/OrderMailWindows.h"
 
 #include "Common/Settings/LogFile.h"
+#include "Common/Settings/MemoryListBox.h"
 #include "Main/Ui/mail/MailDialogIds.h"
 #include "Main/mail/ResultsCapture.h"
 #include "Platform/Ui/Dialog.h"
@@ -72,6 +73,31 @@ TEST_F(OrderMailWindowsTest, TheInstalledResultsWindowShowsTheLinesUnderItsOwnCa
     capture.ShowResults(CString());
     EXPECT_EQ(caption, "Results from Emailing");
     EXPECT_EQ(rows, 1);
+    SetResultsWindow(nullptr);
+    SetOrderMailPrompts(nullptr);
+}
+
+// In an unattended run nobody could read the results window: it is not opened, and its lines
+// reach the run's own list once the capture ends.
+TEST_F(OrderMailWindowsTest, AnUnattendedRunsResultsGoToItsOwnList) {
+    InstallOrderMailWindows();
+    bool opened = false;
+    CWnd::SetModalHook([&](CWnd& w) {
+        opened = true;
+        dynamic_cast<CDialog&>(w).EndDialog(IDOK);
+    });
+    CMemoryListBox list;
+    CLogFile::ScopedListBox toList(g_Log, &list);
+    {
+        CLogFile::ScopedUnattended unattended(g_Log);
+        CResultsCapture capture;
+        g_Log.AddLine("Email successfully sent");
+        capture.ShowResults(CString());
+        EXPECT_EQ(list.GetCount(), 0) << "captured, not yet the run's";
+    }
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_NE(list.GetText(0).Find("Email successfully sent"), -1) << list.GetText(0).GetString();
     SetResultsWindow(nullptr);
     SetOrderMailPrompts(nullptr);
 }
