@@ -17,6 +17,7 @@
 #include "Main/documents/OrderReports.h"
 #include "Main/documents/RefundOptionsDlg.h"
 #include "Main/documents/ValueFormats.h"
+#include "Main/orders/KeptPdfNames.h"
 #include "Main/orders/OrderIdList.h"
 #include "Main/orders/OrderProgress.h"
 #include "Main/orders/OrdersWindowSide.h"
@@ -276,25 +277,6 @@ void OutputBatch(CWendleOrdersDlg& window, int mode, const CString& batchFile, c
     g_Log.AddLine(line);
     ++state.nFailedJobs;
     g_bExceptionHandled = true;
-}
-
-// What a run's kept PDFs are named after.
-CString RunKind(const COrderDocumentChoice& choice, int mode) {
-    if (mode == kDocumentsPickingList)
-        return "Picking List";
-    if (mode == kDocumentsSalesReport)
-        return "Sales Report";
-    if (mode == kDocumentsProfitReport)
-        return "Profit Report";
-    CString kind;
-    const auto add = [&](bool chosen, const char* name) {
-        if (chosen)
-            kind += (kind.IsEmpty() ? "" : " and ") + CString(name);
-    };
-    add(choice.bDocPackingList, "Packing Lists");
-    add(choice.bDocInvoice, "Invoices");
-    add(choice.bDocPurchaseOrder, "Purchase Orders");
-    return kind.IsEmpty() ? CString("Documents") : kind;
 }
 
 const CReportPageSettings& PageFor(const CWendleOrdersDlg& window, const CString& documentName) {
@@ -668,7 +650,7 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
             state.nDocumentsInBatch = 0;
             state.nBatchSerial = 0;
             state.PendingStamps.clear();
-            state.sKeepName = KeptPdfName(RunKind(choice, mode), CTime::GetCurrentTime());
+            state.sKeepName = KeptDocumentsName(choice, mode, CTime::GetCurrentTime());
             const long total =
                 window.IsSilent() ? window.GetOrdersToProcess() : window.GetOrderList().GetCheckedCount();
 

@@ -12,6 +12,7 @@
 #include "Main/documents/BatchPrintFile.h"
 #include "Main/documents/ReportText.h"
 #include "Main/documents/ValueFormats.h"
+#include "Main/orders/KeptPdfNames.h"
 #include "Main/orders/WendleOrdersDlg.h"
 
 #include <array>
@@ -28,17 +29,20 @@ struct CurrencyGroup {
     long items = 0;
 };
 
-struct StockReportKind {
+struct StockReportCommand {
     unsigned printCommand;
-    const char* name;
+    StockReportKind kind;
+    const char* templates;
     const char* condition;
 };
 
-const StockReportKind kKinds[] = {
-    {ID_STOCK_REPORT_PRINT, "StockReport", ""},
-    {ID_OUT_OF_STOCK_REPORT_PRINT, "OutOfStockReport", "nCurrentStock <= nOutOfStockLvl"},
-    {ID_REORDER_REPORT_PRINT, "ReorderStockReport", "nCurrentStock <= nReorderStockLvl"},
-    {ID_STOCK_VALUATION_REPORT_PRINT, "StockValuationReport", ""},
+const StockReportCommand kStockReportCommands[] = {
+    {ID_STOCK_REPORT_PRINT, StockReportKind::Stock, "StockReport", ""},
+    {ID_OUT_OF_STOCK_REPORT_PRINT, StockReportKind::OutOfStock, "OutOfStockReport",
+     "nCurrentStock <= nOutOfStockLvl"},
+    {ID_REORDER_REPORT_PRINT, StockReportKind::Reorder, "ReorderStockReport",
+     "nCurrentStock <= nReorderStockLvl"},
+    {ID_STOCK_VALUATION_REPORT_PRINT, StockReportKind::Valuation, "StockValuationReport", ""},
 };
 
 CString ReadTemplate(const CString& name) {
@@ -194,8 +198,9 @@ private:
 
 } // namespace
 
-void RunStockReport(CWendleOrdersDlg& window, const CString& header, const CString& product,
-                    const CString& footer, const CString& sortColumn, const CString& condition, bool print) {
+void RunStockReport(CWendleOrdersDlg& window, StockReportKind kind, const CString& header,
+                    const CString& product, const CString& footer, const CString& sortColumn,
+                    const CString& condition, bool print) {
     CRegistryKey registry;
     bool written = false;
     CString batchFile;
@@ -248,18 +253,18 @@ void RunStockReport(CWendleOrdersDlg& window, const CString& header, const CStri
     if (print) {
         // The window's renderer, so reports printed one after another start Chromium once.
         PrintHtmlFile(batchFile, printer, static_cast<int>(mode), window.GetRenderer(),
-                      KeptPdfName("Stock Report", CTime::GetCurrentTime()));
+                      KeptStockReportName(kind, CTime::GetCurrentTime()));
     } else
         ShellOpenFile(batchFile);
 }
 
 void RunStockReportCommand(CWendleOrdersDlg& window, unsigned command) {
-    for (const StockReportKind& kind : kKinds) {
-        if (command != kind.printCommand && command != kind.printCommand + 1)
+    for (const StockReportCommand& report : kStockReportCommands) {
+        if (command != report.printCommand && command != report.printCommand + 1)
             continue;
-        const CString name = CString("Templates\\") + kind.name;
-        RunStockReport(window, name + "Header.html", name + "Product.html", name + "Footer.html", "sSKU",
-                       kind.condition, command == kind.printCommand);
+        const CString name = CString("Templates\\") + report.templates;
+        RunStockReport(window, report.kind, name + "Header.html", name + "Product.html", name + "Footer.html",
+                       "sSKU", report.condition, command == report.printCommand);
         return;
     }
 }

@@ -4,6 +4,7 @@
 #include "Common/Helpers/TextHelpers.h"
 #include "Common/Orders/ListRowData.h"
 #include "Common/Orders/ViewField.h"
+#include "Main/orders/KeptPdfNames.h"
 #include "Platform/Print/RendererSession.h"
 
 #include <unistd.h>
@@ -102,7 +103,8 @@ bool CListReportPrinter::Print(CRendererSession& session, const CString& printer
             unlink(ToSystemPath(page));
         return false;
     }
-    const HtmlPrintResult result = session.Print(page, printer, keepFolder);
+    const HtmlPrintResult result = session.Print(page, printer, keepFolder, HtmlPrintLimits(),
+                                                 KeptOrderListName(CTime::GetCurrentTime()));
     unlink(ToSystemPath(page));
     if (!result.Succeeded()) {
         problem = result.problem.IsEmpty() ? CString("The order list could not be printed") : result.problem;

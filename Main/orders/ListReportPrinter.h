@@ -58,7 +58,8 @@ public:
     // The page: the heading, one table of the rows (only the ticked ones when selected-only; kinds 1
     // and 2 right-aligned) and the footer. Every text is escaped once.
     CString BuildHtml() const;
-    // Writes the page beside the program and prints it; the PDF stays in keepFolder when given.
+    // Writes the page beside the program and prints it; the PDF stays in keepFolder when given, as
+    // "Order List <now>".
     // False, with the reason in `problem`, when it could not be printed.
     bool Print(CRendererSession& session, const CString& printer, const CString& keepFolder,
                CString& problem) const;

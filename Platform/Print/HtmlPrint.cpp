@@ -22,6 +22,9 @@
 namespace {
 
 const char kSpooler[] = "lp";
+// What Chromium's socket path adds to its scratch folder's parent: "/vq-print.<pid>.<n>.vq-scratch",
+// our "/tmp" (its TMPDIR), then its own "/.org.chromium.Chromium.XXXXXX/SingletonSocket".
+constexpr size_t kRendererSocketRoom = 34 + 4 + 30 + 16;
 
 namespace fs = std::filesystem;
 
@@ -152,7 +155,7 @@ HtmlPrintResult RenderHtmlToPdf(const CString& htmlFile, const CString& pdfFile,
     // Chromium prints its error page, and reports success, for a page that is not there.
     if (!IsRegularFile(htmlFile))
         return Failure(HtmlPrintFailure::PageMissing, ENOENT);
-    CScratchFolder profile("vq-print");
+    CScratchFolder profile("vq-print", RendererScratchParent());
     if (!profile.IsValid())
         return Failure(HtmlPrintFailure::RenderFailed, profile.Error());
     CString target = AbsolutePath(pdfFile);
@@ -216,7 +219,8 @@ HtmlPrintResult PrintHtml(const CString& htmlFile, const CString& printer, const
 }
 
 HtmlPrintResult DeliverPdf(const CString& pdfFile, const CString& htmlFile, const CString& printer,
-                           const CString& keepFolder, const HtmlPrintLimits& limits, const CString& keepName) {
+                           const CString& keepFolder, const HtmlPrintLimits& limits,
+                           const CString& keepName) {
     if (!keepFolder.IsEmpty())
         return KeepPdf(pdfFile, keepFolder, keepName.IsEmpty() ? PageTitle(htmlFile) : keepName);
     // lp copies the file into the spooler before it returns, so the PDF may go afterwards.
@@ -250,6 +254,10 @@ std::vector<CString> RendererOptions(const CString& profileFolder) {
         "--disable-pdf-tagging",
         "--user-data-dir=" + profileFolder,
     };
+}
+
+CString RendererScratchParent() {
+    return CScratchFolder::ShortParent(kRendererSocketRoom);
 }
 
 std::vector<CString> RendererEnvironment(const CString& scratchFolder) {

@@ -13,6 +13,11 @@ CString RendererProgram();
 // or background work, and only fatal messages so the run's output stays readable.
 std::vector<CString> RendererOptions(const CString& profileFolder);
 
+// Where a Chromium start's scratch folder goes (its profile and its temporary folder, which holds
+// its socket): TMPDIR, or /tmp when TMPDIR is so deep that the socket's path would pass the 107
+// bytes a socket's path may have and Chromium would abort.
+CString RendererScratchParent();
+
 // The environment changes of a Chromium start: its temporary folder ("org.chromium.Chromium.*"
 // and the like, which a killed Chromium leaves behind) made inside our scratch folder, so that it
 // goes with that folder.

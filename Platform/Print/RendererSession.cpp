@@ -28,9 +28,6 @@ using json = nlohmann::json;
 using SteadyClock = std::chrono::steady_clock;
 
 // Chromium reads its DevTools messages from fd 3 and writes them to fd 4.
-// What Chromium's socket path adds to its scratch folder's parent: "/vq-print.<pid>.<n>.vq-scratch",
-// our "/tmp" (its TMPDIR), then its own "/.org.chromium.Chromium.XXXXXX/SingletonSocket".
-constexpr size_t kRendererSocketRoom = 34 + 4 + 30 + 16;
 constexpr int kRendererReadFd = 3;
 constexpr int kRendererWriteFd = 4;
 // How long a closing renderer may take before it is killed.
@@ -315,7 +312,7 @@ private:
         }
     }
 
-    CScratchFolder m_profile{"vq-print", CScratchFolder::ShortParent(kRendererSocketRoom)};
+    CScratchFolder m_profile{"vq-print", RendererScratchParent()};
     pid_t m_pid = -1;
     int m_fd = -1;
     bool m_lost = false;

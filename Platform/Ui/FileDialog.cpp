@@ -6,12 +6,30 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 namespace {
 
 std::mutex g_fileDialogLock;
 FileDialogHandler g_fileDialogHandler;
+
+// The patterns of a filter, as a name's brackets or a filter's pattern part writes them:
+// "*.csv;*.txt", "*.csv, *.txt".
+std::vector<CString> PatternList(const CString& text) {
+    std::vector<CString> patterns;
+    int start = 0;
+    for (CString pattern = text.Tokenize(";, ", start); start >= 0; pattern = text.Tokenize(";, ", start))
+        patterns.push_back(pattern);
+    return patterns;
+}
+
+bool SamePatterns(std::vector<CString> a, std::vector<CString> b) {
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return a == b;
+}
 
 bool ShowFileDialog(const FileDialogRequest& request, CString& chosen) {
     if (!IsDisplayWanted()) {
@@ -62,12 +80,24 @@ CString QtFileFilter(const CString& filter) {
         start = end < 0 ? filter.GetLength() : end + 1;
         if (name.IsEmpty())
             break;
-        patterns.Replace(';', ' ');
-        patterns.Replace("*.*", "*");
+        const std::vector<CString> list = PatternList(patterns);
+        // A name that shows its patterns already ("TXT Files (*.txt)") shows them once, in the
+        // brackets added below.
+        name.TrimRight();
+        const int open = name.ReverseFind('(');
+        if (open >= 0 && name.Right(1) == ")" &&
+            SamePatterns(PatternList(name.Mid(open + 1, name.GetLength() - open - 2)), list)) {
+            name = name.Left(open);
+            name.TrimRight();
+        }
+        CString qtPatterns;
+        for (const CString& pattern : list)
+            // "*.*" is every file to Windows, only names with a dot to Qt.
+            qtPatterns += (qtPatterns.IsEmpty() ? "" : " ") + (pattern == "*.*" ? CString("*") : pattern);
         if (!result.IsEmpty())
             result += ";;";
         // Qt reads the patterns from the last brackets of the name, so they go there.
-        result += name + " (" + patterns + ")";
+        result += (name.IsEmpty() ? CString() : name + " ") + "(" + qtPatterns + ")";
         if (end < 0)
             break;
     }

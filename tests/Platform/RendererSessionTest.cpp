@@ -189,10 +189,7 @@ TEST_F(RendererSessionTest, TheRenderersTemporaryFolderGoesWithTheSession) {
 // Chromium's socket lives in its temporary folder, and a socket's path holds at most 107 bytes:
 // under a long TMPDIR the session's folder goes to /tmp, and goes with the session.
 TEST_F(RendererSessionTest, PrintsWhateverTheLengthOfTheTemporaryFolder) {
-    std::string tmp = Path("tmp") + "/";
-    while (tmp.size() < 120)
-        tmp += "long-temporary-folder-name/";
-    fs::create_directories(tmp);
+    const std::string tmp = vqtest::MakeDeepFolder(Path("tmp"), 120);
     m_env.Set("TMPDIR", tmp);
     const auto ours = [] {
         std::vector<std::string> found;

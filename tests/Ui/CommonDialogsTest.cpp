@@ -3,12 +3,17 @@
 #include "Platform/Ui/Dialog.h"
 #include "Platform/Ui/FileDialog.h"
 #include "Platform/Ui/FolderDialog.h"
+#include "Platform/Ui/QtText.h"
 #include "Platform/Win/Desktop.h"
 #include "support/UiTestSupport.h"
 
 #include <QClipboard>
+#include <QFileDialog>
+#include <QListView>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -20,15 +25,54 @@ TEST_F(CommonDialogsTest, WindowsFiltersBecomeQtFilters) {
         const char* qt;
     };
     const std::vector<Row> rows = {
-        {"Programs(*.exe)|*.exe|All Files (*.*)|*.*|", "Programs(*.exe) (*.exe);;All Files (*.*) (*)"},
+        // A name that shows its patterns shows them once; Windows' "*.*" is Qt's "*".
+        {"Programs(*.exe)|*.exe|All Files (*.*)|*.*|", "Programs (*.exe);;All Files (*)"},
         {"TXT Files (*.txt)|*.txt|DAT Files (*.dat)|*.dat|All Files (*.*)|*.*|",
-         "TXT Files (*.txt) (*.txt);;DAT Files (*.dat) (*.dat);;All Files (*.*) (*)"},
+         "TXT Files (*.txt);;DAT Files (*.dat);;All Files (*)"},
+        {"Text files (*.csv;*.txt)|*.csv;*.txt|All files (*.*)|*.*||",
+         "Text files (*.csv *.txt);;All files (*)"},
+        {"Pictures (*.jpg, *.png) |*.png;*.jpg|", "Pictures (*.png *.jpg)"},
+        {"(*.gif)|*.gif|", "(*.gif)"},
+        // Brackets that are not the patterns stay part of the name.
+        {"Images (JPEG or PNG)|*.jpg;*.png|", "Images (JPEG or PNG) (*.jpg *.png)"},
+        {"Old lists (*.lst)|*.txt|", "Old lists (*.lst) (*.txt)"},
         {"Images|*.jpg;*.png||", "Images (*.jpg *.png)"},
         {"No closing bar|*.csv", "No closing bar (*.csv)"},
         {"", ""},
     };
     for (const Row& row : rows)
         EXPECT_EQ(QtFileFilter(row.filter), row.qt) << row.filter;
+}
+
+// What the file dialog lists under each filter, in a folder with a file of no dot.
+TEST_F(CommonDialogsTest, FileDialogFiltersListTheirFilesAndAllFilesListsEveryFile) {
+    const std::string folder = Path("files");
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"README", "photo.jpg", "notes.txt"})
+        vqtest::WriteWholeFile(folder + "/" + name, "x");
+    QFileDialog dialog(nullptr, "Open", QString::fromStdString(folder),
+                       ToQt(QtFileFilter("JPG Files (*.jpg)|*.jpg|All Files (*.*)|*.*|")));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    EXPECT_EQ(dialog.nameFilters(), QStringList({"JPG Files (*.jpg)", "All Files (*)"}));
+    auto* list = dialog.findChild<QListView*>("listView");
+    ASSERT_NE(list, nullptr);
+    const auto listed = [&] {
+        QStringList names;
+        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+            names << list->model()->index(row, 0, list->rootIndex()).data().toString();
+        names.sort();
+        return names;
+    };
+    const struct {
+        const char* filter;
+        QStringList files;
+    } cases[] = {{"JPG Files (*.jpg)", {"photo.jpg"}},
+                 {"All Files (*)", {"README", "notes.txt", "photo.jpg"}}};
+    for (const auto& c : cases) {
+        dialog.selectNameFilter(c.filter);
+        EXPECT_TRUE(vqtest::ProcessEventsUntil([&] { return listed() == c.files; }))
+            << c.filter << ": " << listed().join(", ").toStdString();
+    }
 }
 
 TEST_F(CommonDialogsTest, DialogsAreAnsweredByTheirHandlerOrCancelledWithoutADisplay) {

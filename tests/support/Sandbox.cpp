@@ -105,6 +105,14 @@ void WriteWholeFile(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
+std::string MakeDeepFolder(const std::string& base, size_t length) {
+    std::string folder = base + "/";
+    while (folder.size() < length)
+        folder += "long-temporary-folder-name/";
+    fs::create_directories(folder);
+    return folder;
+}
+
 std::vector<std::string> ListTree(const std::string& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(folder))

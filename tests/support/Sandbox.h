@@ -74,4 +74,8 @@ template <class Names> void WriteOrderTypeNames(const std::string& programFolder
 // Every file and folder below a folder, as paths relative to it, sorted.
 std::vector<std::string> ListTree(const std::string& folder);
 
+// Makes a folder inside `base` whose path has at least `length` characters and returns its path:
+// a TMPDIR too deep for the local socket a program makes in it.
+std::string MakeDeepFolder(const std::string& base, size_t length);
+
 } // namespace vqtest

@@ -164,14 +164,7 @@ void CInterior2::OnPrinterChanged(int changed) {
     CComboBox& other = changed == IDC_WIZ_TPL_INV_PRINTER ? m_packingListPrinters : m_invoicePrinters;
     const CString& otherPrinter =
         changed == IDC_WIZ_TPL_INV_PRINTER ? m_strPackingListPrinter : m_strInvoicePrinter;
-    const bool keepPdfs = GetDlgItemText(changed) == kKeepAsPdfChoice;
-    const bool otherKeeps = other.GetWindowText() == kKeepAsPdfChoice;
-    if (keepPdfs && !otherKeeps) {
-        other.SetWindowText(kKeepAsPdfChoice);
-    } else if (!keepPdfs && otherKeeps) {
-        const int stored = other.FindStringExact(-1, otherPrinter);
-        other.SetCurSel(stored >= 0 && other.GetLBText(stored) != kKeepAsPdfChoice ? stored : 0);
-    }
+    FollowPdfChoice(other, otherPrinter, GetDlgItemText(changed) == kKeepAsPdfChoice);
     EnableControls();
 }
 

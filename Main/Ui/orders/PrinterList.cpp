@@ -61,6 +61,16 @@ bool CheckPrinterChoice(CWnd& page, int folderId, const PrinterChoice& choice) {
     return false;
 }
 
+void FollowPdfChoice(CComboBox& box, const CString& boxPrinter, bool keepPdfs) {
+    const bool keeps = box.GetWindowText() == kKeepAsPdfChoice;
+    if (keepPdfs && !keeps) {
+        box.SetWindowText(kKeepAsPdfChoice);
+    } else if (!keepPdfs && keeps) {
+        const int stored = box.FindStringExact(-1, boxPrinter);
+        box.SetCurSel(stored >= 0 && box.GetLBText(stored) != kKeepAsPdfChoice ? stored : 0);
+    }
+}
+
 void EnableFolderControls(CWnd& page, int listId, std::initializer_list<int> folderIds) {
     CWnd* list = page.GetDlgItem(listId);
     const bool keepPdfs = list && list->GetWindowText() == kKeepAsPdfChoice;

@@ -32,6 +32,9 @@ void FillPrinterChoice(CComboBox& list, const std::vector<CString>& printers, co
 void DDX_PrinterChoice(CDataExchange* pDX, int listId, int folderId, PrinterChoice& choice);
 // False, after saying why, when the PDF choice is made with a folder that cannot hold the PDFs.
 bool CheckPrinterChoice(CWnd& page, int folderId, const PrinterChoice& choice);
+// Boxes whose PDF choice holds for all of them move together: the box follows the choice made in
+// another (keepPdfs), leaving the PDF choice for its own printer (boxPrinter, else the first).
+void FollowPdfChoice(CComboBox& box, const CString& boxPrinter, bool keepPdfs);
 // The folder box and its browse button are of use only with the PDF choice.
 void EnableFolderControls(CWnd& page, int listId, std::initializer_list<int> folderIds);
 // The folder browser, opened at the folder box's folder; the folder chosen goes into the box.

@@ -20,13 +20,18 @@ CReportOptions::CReportOptions() : CPropertyPage(OrdersDialogTemplate(IDD_REPORT
     On(BN_CLICKED, IDC_REPORTS_SALES_ORDERS, [this] { UpdateControls(); });
     for (int id = IDC_REPORTS_PICKING_SORT0; id <= IDC_REPORTS_PICKING_SORT4; ++id)
         On(BN_CLICKED, id, [this] { UpdateControls(); });
+    for (int report = 0; report < CReportOptionValues::kReportCount; ++report)
+        On(CBN_SELCHANGE, kPrinterIds[report], [this, report] { OnPrinterChanged(report); });
+    On(BN_CLICKED, IDC_REPORTS_PDF_BROWSE, [this] { BrowsePdfFolder(*this, IDC_REPORTS_PDF_FOLDER); });
 }
 
 void CReportOptions::DoDataExchange(CDataExchange* pDX) {
     CReportOptionValues& v = m_values;
     for (int report = 0; report < CReportOptionValues::kReportCount; ++report) {
         DDX_Control(pDX, kPrinterIds[report], m_printers[report]);
-        DDX_CBString(pDX, kPrinterIds[report], v.m_strPrinter[report]);
+        m_printing.printer = v.m_strPrinter[report];
+        DDX_PrinterChoice(pDX, kPrinterIds[report], IDC_REPORTS_PDF_FOLDER, m_printing);
+        v.m_strPrinter[report] = m_printing.printer;
         DDX_Check(pDX, kDismissIds[report], v.m_bDismissPrintDialog[report]);
     }
     DDX_Check(pDX, IDC_REPORTS_PICKING_ORDERS, v.m_Contents.bPickingIncludeOrders);
@@ -49,10 +54,15 @@ void CReportOptions::DoDataExchange(CDataExchange* pDX) {
 BOOL CReportOptions::OnInitDialog() {
     CPropertyPage::OnInitDialog();
     RunReported(ErrorTitle(kReportOptionsTitle), [&] {
+        m_printing.Load(CString());
+        m_printingLoaded = m_printing;
         const std::vector<CString> printers = CDesktop::Current().Printers();
         for (int report = 0; report < CReportOptionValues::kReportCount; ++report) {
-            FillPrinterList(m_printers[report], printers, m_values.m_strPrinter[report]);
+            PrinterChoice box = m_printing;
+            box.printer = m_values.m_strPrinter[report];
+            FillPrinterChoice(m_printers[report], printers, box);
         }
+        SetDlgItemText(IDC_REPORTS_PDF_FOLDER, m_printing.folder);
         m_grouping.SetItemData(m_grouping.AddString(CReportOptionValues::kNoGrouping), 0);
         const int chosen = m_values.ReadGroupingFields();
         int select = 0;
@@ -75,17 +85,35 @@ void CReportOptions::UpdateControls() {
     UpdateData(TRUE);
     GetDlgItem(IDC_REPORTS_PICKING_TIME)->EnableWindow(m_values.m_Contents.bPickingIncludeOrders);
     GetDlgItem(IDC_REPORTS_SALES_TIME)->EnableWindow(m_values.m_Contents.bSalesIncludeOrders);
+    EnableFolderControls(*this, IDC_REPORTS_PICKING_PRINTER,
+                         {IDC_REPORTS_PDF_FOLDER, IDC_REPORTS_PDF_BROWSE});
+}
+
+void CReportOptions::OnPrinterChanged(int report) {
+    const bool keepPdfs = GetDlgItemText(kPrinterIds[report]) == kKeepAsPdfChoice;
+    for (int other = 0; other < CReportOptionValues::kReportCount; ++other)
+        if (other != report)
+            FollowPdfChoice(m_printers[other], m_values.m_strPrinter[other], keepPdfs);
+    UpdateControls();
 }
 
 void CReportOptions::OnOK() {
     RunReported(ErrorTitle(kReportOptionsTitle), [&] {
         UpdateData(TRUE);
         m_values.SaveSettings();
+        if (m_printing.Save(m_printingLoaded))
+            m_printingLoaded = m_printing;
         const int selected = m_grouping.GetCurSel();
         if (selected >= 0)
             m_values.ChooseGrouping(static_cast<int>(m_grouping.GetItemData(selected)));
     });
     CPropertyPage::OnOK();
+}
+
+BOOL CReportOptions::OnKillActive() {
+    if (!CPropertyPage::OnKillActive())
+        return FALSE;
+    return CheckPrinterChoice(*this, IDC_REPORTS_PDF_FOLDER, m_printing) ? TRUE : FALSE;
 }
 
 BOOL CReportOptions::OnSetActive() {

@@ -4,6 +4,7 @@
 #include "Common/Settings/RegistryKey.h"
 #include "Platform/Print/RendererSession.h"
 #include "support/FakeClock.h"
+#include "support/PdfLook.h"
 #include "support/RunProgram.h"
 #include "support/Sandbox.h"
 #include "support/ScriptedMessageBoxes.h"
@@ -15,6 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -264,6 +267,40 @@ TEST_F(DocumentPrintingTest, SessionPrintsEveryJobToTheFolderWithOneRendererStar
         EXPECT_NE(text.output.find("Invoice INV-2077"), std::string::npos) << pdf;
     }
     EXPECT_TRUE(vqtest::ListTree(Path("tmp")).empty());
+}
+
+// Chromium makes its socket in its temporary folder, and a socket's path holds at most 107 bytes:
+// under a long TMPDIR a page prints all the same, with a session and without one, and the
+// renderer's folders go with the print.
+TEST_F(DocumentPrintingTest, PrintsWhateverTheLengthOfTheTemporaryFolder) {
+    const std::string tmp = vqtest::MakeDeepFolder(Path("tmp"), 120);
+    m_env.Set("TMPDIR", tmp);
+    CRegistryKey().WriteString(RegKeyOrderProcessing, kPrintingSubkey, kPrintToFolderValue,
+                               Path("printed").c_str());
+    const std::string html = WriteInvoice("invoice-2077.html");
+    CRendererSession session;
+    const struct {
+        const char* name;
+        CRendererSession* session;
+        const char* pdf;
+    } cases[] = {{"without a session", nullptr, "invoice-2077.pdf"},
+                 {"through a session", &session, "invoice-2077-2.pdf"}};
+    for (const auto& c : cases) {
+        EXPECT_TRUE(PrintHtmlFile(html.c_str(), "", PrintMethodRender, c.session)) << c.name;
+        const std::string pdf = Path("printed/") + c.pdf;
+        vqtest::ProgramResult text = vqtest::RunProgram({"pdftotext", "-enc", "UTF-8", pdf, "-"});
+        ASSERT_EQ(text.exitCode, 0) << c.name << text.output;
+        EXPECT_NE(text.output.find("Invoice INV-2077"), std::string::npos) << c.name << "\n" << text.output;
+        EXPECT_TRUE(vqtest::PagesMostlyLight(pdf)) << c.name;
+        if (const char* keep = std::getenv("VQ_KEEP_DOCUMENTS"))
+            fs::copy_file(pdf, std::string(keep) + "/" + c.pdf, fs::copy_options::overwrite_existing);
+    }
+    session.Close();
+    EXPECT_TRUE(boxes.Shown().empty()) << BoxTexts().front();
+    EXPECT_TRUE(vqtest::ListTree(tmp).empty());
+    for (const auto& entry : fs::directory_iterator("/tmp"))
+        EXPECT_NE(entry.path().filename().string().rfind("vq-print." + std::to_string(getpid()) + ".", 0), 0u)
+            << entry.path();
 }
 
 TEST_F(DocumentPrintingTest, SessionReportsARendererPastItsLimitAndStartsAnotherForTheNextJob) {

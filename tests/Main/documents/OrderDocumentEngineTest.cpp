@@ -1220,6 +1220,45 @@ TEST_F(OrderDocumentPrintingTest, AProductOnTwoPlatformsPrintsOnceOnThePurchaseO
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
+// The four product reports from our templates, one after another through the window's renderer:
+// each kept under its own name, with its own heading.
+TEST_F(OrderDocumentPrintingTest, EachStockReportIsKeptUnderItsOwnName) {
+    ShopOrder();
+    Exec("UPDATE TProductMain SET bUseStockControl = 1, nCurrentStock = 1, nOutOfStockLvl = 1, "
+         "nReorderStockLvl = 2, dCostPrice = 2.5");
+    CWendleOrdersDlg& orders = Window("1", 1);
+    const struct {
+        unsigned command;
+        const char* pdf;
+        const char* heading;
+    } reports[] = {
+        {ID_STOCK_REPORT_PRINT, "Stock Report 2024-03-06 09-30-00.pdf", "Stock report"},
+        {ID_OUT_OF_STOCK_REPORT_PRINT, "Out-of-Stock Report 2024-03-06 09-30-00.pdf", "Out of stock report"},
+        {ID_REORDER_REPORT_PRINT, "Reorder Report 2024-03-06 09-30-00.pdf", "Reorder report"},
+        {ID_STOCK_VALUATION_REPORT_PRINT, "Stock Valuation Report 2024-03-06 09-30-00.pdf",
+         "Stock valuation report"},
+    };
+    const long startsBefore = GetRendererStartCount();
+    for (const auto& report : reports)
+        RunStockReportCommand(orders, report.command);
+    EXPECT_EQ(GetRendererStartCount() - startsBefore, 1);
+    EXPECT_TRUE(boxes.Shown().empty());
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(Path("printed")))
+        kept.push_back(entry.path().filename().string());
+    EXPECT_EQ(kept.size(), 4u);
+    for (const auto& report : reports) {
+        const std::string text = PdfText(report.pdf);
+        EXPECT_NE(text.find(report.heading), std::string::npos) << report.pdf << "\n" << text;
+        EXPECT_NE(text.find("P500"), std::string::npos) << report.pdf << "\n" << text;
+        EXPECT_TRUE(Light(report.pdf)) << report.pdf;
+        if (const char* keep = std::getenv("VQ_KEEP_DOCUMENTS"))
+            std::filesystem::copy_file(Path("printed") + "/" + report.pdf,
+                                       std::string(keep) + "/" + report.pdf,
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
 // Our templates printed as a person gets them: white pages with the seller and the order; the
 // two addresses side by side (on one line of the page's text); invoices with their number, VAT
 // and the total, the pound sign before each amount; labels with the delivery address.

@@ -502,6 +502,23 @@ TEST_F(StockReportsTest, KindsSelectTheirProductsAndSortBySupplierOnRequest) {
     }
 }
 
+// Each kind's PDF is kept under the kind's own name and the time it ran.
+TEST_F(StockReportsTest, EachKindIsKeptUnderItsOwnName) {
+    CopyStockTemplatesToEveryKind();
+    const struct {
+        unsigned command;
+        const char* kept;
+    } cases[] = {{ID_STOCK_REPORT_PRINT, "Stock Report 2024-03-06 09-30-00"},
+                 {ID_OUT_OF_STOCK_REPORT_PRINT, "Out-of-Stock Report 2024-03-06 09-30-00"},
+                 {ID_REORDER_REPORT_PRINT, "Reorder Report 2024-03-06 09-30-00"},
+                 {ID_STOCK_VALUATION_REPORT_PRINT, "Stock Valuation Report 2024-03-06 09-30-00"}};
+    for (const auto& c : cases) {
+        RunCommand(c.command);
+        ASSERT_FALSE(jobs.empty());
+        EXPECT_EQ(jobs.back().keepName, c.kept) << c.command;
+    }
+}
+
 // A product sold on several platforms has a platform row for each: it is one product in stock,
 // listed once and counted once in its currency's totals (its first platform row's currency),
 // whatever the kind and the order.

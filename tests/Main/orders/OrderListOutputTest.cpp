@@ -5,6 +5,7 @@
 #include "Main/orders/ListReportPrinter.h"
 #include "Main/orders/OrderListExport.h"
 #include "Platform/Print/RendererSession.h"
+#include "support/FakeClock.h"
 #include "support/RunProgram.h"
 #include "support/Sandbox.h"
 
@@ -123,12 +124,15 @@ TEST_F(OrderListPrintTest, PrintedListReadsBackWithHeadingAndTickedRows) {
     std::filesystem::create_directories(Path("printed"));
     CRendererSession session;
     CString problem;
+    vqtest::FakeClock clock(2026, 12, 15, 9, 5, 30);
     ASSERT_TRUE(printer.Print(session, "", Path("printed").c_str(), problem)) << problem.GetString();
+    // Kept under what it holds and when it was printed.
     std::vector<std::string> pdfs;
     for (const auto& entry : std::filesystem::directory_iterator(Path("printed")))
-        pdfs.push_back(entry.path().string());
-    ASSERT_EQ(pdfs.size(), 1u);
-    const vqtest::ProgramResult text = vqtest::RunProgram({"pdftotext", "-enc", "UTF-8", pdfs[0], "-"});
+        pdfs.push_back(entry.path().filename().string());
+    ASSERT_EQ(pdfs, std::vector<std::string>{"Order List 2026-12-15 09-05-30.pdf"});
+    const vqtest::ProgramResult text =
+        vqtest::RunProgram({"pdftotext", "-enc", "UTF-8", Path("printed") + "/" + pdfs[0], "-"});
     ASSERT_EQ(text.exitCode, 0) << text.output;
     for (const char* expected :
          {"Selected Not Paid orders for My Shop", "Ann <Smith>", "Cy", "Printed at 09:05 on 15 Dec 2026"})

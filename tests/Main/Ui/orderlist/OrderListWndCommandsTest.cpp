@@ -602,6 +602,8 @@ TEST_F(OrderListWndCommandsTest, PrintedListHoldsTheHeadingAndTheTickedRowsWhenA
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         pdfs.push_back(entry.path().string());
     ASSERT_EQ(pdfs.size(), 1u);
+    // Kept under what it holds and when it was printed.
+    EXPECT_EQ(std::filesystem::path(pdfs[0]).filename(), "Order List 2026-03-14 09-30-15.pdf");
     const vqtest::ProgramResult text = vqtest::RunProgram({"pdftotext", "-enc", "UTF-8", pdfs[0], "-"});
     ASSERT_EQ(text.exitCode, 0) << text.output;
     for (const char* expected : {"Selected Not Paid orders for My Shop", "Ann", "'; DELETE FROM TOrder;",

@@ -292,6 +292,78 @@ TEST_F(OptionWindowsTest, ReportPageListsPrintersAndGroupingsAndHandsTheGrouping
               "Office Laser");
 }
 
+// The report boxes offer the PDFs as the document pages do; the choice holds for every report, so
+// the four boxes move together.
+TEST_F(OptionWindowsTest, ReportPageKeepsThePdfsInAFolderInEveryBoxOrNone) {
+    const std::string folder = Path("kept pdfs");
+    ASSERT_TRUE(WritePrintToFolder(folder.c_str()));
+    CRegistryKey registry;
+    registry.WriteString(RegKeyOrderProcessing, "\\Sales", "ReportPrinter", "Labels");
+    const int boxes[] = {IDC_REPORTS_PICKING_PRINTER, IDC_REPORTS_SALES_PRINTER, IDC_REPORTS_PRODUCT_PRINTER,
+                         IDC_REPORTS_PROFIT_PRINTER};
+    const auto shown = [&](CWnd& page) {
+        std::vector<std::string> texts;
+        for (int id : boxes)
+            texts.push_back(Text(FromQt(Combo(page, id)->currentText())));
+        return texts;
+    };
+    const std::vector<std::string> allPdfs(4, kKeepAsPdfChoice);
+    vqtest::ScriptedMessageBoxes messages;
+    {
+        CReportOptions page;
+        CPropertySheet sheet("Options");
+        sheet.AddPage(&page);
+        CWnd::SetModalHook([&](CWnd& window) {
+            QComboBox* sales = Combo(page, IDC_REPORTS_SALES_PRINTER);
+            ASSERT_EQ(sales->count(), 3);
+            EXPECT_EQ(Text(FromQt(sales->itemText(2))), kKeepAsPdfChoice);
+            EXPECT_EQ(shown(page), allPdfs);
+            EXPECT_EQ(Text(page.GetDlgItemText(IDC_REPORTS_PDF_FOLDER)), folder);
+            EXPECT_TRUE(Enabled(page, IDC_REPORTS_PDF_FOLDER));
+            EXPECT_TRUE(Enabled(page, IDC_REPORTS_PDF_BROWSE));
+            // A printer in one box: every box back to its own printer.
+            ChooseEntry(Combo(page, IDC_REPORTS_PRODUCT_PRINTER), "Labels");
+            EXPECT_EQ(shown(page),
+                      (std::vector<std::string>{"Office Laser", "Labels", "Labels", "Office Laser"}));
+            EXPECT_FALSE(Enabled(page, IDC_REPORTS_PDF_FOLDER));
+            EXPECT_FALSE(Enabled(page, IDC_REPORTS_PDF_BROWSE));
+            Click(window, IDOK);
+        });
+        EXPECT_EQ(sheet.DoModal(), IDOK);
+    }
+    EXPECT_EQ(Text(ReadPrintToFolder()), "");
+    EXPECT_EQ(Text(registry.ReadString(RegKeyOrderProcessing, "\\Product", "ReportPrinter", "")), "Labels");
+
+    // The PDFs chosen in one box: all four show them, and a folder is asked for.
+    {
+        CReportOptions page;
+        CPropertySheet sheet("Options");
+        sheet.AddPage(&page);
+        CWnd::SetModalHook([&](CWnd& window) {
+            EXPECT_EQ(shown(page),
+                      (std::vector<std::string>{"Office Laser", "Labels", "Labels", "Office Laser"}));
+            ChooseEntry(Combo(page, IDC_REPORTS_PROFIT_PRINTER), kKeepAsPdfChoice);
+            EXPECT_EQ(shown(page), allPdfs);
+            EXPECT_TRUE(Enabled(page, IDC_REPORTS_PDF_FOLDER));
+            page.SetDlgItemText(IDC_REPORTS_PDF_FOLDER, "");
+            Click(window, IDOK);
+            ASSERT_TRUE(window.ContinueModal());
+            page.SetDlgItemText(IDC_REPORTS_PDF_FOLDER, folder.c_str());
+            Click(window, IDOK);
+        });
+        EXPECT_EQ(sheet.DoModal(), IDOK);
+    }
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].text, "Please choose the folder to keep the PDF files in.");
+    EXPECT_EQ(Text(ReadPrintToFolder()), folder);
+    // The printers stay for when one is chosen again.
+    for (const char* subkey : {"\\PickingList", "\\Sales", "\\Product", "\\Profit"})
+        EXPECT_NE(Text(registry.ReadString(RegKeyOrderProcessing, subkey, "ReportPrinter", "")),
+                  kKeepAsPdfChoice)
+            << subkey;
+    EXPECT_EQ(Text(registry.ReadString(RegKeyOrderProcessing, "\\Product", "ReportPrinter", "")), "Labels");
+}
+
 class RemoteServerDlgTest : public OptionWindowsTest {
 protected:
     void SetUp() override {
