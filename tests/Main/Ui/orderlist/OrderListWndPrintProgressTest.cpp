@@ -85,10 +85,11 @@ VQ_CHILD(order_list_print_progress) {
     return orders.IsClosing() ? 0 : 3;
 }
 
-// What a picture of the progress window shows: rows of text in its text's place, and how much of
-// its bar is filled (0 to 1).
+// What a picture of the progress window shows: whether its text is drawn (dark letters on the
+// light window, where a window never drawn is dark or one colour), and how much of its bar is
+// filled (0 to 1).
 struct DpLook {
-    int textLines = 0;
+    bool text = false;
     double filled = 0;
 };
 
@@ -101,7 +102,12 @@ DpLook DpLookAt(const std::string& png) {
         return look;
     const int w = picture.width();
     const int h = picture.height();
-    look.textLines = vqtest::CountTextLines(png, {w * 7 / 220, h * 7 / 50, w * 206 / 220, h * 18 / 50});
+    const vqtest::WindowGeometry text{w * 7 / 220, h * 7 / 50, w * 206 / 220, h * 18 / 50};
+    int light = 0;
+    for (int y = text.y; y < text.y + text.height; ++y)
+        for (int x = text.x; x < text.x + text.width; ++x)
+            light += qGray(picture.pixel(x, y)) > 200;
+    look.text = light > text.width * text.height * 3 / 4 && vqtest::CountTextLines(png, text) == 1;
     const int y = h * 36 / 50;
     const int left = w * 7 / 220 + 3;
     const int right = w * 213 / 220 - 3;
@@ -188,7 +194,7 @@ TEST_F(OrderListWndPrintProgressTest, WhileTheInvoicesPrintTheProgressWindowShow
     ASSERT_FALSE(looks.empty());
     std::vector<double> partFilled;
     for (const DpLook& look : looks) {
-        EXPECT_GE(look.textLines, 1) << "the window's text is drawn";
+        EXPECT_TRUE(look.text) << "the window's text is drawn";
         if (look.filled > 0.02 && look.filled < 0.95)
             partFilled.push_back(look.filled);
     }

@@ -126,8 +126,6 @@ TEST_F(OrderListWndTicksTest, ARefillKeepsTheTicksUnlessItsCommandUnticksOnPurpo
             documents.bDisplayOnlyIncludeSelectedLines = c.onlySelectedLines;
         });
         OpenWindowOnOrdersView();
-        // The fixture's batch start ticked every row for its steps.
-        orders->UntickAllOrders();
         if (c.tickAll)
             vqtest::Click(*window, IDC_ORDERS_TICK_ALL);
         else
