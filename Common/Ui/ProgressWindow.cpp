@@ -98,6 +98,11 @@ void CProgressWindow::DrawPending() {
     if (!m_bHoldsProgram || !widget || !widget->isVisible())
         return;
     QCoreApplication::processEvents(kDrawOnly);
+    // Waited for once: a window the window manager keeps unmapped (its owner minimised) must not
+    // slow every step after.
+    if (m_bMapWaited)
+        return;
+    m_bMapWaited = true;
     QElapsedTimer waited;
     waited.start();
     while (!(widget->windowHandle() && widget->windowHandle()->isExposed()) &&

@@ -49,4 +49,5 @@ private:
     void OnButton();
 
     bool m_bHoldsProgram = false;
+    bool m_bMapWaited = false;
 };
