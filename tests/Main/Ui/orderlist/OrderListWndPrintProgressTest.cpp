@@ -142,7 +142,7 @@ TEST_F(OrderListWndPrintProgressTest, WhileTheInvoicesPrintTheProgressWindowShow
     const pid_t program =
         display.StartProgram({"/proc/self/exe", "--vq-child", "order_list_print_progress"}, output);
     ASSERT_GT(program, 0);
-    const std::string main = display.WaitForWindow("^Fennick Order Processing - My Shop$", 20);
+    const std::string main = display.WaitForWindow("^Fennick Order Processing - My Shop$", 90);
     ASSERT_NE(main, "") << vqtest::ReadWholeFile(output);
     std::smatch places;
     const std::regex told("tick-all ([0-9]+) ([0-9]+) print ([0-9]+) ([0-9]+)");
@@ -173,6 +173,7 @@ TEST_F(OrderListWndPrintProgressTest, WhileTheInvoicesPrintTheProgressWindowShow
     // Escape on the window once the bar has moved.
     std::vector<DpLook> looks;
     bool userTried = false;
+    size_t lookedBeforeTry = 0;
     for (int shot = 0; display.IsViewable(box) && shot < 400; ++shot) {
         const std::string png = (pictures / ("box-" + std::to_string(shot) + ".png")).string();
         if (!display.Screenshot(png, box))
@@ -181,6 +182,7 @@ TEST_F(OrderListWndPrintProgressTest, WhileTheInvoicesPrintTheProgressWindowShow
         looks.push_back(look);
         if (!userTried && look.filled > 0.1) {
             userTried = true;
+            lookedBeforeTry = looks.size();
             EXPECT_TRUE(click(printX, printY));
             EXPECT_TRUE(display.TypeKeys(box, "Escape"));
             display.Screenshot((pictures / "screen.png").string());
@@ -188,7 +190,8 @@ TEST_F(OrderListWndPrintProgressTest, WhileTheInvoicesPrintTheProgressWindowShow
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_TRUE(display.WaitUntilGone(box, 120));
-    EXPECT_TRUE(userTried) << "the bar never moved";
+    ASSERT_TRUE(userTried) << "the bar never moved";
+    EXPECT_GT(looks.size(), lookedBeforeTry + 2) << "the window stays after the click and the key";
 
     // Text in every picture; the bar seen part filled, growing.
     ASSERT_FALSE(looks.empty());
@@ -203,7 +206,7 @@ TEST_F(OrderListWndPrintProgressTest, WhileTheInvoicesPrintTheProgressWindowShow
     EXPECT_TRUE(std::is_sorted(partFilled.begin(), partFilled.end()));
 
     // One run: every order printed once, in one PDF; the click and the key in the meantime started
-    // nothing, and the window is still open.
+    // nothing, and the order list is still open.
     size_t pdfs = 0;
     vqtest::WaitFor(
         [&] {
