@@ -47,12 +47,15 @@ void ShowManageMessagesDlg() {
 }
 
 CProgressWindow* OpenProgressWindow(CWnd* parent, UINT templateId, const CString& text, bool centreOnScreen,
-                                    const CString& caption) {
+                                    const CString& caption, bool holdsProgram) {
     auto* window = new CProgressWindow(text, caption, CString(), CString(), templateId);
     RunReported(kMessageProcessingTitle, [&] {
         SetErrorStep(-1);
-        if (!window->Create(templateId))
+        // Held, it is owned by the parent, so a click on the parent does not bring that over it.
+        if (!window->Create(templateId, holdsProgram ? parent : nullptr))
             return;
+        if (holdsProgram)
+            window->HoldProgram();
         window->ShowWindow(SW_SHOW);
         QWidget* widget = window->GetWidget();
         QWidget* parentWidget = parent ? parent->GetWidget() : nullptr;
@@ -65,6 +68,7 @@ CProgressWindow* OpenProgressWindow(CWnd* parent, UINT templateId, const CString
         widget->move(area.x() + (area.width() - frame.width()) / 2,
                      area.y() + (area.height() - frame.height()) / 2);
         window->UpdateWindow();
+        window->DrawPending();
     });
     return window;
 }

@@ -19,6 +19,7 @@ void ShowManageMessagesDlg();
 
 // Opens a progress window centred on the parent's client area, or on the screen. The caller
 // ends and deletes it when the step is over. Never null: a window of an unknown template is
-// returned unmade and does nothing.
+// returned unmade and does nothing. With holdsProgram the step runs on this thread while the
+// window is open (CProgressWindow::HoldProgram), and the window is on the screen, drawn, on return.
 CProgressWindow* OpenProgressWindow(CWnd* parent, UINT templateId, const CString& text, bool centreOnScreen,
-                                    const CString& caption);
+                                    const CString& caption, bool holdsProgram = false);

@@ -5,10 +5,15 @@
 #include "Platform/Ui/WindowHandles.h"
 #include "Platform/Win/Process.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QProgressBar>
 #include <QScreen>
+#include <QThread>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -17,6 +22,13 @@ const ErrorTitle kProgressWindowTitle("Quarl Message Processing Error");
 QProgressBar* BarOf(CWnd& window, int controlId) {
     return qobject_cast<QProgressBar*>(FindControl(window.GetWidget(), controlId));
 }
+
+// How long a window just shown may wait for the window manager to map it.
+constexpr qint64 kMapWaitMs = 2000;
+constexpr unsigned long kMapPollMs = 10;
+// A timer or a socket's data would run a command in the middle of the step.
+constexpr QEventLoop::ProcessEventsFlags kDrawOnly =
+    QEventLoop::X11ExcludeTimers | QEventLoop::ExcludeSocketNotifiers;
 
 } // namespace
 
@@ -61,10 +73,51 @@ void CProgressWindow::OnButton() {
     });
 }
 
+void CProgressWindow::OnOK() {
+    if (!m_bHoldsProgram)
+        CResizableDialog::OnOK();
+}
+
+void CProgressWindow::OnCancel() {
+    if (!m_bHoldsProgram)
+        CResizableDialog::OnCancel();
+}
+
+void CProgressWindow::HoldProgram() {
+    QWidget* widget = GetWidget();
+    if (!widget)
+        return;
+    m_bHoldsProgram = true;
+    // As a modal window does: the clicks and keys meant for the others are dropped, not kept for
+    // when the step is over.
+    widget->setWindowModality(Qt::ApplicationModal);
+}
+
+void CProgressWindow::DrawPending() {
+    QWidget* widget = GetWidget();
+    if (!m_bHoldsProgram || !widget || !widget->isVisible())
+        return;
+    QCoreApplication::processEvents(kDrawOnly);
+    // Waited for once: a window the window manager keeps unmapped (its owner minimised) must not
+    // slow every step after.
+    if (m_bMapWaited)
+        return;
+    m_bMapWaited = true;
+    QElapsedTimer waited;
+    waited.start();
+    while (!(widget->windowHandle() && widget->windowHandle()->isExposed()) &&
+           waited.elapsed() < kMapWaitMs) {
+        QThread::msleep(kMapPollMs);
+        QCoreApplication::processEvents(kDrawOnly);
+    }
+}
+
 void CProgressWindow::SetText(const CString& text) {
     m_strText = text;
     SetDlgItemText(IDC_PROGRESS_TEXT, text);
-    if (CWnd* label = GetDlgItem(IDC_PROGRESS_TEXT))
+    if (m_bHoldsProgram)
+        DrawPending();
+    else if (CWnd* label = GetDlgItem(IDC_PROGRESS_TEXT))
         label->UpdateWindow();
 }
 
@@ -74,10 +127,14 @@ void CProgressWindow::SetProgressRange(int maximum, int controlId) {
 }
 
 void CProgressWindow::SetProgressPos(int position, int controlId) {
-    if (QProgressBar* bar = BarOf(*this, controlId)) {
-        bar->setValue(position);
+    QProgressBar* bar = BarOf(*this, controlId);
+    if (!bar || bar->value() == position)
+        return;
+    bar->setValue(position);
+    if (m_bHoldsProgram)
+        DrawPending();
+    else
         bar->repaint(); // a long step pumps no messages meanwhile
-    }
 }
 
 void CProgressWindow::Open(UINT templateId, const CString& text, const CString& caption) {

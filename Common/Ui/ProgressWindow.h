@@ -16,6 +16,14 @@ public:
     // Modeless; the window is made hidden and shown by the caller (OpenProgressWindow shows it).
     BOOL Create(UINT templateId = 0, CWnd* parent = nullptr) override;
 
+    // For a step that keeps this thread busy while the window is open, before the window is shown:
+    // the program's other windows take no input meanwhile, Enter, Escape and closing do not end
+    // the window, and each new text or bar position reaches the screen at once.
+    void HoldProgram();
+    // Lets the window manager map a window just shown and draws what is pending, without timers,
+    // sockets or input for the program's other windows; nothing unless the window holds the program.
+    void DrawPending();
+
     void SetText(const CString& text);
     // PBM_SETRANGE and PBM_SETPOS on the bar with the id; nothing when there is no such bar.
     void SetProgressRange(int maximum, int controlId = IDC_PROGRESS_BAR);
@@ -34,7 +42,12 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
 
 private:
     void OnButton();
+
+    bool m_bHoldsProgram = false;
+    bool m_bMapWaited = false;
 };

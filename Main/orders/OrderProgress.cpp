@@ -20,6 +20,7 @@ void COrderProgress::Order(long orderSeq) {
         CString text;
         text.Format("Processing %ld of %ld", m_nCount, m_nTotal);
         m_Window.GetWindowSide()->SetStatusText(text);
+        m_Window.GetWindowSide()->MoveDocumentProgress(m_nCount, m_nTotal);
         return;
     }
     if (m_nCount == 1 || m_nCount % kLogEvery == 0 || m_nCount == m_nTotal)
@@ -27,7 +28,10 @@ void COrderProgress::Order(long orderSeq) {
 }
 
 void COrderProgress::Finish() {
-    if (!m_Window.HasWindowWork() && m_nCount > m_nLogged)
+    // The rows ticked may be lines, more than the orders met: what is left is the printing.
+    if (m_Window.HasWindowWork())
+        m_Window.GetWindowSide()->MoveDocumentProgress(m_nTotal, m_nTotal);
+    else if (m_nCount > m_nLogged)
         Log(m_nCount);
 }
 

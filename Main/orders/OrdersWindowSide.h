@@ -66,6 +66,8 @@ public:
     virtual void EndCloseSave() {}
 
     // A progress window around an interactive document run; none unless the window makes one.
+    // The run holds the window's thread: the window moves its bar to `done` of `total` orders.
     virtual void BeginDocumentProgress(const CString& /*text*/) {}
+    virtual void MoveDocumentProgress(long /*done*/, long /*total*/) {}
     virtual void EndDocumentProgress() {}
 };

@@ -8,10 +8,11 @@
 #include "Common/Ui/SelectProgramDlg.h"
 #include "Platform/Ui/WinApp.h"
 #include "Platform/Ui/WindowHandles.h"
-#include "support/UiTestSupport.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/UiTestSupport.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -264,6 +265,43 @@ TEST_F(MessageProcessingTest, AProgressWindowShowsItsTextAndBar) {
     EXPECT_NEAR(400, childFrame.center().x(), 2);
     EXPECT_NEAR(300, childFrame.center().y(), 2);
     delete child;
+}
+
+// The window of a step that holds the thread: modal over the program's other windows and owned by
+// its parent, Escape, Enter and closing leave it open, and only the step's end closes it. Without
+// the hold, Escape ends the window and nothing is modal.
+TEST_F(MessageProcessingTest, AHeldProgressWindowTakesTheInputAndOnlyItsStepEndsIt) {
+    CProgressWindow parent(CString(), CString(), CString(), CString(), IDD_PROGRESS_WIDE);
+    ASSERT_TRUE(parent.Create());
+    parent.ShowWindow(SW_SHOW);
+    CProgressWindow* held =
+        OpenProgressWindow(&parent, IDD_DOWNLOAD_PROGRESS, "Please wait while the invoices are printed",
+                           false, "Fennick Order Processing", true);
+    QWidget* widget = held->GetWidget();
+    ASSERT_NE(nullptr, widget);
+    EXPECT_TRUE(widget->isVisible());
+    EXPECT_EQ(parent.GetWidget(), widget->parentWidget());
+    EXPECT_EQ(widget, QApplication::activeModalWidget());
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        vqtest::PressKey(widget, key);
+        EXPECT_TRUE(widget->isVisible()) << key;
+    }
+    EXPECT_FALSE(widget->close());
+    EXPECT_TRUE(widget->isVisible());
+    held->SetProgressRange(50);
+    held->SetProgressPos(10);
+    EXPECT_EQ(10, qobject_cast<QProgressBar*>(FindControl(widget, IDC_PROGRESS_BAR))->value());
+    held->EndDialog(1);
+    EXPECT_FALSE(widget->isVisible());
+    EXPECT_EQ(nullptr, QApplication::activeModalWidget());
+    delete held;
+
+    CProgressWindow* plain = OpenProgressWindow(&parent, IDD_DOWNLOAD_PROGRESS, "Exporting", false, "Export");
+    ASSERT_NE(nullptr, plain->GetWidget());
+    EXPECT_EQ(nullptr, QApplication::activeModalWidget());
+    vqtest::PressKey(plain->GetWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(plain->GetWidget()->isVisible());
+    delete plain;
 }
 
 TEST_F(MessageProcessingTest, AWindowOfAMissingTemplateDoesNothing) {

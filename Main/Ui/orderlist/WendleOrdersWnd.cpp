@@ -42,6 +42,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -103,6 +105,30 @@ public:
 private:
     CWendleOrdersDlg& m_orders;
     bool m_bWas;
+};
+
+// What was ticked before the list is filled afresh. Only the user's untick (or a command that
+// unticks on purpose before it refills) takes a tick away: a row of an order line comes back
+// ticked by its line when lines were ticked, any other row by its order, so a tick also crosses
+// between a view of orders and one of lines.
+class TickedRows {
+public:
+    void Add(const CListRowData& row) {
+        if (row.m_nOrderSeq == -1)
+            return;
+        m_orders.insert(row.m_nOrderSeq);
+        if (row.m_nOrderLineSeq != -1)
+            m_lines.insert({row.m_nOrderSeq, row.m_nOrderLineSeq});
+    }
+    bool Has(const CListRowData& row) const {
+        if (row.m_nOrderLineSeq != -1 && !m_lines.empty())
+            return m_lines.count({row.m_nOrderSeq, row.m_nOrderLineSeq}) != 0;
+        return m_orders.count(row.m_nOrderSeq) != 0;
+    }
+
+private:
+    std::set<long> m_orders;
+    std::set<std::pair<long, long>> m_lines;
 };
 
 void ExchangeFlag(CDataExchange* pDX, int id, long& flag) {
@@ -440,7 +466,16 @@ void CWendleOrdersWnd::ShowInfoBarText(const CString& text) {
 
 void CWendleOrdersWnd::BeginDocumentProgress(const CString& text) {
     EndDocumentProgress();
-    m_pDocumentProgress.reset(OpenProgressWindow(this, IDD_PROGRESS, text, false, kCaption));
+    // The engine runs on this thread until the documents are printed: the window keeps the
+    // program's input from starting another command meanwhile and draws its own moves.
+    m_pDocumentProgress.reset(OpenProgressWindow(this, IDD_DOWNLOAD_PROGRESS, text, false, kCaption, true));
+}
+
+void CWendleOrdersWnd::MoveDocumentProgress(long done, long total) {
+    if (!m_pDocumentProgress || total <= 0)
+        return;
+    m_pDocumentProgress->SetProgressRange(static_cast<int>(total));
+    m_pDocumentProgress->SetProgressPos(static_cast<int>(std::min(done, total)));
 }
 
 void CWendleOrdersWnd::EndDocumentProgress() {
@@ -703,6 +738,10 @@ void CWendleOrdersWnd::OnRefillList() {
             COrderListFill::Fill(database, m_orders.GetOrderList(), m_orders.GetOrderList().m_nCurrentView,
                                  filter, rows);
         }
+        TickedRows ticked;
+        for (int row = 0; row < m_OrderList.GetItemCount(); ++row)
+            if (const CListRowData* data = GetRowData(row); data && IsRowTicked(row))
+                ticked.Add(*data);
         const ListNotifyPause pause(m_orders);
         DeleteAllRows();
         // The selection colour may have changed with the options.
@@ -717,8 +756,11 @@ void CWendleOrdersWnd::OnRefillList() {
                                                             : standard.color(QPalette::HighlightedText));
             tree->setPalette(palette);
         }
-        for (auto& row : rows)
-            AddRow(std::move(row));
+        for (auto& row : rows) {
+            const bool tick = ticked.Has(*row);
+            if (const int item = AddRow(std::move(row)); item >= 0 && tick)
+                SetRowTicked(item, true);
+        }
         const long code = m_orders.GetOrderList().m_nViewSortColumn;
         if (code != OrderListSort::kNoSort && code != 0)
             SortRows(code);
@@ -866,10 +908,14 @@ void CWendleOrdersWnd::ApplyCurrentView(bool untick) {
 void CWendleOrdersWnd::SetOrderCountText(const CString& text) {
     RunReported(kWendleOrdersTitle, [&] {
         // Nothing here lists only some of the orders.
-        SetDlgItemText(IDC_ORDERS_COUNT, text.IsEmpty() ? OrderListSort::FormatOrderCountText(
-                                                              m_OrderList.GetItemCount(), false,
-                                                              m_orders.GetOrderList().GetCheckedCount())
-                                                        : text);
+        const long rows = m_OrderList.GetItemCount();
+        const long ticked = m_orders.GetOrderList().GetCheckedCount();
+        SetDlgItemText(IDC_ORDERS_COUNT,
+                       text.IsEmpty() ? OrderListSort::FormatOrderCountText(rows, false, ticked) : text);
+        // "Tick all" says what the count says, however the ticks came or went.
+        const bool all = rows > 0 && ticked == rows;
+        CheckDlgButton(IDC_ORDERS_TICK_ALL, all ? BST_CHECKED : BST_UNCHECKED);
+        m_orders.GetControls().bTickAll = all ? 1 : 0;
     });
 }
 

@@ -88,6 +88,7 @@ public:
     void SetStatusText(const CString& text) override;
     void ShowInfoBarText(const CString& text) override;
     void BeginDocumentProgress(const CString& text) override;
+    void MoveDocumentProgress(long done, long total) override;
     void EndDocumentProgress() override;
     bool ChooseBackupOptions(COrderBackupSettings& settings) override;
     void BeginCloseSave() override;

@@ -165,14 +165,17 @@ protected:
                                        std::filesystem::copy_options::overwrite_existing);
     }
 
-    // Creates the window (offscreen) over the loaded object.
+    // Creates the window (offscreen) over the loaded object, none of its rows ticked.
     void OpenWindow() {
         window = std::make_unique<CWendleOrdersWnd>(*orders);
         ASSERT_TRUE(window->Create());
         ProcessPendingEvents();
+        // The quiet start is a batch start, which ticked every row for its steps; a refill keeps
+        // ticks.
+        orders->UntickAllOrders();
     }
 
-    // The window on its "Orders" view with every filter open, every order a row.
+    // The window on its "Orders" view with every filter open, every order a row, none ticked.
     void OpenWindowOnOrdersView() {
         orders->GetOrderList().m_nCurrentView = 0;
         OpenWindow();

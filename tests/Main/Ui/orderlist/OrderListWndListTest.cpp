@@ -188,9 +188,10 @@ TEST_F(OrderListWndListTest, AShippedRowShowsImageOneAndTheShipButtonUnshipsIt) 
     EXPECT_EQ(Shipped(4), "0||0,0");
     EXPECT_EQ(Shipped(2), "1|" + vqtest::SeededOrder(2).sCheckoutDate + "|1") << "only the ticked order";
 
-    // Refilled, its row is no longer a shipped order's; ticked, the button ships again, on a date.
+    // Refilled, its row is no longer a shipped order's and is still ticked: the button ships again,
+    // on a date.
     EXPECT_EQ(window->GetRowData(3)->m_nImage, 0);
-    Mouse(OnTick(3));
+    EXPECT_EQ(TickedRows(), std::set<int>{3});
     EXPECT_EQ(window->GetDlgItemText(IDC_ORDERS_SHIP), "&Ship Orders");
     EXPECT_FALSE(Hidden(IDC_ORDERS_SHIP_DATE));
     // A deleted row offers the undelete.
