@@ -153,3 +153,21 @@ function(vq_help_pages target what)
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${outputs})
 endfunction()
+
+# vq_program_files(<target> <what> <file>...): the files Defaults/<file> of this folder, each
+# delivered beside the programs as bin/<file> by the target <target>. A file the user has changed
+# there since is newer than its source and stays as it is until the source changes.
+function(vq_program_files target what)
+  set(outputs)
+  foreach(file IN LISTS ARGN)
+    set(output ${CMAKE_BINARY_DIR}/bin/${file})
+    add_custom_command(
+      OUTPUT ${output}
+      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/Defaults/${file} ${output}
+      DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Defaults/${file}
+      COMMENT "Placing ${what} ${file}"
+      VERBATIM)
+    list(APPEND outputs ${output})
+  endforeach()
+  add_custom_target(${target} ALL DEPENDS ${outputs})
+endfunction()
