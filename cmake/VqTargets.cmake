@@ -140,14 +140,27 @@ endfunction()
 # vq_help_pages(<target> <what> <file>...): the pages Help/<file> of this folder, each delivered
 # beside the programs as bin/Help/<file> by the target <target>.
 function(vq_help_pages target what)
+  vq_deliver_files(${target} "${what}" Help/ Help/ ${ARGN})
+endfunction()
+
+# vq_program_files(<target> <what> <file>...): the files Defaults/<file> of this folder, each
+# delivered beside the programs as bin/<file> by the target <target>. A file the user has changed
+# there since is newer than its source and stays as it is until the source changes.
+function(vq_program_files target what)
+  vq_deliver_files(${target} "${what}" Defaults/ "" ${ARGN})
+endfunction()
+
+# vq_deliver_files(<target> <what> <from> <to> <file>...): <from><file> of this folder copied to
+# bin/<to><file> whenever the source is newer.
+function(vq_deliver_files target what from to)
   set(outputs)
   foreach(file IN LISTS ARGN)
-    set(output ${CMAKE_BINARY_DIR}/bin/Help/${file})
+    set(output ${CMAKE_BINARY_DIR}/bin/${to}${file})
     add_custom_command(
       OUTPUT ${output}
-      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/Help/${file} ${output}
-      DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Help/${file}
-      COMMENT "Placing ${what} Help/${file}"
+      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/${from}${file} ${output}
+      DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${from}${file}
+      COMMENT "Placing ${what} ${to}${file}"
       VERBATIM)
     list(APPEND outputs ${output})
   endforeach()

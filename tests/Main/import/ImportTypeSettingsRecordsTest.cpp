@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <regex>
 #include <string>
 
 namespace {
@@ -258,6 +260,37 @@ TEST(ImportTypeChoicesTest, HelpPagesAndFileFiltersByOrderType) {
         EXPECT_EQ(Text(extension), c.extension);
         EXPECT_EQ(Text(filter), c.filter);
     }
+}
+
+// Every order type's page is delivered beside the programs, and leads only to delivered pages: none
+// of its links goes to an address outside the help or to a page that is not there.
+TEST(ImportTypeChoicesTest, EveryOrderTypesPageIsDeliveredAndLinksOnlyToDeliveredPages) {
+    const std::string help = std::string(VQ_PROGRAMS_FOLDER) + "/Help/";
+    const std::regex link("(?:href|src)=\"([^\"]*)\"");
+    int pages = 0;
+    for (int orderType = 0; orderType <= 15; ++orderType) {
+        SCOPED_TRACE(orderType);
+        const std::string page = Text(ImportTypeHelpPage(orderType));
+        if (orderType >= 14) {
+            EXPECT_EQ(page, "");
+            continue;
+        }
+        ++pages;
+        const std::string text = vqtest::ReadWholeFile(help + page);
+        ASSERT_FALSE(text.empty()) << page << " is not delivered";
+        EXPECT_NE(text.find("<h1>"), std::string::npos);
+        EXPECT_NE(text.find("href=\"Help.css\""), std::string::npos);
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), link); it != std::sregex_iterator();
+             ++it) {
+            const std::string target = (*it)[1].str().substr(0, (*it)[1].str().find('#'));
+            if (target.empty())
+                continue;
+            EXPECT_EQ(target.find(':'), std::string::npos) << target;
+            EXPECT_NE(target.front(), '/') << target;
+            EXPECT_TRUE(std::filesystem::is_regular_file(help + target)) << target;
+        }
+    }
+    EXPECT_EQ(pages, 14);
 }
 
 class ImportTypeChoiceTest : public vqtest::SandboxTest {

@@ -9,6 +9,7 @@
 #include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/documents/OrderDocumentEngine.h"
+#include "Main/mail/EmailCustomersPage.h"
 #include "Main/mail/ResultsCapture.h"
 #include "Main/orders/OrderServices.h"
 #include "Main/orders/WendleOrdersDlg.h"
@@ -257,6 +258,49 @@ TEST_F(EmailCustomersTest, EachRecipientKindAddressesTheMail) {
         EXPECT_TRUE(Has(mail, "Subject: Your order S-1")) << mail;
         EXPECT_TRUE(Has(mail, "Dear Ann Buyer,")) << mail;
         EXPECT_EQ(typed.asked, row.prompts ? 1 : 0);
+    }
+}
+
+// The default templates as a new installation has them, with the message files the build delivers
+// beside the programs: each mails its message with every macro filled in for the order.
+TEST_F(EmailCustomersTest, EveryDefaultTemplateMailsItsDeliveredMessageFilledIn) {
+    Exec("DELETE FROM TCompany");
+    Exec("INSERT INTO TCompany (sCompany, sEmail, sPhone) "
+         "VALUES ('Wendle Crafts', 'shop@example.com', '0113 000')");
+    for (int number = 0; number < CEmailCustomersPage::kDefaultTemplates; ++number) {
+        const EmailTemplateRecord record = CEmailCustomersPage::MakeDefaultTemplate(number);
+        SCOPED_TRACE(Text(record.Name));
+        const std::string file = fs::path(Text(record.MessageFile)).filename().string();
+        EXPECT_EQ(Text(record.MessageFile), ProgramFolder() + "/" + file);
+        const std::string delivered = vqtest::ReadWholeFile(std::string(VQ_PROGRAMS_FOLDER) + "/" + file);
+        ASSERT_FALSE(delivered.empty()) << file << " is not delivered";
+        fs::copy_file(std::string(VQ_PROGRAMS_FOLDER) + "/" + file, Text(record.MessageFile),
+                      fs::copy_options::overwrite_existing);
+
+        Exec("DELETE FROM TOrderLine");
+        Exec("DELETE FROM TOrder");
+        AddOrder(1, "S-1");
+        Exec("UPDATE TOrder SET bEmailFeedback = 0, sCourier = 'CityLink', sTrackingID = 'T-77' "
+             "WHERE nOrderSeq = 1");
+        StartServer("mail" + std::to_string(number));
+        TypedAddress typed;
+        SetOrderMailPrompts(&typed);
+        StoreTemplate(record);
+        EmailOrders("1", 1);
+        SetOrderMailPrompts(nullptr);
+
+        const std::vector<std::string> mails = Mails();
+        ASSERT_EQ(mails.size(), 1u) << RunLog();
+        std::string mail = mails[0];
+        // Quoted-printable lines broken for length are joined again.
+        for (size_t at = mail.find("=\r\n"); at != std::string::npos; at = mail.find("=\r\n", at))
+            mail.erase(at, 3);
+        const std::string body = mail.substr(mail.find("\r\n\r\n"));
+        EXPECT_EQ(body.find("[%"), std::string::npos) << body;
+        EXPECT_EQ(body.find("%]"), std::string::npos) << body;
+        EXPECT_TRUE(Has(body, "S-1")) << body;
+        EXPECT_TRUE(Has(body, "Wendle Crafts")) << body;
+        EXPECT_EQ(Has(mail, "Content-Type: text/html"), delivered.rfind("<html>", 0) == 0) << mail;
     }
 }
 

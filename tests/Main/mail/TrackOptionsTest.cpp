@@ -133,6 +133,29 @@ TEST_F(TrackOptionsTest, OneConnectionUploadsAPagePerOrderWithItsMemoNote) {
         EXPECT_EQ(line.find("secret"), std::string::npos) << line;
 }
 
+// The order page and the failure page the build delivers are the ones the settings name until the
+// user chooses others: the order's page goes up with every macro filled in, the failure page as it is.
+TEST_F(TrackOptionsTest, TheDeliveredPagesGoUpAsTheDefaultPages) {
+    for (const char* page : {"OrderTracking.html", "OrderTrackingFailed.html"})
+        std::filesystem::copy_file(std::string(VQ_PROGRAMS_FOLDER) + "/" + page, ProgramFolder() + "/" + page,
+                                   std::filesystem::copy_options::overwrite_existing);
+    Exec("DELETE FROM TCompany");
+    Exec("INSERT INTO TCompany (sCompany, sEmail) VALUES ('Wendle Crafts', 'shop@example.com')");
+    Order(1, "A100", 2);
+    Exec("UPDATE TOrder SET sCourier = 'CityLink', sTrackingID = 'T-77' WHERE nOrderSeq = 1");
+    CTrackOptions service;
+    service.SendTrackingDetails("My Shop", "1", "", 1, kNoFields, false, 0, nullptr);
+
+    ASSERT_EQ(Uploaded(), (std::vector<std::string>{"orders/track/OrderTrackingFailed.html",
+                                                    "orders/track/_ZV_A100.html"}));
+    const std::string page = vqtest::ReadWholeFile(Path("site/orders/track/_ZV_A100.html"));
+    EXPECT_EQ(page.find("[%"), std::string::npos) << page;
+    for (const char* part : {"A100", "Ann Lee", "T-77", "CityLink", "Wendle Crafts"})
+        EXPECT_NE(page.find(part), std::string::npos) << part << " in " << page;
+    EXPECT_EQ(vqtest::ReadWholeFile(Path("site/orders/track/OrderTrackingFailed.html")),
+              vqtest::ReadWholeFile(std::string(VQ_PROGRAMS_FOLDER) + "/OrderTrackingFailed.html"));
+}
+
 TEST_F(TrackOptionsTest, ConfirmingEachOrderSkipsTheOrdersNotAnsweredYes) {
     Set("ConfirmEachOrder", 1);
     Set("SetMemo", 0);

@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -139,6 +140,34 @@ TEST_F(ImportTypeWindowsTest, OpensOnTheNamedOrderTypeAndShowsItsHelpPage) {
                                                    "CubeCart",  "Interspire",         "X-Cart"};
         EXPECT_EQ(rows, expected);
     }
+}
+
+// Over the pages the build delivers: each row of the list shows its own order type's page, titled
+// with the row's name.
+TEST_F(ImportTypeWindowsTest, EachRowShowsItsDeliveredPage) {
+    fs::copy(fs::path(VQ_PROGRAMS_FOLDER) / "Help", ProgramFolder() + "/Help",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    CImportTypeDlg dialog("eBay", "", false, "");
+    std::vector<std::string> shown;
+    CWnd::SetModalHook([&](CWnd& window) {
+        QListWidget* list = List(window, IDC_IMPTYPE_ORDER_TYPE);
+        auto* browser = window.GetDlgItem(IDC_IMPTYPE_HELP)->GetWidget()->findChild<QTextBrowser*>();
+        ASSERT_NE(browser, nullptr);
+        for (int i = 0; i < list->count(); ++i) {
+            const std::string row = list->item(i)->text().toStdString();
+            SCOPED_TRACE(row);
+            list->setCurrentRow(i);
+            EXPECT_NE(browser->documentTitle().toStdString().find(row), std::string::npos)
+                << browser->documentTitle().toStdString();
+            EXPECT_GT(ShownHelp(window).size(), 200u);
+            shown.push_back(ShownHelp(window));
+        }
+        vqtest::Click(window, IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(shown.size(), 12u);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(std::unique(shown.begin(), shown.end()), shown.end()) << "a page shown for two rows";
 }
 
 TEST_F(ImportTypeWindowsTest, OkHandsBackTheEditedValuesAndTheSelectedOrderType) {
