@@ -17,13 +17,19 @@
 #include "support/Waiting.h"
 #include "support/XDisplay.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <optional>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -145,6 +151,107 @@ protected:
     int Px(int x) const { return static_cast<int>(x * where.width / 640.0); }
     int Py(int y) const { return static_cast<int>(kMenuBar + y * UnitY()); }
 
+    // Whether the check box at the template point holds its tick: dark pixels inside the box.
+    bool Ticked(const std::string& main, int x, int y) const {
+        const QImage picture(QString::fromStdString(Picture("ticks", main)));
+        int dark = 0;
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                dark += qGray(picture.pixel(Px(x) + dx, Py(y) + dy)) < 96;
+        return dark >= 3;
+    }
+    // Every order ticked with "Tick all", as the first row's box shows. A refill may have
+    // unticked the rows and left "Tick all" ticked: it is then clicked twice.
+    bool TickAllOrders(const std::string& main) {
+        if (Ticked(main, kFirstRowBoxX, kFirstRowBoxY))
+            return true;
+        if (Ticked(main, kTickAllX, kTickAllY))
+            ClickTemplate(main, kTickAllX, kTickAllY, false);
+        ClickTemplate(main, kTickAllX, kTickAllY, false);
+        return vqtest::WaitFor([&] { return Ticked(main, kFirstRowBoxX, kFirstRowBoxY); },
+                               std::chrono::seconds(static_cast<int>(kOcWait)));
+    }
+
+    // The program's visible windows, as xdotool's ids.
+    std::set<std::string> ProgramWindows() const {
+        std::set<std::string> windows;
+        std::istringstream found(
+            display->Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(program)}).output);
+        for (std::string line; std::getline(found, line);)
+            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+                windows.insert(line);
+        return windows;
+    }
+    std::string Title(const std::string& window) const {
+        std::string title = display->Run({"xdotool", "getwindowname", window}).output;
+        while (!title.empty() && (title.back() == '\n' || title.back() == '\r'))
+            title.pop_back();
+        return title;
+    }
+    // Answers with `answer` each window the program shows beside the order window and those there
+    // before, pictured as prefix-<n>, until none has been up for a moment; when `awaited` is
+    // given, until a window with such a title has been answered too. The window answered is the
+    // active one (a modal window over a progress window), else one not answered yet; a progress
+    // window that stays goes when its work is done. Returns the titles of the windows answered.
+    std::vector<std::string> AnswerNewWindows(const std::string& main, const std::string& prefix,
+                                              const std::string& awaited,
+                                              const std::string& answer = "Escape") {
+        std::vector<std::string> titles;
+        std::set<std::string> answered;
+        const std::regex wanted(awaited.empty() ? std::string(".") : awaited);
+        bool seenAwaited = awaited.empty();
+        auto quietSince = std::chrono::steady_clock::now();
+        const auto limit = quietSince + std::chrono::duration<double>(kOcWait);
+        while (std::chrono::steady_clock::now() < limit && titles.size() < 20) {
+            std::set<std::string> open;
+            for (const std::string& id : ProgramWindows()) {
+                const auto at = display->Geometry(id);
+                // A button's tip is smaller than any window or menu; the pointer leaves the button
+                // before it shows.
+                if (id != main && !baseline.count(id) && at && at->height >= 40 && display->IsViewable(id))
+                    open.insert(id);
+            }
+            if (open.empty()) {
+                const double settle = seenAwaited ? kOcSettle : kOcWait;
+                if (std::chrono::duration<double>(std::chrono::steady_clock::now() - quietSince).count() >
+                    settle)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                continue;
+            }
+            quietSince = std::chrono::steady_clock::now();
+            std::string active = display->Run({"xdotool", "getactivewindow"}).output;
+            while (!active.empty() && (active.back() == '\n' || active.back() == '\r'))
+                active.pop_back();
+            std::string pick = open.count(active) && !answered.count(active) ? active : std::string();
+            for (const std::string& id : open)
+                if (pick.empty() && !answered.count(id))
+                    pick = id;
+            if (pick.empty() && open.count(active))
+                pick = active; // answered before and still there: a question asked again
+            if (pick.empty()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                continue;
+            }
+            const std::string title = Title(pick);
+            titles.push_back(title);
+            answered.insert(pick);
+            seenAwaited = seenAwaited || std::regex_search(title, wanted);
+            Picture(prefix + "-" + std::to_string(titles.size()), pick);
+            // A menu cannot be activated; it has the keyboard while it is up.
+            if (!display->TypeKeys(pick, answer))
+                display->Run({"xdotool", "key", "--clearmodifiers", answer});
+            display->WaitUntilGone(pick, 5);
+        }
+        return titles;
+    }
+    static std::string Joined(const std::vector<std::string>& titles) {
+        std::string text;
+        for (const std::string& title : titles)
+            text += (text.empty() ? "" : " | ") + title;
+        return text.empty() ? "(no window)" : text;
+    }
+
     // The window of `title` over the order window, waited for and pictured as `name`.
     std::string Expect(const std::string& main, const std::string& title, const std::string& name) {
         const std::string opened = display->WaitForWindow(
@@ -175,14 +282,19 @@ protected:
     }
 
     static constexpr int kMenuBar = 20;
+    // How long the walk looks for more windows after a command's last.
+    static constexpr double kOcSettle = 1.5;
     // Places of the template's controls.
     static constexpr int kTickAllX = 12, kTickAllY = 68;
+    static constexpr int kFirstRowBoxX = 14, kFirstRowBoxY = 97;
     static constexpr int kTrackX = 200, kTrackY = 326;
     static constexpr int kEmailX = 264, kEmailY = 326;
 
     std::string pictures;
     std::optional<vqtest::XDisplay> display;
     pid_t program = -1;
+    std::set<std::string> baseline;
+    std::vector<std::string> walked;
     vqtest::WindowGeometry where;
 };
 
@@ -294,6 +406,196 @@ TEST_F(OrderListCommandsOnDisplayTest, TrackOrdersAsksForEachOrderAndUploadsTheO
               std::string::npos);
     CloseProgram(main);
     EXPECT_EQ(ProgramLog().find(kOcUnseen), std::string::npos) << ProgramLog();
+}
+
+// One command of the order-list window, as a user gives it: keys typed into the window in turn
+// (a menu: its Alt key, Home, Down to the item, Enter), or a click on a control.
+struct OcCommand {
+    const char* name;
+    std::vector<std::string> keys;
+    // The template point clicked when there are no keys.
+    int x = 0;
+    int y = 0;
+    bool belowList = false;
+    // A title the window it opens has; null when it may open none.
+    const char* opens = nullptr;
+    // It works on the ticked orders.
+    bool onTicked = false;
+    // The key that answers its window: Escape (Cancel, or No to a question) unless the window
+    // takes no Escape.
+    const char* answer = "Escape";
+};
+
+// The menu item `position` (counted from 0, separators left out) of the menu opened by `menu`.
+std::vector<std::string> OcMenuItem(const char* menu, int position) {
+    std::vector<std::string> keys = {menu, "Home"};
+    for (int i = 0; i < position; ++i)
+        keys.push_back("Down");
+    keys.push_back("Return");
+    return keys;
+}
+
+OcCommand OcMenu(const char* name, const char* menu, int position, const char* opens = nullptr) {
+    return {name, OcMenuItem(menu, position), 0, 0, false, opens};
+}
+OcCommand OcClick(const char* name, int x, int y, bool belowList, const char* opens = nullptr) {
+    return {name, {}, x, y, belowList, opens};
+}
+// A button of the row below the list, which works on the ticked orders.
+OcCommand OcButton(const char* name, int x, int y, const char* opens = nullptr) {
+    return {name, {}, x, y, true, opens, true};
+}
+
+// Every command of the window: its buttons first, while the orders are ticked (a command that
+// refills the list may untick them), then the toolbar and the menus. Left out: File > Exit, which
+// ends the walk, and the hidden stored-filter buttons, which this site does not show.
+std::vector<OcCommand> OcCommands() {
+    static constexpr char kBox[] = "^Fennick Order Processing$";
+    return {
+        OcButton("track-orders", 200, 326, kBox),
+        OcButton("email", 264, 326, kBox),
+        OcButton("print-invoices", 42, 326),
+        OcButton("print-packing-lists", 121, 326),
+        OcButton("format-addresses", 368, 308),
+        OcButton("move-orders", 516, 308, "^Move Orders$"),
+        OcButton("delete-orders", 442, 308, kBox),
+        OcButton("mark-as-paid", 42, 308),
+        OcButton("ship-orders", 205, 308),
+        // A menu of two items comes up over the button.
+        OcClick("export-settings", 594, 326, true),
+        // The colours window ends with OK only: it saves what was changed.
+        {"colours", {}, 298, 13, false, "^Highlight", false, "Return"},
+        OcClick("find", 613, 49, false),
+        OcClick("toolbar-add-order", 402, 68, false, "^Add Order$"),
+        OcClick("toolbar-import", 422, 68, false, "^Import Orders"),
+        OcClick("toolbar-export-menu", 439, 68, false),
+        OcClick("toolbar-options", 459, 68, false, "Options"),
+        OcClick("toolbar-customize-view", 475, 68, false, "^Field Selection"),
+        OcClick("toolbar-customers", 492, 68, false, "Customer"),
+        OcClick("toolbar-product-manager", 508, 68, false, "^Product Manager$"),
+        OcMenu("file-sites", "alt+f", 0, "^Sites$"),
+        OcMenu("file-sql-login", "alt+f", 1, "^Enterprise Login Details$"),
+        OcMenu("file-import-orders", "alt+f", 2, "^Import Orders"),
+        OcMenu("file-add-order", "alt+f", 3, "^Add Order$"),
+        OcMenu("file-print-order-view", "alt+f", 4, kBox),
+        OcMenu("file-backup", "alt+f", 5, "^Database Backup$"),
+        OcMenu("file-compact", "alt+f", 6, "^Compact and Repair"),
+        OcMenu("file-restore-database", "alt+f", 7, "^Restore Database"),
+        OcMenu("file-save-settings", "alt+f", 8, "^Save Settings"),
+        OcMenu("file-restore-settings", "alt+f", 9, "^Restore Settings"),
+        OcMenu("orders-print-invoices", "alt+o", 0),
+        OcMenu("orders-print-packing-lists", "alt+o", 1),
+        OcMenu("orders-preview-invoices", "alt+o", 2),
+        OcMenu("orders-preview-packing-lists", "alt+o", 3),
+        OcMenu("orders-print-purchase-orders", "alt+o", 4),
+        OcMenu("orders-preview-purchase-orders", "alt+o", 5),
+        OcMenu("orders-move", "alt+o", 6, "^Move Orders$"),
+        OcMenu("orders-auto-move", "alt+o", 7, "^Move Orders Automatically"),
+        {"orders-highlight-colours", OcMenuItem("alt+o", 8), 0, 0, false, "^Highlight", false, "Return"},
+        OcMenu("orders-customers", "alt+o", 9, "Customer"),
+        OcMenu("orders-suppliers", "alt+o", 10, "Supplier"),
+        OcMenu("orders-product-manager", "alt+o", 11, "^Product Manager$"),
+        OcMenu("orders-stock-settings", "alt+o", 12, "^Product Stock Settings"),
+        OcMenu("view-customize", "alt+v", 0, "^Field Selection"),
+        OcMenu("view-import", "alt+v", 1, "^Import View"),
+        OcMenu("view-export", "alt+v", 2, "^Export View"),
+        OcMenu("view-refresh", "alt+v", 3),
+        OcMenu("export-current-view", "alt+x", 0),
+        OcMenu("export-options", "alt+x", 1, "Export"),
+        OcMenu("export-add-quick-export", "alt+x", 2),
+        // The view the item above added, the first of the submenu.
+        {"export-quick-export", {"alt+x", "End", "Right", "Return"}, 0, 0, false, nullptr},
+        OcMenu("reports-print-picking-list", "alt+r", 0),
+        OcMenu("reports-preview-picking-list", "alt+r", 1),
+        OcMenu("reports-print-sales", "alt+r", 2),
+        OcMenu("reports-preview-sales", "alt+r", 3),
+        OcMenu("reports-print-profit", "alt+r", 4),
+        OcMenu("reports-preview-profit", "alt+r", 5),
+        OcMenu("reports-print-stock", "alt+r", 6),
+        OcMenu("reports-preview-stock", "alt+r", 7),
+        OcMenu("reports-print-out-of-stock", "alt+r", 8),
+        OcMenu("reports-preview-out-of-stock", "alt+r", 9),
+        OcMenu("reports-print-reorder", "alt+r", 10),
+        OcMenu("reports-preview-reorder", "alt+r", 11),
+        OcMenu("reports-print-valuation", "alt+r", 12),
+        OcMenu("reports-preview-valuation", "alt+r", 13),
+        OcMenu("tools-options", "alt+t", 0, "Options"),
+        OcMenu("tools-email-templates", "alt+t", 1, "^E-mail Templates"),
+        OcMenu("tools-generate-suppliers", "alt+t", 2, "^Generate Suppliers"),
+        OcMenu("tools-wizard", "alt+t", 3, "^Quick Setup Wizard"),
+        OcMenu("tools-features", "alt+t", 4, "^Available Features$"),
+        OcMenu("tools-assistant-messages", "alt+t", 5),
+        OcMenu("help-command-line", "alt+h", 0, "^Command Line Help"),
+    };
+}
+
+// Every command of the menus, the buttons and the toolbar over a small site, each window it opens
+// seen, pictured and answered with Escape (No to a question, Cancel to a window), with the
+// program log on: no command may close a window or box unseen. Printing goes to a stand-in
+// spooler and previews to a stand-in opener, so no outside program is needed.
+TEST_F(OrderListCommandsOnDisplayTest, EveryCommandShowsWhatItOpensAndNothingClosesUnseen) {
+    KeepFiveOrdersOfThreeLines();
+    fs::create_directories(Path("bin"));
+    for (const char* stand : {"xdg-open", "lp", "lpstat"})
+        vqtest::WriteStandInProgram(Path("bin"), stand, 0);
+    vqtest::ScopedEnv path;
+    path.Set("PATH", Path("bin") + ":/usr/bin:/bin");
+    // The test's own connection would be another program holding the file.
+    Db().GetDatabase().Close();
+    const std::string main = StartOrderWindow();
+    ASSERT_NE(main, "") << Trace("no-window");
+    ASSERT_TRUE(WaitForRows(main, 5)) << Trace("no-rows");
+    // Whatever the program shows before the walk (the tray's icon) is not a command's.
+    AnswerNewWindows(main, "start", {});
+    baseline = ProgramWindows();
+
+    const auto started = std::chrono::steady_clock::now();
+    size_t logSeen = ProgramLog().size();
+    int step = 0;
+    for (const OcCommand& command : OcCommands()) {
+        SCOPED_TRACE(command.name);
+        ++step;
+        const std::string prefix = (step < 10 ? "0" : "") + std::to_string(step) + "-" + command.name;
+        if (command.onTicked) {
+            ASSERT_TRUE(TickAllOrders(main)) << Trace(prefix + "-not-ticked");
+        }
+        if (command.keys.empty()) {
+            ClickTemplate(main, command.x, command.y, command.belowList);
+        } else {
+            for (const std::string& keys : command.keys)
+                ASSERT_TRUE(display->TypeKeys(main, keys)) << keys;
+        }
+        // The pointer leaves the button: its tip is no window of the command's.
+        display->Run({"xdotool", "mousemove", "5", std::to_string(vqtest::XDisplay::kHeight - 5)});
+        const std::vector<std::string> titles =
+            AnswerNewWindows(main, prefix, command.opens ? command.opens : "", command.answer);
+        if (command.opens) {
+            EXPECT_TRUE(std::any_of(titles.begin(), titles.end(),
+                                    [&](const std::string& title) {
+                                        return std::regex_search(title, std::regex(command.opens));
+                                    }))
+                << "seen: " << Joined(titles) << "\n"
+                << Trace(prefix + "-nothing");
+        }
+        const std::string log = ProgramLog();
+        const std::string added = log.size() > logSeen ? log.substr(logSeen) : std::string();
+        logSeen = log.size();
+        EXPECT_EQ(added.find(kOcUnseen), std::string::npos) << added;
+        walked.push_back(std::string(command.name) + ": " + Joined(titles));
+    }
+    std::string summary;
+    for (const std::string& line : walked)
+        summary += line + "\n";
+    std::cout << summary;
+    // File > Exit ends the walk.
+    for (const std::string& keys : OcMenuItem("alt+f", 10))
+        ASSERT_TRUE(display->TypeKeys(main, keys));
+    EXPECT_EQ(display->WaitExit(program, kOcWait), 0) << Trace("still-running");
+    EXPECT_EQ(ProgramLog().find(kOcUnseen), std::string::npos) << ProgramLog();
+    std::cout << "walk took "
+              << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started)
+                     .count()
+              << " s\n";
 }
 
 } // namespace
