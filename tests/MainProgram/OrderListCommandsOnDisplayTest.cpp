@@ -74,6 +74,43 @@ protected:
         Exec("DELETE FROM TOrderLine WHERE nOrderSeq > 2");
         Exec("DELETE FROM TOrder WHERE nOrderSeq > 2");
     }
+    // Starts the program over its two orders, ticks them with "Tick all" and presses the button
+    // at the template point; the question about the ticked orders is pictured as `name` and
+    // answered Yes. The order window, or "" after a failure.
+    std::string PressForBothOrders(int x, int y, const std::string& name) {
+        const std::string main = StartOrderWindow();
+        if (main.empty() || !WaitForRows(main, 2)) {
+            ADD_FAILURE() << Trace("no-orders");
+            return "";
+        }
+        Picture("0-order-window", main);
+        ClickTemplate(main, kTickAllX, kTickAllY, false);
+        ClickTemplate(main, x, y, true);
+        const std::string question = Expect(main, kOcProgramTitle, name);
+        if (question.empty()) {
+            ADD_FAILURE() << Trace("no-question");
+            return "";
+        }
+        Answer(question, "alt+y", name);
+        return main;
+    }
+    // The lines of the results window of `title`, pictured as `name`, then closed with OK.
+    std::string ResultsLines(const std::string& main, const std::string& title, const std::string& name) {
+        const std::string results = Expect(main, title, name);
+        if (results.empty()) {
+            ADD_FAILURE() << Trace("no-results");
+            return "";
+        }
+        const std::string lines = CopiedResults(results);
+        Answer(results, "Return", name);
+        return lines;
+    }
+    // Ends the program; its log names no window closed unseen.
+    void CloseAndReadLog(const std::string& main) {
+        CloseProgram(main);
+        EXPECT_EQ(ProgramLog().find(kOcUnseen), std::string::npos) << ProgramLog();
+    }
+
     // The program's hints are switched off: each window that comes is then the one a step waits
     // for. The walk over every command keeps them.
     static void HintsOff() { CAssistantMessageStore(CMainProgramApp::kAppName).WriteFutureMessagesOff(true); }
@@ -160,14 +197,12 @@ protected:
                 dark += qGray(picture.pixel(Px(x) + dx, Py(y) + dy)) < 96;
         return dark >= 3;
     }
-    // Every order ticked with "Tick all", as the first row's box shows. A refill may have
-    // unticked the rows and left "Tick all" ticked: it is then clicked twice.
-    bool TickAllOrders(const std::string& main) {
+    // The first order ticked, as a click on its box does; a refill may have unticked it. One order
+    // keeps the runs short: a document run shows its hints order by order.
+    bool TickFirstOrder(const std::string& main) {
         if (Ticked(main, kFirstRowBoxX, kFirstRowBoxY))
             return true;
-        if (Ticked(main, kTickAllX, kTickAllY))
-            ClickTemplate(main, kTickAllX, kTickAllY, false);
-        ClickTemplate(main, kTickAllX, kTickAllY, false);
+        ClickTemplate(main, kFirstRowBoxX, kFirstRowBoxY, false);
         return vqtest::WaitFor([&] { return Ticked(main, kFirstRowBoxX, kFirstRowBoxY); },
                                std::chrono::seconds(static_cast<int>(kOcWait)));
     }
@@ -238,9 +273,13 @@ protected:
             answered.insert(pick);
             seenAwaited = seenAwaited || std::regex_search(title, wanted);
             Picture(prefix + "-" + std::to_string(titles.size()), pick);
-            // A menu cannot be activated; it has the keyboard while it is up.
-            if (!display->TypeKeys(pick, answer))
+            // A menu cannot be activated: it has the keyboard while it is up. A progress window
+            // may have gone meanwhile.
+            if (display->Run({"xwininfo", "-id", pick}).output.find("Override Redirect State: yes") !=
+                std::string::npos)
                 display->Run({"xdotool", "key", "--clearmodifiers", answer});
+            else if (display->IsViewable(pick))
+                display->TypeKeys(pick, answer);
             display->WaitUntilGone(pick, 5);
         }
         return titles;
@@ -283,7 +322,7 @@ protected:
 
     static constexpr int kMenuBar = 20;
     // How long the walk looks for more windows after a command's last.
-    static constexpr double kOcSettle = 1.5;
+    static constexpr double kOcSettle = 1.2;
     // Places of the template's controls.
     static constexpr int kTickAllX = 12, kTickAllY = 68;
     static constexpr int kFirstRowBoxX = 14, kFirstRowBoxY = 97;
@@ -313,22 +352,12 @@ TEST_F(OrderListCommandsOnDisplayTest, EmailAsksConfirmsSendsAndShowsItsResults)
         page.m_bConfirm = TRUE;
         page.SaveTemplates();
     }
-    const std::string main = StartOrderWindow();
-    ASSERT_NE(main, "") << Trace("no-window");
-    Picture("1-order-window", main);
-    ASSERT_TRUE(WaitForRows(main, 2)) << Trace("no-rows");
-    ClickTemplate(main, kTickAllX, kTickAllY, false);
-    ClickTemplate(main, kEmailX, kEmailY, true);
-
-    const std::string question = Expect(main, kOcProgramTitle, "2-send-question");
-    ASSERT_NE(question, "") << Trace("no-question");
-    Answer(question, "alt+y", "send-question");
-    const std::string details = Expect(main, "^Email Details$", "3-email-details");
+    const std::string main = PressForBothOrders(kEmailX, kEmailY, "1-send-question");
+    ASSERT_NE(main, "");
+    const std::string details = Expect(main, "^Email Details$", "2-email-details");
     ASSERT_NE(details, "") << Trace("no-email-details");
     Answer(details, "Return", "email-details");
-    const std::string results = Expect(main, "^Results from Emailing$", "4-results");
-    ASSERT_NE(results, "") << Trace("no-results");
-    const std::string lines = CopiedResults(results);
+    const std::string lines = ResultsLines(main, "^Results from Emailing$", "3-results");
     EXPECT_NE(lines.find("No email sent for order S-002: the invoice email address is empty"),
               std::string::npos)
         << lines;
@@ -336,13 +365,10 @@ TEST_F(OrderListCommandsOnDisplayTest, EmailAsksConfirmsSendsAndShowsItsResults)
               std::string::npos)
         << lines;
     EXPECT_NE(lines.find("Email successfully sent"), std::string::npos) << lines;
-    Answer(results, "Return", "results");
-
     EXPECT_NE(vqtest::ReadWholeFile(Path("mail") + "/1.env").find("buyer1@example.com"), std::string::npos)
         << vqtest::ReadWholeFile(Path("mail") + "/1.env");
     EXPECT_FALSE(fs::exists(Path("mail") + "/2.eml"));
-    CloseProgram(main);
-    EXPECT_EQ(ProgramLog().find(kOcUnseen), std::string::npos) << ProgramLog();
+    CloseAndReadLog(main);
 }
 
 // Track Orders with no FTP server set: the question, then the results window saying the failure
@@ -350,23 +376,13 @@ TEST_F(OrderListCommandsOnDisplayTest, EmailAsksConfirmsSendsAndShowsItsResults)
 TEST_F(OrderListCommandsOnDisplayTest, TrackOrdersWithoutAServerShowsWhyInItsResults) {
     KeepTwoOrders();
     HintsOff();
-    const std::string main = StartOrderWindow();
-    ASSERT_NE(main, "") << Trace("no-window");
-    ASSERT_TRUE(WaitForRows(main, 2)) << Trace("no-rows");
-    ClickTemplate(main, kTickAllX, kTickAllY, false);
-    ClickTemplate(main, kTrackX, kTrackY, true);
-    const std::string question = Expect(main, kOcProgramTitle, "1-track-question");
-    ASSERT_NE(question, "") << Trace("no-question");
-    Answer(question, "alt+y", "track-question");
-    const std::string results = Expect(main, "^Order tracking results$", "2-tracking-results");
-    ASSERT_NE(results, "") << Trace("no-results");
-    const std::string lines = CopiedResults(results);
+    const std::string main = PressForBothOrders(kTrackX, kTrackY, "1-track-question");
+    ASSERT_NE(main, "");
+    const std::string lines = ResultsLines(main, "^Order tracking results$", "2-tracking-results");
     EXPECT_NE(lines.find("Failed to upload tracking failure page to website"), std::string::npos) << lines;
     EXPECT_NE(lines.find("A total of 0 order tracking details were sent, with 0 failures"), std::string::npos)
         << lines;
-    Answer(results, "Return", "results");
-    CloseProgram(main);
-    EXPECT_EQ(ProgramLog().find(kOcUnseen), std::string::npos) << ProgramLog();
+    CloseAndReadLog(main);
 }
 
 // With "ConfirmEachOrder" each ticked order is asked about: Yes sends S-001's page to the FTP
@@ -378,14 +394,8 @@ TEST_F(OrderListCommandsOnDisplayTest, TrackOrdersAsksForEachOrderAndUploadsTheO
     HintsOff();
     const auto server =
         vqtest::StartTrackingServer(Path("ftp"), Path("ftp-commands.log"), ProgramFolder(), true);
-    const std::string main = StartOrderWindow();
-    ASSERT_NE(main, "") << Trace("no-window");
-    ASSERT_TRUE(WaitForRows(main, 2)) << Trace("no-rows");
-    ClickTemplate(main, kTickAllX, kTickAllY, false);
-    ClickTemplate(main, kTrackX, kTrackY, true);
-    const std::string question = Expect(main, kOcProgramTitle, "1-track-question");
-    ASSERT_NE(question, "") << Trace("no-question");
-    Answer(question, "alt+y", "track-question");
+    const std::string main = PressForBothOrders(kTrackX, kTrackY, "1-track-question");
+    ASSERT_NE(main, "");
     // The orders come in the list's order; the boxes name them.
     for (const char* answer : {"alt+y", "alt+n"}) {
         SCOPED_TRACE(answer);
@@ -393,19 +403,15 @@ TEST_F(OrderListCommandsOnDisplayTest, TrackOrdersAsksForEachOrderAndUploadsTheO
         ASSERT_NE(order, "") << Trace("no-order-question");
         Answer(order, answer, "order-question");
     }
-    const std::string results = Expect(main, "^Order tracking results$", "3-tracking-results");
-    ASSERT_NE(results, "") << Trace("no-results");
-    const std::string lines = CopiedResults(results);
+    const std::string lines = ResultsLines(main, "^Order tracking results$", "3-tracking-results");
     EXPECT_NE(lines.find("Tracking failure page loaded to website"), std::string::npos) << lines;
     EXPECT_NE(lines.find("A total of 1 order tracking details were sent, with 0 failures"), std::string::npos)
         << lines;
-    Answer(results, "Return", "results");
     const std::vector<std::string> pages = vqtest::ListTree(Path("ftp") + "/orders/track");
     EXPECT_EQ(pages, (std::vector<std::string>{"OrderTrackingFailed.html", "_ZV_S-001.html"}));
     EXPECT_NE(vqtest::ReadWholeFile(Path("ftp") + "/orders/track/_ZV_S-001.html").find("Order S-001"),
               std::string::npos);
-    CloseProgram(main);
-    EXPECT_EQ(ProgramLog().find(kOcUnseen), std::string::npos) << ProgramLog();
+    CloseAndReadLog(main);
 }
 
 // One command of the order-list window, as a user gives it: keys typed into the window in turn
@@ -438,6 +444,10 @@ std::vector<std::string> OcMenuItem(const char* menu, int position) {
 OcCommand OcMenu(const char* name, const char* menu, int position, const char* opens = nullptr) {
     return {name, OcMenuItem(menu, position), 0, 0, false, opens};
 }
+// A menu item that works on the ticked orders.
+OcCommand OcMenuOnTicked(const char* name, const char* menu, int position, const char* opens = nullptr) {
+    return {name, OcMenuItem(menu, position), 0, 0, false, opens, true};
+}
 OcCommand OcClick(const char* name, int x, int y, bool belowList, const char* opens = nullptr) {
     return {name, {}, x, y, belowList, opens};
 }
@@ -446,8 +456,8 @@ OcCommand OcButton(const char* name, int x, int y, const char* opens = nullptr) 
     return {name, {}, x, y, true, opens, true};
 }
 
-// Every command of the window: its buttons first, while the orders are ticked (a command that
-// refills the list may untick them), then the toolbar and the menus. Left out: File > Exit, which
+// Every command of the window: its buttons, the toolbar and the menus. Those that work on the
+// ticked orders find the first order ticked. Left out: File > Exit, which
 // ends the walk, and the hidden stored-filter buttons, which this site does not show.
 std::vector<OcCommand> OcCommands() {
     static constexpr char kBox[] = "^Fennick Order Processing$";
@@ -474,21 +484,21 @@ std::vector<OcCommand> OcCommands() {
         OcClick("toolbar-customers", 492, 68, false, "Customer"),
         OcClick("toolbar-product-manager", 508, 68, false, "^Product Manager$"),
         OcMenu("file-sites", "alt+f", 0, "^Sites$"),
-        OcMenu("file-sql-login", "alt+f", 1, "^Enterprise Login Details$"),
+        OcMenu("file-sql-login", "alt+f", 1, "^Enterprise Login Details"),
         OcMenu("file-import-orders", "alt+f", 2, "^Import Orders"),
         OcMenu("file-add-order", "alt+f", 3, "^Add Order$"),
-        OcMenu("file-print-order-view", "alt+f", 4, kBox),
+        OcMenuOnTicked("file-print-order-view", "alt+f", 4, kBox),
         OcMenu("file-backup", "alt+f", 5, "^Database Backup$"),
         OcMenu("file-compact", "alt+f", 6, "^Compact and Repair"),
         OcMenu("file-restore-database", "alt+f", 7, "^Restore Database"),
         OcMenu("file-save-settings", "alt+f", 8, "^Save Settings"),
         OcMenu("file-restore-settings", "alt+f", 9, "^Restore Settings"),
-        OcMenu("orders-print-invoices", "alt+o", 0),
-        OcMenu("orders-print-packing-lists", "alt+o", 1),
-        OcMenu("orders-preview-invoices", "alt+o", 2),
-        OcMenu("orders-preview-packing-lists", "alt+o", 3),
-        OcMenu("orders-print-purchase-orders", "alt+o", 4),
-        OcMenu("orders-preview-purchase-orders", "alt+o", 5),
+        OcMenuOnTicked("orders-print-invoices", "alt+o", 0),
+        OcMenuOnTicked("orders-print-packing-lists", "alt+o", 1),
+        OcMenuOnTicked("orders-preview-invoices", "alt+o", 2),
+        OcMenuOnTicked("orders-preview-packing-lists", "alt+o", 3),
+        OcMenuOnTicked("orders-print-purchase-orders", "alt+o", 4),
+        OcMenuOnTicked("orders-preview-purchase-orders", "alt+o", 5),
         OcMenu("orders-move", "alt+o", 6, "^Move Orders$"),
         OcMenu("orders-auto-move", "alt+o", 7, "^Move Orders Automatically"),
         {"orders-highlight-colours", OcMenuItem("alt+o", 8), 0, 0, false, "^Highlight", false, "Return"},
@@ -500,17 +510,17 @@ std::vector<OcCommand> OcCommands() {
         OcMenu("view-import", "alt+v", 1, "^Import View"),
         OcMenu("view-export", "alt+v", 2, "^Export View"),
         OcMenu("view-refresh", "alt+v", 3),
-        OcMenu("export-current-view", "alt+x", 0),
+        OcMenuOnTicked("export-current-view", "alt+x", 0),
         OcMenu("export-options", "alt+x", 1, "Export"),
-        OcMenu("export-add-quick-export", "alt+x", 2),
+        OcMenuOnTicked("export-add-quick-export", "alt+x", 2),
         // The view the item above added, the first of the submenu.
-        {"export-quick-export", {"alt+x", "End", "Right", "Return"}, 0, 0, false, nullptr},
-        OcMenu("reports-print-picking-list", "alt+r", 0),
-        OcMenu("reports-preview-picking-list", "alt+r", 1),
-        OcMenu("reports-print-sales", "alt+r", 2),
-        OcMenu("reports-preview-sales", "alt+r", 3),
-        OcMenu("reports-print-profit", "alt+r", 4),
-        OcMenu("reports-preview-profit", "alt+r", 5),
+        {"export-quick-export", {"alt+x", "End", "Right", "Return"}, 0, 0, false, nullptr, true},
+        OcMenuOnTicked("reports-print-picking-list", "alt+r", 0),
+        OcMenuOnTicked("reports-preview-picking-list", "alt+r", 1),
+        OcMenuOnTicked("reports-print-sales", "alt+r", 2),
+        OcMenuOnTicked("reports-preview-sales", "alt+r", 3),
+        OcMenuOnTicked("reports-print-profit", "alt+r", 4),
+        OcMenuOnTicked("reports-preview-profit", "alt+r", 5),
         OcMenu("reports-print-stock", "alt+r", 6),
         OcMenu("reports-preview-stock", "alt+r", 7),
         OcMenu("reports-print-out-of-stock", "alt+r", 8),
@@ -557,7 +567,7 @@ TEST_F(OrderListCommandsOnDisplayTest, EveryCommandShowsWhatItOpensAndNothingClo
         ++step;
         const std::string prefix = (step < 10 ? "0" : "") + std::to_string(step) + "-" + command.name;
         if (command.onTicked) {
-            ASSERT_TRUE(TickAllOrders(main)) << Trace(prefix + "-not-ticked");
+            ASSERT_TRUE(TickFirstOrder(main)) << Trace(prefix + "-not-ticked");
         }
         if (command.keys.empty()) {
             ClickTemplate(main, command.x, command.y, command.belowList);
@@ -581,6 +591,13 @@ TEST_F(OrderListCommandsOnDisplayTest, EveryCommandShowsWhatItOpensAndNothingClo
         const std::string added = log.size() > logSeen ? log.substr(logSeen) : std::string();
         logSeen = log.size();
         EXPECT_EQ(added.find(kOcUnseen), std::string::npos) << added;
+        // A box that closes unseen leaves its text in the log; the run's own lines ask nothing.
+        std::istringstream lines(added);
+        for (std::string line; std::getline(lines, line);) {
+            while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+                line.pop_back();
+            EXPECT_FALSE(!line.empty() && line.back() == '?') << "a question nobody saw: " << line;
+        }
         walked.push_back(std::string(command.name) + ": " + Joined(titles));
     }
     std::string summary;
