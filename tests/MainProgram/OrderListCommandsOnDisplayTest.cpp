@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <iostream>
 #include <optional>
 #include <regex>
@@ -106,7 +105,7 @@ protected:
         return lines;
     }
     // Ends the program; its log names no window closed unseen.
-    void CloseAndReadLog(const std::string& main) {
+    void CloseAndCheckLog(const std::string& main) {
         CloseProgram(main);
         EXPECT_EQ(ProgramLog().find(kOcUnseen), std::string::npos) << ProgramLog();
     }
@@ -217,14 +216,15 @@ protected:
                 windows.insert(line);
         return windows;
     }
-    std::string Title(const std::string& window) const {
-        std::string title = display->Run({"xdotool", "getwindowname", window}).output;
-        while (!title.empty() && (title.back() == '\n' || title.back() == '\r'))
-            title.pop_back();
-        return title;
+    // An X tool's one line of output.
+    std::string ToolLine(const std::vector<std::string>& args) const {
+        std::string line = display->Run(args).output;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        return line;
     }
-    // Answers with `answer` each window the program shows beside the order window and those there
-    // before, pictured as prefix-<n>, until none has been up for a moment; when `awaited` is
+    // Answers with `answer` each window the program shows, other than the order window and those
+    // up before the walk, pictured as prefix-<n>, until none has been up for a moment; when `awaited` is
     // given, until a window with such a title has been answered too. The window answered is the
     // active one (a modal window over a progress window), else one not answered yet; a progress
     // window that stays goes when its work is done. Returns the titles of the windows answered.
@@ -255,9 +255,7 @@ protected:
                 continue;
             }
             quietSince = std::chrono::steady_clock::now();
-            std::string active = display->Run({"xdotool", "getactivewindow"}).output;
-            while (!active.empty() && (active.back() == '\n' || active.back() == '\r'))
-                active.pop_back();
+            const std::string active = ToolLine({"xdotool", "getactivewindow"});
             std::string pick = open.count(active) && !answered.count(active) ? active : std::string();
             for (const std::string& id : open)
                 if (pick.empty() && !answered.count(id))
@@ -268,7 +266,7 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
                 continue;
             }
-            const std::string title = Title(pick);
+            const std::string title = ToolLine({"xdotool", "getwindowname", pick});
             titles.push_back(title);
             answered.insert(pick);
             seenAwaited = seenAwaited || std::regex_search(title, wanted);
@@ -306,6 +304,10 @@ protected:
     }
     // The results window's lines, as its "Copy results to clipboard" button copies them.
     std::string CopiedResults(const std::string& results) {
+        if (!fs::exists("/usr/bin/xclip")) {
+            ADD_FAILURE() << "xclip is not installed (scripts/setup)";
+            return "";
+        }
         if (!display->TypeKeys(results, "alt+c"))
             return "";
         std::string text;
@@ -333,7 +335,6 @@ protected:
     std::optional<vqtest::XDisplay> display;
     pid_t program = -1;
     std::set<std::string> baseline;
-    std::vector<std::string> walked;
     vqtest::WindowGeometry where;
 };
 
@@ -368,7 +369,7 @@ TEST_F(OrderListCommandsOnDisplayTest, EmailAsksConfirmsSendsAndShowsItsResults)
     EXPECT_NE(vqtest::ReadWholeFile(Path("mail") + "/1.env").find("buyer1@example.com"), std::string::npos)
         << vqtest::ReadWholeFile(Path("mail") + "/1.env");
     EXPECT_FALSE(fs::exists(Path("mail") + "/2.eml"));
-    CloseAndReadLog(main);
+    CloseAndCheckLog(main);
 }
 
 // Track Orders with no FTP server set: the question, then the results window saying the failure
@@ -382,7 +383,7 @@ TEST_F(OrderListCommandsOnDisplayTest, TrackOrdersWithoutAServerShowsWhyInItsRes
     EXPECT_NE(lines.find("Failed to upload tracking failure page to website"), std::string::npos) << lines;
     EXPECT_NE(lines.find("A total of 0 order tracking details were sent, with 0 failures"), std::string::npos)
         << lines;
-    CloseAndReadLog(main);
+    CloseAndCheckLog(main);
 }
 
 // With "ConfirmEachOrder" each ticked order is asked about: Yes sends S-001's page to the FTP
@@ -411,7 +412,7 @@ TEST_F(OrderListCommandsOnDisplayTest, TrackOrdersAsksForEachOrderAndUploadsTheO
     EXPECT_EQ(pages, (std::vector<std::string>{"OrderTrackingFailed.html", "_ZV_S-001.html"}));
     EXPECT_NE(vqtest::ReadWholeFile(Path("ftp") + "/orders/track/_ZV_S-001.html").find("Order S-001"),
               std::string::npos);
-    CloseAndReadLog(main);
+    CloseAndCheckLog(main);
 }
 
 // One command of the order-list window, as a user gives it: keys typed into the window in turn
@@ -457,8 +458,8 @@ OcCommand OcButton(const char* name, int x, int y, const char* opens = nullptr) 
 }
 
 // Every command of the window: its buttons, the toolbar and the menus. Those that work on the
-// ticked orders find the first order ticked. Left out: File > Exit, which
-// ends the walk, and the hidden stored-filter buttons, which this site does not show.
+// ticked orders find the first order ticked. Left out: File > Exit, which ends the walk, and the
+// hidden stored-filter buttons, which this site does not show.
 std::vector<OcCommand> OcCommands() {
     static constexpr char kBox[] = "^Fennick Order Processing$";
     return {
@@ -561,6 +562,8 @@ TEST_F(OrderListCommandsOnDisplayTest, EveryCommandShowsWhatItOpensAndNothingClo
 
     const auto started = std::chrono::steady_clock::now();
     size_t logSeen = ProgramLog().size();
+    // What each command showed, for the test's output.
+    std::string walked;
     int step = 0;
     for (const OcCommand& command : OcCommands()) {
         SCOPED_TRACE(command.name);
@@ -598,12 +601,9 @@ TEST_F(OrderListCommandsOnDisplayTest, EveryCommandShowsWhatItOpensAndNothingClo
                 line.pop_back();
             EXPECT_FALSE(!line.empty() && line.back() == '?') << "a question nobody saw: " << line;
         }
-        walked.push_back(std::string(command.name) + ": " + Joined(titles));
+        walked += std::string(command.name) + ": " + Joined(titles) + "\n";
     }
-    std::string summary;
-    for (const std::string& line : walked)
-        summary += line + "\n";
-    std::cout << summary;
+    std::cout << walked;
     // File > Exit ends the walk.
     for (const std::string& keys : OcMenuItem("alt+f", 10))
         ASSERT_TRUE(display->TypeKeys(main, keys));
