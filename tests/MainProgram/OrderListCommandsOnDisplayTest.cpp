@@ -216,6 +216,17 @@ protected:
                 windows.insert(line);
         return windows;
     }
+    // The program's windows up beside the order window and those up before the walk. A button's
+    // tip is smaller than any window or menu; the pointer leaves the button before it shows.
+    std::set<std::string> OpenWindows(const std::string& main) const {
+        std::set<std::string> open;
+        for (const std::string& id : ProgramWindows()) {
+            const auto at = display->Geometry(id);
+            if (id != main && !baseline.count(id) && at && at->height >= 40 && display->IsViewable(id))
+                open.insert(id);
+        }
+        return open;
+    }
     // An X tool's one line of output.
     std::string ToolLine(const std::vector<std::string>& args) const {
         std::string line = display->Run(args).output;
@@ -238,14 +249,7 @@ protected:
         auto quietSince = std::chrono::steady_clock::now();
         const auto limit = quietSince + std::chrono::duration<double>(kOcWait);
         while (std::chrono::steady_clock::now() < limit && titles.size() < 20) {
-            std::set<std::string> open;
-            for (const std::string& id : ProgramWindows()) {
-                const auto at = display->Geometry(id);
-                // A button's tip is smaller than any window or menu; the pointer leaves the button
-                // before it shows.
-                if (id != main && !baseline.count(id) && at && at->height >= 40 && display->IsViewable(id))
-                    open.insert(id);
-            }
+            const std::set<std::string> open = OpenWindows(main);
             if (open.empty()) {
                 const double settle = seenAwaited ? kOcSettle : kOcWait;
                 if (std::chrono::duration<double>(std::chrono::steady_clock::now() - quietSince).count() >
@@ -569,6 +573,10 @@ TEST_F(OrderListCommandsOnDisplayTest, EveryCommandShowsWhatItOpensAndNothingClo
         SCOPED_TRACE(command.name);
         ++step;
         const std::string prefix = (step < 10 ? "0" : "") + std::to_string(step) + "-" + command.name;
+        // A window that came after the last command's had settled is answered first: keys for
+        // the order window would go nowhere while it is up.
+        if (!OpenWindows(main).empty())
+            AnswerNewWindows(main, prefix + "-before", "");
         if (command.onTicked) {
             ASSERT_TRUE(TickFirstOrder(main)) << Trace(prefix + "-not-ticked");
         }
