@@ -56,8 +56,10 @@ protected:
         for (const std::string& column : vqtest::AmazonSCOrdinaryColumns())
             if (column != "item-price" && column != "item-tax")
                 columns.push_back(column);
+        // The report is made by the first look after the client's first wait.
         Plan(
-            {{"reports",
+            {{"statuses", nlohmann::json::array({"_DONE_"})},
+             {"reports",
               nlohmann::json::array(
                   {{{"id", "50001"},
                     {"text", vqtest::AmazonSCFile(
