@@ -93,7 +93,8 @@ protected:
     // window, which has the program's name too, may end between the look and the picture.
     bool HintPicture(const std::string& hint) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const std::string png = (fs::path(pictures) / ("hint-" + std::to_string(hints + 1) + ".png")).string();
+        const std::string png =
+            (fs::path(pictures) / ("hint-" + std::to_string(hints + 1) + ".png")).string();
         if (!display->Screenshot(png, hint)) {
             EXPECT_FALSE(display->IsViewable(hint)) << png;
             return false;
@@ -180,6 +181,9 @@ TEST_F(MainProgramOnDisplayTest, ItOpensOnTheLastSiteWithItsOrdersMenuAndNotices
     const std::string backups = Path("backups");
     fs::create_directories(backups);
     CRegistryKey().WriteString(RegKeyOrderProcessing, "", "DBBPath", backups.c_str());
+    // The pages the build delivers beside the programs, for the import type window's pane.
+    fs::copy(std::string(VQ_PROGRAMS_FOLDER) + "/Help", ProgramFolder() + "/Help",
+             fs::copy_options::recursive);
     const pid_t program = display->StartProgram({VQ_FNKD_PROGRAM}, Path("output.txt"));
     ASSERT_GT(program, 0);
     const std::string main = WaitForOrderWindow();
@@ -221,6 +225,24 @@ TEST_F(MainProgramOnDisplayTest, ItOpensOnTheLastSiteWithItsOrdersMenuAndNotices
     const std::string import = WaitForWindowOver(main, "Import Orders");
     ASSERT_NE(import, "") << Picture("no-import-window") << "\n" << Output();
     Picture("4-import-orders", import);
+    // Its Edit... opens the selected type's own window, with the order type's page beside the list.
+    ASSERT_TRUE(display->TypeKeys(import, "alt+e"));
+    const std::string type = display->WaitForWindow(
+        "Import Type", kMpWait, [&](const std::string& id) { return display->TransientFor(id) == import; });
+    ASSERT_NE(type, "") << Picture("no-import-type-window") << "\n" << Output();
+    // The pane on the right shows the page: text, not an empty white box.
+    const auto typeArea = display->Geometry(type);
+    ASSERT_TRUE(typeArea.has_value());
+    const vqtest::WindowGeometry pane{typeArea->x + typeArea->width * 52 / 100, typeArea->y + 20,
+                                      typeArea->width * 44 / 100, typeArea->height * 80 / 100};
+    std::string typePng;
+    const bool pageShown = MpWaitUntil([&] {
+        typePng = Picture("4b-import-type");
+        return vqtest::CountTextLines(typePng, pane) >= 3;
+    });
+    EXPECT_TRUE(pageShown) << "the order type's page in the pane: " << typePng;
+    ASSERT_TRUE(display->TypeKeys(type, "Escape"));
+    ASSERT_TRUE(display->WaitUntilGone(type, kMpWait)) << Picture("import-type-window-stays");
     ASSERT_TRUE(display->TypeKeys(import, "Escape"));
     ASSERT_TRUE(display->WaitUntilGone(import, kMpWait)) << Picture("import-window-stays");
 
