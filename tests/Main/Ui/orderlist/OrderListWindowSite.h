@@ -67,6 +67,20 @@ struct OrderListSiteOrder {
     int nLines;
 };
 
+// The orders object of a child process that shows the window over the test's "My Shop": its views
+// read, its colours loaded and no backup asked on close; false when no view could be read.
+inline bool PrepareChildOrders(CWendleOrdersDlg& orders) {
+    orders.SetSiteSettings({"My Shop", "", true});
+    ChangeFeatures(orders, 7307198, 11);
+    if (orders.LoadViewsSilently() <= 0)
+        return false;
+    orders.LoadColourList();
+    COrderBackupSettings backup = orders.GetBackupSettings();
+    backup.nDBMainMode = 2;
+    orders.SetBackupSettings(backup);
+    return true;
+}
+
 inline OrderListSiteOrder SeededOrder(long n) {
     OrderListSiteOrder o;
     o.nOrderSeq = n;

@@ -57,14 +57,8 @@ VQ_CHILD(order_list_print_progress) {
     CAssistantMessageStore(AfxGetAppName()).WriteFutureMessagesOff(true);
     InstallOrderDocumentEngine();
     CWendleOrdersDlg orders;
-    orders.SetSiteSettings({"My Shop", "", true});
-    vqtest::ChangeFeatures(orders, 7307198, 11);
-    if (orders.LoadViewsSilently() <= 0)
+    if (!vqtest::PrepareChildOrders(orders))
         return 2;
-    orders.LoadColourList();
-    COrderBackupSettings backup = orders.GetBackupSettings();
-    backup.nDBMainMode = 2;
-    orders.SetBackupSettings(backup);
     DpSlowOrdersWnd window(orders);
     QTimer tell;
     QObject::connect(&tell, &QTimer::timeout, [&] {

@@ -801,14 +801,8 @@ VQ_CHILD(order_list_window) {
     g_Log.SetSilent(false);
     g_bBatchCommand = true;
     CWendleOrdersDlg orders;
-    orders.SetSiteSettings({"My Shop", "", true});
-    vqtest::ChangeFeatures(orders, 7307198, 11);
-    if (orders.LoadViewsSilently() <= 0)
+    if (!vqtest::PrepareChildOrders(orders))
         return 2;
-    orders.LoadColourList();
-    COrderBackupSettings backup = orders.GetBackupSettings();
-    backup.nDBMainMode = 2;
-    orders.SetBackupSettings(backup);
     CWendleOrdersWnd window(orders);
     window.DoModal();
     return orders.IsClosing() ? 0 : 3;
