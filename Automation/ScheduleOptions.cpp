@@ -130,6 +130,17 @@ void CScheduleOptions::Save() {
     m_tLastRunTime = now;
 }
 
+void CScheduleOptions::TakeEditedValues(const CScheduleOptions& edited) {
+    m_nScheduleRuns = edited.m_nScheduleRuns;
+    m_nDelay = edited.m_nDelay;
+    m_nDelayUnit = edited.m_nDelayUnit;
+    m_nPlaySound = edited.m_nPlaySound;
+    m_sSoundToPlay = edited.m_sSoundToPlay;
+    m_nDefaultTask = edited.m_nDefaultTask;
+    m_TaskTable = edited.m_TaskTable;
+    m_nTaskCount = edited.m_nTaskCount;
+}
+
 void CScheduleOptions::ToggleScheduler() {
     m_nScheduleRuns = m_nScheduleRuns ? 0 : 1;
     Save();

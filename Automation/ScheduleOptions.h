@@ -1,9 +1,9 @@
 #pragma once
 // CScheduleOptions: the scheduler's task store and day planner. It holds the scheduler settings,
 // up to 200 tasks, the default and current task and the plan of the day, loads itself from the
-// settings at construction and writes everything back on Save. It knows no toolkit: the options
-// page edits the main window's store through a reference, so the window, the run engine and the
-// page share one set of tasks.
+// settings at construction and writes everything back on Save. It knows no toolkit: the main
+// window and the run engine share one store through a reference; the Options sheet edits a copy
+// and hands its values back only on OK.
 #include "Automation/TaskRecord.h"
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/Time.h"
@@ -21,10 +21,15 @@ public:
     static constexpr const char* SettingsSubkey = "\\Scheduler Options";
 
     CScheduleOptions();
+    CScheduleOptions(const CScheduleOptions&) = default;
+    CScheduleOptions& operator=(const CScheduleOptions&) = default;
     virtual ~CScheduleOptions() = default;
 
     void Load();
     void Save();
+    // What the Options sheet edits (the settings, the task table and the default task) taken from
+    // an edited copy; the current task, the plan and the run times stay this store's.
+    void TakeEditedValues(const CScheduleOptions& edited);
 
     bool IsSchedulerOn() const { return m_nScheduleRuns != 0; }
     void ToggleScheduler();

@@ -12,8 +12,8 @@
 
 #include <algorithm>
 
-CScheduleOptionsPage::CScheduleOptionsPage(CScheduleOptions& options)
-    : CPropertyPage(AutomationDialogTemplate(IDD_SCHEDULER_OPTIONS)), m_options(options) {
+CScheduleOptionsPage::CScheduleOptionsPage(CScheduleOptions& running)
+    : CPropertyPage(AutomationDialogTemplate(IDD_SCHEDULER_OPTIONS)), m_running(running), m_options(running) {
     On(BN_CLICKED, IDC_SCHED_ON, [this] { OnSchedulerOptionClicked(); });
     On(BN_CLICKED, IDC_SCHED_PLAY_SOUND, [this] { OnSchedulerOptionClicked(); });
     On(BN_CLICKED, IDC_SCHED_NEW, [this] { OnNewTask(); });
@@ -62,7 +62,9 @@ BOOL CScheduleOptionsPage::OnSetActive() {
 BOOL CScheduleOptionsPage::OnApply() {
     if (GetWidget() && !UpdateData(TRUE))
         return FALSE;
-    m_options.Save();
+    // Copied into, not replaced: the main window and the run engine hold this store by reference.
+    m_running.TakeEditedValues(m_options);
+    m_running.Save();
     return TRUE;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// CScheduleOptionsPage: the "Scheduler" page of the Options sheet. It edits the main window's
-// CScheduleOptions in place, so the running scheduler sees every change a handler makes at once;
-// only the sheet's OK writes them to the settings.
+// CScheduleOptionsPage: the "Scheduler" page of the Options sheet. Its handlers edit a copy of the
+// running scheduler's CScheduleOptions; only the sheet's OK copies the edits into the running store
+// and writes them to the settings, so Cancel leaves both as they were.
 #include "Automation/ScheduleOptions.h"
 #include "Platform/Ui/ComboBox.h"
 #include "Platform/Ui/ListCtrl.h"
@@ -9,7 +9,8 @@
 
 class CScheduleOptionsPage : public CPropertyPage {
 public:
-    explicit CScheduleOptionsPage(CScheduleOptions& options);
+    // running: the store the main window and the run engine share; OK copies into it.
+    explicit CScheduleOptionsPage(CScheduleOptions& running);
 
     int GetSelectedTask() const;
     // -1 keeps the selected row.
@@ -24,14 +25,17 @@ public:
     void OnBrowseSound();
     void OnTestSound();
 
-    CScheduleOptions& m_options;
+    CScheduleOptions& m_running;
+    // The copy the handlers edit.
+    CScheduleOptions m_options;
     CListCtrl m_taskList;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     BOOL OnSetActive() override;
-    // Takes the controls and saves; a refused value keeps the sheet open.
+    // Takes the controls, copies the edits into the running store and saves; a refused value keeps
+    // the sheet open.
     BOOL OnApply() override;
 
 private:
@@ -39,5 +43,5 @@ private:
 };
 
 // The Options sheet (no Apply) with the scheduler page; the plan is rebuilt when it closes, after
-// OK and after Cancel alike, since the handlers change the table in memory.
+// OK and after Cancel alike.
 INT_PTR ShowSchedulerOptions(CScheduleOptions& options, CWnd* parent = nullptr);
