@@ -3,6 +3,7 @@
 // what OK and Cancel leave in memory and in the settings.
 #include "Automation/ScheduleOptionsPage.h"
 #include "Automation/AutomationDialogIds.h"
+#include "Automation/AutomationDlg.h"
 #include "Automation/TaskDescription.h"
 #include "Automation/TaskDlg.h"
 #include "Common/Settings/RegistryKey.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,11 +40,10 @@ protected:
         RequestOffscreenDisplay(true);
     }
 
-    // Shows the Options sheet; work gets the page, nested windows go to m_onTaskDialog, and the
-    // sheet is closed with closeButton unless work closed it.
-    INT_PTR RunSheet(CScheduleOptions& options, const std::function<void(CScheduleOptionsPage&)>& work,
-                     int closeButton = PSBTN_CANCEL) {
-        CWnd::SetModalHook([&](CWnd& window) {
+    // The next Options sheet shown: work gets the page, nested windows go to m_onTaskDialog, and
+    // the sheet is closed with closeButton unless work closed it.
+    void OnSheet(std::function<void(CScheduleOptionsPage&)> work, int closeButton) {
+        CWnd::SetModalHook([this, work, closeButton](CWnd& window) {
             if (auto* sheet = dynamic_cast<CPropertySheet*>(&window)) {
                 auto* page = dynamic_cast<CScheduleOptionsPage*>(sheet->GetActivePage());
                 ASSERT_NE(page, nullptr);
@@ -54,6 +55,10 @@ protected:
             ASSERT_TRUE(m_onTaskDialog) << "no window expected here";
             m_onTaskDialog(window);
         });
+    }
+    INT_PTR RunSheet(CScheduleOptions& options, const std::function<void(CScheduleOptionsPage&)>& work,
+                     int closeButton = PSBTN_CANCEL) {
+        OnSheet(work, closeButton);
         return ShowSchedulerOptions(options);
     }
 
@@ -120,7 +125,7 @@ TEST_F(ScheduleOptionsPageTest, ButtonsFollowTheTaskCountTheSelectionAndTheSwitc
             EXPECT_EQ(Enabled(page, IDC_SCHED_DELAY), !c.delay);
             EXPECT_EQ(Enabled(page, IDC_SCHED_SOUND), !c.sound);
         });
-        EXPECT_EQ(options.m_nScheduleRuns != 0, !c.schedulerOn) << "a handler's reading stays in memory";
+        EXPECT_EQ(options.m_nScheduleRuns != 0, c.schedulerOn) << "Cancel takes back a handler's reading";
     }
 }
 
@@ -253,12 +258,15 @@ TEST_F(ScheduleOptionsPageTest, DeleteAsksAndKeepsTheMarkOnItsTask) {
 TEST_F(ScheduleOptionsPageTest, SetDefaultMovesTheMark) {
     CScheduleOptions options;
     AddTasks(options, 3);
-    RunSheet(options, [&](CScheduleOptionsPage& page) {
-        Select(page, 2);
-        vqtest::Click(page, IDC_SCHED_SET_DEFAULT);
-        EXPECT_EQ(DefaultRowName(page), "T2");
-        EXPECT_EQ(page.GetSelectedTask(), 2);
-    });
+    RunSheet(
+        options,
+        [&](CScheduleOptionsPage& page) {
+            Select(page, 2);
+            vqtest::Click(page, IDC_SCHED_SET_DEFAULT);
+            EXPECT_EQ(DefaultRowName(page), "T2");
+            EXPECT_EQ(page.GetSelectedTask(), 2);
+        },
+        PSBTN_OK);
     EXPECT_EQ(options.m_nDefaultTask, 2);
 }
 
@@ -281,7 +289,7 @@ TEST_F(ScheduleOptionsPageTest, NewTaskReachesTheSettingsOnlyThroughOk) {
                 EXPECT_EQ(page.GetSelectedTask(), 1);
             },
             closeButton);
-        EXPECT_EQ(options.m_nTaskCount, 2) << "the running scheduler keeps the new task";
+        EXPECT_EQ(options.m_nTaskCount, closeButton == PSBTN_OK ? 2 : 1) << "the running scheduler's tasks";
         CScheduleOptions stored;
         EXPECT_EQ(stored.m_nTaskCount, closeButton == PSBTN_OK ? 2 : 0);
     }
@@ -313,6 +321,130 @@ TEST_F(ScheduleOptionsPageTest, DelayOutsideItsRangeKeepsTheSheetOpen) {
             EXPECT_EQ(CScheduleOptions().m_nDelay, std::atol(c.text));
         else
             EXPECT_EQ(CScheduleOptions().m_nDelay, 10) << "nothing was saved";
+    }
+}
+
+// The tasks in table order, the default one marked "*", then the page's settings.
+std::string OptionsSummary(const CScheduleOptions& options) {
+    std::string text;
+    for (int i = 0; i < options.m_nTaskCount; ++i)
+        text += (i == options.m_nDefaultTask ? "*" : "") + std::string(options.m_TaskTable[i].m_sName) + " ";
+    return text + "| on " + std::to_string(options.m_nScheduleRuns) + ", every " +
+           std::to_string(options.m_nDelay) + (options.m_nDelayUnit ? " s" : " min") + ", sound " +
+           std::to_string(options.m_nPlaySound) + " " + std::string(options.m_sSoundToPlay);
+}
+
+// Through the main window's Options button: each edit the page makes, cancelled, leaves the
+// running scheduler and the store as they were, also after Start/Pause (which saves the running
+// store) and a restart; taken with OK it is in the running scheduler at once, its plan included,
+// and in the store.
+TEST_F(ScheduleOptionsPageTest, CancelTakesBackEveryEditAndOkHandsItToTheRunningScheduler) {
+    const std::string before = "T0 *T1 T2 | on 1, every 10 min, sound 0 bell.wav";
+    const struct {
+        const char* edit;
+        std::function<void(CScheduleOptionsPage&)> work;
+        const char* afterOk;
+        // The first task of the running scheduler's plan after OK; none when it is switched off.
+        const char* plannedAfterOk;
+    } cases[] = {
+        {"delete",
+         [](CScheduleOptionsPage& page) {
+             Select(page, 0);
+             vqtest::Click(page, IDC_SCHED_DELETE);
+         },
+         "*T1 T2 | on 1, every 10 min, sound 0 bell.wav", "T1"},
+        {"new", [](CScheduleOptionsPage& page) { vqtest::Click(page, IDC_SCHED_NEW); },
+         "T0 *T1 T2 fresh | on 1, every 10 min, sound 0 bell.wav", "T0"},
+        {"edit",
+         [](CScheduleOptionsPage& page) {
+             Select(page, 0);
+             vqtest::Click(page, IDC_SCHED_EDIT);
+         },
+         "*T1 T2 edited | on 1, every 10 min, sound 0 bell.wav", "edited"},
+        {"default",
+         [](CScheduleOptionsPage& page) {
+             Select(page, 2);
+             vqtest::Click(page, IDC_SCHED_SET_DEFAULT);
+         },
+         "T0 T1 *T2 | on 1, every 10 min, sound 0 bell.wav", "T0"},
+        // The switches' handler reads every control.
+        {"scheduler switch and delay",
+         [](CScheduleOptionsPage& page) {
+             page.SetDlgItemText(IDC_SCHED_DELAY, "3");
+             vqtest::Click(page, IDC_SCHED_ON);
+         },
+         "T0 *T1 T2 | on 0, every 3 min, sound 0 bell.wav", nullptr},
+        {"sound",
+         [](CScheduleOptionsPage& page) {
+             page.SetDlgItemText(IDC_SCHED_SOUND, "ring.wav");
+             vqtest::Click(page, IDC_SCHED_PLAY_SOUND);
+         },
+         "T0 *T1 T2 | on 1, every 10 min, sound 1 ring.wav", "T0"},
+    };
+    // The task window of New names its task, that of Edit renames it.
+    m_onTaskDialog = [](CWnd& window) {
+        if (window.GetDlgItemText(IDC_TASK_NAME) == "T0") {
+            window.SetDlgItemText(IDC_TASK_NAME, "edited");
+        } else {
+            window.SetDlgItemText(IDC_TASK_NAME, "fresh");
+            vqtest::Click(window, IDC_TASK_TIME_ON_DEMAND);
+        }
+        vqtest::Click(window, IDOK);
+    };
+    for (const auto& c : cases) {
+        for (const int closeButton : {PSBTN_CANCEL, PSBTN_OK}) {
+            SCOPED_TRACE(std::string(c.edit) + (closeButton == PSBTN_OK ? ", OK" : ", Cancel"));
+            {
+                // Tasks at their own intervals: the plan starts with the one of the shortest.
+                CScheduleOptions stored;
+                while (stored.m_nTaskCount > 0)
+                    stored.RemoveTask(0);
+                for (int i = 0; i < 3; ++i) {
+                    CString name;
+                    name.Format("T%d", i);
+                    stored.AddTask(name, TaskTimeTaskInterval, 0, 0, 0, 0, "", "", 10 * (i + 1), "Shop", "",
+                                   "Files [Native File]");
+                }
+                stored.m_nDefaultTask = 1;
+                stored.m_nScheduleRuns = 1;
+                stored.m_nDelay = 10;
+                stored.m_nDelayUnit = 0;
+                stored.m_nPlaySound = 0;
+                stored.m_sSoundToPlay = "bell.wav";
+                stored.Save();
+            }
+            vqtest::ScriptedMessageBoxes boxes;
+            boxes.Answer(IDYES);
+            std::optional<CAutomationDlg> window;
+            auto restart = [&] {
+                window.reset();
+                window.emplace();
+                ASSERT_TRUE(window->Create());
+            };
+            auto status = [&] { return std::string(window->GetDlgItemText(IDC_AUTO_STATUS)); };
+            auto planned = [](const char* task) {
+                return task ? "Next run scheduled for " + std::string(task) + " on "
+                            : "Scheduler not running";
+            };
+            restart();
+            ASSERT_EQ(OptionsSummary(window->Options()), before);
+            ASSERT_EQ(status().rfind(planned("T0"), 0), 0u) << status();
+
+            OnSheet(c.work, closeButton);
+            vqtest::Click(*window, IDC_AUTO_OPTIONS);
+            const bool ok = closeButton == PSBTN_OK;
+            const std::string expected = ok ? c.afterOk : before;
+            EXPECT_EQ(OptionsSummary(window->Options()), expected) << "the running scheduler";
+            EXPECT_EQ(status().rfind(planned(ok ? c.plannedAfterOk : "T0"), 0), 0u) << status();
+            EXPECT_EQ(OptionsSummary(CScheduleOptions()), expected) << "the store";
+
+            // Start/Pause twice saves the running store each time and leaves the switch as it was.
+            vqtest::Click(*window, IDC_AUTO_START_PAUSE);
+            vqtest::Click(*window, IDC_AUTO_START_PAUSE);
+            restart();
+            EXPECT_EQ(OptionsSummary(window->Options()), expected) << "after Start/Pause and a restart";
+            window.reset();
+        }
     }
 }
 
