@@ -1200,9 +1200,11 @@ void CWendleOrdersWnd::ApplyNoticeResult(const OrderNotices::Result& read, unsig
         m_PostedCounts.nNewOrders = result.Posted.nNewOrders;
     if (result.Posted.nChangedOrders != -1) {
         m_PostedCounts.nChangedOrders = result.Posted.nChangedOrders;
-        // Moved by this window's own changes alone: nothing changed elsewhere.
-        if (showChanged && m_nOwnChangeNotices > 0 && m_NoticeCounts.nChangedOrders != -1 &&
-            result.Posted.nChangedOrders == m_NoticeCounts.nChangedOrders + m_nOwnChangeNotices) {
+        // Moved by this window's own changes alone: nothing changed elsewhere. A site without a
+        // count yet starts from 0, as the posting counts it.
+        const long recorded = m_NoticeCounts.nChangedOrders != -1 ? m_NoticeCounts.nChangedOrders : 0;
+        if (showChanged && m_nOwnChangeNotices > 0 &&
+            result.Posted.nChangedOrders == recorded + m_nOwnChangeNotices) {
             m_NoticeCounts.nChangedOrders = result.Posted.nChangedOrders;
             showChanged = false;
         }

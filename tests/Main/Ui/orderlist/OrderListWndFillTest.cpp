@@ -1022,6 +1022,31 @@ TEST_F(OrderListWndNoticesTest, AnIndicatorSaysWhatHappenedUntilTheListIsRefresh
     EXPECT_TRUE(Shown(IDC_ORDERS_COLOUR_LABEL2));
 }
 
+// A site no change was counted for yet: the window's own first change (a tracking run, a print)
+// is not news to it; another program's change is, also beside the window's own.
+TEST_F(OrderListWndNoticesTest, OnAFreshSiteOnlyAnotherProgramsChangeLightsTheNotice) {
+    OpenOnView(0);
+    TickAndRead();
+    ASSERT_EQ(window->GetNoticeCounts().nChangedOrders, -1) << "no count recorded for the site";
+    orders->NotifyOrdersChanged();
+    TickAndRead();
+    EXPECT_FALSE(Shown(IDC_ORDERS_COLOUR_LABEL2)) << "the window's own first change";
+    EXPECT_EQ(window->GetNoticeCounts().nChangedOrders, 1);
+    ASSERT_EQ(vqtest::RunChildren({{"OrderListWndFillOrdersChanged", {folder.GetString(), "My Shop"}}}), 0);
+    TickAndRead();
+    EXPECT_TRUE(Shown(IDC_ORDERS_COLOUR_LABEL2)) << "another program's change";
+}
+
+TEST_F(OrderListWndNoticesTest, OnAFreshSiteAnotherProgramsChangeBesideTheWindowsOwnLightsTheNotice) {
+    OpenOnView(0);
+    TickAndRead();
+    ASSERT_EQ(window->GetNoticeCounts().nChangedOrders, -1);
+    orders->NotifyOrdersChanged();
+    ASSERT_EQ(vqtest::RunChildren({{"OrderListWndFillOrdersChanged", {folder.GetString(), "My Shop"}}}), 0);
+    TickAndRead();
+    EXPECT_TRUE(Shown(IDC_ORDERS_COLOUR_LABEL2));
+}
+
 TEST_F(OrderListWndNoticesTest, OnlyMessagesForThisPcAreShownAndNothingWhileAnActionRuns) {
     OpenOnView(0);
     const CString me = GetThisComputerName();
