@@ -30,7 +30,7 @@ public:
     static constexpr const char* CaptionFormat = "Rulewright for Fennick Order Processing (%s)";
     static constexpr const char* CloseQuestion = "Do you want to close down the Statusward?";
     static constexpr const char* DateOrderMessage =
-        "Your 'to' date is after your 'from' date, please change your dates";
+        "Your 'to' date is before your 'from' date, please change your dates";
     static constexpr const char* ErrorTitle = "Delivery Checker Error";
 
     // options: the application's switches (interactive: both kinds of mapping, no order list).

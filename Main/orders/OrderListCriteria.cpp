@@ -243,6 +243,45 @@ std::vector<CriterionItem> CodedValues(long filterType) {
     return items;
 }
 
+bool IsCodedType(long filterType) {
+    switch (filterType) {
+    case 4:
+    case 5:
+    case 8:
+    case 9:
+    case 11:
+    case 12:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<long> StoredCode(long filterType, const CString& stored) {
+    CString trimmed = stored;
+    trimmed.Trim();
+    // The fill's conditions take a null flag as not shipped and as "No".
+    switch (filterType) {
+    case 5:
+        return std::atol(trimmed.GetString()) == 1 ? long{'S'} : long{'N'};
+    case 11:
+        return std::atol(trimmed.GetString()) != 0 ? kYes : kNo;
+    case 4:
+    case 8:
+    case 9:
+    case 12: {
+        // A text that is no whole number (a payment method kept by name) names no code.
+        char* end = nullptr;
+        const long code = std::strtol(trimmed.GetString(), &end, 10);
+        if (trimmed.IsEmpty() || *end != '\0')
+            return std::nullopt;
+        return code;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
 int RememberValue(CViewField& field, const CString& value) {
     if (field.m_nFilterType != 1 && field.m_nFilterType != 3)
         return -1;

@@ -60,6 +60,13 @@ std::vector<CriterionItem> DateChoices(long mask, bool withIgnore);
 // empty for the others, whose value list is the field's remembered values. Payment methods come
 // from the site and are not listed here.
 std::vector<CriterionItem> CodedValues(long filterType);
+// Whether the field's value list holds codes: its entries carry the code as their item data and
+// the list reads the code, not the entry's text (types 4, 5, 8, 9, 11 and 12).
+bool IsCodedType(long filterType);
+// The value list code of a coded field's stored value: the number itself, a shipped flag as "S" or
+// "N", a yes-or-no flag as kYes or kNo. Nothing for an empty (null) value or a text that is no
+// whole number, which no code names.
+std::optional<long> StoredCode(long filterType, const CString& stored);
 
 // Remembers a typed value for a text or number field: a value already remembered is kept where it
 // is; otherwise it is appended, the oldest going first when the field holds kRememberedValues.

@@ -359,6 +359,25 @@ OrderListQuery COrderListFill::BuildQuery(const CBaseWendleOrders& list, long vi
     return query;
 }
 
+std::optional<CString> COrderListFill::StoredValue(CDBAccess& database, const CViewField& field,
+                                                   long orderSeq) {
+    if (field.m_strFieldSQL.IsEmpty())
+        return std::nullopt;
+    CString sql = "SELECT (" + field.m_strFieldSQL + ") FROM ";
+    sql += kOrderJoins;
+    const bool products = Mentions(field.m_strFieldSQL, "TProduct");
+    if (products || Mentions(field.m_strFieldSQL, "TOrderLine"))
+        sql += kFirstLine;
+    if (products)
+        sql += ProductJoins();
+    sql += " WHERE TOrder.nOrderSeq = ?";
+    std::vector<CStringArray> found;
+    if (!database.QueryRowsBound(sql, {Cell(static_cast<long long>(orderSeq))}, found) || found.empty() ||
+        found[0].GetSize() < 1)
+        return std::nullopt;
+    return found[0][0];
+}
+
 bool COrderListFill::Fill(CDBAccess& database, const CBaseWendleOrders& list, long view,
                           const OrderListFilter& filter, std::vector<std::unique_ptr<CListRowData>>& rows,
                           long pageRows) {

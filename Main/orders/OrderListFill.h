@@ -11,6 +11,7 @@
 #include "Platform/Db/Recordset.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CBaseWendleOrders;
@@ -92,6 +93,11 @@ public:
                      const OrderListFilter& filter, std::vector<std::unique_ptr<CListRowData>>& rows,
                      long pageRows = kPageRows);
     static constexpr long kPageRows = 10000;
+
+    // The field's value for the order as stored, before the list words it (a payment status's
+    // number, not its text), over the order's first line as its row shows it; empty for a null.
+    // Nothing when the order is gone or the read failed (reported).
+    static std::optional<CString> StoredValue(CDBAccess& database, const CViewField& field, long orderSeq);
 
     // The text a LIKE pattern needs for the value to match only itself, with "\" as the escape.
     static CString EscapeLike(const CString& value);

@@ -256,7 +256,8 @@ TEST_F(OrderProcessorDlgTest, TheDatesBoundTheRunOnlyWhileTheirBoxesAreTicked) {
             SetDate(IDC_OP_TO_DATE, IDC_OP_TO_TIME, *c.to);
         vqtest::Click(*window, IDC_OP_RUN_NOW);
         if (c.changed.empty()) {
-            EXPECT_EQ(CountLines(COrderProcessorDlg::DateOrderMessage), 1);
+            // The message says which way round the dates are wrong.
+            EXPECT_EQ(CountLines("Your 'to' date is before your 'from' date, please change your dates"), 1);
             EXPECT_EQ(CountLines("Starting run..."), 0);
         } else {
             EXPECT_EQ(std::string(window->GetFromBound().GetString()), c.fromBound);

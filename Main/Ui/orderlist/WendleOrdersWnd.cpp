@@ -685,8 +685,9 @@ OrderListFilter CWendleOrdersWnd::CurrentFilter() {
     switch (filterType) {
     case 3:
     case 15:
-        // "Between" takes the two number boxes; the others the typed value.
-        if (filter.nCriterion == OrderListCriteria::kBetween) {
+        // Advanced filtering shows a number field the number boxes only, and the criterion takes
+        // them. Otherwise "Between" takes the two number boxes and the others the typed value.
+        if (controls.bUseAdvancedFiltering || filter.nCriterion == OrderListCriteria::kBetween) {
             filter.dFrom = controls.dFilterValueFrom;
             filter.dTo = controls.dFilterValueTo;
         } else {
@@ -715,9 +716,13 @@ OrderListFilter CWendleOrdersWnd::CurrentFilter() {
         filter.strValue = typed;
         break;
     }
-    // A criterion without a value shows every order, as an empty filter does.
+    // A criterion without a value shows every order, as an empty filter does; the number boxes
+    // always hold a value.
+    const bool numberBoxes =
+        (filterType == 3 || filterType == 15) &&
+        (controls.bUseAdvancedFiltering || filter.nCriterion == OrderListCriteria::kBetween);
     if ((filterType == 1 || filterType == 13 || filterType == 3 || filterType == 15) && typed.IsEmpty() &&
-        !(filter.nCriterion == OrderListCriteria::kBetween))
+        !numberBoxes)
         filter.nFieldId = 0;
     return filter;
 }
@@ -1195,9 +1200,11 @@ void CWendleOrdersWnd::ApplyNoticeResult(const OrderNotices::Result& read, unsig
         m_PostedCounts.nNewOrders = result.Posted.nNewOrders;
     if (result.Posted.nChangedOrders != -1) {
         m_PostedCounts.nChangedOrders = result.Posted.nChangedOrders;
-        // Moved by this window's own changes alone: nothing changed elsewhere.
-        if (showChanged && m_nOwnChangeNotices > 0 && m_NoticeCounts.nChangedOrders != -1 &&
-            result.Posted.nChangedOrders == m_NoticeCounts.nChangedOrders + m_nOwnChangeNotices) {
+        // Moved by this window's own changes alone: nothing changed elsewhere. A site without a
+        // count yet starts from 0, as the posting counts it.
+        const long recorded = m_NoticeCounts.nChangedOrders != -1 ? m_NoticeCounts.nChangedOrders : 0;
+        if (showChanged && m_nOwnChangeNotices > 0 &&
+            result.Posted.nChangedOrders == recorded + m_nOwnChangeNotices) {
             m_NoticeCounts.nChangedOrders = result.Posted.nChangedOrders;
             showChanged = false;
         }

@@ -432,7 +432,39 @@ void CWendleOrdersWnd::FilterOnCell(const CString& criterion) {
             controls.dtFilterFrom1 = *filter.Date;
         if (filter.Number)
             controls.dFilterValueFrom = *filter.Number;
-        if (filter.Text) {
+        if (OrderListCriteria::IsCodedType(field->m_nFilterType)) {
+            // The list reads a coded field's code from the chosen entry, and the cell may word the
+            // code otherwise than the list ("PSP Pending" for "Payment pending"): the entry is found
+            // by the code the row's order holds.
+            std::optional<CString> stored;
+            if (const CListRowData* row = GetRowData(static_cast<int>(controls.nClickedItem));
+                row && row->m_nOrderSeq != -1) {
+                CDBAccess database;
+                if (database.IsOpen())
+                    stored = COrderListFill::StoredValue(database, *field, row->m_nOrderSeq);
+            }
+            const std::optional<long> code =
+                stored ? OrderListCriteria::StoredCode(field->m_nFilterType, *stored) : std::nullopt;
+            const bool coded = code.has_value();
+            const long wanted = code.value_or(0);
+            if (QComboBox* values = CmCombo(*this, IDC_ORDERS_FILTER_VALUE)) {
+                int entry = -1;
+                for (int i = 0; coded && i < values->count() && entry < 0; ++i)
+                    if (values->itemData(i).toLongLong() == wanted)
+                        entry = i;
+                if (entry < 0 && coded && field->m_nFilterType != 12) {
+                    // A code the list does not offer ("Exported") gets an entry of its own.
+                    values->insertItem(0, QString::fromUtf8(cell.GetString()),
+                                       QVariant::fromValue<qlonglong>(wanted));
+                    entry = 0;
+                }
+                values->setCurrentIndex(entry);
+                // A payment method the list does not name filters on the text the order holds.
+                controls.sFilterValue = entry >= 0
+                                            ? CString(values->itemText(entry).toUtf8().constData())
+                                            : (field->m_nFilterType == 12 && stored ? *stored : CString());
+            }
+        } else if (filter.Text) {
             controls.sFilterValue = *filter.Text;
             if (QComboBox* values = CmCombo(*this, IDC_ORDERS_FILTER_VALUE)) {
                 values->insertItem(0, QString::fromUtf8(filter.Text->GetString()));

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace {
 // The file's own namespace: its using-directive must not reach the other files of its unit.
 namespace order_list_criteria_test {
@@ -65,6 +68,52 @@ TEST(OrderListCriteriaTest, CodedValueListsCarryTheirCodes) {
     }
     EXPECT_FALSE(CodedValues(4).empty());
     EXPECT_TRUE(CodedValues(1).empty());
+}
+
+// A coded cell is filtered on by the code its order stores, which picks the value list's entry
+// even where the list words the code otherwise than the cell.
+TEST(OrderListCriteriaTest, AStoredValueNamesItsValueListEntryByCode) {
+    const struct {
+        long filterType;
+        const char* stored;
+        std::optional<long> code;
+        const char* entry; // the value list's text for the code; "" when the list has none
+    } cases[] = {
+        {4, "0", 0, "Payment pending"}, // the cell says "PSP Pending"
+        {4, "6", 6, "Pending"},
+        {4, "9", 9, "Partly paid"}, // the cell says "Partial Payment Received"
+        {4, "10", 10, "Paid"},
+        {4, "11", 11, "Overpaid"},
+        {4, "7", 7, ""},
+        {4, "", std::nullopt, ""},
+        {8, "0", 0, "Not Printed"},
+        {8, "1", 1, "Printed"},
+        {9, "1", 1, "Printed"},
+        {8, "3", 3, ""}, // the cell says "Exported"
+        {5, "1", 'S', "Shipped"},
+        {5, "0", 'N', "Pending"},
+        {5, "", 'N', "Pending"},
+        {11, "1", kYes, "Yes"},
+        {11, "-1", kYes, "Yes"},
+        {11, "0", kNo, "No"},
+        {11, "", kNo, "No"},
+        {12, "3", 3, ""}, // payment methods come from the site
+        {12, " 2 ", 2, ""},
+        {12, "PayPal", std::nullopt, ""},
+        {1, "0", std::nullopt, ""},
+        {3, "0", std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.filterType) + " '" + c.stored + "'");
+        EXPECT_EQ(IsCodedType(c.filterType), c.filterType != 1 && c.filterType != 3);
+        const std::optional<long> code = StoredCode(c.filterType, c.stored);
+        EXPECT_EQ(code, c.code);
+        std::string entry;
+        for (const CriterionItem& item : CodedValues(c.filterType))
+            if (code && item.nCode == *code)
+                entry = item.strText.GetString();
+        EXPECT_EQ(entry, c.entry);
+    }
 }
 
 TEST(OrderListCriteriaTest, TwentySixthValueDropsTheOldest) {

@@ -16,14 +16,22 @@
 #include "Main/orders/OrderListCriteria.h"
 #include "Main/orders/OrderListSort.h"
 #include "Main/orders/OrderListState.h"
+#include "Platform/Ui/Menu.h"
 #include "support/ChildProcess.h"
+#include "support/Sandbox.h"
 #include "support/SchedulerNotices.h"
+#include "support/ScreenPictures.h"
+#include "support/Waiting.h"
+#include "support/XDisplay.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -31,8 +39,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -322,6 +335,303 @@ TEST_F(OrderListWndFillTest, AFieldCriterionFiltersAndItsValueIsRemembered) {
     window->OnFilterFieldChange();
     EXPECT_EQ(window->m_cbFilterCriteria.GetLBText(window->m_cbFilterCriteria.GetCurSel()), "Starting with");
     EXPECT_EQ(ComboTexts(window->m_cbFilterValue), std::vector<std::string>{"Buyer 1"});
+}
+
+// The filters a user sets from a cell's context menu and from the filter boxes, each read back
+// from the list and its count line.
+class OrderListWndCellFilterTest : public OrderListWndFillTest {
+protected:
+    // Chooses `command` from the cell's context menu, then refreshes the list.
+    void FilterFromCell(long order, int column, UINT command) {
+        const int row = RowOf(order);
+        ASSERT_GE(row, 0) << "order " << order << " is not listed";
+        CMenu::SetTrackHook([command](const CMenu&) { return command; });
+        CNotify click;
+        click.id = IDC_ORDER_LIST;
+        click.code = NM_RCLICK;
+        click.item = row;
+        click.subItem = column;
+        window->Notify(click);
+        CMenu::SetTrackHook(nullptr);
+        vqtest::ProcessPendingEvents();
+        Refill();
+    }
+    int RowOf(long order) const {
+        for (int row = 0; row < window->GetRowCount(); ++row)
+            if (window->GetRowData(row)->m_nOrderSeq == order)
+                return row;
+        return -1;
+    }
+    // Every order listed again, no field filtered on.
+    void ClearFieldFilter() {
+        window->m_cbFilterField.SetCurSel(0);
+        window->OnFilterFieldChange();
+        Refill();
+    }
+    void SetAdvancedFiltering(bool on) {
+        window->CheckDlgButton(IDC_ORDERS_ADVANCED_FILTERING, on ? BST_CHECKED : BST_UNCHECKED);
+        CNotify clicked;
+        clicked.id = IDC_ORDERS_ADVANCED_FILTERING;
+        clicked.code = BN_CLICKED;
+        window->Notify(clicked);
+    }
+    std::string CountLine() const { return window->GetDlgItemText(IDC_ORDERS_COUNT).GetString(); }
+    static std::string CountOf(size_t orders) { return " " + std::to_string(orders) + " Orders  : "; }
+    std::string ValueText() const { return window->GetDlgItemText(IDC_ORDERS_FILTER_VALUE).GetString(); }
+    template <class Keep> static std::vector<long> OrdersWhere(Keep keep) {
+        std::vector<long> keys;
+        for (long n = 1; n <= vqtest::kOrderListSiteOrders; ++n)
+            if (keep(n))
+                keys.push_back(n);
+        return keys;
+    }
+};
+
+// Every coded column of an order, each code clicked once: the list names the orders holding the
+// clicked order's code, also where the list words the code otherwise than the cell.
+TEST_F(OrderListWndCellFilterTest, ACodedCellFiltersOnItsOrdersCode) {
+    // "Orders": Order No, Payment Status, Invoice Printed, Packing List Printed, Email Sent and
+    // Shipped Status.
+    std::string views;
+    int place = 1;
+    for (int field : {1, 40, 45, 46, 51, 60})
+        views += "[Field" + std::to_string(field) + "]\r\nOrder0=" + std::to_string(place++) + "\r\n";
+    views += "[Views]\r\nNumViews=1\r\nViewName1=Orders\r\n";
+    vqtest::WriteWholeFile(ProgramFolder() + "/VQ_FennickOrderUsrFields.ini", views);
+    LoadOrdersObject();
+    // Payment: 0 ("PSP Pending", listed as "Payment pending"), 9, 11 and 7 (no entry of the list)
+    // beside the seeded 6 and 10. Invoice: printed for n % 4 == 0, exported (no entry) for
+    // n % 4 == 2, else not printed. Packing list: printed for odd n. E-mail: sent for n % 5 == 0,
+    // never written for n % 5 == 1. Shipped: even n, as seeded.
+    Exec("UPDATE TOrder SET nPaymentStatus = CASE nOrderSeq WHEN 1 THEN 0 WHEN 2 THEN 9 WHEN 4 THEN 11 "
+         "WHEN 5 THEN 7 ELSE nPaymentStatus END, "
+         "nInvoiceStatus = CASE nOrderSeq % 4 WHEN 0 THEN 1 WHEN 2 THEN 3 ELSE 0 END, "
+         "nPackingListStatus = nOrderSeq % 2, "
+         "bEmailSent = CASE nOrderSeq % 5 WHEN 0 THEN 1 WHEN 1 THEN NULL ELSE 0 END");
+    OpenOnView(0);
+    ASSERT_EQ(Headings(), (std::vector<std::string>{"Order No", "Payment Status", "Invoice Printed",
+                                                    "Packing List Printed", "Email Sent", "Shipped Status"}));
+    const auto seededNotPaid = [](long n) { return n % 3 != 0 && n != 1 && n != 2 && n != 4 && n != 5; };
+    const struct Case {
+        long order;
+        int column;
+        const char* cell;  // as the list shows it
+        const char* entry; // as the value list words it
+        std::vector<long> listed;
+    } cases[] = {
+        {1, 1, "PSP Pending", "Payment pending", {1}},
+        {7, 1, "Pending", "Pending", OrdersWhere(seededNotPaid)},
+        {3, 1, "Full Payment Received", "Paid", OrdersWhere([](long n) { return n % 3 == 0; })},
+        {2, 1, "Partial Payment Received", "Partly paid", {2}},
+        {4, 1, "Excessive Payment Received", "Overpaid", {4}},
+        {5, 1, "7", "7", {5}},
+        {4, 2, "Printed", "Printed", OrdersWhere([](long n) { return n % 4 == 0; })},
+        {1, 2, "Not Printed", "Not Printed", OrdersWhere([](long n) { return n % 2 == 1; })},
+        {2, 2, "Exported", "Exported", OrdersWhere([](long n) { return n % 4 == 2; })},
+        {1, 3, "Printed", "Printed", OrdersWhere([](long n) { return n % 2 == 1; })},
+        {2, 3, "Not Printed", "Not Printed", OrdersWhere([](long n) { return n % 2 == 0; })},
+        {5, 4, "Yes", "Yes", OrdersWhere([](long n) { return n % 5 == 0; })},
+        {2, 4, "No", "No", OrdersWhere([](long n) { return n % 5 != 0; })},
+        {1, 4, "", "No", OrdersWhere([](long n) { return n % 5 != 0; })},
+        {2, 5, "1", "Shipped", OrdersWhere([](long n) { return n % 2 == 0; })},
+        {1, 5, "0", "Pending", OrdersWhere([](long n) { return n % 2 == 1; })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(Headings()[static_cast<size_t>(c.column)]) + " of order " +
+                     std::to_string(c.order));
+        ClearFieldFilter();
+        ASSERT_EQ(window->GetRowCount(), vqtest::kOrderListSiteOrders);
+        EXPECT_EQ(window->m_OrderList.GetItemText(RowOf(c.order), c.column), c.cell);
+        FilterFromCell(c.order, c.column, ID_ORDERS_FILTER_CELL_EQUALS);
+        EXPECT_EQ(ValueText(), c.entry);
+        EXPECT_EQ(ListedOrders(), c.listed);
+        EXPECT_EQ(CountLine().rfind(CountOf(c.listed.size()), 0), 0u) << CountLine();
+    }
+}
+
+// With "Advanced filtering" a number field shows the number boxes only, and they filter; without
+// it the typed value filters, as before.
+TEST_F(OrderListWndCellFilterTest, ANumberFieldFiltersOnTheNumberBoxesWithAdvancedFiltering) {
+    OpenOnView(0);
+    // Grand Total is n * 1.25 (order 13 a refund of -5); the context menu ticks "Advanced filtering".
+    const int total = 5;
+    ASSERT_EQ(Headings()[total], "Grand Total");
+    FilterFromCell(40, total, ID_ORDERS_FILTER_CELL_FROM);
+    EXPECT_TRUE(window->IsDlgButtonChecked(IDC_ORDERS_ADVANCED_FILTERING));
+    EXPECT_TRUE(Shown(IDC_ORDERS_VALUE_FROM));
+    EXPECT_FALSE(Shown(IDC_ORDERS_FILTER_VALUE));
+    EXPECT_EQ(ListedOrders(), OrdersWhere([](long n) { return n >= 40; }));
+    EXPECT_EQ(CountLine().rfind(CountOf(11), 0), 0u) << CountLine();
+    ClearFieldFilter();
+    FilterFromCell(3, total, ID_ORDERS_FILTER_CELL_UP_TO);
+    EXPECT_EQ(ListedOrders(), (std::vector<long>{1, 2, 3, 13}));
+
+    // The boxes as the user sets them; the hidden text box holds what was typed there before.
+    const struct {
+        const char* field;
+        const char* criterion;
+        const char* from;
+        const char* to;
+        std::vector<long> listed;
+    } cases[] = {
+        {"Grand Total", "Greater than", "60", "0", {49, 50}},
+        {"Grand Total", "Between", "10", "12.5", {8, 9, 10}},
+        {"Grand Total", "Less than", "0", "0", {13}},
+        {"Order No", "Equals", "7", "0", {7}},
+        {"Order No", "Greater than or equal to", "48", "0", {48, 49, 50}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.criterion + " " + c.from);
+        SelectByText(window->m_cbFilterField, c.field);
+        window->OnFilterFieldChange();
+        SelectByText(window->m_cbFilterCriteria, c.criterion);
+        window->OnFilterCriteriaChange();
+        window->m_cbFilterValue.SetWindowText("5");
+        window->SetDlgItemText(IDC_ORDERS_VALUE_FROM, c.from);
+        window->SetDlgItemText(IDC_ORDERS_VALUE_TO, c.to);
+        Refill();
+        EXPECT_EQ(ListedOrders(), c.listed);
+        EXPECT_EQ(CountLine().rfind(CountOf(c.listed.size()), 0), 0u) << CountLine();
+    }
+
+    // Unticked, the typed value filters and the number box does not.
+    SetAdvancedFiltering(false);
+    FilterOn("Grand Total", "Greater than", "62");
+    window->SetDlgItemText(IDC_ORDERS_VALUE_FROM, "1");
+    Refill();
+    EXPECT_EQ(ListedOrders(), (std::vector<long>{50}));
+    // And an empty typed value filters nothing.
+    FilterOn("Grand Total", "Greater than", "");
+    Refill();
+    EXPECT_EQ(window->GetRowCount(), vqtest::kOrderListSiteOrders);
+}
+
+// The order list on a real display over the test's "My Shop". Each time what it reports changes,
+// it writes where the cells its arguments name ("<order>:<column>") are on the screen
+// ("CELL 2:4 <x> <y>") and its count line ("COUNT <text>").
+VQ_CHILD(order_list_filter_window) {
+    static int argc = 1;
+    static char name[] = "order-list-filter-window";
+    static char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    vqtest::ChildSite site;
+    g_Log.SetSilent(false);
+    g_bBatchCommand = true;
+    CWendleOrdersDlg orders;
+    if (!vqtest::PrepareChildOrders(orders))
+        return 2;
+    CWendleOrdersWnd window(orders);
+    QTimer watch;
+    std::string reported;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QTreeWidget* tree = window.GetSafeHwnd() ? window.m_OrderList.GetTreeWidget() : nullptr;
+        if (!tree || !tree->isVisible())
+            return;
+        std::string report;
+        for (const std::string& cell : args) {
+            const size_t colon = cell.find(':');
+            const long order = std::stol(cell.substr(0, colon));
+            const int column = std::stoi(cell.substr(colon + 1));
+            for (int row = 0; row < window.GetRowCount(); ++row) {
+                if (window.GetRowData(row)->m_nOrderSeq != order)
+                    continue;
+                const QRect line = tree->visualItemRect(tree->topLevelItem(row));
+                const QPoint at = tree->viewport()->mapToGlobal(QPoint(
+                    tree->header()->sectionViewportPosition(column) + tree->header()->sectionSize(column) / 2,
+                    line.center().y()));
+                report += "CELL " + cell + " " + std::to_string(at.x()) + " " + std::to_string(at.y()) + "\n";
+            }
+        }
+        report += "COUNT" + std::string(window.GetDlgItemText(IDC_ORDERS_COUNT).GetString()) + "\n";
+        if (report != reported)
+            std::cout << report << std::flush;
+        reported = report;
+    });
+    watch.start(100);
+    window.DoModal();
+    return orders.IsClosing() ? 0 : 3;
+}
+
+class OrderListWndFilterOnDisplayTest : public vqtest::OrderListWindowSite {
+protected:
+    // The last value the window reported for the key ("CELL 2:4", "COUNT"); empty before one.
+    std::string Reported(const std::string& key) const {
+        std::istringstream lines(vqtest::ReadWholeFile(Path("output.txt")));
+        std::string value;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind(key, 0) == 0)
+                value = line.substr(key.size());
+        return value;
+    }
+    bool WaitForCount(const std::string& count) const {
+        return vqtest::WaitFor([&] { return Reported("COUNT").rfind(count, 0) == 0; },
+                               std::chrono::seconds(90), std::chrono::milliseconds(100));
+    }
+    // Right-clicks the cell as the window last reported it and chooses the `nth` item of the menu
+    // whose mnemonic is F (its "&Filter" items come before "Issue Re&fund"), then refreshes the list
+    // from the View menu.
+    void FilterFromCell(vqtest::XDisplay& display, const std::string& main, const std::string& cell,
+                        int nth) {
+        std::istringstream at(Reported("CELL " + cell + " "));
+        int x = 0, y = 0;
+        ASSERT_TRUE(at >> x >> y) << "no place reported for " << cell;
+        ASSERT_EQ(display.Run({"xdotool", "windowactivate", "--sync", main}).exitCode, 0);
+        ASSERT_EQ(display.Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "3"})
+                      .exitCode,
+                  0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        std::vector<std::string> keys{"xdotool", "key", "--delay", "150"};
+        for (int i = 0; i < nth; ++i)
+            keys.push_back("f");
+        keys.push_back("Return");
+        ASSERT_EQ(display.Run(keys).exitCode, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(display.TypeKeys(main, "alt+v"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_EQ(display.Run({"xdotool", "key", "r"}).exitCode, 0);
+    }
+};
+
+// A coded cell whose wording the value list shares ("Pending") and a money cell's "greater than or
+// equal to", through the real window's context menu and View > Refresh: the count line names the
+// orders each filter names.
+TEST_F(OrderListWndFilterOnDisplayTest, TheContextMenusFiltersListTheOrdersTheyName) {
+    if (!vqtest::XDisplay::Available())
+        GTEST_SKIP() << "Xvfb, jwm or the X tools are not installed (scripts/setup)";
+    namespace fs = std::filesystem;
+    const fs::path pictures = vqtest::FreshPicturesFolder(
+        (fs::path(VQ_PROGRAMS_FOLDER).parent_path() / "tests/Main/screenshots").string(),
+        "OrderListFilterOnDisplay");
+    // Twelve orders: paid (10) 3, 6, 9 and 12; "PSP Pending" (0) 1; "Pending" (6) the others.
+    Exec("DELETE FROM TOrderLine WHERE nOrderSeq > 12");
+    Exec("DELETE FROM TOrder WHERE nOrderSeq > 12");
+    Exec("UPDATE TOrder SET nPaymentStatus = 0 WHERE nOrderSeq = 1");
+    vqtest::XDisplay display(Path("display"));
+    ASSERT_EQ(display.Error(), "");
+    // "Orders": Order No, Sales No, Invoice Name, Checkout Date, Payment Status, Grand Total.
+    const pid_t program = display.StartProgram(
+        {"/proc/self/exe", "--vq-child", "order_list_filter_window", "2:4", "8:5"}, Path("output.txt"));
+    ASSERT_GT(program, 0);
+    const std::string main =
+        display.WaitForWindow("^Fennick Order Processing - My Shop$", 90, [&](const std::string& id) {
+            const auto where = display.Geometry(id);
+            return where && where->width >= 600;
+        });
+    ASSERT_NE(main, "") << vqtest::ReadWholeFile(Path("output.txt"));
+    ASSERT_TRUE(WaitForCount(" 12 Orders")) << vqtest::ReadWholeFile(Path("output.txt"));
+    ASSERT_TRUE(display.Screenshot((pictures / "1-every-order.png").string(), main));
+
+    // Order 2's "Pending".
+    FilterFromCell(display, main, "2:4", 1);
+    EXPECT_TRUE(WaitForCount(" 7 Orders")) << Reported("COUNT");
+    ASSERT_TRUE(display.Screenshot((pictures / "2-pending-orders.png").string(), main));
+    // Order 8's 10.00: its three "&Filter" items are equal, up to and from.
+    FilterFromCell(display, main, "8:5", 3);
+    EXPECT_TRUE(WaitForCount(" 5 Orders")) << Reported("COUNT");
+    ASSERT_TRUE(display.Screenshot((pictures / "3-total-from-10.png").string(), main));
+
+    ASSERT_TRUE(display.TypeKeys(main, "alt+F4"));
+    EXPECT_EQ(display.WaitExit(program, 60), 0) << vqtest::ReadWholeFile(Path("output.txt"));
 }
 
 TEST_F(OrderListWndFillTest, TheTwentySixthTypedValueDropsTheOldest) {
@@ -706,6 +1016,31 @@ TEST_F(OrderListWndNoticesTest, AnIndicatorSaysWhatHappenedUntilTheListIsRefresh
     TickAndRead();
     EXPECT_FALSE(Shown(IDC_ORDERS_COLOUR_LABEL2)) << "only this window's own changes";
     EXPECT_EQ(window->GetNoticeCounts().nChangedOrders, 3);
+    orders->NotifyOrdersChanged();
+    ASSERT_EQ(vqtest::RunChildren({{"OrderListWndFillOrdersChanged", {folder.GetString(), "My Shop"}}}), 0);
+    TickAndRead();
+    EXPECT_TRUE(Shown(IDC_ORDERS_COLOUR_LABEL2));
+}
+
+// A site no change was counted for yet: the window's own first change (a tracking run, a print)
+// is not news to it; another program's change is, also beside the window's own.
+TEST_F(OrderListWndNoticesTest, OnAFreshSiteOnlyAnotherProgramsChangeLightsTheNotice) {
+    OpenOnView(0);
+    TickAndRead();
+    ASSERT_EQ(window->GetNoticeCounts().nChangedOrders, -1) << "no count recorded for the site";
+    orders->NotifyOrdersChanged();
+    TickAndRead();
+    EXPECT_FALSE(Shown(IDC_ORDERS_COLOUR_LABEL2)) << "the window's own first change";
+    EXPECT_EQ(window->GetNoticeCounts().nChangedOrders, 1);
+    ASSERT_EQ(vqtest::RunChildren({{"OrderListWndFillOrdersChanged", {folder.GetString(), "My Shop"}}}), 0);
+    TickAndRead();
+    EXPECT_TRUE(Shown(IDC_ORDERS_COLOUR_LABEL2)) << "another program's change";
+}
+
+TEST_F(OrderListWndNoticesTest, OnAFreshSiteAnotherProgramsChangeBesideTheWindowsOwnLightsTheNotice) {
+    OpenOnView(0);
+    TickAndRead();
+    ASSERT_EQ(window->GetNoticeCounts().nChangedOrders, -1);
     orders->NotifyOrdersChanged();
     ASSERT_EQ(vqtest::RunChildren({{"OrderListWndFillOrdersChanged", {folder.GetString(), "My Shop"}}}), 0);
     TickAndRead();
