@@ -44,15 +44,16 @@ std::string AddDecimal(const std::string& digits, unsigned long step) {
 }
 
 bool IsUsedByOrder(CDBAccess& database, const CString& number) {
-    const CString quoted = EscapeSqlQuotes(number);
-    CString sql;
-    sql.Format("select count(*) from [TOrder] where sInvoiceNumber = '%s' or sSalesNum = '%s'", quoted,
-               quoted);
-    // A failed query gives -1 and so reads as no order.
-    return database.QueryLong(sql) > 0;
+    // A failed query reads as no order.
+    return OrdersHoldingNumber(database, number) > 0;
 }
 
 } // namespace
+
+long OrdersHoldingNumber(CDBAccess& database, const CString& number) {
+    return database.QueryLong("select count(*) from [TOrder] where sInvoiceNumber = ? or sSalesNum = ?",
+                              {number.str(), number.str()});
+}
 
 CString NextInvoiceNumber(const CString& counter, bool useStep) {
     long step = 1;

@@ -15,6 +15,10 @@ class CNamedMutex;
 // useStep: the step is the setting "InvoiceSeqInc" (at least 1), otherwise 1.
 CString NextInvoiceNumber(const CString& counter, bool useStep);
 
+// The orders of the site, deleted ones included, whose invoice or sales number is this text; -1
+// when the query failed.
+long OrdersHoldingNumber(CDBAccess& database, const CString& number);
+
 // The first number from the start on that no order uses as invoice or sales number.
 // invoice: sInvoiceID and the configured step, else sProductID and step 1.
 // useCompanyRecord: under the lock record "COMPANY" of LDODR in lockFolder, the start is the stored

@@ -147,8 +147,9 @@ ValueText BuildItemsOrderedTable(const ValueText& text, const OrderSubstRecord& 
                                  const CString& blankText, CDBAccess& database) {
     std::vector<ItemsOrderedLine> lines;
     COrderLineDetail rs(&database.GetDatabase());
-    rs.m_strFilter.Format("TOrderLine.nOrderSeq = TOrder.nOrderSeq AND TOrder.sSalesNum = '%s'",
-                          EscapeSqlQuotes(record.SalesNum));
+    // By the order's key: a refund shares its sales number with other refunds of the order.
+    rs.m_strFilter.Format("TOrderLine.nOrderSeq = TOrder.nOrderSeq AND TOrder.nOrderSeq = %ld",
+                          record.OrderSeq);
     rs.m_strSort = "TOrderLine.nOrderLineSeq";
     if (!rs.Open())
         return ValueText();

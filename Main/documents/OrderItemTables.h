@@ -31,7 +31,7 @@ struct ItemsOrderedLine {
 // The table from lines already read; the text decides the Code column.
 ValueText BuildItemsOrderedTable(const ValueText& text, const OrderSubstRecord& record,
                                  const CString& blankText, const std::vector<ItemsOrderedLine>& lines);
-// Reads the order's lines (by its sales number) on the connection; empty when they cannot be read.
+// Reads the lines of the record's order (by its key) on the connection; empty when they cannot be read.
 ValueText BuildItemsOrderedTable(const ValueText& text, const OrderSubstRecord& record,
                                  const CString& blankText, CDBAccess& database);
 ValueText BuildPackingTable(const ValueText& text, const OrderSubstRecord& record, const CString& blankText);

@@ -460,7 +460,7 @@ void ReplaceReprint(ValueText& text, const OrderSubstRecord& r, const OrderMacro
     const CString reprintText = sources.reprintText ? sources.reprintText() : CString("Reprint");
     CString mark;
     if (options.reprintKind != 0 && sources.reprintStatus &&
-        sources.reprintStatus(options.reprintKind, r.SalesNum) == 1)
+        sources.reprintStatus(options.reprintKind, r.OrderSeq) == 1)
         mark = reprintText;
     ReplaceTemplateKey(text, "[%REPRINT%]", ValueText(mark));
 }
@@ -753,13 +753,12 @@ ValueText ExpandOrderMacros(const ValueText& templateText, const OrderSubstRecor
             registry.WriteString(RegKeyOrderProcessing, "\\FNKD", "InvoiceReprintText", reprint);
             return reprint;
         };
-        sources.reprintStatus = [&](int kind, const CString& salesNum) {
+        sources.reprintStatus = [&](int kind, long orderSeq) {
             if (!database.IsOpen())
                 return -1L;
-            CString sql;
-            sql.Format("SELECT %s FROM TOrder WHERE TOrder.sSalesNum = '%s'",
-                       kind == 2 ? "nPackingListStatus" : "nInvoiceStatus", EscapeSqlQuotes(salesNum));
-            return database.QueryLong(sql);
+            return database.QueryLong(kind == 2 ? "SELECT nPackingListStatus FROM TOrder WHERE nOrderSeq = ?"
+                                                : "SELECT nInvoiceStatus FROM TOrder WHERE nOrderSeq = ?",
+                                      {static_cast<long long>(orderSeq)});
         };
         sources.formatValues = [&](const ValueText& inner, const CString& currency) {
             double value = 0;

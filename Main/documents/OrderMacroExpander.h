@@ -51,7 +51,7 @@ struct OrderMacroSources {
     std::function<ValueText(const ValueText& text)> itemsOrderedTable;
     std::function<CString()> reprintText;
     // The print status of the order's document: 1 printed before.
-    std::function<long(int reprintKind, const CString& salesNum)> reprintStatus;
+    std::function<long(int reprintKind, long orderSeq)> reprintStatus;
     std::function<CString(const ValueText& text, const CString& currency)> formatValues;
 };
 

@@ -189,6 +189,7 @@ bool ReadOrderSubstData(long nOrderSeq, OrderSubstRecord& record, int countryMod
         if (rs.IsEOF())
             return;
         found = true;
+        record.OrderSeq = nOrderSeq;
         ReadOrder(rs, record, countryMode, fields, pricesIncludeVAT, euAddressForm, currentView);
         for (; !rs.IsEOF(); rs.MoveNext())
             ReadLine(rs, record, pricesIncludeVAT);

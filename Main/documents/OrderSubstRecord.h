@@ -39,6 +39,8 @@ struct OrderSubstRecord {
     // text is the user's own, like the template, while the order's values are data.
     std::array<bool, kCustomValueCount> CustomValueFromField{};
     std::array<CString, kFixedValueCount> FixedValues; // [0] is fixed value 1
+    // The order's key: its lines and print statuses go by it, as sales numbers may repeat.
+    long OrderSeq = -1;
     CString SalesSource;
     CString SalesName;
     CString SalesNum;

@@ -71,7 +71,8 @@ public:
 
     // Orders that no file brought, each written whole or not at all; the new nOrderSeq, or -1.
     // A refund of `amount` (tax included) of an existing order: one line, negative amounts, the
-    // customers and custom values of the refunded order. The caller marks it as a refund.
+    // customers and custom values of the refunded order, numbers no other order holds. The caller
+    // marks it as a refund.
     long CreateRefundOrder(long refundedSeq, double amount, const CString& lineTitle, const CString& itemText,
                            const CString& prefix, bool shipped);
     // An order typed in through the add-order wizard.

@@ -3,9 +3,11 @@
 #include "Common/Database/AllData.h"
 #include "Common/Database/DBAccess.h"
 #include "Common/Helpers/TextHelpers.h"
+#include "Common/Orders/OrderNumbering.h"
 #include "Common/Orders/OrderTypeNames.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Main/import/NativeImportColumns.h"
+#include "Main/import/OrderImportShared.h"
 #include "Platform/Afx/Time.h"
 #include "Platform/Win/MessageBox.h"
 
@@ -73,6 +75,14 @@ void SplitRefund(const CAllData& refunded, double amount, double& net, double& t
     tax = amount - net;
 }
 
+// Refunds of one order told apart: the second gets "-2" after its numbers, the third "-3"...
+constexpr long kMaxRefundsOfAnOrder = 1000;
+
+// The refund's number: the base cut so that the suffix always fits the column.
+CString RefundNumber(const CString& base, const CString& suffix) {
+    return CutText(base, kShortText - suffix.GetLength()) + suffix;
+}
+
 // The wizard's boxes have no title of their own: they carry the program's.
 void ShowProblem(const char* text) {
     MessageBoxA(nullptr, text, "Fennick Order Processing", MB_OK | MB_ICONEXCLAMATION);
@@ -84,6 +94,9 @@ long CNativeImport::CreateRefundOrder(long refundedSeq, double amount, const CSt
                                       const CString& itemText, const CString& prefix, bool shipped) {
     if (!BeginOrder())
         return -1;
+    // Everything the refund holds comes from the stored order, scrambled already where asked: a
+    // second scramble would give it another number than the one checked below.
+    m_bEncryptOnImport = false;
     long orderSeq = -1;
     RunReported(kNativeImportTitle, [&] {
         SetErrorStep(-20);
@@ -110,11 +123,28 @@ long CNativeImport::CreateRefundOrder(long refundedSeq, double amount, const CSt
         double tax = 0;
         SplitRefund(rs, amount, net, tax);
 
+        // Each refund is a document of its own: no order of the site, deleted ones included, may
+        // hold its sales or invoice number, whatever refunds of the order went before.
+        CString suffix;
+        for (long count = 1;;) {
+            const long salesHeld =
+                OrdersHoldingNumber(GetDatabase(), RefundNumber(prefix + rs.m_sSalesNum, suffix));
+            const long invoiceHeld =
+                OrdersHoldingNumber(GetDatabase(), RefundNumber(prefix + rs.m_sInvoiceNumber, suffix));
+            if (salesHeld < 0 || invoiceHeld < 0)
+                return;
+            if (salesHeld == 0 && invoiceHeld == 0)
+                break;
+            if (++count > kMaxRefundsOfAnOrder)
+                return;
+            suffix.Format("-%ld", count);
+        }
+
         CStringArray& slot = m_arrOrder;
         ClearSlots(slot, kOrderSlots);
         const CString now = NowText();
         slot[kOrderSalesSource] = rs.m_sSalesSource;
-        slot[kOrderSalesNum] = prefix + rs.m_sSalesNum;
+        slot[kOrderSalesNum] = RefundNumber(prefix + rs.m_sSalesNum, suffix);
         slot[kOrderInvoiceSeq] = FormatLongText(invoiceSeq);
         slot[kOrderDeliverySeq] = FormatLongText(deliverySeq);
         slot[kOrderSubTotalTax] = MoneyText(-tax);
@@ -128,9 +158,9 @@ long CNativeImport::CreateRefundOrder(long refundedSeq, double amount, const CSt
             slot[index] = now;
         if (shipped)
             slot[kOrderDispatchDate] = rs.m_sDispatchDate;
-        slot[kOrderInvoiceNumber] = prefix + rs.m_sInvoiceNumber;
-        slot[kOrderTransactionID] = prefix + rs.m_sTransactionID;
-        slot[kOrderOrderID] = prefix + rs.m_sOrderID;
+        slot[kOrderInvoiceNumber] = RefundNumber(prefix + rs.m_sInvoiceNumber, suffix);
+        slot[kOrderTransactionID] = RefundNumber(prefix + rs.m_sTransactionID, suffix);
+        slot[kOrderOrderID] = RefundNumber(prefix + rs.m_sOrderID, suffix);
         slot[kOrderNotes] = rs.m_mNotes;
         slot[kOrderListedOn] = rs.m_sListedOn;
         slot[kOrderPostalService] = rs.m_sPostalService;

@@ -8,6 +8,7 @@
 #include "Main/catalog/StockControl.h"
 #include "Main/orders/BulkAddRows.h"
 #include "Main/orders/OrderItemValues.h"
+#include "Main/orders/OrderStock.h"
 #include "Platform/Db/DBException.h"
 
 #include <cstdlib>
@@ -21,6 +22,12 @@ namespace {
 
 // The stock of an edited order moves as the stock of an order of the native file type.
 constexpr long kEditedOrderStockType = 6;
+
+// The lines a payment takes from stock: a refund's line names a product but holds no stock.
+constexpr char kPaidStockLinesSql[] =
+    "SELECT TOrderLine.nProductSeq, TOrderLine.nQty FROM TOrderLine INNER JOIN TOrder ON TOrder.nOrderSeq = "
+    "TOrderLine.nOrderSeq WHERE TOrderLine.nOrderSeq = ? AND (TOrder.nOrderType IS NULL OR "
+    "TOrder.nOrderType <> ?)";
 
 double R2(double value) {
     return RoundTo2Decimals(value);
@@ -526,8 +533,7 @@ bool MarkOrderPaid(CDBAccess& database, long orderSeq, const CString& paymentDat
         return paid;
     std::vector<CStringArray> lines;
     if (paid && !wasPaid &&
-        database.QueryRowsBound("SELECT nProductSeq, nQty FROM [TOrderLine] WHERE [nOrderSeq] = ?",
-                                {Whole(orderSeq)}, lines)) {
+        database.QueryRowsBound(kPaidStockLinesSql, {Whole(orderSeq), Whole(kRefundOrderType)}, lines)) {
         CStockControl stock(database, false);
         for (const CStringArray& line : lines)
             if (std::atol(line[0]) > 0)

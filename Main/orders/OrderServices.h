@@ -94,7 +94,8 @@ public:
     virtual ~COrderRefundService() = default;
     // The refund order of `amount` (tax included) in the current site's database, whole or not at
     // all: one line titled "<lineTitle> [<invoice number>]", the refunded order's customers, and
-    // `prefix` before its sales, invoice, transaction and order numbers. Its nOrderSeq, or -1.
+    // `prefix` before its sales, invoice, transaction and order numbers; "-2", "-3"... after them
+    // where an order of the site holds those numbers already. Its nOrderSeq, or -1.
     virtual long CreateRefundOrder(long refundedSeq, double amount, const CString& lineTitle,
                                    const CString& itemText, const CString& prefix, bool shipped) = 0;
 };

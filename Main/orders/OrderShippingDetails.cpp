@@ -1,6 +1,7 @@
 #include "Main/orders/OrderShippingDetails.h"
 
 #include "Common/Database/DBAccess.h"
+#include "Common/Orders/OrderNumbering.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/orders/WendleOrdersDlg.h"
 
@@ -103,8 +104,7 @@ CString COrderShippingDetails::DispatchStamp(int year, int month, int day, int h
 }
 
 bool COrderShippingDetails::IsInvoiceNumberUsed(CDBAccess& database, const CString& number) {
-    return database.QueryLong("SELECT COUNT(*) FROM [TOrder] WHERE [sInvoiceNumber] = ? OR [sSalesNum] = ?",
-                              {number.str(), number.str()}) > 0;
+    return OrdersHoldingNumber(database, number) > 0;
 }
 
 CString COrderShippingDetails::LastPostageType() {

@@ -11,14 +11,15 @@ namespace {
 
 const ErrorTitle kOrderStockTitle("Fennick Order Processing Error");
 
+// A refund's line names a product but holds no stock.
 constexpr char kOrderStockLinesSql[] =
-    "SELECT TOrderLine.nProductSeq, TOrderLine.nQty, TOrder.nOrderType, TOrder.nPaymentStatus "
+    "SELECT TOrderLine.nProductSeq, TOrderLine.nQty, TOrder.nPaymentStatus "
     "FROM TOrderLine INNER JOIN TOrder ON TOrder.nOrderSeq = TOrderLine.nOrderSeq "
-    "WHERE TOrderLine.nOrderSeq = ? AND TOrderLine.nProductSeq > 0 ORDER BY TOrderLine.nOrderLineSeq";
+    "WHERE TOrderLine.nOrderSeq = ? AND TOrderLine.nProductSeq > 0 AND "
+    "(TOrder.nOrderType IS NULL OR TOrder.nOrderType <> ?) ORDER BY TOrderLine.nOrderLineSeq";
 
-enum OrderStockColumn { kStockLineProduct, kStockLineQty, kStockLineOrderType, kStockLinePaymentStatus };
+enum OrderStockColumn { kStockLineProduct, kStockLineQty, kStockLinePaymentStatus };
 
-constexpr long kStockRefundOrderType = 1;
 constexpr long kStockPaidStatus = 10;
 // The order type whose selling platform an order's stock comes from, as for payments.
 constexpr long kOrderStockChannel = 4;
@@ -38,18 +39,16 @@ bool COrderStock::Follow(const std::vector<long>& orders, State now) {
         CStockControl stock(m_db, false);
         for (long order : orders) {
             std::vector<CStringArray> lines;
-            if (!m_db.QueryRowsBound(kOrderStockLinesSql, {CRecordset::Cell(static_cast<long long>(order))},
+            if (!m_db.QueryRowsBound(kOrderStockLinesSql,
+                                     {CRecordset::Cell(static_cast<long long>(order)),
+                                      CRecordset::Cell(static_cast<long long>(kRefundOrderType))},
                                      lines))
                 return;
             for (const CStringArray& line : lines) {
-                const bool refund = std::atol(line[kStockLineOrderType]) == kStockRefundOrderType;
-                if (!refund && m_bFollowsPayment &&
-                    std::atol(line[kStockLinePaymentStatus]) != kStockPaidStatus)
+                if (m_bFollowsPayment && std::atol(line[kStockLinePaymentStatus]) != kStockPaidStatus)
                     continue;
-                const long quantity = std::atol(line[kStockLineQty]);
-                // The amount taken from stock: a standing order takes its units, a refund gives
-                // them back; going reverses either.
-                const long taken = (refund ? -quantity : quantity) * (now == kStanding ? 1 : -1);
+                // A standing order takes its units from stock; going gives them back.
+                const long taken = std::atol(line[kStockLineQty]) * (now == kStanding ? 1 : -1);
                 stock.UpdateStockForOrderLine(std::atol(line[kStockLineProduct]), "", "", 1,
                                               kOrderStockChannel, taken);
                 if (stock.Failed())

@@ -1,18 +1,22 @@
 #pragma once
 // The stock an order stands for. While an order stands, its lines that are linked to a product hold
 // their units out of stock (taken when it was imported, or when it was paid where stock follows
-// payment); a refund order stands for its units given back. Deleting an order undoes that, and
-// undeleting it does it again, so the stock figures keep following the orders.
+// payment). Deleting an order undoes that, and undeleting it does it again, so the stock figures
+// keep following the orders. A refund order gives money back, not goods: its line names the
+// refunded order's product for the documents, and it holds no stock.
 #include <vector>
 
 class CDBAccess;
+
+// The order type of refund orders (TOrder.nOrderType).
+inline constexpr long kRefundOrderType = 1;
 
 class COrderStock {
 public:
     enum State { kStanding, kGone };
 
     // stockFollowsPayment: "OtherOptionsUpdateStockOnPaid", under which an unpaid order holds no
-    // stock (a refund still gave its units back).
+    // stock.
     COrderStock(CDBAccess& database, bool stockFollowsPayment);
 
     // The stock of the orders' lines follows them into their new state. Inside the caller's

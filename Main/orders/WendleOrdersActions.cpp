@@ -62,8 +62,12 @@ constexpr char kOrdersToPaySql[] =
     "SELECT nOrderSeq FROM TOrder WHERE nPaymentStatus <> 10 AND nOrderSeq IN (%s)";
 constexpr char kOrdersToUnpaySql[] =
     "SELECT nOrderSeq FROM TOrder WHERE nPaymentStatus = 10 AND nOrderSeq IN (%s)";
-constexpr char kStockLinesSql[] = "SELECT nProductSeq, nQty FROM TOrderLine WHERE nOrderSeq IN (%s) AND "
-                                  "nProductSeq > 0 ORDER BY nOrderSeq, nOrderLineSeq";
+// A refund's line names a product but holds no stock (order type 1).
+constexpr char kStockLinesSql[] =
+    "SELECT TOrderLine.nProductSeq, TOrderLine.nQty FROM TOrderLine INNER JOIN TOrder ON TOrder.nOrderSeq = "
+    "TOrderLine.nOrderSeq WHERE TOrderLine.nOrderSeq IN (%s) AND TOrderLine.nProductSeq > 0 AND "
+    "(TOrder.nOrderType IS NULL OR TOrder.nOrderType <> 1) ORDER BY TOrderLine.nOrderSeq, "
+    "TOrderLine.nOrderLineSeq";
 
 constexpr char kStampFormat[] = "%Y/%m/%d %H:%M";
 // The order type whose selling platform an order's stock comes from.

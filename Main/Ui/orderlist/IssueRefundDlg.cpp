@@ -5,6 +5,7 @@
 #include "Platform/Ui/DataExchange.h"
 #include "Platform/Win/MessageBox.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -16,11 +17,20 @@ long Pennies(double amount) {
 }
 } // namespace
 
-CIssueRefundDlg::CIssueRefundDlg(double paid, CWnd* parent)
-    : CDialog(OrderListDialogTemplate(IDD_ISSUE_REFUND), parent), m_dAmount(paid), m_dPaid(paid) {}
+CIssueRefundDlg::CIssueRefundDlg(double paid, double refunded, CWnd* parent)
+    : CDialog(OrderListDialogTemplate(IDD_ISSUE_REFUND), parent), m_dPaid(paid), m_dRefunded(refunded) {
+    m_dAmount = std::max(0L, Pennies(m_dPaid) - Pennies(m_dRefunded)) / 100.0;
+}
 
 void CIssueRefundDlg::DoDataExchange(CDataExchange* pDX) {
-    DDX_Text(pDX, IDC_ISSUE_REFUND_AMOUNT, m_dAmount);
+    if (pDX->m_bSaveAndValidate) {
+        DDX_Text(pDX, IDC_ISSUE_REFUND_AMOUNT, m_dAmount);
+    } else {
+        // Shown as money: "23.50", not "23.5".
+        CString amount;
+        amount.Format("%.2f", m_dAmount);
+        DDX_Text(pDX, IDC_ISSUE_REFUND_AMOUNT, amount);
+    }
     DDX_Text(pDX, IDC_ISSUE_REFUND_TITLE, m_strLineTitle);
     DDX_Text(pDX, IDC_ISSUE_REFUND_ITEM, m_strItemText);
     DDX_Text(pDX, IDC_ISSUE_REFUND_PREFIX, m_strPrefix);
@@ -30,9 +40,13 @@ void CIssueRefundDlg::DoDataExchange(CDataExchange* pDX) {
 void CIssueRefundDlg::OnOK() {
     if (!UpdateData(TRUE))
         return;
-    if (Pennies(m_dAmount) > Pennies(m_dPaid)) {
+    const long left = std::max(0L, Pennies(m_dPaid) - Pennies(m_dRefunded));
+    if (Pennies(m_dAmount) > left) {
         CString question;
-        question.Format(kMoreThanPaidQuestion, m_dPaid, m_dAmount);
+        if (Pennies(m_dRefunded) > 0)
+            question.Format(kMoreThanLeftQuestion, m_dPaid, m_dRefunded, m_dAmount, left / 100.0);
+        else
+            question.Format(kMoreThanPaidQuestion, m_dPaid, m_dAmount);
         if (MessageBoxA(GetSafeHwnd(), question, kRefundCaption,
                         MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
             if (CWnd* amount = GetDlgItem(IDC_ISSUE_REFUND_AMOUNT))

@@ -5,9 +5,9 @@
 
 class CIssueRefundDlg : public CDialog {
 public:
-    // The amount starts at what was paid for the refunded order: a part-paid order is never
-    // offered back more than it brought in.
-    explicit CIssueRefundDlg(double paid, CWnd* parent = nullptr);
+    // The amount starts at what is left to refund: what was paid for the refunded order less what
+    // its refunds gave back already, so that it is never offered back more than it brought in.
+    CIssueRefundDlg(double paid, double refunded, CWnd* parent = nullptr);
 
     double m_dAmount = 0;
     CString m_strLineTitle = "Refund";
@@ -15,9 +15,12 @@ public:
     CString m_strPrefix = "R";
     bool m_bShipped = false;
 
-    // Asked before refunding more than was paid; No keeps the window open to change the amount.
+    // Asked before refunding more than is left; No keeps the window open to change the amount.
     static constexpr const char* kMoreThanPaidQuestion =
         "Only %.2f was paid for this order.\nDo you want to refund %.2f, which is more than was paid?";
+    static constexpr const char* kMoreThanLeftQuestion =
+        "Only %.2f was paid for this order, and %.2f of it has been refunded already.\nDo you want to "
+        "refund %.2f, which is more than the %.2f left?";
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -25,4 +28,5 @@ protected:
 
 private:
     double m_dPaid;
+    double m_dRefunded;
 };

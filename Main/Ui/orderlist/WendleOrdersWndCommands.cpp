@@ -25,6 +25,7 @@
 #include "Main/orders/OrderListFill.h"
 #include "Main/orders/OrderListFind.h"
 #include "Main/orders/OrderListTotals.h"
+#include "Main/orders/OrderRefunds.h"
 #include "Main/orders/OrderServices.h"
 #include "Main/orders/OrderStock.h"
 #include "Main/orders/WendleOrdersDlg.h"
@@ -495,7 +496,7 @@ void CWendleOrdersWnd::OnIssueRefund() {
             return;
         }
         const CString salesNum = found[0][1];
-        CIssueRefundDlg options(atof(found[0][2]), this);
+        CIssueRefundDlg options(atof(found[0][2]), AmountRefunded(db, refunded), this);
         if (options.DoModal() != IDOK)
             return;
         COrderRefundService* refunds = RequireOrderService(GetOrderRefundService(), "Issue refund");
@@ -510,17 +511,15 @@ void CWendleOrdersWnd::OnIssueRefund() {
         }
         CString sql;
         sql.Format("update TOrder set nOrderType = 1 where nOrderSeq = %ld", refund);
-        if (!db.Execute(sql, true)) {
+        // Money goes back, not goods: the refund's line names the product, and the stock stays.
+        if (!db.Execute(sql, true))
             ShowMessage("There was a problem defining this order as a refund");
-        } else {
-            // Only once it is known as a refund: its units go back into stock (a failure is reported).
-            COrderStock stock(db, m_orders.GetOtherSettings().bUpdateStockOnPaid);
-            stock.Follow({refund}, COrderStock::kStanding);
-        }
+        // The refund's own number, which the next refund of the order is checked against.
+        CString refundNum;
+        db.QueryFirstBound("SELECT sSalesNum FROM TOrder WHERE nOrderSeq = ?",
+                           {CRecordset::Cell(static_cast<long long>(refund))}, refundNum);
+        AppendOrderMemoNote(refunded, RefundedOrderNote(options.m_dAmount, refundNum), db);
         CString note;
-        note.Format("Refunded %.2f (with refund %s%s)", options.m_dAmount, options.m_strPrefix.GetString(),
-                    salesNum.GetString());
-        AppendOrderMemoNote(refunded, note, db);
         note.Format("This is a refund for order %s", salesNum.GetString());
         AppendOrderMemoNote(refund, note, db);
         m_orders.RefreshOrderList(false, false, &db);

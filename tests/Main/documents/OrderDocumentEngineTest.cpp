@@ -17,6 +17,7 @@
 #include "Main/documents/MacroOptionValues.h"
 #include "Main/documents/OrderReports.h"
 #include "Main/documents/StockReports.h"
+#include "Main/import/NativeRefunds.h"
 #include "Main/orders/OrderServices.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Print/HtmlPrint.h"
@@ -1160,6 +1161,67 @@ TEST_F(OrderDocumentPrintingTest, LabelSheetsPrintedOneJobEachThroughOneRenderer
     EXPECT_NE(PdfText("Invoices 2024-03-06 09-30-00-3.pdf").find("S-2"), std::string::npos);
     EXPECT_EQ(std::filesystem::file_size(Path("printed") + "/Invoices 2024-03-06 09-30-00.pdf"), firstSize);
     EXPECT_FALSE(std::filesystem::exists(Path("printed") + "/Invoices 2024-03-06 09-30-00-4.pdf"));
+}
+
+// Two refunds of order 2002, made as the order list makes them, each printed alone from our invoice
+// template: each page lists its own refund's line only, with totals that agree. The second is
+// then given the first's numbers, as refunds made before they were numbered apart have them: the
+// documents still go by the order, not by its number.
+TEST_F(OrderDocumentPrintingTest, EachRefundPrintsItsOwnLineWhateverNumberItShares) {
+    ShopOrder();
+    Exec("UPDATE TOrder SET sSalesNum = '2002' WHERE nOrderSeq = 1");
+    CNativeRefunds refunds;
+    const long first = refunds.CreateRefundOrder(1, 10, "Refund", "REFUND", "R", false);
+    const long second = refunds.CreateRefundOrder(1, 20, "Refund", "REFUND", "R", false);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    Exec("UPDATE TOrder SET nOrderType = 1 WHERE nOrderSeq IN (" + FormatLongText(first) + ", " +
+         FormatLongText(second) + ")");
+    EXPECT_EQ(Order(first, "sSalesNum || ' ' || sInvoiceNumber"), "R2002 RINV-0042");
+    EXPECT_EQ(Order(second, "sSalesNum || ' ' || sInvoiceNumber"), "R2002-2 RINV-0042-2");
+
+    struct Case {
+        const char* what;
+        const char* before; // SQL run first, or null
+        long order;
+        const char* number;
+        const char* amount;
+        const char* other;
+    };
+    const Case cases[] = {
+        {"the first", nullptr, first, "R2002", "-10.00", "-20.00"},
+        {"the second", nullptr, second, "R2002-2", "-20.00", "-10.00"},
+        {"the first, the second sharing its numbers and deleted",
+         "UPDATE TOrder SET sSalesNum = 'R2002', sInvoiceNumber = 'RINV-0042', nState = 1 WHERE nOrderType = "
+         "1 "
+         "AND sSalesNum = 'R2002-2'",
+         first, "R2002", "-10.00", "-20.00"},
+    };
+    int printed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.before)
+            Exec(c.before);
+        CWendleOrdersDlg& orders = Window(FormatLongText(c.order).GetString(), 1);
+        vqtest::ChangeDocumentOptions(orders, [](COrderDocumentOptions& documents) {
+            documents.InvoiceOptions.m_strTemplate = documents.InvoiceOptions.m_strDefaultTemplate;
+            documents.InvoiceOptions.m_strPrinter.Empty();
+        });
+        orders.PrintInvoices();
+        const std::string pdf = "Invoices 2024-03-06 09-30-00" +
+                                (printed++ ? "-" + std::to_string(printed) : std::string()) + ".pdf";
+        const std::string text = PdfText(pdf, true);
+        EXPECT_NE(text.find(c.number), std::string::npos) << text;
+        EXPECT_EQ(Count(text, "Refund [INV-0042]"), 1) << "one line\n" << text;
+        EXPECT_EQ(text.find(c.other), std::string::npos) << "the other refund's amount\n" << text;
+        for (const char* total : {"Total Sales", "SubTotal", "Total"})
+            EXPECT_TRUE(
+                std::regex_search(text, std::regex(std::string("(^|\\s)") + total + " +\xC2\xA3" + c.amount)))
+                << total << "\n"
+                << text;
+        EXPECT_TRUE(Light(pdf));
+    }
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 // The profit report from our templates, with the orders included or not: one row of column

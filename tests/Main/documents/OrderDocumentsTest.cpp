@@ -152,14 +152,14 @@ TEST_F(OrderDocumentsTest, ReprintMarkFollowsTheDocumentsPrintStatus) {
     const OrderSubstRecord record = Load(1);
     struct Case {
         int kind;
-        const char* salesNum;
+        long orderSeq; // 0: the loaded order's
         std::string expected;
     };
-    for (const Case& c : std::vector<Case>{
-             {1, nullptr, "[Reprint]"}, {2, nullptr, "[]"}, {0, nullptr, "[]"}, {1, "no such order", "[]"}}) {
+    // The status goes by the order's key: sales numbers may repeat.
+    for (const Case& c : std::vector<Case>{{1, 0, "[Reprint]"}, {2, 0, "[]"}, {0, 0, "[]"}, {1, 999, "[]"}}) {
         OrderSubstRecord r = record;
-        if (c.salesNum)
-            r.SalesNum = c.salesNum;
+        if (c.orderSeq)
+            r.OrderSeq = c.orderSeq;
         EXPECT_EQ(FinishOrderMacroText(ExpandOrderMacros(ValueText("[[%REPRINT%]]"), r,
                                                          [&] {
                                                              OrderMacroOptions o;

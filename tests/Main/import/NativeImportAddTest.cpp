@@ -409,10 +409,62 @@ TEST_F(NativeRefundTest, UnshippedRefundAndASecondRefundOfOneOrder) {
     EXPECT_EQ(OfSeq(first, "dGrandTotal"), "-5.00");
     EXPECT_EQ(OfSeq(second, "dGrandTotal"), "-7.00");
     EXPECT_EQ(Count("TCustomValues", "nOrderSeq = " + FormatLongText(first)), "0") << "none to copy";
+}
 
-    // Another prefix, and none.
-    EXPECT_EQ(OfSeq(Refund(refunded, 1, false, "CR-"), "sSalesNum"), "CR-1234");
-    EXPECT_EQ(OfSeq(Refund(refunded, 1, false, ""), "sSalesNum"), "1234");
+// Each refund is its own document: its sales and invoice numbers are held by no other order of the
+// site, live or deleted, in either column; from the second refund of an order on they carry "-2",
+// "-3"... (transaction and order IDs alike), and a long number is cut so that the mark still fits.
+TEST_F(NativeRefundTest, EachRefundGetsNumbersNoOtherOrderHolds) {
+    const long refunded = Refunded(0, 0, 12);
+    struct Case {
+        const char* what;
+        const char* before; // SQL run first, or null
+        const char* prefix;
+        const char* numbers; // sales, invoice, transaction and order numbers
+    };
+    const Case cases[] = {
+        {"the first refund", nullptr, "R", "R1234 RINV-1234 RT-1 RO-1"},
+        {"the second", nullptr, "R", "R1234-2 RINV-1234-2 RT-1-2 RO-1-2"},
+        {"a deleted order's sales number is passed over",
+         "insert into TOrder (nOrderSeq, sSalesNum, sInvoiceNumber, nState) values (9001, 'R1234-3', 'D', 1)",
+         "R", "R1234-4 RINV-1234-4 RT-1-4 RO-1-4"},
+        {"an invoice number that another order holds as its sales number",
+         "insert into TOrder (nOrderSeq, sSalesNum, sInvoiceNumber, nState) values (9002, 'RINV-1234-5', "
+         "'E', 0)",
+         "R", "R1234-6 RINV-1234-6 RT-1-6 RO-1-6"},
+        {"a sales number that another order holds as its invoice number",
+         "insert into TOrder (nOrderSeq, sSalesNum, sInvoiceNumber, nState) values (9003, 'F', 'R1234-7', 0)",
+         "R", "R1234-8 RINV-1234-8 RT-1-8 RO-1-8"},
+        {"another prefix", nullptr, "CR-", "CR-1234 CR-INV-1234 CR-T-1 CR-O-1"},
+        {"no prefix: the refunded order holds the number itself", nullptr, "",
+         "1234-2 INV-1234-2 T-1-2 O-1-2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.before)
+            Exec(c.before);
+        const long seq = Refund(refunded, 1, false, c.prefix);
+        ASSERT_GT(seq, 0);
+        EXPECT_EQ(
+            OfSeq(seq, "sSalesNum || ' ' || sInvoiceNumber || ' ' || sTransactionID || ' ' || sOrderID"),
+            c.numbers);
+    }
+    EXPECT_EQ(
+        Value("select count(*) from (select sSalesNum from TOrder group by sSalesNum having count(*) > 1)"),
+        "0");
+
+    // Numbers of the column's full 50 characters: the mark replaces the end.
+    const std::string fifty(50, '9');
+    Exec(("update TOrder set sSalesNum = '" + fifty + "', sInvoiceNumber = '" + fifty +
+          "' where nOrderSeq = " + std::to_string(refunded))
+             .c_str());
+    const long first = Refund(refunded, 1);
+    const long second = Refund(refunded, 1);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(OfSeq(first, "sSalesNum"), ("R" + fifty.substr(0, 49)).c_str());
+    EXPECT_EQ(OfSeq(second, "sSalesNum"), ("R" + fifty.substr(0, 47) + "-2").c_str());
+    EXPECT_EQ(OfSeq(second, "sInvoiceNumber"), ("R" + fifty.substr(0, 47) + "-2").c_str());
 }
 
 TEST_F(NativeRefundTest, RefundThatCannotBeWrittenLeavesNothing) {

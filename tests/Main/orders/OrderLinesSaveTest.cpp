@@ -195,12 +195,15 @@ TEST_F(OrderLinesSaveTest, MarkPaidMovesStockOnlyWithTheOptionAndOnlyForAnUnpaid
         double outstanding;
         const char* statusAfter;
         const char* stockAfter;
+        long orderType = 0;
     };
     const Case cases[] = {
         {"option on, unpaid", 6, true, 10.0, "10", "97"},
         {"option off", 6, false, 10.0, "10", "100"},
         {"already paid", 10, true, 10.0, "10", "100"},
         {"nothing outstanding", 6, true, 0.0, "10", "100"},
+        // Its line names the product, but a refund gave money back, not goods.
+        {"a refund", 6, true, 10.0, "10", "100", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,6 +215,7 @@ TEST_F(OrderLinesSaveTest, MarkPaidMovesStockOnlyWithTheOptionAndOnlyForAnUnpaid
         StoredLine(51, 5, "MUG", 3);
         Product(1, "MUG", 100);
         Exec("update TOrderLine set nProductSeq = 1");
+        Exec(("update TOrder set nOrderType = " + std::to_string(c.orderType)).c_str());
         ASSERT_TRUE(MarkOrderPaid(Db(), 5, "2026/03/14 10:00", c.option, c.outstanding));
         EXPECT_EQ(Value("select nPaymentStatus from TOrder where nOrderSeq = 5"), c.statusAfter);
         EXPECT_EQ(Stock(1), c.stockAfter);

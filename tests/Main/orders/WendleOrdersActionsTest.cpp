@@ -269,6 +269,17 @@ TEST_F(WendleOrdersActionsTest, StockMovesOnlyForOrdersThisCallChanged) {
     EXPECT_EQ(ChangeNotice(), Count(3));
 }
 
+// A refund's line names a product, but the refund gave money back, not goods.
+TEST_F(WendleOrdersActionsTest, PayingRefundsMovesNoStock) {
+    vqtest::ChangeOtherSettings(*dlg, [](COrderOtherSettings& other) { other.bUpdateStockOnPaid = true; });
+    Exec("update TOrder set nOrderType = 1");
+    const std::string before = Stock(1) + " " + Stock(2);
+    dlg->AutoMarkPaid(true);
+    EXPECT_EQ(Value("select nPaymentStatus from TOrder where nOrderSeq = 1"), "10");
+    EXPECT_EQ(Value("select nPaymentStatus from TOrder where nOrderSeq = 2"), "10");
+    EXPECT_EQ(Stock(1) + " " + Stock(2), before);
+}
+
 TEST_F(WendleOrdersActionsTest, AFailedPaidStatementMovesNoStock) {
     vqtest::ChangeOtherSettings(*dlg, [](COrderOtherSettings& other) { other.bUpdateStockOnPaid = true; });
     Exec("alter table TOrder rename column dGrandTotal to dGrandTotalGone");

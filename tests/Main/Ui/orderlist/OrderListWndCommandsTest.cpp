@@ -635,7 +635,7 @@ TEST_F(OrderListWndCommandsTest, RefundMakesARefundOrderWithItsNotesAndARefundIs
 
     InstallOrderRefunds();
     RightClick(1, 1, ID_ORDERS_ISSUE_REFUND);
-    EXPECT_EQ(atof(offered.c_str()), 12.0) << offered;
+    EXPECT_EQ(offered, "12.00");
     EXPECT_EQ(
         Value(
             "select nOrderSeq || ' ' || sSalesNum || ' ' || nOrderType || ' ' || printf('%.2f', dGrandTotal) "
@@ -680,6 +680,8 @@ TEST_F(OrderListWndCommandsTest, RefundOffersWhatWasPaidAndAsksBeforeRefundingMo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // Each case refunds the order afresh: its memo names no refund made before.
+        Exec("update TOrder set mNotes = '' where nOrderSeq = 3");
         const long before = atol(Value("select max(nOrderSeq) from TOrder"));
         const size_t asked = boxes.Shown().size();
         std::string offered;
@@ -706,7 +708,7 @@ TEST_F(OrderListWndCommandsTest, RefundOffersWhatWasPaidAndAsksBeforeRefundingMo
         Select({2});
         RightClick(2, 1, ID_ORDERS_ISSUE_REFUND);
         CWnd::SetModalHook(nullptr);
-        EXPECT_EQ(atof(offered.c_str()), 25.75) << offered;
+        EXPECT_EQ(offered, "25.75");
         ASSERT_EQ(boxes.Shown().size(), asked + 1);
         EXPECT_EQ(boxes.Shown().back().text, question);
         EXPECT_EQ(boxes.Shown().back().type & MB_DEFMASK, MB_DEFBUTTON2) << "No is the default";
@@ -720,6 +722,79 @@ TEST_F(OrderListWndCommandsTest, RefundOffersWhatWasPaidAndAsksBeforeRefundingMo
         made = Value(made);
         EXPECT_EQ(made.str(), c.refunded ? c.refunded : "");
     }
+}
+
+// Order 3 was paid 23.50. Each refund is checked against what is left of that once the standing
+// refunds are taken off, and offers that; a deleted refund gave nothing back. The refunds have
+// numbers of their own.
+TEST_F(OrderListWndCommandsTest, EachRefundIsCheckedAgainstWhatIsLeftToRefund) {
+    Exec("update TOrder set sSalesNum = 'S-3', dGrandTotal = 23.5, dTotalPaid = 23.5, nPaymentStatus = 10, "
+         "mNotes = '' where nOrderSeq = 3");
+    InstallOrderRefunds();
+    Open();
+    struct Case {
+        const char* what;
+        const char* before; // SQL run first, or null
+        const char* offered;
+        const char* amount;
+        const char* question; // null: none asked
+        const char* number;   // the refund's sales number
+    };
+    const Case cases[] = {
+        {"within what was paid", nullptr, "23.50", "10", nullptr, "RS-3"},
+        {"more than is left", nullptr, "13.50", "20",
+         "Only 23.50 was paid for this order, and 10.00 of it has been refunded already.\nDo you want to "
+         "refund "
+         "20.00, which is more than the 13.50 left?",
+         "RS-3-2"},
+        {"the second refund deleted: what it gave back is left again",
+         "update TOrder set nState = 1 where "
+         "sSalesNum = 'RS-3-2'",
+         "13.50", "13.5", nullptr, "RS-3-3"},
+        {"nothing left", nullptr, "0.00", "0.01",
+         "Only 23.50 was paid for this order, and 23.50 of it has been refunded already.\nDo you want to "
+         "refund "
+         "0.01, which is more than the 0.00 left?",
+         "RS-3-4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.before)
+            Exec(c.before);
+        const long before = atol(Value("select max(nOrderSeq) from TOrder"));
+        const size_t asked = boxes.Shown().size();
+        std::string offered;
+        CWnd::SetModalHook([&](CWnd& shown) {
+            auto* options = dynamic_cast<CIssueRefundDlg*>(&shown);
+            ASSERT_NE(options, nullptr);
+            offered = options->GetDlgItemText(IDC_ISSUE_REFUND_AMOUNT).GetString();
+            options->SetDlgItemText(IDC_ISSUE_REFUND_AMOUNT, c.amount);
+            boxes.Answer(IDYES);
+            vqtest::Click(*options, IDOK);
+        });
+        AddRows();
+        Select({2});
+        RightClick(2, 1, ID_ORDERS_ISSUE_REFUND);
+        CWnd::SetModalHook(nullptr);
+        EXPECT_EQ(offered, c.offered);
+        ASSERT_EQ(boxes.Shown().size(), asked + (c.question ? 1 : 0));
+        if (c.question) {
+            EXPECT_EQ(boxes.Shown().back().text, c.question);
+        }
+        CString made;
+        made.Format(
+            "select sSalesNum || ' ' || printf('%%.2f', dGrandTotal) from TOrder where nOrderType = 1 "
+            "and nOrderSeq > %ld",
+            before);
+        EXPECT_EQ(Value(made).str(), std::string(c.number) + " " +
+                                         Value(CString("select printf('%.2f', -") + c.amount + ")").str());
+    }
+    // The refunded order's memo names each refund by its own number.
+    const CString memo = Value("select mNotes from TOrder where nOrderSeq = 3");
+    for (const char* note :
+         {"Refunded 10.00 (with refund RS-3)\r\n", "Refunded 20.00 (with refund RS-3-2)\r\n",
+          "Refunded 13.50 (with refund RS-3-3)\r\n"})
+        EXPECT_NE(memo.Find(note), -1) << note << "\n" << memo;
 }
 
 class OrderListWndExportTest : public OrderListWndCommandsTest {

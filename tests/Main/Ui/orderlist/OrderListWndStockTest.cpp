@@ -1,6 +1,6 @@
 // The stock behind the order-list window's commands, offscreen over the real fifty-order site:
-// an added order that empties a product offers the product manager on it; refunds, deletes,
-// undeletes and the purge move each product's stock exactly once; a stock change that fails
+// an added order that empties a product offers the product manager on it; deletes,
+// undeletes and the purge move each product's stock exactly once, a refund none; a stock change that fails
 // leaves the orders and the stock as they were; and the stock settings command covers every
 // product.
 #include "Main/Ui/orderlist/WendleOrdersWnd.h"
@@ -24,6 +24,8 @@
 #include "Main/orders/OrderServices.h"
 #include "Platform/Ui/WinApp.h"
 #include "support/ChildProcess.h"
+#include "support/ScreenPictures.h"
+#include "support/Waiting.h"
 #include "support/XDisplay.h"
 
 #include <QApplication>
@@ -49,7 +51,7 @@ namespace {
 //   order 7 (unpaid)  1 x PLATE
 //   order 9 (paid)    1 x CUP
 //   order 10 (unpaid) 1 x CUP, then two lines of no product
-//   order 12 (paid)   1 x PLATE, 2 x CUP (a refund of it takes the first line's product)
+//   order 12 (paid)   1 x PLATE, 2 x CUP (a refund of it names the first line's product)
 class OrderListWndStockTest : public vqtest::OrderListWindowSite {
 protected:
     void SetUp() override {
@@ -143,7 +145,7 @@ protected:
     }
 };
 
-TEST_F(OrderListWndStockTest, RefundsDeletesUndeletesAndThePurgeMoveEachProductsStockOnce) {
+TEST_F(OrderListWndStockTest, DeletesUndeletesAndThePurgeMoveEachProductsStockOnceAndRefundsNone) {
     InstallOrderRefunds();
     OpenWindow();
     ASSERT_EQ(window->GetRowCount(), vqtest::kOrderListSiteOrders);
@@ -182,15 +184,17 @@ TEST_F(OrderListWndStockTest, RefundsDeletesUndeletesAndThePurgeMoveEachProducts
              StOption(&COrderOtherSettings::bUpdateStockOnPaid, false);
          },
          "22 9 7", "4 5 6 9 10"},
-        {"a refund gives its line back", [&] { refund = StRefund(12); }, "22 10 7", "4 5 6 9 10"},
-        {"deleting the refund takes it back", [&] { StDeleteButton({refund}); }, "22 9 7", "4 5 6 9 10 51"},
-        {"undeleting the refund gives it again", [&] { StDeleteButton({refund}); }, "22 10 7", "4 5 6 9 10"},
+        // Money goes back, not goods: the refund's line names the plate, and the stock stays.
+        {"a refund leaves the stock", [&] { refund = StRefund(12); }, "22 9 7", "4 5 6 9 10"},
+        {"a second refund too", [&] { StRefund(12); }, "22 9 7", "4 5 6 9 10"},
+        {"deleting the refund leaves it", [&] { StDeleteButton({refund}); }, "22 9 7", "4 5 6 9 10 51"},
+        {"undeleting the refund too", [&] { StDeleteButton({refund}); }, "22 9 7", "4 5 6 9 10"},
         {"the purge removes the deleted orders and gives nothing back twice",
          [&] {
              StOption(&COrderOtherSettings::bOtherAutoPurgeOrders, true);
              StDeleteButton({7});
          },
-         "22 11 7", ""},
+         "22 10 7", ""},
     };
     for (const Step& step : steps) {
         step.run();
@@ -198,9 +202,13 @@ TEST_F(OrderListWndStockTest, RefundsDeletesUndeletesAndThePurgeMoveEachProducts
         EXPECT_EQ(StDeleted(), step.deleted) << step.what;
     }
     EXPECT_EQ(refund, vqtest::kOrderListSiteOrders + 1);
+    EXPECT_EQ(
+        Value("SELECT group_concat(nProductSeq || ' x' || nQty, ' ') FROM TOrderLine WHERE nOrderSeq > 50"),
+        "2 x1 2 x1")
+        << "each refund's line still names the first line's product";
     EXPECT_EQ(Value("SELECT group_concat(nOrderSeq, ' ') FROM TOrder WHERE nOrderSeq IN (4, 5, 6, 7, 9, 10)"),
               "");
-    EXPECT_EQ(OrderRowCount(), vqtest::kOrderListSiteOrders + 1 - 6);
+    EXPECT_EQ(OrderRowCount(), vqtest::kOrderListSiteOrders + 2 - 6);
     // Only the delete questions were asked.
     for (const auto& box : boxes.Shown())
         EXPECT_NE(box.text.find("the selected orders?"), std::string::npos) << box.text;
@@ -389,6 +397,136 @@ TEST_F(OrderListWndStockTest, OnADisplayTheQuestionLeadsToTheManagerOnTheEmptied
     EXPECT_TRUE(display.Screenshot((pictures / "2-product-manager.png").string(), manager));
     ASSERT_TRUE(display.TypeKeys(manager, "Escape"));
     EXPECT_EQ(display.WaitExit(program, 30), 0) << vqtest::ReadWholeFile(Path("output.txt"));
+}
+
+// The order list as a user has it, with the refund command's writer installed.
+VQ_CHILD(refund_window) {
+    static int argc = 1;
+    static char name[] = "refund-window";
+    static char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    vqtest::ChildSite site;
+    g_Log.SetSilent(false);
+    g_bBatchCommand = true;
+    // The program's message boxes, and the refund command's writer.
+    InstallUiServices();
+    InstallOrderRefunds();
+    CWendleOrdersDlg orders;
+    if (!vqtest::PrepareChildOrders(orders))
+        return 2;
+    CWendleOrdersWnd window(orders);
+    window.DoModal();
+    SetOrderRefundService(nullptr);
+    RemoveUiServices();
+    return orders.IsClosing() ? 0 : 3;
+}
+
+// Two refunds of order 2002 (paid 23.50) through the list's menu and the refund window on a real
+// display: the window offers what is left to refund, the second refund's question says what was paid
+// and what went back already, the refunds are numbered apart, and the plate's stock stays.
+TEST_F(OrderListWndStockTest, OnADisplayTwoRefundsAreNumberedApartCheckedAgainstWhatIsLeftAndMoveNoStock) {
+    if (!vqtest::XDisplay::Available())
+        GTEST_SKIP() << "Xvfb, jwm or the X tools are not installed (scripts/setup)";
+    if (!std::filesystem::exists("/usr/bin/xclip"))
+        GTEST_SKIP() << "xclip is not installed (scripts/setup)";
+    namespace fs = std::filesystem;
+    const fs::path pictures = fs::path(VQ_PROGRAMS_FOLDER).parent_path() / "tests/Main/screenshots/Refunds";
+    fs::remove_all(pictures);
+    fs::create_directories(pictures);
+    // Order 12 alone in the list; its first line is the plate.
+    Exec("DELETE FROM TOrderLine WHERE nOrderSeq <> 12");
+    Exec("DELETE FROM TOrder WHERE nOrderSeq <> 12");
+    Exec("UPDATE TOrder SET sSalesNum = '2002', sInvoiceNumber = 'INV-2002', dGrandTotal = 23.5, "
+         "dTotalPaid = 23.5, nPaymentStatus = 10, mNotes = '' WHERE nOrderSeq = 12");
+    Exec("UPDATE TProductMain SET nCurrentStock = 94 WHERE nID = 2");
+
+    vqtest::XDisplay display(Path("display"));
+    ASSERT_EQ(display.Error(), "");
+    const pid_t program =
+        display.StartProgram({"/proc/self/exe", "--vq-child", "refund_window"}, Path("output.txt"));
+    ASSERT_GT(program, 0);
+    const std::string main =
+        display.WaitForWindow("^Fennick Order Processing - My Shop$", 90, [&](const std::string& id) {
+            const auto where = display.Geometry(id);
+            return where && where->width >= 600;
+        });
+    ASSERT_NE(main, "") << vqtest::ReadWholeFile(Path("output.txt"));
+    const vqtest::WindowGeometry where = *display.Geometry(main);
+    // The list's inside in the template's units (7, 95, 626 by 200 of 640 by 400), less its header;
+    // the rows come with a refill after the window maps. The order's row stands at 104.
+    const vqtest::WindowGeometry list{where.width * 10 / 640, where.height * 100 / 400,
+                                      where.width * 600 / 640, where.height * 190 / 400};
+    const std::string listPng = (pictures / "1-order-list.png").string();
+    ASSERT_TRUE(vqtest::WaitFor(
+        [&] { return display.Screenshot(listPng, main) && vqtest::CountTextLines(listPng, list) >= 1; },
+        std::chrono::seconds(90), std::chrono::milliseconds(250)));
+
+    const auto stock = [&] { return Value("SELECT nCurrentStock FROM TProductMain WHERE nID = 2"); };
+    struct Step {
+        const char* amount;
+        const char* offered;
+        bool asked;
+        const char* refund; // its sales and invoice numbers and total
+    };
+    const Step steps[] = {
+        {"10", "23.50", false, "R2002 RINV-2002 -10.00"},
+        {"20", "13.50", true, "R2002-2 RINV-2002-2 -20.00"},
+    };
+    int picture = 2;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.amount);
+        const std::string name = std::string("refund-") + step.amount;
+        // The row's menu: a right click on the order, then its last but one entry (the last is the
+        // highlight colours).
+        display.Run({"xdotool", "mousemove", "--window", main, std::to_string(where.width * 100 / 640),
+                     std::to_string(where.height * 104 / 400), "click", "3"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        display.Screenshot((pictures / (std::to_string(picture++) + "-" + name + "-menu.png")).string());
+        display.Run({"xdotool", "key", "--clearmodifiers", "Up", "Up", "Return"});
+        const std::string options = display.WaitForWindow("^Issue Refund$", 60);
+        ASSERT_NE(options, "") << vqtest::ReadWholeFile(Path("output.txt"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_TRUE(display.Screenshot(
+            (pictures / (std::to_string(picture++) + "-" + name + ".png")).string(), options));
+        // The amount box has the focus: what it offers, as the clipboard gets it.
+        ASSERT_TRUE(display.TypeKeys(options, "ctrl+a"));
+        ASSERT_TRUE(display.TypeKeys(options, "ctrl+c"));
+        std::string offered;
+        vqtest::WaitFor(
+            [&] {
+                offered = display.Run({"xclip", "-o", "-selection", "clipboard"}).output;
+                return offered == step.offered;
+            },
+            std::chrono::seconds(10), std::chrono::milliseconds(100));
+        EXPECT_EQ(offered, step.offered);
+        display.Run({"xdotool", "type", "--delay", "50", step.amount});
+        ASSERT_TRUE(display.TypeKeys(options, "Return"));
+        if (step.asked) {
+            const std::string question = display.WaitForWindow("^Fennick Order Processing$", 60);
+            ASSERT_NE(question, "") << vqtest::ReadWholeFile(Path("output.txt"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            EXPECT_TRUE(display.Screenshot(
+                (pictures / (std::to_string(picture++) + "-" + name + "-question.png")).string(), question));
+            ASSERT_TRUE(display.TypeKeys(question, "alt+y"));
+            EXPECT_TRUE(display.WaitUntilGone(question, 30));
+        }
+        EXPECT_TRUE(display.WaitUntilGone(options, 30));
+        CString made;
+        made.Format(
+            "SELECT sSalesNum || ' ' || sInvoiceNumber || ' ' || printf('%%.2f', dGrandTotal) FROM TOrder "
+            "WHERE nOrderType = 1 AND dGrandTotal = -%s",
+            step.amount);
+        EXPECT_TRUE(vqtest::WaitFor([&] { return !Value(made).IsEmpty(); }, std::chrono::seconds(30)));
+        EXPECT_EQ(Value(made).str(), step.refund);
+        EXPECT_EQ(stock(), "94") << "money goes back, not goods";
+    }
+    EXPECT_TRUE(
+        display.Screenshot((pictures / (std::to_string(picture++) + "-order-list.png")).string(), main));
+    ASSERT_TRUE(display.TypeKeys(main, "alt+F4"));
+    EXPECT_EQ(display.WaitExit(program, 60), 0) << vqtest::ReadWholeFile(Path("output.txt"));
+    EXPECT_EQ(
+        Value("SELECT group_concat(nProductSeq || ' x' || nQty, ' ') FROM TOrderLine WHERE nOrderSeq <> 12"),
+        "2 x1 2 x1");
 }
 
 } // namespace
