@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -193,13 +194,19 @@ HtmlPrintResult PrintPdfFile(const CString& pdfFile, const CString& printer, con
     }
     // An absolute path never starts with "-", so lp cannot take the file for an option.
     arguments.push_back(AbsolutePath(pdfFile));
-    ProgramRun run = RunProgramAndWait(kSpooler, arguments, limits.spoolerMs);
+    ProgramRun run = RunProgramKeepingErrors(kSpooler, arguments, limits.spoolerMs);
     if (run.end == ProgramRun::End::TimedOut)
         return TimedOut(run);
-    if (run.end == ProgramRun::End::NotStarted)
-        return Failure(HtmlPrintFailure::PrinterFailed, run.error);
-    if (run.exitCode != 0)
-        return Failure(HtmlPrintFailure::PrinterFailed, run.exitCode);
+    if (run.end == ProgramRun::End::NotStarted) {
+        HtmlPrintResult result = Failure(HtmlPrintFailure::PrinterFailed, run.error);
+        result.problem = run.Problem();
+        return result;
+    }
+    if (run.exitCode != 0) {
+        HtmlPrintResult result = Failure(HtmlPrintFailure::PrinterFailed, run.exitCode);
+        result.problem = OneLine(run.errorOutput);
+        return result;
+    }
     return HtmlPrintResult();
 }
 
@@ -225,6 +232,22 @@ HtmlPrintResult DeliverPdf(const CString& pdfFile, const CString& htmlFile, cons
         return KeepPdf(pdfFile, keepFolder, keepName.IsEmpty() ? PageTitle(htmlFile) : keepName);
     // lp copies the file into the spooler before it returns, so the PDF may go afterwards.
     return PrintPdfFile(pdfFile, printer, limits);
+}
+
+CString OneLine(const CString& text) {
+    CString line;
+    bool blank = false;
+    for (char ch : text.str()) {
+        if (std::isspace(static_cast<unsigned char>(ch)) || std::iscntrl(static_cast<unsigned char>(ch))) {
+            blank = !line.IsEmpty();
+            continue;
+        }
+        if (blank)
+            line += ' ';
+        blank = false;
+        line += ch;
+    }
+    return line;
 }
 
 CString RendererProgram() {

@@ -29,7 +29,8 @@ struct HtmlPrintResult {
     long error = 0;
     // Where the PDF was kept, when a keep folder was given.
     CString pdfFile;
-    // For TimedOut: which program ran out of time, and its limit.
+    // For TimedOut: which program ran out of time, and its limit. For PrinterFailed: what lp said
+    // (empty when it said nothing).
     CString problem;
 
     bool Succeeded() const { return failure == HtmlPrintFailure::None; }
@@ -43,6 +44,10 @@ CString FileUrlFromPath(const CString& path);
 // it start-up), each with a user-data folder of its own that is removed afterwards.
 HtmlPrintResult RenderHtmlToPdf(const CString& htmlFile, const CString& pdfFile,
                                 const HtmlPrintLimits& limits = HtmlPrintLimits());
+
+// A program's message as one line: line breaks and runs of blanks become one blank, and the ends
+// are trimmed.
+CString OneLine(const CString& text);
 
 // Sends the PDF to the printer through lp; an empty name takes the system's default printer.
 HtmlPrintResult PrintPdfFile(const CString& pdfFile, const CString& printer,
