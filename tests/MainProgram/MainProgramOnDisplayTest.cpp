@@ -567,6 +567,8 @@ TEST_F(MainProgramOnDisplayTest, WithoutPrintersTheWizardStartsOnKeepingPdfsInAF
     vqtest::ScopedEnv env;
     env.Set("PATH", bin + ":" + getenv("PATH"));
     CRegistryKey().WriteString(RegKeyOrderProcessing, kPrintingSubkey, kPrintToFolderValue, "");
+    // No backup asked for at the close.
+    CRegistryKey().WriteLong(RegKeyOrderProcessing, "", "DBMainMode", 2);
     const pid_t program = display->StartProgram({VQ_FNKD_PROGRAM}, Path("output.txt"));
     ASSERT_GT(program, 0);
     const std::string main = WaitForOrderWindow();
