@@ -88,6 +88,24 @@ HtmlPrintResult KeepPdf(const CString& pdfFile, const CString& keepFolder, const
     return Failure(HtmlPrintFailure::KeepFailed, EEXIST);
 }
 
+// A program's message as one line for the box and the log: line breaks, control characters and
+// runs of blanks become one blank, and the ends are trimmed.
+CString MessageLine(const CString& text) {
+    CString line;
+    bool blank = false;
+    for (char ch : text.str()) {
+        if (std::isspace(static_cast<unsigned char>(ch)) || std::iscntrl(static_cast<unsigned char>(ch))) {
+            blank = !line.IsEmpty();
+            continue;
+        }
+        if (blank)
+            line += ' ';
+        blank = false;
+        line += ch;
+    }
+    return line;
+}
+
 std::mutex g_hookMutex;
 HtmlPrintHook g_hook;
 std::atomic<long> g_rendererStarts{0};
@@ -204,7 +222,7 @@ HtmlPrintResult PrintPdfFile(const CString& pdfFile, const CString& printer, con
     }
     if (run.exitCode != 0) {
         HtmlPrintResult result = Failure(HtmlPrintFailure::PrinterFailed, run.exitCode);
-        result.problem = OneLine(run.errorOutput);
+        result.problem = MessageLine(run.errorOutput);
         return result;
     }
     return HtmlPrintResult();
@@ -232,22 +250,6 @@ HtmlPrintResult DeliverPdf(const CString& pdfFile, const CString& htmlFile, cons
         return KeepPdf(pdfFile, keepFolder, keepName.IsEmpty() ? PageTitle(htmlFile) : keepName);
     // lp copies the file into the spooler before it returns, so the PDF may go afterwards.
     return PrintPdfFile(pdfFile, printer, limits);
-}
-
-CString OneLine(const CString& text) {
-    CString line;
-    bool blank = false;
-    for (char ch : text.str()) {
-        if (std::isspace(static_cast<unsigned char>(ch)) || std::iscntrl(static_cast<unsigned char>(ch))) {
-            blank = !line.IsEmpty();
-            continue;
-        }
-        if (blank)
-            line += ' ';
-        blank = false;
-        line += ch;
-    }
-    return line;
 }
 
 CString RendererProgram() {

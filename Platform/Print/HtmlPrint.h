@@ -45,10 +45,6 @@ CString FileUrlFromPath(const CString& path);
 HtmlPrintResult RenderHtmlToPdf(const CString& htmlFile, const CString& pdfFile,
                                 const HtmlPrintLimits& limits = HtmlPrintLimits());
 
-// A program's message as one line: line breaks and runs of blanks become one blank, and the ends
-// are trimmed.
-CString OneLine(const CString& text);
-
 // Sends the PDF to the printer through lp; an empty name takes the system's default printer.
 HtmlPrintResult PrintPdfFile(const CString& pdfFile, const CString& printer,
                              const HtmlPrintLimits& limits = HtmlPrintLimits());
