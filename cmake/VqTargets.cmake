@@ -150,6 +150,30 @@ function(vq_program_files target what)
   vq_deliver_files(${target} "${what}" Defaults/ "" ${ARGN})
 endfunction()
 
+# vq_delivered(<target> <path>...): the paths below bin/ that the target places beside the programs
+# for them to read (a path ending in "/" is a whole folder). The build lists them all in
+# bin/DeliveredFiles.txt (see vq_write_delivered_list), which is what a sandbox copies.
+function(vq_delivered target)
+  set_property(GLOBAL APPEND PROPERTY VQ_DELIVERED_PATHS ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY VQ_DELIVERING_TARGETS ${target})
+endfunction()
+
+# vq_write_delivered_list(<target>...): bin/DeliveredFiles.txt, one delivered path a line, once every
+# folder has been added; each target given (a program that copies the delivered files) is built
+# after every delivering target.
+function(vq_write_delivered_list)
+  get_property(paths GLOBAL PROPERTY VQ_DELIVERED_PATHS)
+  get_property(targets GLOBAL PROPERTY VQ_DELIVERING_TARGETS)
+  list(REMOVE_DUPLICATES paths)
+  list(SORT paths)
+  list(JOIN paths "\n" text)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/bin/DeliveredFiles.txt CONTENT "${text}\n")
+  list(REMOVE_DUPLICATES targets)
+  foreach(consumer IN LISTS ARGN)
+    add_dependencies(${consumer} ${targets})
+  endforeach()
+endfunction()
+
 # vq_deliver_files(<target> <what> <from> <to> <file>...): <from><file> of this folder copied to
 # bin/<to><file> whenever the source is newer.
 function(vq_deliver_files target what from to)
@@ -163,6 +187,7 @@ function(vq_deliver_files target what from to)
       COMMENT "Placing ${what} ${to}${file}"
       VERBATIM)
     list(APPEND outputs ${output})
+    vq_delivered(${target} ${to}${file})
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${outputs})
 endfunction()

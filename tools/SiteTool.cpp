@@ -149,20 +149,35 @@ std::string ShellQuoted(const std::string& text) {
     return quoted + "'";
 }
 
-// Everything of the program folder that the build places beside the programs.
+// Everything the build places beside the programs for them to read, as its list names it (a line
+// ending in "/" is a whole folder), and the order processor, which the scheduler starts from the
+// program folder.
 void CopyProgramFiles(const fs::path& from, const fs::path& to) {
+    const fs::path listFile = from / "DeliveredFiles.txt";
+    std::ifstream list(listFile);
+    if (!list)
+        throw fs::filesystem_error("cannot read the list of delivered files", listFile,
+                                   std::make_error_code(std::errc::no_such_file_or_directory));
     fs::create_directories(to);
-    const auto options = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
-    for (const char* folder : {"Master", "Templates", "Help"})
-        fs::copy(from / folder, to / folder, options);
-    // A user's file (the views, the product manager's columns) already in the folder is kept.
-    for (const auto& entry : fs::directory_iterator(from))
-        if (entry.is_regular_file() && entry.path().extension() == ".ini")
-            fs::copy_file(entry.path(), to / entry.path().filename(),
-                          entry.path().filename().string().find("UsrFields") != std::string::npos
-                              ? fs::copy_options::skip_existing
-                              : fs::copy_options::overwrite_existing);
-    // The scheduler starts the order processor from the program folder.
+    std::string line;
+    while (std::getline(list, line)) {
+        const fs::path path = fs::path(line).lexically_normal();
+        // The list is the build's own; still, nothing outside the folder.
+        if (line.empty() || path.is_absolute() || *path.begin() == "..")
+            continue;
+        if (line.back() == '/') {
+            fs::create_directories(to / path);
+            fs::copy(from / path, to / path,
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+            continue;
+        }
+        fs::create_directories((to / path).parent_path());
+        // A user's file (the product manager's columns) already in the folder is kept.
+        const bool usersFile =
+            path.filename().string().find("UsrFields") != std::string::npos && path.extension() == ".ini";
+        fs::copy_file(from / path, to / path,
+                      usersFile ? fs::copy_options::skip_existing : fs::copy_options::overwrite_existing);
+    }
     if (fs::exists(from / kOrderProcessorProgram))
         fs::copy_file(from / kOrderProcessorProgram, to / kOrderProcessorProgram,
                       fs::copy_options::overwrite_existing);

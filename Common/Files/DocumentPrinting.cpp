@@ -8,6 +8,7 @@
 #include "Platform/Afx/Time.h"
 #include "Platform/Print/HtmlPrint.h"
 #include "Platform/Print/RendererSession.h"
+#include "Platform/Win/Desktop.h"
 #include "Platform/Win/Process.h"
 
 #include <fcntl.h>
@@ -26,6 +27,10 @@ constexpr const char* kDocumentPrintingTitle = "WendleHelper Error";
 
 const char kNeedRenderer[] = "You need to install the latest version of Chromium";
 const char kOpener[] = "xdg-open";
+// The choice's name is the printer boxes' own (kKeepAsPdfChoice, in the user-interface layer).
+const char kNoPrinterHint[] = " This computer has no printer: documents can be kept as PDF files instead, "
+                              "with \"Keep as PDF files in a folder\" as the printer in the order list's "
+                              "Options (Tools, Options...).";
 const char kLinkStart[] = "<link href=\"";
 constexpr int kLinkStartLength = 12;
 // The closing quote and the rest of the tag as the templates write it:
@@ -66,12 +71,14 @@ bool RenderAndPrint(const CString& htmlFile, const CString& printer, CRendererSe
     CString text;
     if (result.failure == HtmlPrintFailure::RendererMissing)
         text = kNeedRenderer;
-    else if (result.failure == HtmlPrintFailure::TimedOut)
+    else if (!result.problem.IsEmpty())
         text.Format("Can't print to %s (from %s). %s",
                     keepFolder.IsEmpty() ? PrinterText(printer) : keepFolder, htmlFile, result.problem);
     else
         text.Format("Can't print to %s (from %s). Error = %ld",
                     keepFolder.IsEmpty() ? PrinterText(printer) : keepFolder, htmlFile, result.error);
+    if (result.failure == HtmlPrintFailure::PrinterFailed && CDesktop::Current().Printers().empty())
+        text += kNoPrinterHint;
     ShowProblem(text);
     return false;
 }

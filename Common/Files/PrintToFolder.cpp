@@ -4,6 +4,10 @@
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Settings/RegistryKey.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -34,5 +38,14 @@ CString CheckPrintToFolder(const CString& folder) {
                     path.GetString());
         return text;
     }
+    return CString();
+}
+
+CString DefaultPrintToFolder() {
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return CString(home) + "/PDF";
+    if (const passwd* user = getpwuid(getuid()); user && user->pw_dir && user->pw_dir[0] == '/')
+        return CString(user->pw_dir) + "/PDF";
     return CString();
 }

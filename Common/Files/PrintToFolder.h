@@ -9,3 +9,5 @@ CString ReadPrintToFolder();
 bool WritePrintToFolder(const CString& folder);
 // Empty when the folder can hold the PDFs; otherwise what is wrong with it, for the user.
 CString CheckPrintToFolder(const CString& folder);
+// The folder offered for the PDFs when none is set: "PDF" in the user's home folder.
+CString DefaultPrintToFolder();

@@ -61,8 +61,10 @@ int CListReportPrinter::ColumnKind(const CViewField& field) {
 }
 
 CString CListReportPrinter::BuildHtml() const {
+    // A4 with the reports' margins, as the report templates set it: the renderer's own page is Letter.
     CString html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Order list</title>\n"
-                   "<style>body{font-family:sans-serif;font-size:9pt}table{border-collapse:collapse}"
+                   "<style>@page{size:A4;margin:12mm}body{font-family:sans-serif;font-size:9pt}"
+                   "table{border-collapse:collapse}"
                    "th,td{border:1px solid #888;padding:2px 4px}th{background:#ddd}td.n{text-align:right}"
                    "thead{display:table-header-group}</style></head><body>\n";
     // Each line escaped on its own: the escaper writes a line break as text.
@@ -107,7 +109,9 @@ bool CListReportPrinter::Print(CRendererSession& session, const CString& printer
                                                  KeptOrderListName(CTime::GetCurrentTime()));
     unlink(ToSystemPath(page));
     if (!result.Succeeded()) {
-        problem = result.problem.IsEmpty() ? CString("The order list could not be printed") : result.problem;
+        problem = "The order list could not be printed";
+        if (!result.problem.IsEmpty())
+            problem += ": " + result.problem;
         return false;
     }
     return true;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -85,6 +86,24 @@ HtmlPrintResult KeepPdf(const CString& pdfFile, const CString& keepFolder, const
             return Failure(HtmlPrintFailure::KeepFailed, error.value());
     }
     return Failure(HtmlPrintFailure::KeepFailed, EEXIST);
+}
+
+// A program's message as one line for the box and the log: line breaks, control characters and
+// runs of blanks become one blank, and the ends are trimmed.
+CString MessageLine(const CString& text) {
+    CString line;
+    bool blank = false;
+    for (char ch : text.str()) {
+        if (std::isspace(static_cast<unsigned char>(ch)) || std::iscntrl(static_cast<unsigned char>(ch))) {
+            blank = !line.IsEmpty();
+            continue;
+        }
+        if (blank)
+            line += ' ';
+        blank = false;
+        line += ch;
+    }
+    return line;
 }
 
 std::mutex g_hookMutex;
@@ -193,13 +212,19 @@ HtmlPrintResult PrintPdfFile(const CString& pdfFile, const CString& printer, con
     }
     // An absolute path never starts with "-", so lp cannot take the file for an option.
     arguments.push_back(AbsolutePath(pdfFile));
-    ProgramRun run = RunProgramAndWait(kSpooler, arguments, limits.spoolerMs);
+    ProgramRun run = RunProgramKeepingErrors(kSpooler, arguments, limits.spoolerMs);
     if (run.end == ProgramRun::End::TimedOut)
         return TimedOut(run);
-    if (run.end == ProgramRun::End::NotStarted)
-        return Failure(HtmlPrintFailure::PrinterFailed, run.error);
-    if (run.exitCode != 0)
-        return Failure(HtmlPrintFailure::PrinterFailed, run.exitCode);
+    if (run.end == ProgramRun::End::NotStarted) {
+        HtmlPrintResult result = Failure(HtmlPrintFailure::PrinterFailed, run.error);
+        result.problem = run.Problem();
+        return result;
+    }
+    if (run.exitCode != 0) {
+        HtmlPrintResult result = Failure(HtmlPrintFailure::PrinterFailed, run.exitCode);
+        result.problem = MessageLine(run.errorOutput);
+        return result;
+    }
     return HtmlPrintResult();
 }
 

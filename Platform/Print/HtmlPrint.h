@@ -29,7 +29,8 @@ struct HtmlPrintResult {
     long error = 0;
     // Where the PDF was kept, when a keep folder was given.
     CString pdfFile;
-    // For TimedOut: which program ran out of time, and its limit.
+    // For TimedOut: which program ran out of time, and its limit. For PrinterFailed: what lp said
+    // (empty when it said nothing).
     CString problem;
 
     bool Succeeded() const { return failure == HtmlPrintFailure::None; }

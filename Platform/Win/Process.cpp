@@ -30,7 +30,7 @@ enum class AtLimit { End, LeaveRunning };
 
 pid_t Spawn(const CString& program, const std::vector<CString>& arguments, const CString& workingFolder,
             bool ownGroup, int& error, int inputFd = -1, int outputFd = -1,
-            const std::vector<CString>& environment = {}) {
+            const std::vector<CString>& environment = {}, int errorFd = -1) {
     error = ENOENT;
     if (program.IsEmpty())
         return -1;
@@ -48,6 +48,8 @@ pid_t Spawn(const CString& program, const std::vector<CString>& arguments, const
         posix_spawn_file_actions_adddup2(&actions, inputFd, STDIN_FILENO);
     if (outputFd >= 0)
         posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
+    if (errorFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, errorFd, STDERR_FILENO);
     // CreateProcess was asked to inherit no handles.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     if (!workingFolder.IsEmpty())
@@ -175,6 +177,51 @@ void WriteInput(int fd, const std::string& input, SteadyClock::time_point deadli
         sigtimedwait(&pipeSignal, nullptr, &none);
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// Runs the program with one of its outputs (STDOUT_FILENO or STDERR_FILENO) into a pipe, and
+// collects up to keepBytes of it. The pipe is read to its end even past that, so that a talkative
+// program never blocks on a full pipe; the time limit covers reading and waiting together.
+ProgramRun RunReading(const CString& program, const std::vector<CString>& arguments, DWORD timeLimitMs,
+                      int which, std::string& output, size_t keepBytes) {
+    output.clear();
+    ProgramRun run = NewRun(program, timeLimitMs);
+    int fds[2];
+    if (!OpenPipe(fds, run))
+        return run;
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeLimitMs);
+    pid_t pid = Spawn(program, arguments, CString(), true, run.error, -1,
+                      which == STDOUT_FILENO ? fds[1] : -1, {}, which == STDERR_FILENO ? fds[1] : -1);
+    close(fds[1]);
+    if (pid <= 0) {
+        close(fds[0]);
+        return run;
+    }
+    run.error = 0;
+    // Read until the program (and every helper holding its output) is done, or the deadline.
+    for (;;) {
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+        if (left <= 0)
+            break;
+        pollfd ready{fds[0], POLLIN, 0};
+        int polled = poll(&ready, 1, static_cast<int>(std::min<long long>(left, 1000)));
+        if (polled < 0 && errno != EINTR)
+            break;
+        if (polled <= 0)
+            continue;
+        char chunk[4096];
+        ssize_t count = read(fds[0], chunk, sizeof chunk);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        if (output.size() < keepBytes)
+            output.append(chunk, std::min(static_cast<size_t>(count), keepBytes - output.size()));
+    }
+    close(fds[0]);
+    WaitForRun(pid, deadline, AtLimit::End, run);
+    return run;
 }
 
 CString LimitText(DWORD milliseconds) {
@@ -314,41 +361,14 @@ ProgramRun RunProgramWithInput(const CString& program, const std::vector<CString
 
 ProgramRun RunProgramForOutput(const CString& program, const std::vector<CString>& arguments,
                                DWORD timeLimitMs, std::string& output) {
-    output.clear();
-    ProgramRun run = NewRun(program, timeLimitMs);
-    int fds[2];
-    if (!OpenPipe(fds, run))
-        return run;
-    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeLimitMs);
-    pid_t pid = Spawn(program, arguments, CString(), true, run.error, -1, fds[1]);
-    close(fds[1]);
-    if (pid <= 0) {
-        close(fds[0]);
-        return run;
-    }
-    run.error = 0;
-    // Read until the program (and every helper holding its output) is done, or the deadline.
-    for (;;) {
-        auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
-        if (left <= 0)
-            break;
-        pollfd ready{fds[0], POLLIN, 0};
-        int polled = poll(&ready, 1, static_cast<int>(std::min<long long>(left, 1000)));
-        if (polled < 0 && errno != EINTR)
-            break;
-        if (polled <= 0)
-            continue;
-        char chunk[4096];
-        ssize_t count = read(fds[0], chunk, sizeof chunk);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            break;
-        output.append(chunk, static_cast<size_t>(count));
-    }
-    close(fds[0]);
-    WaitForRun(pid, deadline, AtLimit::End, run);
+    return RunReading(program, arguments, timeLimitMs, STDOUT_FILENO, output, std::string::npos);
+}
+
+ProgramRun RunProgramKeepingErrors(const CString& program, const std::vector<CString>& arguments,
+                                   DWORD timeLimitMs) {
+    std::string errors;
+    ProgramRun run = RunReading(program, arguments, timeLimitMs, STDERR_FILENO, errors, kKeptErrorBytes);
+    run.errorOutput = CString(errors);
     return run;
 }
 

@@ -38,6 +38,8 @@ struct ProgramRun {
     int error = 0;
     CString program;
     DWORD timeLimitMs = 0;
+    // What the program wrote to its standard error, when the run kept it (RunProgramKeepingErrors).
+    CString errorOutput;
 
     bool Succeeded() const { return end == End::Exited && exitCode == 0; }
     // For an opener: it said yes, or it is still showing the file.
@@ -67,6 +69,13 @@ ProgramRun RunProgramWithInput(const CString& program, const std::vector<CString
 // As RunProgramAndWait, with what the program writes to its standard output collected in output.
 ProgramRun RunProgramForOutput(const CString& program, const std::vector<CString>& arguments,
                                DWORD timeLimitMs, std::string& output);
+
+// As RunProgramAndWait, with the first kKeptErrorBytes of what the program writes to its standard
+// error kept in the run's errorOutput instead of reaching ours: a failed program's own words say why
+// it failed.
+ProgramRun RunProgramKeepingErrors(const CString& program, const std::vector<CString>& arguments,
+                                   DWORD timeLimitMs);
+inline constexpr size_t kKeptErrorBytes = 4096;
 
 // Opens the file or address with the desktop's program for it (xdg-open) and waits at most
 // timeLimitMs for the opener's verdict. Without a desktop session xdg-open runs the viewer itself

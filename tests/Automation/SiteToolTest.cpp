@@ -14,6 +14,7 @@
 #include "Main/import/ImportOrdersDlg.h"
 #include "Main/import/NativeImportFixture.h"
 #include "Main/import/RemoteFileRecord.h"
+#include "Main/mail/TrackOptions.h"
 #include "support/FakeClock.h"
 #include "support/LoopbackServer.h"
 #include "support/RunProgram.h"
@@ -25,9 +26,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -338,6 +341,122 @@ TEST_F(SiteToolTest, SandboxSetUpAgainReplacesItsSettingsAndKeepsTheSite) {
     CScheduleOptions schedule;
     ASSERT_EQ(schedule.m_nTaskCount, 1) << "the task is replaced, not joined";
     EXPECT_EQ(schedule.m_TaskTable[0].m_sEmailAddress, "b@example.com");
+}
+
+// Every file the build delivers beside the programs is in the sandbox, byte for byte, as the build's
+// list of them names it; set up again, the sandbox keeps a user's columns file and puts back the
+// others. The tracking there uploads the delivered page with the order filled in.
+TEST_F(SiteToolTest, SandboxHoldsEveryDeliveredFileAndItsTrackingUploadsTheDeliveredPage) {
+    std::vector<std::string> delivered;
+    {
+        std::ifstream list(kToolFolder / "DeliveredFiles.txt");
+        ASSERT_TRUE(list) << "the build lists what it delivers";
+        for (std::string line; std::getline(list, line);)
+            if (!line.empty())
+                delivered.push_back(line);
+    }
+    // The files the programs read beside them, whatever places them there.
+    const std::vector<std::string> known = {"OrderTracking.html",
+                                            "OrderTrackingFailed.html",
+                                            "FennickOrdRec.txt",
+                                            "FennickPayRec.txt",
+                                            "FennickOrdShp.txt",
+                                            "FennickDelayed.txt",
+                                            "FeedbackEmail.txt",
+                                            "TrackOrderEmail.txt",
+                                            "CityLinkEmail.html",
+                                            "BusinessPostEmail.html",
+                                            "dropship.txt",
+                                            "SuppliersPO.txt",
+                                            "blank.gif",
+                                            "neworder.wav",
+                                            "Master/VQ_Orders.mdb",
+                                            "Templates/",
+                                            "Help/Contents.html",
+                                            "VQ_Types.ini",
+                                            "VQ_FennickOrderProductUsrFields.ini",
+                                            "VQ_OrderStatus.ini",
+                                            "Templates/VQ_1stppi.jpg"};
+    for (const std::string& file : known)
+        EXPECT_NE(std::find(delivered.begin(), delivered.end(), file), delivered.end()) << file;
+
+    const std::string box = Path("box");
+    const std::string program = box + "/program";
+    ASSERT_EQ(Tool({"sandbox", box}).exitCode, 0);
+    auto expectDelivered = [&](const std::string& skip) {
+        size_t files = 0;
+        for (const std::string& entry : delivered) {
+            std::vector<std::string> names;
+            if (entry.back() == '/') {
+                for (const std::string& name : vqtest::ListTree((kToolFolder / entry).string()))
+                    if (fs::is_regular_file(kToolFolder / entry / name))
+                        names.push_back(entry + name);
+                EXPECT_FALSE(names.empty()) << entry;
+            } else {
+                names.push_back(entry);
+            }
+            for (const std::string& name : names) {
+                if (name == skip)
+                    continue;
+                ++files;
+                ASSERT_TRUE(fs::is_regular_file(program + "/" + name)) << name;
+                EXPECT_EQ(vqtest::ReadWholeFile(program + "/" + name),
+                          vqtest::ReadWholeFile((kToolFolder / name).string()))
+                    << name;
+            }
+        }
+        EXPECT_GT(files, delivered.size());
+    };
+    expectDelivered("");
+    EXPECT_TRUE(fs::is_regular_file(program + "/VQ_OrderProcessor"));
+
+    const std::string columns = "VQ_FennickOrderProductUsrFields.ini";
+    vqtest::WriteWholeFile(program + "/" + columns, "[Fields]\nmy own columns\n");
+    vqtest::WriteWholeFile(program + "/OrderTracking.html", "");
+    ASSERT_EQ(Tool({"sandbox", box}).exitCode, 0);
+    EXPECT_EQ(vqtest::ReadWholeFile(program + "/" + columns), "[Fields]\nmy own columns\n");
+    expectDelivered(columns);
+
+    if (!vqtest::LoopbackServer::FtpAvailable())
+        GTEST_SKIP() << "pyftpdlib is not installed";
+    fs::create_directories(Path("root/track"));
+    const auto ftp = vqtest::StartFtpServer(Path("root"), Path("ftp.log"));
+    vqtest::ScopedEnv inBox;
+    for (const auto& [name, value] : ReadEnvFile(box + "/env.sh"))
+        if (name != "ODBCSYSINI")
+            inBox.Set(name, value);
+    {
+        CDBAccess site(MakeSiteSession("My Shop"), true);
+        ASSERT_TRUE(site.IsOpen());
+        ASSERT_TRUE(site.ExecuteBound("insert into TCustomer (nCustSeq, sName, sCompany) values (901, ?, '')",
+                                      {std::string("Ann Lee")}));
+        ASSERT_TRUE(site.ExecuteBound("insert into TOrder (nOrderSeq, nInvoiceSeq, nDeliverySeq, sSalesNum, "
+                                      "mNotes) values (901, 901, 901, ?, '')",
+                                      {std::string("T-901")}));
+        ASSERT_TRUE(site.ExecuteBound(
+            "insert into TOrderLine (nOrderLineSeq, nOrderSeq, nQty) values (9011, 901, 1)", {}));
+    }
+    // The site the order list would have open.
+    CSiteSession session = MakeSiteSession("My Shop");
+    ASSERT_TRUE(session.EnsureSiteDSN());
+    CSiteSession::ScopedCurrent current(session);
+    CTrackOptions options("My Shop");
+    options.m_sFtpServer = "127.0.0.1";
+    options.m_sUsername = "orders";
+    options.m_sPasswordBox = "secret";
+    options.m_bPasswordEdited = true;
+    options.m_sFtpDirectory = "track";
+    options.m_bConfirmEachOrder = FALSE;
+    ASSERT_TRUE(options.SaveSettings());
+    CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\TrackOrders\\My Shop", "Ftp Port", ftp->Port());
+    CTrackOptions().SendTrackingDetails("My Shop", "901", "", 1, {}, false, 0, nullptr);
+
+    const std::string page = vqtest::ReadWholeFile(Path("root/track/_ZV_T-901.html"));
+    EXPECT_NE(page.find("T-901"), std::string::npos) << page;
+    EXPECT_NE(page.find("Ann Lee"), std::string::npos) << page;
+    EXPECT_EQ(page.find("[%"), std::string::npos) << page;
+    EXPECT_EQ(vqtest::ReadWholeFile(Path("root/track/OrderTrackingFailed.html")),
+              vqtest::ReadWholeFile((kToolFolder / "OrderTrackingFailed.html").string()));
 }
 
 // The sandbox's task run by the run engine in this process, as the scheduler would run it: the

@@ -4,6 +4,7 @@
 // starts it; and without a display it says it needs one and ends.
 #include "../Main/Ui/orderlist/OrderListWindowSite.h"
 
+#include "Common/Files/DocumentPrinting.h"
 #include "Common/Files/MessageFile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "support/RunProgram.h"
@@ -553,6 +554,43 @@ TEST_F(MainProgramOnDisplayTest, EachUpkeepCommandOpensItsWindow) {
         ASSERT_TRUE(display->TypeKeys(opened, "Escape"));
         ASSERT_TRUE(display->WaitUntilGone(opened, kMpWait)) << Picture(std::string(step.picture) + "-stays");
     }
+    ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
+    EXPECT_EQ(display->WaitExit(program, kMpWait), 0) << Picture("still-running") << "\n" << Output();
+}
+
+// On a machine without printers the wizard's printer boxes start on keeping the documents as PDFs
+// in a folder of the user's home, so Next goes on and stores that choice for the documents.
+TEST_F(MainProgramOnDisplayTest, WithoutPrintersTheWizardStartsOnKeepingPdfsInAFolder) {
+    const std::string bin = Path("bin");
+    vqtest::WriteStandInProgram(bin, "lpstat", 0,
+                                "case \"$1\" in -d) echo 'no system default destination';; esac");
+    vqtest::ScopedEnv env;
+    env.Set("PATH", bin + ":" + getenv("PATH"));
+    CRegistryKey().WriteString(RegKeyOrderProcessing, kPrintingSubkey, kPrintToFolderValue, "");
+    // No backup asked for at the close.
+    CRegistryKey().WriteLong(RegKeyOrderProcessing, "", "DBMainMode", 2);
+    const pid_t program = display->StartProgram({VQ_FNKD_PROGRAM}, Path("output.txt"));
+    ASSERT_GT(program, 0);
+    const std::string main = WaitForOrderWindow();
+    ASSERT_NE(main, "") << Picture("no-window") << "\n" << Output();
+    ASSERT_TRUE(display->TypeKeys(main, "alt+t"));
+    ASSERT_TRUE(display->TypeKeys(main, "w"));
+    const std::string wizard =
+        WaitForWindowOver(main, "^Quick Setup Wizard", [&](const std::string& id) { return id != main; });
+    ASSERT_NE(wizard, "") << Picture("no-wizard") << "\n" << Output();
+    // The welcome page, then the company page, then the documents' page with the printer boxes.
+    for (int page = 0; page < 2; ++page)
+        ASSERT_TRUE(display->TypeKeys(wizard, "alt+n"));
+    Picture("wizard-printers", wizard);
+    ASSERT_TRUE(display->TypeKeys(wizard, "alt+n"));
+    const std::string folder = std::string(getenv("HOME")) + "/PDF";
+    EXPECT_TRUE(MpWaitUntil([&] {
+        return CRegistryKey().ReadString(RegKeyOrderProcessing, kPrintingSubkey, kPrintToFolderValue, "") ==
+               folder.c_str();
+    })) << Picture("wizard-not-stored", wizard);
+    Picture("wizard-next-page", wizard);
+    ASSERT_TRUE(display->TypeKeys(wizard, "Escape"));
+    ASSERT_TRUE(display->WaitUntilGone(wizard, kMpWait)) << Picture("wizard-stays");
     ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
     EXPECT_EQ(display->WaitExit(program, kMpWait), 0) << Picture("still-running") << "\n" << Output();
 }

@@ -217,6 +217,11 @@ TEST_F(PrintTest, MissingRendererPageOrPrinterIsAFailureNotSuccess) {
         EXPECT_EQ(result.failure, c.failure);
         EXPECT_FALSE(result.Succeeded());
         EXPECT_NE(result.error, 0);
+        // What the spooler said, or why it could not be asked.
+        if (c.failure == HtmlPrintFailure::PrinterFailed) {
+            EXPECT_TRUE(result.problem.Left(4) == "lp: " || result.problem.Left(15) == "Cannot start lp")
+                << result.problem;
+        }
         EXPECT_FALSE(fs::exists(pdf));
         EXPECT_FALSE(fs::exists(Path("kept")));
         ExpectNoScratchLeft();

@@ -196,6 +196,44 @@ TEST_F(ProgramInputTest, AProgramPastItsLimitIsEnded) {
     EXPECT_EQ(run.end, ProgramRun::End::TimedOut);
 }
 
+// A failed program's own words are kept for the message that says why; a flood of them is cut at
+// the kept size without holding the program up, and the time limit still holds.
+TEST_F(ProcessTest, TheErrorOutputIsKeptUpToItsSizeAndTheLimitHolds) {
+    struct Case {
+        const char* name;
+        int exitCode;
+        const char* extraLines;
+        ProgramRun::End end;
+        std::string kept;
+    };
+    const std::string flood(kKeptErrorBytes, 'e');
+    const Case cases[] = {
+        {"says why", 1, "echo 'lp: Error - No default destination.' >&2", ProgramRun::End::Exited,
+         "lp: Error - No default destination.\n"},
+        {"quiet success", 0, "", ProgramRun::End::Exited, ""},
+        {"more than a pipe holds", 3, "printf '%0200000d' 0 | tr 0 e >&2", ProgramRun::End::Exited, flood},
+        {"talks then hangs", 0, "echo 'still here' >&2; exec sleep 300", ProgramRun::End::TimedOut,
+         "still here\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vqtest::WriteStandInProgram(Bin(), "talker", c.exitCode, c.extraLines);
+        const auto started = std::chrono::steady_clock::now();
+
+        const ProgramRun run = RunProgramKeepingErrors(Program("talker"), {"-d", "Office"}, 1500);
+
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+        EXPECT_EQ(run.end, c.end);
+        if (c.end == ProgramRun::End::Exited) {
+            EXPECT_EQ(run.exitCode, c.exitCode);
+        }
+        EXPECT_EQ(run.errorOutput.str(), c.kept);
+        EXPECT_EQ(vqtest::StandInRuns(Bin(), "talker").back(), (std::vector<std::string>{"-d", "Office"}));
+    }
+    const ProgramRun missing = RunProgramKeepingErrors(Program("missing"), {}, 1500);
+    EXPECT_EQ(missing.end, ProgramRun::End::NotStarted);
+}
+
 // The changed variables replace ours of the same name or are added; the rest is ours unchanged,
 // and an entry without a name is no change.
 TEST_F(ProcessTest, AProgramCanBeGivenAFewVariablesOfItsOwn) {

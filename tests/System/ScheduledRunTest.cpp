@@ -2,11 +2,14 @@
 // pyftpdlib serves the file, VQ_PKQ --unattended fetches and imports it into the site, runs the
 // order steps, starts the order processor on the imported orders, prints the documents to the print
 // folder and mails the results to aiosmtpd.
+#include "Common/Files/DocumentPrinting.h"
+#include "Common/Settings/RegistryKey.h"
 #include "support/LoopbackServer.h"
 #include "support/PdfLook.h"
 #include "support/RunProgram.h"
 #include "support/Sandbox.h"
 #include "support/SchedulerNotices.h"
+#include "support/StandInProgram.h"
 #include "support/Waiting.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +201,10 @@ protected:
         std::smatch match;
         static const std::regex subject("(^|\n)Subject: ([^\r\n]*)");
         return std::regex_search(mail, match, subject) ? match[2].str() : std::string();
+    }
+    // The mail's text with its soft line breaks (quoted-printable's "=" at a line's end) taken out.
+    static std::string Unfolded(const std::string& mail) {
+        return std::regex_replace(mail, std::regex("=\r?\n"), "");
     }
     // The text of every PDF of the print folder, each file's text under its name.
     std::map<std::string, std::string> PrintedTexts() {
@@ -397,6 +404,37 @@ TEST_F(ScheduledRunTest, StoppedServerWritesNoOrderAndMailsAnError) {
     EXPECT_EQ(stored[0][0], "0");
     const ProgramResult check = RunProgram({VQ_CHECK_PROGRAM, Box(), ordersFile});
     EXPECT_TRUE(Contains(check.output, "orders stored: 0 of " + std::to_string(kOrders))) << check.output;
+}
+
+// A shop without a printer whose documents go to the default printer: lp refuses each, and the run
+// log and the results mail say what lp said, and how to keep the documents as PDF files instead.
+TEST_F(ScheduledRunTest, PrintingRefusedByTheSpoolerIsReportedInItsOwnWords) {
+    const std::string bin = Path("bin");
+    const char* const said = "lp: Error - No default destination.";
+    WriteStandInProgram(bin, "lp", 1, std::string("echo '") + said + "' >&2");
+    // CUPS without a single printer.
+    WriteStandInProgram(bin, "lpstat", 0, "case \"$1\" in -d) echo 'no system default destination';; esac");
+    boxEnv->Set("PATH", bin + ":" + getenv("PATH"));
+    ASSERT_TRUE(CRegistryKey().WriteString(RegKeyOrderProcessing, kPrintingSubkey, kPrintToFolderValue, ""));
+    PutFileOnServer();
+    StartScheduler();
+    ASSERT_TRUE(WaitForMail()) << QuarlLog();
+    ASSERT_TRUE(WaitFor([&] { return Contains(QuarlLog(), "Checking for information to email"); },
+                        std::chrono::seconds(30)));
+    EXPECT_EQ(scheduler->Stop(), 0) << ReadWholeFile(Path("stderr.txt"));
+
+    EXPECT_FALSE(StandInRuns(bin, "lp").empty()) << "the documents went to the spooler";
+    const std::string hint = "This computer has no printer: documents can be kept as PDF files instead, with "
+                             "\"Keep as PDF files in a folder\" as the printer";
+    const std::regex refused("Can't print to the default printer \\(from [^)]*_dwdBatchPrint[^)]*\\)\\. " +
+                             std::string(said) + " " + hint);
+    const std::string log = QuarlLog();
+    EXPECT_TRUE(std::regex_search(log, refused)) << log;
+    EXPECT_FALSE(Contains(log, "Error = 1")) << log;
+    const std::vector<std::string> mails = Mails();
+    ASSERT_FALSE(mails.empty());
+    EXPECT_EQ(Subject(mails[0]).rfind("Error! ", 0), 0u) << Subject(mails[0]);
+    EXPECT_TRUE(std::regex_search(Unfolded(mails[0]), refused)) << mails[0];
 }
 
 } // namespace

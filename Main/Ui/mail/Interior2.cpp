@@ -133,6 +133,8 @@ BOOL CInterior2::OnInitDialog() {
     LoadSettings();
     CPropertyPageEx::OnInitDialog();
     const std::vector<CString> printers = CDesktop::Current().Printers();
+    // Taken after the settings' start values, so that going on stores the PDF choice.
+    StartOnPdfsWithoutPrinters(m_printing, printers);
     PrinterChoice packing = m_printing;
     packing.printer = m_strPackingListPrinter;
     FillPrinterChoice(m_packingListPrinters, printers, packing);

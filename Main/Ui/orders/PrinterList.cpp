@@ -25,6 +25,14 @@ bool PrinterChoice::Save(const PrinterChoice& loaded) const {
     return changed && WritePrintToFolder(keepPdfs ? folder : CString());
 }
 
+void StartOnPdfsWithoutPrinters(PrinterChoice& choice, const std::vector<CString>& printers) {
+    if (!printers.empty() || choice.keepPdfs)
+        return;
+    choice.keepPdfs = true;
+    if (choice.folder.IsEmpty())
+        choice.folder = DefaultPrintToFolder();
+}
+
 void FillPrinterChoice(CComboBox& list, const std::vector<CString>& printers, const PrinterChoice& choice) {
     FillPrinterList(list, printers, choice.printer);
     const int pdfs = list.AddString(kKeepAsPdfChoice);

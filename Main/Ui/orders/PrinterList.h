@@ -27,6 +27,9 @@ struct PrinterChoice {
     bool Save(const PrinterChoice& loaded) const;
 };
 
+// A machine without printers can only keep the documents as PDFs: the choice starts there, with
+// the default folder when none is set, rather than on a printer that does not exist.
+void StartOnPdfsWithoutPrinters(PrinterChoice& choice, const std::vector<CString>& printers);
 // The printers and the PDF choice; the exchange of the choice and the folder box's text.
 void FillPrinterChoice(CComboBox& list, const std::vector<CString>& printers, const PrinterChoice& choice);
 void DDX_PrinterChoice(CDataExchange* pDX, int listId, int folderId, PrinterChoice& choice);

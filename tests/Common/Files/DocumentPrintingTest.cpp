@@ -25,6 +25,11 @@ namespace fs = std::filesystem;
 
 const char kNeedRenderer[] = "You need to install the latest version of Chromium";
 
+const std::string kNoPrinter =
+    " This computer has no printer: documents can be kept as PDF files instead, with "
+    "\"Keep as PDF files in a folder\" as the printer in the order list's Options "
+    "(Tools, Options...).";
+
 const char kFakeRenderer[] = "for a in \"$@\"; do case \"$a\" in --print-to-pdf=*) printf '%%PDF-1.4 "
                              "stand-in' > \"${a#--print-to-pdf=}\";; "
                              "esac; done";
@@ -210,6 +215,14 @@ protected:
         return texts;
     }
 
+    // A stand-in lpstat that knows these printers (one a line), the first the default.
+    void WritePrinterList(const std::string& printers) const {
+        const std::string first = printers.substr(0, printers.find('\n'));
+        vqtest::WriteStandInProgram(Bin(), "lpstat", 0,
+                                    "case \"$1\" in -e) printf '" + printers +
+                                        "\\n';; -d) echo 'system default destination: " + first + "';; esac");
+    }
+
     static void LimitTo(const char* setting, long seconds) {
         CRegistryKey().WriteLong(RegKeyOrderProcessing, kPrintingSubkey, setting, seconds);
     }
@@ -332,18 +345,42 @@ TEST_F(DocumentPrintingTest, PrintFailuresAreReportedAndNeverTakenForSuccess) {
     std::vector<Case> cases = {
         {"unknown method", [] {}, html, "Office", 2, kNeedRenderer},
         {"no chromium", [&] { m_env.Set("PATH", Bin()); }, html, "Office", 0, kNeedRenderer},
+        // lp's own words say why; a machine with printers needs no word about PDFs.
         {"printer refuses",
          [&] {
              vqtest::WriteStandInProgram(Bin(), "chromium", 0, kFakeRenderer);
-             vqtest::WriteStandInProgram(Bin(), "lp", 1);
+             vqtest::WriteStandInProgram(Bin(), "lp", 1,
+                                         "echo 'lp: The printer or class is not shared.' >&2");
+             WritePrinterList("Office_Laser\nLabels");
          },
-         html, "Office Laser", 0, "Can't print to Office Laser (from " + html + "). Error = 1"},
-        {"no default printer",
+         html, "Office Laser", 0,
+         "Can't print to Office Laser (from " + html + "). lp: The printer or class is not shared."},
+        {"printer refuses without a word",
          [&] {
              vqtest::WriteStandInProgram(Bin(), "chromium", 0, kFakeRenderer);
              vqtest::WriteStandInProgram(Bin(), "lp", 1);
+             WritePrinterList("Office_Laser");
          },
-         html, "", 0, "Can't print to the default printer (from " + html + "). Error = 1"},
+         html, "Office Laser", 0, "Can't print to Office Laser (from " + html + "). Error = 1"},
+        // A message over two lines reads as one.
+        {"no printer at all",
+         [&] {
+             vqtest::WriteStandInProgram(Bin(), "chromium", 0, kFakeRenderer);
+             vqtest::WriteStandInProgram(Bin(), "lp", 1,
+                                         "printf 'lp: Error -\\n  No default destination.\\n' >&2");
+             WritePrinterList("");
+         },
+         html, "", 0,
+         "Can't print to the default printer (from " + html + "). lp: Error - No default destination." +
+             kNoPrinter},
+        {"no spooler at all",
+         [&] {
+             vqtest::WriteStandInProgram(Bin(), "chromium", 0, kFakeRenderer);
+             m_env.Set("PATH", Bin());
+         },
+         html, "Office", 0,
+         "Can't print to Office (from " + html + "). Cannot start lp (No such file or directory)" +
+             kNoPrinter},
         {"page missing",
          [&] {
              vqtest::WriteStandInProgram(Bin(), "chromium", 0, kFakeRenderer);

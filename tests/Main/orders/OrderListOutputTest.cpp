@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -139,6 +140,12 @@ TEST_F(OrderListPrintTest, PrintedListReadsBackWithHeadingAndTickedRows) {
         EXPECT_NE(text.output.find(expected), std::string::npos) << expected << " missing from:\n"
                                                                  << text.output;
     EXPECT_EQ(text.output.find("Bobby"), std::string::npos) << "an unticked row was printed";
+    // On A4 like every other document, not the renderer's own Letter (612 x 792 pts).
+    const vqtest::ProgramResult info = vqtest::RunProgram({"pdfinfo", Path("printed") + "/" + pdfs[0]});
+    ASSERT_EQ(info.exitCode, 0) << info.output;
+    // Chromium's A4, in its own units.
+    const std::regex a4("Page size: +594\\.96 x 841\\.92 pts \\(A4\\)");
+    EXPECT_TRUE(std::regex_search(info.output, a4)) << info.output;
 }
 
 class OrderListExportTest : public vqtest::SandboxTest {
