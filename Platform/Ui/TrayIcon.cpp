@@ -79,7 +79,7 @@ struct ButtonEvent {
 };
 
 // The X Input 2 device event as it comes in a generic event: its fields up to the event window
-// (XIDeviceEvent on the wire; the header of xcb's xinput binding is not installed here).
+// (XIDeviceEvent on the wire; libxcb-xinput's header is not among the build's packages).
 struct InputDeviceEvent {
     uint8_t responseType;
     uint8_t extension;

@@ -1,7 +1,8 @@
 // VQ_PKQ on a real X display (Xvfb with a window manager that has a tray), driven as a person
 // would: its window maps with its buttons and list, the first-start hint comes over it, the
-// access keys open the Options window and a new task window, and the caption's close asks first
-// and ends the program cleanly. Pictures of each step stay in the build folder to look at.
+// access keys open the Options window and a new task window, the caption's close asks first
+// and ends the program cleanly, and the tray icon answers clicks where it docks. Pictures of each
+// step stay in the build folder to look at.
 #include "Automation/AutomationApp.h"
 #include "Automation/AutomationDlg.h"
 #include "support/ChildProcess.h"
