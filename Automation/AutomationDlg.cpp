@@ -27,6 +27,7 @@
 #include "Platform/Win/Sound.h"
 #include "Platform/Win/System.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -551,7 +552,10 @@ void CAutomationDlg::OnDblclkLogList() {
 void CAutomationDlg::PrepareTrayMenu(CMenu& popup) const {
     popup.SetMenuItemText(ID_TRAY_START_PAUSE,
                           m_options.IsSchedulerOn() ? "&Pause Scheduler" : "&Start Scheduler");
-    const bool disabled = !IsWindowEnabled();
+    // A box or window of this program over this one leaves it enabled in Qt: it holds the commands all
+    // the same.
+    const QWidget* modal = QApplication::activeModalWidget();
+    const bool disabled = !IsWindowEnabled() || (modal && modal != GetWidget());
     const UINT runItems = (m_pEngine->IsBusy() || disabled) ? MF_GRAYED : MF_ENABLED;
     for (UINT id : {ID_TRAY_RUN_DEFAULT, ID_TRAY_OPTIONS, ID_TRAY_START_PAUSE})
         popup.EnableMenuItem(id, MF_BYCOMMAND | runItems);

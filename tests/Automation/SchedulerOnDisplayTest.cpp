@@ -1,7 +1,8 @@
 // VQ_PKQ on a real X display (Xvfb with a window manager that has a tray), driven as a person
 // would: its window maps with its buttons and list, the first-start hint comes over it, the
-// access keys open the Options window and a new task window, and the caption's close asks first
-// and ends the program cleanly. Pictures of each step stay in the build folder to look at.
+// access keys open the Options window and a new task window, the caption's close asks first
+// and ends the program cleanly, and the tray icon answers clicks where it docks. Pictures of each
+// step stay in the build folder to look at.
 #include "Automation/AutomationApp.h"
 #include "Automation/AutomationDlg.h"
 #include "support/ChildProcess.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -90,18 +92,35 @@ protected:
         return colours.size();
     }
 
+    // The window manager's dock takes the tray a moment after the window manager is up, on a
+    // loaded machine many moments.
+    bool TrayTakesIcons() const {
+        auto available = [&] { return vqtest::RunChildren({{"tray_available", {display->Name()}}}) == 0; };
+        return vqtest::WaitFor(available, std::chrono::seconds(60), std::chrono::milliseconds(250));
+    }
+    // A window that is none of these.
+    static auto NoneOf(std::vector<std::string> windows) {
+        return [windows](const std::string& window) {
+            return std::find(windows.begin(), windows.end(), window) == windows.end();
+        };
+    }
+    // The status the scheduler last posted for the main program, "" when none.
+    static std::string PostedStatus() {
+        const std::string marker =
+            std::string(CAutomationNotices::kStatusMarker) + CAutomationNotices::kSeparator;
+        for (const std::string& notice : vqtest::PeekSchedulerNotices(CAutomationNotices::ProgramFolder()))
+            if (notice.rfind(marker, 0) == 0)
+                return notice.substr(marker.size());
+        return std::string();
+    }
+
     std::string pictures;
     std::optional<vqtest::XDisplay> display;
 };
 
 TEST_F(SchedulerOnDisplayTest, TheWindowOpensWorksByKeysAndClosesThroughItsCaption) {
     const std::string title = CAutomationApp::kAppName;
-    // The window manager's dock takes the tray a moment after the window manager is up, on a
-    // loaded machine many moments.
-    auto trayTakesIcons = [&] { return vqtest::RunChildren({{"tray_available", {display->Name()}}}) == 0; };
-    const bool tray =
-        vqtest::WaitFor(trayTakesIcons, std::chrono::seconds(60), std::chrono::milliseconds(250));
-    EXPECT_TRUE(tray) << "the window manager's tray takes tray icons";
+    EXPECT_TRUE(TrayTakesIcons()) << "the window manager's tray takes tray icons";
 
     const pid_t scheduler = display->StartProgram({VQ_PKQ_PROGRAM}, Path("output.txt"));
     ASSERT_GT(scheduler, 0);
@@ -152,6 +171,109 @@ TEST_F(SchedulerOnDisplayTest, TheWindowOpensWorksByKeysAndClosesThroughItsCapti
     for (const std::string& notice : vqtest::PeekSchedulerNotices(CAutomationNotices::ProgramFolder()))
         notices += notice + "\n";
     EXPECT_EQ(notices.find("!RVT2!"), std::string::npos) << notices;
+}
+
+// The tray icon clicked where it docks in the window manager's tray, as a person would. The right
+// button shows the tray menu at the icon and its commands work; while a window of the program is
+// open over the main one they are all greyed. The left button brings the minimised window back
+// where it was.
+TEST_F(SchedulerOnDisplayTest, TheTrayIconAnswersBothButtons) {
+    const std::string title = CAutomationApp::kAppName;
+    ASSERT_TRUE(TrayTakesIcons()) << "the window manager's tray takes tray icons";
+    const pid_t scheduler = display->StartProgram({VQ_PKQ_PROGRAM}, Path("output.txt"));
+    ASSERT_GT(scheduler, 0);
+    const std::string icon = display->WaitForDockedIcon(title, 30);
+    ASSERT_NE(icon, "") << Picture("tray-no-icon") << "\n" << Output();
+    auto mainWindow = [&](const std::string& window) { return window != icon && OwnedBy("")(window); };
+    const std::string main = display->WaitForWindow(title, 30, mainWindow);
+    ASSERT_NE(main, "") << Picture("tray-no-window") << "\n" << Output();
+    const std::string hint = display->WaitForWindow(title, 30, NoneOf({main, icon}));
+    ASSERT_NE(hint, "") << Picture("tray-no-hint");
+    ASSERT_TRUE(display->TypeKeys(hint, "Return"));
+    ASSERT_TRUE(display->WaitUntilGone(hint, 30)) << Picture("tray-hint-stays");
+    const auto iconAt = display->Geometry(icon);
+    ASSERT_TRUE(iconAt.has_value());
+
+    // A right click: the menu comes up at the icon, with the keyboard in it.
+    auto rightClick = [&](const std::string& picture) {
+        EXPECT_TRUE(display->ClickMiddle(icon, 3));
+        const std::string menu = display->WaitForAnyWindow(title, 30, [&](const std::string& window) {
+            return NoneOf({main, icon})(window) && OwnedBy(main)(window);
+        });
+        if (menu.empty())
+            return menu;
+        Picture(picture, menu);
+        const auto menuAt = display->Geometry(menu);
+        EXPECT_TRUE(menuAt.has_value());
+        if (menuAt) {
+            // Qt keeps a menu on the screen and off the tray: it opens up and to the left of
+            // the pointer, its corner at the pointer or a few pixels from it.
+            const int x = iconAt->x + iconAt->width / 2;
+            const int y = iconAt->y + iconAt->height / 2;
+            const int apartX = std::max({menuAt->x - x, x - (menuAt->x + menuAt->width), 0});
+            const int apartY = std::max({menuAt->y - y, y - (menuAt->y + menuAt->height), 0});
+            EXPECT_LE(apartX, 4) << "menu at " << menuAt->x << "," << menuAt->y;
+            EXPECT_LE(apartY, vqtest::XDisplay::kTrayHeight) << "menu at " << menuAt->x << "," << menuAt->y;
+        }
+        return menu;
+    };
+    auto press = [&](const std::string& keys) {
+        return display->Run({"xdotool", "key", keys}).exitCode == 0;
+    };
+
+    // Options: the Options window opens over the main one.
+    std::string menu = rightClick("tray-1-menu");
+    ASSERT_NE(menu, "") << Picture("tray-no-menu") << "\n" << Output();
+    ASSERT_TRUE(press("o"));
+    const std::string options = display->WaitForWindow("Options", 30, OwnedBy(main));
+    ASSERT_NE(options, "") << Picture("tray-no-options");
+    EXPECT_TRUE(display->WaitUntilGone(menu, 30));
+
+    // With the Options window open every command is greyed: "&Close" does not end the program.
+    menu = rightClick("tray-2-menu-greyed");
+    ASSERT_NE(menu, "") << Picture("tray-no-greyed-menu");
+    ASSERT_TRUE(press("c"));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(display->IsRunning(scheduler)) << Output();
+    EXPECT_TRUE(display->IsViewable(options));
+    ASSERT_TRUE(press("Escape"));
+    EXPECT_TRUE(display->WaitUntilGone(menu, 30)) << Picture("tray-greyed-menu-stays");
+    EXPECT_TRUE(display->IsViewable(options)) << "Escape closed the menu alone";
+    ASSERT_TRUE(display->TypeKeys(options, "Escape"));
+    ASSERT_TRUE(display->WaitUntilGone(options, 30)) << Picture("tray-options-stay");
+
+    // Start Scheduler: a fresh installation's paused schedule starts.
+    EXPECT_EQ(PostedStatus(), "Scheduler not running");
+    menu = rightClick("tray-3-menu-paused");
+    ASSERT_NE(menu, "") << Picture("tray-no-menu-to-start");
+    ASSERT_TRUE(press("s"));
+    EXPECT_TRUE(
+        vqtest::WaitFor([] { return PostedStatus() != "Scheduler not running"; }, std::chrono::seconds(30)))
+        << PostedStatus();
+    EXPECT_TRUE(display->WaitUntilGone(menu, 30));
+
+    // The left button: the minimised window comes back where it was.
+    const auto before = display->Geometry(main);
+    ASSERT_TRUE(before.has_value());
+    ASSERT_EQ(display->Run({"xdotool", "windowminimize", main}).exitCode, 0);
+    ASSERT_TRUE(display->WaitUntilGone(main, 30)) << Picture("tray-not-minimised");
+    ASSERT_TRUE(display->ClickMiddle(icon, 1));
+    EXPECT_TRUE(vqtest::WaitFor([&] { return display->IsViewable(main); }, std::chrono::seconds(30)))
+        << Picture("tray-not-restored");
+    Picture("tray-4-restored", main);
+    const auto after = display->Geometry(main);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->x, before->x);
+    EXPECT_EQ(after->y, before->y);
+    EXPECT_EQ(after->width, before->width);
+    EXPECT_EQ(after->height, before->height);
+
+    // Close ends the program without asking.
+    menu = rightClick("tray-5-menu-running");
+    ASSERT_NE(menu, "") << Picture("tray-no-menu-to-close");
+    ASSERT_TRUE(press("c"));
+    EXPECT_EQ(display->WaitExit(scheduler, 60), 0) << Picture("tray-still-running") << "\n" << Output();
+    EXPECT_EQ(PostedStatus(), "");
 }
 
 // A run of a long order file, with the window open: the window answers as the run works. Pictures

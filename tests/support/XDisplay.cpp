@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
+#include <regex>
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -31,6 +32,7 @@ constexpr const char* kImport = "/usr/bin/import";
 
 // The tray holds a dock, the system tray that tray icons join; Alt+F4 closes a window through
 // WM_DELETE_WINDOW as a caption's close button does.
+// Its height is kTrayHeight.
 constexpr const char* kWindowManagerConfig = R"(<?xml version="1.0"?>
 <JWM>
     <Tray x="0" y="-1" height="28" autohide="off">
@@ -314,6 +316,55 @@ std::optional<WindowGeometry> XDisplay::Geometry(const std::string& window) cons
         }
     }
     return seen == 4 ? std::optional<WindowGeometry>(geometry) : std::nullopt;
+}
+
+std::vector<std::string> XDisplay::AllWindows(const std::string& title) const {
+    // 0x400006 "<name>": ("<class>" "<name>")  26x26+0+0  +1253+873
+    const std::regex line(R"re(^\s*(0x[0-9a-f]+) "([^"]*)".*)re");
+    std::vector<std::string> windows;
+    std::istringstream tree(Run({"xwininfo", "-root", "-tree"}).output);
+    for (std::string text; std::getline(tree, text);) {
+        std::smatch found;
+        if (!std::regex_match(text, found, line) || found[2].str().find(title) == std::string::npos)
+            continue;
+        const std::string window = std::to_string(std::stoul(found[1], nullptr, 16));
+        if (IsViewable(window))
+            windows.push_back(window);
+    }
+    return windows;
+}
+
+std::string XDisplay::WaitForAnyWindow(const std::string& title, double seconds,
+                                       const std::function<bool(const std::string&)>& accept) const {
+    std::string window;
+    Wait(
+        [&] {
+            for (const std::string& candidate : AllWindows(title))
+                if (!accept || accept(candidate)) {
+                    window = candidate;
+                    return true;
+                }
+            return false;
+        },
+        seconds);
+    return window;
+}
+
+std::string XDisplay::WaitForDockedIcon(const std::string& title, double seconds) const {
+    return WaitForAnyWindow(title, seconds, [this](const std::string& window) {
+        const auto where = Geometry(window);
+        return where && where->width > 0 && where->width <= kTrayHeight &&
+               where->y >= kHeight - kTrayHeight && where->y + where->height <= kHeight;
+    });
+}
+
+bool XDisplay::ClickMiddle(const std::string& window, int button) const {
+    const auto where = Geometry(window);
+    if (!where)
+        return false;
+    return Run({"xdotool", "mousemove", std::to_string(where->x + where->width / 2),
+                std::to_string(where->y + where->height / 2), "click", std::to_string(button)})
+               .exitCode == 0;
 }
 
 std::string XDisplay::TransientFor(const std::string& window) const {

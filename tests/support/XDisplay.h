@@ -24,6 +24,8 @@ class XDisplay {
 public:
     static constexpr int kWidth = 1280;
     static constexpr int kHeight = 900;
+    // The window manager's tray, a bar along the bottom edge with the task list and the dock.
+    static constexpr int kTrayHeight = 28;
 
     // folder: where the window manager's configuration and the servers' output go.
     explicit XDisplay(const std::string& folder);
@@ -59,6 +61,17 @@ public:
     bool WaitUntilGone(const std::string& window, double seconds) const;
     // Where the window's inside is on the screen.
     std::optional<WindowGeometry> Geometry(const std::string& window) const;
+    // Every visible window holding `title` anywhere in the window tree: also menus and icons
+    // docked in the tray, which xdotool's search leaves out.
+    std::vector<std::string> AllWindows(const std::string& title) const;
+    // The first of them that `accept` takes, waited for; "" after the limit.
+    std::string WaitForAnyWindow(const std::string& title, double seconds,
+                                 const std::function<bool(const std::string&)>& accept = nullptr) const;
+    // The tray icon of a program docked in the window manager's tray: a visible window holding
+    // `title` inside the tray along the bottom edge, waited for; "" after the limit.
+    std::string WaitForDockedIcon(const std::string& title, double seconds) const;
+    // Moves the pointer to the middle of the window and clicks a button there (1 left, 3 right).
+    bool ClickMiddle(const std::string& window, int button) const;
     // The visible window this one is a dialog of (WM_TRANSIENT_FOR) as a decimal id; "" for a
     // main window.
     std::string TransientFor(const std::string& window) const;
