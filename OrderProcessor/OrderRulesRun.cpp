@@ -156,19 +156,14 @@ bool COrderRulesRun::ProcessMapping(CDBAccess& database, const MappingRecord& ma
         LogRulesRun(line);
         return true;
     }
-    // The lines name a colour by its name; a value the site has no colour for would leave the
-    // orders showing no colour at all.
+    // The lines name a colour by its name where the site has one; the orders take the value
+    // itself either way, a colour picked outside the site's list too.
     CString shownValue = mapping.DeliveredValue;
     if (action->Type == kCatalogueColourValue && std::atol(mapping.DeliveredValue) != -1) {
         const long long rgb = std::atol(mapping.DeliveredValue);
-        CString name = "\x01";
-        database.QueryValue("SELECT [sName] FROM [TColour] WHERE [nRGB] = ? ORDER BY [nColourSeq]", {rgb}, name);
-        if (name == "\x01") {
-            line.Format("Skipped: the site has no highlight colour %s; add it in Highlight colours first",
-                        (LPCTSTR)mapping.DeliveredValue);
-            LogRulesRun(line);
-            return true;
-        }
+        CString name;
+        database.QueryValue("SELECT [sName] FROM [TColour] WHERE [nRGB] = ? ORDER BY [nColourSeq]", {rgb},
+                            name);
         if (!name.Trim().IsEmpty())
             shownValue.Format("%s (%s)", (LPCTSTR)name, (LPCTSTR)mapping.DeliveredValue);
     }

@@ -51,7 +51,7 @@ constexpr double kTargetPace = 0.3;
 constexpr double kTargetPeakMegabytes = 200;
 constexpr double kTargetInScheduler = 1.5;
 constexpr double kTargetCustomValues = 1.5;
-constexpr long long kYellowSeq = 3;
+constexpr long long kYellow = 65535;
 constexpr const char* kNote = "Coloured by the run";
 constexpr const char* kCustomValue = "Checked by the run";
 // How long a shown list may take to show the program's last line once the program has ended.
@@ -132,7 +132,7 @@ long UnfinishedOrders(const std::string& siteName, Mapping mapping = Mapping::Co
                    kCustomValue);
     else
         sql.Format("SELECT COUNT(*) FROM TOrder WHERE nColourSeq <> %lld OR mNotes NOT LIKE 'Imported%%%s%%'",
-                   kYellowSeq, kNote);
+                   kYellow, kNote);
     return db.QueryLong(sql);
 }
 
@@ -268,8 +268,9 @@ double RunBare(const std::string& siteName, long count) {
     CDBAccess db(site, true);
     const std::string note = std::string(" :") + kNote + "\r\n";
     for (long seq = 1; seq <= count; ++seq)
-        if (!db.ExecuteBound("UPDATE TOrder SET nColourSeq = ?, mNotes = Nz(mNotes, '') & ? WHERE nOrderSeq = ?",
-                             {kYellowSeq, "2026/12/16 08:00" + note, static_cast<long long>(seq)}))
+        if (!db.ExecuteBound(
+                "UPDATE TOrder SET nColourSeq = ?, mNotes = Nz(mNotes, '') & ? WHERE nOrderSeq = ?",
+                {kYellow, "2026/12/16 08:00" + note, static_cast<long long>(seq)}))
             return -1;
     return Seconds(start);
 }
@@ -377,8 +378,7 @@ void PrepareProgramFolder(const std::string& base) {
                   "[Rule1]\r\nID=1\r\nName=Every order of the run\r\n"
                   "SQL=[TOrder].[nOrderSeq] IS NOT NULL\r\nType=3\r\n"
                   "[Action1]\r\nID=1\r\nName=Set the order colour and note it \r\n"
-                  "SQL=[TOrder].[nColourSeq] = Nz((SELECT MIN([nColourSeq]) FROM [TColour] WHERE [nRGB] = "
-                  "Val('%s')), [TOrder].[nColourSeq]), [TOrder].[mNotes] = Nz([TOrder].[mNotes], '') & "
+                  "SQL=[TOrder].[nColourSeq] = Val('%s'), [TOrder].[mNotes] = Nz([TOrder].[mNotes], '') & "
                   "'{{TODAY}} :" +
                       std::string(kNote) +
                       "'\r\nType=1\r\n"

@@ -223,8 +223,9 @@ void CSiteCheck::CheckWhole(const CNativeImport::FileOrder& order, const StoredO
 void CSiteCheck::CheckProcessed(const CNativeImport::FileOrder& order, const StoredOrder& stored) {
     if (stored.paymentStatus != 10)
         Fail(order.orderID, "not marked paid (payment status " + std::to_string(stored.paymentStatus) + ")");
-    // The colour step colours only orders still unpaid; a paid order keeps the colour it had.
-    if (stored.paymentStatus != 10 && stored.colourSeq <= 0)
+    // The colour step colours only orders still unpaid; a paid order keeps the colour it had. An
+    // order holds the colour value: -1 is none, 0 is black.
+    if (stored.paymentStatus != 10 && stored.colourSeq < 0)
         Fail(order.orderID, "no colour set");
     for (long seq : {stored.invoiceSeq, stored.deliverySeq})
         if (m_unformatted.count(seq)) {

@@ -58,7 +58,8 @@ constexpr const char* kShopEmail = "shop@example.com";
 constexpr const char* kImportTypeName = "Remote";
 constexpr int kFtpNativeOrderType = 6;
 constexpr const char* kTaskName = "Orders from FTP";
-// The order colour the processed orders are given.
+// The colour step's setting: the key of one of the site's colours, as the Import Orders window
+// keeps it; the step gives the unpaid imported orders that colour's value.
 constexpr long kProcessedColour = 2;
 // The colour the order processor's mapping gives the imported orders: a colour of the site's own.
 constexpr long kRulesColourRGB = 4227072;

@@ -139,6 +139,14 @@ std::vector<UpgradeLevel> BuildLevels() {
         // A run cut short between its import and its order steps leaves the orders here for the
         // next run.
         {25, {{"CREATE TABLE TOrderStepsWaiting (nOrderSeq long, sImportType varchar(255), nRuns long)"}}},
+        // Orders hold the colour value; earlier builds gave some the key of a colour (the import's
+        // colour step, the order processor), which painted them black. A number that is no
+        // colour's value but some colour's key was such a key.
+        {26,
+         {{"UPDATE TOrder SET nColourSeq = (SELECT MIN(TColour.nRGB) FROM TColour WHERE TColour.nColourSeq = "
+           "TOrder.nColourSeq) WHERE nColourSeq IN (SELECT nColourSeq FROM TColour) AND nColourSeq NOT IN "
+           "(SELECT nRGB FROM TColour WHERE nRGB IS NOT NULL)",
+           true}}},
     };
 }
 

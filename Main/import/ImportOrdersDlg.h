@@ -131,6 +131,8 @@ public:
     bool m_bSeparateSettings = false;
     bool m_bProcessUnship = false;
     long m_nStoredTaxModel = 0;
+    // "OrderProcessingUnpaidColour": the key of one of the site's colours, -1 for none; the step
+    // gives the orders that colour's value.
     long m_nProcessColour = 0;
     CString m_sImportedOrderIds;
     bool m_bClosed = false;

@@ -742,7 +742,7 @@ bool CImportOrdersDlg::ProcessImportedOrders(const CString& orderIds) {
     }
     if (m_nProcessColour != -1) {
         g_Log.AddLine("Setting order colour");
-        orders.AutoSetColour(m_nProcessColour);
+        orders.AutoSetColourOfKey(m_nProcessColour);
     }
     if (m_bProcessShip || m_bProcessUnship) {
         CString line;

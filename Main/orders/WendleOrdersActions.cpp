@@ -40,6 +40,7 @@ constexpr char kMarkUnpaidSql[] = "UPDATE [TOrder] SET [TOrder].nPaymentStatus =
                                   "WHERE ((TOrder.nPaymentStatus = 10) AND ((TOrder.[nOrderSeq]) In (%s)))";
 constexpr char kColourSql[] =
     "UPDATE [TOrder] SET nColourSeq = %ld where [nOrderSeq] in (%s) and (TOrder.nPaymentStatus <> 10)";
+constexpr char kColourOfKeySql[] = "SELECT MIN(nRGB) FROM TColour WHERE nColourSeq = ?";
 constexpr char kShipOrderSql[] =
     "UPDATE [TOrder] SET [TOrder].nShippedStatus = 1, [TOrder].[sDispatchDate] = '%s' WHERE "
     "((TOrder.nShippedStatus = 0) AND ((TOrder.[nOrderSeq]) In (%s)))";
@@ -489,6 +490,22 @@ void CWendleOrdersDlg::SetOrdersColour(long colour) {
     RunBulkAction(true, [&](CDBAccess& db, const CString&, const CString& inList) {
         CString sql;
         sql.Format(kColourSql, colour, inList);
+        db.Execute(sql);
+    });
+}
+
+void CWendleOrdersDlg::SetOrdersColourOfKey(long key) {
+    RunBulkAction(true, [&](CDBAccess& db, const CString&, const CString& inList) {
+        // Orders keep the colour itself, so that renumbering or deleting colours changes none.
+        CString rgb;
+        if (!db.QueryFirstBound(kColourOfKeySql, {static_cast<long long>(key)}, rgb) || rgb.IsEmpty()) {
+            CString line;
+            line.Format("The order colour was not set: the site has no highlight colour %ld any more", key);
+            g_Log.AddLine(line);
+            return;
+        }
+        CString sql;
+        sql.Format(kColourSql, atol(rgb), inList);
         db.Execute(sql);
     });
 }

@@ -77,6 +77,10 @@ void CWendleOrdersDlg::AutoSetColour(long colour) {
     RunSilentEntry(*this, -6109, [&] { SetOrdersColour(colour); });
 }
 
+void CWendleOrdersDlg::AutoSetColourOfKey(long key) {
+    RunSilentEntry(*this, -6109, [&] { SetOrdersColourOfKey(key); });
+}
+
 void CWendleOrdersDlg::AutoMarkShipped(bool ship) {
     RunSilentEntry(*this, -6110, [&] {
         m_bShipChoice = ship;

@@ -157,7 +157,11 @@ public:
 
     // The bulk actions.
     void MarkOrdersPaid();
+    // colour is the value itself (0x00BBGGRR, -1 none), which the ticked unpaid orders take.
     void SetOrdersColour(long colour);
+    // The import's colour step: its setting names one of the site's colours by key; the orders
+    // take that colour's value. A key the site no longer has changes nothing and says so.
+    void SetOrdersColourOfKey(long key);
     // Fills the colour list from the site's named colours (at most 255).
     void LoadColourList();
     void ShipOrders();
@@ -190,6 +194,7 @@ public:
     void AutoFormatAddresses();
     void AutoMarkPaid(bool paid);
     void AutoSetColour(long colour);
+    void AutoSetColourOfKey(long key);
     void AutoMarkShipped(bool ship);
     void AutoPrintPickingList();
     void AutoPrintPackingLists();

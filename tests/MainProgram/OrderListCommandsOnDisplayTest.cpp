@@ -6,6 +6,8 @@
 
 #include "../Main/mail/TrackingServer.h"
 #include "../Main/orders/CustomerMailSite.h"
+#include "Common/Database/OrderDatabaseSchema.h"
+#include "Common/Database/ProductVersionTable.h"
 #include "Common/Settings/AssistantMessageStore.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/mail/EmailCustomersPage.h"
@@ -621,6 +623,74 @@ TEST_F(OrderListCommandsOnDisplayTest, EveryCommandShowsWhatItOpensAndNothingClo
               << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started)
                      .count()
               << " s\n";
+}
+
+// A site whose orders an earlier build coloured with a colour's key (the import's colour step, the
+// order processor) opens with them mended to the colour's value: each row shows its colour with
+// its text dark on it, and no row is the solid black that the keys painted.
+TEST_F(OrderListCommandsOnDisplayTest, KeyColouredOrdersOpenInTheirColourWithReadableText) {
+    Exec("DELETE FROM TOrderLine WHERE nOrderSeq > 4");
+    Exec("DELETE FROM TOrder WHERE nOrderSeq > 4");
+    // Red's and Green's keys (3 and 4), as the earlier build wrote them; Yellow's value, as the
+    // order list writes it; no colour.
+    Exec("UPDATE TOrder SET nColourSeq = 3 WHERE nOrderSeq = 1");
+    Exec("UPDATE TOrder SET nColourSeq = 4 WHERE nOrderSeq = 2");
+    Exec("UPDATE TOrder SET nColourSeq = 65535 WHERE nOrderSeq = 3");
+    Exec("UPDATE TOrder SET nColourSeq = -1 WHERE nOrderSeq = 4");
+    CProductVersionTable().SetVersion(CProductVersionTable::kOrderSchemaProduct, kOrderDatabaseLevel - 1);
+    HintsOff();
+    const std::string main = StartOrderWindow();
+    ASSERT_NE(main, "") << Trace("no-window");
+    ASSERT_TRUE(WaitForRows(main, 4)) << Trace("no-rows");
+    const std::string png = Picture("coloured-rows", main);
+    CloseAndCheckLog(main);
+
+    EXPECT_EQ(Value("SELECT group_concat(nColourSeq, ' ') FROM (SELECT nColourSeq FROM TOrder ORDER BY "
+                    "nOrderSeq)"),
+              "255 4227072 65535 -1");
+    EXPECT_EQ(CProductVersionTable().GetVersion(CProductVersionTable::kOrderSchemaProduct, 0),
+              kOrderDatabaseLevel);
+
+    // Each pixel line of the list that is mostly one colour belongs to a row of that colour; its
+    // text is the near-black pixels on it. A key read as a colour is black or nearly (Red's key 3
+    // is 3, 0, 0): no line may be mostly near-black.
+    struct RowColour {
+        const char* name;
+        QRgb rgb;
+        int lines = 0;
+        int text = 0;
+    };
+    RowColour colours[] = {{"red", qRgb(255, 0, 0)},
+                           {"green", qRgb(0, 128, 64)},
+                           {"yellow", qRgb(255, 255, 0)},
+                           {"black", qRgb(0, 0, 0)}};
+    const QImage picture(QString::fromStdString(png));
+    const vqtest::WindowGeometry list{Px(10), Py(85), Px(250), static_cast<int>(200 * UnitY())};
+    for (int y = list.y; y < list.y + list.height && y < picture.height(); ++y) {
+        for (RowColour& colour : colours) {
+            int same = 0, dark = 0;
+            for (int x = list.x; x < list.x + list.width && x < picture.width(); ++x) {
+                const QRgb pixel = picture.pixel(x, y);
+                const bool nearBlack = qRed(pixel) < 60 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
+                same +=
+                    colour.rgb == qRgb(0, 0, 0) ? nearBlack : (pixel & 0xFFFFFF) == (colour.rgb & 0xFFFFFF);
+                dark += nearBlack;
+            }
+            if (same * 2 >= list.width) {
+                ++colour.lines;
+                colour.text += dark;
+            }
+        }
+    }
+    for (const RowColour& colour : colours) {
+        SCOPED_TRACE(colour.name);
+        if (std::string(colour.name) == "black") {
+            EXPECT_EQ(colour.lines, 0) << png;
+            continue;
+        }
+        EXPECT_GE(colour.lines, 8) << png;
+        EXPECT_GE(colour.text, 20) << png;
+    }
 }
 
 } // namespace

@@ -292,4 +292,56 @@ TEST_F(OrderProcessorProgramTest, TwoCopiesOnTwoSitesAtOnceEachChangeOnlyTheirOw
     EXPECT_EQ(couriers(db), "DPD;Royal Mail;DPD;");
 }
 
+// The shipped catalogue's colour rule and action, run by the program: an order holds the colour
+// value, as the order list colours it. "Order colour is" finds the order coloured Red from the list
+// (and not one holding Red's key), and "Set the order colour to" stores the mapping's value, a
+// colour of the site's or one picked outside its list.
+TEST_F(OrderProcessorProgramTest, TheShippedColourRuleAndActionGoByTheColourValue) {
+    for (const char* colour : {"(0, -1, 'None')", "(1, 255, 'Red')", "(2, 4227072, 'Green')"})
+        Exec(CString("INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES ") + colour);
+    // The order list's own statement for its Red; order 3 holds Red's key.
+    Exec("UPDATE [TOrder] SET nColourSeq = 255 where [nOrderSeq] in (1)");
+    Exec("UPDATE TOrder SET nColourSeq = 1 WHERE nOrderSeq = 3");
+    // Catalogue positions: rules "Order colour is" 0, "Order ID is" 6; actions "Set the order
+    // colour to" 1, "Set the tracking information to" 3.
+    struct Step {
+        const char* name;
+        int rule;
+        const char* value;
+        int action;
+        const char* actionValue;
+    };
+    const Step steps[] = {
+        {"Red ones", 0, "255", 3, "Found red"},
+        {"Green for A2", 6, "A2", 1, "4227072"},
+        {"Picked for A3", 6, "A3", 1, "1193046"},
+    };
+    COrderProcessorSettings settings;
+    for (const Step& step : steps) {
+        MappingRecord mapping;
+        mapping.Name = step.name;
+        mapping.TestType = step.rule;
+        mapping.TestValue = step.value;
+        mapping.DeliveredAction = step.action;
+        mapping.DeliveredValue = step.actionValue;
+        settings.Mappings.push_back(mapping);
+    }
+    settings.Save();
+
+    ProgramRun run({"-W", Handle(), "-B", "-S", "My Shop", "-N"}, Path("output.txt"));
+    ASSERT_EQ(run.Wait(), 0) << vqtest::ReadWholeFile(Path("output.txt")) << AllText();
+    if (PlaceholderRun())
+        GTEST_SKIP() << "the rules run is a stand-in in this build: no order can have changed";
+    EXPECT_FALSE(vqtest::Contains(AllText(), "Run Failed")) << AllText();
+    EXPECT_FALSE(vqtest::Contains(AllText(), "Skipped")) << AllText();
+    EXPECT_EQ(
+        Value(
+            "SELECT group_concat(nOrderSeq || ':' || nColourSeq || ':' || coalesce(sTrackingInfo, ''), ' ') "
+            "FROM (SELECT * FROM TOrder ORDER BY nOrderSeq)"),
+        "1:255:Found red 2:4227072: 3:1193046:");
+    // The lines name a colour the site has by its name.
+    EXPECT_TRUE(vqtest::Contains(AllText(), "[Set the order colour to Green (4227072)]")) << AllText();
+    EXPECT_TRUE(vqtest::Contains(AllText(), "[Set the order colour to 1193046]")) << AllText();
+}
+
 } // namespace

@@ -318,16 +318,23 @@ TEST_F(OrderRulesRunTest, HostileValuesChangeNoStatement) {
 TEST_F(OrderRulesRunTest, MappingsNamingNoCatalogueEntryAreSkippedWithALine) {
     EXPECT_EQ(Run({Mapping("No rule", 99999, "", kActionColour, "7"),
                    Mapping("No action", kRuleColour, "0", 499, "7"),
-                   Mapping("Negative", -1, "", kActionColour, "7"),
-                   Mapping("Unknown colour", kRuleColour, "0", kActionColour, "4227072")}),
+                   Mapping("Negative", -1, "", kActionColour, "7")}),
               0);
     EXPECT_EQ(Colours(), "0,0,0,0");
     const std::vector<std::string> lines = Lines();
-    ASSERT_EQ(lines.size(), 10u);
+    ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[2], "          Skipped: rule 99999 is not in the catalogue");
     EXPECT_EQ(lines[4], "          Skipped: action 499 is not in the catalogue");
     EXPECT_EQ(lines[6], "          Skipped: rule -1 is not in the catalogue");
-    EXPECT_EQ(lines[8], "          Skipped: the site has no highlight colour 4227072; add it in Highlight colours first");
+}
+
+// A colour picked outside the site's named colours is set all the same; the line shows its value.
+TEST_F(OrderRulesRunTest, AColourTheSiteHasNoNameForIsSetAndShownAsItsValue) {
+    EXPECT_EQ(Run({Mapping("Picked", kRuleOrderId, "A-1", kActionColour, "4227072")}), 0);
+    EXPECT_EQ(Colours(), "4227072,0,0,0");
+    const std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[3], "          Processing : A-1 [Set colour to 4227072]");
 }
 
 TEST_F(OrderRulesRunTest, DeliveredOrdersGetTheActionAndANoteOnTheirWholeMemo) {

@@ -49,11 +49,12 @@ protected:
             const char* tracking;
         };
         const Order orders[] = {
-            {1, "A1", 0, 10, 0, 3, DaysAgo(10), "", "Parcelforce", ""},
-            {2, "A2", 0, 10, 0, 0, DaysAgo(1), "", "DPD", ""},
-            {3, "A3", 0, 6, 1, 0, "", DaysAgo(10), "DPD", "Out for delivery"},
-            {4, "A4", 0, 10, 1, 0, DaysAgo(12), DaysAgo(10), "DPD", "Delivered"},
-            {5, "A5", 1, 6, 0, 3, "", "", "DPD", "Out for delivery"},
+            // Orders hold the colour value: 1 and 5 are Yellow, the others have none.
+            {1, "A1", 0, 10, 0, 65535, DaysAgo(10), "", "Parcelforce", ""},
+            {2, "A2", 0, 10, 0, -1, DaysAgo(1), "", "DPD", ""},
+            {3, "A3", 0, 6, 1, -1, "", DaysAgo(10), "DPD", "Out for delivery"},
+            {4, "A4", 0, 10, 1, -1, DaysAgo(12), DaysAgo(10), "DPD", "Delivered"},
+            {5, "A5", 1, 6, 0, 65535, "", "", "DPD", "Out for delivery"},
         };
         for (const Order& o : orders) {
             CString sql;
@@ -155,6 +156,7 @@ TEST_F(ShippedCatalogueTest, EachRuleSelectsTheLiveOrdersItNames) {
     const Case cases[] = {
         {0, "65535", {1}},            // colour (order 5 is deleted)
         {0, "255", {}},               // a colour no order has
+        {0, "3", {}},                 // Yellow's key is no colour an order has
         {1, "5", {1}},                // paid 10 days ago, not shipped; order 2 paid only yesterday
         {2, "", {3}},                 // not paid
         {3, "DPD", {2, 3, 4}},        // courier
@@ -183,9 +185,10 @@ TEST_F(ShippedCatalogueTest, EachActionChangesWhatItSays) {
     const Case cases[] = {
         {0, "", 2, "SELECT nShippedStatus || ' ' || sDispatchDate FROM TOrder WHERE nOrderSeq = 2",
          "1 2026/12/15 10:30"},
-        {1, "4227072", 2, "SELECT nColourSeq FROM TOrder WHERE nOrderSeq = 2", "4"},
-        // A colour with no row in TColour leaves the order's colour.
-        {1, "255", 2, "SELECT nColourSeq FROM TOrder WHERE nOrderSeq = 2", "4"},
+        // The order takes the value itself, a colour of the site's or not.
+        {1, "4227072", 2, "SELECT nColourSeq FROM TOrder WHERE nOrderSeq = 2", "4227072"},
+        {1, "255", 2, "SELECT nColourSeq FROM TOrder WHERE nOrderSeq = 2", "255"},
+        {1, "-1", 2, "SELECT nColourSeq FROM TOrder WHERE nOrderSeq = 2", "-1"},
         {2, "", 3,
          "SELECT nPaymentStatus || ' ' || sPaymentDate || ' ' || dTotalPaid FROM TOrder WHERE nOrderSeq = 3",
          "10 2026/12/15 10:30 12.5"},

@@ -359,10 +359,11 @@ TEST_F(ScheduledRunTest, OrdersTravelFromTheServerIntoTheSitePrintsAndAResultsMa
         }
         EXPECT_FALSE(Contains(*text, "Run Failed")) << *text;
     }
-    // Its mapping coloured every imported order.
+    // Its mapping coloured every imported order with the colour value.
     const auto colours = QueryFile(SiteFile(), "SELECT DISTINCT nColourSeq FROM TOrder");
-    // A new site has the nine default colours; the sandbox adds the mapping's after them.
-    EXPECT_EQ(colours, (std::vector<std::vector<std::string>>{{"9"}}));
+    EXPECT_EQ(colours, (std::vector<std::vector<std::string>>{{"4227072"}}));
+    // A new site has the nine default colours; the sandbox adds the mapping's after them, so the
+    // lines name it.
     EXPECT_EQ(QueryFile(SiteFile(), "SELECT nRGB, sName FROM TColour WHERE nColourSeq = 9"),
               (std::vector<std::vector<std::string>>{{"4227072", "Checked by rules"}}));
 

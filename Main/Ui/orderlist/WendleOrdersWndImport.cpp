@@ -100,7 +100,7 @@ void CWendleOrdersWnd::OnImportOrders() {
                     m_orders.MarkOrdersPaid();
                 });
             if (outcome.colour != -1)
-                step([&] { m_orders.SetOrdersColour(outcome.colour); });
+                step([&] { m_orders.SetOrdersColourOfKey(outcome.colour); });
             if (outcome.ship || outcome.unship)
                 step([&] {
                     SetControlText(IDC_ORDERS_SHIP, outcome.ship ? "&Ship Orders" : "Unshi&p Orders");

@@ -308,7 +308,7 @@ TEST_F(OrderDatabaseUpgradeTest, BaseTablesUpgradedFromNothingHoldTheSchemaOfRec
     EXPECT_TRUE(boxes.Shown().empty());
     SqliteFile file(SiteFile());
     // The code itself is pinned: the main program reads this row.
-    EXPECT_EQ(file.Rows("SELECT ZVProduct, ZVVersion FROM ZV_PROD_VER"), std::vector<std::string>{"FNKD|25"});
+    EXPECT_EQ(file.Rows("SELECT ZVProduct, ZVVersion FROM ZV_PROD_VER"), std::vector<std::string>{"FNKD|26"});
     EXPECT_EQ(file.Rows("SELECT sInvoiceID, sProductID FROM TCompany"),
               std::vector<std::string>{"00000001|SKU000001"});
 }
@@ -419,8 +419,8 @@ TEST_F(OrderDatabaseUpgradeTest, ADatabaseAtTheLevelOrAboveIsLeftExactlyAsItWas)
     };
     const std::vector<Case> cases{
         {"upgraded once already", {}, true},
-        {"a newer program's level", {"26"}, false},
-        {"a null row beside the level", {"NULL", "25"}, false},
+        {"a newer program's level", {std::to_string(kOrderDatabaseLevel + 1)}, false},
+        {"a null row beside the level", {"NULL", std::to_string(kOrderDatabaseLevel)}, false},
         {"only a null row, then upgraded", {"NULL"}, true},
     };
     for (const Case& c : cases) {
@@ -455,6 +455,67 @@ TEST_F(OrderDatabaseUpgradeTest, ADatabaseAtTheLevelOrAboveIsLeftExactlyAsItWas)
         EXPECT_TRUE(pauses.empty()) << "no wait when nothing ran";
     }
     EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// ---- orders coloured with a colour's key by an earlier build ---------------------------------------
+
+// Orders hold the colour value. A number that is the key of one of the site's colours and no colour's
+// value was written by an earlier build's colour step or order processor: the upgrade gives such an
+// order that colour's value, once; a number that is some colour's value, or no colour's key, stays.
+TEST_F(OrderDatabaseUpgradeTest, KeyColouredOrdersTakeTheirColourValueOnce) {
+    MakeDatabaseAtLevel(kOrderDatabaseLevel - 1);
+    Run({"INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (0, -1, 'None')",
+         "INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (1, 255, 'Red')",
+         "INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (2, 4227072, 'Green')",
+         // A colour picked close to black: its value 2 is also Green's key.
+         "INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (3, 2, 'Nearly black')"});
+    struct Case {
+        long order;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {1, "0", "-1"},    // the key of "None"
+        {2, "1", "255"},   // Red's key
+        {3, "3", "2"},     // the near-black colour's key
+        {4, "2", "2"},     // Green's key, but the near-black colour's value
+        {5, "255", "255"}, // a value set from the order list
+        {6, "4227072", "4227072"},
+        {7, "7", "7"},         // no colour's key: a value picked outside the list
+        {8, "-1", "-1"},       // no colour
+        {9, "NULL", "<null>"}, // never set
+    };
+    for (const Case& c : cases)
+        Run({"INSERT INTO TOrder (nOrderSeq, nColourSeq) VALUES (" + std::to_string(c.order) + ", " +
+             c.before + ")"});
+    auto colours = [&] {
+        std::vector<std::string> rows;
+        for (const Case& c : cases)
+            rows.push_back(
+                SqliteFile(SiteFile())
+                    .Value("SELECT nColourSeq FROM TOrder WHERE nOrderSeq = " + std::to_string(c.order)));
+        return rows;
+    };
+
+    UpgradeOrderDatabase();
+
+    EXPECT_EQ(StoredLevel(), kOrderDatabaseLevel);
+    std::vector<std::string> expected;
+    for (const Case& c : cases)
+        expected.push_back(c.after);
+    EXPECT_EQ(colours(), expected);
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    // Coloured afterwards with values that are also keys (from the order list, the processor): the
+    // next open leaves them.
+    Run({"UPDATE TOrder SET nColourSeq = 1 WHERE nOrderSeq = 1",
+         "UPDATE TOrder SET nColourSeq = 0 WHERE nOrderSeq = 5"});
+    expected[0] = "1";
+    expected[4] = "0";
+    pauses.clear();
+    UpgradeOrderDatabase();
+    EXPECT_EQ(colours(), expected);
+    EXPECT_TRUE(pauses.empty()) << "nothing ran";
 }
 
 // ---- failures -----------------------------------------------------------------------------------

@@ -51,8 +51,10 @@ constexpr char kImportFileOrders[] = "Order ID,Invoice Customer,Invoice Address 
                                      "Item title,Item quantity,Item price\r\n"
                                      "W1,alice smith,1 High St,AB1 2CD,SKU-1,Widget,1,10.00\r\n"
                                      "W2,bob jones,2 Low St,AB1 2CE,SKU-2,Gadget,2,5.00\r\n";
-// The site's named colour "Green" (the fixture's TColour).
+// The site's named colour "Green" (the fixture's TColour): its key, as the import window keeps it,
+// and the value the colour step gives the orders.
 constexpr long kImportGreen = 4;
+constexpr long kImportGreenValue = 4227072;
 
 // Each document run: its mode, kind and the orders it took.
 class OliRecordingDocuments : public COrderDocumentService {
@@ -216,6 +218,9 @@ TEST_F(OrderListImportTest, WhatTheImportWindowLeavesDecidesTheStepsOnTheImporte
     unship.unship = true;
     OrderImportOutcome notListed = every;
     notListed.importedOrderIds = "999";
+    // A colour deleted since the import type was saved: the step colours nothing.
+    OrderImportOutcome goneColour = every;
+    goneColour.colour = 9;
     const Case cases[] = {
         {"cancelled", cancelled, 0, kNotProcessed, {}, {}, false},
         {"OK without an import", okOnly, 0, kNotProcessed, {}, {}, false},
@@ -223,7 +228,14 @@ TEST_F(OrderListImportTest, WhatTheImportWindowLeavesDecidesTheStepsOnTheImporte
         {"imported, every step",
          every,
          0,
-         "6 1 4 NEW BUYER ",
+         "6 1 " + std::to_string(kImportGreenValue) + " NEW BUYER ",
+         {51, 52},
+         {"8 report 51,52", "1 packing lists 51,52", "1 invoices 51,52"},
+         true},
+        {"imported, every step, the colour gone",
+         goneColour,
+         0,
+         "6 1 -1 NEW BUYER ",
          {51, 52},
          {"8 report 51,52", "1 packing lists 51,52", "1 invoices 51,52"},
          true},
@@ -532,7 +544,7 @@ TEST_F(OrderListFtpImportTest, ATypeSetUpInTheWindowsIsRunByTheScheduler) {
         Text(Value("SELECT group_concat(o.nPaymentStatus || ' ' || o.nShippedStatus || ' ' || "
                    "o.nColourSeq || ' ' || c.sName, '; ') FROM TOrder o JOIN TCustomer c ON c.nCustSeq = "
                    "o.nInvoiceSeq WHERE o.sSalesNum IN ('W1', 'W2') ORDER BY o.sSalesNum")),
-        "6 1 4 ALICE SMITH; 6 1 4 BOB JONES")
+        "6 1 4227072 ALICE SMITH; 6 1 4227072 BOB JONES")
         << Stdout();
     EXPECT_FALSE(fs::exists(Path("root/in/orders-1.csv")));
     for (const char* step :
