@@ -24,7 +24,7 @@ const SiteNamingValue kSiteNamingValues[] = {{"", "Last Site", false},
                                              {"\\Scheduler Options", "TaskSite", true}};
 
 // The settings store does not tell case apart in names.
-bool SameName(const CString& a, const CString& b) {
+bool SameSettingName(const CString& a, const CString& b) {
     return a.CompareNoCase(b) == 0;
 }
 
@@ -33,8 +33,8 @@ bool SameName(const CString& a, const CString& b) {
 CString SiteKeyOf(const CString& subkey, const CString& site) {
     for (const char* parent : kSiteKeyParents) {
         const CString own = CString(parent) + "\\" + site;
-        if (SameName(subkey, own) ||
-            (subkey.GetLength() > own.GetLength() && SameName(subkey.Left(own.GetLength()), own) &&
+        if (SameSettingName(subkey, own) ||
+            (subkey.GetLength() > own.GetLength() && SameSettingName(subkey.Left(own.GetLength()), own) &&
              subkey[own.GetLength()] == '\\'))
             return subkey.Left(own.GetLength());
     }
@@ -44,7 +44,7 @@ CString SiteKeyOf(const CString& subkey, const CString& site) {
 // The prefix a value's name runs on into the site's name with, or null.
 const char* SiteValuePrefix(const CString& name, const CString& site) {
     for (const char* prefix : kSiteValuePrefixes)
-        if (SameName(name, CString(prefix) + site))
+        if (SameSettingName(name, CString(prefix) + site))
             return prefix;
     return nullptr;
 }
@@ -53,16 +53,16 @@ bool NamesASite(const CString& subkey, const RegistryValue& value) {
     if (value.dwType != REG_SZ)
         return false;
     for (const SiteNamingValue& naming : kSiteNamingValues) {
-        if (!SameName(subkey, naming.subkey))
+        if (!SameSettingName(subkey, naming.subkey))
             continue;
         const CString name(naming.name);
         if (!naming.numbered) {
-            if (SameName(value.strName, name))
+            if (SameSettingName(value.strName, name))
                 return true;
             continue;
         }
         const CString slot = value.strName.Mid(name.GetLength());
-        bool digits = !slot.IsEmpty() && SameName(value.strName.Left(name.GetLength()), name);
+        bool digits = !slot.IsEmpty() && SameSettingName(value.strName.Left(name.GetLength()), name);
         for (int i = 0; digits && i < slot.GetLength(); ++i)
             digits = std::isdigit(static_cast<unsigned char>(slot[i])) != 0;
         if (digits)
@@ -77,9 +77,9 @@ struct SiteSettingsChanges {
     std::vector<std::pair<CString, CString>> valuesAfter;
 };
 
-void AddOnce(std::vector<CString>& keys, const CString& key) {
+void AddSiteKeyOnce(std::vector<CString>& keys, const CString& key) {
     for (const CString& known : keys)
-        if (SameName(known, key))
+        if (SameSettingName(known, key))
             return;
     keys.push_back(key);
 }
@@ -87,9 +87,9 @@ void AddOnce(std::vector<CString>& keys, const CString& key) {
 // What moves in one product's tree. namesRenamed: value names follow the new name, and with siteKeys
 // the site's keys too; the store cannot do that when only the case changes (it finds them under
 // either). With siteKeys the values that name the site follow as well.
-SiteSettingsChanges PlanChanges(const std::vector<RegistryTreeKey>& tree, const CString& oldName,
-                                const CString& newName, bool namesRenamed, bool siteKeys,
-                                const CString& oldDatabase, const CString& newDatabase) {
+SiteSettingsChanges PlanSiteChanges(const std::vector<RegistryTreeKey>& tree, const CString& oldName,
+                                    const CString& newName, bool namesRenamed, bool siteKeys,
+                                    const CString& oldDatabase, const CString& newDatabase) {
     SiteSettingsChanges changes;
     for (const RegistryTreeKey& key : tree) {
         if (namesRenamed && siteKeys) {
@@ -98,7 +98,7 @@ SiteSettingsChanges PlanChanges(const std::vector<RegistryTreeKey>& tree, const 
                 const CString parent = oldKey.Left(oldKey.GetLength() - oldName.GetLength() - 1);
                 changes.writes.push_back(
                     {parent + "\\" + newName + key.strSubkey.Mid(oldKey.GetLength()), key.values});
-                AddOnce(changes.keysAfter, oldKey);
+                AddSiteKeyOnce(changes.keysAfter, oldKey);
                 continue;
             }
         }
@@ -119,7 +119,7 @@ SiteSettingsChanges PlanChanges(const std::vector<RegistryTreeKey>& tree, const 
                 RegistryValue renamed = value;
                 renamed.data = newName.str();
                 changed.values.push_back(renamed);
-            } else if (key.strSubkey.IsEmpty() && SameName(value.strName, "LastDatabaseUsed") &&
+            } else if (key.strSubkey.IsEmpty() && SameSettingName(value.strName, "LastDatabaseUsed") &&
                        value.data == oldDatabase.str()) {
                 RegistryValue renamed = value;
                 renamed.data = newDatabase.str();
@@ -134,7 +134,7 @@ SiteSettingsChanges PlanChanges(const std::vector<RegistryTreeKey>& tree, const 
 
 // The old name's settings go last: a program stopped half-way leaves the site's settings under both
 // names, never under neither.
-bool Apply(CRegistryKey& registry, int id, const SiteSettingsChanges& changes) {
+bool ApplySiteChanges(CRegistryKey& registry, int id, const SiteSettingsChanges& changes) {
     if (!registry.WriteKeys(id, changes.writes))
         return false;
     bool ok = true;
@@ -150,7 +150,7 @@ bool Apply(CRegistryKey& registry, int id, const SiteSettingsChanges& changes) {
 bool MoveSiteSettings(const CString& oldName, const CString& newName) {
     if (oldName.IsEmpty() || newName.IsEmpty() || oldName == newName)
         return true;
-    const bool namesRenamed = !SameName(oldName, newName);
+    const bool namesRenamed = !SameSettingName(oldName, newName);
     const CString oldDatabase = MakeSiteSession(oldName).GetDatabasePath();
     const CString newDatabase = MakeSiteSession(newName).GetDatabasePath();
     CRegistryKey registry;
@@ -163,8 +163,9 @@ bool MoveSiteSettings(const CString& oldName, const CString& newName) {
             continue;
         }
         const bool siteKeys = id == RegKeyOrderProcessing;
-        ok = Apply(registry, id,
-                   PlanChanges(tree, oldName, newName, namesRenamed, siteKeys, oldDatabase, newDatabase)) &&
+        ok = ApplySiteChanges(
+                 registry, id,
+                 PlanSiteChanges(tree, oldName, newName, namesRenamed, siteKeys, oldDatabase, newDatabase)) &&
              ok;
     }
     return ok;

@@ -80,104 +80,106 @@ protected:
     }
 };
 
-constexpr int kOp = RegKeyOrderProcessing;
-constexpr int kUt = RegKeyUtilities;
+constexpr int kSsOrders = RegKeyOrderProcessing;
+constexpr int kSsUtilities = RegKeyUtilities;
 
 // What stays whatever "Bob's Shop" becomes: other sites', the shared values, and texts that only
 // look like a site's name.
-std::vector<SiteSettingRow> UntouchedRows() {
+std::vector<SiteSettingRow> RowsOfNoSite() {
     return {
-        {kOp, "", "Last Remote Site", "Bob's Shop", 0},
-        {kOp, "", "Greeting", "Bob's Shop", 0},
-        {kOp, "\\Bob's Shop 2", "FirstStartDone", "", 1},
-        {kOp, "\\Bob", "FirstStartDone", "", 1},
-        {kOp, "\\TrackOrders", "Shared", "yes", 0},
-        {kOp, "\\TrackOrders\\Bob", "Website", "http://bob.example", 0},
-        {kOp, "\\Email Server", "SMTPName", "plain", 0},
-        {kOp, "\\Email Server", "SMTPNameBob", "Bob alone", 0},
-        {kOp, "\\FNKD", "ImportSettings0", "[orders.csv][0][6]", 0},
-        {kOp, "\\Scheduler Options", "TaskSite1", "Bob", 0},
-        {kOp, "\\Scheduler Options", "TaskName0", "Bob's Shop", 0},
-        {kOp, "\\Scheduler Options", "TaskSiteNote", "Bob's Shop", 0},
-        {kUt, "\\Email Server", "SMTPHost", "smtp.example", 0},
-        {kUt, "\\Email Server", "UseDifferentSender", "", 1},
+        {kSsOrders, "", "Last Remote Site", "Bob's Shop", 0},
+        {kSsOrders, "", "Greeting", "Bob's Shop", 0},
+        {kSsOrders, "\\Bob's Shop 2", "FirstStartDone", "", 1},
+        {kSsOrders, "\\Bob", "FirstStartDone", "", 1},
+        {kSsOrders, "\\TrackOrders", "Shared", "yes", 0},
+        {kSsOrders, "\\TrackOrders\\Bob", "Website", "http://bob.example", 0},
+        {kSsOrders, "\\Email Server", "SMTPName", "plain", 0},
+        {kSsOrders, "\\Email Server", "SMTPNameBob", "Bob alone", 0},
+        {kSsOrders, "\\FNKD", "ImportSettings0", "[orders.csv][0][6]", 0},
+        {kSsOrders, "\\Scheduler Options", "TaskSite1", "Bob", 0},
+        {kSsOrders, "\\Scheduler Options", "TaskName0", "Bob's Shop", 0},
+        {kSsOrders, "\\Scheduler Options", "TaskSiteNote", "Bob's Shop", 0},
+        {kSsUtilities, "\\Email Server", "SMTPHost", "smtp.example", 0},
+        {kSsUtilities, "\\Email Server", "UseDifferentSender", "", 1},
     };
 }
 
 // The site's own, written under `site`.
-std::vector<SiteSettingRow> OwnRows(const std::string& site) {
+std::vector<SiteSettingRow> RowsOfSite(const std::string& site) {
     const std::string database = MakeSiteSession(site.c_str()).GetDatabasePath().str();
     std::vector<SiteSettingRow> rows = {
-        {kOp, "", "Last Site", site, 0},
-        {kOp, "", "LastDatabaseUsed", database, 0},
-        {kOp, "\\Scheduler Options", "TaskSite0", site, 0},
-        {kOp, "\\Scheduler Options", "TaskSite2", site, 0},
+        {kSsOrders, "", "Last Site", site, 0},
+        {kSsOrders, "", "LastDatabaseUsed", database, 0},
+        {kSsOrders, "\\Scheduler Options", "TaskSite0", site, 0},
+        {kSsOrders, "\\Scheduler Options", "TaskSite2", site, 0},
     };
     const auto named = [&](const char* prefix) { return prefix + site; };
     const auto key = [&](const char* parent, const char* below) { return parent + ("\\" + site) + below; };
-    rows.push_back({kOp, key("", ""), "AutoMoveCheckStamp", "2026/12/01 10:00", 0});
-    rows.push_back({kOp, key("", ""), "BackupFingerprint", "", 7});
-    rows.push_back({kOp, key("", "\\Deeper"), "Kept", "below the site's key", 0});
-    rows.push_back({kOp, key("\\TrackOrders", ""), "Website", "http://garden.example", 0});
-    rows.push_back({kOp, "\\Email Server", named("SMTPName"), "Bob's sender", 0});
-    rows.push_back({kOp, "\\Email Server", named("SMTPReply"), "bob@example.com", 0});
-    rows.push_back({kOp, "\\Invoice Options", named("ReportTemplate"), "Templates\\Garden.html", 0});
-    rows.push_back({kOp, "\\Invoice Options", named("ReportOtherTemplate"), "Templates\\Other.html", 0});
-    rows.push_back({kOp, "\\Packing List Options", named("ReportPaperType"), "", 2});
-    rows.push_back({kOp, "\\FNKD", named("Last Type"), "", 3});
-    rows.push_back({kUt, "\\Email Server", named("SMTPName"), "Bob in the shared set-up", 0});
-    rows.push_back({kUt, "\\Email Server", named("SMTPReply"), "shared@example.com", 0});
-    rows.push_back({kUt, "\\Email Server", named("SSL"), "", 1});
+    rows.push_back({kSsOrders, key("", ""), "AutoMoveCheckStamp", "2026/12/01 10:00", 0});
+    rows.push_back({kSsOrders, key("", ""), "BackupFingerprint", "", 7});
+    rows.push_back({kSsOrders, key("", "\\Deeper"), "Kept", "below the site's key", 0});
+    rows.push_back({kSsOrders, key("\\TrackOrders", ""), "Website", "http://garden.example", 0});
+    rows.push_back({kSsOrders, "\\Email Server", named("SMTPName"), "Bob's sender", 0});
+    rows.push_back({kSsOrders, "\\Email Server", named("SMTPReply"), "bob@example.com", 0});
+    rows.push_back({kSsOrders, "\\Invoice Options", named("ReportTemplate"), "Templates\\Garden.html", 0});
+    rows.push_back(
+        {kSsOrders, "\\Invoice Options", named("ReportOtherTemplate"), "Templates\\Other.html", 0});
+    rows.push_back({kSsOrders, "\\Packing List Options", named("ReportPaperType"), "", 2});
+    rows.push_back({kSsOrders, "\\FNKD", named("Last Type"), "", 3});
+    rows.push_back({kSsUtilities, "\\Email Server", named("SMTPName"), "Bob in the shared set-up", 0});
+    rows.push_back({kSsUtilities, "\\Email Server", named("SMTPReply"), "shared@example.com", 0});
+    rows.push_back({kSsUtilities, "\\Email Server", named("SSL"), "", 1});
     return rows;
 }
 
-std::vector<SiteSettingRow> Joined(std::vector<SiteSettingRow> first,
-                                   const std::vector<SiteSettingRow>& second) {
+std::vector<SiteSettingRow> JoinedSettingRows(std::vector<SiteSettingRow> first,
+                                              const std::vector<SiteSettingRow>& second) {
     first.insert(first.end(), second.begin(), second.end());
     return first;
 }
 
 TEST_F(SiteSettingsTest, EverySettingOfTheSiteMovesToTheNewNameAndNothingElse) {
-    Write(Joined(UntouchedRows(), OwnRows("Bob's Shop")));
-    const std::vector<SiteSettingRow> expected = Joined(UntouchedRows(), OwnRows("Garden Annex"));
+    Write(JoinedSettingRows(RowsOfNoSite(), RowsOfSite("Bob's Shop")));
+    const std::vector<SiteSettingRow> expected =
+        JoinedSettingRows(RowsOfNoSite(), RowsOfSite("Garden Annex"));
     EXPECT_TRUE(MoveSiteSettings("Bob's Shop", "Garden Annex"));
     EXPECT_EQ(Settings(), Lines(expected));
 
     // The shared e-mail set-up reads the site's sender under its new name only.
-    CEmailSetup garden(kOp, "Garden Annex", false);
+    CEmailSetup garden(kSsOrders, "Garden Annex", false);
     EXPECT_EQ(garden.GetSenderName(), "Bob in the shared set-up");
     EXPECT_EQ(garden.GetReplyAddress(), "shared@example.com");
     EXPECT_TRUE(garden.GetSSL());
-    CEmailSetup old(kOp, "Bob's Shop", false);
+    CEmailSetup old(kSsOrders, "Bob's Shop", false);
     EXPECT_EQ(old.GetSenderName(), "");
 
     // And back again: as it was.
     EXPECT_TRUE(MoveSiteSettings("Garden Annex", "Bob's Shop"));
-    EXPECT_EQ(Settings(), Lines(Joined(UntouchedRows(), OwnRows("Bob's Shop"))));
+    EXPECT_EQ(Settings(), Lines(JoinedSettingRows(RowsOfNoSite(), RowsOfSite("Bob's Shop"))));
 }
 
 // Settings a former site of the new name left behind: the renamed site's own win, and what it has
 // none of stays.
 TEST_F(SiteSettingsTest, LeftoversUnderTheNewNameGiveWayToTheRenamedSite) {
     const std::vector<SiteSettingRow> leftovers = {
-        {kOp, "\\Garden Annex", "BackupFingerprint", "", 99},
-        {kOp, "\\Garden Annex", "Leftover", "from before", 0},
-        {kOp, "\\TrackOrders\\Garden Annex", "Website", "http://stale.example", 0},
-        {kOp, "\\Email Server", "SMTPNameGarden Annex", "stale sender", 0},
+        {kSsOrders, "\\Garden Annex", "BackupFingerprint", "", 99},
+        {kSsOrders, "\\Garden Annex", "Leftover", "from before", 0},
+        {kSsOrders, "\\TrackOrders\\Garden Annex", "Website", "http://stale.example", 0},
+        {kSsOrders, "\\Email Server", "SMTPNameGarden Annex", "stale sender", 0},
     };
-    Write(Joined(Joined(UntouchedRows(), OwnRows("Bob's Shop")), leftovers));
+    Write(JoinedSettingRows(JoinedSettingRows(RowsOfNoSite(), RowsOfSite("Bob's Shop")), leftovers));
     EXPECT_TRUE(MoveSiteSettings("Bob's Shop", "Garden Annex"));
-    std::vector<SiteSettingRow> expected = Joined(UntouchedRows(), OwnRows("Garden Annex"));
-    expected.push_back({kOp, "\\Garden Annex", "Leftover", "from before", 0});
+    std::vector<SiteSettingRow> expected = JoinedSettingRows(RowsOfNoSite(), RowsOfSite("Garden Annex"));
+    expected.push_back({kSsOrders, "\\Garden Annex", "Leftover", "from before", 0});
     EXPECT_EQ(Settings(), Lines(expected));
 }
 
 // The store finds a key or value under any case of its name: only the values that name the site
 // change, and every setting reads under the new name.
 TEST_F(SiteSettingsTest, ACaseOnlyRenameChangesTheValuesThatNameTheSite) {
-    Write(Joined(UntouchedRows(), OwnRows("Bob's Shop")));
+    Write(JoinedSettingRows(RowsOfNoSite(), RowsOfSite("Bob's Shop")));
     EXPECT_TRUE(MoveSiteSettings("Bob's Shop", "BOB'S SHOP"));
-    std::vector<std::string> expected = Lines(Joined(UntouchedRows(), OwnRows("Bob's Shop")));
+    std::vector<std::string> expected = Lines(JoinedSettingRows(RowsOfNoSite(), RowsOfSite("Bob's Shop")));
     const std::string database = MakeSiteSession("BOB'S SHOP").GetDatabasePath().str();
     for (std::string& line : expected)
         for (const char* name : {"Last Site = ", "TaskSite0 = ", "TaskSite2 = ", "LastDatabaseUsed = "})
@@ -186,9 +188,9 @@ TEST_F(SiteSettingsTest, ACaseOnlyRenameChangesTheValuesThatNameTheSite) {
                              std::strcmp(name, "LastDatabaseUsed = ") == 0 ? database : "BOB'S SHOP");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Settings(), expected);
-    EXPECT_EQ(CRegistryKey().ReadString(kOp, "\\TrackOrders\\BOB'S SHOP", "Website", ""),
+    EXPECT_EQ(CRegistryKey().ReadString(kSsOrders, "\\TrackOrders\\BOB'S SHOP", "Website", ""),
               "http://garden.example");
-    EXPECT_EQ(CEmailSetup(kOp, "BOB'S SHOP", false).GetSenderName(), "Bob in the shared set-up");
+    EXPECT_EQ(CEmailSetup(kSsOrders, "BOB'S SHOP", false).GetSenderName(), "Bob in the shared set-up");
 }
 
 } // namespace
