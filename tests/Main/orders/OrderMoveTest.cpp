@@ -384,17 +384,25 @@ TEST_F(OrderMoveTest, AnOrderMovedAwayAndBackKeepsWhatWasPaid) {
             for (const char* table : {"TOrder", "TOrderLine", "TCustomer", "TCustomValues"})
                 ASSERT_TRUE(db->Execute(CString("DELETE FROM ") + table));
         SeedMoveOrder(Db(), 1, "M-1", "moved");
+        // Every other amount of the order, each its own.
+        Exec("UPDATE TOrder SET dSubTotal = 40.1, dSubTotalTax = 8.02, dTotalPnP = 5.5, dTotalPnPTax = 1.1, "
+             "dInsurance = 2, dInsuranceTax = 0.4, nFees = 1.25, dTotalTax = 9.52 WHERE nOrderSeq = 1");
         ASSERT_TRUE(
             Db().ExecuteBound("UPDATE TOrder SET nPaymentStatus = ?, sPaymentDate = ?, dGrandTotal = ?, "
                               "dTotalPaid = ?, dOriginalGrandTotal = ?, sCurrency = ? WHERE nOrderSeq = 1",
                               {MoveCell(c.status), std::string(c.paymentDate), CRecordset::Cell(c.grandTotal),
                                amount(c.paid), amount(c.originalTotal), std::string("\xC2\xA3")}));
-        const std::string stored = "SELECT nPaymentStatus || '/' || IFNULL(dTotalPaid, '') || '/' || "
-                                   "IFNULL(dOriginalGrandTotal, '') || "
-                                   "'/' || dGrandTotal FROM TOrder WHERE sSalesNum = 'M-1'";
+        const std::string stored =
+            "SELECT nPaymentStatus || '/' || IFNULL(dTotalPaid, '') || '/' || IFNULL(dOriginalGrandTotal, "
+            "'') || "
+            "'/' || dGrandTotal || '/' || dSubTotal || '/' || dSubTotalTax || '/' || dTotalPnP || '/' || "
+            "dTotalPnPTax || '/' || dInsurance || '/' || dInsuranceTax || '/' || nFees || '/' || dTotalTax "
+            "FROM "
+            "TOrder WHERE sSalesNum = 'M-1'";
         const std::string before = Text(Db(), stored.c_str());
         ASSERT_EQ(before, std::to_string(c.status) + "/" + c.paid + "/" + c.originalTotal + "/" +
-                              Text(Db(), "SELECT dGrandTotal FROM TOrder"));
+                              Text(Db(), "SELECT dGrandTotal FROM TOrder") +
+                              "/40.1/8.02/5.5/1.1/2.0/0.4/1.25/9.52");
 
         COrderMove::Result result;
         ASSERT_TRUE(MakeMyShopMove(Db()).Move("Archive", {1}, false, result));
