@@ -15,6 +15,7 @@
 #include "Main/Ui/orders/OrdersDialogIds.h"
 #include "Main/Ui/orders/SettingsFileDlg.h"
 #include "Main/mail/TrackOptions.h"
+#include "Main/orders/OrderOptionValues.h"
 #include "Main/orders/OrderServices.h"
 #include "MainProgram/MainProgramApp.h"
 #include "support/ScriptedMessageBoxes.h"
@@ -154,6 +155,16 @@ TEST_F(MainProgramSiteTest, RenamingTheOpenSiteTakesItsSettingsAndTheWindowFollo
     tracking.m_sWebsite = "http://garden.example";
     tracking.m_sFtpServer = "ftp.garden.example";
     ASSERT_TRUE(tracking.SaveSettings());
+    const auto invoiceOptions = [](const char* site) {
+        CReportPageSettings page("Invoice", "Invoice Options", "Templates\\InvoiceStandard.html", 1);
+        page.m_strSiteName = site;
+        page.LoadSettings();
+        return page;
+    };
+    CReportPageSettings invoice = invoiceOptions("Second Shop");
+    invoice.m_bUseDifferentReport = true;
+    invoice.m_strTemplate = "Templates\\Garden.html";
+    invoice.SaveSettings();
     registry.WriteDword(RegKeyUtilities, CEmailSetup::kSubkey, "UseDifferentSender", 1);
     registry.WriteString(RegKeyUtilities, CEmailSetup::kSubkey, "SMTPNameSecond Shop", "Garden sender");
     registry.WriteLong(RegKeyOrderProcessing, "\\FNKD", "Last TypeSecond Shop", 3);
@@ -214,6 +225,8 @@ TEST_F(MainProgramSiteTest, RenamingTheOpenSiteTakesItsSettingsAndTheWindowFollo
     EXPECT_EQ(CTrackOptions("Garden Annex").m_sFtpServer, "ftp.garden.example");
     EXPECT_EQ(CTrackOptions("Second Shop").m_sFtpServer, "");
     EXPECT_EQ(CEmailSetup(RegKeyOrderProcessing, "Garden Annex", false).GetSenderName(), "Garden sender");
+    EXPECT_EQ(invoiceOptions("Garden Annex").m_strTemplate, "Templates\\Garden.html");
+    EXPECT_EQ(invoiceOptions("Second Shop").m_strTemplate, "Templates\\InvoiceStandard.html");
     EXPECT_EQ(registry.ReadLong(RegKeyOrderProcessing, "\\FNKD", "Last TypeGarden Annex", 0), 3);
     EXPECT_EQ(registry.ReadString(RegKeyOrderProcessing, "\\Scheduler Options", "TaskSite0", ""),
               "Garden Annex");
