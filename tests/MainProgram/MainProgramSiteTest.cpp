@@ -197,7 +197,12 @@ TEST_F(MainProgramSiteTest, RenamingTheOpenSiteTakesItsSettingsAndTheWindowFollo
             return;
         }
         auto* orders = dynamic_cast<CWendleOrdersWnd*>(&dialog);
-        ASSERT_NE(orders, nullptr) << dialog.GetWindowText().str();
+        if (!orders) {
+            // The quick setup wizard of a site's first start, say: the site's settings were lost.
+            ADD_FAILURE() << "unexpected window " << dialog.GetWindowText().str();
+            dialog.EndModalLoop(IDCANCEL);
+            return;
+        }
         vqtest::ProcessPendingEvents();
         windowSites.push_back(orders->GetOrders().SiteName().str());
         captions.push_back(orders->GetWindowText().str());
