@@ -336,6 +336,26 @@ bool CRegistryKey::ReplaceTree(int id, const std::vector<RegistryTreeKey>& keys)
     return false;
 }
 
+bool CRegistryKey::WriteKeys(int id, const std::vector<RegistryTreeKey>& keys) {
+    return WriteKeyTree(m_hRoot, BuildKeyPath(id, ""), keys);
+}
+
+bool CRegistryKey::DeleteKey(int id, const CString& subkey) {
+    // The product key itself is not one to lose this way.
+    return !subkey.IsEmpty() && DeleteKeyTree(m_hRoot, BuildKeyPath(id, subkey));
+}
+
+bool CRegistryKey::DeleteValue(int id, const CString& subkey, const CString& name) {
+    OpenKey key;
+    const LONG opened = RegOpenKeyExA(m_hRoot, BuildKeyPath(id, subkey), 0, KEY_WRITE, &key);
+    if (opened == ERROR_FILE_NOT_FOUND)
+        return true;
+    if (opened != ERROR_SUCCESS)
+        return false;
+    const LONG deleted = RegDeleteValueA(key, name);
+    return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND;
+}
+
 CString GetRegistryProductSubkey(int id) {
     return ProductPart(id);
 }

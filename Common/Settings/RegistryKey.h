@@ -62,6 +62,12 @@ public:
     // Makes the product's tree hold exactly these keys and values. When the store refuses a
     // change, the tree is put back as it was and the result is false.
     bool ReplaceTree(int id, const std::vector<RegistryTreeKey>& keys);
+    // Writes these keys and values into the product's tree; what else it holds stays.
+    bool WriteKeys(int id, const std::vector<RegistryTreeKey>& keys);
+    // A key of the product's tree with everything below it, or one value of a key. What is not
+    // there is no failure.
+    bool DeleteKey(int id, const CString& subkey);
+    bool DeleteValue(int id, const CString& subkey, const CString& name);
 
 private:
     HKEY m_hRoot;

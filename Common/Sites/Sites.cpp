@@ -5,6 +5,7 @@
 #include "Common/Helpers/TextHelpers.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Common/Sites/SiteSettings.h"
 #include "Platform/Db/ConnectString.h"
 #include "Platform/Db/OdbcInstaller.h"
 
@@ -214,6 +215,8 @@ SiteChange RenameSite(const CString& oldName, const CString& newName) {
         return SiteChange::RenameFailed;
     }
     FollowDataSource(oldName, newName);
+    if (!MoveSiteSettings(oldName, newName))
+        Tell("The site was renamed, but some of its settings could not be moved to its new name");
     return SiteChange::Done;
 }
 

@@ -53,7 +53,8 @@ bool ListSites(CStringArray& sites);
 SiteChange CreateSite(const CString& name);
 
 // Renames the site's folder. The site's data source follows the database to the new folder, so
-// that a program still working on the old site cannot have an empty database made in its place.
+// that a program still working on the old site cannot have an empty database made in its place;
+// the site's settings follow its name (MoveSiteSettings).
 SiteChange RenameSite(const CString& oldName, const CString& newName);
 
 // The sites window's choice of sites: those of this installation or another's data folder.

@@ -118,10 +118,20 @@ void CSitesDlg::OnRenameSite() {
         if (name.DoModal() != IDOK || name.m_strSiteName == m_strLocalSite)
             return;
         const SiteChange change = RenameSite(m_strLocalSite, name.m_strSiteName);
+        if (change == SiteChange::Done)
+            m_renames.emplace_back(m_strLocalSite, name.m_strSiteName);
         if (change != SiteChange::Done && change != SiteChange::RenameFailed)
             return;
         FillLocalSiteList(name.m_strSiteName);
     });
+}
+
+CString CSitesDlg::NameAfterRenames(const CString& site) const {
+    CString name = site;
+    for (const auto& [from, to] : m_renames)
+        if (name == from)
+            name = to;
+    return name;
 }
 
 void CSitesDlg::OnDeleteSite() {

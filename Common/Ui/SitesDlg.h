@@ -6,6 +6,9 @@
 #include "Common/Ui/ResizableDialog.h"
 #include "Platform/Ui/ComboBox.h"
 
+#include <utility>
+#include <vector>
+
 class CSitesDlg : public CResizableDialog {
 public:
     explicit CSitesDlg(CWnd* parent = nullptr);
@@ -22,6 +25,9 @@ public:
     CComboBox m_cbLocalSites;
     CComboBox m_cbRemoteSites;
 
+    // The name a local site has after the renames made in the window (its own when none).
+    CString NameAfterRenames(const CString& site) const;
+
     void OnCreateSite();
     void OnRenameSite();
     void OnDeleteSite();
@@ -36,4 +42,7 @@ private:
     void FillLocalSiteList(const CString& select);
     void FillRemoteSiteList();
     void FindDataFolder();
+
+    // Old and new name of each rename, in order.
+    std::vector<std::pair<CString, CString>> m_renames;
 };

@@ -238,7 +238,8 @@ void RunStockReport(CWendleOrdersDlg& window, StockReportKind kind, const CStrin
         StockReportWriter writer(database, blank);
         for (; !products.IsEOF(); products.MoveNext()) {
             SetErrorStep(3);
-            if (products.m_bUseStockControl == 0)
+            // A product deleted in the product manager is kept only to be reinstated: it is no stock.
+            if (products.m_bUseStockControl == 0 || products.m_nState != 0)
                 continue;
             WriteDocumentFile(batchFile, writer.Product(product, products));
         }

@@ -6,7 +6,8 @@
 CString FormatInt(const CString& format, long value);
 CString FormatInt2(const CString& format, long first, long second);
 CString FormatLong(long value, const CString& format);
-// The prefix as it is (a "%" in it is no directive), then the value with two decimals.
+// The prefix as it is (a "%" in it is no directive), then the value with two decimals; an amount
+// that rounds to zero has no sign.
 CString FormatMoney(double value, const CString& prefix);
 
 // Replaces the "[%COMPANY_...%]" macros by the current site's TCompany row, or by empty texts

@@ -126,6 +126,8 @@ private:
     bool CopyOrders(long& count);
     // Gives the copy orderSeq the state and type of the source's order sourceSeq.
     bool CarryStateAndType(long sourceSeq, long state, long orderSeq);
+    // Gives the copy orderSeq the amount paid and the original grand total of the source's order.
+    bool CarryPaidTotals(long sourceSeq, long orderSeq);
     bool ImportFile(long& count);
     // The file copied into the scratch folder and rewritten into the native layout. False (logged)
     // when it could not be copied; an empty result when the last rewrite failed. The orders the

@@ -7,6 +7,7 @@
 #include "Common/Settings/LogFile.h"
 #include "Main/import/NativeImportColumns.h"
 #include "Main/import/OrderImportShared.h"
+#include "Platform/Afx/CRuntime.h"
 
 #include <cstdlib>
 #include <vector>
@@ -135,6 +136,22 @@ bool CNativeImport::CarryStateAndType(long sourceSeq, long state, long orderSeq)
         {static_cast<long long>(state), type, static_cast<long long>(orderSeq)});
 }
 
+bool CNativeImport::CarryPaidTotals(long sourceSeq, long orderSeq) {
+    std::vector<CStringArray> rows;
+    if (!SourceDatabase->QueryRowsBound(
+            "select dTotalPaid, dOriginalGrandTotal from TOrder where nOrderSeq = ?",
+            {static_cast<long long>(sourceSeq)}, rows) ||
+        rows.empty() || rows[0].GetSize() < 2)
+        return false;
+    // A value never set stays unset, as it was in the source.
+    auto amount = [&](int column) {
+        return rows[0][column].IsEmpty() ? CRecordset::Cell() : CRecordset::Cell(AfxAtof(rows[0][column]));
+    };
+    return GetDatabase().ExecuteBound(
+        "update TOrder set dTotalPaid = ?, dOriginalGrandTotal = ? where nOrderSeq = ?",
+        {amount(0), amount(1), static_cast<long long>(orderSeq)});
+}
+
 bool CNativeImport::CopyOrders(long& count) {
     CopiedOrderIds.Empty();
     if (!SourceDatabase)
@@ -202,7 +219,9 @@ bool CNativeImport::CopyOrders(long& count) {
                 UpdateOrderWeight(orderSeq);
                 LinkLinesToProducts(orderSeq);
                 UpdatePaidTotals(orderSeq);
-                return true;
+                // The paid totals worked out above know nothing of a part payment or of the grand
+                // total the order first had: the order keeps those it came with.
+                return CarryPaidTotals(sourceSeq, orderSeq);
             };
             if (BeginOrder()) {
                 RunReported(kNativeImportTitle, [&] { kept = copyOne(); });

@@ -6,6 +6,7 @@
 
 #include "Common/Files/DocumentPrinting.h"
 #include "Common/Files/MessageFile.h"
+#include "Common/Files/ZipFunctions.h"
 #include "Common/Settings/RegistryKey.h"
 #include "support/RunProgram.h"
 #include "support/Sandbox.h"
@@ -106,14 +107,14 @@ protected:
     // The order window, large and named after its site. The start's progress window and its hints
     // (shown while the window starts, before it maps) have the program's name. Each hint is
     // pictured and answered with Enter.
-    std::string WaitForOrderWindow() {
+    std::string WaitForOrderWindow(const char* title = kMpMainTitle) {
         const auto large = [this](const std::string& id) {
             const auto where = display->Geometry(id);
             return where && where->width >= 600;
         };
         const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(kMpWait);
         while (std::chrono::steady_clock::now() < limit) {
-            const std::string main = display->WaitForWindow(kMpMainTitle, 0.5, large);
+            const std::string main = display->WaitForWindow(title, 0.5, large);
             if (!main.empty())
                 return main;
             for (const std::string& hint : display->VisibleWindows(kMpHintTitle)) {
@@ -142,6 +143,19 @@ protected:
             return !opened.empty();
         });
         return opened;
+    }
+    // Answers the hints over `main` until it is shown and none has come for two seconds: a window
+    // opened again on another site shows its start's hints after it has its name.
+    bool SettleHints(const std::string& main) {
+        auto quietSince = std::chrono::steady_clock::now();
+        return MpWaitUntil([&] {
+            const auto now = std::chrono::steady_clock::now();
+            if (!display->VisibleWindows(kMpHintTitle).empty() || !display->IsViewable(main)) {
+                AnswerHintsOver(main);
+                quietSince = now;
+            }
+            return now - quietSince > std::chrono::seconds(2);
+        });
     }
     // Answers the hints (a Close button, the program's name) other than the window.
     void AnswerHintsOver(const std::string& main) {
@@ -516,6 +530,77 @@ TEST(MainProgramWithoutDisplayTest, AnUnknownSwitchIsRefusedWithTheUsage) {
 // The retailer's upkeep windows open from the keyboard on a real display, each pictured and
 // closed again: backup, compact, restore, settings files, moving orders, suppliers, the wizard and
 // the command-line help.
+// File > Sites renames the open site with its order list open, and the sites window is cancelled:
+// the order window names the new site at once, and File > Save Settings then holds the site's
+// settings under the new name and none under the old.
+TEST_F(MainProgramOnDisplayTest, RenamingTheOpenSiteRenamesTheWindowAndItsSavedSettings) {
+    CRegistryKey registry;
+    registry.WriteLong(RegKeyOrderProcessing, "", "DBMainMode", 2);
+    registry.WriteString(RegKeyOrderProcessing, "", "Last Site", "Bob's Shop");
+    registry.WriteString(RegKeyOrderProcessing, "\\TrackOrders\\Bob's Shop", "Website", "http://bob.example");
+    AddSite("Bob's Shop");
+    OrderListStart::RecordFirstStartDone("Bob's Shop");
+    const std::string saved = Path("renamed.zvs");
+    const pid_t program = display->StartProgram({VQ_FNKD_PROGRAM}, Path("output.txt"));
+    ASSERT_GT(program, 0);
+    const std::string main = WaitForOrderWindow("^Fennick Order Processing - Bob's Shop$");
+    ASSERT_NE(main, "") << Picture("no-window") << "\n" << Output();
+    Picture("1-bobs-shop", main);
+
+    ASSERT_TRUE(display->TypeKeys(main, "alt+f"));
+    ASSERT_TRUE(display->TypeKeys(main, "s"));
+    const auto over = [&](const std::string& parent) {
+        return [this, parent](const std::string& id) { return display->TransientFor(id) == parent; };
+    };
+    const std::string sites = WaitForWindowOver(main, "^Sites$", over(main));
+    ASSERT_NE(sites, "") << Picture("no-sites") << "\n" << Output();
+    ASSERT_TRUE(display->TypeKeys(sites, "alt+r"));
+    // "Make sure that other users are not using this site" comes first, under the program's name.
+    const std::string name = WaitForWindowOver(sites, "^Rename Site$");
+    ASSERT_NE(name, "") << Picture("no-rename") << "\n" << Output();
+    ASSERT_TRUE(display->TypeKeys(name, "ctrl+a"));
+    ASSERT_TRUE(display->Run({"xdotool", "type", "--delay", "30", "Garden Annex"}).exitCode == 0);
+    Picture("2-new-name", name);
+    ASSERT_TRUE(display->TypeKeys(name, "Return"));
+    ASSERT_TRUE(display->WaitUntilGone(name, kMpWait)) << Picture("rename-stays");
+    Picture("3-sites-after-rename", sites);
+    ASSERT_TRUE(display->TypeKeys(sites, "Escape"));
+
+    const std::string renamed = WaitForOrderWindow("^Fennick Order Processing - Garden Annex$");
+    ASSERT_NE(renamed, "") << Picture("no-renamed-window") << "\n" << Output();
+    ASSERT_TRUE(SettleHints(renamed)) << Picture("hints-stay");
+    Picture("4-garden-annex", renamed);
+    Picture("4-screen-with-title");
+    EXPECT_TRUE(display->VisibleWindows("Bob's Shop").empty()) << Picture("old-name-shown");
+
+    ASSERT_TRUE(display->TypeKeys(renamed, "alt+f"));
+    ASSERT_TRUE(display->TypeKeys(renamed, "v"));
+    const std::string file = WaitForWindowOver(renamed, "^Save Settings", over(renamed));
+    ASSERT_NE(file, "") << Picture("no-save-settings") << "\n" << Output();
+    ASSERT_TRUE(display->TypeKeys(file, "ctrl+a"));
+    ASSERT_TRUE(display->Run({"xdotool", "type", "--delay", "10", saved}).exitCode == 0);
+    ASSERT_TRUE(display->TypeKeys(file, "Return"));
+    ASSERT_TRUE(MpWaitUntil([&] { return fs::exists(saved); })) << Picture("not-saved") << "\n" << Output();
+    const std::string told = display->WaitForWindow("^Fennick Order Processing$", 30, over(renamed));
+    if (!told.empty()) {
+        Picture("5-saved", told);
+        display->TypeKeys(told, "Return");
+        display->WaitUntilGone(told, kMpWait);
+    }
+    ASSERT_TRUE(display->TypeKeys(renamed, "alt+F4"));
+    EXPECT_EQ(display->WaitExit(program, kMpWait), 0) << Picture("still-running") << "\n" << Output();
+
+    fs::create_directories(Path("unpacked"));
+    CStringArray files;
+    ASSERT_EQ(ExtractZip(saved.c_str(), Path("unpacked").c_str(), files, false, true), ZipDone);
+    const std::string ini = vqtest::ReadWholeFile(Path("unpacked/Reg_Settings.ini"));
+    // An apostrophe is kept percent-encoded in the file.
+    EXPECT_EQ(ini.find("Bob%27s Shop"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("\\TrackOrders\\Garden Annex"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Website=sz:http://bob.example"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Last Site=sz:Garden Annex"), std::string::npos) << ini;
+}
+
 TEST_F(MainProgramOnDisplayTest, EachUpkeepCommandOpensItsWindow) {
     CRegistryKey().WriteLong(RegKeyOrderProcessing, "", "DBMainMode", 2);
     fs::create_directories(ProgramFolder() + "/Help");

@@ -4,10 +4,18 @@
 // list (highlight choice, font) and a close without a change writes it back as it was.
 #include "../Main/Ui/orderlist/OrderListWindowSite.h"
 
+#include "Common/Files/ZipFunctions.h"
+#include "Common/Settings/EmailSetup.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Ui/AssistantMessageDlg.h"
+#include "Common/Ui/SiteNameDlg.h"
+#include "Common/Ui/SitesDialogIds.h"
 #include "Common/Ui/SitesDlg.h"
 #include "Main/Ui/orderlist/OrderListDialogIds.h"
+#include "Main/Ui/orders/OrdersDialogIds.h"
+#include "Main/Ui/orders/SettingsFileDlg.h"
+#include "Main/mail/TrackOptions.h"
+#include "Main/orders/OrderOptionValues.h"
 #include "Main/orders/OrderServices.h"
 #include "MainProgram/MainProgramApp.h"
 #include "support/ScriptedMessageBoxes.h"
@@ -21,7 +29,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -128,6 +140,125 @@ TEST_F(MainProgramSiteTest, AnotherSiteChosenInTheSitesWindowReopensTheWindowOnI
     EXPECT_EQ(windowSites, (std::vector<std::string>{"My Shop", "Second Shop"}));
     EXPECT_EQ(documents.macroLoads, 2) << "each window's site loads its option pages";
     EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+}
+
+// The open site renamed in the sites window, which is then cancelled: the window follows the new
+// name at once (it opens again on it), every setting kept under the site's name is found under the
+// new one by the programs that read it, nothing is written under the old name again, and File > Save
+// Settings holds the site's settings under the new name only.
+TEST_F(MainProgramSiteTest, RenamingTheOpenSiteTakesItsSettingsAndTheWindowFollowsAtOnce) {
+    const CSiteSession noSite;
+    const CSiteSession::ScopedCurrent started(noSite);
+    CRegistryKey registry;
+    registry.WriteString(RegKeyOrderProcessing, "", "Last Site", "Second Shop");
+    CTrackOptions tracking("Second Shop");
+    tracking.m_sWebsite = "http://garden.example";
+    tracking.m_sFtpServer = "ftp.garden.example";
+    ASSERT_TRUE(tracking.SaveSettings());
+    const auto invoiceOptions = [](const char* site) {
+        CReportPageSettings page("Invoice", "Invoice Options", "Templates\\InvoiceStandard.html", 1);
+        page.m_strSiteName = site;
+        page.LoadSettings();
+        return page;
+    };
+    CReportPageSettings invoice = invoiceOptions("Second Shop");
+    invoice.m_bUseDifferentReport = true;
+    invoice.m_strTemplate = "Templates\\Garden.html";
+    invoice.SaveSettings();
+    registry.WriteDword(RegKeyUtilities, CEmailSetup::kSubkey, "UseDifferentSender", 1);
+    registry.WriteString(RegKeyUtilities, CEmailSetup::kSubkey, "SMTPNameSecond Shop", "Garden sender");
+    registry.WriteLong(RegKeyOrderProcessing, "\\FNKD", "Last TypeSecond Shop", 3);
+    registry.WriteString(RegKeyOrderProcessing, "\\Scheduler Options", "TaskSite0", "Second Shop");
+    const std::string saved = Path("settings.zvs");
+
+    std::vector<std::string> windowSites, captions, sitesListed;
+    CWnd::SetModalHook([&](CWnd& dialog) {
+        if (auto* hint = dynamic_cast<CAssistantMessageDlg*>(&dialog)) {
+            hint->EndDialog(IDOK);
+            return;
+        }
+        if (auto* name = dynamic_cast<CSiteNameDlg2*>(&dialog)) {
+            EXPECT_EQ(name->GetDlgItemText(IDC_SITE_NAME), "Second Shop");
+            name->SetDlgItemText(IDC_SITE_NAME, "Garden Annex");
+            vqtest::Click(*name, IDOK);
+            return;
+        }
+        if (auto* sites = dynamic_cast<CSitesDlg*>(&dialog)) {
+            vqtest::Click(*sites, IDC_SITES_RENAME);
+            for (int i = 0; i < sites->m_cbLocalSites.GetCount(); ++i)
+                sitesListed.push_back(sites->m_cbLocalSites.GetLBText(i).str());
+            EXPECT_EQ(sites->m_cbLocalSites.GetLBText(sites->m_cbLocalSites.GetCurSel()), "Garden Annex");
+            vqtest::Click(*sites, IDCANCEL);
+            return;
+        }
+        if (auto* file = dynamic_cast<CSettingsFileDlg*>(&dialog)) {
+            file->SetDlgItemText(IDC_SETTINGS_FILE, saved.c_str());
+            vqtest::Click(*file, IDOK);
+            return;
+        }
+        auto* orders = dynamic_cast<CWendleOrdersWnd*>(&dialog);
+        if (!orders) {
+            // The quick setup wizard of a site's first start, say: the site's settings were lost.
+            ADD_FAILURE() << "unexpected window " << dialog.GetWindowText().str();
+            dialog.EndModalLoop(IDCANCEL);
+            return;
+        }
+        vqtest::ProcessPendingEvents();
+        windowSites.push_back(orders->GetOrders().SiteName().str());
+        captions.push_back(orders->GetWindowText().str());
+        QAction* item =
+            MsMenuItem(*orders, windowSites.size() == 1 ? ID_ORDERS_SITES : ID_ORDERS_SAVE_SETTINGS);
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        if (windowSites.size() > 1) {
+            // The command comes posted; the close after it.
+            vqtest::ProcessPendingEvents();
+            orders->GetWidget()->close();
+        }
+    });
+    EXPECT_EQ(CMainProgramApp::RunOrdersWindow(), CWendleOrdersWnd::kSiteChangedResult);
+    EXPECT_EQ(CMainProgramApp::RunOrdersWindow(), IDCANCEL);
+    CWnd::SetModalHook(nullptr);
+    EXPECT_EQ(sitesListed, (std::vector<std::string>{"Garden Annex", "My Shop"}));
+    EXPECT_EQ(windowSites, (std::vector<std::string>{"Second Shop", "Garden Annex"}));
+    EXPECT_EQ(captions, (std::vector<std::string>{"Fennick Order Processing - Second Shop",
+                                                  "Fennick Order Processing - Garden Annex"}));
+
+    // What reads the settings finds them under the new name.
+    EXPECT_EQ(registry.ReadString(RegKeyOrderProcessing, "", "Last Site", ""), "Garden Annex");
+    EXPECT_EQ(CTrackOptions("Garden Annex").m_sWebsite, "http://garden.example");
+    EXPECT_EQ(CTrackOptions("Garden Annex").m_sFtpServer, "ftp.garden.example");
+    EXPECT_EQ(CTrackOptions("Second Shop").m_sFtpServer, "");
+    EXPECT_EQ(CEmailSetup(RegKeyOrderProcessing, "Garden Annex", false).GetSenderName(), "Garden sender");
+    EXPECT_EQ(invoiceOptions("Garden Annex").m_strTemplate, "Templates\\Garden.html");
+    EXPECT_EQ(invoiceOptions("Second Shop").m_strTemplate, "Templates\\InvoiceStandard.html");
+    EXPECT_EQ(registry.ReadLong(RegKeyOrderProcessing, "\\FNKD", "Last TypeGarden Annex", 0), 3);
+    EXPECT_EQ(registry.ReadString(RegKeyOrderProcessing, "\\Scheduler Options", "TaskSite0", ""),
+              "Garden Annex");
+    EXPECT_FALSE(OrderListStart::IsFirstStart("Garden Annex")) << "the site's first start was done before";
+
+    for (const auto& box : boxes.Shown())
+        EXPECT_EQ(box.text.find("The settings were saved to "), 0u) << box.text;
+    // The saved file: the site's keys under the new name, none under the old.
+    std::filesystem::create_directories(Path("unpacked"));
+    CStringArray files;
+    ASSERT_EQ(ExtractZip(saved.c_str(), Path("unpacked").c_str(), files, false, true), ZipDone);
+    const std::string ini = vqtest::ReadWholeFile(Path("unpacked/Reg_Settings.ini"));
+    EXPECT_NE(ini, "");
+    EXPECT_EQ(ini.find("Second Shop"), std::string::npos) << ini;
+    std::set<std::string> lines;
+    std::istringstream text(ini);
+    for (std::string line; std::getline(text, line);)
+        lines.insert(line.substr(0, line.find_last_not_of("\r") + 1));
+    for (const char* key : {"\\Garden Annex", "\\TrackOrders\\Garden Annex"})
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& line) {
+                                    return line.size() > std::strlen(key) && line.rfind("Key", 0) == 0 &&
+                                           line.substr(line.find('=') + 1) == key;
+                                }))
+            << key << "\n"
+            << ini;
+    EXPECT_EQ(lines.count("Last Site=sz:Garden Annex"), 1u) << ini;
 }
 
 TEST_F(MainProgramSiteTest, TheStartRestoresTheHighlightChoiceAndTheListFontAndACloseKeepsThem) {

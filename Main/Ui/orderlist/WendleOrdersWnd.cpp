@@ -6,6 +6,7 @@
 #include "Common/Orders/OrderCodeTables.h"
 #include "Common/Orders/ViewField.h"
 #include "Common/Settings/ErrorReport.h"
+#include "Common/Sites/Sites.h"
 #include "Common/Ui/MessageProcessing.h"
 #include "Common/Ui/ProgressWindow.h"
 #include "Main/Ui/catalog/FormatAddressPage.h"
@@ -250,15 +251,27 @@ BOOL CWendleOrdersWnd::OnInitDialog() {
         anchors.push_back({static_cast<UINT>(id), ANCHOR_DOWN});
     InitLayout(anchors.data(), static_cast<UINT>(anchors.size()));
 
-    // The caption says which site's orders these are.
-    if (!m_orders.SiteName().IsEmpty())
-        SetWindowText(CString(kCaption) + " - " + m_orders.SiteName());
+    ShowSiteInCaption();
     m_pPreviousSide = m_orders.GetWindowSide();
     m_orders.SetWindowSide(this);
     FillColourList(m_cbHighlightFilter);
     m_orders.UpdateActionButtons();
     StartUp();
     return TRUE;
+}
+
+void CWendleOrdersWnd::ShowSiteInCaption() {
+    // The caption says which site's orders these are.
+    if (!m_orders.SiteName().IsEmpty())
+        SetWindowText(CString(kCaption) + " - " + m_orders.SiteName());
+}
+
+void CWendleOrdersWnd::FollowRenamedSite(const CurrentSiteSettings& site) {
+    m_orders.SetSiteSettings(site);
+    // The current session is this one by address: the window's connections open the new database.
+    if (m_Site)
+        *m_Site = MakeSiteSession(site.SiteName(), GetDataFolder(&m_orders, false));
+    ShowSiteInCaption();
 }
 
 BOOL CWendleOrdersWnd::DestroyWindow() {

@@ -34,6 +34,7 @@ class QMenu;
 class QMenuBar;
 class QObject;
 class QToolBar;
+struct CurrentSiteSettings;
 
 class CWendleOrdersWnd : public CResizableDialog, public COrdersWindowSide {
 public:
@@ -388,6 +389,9 @@ public:
     static constexpr int kSiteChangedResult = 0x5C17;
     QMenuBar* GetMenuBar() const { return m_pMenuBar; }
     void OnSites();
+    // The open site renamed: its new name, session and caption.
+    void FollowRenamedSite(const CurrentSiteSettings& site);
+    void ShowSiteInCaption();
     void OnSqlServerLogin();
     void OnEmailTemplates();
     // The views window, with the file chooser of a view import or export over it.

@@ -261,14 +261,25 @@ void CWendleOrdersWnd::OnSites() {
         sites.m_strLocalSite = current.strLastSite;
         sites.m_strRemoteSite = current.strLastRemoteSite;
         sites.m_strLocation = m_orders.GetRemotePath();
-        if (sites.DoModal() != IDOK)
+        const bool chose = sites.DoModal() == IDOK;
+        // The open site renamed in the window: its settings went with the new name, and the window
+        // follows it at once, whatever was chosen, so that nothing is written under the old name.
+        CurrentSiteSettings open = current;
+        if (current.bUseLocalSites)
+            open.strLastSite = sites.NameAfterRenames(current.strLastSite);
+        const bool renamed = open.strLastSite != current.strLastSite;
+        if (renamed)
+            FollowRenamedSite(open);
+        if (!chose && !renamed)
             return;
-        CurrentSiteSettings chosen = current;
-        chosen.bUseLocalSites = sites.m_nWhere == kLocalSites;
-        (chosen.bUseLocalSites ? chosen.strLastSite : chosen.strLastRemoteSite) =
-            chosen.bUseLocalSites ? sites.m_strLocalSite : sites.m_strRemoteSite;
+        CurrentSiteSettings chosen = open;
+        if (chose) {
+            chosen.bUseLocalSites = sites.m_nWhere == kLocalSites;
+            (chosen.bUseLocalSites ? chosen.strLastSite : chosen.strLastRemoteSite) =
+                chosen.bUseLocalSites ? sites.m_strLocalSite : sites.m_strRemoteSite;
+        }
         const bool sameLocation = chosen.bUseLocalSites || sites.m_strLocation == m_orders.GetRemotePath();
-        if (chosen.SiteName().IsEmpty() || (chosen.SiteName() == current.SiteName() &&
+        if (chosen.SiteName().IsEmpty() || (!renamed && chosen.SiteName() == current.SiteName() &&
                                             chosen.bUseLocalSites == current.bUseLocalSites && sameLocation))
             return;
         // The settings are saved under the site left; the host opens the window again on the new

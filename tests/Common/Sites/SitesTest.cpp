@@ -325,9 +325,23 @@ TEST_F(SitesTest, RenamingMovesTheSiteOrStopsWithItsMessage) {
         ASSERT_EQ(CreateSite("Old Shop"), SiteChange::Done);
         ASSERT_EQ(CreateSite("Corner"), SiteChange::Done);
         vqtest::WriteWholeFile(Sites() + "/Old Shop/notes.txt", "kept with the site");
+        // The site's settings go with its name; a refused rename leaves them where they are.
+        CRegistryKey registry;
+        registry.DeleteKey(RegKeyOrderProcessing, "\\TrackOrders");
+        registry.WriteString(RegKeyOrderProcessing, "\\TrackOrders\\Old Shop", "Website",
+                             "http://old.example");
         Boxes();
 
         EXPECT_EQ(RenameSite(row.from.c_str(), row.to.c_str()), row.result);
+        const bool moved = row.result == SiteChange::Done;
+        EXPECT_EQ(
+            registry.ReadString(RegKeyOrderProcessing, ("\\TrackOrders\\" + row.to).c_str(), "Website", ""),
+            moved || row.to == row.from ? "http://old.example" : "");
+        CStringArray keys;
+        registry.EnumKeys(RegKeyOrderProcessing, keys, "\\TrackOrders");
+        // The store finds a key under any case of its name: a change of case only keeps the key.
+        const bool caseOnly = CString(row.to.c_str()).CompareNoCase("Old Shop") == 0;
+        EXPECT_EQ(Items(keys), std::vector<std::string>{moved && !caseOnly ? row.to : "Old Shop"});
         EXPECT_EQ(Boxes(), row.boxes);
         EXPECT_EQ(Listed(), row.listed);
         EXPECT_TRUE(fs::exists(ProgramFolder() + "/Master/VQ_Orders.mdb"));

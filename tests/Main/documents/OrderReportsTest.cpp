@@ -548,6 +548,72 @@ TEST_F(StockReportsTest, AProductOnTwoPlatformsIsListedAndCountedOnce) {
         << stock;
 }
 
+// A product deleted in the product manager is kept only to be reinstated: no kind lists it or
+// counts it in its totals. Reinstated, it is back in each kind that selects it, and its stock of -5
+// at no cost is worth 0.00, with no sign.
+TEST_F(StockReportsTest, ADeletedProductIsInNoKindNorItsTotals) {
+    CopyStockTemplatesToEveryKind();
+    const unsigned kinds[] = {ID_STOCK_REPORT_PRINT, ID_OUT_OF_STOCK_REPORT_PRINT, ID_REORDER_REPORT_PRINT,
+                              ID_STOCK_VALUATION_REPORT_PRINT};
+    std::vector<std::string> before;
+    for (const unsigned kind : kinds)
+        before.push_back(RunCommand(kind));
+    Product(5, "GD-106", "Hand fork", -5, 1, 0, 0, 0, "GBP ", "Acme", 1);
+    Exec("UPDATE TProductMain SET nState = 1 WHERE nID = 5");
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        SCOPED_TRACE(kinds[i]);
+        EXPECT_EQ(RunCommand(kinds[i]), before[i]);
+    }
+
+    Exec("UPDATE TProductMain SET nState = 0 WHERE nID = 5");
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        SCOPED_TRACE(kinds[i]);
+        const std::string html = RunCommand(kinds[i]);
+        // The reorder kind has templates of its own, of suppliers.
+        EXPECT_NE(html.find(kinds[i] == ID_REORDER_REPORT_PRINT
+                                ? "<tr><td>GD-106</td>"
+                                : "<tr><td>GD-106</td><td>&nbsp;</td><td>Hand fork</td><td>-5 reorder 1 out 0</td>"
+                                  "<td>GBP 0.00 17.50 GBP 0.00</td>"),
+                  std::string::npos)
+            << html;
+        EXPECT_EQ(html.find("-0.00"), std::string::npos) << html;
+    }
+    // The live products' 14 items worth GBP 16.00 (P-B, P-C) less the reinstated one's 5.
+    EXPECT_NE(RunCommand(ID_STOCK_VALUATION_REPORT_PRINT).find("<p>9 items worth GBP 16.00</p>"),
+              std::string::npos);
+}
+
+// The delivered valuation templates through the real renderer: the kept PDF lists the live products
+// only, and a live product of no value shows "£0.00".
+TEST_F(StockReportsTest, TheDeliveredValuationReportPrintsLiveProductsOnly) {
+    SetHtmlPrintHook(nullptr);
+    CRegistryKey().WriteString(RegKeyOrderProcessing, kPrintingSubkey, kPrintToFolderValue,
+                               Path("printed").c_str());
+    for (const char* part : {"Header", "Product", "Footer"})
+        fs::copy_file(std::string(VQ_PROGRAMS_FOLDER "/Templates/StockValuationReport") + part + ".html",
+                      ProgramFolder() + "/Templates/StockValuationReport" + part + ".html",
+                      fs::copy_options::overwrite_existing);
+    Exec("UPDATE TProductMinor SET sCurrency = '\xC2\xA3'");
+    Product(5, "GD-106", "Hand fork", -5, 1, 0, 0, 0, "\xC2\xA3", "Acme", 1);
+    Product(6, "GD-107", "Trowel", -5, 1, 0, 0, 0, "\xC2\xA3", "Acme", 1);
+    Exec("UPDATE TProductMain SET nState = 1 WHERE nID = 5");
+    RunStockReportCommand(*dlg, ID_STOCK_VALUATION_REPORT_PRINT);
+    EXPECT_TRUE(boxes.Shown().empty()) << (boxes.Shown().empty() ? "" : boxes.Shown().front().text);
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(Path("printed")))
+        kept.push_back(entry.path().string());
+    ASSERT_EQ(kept.size(), 1u);
+    vqtest::ProgramResult text = vqtest::RunProgram({"pdftotext", "-layout", "-enc", "UTF-8", kept[0], "-"});
+    ASSERT_EQ(text.exitCode, 0) << text.output;
+    EXPECT_EQ(text.output.find("GD-106"), std::string::npos) << text.output;
+    EXPECT_EQ(text.output.find("-0.00"), std::string::npos) << text.output;
+    for (const char* expected : {"P-A", "P-B", "P-C", "GD-107"})
+        EXPECT_NE(text.output.find(expected), std::string::npos) << expected << " missing from:\n" << text.output;
+    // 4 x 1.50 + 3 x 2.50 + 10 x 1.00; the items of the live products, the trowel's -5 among them.
+    EXPECT_NE(text.output.find("Items in stock: 12 \xC2\xB7 Valuation: \xC2\xA3" "23.50"), std::string::npos)
+        << text.output;
+}
+
 TEST_F(StockReportsTest, SuppliersAreCustomersOfTheSupplierTypeOnly) {
     // P-B: Acme is a supplier, its second supplier "Best" only a buyer, its third empty (and an
     // empty buyer id exists). P-A's supplier has a quote in its id.

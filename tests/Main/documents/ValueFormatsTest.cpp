@@ -36,6 +36,11 @@ TEST(ValueFormatsTest, NumbersAndMoney) {
         {FormatMoney(12.5, "GBP"), "GBP12.50"},
         {FormatMoney(12.5, ""), "12.50"},
         {FormatMoney(-0.125, "$"), "$-0.12"},
+        // Rounded to nothing, an amount has no sign: -5 items at no cost are worth 0.00.
+        {FormatMoney(-5 * 0.0, "\xC2\xA3"), "\xC2\xA3"
+                                            "0.00"},
+        {FormatMoney(-0.004, "$"), "$0.00"},
+        {FormatMoney(-0.005, ""), "-0.01"},
         {FormatMoney(1234567.891, "\xE2\x82\xAC"), "\xE2\x82\xAC"
                                                    "1234567.89"},
         {FormatMoney(3, "%s%d%%"), "%s%d%%3.00"},

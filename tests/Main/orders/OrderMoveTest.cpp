@@ -8,6 +8,7 @@
 #include "Common/Settings/LogFile.h"
 #include "Common/Sites/Sites.h"
 #include "Main/import/NativeOrderCopy.h"
+#include "Main/orders/OrderLinesEditor.h"
 #include "Main/orders/OrderListDelete.h"
 #include "Main/orders/OrderServices.h"
 #include "support/ChildProcess.h"
@@ -336,6 +337,97 @@ TEST_F(OrderMoveTest, EachOrderKeepsItsStateAndTypeWhateverItsSalesNumber) {
                 << (here ? "in My Shop" : "in Archive");
         }
         EXPECT_FALSE(std::filesystem::exists(COrderMove::JournalPath(MoveSiteFolder()).GetString()));
+    }
+}
+
+// An order moved away and back keeps what was paid for it, the grand total it was first stored with
+// and its payment status: the details show what is still owed, wherever it is.
+TEST_F(OrderMoveTest, AnOrderMovedAwayAndBackKeepsWhatWasPaid) {
+    const struct {
+        const char* name;
+        long status;
+        const char* paymentDate;
+        double grandTotal;
+        // "" for a value never set.
+        const char* paid;
+        const char* originalTotal;
+        const char* outstanding;
+        const char* statusText;
+    } cases[] = {
+        {"part paid, then more ordered", 9, "2026/01/06 09:00", 58.70, "45.2", "45.2",
+         "\xC2\xA3"
+         "13.50",
+         "Partial Payment Received"},
+        {"paid in full", 10, "2026/01/06 09:00", 30.00, "30.0", "25.0",
+         "\xC2\xA3"
+         "0.00",
+         "Full Payment Received"},
+        {"overpaid", 11, "2026/01/06 09:00", 20.00, "25.5", "20.0",
+         "\xC2\xA3"
+         "-5.50",
+         "Excessive Payment Received"},
+        {"nothing paid yet", 6, "", 12.00, "0.0", "12.0",
+         "\xC2\xA3"
+         "12.00",
+         "Pending"},
+        {"paid amount never stored", 9, "2026/01/06 09:00", 12.00, "", "",
+         "\xC2\xA3"
+         "12.00",
+         "Partial Payment Received"},
+    };
+    auto amount = [](const char* text) {
+        return *text ? CRecordset::Cell(std::stod(text)) : CRecordset::Cell();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (CDBAccess* db : {&Db(), archive.get()})
+            for (const char* table : {"TOrder", "TOrderLine", "TCustomer", "TCustomValues"})
+                ASSERT_TRUE(db->Execute(CString("DELETE FROM ") + table));
+        SeedMoveOrder(Db(), 1, "M-1", "moved");
+        // Every other amount of the order, each its own.
+        Exec("UPDATE TOrder SET dSubTotal = 40.1, dSubTotalTax = 8.02, dTotalPnP = 5.5, dTotalPnPTax = 1.1, "
+             "dInsurance = 2, dInsuranceTax = 0.4, nFees = 1.25, dTotalTax = 9.52 WHERE nOrderSeq = 1");
+        ASSERT_TRUE(
+            Db().ExecuteBound("UPDATE TOrder SET nPaymentStatus = ?, sPaymentDate = ?, dGrandTotal = ?, "
+                              "dTotalPaid = ?, dOriginalGrandTotal = ?, sCurrency = ? WHERE nOrderSeq = 1",
+                              {MoveCell(c.status), std::string(c.paymentDate), CRecordset::Cell(c.grandTotal),
+                               amount(c.paid), amount(c.originalTotal), std::string("\xC2\xA3")}));
+        const std::string stored =
+            "SELECT nPaymentStatus || '/' || IFNULL(dTotalPaid, '') || '/' || IFNULL(dOriginalGrandTotal, "
+            "'') || "
+            "'/' || dGrandTotal || '/' || dSubTotal || '/' || dSubTotalTax || '/' || dTotalPnP || '/' || "
+            "dTotalPnPTax || '/' || dInsurance || '/' || dInsuranceTax || '/' || nFees || '/' || dTotalTax "
+            "FROM "
+            "TOrder WHERE sSalesNum = 'M-1'";
+        const std::string before = Text(Db(), stored.c_str());
+        ASSERT_EQ(before, std::to_string(c.status) + "/" + c.paid + "/" + c.originalTotal + "/" +
+                              Text(Db(), "SELECT dGrandTotal FROM TOrder") +
+                              "/40.1/8.02/5.5/1.1/2.0/0.4/1.25/9.52");
+
+        COrderMove::Result result;
+        ASSERT_TRUE(MakeMyShopMove(Db()).Move("Archive", {1}, false, result));
+        ASSERT_EQ(Keys(*archive), "M-1");
+        EXPECT_EQ(Text(*archive, stored.c_str()), before) << "in Archive";
+        const long there = archive->QueryLong("SELECT nOrderSeq FROM TOrder WHERE sSalesNum = 'M-1'");
+        for (const bool back : {false, true}) {
+            SCOPED_TRACE(back ? "back in My Shop" : "in Archive");
+            CDBAccess& site = back ? Db() : *archive;
+            const long seq = site.QueryLong("SELECT nOrderSeq FROM TOrder WHERE sSalesNum = 'M-1'");
+            COrderLinesEditor details("\xC2\xA3");
+            CString condition;
+            condition.Format("[TOrder].[nOrderSeq] = %ld", seq);
+            ASSERT_TRUE(details.Load(site, condition, seq));
+            EXPECT_EQ(details.m_sOutstandingText.GetString(), std::string(c.outstanding));
+            EXPECT_EQ(details.m_sPaymentStatusText.GetString(), std::string(c.statusText));
+            EXPECT_EQ(Text(site, stored.c_str()), before);
+            if (!back) {
+                COrderMove::Result again;
+                ASSERT_TRUE(COrderMove(*archive, "Archive", FolderOfFile(GetSiteOrderDatabasePath("Archive")),
+                                       &OpenMoveSite)
+                                .Move("My Shop", {there}, false, again));
+                ASSERT_EQ(Keys(Db()), "M-1");
+            }
+        }
     }
 }
 

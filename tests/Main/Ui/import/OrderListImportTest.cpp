@@ -9,6 +9,7 @@
 #include "Common/Orders/OrderTypeNames.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Settings/ServiceDialogIds.h"
+#include "Common/Sites/Sites.h"
 #include "Common/Ui/MessageProcessing.h"
 #include "Main/Ui/import/ImportDialogIds.h"
 #include "Main/Ui/import/ImportOrdersWnd.h"
@@ -424,6 +425,70 @@ protected:
         return true;
     }
 
+    // The FTP type "Web shop" added in the import window, with the order steps and a colour.
+    void SetUpTypeInTheWindows() {
+        OpenWindow();
+        std::vector<std::string> opened;
+        HookWindows([&](CWnd& dialog) {
+            if (dialog.GetDlgItem(IDC_IMPORT_TYPES)) {
+                opened.push_back("import");
+                vqtest::Click(dialog, IDC_IMPORT_ADD_TYPE);
+                // The order steps, on the new type's row.
+                for (int box :
+                     {IDC_IMPORT_PROCESS_SELECT, IDC_IMPORT_PROCESS_SHIP, IDC_IMPORT_PROCESS_FORMAT})
+                    if (dialog.IsDlgButtonChecked(box) != BST_CHECKED)
+                        vqtest::Click(dialog, box);
+                auto& import = dynamic_cast<CImportOrdersWnd&>(dialog);
+                // "No colour", then the site's colours: Green is the fourth.
+                import.m_cbColour.SetCurSel(4);
+                vqtest::Click(dialog, IDOK);
+            } else if (!AnswerNewTypeWindows(dialog, opened)) {
+                opened.push_back("other");
+                vqtest::Click(dialog, IDCANCEL);
+            }
+        });
+        PressImportButton();
+        CWnd::SetModalHook(nullptr);
+        EXPECT_EQ(opened, (std::vector<std::string>{"import", "chooser", "type", "options"}));
+        ASSERT_TRUE(boxes.Shown().empty()) << boxes.Shown()[0].text;
+    }
+
+    // The scheduler's task for the type, as its task window would write it.
+    static void AddSchedulerTask(const char* site) {
+        CScheduleOptions schedule;
+        schedule.AddTask("Web shop orders", TaskTimeMainInterval, TaskDownload | TaskOrderTasks, 0, 0, 0x7F,
+                         "", "", 0, site, "", "Web shop [FTP Native]");
+        schedule.m_nScheduleRuns = 1;
+        schedule.m_nDelay = 2;
+        schedule.m_nDelayUnit = 1;
+        schedule.Save();
+    }
+
+    // The real scheduler, unattended, until its run has ended well.
+    void RunScheduler() {
+        pid = fork();
+        if (pid == 0) {
+            const int out = open(Path("stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(out, 1);
+            dup2(out, 2);
+            execl(VQ_PKQ_PROGRAM, VQ_PKQ_PROGRAM, "--unattended", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        const bool ran = vqtest::WaitFor(
+            [&] {
+                return Stdout().find("Run completed successfully") != std::string::npos ||
+                       Stdout().find("Run Failed") != std::string::npos ||
+                       waitpid(pid, nullptr, WNOHANG) != 0;
+            },
+            std::chrono::seconds(90), std::chrono::milliseconds(100));
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+        ASSERT_TRUE(ran) << Stdout();
+        ASSERT_NE(Stdout().find("Run completed successfully"), std::string::npos) << Stdout();
+    }
+
     std::unique_ptr<vqtest::LoopbackServer> ftp;
     pid_t pid = -1;
 };
@@ -484,59 +549,9 @@ TEST_F(OrderListFtpImportTest, ImportedAtOnceTheRowShowsTheImportAndSaveAndClose
 #if defined(VQ_PKQ_PROGRAM)
 
 TEST_F(OrderListFtpImportTest, ATypeSetUpInTheWindowsIsRunByTheScheduler) {
-    OpenWindow();
-    std::vector<std::string> opened;
-    HookWindows([&](CWnd& dialog) {
-        if (dialog.GetDlgItem(IDC_IMPORT_TYPES)) {
-            opened.push_back("import");
-            vqtest::Click(dialog, IDC_IMPORT_ADD_TYPE);
-            // The order steps, on the new type's row.
-            for (int box : {IDC_IMPORT_PROCESS_SELECT, IDC_IMPORT_PROCESS_SHIP, IDC_IMPORT_PROCESS_FORMAT})
-                if (dialog.IsDlgButtonChecked(box) != BST_CHECKED)
-                    vqtest::Click(dialog, box);
-            auto& import = dynamic_cast<CImportOrdersWnd&>(dialog);
-            // "No colour", then the site's colours: Green is the fourth.
-            import.m_cbColour.SetCurSel(4);
-            vqtest::Click(dialog, IDOK);
-        } else if (!AnswerNewTypeWindows(dialog, opened)) {
-            opened.push_back("other");
-            vqtest::Click(dialog, IDCANCEL);
-        }
-    });
-    PressImportButton();
-    CWnd::SetModalHook(nullptr);
-    EXPECT_EQ(opened, (std::vector<std::string>{"import", "chooser", "type", "options"}));
-    ASSERT_TRUE(boxes.Shown().empty()) << boxes.Shown()[0].text;
-
-    // The scheduler's task for the type, as its task window would write it.
-    CScheduleOptions schedule;
-    schedule.AddTask("Web shop orders", TaskTimeMainInterval, TaskDownload | TaskOrderTasks, 0, 0, 0x7F, "",
-                     "", 0, "My Shop", "", "Web shop [FTP Native]");
-    schedule.m_nScheduleRuns = 1;
-    schedule.m_nDelay = 2;
-    schedule.m_nDelayUnit = 1;
-    schedule.Save();
-
-    pid = fork();
-    if (pid == 0) {
-        const int out = open(Path("stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(out, 1);
-        dup2(out, 2);
-        execl(VQ_PKQ_PROGRAM, VQ_PKQ_PROGRAM, "--unattended", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    ASSERT_GT(pid, 0);
-    const bool ran = vqtest::WaitFor(
-        [&] {
-            return Stdout().find("Run completed successfully") != std::string::npos ||
-                   Stdout().find("Run Failed") != std::string::npos || waitpid(pid, nullptr, WNOHANG) != 0;
-        },
-        std::chrono::seconds(90), std::chrono::milliseconds(100));
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-    pid = -1;
-    ASSERT_TRUE(ran) << Stdout();
-    ASSERT_NE(Stdout().find("Run completed successfully"), std::string::npos) << Stdout();
+    SetUpTypeInTheWindows();
+    AddSchedulerTask("My Shop");
+    RunScheduler();
 
     // The orders landed and took the steps chosen in the window: shipped, Green (a colour for
     // unpaid orders), names upper-cased; the fetched file is gone from the server.
@@ -556,6 +571,36 @@ TEST_F(OrderListFtpImportTest, ATypeSetUpInTheWindowsIsRunByTheScheduler) {
             continue;
         EXPECT_EQ(vqtest::ReadWholeFile(Path(file)).find("secret"), std::string::npos) << file;
     }
+}
+
+// The site renamed after its type and task were set up: the task follows the site's new name, and
+// the scheduler runs the type into the site under that name.
+TEST_F(OrderListFtpImportTest, ATypeRunByTheSchedulerImportsIntoTheRenamedSite) {
+    SetUpTypeInTheWindows();
+    AddSchedulerTask("My Shop");
+    const std::string lastType =
+        std::to_string(CRegistryKey().ReadLong(RegKeyOrderProcessing, "\\FNKD", "Last TypeMy Shop", -1));
+    EXPECT_NE(lastType, "-1") << "the import window keeps the site's last type";
+    window->DestroyWindow();
+    window.reset();
+    ASSERT_EQ(RenameSite("My Shop", "Garden Annex"), SiteChange::Done);
+    ASSERT_TRUE(boxes.Shown().empty()) << boxes.Shown()[0].text;
+    CScheduleOptions schedule;
+    schedule.Load();
+    ASSERT_EQ(schedule.m_nTaskCount, 1);
+    EXPECT_EQ(schedule.m_TaskTable[0].m_sSite, "Garden Annex");
+    EXPECT_EQ(
+        std::to_string(CRegistryKey().ReadLong(RegKeyOrderProcessing, "\\FNKD", "Last TypeGarden Annex", -1)),
+        lastType)
+        << "the import window's last type of the site";
+    RunScheduler();
+    EXPECT_NE(Stdout().find("Garden Annex"), std::string::npos) << Stdout();
+    EXPECT_EQ(Text(Value("SELECT group_concat(sSalesNum, ' ') FROM (SELECT sSalesNum FROM TOrder WHERE "
+                         "sSalesNum IN ('W1', 'W2') ORDER BY sSalesNum)")),
+              "W1 W2")
+        << Stdout();
+    EXPECT_FALSE(fs::exists(ProgramFolder() + "/websites/My Shop"))
+        << "no site made again under the old name";
 }
 
 #endif

@@ -1,0 +1,13 @@
+#pragma once
+// What the programs keep in the settings under a site's name, moved to a new name when the site is
+// renamed: a renamed site is to work as before under its new name.
+#include "Platform/Afx/String.h"
+
+// Keys named after the site ("\<site>": the order list's own settings, its automatic moves and
+// backups; "\TrackOrders\<site>": the tracking pages), values whose names end in it (the e-mail
+// sender, the document templates and paper, the import window's last type) and values that name it
+// (the site opened next, the database compacted at start, each scheduled task's site). Settings a
+// site of the new name left behind are kept where the renamed site has none of its own (a rename
+// onto a live site is refused before). False when the settings could not be read or written; what
+// was written stays.
+bool MoveSiteSettings(const CString& oldName, const CString& newName);
