@@ -448,3 +448,7 @@ UINT ImportDialogTemplate(UINT id) {
     std::call_once(once, [] { RegisterDialogTemplates(kTemplates, kIds); });
     return id;
 }
+
+std::vector<DialogTemplate> ParseImportDialogTemplates() {
+    return ParseDialogTemplates(kTemplates, kIds);
+}

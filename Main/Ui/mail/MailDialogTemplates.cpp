@@ -192,3 +192,7 @@ UINT MailDialogTemplate(UINT id) {
     std::call_once(once, [] { RegisterDialogTemplates(kMailTemplates, kMailIds); });
     return id;
 }
+
+std::vector<DialogTemplate> ParseMailDialogTemplates() {
+    return ParseDialogTemplates(kMailTemplates, kMailIds);
+}

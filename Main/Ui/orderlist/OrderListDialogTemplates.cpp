@@ -130,3 +130,7 @@ UINT OrderListDialogTemplate(UINT id) {
     std::call_once(once, [] { RegisterDialogTemplates(kOrderListTemplates, kOrderListIds); });
     return id;
 }
+
+std::vector<DialogTemplate> ParseOrderListDialogTemplates() {
+    return ParseDialogTemplates(kOrderListTemplates, kOrderListIds);
+}
