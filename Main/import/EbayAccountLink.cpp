@@ -98,11 +98,12 @@ bool CEbayAccountLink::Collect() {
         m_sSessionId = answer.sessionId;
         m_sAddress = EbaySignInAddress(m_bSandbox, m_ruName, m_sSessionId);
         if (m_sSessionId.IsEmpty() || !m_opener || !m_opener(m_sAddress)) {
-            g_Log.AddLine(m_sSessionId.IsEmpty()
-                              ? "Ebay: " + ServiceName(m_settings) +
-                                    " gave no sign-in session, so the eBay account cannot be linked."
-                              : CString("Ebay: The eBay sign-in page could not be opened in a browser, so the "
-                                        "eBay account cannot be linked."));
+            g_Log.AddLine(
+                m_sSessionId.IsEmpty()
+                    ? "Ebay: " + ServiceName(m_settings) +
+                          " gave no sign-in session, so the eBay account cannot be linked."
+                    : CString("Ebay: The eBay sign-in page could not be opened in a browser, so the "
+                              "eBay account cannot be linked."));
             m_state = State::Ended;
             return false;
         }

@@ -3,7 +3,6 @@
 // <h2 data-window="IDD_...">, or "Set:IDD_..." where two template sets use the name. Every marked
 // caption must be the caption of a control of that template (the text the program builds the
 // window from), or one the window's code puts on a control while it runs.
-#include "Automation/AutomationDialogTemplates.h"
 #include "Common/Ui/CommonDialogTemplates.h"
 #include "Common/Ui/EmailDialogTemplates.h"
 #include "Common/Ui/ServiceDialogTemplates.h"
@@ -16,7 +15,7 @@
 #include "Main/Ui/mail/WizardDialogTemplates.h"
 #include "Main/Ui/orderlist/OrderListDialogTemplates.h"
 #include "Main/Ui/orders/OrdersDialogTemplates.h"
-#include "OrderProcessor/OrderProcessorDialogTemplates.h"
+#include "Platform/Ui/DialogTemplate.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +27,11 @@
 #include <set>
 #include <string>
 #include <vector>
+
+// Declared here, not through their headers: the scheduler's and Rulewright's id headers give some
+// names (IDD_EXPORT_OPTIONS) other values than the main program's, and test files share units.
+std::vector<DialogTemplate> ParseAutomationDialogTemplates();
+std::vector<DialogTemplate> ParseOrderProcessorDialogTemplates();
 
 namespace {
 
@@ -139,7 +143,8 @@ TEST_F(HelpCaptionsTest, EveryQuotedCaptionIsOneOfItsWindowsControls) {
         const std::string html = vqtest::ReadWholeFile(entry.path().string());
         // Each heading starts a section that runs to the next one.
         std::vector<size_t> starts = {0};
-        for (auto it = std::sregex_iterator(html.begin(), html.end(), heading); it != std::sregex_iterator(); ++it)
+        for (auto it = std::sregex_iterator(html.begin(), html.end(), heading); it != std::sregex_iterator();
+             ++it)
             starts.push_back(static_cast<size_t>(it->position()));
         starts.push_back(html.size());
         for (size_t i = 0; i + 1 < starts.size(); ++i) {

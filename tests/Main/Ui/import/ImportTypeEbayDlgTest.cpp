@@ -319,18 +319,20 @@ TEST_F(EbayAccountLinkWindowTest, SetupWithoutASignInPageChangesNothingAndLogsWh
     } cases[] = {
         {"no browser", [this] { Reply("GetSessionID.xml", "GetSessionID.xml"); },
          [](const CString&) { return false; },
-         "Ebay: The eBay sign-in page could not be opened in a browser, so the eBay account cannot be linked.",
+         "Ebay: The eBay sign-in page could not be opened in a browser, so the eBay account cannot be "
+         "linked.",
          true},
         {"no developer keys", [this] { SetMarketplaceSetting("EbayLiveDevId", ""); }, nullptr,
-         "Ebay: The developer keys of the live eBay service are not set, so the eBay account cannot be linked.",
+         "Ebay: The developer keys of the live eBay service are not set, so the eBay account cannot be "
+         "linked.",
          false},
         {"no session from the service",
          [this] {
              SetMarketplaceSetting("EbayLiveDevId", vqtest::kEbayDevId);
              StopStandIn();
          },
-         nullptr, "Ebay: the live eBay service gave no sign-in session, so the eBay account cannot be linked.",
-         true},
+         nullptr,
+         "Ebay: the live eBay service gave no sign-in session, so the eBay account cannot be linked.", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -341,7 +343,8 @@ TEST_F(EbayAccountLinkWindowTest, SetupWithoutASignInPageChangesNothingAndLogsWh
         CString record;
         {
             CLogFile::ScopedToMemory toMemory(g_Log, lines);
-            record = Link("#[3][0][2026-01-01T00:00:00.000Z][OLD-TOKEN][5][0][0]", false, opened, false, c.opener);
+            record =
+                Link("#[3][0][2026-01-01T00:00:00.000Z][OLD-TOKEN][5][0][0]", false, opened, false, c.opener);
         }
         EXPECT_FALSE(m_assistant);
         if (!c.opener) {
