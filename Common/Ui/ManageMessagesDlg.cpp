@@ -6,6 +6,8 @@
 #include "Platform/Ui/DataExchange.h"
 #include "Platform/Ui/WinApp.h"
 
+#include <QTreeView>
+
 namespace {
 
 const ErrorTitle kManageMessagesTitle("Quarl Message Processing Error");
@@ -35,6 +37,12 @@ BOOL CManageMessagesDlg::OnInitDialog() {
         m_lstMessages.GetClientRect(&client);
         m_lstMessages.InsertColumn(0, "Show", LVCFMT_LEFT, 45);
         m_lstMessages.InsertColumn(1, "Message", LVCFMT_LEFT, client.Width() - kColumnMargin);
+        // A message is a few sentences: its row wraps them at the column's width instead of cutting them.
+        if (auto* rows = qobject_cast<QTreeView*>(m_lstMessages.GetWidget())) {
+            rows->setWordWrap(true);
+            rows->setUniformRowHeights(false);
+            rows->setTextElideMode(Qt::ElideNone);
+        }
         for (const CAssistantMessageStore::Row& row : CAssistantMessageStore(AfxGetAppName()).ReadAll()) {
             int item = m_lstMessages.InsertItem(m_lstMessages.GetItemCount(), "");
             m_lstMessages.SetItemText(item, 1, row.text);
