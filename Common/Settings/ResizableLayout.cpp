@@ -73,6 +73,11 @@ void CResizableLayout::Finish(int storefrontVersion) {
     m_strSubkey += part;
 }
 
+void CResizableLayout::SignAs(const CString& name) {
+    Reset();
+    m_strSubkey = CString(kAutoSizes) + name;
+}
+
 void CResizableLayout::Reset() {
     m_bRecorded = false;
     m_entries.clear();

@@ -64,6 +64,9 @@ public:
     void Add(UINT id, DWORD flags, bool found, const LayoutRect& rect, HWND window);
     // Signs the layout with the storefront version and marks it recorded.
     void Finish(int storefrontVersion);
+    // A window without anchored controls (a property sheet) signs its placement with a name of its
+    // own: "\AutoSizes\" and the name. Only the placement is read and written then.
+    void SignAs(const CString& name);
     void Reset();
 
     bool IsRecorded() const { return m_bRecorded; }

@@ -223,3 +223,7 @@ UINT CommonDialogTemplate(UINT id) {
     RegisterCommonDialogTemplates();
     return id;
 }
+
+std::vector<DialogTemplate> ParseCommonDialogTemplates() {
+    return ParseDialogTemplates(kCommonTemplates, kCommonIds);
+}

@@ -86,3 +86,7 @@ UINT EmailDialogTemplate(UINT id) {
     std::call_once(once, [] { RegisterDialogTemplates(kEmailTemplates, kEmailIds); });
     return id;
 }
+
+std::vector<DialogTemplate> ParseEmailDialogTemplates() {
+    return ParseDialogTemplates(kEmailTemplates, kEmailIds);
+}

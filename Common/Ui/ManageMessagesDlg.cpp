@@ -6,6 +6,11 @@
 #include "Platform/Ui/DataExchange.h"
 #include "Platform/Ui/WinApp.h"
 
+#include <QStyle>
+#include <QTreeWidget>
+
+#include <algorithm>
+
 namespace {
 
 const ErrorTitle kManageMessagesTitle("Quarl Message Processing Error");
@@ -35,6 +40,12 @@ BOOL CManageMessagesDlg::OnInitDialog() {
         m_lstMessages.GetClientRect(&client);
         m_lstMessages.InsertColumn(0, "Show", LVCFMT_LEFT, 45);
         m_lstMessages.InsertColumn(1, "Message", LVCFMT_LEFT, client.Width() - kColumnMargin);
+        // A message is a few sentences: its row wraps them at the column's width instead of cutting them.
+        if (auto* rows = qobject_cast<QTreeWidget*>(m_lstMessages.GetWidget())) {
+            rows->setWordWrap(true);
+            rows->setUniformRowHeights(false);
+            rows->setTextElideMode(Qt::ElideNone);
+        }
         for (const CAssistantMessageStore::Row& row : CAssistantMessageStore(AfxGetAppName()).ReadAll()) {
             int item = m_lstMessages.InsertItem(m_lstMessages.GetItemCount(), "");
             m_lstMessages.SetItemText(item, 1, row.text);
@@ -64,7 +75,20 @@ void CManageMessagesDlg::FitMessageColumn() {
         return;
     CRect client;
     m_lstMessages.GetClientRect(&client);
-    m_lstMessages.SetColumnWidth(1, client.Width() - kColumnMargin);
+    const int width = client.Width() - kColumnMargin;
+    m_lstMessages.SetColumnWidth(1, width);
+    // The tree sizes its rows to one line whatever it wraps: each row is given the height of its
+    // text wrapped at the column's width.
+    auto* rows = qobject_cast<QTreeWidget*>(m_lstMessages.GetWidget());
+    if (!rows)
+        return;
+    const int margin = 2 * rows->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, rows) + 2;
+    for (int row = 0; row < rows->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = rows->topLevelItem(row);
+        const QRect wrapped = rows->fontMetrics().boundingRect(QRect(0, 0, std::max(width - margin, 1), 0),
+                                                               Qt::TextWordWrap, item->text(1));
+        item->setSizeHint(1, QSize(width, wrapped.height() + 4));
+    }
 }
 
 void CManageMessagesDlg::CheckAll(bool check) {

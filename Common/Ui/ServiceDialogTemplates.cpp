@@ -102,3 +102,7 @@ UINT UseServiceDialogTemplate(UINT id) {
     std::call_once(once, [] { RegisterDialogTemplates(kServiceTemplates, kServiceIds); });
     return id;
 }
+
+std::vector<DialogTemplate> ParseServiceDialogTemplates() {
+    return ParseDialogTemplates(kServiceTemplates, kServiceIds);
+}

@@ -108,3 +108,7 @@ UINT SitesDialogTemplate(UINT id) {
     std::call_once(once, [] { RegisterDialogTemplates(kTemplates, kIds); });
     return id;
 }
+
+std::vector<DialogTemplate> ParseSitesDialogTemplates() {
+    return ParseDialogTemplates(kTemplates, kIds);
+}

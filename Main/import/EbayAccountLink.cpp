@@ -1,5 +1,7 @@
 #include "Main/import/EbayAccountLink.h"
 
+#include "Common/Settings/LogFile.h"
+
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -7,6 +9,10 @@
 namespace {
 
 std::atomic<int> g_callsOut{0};
+
+CString ServiceName(const EbayApiSettings& settings) {
+    return settings.live ? "the live eBay service" : "the eBay sandbox";
+}
 
 } // namespace
 
@@ -51,6 +57,14 @@ void CEbayAccountLink::Send(std::function<void(CEbayAccountLinkClient&, Answer&)
 void CEbayAccountLink::Start() {
     m_state = State::AskingSession;
     m_sSessionId.Empty();
+    // The window shows nothing when the link ends before the sign-in page: the log says why.
+    if (m_settings.applicationId.IsEmpty() || m_settings.developerId.IsEmpty() ||
+        m_settings.certificateId.IsEmpty() || m_ruName.IsEmpty()) {
+        g_Log.AddLine("Ebay: The developer keys of " + ServiceName(m_settings) +
+                      " are not set, so the eBay account cannot be linked.");
+        m_state = State::Ended;
+        return;
+    }
     Send([ruName = m_ruName](CEbayAccountLinkClient& client, Answer& answer) {
         answer.sessionId = client.GetSessionID(ruName);
     });
@@ -84,6 +98,12 @@ bool CEbayAccountLink::Collect() {
         m_sSessionId = answer.sessionId;
         m_sAddress = EbaySignInAddress(m_bSandbox, m_ruName, m_sSessionId);
         if (m_sSessionId.IsEmpty() || !m_opener || !m_opener(m_sAddress)) {
+            g_Log.AddLine(
+                m_sSessionId.IsEmpty()
+                    ? "Ebay: " + ServiceName(m_settings) +
+                          " gave no sign-in session, so the eBay account cannot be linked."
+                    : CString("Ebay: The eBay sign-in page could not be opened in a browser, so the "
+                              "eBay account cannot be linked."));
             m_state = State::Ended;
             return false;
         }

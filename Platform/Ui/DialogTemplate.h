@@ -21,6 +21,8 @@ struct DialogTemplate {
     };
 
     int id = 0;
+    // The id's name where the text gives one (IDD_...), for checks that name a window.
+    CString name;
     CString caption;
     int x = 0, y = 0, cx = 0, cy = 0;
     CString fontName;

@@ -488,6 +488,8 @@ private:
     DialogTemplate ParseDialog() {
         DialogTemplate dialog;
         int line = Peek().line;
+        if (Peek().kind == TokenKind::Name)
+            dialog.name = Peek().text.c_str();
         dialog.id = Number();
         if (!IsName("DIALOGEX") && !IsName("DIALOG"))
             Fail(Peek().line, "only DIALOG and DIALOGEX blocks are understood");

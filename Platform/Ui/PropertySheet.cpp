@@ -8,12 +8,18 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+// Beyond the tab bar's own width: the tab widget's frame and a little air after the last tab.
+constexpr int kTabBarSlack = 8;
 
 QPushButton* AddButton(QWidget* sheet, QHBoxLayout* row, const char* text, int id) {
     auto* button = new QPushButton(QString::fromUtf8(text), sheet);
@@ -132,6 +138,16 @@ BOOL CPropertySheet::BuildWindow(QWidget* parentWidget, bool child) {
         }
     });
     sheet->adjustSize();
+    if (!child && !IsWizard()) {
+        // Wide enough for every tab's caption, as far as the screen allows: a sheet sized by its
+        // pages alone hides the later tabs behind the tab bar's arrows.
+        const QMargins margins = layout->contentsMargins();
+        int wanted = m_pTabs->tabBar()->sizeHint().width() + margins.left() + margins.right() + kTabBarSlack;
+        if (const QScreen* screen = sheet->screen())
+            wanted = std::min(wanted, screen->availableGeometry().width());
+        if (wanted > sheet->width())
+            sheet->resize(wanted, sheet->height());
+    }
     if (!child)
         CenterWindow();
     m_bModalEnded = false;

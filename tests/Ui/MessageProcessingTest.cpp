@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
+#include <QTreeView>
 #include <QWidget>
 
 #include <cstdlib>
@@ -111,6 +112,41 @@ TEST_F(MessageProcessingTest, AMessageMetTheFirstTimeIsShownStoredAndListedTicke
     EXPECT_EQ(1, rows);
     EXPECT_TRUE(ticked);
     EXPECT_EQ(message, listed);
+}
+
+// A message of a few sentences is wrapped in its row of the manage window, not cut at the edge.
+TEST_F(MessageProcessingTest, TheManageWindowWrapsALongMessageInItsRow) {
+    AssistantHook hook;
+    hook.Install();
+    const CString shortMessage = "Short message";
+    const CString longMessage =
+        "If you want to use different order import options for each order type tick the box under the import "
+        "types box. The options you set then belong to the selected import type only, and each type keeps "
+        "its "
+        "own until you untick the box again.";
+    ShowAssistantMessage(shortMessage);
+    ShowAssistantMessage(longMessage);
+    int shortHeight = 0, longHeight = 0, lineHeight = 0;
+    CWnd::SetModalHook([&](CWnd& window) {
+        auto& dialog = dynamic_cast<CManageMessagesDlg&>(window);
+        auto* rows = qobject_cast<QTreeView*>(dialog.m_lstMessages.GetWidget());
+        ASSERT_NE(rows, nullptr);
+        lineHeight = rows->fontMetrics().height();
+        for (int row = 0; row < dialog.m_lstMessages.GetItemCount(); ++row) {
+            const int height = rows->visualRect(rows->model()->index(row, 1)).height();
+            if (dialog.m_lstMessages.GetItemText(row, 1) == shortMessage)
+                shortHeight = height;
+            if (dialog.m_lstMessages.GetItemText(row, 1) == longMessage)
+                longHeight = height;
+        }
+        Grab(window, "manage-long");
+        if (const char* hold = std::getenv("VQ_HOLD_WINDOWS_MS"))
+            vqtest::ProcessEventsFor(std::atoi(hold));
+        ClickControl(window, IDCANCEL);
+    });
+    ShowManageMessagesDlg();
+    EXPECT_GT(shortHeight, 0);
+    EXPECT_GE(longHeight, shortHeight + lineHeight) << "the long message keeps to one line";
 }
 
 TEST_F(MessageProcessingTest, TheAnswerAndTheTickDecideWhatIsStored) {

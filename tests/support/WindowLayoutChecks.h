@@ -7,11 +7,13 @@
 #include "support/UiTestSupport.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -28,12 +30,23 @@ inline std::string ShownText(QWidget* control) {
         return button->text().toStdString();
     if (auto* group = qobject_cast<QGroupBox*>(control))
         return group->title().toStdString();
+    if (auto* combo = qobject_cast<QComboBox*>(control); combo && !combo->isEditable())
+        return combo->currentText().toStdString();
     return {};
 }
 
 // A push button's size hint holds the style's smallest button width, which a short caption
 // such as "Find" need not fill; what counts is its text inside the frame and margins.
 inline int NeededWidth(QWidget* control, const std::string& text) {
+    // A drop-down list shows its chosen entry beside the arrow, inside the style's frame.
+    if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = false;
+        const QSize content(combo->fontMetrics().horizontalAdvance(QString::fromStdString(text)),
+                            combo->fontMetrics().height());
+        return combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, combo).width();
+    }
     auto* push = qobject_cast<QPushButton*>(control);
     if (!push)
         return control->sizeHint().width();

@@ -253,10 +253,28 @@ void CSelectCustomerDlg::ReadTypeChoice() {
 
 void CSelectCustomerDlg::BuildColumns() {
     CRegistryKey key;
-    for (int k = 0; k < ColumnsShown(); ++k)
-        m_list.InsertColumn(
-            k, kColumns[k].caption, LVCFMT_LEFT,
-            key.ReadLong(RegKeyOrderProcessing, "", WidthValueName(k), kColumns[k].defaultWidth));
+    m_fitColumns.assign(static_cast<size_t>(ColumnsShown()), false);
+    for (int k = 0; k < ColumnsShown(); ++k) {
+        const long stored = key.ReadLong(RegKeyOrderProcessing, "", WidthValueName(k), -1);
+        m_fitColumns[static_cast<size_t>(k)] = stored < 0;
+        m_list.InsertColumn(k, kColumns[k].caption, LVCFMT_LEFT,
+                            stored < 0 ? kColumns[k].defaultWidth : static_cast<int>(stored));
+    }
+}
+
+void CSelectCustomerDlg::FitColumns() {
+    if (m_list.GetItemCount() == 0)
+        return;
+    for (int k = 0; k < m_list.GetColumnCount() && k < static_cast<int>(m_fitColumns.size()); ++k) {
+        if (!m_fitColumns[static_cast<size_t>(k)])
+            continue;
+        // Never narrower than the default: a short column would shrink to its few letters.
+        const int byDefault = m_list.GetColumnWidth(k);
+        m_list.SetColumnWidth(k, LVSCW_AUTOSIZE_USEHEADER);
+        if (m_list.GetColumnWidth(k) < byDefault)
+            m_list.SetColumnWidth(k, byDefault);
+        m_fitColumns[static_cast<size_t>(k)] = false;
+    }
 }
 
 void CSelectCustomerDlg::SaveColumnWidths() {
@@ -340,6 +358,7 @@ void CSelectCustomerDlg::FillList(bool rebuildColumns) {
             m_rows.push_back(std::move(row));
         }
         ShowRows(checked, selected);
+        FitColumns();
     });
     m_bFilling = false;
     UpdateButtons();

@@ -69,6 +69,7 @@ protected:
 private:
     int ColumnsShown() const { return m_bCustomerShowAllFields ? kColumnCount : 3; }
     void BuildColumns();
+    void FitColumns();
     void SaveColumnWidths();
     void FillList(bool rebuildColumns);
     void ShowRows(const CString& checked, int selected);
@@ -108,6 +109,8 @@ private:
     long m_nSelectionColour = 0;
     CComboBox m_filterFields;
     CListCtrl m_list;
+    // Columns the user never sized: they fit their contents once rows are shown.
+    std::vector<bool> m_fitColumns;
     CImageList m_images;
     std::vector<std::unique_ptr<Row>> m_rows;
 };

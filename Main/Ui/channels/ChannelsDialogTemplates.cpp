@@ -195,3 +195,7 @@ UINT ChannelsDialogTemplate(UINT id) {
     std::call_once(once, [] { RegisterDialogTemplates(kTemplates, kIds); });
     return id;
 }
+
+std::vector<DialogTemplate> ParseChannelsDialogTemplates() {
+    return ParseDialogTemplates(kTemplates, kIds);
+}

@@ -3,6 +3,11 @@
 // program needs no template file for them.
 #include "Main/Ui/channels/ChannelsDialogIds.h"
 #include "Platform/Afx/WinTypes.h"
+#include "Platform/Ui/DialogTemplate.h"
+
+#include <vector>
 
 // Registers the templates (once) and gives the id back, for a window's constructor.
 UINT ChannelsDialogTemplate(UINT id);
+// Every template of the set, read afresh (for checks over all of them).
+std::vector<DialogTemplate> ParseChannelsDialogTemplates();

@@ -27,3 +27,7 @@ UINT DocumentsDialogTemplate(UINT id) {
     std::call_once(once, [] { RegisterDialogTemplates(kTemplates, kIds); });
     return id;
 }
+
+std::vector<DialogTemplate> ParseDocumentsDialogTemplates() {
+    return ParseDialogTemplates(kTemplates, kIds);
+}

@@ -55,4 +55,7 @@ void CMacroOptionsPage::FillList() {
         m_list.SetItemText(
             i, 3, macro.sCheckField.IsEmpty() ? CString() : macro.sCheckField + " " + macro.sCheckValue);
     }
+    // Keys and descriptions are the user's own, of any length: each column shows its longest whole.
+    for (int column = 0; column < m_list.GetColumnCount(); ++column)
+        m_list.SetColumnWidth(column, LVSCW_AUTOSIZE_USEHEADER);
 }

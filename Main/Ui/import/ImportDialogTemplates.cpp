@@ -433,9 +433,9 @@ BEGIN
     LISTBOX         IDC_IMPORT_LOG,7,258,506,50,LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL | WS_BORDER
     LTEXT           "",IDC_IMPORT_SUMMARY,7,312,430,12
     PUSHBUTTON      "Cop&y",IDC_IMPORT_COPY_LAST,463,312,50,12
-    PUSHBUTTON      "&Import orders",IDC_IMPORT_RUN,7,331,110,14
-    PUSHBUTTON      "&Stop the Amazon download",IDC_IMPORT_STOP_AMAZON,121,331,100,14
-    PUSHBUTTON      "&Run the scheduler",IDC_IMPORT_RUN_SCHEDULER,225,331,80,14
+    PUSHBUTTON      "&Import orders",IDC_IMPORT_RUN,7,331,150,14
+    PUSHBUTTON      "&Stop the Amazon download",IDC_IMPORT_STOP_AMAZON,161,331,100,14
+    PUSHBUTTON      "&Run the scheduler",IDC_IMPORT_RUN_SCHEDULER,265,331,80,14
     PUSHBUTTON      "S&ave and close",IDC_IMPORT_STORE_CLOSE,351,331,80,14
     DEFPUSHBUTTON   "OK",IDOK,435,331,36,14
     PUSHBUTTON      "Cancel",IDCANCEL,475,331,38,14
@@ -447,4 +447,8 @@ UINT ImportDialogTemplate(UINT id) {
     static std::once_flag once;
     std::call_once(once, [] { RegisterDialogTemplates(kTemplates, kIds); });
     return id;
+}
+
+std::vector<DialogTemplate> ParseImportDialogTemplates() {
+    return ParseDialogTemplates(kTemplates, kIds);
 }

@@ -54,7 +54,7 @@ struct Column {
     int defaultWidth;
 };
 const Column kColumns[CImportOrdersWnd::kColumnCount] = {
-    {"Name", 130},        {"Order type", 124},     {"Import file", 147},
+    {"Name", 140},        {"Order type", 140},     {"Import file", 147},
     {"Import date", 104}, {"Orders imported", 86}, {"Prompt for file?", 82},
 };
 

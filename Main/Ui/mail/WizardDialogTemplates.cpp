@@ -151,3 +151,7 @@ UINT WizardDialogTemplate(UINT id) {
     std::call_once(once, [] { RegisterDialogTemplates(kWizardTemplates, kWizardIds); });
     return id;
 }
+
+std::vector<DialogTemplate> ParseWizardDialogTemplates() {
+    return ParseDialogTemplates(kWizardTemplates, kWizardIds);
+}

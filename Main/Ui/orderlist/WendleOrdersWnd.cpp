@@ -8,6 +8,7 @@
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Sites/Sites.h"
 #include "Common/Ui/MessageProcessing.h"
+#include "Common/Ui/PlacedPropertySheet.h"
 #include "Common/Ui/ProgressWindow.h"
 #include "Main/Ui/catalog/FormatAddressPage.h"
 #include "Main/Ui/documents/MacroOptionsPage.h"
@@ -525,7 +526,8 @@ void CWendleOrdersWnd::FillColourList(CImageCombo& combo) {
 void CWendleOrdersWnd::OnOptions() {
     RunReported(kWendleOrdersTitle, [&] {
         TakeDialogData();
-        CPropertySheet sheet("Options", this, static_cast<UINT>(std::max(0L, g_nLastOptionsPage)));
+        CPlacedPropertySheet sheet("Options sheet", "Options", this,
+                                   static_cast<UINT>(std::max(0L, g_nLastOptionsPage)));
         sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
 
         const long features = m_orders.GetFeatures().nFeaturesAvailable;

@@ -8,6 +8,7 @@
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Ui/CommandLineHelpDlg.h"
 #include "Common/Ui/EnterpriseLoginDlg.h"
+#include "Common/Ui/PlacedPropertySheet.h"
 #include "Common/Ui/SitesDlg.h"
 #include "Main/Ui/catalog/UpdateProductsDlg.h"
 #include "Main/Ui/mail/EmailTemplatesPage.h"
@@ -308,7 +309,7 @@ void CWendleOrdersWnd::OnEmailTemplates() {
         templates.m_sSiteName = m_orders.SiteName();
         CEmailTemplatesPage page(templates);
         page.m_sDataFolder = GetDataFolder(&m_orders, true);
-        CPropertySheet sheet("E-mail Templates", this);
+        CPlacedPropertySheet sheet("E-mail Templates sheet", "E-mail Templates", this);
         sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
         sheet.AddPage(&page);
         if (sheet.DoModal() == IDOK)

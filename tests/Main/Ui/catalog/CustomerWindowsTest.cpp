@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPalette>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -339,6 +340,34 @@ TEST_F(CustomerWindowsTest, TheCustomersCommandShowsInvoiceCustomersAndOffersThe
         EXPECT_EQ(CwText(list.GetWindowText()), "Suppliers");
         EXPECT_EQ(CwText(list.GetDlgItemText(IDC_SELCUST_DELETED)), "Show d&eleted suppliers");
         EXPECT_EQ(Column(list), (std::vector<std::string>{"SUP1", "SUP2"}));
+        Click(list, IDOK);
+    });
+}
+
+// Columns nobody has sized yet fit their longest entry, never narrower than their default; once
+// sized (and so kept), a column opens at its kept width.
+TEST_F(CustomerWindowsTest, UnsizedColumnsFitTheirLongestEntry) {
+    Customer(8, 80, 0, 0, "Buyer1000123456", "Fennick & Daughters Trading", "Siobhan O'Brien-Fitzgerald",
+             "ZZ9 9ZZ", "");
+    const struct {
+        int column;
+        const char* text;
+    } longest[] = {
+        {0, "Buyer1000123456"}, {1, "Fennick & Daughters Trading"}, {2, "Siobhan O'Brien-Fitzgerald"}};
+    RunList(0, "Customer", "nType < 2", true, [&](CSelectCustomerDlg& list) {
+        auto* tree = qobject_cast<QTreeWidget*>(list.List().GetWidget());
+        ASSERT_NE(tree, nullptr);
+        for (const auto& entry : longest) {
+            SCOPED_TRACE(entry.text);
+            EXPECT_GE(list.List().GetColumnWidth(entry.column),
+                      tree->fontMetrics().horizontalAdvance(QString::fromUtf8(entry.text)));
+        }
+        list.List().SetColumnWidth(2, 70);
+        Click(list, IDOK);
+    });
+    EXPECT_EQ(Setting("Custom3DetailsCol2"), 70);
+    RunList(0, "Customer", "nType < 2", true, [&](CSelectCustomerDlg& list) {
+        EXPECT_EQ(list.List().GetColumnWidth(2), 70);
         Click(list, IDOK);
     });
 }

@@ -1,4 +1,5 @@
-// The user text macros page, offscreen: it lists the rows it holds. And the blank image the build
+// The user text macros page, offscreen: it lists the rows it holds, each column as wide as its
+// longest entry. And the blank image the build
 // writes for the image macros, read as a browser's image library reads it.
 #include "Main/Ui/documents/MacroOptionsPage.h"
 
@@ -8,6 +9,7 @@
 #include "support/UiTestSupport.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -39,6 +41,13 @@ TEST_F(MacroOptionsPageTest, ListsTheMacrosWithTheirKindsAndConditions) {
         EXPECT_EQ(list.GetItemText(1, 3), "Shipping Method Second");
         EXPECT_EQ(list.GetItemText(2, 2), "Internet Filename (weblink)");
         EXPECT_EQ(list.GetItemText(2, 3), "");
+        // Each column shows its longest entry whole ("Internet Filename (weblink)", say).
+        QFontMetrics metrics(list.GetWidget()->font());
+        for (int column = 0; column < 4; ++column)
+            for (int item = 0; item < 3; ++item)
+                EXPECT_GE(list.GetColumnWidth(column), metrics.horizontalAdvance(QString::fromStdString(
+                                                           list.GetItemText(item, column).str())))
+                    << list.GetItemText(item, column).str();
         static_cast<QAbstractButton*>(window.GetDlgItem(IDCANCEL)->GetWidget())->click();
     });
     sheet.DoModal();

@@ -233,11 +233,12 @@ protected:
 
     // Opens the window on the record, presses Setup and lets the wait run; answers the
     // assistant message. Returns the window's record after OK.
-    CString Link(const CString& record, bool sandbox, std::vector<std::string>& opened, bool cancel = false) {
+    CString Link(const CString& record, bool sandbox, std::vector<std::string>& opened, bool cancel = false,
+                 std::function<bool(const CString&)> opener = nullptr) {
         CImportTypeEbayDlg dialog("eBay", record, false, "eBay");
         dialog.m_nTokenIntervalMs = 50;
         dialog.m_nAnswerIntervalMs = 10;
-        dialog.m_opener = [&opened](const CString& address) {
+        dialog.m_opener = opener ? std::move(opener) : [&opened](const CString& address) {
             opened.push_back(address.str());
             return true;
         };
@@ -306,13 +307,56 @@ TEST_F(EbayAccountLinkWindowTest, ASandboxLinkCancelledWhileWaitingKeepsNoToken)
     EXPECT_TRUE(read.bSandbox);
 }
 
-TEST_F(EbayAccountLinkWindowTest, NoSessionFromTheServiceOpensNoPageAndChangesNothing) {
-    StopStandIn();
-    std::vector<std::string> opened;
-    const CString record = Link("#[3][0][2026-01-01T00:00:00.000Z][OLD-TOKEN][5][0][0]", false, opened);
-    EXPECT_TRUE(opened.empty());
-    EXPECT_FALSE(m_assistant);
-    EXPECT_EQ(Text(record), "#[3][0][2026-01-01T00:00:00.000Z][OLD-TOKEN][5][0][0]");
+// Setup that ends before eBay's sign-in page leaves the window as it was and says why in the log.
+// The cases run in this order on one stand-in: the last one stops it.
+TEST_F(EbayAccountLinkWindowTest, SetupWithoutASignInPageChangesNothingAndLogsWhy) {
+    const struct {
+        const char* name;
+        std::function<void()> prepare;
+        std::function<bool(const CString&)> opener;
+        const char* line;
+        bool asksEbay;
+    } cases[] = {
+        {"no browser", [this] { Reply("GetSessionID.xml", "GetSessionID.xml"); },
+         [](const CString&) { return false; },
+         "Ebay: The eBay sign-in page could not be opened in a browser, so the eBay account cannot be "
+         "linked.",
+         true},
+        {"no developer keys", [this] { SetMarketplaceSetting("EbayLiveDevId", ""); }, nullptr,
+         "Ebay: The developer keys of the live eBay service are not set, so the eBay account cannot be "
+         "linked.",
+         false},
+        {"no session from the service",
+         [this] {
+             SetMarketplaceSetting("EbayLiveDevId", vqtest::kEbayDevId);
+             StopStandIn();
+         },
+         nullptr,
+         "Ebay: the live eBay service gave no sign-in session, so the eBay account cannot be linked.", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        const size_t callsBefore = c.asksEbay ? 0 : Calls().size();
+        CStringArray lines;
+        std::vector<std::string> opened;
+        CString record;
+        {
+            CLogFile::ScopedToMemory toMemory(g_Log, lines);
+            record =
+                Link("#[3][0][2026-01-01T00:00:00.000Z][OLD-TOKEN][5][0][0]", false, opened, false, c.opener);
+        }
+        EXPECT_FALSE(m_assistant);
+        if (!c.opener) {
+            EXPECT_EQ(Text(record), "#[3][0][2026-01-01T00:00:00.000Z][OLD-TOKEN][5][0][0]");
+        }
+        EXPECT_TRUE(opened.empty());
+        if (!c.asksEbay) {
+            EXPECT_EQ(Calls().size(), callsBefore) << "nothing is sent without the keys";
+        }
+        ASSERT_EQ(lines.GetSize(), 1);
+        EXPECT_EQ(Text(CLogFile::WithoutListTime(lines[0])), c.line);
+    }
 }
 
 } // namespace

@@ -13,10 +13,12 @@
 #include "support/SiteDatabase.h"
 #include "support/WindowLayoutChecks.h"
 
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -75,6 +77,33 @@ TEST_F(ImportWindowsLayoutTest, EveryTextFitsAndNoControlsOverlap) {
         EXPECT_EQ(dialog->DoModal(), IDCANCEL);
         CWnd::SetModalHook(nullptr);
     }
+}
+
+// The import button and the VAT box name the chosen type ("Import Amazon Seller Central orders"):
+// whichever type the window opens on, they show their whole texts.
+TEST_F(ImportWindowsLayoutTest, TheImportButtonShowsEachTypesWholeName) {
+    CWendleOrdersDlg orders;
+    orders.SetSiteSettings({"My Shop", "", true});
+    CImportOrdersDlg controller(false, &orders, "My Shop", true, false, ProgramFolder().c_str());
+    int types = 1;
+    std::set<std::string> seen;
+    for (int row = 0; row < types; ++row) {
+        CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\FNKD", "Last TypeMy Shop", row);
+        CImportOrdersWnd window(controller);
+        CWnd::SetModalHook([&](CWnd& shown) {
+            auto* list = qobject_cast<QTreeWidget*>(shown.GetDlgItem(IDC_IMPORT_TYPES)->GetWidget());
+            ASSERT_NE(list, nullptr);
+            types = list->topLevelItemCount();
+            const std::string text = vqtest::ShownText(shown.GetDlgItem(IDC_IMPORT_RUN)->GetWidget());
+            seen.insert(text);
+            vqtest::ExpectLayoutFits(shown.GetWidget(), "import-orders-type-" + std::to_string(row), 5);
+            vqtest::Click(shown, IDCANCEL);
+        });
+        EXPECT_EQ(window.DoModal(), IDCANCEL);
+        CWnd::SetModalHook(nullptr);
+    }
+    EXPECT_GT(types, 5);
+    EXPECT_TRUE(seen.count("&Import Amazon Seller Central orders")) << "the longest name was not among them";
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "Platform/Ui/Edit.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/UiTestSupport.h"
+#include "support/WindowLayoutChecks.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -459,6 +460,21 @@ TEST_F(EnterNameDlgTest, TheDetailsComeBackOnlyWithAnAddressAndOnlyWhatTheFormSh
             EXPECT_EQ(dialog.m_sMessage, "Dear Ann, it is on its way.");
         }
     }
+}
+
+// The template window with its default flag names ("Order Shipped", "Feedback") and the document
+// format's one entry ("Hyper Text Markup Language (HTML)"): every text shows whole.
+TEST_F(CustomerEmailDlgTest, EveryTextFitsAndNoControlsOverlap) {
+    CCustomerEmailDlg dialog(ValidTemplate(m_message.c_str()));
+    ASSERT_EQ(Run(dialog,
+                  [&](CWnd& window) {
+                      Click(window, IDC_CEMAIL_INCLUDE_REPORT);
+                      Click(window, IDC_CEMAIL_CHECK_FLAG);
+                      EXPECT_EQ(window.GetDlgItemText(IDC_CEMAIL_FLAG1), "Order Shipped");
+                      vqtest::ExpectLayoutFits(window.GetWidget(), "customer-email-template", 20);
+                      Click(window, IDCANCEL);
+                  }),
+              IDCANCEL);
 }
 
 } // namespace

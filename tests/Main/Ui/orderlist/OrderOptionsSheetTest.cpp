@@ -15,9 +15,13 @@
 
 #include <QAbstractButton>
 #include <QFontInfo>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -136,6 +140,35 @@ TEST_F(OrderOptionsSheetTest, TheDisplayPageShowsTheListsOwnFontAndOkWithoutACha
     EXPECT_EQ(after.family().toStdString(), before.family().toStdString());
     EXPECT_EQ(after.pixelSize(), before.pixelSize());
     EXPECT_EQ(after.weight(), before.weight());
+}
+
+// With every feature on the sheet has twelve pages: it opens wide enough to show each tab (as far
+// as the screen allows), and opens again at the size and place it was last given.
+TEST_F(OrderOptionsSheetTest, TheSheetShowsEveryTabAndOpensAtItsLastSize) {
+    vqtest::ChangeFeatures(*orders, 0x7FFFFFFF, 0x7FFFFFFF);
+    QRect given;
+    RunSheet(
+        [&](CPropertySheet& sheet) {
+            EXPECT_EQ(sheet.GetPageCount(), 12);
+            QWidget* widget = sheet.GetWidget();
+            auto* tabs = widget->findChild<QTabWidget*>();
+            ASSERT_NE(tabs, nullptr);
+            const QScreen* screen = widget->screen();
+            ASSERT_NE(screen, nullptr);
+            const int allTabs = tabs->tabBar()->sizeHint().width();
+            if (allTabs < screen->availableGeometry().width() - 40) {
+                EXPECT_GE(tabs->tabBar()->width(), allTabs) << "the tab bar scrolls its tabs";
+            } else {
+                EXPECT_GE(widget->width(), screen->availableGeometry().width() - 40);
+            }
+            if (const char* hold = std::getenv("VQ_HOLD_WINDOWS_MS"))
+                vqtest::ProcessEventsFor(std::atoi(hold));
+            given = widget->geometry().adjusted(20, 10, -30, 10);
+            widget->setGeometry(given);
+            QCoreApplication::processEvents();
+        },
+        IDCANCEL);
+    RunSheet([&](CPropertySheet& sheet) { EXPECT_EQ(sheet.GetWidget()->geometry(), given); }, IDCANCEL);
 }
 
 } // namespace
