@@ -5,8 +5,10 @@
 #include "Platform/Ui/QtText.h"
 #include "Platform/Ui/WindowHandles.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -20,6 +22,16 @@ namespace {
 
 // Beyond the tab bar's own width: the tab widget's frame and a little air after the last tab.
 constexpr int kTabBarSlack = 8;
+
+// The application's style with half its space around each tab's caption.
+class CompactTabsStyle : public QProxyStyle {
+public:
+    explicit CompactTabsStyle(const QString& key) : QProxyStyle(key) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        const int value = QProxyStyle::pixelMetric(metric, option, widget);
+        return metric == PM_TabBarTabHSpace ? value / 2 : value;
+    }
+};
 
 QPushButton* AddButton(QWidget* sheet, QHBoxLayout* row, const char* text, int id) {
     auto* button = new QPushButton(QString::fromUtf8(text), sheet);
@@ -142,9 +154,21 @@ BOOL CPropertySheet::BuildWindow(QWidget* parentWidget, bool child) {
         // Wide enough for every tab's caption, as far as the screen allows: a sheet sized by its
         // pages alone hides the later tabs behind the tab bar's arrows.
         const QMargins margins = layout->contentsMargins();
-        int wanted = m_pTabs->tabBar()->sizeHint().width() + margins.left() + margins.right() + kTabBarSlack;
-        if (const QScreen* screen = sheet->screen())
-            wanted = std::min(wanted, screen->availableGeometry().width());
+        const auto wantedFor = [&] {
+            return m_pTabs->tabBar()->sizeHint().width() + margins.left() + margins.right() + kTabBarSlack;
+        };
+        int wanted = wantedFor();
+        if (const QScreen* screen = sheet->screen()) {
+            const int room = screen->availableGeometry().width();
+            if (wanted > room) {
+                // Narrower tabs before arrows: the style's own tabs, with less space around each caption.
+                auto* compact = new CompactTabsStyle(QApplication::style()->name());
+                compact->setParent(m_pTabs->tabBar());
+                m_pTabs->tabBar()->setStyle(compact);
+                wanted = wantedFor();
+            }
+            wanted = std::min(wanted, room);
+        }
         if (wanted > sheet->width())
             sheet->resize(wanted, sheet->height());
     }
