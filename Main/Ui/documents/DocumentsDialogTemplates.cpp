@@ -11,13 +11,13 @@ const char kIds[] =
     ;
 
 const char kTemplates[] = R"rc(
-IDD_MACRO_OPTIONS DIALOGEX 0, 0, 290, 218
+IDD_MACRO_OPTIONS DIALOGEX 0, 0, 380, 218
 STYLE WS_CHILD | WS_CAPTION
 CAPTION "Text Macros"
 FONT 8, "MS Sans Serif"
 BEGIN
-    LTEXT           "Your own texts and images for the documents. Put a macro's key into a template.",IDC_MACRO_INFO,7,7,276,18
-    CONTROL         "",IDC_MACRO_LIST,"SysListView32",LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP,7,28,276,183
+    LTEXT           "Your own texts and images for the documents. Put a macro's key into a template.",IDC_MACRO_INFO,7,7,366,18
+    CONTROL         "",IDC_MACRO_LIST,"SysListView32",LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP,7,28,366,183
 END
 )rc";
 } // namespace
