@@ -274,18 +274,7 @@ std::vector<std::string> XDisplay::VisibleWindows(const std::string& title) cons
 
 std::string XDisplay::WaitForWindow(const std::string& title, double seconds,
                                     const std::function<bool(const std::string&)>& accept) const {
-    std::string window;
-    Wait(
-        [&] {
-            for (const std::string& candidate : VisibleWindows(title))
-                if (!accept || accept(candidate)) {
-                    window = candidate;
-                    return true;
-                }
-            return false;
-        },
-        seconds);
-    return window;
+    return WaitForListed([&] { return VisibleWindows(title); }, seconds, accept);
 }
 
 bool XDisplay::WaitUntilGone(const std::string& window, double seconds) const {
@@ -336,10 +325,15 @@ std::vector<std::string> XDisplay::AllWindows(const std::string& title) const {
 
 std::string XDisplay::WaitForAnyWindow(const std::string& title, double seconds,
                                        const std::function<bool(const std::string&)>& accept) const {
+    return WaitForListed([&] { return AllWindows(title); }, seconds, accept);
+}
+
+std::string XDisplay::WaitForListed(const std::function<std::vector<std::string>()>& list, double seconds,
+                                    const std::function<bool(const std::string&)>& accept) const {
     std::string window;
     Wait(
         [&] {
-            for (const std::string& candidate : AllWindows(title))
+            for (const std::string& candidate : list())
                 if (!accept || accept(candidate)) {
                     window = candidate;
                     return true;

@@ -84,6 +84,9 @@ public:
     bool Screenshot(const std::string& png, const std::string& window = "") const;
 
 private:
+    // The first window the list names that accept takes, waited for; empty after the limit.
+    std::string WaitForListed(const std::function<std::vector<std::string>()>& list, double seconds,
+                              const std::function<bool(const std::string&)>& accept) const;
     bool StartServer(const std::string& folder);
     bool StartWindowManager(const std::string& folder);
     static void Stop(pid_t& pid);
