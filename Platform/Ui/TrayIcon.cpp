@@ -148,14 +148,20 @@ public:
         for (const auto& [key, entry] : Entries()) {
             if (!entry.dockedWindow || !entry.tray || entry.dockedWindow->internalWinId() != button->window)
                 continue;
-            // With X Input 2 the master pointer and the device under it both report the press.
-            const bool seen = button->time == m_lastPress.time && button->button == m_lastPress.button;
-            if (button->press && !seen) {
+            // With X Input 2 the master pointer and the device under it both report each event.
+            if (button->press) {
                 m_lastPress = *button;
-                // Not from inside Qt's reading of the X events: the window may open a menu.
-                const auto [window, id] = key;
-                QTimer::singleShot(0, entry.tray.data(), [window, id, why] { Deliver(window, id, why); });
+                m_pressOpen = true;
+                return true;
             }
+            // The click counts when its button comes up: a menu opened at the press would take the
+            // release, which may come a while later on a busy machine, as a click outside it.
+            if (!m_pressOpen || button->button != m_lastPress.button || button->window != m_lastPress.window)
+                return true;
+            m_pressOpen = false;
+            // Not from inside Qt's reading of the X events: the window may open a menu.
+            const auto [window, id] = key;
+            QTimer::singleShot(0, entry.tray.data(), [window, id, why] { Deliver(window, id, why); });
             return true;
         }
         return false;
@@ -164,6 +170,8 @@ public:
 private:
     uint8_t m_inputOpcode;
     ButtonEvent m_lastPress;
+    // A press on an icon whose release has not come yet.
+    bool m_pressOpen = false;
 };
 
 // Installed once with each application that shows docked icons. Never deleted: it may outlive its
