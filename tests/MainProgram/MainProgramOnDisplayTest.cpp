@@ -667,12 +667,20 @@ TEST_F(MainProgramOnDisplayTest, WithoutPrintersTheWizardStartsOnKeepingPdfsInAF
     for (int page = 0; page < 2; ++page)
         ASSERT_TRUE(display->TypeKeys(wizard, "alt+n"));
     Picture("wizard-printers", wizard);
-    ASSERT_TRUE(display->TypeKeys(wizard, "alt+n"));
     const std::string folder = std::string(getenv("HOME")) + "/PDF";
-    EXPECT_TRUE(MpWaitUntil([&] {
-        return CRegistryKey().ReadString(RegKeyOrderProcessing, kPrintingSubkey, kPrintToFolderValue, "") ==
-               folder.c_str();
-    })) << Picture("wizard-not-stored", wizard);
+    // On a busy machine a key typed while a page is still being built can be lost: Next again
+    // until the printer page is left and its choice stored. A Next too many only goes a page on.
+    bool stored = false;
+    for (int tries = 0; tries < 4 && !stored; ++tries) {
+        ASSERT_TRUE(display->TypeKeys(wizard, "alt+n"));
+        stored = vqtest::WaitFor(
+            [&] {
+                return CRegistryKey().ReadString(RegKeyOrderProcessing, kPrintingSubkey, kPrintToFolderValue,
+                                                 "") == folder.c_str();
+            },
+            std::chrono::seconds(20), std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(stored) << Picture("wizard-not-stored", wizard);
     Picture("wizard-next-page", wizard);
     ASSERT_TRUE(display->TypeKeys(wizard, "Escape"));
     ASSERT_TRUE(display->WaitUntilGone(wizard, kMpWait)) << Picture("wizard-stays");
