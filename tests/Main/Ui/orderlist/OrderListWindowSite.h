@@ -26,6 +26,7 @@
 #include "support/SiteDatabase.h"
 #include "support/UiTestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include <filesystem>
@@ -65,6 +66,22 @@ struct OrderListSiteOrder {
     std::string sCheckoutDate;
     double dGrandTotal;
     int nLines;
+};
+
+// The start of a child process that shows an order window: its application over the test's
+// "My Shop", with the run log's reports shown.
+class ChildOrderApplication {
+public:
+    explicit ChildOrderApplication(const char* name) : m_name(name), m_argv{m_name.data(), nullptr} {
+        g_Log.SetSilent(false);
+    }
+
+private:
+    std::string m_name;
+    int m_argc = 1;
+    char* m_argv[2];
+    QApplication m_application{m_argc, m_argv};
+    ChildSite m_site;
 };
 
 // The orders object of a child process that shows the window over the test's "My Shop": its views

@@ -510,12 +510,7 @@ TEST_F(OrderListWndCellFilterTest, ANumberFieldFiltersOnTheNumberBoxesWithAdvanc
 // it writes where the cells its arguments name ("<order>:<column>") are on the screen
 // ("CELL 2:4 <x> <y>") and its count line ("COUNT <text>").
 VQ_CHILD(order_list_filter_window) {
-    static int argc = 1;
-    static char name[] = "order-list-filter-window";
-    static char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
-    vqtest::ChildSite site;
-    g_Log.SetSilent(false);
+    vqtest::ChildOrderApplication application("order-list-filter-window");
     g_bBatchCommand = true;
     CWendleOrdersDlg orders;
     if (!vqtest::PrepareChildOrders(orders))

@@ -47,12 +47,7 @@ public:
 // The order-list window over the test's "My Shop", as the main program shows it. Once the rows
 // are in, it tells where "Tick all" and "Print Invoices" are inside the window.
 VQ_CHILD(order_list_print_progress) {
-    static int argc = 1;
-    static char name[] = "order-list-print-progress";
-    static char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
-    vqtest::ChildSite site;
-    g_Log.SetSilent(false);
+    vqtest::ChildOrderApplication application("order-list-print-progress");
     // The user has switched the hints off.
     CAssistantMessageStore(AfxGetAppName()).WriteFutureMessagesOff(true);
     InstallOrderDocumentEngine();

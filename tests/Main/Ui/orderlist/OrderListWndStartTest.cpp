@@ -793,12 +793,7 @@ TEST_F(OrderListWndStartTest, OnlyTheCloseEndsTheWindowAndItSavesTheSettings) {
 // The window on a real display, as a program hosting it shows it: the "My Shop" of the test that
 // started it, with the views the test wrote, until its caption's close.
 VQ_CHILD(order_list_window) {
-    static int argc = 1;
-    static char name[] = "order-list-window";
-    static char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
-    vqtest::ChildSite site;
-    g_Log.SetSilent(false);
+    vqtest::ChildOrderApplication application("order-list-window");
     g_bBatchCommand = true;
     CWendleOrdersDlg orders;
     if (!vqtest::PrepareChildOrders(orders))

@@ -361,12 +361,7 @@ TEST_F(OrderListWndStockTest, TheStockSettingsCommandUpdatesEveryProduct) {
 
 // The question and the product manager as a user meets them: on a real display, over the test's site.
 VQ_CHILD(out_of_stock_offer) {
-    static int argc = 1;
-    static char name[] = "out-of-stock-offer";
-    static char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
-    vqtest::ChildSite site;
-    g_Log.SetSilent(false);
+    vqtest::ChildOrderApplication application("out-of-stock-offer");
     InstallUiServices();
     const bool opened = OfferOutOfStockProducts("2", nullptr, "Fennick Order Processing");
     RemoveUiServices();
@@ -401,12 +396,7 @@ TEST_F(OrderListWndStockTest, OnADisplayTheQuestionLeadsToTheManagerOnTheEmptied
 
 // The order list as a user has it, with the refund command's writer installed.
 VQ_CHILD(refund_window) {
-    static int argc = 1;
-    static char name[] = "refund-window";
-    static char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
-    vqtest::ChildSite site;
-    g_Log.SetSilent(false);
+    vqtest::ChildOrderApplication application("refund-window");
     g_bBatchCommand = true;
     // The program's message boxes, and the refund command's writer.
     InstallUiServices();
