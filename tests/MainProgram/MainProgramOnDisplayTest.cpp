@@ -108,10 +108,7 @@ protected:
     // (shown while the window starts, before it maps) have the program's name. Each hint is
     // pictured and answered with Enter.
     std::string WaitForOrderWindow(const char* title = kMpMainTitle) {
-        const auto large = [this](const std::string& id) {
-            const auto where = display->Geometry(id);
-            return where && where->width >= 600;
-        };
+        const auto large = Large();
         const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(kMpWait);
         while (std::chrono::steady_clock::now() < limit) {
             const std::string main = display->WaitForWindow(title, 0.5, large);
@@ -144,18 +141,30 @@ protected:
         });
         return opened;
     }
-    // Answers the hints over `main` until it is shown and none has come for two seconds: a window
-    // opened again on another site shows its start's hints after it has its name.
-    bool SettleHints(const std::string& main) {
+    // Takes windows as wide as the order window; the start's hints are narrower.
+    std::function<bool(const std::string&)> Large() const {
+        return [this](const std::string& id) {
+            const auto where = display->Geometry(id);
+            return where && where->width >= 600;
+        };
+    }
+    // The order window named `title` once it has stayed shown, with no hint over it, for two
+    // seconds; "" when it does not settle. A site change closes the window and opens it again: the
+    // first one found may go, and the new one shows its start's hints after it has its name.
+    std::string SettledOrderWindow(const char* title) {
+        std::string main;
         auto quietSince = std::chrono::steady_clock::now();
-        return MpWaitUntil([&] {
+        const bool settled = MpWaitUntil([&] {
             const auto now = std::chrono::steady_clock::now();
-            if (!display->VisibleWindows(kMpHintTitle).empty() || !display->IsViewable(main)) {
-                AnswerHintsOver(main);
+            const std::string shown = display->WaitForWindow(title, 0.5, Large());
+            if (shown.empty() || shown != main || !display->VisibleWindows(kMpHintTitle).empty()) {
+                AnswerHintsOver(shown);
+                main = shown;
                 quietSince = now;
             }
-            return now - quietSince > std::chrono::seconds(2);
+            return !main.empty() && now - quietSince > std::chrono::seconds(2);
         });
+        return settled ? main : "";
     }
     // Answers the hints (a Close button, the program's name) other than the window.
     void AnswerHintsOver(const std::string& main) {
@@ -566,9 +575,8 @@ TEST_F(MainProgramOnDisplayTest, RenamingTheOpenSiteRenamesTheWindowAndItsSavedS
     Picture("3-sites-after-rename", sites);
     ASSERT_TRUE(display->TypeKeys(sites, "Escape"));
 
-    const std::string renamed = WaitForOrderWindow("^Fennick Order Processing - Garden Annex$");
+    const std::string renamed = SettledOrderWindow("^Fennick Order Processing - Garden Annex$");
     ASSERT_NE(renamed, "") << Picture("no-renamed-window") << "\n" << Output();
-    ASSERT_TRUE(SettleHints(renamed)) << Picture("hints-stay");
     Picture("4-garden-annex", renamed);
     Picture("4-screen-with-title");
     EXPECT_TRUE(display->VisibleWindows("Bob's Shop").empty()) << Picture("old-name-shown");
