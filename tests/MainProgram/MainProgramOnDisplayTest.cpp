@@ -108,10 +108,9 @@ protected:
     // (shown while the window starts, before it maps) have the program's name. Each hint is
     // pictured and answered with Enter.
     std::string WaitForOrderWindow(const char* title = kMpMainTitle) {
-        const auto large = Large();
         const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(kMpWait);
         while (std::chrono::steady_clock::now() < limit) {
-            const std::string main = display->WaitForWindow(title, 0.5, large);
+            const std::string main = display->WaitForWindow(title, 0.5, display->AtLeastWide(600));
             if (!main.empty())
                 return main;
             for (const std::string& hint : display->VisibleWindows(kMpHintTitle)) {
@@ -141,13 +140,6 @@ protected:
         });
         return opened;
     }
-    // Takes windows as wide as the order window; the start's hints are narrower.
-    std::function<bool(const std::string&)> Large() const {
-        return [this](const std::string& id) {
-            const auto where = display->Geometry(id);
-            return where && where->width >= 600;
-        };
-    }
     // The order window named `title` once it has stayed shown, with no hint over it, for two
     // seconds; "" when it does not settle. A site change closes the window and opens it again: the
     // first one found may go, and the new one shows its start's hints after it has its name.
@@ -156,7 +148,7 @@ protected:
         auto quietSince = std::chrono::steady_clock::now();
         const bool settled = MpWaitUntil([&] {
             const auto now = std::chrono::steady_clock::now();
-            const std::string shown = display->WaitForWindow(title, 0.5, Large());
+            const std::string shown = display->WaitForWindow(title, 0.5, display->AtLeastWide(600));
             if (shown.empty() || shown != main || !display->VisibleWindows(kMpHintTitle).empty()) {
                 AnswerHintsOver(shown);
                 main = shown;

@@ -136,14 +136,10 @@ protected:
         program = display->StartProgram({VQ_FNKD_PROGRAM}, Path("output.txt"));
         if (program <= 0)
             return "";
-        const auto large = [this](const std::string& id) {
-            const auto where = display->Geometry(id);
-            return where && where->width >= 600;
-        };
         std::string main;
         vqtest::WaitFor(
             [&] {
-                main = display->WaitForWindow(kOcMainTitle, 0.5, large);
+                main = display->WaitForWindow(kOcMainTitle, 0.5, display->AtLeastWide(600));
                 if (main.empty())
                     for (const std::string& hint : display->VisibleWindows(kOcProgramTitle)) {
                         const auto where = display->Geometry(hint);

@@ -361,6 +361,13 @@ bool XDisplay::ClickMiddle(const std::string& window, int button) const {
                .exitCode == 0;
 }
 
+std::function<bool(const std::string&)> XDisplay::AtLeastWide(int width) const {
+    return [this, width](const std::string& window) {
+        const auto where = Geometry(window);
+        return where && where->width >= width;
+    };
+}
+
 std::string XDisplay::TransientFor(const std::string& window) const {
     // "WM_TRANSIENT_FOR(WINDOW): window id # 0x1a00007", or "not found."
     const std::string output = Run({"xprop", "-id", window, "WM_TRANSIENT_FOR"}).output;

@@ -57,6 +57,9 @@ public:
     // The first visible window holding `title` that `accept` takes, waited for; "" after the limit.
     std::string WaitForWindow(const std::string& title, double seconds,
                               const std::function<bool(const std::string&)>& accept = nullptr) const;
+    // For WaitForWindow: takes windows at least `width` pixels wide, such as a program's main
+    // window and not its hints or progress window.
+    std::function<bool(const std::string&)> AtLeastWide(int width) const;
     // Waits until the window is no longer visible; false when it still is after the limit.
     bool WaitUntilGone(const std::string& window, double seconds) const;
     // Where the window's inside is on the screen.

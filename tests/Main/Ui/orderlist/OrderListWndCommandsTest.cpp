@@ -209,18 +209,10 @@ protected:
     // command runs as the window runs posted commands.
     std::vector<std::string> RightClick(int row, int column, UINT choose = 0) {
         std::vector<std::string> lines;
-        CMenu::SetTrackHook([&](const CMenu& popup) {
+        vqtest::RightClickOrderListCell(*window, row, column, [&](const CMenu& popup) {
             lines = LcMenuLines(popup);
             return choose;
         });
-        CNotify click;
-        click.id = IDC_ORDER_LIST;
-        click.code = NM_RCLICK;
-        click.item = row;
-        click.subItem = column;
-        window->Notify(click);
-        CMenu::SetTrackHook(nullptr);
-        vqtest::ProcessPendingEvents();
         return lines;
     }
     void SendKey(int id, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

@@ -345,15 +345,7 @@ protected:
     void FilterFromCell(long order, int column, UINT command) {
         const int row = RowOf(order);
         ASSERT_GE(row, 0) << "order " << order << " is not listed";
-        CMenu::SetTrackHook([command](const CMenu&) { return command; });
-        CNotify click;
-        click.id = IDC_ORDER_LIST;
-        click.code = NM_RCLICK;
-        click.item = row;
-        click.subItem = column;
-        window->Notify(click);
-        CMenu::SetTrackHook(nullptr);
-        vqtest::ProcessPendingEvents();
+        vqtest::RightClickOrderListCell(*window, row, column, [command](const CMenu&) { return command; });
         Refill();
     }
     int RowOf(long order) const {
@@ -608,10 +600,7 @@ TEST_F(OrderListWndFilterOnDisplayTest, TheContextMenusFiltersListTheOrdersTheyN
         {"/proc/self/exe", "--vq-child", "order_list_filter_window", "2:4", "8:5"}, Path("output.txt"));
     ASSERT_GT(program, 0);
     const std::string main =
-        display.WaitForWindow("^Fennick Order Processing - My Shop$", 90, [&](const std::string& id) {
-            const auto where = display.Geometry(id);
-            return where && where->width >= 600;
-        });
+        display.WaitForWindow("^Fennick Order Processing - My Shop$", 90, display.AtLeastWide(600));
     ASSERT_NE(main, "") << vqtest::ReadWholeFile(Path("output.txt"));
     ASSERT_TRUE(WaitForCount(" 12 Orders")) << vqtest::ReadWholeFile(Path("output.txt"));
     ASSERT_TRUE(display.Screenshot((pictures / "1-every-order.png").string(), main));

@@ -831,10 +831,7 @@ TEST_F(OrderListWndOnDisplayTest, TheWindowShowsTheSitesOrdersAndItsCloseSavesTh
     // The order list names its site; the start's progress window has the program's name. Each wait
     // below ends on its sign; its limit is for a machine busy with other tests.
     const std::string main =
-        display.WaitForWindow("^Fennick Order Processing - My Shop$", 90, [&](const std::string& id) {
-            const auto where = display.Geometry(id);
-            return where && where->width >= 600;
-        });
+        display.WaitForWindow("^Fennick Order Processing - My Shop$", 90, display.AtLeastWide(600));
     ASSERT_NE(main, "") << vqtest::ReadWholeFile(Path("output.txt"));
     const auto where = display.Geometry(main);
     ASSERT_TRUE(where.has_value());

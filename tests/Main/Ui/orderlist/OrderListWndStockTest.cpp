@@ -436,10 +436,7 @@ TEST_F(OrderListWndStockTest, OnADisplayTwoRefundsAreNumberedApartCheckedAgainst
         display.StartProgram({"/proc/self/exe", "--vq-child", "refund_window"}, Path("output.txt"));
     ASSERT_GT(program, 0);
     const std::string main =
-        display.WaitForWindow("^Fennick Order Processing - My Shop$", 90, [&](const std::string& id) {
-            const auto where = display.Geometry(id);
-            return where && where->width >= 600;
-        });
+        display.WaitForWindow("^Fennick Order Processing - My Shop$", 90, display.AtLeastWide(600));
     ASSERT_NE(main, "") << vqtest::ReadWholeFile(Path("output.txt"));
     const vqtest::WindowGeometry where = *display.Geometry(main);
     // The list's inside in the template's units (7, 95, 626 by 200 of 640 by 400), less its header;
