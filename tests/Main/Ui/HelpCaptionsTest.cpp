@@ -88,6 +88,7 @@ const CaptionSetWhileRunning kCaptionsSetWhileRunning[] = {
     {"IDD_AUTOMATION", "Start Scheduler", "Pause Scheduler"},      // CAutomationDlg::UpdateButtonTexts
     {"IDD_AUTOMATION", "Run Now", "Cancel Run"},                   // the same, while a run goes on
     {"IDD_ORDER_PROCESSOR", "Start scheduler", "Pause scheduler"}, // UpdateSchedulerButton
+    // CMappingDlg, with the delivery check ticked
     {"IDD_MAPPING", "If an order has been found", "If an order has been found and delivered"},
     {"IDD_ASSISTANT_MESSAGE", nullptr, "No"},                // CAssistantMessageDlg, a question
     {"IDD_SETTINGS_FILE", nullptr, "Export"},                // CSettingsFileDlg, Save Settings
@@ -109,8 +110,7 @@ const CaptionShownOnlyWhen kCaptionsShownOnlyWhen[] = {
     {"IDD_REPORT_OPTIONS_PAGE", "Other set", "VQ_FennickTemplates.ini"},
 };
 
-// Delivered pages about no window of their own: the contents, and pages a window shows or a link
-// opens, which describe what is outside the programs.
+// Delivered pages that name no window's caption.
 const std::set<std::string> kPagesWithoutWindows = {
     "Contents.html",
     "FennickOrdersCL.html", // the command line's switches, in a window of its own
