@@ -157,6 +157,10 @@ UINT AutomationDialogTemplate(UINT id) {
     return id;
 }
 
+UINT AutomationTrayMenu() {
+    return AutomationDialogTemplate(IDR_TRAY_MENU);
+}
+
 std::vector<DialogTemplate> ParseAutomationDialogTemplates() {
     return ParseDialogTemplates(kTemplates, kIds);
 }

@@ -9,5 +9,7 @@
 
 // Registers the templates (once) and gives the id back, for a window's constructor.
 UINT AutomationDialogTemplate(UINT id);
+// The tray icon's menu, registered with the templates: its id for CMenu::LoadMenu.
+UINT AutomationTrayMenu();
 // Every template of the scheduler's windows, read afresh (for checks over all of them).
 std::vector<DialogTemplate> ParseAutomationDialogTemplates();

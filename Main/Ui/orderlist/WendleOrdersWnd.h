@@ -411,6 +411,8 @@ public:
     void OnGenerateSuppliers();
     // Orders > Stock Settings for All Products: the bulk stock settings over every product.
     void OnStockSettings();
+    // The menu bar's template, registered once (the help pages are checked against its items).
+    static void RegisterMainMenu();
 
 private:
     void CreateMainMenu();

@@ -37,7 +37,9 @@ constexpr long kMenuExportFeature = 0x40000;
 constexpr char kMenuExportTitle[] = "E&xport";
 constexpr char kMenuQuickExportTitle[] = "&Quick Export";
 
-void MnRegisterMainMenu() {
+} // namespace
+
+void CWendleOrdersWnd::RegisterMainMenu() {
     static std::once_flag once;
     std::call_once(once, [] {
         RegisterMenuTemplate(IDR_ORDERS_MAIN_MENU,
@@ -120,6 +122,8 @@ void MnRegisterMainMenu() {
     });
 }
 
+namespace {
+
 // The menu's items as Qt actions, each posting its command to the window.
 void MnFillMenu(QMenu& into, const CMenu& from, CWendleOrdersWnd& window) {
     for (int position = 0; position < from.GetMenuItemCount(); ++position) {
@@ -194,7 +198,7 @@ void CWendleOrdersWnd::CreateMainMenu() {
     QWidget* dialog = GetWidget();
     if (!dialog || m_pMenuBar)
         return;
-    MnRegisterMainMenu();
+    RegisterMainMenu();
     CMenu menu;
     if (!menu.LoadMenu(IDR_ORDERS_MAIN_MENU))
         return;
