@@ -281,8 +281,7 @@ private:
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
             if (left <= 0)
                 return Outcome::TimedOut;
-            pollfd ready{m_fd, POLLIN, 0};
-            int polled = poll(&ready, 1, static_cast<int>(std::min<long long>(left, 1000)));
+            int polled = PollOneSlice(m_fd, POLLIN, left);
             if (polled < 0 && errno != EINTR) {
                 m_lost = true;
                 continue;
