@@ -94,11 +94,6 @@ struct InputDeviceEvent {
     uint32_t root;
     uint32_t event;
 };
-constexpr uint16_t kInputButtonPress = 4;
-constexpr uint16_t kInputButtonRelease = 5;
-constexpr uint16_t kInputMotion = 6;
-constexpr uint16_t kInputEnter = 7;
-constexpr uint16_t kInputLeave = 8;
 
 // The major opcode of the X Input extension on the application's connection, 0 without one. Qt
 // takes the mouse from it when the server has version 2.2 or later, and core events otherwise.
@@ -115,44 +110,45 @@ uint8_t InputExtensionOpcode() {
     return opcode;
 }
 
-std::optional<PointerEvent> PointerOf(const xcb_generic_event_t& event, uint8_t inputOpcode) {
+// The core events of the pointer and those of X Input 2 have the same numbers: 4 press, 5 release,
+// 6 motion, 7 enter, 8 leave.
+std::optional<PointerEvent::Kind> KindOf(uint16_t code) {
     using Kind = PointerEvent::Kind;
-    const uint8_t kind = event.response_type & 0x7F;
-    // The core events of the pointer share the layout of a button press up to the event window.
-    const auto& core = reinterpret_cast<const xcb_button_press_event_t&>(event);
-    switch (kind) {
+    switch (code) {
     case XCB_BUTTON_PRESS:
-        return PointerEvent{Kind::Press, core.detail, core.event};
+        return Kind::Press;
     case XCB_BUTTON_RELEASE:
-        return PointerEvent{Kind::Release, core.detail, core.event};
+        return Kind::Release;
     case XCB_MOTION_NOTIFY:
-        return PointerEvent{Kind::Motion, 0, core.event};
+        return Kind::Motion;
     case XCB_ENTER_NOTIFY:
-        return PointerEvent{Kind::Enter, 0, core.event};
+        return Kind::Enter;
     case XCB_LEAVE_NOTIFY:
-        return PointerEvent{Kind::Leave, 0, core.event};
+        return Kind::Leave;
     default:
-        break;
+        return std::nullopt;
     }
-    if (kind != XCB_GE_GENERIC || !inputOpcode)
+}
+
+std::optional<PointerEvent> PointerOf(const xcb_generic_event_t& event, uint8_t inputOpcode) {
+    // The detail field is the button only in a press or release.
+    const auto make = [](PointerEvent::Kind kind, uint32_t detail, uint32_t window) {
+        const bool button = kind == PointerEvent::Kind::Press || kind == PointerEvent::Kind::Release;
+        return PointerEvent{kind, button ? detail : 0, window};
+    };
+    const uint8_t code = event.response_type & 0x7F;
+    if (const auto kind = KindOf(code)) {
+        // Up to the event window they share the layout of a button press.
+        const auto& core = reinterpret_cast<const xcb_button_press_event_t&>(event);
+        return make(*kind, core.detail, core.event);
+    }
+    if (code != XCB_GE_GENERIC || !inputOpcode)
         return std::nullopt;
     const auto& device = reinterpret_cast<const InputDeviceEvent&>(event);
-    if (device.extension != inputOpcode)
+    const auto kind = device.extension == inputOpcode ? KindOf(device.eventType) : std::nullopt;
+    if (!kind)
         return std::nullopt;
-    switch (device.eventType) {
-    case kInputButtonPress:
-        return PointerEvent{Kind::Press, device.detail, device.event};
-    case kInputButtonRelease:
-        return PointerEvent{Kind::Release, device.detail, device.event};
-    case kInputMotion:
-        return PointerEvent{Kind::Motion, 0, device.event};
-    case kInputEnter:
-        return PointerEvent{Kind::Enter, 0, device.event};
-    case kInputLeave:
-        return PointerEvent{Kind::Leave, 0, device.event};
-    default:
-        return std::nullopt;
-    }
+    return make(*kind, device.detail, device.event);
 }
 
 // An icon docked in an XEmbed tray is a top-level window of Qt's own, and Qt drops every click on

@@ -136,6 +136,42 @@ protected:
             {"/bin/sh", "-c", ". \"$0/env.sh\" && exec \"$1\"", Path("box"), VQ_PKQ_PROGRAM},
             Path("output.txt"));
     }
+    // The program's icon docked in the tray and then its main window, waited for; the main window
+    // is empty when either does not come (a picture is taken).
+    struct IconAndWindow {
+        std::string icon;
+        std::string main;
+    };
+    IconAndWindow WaitForIconAndWindow(const std::string& picturePrefix) const {
+        const std::string title = CAutomationApp::kAppName;
+        IconAndWindow found;
+        found.icon = display->WaitForDockedIcon(title, 30);
+        if (found.icon.empty()) {
+            Picture(picturePrefix + "-no-icon");
+            return found;
+        }
+        found.main = display->WaitForWindow(title, 30, [&](const std::string& window) {
+            return window != found.icon && OwnedBy("")(window);
+        });
+        if (found.main.empty())
+            Picture(picturePrefix + "-no-window");
+        return found;
+    }
+    // Minimises the window and left-clicks the icon: true when the window is back on the screen
+    // (a picture is taken when it did not go or did not come back).
+    bool MinimiseAndRestoreByIcon(const std::string& main, const std::string& icon,
+                                  const std::string& picturePrefix) const {
+        if (display->Run({"xdotool", "windowminimize", main}).exitCode != 0 ||
+            !display->WaitUntilGone(main, 60)) {
+            Picture(picturePrefix + "-not-minimised");
+            return false;
+        }
+        if (display->ClickMiddle(icon, 1) &&
+            vqtest::WaitFor([&] { return display->IsViewable(main); }, std::chrono::seconds(60)))
+            return true;
+        Picture(picturePrefix + "-not-restored");
+        return false;
+    }
     // A tip window of a program on the display.
     bool IsToolTip(const std::string& window) const {
         const std::string type = display->Run({"xprop", "-id", window, "_NET_WM_WINDOW_TYPE"}).output;
@@ -219,11 +255,10 @@ TEST_F(SchedulerOnDisplayTest, TheTrayIconAnswersBothButtons) {
     ASSERT_TRUE(TrayTakesIcons()) << "the window manager's tray takes tray icons";
     const pid_t scheduler = display->StartProgram({VQ_PKQ_PROGRAM}, Path("output.txt"));
     ASSERT_GT(scheduler, 0);
-    const std::string icon = display->WaitForDockedIcon(title, 30);
-    ASSERT_NE(icon, "") << Picture("tray-no-icon") << "\n" << Output();
-    auto mainWindow = [&](const std::string& window) { return window != icon && OwnedBy("")(window); };
-    const std::string main = display->WaitForWindow(title, 30, mainWindow);
-    ASSERT_NE(main, "") << Picture("tray-no-window") << "\n" << Output();
+    const IconAndWindow found = WaitForIconAndWindow("tray");
+    const std::string& icon = found.icon;
+    const std::string& main = found.main;
+    ASSERT_NE(main, "") << Output();
     const std::string hint = display->WaitForWindow(title, 30, NoneOf({main, icon}));
     ASSERT_NE(hint, "") << Picture("tray-no-hint");
     ASSERT_TRUE(display->TypeKeys(hint, "Return"));
@@ -292,11 +327,7 @@ TEST_F(SchedulerOnDisplayTest, TheTrayIconAnswersBothButtons) {
     // The left button: the minimised window comes back where it was.
     const auto before = display->Geometry(main);
     ASSERT_TRUE(before.has_value());
-    ASSERT_EQ(display->Run({"xdotool", "windowminimize", main}).exitCode, 0);
-    ASSERT_TRUE(display->WaitUntilGone(main, 30)) << Picture("tray-not-minimised");
-    ASSERT_TRUE(display->ClickMiddle(icon, 1));
-    EXPECT_TRUE(vqtest::WaitFor([&] { return display->IsViewable(main); }, std::chrono::seconds(30)))
-        << Picture("tray-not-restored");
+    EXPECT_TRUE(MinimiseAndRestoreByIcon(main, icon, "tray"));
     Picture("tray-4-restored", main);
     const auto after = display->Geometry(main);
     ASSERT_TRUE(after.has_value());
@@ -397,11 +428,10 @@ TEST_F(SchedulerOnDisplayTest, TheTrayIconAnswersDuringALongRun) {
     ASSERT_EQ(MakeRunSandbox(kPrintedOrders, "on"), "");
     const pid_t scheduler = StartSandboxScheduler();
     ASSERT_GT(scheduler, 0);
-    const std::string icon = display->WaitForDockedIcon(title, 30);
-    ASSERT_NE(icon, "") << Picture("long-no-icon") << "\n" << Output();
-    auto mainWindow = [&](const std::string& window) { return window != icon && OwnedBy("")(window); };
-    const std::string main = display->WaitForWindow(title, 30, mainWindow);
-    ASSERT_NE(main, "") << Picture("long-no-window") << "\n" << Output();
+    const IconAndWindow found = WaitForIconAndWindow("long");
+    const std::string& icon = found.icon;
+    const std::string& main = found.main;
+    ASSERT_NE(main, "") << Output();
     ASSERT_TRUE(vqtest::WaitFor([&] { return RunLogHas("Downloading orders"); }, std::chrono::seconds(60)))
         << Picture("long-not-started") << RunLog();
     const auto iconAt = display->Geometry(icon);
@@ -434,11 +464,7 @@ TEST_F(SchedulerOnDisplayTest, TheTrayIconAnswersDuringALongRun) {
     EXPECT_TRUE(display->VisibleWindows("Options").empty()) << Picture("long-options-opened");
 
     // A left click brings the minimised window back.
-    ASSERT_EQ(display->Run({"xdotool", "windowminimize", main}).exitCode, 0);
-    ASSERT_TRUE(display->WaitUntilGone(main, 60)) << Picture("long-not-minimised");
-    ASSERT_TRUE(display->ClickMiddle(icon, 1));
-    EXPECT_TRUE(vqtest::WaitFor([&] { return display->IsViewable(main); }, std::chrono::seconds(60)))
-        << Picture("long-not-restored");
+    EXPECT_TRUE(MinimiseAndRestoreByIcon(main, icon, "long"));
     Picture("long-3-restored", main);
     EXPECT_FALSE(RunOver()) << "the window came back during the run";
 
