@@ -1,5 +1,9 @@
 #include "Platform/Afx/WhileWaiting.h"
 
+#include <poll.h>
+
+#include <algorithm>
+
 namespace afx {
 
 namespace {
@@ -24,6 +28,12 @@ void WhileWaiting() {
         ~Working() { t_working = false; }
     } working;
     t_current->m_work();
+}
+
+int PollOneSlice(int fd, short events, long long leftMs) {
+    WhileWaiting();
+    pollfd ready{fd, events, 0};
+    return poll(&ready, 1, static_cast<int>(std::clamp<long long>(leftMs, 0, kWaitSliceMs)));
 }
 
 } // namespace afx

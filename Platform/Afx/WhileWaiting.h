@@ -12,6 +12,11 @@ inline constexpr int kWaitSliceMs = 100;
 // Runs this thread's work, if any; a call from inside that work does nothing.
 void WhileWaiting();
 
+// One round of a loop that waits for a descriptor until a deadline: the thread's own work runs
+// first, then poll waits at most a slice of the time left (leftMs, never less than 0). poll's
+// result.
+int PollOneSlice(int fd, short events, long long leftMs);
+
 // Gives this thread's waits the work while the object lives; the one before comes back after.
 class ScopedWhileWaiting {
 public:

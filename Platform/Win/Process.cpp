@@ -158,7 +158,7 @@ void WriteInput(int fd, const std::string& input, SteadyClock::time_point deadli
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
         if (left <= 0)
             break;
-        int polled = PollOneSlice(fd, POLLOUT, left);
+        int polled = afx::PollOneSlice(fd, POLLOUT, left);
         if (polled < 0 && errno != EINTR)
             break;
         if (polled <= 0)
@@ -205,7 +205,7 @@ ProgramRun RunReading(const CString& program, const std::vector<CString>& argume
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
         if (left <= 0)
             break;
-        int polled = PollOneSlice(fds[0], POLLIN, left);
+        int polled = afx::PollOneSlice(fds[0], POLLIN, left);
         if (polled < 0 && errno != EINTR)
             break;
         if (polled <= 0)
@@ -255,12 +255,6 @@ bool HasEnded(pid_t pid) {
         if (errno != EINTR)
             return true;
     return info.si_pid == pid;
-}
-
-int PollOneSlice(int fd, short events, long long leftMs) {
-    afx::WhileWaiting();
-    pollfd ready{fd, events, 0};
-    return poll(&ready, 1, static_cast<int>(std::clamp<long long>(leftMs, 0, afx::kWaitSliceMs)));
 }
 
 bool WaitUntilEnded(pid_t pid, SteadyClock::time_point deadline) {

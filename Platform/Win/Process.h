@@ -96,10 +96,6 @@ short ResetChildSignals(posix_spawnattr_t& attributes);
 // process group id) cannot be given to another process.
 bool HasEnded(pid_t pid);
 
-// One round of a loop that waits for a descriptor until a deadline: the thread's own work runs
-// first (afx::WhileWaiting), then poll waits at most a slice of the time left. poll's result.
-int PollOneSlice(int fd, short events, long long leftMs);
-
 // Polls on the real clock until the child has ended or the deadline has passed; the thread's own
 // work runs meanwhile (afx::WhileWaiting).
 bool WaitUntilEnded(pid_t pid, std::chrono::steady_clock::time_point deadline);
