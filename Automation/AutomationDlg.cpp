@@ -357,12 +357,15 @@ void CAutomationDlg::LongStep(bool started) {
         if (!m_pInputGate)
             m_pInputGate = std::make_unique<InputGate>(*this);
         QCoreApplication::instance()->installEventFilter(m_pInputGate.get());
+        // A step that waits for a program (a print, a renderer) writes no line meanwhile.
+        m_whileWaiting.emplace([this] { Answer(false); });
         EnableCommands(m_pEngine->GetRunState());
         Answer(true);
         return;
     }
     if (m_nLongSteps == 0 || --m_nLongSteps > 0)
         return;
+    m_whileWaiting.reset();
     if (m_pInputGate) {
         // What came meanwhile is taken now, still through the gate, so none of it is done later.
         m_nLongSteps = 1;
@@ -567,9 +570,11 @@ void CAutomationDlg::OnTrayNotify(UINT mouseMessage) {
         if (mouseMessage != WM_LBUTTONDOWN && mouseMessage != WM_LBUTTONDBLCLK &&
             mouseMessage != WM_RBUTTONDOWN)
             return;
+        // A click may come in the middle of a run, which asks nobody: what the person asked for is
+        // shown all the same.
+        CLogFile::ScopedUnattended attended(g_Log, false);
         RestoreFromTray();
-        // The tray menu's commands wait for the end of the step: a menu now would hold the run.
-        if (mouseMessage != WM_RBUTTONDOWN || IsInLongStep())
+        if (mouseMessage != WM_RBUTTONDOWN)
             return;
         CMenu menu;
         if (!menu.LoadMenu(IDR_TRAY_MENU))
@@ -578,9 +583,23 @@ void CAutomationDlg::OnTrayNotify(UINT mouseMessage) {
         if (!popup)
             return;
         PrepareTrayMenu(*popup);
+        // The run goes on while the menu is open, so its choice comes later.
         const QPoint at = QCursor::pos();
-        const UINT chosen = popup->TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x(), at.y(), this);
+        popup->ShowPopupMenu(at.x(), at.y(), this, [this](UINT chosen) { OnTrayCommand(chosen); });
         menu.DestroyMenu();
+    });
+}
+
+void CAutomationDlg::OnTrayCommand(UINT chosen) {
+    RunReported(kAutomationTitle, [&] {
+        // A run may have started while the menu was open: what is greyed now is not done.
+        CMenu menu;
+        CMenu* popup = menu.LoadMenu(IDR_TRAY_MENU) ? menu.GetSubMenu(0) : nullptr;
+        if (!popup)
+            return;
+        PrepareTrayMenu(*popup);
+        if (popup->GetMenuState(chosen, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED))
+            return;
         switch (chosen) {
         case ID_TRAY_RUN_DEFAULT:
             OnRunDefault();

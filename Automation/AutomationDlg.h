@@ -11,6 +11,7 @@
 #include "Common/Ui/LogListBox.h"
 #include "Common/Ui/ResizableDialog.h"
 #include "Common/Ui/WindowThreadCalls.h"
+#include "Platform/Afx/WhileWaiting.h"
 #include "Platform/Ui/ListBox.h"
 
 #include <chrono>
@@ -55,6 +56,8 @@ public:
 
     // The tray icon's mouse messages (WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN).
     void OnTrayNotify(UINT mouseMessage);
+    // A command chosen in the tray menu, unless the state greys it by now.
+    void OnTrayCommand(UINT chosen);
     // The tray menu as it would be shown now: the start/pause text and the greying of the state.
     void PrepareTrayMenu(CMenu& popup) const;
     // The tray icon now shown (-1: none) and the window's modal state.
@@ -134,6 +137,7 @@ private:
     std::unique_ptr<CRunListBoxServer> m_pListServer;
     std::unique_ptr<WindowEvents> m_pEvents;
     std::unique_ptr<InputGate> m_pInputGate;
+    std::optional<afx::ScopedWhileWaiting> m_whileWaiting;
     int m_nLongSteps = 0;
     bool m_bAnswering = false;
     bool m_bCloseAfterStep = false;

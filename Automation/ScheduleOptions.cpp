@@ -143,6 +143,10 @@ void CScheduleOptions::TakeEditedValues(const CScheduleOptions& edited) {
 
 void CScheduleOptions::ToggleScheduler() {
     m_nScheduleRuns = m_nScheduleRuns ? 0 : 1;
+    // Only the plan goes: a run in progress still ends as the task it planned, and the new plan is
+    // made when the scheduler next asks for a run.
+    if (m_nScheduleRuns)
+        m_nPlanIndex = -1;
     Save();
 }
 

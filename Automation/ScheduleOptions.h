@@ -32,6 +32,8 @@ public:
     void TakeEditedValues(const CScheduleOptions& edited);
 
     bool IsSchedulerOn() const { return m_nScheduleRuns != 0; }
+    // Pauses or starts the schedule and saves the switch. Started again, it plans afresh from that
+    // moment: the times that passed while it was paused are not made up one after another.
     void ToggleScheduler();
     long GetDelayIfMinutes() const { return m_nDelayUnit == 0 ? m_nDelay : 0; }
     long GetDelayIfSeconds() const { return m_nDelay * m_nDelayUnit; }

@@ -1,5 +1,6 @@
 #include "Platform/Net/WinInet.h"
 
+#include "Platform/Afx/WhileWaiting.h"
 #include "Platform/Win/LastError.h"
 
 #include <cerrno>
@@ -296,8 +297,10 @@ bool ReadyToRead(Url& u, size_t wanted) {
                 u.result = msg->data.result;
             }
         }
-        if (!u.done && u.buffer.size() < wanted)
-            curl_multi_poll(u.multi, nullptr, 0, 200, nullptr);
+        if (!u.done && u.buffer.size() < wanted) {
+            afx::WhileWaiting();
+            curl_multi_poll(u.multi, nullptr, 0, afx::kWaitSliceMs, nullptr);
+        }
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "Platform/Print/RendererSession.h"
 
+#include "Platform/Afx/WhileWaiting.h"
 #include "Platform/Print/PrintJobs.h"
 #include "Platform/Win/Process.h"
 #include "Platform/Win/ScratchFolder.h"
@@ -281,8 +282,7 @@ private:
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
             if (left <= 0)
                 return Outcome::TimedOut;
-            pollfd ready{m_fd, POLLIN, 0};
-            int polled = poll(&ready, 1, static_cast<int>(std::min<long long>(left, 1000)));
+            int polled = afx::PollOneSlice(m_fd, POLLIN, left);
             if (polled < 0 && errno != EINTR) {
                 m_lost = true;
                 continue;

@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
+#include <QWidget>
 
 #include <map>
 #include <mutex>
@@ -165,31 +167,34 @@ CMenu::TrackHook CMenu::SetTrackHook(TrackHook hook) {
     return hook;
 }
 
+void CMenu::FillQtMenu(QMenu& into) const {
+    for (const Item& item : m_items) {
+        if (item.flags & MF_SEPARATOR) {
+            into.addSeparator();
+        } else if (item.popup) {
+            item.popup->FillQtMenu(*into.addMenu(MenuText(item.text)));
+        } else {
+            QAction* action = into.addAction(MenuText(item.text));
+            action->setData(item.id);
+            action->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)));
+        }
+    }
+}
+
+UINT CMenu::HookChoice() const {
+    const UINT chosen = Hook()(*this);
+    // As with a person, a greyed command cannot be chosen.
+    const Item* item = chosen ? FindItem(chosen, MF_BYCOMMAND) : nullptr;
+    return item && !(item->flags & (MF_GRAYED | MF_DISABLED)) ? chosen : 0;
+}
+
 UINT CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner) {
     UINT chosen = 0;
     if (Hook()) {
-        chosen = Hook()(*this);
-        // As with a person, a greyed command cannot be chosen.
-        const Item* item = chosen ? FindItem(chosen, MF_BYCOMMAND) : nullptr;
-        if (!item || (item->flags & (MF_GRAYED | MF_DISABLED)))
-            chosen = 0;
+        chosen = HookChoice();
     } else if (IsDisplayWanted()) {
         QMenu menu(owner ? owner->GetWidget() : nullptr);
-        std::function<void(QMenu&, const CMenu&)> build = [&build](QMenu& into, const CMenu& from) {
-            for (const Item& item : from.m_items) {
-                if (item.flags & MF_SEPARATOR) {
-                    into.addSeparator();
-                } else if (item.popup) {
-                    QMenu* sub = into.addMenu(MenuText(item.text));
-                    build(*sub, *item.popup);
-                } else {
-                    QAction* action = into.addAction(MenuText(item.text));
-                    action->setData(item.id);
-                    action->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)));
-                }
-            }
-        };
-        build(menu, *this);
+        FillQtMenu(menu);
         if (QAction* action = menu.exec(QPoint(x, y)))
             chosen = action->data().toUInt();
     }
@@ -198,4 +203,24 @@ UINT CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner) {
     if (chosen && owner)
         owner->PostCommand(static_cast<int>(chosen));
     return chosen ? TRUE : FALSE;
+}
+
+void CMenu::ShowPopupMenu(int x, int y, CWnd* owner, std::function<void(UINT id)> chosen) {
+    if (Hook()) {
+        if (const UINT id = HookChoice())
+            chosen(id);
+        return;
+    }
+    QWidget* parent = owner ? owner->GetWidget() : nullptr;
+    if (!IsDisplayWanted() || !parent)
+        return;
+    auto* menu = new QMenu(parent);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    FillQtMenu(*menu);
+    QObject::connect(menu, &QMenu::triggered, parent, [parent, chosen](QAction* action) {
+        const UINT id = action->data().toUInt();
+        // Out of the menu's own handling first: the command may open a window or end the owner.
+        QTimer::singleShot(0, parent, [chosen, id] { chosen(id); });
+    });
+    menu->popup(QPoint(x, y));
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 class CWnd;
+class QMenu;
 
 constexpr UINT MF_BYCOMMAND = 0x0;
 constexpr UINT MF_BYPOSITION = 0x400;
@@ -70,6 +71,10 @@ public:
     // With TPM_RETURNCMD the chosen command (0 for none); otherwise the command is posted to the
     // owner and the result says whether one was chosen.
     UINT TrackPopupMenu(UINT flags, int x, int y, CWnd* owner);
+    // Shows the menu and returns at once, for a window whose work goes on meanwhile (the menu
+    // answers as the window's thread runs its events). A command chosen is handed to chosen later,
+    // from the event loop and only while the owner lives; nothing comes when none is chosen.
+    void ShowPopupMenu(int x, int y, CWnd* owner, std::function<void(UINT id)> chosen);
 
     // Answers every tracked menu instead of a person (tests); returns the previous hook.
     using TrackHook = std::function<UINT(const CMenu& popup)>;
@@ -83,6 +88,9 @@ private:
         std::unique_ptr<CMenu> popup;
     };
     void Fill(const std::vector<MenuItemTemplate>& items);
+    void FillQtMenu(QMenu& into) const;
+    // The hook's answer, 0 for a greyed command.
+    UINT HookChoice() const;
     // Searches pop-ups too when found by command.
     Item* FindItem(UINT item, UINT flags);
     const Item* FindItem(UINT item, UINT flags) const;

@@ -6,10 +6,12 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QToolTip>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -70,16 +72,16 @@ void Deliver(HWND window, UINT id, QSystemTrayIcon::ActivationReason why) {
     owner->Notify(notify);
 }
 
-// A button press or release on a window, as the X server reports it to Qt.
-struct ButtonEvent {
-    bool press = false;
+// What the pointer did over a window, as the X server reports it to Qt.
+struct PointerEvent {
+    enum class Kind { Press, Release, Motion, Enter, Leave } kind = Kind::Motion;
     uint32_t button = 0;
     uint32_t window = 0;
-    uint32_t time = 0;
 };
 
 // The X Input 2 device event as it comes in a generic event: its fields up to the event window
-// (XIDeviceEvent on the wire; libxcb-xinput's header is not among the build's packages).
+// (XIDeviceEvent on the wire; libxcb-xinput's header is not among the build's packages). An enter
+// or leave event has its window at the same place.
 struct InputDeviceEvent {
     uint8_t responseType;
     uint8_t extension;
@@ -92,8 +94,6 @@ struct InputDeviceEvent {
     uint32_t root;
     uint32_t event;
 };
-constexpr uint16_t kInputButtonPress = 4;
-constexpr uint16_t kInputButtonRelease = 5;
 
 // The major opcode of the X Input extension on the application's connection, 0 without one. Qt
 // takes the mouse from it when the server has version 2.2 or later, and core events otherwise.
@@ -110,68 +110,139 @@ uint8_t InputExtensionOpcode() {
     return opcode;
 }
 
-std::optional<ButtonEvent> ButtonOf(const xcb_generic_event_t& event, uint8_t inputOpcode) {
-    const uint8_t kind = event.response_type & 0x7F;
-    if (kind == XCB_BUTTON_PRESS || kind == XCB_BUTTON_RELEASE) {
-        const auto& button = reinterpret_cast<const xcb_button_press_event_t&>(event);
-        return ButtonEvent{kind == XCB_BUTTON_PRESS, button.detail, button.event, button.time};
+// The core events of the pointer and those of X Input 2 have the same numbers: 4 press, 5 release,
+// 6 motion, 7 enter, 8 leave.
+std::optional<PointerEvent::Kind> KindOf(uint16_t code) {
+    using Kind = PointerEvent::Kind;
+    switch (code) {
+    case XCB_BUTTON_PRESS:
+        return Kind::Press;
+    case XCB_BUTTON_RELEASE:
+        return Kind::Release;
+    case XCB_MOTION_NOTIFY:
+        return Kind::Motion;
+    case XCB_ENTER_NOTIFY:
+        return Kind::Enter;
+    case XCB_LEAVE_NOTIFY:
+        return Kind::Leave;
+    default:
+        return std::nullopt;
     }
-    if (kind != XCB_GE_GENERIC || !inputOpcode)
+}
+
+std::optional<PointerEvent> PointerOf(const xcb_generic_event_t& event, uint8_t inputOpcode) {
+    // The detail field is the button only in a press or release.
+    const auto make = [](PointerEvent::Kind kind, uint32_t detail, uint32_t window) {
+        const bool button = kind == PointerEvent::Kind::Press || kind == PointerEvent::Kind::Release;
+        return PointerEvent{kind, button ? detail : 0, window};
+    };
+    const uint8_t code = event.response_type & 0x7F;
+    if (const auto kind = KindOf(code)) {
+        // Up to the event window they share the layout of a button press.
+        const auto& core = reinterpret_cast<const xcb_button_press_event_t&>(event);
+        return make(*kind, core.detail, core.event);
+    }
+    if (code != XCB_GE_GENERIC || !inputOpcode)
         return std::nullopt;
     const auto& device = reinterpret_cast<const InputDeviceEvent&>(event);
-    if (device.extension != inputOpcode ||
-        (device.eventType != kInputButtonPress && device.eventType != kInputButtonRelease))
+    const auto kind = device.extension == inputOpcode ? KindOf(device.eventType) : std::nullopt;
+    if (!kind)
         return std::nullopt;
-    return ButtonEvent{device.eventType == kInputButtonPress, device.detail, device.event, device.time};
+    return make(*kind, device.detail, device.event);
 }
 
 // An icon docked in an XEmbed tray is a top-level window of Qt's own, and Qt drops every click on
-// it while a modal window is up - and the program's main window is one. So the clicks on it are
-// taken from the X events before Qt looks at them.
+// it, and the pointer's moves that would bring up its tip, while a modal window is up - and the
+// program's main window is one. So the clicks and the hovering are taken from the X events before
+// Qt looks at them.
 class DockedClicks : public QAbstractNativeEventFilter {
 public:
-    explicit DockedClicks(uint8_t inputOpcode) : m_inputOpcode(inputOpcode) {}
+    explicit DockedClicks(uint8_t inputOpcode) : m_inputOpcode(inputOpcode) {
+        m_tipTimer.setSingleShot(true);
+        QObject::connect(&m_tipTimer, &QTimer::timeout, [this] { ShowTip(); });
+    }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t" || !message)
             return false;
-        const auto button = ButtonOf(*static_cast<const xcb_generic_event_t*>(message), m_inputOpcode);
-        if (!button)
+        const auto pointer = PointerOf(*static_cast<const xcb_generic_event_t*>(message), m_inputOpcode);
+        if (!pointer)
             return false;
+        using Kind = PointerEvent::Kind;
+        const auto docked = DockedAt(pointer->window);
+        if (pointer->kind == Kind::Motion || pointer->kind == Kind::Enter || pointer->kind == Kind::Leave) {
+            Hover(docked && pointer->kind != Kind::Leave ? pointer->window : 0);
+            return false;
+        }
+        Hover(0);
         const QSystemTrayIcon::ActivationReason why =
-            button->button == XCB_BUTTON_INDEX_1   ? QSystemTrayIcon::Trigger
-            : button->button == XCB_BUTTON_INDEX_3 ? QSystemTrayIcon::Context
-                                                   : QSystemTrayIcon::Unknown;
+            pointer->button == XCB_BUTTON_INDEX_1   ? QSystemTrayIcon::Trigger
+            : pointer->button == XCB_BUTTON_INDEX_3 ? QSystemTrayIcon::Context
+                                                    : QSystemTrayIcon::Unknown;
         // An open menu closes on a click outside it, the icon too: Qt does that.
-        if (why == QSystemTrayIcon::Unknown || QApplication::activePopupWidget())
+        if (!docked || why == QSystemTrayIcon::Unknown || QApplication::activePopupWidget())
             return false;
-        for (const auto& [key, entry] : Entries()) {
-            if (!entry.dockedWindow || !entry.tray || entry.dockedWindow->internalWinId() != button->window)
-                continue;
-            // With X Input 2 the master pointer and the device under it both report each event.
-            if (button->press) {
-                m_lastPress = *button;
-                m_pressOpen = true;
-                return true;
-            }
-            // The click counts when its button comes up: a menu opened at the press would take the
-            // release, which may come a while later on a busy machine, as a click outside it.
-            if (!m_pressOpen || button->button != m_lastPress.button || button->window != m_lastPress.window)
-                return true;
-            m_pressOpen = false;
-            // Not from inside Qt's reading of the X events: the window may open a menu.
-            const auto [window, id] = key;
-            QTimer::singleShot(0, entry.tray.data(), [window, id, why] { Deliver(window, id, why); });
+        // With X Input 2 the master pointer and the device under it both report each event.
+        if (pointer->kind == Kind::Press) {
+            m_lastPress = *pointer;
+            m_pressOpen = true;
             return true;
         }
-        return false;
+        // The click counts when its button comes up: a menu opened at the press would take the
+        // release, which may come a while later on a busy machine, as a click outside it.
+        if (!m_pressOpen || pointer->button != m_lastPress.button || pointer->window != m_lastPress.window)
+            return true;
+        m_pressOpen = false;
+        // Not from inside Qt's reading of the X events: the window may open a menu.
+        const auto [window, id] = *docked;
+        QTimer::singleShot(0, Entries().at(*docked).tray.data(),
+                           [window, id, why] { Deliver(window, id, why); });
+        return true;
     }
 
 private:
+    // The icon whose docked window this is.
+    static std::optional<std::pair<HWND, UINT>> DockedAt(uint32_t window) {
+        for (const auto& [key, entry] : Entries())
+            if (entry.dockedWindow && entry.tray && entry.dockedWindow->internalWinId() == window)
+                return key;
+        return std::nullopt;
+    }
+
+    // The pointer rests on a docked icon (its window) or left them all (0): its tip comes after
+    // the usual delay and goes when the pointer leaves or clicks.
+    void Hover(uint32_t window) {
+        if (window && window == m_hovered)
+            return;
+        m_hovered = window;
+        m_tipTimer.stop();
+        if (m_tipShown) {
+            QToolTip::hideText();
+            m_tipShown = false;
+        }
+        if (window)
+            m_tipTimer.start(kTipDelayMs);
+    }
+
+    void ShowTip() {
+        const auto docked = DockedAt(m_hovered);
+        if (!docked)
+            return;
+        const TrayEntry& entry = Entries().at(*docked);
+        if (entry.state.tip.IsEmpty())
+            return;
+        QToolTip::showText(QCursor::pos(), ToQt(entry.state.tip), entry.dockedWindow.data());
+        m_tipShown = true;
+    }
+
+    static constexpr int kTipDelayMs = 700;
     uint8_t m_inputOpcode;
-    ButtonEvent m_lastPress;
+    PointerEvent m_lastPress;
     // A press on an icon whose release has not come yet.
     bool m_pressOpen = false;
+    uint32_t m_hovered = 0;
+    bool m_tipShown = false;
+    QTimer m_tipTimer;
 };
 
 // Installed once with each application that shows docked icons. Never deleted: it may outlive its
@@ -191,6 +262,7 @@ std::set<QWidget*> TopLevelWidgets() {
 }
 
 void Apply(const NOTIFYICONDATAA& data, TrayEntry& entry) {
+    const QString tipBefore = ToQt(entry.state.tip);
     if (data.uFlags & NIF_ICON)
         entry.state.icon = data.hIcon;
     if (data.uFlags & NIF_TIP)
@@ -200,6 +272,10 @@ void Apply(const NOTIFYICONDATAA& data, TrayEntry& entry) {
     if (entry.tray) {
         entry.tray->setIcon(IconOf(entry.state.icon));
         entry.tray->setToolTip(ToQt(entry.state.tip));
+        // A docked icon's tip on the screen follows the state as the pointer rests on it.
+        const QString tip = ToQt(entry.state.tip);
+        if (entry.dockedWindow && tip != tipBefore && QToolTip::isVisible() && QToolTip::text() == tipBefore)
+            QToolTip::showText(QCursor::pos(), tip, entry.dockedWindow.data());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Platform/Win/Process.h"
 
+#include "Platform/Afx/WhileWaiting.h"
 #include "Platform/Win/System.h"
 
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -156,8 +158,7 @@ void WriteInput(int fd, const std::string& input, SteadyClock::time_point deadli
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
         if (left <= 0)
             break;
-        pollfd ready{fd, POLLOUT, 0};
-        int polled = poll(&ready, 1, static_cast<int>(std::min<long long>(left, 1000)));
+        int polled = afx::PollOneSlice(fd, POLLOUT, left);
         if (polled < 0 && errno != EINTR)
             break;
         if (polled <= 0)
@@ -204,8 +205,7 @@ ProgramRun RunReading(const CString& program, const std::vector<CString>& argume
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
         if (left <= 0)
             break;
-        pollfd ready{fds[0], POLLIN, 0};
-        int polled = poll(&ready, 1, static_cast<int>(std::min<long long>(left, 1000)));
+        int polled = afx::PollOneSlice(fds[0], POLLIN, left);
         if (polled < 0 && errno != EINTR)
             break;
         if (polled <= 0)
@@ -260,6 +260,7 @@ bool HasEnded(pid_t pid) {
 bool WaitUntilEnded(pid_t pid, SteadyClock::time_point deadline) {
     auto step = std::chrono::milliseconds(1);
     while (!HasEnded(pid)) {
+        afx::WhileWaiting();
         auto now = SteadyClock::now();
         if (now >= deadline)
             return false;
@@ -299,7 +300,8 @@ CString FindProgramOnPath(const CString& name) {
         const std::string folder = end > start ? folders.substr(start, end - start) : ".";
         const std::string candidate = folder + "/" + name.str();
         struct stat info {};
-        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0)
+        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0)
             return CString(candidate.c_str());
         start = end + 1;
     }

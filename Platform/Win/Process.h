@@ -96,5 +96,6 @@ short ResetChildSignals(posix_spawnattr_t& attributes);
 // process group id) cannot be given to another process.
 bool HasEnded(pid_t pid);
 
-// Polls on the real clock until the child has ended or the deadline has passed.
+// Polls on the real clock until the child has ended or the deadline has passed; the thread's own
+// work runs meanwhile (afx::WhileWaiting).
 bool WaitUntilEnded(pid_t pid, std::chrono::steady_clock::time_point deadline);

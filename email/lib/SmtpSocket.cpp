@@ -1,5 +1,6 @@
 #include "email/lib/SmtpSocket.h"
 
+#include "Platform/Afx/WhileWaiting.h"
 #include "Platform/Win/Registry.h"
 #include "Platform/Win/SocketErrors.h"
 #include "email/lib/SmtpCoding.h"
@@ -68,12 +69,13 @@ bool CSmtpSocket::WaitFor(short events, DWORD timeoutMs) {
         deadline = *m_deadline;
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        pollfd entry{m_hSocket, events, 0};
-        int ready = poll(&entry, 1, left > 0 ? static_cast<int>(left) : 0);
+        int ready = afx::PollOneSlice(m_hSocket, events, left);
         if (ready > 0)
             return true;
-        if (ready == 0)
+        if (ready == 0 && left <= afx::kWaitSliceMs)
             return false;
+        if (ready == 0)
+            continue;
         if (errno != EINTR)
             RaiseErrno(errno);
     }

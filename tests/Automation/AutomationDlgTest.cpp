@@ -16,6 +16,7 @@
 #include "Platform/Ui/PropertyPage.h"
 #include "Platform/Ui/PropertySheet.h"
 #include "Platform/Ui/TrayIcon.h"
+#include "Platform/Win/Process.h"
 #include "support/HelpRecording.h"
 #include "support/RunListRows.h"
 #include "support/SchedulerNotices.h"
@@ -28,6 +29,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -622,6 +624,66 @@ TEST_F(AutomationDlgTest, ALongStepIsDrawnAsItGoesAndDropsClicksMadeMeanwhile) {
     EXPECT_TRUE(boxes->Shown().empty()) << "the double click opened no box";
     for (int id : {IDC_AUTO_START_PAUSE, IDC_AUTO_RUN_NOW, IDC_AUTO_OPTIONS, IDC_AUTO_MAIN_PROGRAM})
         EXPECT_TRUE(Enabled(id)) << id << " is back after the step";
+}
+
+// In the middle of a run's long step, which asks nobody and holds the window's thread, the tray
+// still does what the person asks: the window answers while the step waits for a program, a left
+// click brings the minimised window back, a right click opens the menu with the run's commands
+// greyed, and its "&Close" ends the program once the step is over, not inside it.
+TEST_F(AutomationDlgTest, TheTrayAnswersInTheMiddleOfARunsLongStep) {
+    RequestOffscreenDisplay(true);
+    CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\Run", "Run", 1);
+    Open();
+    window->ShowWindow(SW_SHOW);
+    StartWaitingRun();
+    QWidget* widget = window->GetWidget();
+    {
+        // As the run's step has it.
+        CLogFile::ScopedSilent silent(g_Log);
+        CLogFile::ScopedUnattended unattended(g_Log);
+        window->LongStep(true);
+
+        // A click made while the step waits for a program is answered before the program ends.
+        widget->showMinimized();
+        ASSERT_TRUE(widget->isMinimized());
+        std::optional<std::chrono::steady_clock::time_point> restored;
+        QTimer::singleShot(0, widget, [&] {
+            window->OnTrayNotify(WM_LBUTTONDOWN);
+            if (!widget->isMinimized() && widget->isVisible())
+                restored = std::chrono::steady_clock::now();
+        });
+        const auto programRun = RunProgramAndWait("sleep", {"2"}, 30000);
+        const auto programEnd = std::chrono::steady_clock::now();
+        EXPECT_TRUE(programRun.Succeeded()) << programRun.Problem().GetString();
+        ASSERT_TRUE(restored.has_value()) << "the left click brought the window back";
+        EXPECT_GT(programEnd - *restored, std::chrono::milliseconds(1000)) << "while the program ran";
+
+        window->OnTrayNotify(WM_RBUTTONDOWN);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << "the menu is open";
+        std::map<std::string, bool> enabled;
+        QAction* close = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            enabled[action->text().toStdString()] = action->isEnabled();
+            if (action->text() == "&Close")
+                close = action;
+        }
+        EXPECT_EQ(enabled, (std::map<std::string, bool>{{"&Run Default Now", false},
+                                                        {"&Start Scheduler", false},
+                                                        {"&Options", false},
+                                                        {"&Close", true}}));
+        ASSERT_NE(close, nullptr);
+        close->trigger();
+        g_Log.AddLine("Importing the next order");
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(window->IsClosing()) << "not in the middle of the step";
+        EXPECT_TRUE(window->Engine().IsBusy());
+        window->LongStep(false);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->IsClosing()) << "closed once the step was over";
 }
 
 // At its first size the window shows a failed run's line whole, its mark at the end included.

@@ -13,8 +13,8 @@
 #include "support/FakeClock.h"
 #include "support/LoopbackServer.h"
 #include "support/SiteDatabase.h"
-#include "support/StandInProgram.h"
 #include "support/SmtpSetup.h"
+#include "support/StandInProgram.h"
 
 #include "FakeRunEngineWindow.h"
 #include "RunListLines.h"
@@ -214,6 +214,45 @@ TEST_F(RunEngineTest, APlannedTimeDuringARunIsDroppedWithItsTrace) {
     EXPECT_FALSE(engine->OwnsStopMutex());
     CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\Log", "Log to file", 0);
     g_Log.Restart();
+}
+
+// A schedule paused and started again keeps its wait between runs from the start on: the times
+// that passed while it was paused are not run one after another at the short "due" wait.
+TEST_F(RunEngineTest, PauseThenStartKeepsTheWaitBetweenRuns) {
+    using std::chrono::milliseconds;
+    using std::chrono::seconds;
+    options->m_nDelay = 7;
+    options->m_nDelayUnit = 1;
+    options->m_nScheduleRuns = 1;
+    options->AddTask("every wait", TaskTimeMainInterval, 0, 0, 0, 0x7F, "", "", 10, "My Shop", "", "");
+    clock->Set(2026, 12, 15, 22, 29, 0);
+    engine->SetRunState(CRunEngine::Idle);
+    // Timer 3 fires once its wait has passed; the task has no step, so its run ends at once.
+    auto nextRun = [&]() -> UINT {
+        if (!window.Has(CRunEngine::TimerPlannedRun))
+            return 0;
+        const UINT wait = window.timers.at(CRunEngine::TimerPlannedRun);
+        clock->Advance(milliseconds(wait));
+        engine->OnTimer(CRunEngine::TimerPlannedRun);
+        return wait;
+    };
+    int runs = 0;
+    // Shorter than the wait, a few waits, and five.
+    for (int pause : {3, 20, 35}) {
+        SCOPED_TRACE("paused for " + std::to_string(pause) + " s");
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(nextRun(), 7000u);
+        runs += 2;
+        clock->Advance(seconds(2));
+        engine->StartPauseScheduler();
+        EXPECT_FALSE(window.Has(CRunEngine::TimerPlannedRun));
+        clock->Advance(seconds(pause));
+        engine->StartPauseScheduler();
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(nextRun(), 7000u) << "run " << i << " after the start";
+        runs += 6;
+    }
+    EXPECT_EQ(Count("Starting run with task 'every wait'"), runs);
 }
 
 TEST_F(RunEngineTest, AWaitingReportIsImportedOnlyForItsOwnSiteAndType) {
@@ -682,7 +721,8 @@ TEST_F(RunEngineMailTest, ARunKilledWhileWritingItsLinesIsMailedByTheNextRun) {
         const int task = AddTask(c.what, TaskDownload | c.email);
         options->Save();
         engine.reset();
-        const pid_t child = vqtest::StartChild("results_run_then_killed", {std::to_string(task), "while writing lines"});
+        const pid_t child =
+            vqtest::StartChild("results_run_then_killed", {std::to_string(task), "while writing lines"});
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "exit " << WEXITSTATUS(status);

@@ -114,8 +114,81 @@ protected:
         return std::string();
     }
 
+    // A sandbox whose task fetches a file of that many orders from the test's FTP server every
+    // two seconds, the order steps as vq_site takes them; the run log's lines go to RunLog(). Empty
+    // when it is ready, else what went wrong.
+    std::string MakeRunSandbox(int orders, const std::string& orderSteps) {
+        fs::create_directories(Path("ftp"));
+        ftp = vqtest::StartFtpServer(Path("ftp"), Path("ftp.log"));
+        if (!ftp)
+            return "the FTP server did not start";
+        vqtest::ProgramResult made =
+            vqtest::RunProgram({VQ_SITE_TOOL, "orders-file", Path("ftp/orders.txt"), std::to_string(orders)});
+        if (made.exitCode != 0)
+            return made.output;
+        made = vqtest::RunProgram({VQ_SITE_TOOL, "sandbox", Path("box"), "--ftp-port",
+                                   std::to_string(ftp->Port()), "--smtp-port", "1", "--order-steps",
+                                   orderSteps, "--interval-seconds", "2", "--log-file", "on"});
+        return made.exitCode == 0 ? std::string() : made.output;
+    }
+    pid_t StartSandboxScheduler() {
+        return display->StartProgram(
+            {"/bin/sh", "-c", ". \"$0/env.sh\" && exec \"$1\"", Path("box"), VQ_PKQ_PROGRAM},
+            Path("output.txt"));
+    }
+    // The program's icon docked in the tray and then its main window, waited for; the main window
+    // is empty when either does not come (a picture is taken).
+    struct IconAndWindow {
+        std::string icon;
+        std::string main;
+    };
+    IconAndWindow WaitForIconAndWindow(const std::string& picturePrefix) const {
+        const std::string title = CAutomationApp::kAppName;
+        IconAndWindow found;
+        found.icon = display->WaitForDockedIcon(title, 30);
+        if (found.icon.empty()) {
+            Picture(picturePrefix + "-no-icon");
+            return found;
+        }
+        found.main = display->WaitForWindow(title, 30, [&](const std::string& window) {
+            return window != found.icon && OwnedBy("")(window);
+        });
+        if (found.main.empty())
+            Picture(picturePrefix + "-no-window");
+        return found;
+    }
+    // Minimises the window and left-clicks the icon: true when the window is back on the screen
+    // (a picture is taken when it did not go or did not come back).
+    bool MinimiseAndRestoreByIcon(const std::string& main, const std::string& icon,
+                                  const std::string& picturePrefix) const {
+        if (display->Run({"xdotool", "windowminimize", main}).exitCode != 0 ||
+            !display->WaitUntilGone(main, 60)) {
+            Picture(picturePrefix + "-not-minimised");
+            return false;
+        }
+        if (display->ClickMiddle(icon, 1) &&
+            vqtest::WaitFor([&] { return display->IsViewable(main); }, std::chrono::seconds(60)))
+            return true;
+        Picture(picturePrefix + "-not-restored");
+        return false;
+    }
+    // A tip window of a program on the display.
+    bool IsToolTip(const std::string& window) const {
+        const std::string type = display->Run({"xprop", "-id", window, "_NET_WM_WINDOW_TYPE"}).output;
+        return type.find("_NET_WM_WINDOW_TYPE_TOOLTIP") != std::string::npos;
+    }
+    // Orders enough for a run that prints for many seconds, on a fast machine too.
+    static constexpr int kPrintedOrders = 300;
+    std::string RunLog() const { return vqtest::ReadWholeFile(Path("box/program/QuarlLog.txt")); }
+    bool RunLogHas(const std::string& text) const { return RunLog().find(text) != std::string::npos; }
+    bool RunOver() const {
+        return RunLogHas("Run completed successfully") || RunLogHas("Run Failed") ||
+               RunLogHas("Run cancelled");
+    }
+
     std::string pictures;
     std::optional<vqtest::XDisplay> display;
+    std::unique_ptr<vqtest::LoopbackServer> ftp;
 };
 
 TEST_F(SchedulerOnDisplayTest, TheWindowOpensWorksByKeysAndClosesThroughItsCaption) {
@@ -182,11 +255,10 @@ TEST_F(SchedulerOnDisplayTest, TheTrayIconAnswersBothButtons) {
     ASSERT_TRUE(TrayTakesIcons()) << "the window manager's tray takes tray icons";
     const pid_t scheduler = display->StartProgram({VQ_PKQ_PROGRAM}, Path("output.txt"));
     ASSERT_GT(scheduler, 0);
-    const std::string icon = display->WaitForDockedIcon(title, 30);
-    ASSERT_NE(icon, "") << Picture("tray-no-icon") << "\n" << Output();
-    auto mainWindow = [&](const std::string& window) { return window != icon && OwnedBy("")(window); };
-    const std::string main = display->WaitForWindow(title, 30, mainWindow);
-    ASSERT_NE(main, "") << Picture("tray-no-window") << "\n" << Output();
+    const IconAndWindow found = WaitForIconAndWindow("tray");
+    const std::string& icon = found.icon;
+    const std::string& main = found.main;
+    ASSERT_NE(main, "") << Output();
     const std::string hint = display->WaitForWindow(title, 30, NoneOf({main, icon}));
     ASSERT_NE(hint, "") << Picture("tray-no-hint");
     ASSERT_TRUE(display->TypeKeys(hint, "Return"));
@@ -255,11 +327,7 @@ TEST_F(SchedulerOnDisplayTest, TheTrayIconAnswersBothButtons) {
     // The left button: the minimised window comes back where it was.
     const auto before = display->Geometry(main);
     ASSERT_TRUE(before.has_value());
-    ASSERT_EQ(display->Run({"xdotool", "windowminimize", main}).exitCode, 0);
-    ASSERT_TRUE(display->WaitUntilGone(main, 30)) << Picture("tray-not-minimised");
-    ASSERT_TRUE(display->ClickMiddle(icon, 1));
-    EXPECT_TRUE(vqtest::WaitFor([&] { return display->IsViewable(main); }, std::chrono::seconds(30)))
-        << Picture("tray-not-restored");
+    EXPECT_TRUE(MinimiseAndRestoreByIcon(main, icon, "tray"));
     Picture("tray-4-restored", main);
     const auto after = display->Geometry(main);
     ASSERT_TRUE(after.has_value());
@@ -282,25 +350,14 @@ TEST_F(SchedulerOnDisplayTest, TheTrayIconAnswersBothButtons) {
 TEST_F(SchedulerOnDisplayTest, ALongRunShowsItsLinesAsItGoesAndTakesNoClickMeanwhile) {
     if (!vqtest::LoopbackServer::FtpAvailable())
         GTEST_SKIP() << "python3-pyftpdlib is not installed (scripts/setup)";
-    fs::create_directories(Path("ftp"));
-    const auto ftp = vqtest::StartFtpServer(Path("ftp"), Path("ftp.log"));
-    ASSERT_TRUE(ftp);
-    const std::string orders = Path("ftp/orders.txt");
     // Long enough for several pictures on a fast machine: the run's list costs little now.
-    ASSERT_EQ(vqtest::RunProgram({VQ_SITE_TOOL, "orders-file", orders, "15000"}).exitCode, 0);
-    const vqtest::ProgramResult made = vqtest::RunProgram(
-        {VQ_SITE_TOOL, "sandbox", Path("box"), "--ftp-port", std::to_string(ftp->Port()), "--smtp-port", "1",
-         "--order-steps", "off", "--interval-seconds", "2", "--log-file", "on"});
-    ASSERT_EQ(made.exitCode, 0) << made.output;
+    ASSERT_EQ(MakeRunSandbox(15000, "off"), "");
     // The main program's button starts this stand-in, which records that it ran.
     fs::copy_file(VQ_STANDIN_PROGRAM, Path("box/program/VQ_FNKD"));
     const std::string log = Path("box/program/QuarlLog.txt");
-    auto logHas = [&](const std::string& text) {
-        return vqtest::ReadWholeFile(log).find(text) != std::string::npos;
-    };
+    auto logHas = [&](const std::string& text) { return RunLogHas(text); };
 
-    const pid_t scheduler = display->StartProgram(
-        {"/bin/sh", "-c", ". \"$0/env.sh\" && exec \"$1\"", Path("box"), VQ_PKQ_PROGRAM}, Path("output.txt"));
+    const pid_t scheduler = StartSandboxScheduler();
     ASSERT_GT(scheduler, 0);
     const std::string main = display->WaitForWindow(CAutomationApp::kAppName, 30, OwnedBy(""));
     ASSERT_NE(main, "") << Picture("run-no-window") << "\n" << Output();
@@ -356,6 +413,71 @@ TEST_F(SchedulerOnDisplayTest, ALongRunShowsItsLinesAsItGoesAndTakesNoClickMeanw
     ASSERT_NE(question, "") << Picture("run-no-question");
     ASSERT_TRUE(display->TypeKeys(question, "alt+y"));
     EXPECT_EQ(display->WaitExit(scheduler, 60), 0) << Picture("run-still-running") << "\n" << Output();
+}
+
+// The tray icon while a run prints its orders' documents: the run's step holds the window's thread
+// for many seconds, most of them waiting for the renderer. The pointer resting on the icon brings
+// up the run's state as its tip; a right click opens the menu with the run's commands greyed; a
+// left click brings the minimised window back; and "&Close" ends the program. Each comes while
+// the run goes on.
+TEST_F(SchedulerOnDisplayTest, TheTrayIconAnswersDuringALongRun) {
+    if (!vqtest::LoopbackServer::FtpAvailable())
+        GTEST_SKIP() << "python3-pyftpdlib is not installed (scripts/setup)";
+    const std::string title = CAutomationApp::kAppName;
+    ASSERT_TRUE(TrayTakesIcons()) << "the window manager's tray takes tray icons";
+    ASSERT_EQ(MakeRunSandbox(kPrintedOrders, "on"), "");
+    const pid_t scheduler = StartSandboxScheduler();
+    ASSERT_GT(scheduler, 0);
+    const IconAndWindow found = WaitForIconAndWindow("long");
+    const std::string& icon = found.icon;
+    const std::string& main = found.main;
+    ASSERT_NE(main, "") << Output();
+    ASSERT_TRUE(vqtest::WaitFor([&] { return RunLogHas("Downloading orders"); }, std::chrono::seconds(60)))
+        << Picture("long-not-started") << RunLog();
+    const auto iconAt = display->Geometry(icon);
+    ASSERT_TRUE(iconAt.has_value());
+    const std::string iconX = std::to_string(iconAt->x + iconAt->width / 2);
+    const std::string iconY = std::to_string(iconAt->y + iconAt->height / 2);
+
+    // The pointer rests on the icon: its tip names the run's state.
+    ASSERT_EQ(display->Run({"xdotool", "mousemove", iconX, iconY}).exitCode, 0);
+    const std::string tip = display->WaitForAnyWindow(title, 60, [&](const std::string& window) {
+        return NoneOf({main, icon})(window) && IsToolTip(window);
+    });
+    ASSERT_NE(tip, "") << Picture("long-no-tip");
+    Picture("long-1-tip");
+    EXPECT_FALSE(RunOver()) << "the tip came during the run";
+    ASSERT_EQ(display->Run({"xdotool", "mousemove", "0", "0"}).exitCode, 0);
+    EXPECT_TRUE(display->WaitUntilGone(tip, 30)) << Picture("long-tip-stays");
+
+    // A right click: the menu, its run commands greyed; Options cannot be chosen.
+    ASSERT_TRUE(display->ClickMiddle(icon, 3));
+    const std::string menu = display->WaitForAnyWindow(title, 60, [&](const std::string& window) {
+        return NoneOf({main, icon, tip})(window) && OwnedBy(main)(window);
+    });
+    ASSERT_NE(menu, "") << Picture("long-no-menu") << "\n" << Output();
+    Picture("long-2-menu-greyed", menu);
+    EXPECT_FALSE(RunOver()) << "the menu came during the run";
+    ASSERT_EQ(display->Run({"xdotool", "key", "o"}).exitCode, 0);
+    ASSERT_EQ(display->Run({"xdotool", "key", "Escape"}).exitCode, 0);
+    EXPECT_TRUE(display->WaitUntilGone(menu, 60)) << Picture("long-menu-stays");
+    EXPECT_TRUE(display->VisibleWindows("Options").empty()) << Picture("long-options-opened");
+
+    // A left click brings the minimised window back.
+    EXPECT_TRUE(MinimiseAndRestoreByIcon(main, icon, "long"));
+    Picture("long-3-restored", main);
+    EXPECT_FALSE(RunOver()) << "the window came back during the run";
+
+    // "&Close" is there during the run: the program ends.
+    ASSERT_TRUE(display->ClickMiddle(icon, 3));
+    const std::string closing = display->WaitForAnyWindow(title, 60, [&](const std::string& window) {
+        return NoneOf({main, icon, tip, menu})(window) && OwnedBy(main)(window);
+    });
+    ASSERT_NE(closing, "") << Picture("long-no-menu-to-close");
+    EXPECT_FALSE(RunOver()) << "the menu came during the run";
+    ASSERT_EQ(display->Run({"xdotool", "key", "c"}).exitCode, 0);
+    EXPECT_EQ(display->WaitExit(scheduler, 300), 0) << Picture("long-still-running") << "\n" << Output();
+    EXPECT_TRUE(display->VisibleWindows("Options").empty());
 }
 
 // F1 in the main window and in a task window, pressed on the display, opens each window's help page
