@@ -224,7 +224,7 @@ bool StoreMailSettings(long smtpPort, const std::string& user, const std::string
     CEmailSetup setup(RegKeyUtilities, "", false);
     setup.m_nEmailType = CEmailSetup::kSmtp;
     setup.m_strHost = "127.0.0.1";
-    setup.m_nPort = static_cast<short>(smtpPort);
+    setup.m_nPort = static_cast<int>(smtpPort);
     setup.m_strSenderName = kDefaultSite;
     setup.m_strReplyAddress = kShopEmail;
     setup.m_bNeedUserName = user.empty() ? FALSE : TRUE;

@@ -33,6 +33,12 @@ CString CEmailSetup::GetSiteValueName(const CString& name) const {
     return name;
 }
 
+int CEmailSetup::PortFromStored(DWORD stored) {
+    if (stored >= 0xFFFF8000u)
+        return static_cast<int>(stored & 0xFFFFu);
+    return static_cast<int>(stored);
+}
+
 CString CEmailSetup::GetUserName() const {
     return m_bNeedUserName ? m_strUserName : CString();
 }
@@ -69,7 +75,7 @@ void CEmailSetup::Load() {
 
         m_nEmailType = static_cast<int>(key.ReadDword(RegKeyUtilities, kSubkey, "EMailType", kMapi));
         m_strHost = key.ReadString(RegKeyUtilities, kSubkey, "SMTPHost", "");
-        m_nPort = static_cast<short>(key.ReadDword(RegKeyUtilities, kSubkey, "SMTPPort", 25));
+        m_nPort = PortFromStored(key.ReadDword(RegKeyUtilities, kSubkey, "SMTPPort", 25));
         LoadSiteSender(); // the TLS flag among them
         m_bNeedUserName = key.ReadDword(RegKeyUtilities, kSubkey, "NeedUName", 0) ? TRUE : FALSE;
         m_strUserName = key.ReadString(RegKeyUtilities, kSubkey, "UserName", "");
@@ -151,8 +157,7 @@ BOOL CEmailSetup::Save() {
         CSettingsWriter writer;
         writer.Dword("EMailType", static_cast<DWORD>(m_nEmailType));
         writer.String("SMTPHost", m_strHost);
-        // Widened with its sign, as the 16-bit field was.
-        writer.Dword("SMTPPort", static_cast<DWORD>(static_cast<int>(m_nPort)));
+        writer.Dword("SMTPPort", static_cast<DWORD>(m_nPort));
         WriteSiteSender(*this, writer);
         writer.Dword("LogInfo", m_bLogInfo ? 1 : 0);
         writer.String("LogFile", m_strLogFile);

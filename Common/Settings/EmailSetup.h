@@ -21,6 +21,14 @@ public:
     // per-site switch is on, else the name unchanged.
     CString GetSiteValueName(const CString& name) const;
 
+    // The port as stored: its number (0 to 65535). Older saves kept it in 16 signed bits widened
+    // with the sign, so a port above 32767 came out as 0xFFFF8000 or more: those read as the port.
+    static int PortFromStored(DWORD stored);
+    // The numbers a window's port box takes: negative ones too, so that the SMTP check can name
+    // that fault itself.
+    static constexpr int kMinTypedPort = -32768;
+    static constexpr int kMaxPort = 65535;
+
     CString GetSMTPServer() const { return m_strHost; }
     int GetSMTPPort() const { return m_nPort; }
     CString GetSenderName() const { return m_strSenderName; }
@@ -53,7 +61,7 @@ public:
     // Settings, as the dialog's field exchange binds them.
     int m_nEmailType = kMapi;
     CString m_strHost;
-    short m_nPort = 25;
+    int m_nPort = 25;
     CString m_strSenderName;
     CString m_strReplyAddress;
     BOOL m_bNeedUserName = FALSE;

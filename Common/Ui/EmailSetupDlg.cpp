@@ -39,11 +39,8 @@ void CEmailSetupDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_MAIL_SITE_LIST, m_siteList);
     DDX_Radio(pDX, IDC_MAIL_SEND_MAPI, m_nEmailType);
     DDX_Text(pDX, IDC_MAIL_SERVER, m_strHost);
-    // The port is a signed 16-bit number: a text outside that range is refused like any non-number.
-    int port = m_nPort;
-    DDX_Text(pDX, IDC_MAIL_PORT, port);
-    DDV_MinMaxInt(pDX, port, -32768, 32767);
-    m_nPort = static_cast<short>(port);
+    DDX_Text(pDX, IDC_MAIL_PORT, m_nPort);
+    DDV_MinMaxInt(pDX, m_nPort, kMinTypedPort, kMaxPort);
     DDX_Text(pDX, IDC_MAIL_SENDER_NAME, m_strSenderName);
     DDX_Text(pDX, IDC_MAIL_REPLY_ADDRESS, m_strReplyAddress);
     DDX_Check(pDX, IDC_MAIL_NEED_USER_NAME, m_bNeedUserName);

@@ -12,8 +12,14 @@ void SetEditReadOnly(QWidget* edit, bool readOnly) {
         text->setReadOnly(readOnly);
     else
         return;
+    // A disabled edit is drawn on the face colour as well, whatever the palette gives: a white
+    // one looks like a box to type in.
     const QPalette standard = QApplication::palette(edit);
     QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, standard.color(readOnly ? QPalette::Window : QPalette::Base));
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool face = readOnly || group == QPalette::Disabled;
+        palette.setColor(group, QPalette::Base,
+                         standard.color(group, face ? QPalette::Window : QPalette::Base));
+    }
     edit->setPalette(palette);
 }

@@ -209,7 +209,7 @@ void CMailer::ConnectSmtp(int loginMethod) {
 }
 
 CString CMailer::DescribeSmtpFailure(const SmtpFailure& failure, bool connecting) const {
-    // The stored setup keeps the port in a short; the socket takes its 16 bits as they are.
+    // Named as the socket takes it: the low 16 bits of whatever number a caller handed on.
     CString server;
     server.Format("%s:%u", m_sHost, static_cast<unsigned>(m_nPort) & 0xFFFFu);
     CString text;

@@ -8,9 +8,12 @@
 #include "Common/Files/MessageFile.h"
 #include "Common/Files/ZipFunctions.h"
 #include "Common/Settings/RegistryKey.h"
+#include "email/lib/Mailer.h"
+#include "support/LoopbackServer.h"
 #include "support/RunProgram.h"
 #include "support/Sandbox.h"
 #include "support/ScreenPictures.h"
+#include "support/SmtpSetup.h"
 #include "support/StandInProgram.h"
 #include "support/Waiting.h"
 #include "support/XDisplay.h"
@@ -157,6 +160,13 @@ protected:
             return !main.empty() && now - quietSince > std::chrono::seconds(2);
         });
         return settled ? main : "";
+    }
+    // The Quick Setup Wizard opened from the order window's Tools menu; "" when it did not open.
+    std::string OpenWizard(const std::string& main) {
+        if (!display->TypeKeys(main, "alt+t") || !display->TypeKeys(main, "w"))
+            return "";
+        return WaitForWindowOver(main, "^Quick Setup Wizard",
+                                 [&](const std::string& id) { return id != main; });
     }
     // Answers the hints (a Close button, the program's name) other than the window.
     void AnswerHintsOver(const std::string& main) {
@@ -658,10 +668,7 @@ TEST_F(MainProgramOnDisplayTest, WithoutPrintersTheWizardStartsOnKeepingPdfsInAF
     ASSERT_GT(program, 0);
     const std::string main = WaitForOrderWindow();
     ASSERT_NE(main, "") << Picture("no-window") << "\n" << Output();
-    ASSERT_TRUE(display->TypeKeys(main, "alt+t"));
-    ASSERT_TRUE(display->TypeKeys(main, "w"));
-    const std::string wizard =
-        WaitForWindowOver(main, "^Quick Setup Wizard", [&](const std::string& id) { return id != main; });
+    const std::string wizard = OpenWizard(main);
     ASSERT_NE(wizard, "") << Picture("no-wizard") << "\n" << Output();
     // The welcome page, then the company page, then the documents' page with the printer boxes.
     for (int page = 0; page < 2; ++page)
@@ -684,6 +691,66 @@ TEST_F(MainProgramOnDisplayTest, WithoutPrintersTheWizardStartsOnKeepingPdfsInAF
     Picture("wizard-next-page", wizard);
     ASSERT_TRUE(display->TypeKeys(wizard, "Escape"));
     ASSERT_TRUE(display->WaitUntilGone(wizard, kMpWait)) << Picture("wizard-stays");
+    ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
+    EXPECT_EQ(display->WaitExit(program, kMpWait), 0) << Picture("still-running") << "\n" << Output();
+}
+
+// Results mail going through an SMTP server, its port saved as older saves kept it (widened from
+// 16 signed bits when above 32767): the wizard passed page by page and finished without a change
+// leaves the mail set-up as it was, and the mailer still sends through that server.
+TEST_F(MainProgramOnDisplayTest, TheWizardFinishedUnchangedKeepsTheResultsMailOnTheSmtpServer) {
+    if (!vqtest::LoopbackServer::SmtpAvailable())
+        GTEST_SKIP() << "aiosmtpd is not installed";
+    vqtest::SmtpServerOptions smtpOptions;
+    smtpOptions.mailFolder = Path("mail");
+    fs::create_directories(smtpOptions.mailFolder);
+    const auto smtp = vqtest::StartSmtpServer(smtpOptions);
+    ASSERT_TRUE(
+        vqtest::StoreLocalSmtpSetup(smtp->Port(), {.callerId = RegKeyUtilities, .timeoutSeconds = 10}));
+    const int port = smtp->Port();
+    CRegistryKey().WriteDword(RegKeyUtilities, CEmailSetup::kSubkey, "SMTPPort",
+                              static_cast<DWORD>(static_cast<int>(static_cast<short>(port))));
+    std::map<std::string, std::string> before = vqtest::StoredMailValues();
+    before.erase("SMTPPort");
+    CRegistryKey().WriteLong(RegKeyOrderProcessing, "", "DBMainMode", 2);
+
+    const pid_t program = display->StartProgram({VQ_FNKD_PROGRAM}, Path("output.txt"));
+    ASSERT_GT(program, 0);
+    const std::string main = WaitForOrderWindow();
+    ASSERT_NE(main, "") << Picture("no-window") << "\n" << Output();
+    const std::string wizard = OpenWizard(main);
+    ASSERT_NE(wizard, "") << Picture("no-wizard") << "\n" << Output();
+    // Enter is Next on every page and Finish on the last; a key lost on a busy machine is typed
+    // again, as the wizard is still there.
+    bool finished = false;
+    for (int step = 0; step < 12 && !finished; ++step) {
+        Picture("wizard-step-" + std::to_string(step), wizard);
+        if (!display->TypeKeys(wizard, "Return"))
+            break;
+        finished = display->WaitUntilGone(wizard, 3);
+    }
+    ASSERT_TRUE(finished) << Picture("wizard-stays") << "\n" << Output();
+
+    std::map<std::string, std::string> after = vqtest::StoredMailValues();
+    after.erase("SMTPPort");
+    EXPECT_EQ(after, before);
+    const CEmailSetup setup(RegKeyUtilities, "", false);
+    EXPECT_EQ(setup.GetConnectionType(), CEmailSetup::kSmtp);
+    EXPECT_EQ(setup.GetSMTPPort(), port);
+    EXPECT_EQ(CRegistryKey().ReadDword(RegKeyUtilities, CEmailSetup::kSubkey, "SMTPPort", 0),
+              static_cast<DWORD>(port))
+        << "saved again as the port it is";
+    // A results mail as a run sends it: the stored set-up, the run's own wording of a failure.
+    CMailer mailer(CString(), -1, CString(), 0, CString(), CString(), CString(), CString(), RegKeyUtilities,
+                   -1, false);
+    mailer.SetReportsFailures(false);
+    EXPECT_EQ(mailer.Send("results@example.com", CString(), "Automation results",
+                          "Run completed successfully", CString(), false, CString()),
+              CMailer::kSent)
+        << mailer.GetFailureReason().str();
+    EXPECT_TRUE(MpWaitUntil([&] { return fs::exists(Path("mail/1.eml")); }));
+    EXPECT_NE(vqtest::ReadWholeFile(Path("mail/1.eml")).find("Automation results"), std::string::npos);
+
     ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
     EXPECT_EQ(display->WaitExit(program, kMpWait), 0) << Picture("still-running") << "\n" << Output();
 }

@@ -137,7 +137,8 @@ TEST_F(EmailSetupDlgTest, OkChecksOnlySmtpSettingsAndWritesNothingUntilTheyPass)
         {"negative port", true, [](CWnd& w) { w.SetDlgItemText(IDC_MAIL_PORT, "-1"); },
          "Invalid port number. The default value is 25"},
         {"port text", true, [](CWnd& w) { w.SetDlgItemText(IDC_MAIL_PORT, "smtp"); }, "*"},
-        {"port beyond 16 bits", true, [](CWnd& w) { w.SetDlgItemText(IDC_MAIL_PORT, "40000"); }, "*"},
+        {"port above 32767", true, [](CWnd& w) { w.SetDlgItemText(IDC_MAIL_PORT, "40000"); }, nullptr},
+        {"port beyond 65535", true, [](CWnd& w) { w.SetDlgItemText(IDC_MAIL_PORT, "65536"); }, "*"},
         {"login without a password", true,
          [](CWnd& w) {
              Click(w, IDC_MAIL_NEED_USER_NAME);
@@ -178,7 +179,29 @@ TEST_F(EmailSetupDlgTest, OkChecksOnlySmtpSettingsAndWritesNothingUntilTheyPass)
             EXPECT_EQ(StoredDword("EMailType"), row.smtp ? 1u : 0u);
         }
     }
-    EXPECT_EQ(StoredDword("SMTPPort"), static_cast<DWORD>(-5)) << "the last save, widened with its sign";
+    EXPECT_EQ(StoredDword("SMTPPort"), static_cast<DWORD>(-5)) << "the last save: MAPI checks no port";
+}
+
+// A port above 32767 that an older save kept widened from 16 signed bits shows as the port, and
+// OK keeps it as its number instead of refusing it as negative.
+TEST_F(EmailSetupDlgTest, ASignWidenedStoredPortShowsAndSavesAsThePort) {
+    CEmailSetup stored(RegKeyUtilities, "", false);
+    stored.m_nEmailType = CEmailSetup::kSmtp;
+    stored.m_strHost = "mail.example.com";
+    stored.m_strSenderName = "Quarrow Shop";
+    stored.m_strReplyAddress = "shop@example.com";
+    ASSERT_TRUE(stored.Save());
+    Store("SMTPPort", 0xFFFF9C40u);
+    CEmailSetupDlg dialog(RegKeyUtilities, "", false);
+    CString shown;
+    CWnd::SetModalHook([&](CWnd& window) {
+        shown = window.GetDlgItemText(IDC_MAIL_PORT);
+        Click(window, IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(shown, "40000");
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(StoredDword("SMTPPort"), 40000u);
 }
 
 TEST_F(EmailSetupDlgTest, AWriteTheStoreRefusesIsReportedAndOkStaysOpen) {

@@ -423,7 +423,7 @@ protected:
         CEmailSetup setup(RegKeyUtilities, "", false);
         setup.m_nEmailType = CEmailSetup::kSmtp;
         setup.m_strHost = "127.0.0.1";
-        setup.m_nPort = static_cast<short>(port);
+        setup.m_nPort = port;
         setup.m_strSenderName = "Quarrow Shop";
         setup.m_strReplyAddress = "shop@example.com";
         setup.m_bNeedUserName = !user.empty();

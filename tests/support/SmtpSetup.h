@@ -4,7 +4,9 @@
 #include "Common/Settings/EmailSetup.h"
 #include "Common/Settings/RegistryKey.h"
 
+#include <map>
 #include <string>
+#include <vector>
 
 namespace vqtest {
 
@@ -22,7 +24,7 @@ inline bool StoreLocalSmtpSetup(int port, const LocalSmtpSetup& local = {}) {
     CEmailSetup setup(local.callerId, "", false);
     setup.m_nEmailType = CEmailSetup::kSmtp;
     setup.m_strHost = "127.0.0.1";
-    setup.m_nPort = static_cast<short>(port);
+    setup.m_nPort = port;
     setup.m_strSenderName = local.senderName;
     setup.m_strReplyAddress = "shop@example.com";
     setup.m_bNeedUserName = local.user.empty() ? FALSE : TRUE;
@@ -32,6 +34,20 @@ inline bool StoreLocalSmtpSetup(int port, const LocalSmtpSetup& local = {}) {
     if (local.timeoutSeconds > 0)
         setup.m_nSmtpTimeout = local.timeoutSeconds;
     return setup.Save() != FALSE;
+}
+
+// Every value of the stored e-mail setup as the store holds it, "type:bytes" by name: for tests
+// that a window passed without a change leaves the setup exactly as it was.
+inline std::map<std::string, std::string> StoredMailValues() {
+    std::vector<RegistryTreeKey> tree;
+    std::map<std::string, std::string> values;
+    if (!CRegistryKey().ReadTree(RegKeyUtilities, tree))
+        return values;
+    for (const RegistryTreeKey& key : tree)
+        if (key.strSubkey.CompareNoCase(CEmailSetup::kSubkey) == 0)
+            for (const RegistryValue& value : key.values)
+                values[value.strName.GetString()] = std::to_string(value.dwType) + ":" + value.data;
+    return values;
 }
 
 } // namespace vqtest

@@ -31,8 +31,7 @@ void CInterior3::DoDataExchange(CDataExchange* pDX) {
     DDX_Radio(pDX, IDC_WIZ_MAIL_MAPI, m_nMailType);
     DDX_Text(pDX, IDC_WIZ_MAIL_HOST, m_strHost);
     DDX_Text(pDX, IDC_WIZ_MAIL_PORT, m_nPort);
-    // The port is stored as a 16-bit number.
-    DDV_MinMaxInt(pDX, m_nPort, -32768, 32767);
+    DDV_MinMaxInt(pDX, m_nPort, CEmailSetup::kMinTypedPort, CEmailSetup::kMaxPort);
     DDX_Text(pDX, IDC_WIZ_MAIL_NAME, m_strSenderName);
     DDX_Text(pDX, IDC_WIZ_MAIL_REPLY, m_strReplyAddress);
     DDX_Check(pDX, IDC_WIZ_MAIL_NEED_UNAME, m_bNeedUName);
@@ -51,21 +50,22 @@ CString CInterior3::SenderValueName(const char* name) const {
 
 void CInterior3::LoadSettings() {
     RunReported(kInterior3Title, [&] {
-        CRegistryKey key;
-        m_bUseDifferentSender = key.ReadDword(RegKeyOrderProcessing, kSubkey, "UseDifferentSender", 0) != 0;
-        m_nMailType = static_cast<int>(key.ReadDword(RegKeyOrderProcessing, kSubkey, "EMailType", 0));
-        m_strHost = key.ReadString(RegKeyOrderProcessing, kSubkey, "SMTPHost", "");
-        m_nPort = static_cast<short>(key.ReadDword(RegKeyOrderProcessing, kSubkey, "SMTPPort", 25));
-        m_strSenderName = key.ReadString(RegKeyOrderProcessing, kSubkey, SenderValueName("SMTPName"), "");
-        m_strReplyAddress = key.ReadString(RegKeyOrderProcessing, kSubkey, SenderValueName("SMTPReply"), "");
-        m_bNeedUName = key.ReadDword(RegKeyOrderProcessing, kSubkey, "NeedUName", 0) != 0;
-        m_strUserName = key.ReadString(RegKeyOrderProcessing, kSubkey, "UserName", "");
-        const CString scrambled = key.ReadString(RegKeyOrderProcessing, kSubkey, "Password", "");
-        m_strPassword.Empty();
-        if (!scrambled.IsEmpty())
-            UnscrambleTextReversed(scrambled, m_strPassword);
-        m_bSSL = key.ReadDword(RegKeyOrderProcessing, kSubkey, "SSL", 0) != 0;
+        m_bUseDifferentSender =
+            CRegistryKey().ReadDword(RegKeyOrderProcessing, kSubkey, "UseDifferentSender", 0) != 0;
     });
+    // The page shows what the mailer sends with, so that passing it unchanged changes nothing;
+    // its own key is only written.
+    const CEmailSetup mailer(RegKeyOrderProcessing, m_strSite, false);
+    // The mailer takes any type but 0 for a server.
+    m_nMailType = mailer.GetConnectionType() == CEmailSetup::kMapi ? 0 : 1;
+    m_strHost = mailer.m_strHost;
+    m_nPort = mailer.m_nPort;
+    m_strSenderName = mailer.m_strSenderName;
+    m_strReplyAddress = mailer.m_strReplyAddress;
+    m_bNeedUName = mailer.m_bNeedUserName ? TRUE : FALSE;
+    m_strUserName = mailer.m_strUserName;
+    m_strPassword = mailer.m_strPassword;
+    m_bSSL = mailer.m_bSSL ? TRUE : FALSE;
     if (m_strSenderName.IsEmpty() || m_strReplyAddress.IsEmpty()) {
         CCompanyDetailsValues company;
         company.LoadFromDatabase();
@@ -118,9 +118,7 @@ bool CInterior3::CheckAndSave() {
         CRegistryKey key;
         key.WriteDword(RegKeyOrderProcessing, kSubkey, "EMailType", static_cast<DWORD>(m_nMailType));
         key.WriteString(RegKeyOrderProcessing, kSubkey, "SMTPHost", m_strHost);
-        // Widened with its sign, as the mailer reads it back.
-        key.WriteDword(RegKeyOrderProcessing, kSubkey, "SMTPPort",
-                       static_cast<DWORD>(static_cast<int>(static_cast<short>(m_nPort))));
+        key.WriteDword(RegKeyOrderProcessing, kSubkey, "SMTPPort", static_cast<DWORD>(m_nPort));
         key.WriteDword(RegKeyOrderProcessing, kSubkey, "SSL", m_bSSL ? 1 : 0);
         key.WriteString(RegKeyOrderProcessing, kSubkey, SenderValueName("SMTPName"), m_strSenderName);
         key.WriteString(RegKeyOrderProcessing, kSubkey, SenderValueName("SMTPReply"), m_strReplyAddress);
@@ -134,8 +132,8 @@ bool CInterior3::CheckAndSave() {
         CEmailSetup mailer(RegKeyOrderProcessing, m_strSite, false);
         // The default mail client needs no server: a server set up before is kept for later.
         mailer.m_nEmailType = m_nMailType == 1 ? CEmailSetup::kSmtp : CEmailSetup::kMapi;
+        // The mailer's own per-site switches stay: they name the values it read above.
         if (m_nMailType == 1) {
-            mailer.m_bUseDifferentSender = m_bUseDifferentSender ? TRUE : FALSE;
             mailer.m_strHost = m_strHost;
             mailer.m_nPort = m_nPort;
             mailer.m_bSSL = m_bSSL ? TRUE : FALSE;

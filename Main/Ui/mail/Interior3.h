@@ -12,13 +12,15 @@ public:
     // A refused check keeps the user on the page.
     BOOL OnKillActive() override;
 
-    // Reads the values; an empty sender name or reply address is taken from the company details.
+    // Reads the mailer's settings of the site; an empty sender name or reply address is taken
+    // from the company details.
     void LoadSettings();
     // With an SMTP server, refuses (with a message) a missing sender, reply address, host or login
-    // and a negative port; then writes every value. False when refused.
+    // and a negative port; then writes every value into the page's own key and hands the choice to
+    // the mailer. False when refused.
     bool CheckAndSave();
-    // The value name of the sender name or reply address: followed by the site's name when the
-    // sender differs per site.
+    // The value name of the sender name or reply address in the page's own key: followed by the
+    // site's name when that key says the sender differs per site.
     CString SenderValueName(const char* name) const;
 
     CString GetUserName() const { return m_bNeedUName ? m_strUserName : CString(); }

@@ -160,7 +160,7 @@ TEST_F(EmailSetupTest, SavedValuesComeBackAndThePasswordIsStoredScrambled) {
     CEmailSetup setup(RegKeyUtilities, "", false);
     setup.m_nEmailType = CEmailSetup::kSmtp;
     setup.m_strHost = "mail.example.com";
-    setup.m_nPort = -2;
+    setup.m_nPort = 2525;
     setup.m_strSenderName = "Shop";
     setup.m_strReplyAddress = "shop@example.com";
     setup.m_bNeedUserName = TRUE;
@@ -177,14 +177,12 @@ TEST_F(EmailSetupTest, SavedValuesComeBackAndThePasswordIsStoredScrambled) {
     ScrambleTextReversed("s3cret P\xc3\xa4ss", scrambled);
     EXPECT_EQ(Stored("Password"), scrambled);
     EXPECT_EQ(Stored("Password").Find("s3cret"), -1);
-    // The port is kept as a 16-bit number widened with its sign.
-    EXPECT_EQ(StoredDword("SMTPPort"), 0xFFFFFFFEu);
     EXPECT_TRUE(std::filesystem::is_directory(Path("logs/mail")));
 
     CEmailSetup loaded(RegKeyUtilities, "", false);
     EXPECT_EQ(loaded.GetConnectionType(), CEmailSetup::kSmtp);
     EXPECT_EQ(loaded.GetSMTPServer(), "mail.example.com");
-    EXPECT_EQ(loaded.GetSMTPPort(), -2);
+    EXPECT_EQ(loaded.GetSMTPPort(), 2525);
     EXPECT_EQ(loaded.GetUserName(), "shop");
     EXPECT_EQ(loaded.GetPassword(), "s3cret P\xc3\xa4ss");
     EXPECT_EQ(loaded.GetAuthenticationType(), 4); // NTLM
@@ -198,6 +196,34 @@ TEST_F(EmailSetupTest, SavedValuesComeBackAndThePasswordIsStoredScrambled) {
     EXPECT_EQ(withoutLogin.GetUserName(), "");
     EXPECT_EQ(withoutLogin.GetPassword(), "");
     EXPECT_EQ(Stored("UserName"), "shop");
+}
+
+// Every port saves as its number and reads back as it; a port that older saves kept widened from
+// 16 signed bits (40000 as 4294941760) reads as the port it was, and is saved plain again.
+TEST_F(EmailSetupTest, APortSavesAsItsNumberAndASignWidenedOneReadsAsThePort) {
+    struct Case {
+        DWORD stored; // as found in the store
+        int port;     // as read
+        DWORD saved;  // as the next save writes it
+    } cases[] = {
+        {25, 25, 25},
+        {32767, 32767, 32767},
+        {32768, 32768, 32768},
+        {40000, 40000, 40000},
+        {65535, 65535, 65535},
+        {0xFFFF8000u, 32768, 32768},
+        {0xFFFF9C40u, 40000, 40000},
+        {0xFFFFFFFFu, 65535, 65535},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Store("SMTPPort", c.stored);
+        CEmailSetup setup(RegKeyUtilities, "", false);
+        EXPECT_EQ(setup.GetSMTPPort(), c.port);
+        ASSERT_TRUE(setup.Save());
+        EXPECT_EQ(StoredDword("SMTPPort"), c.saved);
+        EXPECT_EQ(CEmailSetup(RegKeyUtilities, "", false).GetSMTPPort(), c.port);
+    }
 }
 
 TEST_F(EmailSetupTest, ALogFilePerDayGetsTheDateBeforeTheLastDot) {

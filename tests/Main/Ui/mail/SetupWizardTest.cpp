@@ -6,6 +6,7 @@
 #include "Common/Files/PrintToFolder.h"
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Helpers/TextScrambler.h"
+#include "Common/Settings/EmailSetup.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Ui/HyperLink.h"
 #include "Main/Ui/mail/WizardDialogIds.h"
@@ -13,6 +14,7 @@
 #include "Platform/Ui/UiDisplay.h"
 #include "support/FakeDesktop.h"
 #include "support/SiteDatabase.h"
+#include "support/SmtpSetup.h"
 #include "support/UiTestSupport.h"
 
 #include <QAbstractButton>
@@ -22,11 +24,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -73,6 +78,24 @@ protected:
     }
     CString MacroValue(const char* field) {
         return Value(CString("SELECT sValue FROM TText WHERE sField = '") + field + "'");
+    }
+    // Next through every page from the first and Finish; `onEmailPage` looks at the e-mail page.
+    void FinishWithoutAChange(const std::function<void(CInterior3&)>& onEmailPage) {
+        vqtest::FakeDesktop desktop;
+        desktop.printers = {"Laser"};
+        CWizard97Sheet sheet(11, kSite, "Quick Setup Wizard");
+        CWnd::SetModalHook([&](CWnd& window) {
+            while (sheet.GetActivePage() != &sheet.m_Completion) {
+                const int before = sheet.GetActiveIndex();
+                if (sheet.GetActivePage() == &sheet.m_Interior3)
+                    onEmailPage(sheet.m_Interior3);
+                Click(window, ID_WIZNEXT);
+                ASSERT_NE(sheet.GetActiveIndex(), before) << "a page refused Next";
+            }
+            Click(window, ID_WIZFINISH);
+        });
+        EXPECT_EQ(sheet.DoModal(), ID_WIZFINISH);
+        CWnd::SetModalHook(nullptr);
     }
 };
 
@@ -683,6 +706,165 @@ TEST_F(SetupWizardTest, TheEmailChecksRunOnlyForSMTPAndStopAtTheFirstFault) {
             EXPECT_EQ(plain, c.password);
         }
     }
+}
+
+// The e-mail page opens on the set-up the mailer sends with (written by the "Email setup" window
+// or the site tool), and passing every page and Finish leaves that set-up as it was: the server,
+// the per-site sender, the login, and a server kept while the default mail program is chosen.
+TEST_F(SetupWizardTest, TheEmailPageOpensOnTheMailersSetupAndFinishingUnchangedKeepsIt) {
+    struct Case {
+        const char* what;
+        int type;
+        int sameSettings;
+        BOOL differentSender;
+        DWORD storedPort; // as the store holds it
+        int port;         // as it reads
+        bool login;
+        BOOL ssl;
+    } cases[] = {
+        {"SMTP with a login and TLS", 1, 0, FALSE, 587, 587, true, TRUE},
+        {"SMTP, sender per site (compact form)", 1, 0, TRUE, 2525, 2525, false, FALSE},
+        {"SMTP, sender per site (site list), port saved sign-widened", 1, 1, FALSE, 0xFFFF9C40u, 40000, false,
+         TRUE},
+        {"default mail program, a server kept", 0, 0, FALSE, 2526, 2526, true, FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRegistryKey().DeleteKey(RegKeyUtilities, CEmailSetup::kSubkey);
+        CEmailSetup stored(RegKeyUtilities, kSite, false);
+        stored.m_nEmailType = c.type;
+        stored.m_nSameSettings = c.sameSettings;
+        stored.m_bUseDifferentSender = c.differentSender;
+        stored.m_strHost = "smtp.mailer.example";
+        stored.m_strSenderName = "Mailer Sender";
+        stored.m_strReplyAddress = "mailer@shop.example";
+        stored.m_bNeedUserName = c.login ? TRUE : FALSE;
+        stored.m_strUserName = "mailer";
+        stored.m_strPassword = "Ma1l'pw";
+        stored.m_nAuthenticationType = 3;
+        stored.m_bSSL = c.ssl;
+        ASSERT_TRUE(stored.Save());
+        CRegistryKey().WriteDword(RegKeyUtilities, CEmailSetup::kSubkey, "SMTPPort", c.storedPort);
+        if (c.sameSettings || c.differentSender) {
+            // The site's own sender is the one shown; the plain one belongs to no site.
+            CRegistryKey().WriteString(RegKeyUtilities, CEmailSetup::kSubkey, "SMTPName", "Plain");
+        }
+        const std::map<std::string, std::string> before = vqtest::StoredMailValues();
+
+        FinishWithoutAChange([&](CInterior3& page) {
+            EXPECT_EQ(page.IsDlgButtonChecked(c.type == 1 ? IDC_WIZ_MAIL_SMTP : IDC_WIZ_MAIL_MAPI), 1u);
+            EXPECT_EQ(page.GetDlgItemText(IDC_WIZ_MAIL_HOST), "smtp.mailer.example");
+            EXPECT_EQ(page.GetDlgItemText(IDC_WIZ_MAIL_PORT), CString(std::to_string(c.port).c_str()));
+            EXPECT_EQ(page.GetDlgItemText(IDC_WIZ_MAIL_NAME), "Mailer Sender");
+            EXPECT_EQ(page.GetDlgItemText(IDC_WIZ_MAIL_REPLY), "mailer@shop.example");
+            EXPECT_EQ(page.IsDlgButtonChecked(IDC_WIZ_MAIL_NEED_UNAME), c.login ? 1u : 0u);
+            EXPECT_EQ(page.GetDlgItemText(IDC_WIZ_MAIL_USERNAME), "mailer");
+            EXPECT_EQ(page.IsDlgButtonChecked(IDC_WIZ_MAIL_SSL), c.ssl ? 1u : 0u);
+        });
+
+        std::map<std::string, std::string> after = vqtest::StoredMailValues();
+        std::map<std::string, std::string> expected = before;
+        if (c.storedPort != static_cast<DWORD>(c.port)) {
+            // The one value saved anew: as the port it was.
+            EXPECT_EQ(CRegistryKey().ReadDword(RegKeyUtilities, CEmailSetup::kSubkey, "SMTPPort", 0),
+                      static_cast<DWORD>(c.port));
+            after.erase("SMTPPort");
+            expected.erase("SMTPPort");
+        }
+        EXPECT_EQ(after, expected);
+        const CEmailSetup mailer(RegKeyUtilities, kSite, false);
+        EXPECT_EQ(mailer.GetConnectionType(), c.type);
+        EXPECT_EQ(mailer.GetSMTPPort(), c.port);
+        EXPECT_EQ(mailer.GetSenderName(), "Mailer Sender");
+        EXPECT_EQ(mailer.GetPassword(), c.login ? "Ma1l'pw" : "");
+    }
+}
+
+// A port the page reads back is the port that was saved, above 32767 too, and one an older save
+// kept widened from 16 signed bits is taken as that port, not refused as negative.
+TEST_F(SetupWizardTest, TheEmailPageTakesEveryPortAndSavesItAsItsNumber) {
+    struct Case {
+        DWORD stored;
+        const char* shown;
+        DWORD saved;
+    } cases[] = {
+        {25, "25", 25},          {32767, "32767", 32767}, {32768, "32768", 32768},
+        {40000, "40000", 40000}, {65535, "65535", 65535}, {0xFFFF9C40u, "40000", 40000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        CEmailSetup stored(RegKeyUtilities, kSite, false);
+        stored.m_nEmailType = CEmailSetup::kSmtp;
+        stored.m_strHost = "smtp.shop.example";
+        stored.m_strSenderName = "Shop";
+        stored.m_strReplyAddress = "shop@shop.example";
+        ASSERT_TRUE(stored.Save());
+        CRegistryKey().WriteDword(RegKeyUtilities, CEmailSetup::kSubkey, "SMTPPort", c.stored);
+        const size_t shown = boxes.Shown().size();
+        FinishWithoutAChange(
+            [&](CInterior3& page) { EXPECT_EQ(page.GetDlgItemText(IDC_WIZ_MAIL_PORT), c.shown); });
+        EXPECT_EQ(boxes.Shown().size(), shown) << "nothing refused";
+        for (int product : {int(RegKeyUtilities), int(RegKeyOrderProcessing)})
+            EXPECT_EQ(CRegistryKey().ReadDword(product, CInterior3::kSubkey, "SMTPPort", 0), c.saved)
+                << product;
+    }
+    // Beyond 16 bits the box is refused before any check.
+    CWizard97Sheet sheet(0, kSite, "Quick Setup Wizard");
+    bool stayed = false;
+    vqtest::FakeDesktop desktop;
+    desktop.printers = {"Laser"};
+    CWnd::SetModalHook([&](CWnd& window) {
+        while (sheet.GetActivePage() != &sheet.m_Interior3)
+            Click(window, ID_WIZNEXT);
+        sheet.m_Interior3.SetDlgItemText(IDC_WIZ_MAIL_PORT, "65536");
+        Click(window, ID_WIZNEXT);
+        stayed = sheet.GetActivePage() == &sheet.m_Interior3;
+        Click(window, IDCANCEL);
+    });
+    const size_t shown = boxes.Shown().size();
+    sheet.DoModal();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(boxes.Shown().size(), shown + 1);
+}
+
+// With the default mail program the server's boxes are disabled, and drawn so: on the page's face
+// colour, not white like a box to type in, also when they are empty.
+TEST_F(SetupWizardTest, TheServerBoxesOfTheDefaultMailProgramAreDisabledAndLookIt) {
+    CWizard97Sheet sheet(0, kSite, "Quick Setup Wizard");
+    vqtest::FakeDesktop desktop;
+    desktop.printers = {"Laser"};
+    CWnd::SetModalHook([&](CWnd& window) {
+        while (sheet.GetActivePage() != &sheet.m_Interior3)
+            Click(window, ID_WIZNEXT);
+        CInterior3& page = sheet.m_Interior3;
+        ASSERT_EQ(page.IsDlgButtonChecked(IDC_WIZ_MAIL_MAPI), 1u);
+        const QColor face = page.GetWidget()->palette().color(QPalette::Window);
+        const QColor white = page.GetWidget()->palette().color(QPalette::Active, QPalette::Base);
+        ASSERT_NE(face, white);
+        // The right end of a box, inside its frame, where no text reaches.
+        auto background = [&](int id) {
+            QWidget* box = page.GetDlgItem(id)->GetWidget();
+            const QImage picture = box->grab().toImage();
+            return QColor(picture.pixel(picture.width() - 5, picture.height() / 2));
+        };
+        const int boxes[] = {IDC_WIZ_MAIL_HOST,  IDC_WIZ_MAIL_PORT,     IDC_WIZ_MAIL_NAME,
+                             IDC_WIZ_MAIL_REPLY, IDC_WIZ_MAIL_USERNAME, IDC_WIZ_MAIL_PASSWORD};
+        for (int id : boxes) {
+            SCOPED_TRACE(id);
+            EXPECT_FALSE(page.GetDlgItem(id)->IsWindowEnabled());
+            EXPECT_EQ(background(id), face);
+        }
+        vqtest::SaveScreenshot(window.GetWidget(), "setup-wizard-mail-default-program");
+        Click(page, IDC_WIZ_MAIL_SMTP);
+        Click(page, IDC_WIZ_MAIL_NEED_UNAME);
+        for (int id : boxes) {
+            SCOPED_TRACE(id);
+            EXPECT_TRUE(page.GetDlgItem(id)->IsWindowEnabled());
+            EXPECT_EQ(background(id), white);
+        }
+        Click(window, IDCANCEL);
+    });
+    sheet.DoModal();
 }
 
 TEST_F(SetupWizardTest, SenderDetailsAreNamedPerSiteOnlyWhenTheyDifferPerSite) {
