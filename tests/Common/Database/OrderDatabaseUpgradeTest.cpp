@@ -308,7 +308,7 @@ TEST_F(OrderDatabaseUpgradeTest, BaseTablesUpgradedFromNothingHoldTheSchemaOfRec
     EXPECT_TRUE(boxes.Shown().empty());
     SqliteFile file(SiteFile());
     // The code itself is pinned: the main program reads this row.
-    EXPECT_EQ(file.Rows("SELECT ZVProduct, ZVVersion FROM ZV_PROD_VER"), std::vector<std::string>{"FNKD|26"});
+    EXPECT_EQ(file.Rows("SELECT ZVProduct, ZVVersion FROM ZV_PROD_VER"), std::vector<std::string>{"FNKD|27"});
     EXPECT_EQ(file.Rows("SELECT sInvoiceID, sProductID FROM TCompany"),
               std::vector<std::string>{"00000001|SKU000001"});
 }
@@ -368,6 +368,13 @@ TEST_F(OrderDatabaseUpgradeTest, DatabasesLeftAtOlderLevelsRunOnlyTheLevelsAbove
           {"SELECT count(*) FROM TOrder", "3"},
           {"SELECT sConnect FROM TConnect", "kept"},
           {"SELECT count(*) FROM sqlite_master WHERE name = 'IX_TOrderStepsWaiting_nOrderSeq'", "1"}}},
+        {"level 26, orders",
+         26,
+         true,
+         {},
+         {{"SELECT count(*) FROM TMovedOrders", "0"},
+          {"SELECT count(*) FROM TOrder", "3"},
+          {"SELECT count(*) FROM sqlite_master WHERE name = 'IX_TMovedOrders_sMove'", "1"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
