@@ -247,24 +247,20 @@ bool CNativeImport::CarryWholeOrder(long sourceSeq, long orderSeq, const CopiedC
     if (!target.ExecuteBound(order.update, WithKey(values, carried, orderSeq)))
         return false;
 
+    // The source's row, when it has one, over the target's.
+    auto carryRow = [&](const CarriedTable& table, const Cell& sourceRow, long targetRow) {
+        return source.QueryCellsBound(table.select, {sourceRow}, rows) &&
+               (rows.empty() ||
+                target.ExecuteBound(table.update, WithKey(rows[0], table.columns.size(), targetRow)));
+    };
     // The customers this copy wrote; one it found and left is the target's own.
-    const CarriedTable& customer = CarriedCustomer();
     for (const auto& [sourceCustomer, targetCustomer] :
          {std::pair(invoiceSeq, customers.invoice), std::pair(deliverySeq, customers.delivery)}) {
-        if (targetCustomer == -1 || std::holds_alternative<std::monostate>(sourceCustomer))
-            continue;
-        if (!source.QueryCellsBound(customer.select, {sourceCustomer}, rows))
-            return false;
-        if (!rows.empty() &&
-            !target.ExecuteBound(customer.update, WithKey(rows[0], customer.columns.size(), targetCustomer)))
+        if (targetCustomer != -1 && !std::holds_alternative<std::monostate>(sourceCustomer) &&
+            !carryRow(CarriedCustomer(), sourceCustomer, targetCustomer))
             return false;
     }
-
-    const CarriedTable& custom = CarriedCustomValues();
-    if (!source.QueryCellsBound(custom.select, {sourceKey}, rows))
-        return false;
-    if (!rows.empty() &&
-        !target.ExecuteBound(custom.update, WithKey(rows[0], custom.columns.size(), orderSeq)))
+    if (!carryRow(CarriedCustomValues(), sourceKey, orderSeq))
         return false;
 
     // An order the copy replaces waits for no steps of its own any more.

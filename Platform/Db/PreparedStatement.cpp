@@ -184,6 +184,17 @@ void CPreparedStatement::QueryRows(const std::vector<Cell>& values, std::vector<
 
 void CPreparedStatement::ForEachRow(const std::vector<Cell>& values,
                                     const std::function<void(CStringArray&)>& each) {
+    CStringArray row;
+    FetchRows(values, [&](SQLSMALLINT columns) {
+        row.RemoveAll();
+        for (SQLSMALLINT column = 1; column <= columns; ++column)
+            row.Add(FieldText(m_hstmt, static_cast<SQLUSMALLINT>(column)));
+        each(row);
+    });
+}
+
+void CPreparedStatement::FetchRows(const std::vector<Cell>& values,
+                                   const std::function<void(SQLSMALLINT columns)>& each) {
     std::vector<StatementParameter> buffers;
     Run(values, buffers);
     HSTMT hstmt = m_hstmt;
@@ -192,14 +203,10 @@ void CPreparedStatement::ForEachRow(const std::vector<Cell>& values,
         SQLRETURN rc = SQLNumResultCols(hstmt, &columns);
         if (!Succeeded(rc))
             ThrowStatement(rc, hstmt);
-        CStringArray row;
         while ((rc = SQLFetch(hstmt)) != SQL_NO_DATA) {
             if (!Succeeded(rc))
                 ThrowStatement(rc, hstmt);
-            row.RemoveAll();
-            for (SQLSMALLINT column = 1; column <= columns; ++column)
-                row.Add(FieldText(hstmt, static_cast<SQLUSMALLINT>(column)));
-            each(row);
+            each(columns);
         }
         SQLFreeStmt(hstmt, SQL_CLOSE);
         SQLFreeStmt(hstmt, SQL_RESET_PARAMS);
@@ -211,25 +218,9 @@ void CPreparedStatement::ForEachRow(const std::vector<Cell>& values,
 
 void CPreparedStatement::QueryCells(const std::vector<Cell>& values, std::vector<std::vector<Cell>>& rows) {
     rows.clear();
-    std::vector<StatementParameter> buffers;
-    Run(values, buffers);
-    HSTMT hstmt = m_hstmt;
-    try {
-        SQLSMALLINT columns = 0;
-        SQLRETURN rc = SQLNumResultCols(hstmt, &columns);
-        if (!Succeeded(rc))
-            ThrowStatement(rc, hstmt);
-        while ((rc = SQLFetch(hstmt)) != SQL_NO_DATA) {
-            if (!Succeeded(rc))
-                ThrowStatement(rc, hstmt);
-            std::vector<Cell>& row = rows.emplace_back();
-            for (SQLSMALLINT column = 1; column <= columns; ++column)
-                row.push_back(FieldCell(hstmt, static_cast<SQLUSMALLINT>(column)));
-        }
-        SQLFreeStmt(hstmt, SQL_CLOSE);
-        SQLFreeStmt(hstmt, SQL_RESET_PARAMS);
-    } catch (...) {
-        Release();
-        throw;
-    }
+    FetchRows(values, [&](SQLSMALLINT columns) {
+        std::vector<Cell>& row = rows.emplace_back();
+        for (SQLSMALLINT column = 1; column <= columns; ++column)
+            row.push_back(FieldCell(m_hstmt, static_cast<SQLUSMALLINT>(column)));
+    });
 }

@@ -43,6 +43,8 @@ public:
 private:
     HSTMT Prepared(size_t count);
     void Run(const std::vector<Cell>& values, std::vector<StatementParameter>& buffers);
+    // Runs the query and calls `each` with the column count for every row fetched.
+    void FetchRows(const std::vector<Cell>& values, const std::function<void(SQLSMALLINT columns)>& each);
 
     CDatabase* m_pDatabase;
     CString m_strSQL;

@@ -470,7 +470,8 @@ TEST_F(OrderDatabaseUpgradeTest, ADatabaseAtTheLevelOrAboveIsLeftExactlyAsItWas)
 // value was written by an earlier build's colour step or order processor: the upgrade gives such an
 // order that colour's value, once; a number that is some colour's value, or no colour's key, stays.
 TEST_F(OrderDatabaseUpgradeTest, KeyColouredOrdersTakeTheirColourValueOnce) {
-    MakeDatabaseAtLevel(kOrderDatabaseLevel - 1);
+    // Below level 26, which mends the colours.
+    MakeDatabaseAtLevel(25);
     Run({"INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (0, -1, 'None')",
          "INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (1, 255, 'Red')",
          "INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (2, 4227072, 'Green')",
