@@ -8,8 +8,8 @@
 // Finishing is safe to repeat. Each copy is recorded in the target (TMovedOrders) under the move's
 // name, in the copy's own transaction, so finishing knows the orders copied before the program was
 // stopped whatever their sales numbers: those leave the source, the others are copied. An order
-// whose sales number the target holds already stays in the source without overwrite, and replaces
-// the target's order with it; one whose number is empty or shared with another order of the move
+// whose sales number the target holds already stays in the source without overwrite and replaces
+// the target's order with overwrite on; one whose number is empty or shared with another order of the move
 // cannot be told apart by it and is always written as a new order. Once the source has given up the
 // copied orders the records go, then the journal. The copy moves no stock and the source's removal
 // gives none back: the goods left with the order wherever it is kept.
