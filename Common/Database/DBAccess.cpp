@@ -249,6 +249,22 @@ bool CDBAccess::QueryRowsBound(const CString& sql, const std::vector<CRecordset:
     return ok;
 }
 
+bool CDBAccess::QueryCellsBound(const CString& sql, const std::vector<CRecordset::Cell>& parameters,
+                                std::vector<std::vector<CRecordset::Cell>>& rows) {
+    bool ok = false;
+    RunReported(kDBAccessTitle, [&] {
+        SetErrorStep(-11);
+        try {
+            PreparedStatement(sql).QueryCells(parameters, rows);
+            ok = true;
+        } catch (const CDBException& e) {
+            rows.clear();
+            ReportDbError(RunContext(sql), e);
+        }
+    });
+    return ok;
+}
+
 bool CDBAccess::QueryFirstBound(const CString& sql, const std::vector<CRecordset::Cell>& parameters,
                                 CString& value) {
     bool found = false;

@@ -57,6 +57,10 @@ public:
     // Every row of a kept query, each field as text; false (reported) when it failed.
     bool QueryRowsBound(const CString& sql, const std::vector<CRecordset::Cell>& parameters,
                         std::vector<CStringArray>& rows);
+    // Every row of a kept query, each field as the value it holds (CPreparedStatement::QueryCells);
+    // false (reported) when it failed.
+    bool QueryCellsBound(const CString& sql, const std::vector<CRecordset::Cell>& parameters,
+                         std::vector<std::vector<CRecordset::Cell>>& rows);
     // Field 0 of the first row of a kept query; false for no row or a reported failure.
     bool QueryFirstBound(const CString& sql, const std::vector<CRecordset::Cell>& parameters, CString& value);
     // Both fail silently: a missing table to drop or a table that is there already are expected.

@@ -163,6 +163,12 @@ std::vector<OrderSchemaColumn> BuildSchema() {
     add("TOrderStepsWaiting", "sImportType", "varchar(255)", 25);
     add("TOrderStepsWaiting", "nRuns", "long", 25);
 
+    // An order a move copied here, under the move's name and the source's number for it, written
+    // in the copy's own transaction: a move cut short knows its copies whatever their sales numbers.
+    add("TMovedOrders", "nOrderSeq", "long", 27);
+    add("TMovedOrders", "sMove", "varchar(255)", 27);
+    add("TMovedOrders", "nSourceOrderSeq", "long", 27);
+
     add("TProductMain", "nID", "long", 4);
     add("TProductMain", "sSKU", "varchar(255)", 4);
     add("TProductMain", "sEAN", "varchar(50)", 4);

@@ -147,6 +147,8 @@ std::vector<UpgradeLevel> BuildLevels() {
            "TOrder.nColourSeq) WHERE nColourSeq IN (SELECT nColourSeq FROM TColour) AND nColourSeq NOT IN "
            "(SELECT nRGB FROM TColour WHERE nRGB IS NOT NULL)",
            true}}},
+        // The copies of a move under way; see TMovedOrders in the schema.
+        {27, {{"CREATE TABLE TMovedOrders (nOrderSeq long, sMove varchar(255), nSourceOrderSeq long)"}}},
     };
 }
 
@@ -272,7 +274,7 @@ void EnsureOrderIndexes(CDBAccess& database) {
         {"TProductMain", "sEdirectory"}, {"TProductMain", "sXCart"},
         {"TProductMinor", "nID"},        {"TProductMinor", "sTitle"},
         {"TOrderLine", "nProductSeq"},   {"TOrderStepsWaiting", "nOrderSeq"},
-        {"TProductMinor", "nSubID"},
+        {"TProductMinor", "nSubID"},     {"TMovedOrders", "sMove"},
     };
     for (const IndexedColumn& indexed : kIndexed) {
         CString sql;

@@ -131,19 +131,11 @@ CString GetConnectionName(long number) {
     return names.rememberedRecord;
 }
 
-long GetConnectionId(CDBAccess* database, const CString& record) {
-    if (record.IsEmpty() || record[0] != '#')
-        return -1;
-    LoadConnectionNames();
-    ConnectionNameCache& cache = Cache();
-    {
-        std::lock_guard hold(cache.lock);
-        const ConnectionNames& names = CurrentSiteNames();
-        auto found = std::find_if(names.entries.begin(), names.entries.end(),
-                                  [&](const ConnectionName& entry) { return entry.record == record; });
-        if (found != names.entries.end())
-            return found->number;
-    }
+namespace {
+
+// A record not yet in the table stored under the next number, under the lock record; 0 when it
+// could not be stored. database: none opens the current site's for the call.
+long StoreRecordUnderLock(CDBAccess* database, const CString& record) {
     long number = 0;
     RunReported(kConnectionRecordsTitle, [&] {
         SetErrorStep(-2);
@@ -169,9 +161,57 @@ long GetConnectionId(CDBAccess* database, const CString& record) {
         SetErrorStep(-3);
         number = StoreNewRecord(*database, record);
     });
+    return number;
+}
+
+} // namespace
+
+long GetConnectionId(CDBAccess* database, const CString& record) {
+    if (record.IsEmpty() || record[0] != '#')
+        return -1;
+    LoadConnectionNames();
+    ConnectionNameCache& cache = Cache();
+    {
+        std::lock_guard hold(cache.lock);
+        const ConnectionNames& names = CurrentSiteNames();
+        auto found = std::find_if(names.entries.begin(), names.entries.end(),
+                                  [&](const ConnectionName& entry) { return entry.record == record; });
+        if (found != names.entries.end())
+            return found->number;
+    }
+    const long number = StoreRecordUnderLock(database, record);
     if (number <= 0)
         return -1;
     std::lock_guard hold(cache.lock);
     CurrentSiteNames().entries.push_back({record, number});
+    return number;
+}
+
+CString ReadConnectionRecord(CDBAccess& database, long number) {
+    CString scrambled, record;
+    if (number > 0 && database.QueryFirstBound("select sConnect from TConnect where nConnectID = ?",
+                                               {static_cast<long long>(number)}, scrambled))
+        UnscrambleTextReversed(scrambled, record);
+    return record;
+}
+
+long FindOrStoreConnectionRecord(CDBAccess& database, const CString& record) {
+    if (record.IsEmpty() || record[0] != '#')
+        return -1;
+    std::vector<CStringArray> rows;
+    if (!database.QueryRowsBound("select nConnectID, sConnect from TConnect", {}, rows))
+        return -1;
+    for (const CStringArray& row : rows) {
+        CString stored;
+        if (row.GetSize() > 1)
+            UnscrambleTextReversed(row[1], stored);
+        if (stored == record)
+            return AfxAtol(row[0]);
+    }
+    const long number = StoreRecordUnderLock(&database, record);
+    if (number <= 0)
+        return -1;
+    // Whatever cache holds this database's records has not seen the new one.
+    ClearConnectionNameCache();
     return number;
 }

@@ -24,4 +24,10 @@ CString GetConnectionName(long number);
 // database: the site's open database, or none to open the current site's for the call.
 long GetConnectionId(CDBAccess* database, const CString& record);
 
+// The same two past the cache, on a database that need not be the current site's (a move's two
+// sites): the record stored under the number (empty when none is), and the number of the record,
+// a new one stored as GetConnectionId stores it. Storing one forgets the cache.
+CString ReadConnectionRecord(CDBAccess& database, long number);
+long FindOrStoreConnectionRecord(CDBAccess& database, const CString& record);
+
 inline constexpr const char* kConnectLockRecord = "CONNECT";

@@ -52,6 +52,12 @@ public:
     CDBAccess* SourceDatabase = nullptr;
     // The source nOrderSeq of the orders the copy mode copied, separated by commas.
     CString CopiedOrderIds;
+    // Set by the caller: the copy mode writes each order as a new one, whatever orders of its sales
+    // number the target holds (one whose number is empty or shared cannot be told apart by it).
+    bool CopyAsNewOrders = false;
+    // Set by the caller: the name of the move the copy mode copies for; each copy is recorded under
+    // it in the target's TMovedOrders, in the copy's own transaction.
+    CString CopyMoveName;
 
     // An order of the file as the import would write it: what a check of a site against its file
     // compares.
@@ -124,10 +130,16 @@ private:
 
     // Copies the orders of "!<list>" from SourceDatabase.
     bool CopyOrders(long& count);
-    // Gives the copy orderSeq the state and type of the source's order sourceSeq.
-    bool CarryStateAndType(long sourceSeq, long state, long orderSeq);
-    // Gives the copy orderSeq the amount paid and the original grand total of the source's order.
-    bool CarryPaidTotals(long sourceSeq, long orderSeq);
+    // The customers a copy wrote (-1: it found one in the target and left it as it was).
+    struct CopiedCustomers {
+        long invoice = -1;
+        long delivery = -1;
+    };
+    // Gives the copy orderSeq every stored value of the source's order sourceSeq but the ids: the
+    // order's columns, its lines (each source row with the target line written for it), the
+    // customers the copy wrote, its custom values and the order steps it waits for.
+    bool CarryWholeOrder(long sourceSeq, long orderSeq, const CopiedCustomers& customers,
+                         const std::vector<std::pair<std::vector<CRecordset::Cell>, long>>& lines);
     bool ImportFile(long& count);
     // The file copied into the scratch folder and rewritten into the native layout. False (logged)
     // when it could not be copied; an empty result when the last rewrite failed. The orders the

@@ -2,14 +2,18 @@
 
 #include "Common/Database/AllData.h"
 #include "Common/Database/DBAccess.h"
+#include "Common/Database/OrderDatabaseSchema.h"
 #include "Common/Helpers/TextHelpers.h"
+#include "Common/Orders/ConnectionRecords.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
 #include "Main/import/NativeImportColumns.h"
 #include "Main/import/OrderImportShared.h"
 #include "Platform/Afx/CRuntime.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -80,28 +84,117 @@ void FillOrder(CStringArray& slot, const CAllData& rs, long invoiceSeq, long del
     slot[kOrderTrackingInfo] = rs.m_sTrackingInfo;
 }
 
-// The outer join gives an order without lines one row with empty line columns.
-bool HasLine(const CAllData& rs) {
-    return !rs.m_sItemID.IsEmpty() || !rs.m_sSKU.IsEmpty() || !rs.m_sItemTitle.IsEmpty() || rs.m_nQty != 0;
+using Cell = CRecordset::Cell;
+
+// The table's columns as the schema gives them, those named left out: the ids each site hands out
+// itself. Both sites are at the schema's level once opened, so every other column is copied as it is
+// stored.
+struct CarriedTable {
+    std::vector<CString> columns;
+    CString select;
+    CString update;
+    CString insert;
+
+    // key: what the select picks rows by; rowKey: what the update and the insert name a row by.
+    CarriedTable(const char* table, std::initializer_list<const char*> ids, const char* key,
+                 const char* rowKey, const char* order = nullptr, const char* extra = nullptr) {
+        for (const OrderSchemaColumn& column : GetOrderSchemaColumns()) {
+            if (std::strcmp(column.table, table) != 0 ||
+                std::any_of(ids.begin(), ids.end(),
+                            [&](const char* id) { return std::strcmp(id, column.column) == 0; }))
+                continue;
+            columns.push_back(column.column);
+        }
+        CString names, assignments, marks;
+        for (const CString& column : columns) {
+            names += (names.IsEmpty() ? "" : ", ") + column;
+            assignments += (assignments.IsEmpty() ? "" : ", ") + column + " = ?";
+            marks += ", ?";
+        }
+        select = "SELECT " + names + (extra ? CString(", ") + extra : CString()) + " FROM " + table +
+                 " WHERE " + key + " = ?" + (order ? CString(" ORDER BY ") + order : CString());
+        update = CString("UPDATE ") + table + " SET " + assignments + " WHERE " + rowKey;
+        insert = CString("INSERT INTO ") + table + " (" + key + ", " + names + ") VALUES (?" + marks + ")";
+    }
+    int Index(const char* name) const {
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (columns[i] == name)
+                return static_cast<int>(i);
+        return -1;
+    }
+};
+
+const CarriedTable& CarriedOrder() {
+    // The customers' numbers come after the carried columns: each site numbers its own customers.
+    static const CarriedTable table("TOrder",
+                                    {"nOrderSeq", "ID", "nInvoiceSeq", "nDeliverySeq", "sImportDate"},
+                                    "nOrderSeq", "nOrderSeq = ?", nullptr, "nInvoiceSeq, nDeliverySeq");
+    return table;
 }
 
-void FillLine(CStringArray& slot, const CAllData& rs, long orderSeq) {
+const CarriedTable& CarriedLines() {
+    // The product link is the target's own: the copy links each line to the target's products.
+    // A line is named by its order too: a line number held twice must not reach another order's line.
+    static const CarriedTable table("TOrderLine", {"nOrderSeq", "nOrderLineSeq", "nProductSeq"}, "nOrderSeq",
+                                    "nOrderLineSeq = ? AND nOrderSeq = ?", "nOrderLineSeq");
+    return table;
+}
+
+const CarriedTable& CarriedCustomer() {
+    static const CarriedTable table("TCustomer", {"nCustSeq", "ID"}, "nCustSeq", "nCustSeq = ?");
+    return table;
+}
+
+const CarriedTable& CarriedCustomValues() {
+    static const CarriedTable table("TCustomValues", {"nOrderSeq"}, "nOrderSeq", "nOrderSeq = ?");
+    return table;
+}
+
+const CarriedTable& CarriedWaitingSteps() {
+    static const CarriedTable table("TOrderStepsWaiting", {"nOrderSeq"}, "nOrderSeq", "nOrderSeq = ?");
+    return table;
+}
+
+// A stored value as a slot holds it.
+CString SlotText(const Cell& cell) {
+    if (const auto* text = std::get_if<std::string>(&cell))
+        return CString(*text);
+    if (const auto* number = std::get_if<long long>(&cell))
+        return FormatLongText(static_cast<long>(*number));
+    if (const auto* amount = std::get_if<double>(&cell))
+        return MoneyText(*amount);
+    return CString();
+}
+
+void FillLine(CStringArray& slot, const std::vector<Cell>& row, long orderSeq) {
+    const CarriedTable& line = CarriedLines();
+    auto value = [&](const char* column) {
+        const int index = line.Index(column);
+        return index < 0 ? CString() : SlotText(row[static_cast<size_t>(index)]);
+    };
     for (int i = 0; i < kLineSlots; ++i)
         slot[i].Empty();
-    slot[kLineItemID] = rs.m_sItemID;
-    slot[kLineItemTitle] = rs.m_sItemTitle;
-    slot[kLineSKU] = rs.m_sSKU;
-    slot[kLineQty] = FormatLongText(rs.m_nQty);
-    slot[kLinePrice] = MoneyText(rs.m_dPrice);
-    slot[kLineVAT] = MoneyText(rs.m_dVAT);
-    slot[kLineTax] = MoneyText(rs.m_dTax);
-    slot[kLinePnP] = MoneyText(rs.m_dPnP);
-    slot[kLinePnPTax] = MoneyText(rs.m_dPnPTax);
-    slot[kLineTotal] = MoneyText(rs.m_dTotal);
+    slot[kLineItemID] = value("sItemID");
+    slot[kLineItemTitle] = value("sItemTitle");
+    slot[kLineSKU] = value("sSKU");
+    slot[kLineQty] = value("nQty");
+    slot[kLinePrice] = value("dPrice");
+    slot[kLineVAT] = value("dVAT");
+    slot[kLineTax] = value("dTax");
+    slot[kLinePnP] = value("dPnP");
+    slot[kLinePnPTax] = value("dPnPTax");
+    slot[kLineTotal] = value("dTotal");
     slot[kLineOrderSeq] = FormatLongText(orderSeq);
-    slot[kLineWeight] = MoneyText(rs.m_dLineWeight);
-    slot[kLineShipped] = FormatLongText(rs.m_nShipped);
-    slot[kLineTransID] = rs.m_sTransID;
+    slot[kLineWeight] = value("dWeight");
+    slot[kLineShipped] = value("nShipped");
+    slot[kLineTransID] = value("sTransID");
+}
+
+// The stored values of the row, then the target's key.
+std::vector<Cell> WithKey(std::vector<Cell> values, size_t count, long key) {
+    values.resize(count);
+    values.push_back(static_cast<long long>(key));
+    return values;
 }
 
 // The list after "!" as whole numbers only: it goes into the statement.
@@ -122,34 +215,67 @@ bool ReadOrderList(const CString& text, CString& list) {
 
 } // namespace
 
-bool CNativeImport::CarryStateAndType(long sourceSeq, long state, long orderSeq) {
-    std::vector<CStringArray> rows;
-    if (!SourceDatabase->QueryRowsBound("select nOrderType from TOrder where nOrderSeq = ?",
-                                        {static_cast<long long>(sourceSeq)}, rows))
-        return false;
-    // A type never set stays unset.
-    CRecordset::Cell type;
-    if (!rows.empty() && rows[0].GetSize() > 0 && !rows[0][0].IsEmpty())
-        type = static_cast<long long>(std::atol(rows[0][0].GetString()));
-    return GetDatabase().ExecuteBound(
-        "update TOrder set nState = ?, nOrderType = ? where nOrderSeq = ?",
-        {static_cast<long long>(state), type, static_cast<long long>(orderSeq)});
-}
+bool CNativeImport::CarryWholeOrder(long sourceSeq, long orderSeq, const CopiedCustomers& customers,
+                                    const std::vector<std::pair<std::vector<Cell>, long>>& lines) {
+    CDBAccess& source = *SourceDatabase;
+    CDBAccess& target = GetDatabase();
+    const Cell sourceKey = static_cast<long long>(sourceSeq);
+    for (const auto& [row, lineSeq] : lines) {
+        std::vector<Cell> values = WithKey(row, CarriedLines().columns.size(), lineSeq);
+        values.push_back(static_cast<long long>(orderSeq));
+        if (!target.ExecuteBound(CarriedLines().update, values))
+            return false;
+    }
 
-bool CNativeImport::CarryPaidTotals(long sourceSeq, long orderSeq) {
-    std::vector<CStringArray> rows;
-    if (!SourceDatabase->QueryRowsBound(
-            "select dTotalPaid, dOriginalGrandTotal from TOrder where nOrderSeq = ?",
-            {static_cast<long long>(sourceSeq)}, rows) ||
-        rows.empty() || rows[0].GetSize() < 2)
+    const CarriedTable& order = CarriedOrder();
+    std::vector<std::vector<Cell>> rows;
+    if (!source.QueryCellsBound(order.select, {sourceKey}, rows) || rows.empty())
         return false;
-    // A value never set stays unset, as it was in the source.
-    auto amount = [&](int column) {
-        return rows[0][column].IsEmpty() ? CRecordset::Cell() : CRecordset::Cell(AfxAtof(rows[0][column]));
+    std::vector<Cell>& values = rows[0];
+    const size_t carried = order.columns.size();
+    // The channel account by its record: each site numbers its records its own way.
+    Cell& connectId = values[static_cast<size_t>(order.Index("nConnectID"))];
+    if (const auto* number = std::get_if<long long>(&connectId); number && *number > 0) {
+        const CString record = ReadConnectionRecord(source, static_cast<long>(*number));
+        const long targetId = record.IsEmpty() ? -1 : FindOrStoreConnectionRecord(target, record);
+        if (!record.IsEmpty() && targetId == -1)
+            return false;
+        connectId = static_cast<long long>(targetId);
+    }
+    const Cell invoiceSeq = values[carried];
+    const Cell deliverySeq = values[carried + 1];
+    if (!target.ExecuteBound(order.update, WithKey(values, carried, orderSeq)))
+        return false;
+
+    // The source's row, when it has one, over the target's.
+    auto carryRow = [&](const CarriedTable& table, const Cell& sourceRow, long targetRow) {
+        return source.QueryCellsBound(table.select, {sourceRow}, rows) &&
+               (rows.empty() ||
+                target.ExecuteBound(table.update, WithKey(rows[0], table.columns.size(), targetRow)));
     };
-    return GetDatabase().ExecuteBound(
-        "update TOrder set dTotalPaid = ?, dOriginalGrandTotal = ? where nOrderSeq = ?",
-        {amount(0), amount(1), static_cast<long long>(orderSeq)});
+    // The customers this copy wrote; one it found and left is the target's own.
+    for (const auto& [sourceCustomer, targetCustomer] :
+         {std::pair(invoiceSeq, customers.invoice), std::pair(deliverySeq, customers.delivery)}) {
+        if (targetCustomer != -1 && !std::holds_alternative<std::monostate>(sourceCustomer) &&
+            !carryRow(CarriedCustomer(), sourceCustomer, targetCustomer))
+            return false;
+    }
+    if (!carryRow(CarriedCustomValues(), sourceKey, orderSeq))
+        return false;
+
+    // An order the copy replaces waits for no steps of its own any more.
+    const CarriedTable& waiting = CarriedWaitingSteps();
+    if (!source.QueryCellsBound(waiting.select, {sourceKey}, rows) ||
+        !target.ExecuteBound("DELETE FROM TOrderStepsWaiting WHERE nOrderSeq = ?",
+                             {static_cast<long long>(orderSeq)}))
+        return false;
+    for (const std::vector<Cell>& row : rows) {
+        std::vector<Cell> step{static_cast<long long>(orderSeq)};
+        step.insert(step.end(), row.begin(), row.end());
+        if (!target.ExecuteBound(waiting.insert, step))
+            return false;
+    }
+    return true;
 }
 
 bool CNativeImport::CopyOrders(long& count) {
@@ -187,41 +313,55 @@ bool CNativeImport::CopyOrders(long& count) {
             bool kept = false;
             bool ignored = false;
             auto copyOne = [&]() -> bool {
+                CopiedCustomers customers;
                 CopyCustomer(m_arrCustomer, rs.m_Invoice);
                 const long invoiceSeq = WriteCustomer(kCustomerInvoice);
+                if (invoiceSeq == -1)
+                    return false;
+                customers.invoice = m_bCustomerLeft ? -1 : invoiceSeq;
                 CopyCustomer(m_arrCustomer, rs.m_Delivery);
-                const long deliverySeq = invoiceSeq == -1 ? -1 : WriteCustomer(kCustomerDelivery);
+                const long deliverySeq = WriteCustomer(kCustomerDelivery);
                 if (deliverySeq == -1)
                     return false;
+                customers.delivery = m_bCustomerLeft ? -1 : deliverySeq;
                 FillOrder(m_arrOrder, rs, invoiceSeq, deliverySeq);
-                const long orderSeq = WriteOrder(ignored);
+                const long orderSeq = CopyAsNewOrders ? WriteNewOrder() : WriteOrder(ignored);
                 if (orderSeq == -1)
                     return false;
                 // Present already and not to be overwritten: its source stays where it is.
                 if (ignored)
                     return true;
-                // The order row is written live and of no type; a deleted order or a refund must
-                // arrive as one, in the same transaction, whatever its sales number.
-                if (!CarryStateAndType(sourceSeq, rs.m_nState, orderSeq))
-                    return false;
                 m_arrCustomValues[0] = FormatLongText(orderSeq);
                 for (int i = 0; i < kCustomValueCount; ++i)
                     m_arrCustomValues[i + 1] = rs.m_C[i];
                 if (COrderImport::WriteCustomValues() == -1)
                     return false;
-                for (; !rs.IsEOF() && rs.m_nOrderSeq == sourceSeq; rs.MoveNext()) {
-                    if (!HasLine(rs))
-                        continue;
-                    FillLine(m_arrOrderLine, rs, orderSeq);
-                    if (WriteOrderLine() == -1)
+                // The source's lines as stored, each once, whatever they hold.
+                std::vector<std::vector<Cell>> sourceLines;
+                if (!SourceDatabase->QueryCellsBound(CarriedLines().select,
+                                                     {static_cast<long long>(sourceSeq)}, sourceLines))
+                    return false;
+                std::vector<std::pair<std::vector<Cell>, long>> lines;
+                for (std::vector<Cell>& row : sourceLines) {
+                    FillLine(m_arrOrderLine, row, orderSeq);
+                    const long lineSeq = WriteOrderLine();
+                    if (lineSeq == -1)
                         return false;
+                    lines.emplace_back(std::move(row), lineSeq);
                 }
                 UpdateOrderWeight(orderSeq);
                 LinkLinesToProducts(orderSeq);
                 UpdatePaidTotals(orderSeq);
-                // The paid totals worked out above know nothing of a part payment or of the grand
-                // total the order first had: the order keeps those it came with.
-                return CarryPaidTotals(sourceSeq, orderSeq);
+                // The slots and the passes above know nothing of what the order was given since it
+                // was imported (print dates, flags, a part payment, its state and type): it arrives
+                // as it was stored, in the same transaction.
+                if (!CarryWholeOrder(sourceSeq, orderSeq, customers, lines))
+                    return false;
+                return CopyMoveName.IsEmpty() ||
+                       GetDatabase().ExecuteBound(
+                           "INSERT INTO TMovedOrders (nOrderSeq, sMove, nSourceOrderSeq) VALUES (?, ?, ?)",
+                           {static_cast<long long>(orderSeq), CopyMoveName.str(),
+                            static_cast<long long>(sourceSeq)});
             };
             if (BeginOrder()) {
                 RunReported(kNativeImportTitle, [&] { kept = copyOne(); });

@@ -6,8 +6,8 @@
 
 class CNativeOrderCopy : public COrderCopyService {
 public:
-    bool CopyOrders(CDBAccess& source, CDBAccess& target, const CString& orderIds, bool overwrite,
-                    CString& copiedIds) override;
+    bool CopyOrders(CDBAccess& source, CDBAccess& target, const CString& orderIds, Existing existing,
+                    const CString& move, CString& copiedIds) override;
 };
 
 // Installs one process-wide CNativeOrderCopy as the orders object's copy service.

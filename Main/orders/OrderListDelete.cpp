@@ -15,6 +15,7 @@ constexpr const char* kPurgeStatements[] = {
     "DELETE FROM TOrderLine WHERE nOrderSeq IN (SELECT nOrderSeq FROM TOrder WHERE nState = 1)",
     "DELETE FROM TCustomValues WHERE nOrderSeq IN (SELECT nOrderSeq FROM TOrder WHERE nState = 1)",
     "DELETE FROM TOrderStepsWaiting WHERE nOrderSeq IN (SELECT nOrderSeq FROM TOrder WHERE nState = 1)",
+    "DELETE FROM TMovedOrders WHERE nOrderSeq IN (SELECT nOrderSeq FROM TOrder WHERE nState = 1)",
     "DELETE FROM TOrder WHERE nState = 1",
 };
 
@@ -23,6 +24,7 @@ constexpr const char* kRemoveStatements[] = {
     "DELETE FROM TOrderLine WHERE nOrderSeq = ?",
     "DELETE FROM TCustomValues WHERE nOrderSeq = ?",
     "DELETE FROM TOrderStepsWaiting WHERE nOrderSeq = ?",
+    "DELETE FROM TMovedOrders WHERE nOrderSeq = ?",
     "DELETE FROM TOrder WHERE nOrderSeq = ?",
 };
 

@@ -17,9 +17,11 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +36,16 @@ CString JoinNumbers(const std::vector<long>& numbers) {
     for (long number : numbers)
         AddToCommaList(list, FormatLongText(number));
     return list;
+}
+
+// Unique to this move: the source site, the time, the process and a random number.
+CString NewMoveName(const CString& sourceSite) {
+    std::random_device random;
+    CString name;
+    name.Format("%s %s %d %08x", sourceSite.GetString(),
+                CTime::GetCurrentTime().Format("%Y%m%d%H%M%S").GetString(), static_cast<int>(getpid()),
+                static_cast<unsigned>(random()));
+    return name;
 }
 
 CString CountOfOrders(long count) {
@@ -64,11 +76,13 @@ bool COrderMove::ReadJournal(Journal& journal) const {
     journal.target = target.c_str();
     journal.overwrite = overwrite == "1";
     journal.orders = COrderListDelete::ParseOrderIds(orders.c_str());
-    std::string shared;
+    std::string shared, move;
     if (std::getline(file, shared)) {
         for (long order : COrderListDelete::ParseOrderIds(shared.c_str()))
             journal.sharedSalesNumber.insert(order);
     }
+    if (std::getline(file, move))
+        journal.move = move.c_str();
     return !journal.target.IsEmpty();
 }
 
@@ -84,7 +98,8 @@ bool COrderMove::WriteJournal(const Journal& journal) {
          << (journal.overwrite ? "1" : "0") << "\n"
          << JoinNumbers(journal.orders).GetString() << "\n"
          << JoinNumbers({journal.sharedSalesNumber.begin(), journal.sharedSalesNumber.end()}).GetString()
-         << "\n";
+         << "\n"
+         << journal.move.GetString() << "\n";
     const std::string bytes = text.str();
     if (!WriteToPart(fd, bytes.data(), bytes.size())) {
         CommitPartFile(-1, part, path);
@@ -124,6 +139,8 @@ bool COrderMove::SourceOrders(const std::vector<long>& orders, std::vector<Sourc
 }
 
 bool COrderMove::CompletePending(Result& result) {
+    // A journal's writer killed before its rename leaves its part behind.
+    RemoveStalePartsOf(JournalPath(m_sSiteFolder));
     Journal journal;
     if (!ReadJournal(journal))
         return true;
@@ -141,19 +158,41 @@ bool COrderMove::Finish(const Journal& journal, Result& result) {
     std::vector<SourceOrder> left;
     if (!SourceOrders(journal.orders, left))
         return false;
+    std::unique_ptr<CDBAccess> target;
+    auto openTarget = [&] {
+        target = m_openSite ? m_openSite(journal.target) : nullptr;
+        return target && target->IsOpen();
+    };
     if (left.empty()) {
+        if (!journal.move.IsEmpty() && openTarget())
+            ForgetCopies(journal, target.get());
         RemoveJournal();
         return true;
     }
-    std::unique_ptr<CDBAccess> target = m_openSite ? m_openSite(journal.target) : nullptr;
     COrderCopyService* copier = RequireOrderService(GetOrderCopyService(), "Moving orders");
-    if (!target || !target->IsOpen() || !copier) {
+    if (!openTarget() || !copier) {
         result.strMessage =
             "The orders could not be moved to " + journal.target + ": its database can't be opened";
         return false;
     }
     // The copy writes the target's log lines; they stand below this line.
     g_Log.AddLine("Moving " + CountOfOrders(static_cast<long>(left.size())) + " to " + journal.target);
+    const bool recorded = !journal.move.IsEmpty();
+    // The copies this move made before it was cut short, each in the transaction that wrote it.
+    // A copy deleted in the target since is no copy.
+    std::set<long> copied;
+    if (recorded) {
+        std::vector<CStringArray> rows;
+        if (!target->QueryRowsBound("SELECT m.nSourceOrderSeq FROM TMovedOrders m INNER JOIN TOrder o ON "
+                                    "o.nOrderSeq = m.nOrderSeq WHERE m.sMove = ?",
+                                    {journal.move.str()}, rows)) {
+            result.strMessage = "The orders could not be moved to " + journal.target +
+                                ": the orders copied there already can't be read";
+            return false;
+        }
+        for (const CStringArray& row : rows)
+            copied.insert(std::atol(row[0].GetString()));
+    }
     std::map<CString, int> salesNumbers;
     for (const SourceOrder& order : left)
         ++salesNumbers[order.sSalesNum];
@@ -163,30 +202,38 @@ bool COrderMove::Finish(const Journal& journal, Result& result) {
     };
     // Overwriting goes by sales number: an order whose number is empty or shared would overwrite
     // the copy of another (of this move, or the target's own) and both would leave the source with
-    // one copy between them. Such an order is copied only where the target has no order of its number.
-    std::vector<long> overwriting, keeping;
-    for (const SourceOrder& order : left)
-        (journal.overwrite && ownSalesNumber(order) ? overwriting : keeping).push_back(order.nOrderSeq);
-    std::set<long> copied;
-    for (const bool overwrite : {true, false}) {
-        const std::vector<long>& numbers = overwrite ? overwriting : keeping;
+    // one copy between them. Such an order is written as a new one; a journal without records of
+    // its copies could not tell that copy from another, so there it is copied only where the
+    // target has no order of its number.
+    using Existing = COrderCopyService::Existing;
+    std::map<Existing, std::vector<long>> groups;
+    for (const SourceOrder& order : left) {
+        if (copied.count(order.nOrderSeq) > 0)
+            continue;
+        const Existing existing = ownSalesNumber(order)
+                                      ? (journal.overwrite ? Existing::Overwrite : Existing::Keep)
+                                  : recorded ? Existing::AddNew
+                                             : Existing::Keep;
+        groups[existing].push_back(order.nOrderSeq);
+    }
+    for (const Existing existing : {Existing::AddNew, Existing::Overwrite, Existing::Keep}) {
+        const std::vector<long>& numbers = groups[existing];
         if (numbers.empty())
             continue;
         CString copiedIds;
-        copier->CopyOrders(m_source, *target, JoinNumbers(numbers), overwrite, copiedIds);
+        copier->CopyOrders(m_source, *target, JoinNumbers(numbers), existing, journal.move, copiedIds);
         for (long number : COrderListDelete::ParseOrderIds(copiedIds))
             copied.insert(number);
     }
 
-    // Without overwrite every order of the journal the target holds came from this move (those it
-    // held before never entered the journal), also one copied before the program was stopped. That
-    // holds only for a sales number that names one order of the batch: an empty or shared one could
-    // find another order's copy, and the order would leave the source without one of its own.
+    // A journal of an earlier build: without overwrite every order of it the target holds came
+    // from this move (those it held before never entered the journal), also one copied before the
+    // program was stopped. That holds only for a sales number that names one order of the batch.
     std::vector<long> gone;
     for (const SourceOrder& order : left) {
         const CRecordset::Cell key = order.sSalesNum.str();
         const bool foundBySalesNumber =
-            !journal.overwrite && ownSalesNumber(order) &&
+            !recorded && !journal.overwrite && ownSalesNumber(order) &&
             target->QueryLong("SELECT nOrderSeq FROM TOrder WHERE sSalesNum = ?", {key}) != -1;
         if (copied.count(order.nOrderSeq) > 0 || foundBySalesNumber)
             gone.push_back(order.nOrderSeq);
@@ -196,10 +243,16 @@ bool COrderMove::Finish(const Journal& journal, Result& result) {
                             m_sSourceSite + "; the next move finishes it";
         return false;
     }
+    if (recorded)
+        ForgetCopies(journal, target.get());
     RemoveJournal();
     result.nMoved += static_cast<long>(gone.size());
     result.nFailed += static_cast<long>(left.size() - gone.size());
     return true;
+}
+
+void COrderMove::ForgetCopies(const Journal& journal, CDBAccess* target) {
+    target->ExecuteBound("DELETE FROM TMovedOrders WHERE sMove = ?", {journal.move.str()});
 }
 
 bool COrderMove::Move(const CString& targetSite, const std::vector<long>& orders, bool overwrite,
@@ -229,15 +282,18 @@ bool COrderMove::Move(const CString& targetSite, const std::vector<long>& orders
             "The orders could not be moved to " + targetSite + ": its database can't be opened";
         return false;
     }
-    Journal journal{targetSite, overwrite, {}, {}};
+    Journal journal{targetSite, overwrite, {}, {}, NewMoveName(m_sSourceSite)};
     std::map<CString, int> salesNumbers;
     for (const SourceOrder& order : found)
         ++salesNumbers[order.sSalesNum];
     for (const SourceOrder& order : found) {
-        if (order.sSalesNum.IsEmpty() || salesNumbers[order.sSalesNum] > 1)
+        // Such an order is always written as a new one: no order of the target is it.
+        const bool shared = order.sSalesNum.IsEmpty() || salesNumbers[order.sSalesNum] > 1;
+        if (shared)
             journal.sharedSalesNumber.insert(order.nOrderSeq);
-        if (!overwrite && target->QueryLong("SELECT nOrderSeq FROM TOrder WHERE sSalesNum = ?",
-                                            {order.sSalesNum.str()}) != -1)
+        if (!shared && !overwrite &&
+            target->QueryLong("SELECT nOrderSeq FROM TOrder WHERE sSalesNum = ?", {order.sSalesNum.str()}) !=
+                -1)
             ++result.nStayed;
         else
             journal.orders.push_back(order.nOrderSeq);
@@ -247,7 +303,7 @@ bool COrderMove::Move(const CString& targetSite, const std::vector<long>& orders
     bool moved = true;
     // In batches: an order is in both sites only while its batch is under way.
     for (size_t first = 0; moved && first < journal.orders.size(); first += kOrdersPerBatch) {
-        Journal batch{targetSite, overwrite, {}, {}};
+        Journal batch{targetSite, overwrite, {}, {}, journal.move};
         const size_t end = std::min(journal.orders.size(), first + kOrdersPerBatch);
         batch.orders.assign(journal.orders.begin() + static_cast<std::ptrdiff_t>(first),
                             journal.orders.begin() + static_cast<std::ptrdiff_t>(end));

@@ -5,14 +5,14 @@
 // choice and the orders, so that a move cut short (the program killed, the machine off) is finished
 // by the next one: every order ends in one of the two sites, never in neither, never in both.
 //
-// Finishing is safe to repeat. An order still in the source is copied again: without overwrite the
-// target keeps what it holds (orders it held before the move never entered the journal), with
-// overwrite the copy replaces the order and its lines again. Then the source gives up the orders the
-// target holds (without overwrite) or the copy wrote (with overwrite). Orders are matched by sales
-// number, so one whose number is empty or shared with another order of the move never overwrites
-// and is never taken as copied by its number alone: it may stay in the source, never vanish. The
-// copy moves no stock and the source's removal gives none back: the goods left with the order
-// wherever it is kept.
+// Finishing is safe to repeat. Each copy is recorded in the target (TMovedOrders) under the move's
+// name, in the copy's own transaction, so finishing knows the orders copied before the program was
+// stopped whatever their sales numbers: those leave the source, the others are copied. An order
+// whose sales number the target holds already stays in the source without overwrite and replaces
+// the target's order with overwrite on; one whose number is empty or shared with another order of the move
+// cannot be told apart by it and is always written as a new order. Once the source has given up the
+// copied orders the records go, then the journal. The copy moves no stock and the source's removal
+// gives none back: the goods left with the order wherever it is kept.
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/Time.h"
 
@@ -34,7 +34,8 @@ public:
         // "12 orders moved from My Shop to Archive", with what stayed and why.
         CString strMessage;
     };
-    // A connection to another site of the source's installation; null when it cannot be opened.
+    // A connection to another site of the source's installation, its database at the current schema
+    // level; null when it cannot be opened.
     using SiteOpener = std::function<std::unique_ptr<CDBAccess>(const CString& site)>;
 
     // siteFolder: the source site's folder, where the journal is kept.
@@ -66,6 +67,9 @@ private:
         // whole move: a copy found by it need not be theirs, and overwriting by it would replace
         // another order's copy.
         std::set<long> sharedSalesNumber;
+        // The name the copies are recorded under in the target; empty in a journal of an earlier
+        // build, whose copies are found by their sales numbers.
+        CString move;
     };
     bool ReadJournal(Journal& journal) const;
     bool WriteJournal(const Journal& journal);
@@ -81,6 +85,9 @@ private:
     // Copies the journal's orders still in the source and removes from the source those the target
     // now has; then the journal goes.
     bool Finish(const Journal& journal, Result& result);
+    // The records of the journal's copies leave the target. Best done: a record left behind names
+    // a move that is over and is never read again.
+    void ForgetCopies(const Journal& journal, CDBAccess* target);
     void Describe(const CString& target, Result& result) const;
 
     CDBAccess& m_source;

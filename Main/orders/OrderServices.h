@@ -105,12 +105,15 @@ public:
 class COrderCopyService {
 public:
     virtual ~COrderCopyService() = default;
-    // Copies the orders (source nOrderSeq, by commas) into target, each whole or not at all; an
-    // order the target holds already by its sales number is overwritten, or left as it is when
-    // overwrite is off. copiedIds: the source numbers of the orders written, by commas. False when
-    // the copy could not run or an order failed.
-    virtual bool CopyOrders(CDBAccess& source, CDBAccess& target, const CString& orderIds, bool overwrite,
-                            CString& copiedIds) = 0;
+    // What becomes of an order whose sales number the target holds already: it stays where it is
+    // (Keep), it replaces the target's order (Overwrite), or it is written beside it (AddNew).
+    enum class Existing { Keep, Overwrite, AddNew };
+    // Copies the orders (source nOrderSeq, by commas) into target, each whole or not at all.
+    // move: when not empty, each copy is recorded in the target's TMovedOrders under this name and
+    // its source number, in the copy's own transaction. copiedIds: the source numbers of the orders
+    // written, by commas. False when the copy could not run or an order failed.
+    virtual bool CopyOrders(CDBAccess& source, CDBAccess& target, const CString& orderIds, Existing existing,
+                            const CString& move, CString& copiedIds) = 0;
 };
 
 // Installed for the whole process; null uninstalls. The caller keeps the object alive.

@@ -13,8 +13,9 @@ bool IsWholeNumberType(SQLSMALLINT type) {
            type == SQL_BIT;
 }
 
-// A field of the fetched row (1 the first) as text; whole text however long, empty for NULL.
-CString FieldText(HSTMT hstmt, SQLUSMALLINT column = 1) {
+// A field of the fetched row (1 the first) as text; whole text however long, empty for NULL, which
+// sets isNull when given.
+CString FieldText(HSTMT hstmt, SQLUSMALLINT column = 1, bool* isNull = nullptr) {
     SQLSMALLINT type = SQL_VARCHAR;
     SQLDescribeCol(hstmt, column, nullptr, 0, nullptr, &type, nullptr, nullptr, nullptr);
     SQLLEN indicator = 0;
@@ -38,14 +39,42 @@ CString FieldText(HSTMT hstmt, SQLUSMALLINT column = 1) {
             break;
         if (!Succeeded(rc))
             ThrowStatement(rc, hstmt);
-        if (indicator == SQL_NULL_DATA)
+        if (indicator == SQL_NULL_DATA) {
+            if (isNull)
+                *isNull = true;
             return CString();
+        }
         bool more = indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(sizeof chunk);
         text.append(chunk, more ? sizeof chunk - 1 : static_cast<size_t>(indicator));
         if (!more)
             break;
     }
     return CString(text);
+}
+
+// A field of the fetched row as the value it holds; NULL gives an empty cell.
+CPreparedStatement::Cell FieldCell(HSTMT hstmt, SQLUSMALLINT column) {
+    SQLSMALLINT type = SQL_VARCHAR;
+    SQLDescribeCol(hstmt, column, nullptr, 0, nullptr, &type, nullptr, nullptr, nullptr);
+    SQLLEN indicator = 0;
+    SQLRETURN rc = SQL_SUCCESS;
+    if (IsWholeNumberType(type)) {
+        SQLBIGINT number = 0;
+        rc = SQLGetData(hstmt, column, SQL_C_SBIGINT, &number, 0, &indicator);
+        if (!Succeeded(rc))
+            ThrowStatement(rc, hstmt);
+        return indicator == SQL_NULL_DATA ? CPreparedStatement::Cell() : static_cast<long long>(number);
+    }
+    if (type == SQL_DOUBLE || type == SQL_FLOAT || type == SQL_REAL) {
+        double number = 0;
+        rc = SQLGetData(hstmt, column, SQL_C_DOUBLE, &number, 0, &indicator);
+        if (!Succeeded(rc))
+            ThrowStatement(rc, hstmt);
+        return indicator == SQL_NULL_DATA ? CPreparedStatement::Cell() : number;
+    }
+    bool isNull = false;
+    CString text = FieldText(hstmt, column, &isNull);
+    return isNull ? CPreparedStatement::Cell() : text.str();
 }
 
 } // namespace
@@ -155,6 +184,17 @@ void CPreparedStatement::QueryRows(const std::vector<Cell>& values, std::vector<
 
 void CPreparedStatement::ForEachRow(const std::vector<Cell>& values,
                                     const std::function<void(CStringArray&)>& each) {
+    CStringArray row;
+    FetchRows(values, [&](SQLSMALLINT columns) {
+        row.RemoveAll();
+        for (SQLSMALLINT column = 1; column <= columns; ++column)
+            row.Add(FieldText(m_hstmt, static_cast<SQLUSMALLINT>(column)));
+        each(row);
+    });
+}
+
+void CPreparedStatement::FetchRows(const std::vector<Cell>& values,
+                                   const std::function<void(SQLSMALLINT columns)>& each) {
     std::vector<StatementParameter> buffers;
     Run(values, buffers);
     HSTMT hstmt = m_hstmt;
@@ -163,14 +203,10 @@ void CPreparedStatement::ForEachRow(const std::vector<Cell>& values,
         SQLRETURN rc = SQLNumResultCols(hstmt, &columns);
         if (!Succeeded(rc))
             ThrowStatement(rc, hstmt);
-        CStringArray row;
         while ((rc = SQLFetch(hstmt)) != SQL_NO_DATA) {
             if (!Succeeded(rc))
                 ThrowStatement(rc, hstmt);
-            row.RemoveAll();
-            for (SQLSMALLINT column = 1; column <= columns; ++column)
-                row.Add(FieldText(hstmt, static_cast<SQLUSMALLINT>(column)));
-            each(row);
+            each(columns);
         }
         SQLFreeStmt(hstmt, SQL_CLOSE);
         SQLFreeStmt(hstmt, SQL_RESET_PARAMS);
@@ -178,4 +214,13 @@ void CPreparedStatement::ForEachRow(const std::vector<Cell>& values,
         Release();
         throw;
     }
+}
+
+void CPreparedStatement::QueryCells(const std::vector<Cell>& values, std::vector<std::vector<Cell>>& rows) {
+    rows.clear();
+    FetchRows(values, [&](SQLSMALLINT columns) {
+        std::vector<Cell>& row = rows.emplace_back();
+        for (SQLSMALLINT column = 1; column <= columns; ++column)
+            row.push_back(FieldCell(m_hstmt, static_cast<SQLUSMALLINT>(column)));
+    });
 }

@@ -33,6 +33,9 @@ public:
     // Every row handed to `each` as it is fetched (the array is reused): for results too large to
     // hold twice, such as a whole order list.
     void ForEachRow(const std::vector<Cell>& values, const std::function<void(CStringArray&)>& each);
+    // Every row, each field as the value it holds: a whole number, a real number or text by the
+    // column's type, NULL as an empty cell. For copying values as they are stored.
+    void QueryCells(const std::vector<Cell>& values, std::vector<std::vector<Cell>>& rows);
 
     // Frees the handle; the next run prepares the statement again.
     void Release();
@@ -40,6 +43,8 @@ public:
 private:
     HSTMT Prepared(size_t count);
     void Run(const std::vector<Cell>& values, std::vector<StatementParameter>& buffers);
+    // Runs the query and calls `each` with the column count for every row fetched.
+    void FetchRows(const std::vector<Cell>& values, const std::function<void(SQLSMALLINT columns)>& each);
 
     CDatabase* m_pDatabase;
     CString m_strSQL;

@@ -4,6 +4,8 @@
 #include "Main/Ui/orderlist/WendleOrdersWnd.h"
 
 #include "Common/Database/DBAccess.h"
+#include "Common/Database/OrderDatabaseUpgrade.h"
+#include "Common/Database/SiteSession.h"
 #include "Common/Files/PartFile.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
@@ -34,6 +36,11 @@ COrderMove CWendleOrdersWnd::MakeOrderMove(CDBAccess& source) const {
         CSiteSession session = MakeSiteSession(site, dataFolder);
         if (!IsSafeSiteName(site) || !session.EnsureSiteDSN())
             return nullptr;
+        {
+            // The copy writes every column the source has, and records itself in the target.
+            CSiteSession::ScopedCurrent current(session);
+            UpgradeOrderDatabase();
+        }
         return std::make_unique<CDBAccess>(session);
     };
     return COrderMove(source, m_orders.SiteName(), SiteFolder(), open);
@@ -114,7 +121,10 @@ void CWendleOrdersWnd::RunAutoMoveCheck() {
                          COrderMove::IsCheckDue(
                              registry.ReadString(RegKeyOrderProcessing, siteKey, kAutoMoveCheckStamp, ""),
                              settings.nAutoArchiveDaysCheck, now);
-        const bool pending = std::filesystem::exists(COrderMove::JournalPath(SiteFolder()).GetString());
+        const CString journal = COrderMove::JournalPath(SiteFolder());
+        // A journal's writer killed before its rename leaves its part behind.
+        RemoveStalePartsOf(journal);
+        const bool pending = std::filesystem::exists(journal.GetString());
         // Most refills: no connection opened.
         if (!due && !pending)
             return;

@@ -308,7 +308,7 @@ TEST_F(OrderDatabaseUpgradeTest, BaseTablesUpgradedFromNothingHoldTheSchemaOfRec
     EXPECT_TRUE(boxes.Shown().empty());
     SqliteFile file(SiteFile());
     // The code itself is pinned: the main program reads this row.
-    EXPECT_EQ(file.Rows("SELECT ZVProduct, ZVVersion FROM ZV_PROD_VER"), std::vector<std::string>{"FNKD|26"});
+    EXPECT_EQ(file.Rows("SELECT ZVProduct, ZVVersion FROM ZV_PROD_VER"), std::vector<std::string>{"FNKD|27"});
     EXPECT_EQ(file.Rows("SELECT sInvoiceID, sProductID FROM TCompany"),
               std::vector<std::string>{"00000001|SKU000001"});
 }
@@ -368,6 +368,13 @@ TEST_F(OrderDatabaseUpgradeTest, DatabasesLeftAtOlderLevelsRunOnlyTheLevelsAbove
           {"SELECT count(*) FROM TOrder", "3"},
           {"SELECT sConnect FROM TConnect", "kept"},
           {"SELECT count(*) FROM sqlite_master WHERE name = 'IX_TOrderStepsWaiting_nOrderSeq'", "1"}}},
+        {"level 26, orders",
+         26,
+         true,
+         {},
+         {{"SELECT count(*) FROM TMovedOrders", "0"},
+          {"SELECT count(*) FROM TOrder", "3"},
+          {"SELECT count(*) FROM sqlite_master WHERE name = 'IX_TMovedOrders_sMove'", "1"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -463,7 +470,8 @@ TEST_F(OrderDatabaseUpgradeTest, ADatabaseAtTheLevelOrAboveIsLeftExactlyAsItWas)
 // value was written by an earlier build's colour step or order processor: the upgrade gives such an
 // order that colour's value, once; a number that is some colour's value, or no colour's key, stays.
 TEST_F(OrderDatabaseUpgradeTest, KeyColouredOrdersTakeTheirColourValueOnce) {
-    MakeDatabaseAtLevel(kOrderDatabaseLevel - 1);
+    // Below level 26, which mends the colours.
+    MakeDatabaseAtLevel(25);
     Run({"INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (0, -1, 'None')",
          "INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (1, 255, 'Red')",
          "INSERT INTO TColour (nColourSeq, nRGB, sName) VALUES (2, 4227072, 'Green')",

@@ -34,6 +34,9 @@ protected:
             sql.Format("INSERT INTO TOrderStepsWaiting (nOrderSeq, sImportType, nRuns) VALUES (%ld, 'x', 0)",
                        order);
             Exec(sql);
+            sql.Format("INSERT INTO TMovedOrders (nOrderSeq, sMove, nSourceOrderSeq) VALUES (%ld, 'm', 1)",
+                       order);
+            Exec(sql);
         }
     }
 
@@ -53,19 +56,22 @@ protected:
     }
     std::string Everything() {
         return States() + " | " + OrdersIn("TOrderLine") + " | " + OrdersIn("TCustomValues") + " | " +
-               OrdersIn("TOrderStepsWaiting") + " | " + Value("SELECT COUNT(*) FROM TOrderLine").GetString() +
-               " lines, " + Value("SELECT COUNT(*) FROM TCustomer").GetString() + " customers";
+               OrdersIn("TOrderStepsWaiting") + " | " + OrdersIn("TMovedOrders") + " | " +
+               Value("SELECT COUNT(*) FROM TOrderLine").GetString() + " lines, " +
+               Value("SELECT COUNT(*) FROM TCustomer").GetString() + " customers";
     }
 };
 
 TEST_F(OrderListDeleteTest, DeletingAndUndeletingChangeOnlyTheTickedOrdersState) {
     ASSERT_TRUE(COrderListDelete::SetDeleted(Db(), {2, 4}, true, false));
-    EXPECT_EQ(Everything(), "1:0 2:1 3:- 4:1 5:- 9:1 | 1 2 3 4 5 9 | 1 2 3 4 5 9 | 1 2 3 4 5 9 | 12 lines, "
-                            "6 customers");
+    EXPECT_EQ(Everything(),
+              "1:0 2:1 3:- 4:1 5:- 9:1 | 1 2 3 4 5 9 | 1 2 3 4 5 9 | 1 2 3 4 5 9 | 1 2 3 4 5 9 | 12 lines, "
+              "6 customers");
     // Undeleting never purges, whatever the option says.
     ASSERT_TRUE(COrderListDelete::SetDeleted(Db(), {4, 9}, false, true));
-    EXPECT_EQ(Everything(), "1:0 2:1 3:- 4:0 5:- 9:0 | 1 2 3 4 5 9 | 1 2 3 4 5 9 | 1 2 3 4 5 9 | 12 lines, "
-                            "6 customers");
+    EXPECT_EQ(Everything(),
+              "1:0 2:1 3:- 4:0 5:- 9:0 | 1 2 3 4 5 9 | 1 2 3 4 5 9 | 1 2 3 4 5 9 | 1 2 3 4 5 9 | 12 lines, "
+              "6 customers");
     // An order number not in the database changes nothing.
     ASSERT_TRUE(COrderListDelete::SetDeleted(Db(), {77}, true, false));
     EXPECT_EQ(States(), "1:0 2:1 3:- 4:0 5:- 9:0");
@@ -74,11 +80,11 @@ TEST_F(OrderListDeleteTest, DeletingAndUndeletingChangeOnlyTheTickedOrdersState)
 
 TEST_F(OrderListDeleteTest, PurgeRemovesEveryDeletedOrderWithItsRowsAndKeepsTheCustomers) {
     ASSERT_TRUE(COrderListDelete::SetDeleted(Db(), {2, 4}, true, true));
-    EXPECT_EQ(Everything(), "1:0 3:- 5:- | 1 3 5 | 1 3 5 | 1 3 5 | 6 lines, 6 customers");
+    EXPECT_EQ(Everything(), "1:0 3:- 5:- | 1 3 5 | 1 3 5 | 1 3 5 | 1 3 5 | 6 lines, 6 customers");
     // Nothing ticked still purges what another program marked deleted.
     Exec("UPDATE TOrder SET nState = 1 WHERE nOrderSeq = 5");
     ASSERT_TRUE(COrderListDelete::SetDeleted(Db(), {}, true, true));
-    EXPECT_EQ(Everything(), "1:0 3:- | 1 3 | 1 3 | 1 3 | 4 lines, 6 customers");
+    EXPECT_EQ(Everything(), "1:0 3:- | 1 3 | 1 3 | 1 3 | 1 3 | 4 lines, 6 customers");
     EXPECT_TRUE(boxes.Shown().empty());
 }
 

@@ -5,6 +5,7 @@
 
 #include "Common/Database/DBAccess.h"
 #include "Common/Files/PartFile.h"
+#include "Common/Helpers/TextScrambler.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Sites/Sites.h"
 #include "Main/import/NativeOrderCopy.h"
@@ -21,8 +22,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -135,17 +138,19 @@ protected:
     // a journal names its move. `heldBefore`: an order the archive held before the move, left out.
     void ExpectEachOrderOnce(long count, bool allowJournaled, long heldBefore = 0) {
         const bool journal = std::filesystem::exists(COrderMove::JournalPath(MoveSiteFolder()).GetString());
+        // By invoice number: a sales number may be empty or shared.
         for (long seq = 1; seq <= count; ++seq) {
             if (seq == heldBefore)
                 continue;
-            const std::vector<CRecordset::Cell> key{MoveKey(seq)};
-            const long here = Db().QueryLong("SELECT count(*) FROM TOrder WHERE sSalesNum = ?", key);
-            const long there = archive->QueryLong("SELECT count(*) FROM TOrder WHERE sSalesNum = ?", key);
-            EXPECT_LE(there, 1) << MoveKey(seq) << " doubled in the archive";
-            EXPECT_GE(here + there, 1) << MoveKey(seq) << " lost";
+            const std::string invoice = "INV-" + std::to_string(seq);
+            const std::vector<CRecordset::Cell> key{invoice};
+            const long here = Db().QueryLong("SELECT count(*) FROM TOrder WHERE sInvoiceNumber = ?", key);
+            const long there =
+                archive->QueryLong("SELECT count(*) FROM TOrder WHERE sInvoiceNumber = ?", key);
+            EXPECT_LE(there, 1) << invoice << " doubled in the archive";
+            EXPECT_GE(here + there, 1) << invoice << " lost";
             if (here + there > 1) {
-                EXPECT_TRUE(allowJournaled && journal)
-                    << MoveKey(seq) << " in both sites with no move under way";
+                EXPECT_TRUE(allowJournaled && journal) << invoice << " in both sites with no move under way";
             }
         }
         EXPECT_EQ(Broken(Db()), "0");
@@ -431,8 +436,220 @@ TEST_F(OrderMoveTest, AnOrderMovedAwayAndBackKeepsWhatWasPaid) {
     }
 }
 
+// ---- an order moved away and back is the order it was ------------------------------------------
+
+// The columns of a table as the database holds them, but for those named.
+std::vector<std::string> StoredColumns(CDBAccess& db, const char* table, std::set<std::string> left) {
+    std::vector<CStringArray> rows;
+    EXPECT_TRUE(db.QueryRowsBound(CString("SELECT name FROM pragma_table_info('") + table + "')", {}, rows));
+    std::vector<std::string> columns;
+    for (const CStringArray& row : rows)
+        if (!left.count(row[0].GetString()))
+            columns.push_back(row[0].GetString());
+    return columns;
+}
+
+// Every value of the rows the condition picks, each as SQLite quotes it (type and all), rows in the
+// order given.
+std::string QuotedRows(CDBAccess& db, const char* table, const std::set<std::string>& left,
+                       const std::string& where, const std::string& order) {
+    std::string values;
+    for (const std::string& column : StoredColumns(db, table, left))
+        values += (values.empty() ? "" : " || '|' || ") + ("'" + column + "=' || quote(" + column + ")");
+    return QueryValueText(db, ("SELECT group_concat(v, ' / ') FROM (SELECT " + values + " AS v FROM " +
+                               table + " WHERE " + where + (order.empty() ? "" : " ORDER BY " + order) + ")")
+                                  .c_str())
+        .GetString();
+}
+
+// The order of this invoice number whole: its row, its lines, its two customers, custom values,
+// waiting steps and the record of its channel account; all but the numbers each site gives its own
+// rows, and the import date, which is the move's.
+std::string WholeOrder(CDBAccess& db, const std::string& invoice) {
+    const std::string seq = "(SELECT nOrderSeq FROM TOrder WHERE sInvoiceNumber = '" + invoice + "')";
+    std::string whole = QuotedRows(
+        db, "TOrder", {"nOrderSeq", "ID", "nInvoiceSeq", "nDeliverySeq", "sImportDate", "nConnectID"},
+        "sInvoiceNumber = '" + invoice + "'", "");
+    const std::string account =
+        "SELECT quote(sConnect) FROM TConnect WHERE nConnectID = (SELECT nConnectID FROM "
+        "TOrder WHERE sInvoiceNumber = '" +
+        invoice + "')";
+    whole += std::string("\naccount: ") + QueryValueText(db, account.c_str()).GetString();
+    whole += "\nlines: " + QuotedRows(db, "TOrderLine", {"nOrderSeq", "nOrderLineSeq", "nProductSeq"},
+                                      "nOrderSeq = " + seq, "nOrderLineSeq");
+    for (const char* customer : {"nInvoiceSeq", "nDeliverySeq"})
+        whole += std::string("\n") + customer + ": " +
+                 QuotedRows(db, "TCustomer", {"nCustSeq", "ID"},
+                            std::string("nCustSeq = (SELECT ") + customer +
+                                " FROM TOrder WHERE sInvoiceNumber = '" + invoice + "')",
+                            "");
+    whole += "\ncustom: " + QuotedRows(db, "TCustomValues", {"nOrderSeq"}, "nOrderSeq = " + seq, "");
+    whole += "\nwaiting: " +
+             QuotedRows(db, "TOrderStepsWaiting", {"nOrderSeq"}, "nOrderSeq = " + seq, "sImportType");
+    return whole;
+}
+
+// A value for every column of the row, each its own: text (with a quote in it), whole and real
+// numbers with more places than two, as the column's declared type asks.
+void FillEveryColumn(CDBAccess& db, const char* table, const std::string& where,
+                     const std::set<std::string>& left, int seed) {
+    std::vector<CStringArray> rows;
+    ASSERT_TRUE(db.QueryRowsBound(CString("SELECT name, lower(type) FROM pragma_table_info('") + table + "')",
+                                  {}, rows));
+    std::string assignments;
+    std::vector<CRecordset::Cell> values;
+    int n = seed;
+    for (const CStringArray& row : rows) {
+        const std::string name = row[0].GetString(), type = row[1].GetString();
+        if (left.count(name))
+            continue;
+        ++n;
+        assignments += (assignments.empty() ? "" : ", ") + name + " = ?";
+        if (type.find("double") != std::string::npos || type.find("float") != std::string::npos)
+            values.push_back(CRecordset::Cell(n + 0.125 + n / 1000.0));
+        else if (type.find("bit") != std::string::npos)
+            values.push_back(CRecordset::Cell(static_cast<long long>(n % 2)));
+        else if (type.find("int") != std::string::npos || type.find("long") != std::string::npos)
+            values.push_back(CRecordset::Cell(static_cast<long long>(n * 7)));
+        else
+            values.push_back(CRecordset::Cell(name.substr(1) + " O'Neil " + std::to_string(n)));
+    }
+    ASSERT_TRUE(db.ExecuteBound(
+        CString(("UPDATE " + std::string(table) + " SET " + assignments + " WHERE " + where).c_str()),
+        values));
+}
+
+// Order `seq`: every column of it, its two lines and its customers set; custom values (some NULL),
+// a waiting step and a channel account (record 1 or 2 of the site).
+void SeedWholeOrder(CDBAccess& db, long seq, const std::string& salesNum) {
+    SeedMoveOrder(db, seq, salesNum, "moved");
+    const std::string order = "nOrderSeq = " + std::to_string(seq);
+    const int seed = static_cast<int>(seq) * 100;
+    FillEveryColumn(
+        db, "TOrder", order,
+        {"nOrderSeq", "ID", "nInvoiceSeq", "nDeliverySeq", "sSalesNum", "sInvoiceNumber", "nConnectID"},
+        seed);
+    ASSERT_TRUE(db.ExecuteBound(
+        "UPDATE TOrder SET nConnectID = ?, sImportDate = '2020/01/01 00:00', nPaymentStatus = 9 "
+        "WHERE nOrderSeq = ?",
+        {MoveCell(seq % 2 + 1), MoveCell(seq)}));
+    // What was never set stays unset.
+    if (seq % 3 == 0) {
+        ASSERT_TRUE(
+            db.ExecuteBound("UPDATE TOrder SET dTotalPaid = NULL, sSalesName = NULL, nOrderType = NULL WHERE "
+                            "nOrderSeq = ?",
+                            {MoveCell(seq)}));
+    }
+    for (long line = 1; line <= kMoveLinesPerOrder; ++line)
+        FillEveryColumn(db, "TOrderLine", "nOrderLineSeq = " + std::to_string(seq * 10 + line),
+                        {"nOrderSeq", "nOrderLineSeq", "nProductSeq", "sSKU"},
+                        seed + static_cast<int>(line) * 30);
+    // A title longer than the slot's cut.
+    ASSERT_TRUE(db.ExecuteBound("UPDATE TOrderLine SET sItemTitle = ? WHERE nOrderLineSeq = ?",
+                                {std::string(1500, 'T'), MoveCell(seq * 10 + 1)}));
+    ASSERT_TRUE(db.ExecuteBound("INSERT INTO TCustomer (nCustSeq, sName, nType) VALUES (?, 'Delivery', 1)",
+                                {MoveCell(seq + 5000)}));
+    ASSERT_TRUE(db.ExecuteBound("UPDATE TOrder SET nDeliverySeq = ? WHERE nOrderSeq = ?",
+                                {MoveCell(seq + 5000), MoveCell(seq)}));
+    for (long customer : {seq, seq + 5000})
+        FillEveryColumn(db, "TCustomer", "nCustSeq = " + std::to_string(customer),
+                        {"nCustSeq", "ID", "nType"}, seed + 60 + static_cast<int>(customer % 7));
+    // The import would give a customer without a buyer id the name as one, and move the second
+    // address line up into an empty first.
+    ASSERT_TRUE(db.ExecuteBound("UPDATE TCustomer SET sBuyerID = '', sAddress1 = NULL WHERE nCustSeq = ?",
+                                {MoveCell(seq)}));
+    FillEveryColumn(db, "TCustomValues", order, {"nOrderSeq"}, seed);
+    ASSERT_TRUE(
+        db.ExecuteBound("UPDATE TCustomValues SET C7 = NULL, C9 = '' WHERE nOrderSeq = ?", {MoveCell(seq)}));
+    ASSERT_TRUE(
+        db.ExecuteBound("INSERT INTO TOrderStepsWaiting (nOrderSeq, sImportType, nRuns) VALUES (?, ?, ?)",
+                        {MoveCell(seq), std::string("Web shop [Native]"), MoveCell(seq % 3)}));
+}
+
+void SeedAccounts(CDBAccess& db, const std::vector<std::string>& records) {
+    ASSERT_TRUE(db.Execute("DELETE FROM TConnect"));
+    long number = 0;
+    for (const std::string& record : records) {
+        CString scrambled;
+        ScrambleTextReversed(record.c_str(), scrambled);
+        ASSERT_TRUE(db.ExecuteBound("INSERT INTO TConnect (nID, nConnectID, sConnect) VALUES (?, ?, ?)",
+                                    {MoveCell(++number), MoveCell(number), scrambled.str()}));
+    }
+}
+
+TEST_F(OrderMoveTest, AnOrderMovedAwayAndBackIsTheOrderItWasColumnForColumn) {
+    // Sales numbers of orders 1 to 6: one the archive holds too, two empty, two shared, one unique.
+    const std::vector<std::string> salesNumbers{"W-1", "", "", "S-4", "S-4", "W-6"};
+    for (const bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite ? "overwriting" : "not overwriting");
+        for (CDBAccess* db : {&Db(), archive.get()})
+            for (const char* table :
+                 {"TOrder", "TOrderLine", "TCustomer", "TCustomValues", "TOrderStepsWaiting", "TMovedOrders"})
+                ASSERT_TRUE(db->Execute(CString("DELETE FROM ") + table));
+        // Records 1 and 2 of the archive are other accounts: the copy must not keep the number alone.
+        SeedAccounts(Db(), {"#ebay:shop", "#amazon:shop"});
+        SeedAccounts(*archive, {"#ebay:archive", "#amazon:archive"});
+        for (long seq = 1; seq <= 6; ++seq)
+            SeedWholeOrder(Db(), seq, salesNumbers[static_cast<size_t>(seq - 1)]);
+        // The archive's own orders: one of W-1's number, printed and numbered its own way, and two whose
+        // numbers are empty or S-4.
+        SeedWholeOrder(*archive, 91, "W-1");
+        ASSERT_TRUE(archive->Execute("UPDATE TOrder SET sInvoiceNumber = 'INV-BH0005', nInvoiceStatus = 3, "
+                                     "nPackingListStatus = 4, sArchive = 'kept' WHERE nOrderSeq = 91"));
+        SeedWholeOrder(*archive, 92, "");
+        SeedWholeOrder(*archive, 93, "S-4");
+        std::map<std::string, std::string> before;
+        for (long seq = 1; seq <= 6; ++seq)
+            before["INV-" + std::to_string(seq)] = WholeOrder(Db(), "INV-" + std::to_string(seq));
+        for (const char* own : {"INV-BH0005", "INV-92", "INV-93"})
+            before[own] = WholeOrder(*archive, own);
+        ASSERT_NE(before["INV-1"], before["INV-2"]);
+
+        COrderMove::Result there;
+        ASSERT_TRUE(MakeMyShopMove(Db()).Move("Archive", {1, 2, 3, 4, 5, 6}, overwrite, there));
+        EXPECT_EQ(there.nMoved, overwrite ? 6 : 5) << there.strMessage.GetString();
+        EXPECT_EQ(there.nStayed, overwrite ? 0 : 1);
+        EXPECT_EQ(Text(Db(), "SELECT group_concat(sInvoiceNumber) FROM TOrder"), overwrite ? "" : "INV-1");
+        std::vector<long> moved;
+        for (long seq = overwrite ? 1 : 2; seq <= 6; ++seq) {
+            const std::string invoice = "INV-" + std::to_string(seq);
+            SCOPED_TRACE(invoice + " in Archive");
+            EXPECT_EQ(WholeOrder(*archive, invoice), before[invoice]);
+            EXPECT_NE(
+                Text(*archive,
+                     ("SELECT sImportDate FROM TOrder WHERE sInvoiceNumber = '" + invoice + "'").c_str()),
+                "2020/01/01 00:00")
+                << "the import date is the move's";
+            moved.push_back(
+                archive->QueryLong("SELECT nOrderSeq FROM TOrder WHERE sInvoiceNumber = ?", {invoice}));
+        }
+        // The archive's own orders are as they were, but the one a move overwrites.
+        for (const char* own : {"INV-BH0005", "INV-92", "INV-93"}) {
+            SCOPED_TRACE(own);
+            if (overwrite && std::string(own) == "INV-BH0005")
+                EXPECT_EQ(Text(*archive, "SELECT count(*) FROM TOrder WHERE sInvoiceNumber = 'INV-BH0005'"),
+                          "0");
+            else
+                EXPECT_EQ(WholeOrder(*archive, own), before[own]);
+        }
+        EXPECT_EQ(Text(*archive, "SELECT count(*) FROM TMovedOrders"), "0") << "records of a finished move";
+
+        COrderMove::Result back;
+        ASSERT_TRUE(
+            COrderMove(*archive, "Archive", FolderOfFile(GetSiteOrderDatabasePath("Archive")), &OpenMoveSite)
+                .Move("My Shop", moved, overwrite, back));
+        EXPECT_EQ(back.nMoved, static_cast<long>(moved.size())) << back.strMessage.GetString();
+        for (long seq = 1; seq <= 6; ++seq) {
+            const std::string invoice = "INV-" + std::to_string(seq);
+            SCOPED_TRACE(invoice + " back in My Shop");
+            EXPECT_EQ(WholeOrder(Db(), invoice), before[invoice]);
+        }
+        EXPECT_EQ(Text(Db(), "SELECT count(*) FROM TMovedOrders"), "0");
+    }
+}
+
 // Two orders of one sales number in different batches of a move: neither finds or overwrites the
-// other's copy, with overwrite or without, so neither is lost.
+// other's copy, with overwrite or without; both move.
 TEST_F(OrderMoveTest, OrdersSharingASalesNumberAcrossBatchesAreNeverLost) {
     constexpr long kOrders = 60;
     for (const bool overwrite : {false, true}) {
@@ -456,7 +673,7 @@ TEST_F(OrderMoveTest, OrdersSharingASalesNumberAcrossBatchesAreNeverLost) {
                       1)
                 << "order " << seq << " in exactly one site";
         }
-        EXPECT_EQ(result.nMoved, kOrders - 2) << result.strMessage.GetString();
+        EXPECT_EQ(result.nMoved, kOrders) << result.strMessage.GetString();
         EXPECT_EQ(Broken(Db()), "0");
         EXPECT_EQ(Broken(*archive), "0");
         EXPECT_EQ(SourceStrays(), "0");
@@ -485,8 +702,8 @@ class CStoppingCopy : public COrderCopyService {
 public:
     CStoppingCopy(std::string stop, std::string marker)
         : m_stop(std::move(stop)), m_marker(std::move(marker)) {}
-    bool CopyOrders(CDBAccess& source, CDBAccess& target, const CString& orderIds, bool overwrite,
-                    CString& copiedIds) override {
+    bool CopyOrders(CDBAccess& source, CDBAccess& target, const CString& orderIds, Existing existing,
+                    const CString& move, CString& copiedIds) override {
         std::vector<long> orders = COrderListDelete::ParseOrderIds(orderIds);
         if (m_stop == "half")
             orders.resize(orders.size() / 2);
@@ -497,7 +714,7 @@ public:
                 text.Format("%ld", order);
                 some += (some.IsEmpty() ? "" : ",") + text;
             }
-            m_real.CopyOrders(source, target, some, overwrite, copiedIds);
+            m_real.CopyOrders(source, target, some, existing, move, copiedIds);
         }
         std::ofstream(m_marker) << "stopped";
         for (;;)
@@ -512,21 +729,24 @@ private:
 
 } // namespace
 
-// args: overwrite (0 or 1), where to stop ("before", "half", "all", or "none" to run to the end),
-// the marker file; optionally the number of orders to move (1 up to it; default every order).
+// args: overwrite (0 or 1), where to stop ("before", "half", "all", or "none" to run to the end,
+// "finish" to finish a move cut short and move nothing more), the marker file.
 VQ_CHILD(move_my_shop_orders) {
     vqtest::ChildSite site;
     CNativeOrderCopy real;
     CStoppingCopy stopping(args.at(1), args.at(2));
-    SetOrderCopyService(args.at(1) == "none" ? static_cast<COrderCopyService*>(&real) : &stopping);
+    const bool toTheEnd = args.at(1) == "none" || args.at(1) == "finish";
+    SetOrderCopyService(toTheEnd ? static_cast<COrderCopyService*>(&real) : &stopping);
     CDBAccess source;
     if (!source.IsOpen())
         return 2;
     std::vector<CStringArray> rows;
     source.QueryRowsBound("SELECT nOrderSeq FROM TOrder", {}, rows);
     std::vector<long> orders;
-    for (const CStringArray& row : rows)
-        orders.push_back(std::atol(row[0].GetString()));
+    if (args.at(1) != "finish") {
+        for (const CStringArray& row : rows)
+            orders.push_back(std::atol(row[0].GetString()));
+    }
     std::ofstream(args.at(2) + ".started") << "started";
     COrderMove::Result result;
     return MakeMyShopMove(source).Move("Archive", orders, args.at(0) == "1", result) ? 0 : 3;
@@ -592,33 +812,103 @@ TEST_F(OrderMoveKillTest, AMoveKilledAtEachStepIsFinishedByTheNextOne) {
     }
 }
 
-// Ten kills at random moments (VQ_MOVE_KILLS more on demand), each followed by a check of both
-// sites; each restart finishes the move cut short and goes on with the rest.
+// The copies a killed move made are known by their records, not by sales numbers: finishing copies
+// none of them again and leaves none in the source, whatever its sales number.
+TEST_F(OrderMoveKillTest, AMoveKilledAfterCopyingOrdersWithoutOwnSalesNumbersEndsWithEachInOneSite) {
+    constexpr long kOrders = 8;
+    int round = 0;
+    for (const char* stop : {"half", "all"}) {
+        for (const bool overwrite : {false, true}) {
+            SCOPED_TRACE(std::string(stop) + (overwrite ? " overwriting" : ""));
+            for (CDBAccess* db : {&Db(), archive.get()})
+                for (const char* table :
+                     {"TOrder", "TOrderLine", "TCustomer", "TCustomValues", "TMovedOrders"})
+                    ASSERT_TRUE(db->Execute(CString("DELETE FROM ") + table));
+            SeedSource(kOrders);
+            Exec("UPDATE TOrder SET sSalesNum = '' WHERE nOrderSeq IN (1, 3)");
+            Exec("UPDATE TOrder SET sSalesNum = 'M-6' WHERE nOrderSeq = 7");
+            // The archive's own order of no sales number stays its own.
+            SeedMoveOrder(*archive, 900, "", "was there");
+            const std::string marker = Path("copied" + std::to_string(++round));
+            const pid_t pid =
+                vqtest::StartChild("move_my_shop_orders", {overwrite ? "1" : "0", stop, marker});
+            ASSERT_GT(pid, 0);
+            ASSERT_TRUE(WaitForMoveFile(marker));
+            KillMover(pid);
+            ExpectEachOrderOnce(kOrders, true);
+            EXPECT_NE(Text(*archive, "SELECT count(*) FROM TMovedOrders"), "0");
+
+            COrderMove::Result result;
+            ASSERT_TRUE(MakeMyShopMove(Db()).Move("Archive", {}, overwrite, result));
+            ExpectEachOrderOnce(kOrders, false);
+            EXPECT_EQ(Text(Db(), "SELECT count(*) FROM TOrder"), "0");
+            EXPECT_EQ(Text(*archive, "SELECT count(*) FROM TOrder"), std::to_string(kOrders + 1));
+            EXPECT_EQ(Text(*archive,
+                           "SELECT C1 FROM TCustomValues c, TOrder o WHERE c.nOrderSeq = o.nOrderSeq "
+                           "AND o.sInvoiceNumber = 'INV-900'"),
+                      "was there");
+            EXPECT_EQ(result.nFailed, 0) << result.strMessage.GetString();
+            EXPECT_EQ(result.strMessage.Find("could not be copied"), -1) << result.strMessage.GetString();
+            EXPECT_EQ(Text(*archive, "SELECT count(*) FROM TMovedOrders"), "0");
+            EXPECT_FALSE(std::filesystem::exists(COrderMove::JournalPath(MoveSiteFolder()).GetString()));
+        }
+    }
+}
+
+// A journal's writer killed before its rename leaves a part; the next move sweeps it.
+TEST_F(OrderMoveKillTest, APartOfAJournalAKillLeftIsSwept) {
+    SeedSource(2);
+    const pid_t pid = vqtest::StartChild("move_my_shop_orders", {"0", "before", Path("parted")});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitForMoveFile(Path("parted")));
+    KillMover(pid);
+    // As a writer killed between its part and the rename leaves it.
+    const std::string part = std::string(COrderMove::JournalPath(MoveSiteFolder()).GetString()) + "." +
+                             std::to_string(pid) + ".0.part";
+    vqtest::WriteWholeFile(part, "Orders being moved\n");
+    COrderMove::Result result;
+    ASSERT_TRUE(MakeMyShopMove(Db()).Move("Archive", {}, false, result));
+    EXPECT_FALSE(std::filesystem::exists(part));
+    EXPECT_EQ(Keys(*archive), "M-1 M-2");
+}
+
+// Kills at random moments of a move and of the finishing of one (VQ_MOVE_KILLS rounds, 5 unless
+// asked for more), each followed by a check of both sites; orders whose sales number is empty or
+// shared with another are among them. The last restart finishes the move.
 TEST_F(OrderMoveKillTest, RandomKillsLoseAndDoubleNoOrderAndTheRestartsFinishTheMove) {
     constexpr long kOrders = 400;
     const char* wanted = std::getenv("VQ_MOVE_KILLS");
-    const int kills = wanted ? std::atoi(wanted) : 10;
+    const int kills = wanted ? std::atoi(wanted) : 5;
     std::random_device seeder;
     const unsigned seed = seeder();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     SeedSource(kOrders);
+    Exec("UPDATE TOrder SET sSalesNum = '' WHERE nOrderSeq % 17 = 0");
+    Exec("UPDATE TOrder SET sSalesNum = 'M-' || (nOrderSeq - 1) WHERE nOrderSeq % 13 = 0");
     for (int kill = 0; kill < kills; ++kill) {
-        const std::string marker = Path("random" + std::to_string(kill));
-        const pid_t pid = vqtest::StartChild("move_my_shop_orders", {"0", "none", marker});
-        ASSERT_GT(pid, 0);
-        ASSERT_TRUE(WaitForMoveFile(marker + ".started"));
-        std::this_thread::sleep_for(
-            std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 150)(random)));
-        KillMover(pid);
-        ExpectEachOrderOnce(kOrders, true);
-        if (HasFailure())
-            return;
+        for (const char* what : {"none", "finish"}) {
+            SCOPED_TRACE(std::string(what) + " " + std::to_string(kill));
+            const std::string marker = Path(std::string("random") + what + std::to_string(kill));
+            const pid_t pid = vqtest::StartChild("move_my_shop_orders", {"0", what, marker});
+            ASSERT_GT(pid, 0);
+            ASSERT_TRUE(WaitForMoveFile(marker + ".started"));
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 150)(random)));
+            KillMover(pid);
+            ExpectEachOrderOnce(kOrders, true);
+            if (HasFailure())
+                return;
+        }
     }
     ASSERT_EQ(vqtest::RunChildren({{"move_my_shop_orders", {"0", "none", Path("last")}}}), 0);
     ExpectEachOrderOnce(kOrders, false);
     EXPECT_EQ(Text(Db(), "SELECT count(*) FROM TOrder"), "0");
     EXPECT_EQ(Text(*archive, "SELECT count(*) FROM TOrder"), std::to_string(kOrders));
+    EXPECT_EQ(Text(*archive, "SELECT count(*) FROM TMovedOrders"), "0");
+    for (const auto& entry : std::filesystem::directory_iterator(MoveSiteFolder().GetString()))
+        EXPECT_EQ(entry.path().filename().string().find("MoveOrders.journal."), std::string::npos)
+            << entry.path() << " left behind";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // age, its day count and its question.
 #include "OrderListWindowSite.h"
 
+#include "Common/Database/OrderDatabaseSchema.h"
 #include "Common/Orders/OrderCodeTables.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Sites/Sites.h"
@@ -119,6 +120,33 @@ TEST_F(OrderListWndMoveTest, MoveCommandMovesAllOrTheTickedRowsAndKeepsItsAnswer
     EXPECT_EQ(QueryValueText(*archive, "SELECT count(*) FROM TOrder").GetString(), std::string("50"));
     vqtest::ProcessPendingEvents();
     EXPECT_EQ(window->GetRowCount(), 1);
+}
+
+// A target site not opened since an earlier build is at an older level: the move brings it to the
+// current one first, so that the copy can record itself there.
+TEST_F(OrderListWndMoveTest, MoveBringsAnOlderTargetToTheCurrentLevelFirst) {
+    ASSERT_TRUE(archive->Execute("DROP TABLE TMovedOrders"));
+    ASSERT_TRUE(archive->Execute("UPDATE ZV_PROD_VER SET ZVVersion = 26 WHERE ZVProduct = 'FNKD'"));
+    OpenWindowOnOrdersView();
+    for (int row = 0; row < window->GetRowCount(); ++row)
+        window->SetRowTicked(row, window->GetRowData(row)->m_nOrderSeq == 3);
+    boxes.Answer(IDYES);
+    boxes.Answer(IDOK);
+    const size_t shownBefore = boxes.Shown().size();
+    CWnd::SetModalHook([&](CWnd& dialog) {
+        vqtest::Click(dialog, IDC_MOVE_TICKED);
+        vqtest::Click(dialog, IDOK);
+    });
+    window->PostCommand(IDC_ORDERS_MOVE);
+    vqtest::ProcessPendingEvents();
+    CWnd::SetModalHook(nullptr);
+    ASSERT_EQ(boxes.Shown().size(), shownBefore + 2);
+    EXPECT_EQ(boxes.Shown()[shownBefore + 1].text, "1 order moved from My Shop to Archive");
+    EXPECT_EQ(SeededIn(*archive), "3");
+    EXPECT_EQ(
+        QueryValueText(*archive, "SELECT ZVVersion FROM ZV_PROD_VER WHERE ZVProduct = 'FNKD'").GetString(),
+        std::to_string(kOrderDatabaseLevel));
+    EXPECT_EQ(QueryValueText(*archive, "SELECT count(*) FROM TMovedOrders").GetString(), std::string("0"));
 }
 
 TEST_F(OrderListWndMoveTest, AutomaticMoveWindowStoresTheSiteSettingsAndAsksForACheckAtOnce) {
