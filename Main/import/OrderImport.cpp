@@ -243,27 +243,40 @@ CProductAnswers* COrderImport::RememberedProducts() {
 
 long COrderImport::AllocateId(const CString& table, const CString& idColumn) {
     IdCounter& counter = m_idCounters[idColumn.str()];
-    long candidate = counter.last;
-    if (!counter.known) {
-        candidate = CRegistryKey().ReadLong(RegKeyOrderProcessing, kCounterSubkey, idColumn, 0);
-        if (candidate <= 0) {
-            CString sql;
-            sql.Format("select top 1 %s from %s order by %s desc", idColumn, table, idColumn);
-            candidate = m_pDb->QueryLong(sql, {});
-        }
-    }
-    // Ids start at 1: a stored 0 would read as no row.
-    if (candidate < 0)
-        candidate = 0;
-    if (counter.known && m_bNoOtherWriter && IsOrderOpen()) {
-        ++candidate;
+    long candidate = -1;
+    if (counter.known && m_bNoOtherWriter && IsOrderOpen() && counter.last < kLastId) {
+        // The run started above every id of the table and no other connection has committed
+        // since: every id above the last one handed out is free.
+        candidate = counter.last + 1;
     } else {
-        // Rows another program wrote without the counter are stepped over.
-        CString probe;
-        probe.Format("select %s from %s where %s = ?", idColumn, table, idColumn);
-        do {
-            ++candidate;
-        } while (m_pDb->QueryLong(probe, {static_cast<long long>(candidate)}) != -1);
+        // The counter is the user's, shared by every site, and may stand anywhere: below ids the
+        // table holds (orders moved away and back, a database from another machine, settings
+        // restored, another user's imports), with gaps above it, or above them all. The run goes
+        // on above both it and the table's highest id, so that each id after it, counted on
+        // without a look, is free too. One query.
+        long from = counter.known
+                        ? counter.last
+                        : CRegistryKey().ReadLong(RegKeyOrderProcessing, kCounterSubkey, idColumn, 0);
+        CString sql;
+        sql.Format("select coalesce(max(%s), 0) from %s", idColumn, table);
+        const long highest = m_pDb->QueryLong(sql, {});
+        // Not read: no id can be told free.
+        if (highest < 0)
+            return -1;
+        if (from < highest)
+            from = highest;
+        // A counter at the end of what a counter can hold is not followed; the table's own ids are.
+        if (from >= kLastId)
+            from = highest;
+        if (from >= kLastId) {
+            CString line;
+            line.Format("No new row written to %s: it holds the highest number a row can have, %ld", table,
+                        kLastId);
+            g_Log.AddLine(line);
+            g_Log.WriteFileLine(line, true);
+            return -1;
+        }
+        candidate = from + 1;
     }
     counter.last = candidate;
     counter.known = true;
@@ -305,7 +318,7 @@ long COrderImport::FindOrAllocateIdWhere(const CString& table, const CString& ke
             return;
         }
         id = AllocateId(table, idColumn);
-        isNew = true;
+        isNew = id != -1;
     });
     return id;
 }

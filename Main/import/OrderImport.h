@@ -373,11 +373,11 @@ private:
     // A TConnect row stored by a rolled-back order is gone again, so the cache must forget it.
     bool m_bConnectionStored = false;
 
-    // The registry counters: each read at its first use in an import, then counted on in memory
-    // (the probe steps over ids that other programs took meanwhile), and stored when an order ends
-    // (every kOrdersPerCounterStore orders, at the end of an import and at once outside an order)
-    // so that other programs and later imports start past them.
-    // Outside an order nothing is remembered.
+    // The registry counters: each read at its first use in an import, where the run starts above
+    // both it and the table's highest id, then counted on in memory (after another connection's
+    // commit, from above the table's highest id again), and stored when an order ends (every
+    // kOrdersPerCounterStore orders, at the end of an import and at once outside an order) so that
+    // other programs and later imports start past them. Outside an order nothing is remembered.
     struct IdCounter {
         long last = 0;
         bool known = false;
@@ -387,14 +387,18 @@ private:
     // A writer's own transaction stores its counters at once.
     bool FinishOrder(bool keep, bool storeCounters);
     // The database's count of other connections' commits when this import's order began, and
-    // whether it stood still since the order before.
+    // whether it stood still since the order before: then no row was written since but this
+    // import's own, and the ids above the last ones it handed out are free.
     long m_nDataVersion = -1;
     bool m_bNoOtherWriter = false;
     static constexpr int kOrdersPerCounterStore = 50;
+    // The highest id: the counters are stored as 32-bit numbers.
+    static constexpr long kLastId = 2147483647;
     int m_nOrdersSinceCounterStore = 0;
     void StoreIdCounters();
 
     CString ScrambledIfAsked(const CString& text) const;
+    // A new id of the table's id column, free in the table; -1 when none can be had.
     long AllocateId(const CString& table, const CString& idColumn);
     // FindOrAllocateId with a condition whose values are bound to its "?" marks.
     long FindOrAllocateIdWhere(const CString& table, const CString& keyColumn, const CString& key,

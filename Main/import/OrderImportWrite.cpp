@@ -601,6 +601,8 @@ long COrderImport::WriteOrderLine() {
             return;
         }
         const long lineSeq = AllocateId("TOrderLine", "nOrderLineSeq");
+        if (lineSeq == -1)
+            return;
         auto amount = [&](int index) -> CRecordset::Cell {
             return RoundTo2Decimals(SlotAmount(slot[index]));
         };

@@ -432,8 +432,13 @@ TEST_F(OrderImportHeldOrderTest, LinesCheckedAsWrittenAreStoredAsTheLaterCheckSt
     EXPECT_EQ(Value("select count(*) from TOrderLine where dTotal = 5.01 and dPrice = 5.01"), "2");
     EXPECT_EQ(Value("select count(*) from TOrderLine where dPnP = 3.95 and dPnPTax = 0.79"), "2");
     EXPECT_EQ(Value("select count(*) from TOrderLine where dTax = 0 and dTotal = 0.5"), "2");
-    EXPECT_EQ(Value("select count(*) from TOrderLine where nOrderLineSeq >= 100000 and dTotal = 5.01"), "2")
-        << "the line stored already is the last: it takes what the goods lack";
+    // A new line is numbered above every line the site holds, so the one stored already comes first.
+    EXPECT_EQ(
+        Value("select count(*) from TOrderLine where nOrderLineSeq >= 100000 and nQty = 2 and dTotal = 3"),
+        "2")
+        << "the line stored already keeps its amounts";
+    EXPECT_EQ(Value("select count(*) from TOrderLine where nOrderLineSeq >= 100000 and dTotal = 7"), "2")
+        << "the line written after it is the last: it takes what the goods lack";
 }
 
 } // namespace

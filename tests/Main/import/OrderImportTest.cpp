@@ -1,6 +1,7 @@
 #include "Main/import/OrderImport.h"
 
 #include "Common/Database/DBAccess.h"
+#include "Common/Helpers/TextHelpers.h"
 #include "Common/Orders/ConnectionRecords.h"
 #include "Common/Orders/OrderTypeNames.h"
 #include "Common/Settings/LogFile.h"
@@ -12,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -505,6 +508,170 @@ TEST_F(OrderImportTest, IdsCountedOnInMemoryStepOverAnotherProgramsRows) {
     EXPECT_EQ(writeOrder("D"), 6);
     EXPECT_EQ(Count("TOrder"), "6");
     EXPECT_EQ(Value("select sSalesNum from TOrder where nOrderSeq = 5"), "C");
+}
+
+// Where the user's counters stand against the ids the site's tables hold, orders written one after
+// another through the writers, as an import writes them: every id written is free when it is
+// written, the rows that were there keep their numbers and their lines, and a run goes on above
+// both the counter and the table's highest id. Each table is seeded with its own ids, so that the
+// three counters are tried apart.
+TEST_F(OrderImportTest, EveryIdWrittenIsFreeWhereverTheCountersStand) {
+    struct IdCase {
+        const char* name;
+        // The ids each table holds before the import: order i with line i and customer i.
+        std::vector<long> held;
+        // The stored counters; 0 for none stored.
+        long counter;
+        // Another program commits rows under these ids after the first order (its id added).
+        std::vector<long> otherProgramAfterFirst;
+        // The first id the run hands out.
+        long firstId;
+    };
+    const std::vector<IdCase> cases{
+        {"counter below a gap", {1, 2, 3, 6, 7, 8, 9, 10}, 3, {}, 11},
+        {"no counter stored", {1, 2, 3, 6, 7, 8, 9, 10}, 0, {}, 11},
+        {"gaps below the counter and above it", {1, 4, 8, 9}, 6, {}, 10},
+        {"counter above the table's highest id", {1, 2, 3, 6, 7}, 100, {}, 101},
+        {"counter far above", {1, 2, 3}, 2000000000, {}, 2000000001},
+        {"counter at the highest number a counter holds", {1, 2, 5}, 2147483647, {}, 6},
+        {"another program writes rows with a gap between them", {1, 2, 3}, 3, {1, 3}, 4},
+        {"another program writes above a gap of the table", {1, 2, 5, 6}, 2, {2, 4}, 7},
+    };
+    constexpr int kIdOrders = 4;
+    for (const IdCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"TOrder", "TOrderLine", "TCustomer"})
+            Exec(CString("delete from ") + table);
+        CRegistryKey registry;
+        for (const char* counter : {"nOrderSeq", "nOrderLineSeq", "nCustSeq"}) {
+            if (c.counter > 0)
+                registry.WriteLong(RegKeyOrderProcessing, COrderImport::kCounterSubkey, counter, c.counter);
+            else
+                registry.DeleteValue(RegKeyOrderProcessing, COrderImport::kCounterSubkey, counter);
+        }
+        // Order i: sales number "H<i>", line i "SKU-H<i>", customer i "Held <i>".
+        for (long id : c.held) {
+            CString sql;
+            sql.Format("insert into TCustomer (nCustSeq, sName, nType) values (%ld, 'Held %ld', 0)", id, id);
+            Exec(sql);
+            sql.Format("insert into TOrder (nOrderSeq, sSalesNum, nInvoiceSeq, nDeliverySeq, dGrandTotal) "
+                       "values (%ld, 'H%ld', %ld, %ld, %ld)",
+                       id, id, id, id, id);
+            Exec(sql);
+            sql.Format("insert into TOrderLine (nOrderLineSeq, nOrderSeq, sSKU, nQty) values (%ld, %ld, "
+                       "'SKU-H%ld', 1)",
+                       id, id, id);
+            Exec(sql);
+        }
+        auto heldRows = [&] {
+            return Value(
+                "select group_concat(o.nOrderSeq || ':' || o.sSalesNum || ':' || o.dGrandTotal || ':' || "
+                "l.nOrderLineSeq || ':' || l.sSKU || ':' || c.nCustSeq || ':' || c.sName, ' ') from "
+                "(select * from TOrder where sSalesNum like 'H%' order by nOrderSeq) o join TOrderLine "
+                "l on l.nOrderSeq = o.nOrderSeq join TCustomer c on c.nCustSeq = o.nInvoiceSeq");
+        };
+        const CString before = heldRows();
+        long lastHeld = 0;
+        for (long id : c.held)
+            lastHeld = std::max(lastHeld, id);
+
+        std::vector<long> written;
+        // The importer stores its counters when it goes.
+        std::optional<CTestImport> run(std::in_place, &Db(), options);
+        CTestImport& importer = *run;
+        for (int n = 1; n <= kIdOrders; ++n) {
+            const CString key = "W" + FormatLongText(n);
+            ASSERT_TRUE(importer.BeginOrder());
+            importer.FillCustomer("Buyer " + key, "buyer-" + key, "1 High St", "AB1");
+            const long custSeq = importer.WriteCustomer(kCustomerInvoice);
+            ASSERT_NE(custSeq, -1);
+            importer.FillOrder(key);
+            importer.m_arrOrder[kOrderInvoiceSeq] = FormatLongText(custSeq);
+            importer.m_arrOrder[kOrderDeliverySeq] = FormatLongText(custSeq);
+            bool ignored = false;
+            const long orderSeq = importer.WriteOrder(ignored);
+            ASSERT_NE(orderSeq, -1);
+            for (const char* sku : {"-1", "-2"}) {
+                importer.FillLine(orderSeq, "SKU-" + key + sku);
+                ASSERT_NE(importer.WriteOrderLine(), -1);
+            }
+            ASSERT_TRUE(importer.EndOrder(true));
+            written.push_back(orderSeq);
+            if (n == 1 && !c.otherProgramAfterFirst.empty()) {
+                CDBAccess other(true);
+                ASSERT_TRUE(other.IsOpen());
+                for (long step : c.otherProgramAfterFirst) {
+                    const long id = orderSeq + step;
+                    CString sql;
+                    sql.Format("insert into TCustomer (nCustSeq, sName, nType) values (%ld, 'Held %ld', 0)",
+                               id, id);
+                    ASSERT_TRUE(other.Execute(sql));
+                    sql.Format("insert into TOrder (nOrderSeq, sSalesNum, nInvoiceSeq, nDeliverySeq, "
+                               "dGrandTotal) values (%ld, 'H%ld', %ld, %ld, %ld)",
+                               id, id, id, id, id);
+                    ASSERT_TRUE(other.Execute(sql));
+                    // The other program numbers its lines as it likes, here above the import's.
+                    sql.Format("insert into TOrderLine (nOrderLineSeq, nOrderSeq, sSKU, nQty) values (%ld, "
+                               "%ld, 'SKU-H%ld', 1)",
+                               id + 1, id, id);
+                    ASSERT_TRUE(other.Execute(sql));
+                }
+            }
+        }
+        run.reset();
+        ASSERT_EQ(written.size(), static_cast<size_t>(kIdOrders));
+        EXPECT_EQ(written.front(), c.firstId);
+        for (const auto& [table, id] : std::vector<std::pair<const char*, const char*>>{
+                 {"TOrder", "nOrderSeq"}, {"TOrderLine", "nOrderLineSeq"}, {"TCustomer", "nCustSeq"}}) {
+            EXPECT_EQ(Value(CString("select count(*) from (select ") + id + " from " + table + " group by " +
+                            id + " having count(*) > 1)"),
+                      "0")
+                << table << " holds a number twice";
+            EXPECT_GE(Counter(id), AfxAtol(Value(CString("select max(") + id + ") from " + table)))
+                << "the stored counter is past every id the run handed out";
+        }
+        if (c.otherProgramAfterFirst.empty()) {
+            EXPECT_EQ(heldRows(), before) << "the rows that were there are as they were";
+        }
+        for (int n = 1; n <= kIdOrders; ++n) {
+            const CString key = "W" + FormatLongText(n);
+            const long orderSeq = written[n - 1];
+            EXPECT_GT(orderSeq, std::max(lastHeld, c.counter < 2147483647L ? c.counter : 0L))
+                << key << ": above the counter and every id held";
+            EXPECT_EQ(Value("select count(*) from TOrder where nOrderSeq = " + FormatLongText(orderSeq)), "1")
+                << key;
+            EXPECT_EQ(
+                Value("select group_concat(sSKU, ' ') from (select sSKU from TOrderLine where nOrderSeq = " +
+                      FormatLongText(orderSeq) + " order by nOrderLineSeq)"),
+                "SKU-" + key + "-1 SKU-" + key + "-2")
+                << key;
+            EXPECT_EQ(Value("select c.sName from TCustomer c join TOrder o on c.nCustSeq = o.nInvoiceSeq "
+                            "where o.nOrderSeq = " +
+                            FormatLongText(orderSeq)),
+                      "Buyer " + key);
+        }
+    }
+}
+
+// A table that holds the highest number a counter can hold has no number for a new row above it:
+// nothing is written rather than a number another row holds.
+TEST_F(OrderImportTest, NoIdIsHandedOutPastTheHighestACounterHolds) {
+    Exec("insert into TOrder (nOrderSeq, sSalesNum) values (2147483647, 'LAST')");
+    CTestImport importer = Make();
+    importer.FillOrder("NEW");
+    bool ignored = false;
+    CStringArray memory;
+    long orderSeq = 0;
+    {
+        CLogFile::ScopedToMemory toMemory(g_Log, memory);
+        orderSeq = importer.WriteOrder(ignored);
+    }
+    EXPECT_EQ(orderSeq, -1);
+    EXPECT_FALSE(ignored);
+    EXPECT_EQ(Count("TOrder"), "1");
+    EXPECT_TRUE(Contains(Lines(memory), "No new row written to TOrder"));
+    importer.FillLine(2147483647, "SKU-1");
+    EXPECT_NE(importer.WriteOrderLine(), -1) << "the other tables have numbers still";
 }
 
 TEST_F(OrderImportTest, OrderLinesAreAddedWithTheirValues) {
