@@ -633,7 +633,9 @@ TEST_F(OrderListCommandsOnDisplayTest, KeyColouredOrdersOpenInTheirColourWithRea
     Exec("UPDATE TOrder SET nColourSeq = 4 WHERE nOrderSeq = 2");
     Exec("UPDATE TOrder SET nColourSeq = 65535 WHERE nOrderSeq = 3");
     Exec("UPDATE TOrder SET nColourSeq = -1 WHERE nOrderSeq = 4");
-    CProductVersionTable().SetVersion(CProductVersionTable::kOrderSchemaProduct, kOrderDatabaseLevel - 1);
+    // Back to the level before the colour mend; the later level's table goes with it.
+    Exec("DROP TABLE TMovedOrders");
+    CProductVersionTable().SetVersion(CProductVersionTable::kOrderSchemaProduct, 25);
     HintsOff();
     const std::string main = StartOrderWindow();
     ASSERT_NE(main, "") << Trace("no-window");
