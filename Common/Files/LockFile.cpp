@@ -300,3 +300,38 @@ int CLockFile::EditSlots(const CString& folder, const SlotEdit& edit) {
     file.Close();
     return status;
 }
+
+int CLockFile::RenameKeys(const CString& folder, const KeyRename& rename) {
+    if (folder.IsEmpty())
+        return kSyncDone;
+    const auto slotSize = static_cast<UINT>(m_Slot.size());
+    const int secondSize = SecondFieldSize();
+    CSharedFile file;
+    if (!file.OpenExclusive(FilePathIn(folder), kOpenAttempts, kOpenPauseMs))
+        return kSyncNotOpened;
+    int status = kSyncDone;
+    try {
+        std::vector<std::string> slots;
+        bool renamed = false;
+        std::string slot(slotSize, '\0');
+        while (file.Read(slot.data(), slotSize) == slotSize) {
+            const std::optional<CString> key =
+                rename(Unscrambled(FieldText(slot, 0, kKeyFieldSize)),
+                       Unscrambled(FieldText(slot, kKeyFieldSize, secondSize)));
+            if (key) {
+                PutField(slot, 0, kKeyFieldSize, *key);
+                renamed = true;
+            }
+            slots.push_back(slot);
+        }
+        if (renamed)
+            WriteSlots(file, slots, slotSize);
+        // The hold may have made the file: a file without slots is never left behind.
+        if (slots.empty())
+            file.Remove();
+    } catch (CException&) {
+        status = kSyncNoPass;
+    }
+    file.Close();
+    return status;
+}

@@ -68,6 +68,11 @@ public:
     // where no file is used), kSyncKeyHeld when the slot is not there, kSyncNotOpened when the
     // file stayed busy. An exception from work ends the hold and goes on to the caller.
     int RunWhileKeyHeld(const CString& folder, const CString& key, const std::function<void()>& work);
+    // Under one exclusive hold of the file in the folder, gives each slot's key and owner to rename
+    // and puts the key it returns in that slot; owners, order and the other slots stay. kSyncDone
+    // also when nothing changed and when there is no file; kSyncNotOpened when the file stayed busy.
+    using KeyRename = std::function<std::optional<CString>(const CString& key, const CString& owner)>;
+    int RenameKeys(const CString& folder, const KeyRename& rename);
     // The most bytes of plain text that the key and the second field hold.
     static int KeyCapacity() { return (kKeyFieldSize - 1) / 2; }
     int SlotTextCapacity() const { return (SecondFieldSize() - 1) / 2; }
