@@ -90,6 +90,12 @@ protected:
     CLockFile(const CString& name, int maxSlots, int passInterval, int slotSize, bool listReadsOnly);
 
 private:
+    // One exclusive hold of the file in the folder: change gets every slot in file order, may
+    // change, drop or add slots and sets rewrite when the file is to hold them as they then are.
+    // Returns change's status; a file left without slots goes. Empty folder: kSyncDone, no file.
+    using SlotChange = std::function<int(std::vector<std::string>& slots, bool& rewrite)>;
+    int ChangeSlots(const CString& folder, const SlotChange& change);
+
     int SecondFieldSize() const { return static_cast<int>(m_Slot.size()) - kKeyFieldSize; }
     CString FilePath() const;
     CString FilePathIn(const CString& folder) const;
