@@ -148,11 +148,7 @@ void CAutomationNotices::UpdateStatusNotice(const CString& status, bool removeOn
 }
 
 CString CAutomationNotices::RemoveSiteEntry(const CString& payload, const CString& site) {
-    const int at = FindSiteEntry(payload, site);
-    const int end = at < 0 ? -1 : payload.Find(kEntryEnd, at);
-    if (end < 0)
-        return payload;
-    return payload.Left(at) + payload.Mid(end + 1);
+    return ::RemoveSiteEntry(payload, site);
 }
 
 void CAutomationNotices::UpdateNewOrdersNotice(const CString& runText) {

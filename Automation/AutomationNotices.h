@@ -3,6 +3,7 @@
 // main program's commands (run the default task, pause, start) read from the storefront folder,
 // and the scheduler's status and new-orders notices kept in the program folder.
 #include "Common/Files/SiteCountEntry.h"
+#include "Common/Files/SiteSlotFiles.h"
 #include "Platform/Afx/String.h"
 
 // What a command notice asks of the scheduler's window.
@@ -18,12 +19,12 @@ public:
 
 class CAutomationNotices {
 public:
-    static constexpr const char* kFileName = "LDNBK";
+    static constexpr const char* kFileName = kNoticeFileName;
     static constexpr int kMaxSlots = 30;
     static constexpr int kPassInterval = 20;
     static constexpr const char* kCommandMarker = "!FNKD!";
     static constexpr const char* kStatusMarker = "!RVT2!";
-    static constexpr const char* kNewOrdersMarker = "!ORDS!";
+    static constexpr const char* kNewOrdersMarker = kNewOrdersNotice;
     static constexpr const char* kSeparator = "||";
     static constexpr char kNumberMark = kSiteCountOpen;
     static constexpr char kEntryEnd = kSiteCountClose;

@@ -236,23 +236,40 @@ int CLockFile::FullPass(bool release, bool list) {
     return m_nStatus;
 }
 
-int CLockFile::EditSlots(const CString& folder, const SlotEdit& edit) {
+int CLockFile::ChangeSlots(const CString& folder, const SlotChange& change) {
     if (folder.IsEmpty())
         return kSyncDone;
     const auto slotSize = static_cast<UINT>(m_Slot.size());
-    const int secondSize = SecondFieldSize();
     CSharedFile file;
     if (!file.OpenExclusive(FilePathIn(folder), kOpenAttempts, kOpenPauseMs))
         return kSyncNotOpened;
     int status = kSyncDone;
     try {
         std::vector<std::string> slots;
-        std::vector<CString> texts;
         std::string slot(slotSize, '\0');
-        while (file.Read(slot.data(), slotSize) == slotSize) {
+        while (file.Read(slot.data(), slotSize) == slotSize)
             slots.push_back(slot);
+        bool rewrite = false;
+        status = change(slots, rewrite);
+        if (rewrite)
+            WriteSlots(file, slots, slotSize);
+        // The hold may have made the file: a file without slots is never left behind.
+        if (slots.empty())
+            file.Remove();
+    } catch (CException&) {
+        status = kSyncNoPass;
+    }
+    file.Close();
+    return status;
+}
+
+int CLockFile::EditSlots(const CString& folder, const SlotEdit& edit) {
+    const auto slotSize = static_cast<size_t>(m_Slot.size());
+    const int secondSize = SecondFieldSize();
+    return ChangeSlots(folder, [&](std::vector<std::string>& slots, bool& rewrite) {
+        std::vector<CString> texts;
+        for (const std::string& slot : slots)
             texts.push_back(Unscrambled(FieldText(slot, kKeyFieldSize, secondSize)));
-        }
         std::vector<bool> drop(slots.size(), false);
         const std::optional<CString> added = edit(texts, drop);
         drop.resize(slots.size(), false);
@@ -262,7 +279,8 @@ int CLockFile::EditSlots(const CString& folder, const SlotEdit& edit) {
             if (!drop[i])
                 retained.push_back(slots[i]);
         }
-        bool rewrite = retained.size() != slots.size();
+        rewrite = retained.size() != slots.size();
+        int status = kSyncDone;
         if (added) {
             std::string addedSlot(slotSize, '\0');
             PutField(addedSlot, 0, kKeyFieldSize, *added);
@@ -290,13 +308,23 @@ int CLockFile::EditSlots(const CString& folder, const SlotEdit& edit) {
         if (status != kSyncDone)
             rewrite = false;
         if (rewrite)
-            WriteSlots(file, retained, slotSize);
-        // The hold may have made the file: a file without slots is never left behind.
-        if (rewrite ? retained.empty() : slots.empty())
-            file.Remove();
-    } catch (CException&) {
-        status = kSyncNoPass;
-    }
-    file.Close();
-    return status;
+            slots = std::move(retained);
+        return status;
+    });
+}
+
+int CLockFile::RenameKeys(const CString& folder, const KeyRename& rename) {
+    const int secondSize = SecondFieldSize();
+    return ChangeSlots(folder, [&](std::vector<std::string>& slots, bool& rewrite) {
+        for (std::string& slot : slots) {
+            const std::optional<CString> key =
+                rename(Unscrambled(FieldText(slot, 0, kKeyFieldSize)),
+                       Unscrambled(FieldText(slot, kKeyFieldSize, secondSize)));
+            if (key) {
+                PutField(slot, 0, kKeyFieldSize, *key);
+                rewrite = true;
+            }
+        }
+        return static_cast<int>(kSyncDone);
+    });
 }

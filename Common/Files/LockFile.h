@@ -68,6 +68,11 @@ public:
     // where no file is used), kSyncKeyHeld when the slot is not there, kSyncNotOpened when the
     // file stayed busy. An exception from work ends the hold and goes on to the caller.
     int RunWhileKeyHeld(const CString& folder, const CString& key, const std::function<void()>& work);
+    // Under one exclusive hold of the file in the folder, gives each slot's key and owner to rename
+    // and puts the key it returns in that slot; owners, order and the other slots stay. kSyncDone
+    // also when nothing changed and when there is no file; kSyncNotOpened when the file stayed busy.
+    using KeyRename = std::function<std::optional<CString>(const CString& key, const CString& owner)>;
+    int RenameKeys(const CString& folder, const KeyRename& rename);
     // The most bytes of plain text that the key and the second field hold.
     static int KeyCapacity() { return (kKeyFieldSize - 1) / 2; }
     int SlotTextCapacity() const { return (SecondFieldSize() - 1) / 2; }
@@ -85,6 +90,12 @@ protected:
     CLockFile(const CString& name, int maxSlots, int passInterval, int slotSize, bool listReadsOnly);
 
 private:
+    // One exclusive hold of the file in the folder: change gets every slot in file order, may
+    // change, drop or add slots and sets rewrite when the file is to hold them as they then are.
+    // Returns change's status; a file left without slots goes. Empty folder: kSyncDone, no file.
+    using SlotChange = std::function<int(std::vector<std::string>& slots, bool& rewrite)>;
+    int ChangeSlots(const CString& folder, const SlotChange& change);
+
     int SecondFieldSize() const { return static_cast<int>(m_Slot.size()) - kKeyFieldSize; }
     CString FilePath() const;
     CString FilePathIn(const CString& folder) const;

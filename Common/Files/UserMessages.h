@@ -7,6 +7,9 @@
 
 class CMessageFile;
 
+// The private notice file of a data folder, which carries the messages.
+inline constexpr const char* kUserMessageFileName = "LPMBK";
+
 // The reply field's limit, in bytes as every text limit of the windows.
 constexpr int kMaxUserMessageReplyLength = 100;
 

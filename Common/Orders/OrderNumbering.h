@@ -2,6 +2,7 @@
 // Invoice numbers and product ids: texts of a prefix and a zero-padded number, handed out past
 // every number that an order already uses, optionally from one counter in the site's company
 // record that all programs and PCs of an installation share.
+#include "Common/Files/SiteSlotFiles.h"
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/WinTypes.h"
 
@@ -30,7 +31,6 @@ long OrdersHoldingNumber(CDBAccess& database, const CString& number);
 CString AllocateNextId(CDBAccess* database, const CString& counter, bool invoice, bool useCompanyRecord,
                        const CString& lockFolder, bool keepGiven);
 
-inline constexpr const char* kOrderLockFileName = "LDODR";
 inline constexpr const char* kCompanyLockRecord = "COMPANY";
 inline constexpr int kLockRecordRetries = 30;
 inline constexpr DWORD kLockRecordPauseMs = 1000;

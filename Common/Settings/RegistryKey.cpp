@@ -310,15 +310,15 @@ void CRegistryKey::EnumValues(int id, CStringArray& values, const CString& subke
     }
 }
 
-bool CRegistryKey::ReadTree(int id, std::vector<RegistryTreeKey>& keys) {
+bool CRegistryKey::ReadTree(int id, std::vector<RegistryTreeKey>& keys, const CString& subkey) {
     keys.clear();
     const CString path = BuildKeyPath(id, "");
     {
         OpenKey key;
-        if (RegOpenKeyExA(m_hRoot, path, 0, KEY_READ, &key) == ERROR_FILE_NOT_FOUND)
+        if (RegOpenKeyExA(m_hRoot, path + subkey, 0, KEY_READ, &key) == ERROR_FILE_NOT_FOUND)
             return true;
     }
-    if (ReadKeyTree(m_hRoot, path, "", keys))
+    if (ReadKeyTree(m_hRoot, path, subkey, keys))
         return true;
     keys.clear();
     return false;

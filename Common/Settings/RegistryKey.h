@@ -57,8 +57,9 @@ public:
 
     // Every key of the product's tree, each before its subkeys, keys and values in the order the
     // store keeps them. No keys when the product key does not exist; false when the store could
-    // not be read.
-    bool ReadTree(int id, std::vector<RegistryTreeKey>& keys);
+    // not be read. subkey: the tree of that key instead, its keys' subkeys starting with it (a
+    // subkey without a leading backslash runs on into the product key's name).
+    bool ReadTree(int id, std::vector<RegistryTreeKey>& keys, const CString& subkey = CString());
     // Makes the product's tree hold exactly these keys and values. When the store refuses a
     // change, the tree is put back as it was and the result is false.
     bool ReplaceTree(int id, const std::vector<RegistryTreeKey>& keys);

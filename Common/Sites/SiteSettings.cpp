@@ -8,37 +8,70 @@
 
 namespace {
 
-// The keys below which a key is named after a site.
-const char* const kSiteKeyParents[] = {"", "\\TrackOrders"};
 // The names that run on into a site's name.
 const char* const kSiteValuePrefixes[] = {
     "SMTPName", "SMTPReply", "SSL", "ReportTemplate", "ReportOtherTemplate", "ReportPaperType", "Last Type"};
+
+// Which sites a value names, and so when it follows a rename of one of this installation's.
+enum class SiteNaming {
+    // Always a site of this installation.
+    Local,
+    // A site of the order window's installation: this one unless the window works on another
+    // installation's data folder ("Use Local Sites" off) that is not this one.
+    WindowSites,
+    // A site of another installation's data folder ("Remote Path"), which may be this one.
+    RemoteSites,
+};
+
+// The key of any site of this installation: "\<site>", or the older form run on into the product
+// key's name.
+constexpr char kAnySiteKey[] = "*";
 
 struct SiteNamingValue {
     const char* subkey;
     const char* name;
     // "TaskSite0", "TaskSite1"...: the name followed by a slot number.
     bool numbered;
+    SiteNaming naming;
 };
-const SiteNamingValue kSiteNamingValues[] = {{"", "Last Site", false},
-                                             {"\\Scheduler Options", "TaskSite", true}};
+const SiteNamingValue kSiteNamingValues[] = {
+    {"", "Last Site", false, SiteNaming::Local},
+    {"", "Last Remote Site", false, SiteNaming::RemoteSites},
+    {"", "MoveAllOrdersTo", false, SiteNaming::WindowSites},
+    {"\\Scheduler Options", "TaskSite", true, SiteNaming::Local},
+    {kAnySiteKey, "AutoArchiveTo", false, SiteNaming::Local},
+};
+
+// What a rename needs to know of the settings and the installation.
+struct SiteRename {
+    CString oldName;
+    CString newName;
+    CString oldDatabase;
+    CString newDatabase;
+    bool remoteSitesAreLocal = true;
+    bool windowSitesAreLocal = true;
+    // This installation's sites, the new name among them.
+    CStringArray sites;
+};
 
 // The settings store does not tell case apart in names.
 bool SameSettingName(const CString& a, const CString& b) {
     return a.CompareNoCase(b) == 0;
 }
 
-// The site's own key of a key path: "\<site>" or "\TrackOrders\<site>", when the path is that key
-// or below it; else empty.
-CString SiteKeyOf(const CString& subkey, const CString& site) {
-    for (const char* parent : kSiteKeyParents) {
-        const CString own = CString(parent) + "\\" + site;
+// Where the site's own key starts in a key path at or below it: "\<site>", "\TrackOrders\<site>" or
+// the run-on "<site>" (the part before the name is given); false for any other path.
+bool FindSiteKey(const CString& subkey, const CString& site, CString& before) {
+    for (const char* parent : {"", "\\", "\\TrackOrders\\"}) {
+        const CString own = CString(parent) + site;
         if (SameSettingName(subkey, own) ||
             (subkey.GetLength() > own.GetLength() && SameSettingName(subkey.Left(own.GetLength()), own) &&
-             subkey[own.GetLength()] == '\\'))
-            return subkey.Left(own.GetLength());
+             subkey[own.GetLength()] == '\\')) {
+            before = parent;
+            return true;
+        }
     }
-    return CString();
+    return false;
 }
 
 // The prefix a value's name runs on into the site's name with, or null.
@@ -49,11 +82,22 @@ const char* SiteValuePrefix(const CString& name, const CString& site) {
     return nullptr;
 }
 
-bool NamesASite(const CString& subkey, const RegistryValue& value) {
+bool IsKeyOfASite(const CString& subkey, const CStringArray& sites) {
+    for (int i = 0; i < sites.GetSize(); ++i)
+        if (SameSettingName(subkey, "\\" + sites[i]) || SameSettingName(subkey, sites[i]))
+            return true;
+    return false;
+}
+
+bool NamesASite(const CString& subkey, const RegistryValue& value, const SiteRename& rename) {
     if (value.dwType != REG_SZ)
         return false;
     for (const SiteNamingValue& naming : kSiteNamingValues) {
-        if (!SameSettingName(subkey, naming.subkey))
+        if ((naming.naming == SiteNaming::RemoteSites && !rename.remoteSitesAreLocal) ||
+            (naming.naming == SiteNaming::WindowSites && !rename.windowSitesAreLocal))
+            continue;
+        if (CString(naming.subkey) == kAnySiteKey ? !IsKeyOfASite(subkey, rename.sites)
+                                                  : !SameSettingName(subkey, naming.subkey))
             continue;
         const CString name(naming.name);
         if (!naming.numbered) {
@@ -87,27 +131,23 @@ void AddSiteKeyOnce(std::vector<CString>& keys, const CString& key) {
 // What moves in one product's tree. namesRenamed: value names follow the new name, and with siteKeys
 // the site's keys too; the store cannot do that when only the case changes (it finds them under
 // either). With siteKeys the values that name the site follow as well.
-SiteSettingsChanges PlanSiteChanges(const std::vector<RegistryTreeKey>& tree, const CString& oldName,
-                                    const CString& newName, bool namesRenamed, bool siteKeys,
-                                    const CString& oldDatabase, const CString& newDatabase) {
+SiteSettingsChanges PlanSiteChanges(const std::vector<RegistryTreeKey>& tree, const SiteRename& rename,
+                                    bool namesRenamed, bool siteKeys) {
     SiteSettingsChanges changes;
     for (const RegistryTreeKey& key : tree) {
-        if (namesRenamed && siteKeys) {
-            const CString oldKey = SiteKeyOf(key.strSubkey, oldName);
-            if (!oldKey.IsEmpty()) {
-                const CString parent = oldKey.Left(oldKey.GetLength() - oldName.GetLength() - 1);
-                changes.writes.push_back(
-                    {parent + "\\" + newName + key.strSubkey.Mid(oldKey.GetLength()), key.values});
-                AddSiteKeyOnce(changes.keysAfter, oldKey);
-                continue;
-            }
+        CString before;
+        if (namesRenamed && siteKeys && FindSiteKey(key.strSubkey, rename.oldName, before)) {
+            const int ownLength = before.GetLength() + rename.oldName.GetLength();
+            changes.writes.push_back({before + rename.newName + key.strSubkey.Mid(ownLength), key.values});
+            AddSiteKeyOnce(changes.keysAfter, key.strSubkey.Left(ownLength));
+            continue;
         }
         RegistryTreeKey changed{key.strSubkey, {}};
         for (const RegistryValue& value : key.values) {
             if (namesRenamed) {
-                if (const char* prefix = SiteValuePrefix(value.strName, oldName)) {
+                if (const char* prefix = SiteValuePrefix(value.strName, rename.oldName)) {
                     RegistryValue moved = value;
-                    moved.strName = CString(prefix) + newName;
+                    moved.strName = CString(prefix) + rename.newName;
                     changed.values.push_back(moved);
                     changes.valuesAfter.emplace_back(key.strSubkey, value.strName);
                     continue;
@@ -115,14 +155,15 @@ SiteSettingsChanges PlanSiteChanges(const std::vector<RegistryTreeKey>& tree, co
             }
             if (!siteKeys)
                 continue;
-            if (NamesASite(key.strSubkey, value) && value.data == oldName.str()) {
+            // A site's name is its folder's, which tells case apart: only the whole name counts.
+            if (NamesASite(key.strSubkey, value, rename) && value.data == rename.oldName.str()) {
                 RegistryValue renamed = value;
-                renamed.data = newName.str();
+                renamed.data = rename.newName.str();
                 changed.values.push_back(renamed);
             } else if (key.strSubkey.IsEmpty() && SameSettingName(value.strName, "LastDatabaseUsed") &&
-                       value.data == oldDatabase.str()) {
+                       value.data == rename.oldDatabase.str()) {
                 RegistryValue renamed = value;
-                renamed.data = newDatabase.str();
+                renamed.data = rename.newDatabase.str();
                 changed.values.push_back(renamed);
             }
         }
@@ -145,28 +186,51 @@ bool ApplySiteChanges(CRegistryKey& registry, int id, const SiteSettingsChanges&
     return ok;
 }
 
+// The order program's tree and the older per-site keys run on into its name, of the renamed site
+// and of every site of this installation.
+bool ReadOrderProgramTree(CRegistryKey& registry, const SiteRename& rename,
+                          std::vector<RegistryTreeKey>& tree) {
+    if (!registry.ReadTree(RegKeyOrderProcessing, tree))
+        return false;
+    std::vector<CString> runOn = {rename.oldName};
+    for (int i = 0; i < rename.sites.GetSize(); ++i)
+        AddSiteKeyOnce(runOn, rename.sites[i]);
+    for (const CString& site : runOn) {
+        std::vector<RegistryTreeKey> keys;
+        if (!registry.ReadTree(RegKeyOrderProcessing, keys, site))
+            return false;
+        tree.insert(tree.end(), keys.begin(), keys.end());
+    }
+    return true;
+}
+
 } // namespace
 
 bool MoveSiteSettings(const CString& oldName, const CString& newName) {
     if (oldName.IsEmpty() || newName.IsEmpty() || oldName == newName)
         return true;
     const bool namesRenamed = !SameSettingName(oldName, newName);
-    const CString oldDatabase = MakeSiteSession(oldName).GetDatabasePath();
-    const CString newDatabase = MakeSiteSession(newName).GetDatabasePath();
     CRegistryKey registry;
-    bool ok = true;
+    SiteRename rename;
+    rename.oldName = oldName;
+    rename.newName = newName;
+    rename.oldDatabase = MakeSiteSession(oldName).GetDatabasePath();
+    rename.newDatabase = MakeSiteSession(newName).GetDatabasePath();
+    rename.remoteSitesAreLocal =
+        IsThisInstallation(registry.ReadString(RegKeyOrderProcessing, CString(), "Remote Path", CString()));
+    rename.windowSitesAreLocal =
+        registry.ReadBool(RegKeyOrderProcessing, CString(), "Use Local Sites", true) ||
+        rename.remoteSitesAreLocal;
+    bool ok = ListSites(rename.sites);
     // The e-mail sender of the shared e-mail set-up is kept in the utilities' tree.
     for (const int id : {RegKeyOrderProcessing, RegKeyUtilities}) {
         std::vector<RegistryTreeKey> tree;
-        if (!registry.ReadTree(id, tree)) {
+        const bool siteKeys = id == RegKeyOrderProcessing;
+        if (!(siteKeys ? ReadOrderProgramTree(registry, rename, tree) : registry.ReadTree(id, tree))) {
             ok = false;
             continue;
         }
-        const bool siteKeys = id == RegKeyOrderProcessing;
-        ok = ApplySiteChanges(
-                 registry, id,
-                 PlanSiteChanges(tree, oldName, newName, namesRenamed, siteKeys, oldDatabase, newDatabase)) &&
-             ok;
+        ok = ApplySiteChanges(registry, id, PlanSiteChanges(tree, rename, namesRenamed, siteKeys)) && ok;
     }
     return ok;
 }

@@ -4,9 +4,11 @@
 #include "Platform/Afx/String.h"
 
 // Keys named after the site ("\<site>": the order list's own settings, its automatic moves and
-// backups; "\TrackOrders\<site>": the tracking pages), values whose names end in it (the e-mail
-// sender, the document templates and paper, the import window's last type) and values that name it
-// (the site opened next, the database compacted at start, each scheduled task's site). Settings a
+// backups, and their older form run on into the order program's key's name; "\TrackOrders\<site>":
+// the tracking pages), values whose names end in it (the e-mail sender, the document templates and
+// paper, the import window's last type) and values that name it (the site opened next, the database
+// compacted at start, each scheduled task's site, each site's automatic move target, and the move
+// target and the remote site when they are sites of this installation). Settings a
 // site of the new name left behind are kept where the renamed site has none of its own (a rename
 // onto a live site is refused before). False when the settings could not be read or written; what
 // was written stays.

@@ -1,6 +1,7 @@
 #include "Common/Sites/Sites.h"
 
 #include "Common/Database/DBAccess.h"
+#include "Common/Files/SiteSlotFiles.h"
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Helpers/TextHelpers.h"
 #include "Common/Settings/LogFile.h"
@@ -8,6 +9,7 @@
 #include "Common/Sites/SiteSettings.h"
 #include "Platform/Db/ConnectString.h"
 #include "Platform/Db/OdbcInstaller.h"
+#include "Platform/Win/System.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -158,6 +160,16 @@ CSiteSession MakeSiteSession(const CString& site, const CString& dataFolder) {
     return CSiteSession(site, dataFolder, "websites/" + site + "/" + kOrderDatabaseName);
 }
 
+bool IsThisInstallation(const CString& dataFolder) {
+    if (dataFolder.IsEmpty())
+        return true;
+    CString folder = ToSystemPath(dataFolder);
+    folder += BackslashIfMissing(folder);
+    std::error_code error;
+    return std::filesystem::equivalent(ToSystemPath(folder + "websites").str(), GetSitesFolder().str(),
+                                       error);
+}
+
 bool ListSites(CStringArray& sites) {
     return FindFiles(GetSitesFolder(), sites, true, false);
 }
@@ -215,7 +227,13 @@ SiteChange RenameSite(const CString& oldName, const CString& newName) {
         return SiteChange::RenameFailed;
     }
     FollowDataSource(oldName, newName);
-    if (!MoveSiteSettings(oldName, newName))
+    bool followed = MoveSiteSettings(oldName, newName);
+    // The orders another PC is editing stay its own under the new name, and the new-order and
+    // change counts go on where each program left them.
+    CStringArray sites;
+    ListSites(sites);
+    followed = RenameSiteInSlotFiles(GetProgramFolder(), oldName, newName, sites) && followed;
+    if (!followed)
         Tell("The site was renamed, but some of its settings could not be moved to its new name");
     return SiteChange::Done;
 }

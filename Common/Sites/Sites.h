@@ -45,6 +45,10 @@ CSiteSession MakeSiteSession(const CString& site);
 // The same for a site of another installation's data folder; an empty data folder is this one.
 CSiteSession MakeSiteSession(const CString& site, const CString& dataFolder);
 
+// Whether the sites of another installation's data folder are this installation's own: the same
+// "websites" folder, or no data folder at all (the sites' sessions take an empty one as this one).
+bool IsThisInstallation(const CString& dataFolder);
+
 // The local sites: the sub-folders of "websites", names only. False when it cannot be listed.
 bool ListSites(CStringArray& sites);
 
@@ -54,7 +58,8 @@ SiteChange CreateSite(const CString& name);
 
 // Renames the site's folder. The site's data source follows the database to the new folder, so
 // that a program still working on the old site cannot have an empty database made in its place;
-// the site's settings follow its name (MoveSiteSettings).
+// the site's settings follow its name (MoveSiteSettings), and so do its entries in the program
+// folder's lock and notice files (RenameSiteInSlotFiles).
 SiteChange RenameSite(const CString& oldName, const CString& newName);
 
 // The sites window's choice of sites: those of this installation or another's data folder.

@@ -126,14 +126,6 @@ void CSitesDlg::OnRenameSite() {
     });
 }
 
-CString CSitesDlg::NameAfterRenames(const CString& site) const {
-    CString name = site;
-    for (const auto& [from, to] : m_renames)
-        if (name == from)
-            name = to;
-    return name;
-}
-
 void CSitesDlg::OnDeleteSite() {
     ShowAssistantMessage(
         "You should make sure that other users are not using this site before it is deleted");

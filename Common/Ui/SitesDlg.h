@@ -25,8 +25,8 @@ public:
     CComboBox m_cbLocalSites;
     CComboBox m_cbRemoteSites;
 
-    // The name a local site has after the renames made in the window (its own when none).
-    CString NameAfterRenames(const CString& site) const;
+    // Old and new name of each rename made in the window, in order.
+    const std::vector<std::pair<CString, CString>>& GetRenames() const { return m_renames; }
 
     void OnCreateSite();
     void OnRenameSite();

@@ -1,6 +1,7 @@
 #include "Main/orders/OrderChangeNotice.h"
 
 #include "Common/Files/MessageFile.h"
+#include "Common/Files/SiteSlotFiles.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
 #include "Main/orders/OrdersWindowSide.h"
@@ -54,22 +55,16 @@ CString CountOrderChange(const CString& entries, const CString& site) {
 }
 
 CString BuildOrderChangeNotice(const CString& entries) {
-    const std::string head = std::string(kOrderChangeMarker) + "||";
-    std::string list = entries.str();
-    while (head.size() + list.size() > static_cast<size_t>(kMaxOrderChangeNotice)) {
-        const size_t close = list.find(kSiteCountClose);
-        // The last entry is the site just counted: it is never given up for older ones.
-        if (close == std::string::npos || close + 1 >= list.size())
-            return CString();
-        list.erase(0, close + 1);
-    }
-    return CString(head + list);
+    const CString head = CString(kOrderChangeMarker) + "||";
+    // The last entry is the site just counted: it is never given up for older ones.
+    const CString list = KeepNewestEntries(head, entries, kMaxOrderChangeNotice);
+    return list.IsEmpty() ? CString() : head + list;
 }
 
 bool PostOrderChangeNotice(const CString& folder, const CString& site) {
     if (folder.IsEmpty() || site.IsEmpty())
         return false;
-    CMessageFile notices("LDNBK", 30, 20);
+    CMessageFile notices(kNoticeFileName, 30, 20);
     bool tooLong = false;
     const int status =
         notices.ReplaceNotices(folder, [&](const std::vector<CString>& texts, std::vector<bool>& drop) {

@@ -6,7 +6,7 @@
 #include "Common/Files/SiteCountEntry.h"
 #include "Platform/Afx/String.h"
 
-inline constexpr char kOrderChangeMarker[] = "!FNCN!";
+inline constexpr const auto& kOrderChangeMarker = kOrderChangeNotice;
 // What one notice slot holds of a text.
 inline constexpr int kMaxOrderChangeNotice = 128;
 

@@ -10,9 +10,7 @@ COrderEditLock::COrderEditLock(const CString& dataFolder, const CString& siteNam
       m_sKey(OrderLockKey(siteName, orderSeq)) {}
 
 CString COrderEditLock::OrderLockKey(const CString& siteName, long orderSeq) {
-    CString key;
-    key.Format("%s%ld", siteName, orderSeq);
-    return key;
+    return FormatOrderLockKey(siteName, orderSeq);
 }
 
 int COrderEditLock::Take() {

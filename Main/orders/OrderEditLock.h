@@ -5,6 +5,7 @@
 // notice file, or, where allowed, take the order over. A page's save runs under one hold of the
 // lock file, so that no take-over lands between the check and the write.
 #include "Common/Files/LockFile.h"
+#include "Common/Files/SiteSlotFiles.h"
 #include "Platform/Afx/String.h"
 
 #include <functional>

@@ -3,6 +3,8 @@
 #include "Common/Files/MessageFile.h"
 #include "Common/Files/NamedMutex.h"
 #include "Common/Files/SiteCountEntry.h"
+#include "Common/Files/SiteSlotFiles.h"
+#include "Common/Files/UserMessages.h"
 
 #include <cstdlib>
 
@@ -75,7 +77,7 @@ Result ReadNotices(const CString& folder, const CString& site, bool recordOnly, 
         return unchanged;
     }
     std::vector<CString> entries;
-    CMessageFile notices("LDNBK", 30, 20);
+    CMessageFile notices(kNoticeFileName, 30, 20);
     notices.ReplaceNotices(folder, [&](const std::vector<CString>& texts, std::vector<bool>&) {
         entries = texts;
         return std::optional<CString>();
@@ -88,7 +90,7 @@ std::vector<UserMessage> TakeUserMessages(const CString& folder, const CString& 
     std::vector<UserMessage> messages;
     if (folder.IsEmpty())
         return messages;
-    CMessageFile privateNotices("LPMBK", 30, 20);
+    CMessageFile privateNotices(kUserMessageFileName, 30, 20);
     privateNotices.ReplaceNotices(folder, [&](const std::vector<CString>& texts, std::vector<bool>& drop) {
         for (size_t i = 0; i < texts.size(); ++i) {
             CString recipient, rest;

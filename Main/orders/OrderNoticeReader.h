@@ -5,6 +5,7 @@
 // a worker thread that shares nothing with the window: it gets copies of what it needs and hands
 // one result back through a callback the window makes post to its own thread's queue. The window
 // stops the reader before it goes.
+#include "Common/Files/SiteCountEntry.h"
 #include "Platform/Afx/String.h"
 
 #include <functional>
@@ -16,8 +17,8 @@
 namespace OrderNotices {
 
 inline constexpr const char* kStatusMarker = "!RVT2!";
-inline constexpr const char* kNewOrdersMarker = "!ORDS!";
-inline constexpr const char* kChangedOrdersMarker = "!FNCN!";
+inline constexpr const char* kNewOrdersMarker = kNewOrdersNotice;
+inline constexpr const char* kChangedOrdersMarker = kOrderChangeNotice;
 inline constexpr const char* kReaderMutex = "WOORDUPD2";
 // A status text shows this many timer ticks.
 inline constexpr long kStatusTicks = 10;

@@ -1,5 +1,6 @@
 #include "Main/orders/WendleOrdersDlg.h"
 
+#include "Common/Files/UserMessages.h"
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Orders/ViewField.h"
 #include "Common/Settings/ErrorReport.h"
@@ -25,7 +26,8 @@ long g_nItemSelectionColour = 0;
 bool g_bSortCaseInsensitive = false;
 long g_nBackupDatabaseResult = 0;
 
-CWendleOrdersDlg::CWendleOrdersDlg() : m_OrderList(RegKeyOrderProcessing), m_PrivateNotices("LPMBK", 30, 20) {
+CWendleOrdersDlg::CWendleOrdersDlg()
+    : m_OrderList(RegKeyOrderProcessing), m_PrivateNotices(kUserMessageFileName, 30, 20) {
     RunReported(kWendleOrdersTitle, [&] {
         m_FormatAddressPage.LoadRules();
         const COleDateTime now = COleDateTime::GetCurrentTime();

@@ -111,6 +111,10 @@ public:
     // Another site chosen in the sites window: it becomes the object's site and only the site
     // values ("Last Site", "Remote Path", ...) are written, so the next start opens on it.
     void SaveSiteChoice(const CurrentSiteSettings& site, const CString& remotePath);
+    // A site of this installation renamed while the object is open: what the object keeps that names
+    // the site takes the new name, as the stored settings did (MoveSiteSettings), so that its next
+    // save writes no old name back. The object's own site among them.
+    void FollowSiteRename(const CString& oldName, const CString& newName);
     // The window's settings save to a file: the settings are saved first and the path becomes
     // "SettingsFile". False, with the reason for the user, when the file was not written.
     bool SaveSettingsToFile(const CString& path, CString& error);
@@ -118,7 +122,8 @@ public:
     // write nothing, so that its close leaves them as restored. False, with the reason for the
     // user, when the file was refused and nothing changed (no reason when the confirmation, asked
     // once the file has passed its checks, said No).
-    bool RestoreSettingsFromFile(const CString& path, CString& error, const std::function<bool()>& confirm = {});
+    bool RestoreSettingsFromFile(const CString& path, CString& error,
+                                 const std::function<bool()>& confirm = {});
     // The database backup command; the window side shows its dialog, whose five values are stored
     // on OK, and unless they say never a backup of the site's database goes into their folder. Leaves
     // its result in g_nBackupDatabaseResult: kBackupDone, kBackupCancelled or kBackupFailed (after

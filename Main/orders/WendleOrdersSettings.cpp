@@ -7,6 +7,7 @@
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Sites/OrderDatabaseBackup.h"
+#include "Common/Sites/Sites.h"
 #include "Main/orders/OrderServices.h"
 #include "Main/orders/OrdersWindowSide.h"
 #include "Platform/Win/MessageBox.h"
@@ -429,6 +430,24 @@ void CWendleOrdersDlg::SaveSiteChoice(const CurrentSiteSettings& site, const CSt
         for (const SettingRow& row : SiteRows(m_Settings))
             WriteRow(registry, "", row);
     });
+}
+
+void CWendleOrdersDlg::FollowSiteRename(const CString& oldName, const CString& newName) {
+    COrderWindowSettings& s = m_Settings;
+    const bool remoteSitesAreLocal = IsThisInstallation(s.sRemotePath);
+    const bool windowSitesAreLocal = s.Site.bUseLocalSites || remoteSitesAreLocal;
+    const auto follow = [&](CString& site, bool local) {
+        if (local && site == oldName)
+            site = newName;
+    };
+    follow(s.Site.strLastSite, true);
+    follow(s.Site.strLastRemoteSite, remoteSitesAreLocal);
+    follow(s.Move.sMoveAllOrdersTo, windowSitesAreLocal);
+    follow(s.Backup.sAutoArchiveTo, windowSitesAreLocal);
+    COrderDocumentOptions& documents = s.Documents;
+    for (CReportPageSettings* page :
+         {&documents.PackingListOptions, &documents.InvoiceOptions, &documents.PurchaseOrderOptions})
+        follow(page->m_strSiteName, windowSitesAreLocal);
 }
 
 bool CWendleOrdersDlg::OnClose() {

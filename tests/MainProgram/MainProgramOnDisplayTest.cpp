@@ -543,12 +543,15 @@ TEST(MainProgramWithoutDisplayTest, AnUnknownSwitchIsRefusedWithTheUsage) {
 // the command-line help.
 // File > Sites renames the open site with its order list open, and the sites window is cancelled:
 // the order window names the new site at once, and File > Save Settings then holds the site's
-// settings under the new name and none under the old.
+// settings under the new name and none under the old, nor any value the window keeps that named it.
 TEST_F(MainProgramOnDisplayTest, RenamingTheOpenSiteRenamesTheWindowAndItsSavedSettings) {
     CRegistryKey registry;
     registry.WriteLong(RegKeyOrderProcessing, "", "DBMainMode", 2);
     registry.WriteString(RegKeyOrderProcessing, "", "Last Site", "Bob's Shop");
     registry.WriteString(RegKeyOrderProcessing, "\\TrackOrders\\Bob's Shop", "Website", "http://bob.example");
+    registry.WriteString(RegKeyOrderProcessing, "", "Last Remote Site", "Bob's Shop");
+    registry.WriteString(RegKeyOrderProcessing, "", "MoveAllOrdersTo", "Bob's Shop");
+    registry.WriteString(RegKeyOrderProcessing, "", "SalesGroupingName", "Bob's Shop orders");
     AddSite("Bob's Shop");
     OrderListStart::RecordFirstStartDone("Bob's Shop");
     const std::string saved = Path("renamed.zvs");
@@ -604,11 +607,18 @@ TEST_F(MainProgramOnDisplayTest, RenamingTheOpenSiteRenamesTheWindowAndItsSavedS
     CStringArray files;
     ASSERT_EQ(ExtractZip(saved.c_str(), Path("unpacked").c_str(), files, false, true), ZipDone);
     const std::string ini = vqtest::ReadWholeFile(Path("unpacked/Reg_Settings.ini"));
-    // An apostrophe is kept percent-encoded in the file.
-    EXPECT_EQ(ini.find("Bob%27s Shop"), std::string::npos) << ini;
+    // An apostrophe is kept percent-encoded in the file. The old name stands only where a value
+    // merely contains it.
+    const std::string oldName = "Bob%27s Shop";
+    const std::string container = "SalesGroupingName=sz:Bob%27s Shop orders";
+    EXPECT_EQ(ini.find(oldName), ini.find(container) + container.find(oldName)) << ini;
+    EXPECT_EQ(ini.rfind(oldName), ini.find(oldName)) << ini;
     EXPECT_NE(ini.find("\\TrackOrders\\Garden Annex"), std::string::npos) << ini;
     EXPECT_NE(ini.find("Website=sz:http://bob.example"), std::string::npos) << ini;
-    EXPECT_NE(ini.find("Last Site=sz:Garden Annex"), std::string::npos) << ini;
+    for (const char* value : {"Last Site", "Last Remote Site", "MoveAllOrdersTo"})
+        EXPECT_NE(ini.find(std::string(value) + "=sz:Garden Annex\r\n"), std::string::npos) << value << ini;
+    // What only contains the name is not a name of the site.
+    EXPECT_NE(ini.find("SalesGroupingName=sz:Bob%27s Shop orders"), std::string::npos) << ini;
 }
 
 TEST_F(MainProgramOnDisplayTest, EachUpkeepCommandOpensItsWindow) {

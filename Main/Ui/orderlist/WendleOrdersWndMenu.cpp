@@ -267,12 +267,12 @@ void CWendleOrdersWnd::OnSites() {
         sites.m_strRemoteSite = current.strLastRemoteSite;
         sites.m_strLocation = m_orders.GetRemotePath();
         const bool chose = sites.DoModal() == IDOK;
-        // The open site renamed in the window: its settings went with the new name, and the window
-        // follows it at once, whatever was chosen, so that nothing is written under the old name.
-        CurrentSiteSettings open = current;
-        if (current.bUseLocalSites)
-            open.strLastSite = sites.NameAfterRenames(current.strLastSite);
-        const bool renamed = open.strLastSite != current.strLastSite;
+        // The sites renamed in the window: their settings went with the new names, and the window
+        // follows at once, whatever was chosen, so that nothing is written under an old name.
+        for (const auto& [from, to] : sites.GetRenames())
+            m_orders.FollowSiteRename(from, to);
+        const CurrentSiteSettings open = m_orders.GetSiteSettings();
+        const bool renamed = open.SiteName() != current.SiteName();
         if (renamed)
             FollowRenamedSite(open);
         if (!chose && !renamed)

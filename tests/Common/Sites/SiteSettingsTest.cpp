@@ -1,6 +1,7 @@
-// A site's settings moved to its new name: every key and value kept under the site's name, in the
-// order program's settings and the shared e-mail set-up's, and nothing of another site or of the
-// programs' own. The whole of both settings trees is compared before and after.
+// A site's settings moved to its new name: every key and value kept under the site's name or naming
+// it, in the order program's settings (with the older keys run on into its name) and the shared
+// e-mail set-up's, and nothing of another site, of another installation's or of the programs' own.
+// The whole of both settings trees is compared before and after.
 #include "Common/Sites/SiteSettings.h"
 
 #include "Common/Settings/EmailSetup.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,11 +32,17 @@ std::string SiteSettingKey(int id, const std::string& subkey) {
     return (id == RegKeyOrderProcessing ? "FNKD" : "Utilities") + subkey;
 }
 
+// A site of this installation whose settings name the renamed one, and the keys run on into the
+// order program's key that the tests look at.
+constexpr char kOtherSite[] = "Other Site";
+const char* const kRunOnKeys[] = {"Bob's Shop", "Garden Annex", kOtherSite};
+
 class SiteSettingsTest : public vqtest::SandboxTest {
 protected:
     void SetUp() override {
         SandboxTest::SetUp();
         SetStorefrontVersion(30, true);
+        std::filesystem::create_directories(GetSiteFolder(kOtherSite).str());
     }
 
     static void Write(const std::vector<SiteSettingRow>& rows) {
@@ -48,24 +56,33 @@ protected:
         }
     }
 
-    // Every value of both trees as "<tree><subkey> | <name> = <value>", sorted.
+    // Every value of both trees and of the run-on keys as "<tree><subkey> | <name> = <value>", sorted.
     static std::vector<std::string> Settings() {
         std::vector<std::string> lines;
+        std::vector<std::pair<int, RegistryTreeKey>> keys;
         for (const int id : {RegKeyOrderProcessing, RegKeyUtilities}) {
             std::vector<RegistryTreeKey> tree;
             EXPECT_TRUE(CRegistryKey().ReadTree(id, tree));
             for (const RegistryTreeKey& key : tree)
-                for (const RegistryValue& value : key.values) {
-                    std::string data = value.data;
-                    if (value.dwType == REG_DWORD && data.size() == sizeof(DWORD)) {
-                        DWORD number = 0;
-                        std::memcpy(&number, data.data(), sizeof(number));
-                        data = std::to_string(number);
-                    }
-                    lines.push_back(SiteSettingKey(id, key.strSubkey.str()) + " | " + value.strName.str() +
-                                    " = " + data);
-                }
+                keys.emplace_back(id, key);
         }
+        for (const char* runOn : kRunOnKeys) {
+            std::vector<RegistryTreeKey> tree;
+            EXPECT_TRUE(CRegistryKey().ReadTree(RegKeyOrderProcessing, tree, runOn));
+            for (const RegistryTreeKey& key : tree)
+                keys.emplace_back(RegKeyOrderProcessing, key);
+        }
+        for (const auto& [id, key] : keys)
+            for (const RegistryValue& value : key.values) {
+                std::string data = value.data;
+                if (value.dwType == REG_DWORD && data.size() == sizeof(DWORD)) {
+                    DWORD number = 0;
+                    std::memcpy(&number, data.data(), sizeof(number));
+                    data = std::to_string(number);
+                }
+                lines.push_back(SiteSettingKey(id, key.strSubkey.str()) + " | " + value.strName.str() +
+                                " = " + data);
+            }
         std::sort(lines.begin(), lines.end());
         return lines;
     }
@@ -87,9 +104,11 @@ constexpr int kSsUtilities = RegKeyUtilities;
 // look like a site's name.
 std::vector<SiteSettingRow> RowsOfNoSite() {
     return {
-        {kSsOrders, "", "Last Remote Site", "Bob's Shop", 0},
         {kSsOrders, "", "Greeting", "Bob's Shop", 0},
         {kSsOrders, "\\Bob's Shop 2", "FirstStartDone", "", 1},
+        {kSsOrders, "\\Bob's Shop 2", "AutoArchiveTo", "Bob's Shop 2", 0},
+        {kSsOrders, "\\Other Site", "AutoArchiveDate", "", 40},
+        {kSsOrders, "\\Other Site", "SalesNote", "Bob's Shop", 0},
         {kSsOrders, "\\Bob", "FirstStartDone", "", 1},
         {kSsOrders, "\\TrackOrders", "Shared", "yes", 0},
         {kSsOrders, "\\TrackOrders\\Bob", "Website", "http://bob.example", 0},
@@ -109,7 +128,13 @@ std::vector<SiteSettingRow> RowsOfSite(const std::string& site) {
     const std::string database = MakeSiteSession(site.c_str()).GetDatabasePath().str();
     std::vector<SiteSettingRow> rows = {
         {kSsOrders, "", "Last Site", site, 0},
+        {kSsOrders, "", "Last Remote Site", site, 0},
+        {kSsOrders, "", "MoveAllOrdersTo", site, 0},
         {kSsOrders, "", "LastDatabaseUsed", database, 0},
+        {kSsOrders, "\\Other Site", "AutoArchiveTo", site, 0},
+        {kSsOrders, kOtherSite, "AutoArchiveTo", site, 0},
+        {kSsOrders, site, "AutoArchiveDate", "", 30},
+        {kSsOrders, site + "\\Older", "Kept", "below the run-on key", 0},
         {kSsOrders, "\\Scheduler Options", "TaskSite0", site, 0},
         {kSsOrders, "\\Scheduler Options", "TaskSite2", site, 0},
     };
@@ -182,8 +207,9 @@ TEST_F(SiteSettingsTest, ACaseOnlyRenameChangesTheValuesThatNameTheSite) {
     std::vector<std::string> expected = Lines(JoinedSettingRows(RowsOfNoSite(), RowsOfSite("Bob's Shop")));
     const std::string database = MakeSiteSession("BOB'S SHOP").GetDatabasePath().str();
     for (std::string& line : expected)
-        for (const char* name : {"Last Site = ", "TaskSite0 = ", "TaskSite2 = ", "LastDatabaseUsed = "})
-            if (line.find(name) != std::string::npos)
+        for (const char* name : {"Last Site = ", "Last Remote Site = ", "MoveAllOrdersTo = ",
+                                 "AutoArchiveTo = ", "TaskSite0 = ", "TaskSite2 = ", "LastDatabaseUsed = "})
+            if (line.find(name) != std::string::npos && line.find("Bob's Shop 2") == std::string::npos)
                 line.replace(line.find(name) + std::strlen(name), std::string::npos,
                              std::strcmp(name, "LastDatabaseUsed = ") == 0 ? database : "BOB'S SHOP");
     std::sort(expected.begin(), expected.end());
@@ -191,6 +217,40 @@ TEST_F(SiteSettingsTest, ACaseOnlyRenameChangesTheValuesThatNameTheSite) {
     EXPECT_EQ(CRegistryKey().ReadString(kSsOrders, "\\TrackOrders\\BOB'S SHOP", "Website", ""),
               "http://garden.example");
     EXPECT_EQ(CEmailSetup(kSsOrders, "BOB'S SHOP", false).GetSenderName(), "Bob in the shared set-up");
+}
+
+// "Last Remote Site" names a site of the data folder in "Remote Path", and "MoveAllOrdersTo" one of
+// the order window's installation: they follow a rename only when that is this installation.
+TEST_F(SiteSettingsTest, ValuesNamingAnotherInstallationsSitesStay) {
+    enum class Remote { None, ThisOne, Another };
+    const struct {
+        bool useLocalSites;
+        Remote remote;
+        bool remoteSiteFollows;
+        bool moveTargetFollows;
+    } rows[] = {
+        {true, Remote::None, true, true},     {false, Remote::None, true, true},
+        {false, Remote::ThisOne, true, true}, {true, Remote::ThisOne, true, true},
+        {true, Remote::Another, false, true}, {false, Remote::Another, false, false},
+    };
+    const std::string another = Path("another install");
+    std::filesystem::create_directories(another + "/websites/Bob's Shop");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.useLocalSites) + " " + std::to_string(static_cast<int>(row.remote)));
+        CRegistryKey registry;
+        registry.WriteLong(kSsOrders, "", "Use Local Sites", row.useLocalSites ? 1 : 0);
+        const std::string remotePath = row.remote == Remote::None      ? ""
+                                       : row.remote == Remote::ThisOne ? ProgramFolder() + "/"
+                                                                       : another + "/";
+        registry.WriteString(kSsOrders, "", "Remote Path", remotePath.c_str());
+        registry.WriteString(kSsOrders, "", "Last Remote Site", "Bob's Shop");
+        registry.WriteString(kSsOrders, "", "MoveAllOrdersTo", "Bob's Shop");
+        EXPECT_TRUE(MoveSiteSettings("Bob's Shop", "Garden Annex"));
+        EXPECT_EQ(registry.ReadString(kSsOrders, "", "Last Remote Site", ""),
+                  row.remoteSiteFollows ? "Garden Annex" : "Bob's Shop");
+        EXPECT_EQ(registry.ReadString(kSsOrders, "", "MoveAllOrdersTo", ""),
+                  row.moveTargetFollows ? "Garden Annex" : "Bob's Shop");
+    }
 }
 
 } // namespace

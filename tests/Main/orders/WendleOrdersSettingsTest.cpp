@@ -1,8 +1,10 @@
 #include "Main/orders/WendleOrdersDlg.h"
 
+#include "Common/Files/ZipFunctions.h"
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Orders/ViewField.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Common/Sites/Sites.h"
 #include "WendleOrdersTestSupport.h"
 #include "support/AfxText.h"
 #include "support/FakeClock.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -454,6 +457,43 @@ TEST_F(WendleOrdersSettingsTest, SavingAfterARestoreWritesNothingAndLeavesTheVie
     EXPECT_EQ(AllRegistryValues(), values);
     EXPECT_EQ(vqtest::ListTree(Temp()), files);
     EXPECT_EQ(vqtest::ReadWholeFile(ProgramFolder() + "/VQ_FennickOrderUsrFields.new"), "new");
+}
+
+// Sites renamed while the object is open, one of them its own: Save Settings then holds no setting
+// under an old name or naming one, and a value that only contains an old name stays as it was.
+TEST_F(WendleOrdersSettingsTest, SitesRenamedWhileOpenLeaveNoOldNameInTheSavedSettings) {
+    for (const char* site : {"Shop A", "Archive"})
+        std::filesystem::create_directories(GetSiteFolder(site).str());
+    registry.WriteString(RegKeyOrderProcessing, "", "Last Site", "Shop A");
+    registry.WriteString(RegKeyOrderProcessing, "", "MoveAllOrdersTo", "Archive");
+    registry.WriteString(RegKeyOrderProcessing, "", "SalesGroupingName", "Archive orders");
+    registry.WriteString(RegKeyOrderProcessing, "\\Shop A", "AutoArchiveTo", "Archive");
+    auto window = Loaded();
+    const struct {
+        const char* from;
+        const char* to;
+    } renames[] = {{"Archive", "Old Orders"}, {"Shop A", "Shop B"}};
+    for (const auto& rename : renames) {
+        ASSERT_EQ(RenameSite(rename.from, rename.to), SiteChange::Done) << rename.from;
+        window->FollowSiteRename(rename.from, rename.to);
+    }
+    EXPECT_EQ(Text(window->SiteName()), "Shop B");
+
+    const std::string saved = Path("renamed.zvs");
+    CString error;
+    ASSERT_TRUE(window->SaveSettingsToFile(saved.c_str(), error)) << Text(error);
+    std::filesystem::create_directories(Path("unpacked"));
+    CStringArray files;
+    ASSERT_EQ(ExtractZip(saved.c_str(), Path("unpacked").c_str(), files, false, true), ZipDone);
+    const std::string ini = vqtest::ReadWholeFile(Path("unpacked/Reg_Settings.ini"));
+    for (const char* line : {"Last Site=sz:Shop B\r\n", "MoveAllOrdersTo=sz:Old Orders\r\n",
+                             "AutoArchiveTo=sz:Old Orders\r\n", "SalesGroupingName=sz:Archive orders\r\n"})
+        EXPECT_NE(ini.find(line), std::string::npos) << line << ini;
+    for (const char* old : {"Shop A", "=sz:Archive\r\n"})
+        EXPECT_EQ(ini.find(old), std::string::npos) << old << ini;
+    EXPECT_NE(ini.find("=\\Shop B\r\n"), std::string::npos) << ini;
+    for (const char* site : {"Shop A", "Archive"})
+        EXPECT_FALSE(std::filesystem::exists(GetSiteFolder(site).str())) << site;
 }
 
 // The backup command's dialog is the window's; here it only counts and answers.
