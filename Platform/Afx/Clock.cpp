@@ -9,6 +9,7 @@ namespace afx {
 namespace {
 std::mutex g_clockMutex;
 ClockFunction g_clock;
+std::atomic<std::chrono::system_clock::rep> g_offset{0};
 std::mutex g_sleepMutex;
 SleepFunction g_sleep;
 std::atomic<std::chrono::steady_clock::rep> g_skipped{0};
@@ -20,7 +21,9 @@ std::chrono::system_clock::time_point Now() {
         std::lock_guard lock(g_clockMutex);
         clock = g_clock;
     }
-    return clock ? clock() : std::chrono::system_clock::now();
+    if (clock)
+        return clock();
+    return std::chrono::system_clock::now() + std::chrono::system_clock::duration(g_offset.load());
 }
 
 std::time_t NowTimeT() {
@@ -30,6 +33,10 @@ std::time_t NowTimeT() {
 void SetClockForTesting(ClockFunction clock) {
     std::lock_guard lock(g_clockMutex);
     g_clock = std::move(clock);
+}
+
+void SetClockOffsetForTesting(std::chrono::system_clock::duration offset) {
+    g_offset = offset.count();
 }
 
 void SleepFor(std::chrono::milliseconds duration) {

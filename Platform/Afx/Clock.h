@@ -15,6 +15,10 @@ std::time_t NowTimeT();
 // An empty function brings back the real clock.
 void SetClockForTesting(ClockFunction clock);
 
+// Moves the real clock by a fixed amount for the rest of the process, so that a whole test run
+// can start at a chosen time of day; SetClockForTesting({}) brings back this moved clock.
+void SetClockOffsetForTesting(std::chrono::system_clock::duration offset);
+
 // Replaces the clock for one scope and brings back the real one after.
 class ScopedClockForTesting {
 public:

@@ -8,6 +8,7 @@
 #include "Automation/TaskDlg.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Platform/Ui/PropertySheet.h"
+#include "support/FakeClock.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/UiTestSupport.h"
 
@@ -339,6 +340,8 @@ std::string OptionsSummary(const CScheduleOptions& options) {
 // store) and a restart; taken with OK it is in the running scheduler at once, its plan included,
 // and in the store.
 TEST_F(ScheduleOptionsPageTest, CancelTakesBackEveryEditAndOkHandsItToTheRunningScheduler) {
+    // At midday: the day plan's first entry is T0's and not the synchronisation at midnight.
+    vqtest::FakeClock clock(2024, 3, 5, 12, 0, 0);
     const std::string before = "T0 *T1 T2 | on 1, every 10 min, sound 0 bell.wav";
     const struct {
         const char* edit;
