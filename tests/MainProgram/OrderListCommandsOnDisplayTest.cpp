@@ -692,3 +692,42 @@ TEST_F(OrderListCommandsOnDisplayTest, KeyColouredOrdersOpenInTheirColourWithRea
 }
 
 } // namespace
+
+// Orders > Move Orders through the real window and its question: every order goes to the other
+// site with what the native file has no slot for (its sales name), and none stays behind.
+TEST_F(OrderListCommandsOnDisplayTest, MoveOrdersThroughItsWindowCarriesTheWholeOrders) {
+    KeepTwoOrders();
+    Exec("UPDATE TOrder SET sSalesName = 'Web shop'");
+    AddSite("Archive");
+    CRegistryKey().WriteString(RegKeyOrderProcessing, "", "MoveAllOrdersTo", "Archive");
+    HintsOff();
+    const std::string main = StartOrderWindow();
+    ASSERT_NE(main, "") << Trace("no-window");
+    ASSERT_TRUE(WaitForRows(main, 2)) << Trace("no-rows");
+    ASSERT_TRUE(display->TypeKeys(main, "alt+o"));
+    ASSERT_TRUE(display->TypeKeys(main, "t"));
+    const std::string move = Expect(main, "^Move Orders$", "1-move-orders");
+    ASSERT_NE(move, "") << Trace("no-move-window");
+    ASSERT_TRUE(display->TypeKeys(move, "Return"));
+    const std::string sure = Expect(main, "^Fennick Order Processing$", "2-question");
+    ASSERT_NE(sure, "") << Trace("no-question");
+    Answer(sure, "alt+y", "question");
+    ASSERT_TRUE(display->WaitUntilGone(move, kOcWait)) << Trace("move-window-stays");
+    const std::string said = Expect(main, "^Fennick Order Processing$", "3-moved");
+    ASSERT_NE(said, "") << Trace("no-result");
+    Answer(said, "Return", "result");
+    CloseAndCheckLog(main);
+
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM TOrder"), "0");
+    const std::string archive = ProgramFolder() + "/websites/Archive/VQ_Orders.mdb";
+    EXPECT_EQ(vqtest::OrdersInDatabaseFile(archive), "2");
+    CDatabase copy;
+    copy.OpenEx(("ODBC;DRIVER=SQLite3;Database=" + archive).c_str());
+    copy.SetStatementRewriter(nullptr);
+    CRecordset named(&copy);
+    named.Open(CRecordset::forwardOnly, "SELECT COUNT(*) FROM TOrder WHERE sSalesName = 'Web shop'");
+    CString kept;
+    if (!named.IsEOF())
+        named.GetFieldValue(static_cast<short>(0), kept);
+    EXPECT_EQ(std::string(kept.GetString()), "2");
+}
