@@ -233,13 +233,13 @@ long CDBAccess::QueryLong(const CString& sql, const std::vector<CRecordset::Cell
     return result;
 }
 
-bool CDBAccess::QueryRowsBound(const CString& sql, const std::vector<CRecordset::Cell>& parameters,
-                               std::vector<CStringArray>& rows) {
+template <class Rows, class Query>
+bool CDBAccess::QueryBoundRows(const CString& sql, Rows& rows, Query query) {
     bool ok = false;
     RunReported(kDBAccessTitle, [&] {
         SetErrorStep(-11);
         try {
-            PreparedStatement(sql).QueryRows(parameters, rows);
+            query(PreparedStatement(sql));
             ok = true;
         } catch (const CDBException& e) {
             rows.clear();
@@ -249,20 +249,16 @@ bool CDBAccess::QueryRowsBound(const CString& sql, const std::vector<CRecordset:
     return ok;
 }
 
+bool CDBAccess::QueryRowsBound(const CString& sql, const std::vector<CRecordset::Cell>& parameters,
+                               std::vector<CStringArray>& rows) {
+    return QueryBoundRows(sql, rows,
+                          [&](CPreparedStatement& statement) { statement.QueryRows(parameters, rows); });
+}
+
 bool CDBAccess::QueryCellsBound(const CString& sql, const std::vector<CRecordset::Cell>& parameters,
                                 std::vector<std::vector<CRecordset::Cell>>& rows) {
-    bool ok = false;
-    RunReported(kDBAccessTitle, [&] {
-        SetErrorStep(-11);
-        try {
-            PreparedStatement(sql).QueryCells(parameters, rows);
-            ok = true;
-        } catch (const CDBException& e) {
-            rows.clear();
-            ReportDbError(RunContext(sql), e);
-        }
-    });
-    return ok;
+    return QueryBoundRows(sql, rows,
+                          [&](CPreparedStatement& statement) { statement.QueryCells(parameters, rows); });
 }
 
 bool CDBAccess::QueryFirstBound(const CString& sql, const std::vector<CRecordset::Cell>& parameters,

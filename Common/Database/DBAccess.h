@@ -116,6 +116,8 @@ private:
     std::map<std::string, std::unique_ptr<CPreparedStatement>> m_prepared;
 
     CPreparedStatement& PreparedStatement(const CString& sql);
+    // Runs a bound query into rows, reported as every query is; false and no rows on failure.
+    template <class Rows, class Query> bool QueryBoundRows(const CString& sql, Rows& rows, Query query);
 
     // Runs every statement the connection makes of sql; throws the first failure after all ran.
     void RunStatement(const CString& sql);
