@@ -691,8 +691,6 @@ TEST_F(OrderListCommandsOnDisplayTest, KeyColouredOrdersOpenInTheirColourWithRea
     }
 }
 
-} // namespace
-
 // Orders > Move Orders through the real window and its question: every order goes to the other
 // site with what the native file has no slot for (its sales name), and none stays behind.
 TEST_F(OrderListCommandsOnDisplayTest, MoveOrdersThroughItsWindowCarriesTheWholeOrders) {
@@ -731,3 +729,5 @@ TEST_F(OrderListCommandsOnDisplayTest, MoveOrdersThroughItsWindowCarriesTheWhole
         named.GetFieldValue(static_cast<short>(0), kept);
     EXPECT_EQ(std::string(kept.GetString()), "2");
 }
+
+} // namespace
