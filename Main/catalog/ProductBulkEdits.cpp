@@ -124,8 +124,9 @@ bool CProductBulkEdits::UpdateProducts(const ProductStockEdits& edits, const CSt
         if (updated)
             *updated = 0;
         else
-            GetCatalogNotices().ShowAssistantMessage(productList.IsEmpty() ? "All products have been updated"
-                                                                           : "Selected products have been updated");
+            GetCatalogNotices().ShowAssistantMessage(productList.IsEmpty()
+                                                         ? "All products have been updated"
+                                                         : "Selected products have been updated");
         return true;
     }
     return RunListUpdate("UPDATE TProductMain SET " + sets, std::move(values), productList,

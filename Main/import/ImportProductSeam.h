@@ -62,8 +62,8 @@ public:
                                   const CString& defaultText) override;
     CString UpdateStockForOrderLine(CDBAccess& database, long* newProductCount, bool verbose, long productId,
                                     const CString& sku, const CString& title, bool flag, long channel,
-                                    long quantity, const StockSettings& settings,
-                                    CStockAnswers* remembered, std::vector<StockMove>* moves) override;
+                                    long quantity, const StockSettings& settings, CStockAnswers* remembered,
+                                    std::vector<StockMove>* moves) override;
     bool ReadProductDetails(CDBAccess& database, long productId, ImportProductDetails& details) override;
 };
 

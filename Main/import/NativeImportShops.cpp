@@ -1,7 +1,7 @@
 #include "Main/import/NativeImport.h"
 
-#include "Common/Settings/ErrorReport.h"
 #include "Common/Helpers/TextHelpers.h"
+#include "Common/Settings/ErrorReport.h"
 #include "Main/import/DelimitedFileReader.h"
 #include "Main/import/NativeImportColumns.h"
 
@@ -30,8 +30,8 @@ constexpr const char* kEkmPowershopColumns =
 
 // The PayPal columns without which a row makes no order: its key, its date, the buyer, whether it
 // is a payment received, the amount and what was bought.
-constexpr const char* kPayPalNeededColumns[] = {"Date",   "Name",  "Type",           "Status",
-                                                "Gross",  "Transaction ID", "Item Title"};
+constexpr const char* kPayPalNeededColumns[] = {"Date",  "Name",           "Type",      "Status",
+                                                "Gross", "Transaction ID", "Item Title"};
 
 // The Pinnacle Cart products after the first: seven columns each, read as one run from
 // "Custom:Entered val. 2" to "Custom:Entered val. 48" and on through the extra fields.

@@ -9,9 +9,9 @@
 #include "Common/Settings/LogFile.h"
 #include "Main/catalog/ProductDefn.h"
 #include "Main/import/ImportProductSeam.h"
-#include "Main/orders/OrderStock.h"
 #include "Main/import/OrderImportShared.h"
 #include "Main/import/ProductAnswers.h"
+#include "Main/orders/OrderStock.h"
 
 #include <algorithm>
 #include <vector>
@@ -140,9 +140,10 @@ bool COrderImport::UpdateStockForLine() {
         // The quantity is in single items already: the lookup multiplied a channel's packs out.
         CProductAnswers* answers = RememberedProducts();
         std::vector<StockMove> moves;
-        const CString changed = seam.UpdateStockForOrderLine(
-            *m_pDb, m_pNewProductCount, m_bVerbose, -1, slot[kLineSKU], slot[kLineItemTitle], true,
-            m_nChannel, SlotCount(slot[kLineQty]), m_stockSettings, answers ? &answers->stock : nullptr, &moves);
+        const CString changed =
+            seam.UpdateStockForOrderLine(*m_pDb, m_pNewProductCount, m_bVerbose, -1, slot[kLineSKU],
+                                         slot[kLineItemTitle], true, m_nChannel, SlotCount(slot[kLineQty]),
+                                         m_stockSettings, answers ? &answers->stock : nullptr, &moves);
         // The order keeps what it took, for a delete to give back exactly that.
         long orderSeq = 0;
         if (!moves.empty() && ReadWholeNumber(slot[kLineOrderSeq], orderSeq))

@@ -30,8 +30,9 @@ constexpr char kOrderStockLinesSql[] =
 enum OrderStockColumn { kStockLineProduct, kStockLineQty, kStockLinePaymentStatus };
 
 // What the order's record holds (or gave back) of each product row.
-constexpr char kRecordSql[] = "SELECT nProductSeq, nSubID, SUM(nQty) FROM TOrderStock WHERE nOrderSeq = ? AND "
-                              "bGivenBack = ? GROUP BY nProductSeq, nSubID ORDER BY nProductSeq, nSubID";
+constexpr char kRecordSql[] =
+    "SELECT nProductSeq, nSubID, SUM(nQty) FROM TOrderStock WHERE nOrderSeq = ? AND "
+    "bGivenBack = ? GROUP BY nProductSeq, nSubID ORDER BY nProductSeq, nSubID";
 
 constexpr long kStockPaidStatus = 10;
 // The order type whose selling platform an order's stock comes from, as for payments.
@@ -55,9 +56,10 @@ bool COrderStock::Record(CDBAccess& database, long order, const std::vector<Stoc
     for (const StockMove& move : moves) {
         if (move.amount == 0)
             continue;
-        if (!database.ExecuteBound("INSERT INTO TOrderStock (nOrderSeq, nProductSeq, nSubID, nQty, bGivenBack) "
-                                   "VALUES (?, ?, ?, ?, 0)",
-                                   {Whole(order), Whole(move.productId), Whole(move.subId), Whole(move.amount)}))
+        if (!database.ExecuteBound(
+                "INSERT INTO TOrderStock (nOrderSeq, nProductSeq, nSubID, nQty, bGivenBack) "
+                "VALUES (?, ?, ?, ?, 0)",
+                {Whole(order), Whole(move.productId), Whole(move.subId), Whole(move.amount)}))
             return false;
     }
     return true;
@@ -72,7 +74,8 @@ bool COrderStock::FollowLines(long order, State now, CStockControl& stock) {
             continue;
         // A standing order takes its units from stock; going gives them back.
         const long taken = std::atol(line[kStockLineQty]) * (now == kStanding ? 1 : -1);
-        stock.UpdateStockForOrderLine(std::atol(line[kStockLineProduct]), "", "", 1, kOrderStockChannel, taken);
+        stock.UpdateStockForOrderLine(std::atol(line[kStockLineProduct]), "", "", 1, kOrderStockChannel,
+                                      taken);
         if (stock.Failed())
             return false;
     }
@@ -81,7 +84,8 @@ bool COrderStock::FollowLines(long order, State now, CStockControl& stock) {
 
 // givenBack: which part of the record moves (0 held, 1 given back); giveBack: its units come back
 // to stock, else they leave it again; dropRecord: the part is forgotten rather than flipped.
-bool COrderStock::MoveRecord(long order, bool givenBack, bool giveBack, bool dropRecord, CStockControl& stock) {
+bool COrderStock::MoveRecord(long order, bool givenBack, bool giveBack, bool dropRecord,
+                             CStockControl& stock) {
     std::vector<CStringArray> rows;
     if (!m_db.QueryRowsBound(kRecordSql, {Whole(order), Whole(givenBack ? 1 : 0)}, rows))
         return false;
@@ -155,7 +159,8 @@ bool COrderStock::FollowPayment(const std::vector<long>& orders, bool paid) {
             if (!IsRecorded(m_db, order)) {
                 // Paying takes the goods from stock; unpaying gives them back.
                 std::vector<CStringArray> lines;
-                moved = m_db.QueryRowsBound(kOrderStockLinesSql, {Whole(order), Whole(kRefundOrderType)}, lines);
+                moved =
+                    m_db.QueryRowsBound(kOrderStockLinesSql, {Whole(order), Whole(kRefundOrderType)}, lines);
                 for (size_t i = 0; moved && i < lines.size(); ++i) {
                     const long quantity = std::atol(lines[i][kStockLineQty]);
                     stock.UpdateStockForOrderLine(std::atol(lines[i][kStockLineProduct]), "", "", 1,

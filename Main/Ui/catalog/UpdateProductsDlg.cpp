@@ -73,7 +73,8 @@ bool CUpdateProductsDlg::ApplyTicked() {
         SetErrorStep(-2);
         CDBAccess database;
         long updated = 0;
-        if (!CProductBulkEdits(database).UpdateProducts(StockEditsOf(m_values, m_bApply), m_sProductList, &updated))
+        if (!CProductBulkEdits(database).UpdateProducts(StockEditsOf(m_values, m_bApply), m_sProductList,
+                                                        &updated))
             return;
         m_bChanged = true;
         applied = true;

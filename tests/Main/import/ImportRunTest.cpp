@@ -232,19 +232,22 @@ TEST_F(ImportRunTest, NativeFileImportsUnattendedAndItsOrdersAreProcessed) {
 // A PayPal file is read by its column names, in whatever order they come; an activity download
 // without the columns orders are made of is refused by their names and the run fails.
 TEST_F(ImportRunTest, APayPalFileIsReadByItsColumnNamesOrRefusedNamingWhatItLacks) {
-    const ShopFormatPreset& preset = GetShopFormatPreset(kFormatPayPal);
-    // Wherever the type reads its options: under the plain names or its own number.
-    for (long number : {0L, 1L, 2L}) {
-        CRegistryKey key;
-        key.WriteLong(RegKeyOrderProcessing, "\\FNKD", NativeOptionValueName("NativeImportFormat", false, number),
-                      kFormatPayPal);
-        key.WriteLong(RegKeyOrderProcessing, "\\FNKD",
-                      NativeOptionValueName("NativeImportUseNewHeading", false, number), 1);
-        key.WriteString(RegKeyOrderProcessing, "\\FNKD",
-                        NativeOptionValueName("NativeImportNewHeading", false, number), preset.heading);
-        key.WriteLong(RegKeyOrderProcessing, "\\FNKD", NativeOptionValueName("NativeImportDateFormat", false, number),
-                      preset.dateFormat);
-    }
+    // The type's options as the PayPal format sets them: under its own number, and under the plain
+    // names the importer reads while types share their settings.
+    const auto usePayPal = [](const CImportOrdersDlg& dlg, int index) {
+        const ShopFormatPreset& preset = GetShopFormatPreset(kFormatPayPal);
+        for (long number : {0L, dlg.m_Types.records[index].m_nSettingsNumber}) {
+            CRegistryKey key;
+            key.WriteLong(RegKeyOrderProcessing, "\\FNKD",
+                          NativeOptionValueName("NativeImportFormat", false, number), kFormatPayPal);
+            key.WriteLong(RegKeyOrderProcessing, "\\FNKD",
+                          NativeOptionValueName("NativeImportUseNewHeading", false, number), 1);
+            key.WriteString(RegKeyOrderProcessing, "\\FNKD",
+                            NativeOptionValueName("NativeImportNewHeading", false, number), preset.heading);
+            key.WriteLong(RegKeyOrderProcessing, "\\FNKD",
+                          NativeOptionValueName("NativeImportDateFormat", false, number), preset.dateFormat);
+        }
+    };
     // The layout's columns back to front, with two payments received, a withdrawal and a refund.
     const std::string reordered =
         "Item ID,Postal Address,Postage and Packaging Amount,Country,Postcode,"
@@ -254,7 +257,8 @@ TEST_F(ImportRunTest, APayPalFileIsReadByItsColumnNamesOrRefusedNamingWhatItLack
         "Name,Time Zone,Time,Date\r\n"
         "M1,\"Flat 2, High Road\",0.00,United Kingdom,AB1 2CD,,Leeds,,Flat 2,,,,Mug,TX1,shop@example.com,"
         "kim@example.com,11.40,-0.60,12.00,GBP,Completed,Website Payment,Kim Lee,GMT,10:15:00,21/03/2024\r\n"
-        "P1,\"1 Low Road, Leeds\",0.00,United Kingdom,LS1 1AA,,Leeds,,1 Low Road,,,,Plate,TX2,shop@example.com,"
+        "P1,\"1 Low Road, Leeds\",0.00,United Kingdom,LS1 1AA,,Leeds,,1 Low "
+        "Road,,,,Plate,TX2,shop@example.com,"
         "ann@example.com,8.70,-0.30,9.00,GBP,Completed,Web Accept Payment Received,Ann Wood,GMT,11:00:00,"
         "21/03/2024\r\n"
         ",,,,,,,,,,,,,TX3,,,-50.00,0.00,-50.00,GBP,Completed,General Withdrawal,,GMT,12:00:00,21/03/2024\r\n"
@@ -263,15 +267,18 @@ TEST_F(ImportRunTest, APayPalFileIsReadByItsColumnNamesOrRefusedNamingWhatItLack
     {
         const std::string file = Write("in/paypal.csv", reordered);
         auto dlg = Controller(0, file.c_str());
+        usePayPal(*dlg, dlg->m_Types.count - 1);
         const std::vector<std::string> lines = RunUnattended(*dlg, Key(0));
         EXPECT_FALSE(Containing(lines, "2 Orders Imported").empty());
         EXPECT_TRUE(Containing(lines, "Run Failed.").empty());
-        EXPECT_EQ(Value("select group_concat(sSalesNum || '/' || dGrandTotal, ' ') from (select * from TOrder "
-                        "order by sSalesNum)"),
-                  "TX1/12.0 TX2/9.0");
-        EXPECT_EQ(Value("select group_concat(sItemTitle, ' ') from (select sItemTitle from TOrderLine order by "
-                        "nOrderLineSeq)"),
-                  "Mug Plate");
+        EXPECT_EQ(
+            Value("select group_concat(sSalesNum || '/' || dGrandTotal, ' ') from (select * from TOrder "
+                  "order by sSalesNum)"),
+            "TX1/12.0 TX2/9.0");
+        EXPECT_EQ(
+            Value("select group_concat(sItemTitle, ' ') from (select sItemTitle from TOrderLine order by "
+                  "nOrderLineSeq)"),
+            "Mug Plate");
     }
     // PayPal's activity download as it comes: no item titles.
     const std::string download =
@@ -288,6 +295,7 @@ TEST_F(ImportRunTest, APayPalFileIsReadByItsColumnNamesOrRefusedNamingWhatItLack
         "bo@example.com,TX13,,0.00,TX10,,,209.35,,,\r\n";
     const std::string file = Write("in/download.csv", download);
     auto dlg = Controller(0, file.c_str(), "Download");
+    usePayPal(*dlg, dlg->m_Types.count - 1);
     const std::vector<std::string> lines = RunUnattended(*dlg, Key(0, "Download"));
     EXPECT_EQ(Containing(lines, "it lacks the column Item Title.").size(), 1U)
         << "the one column of those it needs that the download lacks";

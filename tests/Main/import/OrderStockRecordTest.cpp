@@ -78,9 +78,12 @@ protected:
         const std::vector<std::string> columns = {"Order ID",      "Invoice Customer", "SKU",
                                                   "Item title",    "Item quantity",    "Item total",
                                                   "Payment status"};
-        const ExportRow row = {{"Order ID", key},         {"Invoice Customer", "Ann Smith"},
-                               {"SKU", sku},              {"Item title", sku},
-                               {"Item quantity", quantity}, {"Item total", "10.00"},
+        const ExportRow row = {{"Order ID", key},
+                               {"Invoice Customer", "Ann Smith"},
+                               {"SKU", sku},
+                               {"Item title", sku},
+                               {"Item quantity", quantity},
+                               {"Item total", "10.00"},
                                {"Payment status", paid ? "10" : "6"}};
         const std::string file = WriteFile(std::string(key) + ".csv", DelimitedText(columns, {row}));
         long newProducts = 0;
@@ -116,8 +119,9 @@ protected:
     }
     // What the orders of a site hold of a product by their records.
     long Held(CDBAccess& db, long product) {
-        const long held = db.QueryLong("SELECT SUM(nQty) FROM TOrderStock WHERE bGivenBack = 0 AND nProductSeq = ?",
-                                       {CRecordset::Cell(static_cast<long long>(product))});
+        const long held =
+            db.QueryLong("SELECT SUM(nQty) FROM TOrderStock WHERE bGivenBack = 0 AND nProductSeq = ?",
+                         {CRecordset::Cell(static_cast<long long>(product))});
         return held < 0 ? 0 : held;
     }
 
@@ -189,7 +193,8 @@ TEST_F(OrderStockRecordTest, StockComesBackOnlyAsOrdersTookIt) {
          {{"import", [&] { Import("A", "MUG", "3", true, kStock); }, 7, 5},
           {"refund and delete it",
            [&] {
-               const long refund = GetOrderRefundService()->CreateRefundOrder(a(), 5.0, "Refund", "MUG", "R", false);
+               const long refund =
+                   GetOrderRefundService()->CreateRefundOrder(a(), 5.0, "Refund", "MUG", "R", false);
                ASSERT_GT(refund, 0);
                Delete(Db(), refund, true, true);
                Delete(Db(), refund, false, true);
@@ -202,8 +207,9 @@ TEST_F(OrderStockRecordTest, StockComesBackOnlyAsOrdersTookIt) {
           {"move",
            [&] {
                COrderMove::Result result;
-               ASSERT_TRUE(COrderMove(Db(), "My Shop", FolderOfFile(GetSiteOrderDatabasePath("My Shop")), &OpenSite)
-                               .Move("Archive", {a()}, false, result));
+               ASSERT_TRUE(
+                   COrderMove(Db(), "My Shop", FolderOfFile(GetSiteOrderDatabasePath("My Shop")), &OpenSite)
+                       .Move("Archive", {a()}, false, result));
                ASSERT_GT(Seq(*archive, "A"), 0);
                EXPECT_EQ(Count("TOrderStock"), "0");
            },

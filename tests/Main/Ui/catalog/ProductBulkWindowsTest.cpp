@@ -110,7 +110,7 @@ TEST_F(ProductBulkWindowsTest, StockSettingsOkAppliesTheTickedSettingsAndSaysHow
         bool updateFirst;
         const char* reorder;
         std::vector<std::string> boxes;
-        const char* changed;  // products at the new reorder level
+        const char* changed; // products at the new reorder level
         bool closed;
     } cases[] = {
         {"OK alone applies", "1,5", false, "7", {"2 products updated"}, "1 5", true},
