@@ -248,7 +248,8 @@ TEST_F(ImportRunTest, APayPalFileIsReadByItsColumnNamesOrRefusedNamingWhatItLack
                           NativeOptionValueName("NativeImportDateFormat", false, number), preset.dateFormat);
         }
     };
-    // The layout's columns back to front, with two payments received, a withdrawal and a refund.
+    // The layout's columns back to front, with two payments received, a withdrawal, a payment still
+    // pending and a refund.
     const std::string reordered =
         "Item ID,Postal Address,Postage and Packaging Amount,Country,Postcode,"
         "State/Province/Region/County/Territory/Prefecture/Republic,Town/City,"
@@ -262,6 +263,9 @@ TEST_F(ImportRunTest, APayPalFileIsReadByItsColumnNamesOrRefusedNamingWhatItLack
         "ann@example.com,8.70,-0.30,9.00,GBP,Completed,Web Accept Payment Received,Ann Wood,GMT,11:00:00,"
         "21/03/2024\r\n"
         ",,,,,,,,,,,,,TX3,,,-50.00,0.00,-50.00,GBP,Completed,General Withdrawal,,GMT,12:00:00,21/03/2024\r\n"
+        "C1,,0.00,,,,,,,,,,Cup,TX5,shop@example.com,cy@example.com,4.70,-0.30,5.00,GBP,Pending,Website "
+        "Payment,"
+        "Cy Hale,GMT,12:30:00,21/03/2024\r\n"
         "M1,,,,,,,,,,,TX1,Mug,TX4,kim@example.com,shop@example.com,-12.00,0.00,-12.00,GBP,Completed,"
         "Payment Refund,Kim Lee,GMT,13:00:00,22/03/2024\r\n";
     {
