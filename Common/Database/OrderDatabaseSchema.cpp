@@ -85,6 +85,8 @@ std::vector<OrderSchemaColumn> BuildSchema() {
     add("TOrder", "sPurchaseOrderPrintDate", "varchar(50)", 16);
     add("TOrder", "nPurchaseOrderStatus", "long", 16);
     add("TOrder", "dOriginalGrandTotal", "double", 16);
+    // 1: the order was stored before the stock record (TOrderStock) was kept.
+    add("TOrder", "bStockNotRecorded", "short", 28);
 
     add("TOrderLine", "sItemID", "text");
     add("TOrderLine", "sItemTitle", "memo", 0, 15);
@@ -168,6 +170,15 @@ std::vector<OrderSchemaColumn> BuildSchema() {
     add("TMovedOrders", "nOrderSeq", "long", 27);
     add("TMovedOrders", "sMove", "varchar(255)", 27);
     add("TMovedOrders", "nSourceOrderSeq", "long", 27);
+
+    // The stock an order's lines took from a product row (nQty units; negative: given back by an
+    // edit), held while bGivenBack is 0; a delete gives it back and sets 1, an undelete takes it
+    // again. Orders stored before this table have bStockNotRecorded 1 and move stock by their lines.
+    add("TOrderStock", "nOrderSeq", "long", 28);
+    add("TOrderStock", "nProductSeq", "long", 28);
+    add("TOrderStock", "nSubID", "long", 28);
+    add("TOrderStock", "nQty", "long", 28);
+    add("TOrderStock", "bGivenBack", "short", 28);
 
     add("TProductMain", "nID", "long", 4);
     add("TProductMain", "sSKU", "varchar(255)", 4);

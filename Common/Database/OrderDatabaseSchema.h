@@ -16,7 +16,7 @@ struct OrderSchemaColumn {
 };
 
 // The schema level that UpgradeOrderDatabase brings an order database to.
-inline constexpr int kOrderDatabaseLevel = 27;
+inline constexpr int kOrderDatabaseLevel = 28;
 
 // Every table and column of the order database at the current level, except the version table
 // that CProductVersionTable keeps.

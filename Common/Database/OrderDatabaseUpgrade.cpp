@@ -149,6 +149,13 @@ std::vector<UpgradeLevel> BuildLevels() {
            true}}},
         // The copies of a move under way; see TMovedOrders in the schema.
         {27, {{"CREATE TABLE TMovedOrders (nOrderSeq long, sMove varchar(255), nSourceOrderSeq long)"}}},
+        // The stock each order took; the orders stored before it are marked, and move stock by their
+        // lines as they always did.
+        {28,
+         {{"ALTER TABLE TOrder ADD bStockNotRecorded short"},
+          {"UPDATE TOrder SET bStockNotRecorded = 1"},
+          {"CREATE TABLE TOrderStock (nOrderSeq long, nProductSeq long, nSubID long, nQty long, bGivenBack "
+           "short)"}}},
     };
 }
 
@@ -275,6 +282,7 @@ void EnsureOrderIndexes(CDBAccess& database) {
         {"TProductMinor", "nID"},        {"TProductMinor", "sTitle"},
         {"TOrderLine", "nProductSeq"},   {"TOrderStepsWaiting", "nOrderSeq"},
         {"TProductMinor", "nSubID"},     {"TMovedOrders", "sMove"},
+        {"TOrderStock", "nOrderSeq"},
     };
     for (const IndexedColumn& indexed : kIndexed) {
         CString sql;

@@ -49,7 +49,8 @@ bool CProductBulkEdits::SetSupplier(const CString& sku, const CString& supplier,
 }
 
 bool CProductBulkEdits::RunListUpdate(const CString& sql, std::vector<CRecordset::Cell> values,
-                                      const CString& productList, const CString& progressText, long step) {
+                                      const CString& productList, const CString& progressText, long step,
+                                      long* updated) {
     std::vector<long> products;
     if (!ReadProductList(productList, products)) {
         ReportFailureText("The product list \"" + productList +
@@ -62,19 +63,26 @@ bool CProductBulkEdits::RunListUpdate(const CString& sql, std::vector<CRecordset
         CCatalogProgress progress(progressText);
         RunReported(kProductDefnTitle, [&] {
             SetErrorStep(step);
-            CString statement = sql;
-            if (!products.empty())
-                statement += " WHERE " + ProductListCondition("nID", products);
-            done = m_db.ExecuteBound(statement, values);
+            const CString condition =
+                products.empty() ? CString() : " WHERE " + ProductListCondition("nID", products);
+            if (updated) {
+                // The products the statement covers, counted inside its write lock.
+                CWriteLockScope lock(m_db.GetDatabase());
+                *updated = m_db.QueryLong("SELECT COUNT(*) FROM TProductMain" + condition);
+                done = *updated >= 0 && m_db.ExecuteBound(sql + condition, values) && lock.Commit();
+                return;
+            }
+            done = m_db.ExecuteBound(sql + condition, values);
         });
     }
-    if (done)
+    if (done && !updated)
         GetCatalogNotices().ShowAssistantMessage(products.empty() ? "All products have been updated"
                                                                   : "Selected products have been updated");
     return done;
 }
 
-bool CProductBulkEdits::UpdateProducts(const ProductStockEdits& edits, const CString& productList) {
+bool CProductBulkEdits::UpdateProducts(const ProductStockEdits& edits, const CString& productList,
+                                       long* updated) {
     CString sets;
     std::vector<CRecordset::Cell> values;
     bool valid = true;
@@ -113,12 +121,16 @@ bool CProductBulkEdits::UpdateProducts(const ProductStockEdits& edits, const CSt
     if (!valid)
         return false;
     if (sets.IsEmpty()) {
-        GetCatalogNotices().ShowAssistantMessage(
-            productList.IsEmpty() ? "All products have been updated" : "Selected products have been updated");
+        if (updated)
+            *updated = 0;
+        else
+            GetCatalogNotices().ShowAssistantMessage(productList.IsEmpty()
+                                                         ? "All products have been updated"
+                                                         : "Selected products have been updated");
         return true;
     }
     return RunListUpdate("UPDATE TProductMain SET " + sets, std::move(values), productList,
-                         "Please wait while the product details are updated", -12);
+                         "Please wait while the product details are updated", -12, updated);
 }
 
 bool CProductBulkEdits::SetVATRate(double rate, const CString& productList) {

@@ -35,7 +35,9 @@ public:
 
     // The main supplier of the first product with the SKU, when it has none or overwrite is set.
     bool SetSupplier(const CString& sku, const CString& supplier, bool overwrite);
-    bool UpdateProducts(const ProductStockEdits& edits, const CString& productList);
+    // updated: when given, receives how many products the update covered, and the caller says what
+    // happened (no assistant message is shown).
+    bool UpdateProducts(const ProductStockEdits& edits, const CString& productList, long* updated = nullptr);
     // Every platform row of the listed products.
     bool SetVATRate(double rate, const CString& productList);
     // Prices raised (or lowered) by percentage per cent, unrounded, and the new VAT rate set.
@@ -47,7 +49,7 @@ public:
 private:
     // The product list read and checked, then the update run under the please-wait window.
     bool RunListUpdate(const CString& sql, std::vector<CRecordset::Cell> values, const CString& productList,
-                       const CString& progressText, long step);
+                       const CString& progressText, long step, long* updated = nullptr);
 
     CDBAccess& m_db;
 };

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <variant>
 
 namespace {
@@ -209,6 +210,10 @@ CString CStockControl::AdjustStock(long quantity, long factor, long siteStock, l
     CString result;
     if (newCurrentStock <= outOfStockLevel)
         result = FormatLongText(productId);
+    if (m_pMoves)
+        m_pMoves->push_back({productId, subId, amount});
+    if (m_bPlanOnly)
+        return result;
     if (m_bLog) {
         line.Format("%s stock updated. %ld remaining (site stock (%ld))", sku, newCurrentStock, newSiteStock);
         g_Log.AddLine(line);
@@ -231,6 +236,34 @@ CString CStockControl::AdjustStock(long quantity, long factor, long siteStock, l
         if (!(siteStockStored && newSiteStock == siteStock))
             m_pRemembered->SiteStockWritten(subId, newSiteStock);
     }
+    return result;
+}
+
+CString CStockControl::MoveRowStock(long productId, long subId, long amount) {
+    m_bFailed = false;
+    std::vector<CStringArray> rows;
+    // The row the stock was taken from, else the product alone: its site stock then stays out.
+    if (!m_db.QueryRowsBound("SELECT TProductMain.nCurrentStock, TProductMain.nOutOfStockLvl, "
+                             "(SELECT nSiteStock FROM TProductMinor WHERE nSubID = ? AND nID = ?) "
+                             "FROM TProductMain WHERE nID = ?",
+                             {static_cast<long long>(subId), static_cast<long long>(productId),
+                              static_cast<long long>(productId)},
+                             rows)) {
+        m_bFailed = true;
+        return CString();
+    }
+    if (rows.empty())
+        return CString();
+    const CStringArray& row = rows.front();
+    std::vector<StockMove>* moves = std::exchange(m_pMoves, nullptr);
+    const bool planOnly = std::exchange(m_bPlanOnly, false);
+    const bool rowKnown = !row[2].IsEmpty();
+    // With no row of its own, a site stock of 0 leaves the whole amount to the current stock; the
+    // statement that writes it then changes nothing.
+    CString result = AdjustStock(amount, 1, rowKnown ? std::atol(row[2]) : 0, std::atol(row[0]),
+                                 std::atol(row[1]), productId, subId, CString(), true);
+    m_pMoves = moves;
+    m_bPlanOnly = planOnly;
     return result;
 }
 

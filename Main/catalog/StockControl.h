@@ -11,6 +11,13 @@
 class CDBAccess;
 class CStockAnswers;
 
+// One stock change of one product row: amount units taken (negative: given back).
+struct StockMove {
+    long productId = 0;
+    long subId = 0;
+    long amount = 0;
+};
+
 // The title every product operation reports its failures under.
 inline constexpr char kProductDefnTitle[] = "Product Defn";
 
@@ -41,6 +48,18 @@ public:
     CString AdjustStock(long quantity, long factor, long siteStock, long currentStock, long outOfStockLevel,
                         long productId, long subId, const CString& sku, bool siteStockStored);
 
+    // Every stock change from now on is added to moves (null: none kept). Planning, nothing is
+    // written: moves says what the calls would change.
+    void Collect(std::vector<StockMove>* moves, bool planOnly = false) {
+        m_pMoves = moves;
+        m_bPlanOnly = planOnly;
+    }
+
+    // Takes amount units (negative: gives them back) from one product row as it is stored now, as
+    // AdjustStock does. Returns the product number when it reached its out-of-stock level. Not
+    // collected: the caller knows the move. A product or row gone since changes nothing.
+    CString MoveRowStock(long productId, long subId, long amount);
+
     // Moves the current stock of a product by a signed amount in one statement (a product file's
     // signed stock figure, added stock).
     bool AddToCurrentStock(long productId, long amount);
@@ -55,4 +74,6 @@ private:
     CStockAnswers* m_pRemembered = nullptr;
     // A statement failed: the line's own transaction is rolled back.
     bool m_bFailed = false;
+    std::vector<StockMove>* m_pMoves = nullptr;
+    bool m_bPlanOnly = false;
 };

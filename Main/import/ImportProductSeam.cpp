@@ -74,9 +74,11 @@ CString CDefaultImportProductSeam::UpdateStockForOrderLine(CDBAccess& database, 
                                                            long productId, const CString& sku,
                                                            const CString& title, bool flag, long channel,
                                                            long quantity, const StockSettings& settings,
-                                                           CStockAnswers* remembered) {
-    return CStockControl(database, verbose, settings, remembered)
-        .UpdateStockForOrderLine(productId, sku, title, flag ? 1 : 0, channel, quantity);
+                                                           CStockAnswers* remembered,
+                                                           std::vector<StockMove>* moves) {
+    CStockControl stock(database, verbose, settings, remembered);
+    stock.Collect(moves);
+    return stock.UpdateStockForOrderLine(productId, sku, title, flag ? 1 : 0, channel, quantity);
 }
 
 bool CDefaultImportProductSeam::ReadProductDetails(CDBAccess& database, long productId,

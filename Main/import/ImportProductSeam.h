@@ -2,6 +2,7 @@
 // What the order import asks of the product definitions: finding or creating the product of an
 // order line, the shop SKU of a channel's code, the stock change of a line and a product's details
 // with its components. The default hands each to the product definitions; tests install their own.
+#include "Main/catalog/StockControl.h"
 #include "Main/catalog/StockSettings.h"
 #include "Platform/Afx/Collections.h"
 #include "Platform/Afx/String.h"
@@ -38,11 +39,12 @@ public:
     // The products that reached their out-of-stock level, separated by commas; empty when none.
     // flag: the line's quantity counts (1 unit each), else nothing is taken. settings: the stock
     // options as the import read them when it began. remembered: the stock rows the import's
-    // look-ups found so far, or null.
+    // look-ups found so far, or null. moves: each stock change made is added to it (may be null).
     virtual CString UpdateStockForOrderLine(CDBAccess& database, long* newProductCount, bool verbose,
                                             long productId, const CString& sku, const CString& title,
                                             bool flag, long channel, long quantity,
-                                            const StockSettings& settings, CStockAnswers* remembered) = 0;
+                                            const StockSettings& settings, CStockAnswers* remembered,
+                                            std::vector<StockMove>* moves) = 0;
     // False when there is no product of that nID.
     virtual bool ReadProductDetails(CDBAccess& database, long productId, ImportProductDetails& details) = 0;
 };
@@ -60,8 +62,8 @@ public:
                                   const CString& defaultText) override;
     CString UpdateStockForOrderLine(CDBAccess& database, long* newProductCount, bool verbose, long productId,
                                     const CString& sku, const CString& title, bool flag, long channel,
-                                    long quantity, const StockSettings& settings,
-                                    CStockAnswers* remembered) override;
+                                    long quantity, const StockSettings& settings, CStockAnswers* remembered,
+                                    std::vector<StockMove>* moves) override;
     bool ReadProductDetails(CDBAccess& database, long productId, ImportProductDetails& details) override;
 };
 

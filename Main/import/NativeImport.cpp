@@ -365,6 +365,21 @@ bool CNativeImport::RewriteIntoNativeLayout(CScratchFolder& scratch, CString& re
     const long dateLayout = SetChannel(4);
     ColumnRemapReport report;
     m_nFileColumns = 0;
+    if (ImportFormat == kFormatPayPal) {
+        // Columns are found by name wherever they stand; without those that make an order, the
+        // file is refused by name rather than read as rows of nothing.
+        const CString missing = MissingPayPalColumns(work);
+        if (!missing.IsEmpty()) {
+            SetChannel(dateLayout);
+            CString text;
+            text.Format("The file %s is not a PayPal file this import can read: it lacks the column%s %s. "
+                        "Download it again with these columns included.",
+                        FileName.GetString(), missing.Find(',') >= 0 ? "s" : "", missing.GetString());
+            g_Log.AddLine(text);
+            m_shortfall = Shortfall::Content;
+            return false;
+        }
+    }
     if (ImportFormat == kFormatPayPal || ImportFormat == kFormatEkmPowershop) {
         work = RemapFileColumns(work, ShopColumnList(ImportFormat),
                                 ImportFormat == kFormatPayPal ? "Transaction ID" : "OrderNumber", '"', true,

@@ -181,6 +181,9 @@ private:
     void ReworkShopItems();
     void ReadPinnacleGroups();
     bool PaymentReceived() const;
+    // The columns a PayPal file needs that its header row lacks, joined by ", "; empty when it has
+    // them all (or cannot be read: the rewrite then says so).
+    static CString MissingPayPalColumns(const CString& file);
 
     int m_nColumns = kNativeColumns;
     // The columns of the file as it came, before it was rewritten into the layout's.

@@ -1,7 +1,13 @@
 #include "Main/import/NativeImport.h"
 
+#include "Common/Helpers/TextHelpers.h"
 #include "Common/Settings/ErrorReport.h"
+#include "Main/import/DelimitedFileReader.h"
 #include "Main/import/NativeImportColumns.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -21,6 +27,11 @@ constexpr const char* kEkmPowershopColumns =
     "ShippingCounty,ShippingCountry,ShippingPostCode,DeliveryMethod,Discounts,CheckoutFields,Notes,Status,"
     "TransactionID,TransactionStatus,ProductID,ProductName,ProductCode,ProductOptions,ProductPrice,"
     "ProductDiscount,ProductDelivery,ProductQuantity,ProductRRP, 1Ignore";
+
+// The PayPal columns without which a row makes no order: its key, its date, the buyer, whether it
+// is a payment received, the amount and what was bought.
+constexpr const char* kPayPalNeededColumns[] = {"Date",  "Name",           "Type",      "Status",
+                                                "Gross", "Transaction ID", "Item Title"};
 
 // The Pinnacle Cart products after the first: seven columns each, read as one run from
 // "Custom:Entered val. 2" to "Custom:Entered val. 48" and on through the extra fields.
@@ -97,7 +108,34 @@ CString CNativeImport::ShopDeliveryName() {
 bool CNativeImport::PaymentReceived() const {
     CString type = Field(kColPaymentMethod);
     type.MakeUpper();
-    return type.Find("RECEIVED") >= 0;
+    if (type.Find("RECEIVED") >= 0)
+        return true;
+    // Activity downloads name a payment by its kind ("Website Payment") and say it arrived by its
+    // status and a positive amount; refunds and payments sent are negative.
+    CString status = Field(kColPaymentStatus);
+    status.Trim();
+    CString gross = Field(kColGrandTotal);
+    gross.Remove(',');
+    return type.Find("PAYMENT") >= 0 && status.CompareNoCase("Completed") == 0 && std::atof(gross) > 0.0;
+}
+
+CString CNativeImport::MissingPayPalColumns(const CString& file) {
+    CDelimitedFileReader reader('"', false, ',', true);
+    if (!reader.Open(file, 0, false))
+        return CString();
+    std::vector<CString> present;
+    const CStringArray& names = reader.GetHeaderNames();
+    for (int i = 0; i < names.GetSize(); ++i) {
+        CString plain = ::StripQuotes(names[i]);
+        plain.Trim();
+        present.push_back(plain);
+    }
+    reader.Close();
+    CString missing;
+    for (const char* needed : kPayPalNeededColumns)
+        if (std::find(present.begin(), present.end(), CString(needed)) == present.end())
+            missing += (missing.IsEmpty() ? "" : ", ") + CString(needed);
+    return missing;
 }
 
 void CNativeImport::SpreadMultiValue(int entry, char delimiter) {

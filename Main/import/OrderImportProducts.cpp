@@ -11,6 +11,7 @@
 #include "Main/import/ImportProductSeam.h"
 #include "Main/import/OrderImportShared.h"
 #include "Main/import/ProductAnswers.h"
+#include "Main/orders/OrderStock.h"
 
 #include <algorithm>
 #include <vector>
@@ -138,9 +139,15 @@ bool COrderImport::UpdateStockForLine() {
             return;
         // The quantity is in single items already: the lookup multiplied a channel's packs out.
         CProductAnswers* answers = RememberedProducts();
-        const CString changed = seam.UpdateStockForOrderLine(
-            *m_pDb, m_pNewProductCount, m_bVerbose, -1, slot[kLineSKU], slot[kLineItemTitle], true,
-            m_nChannel, SlotCount(slot[kLineQty]), m_stockSettings, answers ? &answers->stock : nullptr);
+        std::vector<StockMove> moves;
+        const CString changed =
+            seam.UpdateStockForOrderLine(*m_pDb, m_pNewProductCount, m_bVerbose, -1, slot[kLineSKU],
+                                         slot[kLineItemTitle], true, m_nChannel, SlotCount(slot[kLineQty]),
+                                         m_stockSettings, answers ? &answers->stock : nullptr, &moves);
+        // The order keeps what it took, for a delete to give back exactly that.
+        long orderSeq = 0;
+        if (!moves.empty() && ReadWholeNumber(slot[kLineOrderSeq], orderSeq))
+            COrderStock::Record(*m_pDb, orderSeq, moves);
         if (changed.IsEmpty())
             return;
         if (!m_strStockUpdated.IsEmpty())

@@ -5,7 +5,6 @@
 #include "Common/Database/OrderLineDetail.h"
 #include "Common/Orders/OrderCodeTables.h"
 #include "Common/Orders/OrderTotals.h"
-#include "Main/catalog/StockControl.h"
 #include "Main/orders/BulkAddRows.h"
 #include "Main/orders/OrderItemValues.h"
 #include "Main/orders/OrderStock.h"
@@ -22,12 +21,6 @@ namespace {
 
 // The stock of an edited order moves as the stock of an order of the native file type.
 constexpr long kEditedOrderStockType = 6;
-
-// The lines a payment takes from stock: a refund's line names a product but holds no stock.
-constexpr char kPaidStockLinesSql[] =
-    "SELECT TOrderLine.nProductSeq, TOrderLine.nQty FROM TOrderLine INNER JOIN TOrder ON TOrder.nOrderSeq = "
-    "TOrderLine.nOrderSeq WHERE TOrderLine.nOrderSeq = ? AND (TOrder.nOrderType IS NULL OR "
-    "TOrder.nOrderType <> ?)";
 
 double R2(double value) {
     return RoundTo2Decimals(value);
@@ -417,7 +410,7 @@ bool COrderLinesEditor::WriteOrder(CDBAccess& database, long colour, std::vector
     // A paid order whose total changed is paid only in part now; nothing here makes one paid.
     if (!database.ExecuteBound(kPartPaidSql, {order}))
         return false;
-    CStockControl stock(database, false);
+    COrderStock stock(database, false);
     for (OrderLineSlot& line : lines) {
         if (!line.bChanged || line.nOrderLineSeq == kAddedThenRemoved)
             continue;
@@ -450,11 +443,9 @@ bool COrderLinesEditor::WriteOrder(CDBAccess& database, long colour, std::vector
         }
         if (!done)
             return false;
-        if (stockChange != 0)
-            outOfStockIds =
-                AppendIds(outOfStockIds, stock.UpdateStockForOrderLine(-1, line.sSKU, line.sItemTitle, 1,
-                                                                       kEditedOrderStockType, stockChange));
-        if (database.m_bErrorReported)
+        outOfStockIds = AppendIds(outOfStockIds, stock.ChangeLine(m_nOrderSeq, line.sSKU, line.sItemTitle,
+                                                                  kEditedOrderStockType, stockChange));
+        if (stock.Failed() || database.m_bErrorReported)
             return false;
     }
     UpdateOrderItemCount(database, m_nOrderSeq);
@@ -531,13 +522,9 @@ bool MarkOrderPaid(CDBAccess& database, long orderSeq, const CString& paymentDat
         {LineTextCell(paymentDate), Whole(orderSeq)});
     if (!inTransaction)
         return paid;
-    std::vector<CStringArray> lines;
-    if (paid && !wasPaid &&
-        database.QueryRowsBound(kPaidStockLinesSql, {Whole(orderSeq), Whole(kRefundOrderType)}, lines)) {
-        CStockControl stock(database, false);
-        for (const CStringArray& line : lines)
-            if (std::atol(line[0]) > 0)
-                stock.UpdateStockForOrderLine(std::atol(line[0]), "", "", 1, 4, std::atol(line[1]));
+    if (paid && !wasPaid && !COrderStock(database, true).FollowPayment({orderSeq}, true)) {
+        database.GetDatabase().Rollback();
+        return false;
     }
     if (paid)
         database.GetDatabase().CommitTrans();

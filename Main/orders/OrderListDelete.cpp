@@ -16,6 +16,7 @@ constexpr const char* kPurgeStatements[] = {
     "DELETE FROM TCustomValues WHERE nOrderSeq IN (SELECT nOrderSeq FROM TOrder WHERE nState = 1)",
     "DELETE FROM TOrderStepsWaiting WHERE nOrderSeq IN (SELECT nOrderSeq FROM TOrder WHERE nState = 1)",
     "DELETE FROM TMovedOrders WHERE nOrderSeq IN (SELECT nOrderSeq FROM TOrder WHERE nState = 1)",
+    "DELETE FROM TOrderStock WHERE nOrderSeq IN (SELECT nOrderSeq FROM TOrder WHERE nState = 1)",
     "DELETE FROM TOrder WHERE nState = 1",
 };
 
@@ -25,6 +26,7 @@ constexpr const char* kRemoveStatements[] = {
     "DELETE FROM TCustomValues WHERE nOrderSeq = ?",
     "DELETE FROM TOrderStepsWaiting WHERE nOrderSeq = ?",
     "DELETE FROM TMovedOrders WHERE nOrderSeq = ?",
+    "DELETE FROM TOrderStock WHERE nOrderSeq = ?",
     "DELETE FROM TOrder WHERE nOrderSeq = ?",
 };
 

@@ -26,12 +26,14 @@ public:
     // orders were deleted, removes every deleted order of the database with its lines, custom
     // values and waiting order steps; all in one transaction. With `stock`, the stock follows the
     // orders whose state this changes (an order already in that state moves none); the purge
-    // moves none, since the orders it removes gave their stock back when they were deleted. False,
+    // moves none and forgets what the removed orders held: a delete gave back what it was to give
+    // back. False,
     // after the failure was reported, when a statement or a stock change failed: then nothing has
     // changed. False also, with nothing reported, when the connection is already inside a
     // transaction.
-    // Removes the orders at once with their lines, custom values and waiting order steps, in one
-    // transaction and moving no stock (orders moved to another site take theirs with them). False,
+    // Removes the orders at once with their lines, custom values, waiting order steps and stock
+    // record, in one transaction and moving no stock (orders moved to another site take theirs with
+    // them: the goods they took stay taken). False,
     // after the failure was reported, when a statement failed: then nothing has changed.
     static bool RemoveOrders(CDBAccess& database, const std::vector<long>& orders);
 

@@ -1,9 +1,13 @@
 #pragma once
-// The stock an order stands for. While an order stands, its lines that are linked to a product hold
-// their units out of stock (taken when it was imported, or when it was paid where stock follows
-// payment). Deleting an order undoes that, and undeleting it does it again, so the stock figures
-// keep following the orders. A refund order gives money back, not goods: its line names the
-// refunded order's product for the documents, and it holds no stock.
+// The stock an order stands for. Each order keeps a record (TOrderStock) of what its lines took
+// from each product row: when it was imported by a type that updates stock, paid where stock
+// follows payment, undeleted, or its lines were added or edited. Deleting, undeleting, unpaying and
+// editing give back or take exactly that record, so stock that never left never comes back. A
+// refund order gives money back, not goods: it holds no stock. An order stored before the record
+// was kept (TOrder.bStockNotRecorded 1) moves stock by its lines, as it always did.
+#include "Main/catalog/StockControl.h"
+#include "Platform/Afx/String.h"
+
 #include <vector>
 
 class CDBAccess;
@@ -15,16 +19,38 @@ class COrderStock {
 public:
     enum State { kStanding, kGone };
 
-    // stockFollowsPayment: "OtherOptionsUpdateStockOnPaid", under which an unpaid order holds no
-    // stock.
+    // stockFollowsPayment: "OtherOptionsUpdateStockOnPaid", under which an unpaid order of before
+    // the record holds no stock.
     COrderStock(CDBAccess& database, bool stockFollowsPayment);
 
-    // The stock of the orders' lines follows them into their new state. Inside the caller's
-    // transaction when one is open, else one of its own: every line or none. False when a change
-    // failed (reported already); the caller's transaction must then be rolled back.
+    // The stock of the orders follows them into their new state: a delete gives back what each
+    // holds, an undelete takes again what its delete gave back. Inside the caller's transaction
+    // when one is open, else one of its own: every line or none. False when a change failed
+    // (reported already); the caller's transaction must then be rolled back.
     bool Follow(const std::vector<long>& orders, State now);
 
+    // Payment: a paid order whose stock follows payment takes its lines' products, unless it holds
+    // stock already; unpaying gives back what it holds. Same transaction rules as Follow.
+    bool FollowPayment(const std::vector<long>& orders, bool paid);
+
+    // A line of the order changed by `change` units (negative: fewer, or the line removed): more
+    // units take from stock, fewer give back at most what the order holds of those products. Run
+    // inside the caller's transaction. Returns the products that reached their out-of-stock level;
+    // Failed() tells a failure (reported already).
+    CString ChangeLine(long order, const CString& sku, const CString& title, long channel, long change);
+    bool Failed() const { return m_bFailed; }
+
+    // Adds what the order's lines just took to its record. False when the statement failed.
+    static bool Record(CDBAccess& database, long order, const std::vector<StockMove>& moves);
+    // False for an order stored before the record was kept (or when the look-up failed).
+    static bool IsRecorded(CDBAccess& database, long order);
+
 private:
+    bool FollowLines(long order, State now, CStockControl& stock);
+    bool MoveRecord(long order, bool givenBack, bool giveBack, bool dropRecord, CStockControl& stock);
+    bool TakePaidLines(long order, CStockControl& stock);
+
     CDBAccess& m_db;
     bool m_bFollowsPayment;
+    bool m_bFailed = false;
 };

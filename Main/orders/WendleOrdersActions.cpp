@@ -8,10 +8,10 @@
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
-#include "Main/catalog/StockControl.h"
 #include "Main/orders/OrderIdList.h"
 #include "Main/orders/OrderListFilterPanel.h"
 #include "Main/orders/OrderServices.h"
+#include "Main/orders/OrderStock.h"
 #include "Main/orders/OrdersWindowSide.h"
 #include "Platform/Afx/Clock.h"
 #include "Platform/Afx/Time.h"
@@ -58,21 +58,12 @@ constexpr char kUnshipChosenLinesSql[] =
 constexpr char kShippedQuantitySql[] = "SELECT sum(nShipped) FROM TOrderLine where nOrderSeq = %s";
 constexpr char kOrderedQuantitySql[] = "SELECT sum(nQty) FROM TOrderLine where nOrderSeq = %s";
 constexpr char kStampSql[] = "UPDATE [TOrder] SET [TOrder].[sOrderChangeDate] = '%s' WHERE %s";
-// The orders that the paid (or unpaid) statement is about to change, and their lines with a product.
+// The orders that the paid (or unpaid) statement is about to change.
 constexpr char kOrdersToPaySql[] =
     "SELECT nOrderSeq FROM TOrder WHERE nPaymentStatus <> 10 AND nOrderSeq IN (%s)";
 constexpr char kOrdersToUnpaySql[] =
     "SELECT nOrderSeq FROM TOrder WHERE nPaymentStatus = 10 AND nOrderSeq IN (%s)";
-// A refund's line names a product but holds no stock (order type 1).
-constexpr char kStockLinesSql[] =
-    "SELECT TOrderLine.nProductSeq, TOrderLine.nQty FROM TOrderLine INNER JOIN TOrder ON TOrder.nOrderSeq = "
-    "TOrderLine.nOrderSeq WHERE TOrderLine.nOrderSeq IN (%s) AND TOrderLine.nProductSeq > 0 AND "
-    "(TOrder.nOrderType IS NULL OR TOrder.nOrderType <> 1) ORDER BY TOrderLine.nOrderSeq, "
-    "TOrderLine.nOrderLineSeq";
-
 constexpr char kStampFormat[] = "%Y/%m/%d %H:%M";
-// The order type whose selling platform an order's stock comes from.
-constexpr long kStockOrderType = 4;
 
 constexpr int kOrderListId = 1004;
 constexpr int kPaidButtonId = 1008;
@@ -99,19 +90,6 @@ CString NowStamp() {
 // The day of a date chosen in the window, at the hour given.
 CString DayStamp(const COleDateTime& date, int hour) {
     return CTime(date.GetYear(), date.GetMonth(), date.GetDay(), hour, 0, 0).Format(kStampFormat);
-}
-
-// The ids of the rows of a query's first column, joined by commas.
-CString JoinFirstColumn(const std::vector<CStringArray>& rows) {
-    CString ids;
-    for (const CStringArray& row : rows) {
-        if (row.GetSize() == 0)
-            continue;
-        if (!ids.IsEmpty())
-            ids += ",";
-        ids += row[0];
-    }
-    return ids;
 }
 
 } // namespace
@@ -454,28 +432,20 @@ void CWendleOrdersDlg::MarkOrdersPaid() {
         // read in the same write transaction, so no other program changes them in between.
         const bool moveStock = m_Settings.Other.bUpdateStockOnPaid && db.IsOpen();
         const bool inTransaction = moveStock && db.GetDatabase().BeginWriteTrans();
-        CString changedIds;
+        std::vector<long> changed;
         bool stockKnown = false;
         if (inTransaction) {
             std::vector<CStringArray> rows;
             stockKnown = db.QueryRowsBound(Sql(paid ? kOrdersToPaySql : kOrdersToUnpaySql, inList), {}, rows);
-            changedIds = JoinFirstColumn(rows);
+            for (const CStringArray& row : rows)
+                changed.push_back(atol(row[0]));
         }
         const bool updated = paid ? db.Execute(Sql(kMarkPaidSql, paidTime, inList))
                                   : db.Execute(Sql(kMarkUnpaidSql, CString(), inList));
         if (inTransaction) {
-            if (updated && stockKnown && !changedIds.IsEmpty()) {
-                std::vector<CStringArray> lines;
-                if (db.QueryRowsBound(Sql(kStockLinesSql, changedIds), {}, lines)) {
-                    CStockControl stock(db, false);
-                    for (const CStringArray& line : lines) {
-                        const long quantity = atol(line[1]);
-                        // Paying takes the goods from stock; unpaying gives them back.
-                        stock.UpdateStockForOrderLine(atol(line[0]), "", "", 1, kStockOrderType,
-                                                      paid ? quantity : -quantity);
-                    }
-                }
-            }
+            // Paying takes the goods from stock; unpaying gives back what the orders hold.
+            if (updated && stockKnown)
+                COrderStock(db, true).FollowPayment(changed, paid);
             if (db.GetDatabase().IsTransactionPending()) {
                 if (updated)
                     db.GetDatabase().CommitTrans();

@@ -5,6 +5,10 @@
 #include "Main/Ui/catalog/CatalogDialogTemplates.h"
 #include "Main/catalog/ProductList.h"
 #include "Platform/Ui/DataExchange.h"
+#include "Platform/Win/MessageBox.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 const ErrorTitle kUpdateProductsTitle("Update Products");
@@ -63,14 +67,35 @@ void CUpdateProductsDlg::UpdateControls() {
         days->EnableWindow(modeOne);
 }
 
+bool CUpdateProductsDlg::ApplyTicked() {
+    bool applied = false;
+    RunReported(kUpdateProductsTitle, [&] {
+        SetErrorStep(-2);
+        CDBAccess database;
+        long updated = 0;
+        if (!CProductBulkEdits(database).UpdateProducts(StockEditsOf(m_values, m_bApply), m_sProductList,
+                                                        &updated))
+            return;
+        m_bChanged = true;
+        applied = true;
+        // The ticked settings are in the products now: a tick again is a new change.
+        for (bool& apply : m_bApply)
+            apply = false;
+        for (int id : kApplyIds)
+            CheckDlgButton(id, BST_UNCHECKED);
+        UpdateControls();
+        CString text;
+        text.Format("%ld product%s updated", updated, updated == 1 ? "" : "s");
+        MessageBoxA(GetSafeHwnd(), text, "Product Stock Settings", MB_OK | MB_ICONINFORMATION);
+    });
+    return applied;
+}
+
 void CUpdateProductsDlg::OnUpdate() {
     RunReported(kUpdateProductsTitle, [&] {
         SetErrorStep(-2);
-        if (!UpdateData(TRUE))
-            return;
-        CDBAccess database;
-        if (CProductBulkEdits(database).UpdateProducts(StockEditsOf(m_values, m_bApply), m_sProductList))
-            m_bChanged = true;
+        if (UpdateData(TRUE))
+            ApplyTicked();
     });
 }
 
@@ -78,6 +103,9 @@ void CUpdateProductsDlg::OnOK() {
     RunReported(kUpdateProductsTitle, [&] {
         SetErrorStep(-3);
         if (!UpdateData(TRUE))
+            return;
+        // Settings ticked and not yet applied are applied first: OK never drops them.
+        if (std::find(std::begin(m_bApply), std::end(m_bApply), true) != std::end(m_bApply) && !ApplyTicked())
             return;
         m_values.Write();
         EndDialog(IDOK);

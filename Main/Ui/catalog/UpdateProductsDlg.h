@@ -1,7 +1,8 @@
 #pragma once
 // CUpdateProductsDlg: the stock settings of many products at once. The ticked settings are applied
-// to the listed products (all when the list is empty); OK keeps the values shown as the defaults of
-// the next opening and of new products.
+// to the listed products (all when the list is empty) by Update, or by OK when they were not yet,
+// and a box says how many products changed; OK also keeps the values shown as the defaults of the
+// next opening and of new products.
 #include "Main/catalog/ProductStockDefaults.h"
 #include "Platform/Ui/Dialog.h"
 
@@ -26,4 +27,7 @@ protected:
 
 private:
     void UpdateControls();
+    // Applies the ticked settings, says how many products changed and clears the ticks. False when
+    // the update failed (reported already).
+    bool ApplyTicked();
 };

@@ -308,7 +308,7 @@ TEST_F(OrderDatabaseUpgradeTest, BaseTablesUpgradedFromNothingHoldTheSchemaOfRec
     EXPECT_TRUE(boxes.Shown().empty());
     SqliteFile file(SiteFile());
     // The code itself is pinned: the main program reads this row.
-    EXPECT_EQ(file.Rows("SELECT ZVProduct, ZVVersion FROM ZV_PROD_VER"), std::vector<std::string>{"FNKD|27"});
+    EXPECT_EQ(file.Rows("SELECT ZVProduct, ZVVersion FROM ZV_PROD_VER"), std::vector<std::string>{"FNKD|28"});
     EXPECT_EQ(file.Rows("SELECT sInvoiceID, sProductID FROM TCompany"),
               std::vector<std::string>{"00000001|SKU000001"});
 }

@@ -12,6 +12,7 @@
 #include "Main/documents/OrderDocumentEngine.h"
 #include "Main/import/ImportWindowSide.h"
 #include "Main/import/MarketplaceClients.h"
+#include "Main/import/NativeImportOptions.h"
 #include "Main/import/OrderImporters.h"
 #include "Main/import/WaitingOrderSteps.h"
 #include "Main/orders/OrderOptionValues.h"
@@ -226,6 +227,84 @@ TEST_F(ImportRunTest, NativeFileImportsUnattendedAndItsOrdersAreProcessed) {
     EXPECT_FALSE(dlg->m_bUnattended);
     EXPECT_TRUE(dlg->m_UnattendedSite.GetSite().IsEmpty());
     EXPECT_FALSE(g_bSuppressAssistantMessages);
+}
+
+// A PayPal file is read by its column names, in whatever order they come; an activity download
+// without the columns orders are made of is refused by their names and the run fails.
+TEST_F(ImportRunTest, APayPalFileIsReadByItsColumnNamesOrRefusedNamingWhatItLacks) {
+    // The type's options as the PayPal format sets them: under its own number, and under the plain
+    // names the importer reads while types share their settings.
+    const auto usePayPal = [](const CImportOrdersDlg& dlg, int index) {
+        const ShopFormatPreset& preset = GetShopFormatPreset(kFormatPayPal);
+        for (long number : {0L, dlg.m_Types.records[index].m_nSettingsNumber}) {
+            CRegistryKey key;
+            key.WriteLong(RegKeyOrderProcessing, "\\FNKD",
+                          NativeOptionValueName("NativeImportFormat", false, number), kFormatPayPal);
+            key.WriteLong(RegKeyOrderProcessing, "\\FNKD",
+                          NativeOptionValueName("NativeImportUseNewHeading", false, number), 1);
+            key.WriteString(RegKeyOrderProcessing, "\\FNKD",
+                            NativeOptionValueName("NativeImportNewHeading", false, number), preset.heading);
+            key.WriteLong(RegKeyOrderProcessing, "\\FNKD",
+                          NativeOptionValueName("NativeImportDateFormat", false, number), preset.dateFormat);
+        }
+    };
+    // The layout's columns back to front, with two payments received, a withdrawal, a payment still
+    // pending and a refund.
+    const std::string reordered =
+        "Item ID,Postal Address,Postage and Packaging Amount,Country,Postcode,"
+        "State/Province/Region/County/Territory/Prefecture/Republic,Town/City,"
+        "Address Line 2/District/Neighbourhood,Address Line 1,Receipt ID,Invoice Number,Reference Txn ID,"
+        "Item Title,Transaction ID,To Email Address,From Email Address,Net,Fee,Gross,Currency,Status,Type,"
+        "Name,Time Zone,Time,Date\r\n"
+        "M1,\"Flat 2, High Road\",0.00,United Kingdom,AB1 2CD,,Leeds,,Flat 2,,,,Mug,TX1,shop@example.com,"
+        "kim@example.com,11.40,-0.60,12.00,GBP,Completed,Website Payment,Kim Lee,GMT,10:15:00,21/03/2024\r\n"
+        "P1,\"1 Low Road, Leeds\",0.00,United Kingdom,LS1 1AA,,Leeds,,1 Low "
+        "Road,,,,Plate,TX2,shop@example.com,"
+        "ann@example.com,8.70,-0.30,9.00,GBP,Completed,Web Accept Payment Received,Ann Wood,GMT,11:00:00,"
+        "21/03/2024\r\n"
+        ",,,,,,,,,,,,,TX3,,,-50.00,0.00,-50.00,GBP,Completed,General Withdrawal,,GMT,12:00:00,21/03/2024\r\n"
+        "C1,,0.00,,,,,,,,,,Cup,TX5,shop@example.com,cy@example.com,4.70,-0.30,5.00,GBP,Pending,Website "
+        "Payment,"
+        "Cy Hale,GMT,12:30:00,21/03/2024\r\n"
+        "M1,,,,,,,,,,,TX1,Mug,TX4,kim@example.com,shop@example.com,-12.00,0.00,-12.00,GBP,Completed,"
+        "Payment Refund,Kim Lee,GMT,13:00:00,22/03/2024\r\n";
+    {
+        const std::string file = Write("in/paypal.csv", reordered);
+        auto dlg = Controller(0, file.c_str());
+        usePayPal(*dlg, dlg->m_Types.count - 1);
+        const std::vector<std::string> lines = RunUnattended(*dlg, Key(0));
+        EXPECT_FALSE(Containing(lines, "2 Orders Imported").empty());
+        EXPECT_TRUE(Containing(lines, "Run Failed.").empty());
+        EXPECT_EQ(
+            Value("select group_concat(sSalesNum || '/' || dGrandTotal, ' ') from (select * from TOrder "
+                  "order by sSalesNum)"),
+            "TX1/12.0 TX2/9.0");
+        EXPECT_EQ(
+            Value("select group_concat(sItemTitle, ' ') from (select sItemTitle from TOrderLine order by "
+                  "nOrderLineSeq)"),
+            "Mug Plate");
+    }
+    // PayPal's activity download as it comes: no item titles.
+    const std::string download =
+        "Date,Time,TimeZone,Name,Type,Status,Currency,Gross,Fee,Net,From Email Address,To Email Address,"
+        "Transaction ID,Address Status,Sales Tax,Reference Txn ID,Invoice Number,Receipt ID,Balance,"
+        "Contact Phone Number,Subject,Note\r\n"
+        "01/04/2024,09:00:00,GMT,Bo Park,Website Payment,Completed,GBP,20.00,-0.80,19.20,bo@example.com,"
+        "shop@example.com,TX10,Confirmed,0.00,,,,219.20,,,\r\n"
+        "01/04/2024,09:30:00,GMT,Cy Hale,Website Payment,Completed,GBP,15.00,-0.65,14.35,cy@example.com,"
+        "shop@example.com,TX11,Confirmed,0.00,,,,233.55,,,\r\n"
+        "01/04/2024,10:00:00,GMT,,General Currency Conversion,Completed,USD,-5.00,0.00,-5.00,,,TX12,,0.00,,,,"
+        "228.55,,,\r\n"
+        "02/04/2024,08:00:00,GMT,Bo Park,Payment Refund,Completed,GBP,-20.00,0.80,-19.20,shop@example.com,"
+        "bo@example.com,TX13,,0.00,TX10,,,209.35,,,\r\n";
+    const std::string file = Write("in/download.csv", download);
+    auto dlg = Controller(0, file.c_str(), "Download");
+    usePayPal(*dlg, dlg->m_Types.count - 1);
+    const std::vector<std::string> lines = RunUnattended(*dlg, Key(0, "Download"));
+    EXPECT_EQ(Containing(lines, "it lacks the column Item Title.").size(), 1U)
+        << "the one column of those it needs that the download lacks";
+    EXPECT_FALSE(Containing(lines, "Run Failed.").empty());
+    EXPECT_EQ(Count("TOrder"), "2") << "nothing of the download was stored";
 }
 
 // The scheduler's tasks for two sites, run one after the other in one process: each run's orders go

@@ -70,7 +70,7 @@ public:
     }
     CString UpdateStockForOrderLine(CDBAccess&, long*, bool, long productId, const CString& sku,
                                     const CString& title, bool, long channel, long quantity,
-                                    const StockSettings&, CStockAnswers*) override {
+                                    const StockSettings&, CStockAnswers*, std::vector<StockMove>*) override {
         stock.push_back({productId, sku.GetString(), title.GetString(), channel, quantity});
         CString answer = answers.empty() ? CString() : answers.front();
         if (!answers.empty())

@@ -129,7 +129,8 @@ TEST_F(OrderLinesSaveTest, EditedRemovedAndAddedLinesLeaveExactRowsAndStock) {
                                                   std::string("13 ") + kSaveEvilSku + " 2"}));
     EXPECT_EQ(Value("select count(*) from TOrderLine"), "3");
     EXPECT_EQ(Stock(1), "98");
-    EXPECT_EQ(Stock(2), "52");
+    // The order was stored without taking stock: its removed line gives none back.
+    EXPECT_EQ(Stock(2), "50");
     EXPECT_EQ(Stock(3), "9");
     EXPECT_EQ(Stock(4), "8");
     EXPECT_EQ(Stock(5), "10");

@@ -265,7 +265,7 @@ TEST_F(WendleOrdersActionsTest, StockMovesOnlyForOrdersThisCallChanged) {
     EXPECT_EQ(OrderRow(1), std::string("6||0.00|-1|0||") + kActionsNow);
     EXPECT_EQ(OrderRow(3), std::string("6||0.00|77|1|2026/01/02 08:00|") + kActionsNow);
     EXPECT_EQ(Stock(1), "97");
-    EXPECT_EQ(Stock(2), "51");
+    EXPECT_EQ(Stock(2), "50") << "order 3 was paid before stock followed payment: it took none";
     EXPECT_EQ(ChangeNotice(), Count(3));
 }
 

@@ -101,6 +101,58 @@ TEST_F(ProductBulkWindowsTest, StockSettingsNameTheProductsAndUpdateOnlyTheTicke
     EXPECT_EQ(Text(Setting("\\ProductDetails", "StockLeadTime")), "2");
 }
 
+// OK applies what is ticked and not yet applied, then keeps the values; the box says how many
+// products changed. After an Update the ticks are cleared, so OK applies nothing twice.
+TEST_F(ProductBulkWindowsTest, StockSettingsOkAppliesTheTickedSettingsAndSaysHowManyProductsChanged) {
+    const struct Case {
+        const char* what;
+        const char* list;
+        bool updateFirst;
+        const char* reorder;
+        std::vector<std::string> boxes;
+        const char* changed; // products at the new reorder level
+        bool closed;
+    } cases[] = {
+        {"OK alone applies", "1,5", false, "7", {"2 products updated"}, "1 5", true},
+        {"Update, then OK applies nothing twice", "2", true, "8", {"1 product updated"}, "2", true},
+        {"every product", "", false, "9", {"5 products updated"}, "1 2 3 4 5", true},
+        {"a bad number is refused and the window stays open", "3", false, "x", {}, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = boxes.Shown().size();
+        Exec("UPDATE TProductMain SET nReorderStockLvl = 0");
+        CUpdateProductsDlg window(c.list);
+        bool stayedOpen = false;
+        Run(window, [&](CWnd& w) {
+            w.SetDlgItemText(IDC_UPD_REORDER, c.reorder);
+            Press(w, IDC_UPD_APPLY_REORDER);
+            if (c.updateFirst) {
+                Press(w, IDC_UPD_UPDATE);
+                EXPECT_FALSE(w.IsDlgButtonChecked(IDC_UPD_APPLY_REORDER)) << "applied: no longer ticked";
+                EXPECT_FALSE(Enabled(w, IDC_UPD_UPDATE));
+            }
+            Press(w, IDOK);
+            stayedOpen = window.ContinueModal();
+        });
+        std::vector<std::string> shown = BoxTexts();
+        shown.erase(shown.begin(), shown.begin() + static_cast<long>(before));
+        if (!c.closed) {
+            EXPECT_EQ(shown.size(), 1U) << "the bad number is named";
+            shown.clear();
+        }
+        EXPECT_EQ(shown, c.boxes);
+        EXPECT_EQ(stayedOpen, !c.closed);
+        EXPECT_EQ(Text(Value("SELECT group_concat(nID, ' ') FROM (SELECT nID FROM TProductMain WHERE "
+                             "nReorderStockLvl <> 0 ORDER BY nID)")),
+                  c.changed);
+        EXPECT_EQ(window.m_bChanged, c.closed);
+        if (c.closed) {
+            EXPECT_EQ(Text(Setting("\\ProductDetails", "StockReorderLevel")), c.reorder);
+        }
+    }
+}
+
 TEST_F(ProductBulkWindowsTest, VatWindowCalculatesRefusesMinusOneHundredAndChangesTheListedProducts) {
     CVATAdjustmentDlg window("2");
     Run(window, [&](CWnd& w) {

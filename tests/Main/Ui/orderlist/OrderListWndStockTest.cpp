@@ -58,6 +58,9 @@ protected:
         OrderListWindowSite::SetUp();
         // The site's order types stand for channels; here 1 would make every third order a refund.
         Exec("UPDATE TOrder SET nOrderType = NULL");
+        // Seeded as an earlier build stored them, before orders kept what stock they took: their
+        // stock follows their lines.
+        Exec("UPDATE TOrder SET bStockNotRecorded = 1");
         StProduct(1, "CUP", true, 20, 0);
         StProduct(2, "PLATE", true, 5, 2);
         StProduct(3, "BOWL", false, 7, 0);
@@ -345,7 +348,8 @@ TEST_F(OrderListWndStockTest, TheStockSettingsCommandUpdatesEveryProduct) {
     CWnd::SetModalHook(nullptr);
     EXPECT_EQ(named, "All Products will be updated");
     EXPECT_TRUE(changed);
-    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+    ASSERT_EQ(boxes.Shown().size(), 1U);
+    EXPECT_EQ(boxes.Shown().front().text, "3 products updated");
     // BOWL had no stock control; every product has it now, with the new reorder level. The pack
     // size was not ticked: unchanged, yet kept as the next default.
     EXPECT_EQ(Value("SELECT group_concat(bUseStockControl || '/' || nReorderStockLvl, ' ') FROM (SELECT "
