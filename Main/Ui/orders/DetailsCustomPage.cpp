@@ -12,6 +12,9 @@
 #include "Platform/Win/MessageBox.h"
 
 #include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
 
 bool g_bCustomValuesChanged = false;
 bool g_bCustomCaptionsChanged = false;
@@ -123,6 +126,23 @@ void CDetailsCustomPage::OnPageActive() {
     edit->SetFocus();
     if (auto* line = qobject_cast<QLineEdit*>(edit->GetWidget()))
         line->selectAll();
+}
+
+BOOL CDetailsCustomPage::OnKillActive() {
+    if (!COrderDetailsPage::OnKillActive())
+        return FALSE;
+    QWidget* page = GetWidget();
+    QWidget* holder = page ? page->parentWidget() : nullptr;
+    if (!holder)
+        return TRUE;
+    // The sheet made room for this page; the page that comes next sets the size again.
+    holder->setMinimumSize(0, 0);
+    QPointer<QWidget> sheet = holder->window();
+    QTimer::singleShot(0, sheet, [sheet] {
+        if (sheet)
+            sheet->adjustSize();
+    });
+    return TRUE;
 }
 
 void CDetailsCustomPage::OnValueChanged(int k) {
