@@ -342,9 +342,13 @@ TEST_F(OrderListWndDetailsTest, TheSheetIsItsOwnSizeAgainAfterTheCustomValuesPag
         ShowPage<CDetailsCustomPage>(sheet);
         vqtest::ProcessPendingEvents();
         EXPECT_GT(shown->height(), first.height());
+        const QSize grown = shown->size();
         ShowPage<CDetailsOrdersPage>(sheet);
         vqtest::ProcessPendingEvents();
         EXPECT_EQ(shown->size(), first);
+        ShowPage<CDetailsCustomPage>(sheet);
+        vqtest::ProcessPendingEvents();
+        EXPECT_EQ(shown->size(), grown);
         vqtest::Click(sheet, IDCANCEL);
     });
 }
