@@ -429,6 +429,31 @@ TEST_F(DetailsOrdersPageTest, TheLineWindowRefusesBadValuesNamingTheBox) {
     EXPECT_EQ(Value("select group_concat(nQty, ' ') from TOrderLine where nOrderSeq = 1234"), "2 3");
 }
 
+// Removing the line that carries the order's P&P asks with words that say where the P&P goes,
+// and the order keeps it.
+TEST_F(DetailsOrdersPageTest, RemovingTheLineWithTheOrdersPnPSaysWhereItGoes) {
+    Lines(2);
+    Exec("update TOrderLine set dPnP = 3.95 where nOrderLineSeq = 1");
+    Exec("update TOrder set dTotalPnP = 3.95 where nOrderSeq = 1234");
+    COrderDetailsSheet sheet("Order");
+    CDetailsOrdersPage page(nullptr, Context(sheet, true, false), "$", false, false);
+    sheet.AddPage(&page);
+    EXPECT_TRUE(RunSheet(sheet, [&](CWnd&) {
+        page.OnChangeOrder();
+        page.m_nSelectedLine = 0;
+        page.UpdateControls();
+        boxes.Answer(IDYES);
+        ClickDo(page, IDC_DO_REMOVE_LINE);
+        EXPECT_EQ(page.GetDlgItemText(IDC_DO_PNP).str(), "$3.95");
+    }));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text,
+              "Are you sure that you want to remove this item from the order?\n\nIts P&P "
+              "of $3.95 stays with the order: it moves to the line SKU2.");
+    EXPECT_EQ(Value("select dTotalPnP from TOrder where nOrderSeq = 1234"), "3.95");
+    EXPECT_EQ(Value("select nOrderLineSeq || ' ' || dPnP from TOrderLine where nOrderSeq = 1234"), "2 3.95");
+}
+
 // A site's colours start with its "no highlight" row: the list names it once, as "None".
 TEST_F(DetailsOrdersPageTest, TheHighlightListNamesNoneOnce) {
     Lines(1);
