@@ -15,8 +15,8 @@
 
 namespace {
 
-// The native type's order type: orders typed in are named after it.
-constexpr int kNativeOrderType = 6;
+// The Sales Source of an order typed in by hand: it came through no channel or file.
+constexpr char kManualSalesSource[] = "Manual";
 
 CString NowText() {
     return CTime::GetCurrentTime().Format("%Y/%m/%d %H:%M");
@@ -239,7 +239,7 @@ long CNativeImport::AddOrderFromFields(const AddedOrderValues& values) {
         CStringArray& slot = m_arrOrder;
         ClearSlots(slot, kOrderSlots);
         const CString now = NowText();
-        slot[kOrderSalesSource] = GetOrderTypeName(kNativeOrderType);
+        slot[kOrderSalesSource] = kManualSalesSource;
         for (int index : {kOrderSalesNum, kOrderInvoiceNumber, kOrderTransactionID, kOrderOrderID})
             slot[index] = values.invoiceNumber;
         slot[kOrderSubTotal] = MoneyText(values.subTotal);

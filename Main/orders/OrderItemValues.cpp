@@ -6,6 +6,7 @@
 #include "Common/Settings/RegistryKey.h"
 #include "Platform/Afx/CodePage.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <string_view>
 
@@ -54,6 +55,64 @@ long WholeNumber(const CString& text) {
     return std::atol(text);
 }
 
+bool IsAsciiAlnum(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A plain decimal number from `at` to the end: digits with at most one point, at least one digit.
+bool ReadPlainNumber(const std::string& text, size_t at, double& value) {
+    bool digit = false;
+    bool point = false;
+    for (size_t i = at; i < text.size(); ++i) {
+        if (IsDigit(text[i]))
+            digit = true;
+        else if (text[i] == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    if (!digit)
+        return false;
+    value = std::strtod(text.c_str() + at, nullptr);
+    return true;
+}
+
+std::string Trimmed(const CString& text) {
+    CString trimmed = text;
+    trimmed.Trim();
+    return trimmed.str();
+}
+
+// A whole number of 0 or more that fits a quantity.
+bool IsQuantityText(const CString& text) {
+    const std::string s = Trimmed(text);
+    if (s.empty() || s.size() > 9)
+        return false;
+    for (char c : s)
+        if (!IsDigit(c))
+            return false;
+    return true;
+}
+
+// A number of 0 or more, empty for 0, with an optional suffix ("%", "KG") in any case.
+bool IsMeasureText(const CString& text, const char* suffix) {
+    std::string s = Trimmed(text);
+    const std::string end(suffix);
+    if (s.size() >= end.size()) {
+        std::string tail = s.substr(s.size() - end.size());
+        for (char& c : tail)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (tail == end)
+            s = Trimmed(s.substr(0, s.size() - end.size()).c_str());
+    }
+    double value = 0;
+    return s.empty() || ReadPlainNumber(s, 0, value);
+}
+
 CString RateText(double rate) {
     CString text;
     text.Format("%.2f", rate);
@@ -89,7 +148,43 @@ CString ProductCodeFilter(const CString& code, bool liveOnly) {
 }
 
 double TextAmount(const CString& text) {
+    const std::string s = Trimmed(text);
+    if (s.size() > 1 && s[0] == '-' && !IsDigit(s[1]) && s[1] != '.')
+        return -std::atof(StripCurrencySymbol(s.substr(1).c_str()));
     return std::atof(StripCurrencySymbol(text));
+}
+
+bool ReadMoneyText(const CString& text, const CString& symbol, double& amount) {
+    const std::string s = Trimmed(text);
+    amount = 0;
+    if (s.empty())
+        return true;
+    size_t at = 0;
+    bool negative = false;
+    bool signed_ = false;
+    auto readSign = [&] {
+        if (at < s.size() && (s[at] == '-' || s[at] == '+')) {
+            negative = s[at] == '-';
+            signed_ = true;
+            ++at;
+        }
+    };
+    readSign();
+    const std::string& own = symbol.str();
+    if (!own.empty() && s.compare(at, own.size(), own) == 0) {
+        at += own.size();
+    } else if (at < s.size() && !IsAsciiAlnum(s[at]) && s[at] != '.' && s[at] != '-' && s[at] != '+') {
+        char32_t c = 0;
+        const size_t length = DecodeUtf8Char(s, at, c);
+        at += length == 0 ? 1 : length;
+    }
+    if (!signed_)
+        readSign();
+    double value = 0;
+    if (!ReadPlainNumber(s, at, value))
+        return false;
+    amount = negative ? -value : value;
+    return true;
 }
 
 bool IsSingleCharacter(const CString& text) {
@@ -179,17 +274,18 @@ bool COrderItemValues::PriceFieldLeft(const Before& before) {
 }
 
 void COrderItemValues::QuantityLeft(const Before& before) {
-    if (WholeNumber(m_sItemQty) < 0)
-        m_sItemQty = "0";
+    // Nothing is worked out from a text that is not a quantity: OK names it.
+    if (!IsQuantityText(m_sItemQty))
+        return;
     PriceFieldLeft(before);
     if (m_sItemQty == before.sItemQty)
         return;
-    if (TextAmount(m_sItemWeight) == 0)
-        m_sItemWeight = "1.00KG";
     if (WholeNumber(m_sShipped) > WholeNumber(m_sItemQty))
         m_sShipped = m_sItemQty;
+    // The line's own weight follows its quantity: a weight of 0 stays 0, and one that was
+    // typed wrong is left for OK to name.
     const double oldQuantity = TextAmount(before.sItemQty);
-    if (oldQuantity > 0)
+    if (oldQuantity > 0 && IsQuantityText(before.sItemQty) && IsMeasureText(m_sItemWeight, "KG"))
         m_sItemWeight = Weight(TextAmount(m_sItemWeight) * TextAmount(m_sItemQty) / oldQuantity);
 }
 
@@ -246,4 +342,54 @@ void COrderItemValues::CopyBackFromProduct(const ProductPick& product) {
 
 void COrderItemValues::Accept() {
     RecalcTotals(false);
+}
+
+COrderItemValues::Box COrderItemValues::FirstBadBox() const {
+    const CString symbol = m_Currency.GetSymbol();
+    double amount = 0;
+    if (!ReadMoneyText(m_sItemPrice, symbol, amount))
+        return Box::UnitPrice;
+    if (!IsQuantityText(m_sItemQty))
+        return Box::Quantity;
+    if (!IsQuantityText(m_sShipped))
+        return Box::Shipped;
+    if (!ReadMoneyText(m_sItemTax, symbol, amount))
+        return Box::Tax;
+    if (!IsMeasureText(m_sVatRate, "%"))
+        return Box::VatRate;
+    if (!ReadMoneyText(m_sItemPnP, symbol, amount))
+        return Box::PnP;
+    if (!ReadMoneyText(m_sItemPnPTax, symbol, amount))
+        return Box::PnPTax;
+    if (!IsMeasureText(m_sItemWeight, "KG"))
+        return Box::Weight;
+    return Box::None;
+}
+
+CString COrderItemValues::BadBoxMessage(Box box) const {
+    struct Said {
+        Box box;
+        const char* name;
+        const CString COrderItemValues::*text;
+        const char* wanted;
+    };
+    static const Said kSaid[] = {
+        {Box::UnitPrice, "Unit price", &COrderItemValues::m_sItemPrice, "an amount of money, such as 12.50"},
+        {Box::Quantity, "Quantity", &COrderItemValues::m_sItemQty, "a whole number of 0 or more"},
+        {Box::Shipped, "Shipped", &COrderItemValues::m_sShipped, "a whole number of 0 or more"},
+        {Box::Tax, "Tax", &COrderItemValues::m_sItemTax, "an amount of money, such as 2.50"},
+        {Box::VatRate, "VAT rate", &COrderItemValues::m_sVatRate, "a rate of 0 or more, such as 20"},
+        {Box::PnP, "P&P", &COrderItemValues::m_sItemPnP, "an amount of money, such as 3.95"},
+        {Box::PnPTax, "P&P tax", &COrderItemValues::m_sItemPnPTax, "an amount of money, such as 0.79"},
+        {Box::Weight, "Weight", &COrderItemValues::m_sItemWeight, "a weight of 0 or more, such as 1.25KG"},
+    };
+    for (const Said& said : kSaid)
+        if (said.box == box) {
+            CString message;
+            message.Format("The %s box holds \"%s\", which the line cannot take: type %s.\n\nThe line "
+                           "is not saved until then.",
+                           said.name, (this->*said.text).GetString(), said.wanted);
+            return message;
+        }
+    return CString();
 }

@@ -28,8 +28,14 @@ ProductPick ReadProductPick(const CDBProductDetails& products);
 CString ProductCodeFilter(const CString& code, bool liveOnly);
 
 // A field's amount: one leading character that is not a digit, point or minus dropped, then a
-// decimal number up to the first character that does not belong to one; 0 for none.
+// decimal number up to the first character that does not belong to one; 0 for none. A minus
+// before the symbol ("-£3.50") reads as the minus after it.
 double TextAmount(const CString& text);
+// The amount of a money text that holds nothing else: a number with an optional sign and one
+// symbol before it, in either order ("£3.50", "£-3.50", "-£3.50"); empty text is 0. The symbol
+// is the given one or any character that is not an ASCII letter or digit. False for "abc" or
+// "3.50p".
+bool ReadMoneyText(const CString& text, const CString& symbol, double& amount);
 // True when the text is exactly one character (a UTF-8 sequence counting as one).
 bool IsSingleCharacter(const CString& text);
 
@@ -70,6 +76,14 @@ public:
     void CopyBackFromProduct(const ProductPick& product);
     // OK: the totals from net prices.
     void Accept();
+
+    // The boxes whose text OK checks, in the window's order.
+    enum class Box { None, UnitPrice, Quantity, Shipped, Tax, VatRate, PnP, PnPTax, Weight };
+    // The first box whose text is not what the box takes (Box::None when all are): amounts of
+    // money (empty is 0), whole quantities of 0 or more, a VAT rate and a weight of 0 or more.
+    Box FirstBadBox() const;
+    // What the window says of that box: its name, what it holds and what it takes.
+    CString BadBoxMessage(Box box) const;
 
     CString Money(double value) const { return m_Currency.FormatAmount(value, true, false); }
     CString Weight(double value) const { return m_Currency.FormatAmount(value, false, true); }

@@ -179,9 +179,6 @@ bool COrderLinesEditor::Load(CDBAccess& database, const CString& orderCondition,
     RefreshTotalTexts();
     m_sGrandTotalText = Money(grandTotal);
     RefreshOutstanding();
-    CString code;
-    code.Format("%d", static_cast<int>(status));
-    m_sPaymentStatusText = GetPaymentStatusText(code, false);
     m_bLinesChanged = false;
     m_bPageChanged = false;
     return read;
@@ -197,11 +194,22 @@ void COrderLinesEditor::RefreshTotalTexts() {
 }
 
 void COrderLinesEditor::RefreshOutstanding() {
-    m_sOutstandingText = Money(m_dGrandTotal - m_dTotalPaid);
+    m_sOutstandingText = Money(OutstandingAmount());
+    CString code;
+    code.Format("%d", static_cast<int>(ShownPaymentStatus()));
+    m_sPaymentStatusText = GetPaymentStatusText(code, false);
 }
 
 double COrderLinesEditor::OutstandingAmount() const {
-    return TextAmount(m_sOutstandingText);
+    return R2(m_dGrandTotal - m_dTotalPaid);
+}
+
+long COrderLinesEditor::ShownPaymentStatus() const {
+    // The save's own rule: an order paid in full whose total no longer matches what was paid is
+    // paid in part; nothing here makes an order paid.
+    if (m_nPaymentStatus == 10 && R2(m_dGrandTotal) != R2(m_dTotalPaid))
+        return 9;
+    return m_nPaymentStatus;
 }
 
 void COrderLinesEditor::ApplyLine(const OrderLineSlot& line, double sign) {
@@ -251,13 +259,34 @@ void COrderLinesEditor::EditLine(int index, const OrderLineSlot& edited) {
                     line.dVAT, 0);
 }
 
+int COrderLinesEditor::PostageHeir(int index) const {
+    const OrderLineSlot& line = m_Lines.at(static_cast<size_t>(index));
+    if (line.dPnP == 0 && line.dPnPTax == 0)
+        return -1;
+    for (int other = 0; other < GetLineCount(); ++other) {
+        const long key = m_Lines[static_cast<size_t>(other)].nOrderLineSeq;
+        if (other != index && key >= 0 && key != kAddedThenRemoved)
+            return other;
+    }
+    return -1;
+}
+
 void COrderLinesEditor::RemoveLine(int index) {
+    const int heir = PostageHeir(index);
     OrderLineSlot& line = m_Lines.at(static_cast<size_t>(index));
     line.nOrderLineSeq = line.nOrderLineSeq == 0 ? kAddedThenRemoved : -line.nOrderLineSeq;
     line.bChanged = true;
     m_nTotalItems -= line.nQty;
     m_bPageChanged = m_bLinesChanged = true;
-    ApplyLine(line, -1);
+    if (heir < 0) {
+        ApplyLine(line, -1);
+        return;
+    }
+    OrderLineSlot& kept = m_Lines[static_cast<size_t>(heir)];
+    kept.dPnP = R2(kept.dPnP + line.dPnP);
+    kept.dPnPTax = R2(kept.dPnPTax + line.dPnPTax);
+    kept.bChanged = true;
+    ApplyLineTotals(-Goods(line), -line.dTax, 0, 0, -line.dWeight, line.dVAT, 0);
 }
 
 int COrderLinesEditor::BulkAdd(const std::vector<OrderLineSlot>& rows) {
@@ -307,7 +336,7 @@ void COrderLinesEditor::ApplyLineTotals(double goods, double goodsTax, double pn
     const CString insurance = m_sInsuranceText;
     RefreshTotalTexts();
     m_sInsuranceText = insurance;
-    m_sOutstandingText = WithCurrencySymbol(m_sOutstandingText, m_Formatter.GetSymbol());
+    RefreshOutstanding();
 }
 
 bool COrderLinesEditor::ApplyAmountEdits() {
@@ -347,7 +376,15 @@ bool COrderLinesEditor::ApplyAmountEdits() {
         m_sNetTotalText = Money(m_dNetTotal);
         changed = true;
     }
+    if (changed)
+        RefreshOutstanding();
     return changed;
+}
+
+COrderLinesEditor COrderLinesEditor::WithAmountsTyped() const {
+    COrderLinesEditor typed = *this;
+    typed.ApplyAmountEdits();
+    return typed;
 }
 
 bool COrderLinesEditor::ChangeCurrency(const CString& currency) {
@@ -399,13 +436,15 @@ bool COrderLinesEditor::Save(CDBAccess& database, long colour, CString& outOfSto
 bool COrderLinesEditor::WriteOrder(CDBAccess& database, long colour, std::vector<OrderLineSlot>& lines,
                                    CString& outOfStockIds) {
     const Cell order = Whole(m_nOrderSeq);
-    if (!database.ExecuteBound(
-            kOrderSql, {LineTextCell(m_sPurchaseOrderNum), LineTextCell(m_sInvoiceNumber), LineTextCell(m_sPaymentMethod),
-                        R2(m_dInsurance), R2(m_dInsuranceTax), R2(m_dTotalTax), R2(m_dGrandTotal),
-                        R2(m_dTotalPnP), R2(m_dTotalPnPTax), R2(m_dSubTotal), R2(m_dSubTotalTax),
-                        Whole(m_nTotalItems), R2(m_dWeight), LineTextCell(m_sOrderDate), Whole(colour), order}))
+    if (!database.ExecuteBound(kOrderSql,
+                               {LineTextCell(m_sPurchaseOrderNum), LineTextCell(m_sInvoiceNumber),
+                                LineTextCell(m_sPaymentMethod), R2(m_dInsurance), R2(m_dInsuranceTax),
+                                R2(m_dTotalTax), R2(m_dGrandTotal), R2(m_dTotalPnP), R2(m_dTotalPnPTax),
+                                R2(m_dSubTotal), R2(m_dSubTotalTax), Whole(m_nTotalItems), R2(m_dWeight),
+                                LineTextCell(m_sOrderDate), Whole(colour), order}))
         return false;
-    if (m_sCurrency != m_sLoadedCurrency && !database.ExecuteBound(kCurrencySql, {LineTextCell(m_sCurrency), order}))
+    if (m_sCurrency != m_sLoadedCurrency &&
+        !database.ExecuteBound(kCurrencySql, {LineTextCell(m_sCurrency), order}))
         return false;
     // A paid order whose total changed is paid only in part now; nothing here makes one paid.
     if (!database.ExecuteBound(kPartPaidSql, {order}))

@@ -62,7 +62,12 @@ public:
     // Returns the new slot's index.
     int AddLine(const OrderLineSlot& line, const CString& dialogSymbol);
     void EditLine(int index, const OrderLineSlot& edited);
+    // Removes the line from the order. Its P&P is the order's: it moves to the line that
+    // PostageHeir names, so the order's P&P stays until the user changes it.
     void RemoveLine(int index);
+    // The line that takes the P&P of line `index` when it is removed: the first other line still
+    // in the order; -1 when the line carries no P&P or no other line is left.
+    int PostageHeir(int index) const;
     // Adds the bulk window's rows up to 200 lines; returns how many rows were left out.
     int BulkAdd(const std::vector<OrderLineSlot>& rows);
 
@@ -76,9 +81,14 @@ public:
     bool ChangeCurrency(const CString& currency);
     // The total texts from the amounts, with the current symbol.
     void RefreshTotalTexts();
-    // The outstanding text from the grand total and the amount paid.
+    // The outstanding text from the grand total and the amount paid, and the payment status
+    // that the save would leave.
     void RefreshOutstanding();
     double OutstandingAmount() const;
+    long ShownPaymentStatus() const;
+    // A copy with the insurance and P&P texts as typed taken into its totals: what the window
+    // shows while the user types, before the amounts are taken on leaving the box.
+    COrderLinesEditor WithAmountsTyped() const;
 
     // The save: the order row, the lines to insert, update and delete with their stock, the
     // part-paid rule and the order's derived columns, all in one transaction under the database's

@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSet>
+#include <QShortcutEvent>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -54,6 +55,26 @@ public:
 
 private:
     UINT m_setFocus, m_killFocus, m_clicked;
+};
+
+// A check box or radio button changes at once when its underlined letter is pressed, as on
+// Windows: Qt's own handling changes it only a moment later, so a quick Enter after Alt+D closed
+// the window with the box as it was.
+class MnemonicClicksAtOnce : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Shortcut)
+            return QObject::eventFilter(watched, event);
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        // Two controls sharing the letter: Qt moves the focus between them, as Windows does.
+        if (!button || !button->isEnabled() || static_cast<QShortcutEvent*>(event)->isAmbiguous())
+            return QObject::eventFilter(watched, event);
+        button->setFocus(Qt::ShortcutFocusReason);
+        button->click();
+        return true;
+    }
 };
 
 void WatchEvents(QWidget* control, QWidget* source, UINT setFocus, UINT killFocus, UINT clicked = UINT(-1)) {
@@ -91,6 +112,8 @@ QWidget* MakeButton(const DialogTemplate::Control& control, QWidget* parent) {
     }
     }
     QObject::connect(button, &QAbstractButton::clicked, button, [button] { SendNotify(button, BN_CLICKED); });
+    if (qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button))
+        button->installEventFilter(new MnemonicClicksAtOnce(button));
     return button;
 }
 

@@ -8,8 +8,10 @@
 #include "Common/Ui/SelectProgramDlg.h"
 #include "Platform/Ui/WinApp.h"
 #include "Platform/Ui/WindowHandles.h"
+#include "support/ChildProcess.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/UiTestSupport.h"
+#include "support/XDisplay.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,9 +19,11 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
+#include <QTimer>
 #include <QTreeView>
 #include <QWidget>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -534,6 +538,48 @@ TEST_F(SelectProgramDlgTest, AProgramThatCannotStartIsReportedAndTheChoiceKept) 
     EXPECT_EQ(CProgramChoice::Outcome::ProgramNotStarted, dialog.GetOutcome());
     EXPECT_STREQ("notepad.exe",
                  CRegistryKey().ReadString(RegKeyUtilities, "\\Programs To Run", "LogViewer", ""));
+}
+
+// An assistant message shown on a display; its window is titled for the test to find. Prints
+// "switched off 1" when the message is switched off after it closes.
+VQ_CHILD(assistant_message_on_display) {
+    int argc = 1;
+    char name[] = "assistant";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    InstallUiServices();
+    QTimer title;
+    QObject::connect(&title, &QTimer::timeout, [] {
+        if (QWidget* shown = QApplication::activeModalWidget())
+            shown->setWindowTitle("Assistant check");
+    });
+    title.start(50);
+    const CString message = "A message switched off from the keyboard";
+    ShowAssistantMessage(message);
+    std::printf("switched off %d\n", CAssistantMessageStore(AfxGetAppName()).IsSwitchedOff(message) ? 1 : 0);
+    std::fflush(stdout);
+    RemoveUiServices();
+    return 0;
+}
+
+// "Don't show this message again" ticked with its Alt+D and the window closed with Enter at once,
+// as a quick typist does: the message stays switched off.
+TEST_F(MessageProcessingTest, OnADisplayTheBoxTickedWithItsKeyIsKept) {
+    if (!vqtest::XDisplay::Available())
+        GTEST_SKIP() << "Xvfb, jwm or the X tools are not installed (scripts/setup)";
+    vqtest::XDisplay display(Path("display"));
+    ASSERT_EQ(display.Error(), "");
+    const pid_t program = display.StartProgram(
+        {"/proc/self/exe", "--vq-child", "assistant_message_on_display"}, Path("output.txt"));
+    ASSERT_GT(program, 0);
+    const std::string window = display.WaitForWindow("^Assistant check$", 60);
+    ASSERT_NE(window, "") << vqtest::ReadWholeFile(Path("output.txt"));
+    // Both keys in one go, a few milliseconds apart.
+    ASSERT_EQ(display.Run({"xdotool", "windowactivate", "--sync", window}).exitCode, 0);
+    ASSERT_EQ(display.Run({"xdotool", "key", "--clearmodifiers", "alt+d", "Return"}).exitCode, 0);
+    EXPECT_EQ(display.WaitExit(program, 60), 0);
+    EXPECT_NE(vqtest::ReadWholeFile(Path("output.txt")).find("switched off 1"), std::string::npos)
+        << vqtest::ReadWholeFile(Path("output.txt"));
 }
 
 } // namespace

@@ -32,8 +32,11 @@ bool ShowProductDetails(long nProductId, int nSellingPlatform, CDBAccess* pDatab
             pDatabase = own.get();
         }
         CRegistryKey key;
-        const long startPage =
-            key.ReadLong(RegKeyOrderProcessing, kProductDetailsKey, "ProductStartPage", kDefaultStartPage);
+        // A new product starts where a product starts, on its main page; one that exists opens
+        // on the page used last.
+        const long startPage = nProductId < 0 ? 0
+                                              : key.ReadLong(RegKeyOrderProcessing, kProductDetailsKey,
+                                                             "ProductStartPage", kDefaultStartPage);
         CProductDetailsDlg dialog(nProductId, nSellingPlatform, pDatabase, bSaveAsCopy, nullptr,
                                   static_cast<int>(startPage));
         if (dialog.DoModal() != IDOK)

@@ -429,6 +429,9 @@ void CProductManagerDlg::UpdateButtons() {
     count.Format("%ld Products found (%ld selected)", static_cast<long>(m_rows.size()),
                  static_cast<long>(checkedCount));
     SetDlgItemText(IDC_PM_COUNT, count);
+    // "Check all" says whether every row is checked: rows added unchecked (an import) clear it.
+    m_bCheckAll = !m_rows.empty() && checkedCount == static_cast<int>(m_rows.size());
+    CheckDlgButton(IDC_PM_CHECK_ALL, m_bCheckAll ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void CProductManagerDlg::OnRowClick(int item, bool onCheckBox) {

@@ -418,6 +418,12 @@ void CSelectCustomerDlg::UpdateButtons() {
     GetDlgItem(IDC_SELCUST_IMPORT)->EnableWindow(TRUE);
     const Row* row = RowAt(selected);
     SetDlgItemText(IDC_SELCUST_DELETE, row && row->state != 0 ? "&Undelete" : "&Delete");
+    // "Check all" says whether every row is checked: rows added unchecked (an import) clear it.
+    bool all = m_list.GetItemCount() > 0;
+    for (int item = 0; all && item < m_list.GetItemCount(); ++item)
+        all = m_list.GetCheck(item) != FALSE;
+    m_bCheckAll = all ? TRUE : FALSE;
+    CheckDlgButton(IDC_SELCUST_CHECK_ALL, all ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void CSelectCustomerDlg::UpdateCount() {

@@ -607,20 +607,24 @@ void CWendleOrdersWnd::ShowOrderDetails() {
             return;
         TakeDialogData();
         COrderDetailsPages details(m_orders, row->m_nOrderSeq, row->m_bRefund);
-        if (details.DoModal() != IDOK)
+        const bool ok = details.DoModal() == IDOK;
+        // What a page wrote at once (mark paid, mark shipped...) stays written after Cancel too.
+        const bool storedAtOnce = details.StoredAtOnce();
+        if (!ok && !storedAtOnce)
             return;
         // A renamed caption renames a column: the view again, with its rows.
-        if (g_bCustomCaptionsChanged) {
+        if (ok && g_bCustomCaptionsChanged) {
             ApplyCurrentView(false);
             return;
         }
         const CDetailsOrdersPage& lines = details.Lines();
-        if (g_bMemoPageChanged || g_bOrderLinesPageChanged || g_bCustomerPageChanged ||
-            g_bCustomValuesChanged || lines.m_bMarkedPaid || g_bShippingPageChanged) {
+        const bool saved = ok && (g_bMemoPageChanged || g_bOrderLinesPageChanged || g_bCustomerPageChanged ||
+                                  g_bCustomValuesChanged || g_bShippingPageChanged);
+        if (saved || storedAtOnce) {
             CDBAccess database;
             // The object's end of an update stamps the order and tells the other programs.
             m_orders.EndOrderUpdate(true, details.OrderCondition(), &database, false, true, nullptr);
-            m_orders.RefreshOrderList(!lines.m_Order.m_bLinesChanged, false, nullptr);
+            m_orders.RefreshOrderList(!(saved && lines.m_Order.m_bLinesChanged), false, nullptr);
         }
     });
 }

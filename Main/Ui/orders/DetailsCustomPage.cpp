@@ -11,7 +11,11 @@
 #include "Platform/Ui/WinApp.h"
 #include "Platform/Win/MessageBox.h"
 
+#include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
 
 bool g_bCustomValuesChanged = false;
 bool g_bCustomCaptionsChanged = false;
@@ -110,6 +114,8 @@ void CDetailsCustomPage::ReloadPageData() {
 }
 
 void CDetailsCustomPage::OnPageActive() {
+    if (QWidget* holder = GetWidget() ? GetWidget()->parentWidget() : nullptr)
+        holder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     int first = 0;
     if (m_bHideUnused) {
         first = -1;
@@ -123,6 +129,30 @@ void CDetailsCustomPage::OnPageActive() {
     edit->SetFocus();
     if (auto* line = qobject_cast<QLineEdit*>(edit->GetWidget()))
         line->selectAll();
+}
+
+BOOL CDetailsCustomPage::OnKillActive() {
+    if (!COrderDetailsPage::OnKillActive())
+        return FALSE;
+    QWidget* page = GetWidget();
+    QWidget* holder = page ? page->parentWidget() : nullptr;
+    if (!holder)
+        return TRUE;
+    // The sheet made room for this page: out of sight, the page asks for none, and the sheet
+    // takes the size of the page that comes next.
+    holder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    holder->setMinimumSize(0, 0);
+    QPointer<QWidget> sheet = holder->window();
+    for (QWidget* widget = holder; widget && widget != sheet; widget = widget->parentWidget())
+        widget->updateGeometry();
+    QTimer::singleShot(0, sheet, [sheet] {
+        if (!sheet)
+            return;
+        if (QLayout* layout = sheet->layout())
+            layout->activate();
+        sheet->adjustSize();
+    });
+    return TRUE;
 }
 
 void CDetailsCustomPage::OnValueChanged(int k) {

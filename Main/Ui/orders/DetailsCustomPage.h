@@ -38,6 +38,8 @@ protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
     void OnPageActive() override;
+    // The page is taller than the sheet's others: leaving it gives the sheet back its own size.
+    BOOL OnKillActive() override;
     void ReloadPageData() override;
     std::vector<int> LockedTextIds() const override;
 

@@ -22,6 +22,9 @@ namespace {
 
 const ErrorTitle kCustomerTitle("Fennick Order Processing Details Customer");
 constexpr char kLastCustomerKey[] = "\\LastOrderCustomer";
+// The country a new order starts with: the last one given to a new order. The customer window
+// keeps "Country" for its own entries, and an order looked at in its details keeps its own.
+constexpr char kNewOrderCountry[] = "NewOrderCountry";
 constexpr char kCustomerNotSaved[] =
     "The customer details could not be saved. None of the changes were written.";
 constexpr char kNoMatchingCustomer[] = "There are no matching customers found";
@@ -62,8 +65,9 @@ CDetailsCustomerPage::CDetailsCustomerPage(CWendleOrdersDlg* ordersWnd, const Or
       m_nInvoiceTemplate(0), m_nDeliveryTemplate(0), m_pOrdersWnd(ordersWnd) {
     RunReported(kCustomerTitle, [&] {
         CRegistryKey registry;
-        m_Invoice[COrderCustomerDetails::kCountry] =
-            registry.ReadString(RegKeyOrderProcessing, kLastCustomerKey, "Country", "United Kingdom");
+        if (context.bWizard)
+            m_Invoice[COrderCustomerDetails::kCountry] = registry.ReadString(
+                RegKeyOrderProcessing, kLastCustomerKey, kNewOrderCountry, "United Kingdom");
         m_nInvoiceTemplate = static_cast<int>(
             registry.ReadLong(RegKeyOrderProcessing, kLastCustomerKey, "InvoiceCustomerEmailTemplate", 0));
         m_nDeliveryTemplate = static_cast<int>(
@@ -256,6 +260,8 @@ void CDetailsCustomerPage::EmailCustomer(int templateIndex) {
     if (!m_pOrdersWnd)
         return;
     RunReported(kCustomerTitle, [&] {
+        // The mail may note itself in the memo and mark the order e-mailed.
+        m_bStoredAtOnce = true;
         COrderCustomerMail::Send(
             *m_pOrdersWnd, m_nOrderSeq, templateIndex, g_bMemoPageChanged,
             [this] { return m_pMemoPage && m_pMemoPage->SaveMemo(); },
@@ -275,8 +281,9 @@ void CDetailsCustomerPage::EmailCustomer(int templateIndex) {
 void CDetailsCustomerPage::StoreLastCustomer() {
     RunReported(kCustomerTitle, [&] {
         CRegistryKey registry;
-        registry.WriteString(RegKeyOrderProcessing, kLastCustomerKey, "Country",
-                             m_Invoice[COrderCustomerDetails::kCountry]);
+        if (m_bWizard)
+            registry.WriteString(RegKeyOrderProcessing, kLastCustomerKey, kNewOrderCountry,
+                                 m_Invoice[COrderCustomerDetails::kCountry]);
         registry.WriteLong(RegKeyOrderProcessing, kLastCustomerKey, "InvoiceCustomerEmailTemplate",
                            m_nInvoiceTemplate);
         registry.WriteLong(RegKeyOrderProcessing, kLastCustomerKey, "DeliveryCustomerEmailTemplate",

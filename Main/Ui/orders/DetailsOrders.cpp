@@ -87,8 +87,13 @@ CDetailsOrdersPage::CDetailsOrdersPage(CWendleOrdersDlg* ordersWnd, const OrderP
     });
     g_bOrderLinesPageChanged = false;
 
-    for (int id : {IDC_DO_PURCHASE_ORDER, IDC_DO_PAYMENT_METHOD, IDC_DO_INSURANCE, IDC_DO_PNP})
+    for (int id : {IDC_DO_PURCHASE_ORDER, IDC_DO_PAYMENT_METHOD})
         On(EN_CHANGE, id, [this] { OnFieldChanged(); });
+    for (int id : {IDC_DO_INSURANCE, IDC_DO_PNP})
+        On(EN_CHANGE, id, [this] {
+            OnFieldChanged();
+            OnAmountTyped();
+        });
     for (int id : {IDC_DO_ORDER_DATE, IDC_DO_ORDER_TIME})
         On(DTN_DATETIMECHANGE, id, [this] { OnFieldChanged(); });
     On(CBN_SELCHANGE, IDC_DO_COLOUR, [this] {
@@ -137,6 +142,7 @@ void CDetailsOrdersPage::Show() {
     const bool wasShowing = m_bShowing;
     m_bShowing = true;
     UpdateData(FALSE);
+    ShowOutstanding(m_Order.OutstandingAmount());
     m_bShowing = wasShowing;
 }
 
@@ -182,14 +188,18 @@ void CDetailsOrdersPage::FillColours() {
     m_cbColour.ResetContent();
     m_cbColour.AddItem("None", ColourSwatch(0xFFFFFF));
     m_nColourChoice = 0;
+    m_nFirstListedColour = 0;
     if (!m_pOrdersWnd)
         return;
     const std::vector<ColourEntry>& colours = m_pOrdersWnd->GetColours();
-    for (size_t i = 0; i < colours.size(); ++i) {
-        m_cbColour.AddItem(colours[i].strName, ColourSwatch(colours[i].nRGB));
+    // The site's first colour is normally its "no highlight" row: the entry "None" stands for it.
+    if (!colours.empty() && (colours[0].nRGB == -1 || colours[0].strName.CompareNoCase("None") == 0))
+        m_nFirstListedColour = 1;
+    for (size_t i = static_cast<size_t>(m_nFirstListedColour); i < colours.size(); ++i) {
+        const int entry = m_cbColour.AddItem(colours[i].strName, ColourSwatch(colours[i].nRGB));
         // Several colours of one value: the last of them.
         if (m_Order.m_nColourSeq != -1 && colours[i].nRGB == m_Order.m_nColourSeq)
-            m_nColourChoice = static_cast<int>(i) + 1;
+            m_nColourChoice = entry;
     }
     m_cbColour.SetCurSel(m_nColourChoice);
 }
@@ -198,9 +208,11 @@ long CDetailsOrdersPage::ChosenColour() const {
     if (!m_bColourChosen)
         return m_Order.m_nColourSeq;
     const int choice = m_cbColour.GetCurSel();
-    if (!m_pOrdersWnd || choice < 1 || choice > static_cast<int>(m_pOrdersWnd->GetColours().size()))
+    if (!m_pOrdersWnd || choice < 1)
         return -1;
-    return m_pOrdersWnd->GetColours()[static_cast<size_t>(choice - 1)].nRGB;
+    const size_t colour = static_cast<size_t>(choice - 1 + m_nFirstListedColour);
+    const std::vector<ColourEntry>& colours = m_pOrdersWnd->GetColours();
+    return colour < colours.size() ? colours[colour].nRGB : -1;
 }
 
 void CDetailsOrdersPage::LoadOrderLines() {
@@ -215,12 +227,11 @@ void CDetailsOrdersPage::LoadOrderLines() {
         }
         FillLineList();
         Show();
-        ShowOutstanding();
     });
 }
 
-void CDetailsOrdersPage::ShowOutstanding() {
-    const bool owing = m_Order.OutstandingAmount() > 0;
+void CDetailsOrdersPage::ShowOutstanding(double outstanding) {
+    const bool owing = outstanding > 0;
     m_lblOutstanding.SetBold(owing ? TRUE : FALSE, FALSE);
     m_lblOutstanding.SetBkColour(owing ? RGB(255, 0, 0) : kButtonFace, TRUE);
 }
@@ -323,6 +334,32 @@ void CDetailsOrdersPage::OnFieldChanged() {
         g_bOrderLinesPageChanged = true;
 }
 
+void CDetailsOrdersPage::OnAmountTyped() {
+    if (m_bShowing)
+        return;
+    RunReported(kDetailsTitle, [&] {
+        m_Order.m_sInsuranceText = GetDlgItemText(IDC_DO_INSURANCE);
+        m_Order.m_sPnPText = GetDlgItemText(IDC_DO_PNP);
+        // The sums follow the typing; the amounts themselves are taken when the box is left.
+        const COrderLinesEditor typed = m_Order.WithAmountsTyped();
+        const bool wasShowing = m_bShowing;
+        m_bShowing = true;
+        SetDlgItemText(IDC_DO_GRAND_TOTAL, typed.m_sGrandTotalText);
+        SetDlgItemText(IDC_DO_NET_TOTAL, typed.m_sNetTotalText);
+        SetDlgItemText(IDC_DO_TAX, typed.m_sTaxText);
+        SetDlgItemText(IDC_DO_OUTSTANDING, typed.m_sOutstandingText);
+        SetDlgItemText(IDC_DO_PAYMENT_STATUS, typed.m_sPaymentStatusText);
+        ShowOutstanding(typed.OutstandingAmount());
+        m_bShowing = wasShowing;
+    });
+}
+
+void CDetailsOrdersPage::TakeTypedAmounts() {
+    UpdateData(TRUE);
+    if (m_Order.ApplyAmountEdits())
+        Show();
+}
+
 void CDetailsOrdersPage::OnAmountLeft() {
     if (m_bShowing)
         return;
@@ -349,7 +386,7 @@ void CDetailsOrdersPage::OnAddLine() {
     if (!IsPageEditable() || !m_Order.CanAddLines())
         return;
     RunReported(kDetailsTitle, [&] {
-        UpdateData(TRUE);
+        TakeTypedAmounts();
         COrderItemDlg dialog(true, m_Order.m_Formatter.GetSymbol(), m_bProductFeature, nullptr);
         if (dialog.DoModal() != IDOK)
             return;
@@ -368,6 +405,8 @@ void CDetailsOrdersPage::OnEditLine() {
         return;
     RunReported(kDetailsTitle, [&] {
         const bool editable = IsPageEditable();
+        if (editable)
+            TakeTypedAmounts();
         COrderItemDlg dialog(editable, m_Order.m_Formatter.GetSymbol(), m_bProductFeature, nullptr);
         ItemValuesFromLine(m_Order.Line(slot), m_Order.m_Formatter, dialog.m_Line);
         if (dialog.DoModal() != IDOK || !editable)
@@ -386,8 +425,18 @@ void CDetailsOrdersPage::OnRemoveLine() {
     if (!IsPageEditable() || slot < 0)
         return;
     RunReported(kDetailsTitle, [&] {
-        if (MessageBoxA(GetSafeHwnd(), "Are you sure that you want to remove this item from the order?",
-                        AfxGetAppName(), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
+        TakeTypedAmounts();
+        CString question = "Are you sure that you want to remove this item from the order?";
+        const int heir = m_Order.PostageHeir(slot);
+        if (heir >= 0) {
+            const OrderLineSlot& line = m_Order.Line(slot);
+            const OrderLineSlot& kept = m_Order.Line(heir);
+            CString moved;
+            moved.Format("\n\nIts P&P of %s stays with the order: it moves to the line %s.",
+                         m_Order.Money(line.dPnP), kept.sSKU.IsEmpty() ? kept.sItemTitle : kept.sSKU);
+            question += moved;
+        }
+        if (MessageBoxA(GetSafeHwnd(), question, AfxGetAppName(), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
             return;
         m_Order.RemoveLine(slot);
         m_LineList.DeleteItem(m_nSelectedLine);
@@ -404,6 +453,7 @@ void CDetailsOrdersPage::OnBulkAdd() {
     if (!IsPageEditable() || !m_Order.CanAddLines())
         return;
     RunReported(kDetailsTitle, [&] {
+        TakeTypedAmounts();
         CBulkAddDlg dialog(m_Order.m_Formatter.GetSymbol(), nullptr);
         if (dialog.DoModal() != IDOK)
             return;
@@ -434,7 +484,8 @@ void CDetailsOrdersPage::OnMarkPaid() {
         const CString now = COleDateTime::GetCurrentTime().Format("%Y/%m/%d %H:%M");
         CDBAccess database;
         const bool stockOnPaid = m_pOrdersWnd && m_pOrdersWnd->GetOtherSettings().bUpdateStockOnPaid;
-        MarkOrderPaid(database, m_nOrderSeq, now, stockOnPaid, m_Order.OutstandingAmount());
+        if (MarkOrderPaid(database, m_nOrderSeq, now, stockOnPaid, m_Order.OutstandingAmount()))
+            m_bStoredAtOnce = true;
         Sleep(750);
         LoadOrderLines();
         UpdateControls();
@@ -465,7 +516,7 @@ BOOL CDetailsOrdersPage::OnKillActive() {
 LRESULT CDetailsOrdersPage::OnWizardNext() {
     LRESULT result = -1;
     RunReported(kDetailsTitle, [&] {
-        UpdateData(TRUE);
+        TakeTypedAmounts();
         SaveLastPaymentType();
         if (m_Order.m_nTotalItems < 1) {
             MessageBoxA(GetSafeHwnd(), "You must add at least 1 item to the order", AfxGetAppName(), MB_OK);
@@ -501,7 +552,8 @@ void CDetailsOrdersPage::OnOK() {
         for (int column = 0; column < m_LineList.GetColumnCount(); ++column)
             registry.WriteLong(RegKeyOrderProcessing, "", ColumnWidthName(column),
                                m_LineList.GetColumnWidth(column));
-        UpdateData(TRUE);
+        // Amounts typed and not yet taken (Enter pressed in the box) are saved as shown.
+        TakeTypedAmounts();
         if (!m_bEditFeature || !g_bOrderLinesPageChanged)
             return;
         const long colour = ChosenColour();

@@ -60,11 +60,15 @@ private:
     int AppendLineRow(int slot);
     void SelectRow(int row);
     int SelectedSlot() const;
-    void ShowOutstanding();
+    // The outstanding amount bold on red while something is owed.
+    void ShowOutstanding(double outstanding);
     void FillColours();
     long ChosenColour() const;
     void OnFieldChanged();
     void OnAmountLeft();
+    void OnAmountTyped();
+    // The controls into the members, the insurance and P&P as typed into the totals.
+    void TakeTypedAmounts();
     void OnCurrencyChanged();
     bool IsPageEditable() const { return IsOrderTaken() || m_bWizard; }
 
@@ -77,6 +81,8 @@ private:
     COleDateTime m_dtOrderDate;
     COleDateTime m_dtOrderTime;
     int m_nColourChoice = 0;
+    // 1 when the site's first colour is its "no highlight" row, which the entry "None" stands for.
+    int m_nFirstListedColour = 0;
     // The user picked another colour: an untouched choice keeps the stored one, listed or not.
     bool m_bColourChosen = false;
     // Members going into the controls: their change notices are not edits.

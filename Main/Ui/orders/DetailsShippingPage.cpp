@@ -134,8 +134,10 @@ void CDetailsShippingPage::OnMarkShipped() {
     if (!m_pWindow)
         return;
     CString stored;
-    RunReported(kShippingTitle,
-                [&] { stored = COrderShippingDetails::MarkShipped(*m_pWindow, m_nOrderSeq); });
+    RunReported(kShippingTitle, [&] {
+        m_bStoredAtOnce = true;
+        stored = COrderShippingDetails::MarkShipped(*m_pWindow, m_nOrderSeq);
+    });
     // Only a date the ship action stored is shown: an order shipped before keeps showing none.
     if (!stored.IsEmpty())
         SetDispatchDate(stored);

@@ -48,6 +48,9 @@ public:
 
     // Result of the last OnOK; every page's OnOK sets it first.
     bool m_bSaved = true;
+    // A command of the page wrote the order at once (mark paid, mark shipped, an e-mail): the
+    // order list shows it however the sheet closes.
+    bool m_bStoredAtOnce = false;
     bool m_bLoaded = false;
 
 protected:

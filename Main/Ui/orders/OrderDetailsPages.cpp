@@ -44,6 +44,14 @@ COrderDetailsPages::COrderDetailsPages(CWendleOrdersDlg& orders, long orderSeq, 
 
 COrderDetailsPages::~COrderDetailsPages() = default;
 
+bool COrderDetailsPages::StoredAtOnce() const {
+    for (const COrderDetailsPage* page : std::initializer_list<const COrderDetailsPage*>{
+             m_pCustomer.get(), m_pLines.get(), m_pShipping.get(), m_pMemo.get(), m_pCustom.get()})
+        if (page->m_bStoredAtOnce)
+            return true;
+    return false;
+}
+
 INT_PTR COrderDetailsPages::DoModal() {
     COrderListSettings settings = m_Orders.GetListSettings();
     const long start = settings.nLastPageShown;

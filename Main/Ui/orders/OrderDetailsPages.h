@@ -28,6 +28,8 @@ public:
 
     COrderDetailsSheet& Sheet() { return m_Sheet; }
     CDetailsOrdersPage& Lines() { return *m_pLines; }
+    // A page wrote the order before the sheet closed, by OK or Cancel.
+    bool StoredAtOnce() const;
     // " [TOrder].[nOrderSeq] = %ld" with the order number.
     const CString& OrderCondition() const { return m_sOrderCondition; }
 

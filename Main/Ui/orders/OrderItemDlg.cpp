@@ -31,6 +31,31 @@ constexpr int kItemInputs[] = {IDC_ITEM_PRODUCT_CODE, IDC_ITEM_CODE,   IDC_ITEM_
                                IDC_ITEM_QTY,          IDC_ITEM_TAX,    IDC_ITEM_PNP,    IDC_ITEM_PNP_TAX,
                                IDC_ITEM_VAT_RATE,     IDC_ITEM_WEIGHT, IDC_ITEM_SHIPPED};
 
+int BoxControl(COrderItemValues::Box box) {
+    using Box = COrderItemValues::Box;
+    switch (box) {
+    case Box::UnitPrice:
+        return IDC_ITEM_PRICE;
+    case Box::Quantity:
+        return IDC_ITEM_QTY;
+    case Box::Shipped:
+        return IDC_ITEM_SHIPPED;
+    case Box::Tax:
+        return IDC_ITEM_TAX;
+    case Box::VatRate:
+        return IDC_ITEM_VAT_RATE;
+    case Box::PnP:
+        return IDC_ITEM_PNP;
+    case Box::PnPTax:
+        return IDC_ITEM_PNP_TAX;
+    case Box::Weight:
+        return IDC_ITEM_WEIGHT;
+    case Box::None:
+        break;
+    }
+    return 0;
+}
+
 } // namespace
 
 ProductManagerRunner SetProductManagerRunner(ProductManagerRunner runner) {
@@ -261,6 +286,14 @@ void COrderItemDlg::OnAddAmendProduct() {
 void COrderItemDlg::OnOK() {
     RunReported(kItemTitle, [&] {
         UpdateData(TRUE);
+        const COrderItemValues::Box bad = m_Line.FirstBadBox();
+        if (bad != COrderItemValues::Box::None) {
+            MessageBoxA(GetSafeHwnd(), m_Line.BadBoxMessage(bad), AfxGetAppName(),
+                        MB_OK | MB_ICONEXCLAMATION);
+            if (CWnd* box = GetDlgItem(BoxControl(bad)))
+                box->SetFocus();
+            return;
+        }
         m_Line.Accept();
         m_Line.Store();
         Show();

@@ -858,6 +858,24 @@ TEST_F(OrderDocumentEngineTest, HeadlessEntriesInImportOrderPrintThreeJobs) {
     EXPECT_EQ(boxes.Shown()[0].text, "No orders have been found to print");
 }
 
+// The memo is the shop's own record (the buyer's private notes from eBay among it): our invoices
+// give the customer's own delivery instructions under "Notes:" and never the memo.
+TEST_F(OrderDocumentEngineTest, OurInvoicesNoteTheCustomersInstructionsNeverTheMemo) {
+    CopyOurTemplates();
+    ShopOrder();
+    Exec("UPDATE TOrder SET mNotes = 'Slow payer - chase', sShippingInstructions = 'Leave with No. 12' "
+         "WHERE nOrderSeq = 1");
+    CWendleOrdersDlg& orders = Window("1", 1);
+    for (const OurTemplate& t : kOurTemplates) {
+        if (t.kind != DocumentKindInvoice || IsLabelTemplate(t))
+            continue;
+        SCOPED_TRACE(t.file);
+        const std::string html = PrintOurTemplate(orders, t);
+        EXPECT_NE(html.find("<b>Notes:</b> <span>Leave with No. 12</span>"), std::string::npos) << html;
+        EXPECT_EQ(html.find("Slow payer"), std::string::npos);
+    }
+}
+
 // Our document templates filled for an order, with the seller's details and without: valid HTML
 // (html5lib's parse errors are what a validator's parser reports), no key or block left over, and
 // the ink-saver colour on the heading band, never on the page.

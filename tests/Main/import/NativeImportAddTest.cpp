@@ -136,7 +136,8 @@ TEST_F(NativeImportAddTest, WizardOrderIsWrittenWithItsCustomersLinesAndStock) {
     const long seq = Add(values);
     ASSERT_GT(seq, 0);
     const std::vector<std::pair<const char*, const char*>> expected = {
-        {"sSalesSource", "Native File"},
+        // Typed in by hand: no channel's or file's name.
+        {"sSalesSource", "Manual"},
         {"sSalesNum", "INV-100"},
         {"sInvoiceNumber", "INV-100"},
         {"sTransactionID", "INV-100"},
@@ -335,7 +336,8 @@ TEST_F(NativeRefundTest, RefundCopiesTheOrderUnderThePrefix) {
     ASSERT_GT(seq, 0);
     ASSERT_NE(seq, refunded);
     const std::vector<std::pair<const char*, const char*>> expected = {
-        {"sSalesSource", "Native File"},
+        // The refunded order's, which was typed in by hand.
+        {"sSalesSource", "Manual"},
         {"sSalesNum", "R1234"},
         {"sInvoiceNumber", "RINV-1234"},
         {"sTransactionID", "RT-1"},

@@ -56,8 +56,9 @@ TEST_F(OrderItemValuesTest, LeavingAFieldWorksTheLineOutFromTheTwoDecimalTexts) 
          "10.00", "2", "4.00", "20.00", "1.00", "6.00", "24.00"},
         {"rate 20 to 5 while gross", true, "10.00", "1", "20", "2.00", Rate, "5", "10.50", "1", "0.50",
          "10.50", "0.00", "0.00", "10.50"},
-        {"quantity -3 counts as 0", false, "10.00", "2", "20", "4.00", Qty, "-3", "10.00", "0", "0.00",
-         "0.00", "0.00", "0.00", "0.00"},
+        // Not a quantity: left as typed for OK to name, nothing worked out from it.
+        {"quantity -3 is left alone", false, "10.00", "2", "20", "4.00", Qty, "-3", "10.00", "-3", "4.00",
+         "20.00", "0.00", "0.00", "24.00"},
         {"price typed gross", true, "10.00", "1", "20", "2.00", Price,
          "\xC2\xA3"
          "24.00",
@@ -120,10 +121,12 @@ TEST_F(OrderItemValuesTest, QuantityScalesTheWeightAndCapsTheShippedQuantity) {
     struct Case {
         const char *qtyBefore, *qtyAfter, *weightBefore, *shippedBefore, *weightAfter, *shippedAfter;
     };
+    // A line's weight scales from its own weight: none is made up for a weight of 0.
     const Case cases[] = {
         {"2", "6", "2.00KG", "0", "6.00KG", "0"}, {"0", "4", "2.00KG", "0", "2.00KG", "0"},
-        {"2", "4", "0.00KG", "0", "2.00KG", "0"}, {"5", "3", "5.00KG", "5", "3.00KG", "3"},
-        {"2", "2", "0.00KG", "0", "0.00KG", "0"},
+        {"2", "4", "0.00KG", "0", "0.00KG", "0"}, {"3", "4", "0.00KG", "0", "0.00KG", "0"},
+        {"3", "4", "1.00KG", "0", "1.33KG", "0"}, {"5", "3", "5.00KG", "5", "3.00KG", "3"},
+        {"2", "2", "0.00KG", "0", "0.00KG", "0"}, {"2", "4", "heavy", "0", "heavy", "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.qtyBefore) + " to " + c.qtyAfter);
@@ -143,6 +146,52 @@ TEST_F(OrderItemValuesTest, QuantityScalesTheWeightAndCapsTheShippedQuantity) {
         line.ShippedLeft("0");
         EXPECT_EQ(line.m_sShipped.str(), s.kept) << s.typed;
     }
+}
+
+TEST_F(OrderItemValuesTest, OkNamesTheFirstBoxThatHoldsNoValueItTakes) {
+    using Box = COrderItemValues::Box;
+    struct Case {
+        CString COrderItemValues::*field;
+        const char* typed;
+        Box bad;
+    };
+    const Case cases[] = {
+        {&COrderItemValues::m_sItemPrice, "abc", Box::UnitPrice},
+        {&COrderItemValues::m_sItemPrice, "3.50p", Box::UnitPrice},
+        {&COrderItemValues::m_sItemPrice, "\xC2\xA3-3.50", Box::None},
+        {&COrderItemValues::m_sItemPrice,
+         "-\xC2\xA3"
+         "3.50",
+         Box::None},
+        {&COrderItemValues::m_sItemPrice, "", Box::None},
+        {&COrderItemValues::m_sItemQty, "-2", Box::Quantity},
+        {&COrderItemValues::m_sItemQty, "2.5", Box::Quantity},
+        {&COrderItemValues::m_sItemQty, "", Box::Quantity},
+        {&COrderItemValues::m_sItemQty, "0", Box::None},
+        {&COrderItemValues::m_sShipped, "one", Box::Shipped},
+        {&COrderItemValues::m_sVatRate, "-5", Box::VatRate},
+        {&COrderItemValues::m_sVatRate, "17.5%", Box::None},
+        {&COrderItemValues::m_sItemPnP, "$$1", Box::PnP},
+        {&COrderItemValues::m_sItemPnPTax, "x", Box::PnPTax},
+        {&COrderItemValues::m_sItemWeight, "heavy", Box::Weight},
+        {&COrderItemValues::m_sItemWeight, "1.5kg", Box::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.typed + "\"");
+        COrderItemValues line = Line("10.00", "2", "20", "4.00", false);
+        ASSERT_EQ(line.FirstBadBox(), Box::None);
+        line.*c.field = c.typed;
+        EXPECT_EQ(line.FirstBadBox(), c.bad);
+    }
+    COrderItemValues line = Line("10.00", "2", "20", "4.00", false);
+    line.m_sItemQty = "-2";
+    EXPECT_EQ(line.BadBoxMessage(Box::Quantity).str(),
+              "The Quantity box holds \"-2\", which the line cannot take: type a whole number of 0 or more."
+              "\n\nThe line is not saved until then.");
+    // The minus before the symbol is read as the line's amount, not as 0.
+    EXPECT_DOUBLE_EQ(TextAmount("-\xC2\xA3"
+                                "3.50"),
+                     -3.5);
 }
 
 TEST_F(OrderItemValuesTest, TheSampleLineStartsAndTheLastAcceptedLineFollows) {

@@ -173,12 +173,13 @@ TEST(OrderLinesEditor, ANewSymbolReplacesTheOldOneOrGoesInFrontKeepingEveryDigit
         EXPECT_EQ(order.m_sGrandTotalText, c.after) << c.symbol;
         EXPECT_EQ(order.m_bPageChanged, c.taken);
     }
-    // A line's change keeps the outstanding amount and gives it the current symbol.
+    // A line's change works out what is still owed again, in the current symbol.
     COrderLinesEditor order("");
     order.m_sOutstandingText = "7.00";
+    order.m_dTotalPaid = 0.2;
     order.ChangeCurrency("$");
     order.AddLine(EditorLine("A", 1, 1.0, 20, 0.2), "$");
-    EXPECT_EQ(order.m_sOutstandingText, "$7.00");
+    EXPECT_EQ(order.m_sOutstandingText, "$1.00");
 }
 
 TEST(OrderLinesEditor, TheLineWindowsTextsBecomeTheLine) {

@@ -188,6 +188,81 @@ TEST_F(OrderLinesSaveTest, TheOrdersPnPIsSpreadOverItsLines) {
               "3.0 3.0");
 }
 
+// The import puts an order's P&P on one of its lines: removing that line keeps the order's P&P,
+// on the first line left; the window's question says where it went.
+TEST_F(OrderLinesSaveTest, RemovingALineKeepsTheOrdersPnPOnALineThatIsLeft) {
+    struct Case {
+        const char* name;
+        int removed;
+        long heirKey;
+        const char* linesPnP;
+    };
+    const Case cases[] = {
+        {"the line with the import's P&P", 0, 52, "5.45 0.0"},
+        {"a line with P&P of its own", 1, 51, "5.45 0.0"},
+        {"a line without P&P", 2, -1, "3.95 1.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("delete from TOrderLine");
+        Exec("delete from TOrder");
+        Order(5);
+        Exec("update TOrder set dTotalPnP = 5.45 where nOrderSeq = 5");
+        StoredLine(51, 5, "TT-01", 1);
+        StoredLine(52, 5, "GD-106", 1);
+        StoredLine(53, 5, "CUP", 1);
+        Exec("update TOrderLine set dPnP = 3.95 where nOrderLineSeq = 51");
+        Exec("update TOrderLine set dPnP = 1.50 where nOrderLineSeq = 52");
+        COrderLinesEditor editor = Loaded(5);
+        const int heir = editor.PostageHeir(c.removed);
+        EXPECT_EQ(heir < 0 ? -1L : editor.Line(heir).nOrderLineSeq, c.heirKey);
+        editor.RemoveLine(c.removed);
+        EXPECT_EQ(editor.m_sPnPText, "$5.45");
+        ASSERT_TRUE(Save(editor));
+        EXPECT_EQ(Value("select dTotalPnP from TOrder where nOrderSeq = 5"), "5.45");
+        EXPECT_EQ(
+            Value("select group_concat(dPnP, ' ') from (select dPnP from TOrderLine where nOrderSeq = 5 "
+                  "order by nOrderLineSeq)"),
+            c.linesPnP);
+    }
+}
+
+// The sums follow every edit: a paid order whose total changes shows what is still owed and is
+// paid only in part, as the save will store it; back to what was paid, it is paid in full again.
+TEST_F(OrderLinesSaveTest, OutstandingAndPaymentStatusFollowEveryEdit) {
+    Order(6, 10, 36.95, 36.95);
+    // Zero-rated, so that the line added below does not share its rate.
+    StoredLine(61, 6, "MUG", 1, 36.95);
+    Exec("update TOrderLine set dVAT = 0, dTax = 0 where nOrderSeq = 6");
+    COrderLinesEditor editor = Loaded(6);
+    EXPECT_EQ(editor.m_sOutstandingText, "$0.00");
+    EXPECT_EQ(editor.m_sPaymentStatusText, "Full Payment Received");
+    editor.m_sPnPText = "$45.55";
+    ASSERT_TRUE(editor.ApplyAmountEdits());
+    EXPECT_EQ(editor.m_sGrandTotalText, "$82.50");
+    EXPECT_EQ(editor.m_sOutstandingText, "$45.55");
+    EXPECT_EQ(editor.m_sPaymentStatusText, "Partial Payment Received");
+    editor.m_sPnPText = "$0.00";
+    ASSERT_TRUE(editor.ApplyAmountEdits());
+    EXPECT_EQ(editor.m_sOutstandingText, "$0.00");
+    EXPECT_EQ(editor.m_sPaymentStatusText, "Full Payment Received");
+    editor.AddLine(NewLine("CUP", 1), "$");
+    EXPECT_EQ(editor.m_sOutstandingText, "$12.00");
+    EXPECT_EQ(editor.m_sPaymentStatusText, "Partial Payment Received");
+    ASSERT_TRUE(Save(editor));
+    COrderLinesEditor reopened = Loaded(6);
+    EXPECT_EQ(reopened.m_sOutstandingText, editor.m_sOutstandingText);
+    EXPECT_EQ(reopened.m_sPaymentStatusText, editor.m_sPaymentStatusText);
+
+    // A new order has nothing paid: all of it is outstanding.
+    COrderLinesEditor added("$");
+    ASSERT_TRUE(added.Load(Db(), COrderLinesEditor::kNewOrderCondition, -1));
+    added.AddLine(NewLine("MUG", 2, 19.48), "$");
+    EXPECT_EQ(added.m_sGrandTotalText, "$46.75");
+    EXPECT_EQ(added.m_sOutstandingText, added.m_sGrandTotalText);
+    EXPECT_EQ(added.m_sPaymentStatusText, "Pending");
+}
+
 TEST_F(OrderLinesSaveTest, MarkPaidMovesStockOnlyWithTheOptionAndOnlyForAnUnpaidOrder) {
     struct Case {
         const char* name;

@@ -683,6 +683,8 @@ TEST_F(CustomerWindowsTest, ImportRunsTheChosenFileThroughTheCustomerImport) {
     for (int type : {3, 0}) {
         SCOPED_TRACE(type);
         RunList(3, "Supplier", "nType = 2", true, [&](CSelectCustomerDlg& list) {
+            Click(list, IDC_SELCUST_CHECK_ALL);
+            ASSERT_TRUE(list.IsDlgButtonChecked(IDC_SELCUST_CHECK_ALL));
             Expect<CImportCustomersDlg>([&, type](CImportCustomersDlg& prompt) {
                 prompt.m_nType = type;
                 Type(prompt, IDC_IMPCUST_FILE, file.c_str());
@@ -691,6 +693,8 @@ TEST_F(CustomerWindowsTest, ImportRunsTheChosenFileThroughTheCustomerImport) {
             Click(list, IDC_SELCUST_IMPORT);
             EXPECT_EQ(Column(list), type == 0 ? (std::vector<std::string>{"NIA", "SUP1"})
                                               : (std::vector<std::string>{"SUP1"}));
+            // "Check all" is ticked only while every row is: the imported row came unchecked.
+            EXPECT_EQ(list.IsDlgButtonChecked(IDC_SELCUST_CHECK_ALL) != 0, type != 0);
             Click(list, IDOK);
         });
         EXPECT_EQ(BoxTexts().back(), type == 0 ? "1 Suppliers imported" : "0 Suppliers imported");

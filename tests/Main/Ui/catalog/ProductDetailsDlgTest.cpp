@@ -153,6 +153,18 @@ TEST_F(ProductDetailsDlgTest, CancelSavesNothingAndTheWindowStartsOnTheComponent
     EXPECT_EQ(LongSetting("ProductStartPage"), -7);
 }
 
+TEST_F(ProductDetailsDlgTest, ANewProductOpensOnItsMainPageWhateverPageWasUsedLast) {
+    CRegistryKey().WriteLong(RegKeyOrderProcessing, kProductDetailsKey, "ProductStartPage", 4);
+    EXPECT_FALSE(Show(-1, 0, false, false, [&](CProductDetailsDlg& window) {
+        EXPECT_EQ(window.Pages().GetActiveIndex(), 0);
+        Click(window, IDCANCEL);
+    }));
+    EXPECT_FALSE(Show(5, 0, false, false, [&](CProductDetailsDlg& window) {
+        EXPECT_EQ(window.Pages().GetActiveIndex(), 4);
+        Click(window, IDCANCEL);
+    }));
+}
+
 TEST_F(ProductDetailsDlgTest, EditingAPlatformRowSavesThatRowAndRemembersTheLastPage) {
     CRegistryKey().WriteLong(RegKeyOrderProcessing, kProductDetailsKey, "ProductStartPage", 0);
     boxes.Answer(IDNO);

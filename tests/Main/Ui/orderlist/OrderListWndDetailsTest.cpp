@@ -10,23 +10,36 @@
 #include "Main/Ui/orders/DetailsCustomPage.h"
 #include "Main/Ui/orders/DetailsCustomerPage.h"
 #include "Main/Ui/orders/DetailsMemoPage.h"
+#include "Main/Ui/orders/DetailsOrders.h"
+#include "Main/Ui/orders/DetailsShippingPage.h"
+#include "Main/Ui/orders/OrderDetailsPages.h"
 #include "Main/Ui/orders/OrderDetailsSheet.h"
 #include "Main/Ui/orders/OrdersDialogIds.h"
 #include "Main/documents/OrderDocumentEngine.h"
 #include "Main/mail/EmailCustomers.h"
 #include "Main/orders/OrderCustomerMail.h"
 #include "Main/orders/OrderServices.h"
+#include "Platform/Ui/WinApp.h"
 #include "Platform/Win/Profile.h"
+#include "support/ChildProcess.h"
+#include "support/Waiting.h"
+#include "support/XDisplay.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -283,6 +296,143 @@ TEST_F(OrderListWndDetailsTest, ARenamedCaptionAndARememberedFilterValueReachThe
     ASSERT_EQ(list.m_arrViewFields.at(14)->m_arrRememberedValues.GetSize(), 1);
     EXPECT_EQ(list.m_arrViewFields.at(14)->m_arrRememberedValues[0], "Buyer 1");
     EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+}
+
+// Mark paid and Mark shipped write the order at once: the list shows it when the sheet closes,
+// by Cancel too, just as a refresh of the list would.
+TEST_F(OrderListWndDetailsTest, WhatTheSheetStoredAtOnceIsInTheListAfterCancel) {
+    OpenWindowForPage(CDetailsOrdersPage::kPageIndex);
+    auto rowOf = [&](long order) {
+        for (int row = 0; row < window->GetRowCount(); ++row)
+            if (window->GetRowData(row)->m_nOrderSeq == order)
+                return row;
+        return -1;
+    };
+    auto cells = [&](long order) {
+        std::vector<std::string> texts;
+        const int row = rowOf(order);
+        for (int column = 0; row >= 0 && column < window->m_OrderList.GetColumnCount(); ++column)
+            texts.push_back(window->m_OrderList.GetItemText(row, column).str());
+        return texts;
+    };
+    // Order 7: not paid, not shipped.
+    const std::vector<std::string> before = cells(7);
+    OpenDetails(7, [&](COrderDetailsSheet& sheet) {
+        vqtest::Click(ShowPage<CDetailsOrdersPage>(sheet), IDC_DO_MARK_PAID);
+        vqtest::Click(ShowPage<CDetailsShippingPage>(sheet), IDC_SHIP_MARK_SHIPPED);
+        vqtest::Click(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(Value("SELECT nPaymentStatus || ' ' || nShippedStatus FROM TOrder WHERE nOrderSeq = 7"),
+              "10 1");
+    const std::vector<std::string> shown = cells(7);
+    EXPECT_NE(shown, before);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Full Payment Received"), shown.end());
+    window->ApplyCurrentView(false);
+    vqtest::ProcessPendingEvents();
+    EXPECT_EQ(cells(7), shown);
+}
+
+// The custom values page is the tallest: the sheet grows for it and is its own size again after.
+TEST_F(OrderListWndDetailsTest, TheSheetIsItsOwnSizeAgainAfterTheCustomValuesPage) {
+    OpenWindowForPage(CDetailsOrdersPage::kPageIndex);
+    OpenDetails(5, [&](COrderDetailsSheet& sheet) {
+        QWidget* shown = sheet.GetWidget();
+        vqtest::ProcessPendingEvents();
+        const QSize first = shown->size();
+        ShowPage<CDetailsCustomPage>(sheet);
+        vqtest::ProcessPendingEvents();
+        EXPECT_GT(shown->height(), first.height());
+        const QSize grown = shown->size();
+        ShowPage<CDetailsOrdersPage>(sheet);
+        vqtest::ProcessPendingEvents();
+        EXPECT_EQ(shown->size(), first);
+        ShowPage<CDetailsCustomPage>(sheet);
+        vqtest::ProcessPendingEvents();
+        EXPECT_EQ(shown->size(), grown);
+        vqtest::Click(sheet, IDCANCEL);
+    });
+}
+
+// The order details of order 3 (paid 3.75 in full) on a display, its order taken and the caret in
+// the P&P box; every change of what the Outstanding and Payment texts show is written out as
+// "shown <outstanding>|<payment>".
+VQ_CHILD(order_sums_while_typing) {
+    vqtest::ChildOrderApplication application("order-sums");
+    InstallUiServices();
+    CWendleOrdersDlg orders;
+    if (!vqtest::PrepareChildOrders(orders))
+        return 2;
+    COrderListSettings settings = orders.GetListSettings();
+    settings.nLastPageShown = CDetailsOrdersPage::kPageIndex;
+    orders.SetListSettings(settings);
+    COrderDetailsPages details(orders, 3, false);
+    CDetailsOrdersPage& lines = details.Lines();
+    std::string last;
+    bool taken = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!lines.GetWidget() || !lines.GetWidget()->isVisible())
+            return;
+        if (!taken) {
+            taken = true;
+            lines.OnChangeOrder();
+            auto* pnp = static_cast<QLineEdit*>(lines.GetDlgItem(IDC_DO_PNP)->GetWidget());
+            pnp->setFocus();
+            pnp->selectAll();
+            std::printf("taken %d\n", lines.IsOrderTaken() ? 1 : 0);
+        }
+        const std::string shown = lines.GetDlgItemText(IDC_DO_OUTSTANDING).str() + "|" +
+                                  lines.GetDlgItemText(IDC_DO_PAYMENT_STATUS).str();
+        if (shown != last) {
+            last = shown;
+            std::printf("shown %s\n", shown.c_str());
+        }
+        std::fflush(stdout);
+    });
+    watch.start(50);
+    details.DoModal();
+    RemoveUiServices();
+    return 0;
+}
+
+// Typed into the P&P box of a paid order on a real display, key by key: Outstanding and the
+// payment status follow each key, before the box is left.
+TEST_F(OrderListWndDetailsTest, OnADisplayOutstandingAndPaymentFollowThePnPAsItIsTyped) {
+    if (!vqtest::XDisplay::Available())
+        GTEST_SKIP() << "Xvfb, jwm or the X tools are not installed (scripts/setup)";
+    namespace fs = std::filesystem;
+    const fs::path pictures = fs::path(VQ_PROGRAMS_FOLDER).parent_path() / "tests/Main/screenshots/OrderSums";
+    fs::remove_all(pictures);
+    fs::create_directories(pictures);
+    vqtest::XDisplay display(Path("display"));
+    ASSERT_EQ(display.Error(), "");
+    const pid_t program =
+        display.StartProgram({"/proc/self/exe", "--vq-child", "order_sums_while_typing"}, Path("output.txt"));
+    ASSERT_GT(program, 0);
+    const std::string sheet = display.WaitForWindow("Order : ", 60);
+    ASSERT_NE(sheet, "") << vqtest::ReadWholeFile(Path("output.txt"));
+    auto said = [&](const std::string& line) {
+        return vqtest::WaitFor(
+            [&] { return vqtest::ReadWholeFile(Path("output.txt")).find(line + "\n") != std::string::npos; },
+            std::chrono::seconds(30), std::chrono::milliseconds(100));
+    };
+    ASSERT_TRUE(said("taken 1")) << vqtest::ReadWholeFile(Path("output.txt"));
+    EXPECT_TRUE(said("shown 0.00|Full Payment Received")) << vqtest::ReadWholeFile(Path("output.txt"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(display.Screenshot((pictures / "1-paid.png").string(), sheet));
+    ASSERT_TRUE(display.TypeKeys(sheet, "5"));
+    EXPECT_TRUE(said("shown 1.25|Partial Payment Received")) << vqtest::ReadWholeFile(Path("output.txt"));
+    ASSERT_TRUE(display.TypeKeys(sheet, "period"));
+    ASSERT_TRUE(display.TypeKeys(sheet, "5"));
+    EXPECT_TRUE(said("shown 1.75|Partial Payment Received")) << vqtest::ReadWholeFile(Path("output.txt"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(display.Screenshot((pictures / "2-typed.png").string(), sheet));
+    ASSERT_TRUE(display.TypeKeys(sheet, "Escape"));
+    EXPECT_EQ(display.WaitExit(program, 60), 0) << vqtest::ReadWholeFile(Path("output.txt"));
+    // Cancel: nothing typed was stored.
+    EXPECT_EQ(
+        Value("SELECT printf('%.2f', dTotalPnP) || ' ' || nPaymentStatus FROM TOrder WHERE nOrderSeq = 3"),
+        "0.00 10");
 }
 
 } // namespace

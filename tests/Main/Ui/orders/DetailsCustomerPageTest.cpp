@@ -266,9 +266,12 @@ TEST_F(DetailsCustomerPageTest, TakenEditsAreStoredAsTypedAndAQuoteStaysSingleAf
     EXPECT_EQ(Value("select nInvoiceSeq || ',' || nDeliverySeq from TOrder where nOrderSeq = 3"), "10,11");
     EXPECT_TRUE(g_bCustomerPageChanged);
     EXPECT_TRUE(boxes.Shown().empty());
-    // The next page starts with the invoice country last saved.
-    EXPECT_EQ(CRegistryKey().ReadString(RegKeyOrderProcessing, "\\LastOrderCustomer", "Country", ""),
-              "Ireland");
+    // The country of an order looked at is no default for the next new order, nor for the
+    // customer window's entries.
+    for (const char* value : {"NewOrderCountry", "Country"})
+        EXPECT_EQ(CRegistryKey().ReadString(RegKeyOrderProcessing, "\\LastOrderCustomer", value, "none"),
+                  "none")
+            << value;
     // Without an orders window there is no template list, and the choices stay as they were read.
     EXPECT_EQ(CRegistryKey().ReadLong(RegKeyOrderProcessing, "\\LastOrderCustomer",
                                       "InvoiceCustomerEmailTemplate", -7),
@@ -422,7 +425,9 @@ TEST_F(DetailsCustomerPageTest, TheWizardWantsBuyerIdsAndCopiesTheSameDeliveryCu
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.invoiceBuyer) + (c.sameAsInvoice ? " same" : " own"));
-        CRegistryKey().WriteString(RegKeyOrderProcessing, "\\LastOrderCustomer", "Country", "France");
+        CRegistryKey().WriteString(RegKeyOrderProcessing, "\\LastOrderCustomer", "NewOrderCountry", "France");
+        // The customer window's last entry is not where a new order comes from.
+        CRegistryKey().WriteString(RegKeyOrderProcessing, "\\LastOrderCustomer", "Country", "Germany");
         const size_t shownBefore = boxes.Shown().size();
         COrderDetailsSheet sheet("New order");
         sheet.SetWizardMode();
@@ -432,7 +437,8 @@ TEST_F(DetailsCustomerPageTest, TheWizardWantsBuyerIdsAndCopiesTheSameDeliveryCu
             EXPECT_EQ(sheet.GetWizardButtons(), static_cast<DWORD>(PSWIZB_NEXT));
             EXPECT_FALSE(Visible(page, IDC_ORDER_DETAILS_CHANGE));
             EXPECT_FALSE(Enabled(page, IDC_CUST_EMAIL_INVOICE));
-            // A new order starts with the country last used and the delivery customer the same.
+            // A new order starts with the country of the last new order and the delivery customer
+            // the same.
             EXPECT_EQ(page.GetDlgItemText(IDC_CUST_INV_COUNTRY).str(), "France");
             EXPECT_TRUE(ReadOnly(page, IDC_CUST_DEL_NAME));
             EXPECT_FALSE(Enabled(page, IDC_CUST_FIND_DELIVERY));

@@ -17,6 +17,7 @@
 #include "support/UiTestSupport.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -367,6 +368,117 @@ TEST_F(DetailsOrdersPageTest, ALineAddedThroughTheLineWindowIsSavedOnOk) {
     EXPECT_EQ(Value("select nTotalItems from TOrder where nOrderSeq = 1234"), "5");
     EXPECT_EQ(Value("select nColourSeq from TOrder where nOrderSeq = 1234"), "1193046");
     EXPECT_FALSE(std::filesystem::exists(folder + "/LDODR.LDF"));
+}
+
+// A value that is not what its box takes is refused by name and the line window stays open: no
+// line is added and nothing is remembered for the next line until every box holds a value.
+TEST_F(DetailsOrdersPageTest, TheLineWindowRefusesBadValuesNamingTheBox) {
+    Lines(1);
+    struct Bad {
+        int box;
+        const char* typed;
+        const char* named;
+    };
+    const Bad bads[] = {
+        {IDC_ITEM_PRICE, "abc", "The Unit price box holds \"abc\""},
+        {IDC_ITEM_QTY, "-2", "The Quantity box holds \"-2\""},
+        {IDC_ITEM_PNP, "free", "The P&P box holds \"free\""},
+        {IDC_ITEM_WEIGHT, "heavy", "The Weight box holds \"heavy\""},
+    };
+    const CString remembered =
+        CRegistryKey().ReadString(RegKeyOrderProcessing, "\\LastOrderLine", "LastItemQty", "none");
+    COrderDetailsSheet sheet("Order");
+    CDetailsOrdersPage page(nullptr, Context(sheet, true, false), "$", false, false);
+    sheet.AddPage(&page);
+    std::vector<std::string> said;
+    RunSheet(
+        sheet,
+        [&](CWnd&) {
+            page.OnChangeOrder();
+            ClickDo(page, IDC_DO_ADD_LINE);
+            EXPECT_EQ(page.m_Order.GetLineCount(), 2);
+            EXPECT_EQ(page.GetDlgItemText(IDC_DO_SUBTOTAL).str(), "$50.00");
+        },
+        [&](CWnd& window) {
+            ASSERT_NE(dynamic_cast<COrderItemDlg*>(&window), nullptr);
+            auto fill = [&] {
+                window.SetDlgItemText(IDC_ITEM_PRICE, "$10.00");
+                window.SetDlgItemText(IDC_ITEM_QTY, "3");
+                window.SetDlgItemText(IDC_ITEM_PNP, "$0.00");
+                window.SetDlgItemText(IDC_ITEM_WEIGHT, "1.00KG");
+            };
+            for (const Bad& bad : bads) {
+                SCOPED_TRACE(bad.typed);
+                fill();
+                window.SetDlgItemText(bad.box, bad.typed);
+                const size_t before = boxes.Shown().size();
+                ClickDo(window, IDOK);
+                EXPECT_TRUE(window.ContinueModal());
+                ASSERT_EQ(boxes.Shown().size(), before + 1);
+                said.push_back(boxes.Shown().back().text);
+                EXPECT_EQ(boxes.Shown().back().text.rfind(bad.named, 0), 0u) << boxes.Shown().back().text;
+                EXPECT_EQ(CRegistryKey().ReadString(RegKeyOrderProcessing, "\\LastOrderLine", "LastItemQty",
+                                                    "none"),
+                          remembered);
+            }
+            fill();
+            ClickDo(window, IDOK);
+            EXPECT_FALSE(window.ContinueModal());
+        });
+    EXPECT_EQ(said.size(), std::size(bads));
+    EXPECT_EQ(Value("select group_concat(nQty, ' ') from TOrderLine where nOrderSeq = 1234"), "2 3");
+}
+
+// Removing the line that carries the order's P&P asks with words that say where the P&P goes,
+// and the order keeps it.
+TEST_F(DetailsOrdersPageTest, RemovingTheLineWithTheOrdersPnPSaysWhereItGoes) {
+    Lines(2);
+    Exec("update TOrderLine set dPnP = 3.95 where nOrderLineSeq = 1");
+    Exec("update TOrder set dTotalPnP = 3.95 where nOrderSeq = 1234");
+    COrderDetailsSheet sheet("Order");
+    CDetailsOrdersPage page(nullptr, Context(sheet, true, false), "$", false, false);
+    sheet.AddPage(&page);
+    EXPECT_TRUE(RunSheet(sheet, [&](CWnd&) {
+        page.OnChangeOrder();
+        page.m_nSelectedLine = 0;
+        page.UpdateControls();
+        boxes.Answer(IDYES);
+        ClickDo(page, IDC_DO_REMOVE_LINE);
+        EXPECT_EQ(page.GetDlgItemText(IDC_DO_PNP).str(), "$3.95");
+    }));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text,
+              "Are you sure that you want to remove this item from the order?\n\nIts P&P "
+              "of $3.95 stays with the order: it moves to the line SKU2.");
+    EXPECT_EQ(Value("select dTotalPnP from TOrder where nOrderSeq = 1234"), "3.95");
+    EXPECT_EQ(Value("select nOrderLineSeq || ' ' || dPnP from TOrderLine where nOrderSeq = 1234"), "2 3.95");
+}
+
+// A site's colours start with its "no highlight" row: the list names it once, as "None".
+TEST_F(DetailsOrdersPageTest, TheHighlightListNamesNoneOnce) {
+    Lines(1);
+    Exec("update TOrder set nColourSeq = 65535 where nOrderSeq = 1234");
+    Exec("insert into TColour (nColourSeq, nRGB, sName) values (1, -1, 'None')");
+    Exec("insert into TColour (nColourSeq, nRGB, sName) values (2, 65535, 'Yellow')");
+    Exec("insert into TColour (nColourSeq, nRGB, sName) values (3, 255, 'Red')");
+    CWendleOrdersDlg orders;
+    orders.LoadColourList();
+    COrderDetailsSheet sheet("Order");
+    CDetailsOrdersPage page(&orders, Context(sheet, true, false), "$", false, false);
+    sheet.AddPage(&page);
+    RunSheet(sheet, [&](CWnd&) {
+        auto* combo = static_cast<QComboBox*>(page.GetDlgItem(IDC_DO_COLOUR)->GetWidget());
+        std::vector<std::string> names;
+        for (int i = 0; i < combo->count(); ++i)
+            names.push_back(FromQt(combo->itemText(i)).str());
+        EXPECT_EQ(names, (std::vector<std::string>{"None", "Yellow", "Red"}));
+        EXPECT_EQ(combo->currentIndex(), 1);
+        page.OnChangeOrder();
+        // As the user picks it.
+        combo->setCurrentIndex(2);
+        emit combo->activated(2);
+    });
+    EXPECT_EQ(Value("select nColourSeq from TOrder where nOrderSeq = 1234"), "255");
 }
 
 TEST_F(DetailsOrdersPageTest, TheWizardWantsAnItemAndAnInvoiceNumberNoOrderUses) {
