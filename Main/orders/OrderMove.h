@@ -89,6 +89,11 @@ private:
     // a move that is over and is never read again.
     void ForgetCopies(const Journal& journal, CDBAccess* target);
     void Describe(const CString& target, Result& result) const;
+    bool TargetSiteExists(const CString& site) const;
+    // A journal whose target site is gone (deleted, or renamed outside this program) blocks no
+    // move: it is set aside and the message says what finishing it would do. False when it could
+    // be neither read nor set aside.
+    bool SetAsideJournal(const Journal& journal, Result& result);
 
     CDBAccess& m_source;
     CString m_sSourceSite;
