@@ -172,11 +172,14 @@ bool COrderMove::SetAsideJournal(const Journal& journal, Result& result) {
     }
     // Nothing leaves the source for copies in a site nobody can open: the journal goes aside,
     // whole, so that the move can still be finished once the site is back under its name.
+    // A site's name holds no bracket, so a second one set aside is told from another site's.
     CString aside;
-    for (int n = 1; aside.IsEmpty() || std::filesystem::exists(aside.GetString()); ++n)
-        aside = JoinPath(m_sSiteFolder,
-                         n == 1 ? "MoveOrders to " + journal.target + ".journal"
-                                : AppendNumber("MoveOrders to " + journal.target + " ", n) + ".journal");
+    for (int n = 1; aside.IsEmpty() || std::filesystem::exists(aside.GetString()); ++n) {
+        CString file = "MoveOrders to " + journal.target;
+        if (n > 1)
+            file += AppendNumber(" (", n) + ")";
+        aside = JoinPath(m_sSiteFolder, file + ".journal");
+    }
     if (std::rename(path.GetString(), aside.GetString()) != 0) {
         result.strMessage = "A move of orders to " + journal.target + " that was cut short names a site " +
                             "that is gone, and " + path + " can't be set aside";

@@ -12,6 +12,7 @@
 #include "support/Sandbox.h"
 #include "support/SchedulerNotices.h"
 #include "support/ScreenPictures.h"
+#include "support/SiteDatabase.h"
 #include "support/StandInProgram.h"
 #include "support/Waiting.h"
 #include "support/XDisplay.h"
@@ -601,7 +602,9 @@ TEST_F(SchedulerOnDisplayTest, ASiteRenamedInTheOrderListIsTheOneTheRunningSched
     ASSERT_TRUE(display->TypeKeys(name, "Return"));
     ASSERT_TRUE(display->WaitUntilGone(name, 60)) << Picture("rename-stays");
     ASSERT_TRUE(display->TypeKeys(sites, "Escape"));
-    ASSERT_NE(orderWindow("Outlet Shop"), "") << Picture("rename-order-list-not-renamed");
+    // The site change opens the order window again, under the new name.
+    const std::string renamed = orderWindow("Outlet Shop");
+    ASSERT_NE(renamed, "") << Picture("rename-order-list-not-renamed");
     ASSERT_EQ(SandboxSetting("\\Scheduler Options", "TaskSite0"), "Outlet Shop");
 
     // Options, then OK.
@@ -641,9 +644,10 @@ TEST_F(SchedulerOnDisplayTest, ASiteRenamedInTheOrderListIsTheOneTheRunningSched
     EXPECT_NE(thisRun().find("Run completed successfully"), std::string::npos) << thisRun();
     EXPECT_EQ(thisRun().find("could not be opened"), std::string::npos) << thisRun();
     EXPECT_FALSE(fs::exists(Path("ftp/orders.txt"))) << "the orders were fetched";
+    EXPECT_EQ(vqtest::OrdersInDatabaseFile(Path("box/program/websites/Outlet Shop/VQ_Orders.mdb")), "5");
     EXPECT_EQ(SandboxSetting("\\Scheduler Options", "TaskSite0"), "Outlet Shop");
 
-    ASSERT_TRUE(display->TypeKeys(list, "alt+F4"));
+    ASSERT_TRUE(display->TypeKeys(renamed, "alt+F4"));
     EXPECT_EQ(display->WaitExit(orders, 120), 0) << Picture("rename-order-list-stays");
     ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
     const std::string question = display->WaitForWindow(title, 30, Besides(main));
