@@ -764,14 +764,18 @@ TEST_F(OrderListCommandsOnDisplayTest, AMoveKilledPartWayIsFinishedInItsTargetRe
 
     // The order list opened on another site renames the target.
     registry.WriteString(RegKeyOrderProcessing, "", "Last Site", "Third");
+    OrderListStart::RecordFirstStartDone("Third");
     main = StartOrderWindow("^Fennick Order Processing - Third$");
     ASSERT_NE(main, "") << Trace("no-third-window");
     ASSERT_TRUE(display->TypeKeys(main, "alt+f"));
     ASSERT_TRUE(display->TypeKeys(main, "s"));
     const std::string sitesWindow = Expect(main, "^Sites$", "3-sites");
     ASSERT_NE(sitesWindow, "") << Trace("no-sites");
-    // The list holds Archive, My Shop and Third, in that order.
+    // The choice of sites, after its button, holds Archive, My Shop and Third in that order.
+    ASSERT_TRUE(display->TypeKeys(sitesWindow, "alt+s"));
+    ASSERT_TRUE(display->TypeKeys(sitesWindow, "Tab"));
     ASSERT_TRUE(display->TypeKeys(sitesWindow, "Home"));
+    Picture("3-archive-chosen", sitesWindow);
     ASSERT_TRUE(display->TypeKeys(sitesWindow, "alt+r"));
     std::string name;
     ASSERT_TRUE(vqtest::WaitFor(
