@@ -284,6 +284,14 @@ void CWendleOrdersWnd::FollowSiteRenames(const std::vector<std::pair<CString, CS
         FollowRenamedSite(open);
 }
 
+void CWendleOrdersWnd::FollowPostedSiteRenames() {
+    std::vector<std::pair<CString, CString>> renames;
+    for (const SiteRenameNotice& rename : m_SiteRenames.TakeNew())
+        renames.emplace_back(rename.from, rename.to);
+    if (!renames.empty())
+        FollowSiteRenames(renames);
+}
+
 BOOL CWendleOrdersWnd::DestroyWindow() {
     // The reader posts to this window; it ends first, and what it posted goes with the receiver.
     StopNoticeReader();
@@ -1172,11 +1180,7 @@ void CWendleOrdersWnd::OnTimer(UINT_PTR id) {
             StartNoticeReader();
         if (step.bReadUserMessages)
             ShowUserMessages();
-        std::vector<std::pair<CString, CString>> renames;
-        for (const SiteRenameNotice& rename : m_SiteRenames.TakeNew())
-            renames.emplace_back(rename.from, rename.to);
-        if (!renames.empty())
-            FollowSiteRenames(renames);
+        FollowPostedSiteRenames();
     });
     m_bInTimer = false;
 }

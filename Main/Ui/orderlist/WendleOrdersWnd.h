@@ -398,6 +398,9 @@ public:
     // Sites renamed here or by another program: the settings held take the new names, and an open
     // site renamed is followed.
     void FollowSiteRenames(const std::vector<std::pair<CString, CString>>& renames);
+    // Those another program posted since the last look: at each tick, and before the settings
+    // are saved, so that a rename just made is never saved over.
+    void FollowPostedSiteRenames();
     void ShowSiteInCaption();
     void OnSqlServerLogin();
     void OnEmailTemplates();
