@@ -195,6 +195,7 @@ bool COrderMove::SetAsideJournal(const Journal& journal, Result& result) {
                         ". If that site was renamed, orders it took before the move stopped may be in both. "
                         "To finish the move, give the site back its name and rename " +
                         aside + " to " + kMoveJournalName;
+    result.bJournalSetAside = true;
     g_Log.AddLine(result.strMessage);
     return true;
 }
@@ -369,6 +370,7 @@ bool COrderMove::Move(const CString& targetSite, const std::vector<long>& orders
         result.strMessage = failure + ". " + result.strMessage;
     if (!pending.strMessage.IsEmpty())
         result.strMessage = pending.strMessage + ". " + result.strMessage;
+    result.bJournalSetAside = pending.bJournalSetAside;
     return moved;
 }
 

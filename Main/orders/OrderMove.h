@@ -33,6 +33,9 @@ public:
         long nFailed = 0;
         // "12 orders moved from My Shop to Archive", with what stayed and why.
         CString strMessage;
+        // A move cut short named a site that is gone: its journal was set aside, and the message
+        // says so once.
+        bool bJournalSetAside = false;
     };
     // A connection to another site of the source's installation, its database at the current schema
     // level; null when it cannot be opened.

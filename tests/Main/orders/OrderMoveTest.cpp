@@ -925,6 +925,7 @@ TEST_F(OrderMoveKillTest, AMoveCutShortWhoseTargetIsRenamedOrGoneBlocksNoLaterMo
             EXPECT_EQ(Text(*renamed, "SELECT count(*) FROM TMovedOrders"), "0");
             EXPECT_EQ(Text(*third, "SELECT count(*) FROM TOrder"), "0");
             EXPECT_NE(message.find("moved from My Shop to " + gone), std::string::npos) << message;
+            EXPECT_FALSE(result.bJournalSetAside);
             EXPECT_EQ(message.find("\"Archive\""), std::string::npos) << message;
         } else {
             // The orders the source still had went to the new target, whole and once.
@@ -936,6 +937,7 @@ TEST_F(OrderMoveKillTest, AMoveCutShortWhoseTargetIsRenamedOrGoneBlocksNoLaterMo
                                      "site \"Archive\" now. Finishing it would copy them to \"Archive\" and "
                                      "remove them from My Shop; they stay in My Shop.";
             EXPECT_EQ(message.rfind(told, 0), 0u) << message;
+            EXPECT_TRUE(result.bJournalSetAside);
             EXPECT_NE(message.find("rename " + aside + " to MoveOrders.journal"), std::string::npos)
                 << message;
             EXPECT_NE(message.find(std::to_string(left) + " orders moved from My Shop to Third"),
