@@ -301,7 +301,11 @@ void CAutomationDlg::OnTimer(UINT_PTR id) {
             return;
         m_bScanning = true;
         m_pNotices->ScanCommandNotices();
-        RunReported(kAutomationTitle, [&] { m_pEngine->Programs().ReapAbandoned(); });
+        RunReported(kAutomationTitle, [&] {
+            // A site renamed by another program: the tasks take the new name before they next run.
+            m_options.FollowSiteRenames();
+            m_pEngine->Programs().ReapAbandoned();
+        });
         m_bScanning = false;
         return;
     }

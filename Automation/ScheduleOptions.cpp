@@ -3,6 +3,7 @@
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Helpers/TextHelpers.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Platform/Win/System.h"
 
 #include <algorithm>
 
@@ -38,6 +39,9 @@ CScheduleOptions::CScheduleOptions() {
 }
 
 void CScheduleOptions::Load() {
+    // Before the tasks are read: a rename posted in between is followed again, which changes
+    // nothing.
+    m_SiteRenames = CSiteRenameFollower(GetProgramFolder());
     CRegistryKey reg;
     const int id = RegKeyOrderProcessing;
     m_nScheduleRuns = reg.ReadLong(id, SettingsSubkey, "Schedule Runs", 0);
@@ -89,6 +93,7 @@ void CScheduleOptions::SaveTask(const TaskRecord& task, int slot) {
 }
 
 void CScheduleOptions::Save() {
+    FollowSiteRenames();
     CRegistryKey reg;
     const int id = RegKeyOrderProcessing;
     reg.WriteLong(id, SettingsSubkey, "Schedule Runs", m_nScheduleRuns);
@@ -139,6 +144,16 @@ void CScheduleOptions::TakeEditedValues(const CScheduleOptions& edited) {
     m_nDefaultTask = edited.m_nDefaultTask;
     m_TaskTable = edited.m_TaskTable;
     m_nTaskCount = edited.m_nTaskCount;
+    m_SiteRenames = edited.m_SiteRenames;
+}
+
+void CScheduleOptions::FollowSiteRenames() {
+    const std::vector<SiteRenameNotice> renames = m_SiteRenames.TakeNew();
+    if (renames.empty())
+        return;
+    for (int i = 0; i < m_nTaskCount; ++i)
+        m_TaskTable[i].m_sSite = CSiteRenameFollower::Follow(m_TaskTable[i].m_sSite, renames);
+    m_sCurSite = CSiteRenameFollower::Follow(m_sCurSite, renames);
 }
 
 void CScheduleOptions::ToggleScheduler() {
@@ -211,6 +226,7 @@ void CScheduleOptions::RemoveTask(int index) {
 }
 
 void CScheduleOptions::SelectTask(int index, bool none) {
+    FollowSiteRenames();
     if (none || m_nTaskCount == 0) {
         m_bCurDownload = m_bCurWaitStep = m_bCurOrderTasks = m_bCurExternal = false;
         m_bCurOrderProcessor = m_bCurDeliveries = m_bCurOtherRules = false;

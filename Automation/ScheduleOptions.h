@@ -5,6 +5,7 @@
 // window and the run engine share one store through a reference; the Options sheet edits a copy
 // and hands its values back only on OK.
 #include "Automation/TaskRecord.h"
+#include "Common/Files/SiteRenameNotices.h"
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/Time.h"
 #include "Platform/Afx/WinTypes.h"
@@ -30,6 +31,10 @@ public:
     // What the Options sheet edits (the settings, the task table and the default task) taken from
     // an edited copy; the current task, the plan and the run times stay this store's.
     void TakeEditedValues(const CScheduleOptions& edited);
+    // The sites renamed since the store was loaded (or last followed) take their new names in the
+    // tasks and the current task. Save and SelectTask follow first, so that no task is saved or
+    // run under a name its site no longer has.
+    void FollowSiteRenames();
 
     bool IsSchedulerOn() const { return m_nScheduleRuns != 0; }
     // Pauses or starts the schedule and saves the switch. Started again, it plans afresh from that
@@ -125,5 +130,8 @@ public:
 
 private:
     void BuildPlan(const CTime& now);
+    // Where the store is in the program folder's site renames. An edited copy keeps its own, so
+    // that the renames made while it was edited reach its tasks when it is handed back.
+    CSiteRenameFollower m_SiteRenames;
     void SaveTask(const TaskRecord& task, int slot);
 };

@@ -18,6 +18,7 @@
 #include "Platform/Ui/UiDisplay.h"
 #include "Platform/Ui/WinApp.h"
 #include "Platform/Win/MessageBox.h"
+#include "Platform/Win/System.h"
 
 #include <QContextMenuEvent>
 #include <QEvent>
@@ -184,10 +185,11 @@ BOOL COrderProcessorDlg::OnInitDialog() {
         ApplySchedule();
         LogSoundSetting();
         UpdateTrayIcon(NIM_ADD);
+        // Before the site is read: a rename made after it is followed.
+        m_SiteRenames = CSiteRenameFollower(GetProgramFolder());
         m_strSite = COrderProcessorSettings::ReadLastSite();
-        CString caption;
-        caption.Format(CaptionFormat, m_strSite.GetString());
-        SetWindowText(caption);
+        ShowSiteInCaption();
+        SetTimer(SiteRenameTimerId, SiteRenamePeriodMs);
     });
     return TRUE;
 }
@@ -250,7 +252,25 @@ void COrderProcessorDlg::UpdateTrayIcon(DWORD message) {
         m_bTrayIcon = message != NIM_DELETE;
 }
 
+void COrderProcessorDlg::ShowSiteInCaption() {
+    CString caption;
+    caption.Format(CaptionFormat, m_strSite.GetString());
+    SetWindowText(caption);
+}
+
+void COrderProcessorDlg::FollowSiteRenames() {
+    const CString site = CSiteRenameFollower::Follow(m_strSite, m_SiteRenames.TakeNew());
+    if (site == m_strSite)
+        return;
+    m_strSite = site;
+    ShowSiteInCaption();
+}
+
 void COrderProcessorDlg::OnTimer(UINT_PTR id) {
+    if (id == SiteRenameTimerId) {
+        RunReported(kTitle, [&] { FollowSiteRenames(); });
+        return;
+    }
     if (id != RunTimerId)
         return;
     // A tick that falls due while a run waits for a page joins that run.
@@ -408,5 +428,6 @@ void COrderProcessorDlg::OnCancel() {
     if (m_bTrayIcon)
         UpdateTrayIcon(NIM_DELETE);
     KillTimer(RunTimerId);
+    KillTimer(SiteRenameTimerId);
     EndDialog(IDCANCEL);
 }

@@ -4,6 +4,7 @@
 // mappings on its timer or on "&Run now" over the orders between its two dates, opens the Options
 // window and copies the last run's lines to the clipboard. A batch start never opens it: the
 // application runs the mappings once without a window.
+#include "Common/Files/SiteRenameNotices.h"
 #include "Common/Helpers/ScopedValue.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Ui/LogListBox.h"
@@ -22,6 +23,9 @@ public:
     static constexpr UINT TrayIconId = 100;
     static constexpr UINT TrayMessage = 0x0400 + 100;
     static constexpr UINT_PTR RunTimerId = 1;
+    // Looks for sites renamed by another program.
+    static constexpr UINT_PTR SiteRenameTimerId = 2;
+    static constexpr UINT SiteRenamePeriodMs = 2000;
     static constexpr int LogListLimit = 5000;
     static constexpr int TipLength = 63;
     static constexpr long MinInterval = 1;
@@ -87,6 +91,9 @@ private:
 
     void UpdateSchedulerButton();
     void ApplySchedule();
+    void ShowSiteInCaption();
+    // The interactive site renamed by another program: the caption names it as it is now.
+    void FollowSiteRenames();
     void LogSoundSetting();
     void UpdateTrayIcon(DWORD message);
     void ShowContextMenu(int x, int y);
@@ -100,6 +107,7 @@ private:
     CRuleCatalogue m_catalogue;
     CString m_strResults;
     CString m_strSite;
+    CSiteRenameFollower m_SiteRenames;
     CListBox m_logList;
     CLogListBox m_logBox;
     std::unique_ptr<WindowEvents> m_pEvents;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 #include <sys/stat.h>
 #include <vector>
@@ -133,6 +134,10 @@ CString CLockFile::FilePathIn(const CString& folder) const {
     CString path;
     path.Format("%s\\%s.LDF", folder, m_sName);
     return ToSystemPath(path);
+}
+
+bool CLockFile::HasFileIn(const CString& folder) const {
+    return !folder.IsEmpty() && std::filesystem::exists(FilePathIn(folder).GetString());
 }
 
 int CLockFile::SyncSlot(const CString& folder, const CString& key, bool shared, bool release, bool list) {

@@ -35,6 +35,8 @@ public:
     CLockFile& operator=(const CLockFile&) = delete;
 
     void SetFolder(const CString& folder) { m_sFolder = folder; }
+    // Whether the folder has the file (a take would make it).
+    bool HasFileIn(const CString& folder) const;
 
     // release and list false: take the key for the owner in the folder, giving up the owner's
     // slots for other keys. release: remove the owner's slots, in the stored folder. list: read

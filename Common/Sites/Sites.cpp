@@ -1,6 +1,8 @@
 #include "Common/Sites/Sites.h"
 
 #include "Common/Database/DBAccess.h"
+#include "Common/Files/MoveJournal.h"
+#include "Common/Files/SiteRenameNotices.h"
 #include "Common/Files/SiteSlotFiles.h"
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Helpers/TextHelpers.h"
@@ -233,6 +235,11 @@ SiteChange RenameSite(const CString& oldName, const CString& newName) {
     CStringArray sites;
     ListSites(sites);
     followed = RenameSiteInSlotFiles(GetProgramFolder(), oldName, newName, sites) && followed;
+    // A move to the site that was cut short is finished under the new name.
+    for (int i = 0; i < sites.GetSize(); ++i)
+        followed = RenameMoveJournalTarget(GetSiteFolder(sites[i]), oldName, newName) && followed;
+    // The programs already running follow the rename before they next use or save the name.
+    followed = PostSiteRename(GetProgramFolder(), oldName, newName) && followed;
     if (!followed)
         Tell("The site was renamed, but some of its settings could not be moved to its new name");
     return SiteChange::Done;

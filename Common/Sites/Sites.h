@@ -59,7 +59,8 @@ SiteChange CreateSite(const CString& name);
 // Renames the site's folder. The site's data source follows the database to the new folder, so
 // that a program still working on the old site cannot have an empty database made in its place;
 // the site's settings follow its name (MoveSiteSettings), and so do its entries in the program
-// folder's lock and notice files (RenameSiteInSlotFiles).
+// folder's lock and notice files (RenameSiteInSlotFiles), every local site's move journal that
+// targets it, and the programs already running, told by a rename notice (PostSiteRename).
 SiteChange RenameSite(const CString& oldName, const CString& newName);
 
 // The sites window's choice of sites: those of this installation or another's data folder.

@@ -1,10 +1,12 @@
 #include "Main/orders/OrderMove.h"
 
 #include "Common/Database/DBAccess.h"
+#include "Common/Files/MoveJournal.h"
 #include "Common/Files/PartFile.h"
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Helpers/TextHelpers.h"
 #include "Common/Settings/LogFile.h"
+#include "Common/Sites/Sites.h"
 #include "Main/orders/OrderListCriteria.h"
 #include "Main/orders/OrderListDelete.h"
 #include "Main/orders/OrderServices.h"
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -24,10 +27,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr char kJournalName[] = "MoveOrders.journal";
-// The first line of a journal, so that a file of something else is never taken for one.
-constexpr char kJournalHeading[] = "Orders being moved";
 
 constexpr size_t kOrdersPerBatch = 50;
 
@@ -62,7 +61,7 @@ COrderMove::COrderMove(CDBAccess& source, const CString& sourceSite, const CStri
       m_openSite(std::move(openSite)) {}
 
 CString COrderMove::JournalPath(const CString& siteFolder) {
-    return JoinPath(siteFolder, kJournalName);
+    return MoveJournalPath(siteFolder);
 }
 
 bool COrderMove::ReadJournal(Journal& journal) const {
@@ -70,7 +69,7 @@ bool COrderMove::ReadJournal(Journal& journal) const {
     if (!file)
         return false;
     std::string heading, target, overwrite, orders;
-    if (!std::getline(file, heading) || heading != kJournalHeading || !std::getline(file, target) ||
+    if (!std::getline(file, heading) || heading != kMoveJournalHeading || !std::getline(file, target) ||
         !std::getline(file, overwrite) || !std::getline(file, orders))
         return false;
     journal.target = target.c_str();
@@ -93,7 +92,7 @@ bool COrderMove::WriteJournal(const Journal& journal) {
     if (fd < 0)
         return false;
     std::ostringstream text;
-    text << kJournalHeading << "\n"
+    text << kMoveJournalHeading << "\n"
          << journal.target.GetString() << "\n"
          << (journal.overwrite ? "1" : "0") << "\n"
          << JoinNumbers(journal.orders).GetString() << "\n"
@@ -144,6 +143,8 @@ bool COrderMove::CompletePending(Result& result) {
     Journal journal;
     if (!ReadJournal(journal))
         return true;
+    if (!TargetSiteExists(journal.target))
+        return SetAsideJournal(journal, result);
     g_Log.AddLine("Finishing the move of orders to " + journal.target + " that was cut short");
     if (!Finish(journal, result)) {
         g_Log.AddLine(result.strMessage);
@@ -151,6 +152,51 @@ bool COrderMove::CompletePending(Result& result) {
     }
     if (result.nMoved + result.nFailed > 0)
         Describe(journal.target, result);
+    return true;
+}
+
+bool COrderMove::TargetSiteExists(const CString& site) const {
+    // The sites of an installation are the folders beside each other.
+    return IsSafeSiteName(site) &&
+           std::filesystem::is_directory(JoinPath(FolderOfFile(m_sSiteFolder), site).GetString());
+}
+
+bool COrderMove::SetAsideJournal(const Journal& journal, Result& result) {
+    std::vector<SourceOrder> left;
+    if (!SourceOrders(journal.orders, left))
+        return false;
+    const CString path = JournalPath(m_sSiteFolder);
+    if (left.empty()) {
+        RemoveJournal();
+        return true;
+    }
+    // Nothing leaves the source for copies in a site nobody can open: the journal goes aside,
+    // whole, so that the move can still be finished once the site is back under its name.
+    // A site's name holds no bracket, so a second one set aside is told from another site's.
+    CString aside;
+    for (int n = 1; aside.IsEmpty() || std::filesystem::exists(aside.GetString()); ++n) {
+        CString file = "MoveOrders to " + journal.target;
+        if (n > 1)
+            file += AppendNumber(" (", n) + ")";
+        aside = JoinPath(m_sSiteFolder, file + ".journal");
+    }
+    if (std::rename(path.GetString(), aside.GetString()) != 0) {
+        result.strMessage = "A move of orders to " + journal.target + " that was cut short names a site " +
+                            "that is gone, and " + path + " can't be set aside";
+        return false;
+    }
+    const CString orders = CountOfOrders(static_cast<long>(left.size()));
+    const CString them = left.size() == 1 ? "it" : "them";
+    const CString target = "\"" + journal.target + "\"";
+    result.strMessage = "A move of " + orders + " from " + m_sSourceSite + " to " + target +
+                        " was cut short, and there is no site " + target + " now. Finishing it would copy " +
+                        them + " to " + target + " and remove " + them + " from " + m_sSourceSite + "; " +
+                        (left.size() == 1 ? "it stays" : "they stay") + " in " + m_sSourceSite +
+                        ". If that site was renamed, orders it took before the move stopped may be in both. "
+                        "To finish the move, give the site back its name and rename " +
+                        aside + " to " + kMoveJournalName;
+    result.bJournalSetAside = true;
+    g_Log.AddLine(result.strMessage);
     return true;
 }
 
@@ -324,6 +370,7 @@ bool COrderMove::Move(const CString& targetSite, const std::vector<long>& orders
         result.strMessage = failure + ". " + result.strMessage;
     if (!pending.strMessage.IsEmpty())
         result.strMessage = pending.strMessage + ". " + result.strMessage;
+    result.bJournalSetAside = pending.bJournalSetAside;
     return moved;
 }
 

@@ -33,6 +33,9 @@ public:
         long nFailed = 0;
         // "12 orders moved from My Shop to Archive", with what stayed and why.
         CString strMessage;
+        // A move cut short named a site that is gone: its journal was set aside, and the message
+        // says so once.
+        bool bJournalSetAside = false;
     };
     // A connection to another site of the source's installation, its database at the current schema
     // level; null when it cannot be opened.
@@ -89,6 +92,11 @@ private:
     // a move that is over and is never read again.
     void ForgetCopies(const Journal& journal, CDBAccess* target);
     void Describe(const CString& target, Result& result) const;
+    bool TargetSiteExists(const CString& site) const;
+    // A journal whose target site is gone (deleted, or renamed outside this program) blocks no
+    // move: it is set aside and the message says what finishing it would do. False when it could
+    // be neither read nor set aside.
+    bool SetAsideJournal(const Journal& journal, Result& result);
 
     CDBAccess& m_source;
     CString m_sSourceSite;

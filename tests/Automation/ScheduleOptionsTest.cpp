@@ -1,8 +1,11 @@
 #include "Automation/ScheduleOptions.h"
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Common/Sites/Sites.h"
 #include "support/Sandbox.h"
 
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -346,6 +349,63 @@ TEST_F(ScheduleOptionsTest, ToggleSchedulerSavesAtOnce) {
     EXPECT_EQ(StoredLong("Schedule Runs"), 1);
     options.ToggleScheduler();
     EXPECT_EQ(StoredLong("Schedule Runs"), 0);
+}
+
+// The order list renames a task's site while the scheduler runs: whatever the scheduler does next
+// with the store it loaded before, the tasks are saved and run under the new name.
+TEST_F(ScheduleOptionsTest, ASiteRenamedWhileTheSchedulerRunsIsNeverSavedOrRunUnderItsOldName) {
+    struct Path {
+        const char* what;
+        std::function<void(CScheduleOptions& running, const CScheduleOptions& editedBefore)> after;
+    };
+    const std::vector<Path> paths = {
+        {"Start then Pause",
+         [](CScheduleOptions& running, const CScheduleOptions&) {
+             running.ToggleScheduler();
+             running.ToggleScheduler();
+         }},
+        {"Options OK, the sheet opened before the rename",
+         [](CScheduleOptions& running, const CScheduleOptions& editedBefore) {
+             running.TakeEditedValues(editedBefore);
+             running.Save();
+         }},
+        {"Options OK, the notices read before the sheet opened",
+         [](CScheduleOptions& running, const CScheduleOptions&) {
+             running.FollowSiteRenames();
+             CScheduleOptions edited = running;
+             running.TakeEditedValues(edited);
+             running.Save();
+         }},
+        {"Run Now", [](CScheduleOptions& running, const CScheduleOptions&) { running.SelectTask(0, false); }},
+    };
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.what);
+        const std::string sites = ProgramFolder() + "/websites";
+        std::filesystem::remove_all(sites);
+        for (const char* site : {"Second Shop", "Second Shopper", "Main Shop"})
+            std::filesystem::create_directories(sites + "/" + site);
+        CRegistryKey().DeleteKey(RegKeyOrderProcessing, Subkey);
+        {
+            CScheduleOptions setup;
+            setup.AddTask("Import", TaskTimeOnDemand, 0x001, 0, 0, 0, "", "", 10, "Second Shop", "", "Web");
+            setup.AddTask("Other", TaskTimeOnDemand, 0x001, 0, 0, 0, "", "", 10, "Second Shopper", "", "Web");
+            setup.AddTask("Main", TaskTimeOnDemand, 0x001, 0, 0, 0, "", "", 10, "Main Shop", "", "Web");
+            setup.Save();
+        }
+        CScheduleOptions running;
+        running.SelectTask(0, false);
+        const CScheduleOptions editedBefore = running;
+
+        ASSERT_EQ(RenameSite("Second Shop", "Outlet Shop"), SiteChange::Done);
+        ASSERT_EQ(StoredString("TaskSite0"), "Outlet Shop") << "the rename moved the stored setting";
+        path.after(running, editedBefore);
+
+        EXPECT_EQ(StoredString("TaskSite0"), "Outlet Shop");
+        EXPECT_EQ(StoredString("TaskSite1"), "Second Shopper");
+        EXPECT_EQ(StoredString("TaskSite2"), "Main Shop");
+        EXPECT_EQ(running.GetCurrentTaskSite(), "Outlet Shop");
+        EXPECT_EQ(running.m_TaskTable[0].m_sSite, "Outlet Shop");
+    }
 }
 
 } // namespace

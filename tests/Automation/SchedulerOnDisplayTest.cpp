@@ -5,12 +5,14 @@
 // step stay in the build folder to look at.
 #include "Automation/AutomationApp.h"
 #include "Automation/AutomationDlg.h"
+#include "Common/Settings/RegistryKey.h"
 #include "support/ChildProcess.h"
 #include "support/LoopbackServer.h"
 #include "support/RunProgram.h"
 #include "support/Sandbox.h"
 #include "support/SchedulerNotices.h"
 #include "support/ScreenPictures.h"
+#include "support/SiteDatabase.h"
 #include "support/StandInProgram.h"
 #include "support/Waiting.h"
 #include "support/XDisplay.h"
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -44,6 +47,27 @@ VQ_CHILD(tray_available) {
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
     return QSystemTrayIcon::isSystemTrayAvailable() ? 0 : 1;
+}
+
+// Reads (two arguments) or writes (three) a setting of the scheduler's settings store in the
+// environment it runs in, and prints what it read; a name that starts with "#" is a number's.
+VQ_CHILD(scheduler_setting) {
+    CRegistryKey store;
+    const CString subkey = args.at(0).c_str();
+    const bool number = args.at(1).rfind("#", 0) == 0;
+    const CString name = args.at(1).substr(number ? 1 : 0).c_str();
+    if (args.size() == 3) {
+        if (number) {
+            store.WriteLong(RegKeyOrderProcessing, subkey, name, std::atol(args.at(2).c_str()));
+            return 0;
+        }
+        return store.WriteString(RegKeyOrderProcessing, subkey, name, args.at(2).c_str()) ? 0 : 1;
+    }
+    if (number)
+        std::printf("%ld", store.ReadLong(RegKeyOrderProcessing, subkey, name, -1));
+    else
+        std::printf("%s", store.ReadString(RegKeyOrderProcessing, subkey, name, "<none>").GetString());
+    return 0;
 }
 
 class SchedulerOnDisplayTest : public vqtest::SandboxTest {
@@ -130,6 +154,30 @@ protected:
                                    std::to_string(ftp->Port()), "--smtp-port", "1", "--order-steps",
                                    orderSteps, "--interval-seconds", "2", "--log-file", "on"});
         return made.exitCode == 0 ? std::string() : made.output;
+    }
+    // A program of the build run in the sandbox's environment.
+    pid_t StartInSandbox(const std::string& program) {
+        return display->StartProgram(
+            {"/bin/sh", "-c", ". \"$0/env.sh\" && exec \"$1\"", Path("box"), program},
+            Path(fs::path(program).filename().string() + "-output.txt"));
+    }
+    // A setting of the sandbox's store, read ("<none>" when missing) or written (an empty answer
+    // when it was).
+    std::string SandboxSetting(const std::string& subkey, const std::string& name,
+                               const std::optional<std::string>& value = std::nullopt) const {
+        std::vector<std::string> args = {"/bin/sh",
+                                         "-c",
+                                         ". \"$0/env.sh\" && exec \"$@\"",
+                                         Path("box"),
+                                         fs::read_symlink("/proc/self/exe").string(),
+                                         "--vq-child",
+                                         "scheduler_setting",
+                                         subkey,
+                                         name};
+        if (value)
+            args.push_back(*value);
+        const vqtest::ProgramResult result = vqtest::RunProgram(args);
+        return result.exitCode == 0 ? result.output : "<failed: " + result.output + ">";
     }
     pid_t StartSandboxScheduler() {
         return display->StartProgram(
@@ -482,6 +530,134 @@ TEST_F(SchedulerOnDisplayTest, TheTrayIconAnswersDuringALongRun) {
 
 // F1 in the main window and in a task window, pressed on the display, opens each window's help page
 // with the desktop's opener (a stand-in that writes down what it was given).
+// The scheduler runs with a task importing into the site open in the order list, and the order
+// list's File > Sites renames that site. The scheduler never heard of the rename from the window
+// that made it: its Options OK, Start then Pause keep the task on the new name in the settings, and
+// Run Now imports into the renamed site.
+TEST_F(SchedulerOnDisplayTest, ASiteRenamedInTheOrderListIsTheOneTheRunningSchedulerSavesAndRuns) {
+    if (!vqtest::LoopbackServer::FtpAvailable())
+        GTEST_SKIP() << "python3-pyftpdlib is not installed (scripts/setup)";
+    const std::string title = CAutomationApp::kAppName;
+    ASSERT_EQ(MakeRunSandbox(5, "off"), "");
+    // Nothing runs by itself, and the order list starts without its first-start questions and
+    // closes without its backup.
+    fs::remove(Path("ftp/orders.txt"));
+    ASSERT_EQ(SandboxSetting("\\Scheduler Options", "#Schedule Runs", "0"), "");
+    ASSERT_EQ(SandboxSetting("\\My Shop", "#FirstStartDone", "1"), "");
+    ASSERT_EQ(SandboxSetting("", "#DBMainMode", "2"), "");
+    ASSERT_EQ(SandboxSetting("\\Scheduler Options", "TaskSite0"), "My Shop");
+
+    const pid_t scheduler = StartSandboxScheduler();
+    ASSERT_GT(scheduler, 0);
+    const std::string main = display->WaitForWindow(title, 60, OwnedBy(""));
+    ASSERT_NE(main, "") << Picture("rename-no-scheduler") << "\n" << Output();
+
+    const std::string fnkd = (fs::path(VQ_PKQ_PROGRAM).parent_path() / "VQ_FNKD").string();
+    const pid_t orders = StartInSandbox(fnkd);
+    ASSERT_GT(orders, 0);
+    // Tips the order list shows at its start are closed as they come.
+    auto orderWindow = [&](const std::string& site) {
+        std::string found;
+        vqtest::WaitFor(
+            [&] {
+                found = display->WaitForWindow("^Fennick Order Processing - " + site + "$", 0.5,
+                                               display->AtLeastWide(600));
+                bool tips = false;
+                for (const std::string& tip : display->VisibleWindows("^Fennick Order Processing$")) {
+                    if (!display->IsViewable(tip))
+                        continue;
+                    tips = true;
+                    display->TypeKeys(tip, "Return");
+                    display->WaitUntilGone(tip, 5);
+                }
+                return !found.empty() && !tips;
+            },
+            std::chrono::seconds(180), std::chrono::milliseconds(200));
+        return found;
+    };
+    const std::string list = orderWindow("My Shop");
+    ASSERT_NE(list, "") << Picture("rename-no-order-list") << "\n"
+                        << vqtest::ReadWholeFile(Path("VQ_FNKD-output.txt"));
+
+    // File > Sites > Rename, answered by keys as a person would.
+    ASSERT_TRUE(display->TypeKeys(list, "alt+f"));
+    ASSERT_TRUE(display->TypeKeys(list, "s"));
+    const std::string sites = display->WaitForWindow("^Sites$", 60, OwnedBy(list));
+    ASSERT_NE(sites, "") << Picture("rename-no-sites");
+    ASSERT_TRUE(display->TypeKeys(sites, "alt+r"));
+    std::string name;
+    vqtest::WaitFor(
+        [&] {
+            name = display->WaitForWindow("^Rename Site$", 0.5);
+            // "Make sure that other users are not using this site" comes first.
+            for (const std::string& warning : display->VisibleWindows("^Fennick Order Processing$"))
+                if (name.empty() && display->IsViewable(warning))
+                    display->TypeKeys(warning, "Return");
+            return !name.empty();
+        },
+        std::chrono::seconds(60));
+    ASSERT_NE(name, "") << Picture("rename-no-rename-window");
+    ASSERT_TRUE(display->TypeKeys(name, "ctrl+a"));
+    ASSERT_EQ(display->Run({"xdotool", "type", "--delay", "30", "Outlet Shop"}).exitCode, 0);
+    ASSERT_TRUE(display->TypeKeys(name, "Return"));
+    ASSERT_TRUE(display->WaitUntilGone(name, 60)) << Picture("rename-stays");
+    ASSERT_TRUE(display->TypeKeys(sites, "Escape"));
+    // The site change opens the order window again, under the new name.
+    const std::string renamed = orderWindow("Outlet Shop");
+    ASSERT_NE(renamed, "") << Picture("rename-order-list-not-renamed");
+    ASSERT_EQ(SandboxSetting("\\Scheduler Options", "TaskSite0"), "Outlet Shop");
+
+    // Options, then OK.
+    ASSERT_TRUE(display->TypeKeys(main, "alt+o"));
+    const std::string options = display->WaitForWindow("Options", 60, OwnedBy(main));
+    ASSERT_NE(options, "") << Picture("rename-no-options");
+    Picture("rename-1-options", options);
+    ASSERT_TRUE(display->TypeKeys(options, "Return"));
+    ASSERT_TRUE(display->WaitUntilGone(options, 60)) << Picture("rename-options-stay");
+    EXPECT_EQ(SandboxSetting("\\Scheduler Options", "TaskSite0"), "Outlet Shop") << "after Options OK";
+
+    // Start Scheduler, then Pause Scheduler.
+    ASSERT_TRUE(display->TypeKeys(main, "alt+s"));
+    ASSERT_TRUE(
+        vqtest::WaitFor([&] { return SandboxSetting("\\Scheduler Options", "#Schedule Runs") == "1"; },
+                        std::chrono::seconds(60)));
+    ASSERT_TRUE(display->TypeKeys(main, "alt+p"));
+    ASSERT_TRUE(
+        vqtest::WaitFor([&] { return SandboxSetting("\\Scheduler Options", "#Schedule Runs") == "0"; },
+                        std::chrono::seconds(60)));
+    EXPECT_EQ(SandboxSetting("\\Scheduler Options", "TaskSite0"), "Outlet Shop") << "after Start and Pause";
+
+    // Run Now fetches five orders into the renamed site.
+    ASSERT_EQ(vqtest::RunProgram({VQ_SITE_TOOL, "orders-file", Path("ftp/orders.txt"), "5"}).exitCode, 0);
+    const size_t before = RunLog().size();
+    ASSERT_TRUE(display->TypeKeys(main, "alt+r"));
+    const auto thisRun = [&] { return RunLog().substr(std::min(before, RunLog().size())); };
+    ASSERT_TRUE(vqtest::WaitFor(
+        [&] {
+            const std::string run = thisRun();
+            return run.find("Run completed successfully") != std::string::npos ||
+                   run.find("Run Failed") != std::string::npos;
+        },
+        std::chrono::seconds(120)))
+        << Picture("rename-run-not-over") << thisRun();
+    Picture("rename-2-run-now", main);
+    EXPECT_NE(thisRun().find("Run completed successfully"), std::string::npos) << thisRun();
+    EXPECT_EQ(thisRun().find("could not be opened"), std::string::npos) << thisRun();
+    EXPECT_FALSE(fs::exists(Path("ftp/orders.txt"))) << "the orders were fetched";
+    EXPECT_EQ(vqtest::OrdersInDatabaseFile(Path("box/program/websites/Outlet Shop/VQ_Orders.mdb")), "5");
+    EXPECT_EQ(SandboxSetting("\\Scheduler Options", "TaskSite0"), "Outlet Shop");
+
+    ASSERT_TRUE(display->TypeKeys(renamed, "alt+F4"));
+    EXPECT_EQ(display->WaitExit(orders, 120), 0) << Picture("rename-order-list-stays");
+    ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
+    const std::string question = display->WaitForWindow(title, 30, Besides(main));
+    ASSERT_NE(question, "") << Picture("rename-no-question");
+    ASSERT_TRUE(display->TypeKeys(question, "alt+y"));
+    EXPECT_EQ(display->WaitExit(scheduler, 60), 0) << Picture("rename-still-running") << "\n" << Output();
+    EXPECT_EQ(SandboxSetting("\\Scheduler Options", "TaskSite0"), "Outlet Shop") << "after both closed";
+    EXPECT_EQ(SandboxSetting("", "Last Site"), "Outlet Shop");
+}
+
 TEST_F(SchedulerOnDisplayTest, F1OpensEachWindowsHelpPage) {
     fs::copy(VQ_HELP_FOLDER, ProgramFolder() + "/Help", fs::copy_options::recursive);
     vqtest::WriteStandInProgram(Path("bin"), "xdg-open", 0);

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -132,14 +133,14 @@ protected:
 
     // Starts the program and returns its order window once it is up; the start's hints are
     // answered with Enter.
-    std::string StartOrderWindow() {
+    std::string StartOrderWindow(const char* title = kOcMainTitle) {
         program = display->StartProgram({VQ_FNKD_PROGRAM}, Path("output.txt"));
         if (program <= 0)
             return "";
         std::string main;
         vqtest::WaitFor(
             [&] {
-                main = display->WaitForWindow(kOcMainTitle, 0.5, display->AtLeastWide(600));
+                main = display->WaitForWindow(title, 0.5, display->AtLeastWide(600));
                 if (main.empty())
                     for (const std::string& hint : display->VisibleWindows(kOcProgramTitle)) {
                         const auto where = display->Geometry(hint);
@@ -728,6 +729,94 @@ TEST_F(OrderListCommandsOnDisplayTest, MoveOrdersThroughItsWindowCarriesTheWhole
     if (!named.IsEOF())
         named.GetFieldValue(static_cast<short>(0), kept);
     EXPECT_EQ(std::string(kept.GetString()), "2");
+}
+
+// Orders > Move Orders killed part-way, then its target renamed in File > Sites with the order list
+// open on another site: going back to the source site finishes the move in the renamed site, each
+// order once, and the move's records and journal go.
+TEST_F(OrderListCommandsOnDisplayTest, AMoveKilledPartWayIsFinishedInItsTargetRenamedMeanwhile) {
+    AddSite("Archive");
+    AddSite("Third");
+    CRegistryKey registry;
+    registry.WriteString(RegKeyOrderProcessing, "", "MoveAllOrdersTo", "Archive");
+    HintsOff();
+    const long seeded = std::atol(Value("SELECT COUNT(*) FROM TOrder").GetString());
+    const std::string sites = ProgramFolder() + "/websites/";
+    const std::string journal = sites + "My Shop/MoveOrders.journal";
+    std::string main = StartOrderWindow();
+    ASSERT_NE(main, "") << Trace("no-window");
+    ASSERT_TRUE(WaitForRows(main, 2)) << Trace("no-rows");
+    ASSERT_TRUE(display->TypeKeys(main, "alt+o"));
+    ASSERT_TRUE(display->TypeKeys(main, "t"));
+    const std::string move = Expect(main, "^Move Orders$", "1-move-orders");
+    ASSERT_NE(move, "") << Trace("no-move-window");
+    ASSERT_TRUE(display->TypeKeys(move, "Return"));
+    const std::string sure = Expect(main, "^Fennick Order Processing$", "2-question");
+    ASSERT_NE(sure, "") << Trace("no-question");
+    ASSERT_TRUE(display->TypeKeys(sure, "alt+y"));
+    // Killed while the journal names the move: its orders are being copied.
+    ASSERT_TRUE(vqtest::WaitFor([&] { return fs::exists(journal); }, std::chrono::seconds(120),
+                                std::chrono::milliseconds(1)))
+        << Trace("no-journal");
+    kill(program, SIGKILL);
+    display->WaitExit(program, kOcWait);
+    ASSERT_TRUE(fs::exists(journal));
+
+    // The order list opened on another site renames the target.
+    registry.WriteString(RegKeyOrderProcessing, "", "Last Site", "Third");
+    OrderListStart::RecordFirstStartDone("Third");
+    main = StartOrderWindow("^Fennick Order Processing - Third$");
+    ASSERT_NE(main, "") << Trace("no-third-window");
+    ASSERT_TRUE(display->TypeKeys(main, "alt+f"));
+    ASSERT_TRUE(display->TypeKeys(main, "s"));
+    const std::string sitesWindow = Expect(main, "^Sites$", "3-sites");
+    ASSERT_NE(sitesWindow, "") << Trace("no-sites");
+    // The choice of sites, after its button, holds Archive, My Shop and Third in that order.
+    ASSERT_TRUE(display->TypeKeys(sitesWindow, "alt+s"));
+    ASSERT_TRUE(display->TypeKeys(sitesWindow, "Tab"));
+    ASSERT_TRUE(display->TypeKeys(sitesWindow, "Home"));
+    Picture("3-archive-chosen", sitesWindow);
+    ASSERT_TRUE(display->TypeKeys(sitesWindow, "alt+r"));
+    std::string name;
+    ASSERT_TRUE(vqtest::WaitFor(
+        [&] {
+            name = display->WaitForWindow("^Rename Site$", 0.5);
+            // "Make sure that other users are not using this site" comes first.
+            if (name.empty())
+                for (const std::string& box : display->VisibleWindows(kOcProgramTitle))
+                    if (box != main && display->IsViewable(box))
+                        display->TypeKeys(box, "Return");
+            return !name.empty();
+        },
+        std::chrono::seconds(static_cast<int>(kOcWait))))
+        << Trace("no-rename");
+    ASSERT_TRUE(display->TypeKeys(name, "ctrl+a"));
+    ASSERT_EQ(display->Run({"xdotool", "type", "--delay", "30", "Archive Two"}).exitCode, 0);
+    Picture("4-new-name", name);
+    Answer(name, "Return", "rename");
+    ASSERT_TRUE(fs::is_directory(sites + "Archive Two")) << Trace("not-renamed");
+    EXPECT_EQ(vqtest::ReadWholeFile(journal).rfind("Orders being moved\nArchive Two\n", 0), 0u)
+        << vqtest::ReadWholeFile(journal);
+    Answer(sitesWindow, "Escape", "sites");
+    CloseProgram(main);
+
+    // Back on the source site, the list's refill finishes the move where its target now is.
+    registry.WriteString(RegKeyOrderProcessing, "", "Last Site", "My Shop");
+    main = StartOrderWindow();
+    ASSERT_NE(main, "") << Trace("no-window-again");
+    ASSERT_TRUE(vqtest::WaitFor([&] { return !fs::exists(journal); },
+                                std::chrono::seconds(static_cast<int>(kOcWait))))
+        << Trace("journal-stays");
+    Picture("5-finished", main);
+    CloseAndCheckLog(main);
+
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM TOrder"), "0");
+    EXPECT_EQ(vqtest::OrdersInDatabaseFile(sites + "Archive Two/VQ_Orders.mdb"), std::to_string(seeded));
+    EXPECT_EQ(vqtest::OrdersInDatabaseFile(sites + "Third/VQ_Orders.mdb"), "0");
+    EXPECT_FALSE(fs::exists(sites + "Archive"));
+    EXPECT_NE(ProgramLog().find("Finishing the move of orders to Archive Two that was cut short"),
+              std::string::npos)
+        << ProgramLog();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // that must do nothing and closing (the settings saved even when the close is declined).
 #include "OrderProcessor/OrderProcessorDlg.h"
 
+#include "Common/Files/SiteRenameNotices.h"
 #include "Common/Settings/AssistantMessageStore.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
@@ -14,10 +15,12 @@
 #include "Platform/Ui/FileDialog.h"
 #include "Platform/Ui/QtDesktop.h"
 #include "Platform/Ui/TrayIcon.h"
+#include "Platform/Win/System.h"
 #include "support/HelpRecording.h"
 #include "support/RunListRows.h"
 #include "support/SiteDatabase.h"
 #include "support/UiTestSupport.h"
+#include "support/Waiting.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -167,6 +170,21 @@ TEST_F(OrderProcessorDlgTest, SchedulerButtonStartsAndStopsTheTimerAndLocksTheOp
     EXPECT_EQ(
         CRegistryKey().ReadLong(RegKeyOrderProcessing, COrderProcessorSettings::kSubkey, "UpdateInterval", 0),
         0);
+}
+
+// Another program renames the site: the open window names it as it is now, by its own timer.
+TEST_F(OrderProcessorDlgTest, TheCaptionFollowsASiteRenamedByAnotherProgram) {
+    Open();
+    ASSERT_TRUE(PostSiteRename(GetProgramFolder(), "Other Shop", "My Shop 2"));
+    ASSERT_TRUE(PostSiteRename(GetProgramFolder(), "My Shop", "Outlet Shop"));
+    const std::string renamed = "Rulewright for Fennick Order Processing (Outlet Shop)";
+    EXPECT_TRUE(vqtest::WaitFor(
+        [&] {
+            vqtest::ProcessPendingEvents();
+            return window->GetWindowText().str() == renamed;
+        },
+        std::chrono::seconds(20)))
+        << window->GetWindowText().str();
 }
 
 TEST_F(OrderProcessorDlgTest, AnIntervalOutsideOneTo3600IsRefusedAndTheTimerStaysOff) {

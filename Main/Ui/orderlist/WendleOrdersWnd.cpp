@@ -275,6 +275,23 @@ void CWendleOrdersWnd::FollowRenamedSite(const CurrentSiteSettings& site) {
     ShowSiteInCaption();
 }
 
+void CWendleOrdersWnd::FollowSiteRenames(const std::vector<std::pair<CString, CString>>& renames) {
+    const CString before = m_orders.GetSiteSettings().SiteName();
+    for (const auto& [from, to] : renames)
+        m_orders.FollowSiteRename(from, to);
+    const CurrentSiteSettings open = m_orders.GetSiteSettings();
+    if (open.SiteName() != before)
+        FollowRenamedSite(open);
+}
+
+void CWendleOrdersWnd::FollowPostedSiteRenames() {
+    std::vector<std::pair<CString, CString>> renames;
+    for (const SiteRenameNotice& rename : m_SiteRenames.TakeNew())
+        renames.emplace_back(rename.from, rename.to);
+    if (!renames.empty())
+        FollowSiteRenames(renames);
+}
+
 BOOL CWendleOrdersWnd::DestroyWindow() {
     // The reader posts to this window; it ends first, and what it posted goes with the receiver.
     StopNoticeReader();
@@ -1163,6 +1180,7 @@ void CWendleOrdersWnd::OnTimer(UINT_PTR id) {
             StartNoticeReader();
         if (step.bReadUserMessages)
             ShowUserMessages();
+        FollowPostedSiteRenames();
     });
     m_bInTimer = false;
 }

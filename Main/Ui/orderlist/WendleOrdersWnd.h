@@ -2,6 +2,7 @@
 // CWendleOrdersWnd: the order-list window. It holds the controls and the rows; the orders object it
 // is given does the work and reaches the rows, buttons and timer through COrdersWindowSide.
 #include "Common/Database/SiteSession.h"
+#include "Common/Files/SiteRenameNotices.h"
 #include "Common/Orders/ListRowData.h"
 #include "Common/Ui/ColourLabel.h"
 #include "Common/Ui/HoverButton.h"
@@ -15,6 +16,7 @@
 #include "Platform/Ui/ImageList.h"
 #include "Platform/Ui/ListBox.h"
 #include "Platform/Ui/ListCtrl.h"
+#include "Platform/Win/System.h"
 
 #include <QObject>
 
@@ -283,6 +285,8 @@ private:
     OrderNotices::CNoticeReader m_NoticeReader;
     // Keeps the timer's work from running again inside a message box it opened.
     bool m_bInTimer = false;
+    // The site renames of other programs, followed at each tick.
+    CSiteRenameFollower m_SiteRenames{GetProgramFolder()};
 
     // Moving orders to another site
 public:
@@ -391,6 +395,12 @@ public:
     void OnSites();
     // The open site renamed: its new name, session and caption.
     void FollowRenamedSite(const CurrentSiteSettings& site);
+    // Sites renamed here or by another program: the settings held take the new names, and an open
+    // site renamed is followed.
+    void FollowSiteRenames(const std::vector<std::pair<CString, CString>>& renames);
+    // Those another program posted since the last look: at each tick, and before the settings
+    // are saved, so that a rename just made is never saved over.
+    void FollowPostedSiteRenames();
     void ShowSiteInCaption();
     void OnSqlServerLogin();
     void OnEmailTemplates();

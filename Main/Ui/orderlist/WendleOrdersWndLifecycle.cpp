@@ -551,6 +551,7 @@ void CWendleOrdersWnd::RunBatchStart() {
 // ---- Lifecycle -----------------------------------------------------------------------------------
 
 void CWendleOrdersWnd::OnClose() {
+    RunReported(kLifecycleTitle, [&] { FollowPostedSiteRenames(); });
     if (!m_orders.OnClose())
         return;
     // The settings are saved; the cancel command may end the window now.

@@ -269,12 +269,9 @@ void CWendleOrdersWnd::OnSites() {
         const bool chose = sites.DoModal() == IDOK;
         // The sites renamed in the window: their settings went with the new names, and the window
         // follows at once, whatever was chosen, so that nothing is written under an old name.
-        for (const auto& [from, to] : sites.GetRenames())
-            m_orders.FollowSiteRename(from, to);
+        FollowSiteRenames(sites.GetRenames());
         const CurrentSiteSettings open = m_orders.GetSiteSettings();
         const bool renamed = open.SiteName() != current.SiteName();
-        if (renamed)
-            FollowRenamedSite(open);
         if (!chose && !renamed)
             return;
         CurrentSiteSettings chosen = open;

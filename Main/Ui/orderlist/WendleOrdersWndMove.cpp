@@ -139,7 +139,10 @@ void CWendleOrdersWnd::RunAutoMoveCheck() {
             SetInfoBarText(finished.strMessage, kAutoMoveInfoTicks);
             return;
         }
-        if (!finished.strMessage.IsEmpty())
+        // A journal set aside is told once, in a box: the orders it names wait for the user.
+        if (finished.bJournalSetAside)
+            MessageBoxA(GetSafeHwnd(), finished.strMessage, AfxGetAppName(), MB_OK | MB_ICONWARNING);
+        else if (!finished.strMessage.IsEmpty())
             SetInfoBarText(finished.strMessage, kAutoMoveInfoTicks);
         if (!due)
             return;

@@ -38,6 +38,7 @@ void CWendleOrdersWnd::OnSaveSettings() {
             AskSettingsFile(true, m_orders.GetBackupSettings().sSettingsFile, this);
         if (!file)
             return;
+        FollowPostedSiteRenames();
         // The views as the window shows them now go into the file too.
         SaveListState();
         CString error;

@@ -3,6 +3,7 @@
 #include "Common/Database/DBAccess.h"
 #include "Common/Database/OrderDatabaseSchema.h"
 #include "Common/Database/OrderDatabaseUpgrade.h"
+#include "Common/Files/SiteRenameNotices.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Platform/Db/OdbcInstaller.h"
@@ -350,6 +351,33 @@ TEST_F(SitesTest, RenamingMovesTheSiteOrStopsWithItsMessage) {
             EXPECT_EQ(vqtest::ReadWholeFile(Database(row.to)), vqtest::ReadWholeFile(Master()));
         }
     }
+}
+
+// A rename reaches the moves to the site that were cut short, in every site, and the programs already
+// running; a journal naming another site (one whose name the old one starts) stays byte for byte.
+TEST_F(SitesTest, ARenameReachesTheJournalsOfMovesToTheSiteAndTheRunningPrograms) {
+    for (const char* site : {"Main Shop", "Outlet Two", "Outlet Two B", "Corner"})
+        ASSERT_EQ(CreateSite(site), SiteChange::Done);
+    const auto journal = [&](const std::string& site) {
+        return Sites() + "/" + site + "/MoveOrders.journal";
+    };
+    const std::string rest = "0\n1,2,3\n\nMain Shop 20261218 1 0000abcd\n";
+    vqtest::WriteWholeFile(journal("Main Shop"), "Orders being moved\nOutlet Two\n" + rest);
+    vqtest::WriteWholeFile(journal("Corner"), "Orders being moved\nOutlet Two B\n" + rest);
+    vqtest::WriteWholeFile(journal("Outlet Two"), "Orders being moved\nMain Shop\n" + rest);
+    vqtest::WriteWholeFile(journal("Outlet Two B"), "Not a journal\nOutlet Two\n");
+    CSiteRenameFollower running(ProgramFolder().c_str());
+
+    ASSERT_EQ(RenameSite("Outlet Two", "Outlet Three"), SiteChange::Done);
+    EXPECT_EQ(Boxes(), Shown{});
+    EXPECT_EQ(vqtest::ReadWholeFile(journal("Main Shop")), "Orders being moved\nOutlet Three\n" + rest);
+    EXPECT_EQ(vqtest::ReadWholeFile(journal("Corner")), "Orders being moved\nOutlet Two B\n" + rest);
+    EXPECT_EQ(vqtest::ReadWholeFile(journal("Outlet Three")), "Orders being moved\nMain Shop\n" + rest);
+    EXPECT_EQ(vqtest::ReadWholeFile(journal("Outlet Two B")), "Not a journal\nOutlet Two\n");
+    const std::vector<SiteRenameNotice> told = running.TakeNew();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].from.str(), "Outlet Two");
+    EXPECT_EQ(told[0].to.str(), "Outlet Three");
 }
 
 // A program that has the site's database open while the site is renamed: it goes on writing, and the

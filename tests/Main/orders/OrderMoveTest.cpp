@@ -855,6 +855,103 @@ TEST_F(OrderMoveKillTest, AMoveKilledAfterCopyingOrdersWithoutOwnSalesNumbersEnd
     }
 }
 
+// A move killed part-way, then its target renamed: in the sites window the journal follows and the
+// next move finishes it there; renamed by hand or deleted, the journal blocks no move, nothing
+// leaves the source for the copies nobody can open, and the user is told what finishing would do.
+TEST_F(OrderMoveKillTest, AMoveCutShortWhoseTargetIsRenamedOrGoneBlocksNoLaterMove) {
+    constexpr long kOrders = 8;
+    enum class Then { RenamedInTheSitesWindow, RenamedByHand, Deleted };
+    const struct {
+        const char* what;
+        Then then;
+    } cases[] = {{"renamed in the sites window", Then::RenamedInTheSitesWindow},
+                 {"renamed by hand", Then::RenamedByHand},
+                 {"deleted", Then::Deleted}};
+    AddSite("Third");
+    const std::string sites = FolderOfFile(MoveSiteFolder()).str();
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++round;
+        if (!archive) {
+            AddSite("Archive");
+            archive = OpenMoveSite("Archive");
+            ASSERT_TRUE(archive && archive->IsOpen());
+        }
+        for (CDBAccess* db : {&Db(), archive.get()})
+            for (const char* table : {"TOrder", "TOrderLine", "TCustomer", "TCustomValues", "TMovedOrders"})
+                ASSERT_TRUE(db->Execute(CString("DELETE FROM ") + table));
+        SeedSource(kOrders);
+        const std::string marker = Path("renamed" + std::to_string(round));
+        const pid_t pid = vqtest::StartChild("move_my_shop_orders", {"0", "half", marker});
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(WaitForMoveFile(marker));
+        KillMover(pid);
+        const long left = std::atol(Text(Db(), "SELECT count(*) FROM TOrder").c_str());
+        ASSERT_GT(left, 0);
+        archive.reset();
+
+        const std::string gone = "Archive " + std::to_string(round);
+        switch (c.then) {
+        case Then::RenamedInTheSitesWindow:
+            ASSERT_EQ(RenameSite("Archive", gone.c_str()), SiteChange::Done);
+            break;
+        case Then::RenamedByHand:
+            std::filesystem::rename(sites + "/Archive", sites + "/" + gone);
+            break;
+        case Then::Deleted:
+            std::filesystem::remove_all(sites + "/Archive");
+            break;
+        }
+        // A new move, to another site, of the orders the source still lists.
+        std::vector<CStringArray> rows;
+        ASSERT_TRUE(Db().QueryRowsBound("SELECT nOrderSeq FROM TOrder", {}, rows));
+        std::vector<long> orders;
+        for (const CStringArray& row : rows)
+            orders.push_back(std::atol(row[0].GetString()));
+        COrderMove::Result result;
+        ASSERT_TRUE(MakeMyShopMove(Db()).Move("Third", orders, false, result))
+            << result.strMessage.GetString();
+        const std::string message = result.strMessage.GetString();
+        std::unique_ptr<CDBAccess> third = OpenMoveSite("Third");
+        ASSERT_TRUE(third && third->IsOpen());
+        EXPECT_FALSE(std::filesystem::exists(COrderMove::JournalPath(MoveSiteFolder()).GetString()));
+        EXPECT_EQ(Text(Db(), "SELECT count(*) FROM TOrder"), "0") << message;
+        if (c.then == Then::RenamedInTheSitesWindow) {
+            // The cut-short move ended in the renamed site; the new one found nothing left to move.
+            std::unique_ptr<CDBAccess> renamed = OpenMoveSite(gone.c_str());
+            ASSERT_TRUE(renamed && renamed->IsOpen());
+            EXPECT_EQ(Keys(*renamed), "M-1 M-2 M-3 M-4 M-5 M-6 M-7 M-8");
+            EXPECT_EQ(Text(*renamed, "SELECT count(*) FROM TMovedOrders"), "0");
+            EXPECT_EQ(Text(*third, "SELECT count(*) FROM TOrder"), "0");
+            EXPECT_NE(message.find("moved from My Shop to " + gone), std::string::npos) << message;
+            EXPECT_FALSE(result.bJournalSetAside);
+            EXPECT_EQ(message.find("\"Archive\""), std::string::npos) << message;
+        } else {
+            // The orders the source still had went to the new target, whole and once.
+            EXPECT_EQ(Text(*third, "SELECT count(*) FROM TOrder"), std::to_string(left));
+            EXPECT_EQ(Broken(*third), "0");
+            const std::string aside = MoveSiteFolder().str() + "/MoveOrders to Archive.journal";
+            const std::string told = "A move of " + std::to_string(left) +
+                                     " orders from My Shop to \"Archive\" was cut short, and there is no "
+                                     "site \"Archive\" now. Finishing it would copy them to \"Archive\" and "
+                                     "remove them from My Shop; they stay in My Shop.";
+            EXPECT_EQ(message.rfind(told, 0), 0u) << message;
+            EXPECT_TRUE(result.bJournalSetAside);
+            EXPECT_NE(message.find("rename " + aside + " to MoveOrders.journal"), std::string::npos)
+                << message;
+            EXPECT_NE(message.find(std::to_string(left) + " orders moved from My Shop to Third"),
+                      std::string::npos)
+                << message;
+            // Set aside whole: with the site back under its name and the file back, the move can be
+            // finished.
+            EXPECT_EQ(vqtest::ReadWholeFile(aside).rfind("Orders being moved\nArchive\n0\n", 0), 0u);
+            std::filesystem::remove(aside);
+        }
+        ASSERT_TRUE(third->Execute("DELETE FROM TOrder"));
+    }
+}
+
 // A journal's writer killed before its rename leaves a part; the next move sweeps it.
 TEST_F(OrderMoveKillTest, APartOfAJournalAKillLeftIsSwept) {
     SeedSource(2);

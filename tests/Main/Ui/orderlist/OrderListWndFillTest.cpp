@@ -7,6 +7,7 @@
 #include "Common/Helpers/DesktopHelpers.h"
 #include "Common/Orders/ListRowData.h"
 #include "Common/Orders/ViewField.h"
+#include "Common/Sites/Sites.h"
 #include "Common/Ui/AssistantMessageDlg.h"
 #include "Common/Ui/CommonDialogIds.h"
 #include "Main/Ui/orderlist/OrderListDialogIds.h"
@@ -220,6 +221,27 @@ TEST_F(OrderListWndFillTest, EachViewListsItsColumnsAndRows) {
         window->DestroyWindow();
         window.reset();
     }
+}
+
+// Another program renames the open site and the move target: at its next tick the open list holds
+// the new names and names the site in its caption.
+TEST_F(OrderListWndFillTest, ASiteRenamedByAnotherProgramIsFollowedAtTheNextTick) {
+    AddSite("Archive");
+    COrderMoveSettings move = orders->GetMoveSettings();
+    move.sMoveAllOrdersTo = "Archive";
+    orders->SetMoveSettings(move);
+    OpenWindow();
+    ASSERT_EQ(RenameSite("Archive", "Archive Two"), SiteChange::Done);
+    ASSERT_EQ(RenameSite("My Shop", "Outlet Shop"), SiteChange::Done);
+    EXPECT_EQ(orders->SiteName(), "My Shop") << "nothing is followed before the tick";
+
+    window->OnTimer(1);
+    EXPECT_EQ(orders->SiteName(), "Outlet Shop");
+    EXPECT_EQ(orders->GetMoveSettings().sMoveAllOrdersTo, "Archive Two");
+    EXPECT_NE(window->GetWindowText().Find("Outlet Shop"), -1) << window->GetWindowText().str();
+
+    window.reset();
+    ASSERT_EQ(RenameSite("Outlet Shop", "My Shop"), SiteChange::Done);
 }
 
 TEST_F(OrderListWndFillTest, AFixedValueIsAColumnButNoFilterFieldAndAnEmptyViewHasNoColumns) {

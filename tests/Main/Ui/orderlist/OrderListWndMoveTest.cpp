@@ -203,6 +203,34 @@ TEST_F(OrderListWndMoveTest, ARefillFinishesAMoveThatAStoppedProgramLeftHalfDone
     EXPECT_FALSE(std::filesystem::exists(journal));
 }
 
+// A journal naming a site that is gone: the refill tells it once in a box, moves and removes
+// nothing, and the next refill is quiet.
+TEST_F(OrderListWndMoveTest, ARefillToldOfAJournalWhoseTargetIsGoneLeavesTheOrdersAndTellsItOnce) {
+    COrderBackupSettings settings = orders->GetBackupSettings();
+    settings.bAutoArchiveOn = false;
+    orders->SetBackupSettings(settings);
+    OpenWindowOnOrdersView();
+    const std::string folder = ProgramFolder() + "/websites/My Shop/";
+    vqtest::WriteWholeFile(folder + "MoveOrders.journal", "Orders being moved\nOutlet Two\n0\n3,5\n");
+    boxes.Answer(IDOK);
+    const size_t shownBefore = boxes.Shown().size();
+    window->PostCommand(ID_ORDERS_REFILL_LIST);
+    vqtest::ProcessPendingEvents();
+    ASSERT_EQ(boxes.Shown().size(), shownBefore + 1);
+    EXPECT_EQ(
+        boxes.Shown().back().text.rfind("A move of 2 orders from My Shop to \"Outlet Two\" was cut short", 0),
+        0u)
+        << boxes.Shown().back().text;
+    EXPECT_EQ(OrderRowCount(), vqtest::kOrderListSiteOrders);
+    EXPECT_EQ(SeededIn(*archive), "");
+    EXPECT_FALSE(std::filesystem::exists(folder + "MoveOrders.journal"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "MoveOrders to Outlet Two.journal"));
+
+    window->PostCommand(ID_ORDERS_REFILL_LIST);
+    vqtest::ProcessPendingEvents();
+    EXPECT_EQ(boxes.Shown().size(), shownBefore + 1);
+}
+
 // One row of the automatic move at a list refill.
 struct AutoMoveCase {
     const char* name;
