@@ -257,7 +257,7 @@ std::vector<CString> ReasonsToKeepSite(const CString& name, const SiteDeletion& 
     if (name == deletion.openSite)
         reasons.push_back("it is the site open in this window");
     if (DatabaseFileInUse(GetSiteOrderDatabasePath(name)))
-        reasons.push_back("another program has its order database open");
+        reasons.push_back("its order database is open in a program");
     CStringArray sites;
     ListSites(sites);
     const CString holder = FindSiteOrderHolder(GetProgramFolder(), name, sites);

@@ -563,7 +563,7 @@ TEST_F(SiteDeleteTest, ASiteInUseOrNamedElsewhereIsKeptAndTheReasonTold) {
          },
          [&] { lock.reset(); }, SiteChange::InUse, "- one of its orders is open at PC-B"},
         {"its database open", [&] { open.emplace(MakeSiteSession("Old Shop"), true); }, [&] { open.reset(); },
-         SiteChange::InUse, "- another program has its order database open"},
+         SiteChange::InUse, "- its order database is open in a program"},
         {"No to the question", [] {}, [] {}, SiteChange::NotDeleted, "The site \"Old Shop\" holds 3 orders."},
     };
     for (const Row& row : rows) {
