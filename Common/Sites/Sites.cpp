@@ -106,8 +106,6 @@ CopyOutcome CopyWhole(const CString& source, const CString& folder, const CStrin
     return copied && targetExists ? CopyOutcome::TargetExists : CopyOutcome::Failed;
 }
 
-// The old data source would open (and so make) an empty database where the site used to be; the
-// new one may still point at a site of that name from before.
 CString SiteDataSource(const CString& site) {
     return CDBAccess::BuildSiteDSNFullName(site, CString(), GetStorefrontVersion(), false, kSiteDSNPrefix);
 }
@@ -119,6 +117,8 @@ void RemoveSiteDataSource(const CString& site) {
         RemoveUserDataSource(source);
 }
 
+// The old data source would open (and so make) an empty database where the site used to be; the
+// new one may still point at a site of that name from before.
 void FollowDataSource(const CString& oldName, const CString& newName) {
     CString oldSource = SiteDataSource(oldName);
     CString newSource = SiteDataSource(newName);
@@ -345,10 +345,8 @@ SiteChange DeleteSite(const CString& name, const SiteDeletion& deletion, CString
 
     std::error_code error;
     std::filesystem::remove_all(folder.str(), error);
-    RemoveSiteDataSource(name);
-    bool cleared = RemoveSiteSettings(name);
-    cleared = RemoveSiteFromSlotFiles(GetProgramFolder(), name) && cleared;
     CString text;
+    // What is left of the folder is still the site's: its settings stay for the next Delete.
     if (error || Exists(folder)) {
         text.Format("The site \"%s\" could not be deleted wholly: %s.", name, error.message().c_str());
         if (!backup.IsEmpty())
@@ -356,6 +354,9 @@ SiteChange DeleteSite(const CString& name, const SiteDeletion& deletion, CString
         Tell(text);
         return SiteChange::NotDeleted;
     }
+    RemoveSiteDataSource(name);
+    bool cleared = RemoveSiteSettings(name);
+    cleared = RemoveSiteFromSlotFiles(GetProgramFolder(), name) && cleared;
     text.Format("The site \"%s\" was deleted.", name);
     if (!backup.IsEmpty())
         text += " Its orders were backed up to " + backup + ".";

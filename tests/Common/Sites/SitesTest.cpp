@@ -516,6 +516,25 @@ TEST_F(SiteDeleteTest, TheSiteIsBackedUpIntoAZipThenItsFolderDataSourceSettingsA
                                               kSiteCountClose});
 }
 
+// A site whose database was never made (its creation failed half-way) goes without a backup.
+TEST_F(SiteDeleteTest, AFolderWithoutADatabaseGoesWithoutABackup) {
+    fs::create_directories(Sites() + "/Empty");
+    m_boxes.emplace();
+    m_boxes->Answer(IDYES);
+    CString backup;
+    EXPECT_EQ(DeleteSite("Empty", deletion, backup), SiteChange::Done);
+    std::vector<std::string> texts;
+    for (const auto& box : m_boxes->Shown())
+        texts.push_back(box.text);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].rfind("The site \"Empty\" has no order database. Delete it?", 0), 0u) << texts[0];
+    EXPECT_EQ(texts[1], "The site \"Empty\" was deleted.");
+    EXPECT_TRUE(backup.IsEmpty());
+    EXPECT_TRUE(fs::is_empty(Path("backups")));
+    EXPECT_FALSE(fs::exists(Sites() + "/Empty"));
+    EXPECT_TRUE(SiteIsWhole());
+}
+
 // Each thing that still needs the site refuses the delete before anything is asked or copied, and
 // says what it is; No to the question leaves everything as well.
 TEST_F(SiteDeleteTest, ASiteInUseOrNamedElsewhereIsKeptAndTheReasonTold) {
