@@ -488,6 +488,24 @@ TEST_F(MoveOrdersTest, ListCountButtonAndQuestionShowTheOrdersOfTheChoice) {
     }
 }
 
+// A list of thousands of orders: the button's caption and the count line show the whole count.
+TEST_F(MoveOrdersTest, AFourDigitCountFitsTheButtonAndTheCountLine) {
+    FillSource({});
+    for (int i = 40; i < 2600; ++i)
+        host->m_list.InsertItem(i, Numbered("Order ", i + 1));
+    CMoveOrdersDlg dialog(0, dataFolder, "B");
+    dialog.m_pSourceList = &host->m_list;
+    CWnd::SetModalHook([&](CWnd& window) {
+        EXPECT_EQ(Text(window.GetDlgItemText(IDOK)), "Move 2600 orders");
+        for (int id : {IDOK, IDC_MOVE_COUNT}) {
+            QWidget* control = window.GetDlgItem(id)->GetWidget();
+            EXPECT_LE(control->sizeHint().width(), control->width()) << id;
+        }
+        Click(window, IDCANCEL);
+    });
+    dialog.DoModal();
+}
+
 TEST_F(MoveOrdersTest, SitesOfferAllButTheCurrentOneWithTheRememberedTargetSelected) {
     const struct {
         const char* current;
