@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,48 @@ std::optional<CString> OrderNumberAfter(const CString& key, const CString& site)
         if (!std::isdigit(static_cast<unsigned char>(number[i])))
             return std::nullopt;
     return number;
+}
+
+// Each kind's notice taken out and posted again with its per-site entries changed, in one hold of
+// the file. False when the file stayed busy or could not be written.
+bool ChangeSiteCounts(const CString& folder, const std::function<CString(const CString& entries)>& change) {
+    CMessageFile notices(kNoticeFileName, 30, 20);
+    notices.SetFolder("");
+    bool ok = true;
+    for (const char* marker : {kNewOrdersNotice, kOrderChangeNotice}) {
+        const CString head = CString(marker) + "||";
+        const int status = notices.ReplaceNotices(
+            folder,
+            [&](const std::vector<CString>& texts, std::vector<bool>& drop) -> std::optional<CString> {
+                for (size_t i = 0; i < texts.size(); ++i) {
+                    if (texts[i].Left(head.GetLength()) != head)
+                        continue;
+                    const CString entries = texts[i].Mid(head.GetLength());
+                    const CString changed = change(entries);
+                    if (changed == entries)
+                        continue;
+                    drop[i] = true;
+                    const CString kept = KeepNewestEntries(head, changed, CLockFile::KeyCapacity());
+                    if (kept.IsEmpty())
+                        return std::nullopt;
+                    return head + kept;
+                }
+                return std::nullopt;
+            });
+        ok = status == CLockFile::kSyncDone && ok;
+    }
+    return ok;
+}
+
+// Whether the lock file's key is one of the site's orders and not one of a longer site's name.
+bool IsSiteOrderKey(const CString& key, const CString& site, const CString& except,
+                    const CStringArray& sites) {
+    if (!OrderNumberAfter(key, site))
+        return false;
+    for (int i = 0; i < sites.GetSize(); ++i)
+        if (sites[i] != except && sites[i].GetLength() > site.GetLength() && OrderNumberAfter(key, sites[i]))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -41,13 +84,9 @@ bool RenameSiteInSlotFiles(const CString& folder, const CString& oldName, const 
     std::vector<CString> holders;
     bool ok =
         locks.RenameKeys(folder, [&](const CString& key, const CString& holder) -> std::optional<CString> {
-            const std::optional<CString> number = OrderNumberAfter(key, oldName);
-            if (!number)
+            if (!IsSiteOrderKey(key, oldName, newName, sites))
                 return std::nullopt;
-            for (int i = 0; i < sites.GetSize(); ++i)
-                if (sites[i] != newName && sites[i].GetLength() > oldName.GetLength() &&
-                    OrderNumberAfter(key, sites[i]))
-                    return std::nullopt;
+            const std::optional<CString> number = OrderNumberAfter(key, oldName);
             if (std::find(holders.begin(), holders.end(), holder) == holders.end())
                 holders.push_back(holder);
             return newName + *number;
@@ -69,30 +108,29 @@ bool RenameSiteInSlotFiles(const CString& folder, const CString& oldName, const 
         messages.SetFolder("");
     }
 
-    CMessageFile notices(kNoticeFileName, 30, 20);
-    notices.SetFolder("");
-    // Each kind's notice is taken out and posted again under the new name, in one hold of the file.
-    for (const char* marker : {kNewOrdersNotice, kOrderChangeNotice}) {
-        const CString head = CString(marker) + "||";
-        const int status = notices.ReplaceNotices(
-            folder,
-            [&](const std::vector<CString>& texts, std::vector<bool>& drop) -> std::optional<CString> {
-                for (size_t i = 0; i < texts.size(); ++i) {
-                    if (texts[i].Left(head.GetLength()) != head)
-                        continue;
-                    const CString entries = texts[i].Mid(head.GetLength());
-                    const CString renamed = RenameSiteEntry(entries, oldName, newName);
-                    if (renamed == entries)
-                        continue;
-                    drop[i] = true;
-                    const CString kept = KeepNewestEntries(head, renamed, CLockFile::KeyCapacity());
-                    if (kept.IsEmpty())
-                        return std::nullopt;
-                    return head + kept;
-                }
-                return std::nullopt;
-            });
-        ok = status == CLockFile::kSyncDone && ok;
-    }
+    return ChangeSiteCounts(
+               folder, [&](const CString& entries) { return RenameSiteEntry(entries, oldName, newName); }) &&
+           ok;
     return ok;
+}
+
+CString FindSiteOrderHolder(const CString& folder, const CString& site, const CStringArray& sites) {
+    if (folder.IsEmpty() || site.IsEmpty())
+        return CString();
+    CLockFile locks(kOrderLockFileName, 30, 20);
+    locks.SetFolder("");
+    CString holder;
+    // Read under the file's hold; no key is changed.
+    locks.RenameKeys(folder, [&](const CString& key, const CString& owner) -> std::optional<CString> {
+        if (holder.IsEmpty() && IsSiteOrderKey(key, site, site, sites))
+            holder = owner.IsEmpty() ? CString("another PC") : owner;
+        return std::nullopt;
+    });
+    return holder;
+}
+
+bool RemoveSiteFromSlotFiles(const CString& folder, const CString& site) {
+    if (folder.IsEmpty() || site.IsEmpty())
+        return true;
+    return ChangeSiteCounts(folder, [&](const CString& entries) { return RemoveSiteEntry(entries, site); });
 }

@@ -17,3 +17,11 @@ CString FormatOrderLockKey(const CString& site, long orderSeq);
 // as it is. False when a file stayed busy or could not be written; what was written stays.
 bool RenameSiteInSlotFiles(const CString& folder, const CString& oldName, const CString& newName,
                            const CStringArray& sites);
+
+// The PC that has one of the site's orders open for editing (its slot in the folder's lock file),
+// empty when none has. A key of a longer site's name ("Shop1" with order 23) is not the site's.
+CString FindSiteOrderHolder(const CString& folder, const CString& site, const CStringArray& sites);
+
+// The notices' per-site counts without the site's entries, so that a later site of the name starts
+// afresh. False when the notice file stayed busy or could not be written.
+bool RemoveSiteFromSlotFiles(const CString& folder, const CString& site);

@@ -142,6 +142,10 @@ CString FormatLongText(long number) {
     return CString(std::string_view(text, static_cast<size_t>(end - text)));
 }
 
+CString FormatCountOf(long count, const char* one, const char* many) {
+    return FormatLongText(count) + " " + (count == 1 ? one : many);
+}
+
 CString WrapNumber(long number, const CString& delimiter) {
     CString result;
     result.Format("%s%ld%s", static_cast<const char*>(delimiter), number,

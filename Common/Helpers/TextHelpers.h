@@ -10,6 +10,8 @@ CString AppendNumber(const CString& text, int number);
 CString AppendLongNumber(const CString& text, long number);
 CString AppendIndexIfAbove(const CString& name, long index, long limit);
 CString FormatLongText(long number);
+// "1 order", "2 orders", "0 orders": the number and the noun, plural but for one.
+CString FormatCountOf(long count, const char* one, const char* many);
 CString WrapNumber(long number, const CString& delimiter);
 CString WrapText(const CString& text, const CString& delimiter);
 CString AppendCommaList(const CString& list, const CString& item);

@@ -6,6 +6,7 @@
 #include "Common/Helpers/TextHelpers.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
+#include "Platform/Afx/Time.h"
 #include "Platform/Db/OdbcInstaller.h"
 #include "Platform/Win/System.h"
 
@@ -84,11 +85,21 @@ CString FreeBackupName(const CString& folder, const CString& stem) {
     return name + ".mdb";
 }
 
+CString BackupFileStem(const CString& site) {
+    CString stem;
+    stem.Format("VQ_Orders %s %s", site, CTime::GetCurrentTime().Format("%Y-%m-%d %H-%M-%S"));
+    return stem;
+}
+
 bool MakeOrderDatabaseBackup(const CString& backupPath, bool zip, CString& made, CString& problem) {
+    SetErrorStep(1);
+    return MakeDatabaseFileBackup(BackupSourceFile(), backupPath, zip, made, problem);
+}
+
+bool MakeDatabaseFileBackup(const CString& database, const CString& backupPath, bool zip, CString& made,
+                            CString& problem) {
     made.Empty();
     problem.Empty();
-    SetErrorStep(1);
-    const CString database = BackupSourceFile();
     g_Log.AddLine("Backing up existing database");
     CLogIndentScope indent;
     BackupLine("Database found to backup: %s", database);

@@ -18,6 +18,13 @@ CString FreeBackupName(const CString& folder, const CString& stem);
 // and any failure go to the run log; made is the file that holds the backup, and on failure
 // problem says why and nothing half-written is left.
 bool MakeOrderDatabaseBackup(const CString& backupPath, bool zip, CString& made, CString& problem);
+// The same for the database file of any site.
+bool MakeDatabaseFileBackup(const CString& database, const CString& backupPath, bool zip, CString& made,
+                            CString& problem);
+
+// A backup's name without its folder and extension: "VQ_Orders <site> <date> <time>", so that the
+// backups of several sites can share a folder and none replaces another.
+CString BackupFileStem(const CString& site);
 
 // The current site's database file and its write-ahead log as they stand on disk (times and
 // sizes): any write changes it, so an equal fingerprint means no change since it was taken. Empty

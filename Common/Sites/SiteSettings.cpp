@@ -3,7 +3,11 @@
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Sites/Sites.h"
 
+#include "Common/Helpers/TextHelpers.h"
+
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -52,6 +56,8 @@ struct SiteRename {
     bool windowSitesAreLocal = true;
     // This installation's sites, the new name among them.
     CStringArray sites;
+    // No new name: the site's own keys and values go, and nothing else changes.
+    bool IsRemoval() const { return newName.IsEmpty(); }
 };
 
 // The settings store does not tell case apart in names.
@@ -138,7 +144,9 @@ SiteSettingsChanges PlanSiteChanges(const std::vector<RegistryTreeKey>& tree, co
         CString before;
         if (namesRenamed && siteKeys && FindSiteKey(key.strSubkey, rename.oldName, before)) {
             const int ownLength = before.GetLength() + rename.oldName.GetLength();
-            changes.writes.push_back({before + rename.newName + key.strSubkey.Mid(ownLength), key.values});
+            if (!rename.IsRemoval())
+                changes.writes.push_back(
+                    {before + rename.newName + key.strSubkey.Mid(ownLength), key.values});
             AddSiteKeyOnce(changes.keysAfter, key.strSubkey.Left(ownLength));
             continue;
         }
@@ -148,12 +156,13 @@ SiteSettingsChanges PlanSiteChanges(const std::vector<RegistryTreeKey>& tree, co
                 if (const char* prefix = SiteValuePrefix(value.strName, rename.oldName)) {
                     RegistryValue moved = value;
                     moved.strName = CString(prefix) + rename.newName;
-                    changed.values.push_back(moved);
+                    if (!rename.IsRemoval())
+                        changed.values.push_back(moved);
                     changes.valuesAfter.emplace_back(key.strSubkey, value.strName);
                     continue;
                 }
             }
-            if (!siteKeys)
+            if (!siteKeys || rename.IsRemoval())
                 continue;
             // A site's name is its folder's, which tells case apart: only the whole name counts.
             if (NamesASite(key.strSubkey, value, rename) && value.data == rename.oldName.str()) {
@@ -206,16 +215,18 @@ bool ReadOrderProgramTree(CRegistryKey& registry, const SiteRename& rename,
 
 } // namespace
 
-bool MoveSiteSettings(const CString& oldName, const CString& newName) {
-    if (oldName.IsEmpty() || newName.IsEmpty() || oldName == newName)
-        return true;
+namespace {
+
+// Moves the site's settings to the new name, or with an empty new name removes them.
+bool ChangeSiteSettings(const CString& oldName, const CString& newName) {
     const bool namesRenamed = !SameSettingName(oldName, newName);
     CRegistryKey registry;
     SiteRename rename;
     rename.oldName = oldName;
     rename.newName = newName;
     rename.oldDatabase = MakeSiteSession(oldName).GetDatabasePath();
-    rename.newDatabase = MakeSiteSession(newName).GetDatabasePath();
+    if (!newName.IsEmpty())
+        rename.newDatabase = MakeSiteSession(newName).GetDatabasePath();
     rename.remoteSitesAreLocal =
         IsThisInstallation(registry.ReadString(RegKeyOrderProcessing, CString(), "Remote Path", CString()));
     rename.windowSitesAreLocal =
@@ -233,4 +244,66 @@ bool MoveSiteSettings(const CString& oldName, const CString& newName) {
         ok = ApplySiteChanges(registry, id, PlanSiteChanges(tree, rename, namesRenamed, siteKeys)) && ok;
     }
     return ok;
+}
+
+// How a value that names a site is told to the user.
+CString DescribeNamingValue(CRegistryKey& registry, const CString& subkey, const RegistryValue& value) {
+    CString text;
+    if (SameSettingName(subkey, "\\Scheduler Options")) {
+        const CString slot = value.strName.Mid(CString("TaskSite").GetLength());
+        const CString name = registry.ReadString(RegKeyOrderProcessing, subkey, "TaskName" + slot,
+                                                 "Task " + FormatLongText(atol(slot) + 1));
+        text.Format("the scheduler task \"%s\" imports into it", name);
+    } else if (SameSettingName(value.strName, "AutoArchiveTo")) {
+        CString site = subkey;
+        site.TrimLeft('\\');
+        text.Format("the automatic move of \"%s\" moves orders to it", site);
+    } else if (SameSettingName(value.strName, "MoveAllOrdersTo")) {
+        text = "the Move Orders window moves orders to it";
+    }
+    return text;
+}
+
+} // namespace
+
+bool MoveSiteSettings(const CString& oldName, const CString& newName) {
+    if (oldName.IsEmpty() || newName.IsEmpty() || oldName == newName)
+        return true;
+    return ChangeSiteSettings(oldName, newName);
+}
+
+bool RemoveSiteSettings(const CString& site) {
+    if (site.IsEmpty())
+        return true;
+    return ChangeSiteSettings(site, CString());
+}
+
+std::vector<CString> FindSettingsUsingSite(const CString& site) {
+    std::vector<CString> uses;
+    CRegistryKey registry;
+    SiteRename rename;
+    rename.oldName = site;
+    rename.remoteSitesAreLocal =
+        IsThisInstallation(registry.ReadString(RegKeyOrderProcessing, CString(), "Remote Path", CString()));
+    rename.windowSitesAreLocal =
+        registry.ReadBool(RegKeyOrderProcessing, CString(), "Use Local Sites", true) ||
+        rename.remoteSitesAreLocal;
+    ListSites(rename.sites);
+    std::vector<RegistryTreeKey> tree;
+    if (!ReadOrderProgramTree(registry, rename, tree))
+        return uses;
+    for (const RegistryTreeKey& key : tree) {
+        CString before;
+        // The site's own settings go with it.
+        if (FindSiteKey(key.strSubkey, site, before))
+            continue;
+        for (const RegistryValue& value : key.values) {
+            if (!NamesASite(key.strSubkey, value, rename) || value.data != site.str())
+                continue;
+            const CString use = DescribeNamingValue(registry, key.strSubkey, value);
+            if (!use.IsEmpty() && std::find(uses.begin(), uses.end(), use) == uses.end())
+                uses.push_back(use);
+        }
+    }
+    return uses;
 }

@@ -3,6 +3,8 @@
 // renamed: a renamed site is to work as before under its new name.
 #include "Platform/Afx/String.h"
 
+#include <vector>
+
 // Keys named after the site ("\<site>": the order list's own settings, its automatic moves and
 // backups, and their older form run on into the order program's key's name; "\TrackOrders\<site>":
 // the tracking pages), values whose names end in it (the e-mail sender, the document templates and
@@ -13,3 +15,13 @@
 // onto a live site is refused before). False when the settings could not be read or written; what
 // was written stays.
 bool MoveSiteSettings(const CString& oldName, const CString& newName);
+
+// Removes what MoveSiteSettings would move: the site's own keys and the values whose names end in
+// its name. Values of other settings that name it are left alone. False when the settings could not
+// be read or written; what was removed stays removed.
+bool RemoveSiteSettings(const CString& site);
+
+// What in the settings still uses the site, each told in words ("the scheduler task "Web" imports
+// into it"): scheduled tasks, other sites' automatic moves and the Move Orders window's target.
+// The site's own settings and the sites last opened are not counted.
+std::vector<CString> FindSettingsUsingSite(const CString& site);

@@ -8,9 +8,11 @@
 #include "Common/Helpers/TextHelpers.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Common/Sites/OrderDatabaseBackup.h"
 #include "Common/Sites/SiteSettings.h"
 #include "Platform/Db/ConnectString.h"
 #include "Platform/Db/OdbcInstaller.h"
+#include "Platform/Win/MessageBox.h"
 #include "Platform/Win/System.h"
 
 #include <cerrno>
@@ -106,15 +108,24 @@ CopyOutcome CopyWhole(const CString& source, const CString& folder, const CStrin
     return copied && targetExists ? CopyOutcome::TargetExists : CopyOutcome::Failed;
 }
 
+CString SiteDataSource(const CString& site) {
+    return CDBAccess::BuildSiteDSNFullName(site, CString(), GetStorefrontVersion(), false, kSiteDSNPrefix);
+}
+
+// Only the site's own: a data source of the name may lead to another site's database.
+void RemoveSiteDataSource(const CString& site) {
+    const CString source = SiteDataSource(site);
+    if (ToSystemPath(GetDataSourceAttribute(source, "Database")) == GetSiteOrderDatabasePath(site))
+        RemoveUserDataSource(source);
+}
+
 // The old data source would open (and so make) an empty database where the site used to be; the
 // new one may still point at a site of that name from before.
 void FollowDataSource(const CString& oldName, const CString& newName) {
-    const int version = GetStorefrontVersion();
-    CString oldSource = CDBAccess::BuildSiteDSNFullName(oldName, CString(), version, false, kSiteDSNPrefix);
-    CString newSource = CDBAccess::BuildSiteDSNFullName(newName, CString(), version, false, kSiteDSNPrefix);
-    if (oldSource != newSource &&
-        ToSystemPath(GetDataSourceAttribute(oldSource, "Database")) == GetSiteOrderDatabasePath(oldName))
-        RemoveUserDataSource(oldSource);
+    CString oldSource = SiteDataSource(oldName);
+    CString newSource = SiteDataSource(newName);
+    if (oldSource != newSource)
+        RemoveSiteDataSource(oldName);
     CString path = GetSiteOrderDatabasePath(newName);
     if (!Exists(path))
         return;
@@ -245,10 +256,127 @@ SiteChange RenameSite(const CString& oldName, const CString& newName) {
     return SiteChange::Done;
 }
 
+namespace {
+
+// Why the site cannot go now, each reason in words; none when it can.
+std::vector<CString> ReasonsToKeepSite(const CString& name, const SiteDeletion& deletion) {
+    std::vector<CString> reasons;
+    if (name == deletion.openSite)
+        reasons.push_back("it is the site open in this window");
+    if (DatabaseFileInUse(GetSiteOrderDatabasePath(name)))
+        reasons.push_back("its order database is open in a program");
+    CStringArray sites;
+    ListSites(sites);
+    const CString holder = FindSiteOrderHolder(GetProgramFolder(), name, sites);
+    if (!holder.IsEmpty())
+        reasons.push_back("one of its orders is open at " + holder);
+    for (const CString& use : FindSettingsUsingSite(name))
+        reasons.push_back(use);
+    if (deletion.otherUses)
+        for (const CString& use : deletion.otherUses(name))
+            reasons.push_back(use);
+    return reasons;
+}
+
+bool TellReasonsToKeep(const CString& name, const std::vector<CString>& reasons) {
+    if (reasons.empty())
+        return false;
+    CString text;
+    text.Format("The site \"%s\" was not deleted:", name);
+    for (const CString& reason : reasons)
+        text += "\n- " + reason;
+    Tell(text);
+    return true;
+}
+
+} // namespace
+
+SiteChange DeleteSite(const CString& name, const SiteDeletion& deletion, CString& backup) {
+    backup.Empty();
+    if (!IsSafeSiteName(name)) {
+        Tell(SiteNameRefusal(name));
+        return SiteChange::BadName;
+    }
+    const CString folder = GetSiteFolder(name);
+    if (!IsFolder(folder)) {
+        CString text;
+        text.Format("There is no site named \"%s\"", name);
+        Tell(text);
+        return SiteChange::NotDeleted;
+    }
+    if (TellReasonsToKeep(name, ReasonsToKeepSite(name, deletion)))
+        return SiteChange::InUse;
+
+    const CString database = GetSiteOrderDatabasePath(name);
+    const bool hasDatabase = Exists(database);
+    const CString backupFolder = ResolveBackupFolder(deletion.backupFolder);
+    CString question;
+    if (hasDatabase) {
+        long orders = -1;
+        CSiteSession session = MakeSiteSession(name);
+        if (session.EnsureSiteDSN()) {
+            CDBAccess site(session, true);
+            if (site.IsOpen())
+                orders = site.QueryLong("SELECT COUNT(*) FROM TOrder");
+        }
+        const CString holds = orders >= 0 ? "holds " + FormatCountOf(orders, "order", "orders")
+                                          : CString("has an order database that could not be read");
+        question.Format("The site \"%s\" %s. Delete it?\n\nIts order database is first backed up into a zip "
+                        "in %s; then its folder, its data source and its settings are removed.",
+                        name, holds, backupFolder);
+    } else {
+        question.Format(
+            "The site \"%s\" has no order database. Delete it?\n\nIts folder, its data source and "
+            "its settings are removed.",
+            name);
+    }
+    if (MessageBoxA(nullptr, question, "Delete Site", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return SiteChange::NotDeleted;
+
+    if (hasDatabase) {
+        CString problem;
+        if (!MakeDatabaseFileBackup(database, FreeBackupName(backupFolder, BackupFileStem(name)), true,
+                                    backup, problem)) {
+            CString text;
+            text.Format(
+                "The site \"%s\" was not deleted: its order database could not be backed up to %s.\n\n%s",
+                name, backupFolder, problem);
+            Tell(text);
+            backup.Empty();
+            return SiteChange::BackupFailed;
+        }
+    }
+    // Someone may have opened the site while the question waited: the backup stays, the site too.
+    if (TellReasonsToKeep(name, ReasonsToKeepSite(name, deletion)))
+        return SiteChange::InUse;
+
+    std::error_code error;
+    std::filesystem::remove_all(folder.str(), error);
+    CString text;
+    // What is left of the folder is still the site's: its settings stay for the next Delete.
+    if (error || Exists(folder)) {
+        text.Format("The site \"%s\" could not be deleted wholly: %s.", name, error.message().c_str());
+        if (!backup.IsEmpty())
+            text += " Its orders were backed up to " + backup + ".";
+        Tell(text);
+        return SiteChange::NotDeleted;
+    }
+    RemoveSiteDataSource(name);
+    bool cleared = RemoveSiteSettings(name);
+    cleared = RemoveSiteFromSlotFiles(GetProgramFolder(), name) && cleared;
+    text.Format("The site \"%s\" was deleted.", name);
+    if (!backup.IsEmpty())
+        text += " Its orders were backed up to " + backup + ".";
+    if (!cleared)
+        text += " Some of its settings could not be removed.";
+    Tell(text);
+    return SiteChange::Done;
+}
+
 SiteControlStates GetSiteControlStates(int where, const CString& location) {
     SiteControlStates states;
     const bool local = where == kLocalSites;
-    states.localList = states.create = states.rename = local;
+    states.localList = states.create = states.rename = states.remove = local;
     states.browse = states.location = !local;
     states.remoteList = !local && !location.IsEmpty();
     return states;

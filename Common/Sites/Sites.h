@@ -6,6 +6,9 @@
 #include "Common/Database/SiteSession.h"
 #include "Platform/Afx/String.h"
 
+#include <functional>
+#include <vector>
+
 // A site's folder name; its data source takes up to CDBAccess::kMaxSiteNameInDSN characters of it.
 constexpr int kMaxSiteNameLength = 20;
 extern const char kSiteNameTooLongMessage[];
@@ -26,6 +29,11 @@ enum class SiteChange {
     // Renaming: a site of the new name exists, or the folder could not be renamed (#1).
     NameTaken,
     RenameFailed,
+    // Deleting: the site is open, held or named by something that needs it; its backup failed; or
+    // it was not there, the question was not answered Yes or its folder did not go wholly.
+    InUse,
+    BackupFailed,
+    NotDeleted,
 };
 
 // The site-name windows' OK check: more than 20 characters keeps the window open.
@@ -63,6 +71,25 @@ SiteChange CreateSite(const CString& name);
 // targets it, and the programs already running, told by a rename notice (PostSiteRename).
 SiteChange RenameSite(const CString& oldName, const CString& newName);
 
+// What the caller of DeleteSite knows that the sites do not.
+struct SiteDeletion {
+    // The site open in the caller's window.
+    CString openSite;
+    // The backup window's folder, as it stores it.
+    CString backupFolder;
+    // Other things that still need the site, each told in words (the move journals naming it).
+    std::function<std::vector<CString>(const CString& site)> otherUses;
+};
+
+// Deletes a local site after asking, naming it and the number of its orders. Refused, with every
+// reason told, while it is the open site, another program has its database open, another PC edits
+// one of its orders, or a scheduled task, another site's automatic move, the Move Orders window's
+// target or deletion.otherUses names it. The database is first backed up into a zip of its own in
+// the backup folder (backup: that file); then the folder, the site's data source, its settings
+// (what MoveSiteSettings would move) and its entries in the notices' counts go. Each outcome is
+// told in a message box.
+SiteChange DeleteSite(const CString& name, const SiteDeletion& deletion, CString& backup);
+
 // The sites window's choice of sites: those of this installation or another's data folder.
 enum SiteLocation { kLocalSites = 0, kOtherInstallation = 1 };
 
@@ -70,6 +97,7 @@ struct SiteControlStates {
     bool localList = false;
     bool create = false;
     bool rename = false;
+    bool remove = false;
     bool browse = false;
     bool location = false;
     bool remoteList = false;

@@ -77,6 +77,7 @@ void CSitesDlg::UpdateControls() {
     enable(IDC_SITES_LOCAL_LIST, states.localList);
     enable(IDC_SITES_CREATE, states.create);
     enable(IDC_SITES_RENAME, states.rename);
+    enable(IDC_SITES_DELETE, states.remove);
     enable(IDC_SITES_BROWSE, states.browse);
     enable(IDC_SITES_LOCATION, states.location);
     enable(IDC_SITES_REMOTE_LIST, states.remoteList);
@@ -127,8 +128,16 @@ void CSitesDlg::OnRenameSite() {
 }
 
 void CSitesDlg::OnDeleteSite() {
-    ShowAssistantMessage(
-        "You should make sure that other users are not using this site before it is deleted");
+    RunReported(kSitesTitle, [&] {
+        ShowAssistantMessage(
+            "You should make sure that other users are not using this site before it is deleted");
+        UpdateData(TRUE);
+        if (m_nWhere != kLocalSites || m_strLocalSite.IsEmpty())
+            return;
+        CString backup;
+        if (DeleteSite(m_strLocalSite, m_deletion, backup) == SiteChange::Done)
+            FillLocalSiteList(m_deletion.openSite);
+    });
 }
 
 void CSitesDlg::OnBrowseLocation() {

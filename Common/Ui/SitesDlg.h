@@ -1,5 +1,5 @@
 #pragma once
-// CSitesDlg: the sites of this installation, to create and rename, or those of another
+// CSitesDlg: the sites of this installation, to create, rename and delete, or those of another
 // installation's data folder, found by browsing. The caller sets the choices before showing it
 // and reads them back after OK.
 #include "Common/Sites/Sites.h"
@@ -21,6 +21,9 @@ public:
     CString m_strRemoteSite;
     // The folder last picked with the folder browser.
     CString m_strBrowseResult;
+
+    // The open site, the backup folder and what else needs a site, for Delete.
+    SiteDeletion m_deletion;
 
     CComboBox m_cbLocalSites;
     CComboBox m_cbRemoteSites;

@@ -48,9 +48,7 @@ CString NewMoveName(const CString& sourceSite) {
 }
 
 CString CountOfOrders(long count) {
-    CString text;
-    text.Format(count == 1 ? "%ld order" : "%ld orders", count);
-    return text;
+    return FormatCountOf(count, "order", "orders");
 }
 
 } // namespace
@@ -65,7 +63,11 @@ CString COrderMove::JournalPath(const CString& siteFolder) {
 }
 
 bool COrderMove::ReadJournal(Journal& journal) const {
-    std::ifstream file(JournalPath(m_sSiteFolder).GetString());
+    return ReadJournalIn(m_sSiteFolder, journal);
+}
+
+bool COrderMove::ReadJournalIn(const CString& siteFolder, Journal& journal) {
+    std::ifstream file(JournalPath(siteFolder).GetString());
     if (!file)
         return false;
     std::string heading, target, overwrite, orders;
@@ -118,6 +120,28 @@ bool COrderMove::GetPendingTarget(CString& target) const {
         return false;
     target = journal.target;
     return true;
+}
+
+std::vector<CString> COrderMove::UnfinishedMovesNaming(const CString& site) {
+    std::vector<CString> moves;
+    CStringArray sites;
+    ListSites(sites);
+    for (int i = 0; i < sites.GetSize(); ++i) {
+        Journal journal;
+        if (!ReadJournalIn(GetSiteFolder(sites[i]), journal))
+            continue;
+        CString text;
+        if (sites[i] == site)
+            text.Format("a move of its orders to \"%s\" was cut short: open it and move orders to finish it",
+                        journal.target);
+        else if (journal.target == site)
+            text.Format("a move of orders from \"%s\" to it was cut short: open \"%s\" and move orders to "
+                        "finish it",
+                        sites[i], sites[i]);
+        if (!text.IsEmpty())
+            moves.push_back(text);
+    }
+    return moves;
 }
 
 bool COrderMove::SourceOrders(const std::vector<long>& orders, std::vector<SourceOrder>& found) {

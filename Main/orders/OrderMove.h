@@ -46,6 +46,9 @@ public:
 
     // The journal's file in a site's folder.
     static CString JournalPath(const CString& siteFolder);
+    // The moves left half-done that a local site's journal names the site in, as source or target,
+    // each told in words with how to finish it.
+    static std::vector<CString> UnfinishedMovesNaming(const CString& site);
     // The target of a move left half-done; false when none was.
     bool GetPendingTarget(CString& target) const;
     // Finishes a move left half-done. True when none was or it is finished now.
@@ -75,6 +78,7 @@ private:
         CString move;
     };
     bool ReadJournal(Journal& journal) const;
+    static bool ReadJournalIn(const CString& siteFolder, Journal& journal);
     bool WriteJournal(const Journal& journal);
     void RemoveJournal();
     // An order of the source as the move needs it. The copy carries everything else, the order's

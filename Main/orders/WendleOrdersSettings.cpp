@@ -394,13 +394,10 @@ void CWendleOrdersDlg::OnBackupDatabase() {
         }
         // Until the backup is whole, whatever stops it leaves the close undone.
         g_nBackupDatabaseResult = kBackupFailed;
-        // Named after the site and the time, so that backups of several sites can share a folder
-        // and none replaces another.
         const CString folder = ResolveBackupFolder(chosen.sDBBPath);
-        CString stem;
-        stem.Format("VQ_Orders %s %s", SiteName(), CTime::GetCurrentTime().Format("%Y-%m-%d %H-%M-%S"));
         CString made, problem;
-        if (MakeOrderDatabaseBackup(FreeBackupName(folder, stem), chosen.bDBMainZip, made, problem)) {
+        if (MakeOrderDatabaseBackup(FreeBackupName(folder, BackupFileStem(SiteName())), chosen.bDBMainZip,
+                                    made, problem)) {
             CString line;
             line.Format("The order database was backed up to %s", made);
             g_Log.AddLine(line);

@@ -6,8 +6,10 @@
 
 #include "../Main/mail/TrackingServer.h"
 #include "../Main/orders/CustomerMailSite.h"
+#include "Common/Database/DBAccess.h"
 #include "Common/Database/OrderDatabaseSchema.h"
 #include "Common/Database/ProductVersionTable.h"
+#include "Common/Files/ZipFunctions.h"
 #include "Common/Settings/AssistantMessageStore.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/mail/EmailCustomersPage.h"
@@ -817,6 +819,157 @@ TEST_F(OrderListCommandsOnDisplayTest, AMoveKilledPartWayIsFinishedInItsTargetRe
     EXPECT_NE(ProgramLog().find("Finishing the move of orders to Archive Two that was cut short"),
               std::string::npos)
         << ProgramLog();
+}
+
+// Orders > Move Orders with one of five orders ticked: the window's list shows the orders of the
+// choice (all five, then the ticked one) and its question asks about as many; No keeps it open.
+TEST_F(OrderListCommandsOnDisplayTest, MoveOrdersWindowShowsTheOrdersOfEachChoice) {
+    KeepFiveOrdersOfThreeLines();
+    AddSite("Archive");
+    HintsOff();
+    const std::string main = StartOrderWindow();
+    ASSERT_NE(main, "") << Trace("no-window");
+    ASSERT_TRUE(WaitForRows(main, 5)) << Trace("no-rows");
+    ASSERT_TRUE(TickFirstOrder(main)) << Trace("not-ticked");
+    ASSERT_TRUE(display->TypeKeys(main, "alt+o"));
+    ASSERT_TRUE(display->TypeKeys(main, "t"));
+    const std::string move = Expect(main, "^Move Orders$", "1-all-orders");
+    ASSERT_NE(move, "") << Trace("no-move-window");
+    const auto at = display->Geometry(move);
+    ASSERT_TRUE(at);
+    // The top of the template's list (7, 40, 326 x 135 of 340 x 220): its header and the rows.
+    const vqtest::WindowGeometry rows{at->width * 10 / 340, at->height * 40 / 220, at->width * 200 / 340,
+                                      at->height * 100 / 220};
+    const struct {
+        const char* name;
+        // Keys that choose it; none for the choice the window opens on.
+        const char* keys;
+        // Text lines of the list: its header's and the rows'.
+        int lines;
+        // The answer to the question: No keeps the window open, Yes moves.
+        const char* answer;
+    } choices[] = {
+        {"1-all-orders", nullptr, 5 + 1, "alt+n"},
+        {"2-ticked-orders", "alt+t", 1 + 1, "alt+n"},
+        {"3-all-orders-again", "alt+a", 5 + 1, "alt+n"},
+        {"4-ticked-orders-moved", "alt+t", 1 + 1, "alt+y"},
+    };
+    for (const auto& choice : choices) {
+        SCOPED_TRACE(choice.name);
+        if (choice.keys) {
+            ASSERT_TRUE(display->TypeKeys(move, choice.keys));
+        }
+        int lines = 0;
+        vqtest::WaitFor(
+            [&] {
+                return (lines = vqtest::CountTextLines(Picture(choice.name, move), rows)) == choice.lines;
+            },
+            std::chrono::seconds(20));
+        EXPECT_EQ(lines, choice.lines) << Trace(std::string(choice.name) + "-rows");
+        ASSERT_TRUE(display->TypeKeys(move, "Return"));
+        const std::string sure =
+            Expect(main, "^Fennick Order Processing$", std::string(choice.name) + "-question");
+        ASSERT_NE(sure, "") << Trace("no-question");
+        Answer(sure, choice.answer, "question");
+    }
+    ASSERT_TRUE(display->WaitUntilGone(move, kOcWait)) << Trace("move-window-stays");
+    const std::string said = Expect(main, "^Fennick Order Processing$", "5-moved");
+    ASSERT_NE(said, "") << Trace("no-result");
+    Answer(said, "Return", "result");
+    CloseAndCheckLog(main);
+    // Only the ticked order went.
+    EXPECT_EQ(Value("SELECT group_concat(sSalesNum) FROM TOrder"), "S-002,S-003,S-004,S-005");
+    EXPECT_EQ(vqtest::OrdersInDatabaseFile(ProgramFolder() + "/websites/Archive/VQ_Orders.mdb"), "1");
+}
+
+// File > Sites > Delete through the real windows: the open site and a scheduler task's site are
+// refused with the reason; a site with orders is deleted after its question, and the zip its
+// message names holds its orders.
+TEST_F(OrderListCommandsOnDisplayTest, DeleteRefusesSitesInUseAndBacksUpTheSiteItDeletes) {
+    KeepTwoOrders();
+    {
+        CDBAccess archive(AddSite("Archive"), true);
+        for (const char* insert : {"INSERT INTO TOrder (nOrderSeq, sSalesNum) VALUES (1, 'A-1')",
+                                   "INSERT INTO TOrder (nOrderSeq, sSalesNum) VALUES (2, 'A-2')",
+                                   "INSERT INTO TOrder (nOrderSeq, sSalesNum) VALUES (3, 'A-3')"})
+            ASSERT_TRUE(archive.Execute(insert));
+    }
+    AddSite("Outlet");
+    CRegistryKey registry;
+    registry.WriteString(RegKeyOrderProcessing, "\\Scheduler Options", "TaskSite0", "Outlet");
+    registry.WriteString(RegKeyOrderProcessing, "\\Scheduler Options", "TaskName0", "Outlet orders");
+    fs::create_directories(Path("backups"));
+    registry.WriteString(RegKeyOrderProcessing, "", "DBBPath", Path("backups").c_str());
+    HintsOff();
+    const std::string main = StartOrderWindow();
+    ASSERT_NE(main, "") << Trace("no-window");
+    ASSERT_TRUE(WaitForRows(main, 2)) << Trace("no-rows");
+    for (const std::string& keys : OcMenuItem("alt+f", 0))
+        ASSERT_TRUE(display->TypeKeys(main, keys));
+    const std::string sites = Expect(main, "^Sites$", "1-sites");
+    ASSERT_NE(sites, "") << Trace("no-sites-window");
+    // A box over the sites window: the question, or a message, which takes the sites window's title.
+    const auto box = [&](const std::string& name) {
+        const std::string opened =
+            display->WaitForWindow("^(Delete Site|Sites)$", kOcWait, [&](const std::string& id) {
+                return id != sites && display->IsViewable(id);
+            });
+        if (!opened.empty())
+            Picture(name, opened);
+        return opened;
+    };
+    const struct {
+        const char* name;
+        // Typed into the site list: the site's first letter.
+        const char* site;
+        const char* told;
+    } refused[] = {
+        {"2-open-site", "M", "- it is the site open in this window"},
+        {"3-task-site", "O", "- the scheduler task \"Outlet orders\" imports into it"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(display->TypeKeys(sites, "alt+s"));
+        ASSERT_TRUE(display->TypeKeys(sites, "Tab"));
+        ASSERT_TRUE(display->TypeKeys(sites, c.site));
+        ASSERT_TRUE(display->TypeKeys(sites, "alt+d"));
+        const std::string said = box(c.name);
+        ASSERT_NE(said, "") << Trace(std::string(c.name) + "-nothing");
+        Answer(said, "Return", c.name);
+        // A message box's text goes to the program's log as it closes.
+        EXPECT_TRUE(vqtest::WaitFor([&] { return ProgramLog().find(c.told) != std::string::npos; },
+                                    std::chrono::seconds(20)))
+            << c.told << "\n"
+            << ProgramLog();
+    }
+    ASSERT_TRUE(display->TypeKeys(sites, "alt+s"));
+    ASSERT_TRUE(display->TypeKeys(sites, "Tab"));
+    ASSERT_TRUE(display->TypeKeys(sites, "A"));
+    ASSERT_TRUE(display->TypeKeys(sites, "alt+d"));
+    const std::string question = box("4-question");
+    ASSERT_NE(question, "") << Trace("no-question");
+    Answer(question, "alt+y", "question");
+    const std::string deleted = box("5-deleted");
+    ASSERT_NE(deleted, "") << Trace("no-result");
+    Answer(deleted, "Return", "deleted");
+    std::string text;
+    vqtest::WaitFor(
+        [&] { return (text = ProgramLog()).find("Its orders were backed up to ") != std::string::npos; },
+        std::chrono::seconds(20));
+    Answer(sites, "Escape", "sites");
+    CloseAndCheckLog(main);
+
+    const std::string lead = "Its orders were backed up to ";
+    const size_t at = text.find(lead);
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string zip = text.substr(at + lead.size(), text.find(".zip", at) + 4 - at - lead.size());
+    EXPECT_EQ(fs::path(zip).parent_path().string(), Path("backups"));
+    CStringArray files;
+    ASSERT_EQ(ExtractZip(zip.c_str(), Path("unzipped").c_str(), files, false, true), ZipDone) << zip;
+    EXPECT_EQ(vqtest::OrdersInDatabaseFile(Path("unzipped/VQ_Orders.mdb")), "3");
+    EXPECT_FALSE(fs::exists(ProgramFolder() + "/websites/Archive"));
+    EXPECT_TRUE(fs::exists(ProgramFolder() + "/websites/Outlet/VQ_Orders.mdb"));
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM TOrder"), "2");
 }
 
 } // namespace

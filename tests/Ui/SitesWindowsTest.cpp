@@ -153,7 +153,7 @@ TEST_F(SitesWindowsTest, ASiteNameOfMoreThan20CharactersKeepsTheWindowOpen) {
               std::vector<std::string>{"The name of the new site can be a maximum of 20 characters"});
 }
 
-TEST_F(SitesWindowsTest, TheSitesWindowCreatesAndRenamesSitesAndOnlyWarnsOnDelete) {
+TEST_F(SitesWindowsTest, TheSitesWindowCreatesAndRenamesSitesAndAsksBeforeADelete) {
     CSitesDlg sites;
     sites.m_strLocalSite = "Shop1";
     ASSERT_TRUE(sites.Create());
@@ -174,9 +174,16 @@ TEST_F(SitesWindowsTest, TheSitesWindowCreatesAndRenamesSitesAndOnlyWarnsOnDelet
     EXPECT_FALSE(fs::exists(ProgramFolder() + "/websites/Shop2"));
     EXPECT_EQ(sites.m_cbLocalSites.GetLBText(sites.m_cbLocalSites.GetCurSel()).str(), "Outlet");
 
+    // Delete asks first; No keeps the site.
+    boxes->Answer(IDNO);
     vqtest::Click(sites, IDC_SITES_DELETE);
     EXPECT_TRUE(fs::exists(ProgramFolder() + "/websites/Outlet"));
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"A site with that name already exists"});
+    const std::vector<std::string> texts = BoxTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "A site with that name already exists");
+    EXPECT_EQ(
+        texts[1].rfind("The site \"Outlet\" has an order database that could not be read. Delete it?", 0), 0u)
+        << texts[1];
     const std::string renamed =
         "You should make sure that other users are not using this site before it is renamed";
     EXPECT_EQ(hints,
@@ -200,6 +207,7 @@ TEST_F(SitesWindowsTest, BrowsingFindsAnotherInstallationsSitesTheDeepestFirst) 
     sites.m_strRemoteSite = "Deep2";
     ASSERT_TRUE(sites.Create());
     EXPECT_FALSE(Enabled(sites, IDC_SITES_CREATE));
+    EXPECT_FALSE(Enabled(sites, IDC_SITES_DELETE));
     EXPECT_FALSE(Enabled(sites, IDC_SITES_REMOTE_LIST));
     vqtest::Click(sites, IDC_SITES_BROWSE);
     EXPECT_EQ(sites.GetDlgItemText(IDC_SITES_LOCATION).str(), other + "/FNKD/Main/");

@@ -18,6 +18,7 @@
 #include "Main/documents/StockReports.h"
 #include "Main/mail/EmailCustomersPage.h"
 #include "Main/orders/OrderListExport.h"
+#include "Main/orders/OrderMove.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Ui/Menu.h"
 #include "Platform/Ui/PropertySheet.h"
@@ -266,6 +267,12 @@ void CWendleOrdersWnd::OnSites() {
         sites.m_strLocalSite = current.strLastSite;
         sites.m_strRemoteSite = current.strLastRemoteSite;
         sites.m_strLocation = m_orders.GetRemotePath();
+        // Only a local site can be deleted; the one open here never.
+        sites.m_deletion.openSite = current.bUseLocalSites || IsThisInstallation(m_orders.GetRemotePath())
+                                        ? current.SiteName()
+                                        : CString();
+        sites.m_deletion.backupFolder = m_orders.GetBackupSettings().sDBBPath;
+        sites.m_deletion.otherUses = &COrderMove::UnfinishedMovesNaming;
         const bool chose = sites.DoModal() == IDOK;
         // The sites renamed in the window: their settings went with the new names, and the window
         // follows at once, whatever was chosen, so that nothing is written under an old name.

@@ -1,5 +1,6 @@
 #include "Main/Ui/orders/MoveOrdersDlg.h"
 
+#include "Common/Helpers/TextHelpers.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Main/Ui/orders/OrdersDialogTemplates.h"
 #include "Main/orders/MoveOrderChoices.h"
@@ -60,26 +61,15 @@ BOOL CMoveOrdersDlg::OnInitDialog() {
                 m_list.InsertColumn(column, heading, LVCFMT_LEFT, m_pSourceList->GetColumnWidth(column));
             }
             m_nAllCount = m_pSourceList->GetItemCount();
-            if (!m_bNoneTicked) {
-                m_nTickedCount = 0;
-                for (int row = 0; row < m_pSourceList->GetItemCount(); ++row) {
-                    if (!m_pSourceList->GetCheck(row))
-                        continue;
-                    const int copy =
-                        m_list.InsertItem(m_list.GetItemCount(), m_pSourceList->GetItemText(row, 0));
-                    for (int column = 1; column < columns; ++column)
-                        m_list.SetItemText(copy, column, m_pSourceList->GetItemText(row, column));
-                    ++m_nTickedCount;
-                }
-                CString count;
-                count.Format("%ld Orders", m_nTickedCount);
-                SetDlgItemText(IDC_MOVE_COUNT, count);
-            } else {
-                if (CWnd* ticked = GetDlgItem(IDC_MOVE_TICKED))
-                    ticked->EnableWindow(FALSE);
-                m_nSelection = 0;
-                UpdateData(FALSE);
-            }
+            m_nTickedCount = 0;
+            for (int row = 0; row < m_nAllCount; ++row)
+                m_nTickedCount += m_pSourceList->GetCheck(row) ? 1 : 0;
+        }
+        if (m_bNoneTicked) {
+            if (CWnd* ticked = GetDlgItem(IDC_MOVE_TICKED))
+                ticked->EnableWindow(FALSE);
+            m_nSelection = 0;
+            UpdateData(FALSE);
         }
         SetErrorStep(-2);
         InitLayout({{IDC_MOVE_LIST, ANCHOR_WIDEN | ANCHOR_TALLER},
@@ -97,11 +87,27 @@ BOOL CMoveOrdersDlg::OnInitDialog() {
 void CMoveOrdersDlg::UpdateMoveButton() {
     RunReported(kMoveTitle, [&] {
         SetErrorStep(-3);
-        m_list.EnableWindow(m_nSelection == 1);
-        CString caption;
-        caption.Format("Move %ld orders", ChosenCount());
-        SetDlgItemText(IDOK, caption);
+        // The list, its count, the button and the question all name the orders the choice moves.
+        FillChosenOrders();
+        const CString count = FormatCountOf(ChosenCount(), "order", "orders");
+        SetDlgItemText(IDC_MOVE_COUNT, count);
+        SetDlgItemText(IDOK, "Move " + count);
     });
+}
+
+void CMoveOrdersDlg::FillChosenOrders() {
+    m_list.DeleteAllItems();
+    if (!m_pSourceList)
+        return;
+    const bool tickedOnly = m_nSelection == 1;
+    const int columns = m_pSourceList->GetColumnCount();
+    for (int row = 0; row < m_pSourceList->GetItemCount(); ++row) {
+        if (tickedOnly && !m_pSourceList->GetCheck(row))
+            continue;
+        const int copy = m_list.InsertItem(m_list.GetItemCount(), m_pSourceList->GetItemText(row, 0));
+        for (int column = 1; column < columns; ++column)
+            m_list.SetItemText(copy, column, m_pSourceList->GetItemText(row, column));
+    }
 }
 
 void CMoveOrdersDlg::OnOK() {
@@ -109,8 +115,8 @@ void CMoveOrdersDlg::OnOK() {
         SetErrorStep(-4);
         if (!UpdateData(TRUE))
             return;
-        CString question;
-        question.Format("Are you sure that you want to move %ld orders?", ChosenCount());
+        const CString question =
+            "Are you sure that you want to move " + FormatCountOf(ChosenCount(), "order", "orders") + "?";
         if (MessageBoxA(GetSafeHwnd(), question, AfxGetAppName(), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
             return;
         const int row = m_sites.GetCurSel();

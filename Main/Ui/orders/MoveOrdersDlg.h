@@ -1,6 +1,7 @@
 #pragma once
 // CMoveOrdersDlg: the target site, which orders (all of the list or the ticked ones) and whether
-// orders already in the target are overwritten, for the move command of the orders window.
+// orders already in the target are overwritten, for the move command of the orders window. Its
+// list, count, button and question show the orders of the current choice.
 // CMoveAutoOrdersDlg: the same for the automatic move of orders of a given age. Neither moves
 // anything: the orders window takes the members back after OK.
 #include "Common/Ui/ResizableDialog.h"
@@ -29,6 +30,8 @@ protected:
 
 private:
     void UpdateMoveButton();
+    // The rows of the source list that the choice moves: all of them, or the ticked ones.
+    void FillChosenOrders();
     long ChosenCount() const { return m_nSelection == 1 ? m_nTickedCount : m_nAllCount; }
 
     bool m_bNoneTicked;

@@ -149,7 +149,49 @@ TEST_F(SiteSlotFilesTest, ALongerNameInAFullNoticeGivesUpTheOldestEntries) {
 
 TEST_F(SiteSlotFilesTest, NoFilesMakesNone) {
     EXPECT_TRUE(RenameSiteInSlotFiles(Folder(), "Shop", "Garden", Sites({"Garden"})));
+    EXPECT_TRUE(RemoveSiteFromSlotFiles(Folder(), "Shop"));
+    EXPECT_EQ(FindSiteOrderHolder(Folder(), "Shop", Sites({"Shop"})), CString());
     EXPECT_TRUE(fs::is_empty(Folder().str()));
+}
+
+// A site is held while a PC edits one of its orders; another site's order (a longer name that starts
+// with it, or the shared numbering lock) is not its, and reading the file changes nothing.
+TEST_F(SiteSlotFilesTest, ASiteIsHeldByThePCEditingOneOfItsOrders) {
+    struct Row {
+        const char* owner;
+        CString key;
+    };
+    const std::vector<Row> held = {
+        {"PC-C", FormatOrderLockKey("Shop1", 23)},
+        {"PC-E", "COMPANY"},
+        {"PC-D", FormatOrderLockKey("My Shop", 5)},
+        {"PC-A", FormatOrderLockKey("Shop", 77)},
+    };
+    std::vector<std::unique_ptr<CLockFile>> holders;
+    for (const Row& row : held) {
+        holders.push_back(std::make_unique<CLockFile>(kOrderLockFileName, 30, 20));
+        holders.back()->SetSlotText(row.owner);
+        ASSERT_EQ(holders.back()->SyncSlot(Folder(), row.key, false, false, false), CLockFile::kSyncDone);
+    }
+    const std::string before = vqtest::ReadWholeFile(Path("shared/LDODR.LDF"));
+    const CStringArray sites = Sites({"Shop", "Shop1", "My Shop", "Garden"});
+    EXPECT_EQ(FindSiteOrderHolder(Folder(), "Shop", sites), CString("PC-A"));
+    EXPECT_EQ(FindSiteOrderHolder(Folder(), "Shop1", sites), CString("PC-C"));
+    EXPECT_EQ(FindSiteOrderHolder(Folder(), "Garden", sites), CString());
+    EXPECT_EQ(vqtest::ReadWholeFile(Path("shared/LDODR.LDF")), before);
+}
+
+// A deleted site's counts leave the notices; a notice left without entries goes.
+TEST_F(SiteSlotFilesTest, ADeletedSitesCountsLeaveTheNotices) {
+    Post("!RVT2!||Idle");
+    Post("!ORDS!||" + Entry("Shop", 7));
+    Post("!FNCN!||" + Entry("My Shop", 3) + Entry("Shop", 5) + Entry("Shop2", 9));
+    EXPECT_TRUE(RemoveSiteFromSlotFiles(Folder(), "Shop"));
+    const std::vector<std::string> expected = {
+        "!RVT2!||Idle",
+        "!FNCN!||" + Entry("My Shop", 3) + Entry("Shop2", 9),
+    };
+    EXPECT_EQ(Notices(), expected);
 }
 
 } // namespace

@@ -4,13 +4,19 @@
 #include "Common/Database/OrderDatabaseSchema.h"
 #include "Common/Database/OrderDatabaseUpgrade.h"
 #include "Common/Files/SiteRenameNotices.h"
+#include "Common/Files/MessageFile.h"
+#include "Common/Files/SiteCountEntry.h"
+#include "Common/Files/SiteSlotFiles.h"
+#include "Common/Files/ZipFunctions.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Platform/Db/OdbcInstaller.h"
+#include "Platform/Win/System.h"
 #include "support/AfxText.h"
 #include "support/ChildProcess.h"
 #include "support/Sandbox.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/SiteDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -438,6 +444,189 @@ TEST_F(SitesTest, ADatabaseOpenElsewhereMovesWholeAndItsDataSourceFollows) {
     CString check;
     EXPECT_TRUE(db.QueryValue("PRAGMA integrity_check", check));
     EXPECT_EQ(std::string(check), "ok");
+}
+
+// Deleting a site: a site with orders and its settings, shared counts and data source, and a second
+// site that stays.
+class SiteDeleteTest : public SitesTest {
+protected:
+    void SetUp() override {
+        SitesTest::SetUp();
+        for (const char* site : {"Old Shop", "Main Shop"})
+            ASSERT_EQ(CreateSite(site), SiteChange::Done);
+        {
+            CSiteSession site = MakeSiteSession("Old Shop");
+            ASSERT_TRUE(site.EnsureSiteDSN());
+            CDBAccess db(site, true);
+            for (int i = 1; i <= 3; ++i) {
+                CString sql;
+                sql.Format("INSERT INTO TOrder (nOrderSeq, sSalesNum) VALUES (%d, 'S%d')", i, i);
+                ASSERT_TRUE(db.Execute(sql));
+            }
+        }
+        CRegistryKey registry;
+        registry.WriteString(RegKeyOrderProcessing, "\\Old Shop", "DBBPath", "kept with the site");
+        registry.WriteString(RegKeyOrderProcessing, "\\TrackOrders\\Old Shop", "URL", "http://old");
+        registry.WriteString(RegKeyOrderProcessing, "", "SMTPNameOld Shop", "old@example.com");
+        registry.WriteString(RegKeyOrderProcessing, "\\Main Shop", "AutoArchiveTo", "Elsewhere");
+        registry.WriteString(RegKeyOrderProcessing, "", "SMTPNameMain Shop", "main@example.com");
+        CMessageFile notices(kNoticeFileName, 30, 20);
+        ASSERT_EQ(notices.ReplaceNotices(GetProgramFolder(),
+                                         [](const std::vector<CString>&, std::vector<bool>&) {
+                                             return std::optional<CString>(
+                                                 CString("!ORDS!||Old Shop") + kSiteCountOpen + "4" +
+                                                 kSiteCountClose + "Main Shop" + kSiteCountOpen + "2" +
+                                                 kSiteCountClose);
+                                         }),
+                  CLockFile::kSyncDone);
+        fs::create_directories(Path("backups"));
+        deletion.openSite = "Main Shop";
+        deletion.backupFolder = Path("backups").c_str();
+    }
+    SiteChange Delete(int answer) {
+        m_boxes.emplace();
+        m_boxes->Answer(answer);
+        CString backup;
+        const SiteChange result = DeleteSite("Old Shop", deletion, backup);
+        made = backup.str();
+        for (const auto& box : m_boxes->Shown())
+            shown.push_back(box.text);
+        m_boxes.emplace();
+        return result;
+    }
+    std::string Setting(const char* subkey, const char* name) {
+        return CRegistryKey().ReadString(RegKeyOrderProcessing, subkey, name, "(none)").str();
+    }
+    bool SiteIsWhole() {
+        return fs::exists(Database("Old Shop")) &&
+               vqtest::OrdersInDatabaseFile(Database("Old Shop")) == "3" &&
+               DataSourceExists("ZV_OldShop30") && Setting("\\Old Shop", "DBBPath") == "kept with the site";
+    }
+
+    SiteDeletion deletion;
+    std::string made;
+    std::vector<std::string> shown;
+};
+
+TEST_F(SiteDeleteTest, TheSiteIsBackedUpIntoAZipThenItsFolderDataSourceSettingsAndCountsGo) {
+    ASSERT_TRUE(DataSourceExists("ZV_OldShop30"));
+    ASSERT_EQ(Delete(IDYES), SiteChange::Done);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[0].find("The site \"Old Shop\" holds 3 orders. Delete it?"), std::string::npos)
+        << shown[0];
+    EXPECT_NE(shown[0].find(Path("backups")), std::string::npos) << shown[0];
+    EXPECT_EQ(shown[1], "The site \"Old Shop\" was deleted. Its orders were backed up to " + made + ".");
+
+    // The backup is a zip in the backup folder holding the site's database with its orders.
+    EXPECT_EQ(fs::path(made).parent_path().string(), Path("backups"));
+    EXPECT_EQ(fs::path(made).extension().string(), ".zip");
+    EXPECT_EQ(fs::path(made).filename().string().rfind("VQ_Orders Old Shop ", 0), 0u) << made;
+    CStringArray files;
+    ASSERT_EQ(ExtractZip(made.c_str(), Path("unzipped").c_str(), files, false, true), ZipDone);
+    EXPECT_EQ(vqtest::OrdersInDatabaseFile(Path("unzipped/VQ_Orders.mdb")), "3");
+
+    EXPECT_EQ(Listed(), std::vector<std::string>{"Main Shop"});
+    EXPECT_FALSE(DataSourceExists("ZV_OldShop30"));
+    EXPECT_EQ(Setting("\\Old Shop", "DBBPath"), "(none)");
+    EXPECT_EQ(Setting("\\TrackOrders\\Old Shop", "URL"), "(none)");
+    EXPECT_EQ(Setting("", "SMTPNameOld Shop"), "(none)");
+    // The other site's settings stay.
+    EXPECT_EQ(Setting("", "SMTPNameMain Shop"), "main@example.com");
+    EXPECT_EQ(Setting("\\Main Shop", "AutoArchiveTo"), "Elsewhere");
+    CMessageFile notices(kNoticeFileName, 30, 20);
+    std::vector<std::string> texts;
+    notices.ReplaceNotices(GetProgramFolder(), [&](const std::vector<CString>& all, std::vector<bool>&) {
+        for (const CString& text : all)
+            texts.push_back(text.str());
+        return std::optional<CString>();
+    });
+    EXPECT_EQ(texts, std::vector<std::string>{std::string("!ORDS!||Main Shop") + kSiteCountOpen + "2" +
+                                              kSiteCountClose});
+}
+
+// A site whose database was never made (its creation failed half-way) goes without a backup.
+TEST_F(SiteDeleteTest, AFolderWithoutADatabaseGoesWithoutABackup) {
+    fs::create_directories(Sites() + "/Empty");
+    m_boxes.emplace();
+    m_boxes->Answer(IDYES);
+    CString backup;
+    EXPECT_EQ(DeleteSite("Empty", deletion, backup), SiteChange::Done);
+    std::vector<std::string> texts;
+    for (const auto& box : m_boxes->Shown())
+        texts.push_back(box.text);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].rfind("The site \"Empty\" has no order database. Delete it?", 0), 0u) << texts[0];
+    EXPECT_EQ(texts[1], "The site \"Empty\" was deleted.");
+    EXPECT_TRUE(backup.IsEmpty());
+    EXPECT_TRUE(fs::is_empty(Path("backups")));
+    EXPECT_FALSE(fs::exists(Sites() + "/Empty"));
+    EXPECT_TRUE(SiteIsWhole());
+}
+
+// Each thing that still needs the site refuses the delete before anything is asked or copied, and
+// says what it is; No to the question leaves everything as well.
+TEST_F(SiteDeleteTest, ASiteInUseOrNamedElsewhereIsKeptAndTheReasonTold) {
+    struct Row {
+        const char* what;
+        std::function<void()> arrange;
+        std::function<void()> undo;
+        SiteChange result;
+        const char* told;
+    };
+    CRegistryKey registry;
+    std::optional<CDBAccess> open;
+    std::unique_ptr<CLockFile> lock;
+    const std::vector<Row> rows = {
+        {"the open site", [&] { deletion.openSite = "Old Shop"; }, [&] { deletion.openSite = "Main Shop"; },
+         SiteChange::InUse, "- it is the site open in this window"},
+        {"a scheduled task",
+         [&] {
+             registry.WriteString(RegKeyOrderProcessing, "\\Scheduler Options", "TaskSite1", "Old Shop");
+             registry.WriteString(RegKeyOrderProcessing, "\\Scheduler Options", "TaskName1", "Web orders");
+         },
+         [&] { registry.DeleteKey(RegKeyOrderProcessing, "\\Scheduler Options"); }, SiteChange::InUse,
+         "- the scheduler task \"Web orders\" imports into it"},
+        {"another site's automatic move",
+         [&] { registry.WriteString(RegKeyOrderProcessing, "\\Main Shop", "AutoArchiveTo", "Old Shop"); },
+         [&] { registry.WriteString(RegKeyOrderProcessing, "\\Main Shop", "AutoArchiveTo", "Elsewhere"); },
+         SiteChange::InUse, "- the automatic move of \"Main Shop\" moves orders to it"},
+        {"the Move Orders window's target",
+         [&] { registry.WriteString(RegKeyOrderProcessing, "", "MoveAllOrdersTo", "Old Shop"); },
+         [&] { registry.DeleteValue(RegKeyOrderProcessing, "", "MoveAllOrdersTo"); }, SiteChange::InUse,
+         "- the Move Orders window moves orders to it"},
+        {"a move journal",
+         [&] {
+             deletion.otherUses = [](const CString&) {
+                 return std::vector<CString>{"a move of orders from \"Main Shop\" to it was cut short"};
+             };
+         },
+         [&] { deletion.otherUses = nullptr; }, SiteChange::InUse,
+         "- a move of orders from \"Main Shop\" to it was cut short"},
+        {"an order edited at another PC",
+         [&] {
+             lock = std::make_unique<CLockFile>(kOrderLockFileName, 30, 20);
+             lock->SetSlotText("PC-B");
+             lock->SyncSlot(GetProgramFolder(), FormatOrderLockKey("Old Shop", 2), false, false, false);
+         },
+         [&] { lock.reset(); }, SiteChange::InUse, "- one of its orders is open at PC-B"},
+        {"its database open", [&] { open.emplace(MakeSiteSession("Old Shop"), true); }, [&] { open.reset(); },
+         SiteChange::InUse, "- its order database is open in a program"},
+        {"No to the question", [] {}, [] {}, SiteChange::NotDeleted, "The site \"Old Shop\" holds 3 orders."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        shown.clear();
+        row.arrange();
+        EXPECT_EQ(Delete(IDNO), row.result);
+        row.undo();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].find(row.told), std::string::npos) << shown[0];
+        if (row.result == SiteChange::InUse) {
+            EXPECT_EQ(shown[0].rfind("The site \"Old Shop\" was not deleted:", 0), 0u) << shown[0];
+        }
+        EXPECT_TRUE(SiteIsWhole());
+        EXPECT_TRUE(fs::is_empty(Path("backups")));
+    }
 }
 
 TEST_F(SitesTest, AnotherInstallationsDataFolderIsFoundBelowThePickedFolder) {

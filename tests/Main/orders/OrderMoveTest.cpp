@@ -812,6 +812,37 @@ TEST_F(OrderMoveKillTest, AMoveKilledAtEachStepIsFinishedByTheNextOne) {
     }
 }
 
+// A move cut short names its source and target to whoever asks before a site goes (a site's delete):
+// both sites are told with how to finish it, any other site is not, and a finished move names none.
+TEST_F(OrderMoveKillTest, AMoveCutShortNamesItsTwoSitesUntilItIsFinished) {
+    AddSite("Outlet");
+    SeedSource(4);
+    const std::string marker = Path("stopped");
+    const pid_t pid = vqtest::StartChild("move_my_shop_orders", {"0", "half", marker});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitForMoveFile(marker));
+    KillMover(pid);
+    const auto named = [](const char* site) {
+        std::vector<std::string> texts;
+        for (const CString& text : COrderMove::UnfinishedMovesNaming(site))
+            texts.push_back(text.GetString());
+        return texts;
+    };
+    EXPECT_EQ(named("Archive"),
+              std::vector<std::string>{"a move of orders from \"My Shop\" to it was cut short: "
+                                       "open \"My Shop\" and move orders to finish it"});
+    EXPECT_EQ(
+        named("My Shop"),
+        std::vector<std::string>{"a move of its orders to \"Archive\" was cut short: open it and move orders "
+                                 "to finish it"});
+    EXPECT_EQ(named("Outlet"), std::vector<std::string>{});
+
+    COrderMove::Result result;
+    ASSERT_TRUE(MakeMyShopMove(Db()).Move("Archive", {}, false, result));
+    EXPECT_EQ(named("Archive"), std::vector<std::string>{});
+    EXPECT_EQ(named("My Shop"), std::vector<std::string>{});
+}
+
 // The copies a killed move made are known by their records, not by sales numbers: finishing copies
 // none of them again and leaves none in the source, whatever its sales number.
 TEST_F(OrderMoveKillTest, AMoveKilledAfterCopyingOrdersWithoutOwnSalesNumbersEndsWithEachInOneSite) {

@@ -412,44 +412,98 @@ END
     std::unique_ptr<SourceHost> host;
 };
 
-TEST_F(MoveOrdersTest, TickedRowsAreCopiedAndTheCountFollowsTheSelection) {
-    FillSource({2, 17, 39});
+// The list, its count line, the button and the question name the orders of the choice, on opening
+// and after the other choice is clicked: every row for all orders, the ticked rows for the others.
+TEST_F(MoveOrdersTest, ListCountButtonAndQuestionShowTheOrdersOfTheChoice) {
     const struct {
-        bool tickedOnly;
-        const char* caption;
+        std::vector<int> ticked;
+        // The choice the window opens on, then the one clicked.
+        int opensOn;
+        int clicked;
+        std::vector<std::string> rows; // first, second and last order shown
+        int rowCount;
+        const char* count;
         const char* question;
     } cases[] = {
-        {false, "Move 40 orders", "Are you sure that you want to move 40 orders?"},
-        {true, "Move 3 orders", "Are you sure that you want to move 3 orders?"},
+        {{2, 17, 39},
+         0,
+         0,
+         {"Order 1", "Order 2", "Order 40"},
+         40,
+         "40 orders",
+         "Are you sure that you want to move 40 orders?"},
+        {{2, 17, 39},
+         0,
+         1,
+         {"Order 3", "Order 18", "Order 40"},
+         3,
+         "3 orders",
+         "Are you sure that you want to move 3 orders?"},
+        {{2, 17, 39},
+         1,
+         0,
+         {"Order 1", "Order 2", "Order 40"},
+         40,
+         "40 orders",
+         "Are you sure that you want to move 40 orders?"},
+        {{17},
+         1,
+         1,
+         {"Order 18", "Order 18", "Order 18"},
+         1,
+         "1 order",
+         "Are you sure that you want to move 1 order?"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.caption);
+        SCOPED_TRACE(std::to_string(c.ticked.size()) + " ticked, choice " + std::to_string(c.opensOn) +
+                     " then " + std::to_string(c.clicked));
+        FillSource(c.ticked);
         vqtest::ScriptedMessageBoxes boxes;
         boxes.Answer(IDYES);
-        CMoveOrdersDlg dialog(3, dataFolder, "B");
+        CMoveOrdersDlg dialog(static_cast<long>(c.ticked.size()), dataFolder, "B");
         dialog.m_pSourceList = &host->m_list;
         dialog.m_sTargetSite = "C";
+        dialog.m_nSelection = c.opensOn;
         CWnd::SetModalHook([&](CWnd& window) {
             auto* own = static_cast<QTreeWidget*>(window.GetDlgItem(IDC_MOVE_LIST)->GetWidget());
-            ASSERT_EQ(own->topLevelItemCount(), 3);
-            EXPECT_EQ(Text(FromQt(own->topLevelItem(1)->text(0))), "Order 18");
-            EXPECT_EQ(Text(FromQt(own->topLevelItem(2)->text(1))), "Customer 40");
             EXPECT_EQ(Text(FromQt(own->headerItem()->text(1))), "Customer");
-            EXPECT_EQ(Text(window.GetDlgItemText(IDC_MOVE_COUNT)), "3 Orders");
-            EXPECT_EQ(Text(window.GetDlgItemText(IDOK)), "Move 40 orders");
-            EXPECT_FALSE(Enabled(window, IDC_MOVE_LIST));
-            if (c.tickedOnly)
-                Click(window, IDC_MOVE_TICKED);
-            EXPECT_EQ(Text(window.GetDlgItemText(IDOK)), c.caption);
-            EXPECT_EQ(Enabled(window, IDC_MOVE_LIST), c.tickedOnly);
+            Click(window, c.clicked == 1 ? IDC_MOVE_TICKED : IDC_MOVE_ALL);
+            ASSERT_EQ(own->topLevelItemCount(), c.rowCount);
+            EXPECT_EQ(Text(FromQt(own->topLevelItem(0)->text(0))), c.rows[0]);
+            EXPECT_EQ(Text(FromQt(own->topLevelItem(std::min(1, c.rowCount - 1))->text(0))), c.rows[1]);
+            EXPECT_EQ(Text(FromQt(own->topLevelItem(c.rowCount - 1)->text(0))), c.rows[2]);
+            EXPECT_EQ(Text(FromQt(own->topLevelItem(c.rowCount - 1)->text(1))),
+                      "Customer " + c.rows[2].substr(6));
+            EXPECT_EQ(Text(window.GetDlgItemText(IDC_MOVE_COUNT)), c.count);
+            EXPECT_EQ(Text(window.GetDlgItemText(IDOK)), std::string("Move ") + c.count);
+            EXPECT_TRUE(Enabled(window, IDC_MOVE_LIST));
             Click(window, IDOK);
         });
         EXPECT_EQ(dialog.DoModal(), IDOK);
         ASSERT_EQ(boxes.Shown().size(), 1u);
         EXPECT_EQ(boxes.Shown()[0].text, c.question);
-        EXPECT_EQ(dialog.m_nSelection, c.tickedOnly ? 1 : 0);
+        EXPECT_EQ(dialog.m_nSelection, c.clicked);
         EXPECT_EQ(Text(dialog.m_sTargetSite), "C");
+        host->DestroyWindow();
     }
+}
+
+// A list of thousands of orders: the button's caption and the count line show the whole count.
+TEST_F(MoveOrdersTest, AFourDigitCountFitsTheButtonAndTheCountLine) {
+    FillSource({});
+    for (int i = 40; i < 2600; ++i)
+        host->m_list.InsertItem(i, Numbered("Order ", i + 1));
+    CMoveOrdersDlg dialog(0, dataFolder, "B");
+    dialog.m_pSourceList = &host->m_list;
+    CWnd::SetModalHook([&](CWnd& window) {
+        EXPECT_EQ(Text(window.GetDlgItemText(IDOK)), "Move 2600 orders");
+        for (int id : {IDOK, IDC_MOVE_COUNT}) {
+            QWidget* control = window.GetDlgItem(id)->GetWidget();
+            EXPECT_LE(control->sizeHint().width(), control->width()) << id;
+        }
+        Click(window, IDCANCEL);
+    });
+    dialog.DoModal();
 }
 
 TEST_F(MoveOrdersTest, SitesOfferAllButTheCurrentOneWithTheRememberedTargetSelected) {
@@ -492,7 +546,9 @@ TEST_F(MoveOrdersTest, WithoutTickedOrdersOnlyAllOrdersCanBeMoved) {
         EXPECT_FALSE(Enabled(window, IDC_MOVE_TICKED));
         EXPECT_TRUE(Checked(window, IDC_MOVE_ALL));
         EXPECT_EQ(
-            static_cast<QTreeWidget*>(window.GetDlgItem(IDC_MOVE_LIST)->GetWidget())->topLevelItemCount(), 0);
+            static_cast<QTreeWidget*>(window.GetDlgItem(IDC_MOVE_LIST)->GetWidget())->topLevelItemCount(),
+            40);
+        EXPECT_EQ(Text(window.GetDlgItemText(IDC_MOVE_COUNT)), "40 orders");
         EXPECT_EQ(Text(window.GetDlgItemText(IDOK)), "Move 40 orders");
         Click(window, IDCANCEL);
     });
