@@ -33,6 +33,11 @@ double R2(double value) {
     return RoundTo2Decimals(value);
 }
 
+// What a line adds to the order's count of items: a discount counts none.
+long Items(const OrderLineSlot& line) {
+    return IsDiscountLine(line.sItemID) ? 0 : line.nQty;
+}
+
 double Goods(const OrderLineSlot& line) {
     return R2(line.nQty * line.dPrice);
 }
@@ -227,7 +232,7 @@ int COrderLinesEditor::AddLine(const OrderLineSlot& line, const CString& dialogS
     added.bChanged = true;
     m_Lines.push_back(added);
     m_bPageChanged = m_bLinesChanged = true;
-    m_nTotalItems += added.nQty;
+    m_nTotalItems += Items(added);
     // The new slot is not counted yet when the common rate is looked for.
     ApplyLineTotals(Goods(added), added.dTax, added.dPnP, added.dPnPTax, added.dWeight, added.dVAT, 1);
     m_sInsuranceText = Money(m_dInsurance);
@@ -237,7 +242,7 @@ int COrderLinesEditor::AddLine(const OrderLineSlot& line, const CString& dialogS
 void COrderLinesEditor::EditLine(int index, const OrderLineSlot& edited) {
     OrderLineSlot& line = m_Lines.at(static_cast<size_t>(index));
     const OrderLineSlot old = line;
-    const long itemsWithout = m_nTotalItems - old.nQty;
+    const long itemsWithout = m_nTotalItems - Items(old);
     line.sItemID = edited.sItemID;
     line.sItemTitle = edited.sItemTitle;
     line.sSKU = edited.sSKU;
@@ -252,7 +257,7 @@ void COrderLinesEditor::EditLine(int index, const OrderLineSlot& edited) {
     line.dWeight = edited.dWeight;
     line.bChanged = true;
     m_bPageChanged = m_bLinesChanged = true;
-    m_nTotalItems = itemsWithout + line.nQty;
+    m_nTotalItems = itemsWithout + Items(line);
     ApplyLineTotals(R2(line.nQty * line.dPrice - Goods(old)), R2(line.dTax - old.dTax),
                     R2(line.dPnP - old.dPnP), R2(line.dPnPTax - old.dPnPTax), R2(line.dWeight - old.dWeight),
                     line.dVAT, 0);
@@ -262,7 +267,7 @@ void COrderLinesEditor::RemoveLine(int index) {
     OrderLineSlot& line = m_Lines.at(static_cast<size_t>(index));
     line.nOrderLineSeq = line.nOrderLineSeq == 0 ? kAddedThenRemoved : -line.nOrderLineSeq;
     line.bChanged = true;
-    m_nTotalItems -= line.nQty;
+    m_nTotalItems -= Items(line);
     m_bPageChanged = m_bLinesChanged = true;
     ApplyLine(line, -1);
 }
@@ -280,7 +285,7 @@ int COrderLinesEditor::BulkAdd(const std::vector<OrderLineSlot>& rows) {
         added.bChanged = true;
         m_Lines.push_back(added);
         m_bPageChanged = m_bLinesChanged = true;
-        m_nTotalItems += added.nQty;
+        m_nTotalItems += Items(added);
         ApplyLineTotals(Goods(added), added.dTax, added.dPnP, added.dPnPTax, added.dWeight, added.dVAT, 1);
     }
     return leftOut;
@@ -406,13 +411,15 @@ bool COrderLinesEditor::Save(CDBAccess& database, long colour, CString& outOfSto
 bool COrderLinesEditor::WriteOrder(CDBAccess& database, long colour, std::vector<OrderLineSlot>& lines,
                                    CString& outOfStockIds) {
     const Cell order = Whole(m_nOrderSeq);
-    if (!database.ExecuteBound(
-            kOrderSql, {LineTextCell(m_sPurchaseOrderNum), LineTextCell(m_sInvoiceNumber), LineTextCell(m_sPaymentMethod),
-                        R2(m_dInsurance), R2(m_dInsuranceTax), R2(m_dTotalTax), R2(m_dGrandTotal),
-                        R2(m_dTotalPnP), R2(m_dTotalPnPTax), R2(m_dSubTotal), R2(m_dSubTotalTax),
-                        Whole(m_nTotalItems), R2(m_dWeight), LineTextCell(m_sOrderDate), Whole(colour), order}))
+    if (!database.ExecuteBound(kOrderSql,
+                               {LineTextCell(m_sPurchaseOrderNum), LineTextCell(m_sInvoiceNumber),
+                                LineTextCell(m_sPaymentMethod), R2(m_dInsurance), R2(m_dInsuranceTax),
+                                R2(m_dTotalTax), R2(m_dGrandTotal), R2(m_dTotalPnP), R2(m_dTotalPnPTax),
+                                R2(m_dSubTotal), R2(m_dSubTotalTax), Whole(m_nTotalItems), R2(m_dWeight),
+                                LineTextCell(m_sOrderDate), Whole(colour), order}))
         return false;
-    if (m_sCurrency != m_sLoadedCurrency && !database.ExecuteBound(kCurrencySql, {LineTextCell(m_sCurrency), order}))
+    if (m_sCurrency != m_sLoadedCurrency &&
+        !database.ExecuteBound(kCurrencySql, {LineTextCell(m_sCurrency), order}))
         return false;
     // A paid order whose total changed is paid only in part now; nothing here makes one paid.
     if (!database.ExecuteBound(kPartPaidSql, {order}))

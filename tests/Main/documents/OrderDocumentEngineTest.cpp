@@ -697,6 +697,45 @@ TEST_F(OrderDocumentEngineTest, APurchaseOrderListsALineOnceWhateverTheNumberOfI
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
+// An imported discount is a line of money ahead of the goods: the invoice shows it, with its
+// sign before the pound; nothing packs, picks or buys it, and the purchase order's supplier is
+// that of the goods.
+TEST_F(OrderDocumentEngineTest, ADiscountLineIsOnTheInvoiceOnlyAndNeverPackedPickedOrBought) {
+    CopyOurTemplates();
+    Company(true);
+    ShopOrder();
+    Exec("INSERT INTO TOrderLine (nOrderSeq, nOrderLineSeq, sItemTitle, sItemID, sSKU, nProductSeq, nQty, "
+         "dPrice, dTax, dTotal, nShipped) VALUES (1, 5, 'Discount', 'DSCNT', 'DSCNT', 0, 1, -4.17, -0.83, "
+         "-4.17, 1)");
+    CWendleOrdersDlg& orders = Window("1", 1);
+
+    const std::string invoice = PrintOurTemplate(orders, kOurTemplates[0]);
+    EXPECT_NE(invoice.find("Discount"), std::string::npos) << invoice;
+    EXPECT_NE(invoice.find("-&pound;4.17"), std::string::npos) << invoice;
+    EXPECT_EQ(invoice.find("&pound;-"), std::string::npos) << invoice;
+
+    const std::string packing = PrintOurTemplate(orders, kOurTemplates[1]);
+    EXPECT_NE(packing.find("MUG-1"), std::string::npos) << packing;
+    for (const bool perSupplier : {true, false}) {
+        SCOPED_TRACE(perSupplier ? "a purchase order per supplier" : "one purchase order");
+        vqtest::ChangeDocumentOptions(orders, [&](COrderDocumentOptions& documents) {
+            documents.PurchaseOrderOptions.m_bUseSuppliers = perSupplier;
+            documents.PurchaseOrderOptions.m_strSupplierToUse = "1";
+        });
+        const size_t before = jobs.size();
+        const std::string purchase = PrintOurTemplate(orders, kOurTemplates[2]);
+        EXPECT_EQ(jobs.size(), before + 1);
+        EXPECT_EQ(purchase.find("DSCNT"), std::string::npos) << purchase;
+        EXPECT_NE(purchase.find("Acme Supplies"), std::string::npos) << "the goods' supplier\n" << purchase;
+    }
+    orders.PrintPickingList();
+    const std::string picking = jobs.back().html.str();
+    EXPECT_NE(picking.find("MUG-1"), std::string::npos) << picking;
+    for (const std::string* document : {&packing, &picking})
+        EXPECT_EQ(document->find("DSCNT"), std::string::npos) << *document;
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
 TEST_F(OrderDocumentEngineTest, RefundOrdersShowTheRefundWord) {
     Template("Invoice.html", "<h1>INVOICE</h1><p>Invoices and invoice [%ITEM_TITLE1%]</p>");
     AddOrder(1, 1);
@@ -1275,7 +1314,8 @@ TEST_F(OrderDocumentPrintingTest, AProductOnTwoPlatformsPrintsOnceOnThePurchaseO
     EXPECT_EQ(Count(picking, "CARD"), 1) << picking;
     const std::string stock = PdfText("Stock Report 2024-03-06 09-30-00.pdf", true);
     EXPECT_EQ(Count(stock, "P500"), 1) << stock;
-    EXPECT_NE(stock.find("Items in stock: 6 \xC2\xB7 Valuation: 15.00"), std::string::npos) << stock;
+    // A product without a currency of its own is valued in the shop's.
+    EXPECT_NE(stock.find("Items in stock: 6 \xC2\xB7 Valuation: \xC2\xA3" "15.00"), std::string::npos) << stock;
     for (const char* pdf : {"Purchase Orders 2024-03-06 09-30-00.pdf", "Picking List 2024-03-06 09-30-00.pdf",
                             "Stock Report 2024-03-06 09-30-00.pdf"})
         EXPECT_TRUE(Light(pdf)) << pdf;
