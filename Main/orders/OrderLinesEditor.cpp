@@ -86,11 +86,13 @@ CString AppendIds(const CString& list, const CString& ids) {
 } // namespace
 
 CString WithCurrencySymbol(const CString& text, const CString& symbol) {
+    // A sign stays before the symbol, as money is written: "-£1.50" becomes "-$1.50".
     const std::string& bytes = text.str();
     size_t start = 0;
-    while (start < bytes.size() && CString("0123456789.-").Find(bytes[start]) < 0)
-        ++start;
-    return symbol + CString(bytes.substr(start).c_str());
+    bool negative = false;
+    for (; start < bytes.size() && CString("0123456789.").Find(bytes[start]) < 0; ++start)
+        negative = negative || bytes[start] == '-';
+    return (negative ? "-" : "") + symbol + CString(bytes.substr(start).c_str());
 }
 
 COrderLinesEditor::COrderLinesEditor(const CString& symbol)

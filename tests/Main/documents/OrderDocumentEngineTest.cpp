@@ -1228,13 +1228,13 @@ TEST_F(OrderDocumentPrintingTest, EachRefundPrintsItsOwnLineWhateverNumberItShar
         const char* other;
     };
     const Case cases[] = {
-        {"the first", nullptr, first, "R2002", "-10.00", "-20.00"},
-        {"the second", nullptr, second, "R2002-2", "-20.00", "-10.00"},
+        {"the first", nullptr, first, "R2002", "10.00", "20.00"},
+        {"the second", nullptr, second, "R2002-2", "20.00", "10.00"},
         {"the first, the second sharing its numbers and deleted",
          "UPDATE TOrder SET sSalesNum = 'R2002', sInvoiceNumber = 'RINV-0042', nState = 1 WHERE nOrderType = "
          "1 "
          "AND sSalesNum = 'R2002-2'",
-         first, "R2002", "-10.00", "-20.00"},
+         first, "R2002", "10.00", "20.00"},
     };
     int printed = 0;
     for (const Case& c : cases) {
@@ -1252,10 +1252,12 @@ TEST_F(OrderDocumentPrintingTest, EachRefundPrintsItsOwnLineWhateverNumberItShar
         const std::string text = PdfText(pdf, true);
         EXPECT_NE(text.find(c.number), std::string::npos) << text;
         EXPECT_EQ(Count(text, "Refund [INV-0042]"), 1) << "one line\n" << text;
-        EXPECT_EQ(text.find(c.other), std::string::npos) << "the other refund's amount\n" << text;
+        EXPECT_EQ(text.find(std::string("-\xC2\xA3") + c.other), std::string::npos)
+            << "the other refund's amount\n"
+            << text;
         for (const char* total : {"Total Sales", "SubTotal", "Total"})
             EXPECT_TRUE(
-                std::regex_search(text, std::regex(std::string("(^|\\s)") + total + " +\xC2\xA3" + c.amount)))
+                std::regex_search(text, std::regex(std::string("(^|\\s)") + total + " +-\xC2\xA3" + c.amount)))
                 << total << "\n"
                 << text;
         EXPECT_TRUE(Light(pdf));
