@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -25,9 +26,9 @@ namespace {
 using vqtest::DelimitedText;
 using vqtest::ExportRow;
 
-const std::vector<std::string> kPenniesColumns = {"Order ID",      "Invoice Customer", "Item ID",
-                                                  "SKU",           "Item title",       "Item quantity",
-                                                  "Item price",    "VAT rate",         "Grand total"};
+const std::vector<std::string> kPenniesColumns = {"Order ID",   "Invoice Customer", "Item ID",
+                                                  "SKU",        "Item title",       "Item quantity",
+                                                  "Item price", "VAT rate",         "Grand total"};
 
 // One file line: its rate (negative: the file gives none), quantity and price in pence.
 struct FileLine {
@@ -55,8 +56,8 @@ const struct {
 // may fall either side of a half penny, so it comes back unrounded.
 struct Meant {
     double rate;
-    long gross;   // what the customer pays for the line
-    double tax;   // exact, before rounding to the penny
+    long gross; // what the customer pays for the line
+    double tax; // exact, before rounding to the penny
 };
 
 Meant MeantBy(const FileLine& line, const ImportMode& mode) {
@@ -90,10 +91,9 @@ protected:
         env.Set("TMPDIR", Path("tmp"));
         CRegistryKey().WriteString(RegKeyOrderProcessing, kPrintingSubkey, kPrintToFolderValue,
                                    Path("printed").c_str());
-        std::filesystem::copy(std::string(VQ_FIXTURES_FOLDER) + "/../../Templates/",
-                              ProgramFolder() + "/Templates",
-                              std::filesystem::copy_options::overwrite_existing |
-                                  std::filesystem::copy_options::recursive);
+        std::filesystem::copy(
+            std::string(VQ_FIXTURES_FOLDER) + "/../../Templates/", ProgramFolder() + "/Templates",
+            std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
     }
     void TearDown() override {
         SetOrderDocumentService(nullptr);
@@ -119,6 +119,10 @@ protected:
         window->PrintInvoices();
         std::map<std::string, std::string> pages;
         for (const auto& entry : std::filesystem::directory_iterator(Path("printed"))) {
+            if (const char* keep = std::getenv("VQ_KEEP_DOCUMENTS"))
+                std::filesystem::copy_file(entry.path(),
+                                           std::string(keep) + "/" + entry.path().filename().string(),
+                                           std::filesystem::copy_options::overwrite_existing);
             const vqtest::ProgramResult result =
                 vqtest::RunProgram({"pdftotext", "-layout", "-enc", "UTF-8", entry.path().string(), "-"});
             EXPECT_EQ(result.exitCode, 0) << result.output;
@@ -154,7 +158,8 @@ TEST_F(NativeImportPenniesTest, EveryLineTotalAndInvoiceFigureIsTheFilesToThePen
         int n = 0;
         for (double rate : kRates)
             for (const auto& price : kPrices)
-                orders.push_back({mode.name + std::to_string(++n), &mode, {{rate, price.quantity, price.pence}}});
+                orders.push_back(
+                    {mode.name + std::to_string(++n), &mode, {{rate, price.quantity, price.pence}}});
         orders.push_back({mode.name + std::string("99"), &mode, {}});
         for (size_t i = 0; i < std::size(kRates); ++i)
             orders.back().lines.push_back({kRates[i], kPrices[i + 2].quantity, kPrices[i + 2].pence});
@@ -186,8 +191,8 @@ TEST_F(NativeImportPenniesTest, EveryLineTotalAndInvoiceFigureIsTheFilesToThePen
         SetOption("NativeVATExclusive", mode.exclusive ? 1 : 0);
         Settings settings;
         settings.vatPercentage = mode.split ? 20.0 : 0.0;
-        const auto result = Run(WriteFile(std::string(mode.name) + ".csv", DelimitedText(kPenniesColumns, rows)),
-                                settings);
+        const auto result =
+            Run(WriteFile(std::string(mode.name) + ".csv", DelimitedText(kPenniesColumns, rows)), settings);
         ASSERT_TRUE(result.ok);
     }
 
