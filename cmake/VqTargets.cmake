@@ -64,7 +64,7 @@ function(vq_test folder)
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # Tests that start Chromium take turns: several starting at once on a busy machine can each run
   # past their renderer's time limit.
-  set(chromium_suites "PrintTest:RendererSessionTest:DocumentPrintingTest:OrderDocumentPrintingTest:OrderReportsTest:ScheduledRunTest")
+  set(chromium_suites "PrintTest:RendererSessionTest:DocumentPrintingTest:OrderDocumentPrintingTest:OrderReportsTest:ScheduledRunTest:NativeImportPenniesTest")
   set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake)
   add_custom_command(TARGET ${exe} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${exe}> -DOUT=${ctest_file} -DPREFIX=${folder}.

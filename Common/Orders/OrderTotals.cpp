@@ -64,14 +64,28 @@ void SetLinePnP(CDBAccess& database, long orderLineSeq, double pnp, double pnpTa
 
 } // namespace
 
+bool IsDiscountLine(const CString& itemId) {
+    return itemId == kDiscountItemId;
+}
+
+CString GoodsLineCondition(const char* itemIdColumn) {
+    CString condition;
+    condition.Format("(%s IS NULL OR %s <> '%s')", itemIdColumn, itemIdColumn, kDiscountItemId);
+    return condition;
+}
+
 void UpdateOrderItemCount(CDBAccess& database, long orderSeq) {
     RunReported(kOrderTotalsTitle, [&] {
         SetErrorStep(1);
         const long long order = orderSeq;
         // One statement, run for every imported order; a sum of 0 or below keeps the count.
+        const CString goods = GoodsLineCondition("sItemID");
         database.ExecuteBound("UPDATE TOrder SET nTotalItems = (SELECT sum(nQty) FROM TOrderLine WHERE "
-                              "TOrderLine.nOrderSeq = ?) WHERE nOrderSeq = ? AND (SELECT sum(nQty) FROM "
-                              "TOrderLine WHERE TOrderLine.nOrderSeq = ?) > 0",
+                              "TOrderLine.nOrderSeq = ? AND " +
+                                  goods +
+                                  ") WHERE nOrderSeq = ? AND (SELECT sum(nQty) FROM "
+                                  "TOrderLine WHERE TOrderLine.nOrderSeq = ? AND " +
+                                  goods + ") > 0",
                               {order, order, order});
     });
 }

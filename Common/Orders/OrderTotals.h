@@ -7,7 +7,15 @@
 
 class CDBAccess;
 
-// nTotalItems becomes the sum of the lines' quantities, unless that sum is 0 or there are no lines.
+// The discount line an import writes ("DSCNT") is money, not goods: it stays in every money total
+// but is never packed, picked, bought or counted as an item.
+inline constexpr const char* kDiscountItemId = "DSCNT";
+bool IsDiscountLine(const CString& itemId);
+// The SQL condition that a line is goods, over the line's item id column (as "[TOrderLine].[sItemID]").
+CString GoodsLineCondition(const char* itemIdColumn);
+
+// nTotalItems becomes the sum of the goods lines' quantities, unless that sum is 0 or there are no
+// such lines.
 void UpdateOrderItemCount(CDBAccess& database, long orderSeq);
 // dTotalPaid (the grand total for an order with a payment date and status 10 or 1, 0 without a
 // payment date, else unchanged), dOriginalGrandTotal and the item count.

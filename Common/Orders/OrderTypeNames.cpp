@@ -6,6 +6,7 @@
 #include "Common/Settings/RegistryKey.h"
 #include "Platform/Afx/CodePage.h"
 
+#include <cmath>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -150,10 +151,30 @@ CString StripCurrencySymbol(const CString& price) {
     RunReported(kOrderTypeNamesTitle, [&] {
         SetErrorStep(-1);
         text.Trim();
-        if (!text.IsEmpty() && CString("0123456789.-").Find(text[0]) < 0)
-            text = text.Mid(FirstCharLength(text));
+        const bool negative = text.Left(1) == "-";
+        CString rest = negative ? text.Mid(1) : text;
+        if (!rest.IsEmpty() && CString("0123456789.-").Find(rest[0]) < 0)
+            text = (negative ? "-" : "") + rest.Mid(FirstCharLength(rest));
     });
     return text;
+}
+
+CString FormatMoney(double value, const CString& symbol) {
+    CString amount;
+    amount.Format("%.2f", std::fabs(value));
+    // Nothing owed either way: a sign before it would read as a debt.
+    const bool negative = value < 0 && amount != "0.00";
+    return (negative ? "-" : "") + symbol + amount;
+}
+
+CString FormatRate(double rate) {
+    CString text;
+    text.Format("%.2f", rate);
+    while (text.Find('.') >= 0 && (text.Right(1) == "0" || text.Right(1) == "."))
+        text = text.Left(text.GetLength() - 1);
+    if (text == "-0")
+        text = "0";
+    return text + "%";
 }
 
 CString GetWhereClauseBody(const CString& sql) {

@@ -30,7 +30,14 @@ int OrderTypeFromName(const CString& name);
 CString GetCurrencySymbol(const CString& code, const CString& defaultSymbol);
 // The "DefaultImportCurrency" setting of the order-processing key; the pound sign when unset.
 CString GetDefaultImportCurrency();
-// The price text trimmed, without its first character when that is no digit, "." or "-".
+// The price text trimmed, without its currency symbol: the first character when that is no digit,
+// "." or "-", or the one after a leading "-" ("-£4.17" reads as -4.17).
 CString StripCurrencySymbol(const CString& price);
+// Money as every document, mail and window shows it: the sign, the symbol as it is (a "%" in it is
+// no directive), then the amount with two decimals ("-£4.17"). An amount that rounds to zero has no
+// sign. StripCurrencySymbol reads it back.
+CString FormatMoney(double value, const CString& symbol);
+// A VAT rate as a person reads it: "20%", "17.5%", "0%".
+CString FormatRate(double rate);
 // The text after the first "WHERE " (or, failing that, "where "); the whole text when neither.
 CString GetWhereClauseBody(const CString& sql);

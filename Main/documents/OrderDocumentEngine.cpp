@@ -7,6 +7,7 @@
 #include "Common/Files/DocumentPrinting.h"
 #include "Common/Helpers/FileHelpers.h"
 #include "Common/Orders/OrderIdParts.h"
+#include "Common/Orders/OrderTotals.h"
 #include "Common/Orders/ViewField.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
@@ -540,6 +541,9 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
             }
         }
 
+        // A discount is money: it is on the invoice but never packed, picked or bought.
+        const CString goodsLines = " AND " + GoodsLineCondition("[TOrderLine].[sItemID]");
+
         CDBAccess database;
         const long templateNumber = emailTemplate == -1 ? choice.nEmailTemplate : emailTemplate;
         const CReportPageSettings& purchasePage = documents.PurchaseOrderOptions;
@@ -584,8 +588,12 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
             bool joinProducts = false;
             rs.m_strSort = orderReport->GetSort(joinProducts);
             rs.m_strFilter += lineFilter;
+            if (mode == kDocumentsPickingList)
+                rs.m_strFilter += goodsLines;
             rs.m_bWithProducts = joinProducts || rs.m_strSort.Find("TProduct") >= 0;
         } else if (perSupplier) {
+            // Each supplier comes from the goods it supplies.
+            rs.m_strFilter += goodsLines;
             rs.m_strSort = "[TOrder].[nOrderSeq], [TProductMain].[sSupplier], [TProductMain].[sSupplier2], "
                            "[TProductMain].[sSupplier3]";
             rs.m_bWithProducts = TRUE;
@@ -718,12 +726,13 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
                     };
                     const Kind kinds[] = {
                         {choice.bDocPackingList, "Packing List", packingListTemplate,
-                         documents.PackingListOptions, DocumentKindPackingList, lineFilter, CString()},
+                         documents.PackingListOptions, DocumentKindPackingList, lineFilter + goodsLines,
+                         CString()},
                         {choice.bDocInvoice, "Invoice", invoiceTemplate, documents.InvoiceOptions,
                          DocumentKindInvoice, CString(), CString()},
                         {choice.bDocPurchaseOrder, "Purchase Order", purchaseOrderTemplate,
                          documents.PurchaseOrderOptions, DocumentKindPurchaseOrder,
-                         lineFilter + supplierCondition, perSupplier ? supplier : CString()},
+                         lineFilter + goodsLines + supplierCondition, perSupplier ? supplier : CString()},
                     };
                     for (const Kind& kind : kinds) {
                         if (!kind.flag)

@@ -6,6 +6,9 @@
 #include "Common/Orders/OrderTypeNames.h"
 #include "Main/documents/ValueFormats.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 // The length of the first character of the text, so that a forced cut never splits one.
@@ -55,7 +58,55 @@ void AppendRightCell(ValueText& out, const CString& value) {
     out.AppendTemplate("<td><div align=\"right\">").AppendData(value).AppendTemplate("</div></td>");
 }
 
+// The characters of a UTF-8 text, for lining up columns.
+int CharacterCount(const CString& text) {
+    int count = 0;
+    for (int i = 0; i < text.GetLength(); ++i)
+        count += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    return count;
+}
+
+// Plain-text rows whose cells are lined up under each other: the columns marked right-aligned
+// take blanks before their cells, the others after, two blanks between columns.
+class PlainColumns {
+public:
+    explicit PlainColumns(std::vector<bool> rightAligned) : m_Right(std::move(rightAligned)) {}
+
+    void Row(std::vector<CString> cells) {
+        cells.resize(m_Right.size());
+        m_Rows.push_back(std::move(cells));
+    }
+
+    ValueText Text(const CString& lineBreak) const {
+        std::vector<int> widths(m_Right.size(), 0);
+        for (const std::vector<CString>& row : m_Rows)
+            for (size_t c = 0; c < row.size(); ++c)
+                widths[c] = std::max(widths[c], CharacterCount(row[c]));
+        ValueText out;
+        for (const std::vector<CString>& row : m_Rows) {
+            CString line;
+            for (size_t c = 0; c < row.size(); ++c) {
+                const CString blanks(' ', widths[c] - CharacterCount(row[c]));
+                if (c > 0)
+                    line += "  ";
+                line += m_Right[c] ? blanks + row[c] : row[c] + blanks;
+            }
+            line.TrimRight(' ');
+            out.AppendData(line).AppendTemplate(lineBreak);
+        }
+        return out;
+    }
+
+private:
+    std::vector<bool> m_Right;
+    std::vector<std::vector<CString>> m_Rows;
+};
+
 } // namespace
+
+CString PlainLineBreak(const ValueText& text) {
+    return text.text.Find("\r\n") >= 0 ? CString("\r\n") : CString("\n");
+}
 
 void BreakAtWidth(const CString& line, int width, CStringArray& pieces) {
     if (width < 1)
@@ -81,7 +132,8 @@ void BreakAtWidth(const CString& line, int width, CStringArray& pieces) {
 }
 
 ValueText BuildItemsOrderedTable(const ValueText& text, const OrderSubstRecord& record,
-                                 const CString& blankText, const std::vector<ItemsOrderedLine>& lines) {
+                                 const CString& blankText, const std::vector<ItemsOrderedLine>& lines,
+                                 bool html) {
     double shipping = 0, tax = 0, total = 0;
     if (!lines.empty()) {
         const ItemsOrderedLine& first = lines.front();
@@ -90,6 +142,37 @@ ValueText BuildItemsOrderedTable(const ValueText& text, const OrderSubstRecord& 
         total = first.dGrandTotal;
     }
     const CString sign = GetCurrencySymbol(record.Currency, CString());
+
+    if (!html) {
+        PlainColumns table({false, false, true, true, true});
+        table.Row({"Code", "Description", "Quantity", "Price", "Cost"});
+        double totalSales = 0;
+        for (const ItemsOrderedLine& line : lines) {
+            CString quantity, price, cost;
+            if (line.nQty != 0 &&
+                !(line.sItemID.IsEmpty() && line.sItemTitle.IsEmpty() && line.sSKU.IsEmpty())) {
+                quantity.Format("%ld", line.nQty);
+                if (line.dPrice != 0)
+                    price = FormatMoney(line.dPrice, sign);
+            }
+            if (line.dTotal != 0)
+                cost = FormatMoney(line.dTotal, sign);
+            table.Row({CodeText(text, "[%ITEMS_ORDERED3%]", "[%ITEMS_ORDERED2%]", line.sSKU, line.sItemID),
+                       line.sItemTitle, quantity, price, cost});
+            totalSales += line.dTotal;
+        }
+        table.Row({});
+        table.Row({"", "", "", "Total Sales", FormatMoney(totalSales, sign)});
+        if (shipping != 0)
+            table.Row({"", "", "", "Shipping/Handling", FormatMoney(shipping, sign)});
+        table.Row({"", "", "", "SubTotal", FormatMoney(totalSales + shipping, sign)});
+        table.Row({"", "", "", "Tax", FormatMoney(tax, sign)});
+        table.Row({"", "", "", "Total", FormatMoney(total, sign)});
+        const CString lineBreak = PlainLineBreak(text);
+        ValueText out;
+        out.AppendTemplate("Items ordered" + lineBreak);
+        return out.Append(table.Text(lineBreak));
+    }
 
     ValueText out;
     out.AppendTemplate(
@@ -144,7 +227,7 @@ ValueText BuildItemsOrderedTable(const ValueText& text, const OrderSubstRecord& 
 }
 
 ValueText BuildItemsOrderedTable(const ValueText& text, const OrderSubstRecord& record,
-                                 const CString& blankText, CDBAccess& database) {
+                                 const CString& blankText, CDBAccess& database, bool html) {
     std::vector<ItemsOrderedLine> lines;
     COrderLineDetail rs(&database.GetDatabase());
     // By the order's key: a refund shares its sales number with other refunds of the order.
@@ -170,10 +253,25 @@ ValueText BuildItemsOrderedTable(const ValueText& text, const OrderSubstRecord& 
         lines.push_back(line);
     }
     rs.Close();
-    return BuildItemsOrderedTable(text, record, blankText, lines);
+    return BuildItemsOrderedTable(text, record, blankText, lines, html);
 }
 
-ValueText BuildPackingTable(const ValueText& text, const OrderSubstRecord& record, const CString& blankText) {
+ValueText BuildPackingTable(const ValueText& text, const OrderSubstRecord& record, const CString& blankText,
+                            bool html) {
+    if (!html) {
+        PlainColumns table({false, false, true});
+        table.Row({"Code", "Description", "Quantity"});
+        for (int i = 0; i < record.ItemTitles.GetSize(); ++i) {
+            const CString sku = i < record.ItemSKUs.GetSize() ? record.ItemSKUs[i] : CString();
+            const CString id = i < record.ItemIDs.GetSize() ? record.ItemIDs[i] : CString();
+            CString quantity = i < record.ItemQtys.GetSize() ? record.ItemQtys[i] : CString();
+            if (quantity == "0")
+                quantity.Empty();
+            table.Row({CodeText(text, "[%ITEMS_PACKING_LIST3%]", "[%ITEMS_PACKING_LIST2%]", sku, id),
+                       record.ItemTitles[i], quantity});
+        }
+        return table.Text(PlainLineBreak(text));
+    }
     ValueText out;
     out.AppendTemplate(
         "<table width=\"95%\" border=\"0\"><tr valignClass=10><td><b>Code               </b></td><td><b>"

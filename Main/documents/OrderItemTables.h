@@ -28,10 +28,15 @@ struct ItemsOrderedLine {
     double dGrandTotal = 0;
 };
 
-// The table from lines already read; the text decides the Code column.
+// The table from lines already read; the text decides the Code column. Without html, plain text:
+// one line a row, the columns aligned with blanks, for plain-text mails.
 ValueText BuildItemsOrderedTable(const ValueText& text, const OrderSubstRecord& record,
-                                 const CString& blankText, const std::vector<ItemsOrderedLine>& lines);
+                                 const CString& blankText, const std::vector<ItemsOrderedLine>& lines,
+                                 bool html = true);
 // Reads the lines of the record's order (by its key) on the connection; empty when they cannot be read.
 ValueText BuildItemsOrderedTable(const ValueText& text, const OrderSubstRecord& record,
-                                 const CString& blankText, CDBAccess& database);
-ValueText BuildPackingTable(const ValueText& text, const OrderSubstRecord& record, const CString& blankText);
+                                 const CString& blankText, CDBAccess& database, bool html = true);
+ValueText BuildPackingTable(const ValueText& text, const OrderSubstRecord& record, const CString& blankText,
+                            bool html = true);
+// The line break of a plain text: the text's own ("\r\n" when it has one), else "\n".
+CString PlainLineBreak(const ValueText& text);

@@ -16,6 +16,8 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -395,6 +397,56 @@ void ExpandLines(ValueText& text, const OrderSubstRecord& r, const OrderMacroOpt
     }
 }
 
+// The numbers of the order-line keys ("[%ITEM_SKU3%]" gives 3) in the template part of a text.
+std::vector<long> LineKeyNumbers(const ValueText& row) {
+    std::vector<long> numbers;
+    for (int at = FindTemplateKey(row, "[%ITEM_"); at >= 0; at = FindTemplateKey(row, "[%ITEM_", at + 2)) {
+        const int end = row.text.Find("%]", at);
+        if (end < 0)
+            break;
+        const CString key = row.text.Mid(at + 2, end - at - 2);
+        int digits = key.GetLength();
+        while (digits > 0 && key[digits - 1] >= '0' && key[digits - 1] <= '9')
+            --digits;
+        if (digits == key.GetLength())
+            continue;
+        for (const char* name : kLineKeys)
+            if (key.Left(digits) == name)
+                numbers.push_back(atol(key.Mid(digits)));
+    }
+    return numbers;
+}
+
+// A text line that is a row of one order line past the order's last (it holds keys of such lines
+// only) goes whole: its blanked keys would leave the row's own words (" x  @  = "). In HTML only a
+// line without markup but line breaks goes, so that no element loses its end.
+void DropLeftoverLineRows(ValueText& text, int lineCount, bool html) {
+    if (!HasTemplateKey(text, "[%ITEM_"))
+        return;
+    ValueText kept;
+    for (int start = 0; start < text.GetLength();) {
+        int end = text.text.Find('\n', start);
+        end = end < 0 ? text.GetLength() : end + 1;
+        const ValueText row = text.Mid(start, end - start);
+        bool leftover = false;
+        bool used = false;
+        for (const long n : LineKeyNumbers(row)) {
+            leftover = leftover || (n > lineCount && n <= kMaxNumberedKey);
+            used = used || n <= lineCount;
+        }
+        if (leftover && !used && html) {
+            CString markup = row.text;
+            for (const char* lineBreak : {"<br>", "<br/>", "<br />", "<BR>", "<BR/>", "<BR />"})
+                markup.Replace(lineBreak, "");
+            leftover = markup.Find('<') < 0;
+        }
+        if (!leftover || used)
+            kept.Append(row);
+        start = end;
+    }
+    text = std::move(kept);
+}
+
 void BlankLeftoverLines(ValueText& text, int lineCount) {
     const ValueText empty;
     for (long n = lineCount + 1; n <= kMaxNumberedKey; ++n) {
@@ -567,14 +619,14 @@ int ReplaceTemplateKey(ValueText& text, const CString& key, const ValueText& val
     return count;
 }
 
-ValueText BuildAddressBlock(const CStringArray& lines, int width) {
+ValueText BuildAddressBlock(const CStringArray& lines, int width, const CString& lineBreak) {
     ValueText block;
     for (int i = 0; i < lines.GetSize(); ++i) {
         CStringArray pieces;
         BreakAtWidth(lines[i], width, pieces);
         for (int p = 0; p < pieces.GetSize(); ++p) {
             if (block.GetLength() > 0)
-                block.AppendTemplate("<br>");
+                block.AppendTemplate(lineBreak);
             block.AppendData(pieces[p]);
         }
     }
@@ -593,9 +645,11 @@ ValueText ExpandOrderMacroText(ValueText text, const OrderSubstRecord& record,
 
     const std::pair<const char*, const CStringArray*> blocks[] = {{"[%INV_ADD%]", &record.InvoiceAddress},
                                                                   {"[%DEL_ADD%]", &record.DeliveryAddress}};
+    // A plain text breaks its lines as it breaks its own, and is no page to fill.
+    const CString lineBreak = options.html ? CString("<br>") : PlainLineBreak(text);
     for (const auto& [key, lines] : blocks) {
-        ValueText block = BuildAddressBlock(*lines, width);
-        if (options.labelCount <= kMaxLabelsForPadding)
+        ValueText block = BuildAddressBlock(*lines, width, lineBreak);
+        if (options.html && options.labelCount <= kMaxLabelsForPadding)
             for (int i = lines->GetSize(); i < kPaddedAddressLines; ++i)
                 block.AppendTemplate("<br>");
         ReplaceTemplateKey(text, key, block);
@@ -610,6 +664,7 @@ ValueText ExpandOrderMacroText(ValueText text, const OrderSubstRecord& record,
         ReplaceTemplateKey(text, NumberedKey("CUSTOM_FIXED", i + 1), ValueText(record.FixedValues[i]));
 
     ReplaceOrderKeys(text, record);
+    DropLeftoverLineRows(text, record.ItemIDs.GetSize(), options.html);
     ExpandLines(text, record, options, sources, width);
     BlankLeftoverLines(text, record.ItemIDs.GetSize());
 
@@ -624,7 +679,7 @@ ValueText ExpandOrderMacroText(ValueText text, const OrderSubstRecord& record,
                                        "[%ITEMS_PACKING_LIST3%]"};
     if (HasTemplateKey(text, packingKeys[0]) || HasTemplateKey(text, packingKeys[1]) ||
         HasTemplateKey(text, packingKeys[2])) {
-        const ValueText table = BuildPackingTable(text, record, sources.blankText);
+        const ValueText table = BuildPackingTable(text, record, sources.blankText, options.html);
         for (const char* key : packingKeys)
             ReplaceTemplateKey(text, key, table);
     }
@@ -743,7 +798,8 @@ ValueText ExpandOrderMacros(const ValueText& templateText, const OrderSubstRecor
             ValueText table;
             if (database.IsOpen())
                 RunReported(kOrderMacroExpanderTitle, [&] {
-                    table = BuildItemsOrderedTable(current, record, sources.blankText, database);
+                    table =
+                        BuildItemsOrderedTable(current, record, sources.blankText, database, options.html);
                 });
             return table;
         };

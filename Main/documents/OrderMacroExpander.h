@@ -61,8 +61,8 @@ bool HasTemplateKey(const ValueText& text, const CString& key);
 // Replaces every template occurrence of the key; the value keeps its own marks.
 int ReplaceTemplateKey(ValueText& text, const CString& key, const ValueText& value);
 
-// Address lines broken to the width with CutAtWord and joined by "<br>"; the pieces stay data.
-ValueText BuildAddressBlock(const CStringArray& lines, int width);
+// Address lines broken to the width with CutAtWord and joined by the line break; the pieces stay data.
+ValueText BuildAddressBlock(const CStringArray& lines, int width, const CString& lineBreak = "<br>");
 
 // The steps of the expansion on a marked text, with what the sources give.
 ValueText ExpandOrderMacroText(ValueText text, const OrderSubstRecord& record,

@@ -260,6 +260,7 @@ void COrderReport::AddRow(const CSubstData& row, const CString& batchFile, const
         m_dShipCostPrice = QueryDoubleValue(m_Database, sql);
     }
 
+    const bool discount = IsDiscountLine(row.m_sItemID);
     const bool lineEntries = IsPicking() && m_nSortBy != 0;
     // A sales or profit entry holds one currency: a product sold in two gets an entry in each, so
     // that no total, the product's or the currency's, adds one currency's money to another's.
@@ -347,8 +348,10 @@ void COrderReport::AddRow(const CSubstData& row, const CString& batchFile, const
             values.push_back({"[%GROUP_BY_VALUE%]", HtmlText(groupValue)});
             values.push_back({"[%ITEM_BIN%]", HtmlText(bin)});
             values.push_back({"[%ITEM_STOCK_NEEDED%]", needed});
-            values.push_back({"[%ITEM_QTY%]", Count(quantity)});
-            values.push_back({"[%ITEM_SHIPPED_QTY%]", Count(shipped)});
+            // A discount's entry is money alone: its count would read as items.
+            const bool discountEntry = discount && !IsGrouped();
+            values.push_back({"[%ITEM_QTY%]", discountEntry ? CString() : Count(quantity)});
+            values.push_back({"[%ITEM_SHIPPED_QTY%]", discountEntry ? CString() : Count(shipped)});
             ReplaceMacrosOnce(text, values);
             WritePiece(batchFile, text);
         }
@@ -370,16 +373,25 @@ void COrderReport::AddRow(const CSubstData& row, const CString& batchFile, const
         t->costs += row.m_nQty * m_dCostPrice;
         t->shippingCosts += row.m_nQty * m_dShipCostPrice;
         t->profits += row.m_dTotal - row.m_nQty * m_dCostPrice;
-        t->quantity += row.m_nQty;
+        t->quantity += discount ? 0 : row.m_nQty;
+    }
+    // Insurance is the order's and on none of its lines: each order's counts once, with the
+    // postage, in its currency's totals.
+    if (!IsPicking() && m_InsuredOrders.insert(row.m_nOrderSeq).second) {
+        currency.shipping += row.m_dInsurance;
+        currency.shippingTax += row.m_dInsuranceTax;
+        currency.total += row.m_dInsurance;
+        currency.totalTax += row.m_dInsuranceTax;
+        currency.grandTotal += row.m_dInsurance + row.m_dInsuranceTax;
     }
 
     if (IncludesOrders()) {
         CString detail = Piece(pieces.orderDetail);
         if (!detail.IsEmpty()) {
             MacroValues values = OrderMacroValues(row);
-            values.insert(
-                values.begin() + kOrderNumberMacros,
-                {{"[%ITEM_QTY%]", Count(row.m_nQty)}, {"[%ITEM_SHIPPED_QTY%]", Count(row.m_nShipped)}});
+            values.insert(values.begin() + kOrderNumberMacros,
+                          {{"[%ITEM_QTY%]", discount ? CString() : Count(row.m_nQty)},
+                           {"[%ITEM_SHIPPED_QTY%]", discount ? CString() : Count(row.m_nShipped)}});
             ReplaceMacrosOnce(detail, values);
             WritePiece(batchFile, detail);
         }

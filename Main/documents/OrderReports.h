@@ -7,6 +7,7 @@
 #include "Platform/Afx/String.h"
 
 #include <array>
+#include <unordered_set>
 
 class CDBAccess;
 class CRendererSession;
@@ -89,4 +90,6 @@ private:
     int m_nCurrency = -1;
     int m_nCurrencyCount = 0;
     std::array<CurrencyTotals, kCurrencyCount> m_Currencies;
+    // The orders whose insurance the totals hold.
+    std::unordered_set<long> m_InsuredOrders;
 };

@@ -4,6 +4,7 @@
 #include "Common/Files/DocumentPrinting.h"
 #include "Common/Helpers/TextHelpers.h"
 #include "Common/Orders/OrderCodeTables.h"
+#include "Common/Orders/OrderTypeNames.h"
 #include "Common/Orders/ViewField.h"
 #include "Common/Settings/ErrorReport.h"
 
@@ -16,15 +17,7 @@ constexpr long kFirstFixedValueId = 68;
 constexpr long kFirstCustomValueId = 119;
 
 CString Amount(const CString& currency, double value) {
-    CString text;
-    text.Format("%s%.02f", currency, value);
-    return text;
-}
-
-CString LineAmount(const CString& currency, double value) {
-    CString text;
-    text.Format("%s%0.2f", currency, value);
-    return text;
+    return FormatMoney(value, currency);
 }
 
 void CopyCustomer(const CSubstData::Customer& from, OrderSubstRecord::Customer& to) {
@@ -127,10 +120,10 @@ void ReadLine(const CSubstData& rs, OrderSubstRecord& record, bool pricesInclude
     double price = rs.m_dPrice;
     if (pricesIncludeVAT)
         price += rs.m_dTax / (rs.m_nQty < 2 ? 1 : rs.m_nQty);
-    record.ItemPrices.Add(LineAmount(currency, price));
-    record.ItemVATRates.Add(LineAmount(currency, rs.m_dVAT));
-    record.ItemTaxes.Add(LineAmount(currency, rs.m_dTax));
-    record.ItemTotals.Add(LineAmount(currency, rs.m_dTotal + (pricesIncludeVAT ? rs.m_dTax : 0)));
+    record.ItemPrices.Add(Amount(currency, price));
+    record.ItemVATRates.Add(FormatRate(rs.m_dVAT));
+    record.ItemTaxes.Add(Amount(currency, rs.m_dTax));
+    record.ItemTotals.Add(Amount(currency, rs.m_dTotal + (pricesIncludeVAT ? rs.m_dTax : 0)));
     CString weight;
     weight.Format("%0.2f", rs.m_dLineWeight);
     record.ItemWeights.Add(weight);

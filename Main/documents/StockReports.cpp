@@ -6,6 +6,7 @@
 #include "Common/Database/SqlDialect.h"
 #include "Common/Files/DocumentPrinting.h"
 #include "Common/Helpers/FileHelpers.h"
+#include "Common/Orders/OrderTypeNames.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
@@ -78,6 +79,12 @@ CString SupplierAddressBlock(const CFNKDAddress& s) {
     return block;
 }
 
+// Money of a product without a currency of its own is in the shop's: its amounts show that sign
+// as every other amount does.
+CString ShownCurrency(const CString& currency) {
+    return currency.IsEmpty() ? GetDefaultImportCurrency() : currency;
+}
+
 class StockReportWriter {
 public:
     StockReportWriter(CDBAccess& database, const CString& blank) : m_Database(database), m_sBlank(blank) {}
@@ -139,8 +146,9 @@ public:
 
     CString Product(const CString& productTemplate, const CDBProductDetails& p) {
         CString text = ReadTemplate(productTemplate);
-        CurrencyGroup& group = m_Groups[GroupOf(p.m_sCurrency)];
-        const CString currency = HtmlText(p.m_sCurrency);
+        const CString shown = ShownCurrency(p.m_sCurrency);
+        CurrencyGroup& group = m_Groups[GroupOf(shown)];
+        const CString currency = HtmlText(shown);
         const double valuation = static_cast<double>(p.m_nCurrentStock) * p.m_dCostPrice;
         ReplaceMacrosOnce(text,
                           {{"[%PRODUCT_SKU%]", Text(p.m_sSKU)},
@@ -180,7 +188,7 @@ public:
             if (i > 0)
                 StripHtmlClosingTags(footer);
             footer += copy;
-            const CurrencyGroup group = m_nGroups > 0 ? m_Groups[i] : CurrencyGroup();
+            const CurrencyGroup group = m_nGroups > 0 ? m_Groups[i] : CurrencyGroup{ShownCurrency(CString())};
             ReplaceMacrosOnce(
                 footer, {{"[%PRODUCT_TOTAL_VALUATION%]", FormatMoney(group.valuation, HtmlText(group.text))},
                          {"[%PRODUCT_TOTAL_ITEMS%]", FormatLong(group.items, "%ld")}});

@@ -94,15 +94,6 @@ CString FormatLong(long value, const CString& format) {
     return FormatInt(format, value);
 }
 
-CString FormatMoney(double value, const CString& prefix) {
-    CString amount;
-    amount.Format("%.2f", value);
-    // Nothing owed either way: a sign before it would read as a debt.
-    if (amount == "-0.00")
-        amount = "0.00";
-    return prefix + amount;
-}
-
 CString ReplaceCompanyMacros(const CString& text) {
     CCompanyDetailsValues company;
     if (!company.LoadFromDatabase())

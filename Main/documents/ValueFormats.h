@@ -1,14 +1,12 @@
 #pragma once
 // Putting values into documents: company macros, numbers and money, fixed-width text columns.
 // The time stamps of settings are FormatTimeStamp and ParseTimeStamp of the orders object.
+#include "Common/Orders/OrderTypeNames.h" // FormatMoney
 #include "Platform/Afx/String.h"
 
 CString FormatInt(const CString& format, long value);
 CString FormatInt2(const CString& format, long first, long second);
 CString FormatLong(long value, const CString& format);
-// The prefix as it is (a "%" in it is no directive), then the value with two decimals; an amount
-// that rounds to zero has no sign.
-CString FormatMoney(double value, const CString& prefix);
 
 // Replaces the "[%COMPANY_...%]" macros by the current site's TCompany row, or by empty texts
 // when the table has no row; the text comes back unchanged when the database does not open.

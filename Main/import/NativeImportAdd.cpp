@@ -4,6 +4,7 @@
 #include "Common/Database/DBAccess.h"
 #include "Common/Helpers/TextHelpers.h"
 #include "Common/Orders/OrderNumbering.h"
+#include "Common/Orders/OrderTotals.h"
 #include "Common/Orders/OrderTypeNames.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Main/import/NativeImportColumns.h"
@@ -71,7 +72,8 @@ void SplitRefund(const CAllData& refunded, double amount, double& net, double& t
         return;
     const double taxable = refunded.m_dGrandTotal - refunded.m_dTotalTax;
     const double rate = SnapVatRate(taxable == 0 ? 0 : refunded.m_dTotalTax / taxable * 100);
-    net = amount * 100 / (rate + 100);
+    // The net rounded first, so that net and tax, each written to the penny, add up to the amount.
+    net = RoundTo2Decimals(amount * 100 / (rate + 100));
     tax = amount - net;
 }
 

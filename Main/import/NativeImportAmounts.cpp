@@ -135,8 +135,9 @@ void CNativeImport::LineAmounts(int item, Amounts& amounts) {
         rateEntry = MoneyText(amounts.rate);
     if (ImportFormat == kFormatPinnacleCart)
         tax = total * amounts.rate * 0.01;
+    // The line's own rate: the file's where it gives one, 0 included.
+    const double lineRate = AfxAtof(rateEntry);
     if (tax == 0 || RetailPrices) {
-        const double lineRate = AfxAtof(rateEntry);
         if (amounts.split) {
             SplitVat(price, tax, lineRate, VATExclusive);
             const double found = storedRate ? 0 : tax;
@@ -150,13 +151,9 @@ void CNativeImport::LineAmounts(int item, Amounts& amounts) {
                 tax = 0;
         }
     }
-    CString rateText = rateEntry;
-    if (storedRate) {
+    if (storedRate)
         amounts.rate = 0;
-        rateText = RateText(0);
-    }
-    if (amounts.rate > 0)
-        rateText = RateText(amounts.rate);
+    const CString rateText = RateText(storedRate ? 0 : lineRate);
 
     amounts.net += total;
     amounts.tax += tax;
@@ -167,7 +164,9 @@ void CNativeImport::LineAmounts(int item, Amounts& amounts) {
 
     CStringArray& slot = m_arrOrderLine;
     slot[kLinePrice] = MoneyText(price);
-    slot[kLineTotal] = MoneyText(quantity * price);
+    // The line's net is the total whose tax was split out, so that net and tax add up to the
+    // file's line to the penny; the unit price, rounded on its own, would not.
+    slot[kLineTotal] = MoneyText(total);
     slot[kLineTax] = MoneyText(tax);
     slot[kLinePnP] = MoneyText(postage);
     slot[kLinePnPTax] = MoneyText(postageTax);

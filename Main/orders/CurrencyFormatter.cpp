@@ -1,5 +1,6 @@
 #include "Main/orders/CurrencyFormatter.h"
 
+#include "Common/Orders/OrderTypeNames.h"
 #include "Common/Settings/ErrorReport.h"
 
 #include <utility>
@@ -14,8 +15,12 @@ CString CCurrencyFormatter::FormatAmount(double dValue, bool bWithSymbol, bool b
     CString text;
     if (!RunReported(kCurrencyFormatterTitle, [&] {
             SetErrorStep(-1);
-            text.Format("%s%.02f%s", bWithSymbol ? m_sSymbol : CString(), dValue,
-                        bWeightSuffix ? CString("KG") : CString());
+            if (bWithSymbol)
+                text = FormatMoney(dValue, m_sSymbol);
+            else
+                text.Format("%.02f", dValue);
+            if (bWeightSuffix)
+                text += "KG";
         }))
         text.Empty();
     return text;

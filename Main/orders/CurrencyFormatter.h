@@ -1,7 +1,7 @@
 #pragma once
-// Money and weight texts of order lines: "%s%.02f%s" with the currency symbol or nothing in front
-// and "KG" or nothing behind. Read back with StripCurrencySymbol, which drops one leading
-// character only, so a symbol of several characters makes its texts read as 0.
+// Money and weight texts of order lines: money as FormatMoney writes it ("-£4.17"), a weight or
+// plain number with two decimals and "KG" or nothing behind. Read back with StripCurrencySymbol,
+// which drops one symbol character only, so a symbol of several characters makes its texts read as 0.
 #include "Platform/Afx/String.h"
 
 class CCurrencyFormatter {

@@ -26,6 +26,11 @@ double R2(double value) {
     return RoundTo2Decimals(value);
 }
 
+// What a line adds to the order's count of items: a discount counts none.
+long Items(const OrderLineSlot& line) {
+    return IsDiscountLine(line.sItemID) ? 0 : line.nQty;
+}
+
 double Goods(const OrderLineSlot& line) {
     return R2(line.nQty * line.dPrice);
 }
@@ -74,11 +79,13 @@ CString AppendIds(const CString& list, const CString& ids) {
 } // namespace
 
 CString WithCurrencySymbol(const CString& text, const CString& symbol) {
+    // A sign stays before the symbol, as money is written: "-£1.50" becomes "-$1.50".
     const std::string& bytes = text.str();
     size_t start = 0;
-    while (start < bytes.size() && CString("0123456789.-").Find(bytes[start]) < 0)
-        ++start;
-    return symbol + CString(bytes.substr(start).c_str());
+    bool negative = false;
+    for (; start < bytes.size() && CString("0123456789.").Find(bytes[start]) < 0; ++start)
+        negative = negative || bytes[start] == '-';
+    return (negative ? "-" : "") + symbol + CString(bytes.substr(start).c_str());
 }
 
 COrderLinesEditor::COrderLinesEditor(const CString& symbol)
@@ -228,7 +235,7 @@ int COrderLinesEditor::AddLine(const OrderLineSlot& line, const CString& dialogS
     added.bChanged = true;
     m_Lines.push_back(added);
     m_bPageChanged = m_bLinesChanged = true;
-    m_nTotalItems += added.nQty;
+    m_nTotalItems += Items(added);
     // The new slot is not counted yet when the common rate is looked for.
     ApplyLineTotals(Goods(added), added.dTax, added.dPnP, added.dPnPTax, added.dWeight, added.dVAT, 1);
     m_sInsuranceText = Money(m_dInsurance);
@@ -238,7 +245,7 @@ int COrderLinesEditor::AddLine(const OrderLineSlot& line, const CString& dialogS
 void COrderLinesEditor::EditLine(int index, const OrderLineSlot& edited) {
     OrderLineSlot& line = m_Lines.at(static_cast<size_t>(index));
     const OrderLineSlot old = line;
-    const long itemsWithout = m_nTotalItems - old.nQty;
+    const long itemsWithout = m_nTotalItems - Items(old);
     line.sItemID = edited.sItemID;
     line.sItemTitle = edited.sItemTitle;
     line.sSKU = edited.sSKU;
@@ -253,7 +260,7 @@ void COrderLinesEditor::EditLine(int index, const OrderLineSlot& edited) {
     line.dWeight = edited.dWeight;
     line.bChanged = true;
     m_bPageChanged = m_bLinesChanged = true;
-    m_nTotalItems = itemsWithout + line.nQty;
+    m_nTotalItems = itemsWithout + Items(line);
     ApplyLineTotals(R2(line.nQty * line.dPrice - Goods(old)), R2(line.dTax - old.dTax),
                     R2(line.dPnP - old.dPnP), R2(line.dPnPTax - old.dPnPTax), R2(line.dWeight - old.dWeight),
                     line.dVAT, 0);
@@ -276,7 +283,7 @@ void COrderLinesEditor::RemoveLine(int index) {
     OrderLineSlot& line = m_Lines.at(static_cast<size_t>(index));
     line.nOrderLineSeq = line.nOrderLineSeq == 0 ? kAddedThenRemoved : -line.nOrderLineSeq;
     line.bChanged = true;
-    m_nTotalItems -= line.nQty;
+    m_nTotalItems -= Items(line);
     m_bPageChanged = m_bLinesChanged = true;
     if (heir < 0) {
         ApplyLine(line, -1);
@@ -302,7 +309,7 @@ int COrderLinesEditor::BulkAdd(const std::vector<OrderLineSlot>& rows) {
         added.bChanged = true;
         m_Lines.push_back(added);
         m_bPageChanged = m_bLinesChanged = true;
-        m_nTotalItems += added.nQty;
+        m_nTotalItems += Items(added);
         ApplyLineTotals(Goods(added), added.dTax, added.dPnP, added.dPnPTax, added.dWeight, added.dVAT, 1);
     }
     return leftOut;

@@ -67,9 +67,11 @@ double CellAmount(const CString& text, const CString& currencySymbol) {
 
 CString MoneyText(double total, const CString& prefix) {
     CString text;
-    text.Format(total == std::trunc(total) ? "%10.0f" : "%10.2f", total);
+    text.Format(total == std::trunc(total) ? "%10.0f" : "%10.2f", std::fabs(total));
     text.TrimLeft(' ');
-    return prefix + text;
+    // The sign goes before the currency, as in every other money text.
+    const bool negative = total < 0 && std::strtod(text.GetString(), nullptr) != 0;
+    return (negative ? "-" : "") + prefix + text;
 }
 
 CString TotalPrefix(const std::vector<const CListRowData*>& rows, int column, const CString& currencySymbol) {

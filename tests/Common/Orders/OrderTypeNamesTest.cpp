@@ -271,6 +271,12 @@ TEST_F(OrderTypeNamesTest, StripCurrencySymbolDropsOneLeadingCharacter) {
          "3",
          "3"},
         {"-3.00", "-3.00"},
+        // A negative amount as money is written: its sign before the symbol.
+        {"-\xC2\xA3"
+         "4.17",
+         "-4.17"},
+        {" -$0.50", "-0.50"},
+        {"-", "-"},
         {".75", ".75"},
         {"  $4.00  ", "4.00"},
         {"EUR 5", "UR 5"},

@@ -697,6 +697,45 @@ TEST_F(OrderDocumentEngineTest, APurchaseOrderListsALineOnceWhateverTheNumberOfI
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
+// An imported discount is a line of money ahead of the goods: the invoice shows it, with its
+// sign before the pound; nothing packs, picks or buys it, and the purchase order's supplier is
+// that of the goods.
+TEST_F(OrderDocumentEngineTest, ADiscountLineIsOnTheInvoiceOnlyAndNeverPackedPickedOrBought) {
+    CopyOurTemplates();
+    Company(true);
+    ShopOrder();
+    Exec("INSERT INTO TOrderLine (nOrderSeq, nOrderLineSeq, sItemTitle, sItemID, sSKU, nProductSeq, nQty, "
+         "dPrice, dTax, dTotal, nShipped) VALUES (1, 5, 'Discount', 'DSCNT', 'DSCNT', 0, 1, -4.17, -0.83, "
+         "-4.17, 1)");
+    CWendleOrdersDlg& orders = Window("1", 1);
+
+    const std::string invoice = PrintOurTemplate(orders, kOurTemplates[0]);
+    EXPECT_NE(invoice.find("Discount"), std::string::npos) << invoice;
+    EXPECT_NE(invoice.find("-&pound;4.17"), std::string::npos) << invoice;
+    EXPECT_EQ(invoice.find("&pound;-"), std::string::npos) << invoice;
+
+    const std::string packing = PrintOurTemplate(orders, kOurTemplates[1]);
+    EXPECT_NE(packing.find("MUG-1"), std::string::npos) << packing;
+    for (const bool perSupplier : {true, false}) {
+        SCOPED_TRACE(perSupplier ? "a purchase order per supplier" : "one purchase order");
+        vqtest::ChangeDocumentOptions(orders, [&](COrderDocumentOptions& documents) {
+            documents.PurchaseOrderOptions.m_bUseSuppliers = perSupplier;
+            documents.PurchaseOrderOptions.m_strSupplierToUse = "1";
+        });
+        const size_t before = jobs.size();
+        const std::string purchase = PrintOurTemplate(orders, kOurTemplates[2]);
+        EXPECT_EQ(jobs.size(), before + 1);
+        EXPECT_EQ(purchase.find("DSCNT"), std::string::npos) << purchase;
+        EXPECT_NE(purchase.find("Acme Supplies"), std::string::npos) << "the goods' supplier\n" << purchase;
+    }
+    orders.PrintPickingList();
+    const std::string picking = jobs.back().html.str();
+    EXPECT_NE(picking.find("MUG-1"), std::string::npos) << picking;
+    for (const std::string* document : {&packing, &picking})
+        EXPECT_EQ(document->find("DSCNT"), std::string::npos) << *document;
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
 TEST_F(OrderDocumentEngineTest, RefundOrdersShowTheRefundWord) {
     Template("Invoice.html", "<h1>INVOICE</h1><p>Invoices and invoice [%ITEM_TITLE1%]</p>");
     AddOrder(1, 1);
@@ -1207,13 +1246,13 @@ TEST_F(OrderDocumentPrintingTest, EachRefundPrintsItsOwnLineWhateverNumberItShar
         const char* other;
     };
     const Case cases[] = {
-        {"the first", nullptr, first, "R2002", "-10.00", "-20.00"},
-        {"the second", nullptr, second, "R2002-2", "-20.00", "-10.00"},
+        {"the first", nullptr, first, "R2002", "10.00", "20.00"},
+        {"the second", nullptr, second, "R2002-2", "20.00", "10.00"},
         {"the first, the second sharing its numbers and deleted",
          "UPDATE TOrder SET sSalesNum = 'R2002', sInvoiceNumber = 'RINV-0042', nState = 1 WHERE nOrderType = "
          "1 "
          "AND sSalesNum = 'R2002-2'",
-         first, "R2002", "-10.00", "-20.00"},
+         first, "R2002", "10.00", "20.00"},
     };
     int printed = 0;
     for (const Case& c : cases) {
@@ -1231,10 +1270,12 @@ TEST_F(OrderDocumentPrintingTest, EachRefundPrintsItsOwnLineWhateverNumberItShar
         const std::string text = PdfText(pdf, true);
         EXPECT_NE(text.find(c.number), std::string::npos) << text;
         EXPECT_EQ(Count(text, "Refund [INV-0042]"), 1) << "one line\n" << text;
-        EXPECT_EQ(text.find(c.other), std::string::npos) << "the other refund's amount\n" << text;
+        EXPECT_EQ(text.find(std::string("-\xC2\xA3") + c.other), std::string::npos)
+            << "the other refund's amount\n"
+            << text;
         for (const char* total : {"Total Sales", "SubTotal", "Total"})
             EXPECT_TRUE(
-                std::regex_search(text, std::regex(std::string("(^|\\s)") + total + " +\xC2\xA3" + c.amount)))
+                std::regex_search(text, std::regex(std::string("(^|\\s)") + total + " +-\xC2\xA3" + c.amount)))
                 << total << "\n"
                 << text;
         EXPECT_TRUE(Light(pdf));
@@ -1293,7 +1334,8 @@ TEST_F(OrderDocumentPrintingTest, AProductOnTwoPlatformsPrintsOnceOnThePurchaseO
     EXPECT_EQ(Count(picking, "CARD"), 1) << picking;
     const std::string stock = PdfText("Stock Report 2024-03-06 09-30-00.pdf", true);
     EXPECT_EQ(Count(stock, "P500"), 1) << stock;
-    EXPECT_NE(stock.find("Items in stock: 6 \xC2\xB7 Valuation: 15.00"), std::string::npos) << stock;
+    // A product without a currency of its own is valued in the shop's.
+    EXPECT_NE(stock.find("Items in stock: 6 \xC2\xB7 Valuation: \xC2\xA3" "15.00"), std::string::npos) << stock;
     for (const char* pdf : {"Purchase Orders 2024-03-06 09-30-00.pdf", "Picking List 2024-03-06 09-30-00.pdf",
                             "Stock Report 2024-03-06 09-30-00.pdf"})
         EXPECT_TRUE(Light(pdf)) << pdf;

@@ -4,9 +4,12 @@
 #include "Main/documents/OrderReports.h"
 #include "Main/documents/OrderDocumentEngine.h"
 #include "Main/documents/StockReports.h"
+#include "Main/documents/ValueFormats.h"
 
 #include "../orders/WendleOrdersTestSupport.h"
+#include "Common/Database/DBAccess.h"
 #include "Common/Files/DocumentPrinting.h"
+#include "Common/Orders/OrderTotals.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/orders/WendleOrdersDlg.h"
@@ -420,6 +423,49 @@ TEST_F(ReportTotalsTest, SalesAndProfitTotalsAddUpTheOrdersCurrencyByCurrency) {
     EXPECT_FALSE(CRegistryKey().ReadBool(RegKeyOrderProcessing, "\\Profit", "PrintPreview", true));
 }
 
+// Orders as an import leaves them: insurance on the order, a discount line of money, the order's
+// totals what its lines and insurance come to. The sales and profit footers agree with the
+// orders' own totals, and the items they count are the orders' items.
+TEST_F(ReportTotalsTest, MoneyFootersAgreeWithTheOrdersInsuranceAndDiscountIncluded) {
+    Seed({{1, "GBP ", "ABC", "Alpha", "I-A", 2, 20, 4, 2, 0.4},
+          {1, "GBP ", "DSCNT", "Discount", "DSCNT", 1, -4.17, -0.83, 0, 0},
+          {2, "GBP ", "XYZ", "Xylo", "I-X", 1, 5, 1, 1, 0.2},
+          {3, "GBP ", "ABC", "Alpha", "I-A", 1, 10, 2, 0, 0}});
+    Exec("UPDATE TOrder SET dInsurance = 0, dInsuranceTax = 0");
+    Exec("UPDATE TOrder SET dInsurance = 1.25, dInsuranceTax = 0.18 WHERE nOrderSeq IN (1, 3)");
+    Exec(
+        "UPDATE TOrder SET "
+        "dSubTotal = (SELECT sum(dTotal) FROM TOrderLine WHERE TOrderLine.nOrderSeq = TOrder.nOrderSeq), "
+        "dSubTotalTax = (SELECT sum(dTax) FROM TOrderLine WHERE TOrderLine.nOrderSeq = TOrder.nOrderSeq), "
+        "dTotalPnP = (SELECT sum(dPnP) FROM TOrderLine WHERE TOrderLine.nOrderSeq = TOrder.nOrderSeq), "
+        "dTotalPnPTax = (SELECT sum(dPnPTax) FROM TOrderLine WHERE TOrderLine.nOrderSeq = TOrder.nOrderSeq)");
+    Exec("UPDATE TOrder SET dGrandTotal = dSubTotal + dSubTotalTax + dTotalPnP + dTotalPnPTax + dInsurance + "
+         "dInsuranceTax");
+    CDBAccess database;
+    for (long order = 1; order <= 3; ++order)
+        UpdateOrderItemCount(database, order);
+
+    auto sum = [&](const char* column) {
+        return FormatMoney(AfxAtof(Value(CString("SELECT sum(") + column + ") FROM TOrder")), "GBP ");
+    };
+    const std::string items = Value("SELECT sum(nTotalItems) FROM TOrder").GetString();
+    EXPECT_EQ(items, "4") << "the discount is no item";
+    const std::string sales = Report(&CWendleOrdersDlg::PrintSalesReport);
+    EXPECT_EQ(Matches(sales, "<p>(\\d+ items, [^<]*)</p>"),
+              std::vector<std::string>{items + " items, sales " + sum("dSubTotal").GetString() + ", total " +
+                                       sum("dSubTotal + dTotalPnP + dInsurance").GetString() + ", grand " +
+                                       sum("dGrandTotal").GetString()})
+        << sales;
+    EXPECT_EQ(Matches(sales, "<th>(DSCNT Discount qty[^<]*)</th>"),
+              std::vector<std::string>{"DSCNT Discount qty "})
+        << "the discount's entry counts nothing\n"
+        << sales;
+    const std::string profit = Report(&CWendleOrdersDlg::PrintProfitReport);
+    EXPECT_EQ(Matches(profit, "<p>costs [^,]*, (shipping [^ ]+ [0-9.]+) less"),
+              std::vector<std::string>{std::string("shipping ") + sum("dTotalPnP + dInsurance").GetString()})
+        << profit;
+}
+
 class StockReportsTest : public ReportTestBase {
 protected:
     void SetUp() override {
@@ -570,11 +616,12 @@ TEST_F(StockReportsTest, ADeletedProductIsInNoKindNorItsTotals) {
         SCOPED_TRACE(kinds[i]);
         const std::string html = RunCommand(kinds[i]);
         // The reorder kind has templates of its own, of suppliers.
-        EXPECT_NE(html.find(kinds[i] == ID_REORDER_REPORT_PRINT
-                                ? "<tr><td>GD-106</td>"
-                                : "<tr><td>GD-106</td><td>&nbsp;</td><td>Hand fork</td><td>-5 reorder 1 out 0</td>"
-                                  "<td>GBP 0.00 17.50 GBP 0.00</td>"),
-                  std::string::npos)
+        EXPECT_NE(
+            html.find(kinds[i] == ID_REORDER_REPORT_PRINT
+                          ? "<tr><td>GD-106</td>"
+                          : "<tr><td>GD-106</td><td>&nbsp;</td><td>Hand fork</td><td>-5 reorder 1 out 0</td>"
+                            "<td>GBP 0.00 17.50 GBP 0.00</td>"),
+            std::string::npos)
             << html;
         EXPECT_EQ(html.find("-0.00"), std::string::npos) << html;
     }
@@ -608,9 +655,12 @@ TEST_F(StockReportsTest, TheDeliveredValuationReportPrintsLiveProductsOnly) {
     EXPECT_EQ(text.output.find("GD-106"), std::string::npos) << text.output;
     EXPECT_EQ(text.output.find("-0.00"), std::string::npos) << text.output;
     for (const char* expected : {"P-A", "P-B", "P-C", "GD-107"})
-        EXPECT_NE(text.output.find(expected), std::string::npos) << expected << " missing from:\n" << text.output;
+        EXPECT_NE(text.output.find(expected), std::string::npos) << expected << " missing from:\n"
+                                                                 << text.output;
     // 4 x 1.50 + 3 x 2.50 + 10 x 1.00; the items of the live products, the trowel's -5 among them.
-    EXPECT_NE(text.output.find("Items in stock: 12 \xC2\xB7 Valuation: \xC2\xA3" "23.50"), std::string::npos)
+    EXPECT_NE(text.output.find("Items in stock: 12 \xC2\xB7 Valuation: \xC2\xA3"
+                               "23.50"),
+              std::string::npos)
         << text.output;
 }
 
@@ -623,10 +673,13 @@ TEST_F(StockReportsTest, SuppliersAreCustomersOfTheSupplierTypeOnly) {
     ExpectGolden("reorder-suppliers", RunCommand(ID_REORDER_REPORT_PRINT));
 }
 
+// With no product to give one, the total is in the shop's currency, as every other total.
 TEST_F(StockReportsTest, AnEmptySelectionGivesOneFooterWithZeroTotals) {
     Exec("UPDATE TProductMain SET bUseStockControl = 0");
     const std::string html = RunCommand(ID_STOCK_REPORT_PRINT);
-    EXPECT_NE(html.find("<p>0 items worth 0.00</p>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<p>0 items worth &#163;0.00</p>"), std::string::npos) << html;
+    CRegistryKey().WriteString(RegKeyOrderProcessing, "\\FNKD", "DefaultImportCurrency", "$");
+    EXPECT_NE(RunCommand(ID_STOCK_REPORT_PRINT).find("<p>0 items worth $0.00</p>"), std::string::npos);
 }
 
 TEST_F(StockReportsTest, PreviewLeavesTheFileAndTakesTheNextNameNextTime) {

@@ -220,7 +220,8 @@ TEST_F(OrderSubstRecordTest, LoadsTheOrderAsItsDocumentsShowIt) {
              EXPECT_EQ(r.ItemProductSeqs[0], 500u);
              EXPECT_EQ(Items(r.ItemQtys), (std::vector<std::string>{"0", "4"}));
              EXPECT_EQ(Items(r.ItemPrices), (std::vector<std::string>{pound + "5.00", pound + "5.00"}));
-             EXPECT_EQ(Items(r.ItemVATRates), (std::vector<std::string>{pound + "20.00", pound + "20.00"}));
+             // A rate reads as a rate, never as money.
+             EXPECT_EQ(Items(r.ItemVATRates), (std::vector<std::string>{"20%", "20%"}));
              EXPECT_EQ(Items(r.ItemTotals), (std::vector<std::string>{pound + "5.00", pound + "20.00"}));
              EXPECT_EQ(Items(r.ItemWeights), (std::vector<std::string>{"1.00", "0.25"}));
              EXPECT_EQ(Items(r.ItemShipped), (std::vector<std::string>{"0", "1"}));

@@ -35,7 +35,9 @@ TEST(ValueFormatsTest, NumbersAndMoney) {
         {FormatInt("%.1000d", 1), "%.1000d"},
         {FormatMoney(12.5, "GBP"), "GBP12.50"},
         {FormatMoney(12.5, ""), "12.50"},
-        {FormatMoney(-0.125, "$"), "$-0.12"},
+        {FormatMoney(-0.125, "$"), "-$0.12"},
+        {FormatMoney(-4.17, "\xC2\xA3"), "-\xC2\xA3"
+                                         "4.17"},
         // Rounded to nothing, an amount has no sign: -5 items at no cost are worth 0.00.
         {FormatMoney(-5 * 0.0, "\xC2\xA3"), "\xC2\xA3"
                                             "0.00"},

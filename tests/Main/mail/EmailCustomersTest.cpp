@@ -619,6 +619,59 @@ TEST_F(EmailCustomersTest, TheSupplierMailAndItsPurchaseOrderListALineOnceWhatev
     EXPECT_TRUE(Has(MailAttachmentText(mails[0], "S-1EC_PO.html"), "<p>PO S-1: P1||</p>")) << mails[0];
 }
 
+// The order's fields as a customer reads them in a received mail: a rate as a rate in either
+// kind of mail; in a plain-text mail the address and the items table as lines of text, lined up,
+// and a row for an order line the order does not have left out whole.
+TEST_F(EmailCustomersTest, MailFieldsReadAsTextInPlainMailsAndRatesAsRates) {
+    AddOrder(1, "S-1");
+    Exec("UPDATE TOrderLine SET dVAT = 17.5, nQty = 2, dTotal = 10 WHERE nOrderSeq = 1");
+    const char* const rows = "[%ITEM_QTY1%] x [%ITEM_SKU1%] @ [%ITEM_PRICE1%] VAT [%ITEM_VAT_RATE1%]\r\n"
+                             "[%ITEM_QTY2%] x [%ITEM_SKU2%] @ [%ITEM_PRICE2%] VAT [%ITEM_VAT_RATE2%]\r\n";
+    vqtest::WriteWholeFile(ProgramFolder() + "/Fields.txt", std::string("Deliver to:\r\n[%DEL_ADD%]\r\n") +
+                                                                rows + "[%ITEMS_ORDERED%]Thanks\r\n");
+    vqtest::WriteWholeFile(ProgramFolder() + "/Fields.html",
+                           std::string("<html><body><p>") + rows + "</p></body></html>");
+    for (const char* file : {"Fields.txt", "Fields.html"}) {
+        SCOPED_TRACE(file);
+        Exec("UPDATE TOrder SET bEmailSent = 0");
+        StartServer(std::string("mail-") + file);
+        EmailTemplateRecord record = Template(0);
+        record.MessageFile = (ProgramFolder() + "/" + file).c_str();
+        StoreTemplate(record);
+        EmailOrders("1", 1);
+        const std::vector<std::string> mails = Mails();
+        ASSERT_EQ(mails.size(), 1u) << RunLog();
+        std::string mail = mails[0];
+        for (size_t at = mail.find("=\r\n"); at != std::string::npos; at = mail.find("=\r\n", at))
+            mail.erase(at, 3);
+        const std::string body = mail.substr(mail.find("\r\n\r\n") + 4);
+        EXPECT_TRUE(Has(body, "2 x P1 @ GBP5.00 VAT 17.5%")) << body;
+        EXPECT_FALSE(Has(body, " x  @")) << "the second row stays empty\n" << body;
+        if (std::string(file) == "Fields.html")
+            continue;
+        EXPECT_EQ(body.rfind("Deliver to:\r\nDan Delivery\r\n1 Road\r\n2 x P1 @ GBP5.00 VAT 17.5%\r\n"
+                             "Items ordered\r\n",
+                             0),
+                  0u)
+            << body;
+        EXPECT_FALSE(Has(body, "<")) << body;
+        // The header's columns end where their values end.
+        const size_t header = body.find("Code");
+        const std::string headerLine = body.substr(header, body.find("\r\n", header) - header);
+        const size_t item = body.find("\r\nI1") + 2;
+        const std::string itemLine = body.substr(item, body.find("\r\n", item) - item);
+        const size_t quantityEnd = headerLine.find("Quantity") + 8;
+        ASSERT_GE(itemLine.size(), quantityEnd) << body;
+        EXPECT_EQ(itemLine.substr(quantityEnd - 1, 1), "2") << body;
+        auto characters = [](const std::string& line) {
+            return std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; });
+        };
+        EXPECT_EQ(characters(itemLine), characters(headerLine)) << body;
+        EXPECT_EQ(itemLine.substr(itemLine.size() - 5), "10.00") << body;
+        EXPECT_TRUE(Has(body, "10.00\r\nThanks")) << body;
+    }
+}
+
 TEST_F(EmailCustomersTest, ASalesNumberWithAPathStaysInsideTheProgramFolder) {
     AddOrder(1, "../x");
     AddOrder(2, "..\\..\\y");

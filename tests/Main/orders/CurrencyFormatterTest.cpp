@@ -37,7 +37,11 @@ TEST(CurrencyFormatterTest, AmountsWithSymbolAndSuffixAndHowTheyReadBack) {
          "\xC2\xA3"
          "1234.50",
          1234.5},
-        {kPound, -0.5, true, false, "\xC2\xA3-0.50", -0.5},
+        // The sign goes before the symbol, and the text still reads back.
+        {kPound, -0.5, true, false,
+         "-\xC2\xA3"
+         "0.50",
+         -0.5},
         {"", -0.5, true, false, "-0.50", -0.5},
         {kPound, -0.5, false, false, "-0.50", -0.5},
         {kPound, 0.0, false, true, "0.00KG", 0.0},
@@ -60,8 +64,11 @@ TEST(CurrencyFormatterTest, AmountsWithSymbolAndSuffixAndHowTheyReadBack) {
         {"", 0.375, false, false, "0.38", 0.38},
         {"", 2.675, false, false, "2.67", 2.67},
         {"", 1.005, false, false, "1.00", 1.0},
-        // Rounded to zero, a negative amount keeps its sign.
-        {kPound, -0.004, true, false, "\xC2\xA3-0.00", 0.0},
+        // Rounded to zero, money has no sign: it would read as a debt.
+        {kPound, -0.004, true, false,
+         "\xC2\xA3"
+         "0.00",
+         0.0},
         {"", 1e15, false, false, "1000000000000000.00", 1e15},
     };
     for (const Row& row : rows) {

@@ -160,7 +160,13 @@ TEST(OrderLinesEditor, ANewSymbolReplacesTheOldOneOrGoesInFrontKeepingEveryDigit
          "12.50",
          "$12.50", true},
         {"$", "12.50", "$12.50", true},
-        {"\xE2\x82\xAC", "-1.50", "\xE2\x82\xAC-1.50", true},
+        {"\xE2\x82\xAC", "-1.50", "-\xE2\x82\xAC"
+                                  "1.50",
+         true},
+        {"$",
+         "-\xC2\xA3"
+         "1.50",
+         "-$1.50", true},
         {"US", "12.50", "12.50", false},
         {"", "12.50", "12.50", false},
     };

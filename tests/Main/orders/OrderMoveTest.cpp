@@ -368,8 +368,8 @@ TEST_F(OrderMoveTest, AnOrderMovedAwayAndBackKeepsWhatWasPaid) {
          "0.00",
          "Full Payment Received"},
         {"overpaid", 11, "2026/01/06 09:00", 20.00, "25.5", "20.0",
-         "\xC2\xA3"
-         "-5.50",
+         "-\xC2\xA3"
+         "5.50",
          "Excessive Payment Received"},
         {"nothing paid yet", 6, "", 12.00, "0.0", "12.0",
          "\xC2\xA3"
