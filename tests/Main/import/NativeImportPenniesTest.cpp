@@ -229,8 +229,9 @@ TEST_F(NativeImportPenniesTest, EveryLineTotalAndInvoiceFigureIsTheFilesToThePen
         EXPECT_TRUE(printed("Total Sales", net)) << text;
         EXPECT_TRUE(printed("Tax", tax)) << text;
         EXPECT_TRUE(printed("Total", gross)) << text;
-        if (order.lines.size() == 1)
+        if (order.lines.size() == 1) {
             EXPECT_NE(text.find(" " + Pounds(net) + "\n"), std::string::npos) << "the line's cost\n" << text;
+        }
     }
     EXPECT_TRUE(boxes.Shown().empty());
 }
