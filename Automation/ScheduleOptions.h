@@ -64,7 +64,9 @@ public:
     CString GetCurrentTaskLabel() const;
 
     // The day planner. PlanNextRun hands out the next plan entry and returns the milliseconds
-    // to wait for it; status receives its description in local time.
+    // to wait for it; status receives its description in local time. Entries that passed while
+    // nothing could run (a long run, a pause, a sleeping machine) give one run for each task,
+    // at once; the task's other passed entries are dropped.
     long PlanNextRun(CString& status);
     void SetPlannedTask(int task, const CTime& time);
     void SelectPlannedTask();
@@ -125,5 +127,6 @@ public:
 
 private:
     void BuildPlan(const CTime& now);
+    void DropMissedRepeats(const CTime& now);
     void SaveTask(const TaskRecord& task, int slot);
 };

@@ -255,6 +255,62 @@ TEST_F(RunEngineTest, PauseThenStartKeepsTheWaitBetweenRuns) {
     EXPECT_EQ(Count("Starting run with task 'every wait'"), runs);
 }
 
+// Entries of a task every 7 s that pass while nothing can run them (a long run, a machine asleep)
+// are made up by one run at once; the next run comes at the first entry still ahead, with no burst
+// of runs 3 s apart in between.
+TEST_F(RunEngineTest, EntriesMissedMeanwhileAreMadeUpByOneRun) {
+    using std::chrono::milliseconds;
+    using std::chrono::seconds;
+    options->m_nDelay = 7;
+    options->m_nDelayUnit = 1;
+    options->m_nScheduleRuns = 1;
+    // The import is the run's long step: the fake clock moves on while it "works".
+    options->AddTask("every wait", TaskTimeMainInterval, TaskDownload, 0, 0, 0x7F, "", "", 10, "My Shop", "",
+                     "Orders [Native File]");
+    std::optional<seconds> runTakes;
+    window.onLongStep = [&](bool started) {
+        if (started && runTakes)
+            clock->Advance(*runTakes);
+        runTakes.reset();
+    };
+    struct Case {
+        const char* what;
+        int runSeconds;               // how long the import takes
+        int lateSeconds;              // how late the planned time is seen (a machine asleep)
+        std::vector<UINT> waitsAfter; // the waits planned after that run, each run taking no time
+    };
+    const Case cases[] = {
+        {"a run within its 7 s", 3, 0, {4000, 7000}},
+        {"a run over one later entry", 10, 0, {CScheduleOptions::DueWaitMs, 1000, 7000}},
+        {"a run over five later entries", 40, 0, {CScheduleOptions::DueWaitMs, 6000, 7000}},
+        {"a run over 40 entries", 283, 0, {CScheduleOptions::DueWaitMs, 1000, 7000}},
+        {"asleep over eight entries", 0, 60, {3000, 7000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock->Set(2026, 12, 15, 12, 0, 0);
+        options->ResetPlan();
+        engine->SetRunState(CRunEngine::Idle);
+        box.ResetContent();
+        ASSERT_EQ(window.timers.at(CRunEngine::TimerPlannedRun), 7000u);
+        clock->Advance(seconds(7 + c.lateSeconds));
+        runTakes = seconds(c.runSeconds);
+        engine->OnTimer(CRunEngine::TimerPlannedRun);
+        Drive();
+        ASSERT_FALSE(engine->IsBusy());
+        std::vector<UINT> waits;
+        for (size_t i = 0; i < c.waitsAfter.size(); ++i) {
+            const UINT wait = window.timers.at(CRunEngine::TimerPlannedRun);
+            waits.push_back(wait);
+            clock->Advance(milliseconds(wait));
+            engine->OnTimer(CRunEngine::TimerPlannedRun);
+            Drive();
+        }
+        EXPECT_EQ(waits, c.waitsAfter);
+        EXPECT_EQ(Count("Starting run with task 'every wait'"), static_cast<int>(c.waitsAfter.size()) + 1);
+    }
+}
+
 TEST_F(RunEngineTest, AWaitingReportIsImportedOnlyForItsOwnSiteAndType) {
     struct Case {
         const char* owner;
