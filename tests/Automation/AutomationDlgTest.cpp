@@ -629,7 +629,8 @@ TEST_F(AutomationDlgTest, ALongStepIsDrawnAsItGoesAndDropsClicksMadeMeanwhile) {
 // In the middle of a run's long step, which asks nobody and holds the window's thread, the tray
 // still does what the person asks: the window answers while the step waits for a program, a left
 // click brings the minimised window back, a right click opens the menu with the run's commands
-// greyed, and its "&Close" ends the program once the step is over, not inside it.
+// greyed, and its "&Close" cancels the run ("Run cancelled") and ends the program once the step is
+// over, not inside it.
 TEST_F(AutomationDlgTest, TheTrayAnswersInTheMiddleOfARunsLongStep) {
     RequestOffscreenDisplay(true);
     CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\Run", "Run", 1);
@@ -679,7 +680,9 @@ TEST_F(AutomationDlgTest, TheTrayAnswersInTheMiddleOfARunsLongStep) {
         g_Log.AddLine("Importing the next order");
         QCoreApplication::processEvents();
         EXPECT_FALSE(window->IsClosing()) << "not in the middle of the step";
-        EXPECT_TRUE(window->Engine().IsBusy());
+        EXPECT_FALSE(window->Engine().IsBusy()) << "the run ended first";
+        auto* list = static_cast<QListWidget*>(window->GetDlgItem(IDC_AUTO_LOG)->GetWidget());
+        EXPECT_EQ(list->findItems("Run cancelled", Qt::MatchContains).size(), 1);
         window->LongStep(false);
     }
     QCoreApplication::processEvents();
