@@ -9,12 +9,14 @@
 #include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/import/ImportOrdersDlg.h"
+#include "Platform/Afx/WhileWaiting.h"
 #include "support/ChildProcess.h"
 #include "support/FakeClock.h"
 #include "support/LoopbackServer.h"
 #include "support/SiteDatabase.h"
 #include "support/SmtpSetup.h"
 #include "support/StandInProgram.h"
+#include "tools/SampleOrders.h"
 
 #include "FakeRunEngineWindow.h"
 #include "RunListLines.h"
@@ -26,6 +28,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -411,6 +414,69 @@ TEST_F(RunEngineFtpTest, ASoundThatCannotBePlayedIsSaidOnce) {
                     "/neworder.wav could not be played: there is no such file"),
               1)
         << AllLines();
+}
+
+// Cancel Run inside the import, which holds the thread: the run's cancel reaches the import between
+// two orders, the run ends "Run cancelled" with no failure, the file stays on the server, and the
+// next run stores exactly the orders left. Every order of the file ends up stored once, with all
+// its lines; none stands half written.
+TEST_F(RunEngineFtpTest, ACancelInsideTheImportStopsBetweenOrdersAndTheNextRunStoresTheRest) {
+    constexpr long kOrders = 30;
+    StoreFtpType("secret");
+    const int task = AddTask("orders", TaskDownload, "", "Remote [FTP Native]");
+    struct Case {
+        long first;       // the file's first order number
+        int cancelAt;     // the look between orders at which Cancel Run is clicked
+        bool stopsImport; // false: the import was over, only the run is cancelled
+    };
+    const Case cases[] = {{1001, 1, true}, {2001, 12, true}, {3001, 1000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        box.ResetContent();
+        {
+            std::ofstream out(Path("root/in/orders.csv"), std::ios::binary);
+            WriteSampleOrderFile(out, kOrders, c.first);
+        }
+        // The import's looks between orders let the window answer; the person clicks at one of them.
+        int looks = 0;
+        {
+            afx::ScopedWhileWaiting answering([&] {
+                if (Count("Checking each line conforms to format found") > 0 && ++looks == c.cancelAt)
+                    engine->RunNow(task);
+            });
+            engine->RunNow(task);
+            // After the import, before the run's end.
+            if (!c.stopsImport)
+                engine->RunNow(task);
+            Drive();
+        }
+        ASSERT_FALSE(engine->IsBusy());
+        EXPECT_EQ(Count("Run cancelled"), 1) << AllLines();
+        EXPECT_EQ(Count("Run Failed."), 0) << AllLines();
+        EXPECT_EQ(Count("The import stopped before order"), c.stopsImport ? 1 : 0) << AllLines();
+        const CString from(("VQ-" + std::to_string(c.first)).c_str());
+        const CString to(("VQ-" + std::to_string(c.first + kOrders)).c_str());
+        const CString stored =
+            Value("SELECT COUNT(*) FROM TOrder WHERE sOrderID >= '" + from + "' AND sOrderID < '" + to + "'");
+        if (c.stopsImport) {
+            EXPECT_EQ(stored, CString(std::to_string(c.cancelAt - 1).c_str()))
+                << "the orders before the click";
+            EXPECT_TRUE(fs::exists(Path("root/in/orders.csv"))) << "the file stays for the next run";
+            box.ResetContent();
+            engine->RunNow(task);
+            Drive();
+            EXPECT_EQ(Count("Run completed successfully"), 1) << AllLines();
+        }
+        for (long number = c.first; number < c.first + kOrders; ++number) {
+            const CString id(("VQ-" + std::to_string(number)).c_str());
+            EXPECT_EQ(Value("SELECT COUNT(*) FROM TOrder WHERE sOrderID = '" + id + "'"), "1") << number;
+            EXPECT_EQ(Value("SELECT COUNT(*) FROM TOrderLine WHERE nOrderSeq = (SELECT nOrderSeq FROM TOrder "
+                            "WHERE sOrderID = '" +
+                            id + "')"),
+                      CString(std::to_string(MakeSampleOrder(number, number - c.first).lines.size()).c_str()))
+                << number;
+        }
+    }
 }
 
 TEST_F(RunEngineFtpTest, RunsAreJudgedByTheirLines) {
