@@ -689,6 +689,38 @@ TEST_F(AutomationDlgTest, TheTrayAnswersInTheMiddleOfARunsLongStep) {
     EXPECT_TRUE(window->IsClosing()) << "closed once the step was over";
 }
 
+// In the middle of a run's long step, which drops every other click on the window, "Cancel Run"
+// takes a click and is answered at once: the status says the run is stopping, the button greys, and
+// the run ends cancelled once the step returns.
+TEST_F(AutomationDlgTest, CancelRunTakesAClickInTheMiddleOfALongStep) {
+    RequestOffscreenDisplay(true);
+    CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\Run", "Run", 1);
+    Open();
+    window->ShowWindow(SW_SHOW);
+    StartWaitingRun();
+    QWidget* button = window->GetDlgItem(IDC_AUTO_RUN_NOW)->GetWidget();
+    auto click = [](QWidget* widget, QEvent::Type type) {
+        const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+        QCoreApplication::postEvent(widget, new QMouseEvent(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                                                            Qt::LeftButton, Qt::NoModifier));
+    };
+    {
+        CLogFile::ScopedSilent silent(g_Log);
+        CLogFile::ScopedUnattended unattended(g_Log);
+        window->LongStep(true);
+        EXPECT_TRUE(Enabled(IDC_AUTO_RUN_NOW)) << "Cancel Run stays available";
+        EXPECT_FALSE(Enabled(IDC_AUTO_OPTIONS));
+        click(button, QEvent::MouseButtonPress);
+        click(button, QEvent::MouseButtonRelease);
+        std::this_thread::sleep_for(std::chrono::milliseconds(CAutomationDlg::AnswerMs + 20));
+        g_Log.AddLine("Importing the next order");
+        EXPECT_FALSE(window->Engine().IsBusy()) << "the run was cancelled";
+        window->LongStep(false);
+    }
+    auto* list = static_cast<QListWidget*>(window->GetDlgItem(IDC_AUTO_LOG)->GetWidget());
+    EXPECT_EQ(list->findItems("Run cancelled", Qt::MatchContains).size(), 1);
+}
+
 // At its first size the window shows a failed run's line whole, its mark at the end included.
 TEST_F(AutomationDlgTest, ATypicalRunLineShowsWholeAtTheFirstSize) {
     Open();
