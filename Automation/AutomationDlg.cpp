@@ -354,10 +354,16 @@ void CAutomationDlg::EnableCommands(int state) {
 }
 
 void CAutomationDlg::LongStep(bool started) {
-    // Without a display nothing is drawn and nobody clicks: an unattended run goes as it always did.
     if (started) {
-        if (m_nLongSteps++ > 0 || !m_bOnScreen || m_bShutDown)
+        if (m_nLongSteps++ > 0 || m_bShutDown)
             return;
+        if (!m_bOnScreen) {
+            // Without a display nothing is drawn and nobody clicks; a stop signal is still taken
+            // inside the step, so that the run ends cancelled at its next whole order.
+            if (GetWidget())
+                m_whileWaiting.emplace([this] { Answer(false); });
+            return;
+        }
         if (!m_pInputGate)
             m_pInputGate = std::make_unique<InputGate>(*this);
         QCoreApplication::instance()->installEventFilter(m_pInputGate.get());
@@ -398,7 +404,7 @@ void CAutomationDlg::AskAssistantQuestion(const CString& message, bool& answer) 
 }
 
 void CAutomationDlg::Answer(bool now) {
-    if (!IsInLongStep() || m_bAnswering || !m_bOnScreen || !GetWidget() ||
+    if (!IsInLongStep() || m_bAnswering || !GetWidget() ||
         QThread::currentThread() != QCoreApplication::instance()->thread())
         return;
     const auto start = std::chrono::steady_clock::now();
@@ -406,7 +412,7 @@ void CAutomationDlg::Answer(bool now) {
         return;
     m_bAnswering = true;
     QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::processEvents(m_bOnScreen ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     m_bAnswering = false;
     m_lastAnswer = std::chrono::steady_clock::now();
 }

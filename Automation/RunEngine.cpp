@@ -248,7 +248,6 @@ void CRunEngine::ProcessRun(bool start) {
         bool waitStepCheck = false;
         switch (m_nRunState) {
         case Idle: {
-            m_stop.Clear();
             m_Options.SelectPlannedTask();
             m_pRunLines = std::make_unique<CRunLinesFile>();
             m_pRunLines->Create({m_Options.GetCurrentTaskEmail(), m_Options.GetCurrentTaskFlags()});
@@ -321,6 +320,12 @@ void CRunEngine::DownloadAndImport() {
 }
 
 void CRunEngine::OnDownloadEndTimer() {
+    // Cancelled inside the import: the run ends now; a report that still comes waits for the next run.
+    if (m_stop.IsRequested()) {
+        StopTimer(TimerDownloadEnd);
+        ProcessRun(false);
+        return;
+    }
     WaitingAmazonReport report;
     if (FindWaitingAmazonReport(report)) {
         const CString site = m_Options.GetCurrentTaskSite();

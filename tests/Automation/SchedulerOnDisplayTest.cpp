@@ -182,7 +182,9 @@ protected:
     // Orders enough for a run that prints for many seconds, on a fast machine too.
     static constexpr int kPrintedOrders = 300;
     // Orders enough for an import of some seconds.
-    static constexpr int kCancelledOrders = 3000;
+    static constexpr int kCancelledOrders = 2000;
+    // Orders each start of the closing test fetches: its run prints for a while.
+    static constexpr int kClosedRunOrders = 100;
     std::string RunLog() const { return vqtest::ReadWholeFile(Path("box/program/QuarlLog.txt")); }
     bool RunLogHas(const std::string& text) const { return RunLog().find(text) != std::string::npos; }
     int RunLogCount(const std::string& text) const {
@@ -402,9 +404,10 @@ TEST_F(SchedulerOnDisplayTest, ALongRunShowsItsLinesAsItGoesAndTakesNoClickMeanw
     const auto where = display->Geometry(main);
     ASSERT_TRUE(where.has_value());
 
-    // The program button, where the window's template puts it (its middle, in the window's units).
-    const int buttonX = where->x + where->width * 332 / 440;
-    const int buttonY = where->y + where->height * 183 / 196;
+    // The program button, where the window's template puts it (its middle, in the window's units,
+    // from the window's corner).
+    const int buttonX = where->width * 332 / 440;
+    const int buttonY = where->height * 183 / 196;
     // The list, between the buttons at the top and those at the bottom.
     const vqtest::WindowGeometry listArea{where->x + where->width * 10 / 440,
                                           where->y + where->height * 55 / 196, where->width * 420 / 440,
@@ -415,8 +418,8 @@ TEST_F(SchedulerOnDisplayTest, ALongRunShowsItsLinesAsItGoesAndTakesNoClickMeanw
         const std::string png = Picture("run-" + std::to_string(pictures.size()));
         pictures.emplace_back(QString::fromStdString(png));
         if (pictures.size() == 2) {
-            display->Run(
-                {"xdotool", "mousemove", std::to_string(buttonX), std::to_string(buttonY), "click", "1"});
+            display->Run({"xdotool", "mousemove", "--window", main, std::to_string(buttonX),
+                          std::to_string(buttonY), "click", "1"});
             clicked = true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
@@ -600,7 +603,7 @@ TEST_F(SchedulerOnDisplayTest, ClosingDuringARunCancelsItWithItsMailAndLeavesNot
     mailOptions.mailFolder = Path("mail");
     smtp = vqtest::StartSmtpServer(mailOptions);
     ASSERT_NE(smtp, nullptr);
-    ASSERT_EQ(MakeRunSandbox(kPrintedOrders, "on", smtp->Port()), "");
+    ASSERT_EQ(MakeRunSandbox(kClosedRunOrders, "on", smtp->Port()), "");
     const std::string runLines = Path("box/program/Run lines");
     auto leftRuns = [&] {
         size_t count = 0;
@@ -609,30 +612,37 @@ TEST_F(SchedulerOnDisplayTest, ClosingDuringARunCancelsItWithItsMailAndLeavesNot
                 count += entry.is_regular_file() ? 1 : 0;
         return count;
     };
-    enum class Way { TrayClose, CloseButton, SessionEnd, Sigterm };
+    enum class Way { TrayClose, CloseButton, SessionEnd, Sigterm, UnattendedSigterm };
     const struct {
         const char* what;
         Way way;
     } cases[] = {{"the tray's Close", Way::TrayClose},
                  {"the close button and its question", Way::CloseButton},
                  {"the session ending", Way::SessionEnd},
-                 {"SIGTERM", Way::Sigterm}};
+                 {"SIGTERM", Way::Sigterm},
+                 {"SIGTERM without a window", Way::UnattendedSigterm}};
     int cancelled = 0;
     long first = 1001;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         // New orders for this start's run, so that its results are mailed.
-        first += kPrintedOrders;
+        first += kClosedRunOrders;
         ASSERT_EQ(vqtest::RunProgram({VQ_SITE_TOOL, "orders-file", Path("ftp/orders.txt"),
-                                      std::to_string(kPrintedOrders), "--first", std::to_string(first)})
+                                      std::to_string(kClosedRunOrders), "--first", std::to_string(first)})
                       .exitCode,
                   0);
         const size_t mailsBefore = Mails().size();
         const int printingBefore = RunLogCount("Printing Invoice");
-        const pid_t scheduler = StartSandboxScheduler();
+        const bool unattended = c.way == Way::UnattendedSigterm;
+        const pid_t scheduler =
+            unattended
+                ? display->StartProgram({"/bin/sh", "-c", ". \"$0/env.sh\" && exec \"$1\" --unattended",
+                                         Path("box"), VQ_PKQ_PROGRAM},
+                                        Path("output.txt"))
+                : StartSandboxScheduler();
         ASSERT_GT(scheduler, 0);
-        const IconAndWindow found = WaitForIconAndWindow("close");
-        ASSERT_NE(found.main, "") << Output();
+        const IconAndWindow found = unattended ? IconAndWindow{} : WaitForIconAndWindow("close");
+        ASSERT_TRUE(unattended || !found.main.empty()) << Output();
         ASSERT_TRUE(vqtest::WaitFor([&] { return RunLogCount("Printing Invoice") > printingBefore; },
                                     std::chrono::seconds(120), std::chrono::milliseconds(50)))
             << Picture("close-no-printing") << RunLog();
@@ -660,6 +670,7 @@ TEST_F(SchedulerOnDisplayTest, ClosingDuringARunCancelsItWithItsMailAndLeavesNot
             ASSERT_EQ(kill(scheduler, SIGHUP), 0);
             break;
         case Way::Sigterm:
+        case Way::UnattendedSigterm:
             ASSERT_EQ(kill(scheduler, SIGTERM), 0);
             break;
         }
