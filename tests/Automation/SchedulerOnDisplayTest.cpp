@@ -554,7 +554,7 @@ TEST_F(SchedulerOnDisplayTest, CancelRunStopsTheImportAndThePrintingWithinSecond
     Clock::time_point clicked = Clock::now();
     EXPECT_TRUE(waitForCount("Cancel Run: the run stops", 1, 5))
         << Picture("cancel-not-answered") << RunLog();
-    Picture("cancel-1-stopping", main);
+    Picture("cancel-1-cancelled", main);
     ASSERT_TRUE(waitForCount("Run cancelled", 1, 60)) << Picture("cancel-import-goes-on") << RunLog();
     EXPECT_LT(Clock::now() - clicked, std::chrono::seconds(10));
     EXPECT_EQ(RunLogCount("The import stopped before order"), 1) << RunLog();
