@@ -7,6 +7,7 @@
 #include "Automation/ScheduleOptionsPage.h"
 #include "Common/Helpers/DesktopHelpers.h"
 #include "Common/Helpers/FileHelpers.h"
+#include "Common/Settings/AssistantMessageStore.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
@@ -117,6 +118,11 @@ protected:
         QWidget* window = m_window.GetWidget();
         if (!widget || !window || widget->window() != window)
             return false;
+        // "Cancel Run" acts whenever it is enabled: by mouse, by its key and by its access key.
+        if (CWnd* cancel = m_window.GetDlgItem(IDC_AUTO_RUN_NOW))
+            if (QWidget* button = cancel->GetWidget();
+                button && button->isEnabled() && (widget == button || button->isAncestorOf(widget)))
+                return false;
         // The list's scroll bars scroll; a double click on a line would open a box.
         QWidget* list = m_window.m_logList.GetWidget();
         const bool onListScrollBar = list && widget != list && list->isAncestorOf(widget) &&
@@ -142,11 +148,8 @@ protected:
             if (m_window.m_bClosing)
                 return false;
             event->ignore();
-            // No question in the middle of an import: it is asked once the step is over.
-            if (m_window.IsInLongStep())
-                m_window.m_bAskCloseAfterStep = true;
-            else
-                m_window.OnClose();
+            // Asked at once, in the middle of a run too; the run is then cancelled first.
+            m_window.OnClose();
             return true;
         case QEvent::Show:
             if (m_window.m_bHintPending) {
@@ -334,6 +337,8 @@ void CAutomationDlg::EnableCommands(int state) {
         return;
     const bool idle = state == CRunEngine::Idle;
     const bool free = !IsInLongStep();
+    // Busy it is "Cancel Run", which acts inside a long step too, until the run is stopping.
+    const bool cancels = !idle && !m_pEngine->IsStopping();
     const struct {
         int id;
         bool enabled;
@@ -342,8 +347,7 @@ void CAutomationDlg::EnableCommands(int state) {
         {IDC_AUTO_RUN_DEFAULT, idle && free},
         {IDC_AUTO_MAIN_PROGRAM, idle && free},
         {IDC_AUTO_ORDER_PROCESSOR, idle && free},
-        // Busy it is "Cancel Run": a run is cancelled between its steps, not inside one.
-        {IDC_AUTO_RUN_NOW, free},
+        {IDC_AUTO_RUN_NOW, idle ? free : cancels},
         {IDC_AUTO_START_PAUSE, free},
         {IDC_AUTO_ABOUT, free},
         {IDC_AUTO_HIDE, free},
@@ -354,10 +358,16 @@ void CAutomationDlg::EnableCommands(int state) {
 }
 
 void CAutomationDlg::LongStep(bool started) {
-    // Without a display nothing is drawn and nobody clicks: an unattended run goes as it always did.
     if (started) {
-        if (m_nLongSteps++ > 0 || !m_bOnScreen || m_bShutDown)
+        if (m_nLongSteps++ > 0 || m_bShutDown)
             return;
+        if (!m_bOnScreen) {
+            // Without a display nothing is drawn and nobody clicks; a stop signal is still taken
+            // inside the step, so that the run ends cancelled at its next whole order.
+            if (GetWidget())
+                m_whileWaiting.emplace([this] { Answer(false); });
+            return;
+        }
         if (!m_pInputGate)
             m_pInputGate = std::make_unique<InputGate>(*this);
         QCoreApplication::instance()->installEventFilter(m_pInputGate.get());
@@ -381,13 +391,12 @@ void CAutomationDlg::LongStep(bool started) {
     if (m_bCloseAfterStep) {
         m_bCloseAfterStep = false;
         QTimer::singleShot(0, GetWidget(), [this] { CloseNow(); });
-    } else if (m_bAskCloseAfterStep) {
-        m_bAskCloseAfterStep = false;
-        QTimer::singleShot(0, GetWidget(), [this] {
-            if (!m_bClosing)
-                OnClose();
-        });
     }
+}
+
+void CAutomationDlg::RunEnded() {
+    if (m_bCloseAfterRun && !m_bClosing)
+        QTimer::singleShot(0, GetWidget(), [this] { CloseNow(); });
 }
 
 void CAutomationDlg::AskAssistantQuestion(const CString& message, bool& answer) {
@@ -399,7 +408,7 @@ void CAutomationDlg::AskAssistantQuestion(const CString& message, bool& answer) 
 }
 
 void CAutomationDlg::Answer(bool now) {
-    if (!IsInLongStep() || m_bAnswering || !m_bOnScreen || !GetWidget() ||
+    if (!IsInLongStep() || m_bAnswering || !GetWidget() ||
         QThread::currentThread() != QCoreApplication::instance()->thread())
         return;
     const auto start = std::chrono::steady_clock::now();
@@ -407,7 +416,7 @@ void CAutomationDlg::Answer(bool now) {
         return;
     m_bAnswering = true;
     QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::processEvents(m_bOnScreen ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     m_bAnswering = false;
     m_lastAnswer = std::chrono::steady_clock::now();
 }
@@ -462,9 +471,12 @@ void CAutomationDlg::WriteNewOrderNotice(const CStringArray& sites) {
 void CAutomationDlg::OnRunNow() {
     RunReported(kAutomationTitle, [&] {
         if (m_pEngine->IsBusy()) {
-            m_pEngine->RunNow(0);
+            m_pEngine->CancelRun();
             return;
         }
+        // A run's results mail holds the thread after the run: nothing starts inside it.
+        if (IsInLongStep())
+            return;
         int task = 0;
         if (m_options.m_nTaskCount > 1) {
             CActionToRunDlg picker(m_options, this);
@@ -646,17 +658,30 @@ void CAutomationDlg::OnClose() {
         // With every assistant message switched off no question can be asked: closing goes ahead.
         bool close = CAssistantMessageStore(AfxGetAppName()).ReadFutureMessagesOff();
         if (!close) {
+            // A run in progress asks nobody; this question is the person's own.
+            CLogFile::ScopedUnattended attended(g_Log, false);
+            CScopedValue<bool> asked(g_bSuppressAssistantMessages, false);
             bool yes = false;
             close = ShowAssistantMessage(CloseQuestion, &yes) || yes;
         }
         if (!close)
             return;
-        Shutdown();
-        OnCancel();
+        m_nCloseResult = IDCANCEL;
+        CloseNow();
     });
 }
 
 void CAutomationDlg::CloseNow() {
+    if (m_bClosing)
+        return;
+    if (m_pEngine->IsBusy()) {
+        // However the program is closed, a run in progress ends first, cancelled, with its closing
+        // line and results mail: nothing is left for the next start to call unfinished.
+        m_bCloseAfterRun = true;
+        m_pEngine->CancelRun();
+        if (m_pEngine->IsBusy())
+            return;
+    }
     if (IsInLongStep()) {
         m_bCloseAfterStep = true;
         return;
@@ -665,7 +690,7 @@ void CAutomationDlg::CloseNow() {
         if (GetSafeHwnd())
             UpdateData(TRUE);
         Shutdown();
-        EndDialog(IDOK);
+        EndDialog(m_nCloseResult);
     });
 }
 

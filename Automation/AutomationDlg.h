@@ -47,9 +47,10 @@ public:
     // (the tray's "&Close", or CloseNow from a signal).
     INT_PTR DoModal() override;
 
-    // The tray's "&Close": reads the controls and ends the window without asking.
+    // The tray's "&Close" and a stop signal: reads the controls and ends the window without
+    // asking; a run in progress is cancelled and ends first.
     void CloseNow();
-    // The caption's close button and Alt+F4: asks first.
+    // The caption's close button and Alt+F4: asks first, then as CloseNow.
     void OnClose();
     // Tray removed, timers stopped, the task-bar choice saved, the status notice removed.
     void Shutdown();
@@ -77,6 +78,7 @@ public:
     void WriteNewOrderNotice(const CStringArray& sites) override;
     void LongStep(bool started) override;
     void AskAssistantQuestion(const CString& message, bool& answer) override;
+    void RunEnded() override;
     // A long step of a run holds the window's thread: commands are greyed and input is dropped.
     bool IsInLongStep() const { return m_nLongSteps > 0; }
 
@@ -141,7 +143,8 @@ private:
     int m_nLongSteps = 0;
     bool m_bAnswering = false;
     bool m_bCloseAfterStep = false;
-    bool m_bAskCloseAfterStep = false;
+    bool m_bCloseAfterRun = false;
+    int m_nCloseResult = IDOK;
     bool m_bOnScreen = false;
     std::chrono::steady_clock::time_point m_lastAnswer;
     std::optional<CLogListAttachment> m_logAttachment;

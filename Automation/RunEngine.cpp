@@ -26,18 +26,27 @@ constexpr const char* kNewOrdersMark = "There are orders to Process for [";
 constexpr const char* kFailedMark = "Run Failed.";
 const ErrorTitle kRunEngineTitle(CRunEngine::ErrorTitle);
 
-class LongStepScope {
+} // namespace
+
+// A step that holds the window's thread (an import, the results mail): the window takes what it
+// allows meanwhile, and the run's cancel reaches the step's work.
+class CRunEngine::StepScope {
 public:
-    explicit LongStepScope(IRunEngineWindow& window) : m_window(window) { m_window.LongStep(true); }
-    ~LongStepScope() { m_window.LongStep(false); }
-    LongStepScope(const LongStepScope&) = delete;
-    LongStepScope& operator=(const LongStepScope&) = delete;
+    explicit StepScope(CRunEngine& engine) : m_engine(engine), m_stop(engine.m_stop) {
+        ++m_engine.m_nInStep;
+        m_engine.m_Window.LongStep(true);
+    }
+    ~StepScope() {
+        m_engine.m_Window.LongStep(false);
+        --m_engine.m_nInStep;
+    }
+    StepScope(const StepScope&) = delete;
+    StepScope& operator=(const StepScope&) = delete;
 
 private:
-    IRunEngineWindow& m_window;
+    CRunEngine& m_engine;
+    afx::ScopedStopRequest m_stop;
 };
-
-} // namespace
 
 CRunEngine::CRunEngine(CScheduleOptions& options, IRunEngineWindow& window)
     : m_Options(options), m_Window(window) {
@@ -164,14 +173,29 @@ void CRunEngine::OnTimer(int id) {
     });
 }
 
-void CRunEngine::RunNow(int task) {
-    if (IsBusy()) {
-        m_bCancel = true;
-        ProcessRun(false);
-        // A report still being fetched for the cancelled run is given up.
-        StopAmazonRetrieval();
+void CRunEngine::CancelRun() {
+    if (!IsBusy() || m_stop.IsRequested())
+        return;
+    m_stop.Request();
+    // A report still being fetched for the cancelled run is given up.
+    StopAmazonRetrieval();
+    if (m_nInStep > 0) {
+        m_sStatusText = StoppingStatus;
+        g_Log.AddLine("Cancel Run: the run stops after the order or document in hand");
+        m_Window.RunStateChanged(m_nRunState, m_sStatusText);
         return;
     }
+    ProcessRun(false);
+}
+
+void CRunEngine::RunNow(int task) {
+    if (IsBusy()) {
+        CancelRun();
+        return;
+    }
+    // The results mail of a run that has just ended holds the thread: no run starts inside it.
+    if (m_nInStep > 0)
+        return;
     if (m_Options.m_nTaskCount == 0) {
         g_Log.AddLine(NoTaskLine);
         return;
@@ -183,10 +207,11 @@ void CRunEngine::RunNow(int task) {
 
 void CRunEngine::RunDefault() {
     if (IsBusy()) {
-        m_bCancel = true;
-        ProcessRun(false);
+        CancelRun();
         return;
     }
+    if (m_nInStep > 0)
+        return;
     if (m_Options.m_nTaskCount == 0) {
         g_Log.AddLine(NoTaskLine);
         return;
@@ -216,7 +241,7 @@ void CRunEngine::ProcessRun(bool start) {
             return;
         }
         TakeStopMutex();
-        if (m_bCancel) {
+        if (m_stop.IsRequested()) {
             FinishRun();
             return;
         }
@@ -280,7 +305,7 @@ void CRunEngine::ReadImportSettings() {
 void CRunEngine::DownloadAndImport() {
     // Timer 2 is started whatever happens to the import, so a failed download still moves the run on.
     RunReported(kRunEngineTitle, [&] {
-        LongStepScope working(m_Window);
+        StepScope working(*this);
         ReadImportSettings();
         const CSiteSession site = MakeSiteSession(m_Options.GetCurrentTaskSite());
         CImportOrdersDlg controller(m_bUpdateStockOnPaid, nullptr, site.GetSite(), true, m_bCentralisedIds,
@@ -295,6 +320,12 @@ void CRunEngine::DownloadAndImport() {
 }
 
 void CRunEngine::OnDownloadEndTimer() {
+    // Cancelled inside the import: the run ends now; a report that still comes waits for the next run.
+    if (m_stop.IsRequested()) {
+        StopTimer(TimerDownloadEnd);
+        ProcessRun(false);
+        return;
+    }
     WaitingAmazonReport report;
     if (FindWaitingAmazonReport(report)) {
         const CString site = m_Options.GetCurrentTaskSite();
@@ -308,7 +339,7 @@ void CRunEngine::OnDownloadEndTimer() {
             line.Format("AmazonSC: Importing orders (from orders file %s)", report.path.GetString());
             g_Log.AddLine(line);
             RunReported(kRunEngineTitle, [&] {
-                LongStepScope working(m_Window);
+                StepScope working(*this);
                 ReadImportSettings();
                 const CSiteSession session = MakeSiteSession(site);
                 // The report's orders and their steps go into the task's site, not the one that
@@ -462,7 +493,8 @@ void CRunEngine::FinishRun() {
     StopTimer(TimerUploadEnd);
     StopTimer(TimerProcessUpload);
     StopTimer(TimerProgram);
-    if (m_bCancel)
+    const bool cancelled = m_stop.IsRequested();
+    if (cancelled)
         // A cancelled run's program runs on; it is reaped when it ends.
         m_Programs.AbandonProgram();
     ReleaseStopMutex();
@@ -482,7 +514,7 @@ void CRunEngine::FinishRun() {
     const bool failed = judgement.failed;
 
     CString closing;
-    if (m_bCancel)
+    if (cancelled)
         closing = failed ? "Site failed" : "Run cancelled";
     else if (!failed && downloads)
         closing = "Run completed successfully";
@@ -541,7 +573,8 @@ void CRunEngine::FinishRun() {
     lines.Remove();
     m_pRunLines.reset();
     g_Log.ResetMark();
-    m_bCancel = false;
+    m_stop.Clear();
+    m_Window.RunEnded();
 }
 
 void CRunEngine::KeepUnfinishedRuns(CUnsentMail& unsent) {
@@ -569,7 +602,7 @@ void CRunEngine::KeepUnfinishedRuns(CUnsentMail& unsent) {
 }
 
 void CRunEngine::SendResults(bool withNew, const CString& to, const CString& subject, CRunLinesFile& lines) {
-    LongStepScope working(m_Window);
+    StepScope working(*this);
     CUnsentMail unsent;
     KeepUnfinishedRuns(unsent);
     // On disk before the first try: a run killed during the send still leaves it for the next.

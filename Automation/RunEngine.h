@@ -6,6 +6,7 @@
 // run can be driven without a display.
 #include "Automation/ProgramStarts.h"
 #include "Main/import/ImportQuestions.h"
+#include "Platform/Afx/StopRequest.h"
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/Time.h"
 #include "Platform/Afx/WinTypes.h"
@@ -34,6 +35,8 @@ public:
     // Around a step that holds the window's thread for long (an import, the results mail): the
     // window takes no command meanwhile and is drawn again as the step's lines come.
     virtual void LongStep(bool started) = 0;
+    // After a run's end, its closing line and results mail included.
+    virtual void RunEnded() {}
     // A run's import asks its assistant questions here (CImportQuestions): the person at the
     // window is asked; with no display the stored answer stands.
 };
@@ -68,6 +71,12 @@ public:
     // Without any task they start nothing and log NoTaskLine.
     void RunNow(int task);
     void RunDefault();
+    // Ends the run in progress as cancelled: at once between its steps; inside a step (an import,
+    // its printing, which may call back here while they wait) the step stops at its next whole
+    // order or document and the run ends right after it. Nothing while idle.
+    void CancelRun();
+    bool IsStopping() const { return IsBusy() && m_stop.IsRequested(); }
+    static constexpr const char* StoppingStatus = "Stopping the run ...";
     void StartPauseScheduler();
 
     void StartTimer(int id, UINT milliseconds);
@@ -100,6 +109,7 @@ public:
     static bool ShouldSendResults(DWORD emailConditions, bool failed, bool newOrders);
 
 private:
+    class StepScope;
     void DownloadAndImport();
     void OnDownloadEndTimer();
     void RunProcessingStep();
@@ -124,7 +134,10 @@ private:
     std::unique_ptr<CRunLinesFile> m_pRunLines;
     int m_nRunState = Idle;
     int m_nProcessingStep = 0;
-    bool m_bCancel = false;
+    // The cancel of the current run; its steps see it through a scope (afx::ScopedStopRequest).
+    afx::StopRequest m_stop;
+    // The steps now holding the window's thread: a cancel then waits for the step to return.
+    int m_nInStep = 0;
     // A sound that cannot be played is said once, not after every run with new orders.
     bool m_bSoundFailureLogged = false;
     CTime m_tRunStart;

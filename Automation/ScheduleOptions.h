@@ -69,7 +69,9 @@ public:
     CString GetCurrentTaskLabel() const;
 
     // The day planner. PlanNextRun hands out the next plan entry and returns the milliseconds
-    // to wait for it; status receives its description in local time.
+    // to wait for it; status receives its description in local time. Entries that passed while
+    // nothing could run (a long run, a pause, a sleeping machine) give one run for each task,
+    // at once; the task's other passed entries are dropped.
     long PlanNextRun(CString& status);
     void SetPlannedTask(int task, const CTime& time);
     void SelectPlannedTask();
@@ -133,5 +135,6 @@ private:
     // Where the store is in the program folder's site renames. An edited copy keeps its own, so
     // that the renames made while it was edited reach its tasks when it is handed back.
     CSiteRenameFollower m_SiteRenames;
+    void DropMissedRepeats(const CTime& now);
     void SaveTask(const TaskRecord& task, int slot);
 };

@@ -103,6 +103,11 @@ void CScheduleOptions::SetPlannedTask(int task, const CTime& time) {
 }
 
 void CScheduleOptions::SelectPlannedTask() {
+    // A planned run that starts late (the machine slept through its time) is the one run that
+    // makes up for its task's entries passed meanwhile.
+    if (m_nPlanIndex >= 0 && m_nPlanIndex < PlanCount() && m_Plan[m_nPlanIndex].task == m_nPlannedTask &&
+        m_Plan[m_nPlanIndex].time == m_tPlannedTime)
+        DropMissedRepeats(GetNow());
     SelectTask(m_nPlannedTask, m_nPlannedTask == -1);
 }
 
@@ -177,6 +182,18 @@ void CScheduleOptions::BuildPlan(const CTime& now) {
                      [](const PlanEntry& a, const PlanEntry& b) { return a.time < b.time; });
 }
 
+void CScheduleOptions::DropMissedRepeats(const CTime& now) {
+    // A run that outlasted later entries of its task, a pause or a sleeping machine: the entry in
+    // hand makes up for what its task missed with one run, and the task's other passed entries go,
+    // so that no burst of runs follows. Another task's passed entry keeps its own one run.
+    const int task = m_Plan[m_nPlanIndex].task;
+    const auto from = m_Plan.begin() + m_nPlanIndex + 1;
+    const auto ahead =
+        std::find_if(from, m_Plan.end(), [&](const PlanEntry& entry) { return entry.time > now; });
+    m_Plan.erase(std::remove_if(from, ahead, [&](const PlanEntry& entry) { return entry.task == task; }),
+                 ahead);
+}
+
 long CScheduleOptions::PlanNextRun(CString& status) {
     const CTime now = GetNow();
     CTime target;
@@ -191,6 +208,8 @@ long CScheduleOptions::PlanNextRun(CString& status) {
         m_nPlanIndex += m_nPlanStep;
         m_nPlanStep = 1;
         if (m_nPlanIndex < PlanCount()) {
+            if (m_Plan[m_nPlanIndex].time <= now)
+                DropMissedRepeats(now);
             const PlanEntry& entry = m_Plan[m_nPlanIndex];
             target = entry.time;
             SetPlannedTask(entry.task, target);

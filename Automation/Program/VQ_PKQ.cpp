@@ -1,6 +1,7 @@
-// VQ_PKQ, the scheduler: its window runs the scheduled tasks until it is closed. The one switch,
+// VQ_PKQ, the scheduler: its window runs the scheduled tasks until it is closed. SIGTERM, SIGINT
+// and SIGHUP (the session ending) close it as the tray's "&Close" does. The one switch,
 // --unattended, runs it on servers: no display, no tray icon, every run-log line also in the
-// program log and on standard output, and SIGTERM or SIGINT close it as the tray's "&Close" does.
+// program log and on standard output.
 #include "Automation/AutomationApp.h"
 #include "Automation/AutomationDlg.h"
 #include "Automation/TaskDescription.h"
@@ -37,7 +38,8 @@ bool OpenSignalPipe() {
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    return sigaction(SIGTERM, &action, nullptr) == 0 && sigaction(SIGINT, &action, nullptr) == 0;
+    return sigaction(SIGTERM, &action, nullptr) == 0 && sigaction(SIGINT, &action, nullptr) == 0 &&
+           sigaction(SIGHUP, &action, nullptr) == 0;
 }
 
 // Each list line once in the program log (unless the log writes it already) and once on stdout.
@@ -79,27 +81,25 @@ int main(int argc, char** argv) {
         // Before Qt starts: nobody sees a window, and no box waits for an answer.
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         AllowTrayIcons(false);
-        if (!OpenSignalPipe()) {
-            std::perror("VQ_PKQ: signals");
-            return 2;
-        }
+    }
+    if (!OpenSignalPipe()) {
+        std::perror("VQ_PKQ: signals");
+        return 2;
     }
 
     CAutomationApp app([unattended](CAutomationApp& running, bool hideFromTaskBar) {
         InstallProgramServices();
         CAutomationDlg window;
         window.HideFromTaskBar(hideFromTaskBar);
-        std::unique_ptr<QSocketNotifier> stop;
-        if (unattended) {
+        if (unattended)
             window.MirrorLinesTo(MirrorLine);
-            stop = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
-            QObject::connect(stop.get(), &QSocketNotifier::activated, [&window] {
-                char bytes[16];
-                while (read(g_signalPipe[0], bytes, sizeof(bytes)) > 0) {
-                }
-                window.CloseNow();
-            });
-        }
+        QSocketNotifier stop(g_signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(&stop, &QSocketNotifier::activated, [&window] {
+            char bytes[16];
+            while (read(g_signalPipe[0], bytes, sizeof(bytes)) > 0) {
+            }
+            window.CloseNow();
+        });
         running.m_pMainWnd = &window;
         if (unattended)
             // Once the window has set up its schedule: nobody sees it, so say what it will do.

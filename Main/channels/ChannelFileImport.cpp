@@ -264,6 +264,8 @@ bool CChannelFileImport::ImportRecords(CDelimitedFileReader& reader, long& count
     Record current;
     Record next;
     for (bool more = ReadRecord(reader, endOfFile, current); more;) {
+        if (StopBeforeOrder(current.keyValue))
+            return false;
         if (IsSkippedRecord(current.fields)) {
             more = ReadRecord(reader, endOfFile, current);
             continue;

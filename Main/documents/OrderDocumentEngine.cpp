@@ -23,12 +23,14 @@
 #include "Main/orders/OrderProgress.h"
 #include "Main/orders/OrdersWindowSide.h"
 #include "Main/orders/WendleOrdersDlg.h"
+#include "Platform/Afx/StopRequest.h"
 #include "Platform/Afx/Time.h"
 #include "Platform/Db/Database.h"
 #include "Platform/Print/RendererSession.h"
 #include "Platform/Win/MessageBox.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -675,6 +677,10 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
             // Counts orders, not rows: reports and purchase orders read a row for each line.
             COrderProgress progress(window, total);
             size_t progressPart = part;
+            // A run may be asked to stop between two orders' documents: the documents of the job
+            // not yet printed are dropped unstamped, so their orders print at the next try.
+            const bool stoppable = mode == kDocumentsPrint && onceEach;
+            bool stopped = false;
             for (; !atEnd(); rs.MoveNext()) {
                 if (part != progressPart) {
                     progress.ForgetOrdersMet();
@@ -686,6 +692,10 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
                 orderCondition.Format(" [TOrder].[nOrderSeq] = %ld", rs.m_nOrderSeq);
                 if (onceEach && processed.count(rs.m_nOrderSeq) > 0)
                     continue;
+                if (stoppable && afx::PollStopRequest()) {
+                    stopped = true;
+                    break;
+                }
                 progress.Order(rs.m_nOrderSeq);
 
                 CString supplier;
@@ -751,9 +761,16 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
             }
             progress.Finish();
 
-            if (state.Text.GetLength() != 0)
+            if (stopped) {
+                g_Log.AddLine("Printing stopped: the documents not yet printed are left for the next run");
+                state.Text = ValueText();
+                std::remove(ToSystemPath(batchFile).GetString());
+            } else if (state.Text.GetLength() != 0) {
                 CompleteLabelSheet(window, batchFile);
-            if (orderReport) {
+            }
+            if (stopped) {
+                // Nothing of the unprinted job is output or stamped.
+            } else if (orderReport) {
                 if (BatchFileHasDocument(batchFile))
                     orderReport->Finish(batchFile, window.GetRenderer(), state.sKeepName);
             } else if (BatchFileHasDocument(batchFile))

@@ -263,7 +263,7 @@ bool CCorvexImport::ImportSite(const CorvexSiteRow& row, long& count) {
             ConvertTaxInclusiveRow(data);
         g_Log.AddLine(m_bOverwriteExisting ? "Existing orders will be overwritten"
                                            : "Existing orders won't be overwritten");
-        while (!data.IsEOF()) {
+        while (!data.IsEOF() && !StopBeforeOrder(data.m_OrderNumber)) {
             TakeOrder(data, state, count);
             RepaintEvery(count, kRepaintEvery);
         }

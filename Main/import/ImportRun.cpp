@@ -33,6 +33,7 @@
 #include "Main/orders/OrderOptionValues.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Afx/CodePage.h"
+#include "Platform/Afx/StopRequest.h"
 #include "Platform/Afx/Time.h"
 #include "Platform/Win/MessageBox.h"
 
@@ -578,7 +579,12 @@ void CImportOrdersDlg::RunImporter(const ImportRequest& request, COrderImport& i
     importer.SetConnectionRecord(request.connectionRecord);
     importer.SetStepsTypeKey(run.stepsTypeKey);
     run.imported = importer.Import(run.count);
-    run.retry = !run.imported && importer.GetShortfall() == COrderImport::Shortfall::Other;
+    const COrderImport::Shortfall shortfall = importer.GetShortfall();
+    run.retry = !run.imported && (shortfall == COrderImport::Shortfall::Other ||
+                                  shortfall == COrderImport::Shortfall::Stopped);
+    // A stop the run asked for is no failure: the importer said where it stopped.
+    if (shortfall == COrderImport::Shortfall::Stopped)
+        run.failureLogged = true;
     run.notImported = importer.GetOrdersNotImported();
     run.notImportedAtLeast = importer.OrdersNotImportedAtLeast();
     AppendImportedOrders(importer.GetImportedOrders(), importer.GetStockUpdatedProducts());
@@ -693,7 +699,20 @@ void CImportOrdersDlg::RunOrderSteps(const CString& waiting, const CString& type
     // meanwhile means some order may have missed a step.
     const bool reportedBefore = g_bExceptionHandled.exchange(false);
     bool failureSaid = false;
-    const bool ran = RunReported(kImportRunTitle, [&] { failureSaid = ProcessImportedOrders(ids); });
+    bool stopped = afx::StopRequested();
+    const bool ran = !stopped && RunReported(kImportRunTitle, [&] {
+        failureSaid = ProcessImportedOrders(ids);
+        stopped = afx::StopRequested();
+    });
+    if (stopped) {
+        // Their waiting records stay: the next run gives them the steps.
+        CString line;
+        line.Format("The run was stopped: the order steps of %d orders are left for the next run",
+                    CountIds(ids));
+        g_Log.AddLine(line);
+        g_bExceptionHandled = reportedBefore || g_bExceptionHandled;
+        return;
+    }
     const bool failed = !ran || g_bExceptionHandled;
     g_bExceptionHandled = reportedBefore || failed;
     // A step's failure is a line of its own, which need not end the run: this one does.
@@ -732,33 +751,36 @@ bool CImportOrdersDlg::ProcessImportedOrders(const CString& orderIds) {
     orders.ReloadOptionPages();
     orders.LoadViewsSilently();
     orders.SetOrderIdsToProcess(orderIds);
-    if (m_bProcessFormatAddress) {
+    // A stopped run takes no further step: its orders keep waiting, and the next run gives them
+    // their steps.
+    const auto go = [] { return !afx::StopRequested(); };
+    if (m_bProcessFormatAddress && go()) {
         g_Log.AddLine("Formatting customer addresses");
         orders.AutoFormatAddresses();
     }
-    if (m_bProcessPaid) {
+    if (m_bProcessPaid && go()) {
         g_Log.AddLine("Marking orders as paid");
         orders.AutoMarkPaid(true);
     }
-    if (m_nProcessColour != -1) {
+    if (m_nProcessColour != -1 && go()) {
         g_Log.AddLine("Setting order colour");
         orders.AutoSetColourOfKey(m_nProcessColour);
     }
-    if (m_bProcessShip || m_bProcessUnship) {
+    if ((m_bProcessShip || m_bProcessUnship) && go()) {
         CString line;
         line.Format("Marking the order as %sshipped", m_bProcessShip ? "" : "un");
         g_Log.AddLine(line);
         orders.AutoMarkShipped(m_bProcessShip);
     }
-    if (m_bProcessPickingList) {
+    if (m_bProcessPickingList && go()) {
         g_Log.AddLine("Printing Picking List");
         orders.AutoPrintPickingList();
     }
-    if (m_bProcessPackingList) {
+    if (m_bProcessPackingList && go()) {
         g_Log.AddLine("Printing Packing List");
         orders.AutoPrintPackingLists();
     }
-    if (m_bProcessInvoice) {
+    if (m_bProcessInvoice && go()) {
         g_Log.AddLine("Printing Invoice");
         orders.AutoPrintInvoices();
     }

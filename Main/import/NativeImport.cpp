@@ -253,6 +253,8 @@ bool CNativeImport::ImportFile(long& count) {
     CStoreFailureWatch store;
     CString stoppedAt;
     while (ReadOrder(reader, removed)) {
+        if (StopBeforeOrder(Field(kColOrderID)))
+            break;
         ++read;
         if (RefuseOrder(failed))
             continue;
@@ -280,7 +282,9 @@ bool CNativeImport::ImportFile(long& count) {
         }
     }
     reader.Close();
-    RefuseUnreadOrders(failed);
+    // The orders after a stop were not read: their refusals are for the next run to say.
+    if (!WasStopped())
+        RefuseUnreadOrders(failed);
 
     if (!m_bUpdateOrdersOnly && !GetImportedOrders().IsEmpty()) {
         g_Log.AddLine("Validating orderlines against main orders");
@@ -304,7 +308,7 @@ bool CNativeImport::ImportFile(long& count) {
     }
     g_Log.Indent(-1);
     const bool contentOnly = !writeFailed && store.Count() == 0;
-    const bool whole = contentOnly && !refused && m_Refused.empty() && !m_bFileBroken;
+    const bool whole = contentOnly && !refused && m_Refused.empty() && !m_bFileBroken && !WasStopped();
     m_shortfall = whole ? Shortfall::None : contentOnly ? Shortfall::Content : Shortfall::Other;
     m_nOrdersNotImported = failed - missing;
     m_bOrdersNotImportedAtLeast = m_bFileBroken;

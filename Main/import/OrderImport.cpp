@@ -13,6 +13,7 @@
 #include "Main/import/OrderImportShared.h"
 #include "Main/import/ProductAnswers.h"
 #include "Main/import/WaitingOrderSteps.h"
+#include "Platform/Afx/StopRequest.h"
 
 #include <mutex>
 
@@ -170,6 +171,19 @@ CString COrderImport::TakeStockUpdatedProducts() {
 
 bool COrderImport::IsOrderOpen() const {
     return m_pDb && m_pDb->IsOpen() && m_pDb->GetDatabase().IsTransactionPending();
+}
+
+bool COrderImport::StopBeforeOrder(const CString& orderKey) {
+    if (m_bStopped)
+        return true;
+    if (IsOrderOpen() || !afx::PollStopRequest())
+        return false;
+    m_bStopped = true;
+    CString line;
+    line.Format("The import stopped before order %s: it and the orders after it are left for the next run",
+                orderKey.GetString());
+    g_Log.AddLine(line);
+    return true;
 }
 
 bool COrderImport::BeginOrder() {

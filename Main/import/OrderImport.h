@@ -142,9 +142,10 @@ public:
     // What kept orders out of the last Import: only what the input holds (refused orders, a file
     // that does not read as its layout), which the same input meets again, or something else, such
     // as a database that refused the writes, which a later try of the same input may get past.
-    // None where the importer does not tell.
-    enum class Shortfall { None, Content, Other };
-    Shortfall GetShortfall() const { return m_shortfall; }
+    // None where the importer does not tell. Stopped: the run asked the import to stop between two
+    // orders; the orders after are left for the next import of the same input.
+    enum class Shortfall { None, Content, Other, Stopped };
+    Shortfall GetShortfall() const { return m_bStopped ? Shortfall::Stopped : m_shortfall; }
     // The orders of the input the last Import refused or could not write; -1 where not known. At
     // least that many where the input broke off, so that orders after the break were not told apart.
     long GetOrdersNotImported() const { return m_nOrdersNotImported; }
@@ -180,6 +181,10 @@ public:
     bool BeginOrder();
     bool EndOrder(bool keep);
     bool IsOrderOpen() const;
+    // Between two orders, never inside one: true when the run asks the import to stop before the
+    // order of that key (said in the log, GetShortfall Stopped from then on).
+    bool StopBeforeOrder(const CString& orderKey);
+    bool WasStopped() const { return m_bStopped; }
 
     // The writers: the new or found key, or -1 when nothing was written.
     long WriteOrder(bool& ignored, long orderSeq = -1);
@@ -354,6 +359,7 @@ protected:
     StockSettings m_stockSettings;
 
     Shortfall m_shortfall = Shortfall::None;
+    bool m_bStopped = false;
     long m_nOrdersNotImported = -1;
     bool m_bOrdersNotImportedAtLeast = false;
 

@@ -629,7 +629,8 @@ TEST_F(AutomationDlgTest, ALongStepIsDrawnAsItGoesAndDropsClicksMadeMeanwhile) {
 // In the middle of a run's long step, which asks nobody and holds the window's thread, the tray
 // still does what the person asks: the window answers while the step waits for a program, a left
 // click brings the minimised window back, a right click opens the menu with the run's commands
-// greyed, and its "&Close" ends the program once the step is over, not inside it.
+// greyed, and its "&Close" cancels the run ("Run cancelled") and ends the program once the step is
+// over, not inside it.
 TEST_F(AutomationDlgTest, TheTrayAnswersInTheMiddleOfARunsLongStep) {
     RequestOffscreenDisplay(true);
     CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\Run", "Run", 1);
@@ -679,11 +680,45 @@ TEST_F(AutomationDlgTest, TheTrayAnswersInTheMiddleOfARunsLongStep) {
         g_Log.AddLine("Importing the next order");
         QCoreApplication::processEvents();
         EXPECT_FALSE(window->IsClosing()) << "not in the middle of the step";
-        EXPECT_TRUE(window->Engine().IsBusy());
+        EXPECT_FALSE(window->Engine().IsBusy()) << "the run ended first";
+        auto* list = static_cast<QListWidget*>(window->GetDlgItem(IDC_AUTO_LOG)->GetWidget());
+        EXPECT_EQ(list->findItems("Run cancelled", Qt::MatchContains).size(), 1);
         window->LongStep(false);
     }
     QCoreApplication::processEvents();
     EXPECT_TRUE(window->IsClosing()) << "closed once the step was over";
+}
+
+// In the middle of a run's long step, which drops every other click on the window, "Cancel Run"
+// takes a click and is answered at once: the status says the run is stopping, the button greys, and
+// the run ends cancelled once the step returns.
+TEST_F(AutomationDlgTest, CancelRunTakesAClickInTheMiddleOfALongStep) {
+    RequestOffscreenDisplay(true);
+    CRegistryKey().WriteLong(RegKeyOrderProcessing, "\\Run", "Run", 1);
+    Open();
+    window->ShowWindow(SW_SHOW);
+    StartWaitingRun();
+    QWidget* button = window->GetDlgItem(IDC_AUTO_RUN_NOW)->GetWidget();
+    auto click = [](QWidget* widget, QEvent::Type type) {
+        const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+        QCoreApplication::postEvent(widget, new QMouseEvent(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                                                            Qt::LeftButton, Qt::NoModifier));
+    };
+    {
+        CLogFile::ScopedSilent silent(g_Log);
+        CLogFile::ScopedUnattended unattended(g_Log);
+        window->LongStep(true);
+        EXPECT_TRUE(Enabled(IDC_AUTO_RUN_NOW)) << "Cancel Run stays available";
+        EXPECT_FALSE(Enabled(IDC_AUTO_OPTIONS));
+        click(button, QEvent::MouseButtonPress);
+        click(button, QEvent::MouseButtonRelease);
+        std::this_thread::sleep_for(std::chrono::milliseconds(CAutomationDlg::AnswerMs + 20));
+        g_Log.AddLine("Importing the next order");
+        EXPECT_FALSE(window->Engine().IsBusy()) << "the run was cancelled";
+        window->LongStep(false);
+    }
+    auto* list = static_cast<QListWidget*>(window->GetDlgItem(IDC_AUTO_LOG)->GetWidget());
+    EXPECT_EQ(list->findItems("Run cancelled", Qt::MatchContains).size(), 1);
 }
 
 // At its first size the window shows a failed run's line whole, its mark at the end included.

@@ -9,12 +9,14 @@
 #include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/import/ImportOrdersDlg.h"
+#include "Platform/Afx/WhileWaiting.h"
 #include "support/ChildProcess.h"
 #include "support/FakeClock.h"
 #include "support/LoopbackServer.h"
 #include "support/SiteDatabase.h"
 #include "support/SmtpSetup.h"
 #include "support/StandInProgram.h"
+#include "tools/SampleOrders.h"
 
 #include "FakeRunEngineWindow.h"
 #include "RunListLines.h"
@@ -26,6 +28,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -255,6 +258,62 @@ TEST_F(RunEngineTest, PauseThenStartKeepsTheWaitBetweenRuns) {
     EXPECT_EQ(Count("Starting run with task 'every wait'"), runs);
 }
 
+// Entries of a task every 7 s that pass while nothing can run them (a long run, a machine asleep)
+// are made up by one run at once; the next run comes at the first entry still ahead, with no burst
+// of runs 3 s apart in between.
+TEST_F(RunEngineTest, EntriesMissedMeanwhileAreMadeUpByOneRun) {
+    using std::chrono::milliseconds;
+    using std::chrono::seconds;
+    options->m_nDelay = 7;
+    options->m_nDelayUnit = 1;
+    options->m_nScheduleRuns = 1;
+    // The import is the run's long step: the fake clock moves on while it "works".
+    options->AddTask("every wait", TaskTimeMainInterval, TaskDownload, 0, 0, 0x7F, "", "", 10, "My Shop", "",
+                     "Orders [Native File]");
+    std::optional<seconds> runTakes;
+    window.onLongStep = [&](bool started) {
+        if (started && runTakes)
+            clock->Advance(*runTakes);
+        runTakes.reset();
+    };
+    struct Case {
+        const char* what;
+        int runSeconds;               // how long the import takes
+        int lateSeconds;              // how late the planned time is seen (a machine asleep)
+        std::vector<UINT> waitsAfter; // the waits planned after that run, each run taking no time
+    };
+    const Case cases[] = {
+        {"a run within its 7 s", 3, 0, {4000, 7000}},
+        {"a run over one later entry", 10, 0, {CScheduleOptions::DueWaitMs, 1000, 7000}},
+        {"a run over five later entries", 40, 0, {CScheduleOptions::DueWaitMs, 6000, 7000}},
+        {"a run over 40 entries", 283, 0, {CScheduleOptions::DueWaitMs, 1000, 7000}},
+        {"asleep over eight entries", 0, 60, {3000, 7000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock->Set(2026, 12, 15, 12, 0, 0);
+        options->ResetPlan();
+        engine->SetRunState(CRunEngine::Idle);
+        box.ResetContent();
+        ASSERT_EQ(window.timers.at(CRunEngine::TimerPlannedRun), 7000u);
+        clock->Advance(seconds(7 + c.lateSeconds));
+        runTakes = seconds(c.runSeconds);
+        engine->OnTimer(CRunEngine::TimerPlannedRun);
+        Drive();
+        ASSERT_FALSE(engine->IsBusy());
+        std::vector<UINT> waits;
+        for (size_t i = 0; i < c.waitsAfter.size(); ++i) {
+            const UINT wait = window.timers.at(CRunEngine::TimerPlannedRun);
+            waits.push_back(wait);
+            clock->Advance(milliseconds(wait));
+            engine->OnTimer(CRunEngine::TimerPlannedRun);
+            Drive();
+        }
+        EXPECT_EQ(waits, c.waitsAfter);
+        EXPECT_EQ(Count("Starting run with task 'every wait'"), static_cast<int>(c.waitsAfter.size()) + 1);
+    }
+}
+
 TEST_F(RunEngineTest, AWaitingReportIsImportedOnlyForItsOwnSiteAndType) {
     struct Case {
         const char* owner;
@@ -355,6 +414,69 @@ TEST_F(RunEngineFtpTest, ASoundThatCannotBePlayedIsSaidOnce) {
                     "/neworder.wav could not be played: there is no such file"),
               1)
         << AllLines();
+}
+
+// Cancel Run inside the import, which holds the thread: the run's cancel reaches the import between
+// two orders, the run ends "Run cancelled" with no failure, the file stays on the server, and the
+// next run stores exactly the orders left. Every order of the file ends up stored once, with all
+// its lines; none stands half written.
+TEST_F(RunEngineFtpTest, ACancelInsideTheImportStopsBetweenOrdersAndTheNextRunStoresTheRest) {
+    constexpr long kOrders = 30;
+    StoreFtpType("secret");
+    const int task = AddTask("orders", TaskDownload, "", "Remote [FTP Native]");
+    struct Case {
+        long first;       // the file's first order number
+        int cancelAt;     // the look between orders at which Cancel Run is clicked
+        bool stopsImport; // false: the import was over, only the run is cancelled
+    };
+    const Case cases[] = {{1001, 1, true}, {2001, 12, true}, {3001, 1000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        box.ResetContent();
+        {
+            std::ofstream out(Path("root/in/orders.csv"), std::ios::binary);
+            WriteSampleOrderFile(out, kOrders, c.first);
+        }
+        // The import's looks between orders let the window answer; the person clicks at one of them.
+        int looks = 0;
+        {
+            afx::ScopedWhileWaiting answering([&] {
+                if (Count("Checking each line conforms to format found") > 0 && ++looks == c.cancelAt)
+                    engine->RunNow(task);
+            });
+            engine->RunNow(task);
+            // After the import, before the run's end.
+            if (!c.stopsImport)
+                engine->RunNow(task);
+            Drive();
+        }
+        ASSERT_FALSE(engine->IsBusy());
+        EXPECT_EQ(Count("Run cancelled"), 1) << AllLines();
+        EXPECT_EQ(Count("Run Failed."), 0) << AllLines();
+        EXPECT_EQ(Count("The import stopped before order"), c.stopsImport ? 1 : 0) << AllLines();
+        const CString from(("VQ-" + std::to_string(c.first)).c_str());
+        const CString to(("VQ-" + std::to_string(c.first + kOrders)).c_str());
+        const CString stored =
+            Value("SELECT COUNT(*) FROM TOrder WHERE sOrderID >= '" + from + "' AND sOrderID < '" + to + "'");
+        if (c.stopsImport) {
+            EXPECT_EQ(stored, CString(std::to_string(c.cancelAt - 1).c_str()))
+                << "the orders before the click";
+            EXPECT_TRUE(fs::exists(Path("root/in/orders.csv"))) << "the file stays for the next run";
+            box.ResetContent();
+            engine->RunNow(task);
+            Drive();
+            EXPECT_EQ(Count("Run completed successfully"), 1) << AllLines();
+        }
+        for (long number = c.first; number < c.first + kOrders; ++number) {
+            const CString id(("VQ-" + std::to_string(number)).c_str());
+            EXPECT_EQ(Value("SELECT COUNT(*) FROM TOrder WHERE sOrderID = '" + id + "'"), "1") << number;
+            EXPECT_EQ(Value("SELECT COUNT(*) FROM TOrderLine WHERE nOrderSeq = (SELECT nOrderSeq FROM TOrder "
+                            "WHERE sOrderID = '" +
+                            id + "')"),
+                      CString(std::to_string(MakeSampleOrder(number, number - c.first).lines.size()).c_str()))
+                << number;
+        }
+    }
 }
 
 TEST_F(RunEngineFtpTest, RunsAreJudgedByTheirLines) {

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -141,7 +142,7 @@ protected:
     // A sandbox whose task fetches a file of that many orders from the test's FTP server every
     // two seconds, the order steps as vq_site takes them; the run log's lines go to RunLog(). Empty
     // when it is ready, else what went wrong.
-    std::string MakeRunSandbox(int orders, const std::string& orderSteps) {
+    std::string MakeRunSandbox(int orders, const std::string& orderSteps, int smtpPort = 1) {
         fs::create_directories(Path("ftp"));
         ftp = vqtest::StartFtpServer(Path("ftp"), Path("ftp.log"));
         if (!ftp)
@@ -150,9 +151,10 @@ protected:
             vqtest::RunProgram({VQ_SITE_TOOL, "orders-file", Path("ftp/orders.txt"), std::to_string(orders)});
         if (made.exitCode != 0)
             return made.output;
-        made = vqtest::RunProgram({VQ_SITE_TOOL, "sandbox", Path("box"), "--ftp-port",
-                                   std::to_string(ftp->Port()), "--smtp-port", "1", "--order-steps",
-                                   orderSteps, "--interval-seconds", "2", "--log-file", "on"});
+        made =
+            vqtest::RunProgram({VQ_SITE_TOOL, "sandbox", Path("box"), "--ftp-port",
+                                std::to_string(ftp->Port()), "--smtp-port", std::to_string(smtpPort),
+                                "--order-steps", orderSteps, "--interval-seconds", "2", "--log-file", "on"});
         return made.exitCode == 0 ? std::string() : made.output;
     }
     // A program of the build run in the sandbox's environment.
@@ -227,8 +229,42 @@ protected:
     }
     // Orders enough for a run that prints for many seconds, on a fast machine too.
     static constexpr int kPrintedOrders = 300;
+    // Orders enough for an import of some seconds.
+    static constexpr int kCancelledOrders = 2000;
+    // Orders each start of the closing test fetches: its run prints for a while.
+    static constexpr int kClosedRunOrders = 100;
     std::string RunLog() const { return vqtest::ReadWholeFile(Path("box/program/QuarlLog.txt")); }
     bool RunLogHas(const std::string& text) const { return RunLog().find(text) != std::string::npos; }
+    int RunLogCount(const std::string& text) const {
+        const std::string log = RunLog();
+        int count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++count;
+        return count;
+    }
+    // The site check over the sandbox's order file: every order stored is stored once and whole
+    // (with all of them there when all is set). Its output, "" when it passed.
+    std::string CheckSite(bool all) const {
+        std::vector<std::string> command = {VQ_CHECK_PROGRAM, Path("box"), Path("orders.txt")};
+        if (all)
+            command.push_back("--expect-all");
+        const vqtest::ProgramResult check = vqtest::RunProgram(command);
+        return check.exitCode == 0 ? std::string() : check.output;
+    }
+    // The results mails the local SMTP server received, their subjects and bodies.
+    std::vector<std::string> Mails() const {
+        std::vector<std::string> mails;
+        if (fs::exists(Path("mail")))
+            for (const auto& entry : fs::directory_iterator(Path("mail")))
+                if (entry.path().extension() == ".eml")
+                    mails.push_back(vqtest::ReadWholeFile(entry.path().string()));
+        return mails;
+    }
+    // The middle of the main window's "Run Now" / "Cancel Run" button, where its template puts it,
+    // from the window's corner.
+    static std::pair<std::string, std::string> RunNowButton(const vqtest::WindowGeometry& window) {
+        return {std::to_string(window.width * 171 / 440), std::to_string(window.height * 40 / 196)};
+    }
     bool RunOver() const {
         return RunLogHas("Run completed successfully") || RunLogHas("Run Failed") ||
                RunLogHas("Run cancelled");
@@ -237,6 +273,7 @@ protected:
     std::string pictures;
     std::optional<vqtest::XDisplay> display;
     std::unique_ptr<vqtest::LoopbackServer> ftp;
+    std::unique_ptr<vqtest::LoopbackServer> smtp;
 };
 
 TEST_F(SchedulerOnDisplayTest, TheWindowOpensWorksByKeysAndClosesThroughItsCaption) {
@@ -415,9 +452,10 @@ TEST_F(SchedulerOnDisplayTest, ALongRunShowsItsLinesAsItGoesAndTakesNoClickMeanw
     const auto where = display->Geometry(main);
     ASSERT_TRUE(where.has_value());
 
-    // The program button, where the window's template puts it (its middle, in the window's units).
-    const int buttonX = where->x + where->width * 332 / 440;
-    const int buttonY = where->y + where->height * 183 / 196;
+    // The program button, where the window's template puts it (its middle, in the window's units,
+    // from the window's corner).
+    const int buttonX = where->width * 332 / 440;
+    const int buttonY = where->height * 183 / 196;
     // The list, between the buttons at the top and those at the bottom.
     const vqtest::WindowGeometry listArea{where->x + where->width * 10 / 440,
                                           where->y + where->height * 55 / 196, where->width * 420 / 440,
@@ -428,8 +466,8 @@ TEST_F(SchedulerOnDisplayTest, ALongRunShowsItsLinesAsItGoesAndTakesNoClickMeanw
         const std::string png = Picture("run-" + std::to_string(pictures.size()));
         pictures.emplace_back(QString::fromStdString(png));
         if (pictures.size() == 2) {
-            display->Run(
-                {"xdotool", "mousemove", std::to_string(buttonX), std::to_string(buttonY), "click", "1"});
+            display->Run({"xdotool", "mousemove", "--window", main, std::to_string(buttonX),
+                          std::to_string(buttonY), "click", "1"});
             clicked = true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
@@ -526,6 +564,174 @@ TEST_F(SchedulerOnDisplayTest, TheTrayIconAnswersDuringALongRun) {
     ASSERT_EQ(display->Run({"xdotool", "key", "c"}).exitCode, 0);
     EXPECT_EQ(display->WaitExit(scheduler, 300), 0) << Picture("long-still-running") << "\n" << Output();
     EXPECT_TRUE(display->VisibleWindows("Options").empty());
+}
+
+// Cancel Run on a run of some thousands of orders fetched by FTP and printed: clicked during the
+// import, and pressed as Alt+R during the next run's printing. Each is answered at once and the
+// run ends "Run cancelled" within seconds, with its results mail; the next run stores what was
+// left, and every order of the file is stored once with all its lines.
+TEST_F(SchedulerOnDisplayTest, CancelRunStopsTheImportAndThePrintingWithinSeconds) {
+    if (!vqtest::LoopbackServer::FtpAvailable() || !vqtest::LoopbackServer::SmtpAvailable())
+        GTEST_SKIP() << "python3-pyftpdlib or aiosmtpd is not installed (scripts/setup)";
+    fs::create_directories(Path("mail"));
+    vqtest::SmtpServerOptions mailOptions;
+    mailOptions.mailFolder = Path("mail");
+    smtp = vqtest::StartSmtpServer(mailOptions);
+    ASSERT_NE(smtp, nullptr);
+    ASSERT_EQ(MakeRunSandbox(kCancelledOrders, "on", smtp->Port()), "");
+    // The server's copy goes once all its orders are stored.
+    fs::copy_file(Path("ftp/orders.txt"), Path("orders.txt"));
+    const pid_t scheduler = StartSandboxScheduler();
+    ASSERT_GT(scheduler, 0);
+    const std::string main = display->WaitForWindow(CAutomationApp::kAppName, 30, OwnedBy(""));
+    ASSERT_NE(main, "") << Picture("cancel-no-window") << "\n" << Output();
+    const auto where = display->Geometry(main);
+    ASSERT_TRUE(where.has_value());
+    const auto [buttonX, buttonY] = RunNowButton(*where);
+    using Clock = std::chrono::steady_clock;
+    auto waitForCount = [&](const std::string& text, int count, int seconds) {
+        return vqtest::WaitFor([&] { return RunLogCount(text) >= count; }, std::chrono::seconds(seconds),
+                               std::chrono::milliseconds(50));
+    };
+
+    // During the import: a click on the button.
+    ASSERT_TRUE(waitForCount("Checking each line conforms to format found", 1, 120))
+        << Picture("cancel-no-import") << RunLog();
+    ASSERT_EQ(
+        display->Run({"xdotool", "mousemove", "--window", main, buttonX, buttonY, "click", "1"}).exitCode, 0);
+    Clock::time_point clicked = Clock::now();
+    EXPECT_TRUE(waitForCount("Cancel Run: the run stops", 1, 5))
+        << Picture("cancel-not-answered") << RunLog();
+    Picture("cancel-1-cancelled", main);
+    ASSERT_TRUE(waitForCount("Run cancelled", 1, 60)) << Picture("cancel-import-goes-on") << RunLog();
+    EXPECT_LT(Clock::now() - clicked, std::chrono::seconds(10));
+    EXPECT_EQ(RunLogCount("The import stopped before order"), 1) << RunLog();
+    EXPECT_EQ(RunLogCount("Orders Imported"), 1) << RunLog();
+    EXPECT_EQ(RunLogCount("Printing Invoice"), 0) << "no step after a stopped import";
+    EXPECT_EQ(RunLogCount("the order steps of"), 1) << RunLog();
+    EXPECT_EQ(CheckSite(false), "") << "the orders stored before the stop are whole";
+    EXPECT_NE(CheckSite(true), "") << "some orders are left for the next run";
+
+    // The next run stores the rest and prints: Alt+R during its printing.
+    ASSERT_TRUE(waitForCount("Printing Invoice", 1, 300)) << Picture("cancel-no-printing") << RunLog();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(display->TypeKeys(main, "alt+r"));
+    clicked = Clock::now();
+    ASSERT_TRUE(waitForCount("Run cancelled", 2, 60)) << Picture("cancel-printing-goes-on") << RunLog();
+    EXPECT_LT(Clock::now() - clicked, std::chrono::seconds(10));
+    Picture("cancel-2-cancelled", main);
+    EXPECT_EQ(RunLogCount("Printing stopped"), 1) << RunLog();
+    EXPECT_EQ(RunLogCount("the order steps of"), 2) << "both runs left the steps for the next" << RunLog();
+    EXPECT_EQ(RunLogCount("Run Failed"), 0) << RunLog();
+    EXPECT_EQ(CheckSite(true), "") << "every order stored once with its lines";
+    // Both cancelled runs stored orders: each mails its results.
+    EXPECT_TRUE(vqtest::WaitFor([&] { return Mails().size() >= 2; }, std::chrono::seconds(30)));
+    for (const std::string& mail : Mails()) {
+        EXPECT_NE(mail.find("Run cancelled"), std::string::npos) << mail;
+        EXPECT_EQ(mail.find("Error!"), std::string::npos) << mail;
+    }
+
+    ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
+    const std::string question = display->WaitForWindow(CAutomationApp::kAppName, 30, Besides(main));
+    ASSERT_NE(question, "") << Picture("cancel-no-question");
+    ASSERT_TRUE(display->TypeKeys(question, "alt+y"));
+    EXPECT_EQ(display->WaitExit(scheduler, 120), 0) << Picture("cancel-still-running") << "\n" << Output();
+}
+
+// However the scheduler is closed during a run (the tray's "&Close", the close button after its
+// question, the session ending with SIGHUP or SIGTERM), the run is cancelled first: it ends
+// "Run cancelled" with its results mail, then the program ends cleanly, and no run is left for the
+// next start to call unfinished. Each start fetches new orders and is closed while it prints them.
+TEST_F(SchedulerOnDisplayTest, ClosingDuringARunCancelsItWithItsMailAndLeavesNothingUnfinished) {
+    if (!vqtest::LoopbackServer::FtpAvailable() || !vqtest::LoopbackServer::SmtpAvailable())
+        GTEST_SKIP() << "python3-pyftpdlib or aiosmtpd is not installed (scripts/setup)";
+    ASSERT_TRUE(TrayTakesIcons()) << "the window manager's tray takes tray icons";
+    fs::create_directories(Path("mail"));
+    vqtest::SmtpServerOptions mailOptions;
+    mailOptions.mailFolder = Path("mail");
+    smtp = vqtest::StartSmtpServer(mailOptions);
+    ASSERT_NE(smtp, nullptr);
+    ASSERT_EQ(MakeRunSandbox(kClosedRunOrders, "on", smtp->Port()), "");
+    const std::string runLines = Path("box/program/Run lines");
+    auto leftRuns = [&] {
+        size_t count = 0;
+        if (fs::exists(runLines))
+            for (const auto& entry : fs::directory_iterator(runLines))
+                count += entry.is_regular_file() ? 1 : 0;
+        return count;
+    };
+    enum class Way { TrayClose, CloseButton, SessionEnd, Sigterm, UnattendedSigterm };
+    const struct {
+        const char* what;
+        Way way;
+    } cases[] = {{"the tray's Close", Way::TrayClose},
+                 {"the close button and its question", Way::CloseButton},
+                 {"the session ending", Way::SessionEnd},
+                 {"SIGTERM", Way::Sigterm},
+                 {"SIGTERM without a window", Way::UnattendedSigterm}};
+    int cancelled = 0;
+    long first = 1001;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // New orders for this start's run, so that its results are mailed.
+        first += kClosedRunOrders;
+        ASSERT_EQ(vqtest::RunProgram({VQ_SITE_TOOL, "orders-file", Path("ftp/orders.txt"),
+                                      std::to_string(kClosedRunOrders), "--first", std::to_string(first)})
+                      .exitCode,
+                  0);
+        const size_t mailsBefore = Mails().size();
+        const int printingBefore = RunLogCount("Printing Invoice");
+        const bool unattended = c.way == Way::UnattendedSigterm;
+        const pid_t scheduler =
+            unattended
+                ? display->StartProgram({"/bin/sh", "-c", ". \"$0/env.sh\" && exec \"$1\" --unattended",
+                                         Path("box"), VQ_PKQ_PROGRAM},
+                                        Path("output.txt"))
+                : StartSandboxScheduler();
+        ASSERT_GT(scheduler, 0);
+        const IconAndWindow found = unattended ? IconAndWindow{} : WaitForIconAndWindow("close");
+        ASSERT_TRUE(unattended || !found.main.empty()) << Output();
+        ASSERT_TRUE(vqtest::WaitFor([&] { return RunLogCount("Printing Invoice") > printingBefore; },
+                                    std::chrono::seconds(120), std::chrono::milliseconds(50)))
+            << Picture("close-no-printing") << RunLog();
+        switch (c.way) {
+        case Way::TrayClose: {
+            ASSERT_TRUE(display->ClickMiddle(found.icon, 3));
+            const std::string menu =
+                display->WaitForAnyWindow(CAutomationApp::kAppName, 60, [&](const std::string& w) {
+                    return NoneOf({found.main, found.icon})(w) && OwnedBy(found.main)(w);
+                });
+            ASSERT_NE(menu, "") << Picture("close-no-menu");
+            ASSERT_EQ(display->Run({"xdotool", "key", "c"}).exitCode, 0);
+            break;
+        }
+        case Way::CloseButton: {
+            ASSERT_TRUE(display->TypeKeys(found.main, "alt+F4"));
+            const std::string question =
+                display->WaitForWindow(CAutomationApp::kAppName, 30, Besides(found.main));
+            ASSERT_NE(question, "") << Picture("close-no-question");
+            Picture("close-question", question);
+            ASSERT_TRUE(display->TypeKeys(question, "alt+y"));
+            break;
+        }
+        case Way::SessionEnd:
+            ASSERT_EQ(kill(scheduler, SIGHUP), 0);
+            break;
+        case Way::Sigterm:
+        case Way::UnattendedSigterm:
+            ASSERT_EQ(kill(scheduler, SIGTERM), 0);
+            break;
+        }
+        EXPECT_EQ(display->WaitExit(scheduler, 60), 0) << Picture("close-still-running") << "\n" << Output();
+        EXPECT_EQ(RunLogCount("Run cancelled"), ++cancelled) << RunLog();
+        EXPECT_EQ(leftRuns(), 0u) << "no run left unfinished";
+        const std::vector<std::string> mails = Mails();
+        ASSERT_EQ(mails.size(), mailsBefore + 1) << RunLog();
+        EXPECT_NE(mails.back().find("Run cancelled"), std::string::npos) << mails.back();
+    }
+    EXPECT_EQ(RunLogCount("did not finish"), 0) << RunLog();
+    for (const std::string& mail : Mails())
+        EXPECT_EQ(mail.find("did not finish"), std::string::npos) << mail;
 }
 
 // F1 in the main window and in a task window, pressed on the display, opens each window's help page
