@@ -40,6 +40,11 @@ const std::string kReportsFolder = std::string(VQ_FIXTURES_FOLDER) + "/reports/"
 const char* const kTypedTitles[] = {"Hand fork \xE2\x80\x93 stainless \xC2\xABPro\xC2\xBB",
                                     "Kaffeetasse \xE2\x80\x9E\xC3\x96lwei\xC3\x9F\xE2\x80\x9C"};
 
+// The text with each run of blanks and line ends as one blank: a cell may wrap a title.
+std::string OneLine(const std::string& text) {
+    return std::regex_replace(text, std::regex("\\s+"), " ");
+}
+
 // The files the print-to-folder setting kept, by path, sorted.
 std::vector<std::string> KeptPdfs(const std::string& folder) {
     std::vector<std::string> kept;
@@ -320,7 +325,7 @@ TEST_F(OrderReportsTest, ThePickingListPrintsTitlesAsStored) {
     const std::vector<std::string> kept = KeptPdfs(Path("printed"));
     ASSERT_EQ(kept.size(), 1u);
     std::string problem;
-    const std::string text = vqtest::TextOfPages(kept[0], problem);
+    const std::string text = OneLine(vqtest::TextOfPages(kept[0], problem));
     ASSERT_EQ(problem, "");
     for (const char* title : kTypedTitles)
         EXPECT_NE(text.find(title), std::string::npos) << title << " missing from:\n" << text;
@@ -685,7 +690,7 @@ TEST_F(StockReportsTest, TheDeliveredStockReportsPrintTitlesAsStored) {
         const std::vector<std::string> kept = KeptPdfs(Path("printed"));
         ASSERT_EQ(kept.size(), 1u);
         std::string problem;
-        const std::string text = vqtest::TextOfPages(kept[0], problem);
+        const std::string text = OneLine(vqtest::TextOfPages(kept[0], problem));
         ASSERT_EQ(problem, "");
         for (const char* title : kTypedTitles)
             EXPECT_NE(text.find(title), std::string::npos) << title << " missing from:\n" << text;
