@@ -250,7 +250,7 @@ TEST_F(MainProgramSiteTest, RenamingTheOpenSiteTakesItsSettingsAndTheWindowFollo
     std::istringstream text(ini);
     for (std::string line; std::getline(text, line);)
         lines.insert(line.substr(0, line.find_last_not_of("\r") + 1));
-    for (const char* key : {"\\Garden Annex", "\\TrackOrders\\Garden Annex"})
+    for (const char* key : {"FNKD|\\Garden Annex", "FNKD|\\TrackOrders\\Garden Annex"})
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                                 [&](const std::string& line) {
                                     return line.size() > std::strlen(key) && line.rfind("Key", 0) == 0 &&
