@@ -169,6 +169,34 @@ protected:
         return WaitForWindowOver(main, "^Quick Setup Wizard",
                                  [&](const std::string& id) { return id != main; });
     }
+    // The order window of a start, whatever its site, once no box of the program is over it; each
+    // box is pictured and counted, a question answered No, a box with only OK closed with Enter.
+    // `databaseError`: a "Database error" box showed.
+    std::string OrderWindowAnsweringBoxes(int& boxes, bool& databaseError) {
+        std::string main;
+        MpWaitUntil([&] {
+            databaseError = databaseError || !display->VisibleWindows("^Database error$").empty();
+            main = display->WaitForWindow("^Fennick Order Processing - ", 0.5, display->AtLeastWide(600));
+            if (!main.empty() &&
+                display->VisibleWindows("^(Fennick Order Processing|Database error)$").empty())
+                return true;
+            for (const std::string& box :
+                 display->VisibleWindows("^(Fennick Order Processing|Database error)$")) {
+                const auto where = display->Geometry(box);
+                // The start's progress window has no button to answer.
+                if (!where || where->width >= 600 || where->height < 80 || !display->IsViewable(box) ||
+                    !HintPicture(box))
+                    continue;
+                ++boxes;
+                display->TypeKeys(box, "alt+n");
+                if (!display->WaitUntilGone(box, 2))
+                    display->TypeKeys(box, "Return");
+                display->WaitUntilGone(box, 5);
+            }
+            return false;
+        });
+        return main;
+    }
     // Answers the hints (a Close button, the program's name) other than the window.
     void AnswerHintsOver(const std::string& main) {
         for (const std::string& hint : display->VisibleWindows(kMpHintTitle)) {
@@ -596,34 +624,16 @@ TEST_F(MainProgramOnDisplayTest, AFirstStartInANewHomeOpensOnTheProgramFoldersSi
     ASSERT_GT(program, 0);
     int boxes = 0;
     bool databaseError = false;
-    std::string main;
-    MpWaitUntil([&] {
-        databaseError = databaseError || !display->VisibleWindows("^Database error$").empty();
-        main = display->WaitForWindow("^Fennick Order Processing - ", 0.5, display->AtLeastWide(600));
-        if (!main.empty() && display->VisibleWindows(kMpHintTitle).empty())
-            return true;
-        for (const std::string& box : display->VisibleWindows("^(Fennick Order Processing|Database error)$")) {
-            const auto where = display->Geometry(box);
-            // The start's progress window has no button to answer.
-            if (!where || where->width >= 600 || where->height < 80 || !display->IsViewable(box) ||
-                !HintPicture(box))
-                continue;
-            ++boxes;
-            // No to the questions; a box with only OK takes Enter.
-            display->TypeKeys(box, "alt+n");
-            if (!display->WaitUntilGone(box, 2))
-                display->TypeKeys(box, "Return");
-            display->WaitUntilGone(box, 5);
-        }
-        return false;
-    });
+    const std::string main = OrderWindowAnsweringBoxes(boxes, databaseError);
     ASSERT_NE(main, "") << Picture("no-window") << "\n" << Output();
-    EXPECT_TRUE(display->VisibleWindows(kMpMainTitle) == std::vector<std::string>{main}) << Picture("1-opened");
+    EXPECT_TRUE(display->VisibleWindows(kMpMainTitle) == std::vector<std::string>{main})
+        << Picture("1-opened");
     EXPECT_FALSE(databaseError);
     // The wizard's question and the import's, nothing else.
     EXPECT_EQ(boxes, 2) << pictures;
-    EXPECT_NE(vqtest::ReadWholeFile(Path("second-home/.odbc.ini")).find(GetSiteOrderDatabasePath("My Shop").str()),
-              std::string::npos)
+    EXPECT_NE(
+        vqtest::ReadWholeFile(Path("second-home/.odbc.ini")).find(GetSiteOrderDatabasePath("My Shop").str()),
+        std::string::npos)
         << vqtest::ReadWholeFile(Path("second-home/.odbc.ini"));
     // The close offers this home's first backup, taken with OK.
     ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
