@@ -1,7 +1,8 @@
 // vq_site: sets up what the programs need to run, with the programs' own settings and site code.
 //   vq_site default-site
 //       With no site in the program folder's "websites", makes "My Shop" from the master database
-//       and makes it the current site. Prints the current site's name.
+//       and makes it the current site; with sites but none current, makes the first current.
+//       Prints the current site's name.
 //   vq_site sandbox <folder> [options]
 //       A program folder, settings store, ODBC configuration, runtime folder and home inside
 //       <folder>, a site and a scheduled task that fetches an order file from an FTP server on
@@ -138,6 +139,10 @@ int DefaultSite(const std::vector<std::string>& args) {
         if (!MakeCurrentSite(kDefaultSite))
             return Fail(std::string("the site \"") + kDefaultSite + "\" could not be made in " +
                         GetSitesFolder().GetString());
+    } else if (const CString start = ChooseStartSite(CurrentSite()); start != CurrentSite()) {
+        // Another person's sites in this program folder: this home starts on one of them.
+        if (!CRegistryKey().WriteString(RegKeyOrderProcessing, "", "Last Site", start))
+            return Fail("the site \"" + start.str() + "\" could not be made the current site");
     }
     std::printf("%s\n", CurrentSite().GetString());
     return 0;

@@ -20,31 +20,17 @@ namespace {
 struct PlainRow {
     int byte;
     const char* text;
-    // Punctuation and blanks whose plain form loses nothing; HTML keeps them as such.
-    bool typographic;
 };
 
 // The fixed map of the old code from code page 1252 bytes to plain text.
 constexpr PlainRow kPlainRows[] = {
-    {0x84, "'", true},         {0x91, "'", true},     {0x92, "'", true},         {0x93, "'", true},
-    {0x94, "\"\"", true},      {0x85, "...", true},   {0x95, ".", true},         {0x96, "-", true},
-    {0x97, "-", true},         {0xB7, "-", false},    {0x99, "(TM)", false},     {0xA0, " ", true},
-    {0x1A, " ", true},         {0x1D, " ", true},     {0x1E, " ", true},         {0xA3, "", false},
-    {0xA9, "(c)", false},      {0xAE, "(R)", false},  {0xB0, " degrees", false}, {0xB1, "+-", false},
-    {0xB2, " squared", false}, {0xB5, " mew", false}, {0xBC, "1/4", false},      {0xBD, "1/2", false},
-    {0xBE, "3/4", false},      {0xDF, "B", false},    {0xE1, "a", false},        {0xE4, "a", false},
-    {0xE9, "e", false},        {0xF1, "n", false},    {0xF3, "o", false},        {0xFA, "u", false},
-    {0xFC, "u", false},
+    {0x84, "'"},        {0x91, "'"},  {0x92, "'"},        {0x93, "'"},    {0x94, "\"\""}, {0x85, "..."},
+    {0x95, "."},        {0x96, "-"},  {0x97, "-"},        {0xB7, "-"},    {0x99, "(TM)"}, {0xA0, " "},
+    {0x1A, " "},        {0x1D, " "},  {0x1E, " "},        {0xA3, ""},     {0xA9, "(c)"},  {0xAE, "(R)"},
+    {0xB0, " degrees"}, {0xB1, "+-"}, {0xB2, " squared"}, {0xB5, " mew"}, {0xBC, "1/4"},  {0xBD, "1/2"},
+    {0xBE, "3/4"},      {0xDF, "B"},  {0xE1, "a"},        {0xE4, "a"},    {0xE9, "e"},    {0xF1, "n"},
+    {0xF3, "o"},        {0xFA, "u"},  {0xFC, "u"},
 };
-
-const char* TypographicReplacement(char32_t c) {
-    int byte = UnicodeToCp1252(c);
-    for (const auto& row : kPlainRows) {
-        if (row.byte == byte)
-            return row.typographic ? row.text : nullptr;
-    }
-    return nullptr;
-}
 
 // Appends the plain text of one code page 1252 byte; every byte not in the map or plain ASCII
 // is dropped.
@@ -228,12 +214,7 @@ void EscapeHtml(CString& text, int maxLength, const CString& extraAllowed) {
             length = 1;
         }
         i += length;
-        if (const char* replacement = TypographicReplacement(c)) {
-            for (const char* r = replacement; room && *r; ++r)
-                room = append(static_cast<unsigned char>(*r));
-        } else {
-            room = append(c);
-        }
+        room = append(c);
     }
     text = result.c_str();
 }

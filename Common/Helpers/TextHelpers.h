@@ -20,6 +20,8 @@ void AddToCommaList(CString& list, const CString& item);
 void AddIfNotEmpty(CStringArray& list, const CString& text);
 CString StripQuotes(const CString& text);
 CString RemoveSpaces(const CString& text);
+// Every character kept as typed: those outside the safe set (and the extra allowed ones) become
+// entities; control characters are dropped. With a maximum the result stays shorter than it.
 void EscapeHtml(CString& text, int maxLength = -1, const CString& extraAllowed = CString());
 CString ToPlainText(const CString& text);
 bool IsNumberText(LPCSTR text);

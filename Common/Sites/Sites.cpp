@@ -15,6 +15,7 @@
 #include "Platform/Win/MessageBox.h"
 #include "Platform/Win/System.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -22,6 +23,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 const char kSiteNameTooLongMessage[] = "The name of the new site can be a maximum of 20 characters";
 static_assert(kMaxSiteNameLength == 20, "the message states the length");
@@ -185,6 +187,27 @@ bool IsThisInstallation(const CString& dataFolder) {
 
 bool ListSites(CStringArray& sites) {
     return FindFiles(GetSitesFolder(), sites, true, false);
+}
+
+bool SiteHasDatabase(const CString& site) {
+    return IsSafeSiteName(site) && Exists(GetSiteOrderDatabasePath(site));
+}
+
+CString ChooseStartSite(const CString& stored) {
+    if (SiteHasDatabase(stored))
+        return stored;
+    CStringArray sites;
+    if (!ListSites(sites))
+        return stored;
+    std::vector<CString> usable;
+    for (int i = 0; i < sites.GetSize(); ++i)
+        if (SiteHasDatabase(sites[i]))
+            usable.push_back(sites[i]);
+    if (usable.empty())
+        return stored;
+    // The order the file system lists them in is no order a user knows.
+    return *std::min_element(usable.begin(), usable.end(),
+                             [](const CString& a, const CString& b) { return a.Compare(b) < 0; });
 }
 
 SiteChange CreateSite(const CString& name) {

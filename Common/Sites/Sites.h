@@ -59,6 +59,12 @@ bool IsThisInstallation(const CString& dataFolder);
 
 // The local sites: the sub-folders of "websites", names only. False when it cannot be listed.
 bool ListSites(CStringArray& sites);
+// Whether the local site's folder holds its order database (a safe name only).
+bool SiteHasDatabase(const CString& site);
+// The local site a start opens when it is given none: the stored one when it has its database,
+// else the first site by name that has one (a new home over a program folder of another person's
+// sites, a site removed since); the stored one when no site has one.
+CString ChooseStartSite(const CString& stored);
 
 // Makes the site's folder (one level) and copies the master database into it. Every failure is
 // shown as a message box with an OK button (a log line in a silent run); what was made stays.

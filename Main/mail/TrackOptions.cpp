@@ -24,6 +24,10 @@
 namespace {
 const ErrorTitle kTrackOptionsTitle("TrackDetails Error");
 constexpr const char* kAgent = "Microsoft Internet Explorer";
+constexpr const char* kNoServerLine =
+    "No FTP server is set up for the order tracking pages: set one on the Order "
+    "Tracking page of Tools > Options";
+constexpr const char* kRunFailedLine = "No tracking details were sent. Run Failed.";
 
 // A new empty file "_dwd" + six characters in the program folder; empty when none could be made.
 CString MakeWorkFile() {
@@ -155,10 +159,17 @@ void CTrackOptions::Upload(const CString& orderIds, long tickedCount, const std:
     CResultsCapture capture;
     long sent = 0;
     long attempted = 0;
+    // Set once every order is handled; a run that stops before that sent none of the rest.
+    bool reachedOrders = false;
     HINTERNET session = nullptr;
     HINTERNET connection = nullptr;
     RunReported(kTrackOptionsTitle, [&] {
         SetErrorStep(4);
+        CString server = m_sFtpServer;
+        if (server.Trim().IsEmpty()) {
+            g_Log.AddLine(kNoServerLine);
+            return;
+        }
         const CString prefix = RemotePrefix(m_sFtpDirectory);
         if (FtpSendFile(m_sFtpServer, m_sUsername, m_sPassword, m_sTemplate2,
                         prefix + GetFileNameFromPath(m_sTemplate2), m_bPassiveFTP != FALSE,
@@ -188,6 +199,7 @@ void CTrackOptions::Upload(const CString& orderIds, long tickedCount, const std:
             }
         }
 
+        reachedOrders = true;
         for (long nOrderSeq : orders) {
             SetErrorStep(6);
             if (UploadOrderPage(nOrderSeq, prefix, connection, fields, pricesIncludeVAT, attempted,
@@ -202,10 +214,12 @@ void CTrackOptions::Upload(const CString& orderIds, long tickedCount, const std:
     if (m_pWindow)
         m_pWindow->ShowInfoBarText(CString());
 
+    const long failures = reachedOrders ? attempted - sent : static_cast<long>(orders.size());
     CString summary;
-    summary.Format("A total of %ld order tracking details were sent, with %ld failures", sent,
-                   attempted - sent);
+    summary.Format("A total of %ld order tracking details were sent, with %ld failures", sent, failures);
     g_Log.AddLine(summary);
+    if (!reachedOrders)
+        g_Log.AddLine(kRunFailedLine);
     capture.ShowResults("Order tracking results");
 }
 

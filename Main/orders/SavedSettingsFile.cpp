@@ -20,12 +20,34 @@
 namespace {
 
 constexpr char kHeaderSection[] = "Saved Settings";
-constexpr char kFormat[] = "1";
+// Form 1 held the order program's key alone; form 2 each key of every tree below, named with its tree.
+constexpr char kFormatOrderKeyOnly[] = "1";
+constexpr char kFormat[] = "2";
 constexpr char kDefaultValueName[] = "@";
 // Far above any real installation; a file claiming more is not ours.
 constexpr long kMaxKeys = 100000;
 // A settings file is two small entries: 64 MB holds a views file of thousands of views.
 constexpr ZipLimits kSettingsFileLimits{64ull << 20, 16};
+
+// The trees a shop's set-up lives in: the order program's key, the settings it shares with the
+// maker's utilities (the mail server, the assistant messages, the SQL Server login, the programs
+// chosen to run) and the order list's own. Window sizes are not carried: they belong to a screen.
+struct SavedTree {
+    const char* name;
+    int id;
+};
+constexpr SavedTree kSavedTrees[] = {
+    {"FNKD", RegKeyOrderProcessing},
+    {"Utilities", RegKeyUtilities},
+    {"WendleOrders", RegKeyWendleOrders},
+};
+constexpr char kTreeMark = '|';
+
+// A key of one of the trees.
+struct SavedKey {
+    int tree = RegKeyOrderProcessing;
+    RegistryTreeKey key;
+};
 
 // Secrets the store keeps in the clear: in the file they are scrambled as other passwords are.
 struct ClearSecret {
@@ -38,7 +60,9 @@ constexpr ClearSecret kClearSecrets[] = {
     {"\\Marketplaces", "EbaySandboxDevId"},
 };
 
-bool IsClearSecret(const CString& subkey, const CString& name) {
+bool IsClearSecret(int tree, const CString& subkey, const CString& name) {
+    if (tree != RegKeyOrderProcessing)
+        return false;
     for (const ClearSecret& secret : kClearSecrets)
         if (subkey.CompareNoCase(secret.subkey) == 0 && name.CompareNoCase(secret.name) == 0)
             return true;
@@ -155,8 +179,8 @@ bool IsDecimal(const CString& text, size_t maxDigits) {
     return IsDecimal(text.str(), maxDigits);
 }
 
-CString EncodeValue(const CString& subkey, const RegistryValue& value) {
-    if (value.dwType == REG_SZ && IsClearSecret(subkey, value.strName)) {
+CString EncodeValue(int tree, const CString& subkey, const RegistryValue& value) {
+    if (value.dwType == REG_SZ && IsClearSecret(tree, subkey, value.strName)) {
         CString scrambled;
         ScrambleTextReversed(CString(value.data), scrambled);
         return "scrambled:" + Escape(scrambled.str());
@@ -236,7 +260,36 @@ CString KeySection(long index) {
     return section;
 }
 
-bool WriteSettingsIni(const CString& path, const std::vector<RegistryTreeKey>& keys) {
+const char* TreeName(int tree) {
+    for (const SavedTree& saved : kSavedTrees)
+        if (saved.id == tree)
+            return saved.name;
+    return "";
+}
+
+// "<tree>|<subkey>" of form 2: the tree named, the subkey as form 1 writes it.
+CString EncodeKey(const SavedKey& saved) {
+    return CString(TreeName(saved.tree)) + kTreeMark + EncodeSubkey(saved.key.strSubkey);
+}
+
+bool DecodeKey(const CString& text, bool treeNamed, SavedKey& saved) {
+    if (!treeNamed) {
+        saved.tree = RegKeyOrderProcessing;
+        return DecodeSubkey(text, saved.key.strSubkey);
+    }
+    const int mark = text.Find(kTreeMark);
+    if (mark < 0)
+        return false;
+    const CString name = text.Left(mark);
+    for (const SavedTree& tree : kSavedTrees)
+        if (name.CompareNoCase(tree.name) == 0) {
+            saved.tree = tree.id;
+            return DecodeSubkey(text.Mid(mark + 1), saved.key.strSubkey);
+        }
+    return false;
+}
+
+bool WriteSettingsIni(const CString& path, const std::vector<SavedKey>& keys) {
     CPrivateProfile ini(path, false, false);
     ini.BeginWriteBatch();
     bool taken = ini.WriteString(kHeaderSection, "Format", kFormat);
@@ -244,13 +297,12 @@ bool WriteSettingsIni(const CString& path, const std::vector<RegistryTreeKey>& k
     count.Format("%ld", static_cast<long>(keys.size()));
     taken = ini.WriteString(kHeaderSection, "Keys", count) && taken;
     for (size_t i = 0; i < keys.size(); ++i)
-        taken = ini.WriteString(kHeaderSection, KeySection(static_cast<long>(i + 1)),
-                                EncodeSubkey(keys[i].strSubkey)) &&
+        taken = ini.WriteString(kHeaderSection, KeySection(static_cast<long>(i + 1)), EncodeKey(keys[i])) &&
                 taken;
     for (size_t i = 0; i < keys.size(); ++i)
-        for (const RegistryValue& value : keys[i].values)
+        for (const RegistryValue& value : keys[i].key.values)
             taken = ini.WriteString(KeySection(static_cast<long>(i + 1)), EncodeName(value.strName),
-                                    EncodeValue(keys[i].strSubkey, value)) &&
+                                    EncodeValue(keys[i].tree, keys[i].key.strSubkey, value)) &&
                     taken;
     return ini.CommitWriteBatch() && taken;
 }
@@ -275,8 +327,9 @@ bool ReadSectionLines(CPrivateProfile& ini, const CString& section,
 }
 
 // Every key and value of Reg_Settings.ini, each checked. Empty `problem` and false: the file is no
-// settings file at all; otherwise `problem` says what is damaged.
-bool ReadSettingsIni(const CString& path, std::vector<RegistryTreeKey>& keys, CString& problem) {
+// settings file at all; otherwise `problem` says what is damaged. `allTrees`: the file holds every
+// tree (form 2), not only the order program's key.
+bool ReadSettingsIni(const CString& path, std::vector<SavedKey>& keys, bool& allTrees, CString& problem) {
     problem.Empty();
     CPrivateProfile ini(path, false, false);
     if (!ini.ReadWholeFile())
@@ -319,10 +372,11 @@ bool ReadSettingsIni(const CString& path, std::vector<RegistryTreeKey>& keys, CS
     CString countText;
     if (!headerValue("Format", format))
         return false;
-    if (format != kFormat) {
+    if (format != kFormat && format != kFormatOrderKeyOnly) {
         problem = "it was written in a form this program does not know (" + format + ")";
         return false;
     }
+    allTrees = format == kFormat;
     if (!headerValue("Keys", countText) || !IsDecimal(countText, 6) || std::atol(countText) > kMaxKeys) {
         problem = "the number of keys is missing or wrong";
         return false;
@@ -330,19 +384,19 @@ bool ReadSettingsIni(const CString& path, std::vector<RegistryTreeKey>& keys, CS
     const long count = std::atol(countText);
     std::set<std::string> subkeys;
     for (long i = 1; i <= count; ++i) {
-        RegistryTreeKey key;
+        SavedKey saved;
         CString encoded;
-        if (!headerValue(KeySection(i), encoded) || !DecodeSubkey(encoded, key.strSubkey)) {
+        if (!headerValue(KeySection(i), encoded) || !DecodeKey(encoded, allTrees, saved)) {
             problem = "the key " + KeySection(i) + " is missing or not a key name";
             return false;
         }
-        CString upper = key.strSubkey;
+        CString upper = CString(TreeName(saved.tree)) + kTreeMark + saved.key.strSubkey;
         upper.MakeUpper();
         if (!subkeys.insert(upper.str()).second) {
-            problem = "the key \"" + key.strSubkey + "\" is there twice";
+            problem = "the key \"" + saved.key.strSubkey + "\" is there twice";
             return false;
         }
-        keys.push_back(std::move(key));
+        keys.push_back(std::move(saved));
     }
     // Besides the header only [Key1] to [Key<n>], each written as this program writes it.
     for (const std::string& section : sections) {
@@ -356,7 +410,7 @@ bool ReadSettingsIni(const CString& path, std::vector<RegistryTreeKey>& keys, CS
         }
     }
     for (long i = 1; i <= count; ++i) {
-        RegistryTreeKey& key = keys[static_cast<size_t>(i - 1)];
+        RegistryTreeKey& key = keys[static_cast<size_t>(i - 1)].key;
         std::vector<std::pair<CString, CString>> lines;
         if (!ReadSectionLines(ini, KeySection(i), lines)) {
             problem = "the values of " + KeySection(i) + " cannot be read";
@@ -384,10 +438,15 @@ bool FileExists(const CString& path) {
 bool CSavedSettingsFile::Save(const CString& path, CString& error) {
     error.Empty();
     const CString cannot = "The settings could not be saved to " + path;
-    std::vector<RegistryTreeKey> keys;
-    if (!CRegistryKey().ReadTree(RegKeyOrderProcessing, keys)) {
-        error = cannot + ": the stored settings could not be read.";
-        return false;
+    std::vector<SavedKey> keys;
+    for (const SavedTree& tree : kSavedTrees) {
+        std::vector<RegistryTreeKey> treeKeys;
+        if (!CRegistryKey().ReadTree(tree.id, treeKeys)) {
+            error = cannot + ": the stored settings could not be read.";
+            return false;
+        }
+        for (RegistryTreeKey& key : treeKeys)
+            keys.push_back({tree.id, std::move(key)});
     }
     CScratchFolder scratch("settings-file");
     if (!scratch.IsValid()) {
@@ -447,9 +506,10 @@ bool CSavedSettingsFile::Restore(const CString& path, CString& error, const std:
         error = notSettings;
         return false;
     }
-    std::vector<RegistryTreeKey> keys;
+    std::vector<SavedKey> keys;
+    bool allTrees = false;
     CString problem;
-    if (!ReadSettingsIni(ini, keys, problem)) {
+    if (!ReadSettingsIni(ini, keys, allTrees, problem)) {
         error = problem.IsEmpty() ? notSettings : damaged + ": " + problem + ". Nothing was changed.";
         return false;
     }
@@ -466,22 +526,37 @@ bool CSavedSettingsFile::Restore(const CString& path, CString& error, const std:
 
     if (confirm && !confirm())
         return false;
-    // Everything is checked: now the settings, then the views file, the settings put back when the
-    // views file cannot follow.
+    // Everything is checked: now the settings tree by tree, then the views file; the trees already
+    // replaced are put back when one of them or the views file cannot follow. A file of form 1
+    // leaves the trees it does not hold as they are.
     CRegistryKey registry;
-    std::vector<RegistryTreeKey> before;
     const CString notApplied = "The settings could not be restored from " + path + ". Nothing was changed.";
-    if (!registry.ReadTree(RegKeyOrderProcessing, before) ||
-        !registry.ReplaceTree(RegKeyOrderProcessing, keys)) {
-        error = notApplied;
-        return false;
+    std::vector<std::pair<int, std::vector<RegistryTreeKey>>> replaced;
+    auto putBack = [&] {
+        for (const auto& [tree, before] : replaced)
+            registry.ReplaceTree(tree, before);
+    };
+    for (const SavedTree& tree : kSavedTrees) {
+        if (!allTrees && tree.id != RegKeyOrderProcessing)
+            continue;
+        std::vector<RegistryTreeKey> treeKeys;
+        for (const SavedKey& saved : keys)
+            if (saved.tree == tree.id)
+                treeKeys.push_back(saved.key);
+        std::vector<RegistryTreeKey> before;
+        if (!registry.ReadTree(tree.id, before) || !registry.ReplaceTree(tree.id, treeKeys)) {
+            putBack();
+            error = notApplied;
+            return false;
+        }
+        replaced.emplace_back(tree.id, std::move(before));
     }
     if (hasUserFields) {
         const CString current = GetProgramPath(kUserFieldsEntry);
         if (FileExists(current))
             CopyFileOver(current, GetProgramPath(kUserFieldsBackup));
         if (!CopyFileOver(userFields, current)) {
-            registry.ReplaceTree(RegKeyOrderProcessing, before);
+            putBack();
             error = notApplied;
             return false;
         }

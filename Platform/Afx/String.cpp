@@ -1,11 +1,14 @@
 #include "Platform/Afx/String.h"
 
+#include "Platform/Afx/CodePage.h"
 #include "Platform/Afx/Exceptions.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <locale.h>
 #include <ostream>
+#include <wctype.h>
 
 namespace {
 
@@ -26,24 +29,52 @@ size_t SequenceLength(unsigned char lead) {
     return 1;
 }
 
-// Latin-1 letters are C3 80..C3 9E (upper) and C3 A0..C3 BE (lower) in UTF-8; C3 97 is × and
-// C3 B7 is ÷. A C3 byte is always a lead byte, never a continuation.
+// The C library's Unicode case tables (glibc's C.UTF-8 locale), whatever locale the program runs in.
+locale_t CaseLocale() {
+    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+char32_t ChangeLetterCase(char32_t c, bool toUpper) {
+    if (const locale_t locale = CaseLocale())
+        return static_cast<char32_t>(toUpper ? towupper_l(static_cast<wint_t>(c), locale)
+                                             : towlower_l(static_cast<wint_t>(c), locale));
+    // Without the tables: the Latin-1 letters (U+00D7 and U+00F7 are signs).
+    if (toUpper && c >= 0xE0 && c <= 0xFE && c != 0xF7)
+        return c - 0x20;
+    if (!toUpper && c >= 0xC0 && c <= 0xDE && c != 0xD7)
+        return c + 0x20;
+    return c;
+}
+
+// Every letter whose other case has as many bytes in UTF-8, so that byte positions found in the
+// changed text hold in the original (a few, such as the dotless i, change length and stay as they
+// are). Bytes that are not UTF-8 stay too.
 void ChangeCase(std::string& s, bool toUpper) {
-    for (size_t i = 0; i < s.size(); ++i) {
+    for (size_t i = 0; i < s.size();) {
         const auto c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
             if (toUpper && c >= 'a' && c <= 'z')
                 s[i] = static_cast<char>(c - 0x20);
             else if (!toUpper && c >= 'A' && c <= 'Z')
                 s[i] = static_cast<char>(c + 0x20);
-        } else if (c == 0xC3 && i + 1 < s.size()) {
-            const auto d = static_cast<unsigned char>(s[i + 1]);
-            if (toUpper && d >= 0xA0 && d <= 0xBE && d != 0xB7)
-                s[i + 1] = static_cast<char>(d - 0x20);
-            else if (!toUpper && d >= 0x80 && d <= 0x9E && d != 0x97)
-                s[i + 1] = static_cast<char>(d + 0x20);
             ++i;
+            continue;
         }
+        char32_t letter = 0;
+        const size_t length = DecodeUtf8Char(s, i, letter);
+        if (length == 0) {
+            ++i;
+            continue;
+        }
+        const char32_t changed = ChangeLetterCase(letter, toUpper);
+        if (changed != letter) {
+            std::string bytes;
+            AppendUtf8(bytes, changed);
+            if (bytes.size() == length)
+                s.replace(i, length, bytes);
+        }
+        i += length;
     }
 }
 

@@ -53,7 +53,7 @@ public:
 
     // Byte order, which for UTF-8 is code point order; results are -1, 0 or 1.
     int Compare(const char* text) const;
-    // Folds ASCII and the Latin-1 letters to lower case before comparing.
+    // Folds every letter to lower case (as MakeLower) before comparing.
     int CompareNoCase(const char* text) const;
 
     // -1 when missing or when start is outside the text.
@@ -96,7 +96,8 @@ public:
     int Insert(int index, const char* text);
     int Delete(int index, int count = 1);
 
-    // ASCII and Latin-1 letters (À-Þ, à-þ without × and ÷); ß and ÿ stay as they are.
+    // Every letter of any script whose other case is as long in UTF-8 (Ł and ł, Ж and ж, ÿ and Ÿ);
+    // the length in bytes never changes, so ß, ı and the like stay as they are.
     CString& MakeUpper();
     CString& MakeLower();
     CString& MakeReverse();

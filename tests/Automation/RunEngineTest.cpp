@@ -9,6 +9,7 @@
 #include "Common/Settings/MemoryListBox.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/import/ImportOrdersDlg.h"
+#include "Main/orders/SavedSettingsFile.h"
 #include "Platform/Afx/WhileWaiting.h"
 #include "support/ChildProcess.h"
 #include "support/FakeClock.h"
@@ -769,6 +770,29 @@ TEST_F(RunEngineMailTest, KeptMailGoesAtTheEndOfARunThatHasNoMailOfItsOwn) {
     EXPECT_EQ(Count("Checking for information to email"), 0);
     EXPECT_EQ(Delivered().size(), 1u) << AllLines();
     EXPECT_TRUE(Kept().empty());
+}
+
+// A settings file saved in one home and restored into another brings the mail server with its
+// login and the task with it: the new home's first run mails its results through that server.
+TEST_F(RunEngineMailTest, AResultsMailGoesOutFromAHomeTheSettingsFileWasRestoredInto) {
+    ServerUp();
+    const int task = AddTask("mail", TaskEmailAlways);
+    options->Save();
+    CString error;
+    const CString file = Path("shop.zvs").c_str();
+    ASSERT_TRUE(CSavedSettingsFile::Save(file, error)) << error.str();
+
+    vqtest::ScopedEnv home;
+    home.Set("XDG_CONFIG_HOME", Path("second-home/.config"));
+    ASSERT_EQ(CEmailSetup(RegKeyUtilities, "", false).m_nEmailType, CEmailSetup::kMapi);
+    ASSERT_TRUE(CSavedSettingsFile::Restore(file, error)) << error.str();
+    engine.reset();
+    options.emplace();
+    engine.emplace(*options, window);
+    Run(task);
+    EXPECT_EQ(Delivered(), std::vector<std::string>{"Results from Automation run at 2026/12/15 09:00"})
+        << AllLines();
+    EXPECT_EQ(Count("sendmail"), 0) << AllLines();
 }
 
 TEST_F(RunEngineMailTest, TheResultsMailHoldsEveryLineOfARunLongerThanTheListKeeps) {

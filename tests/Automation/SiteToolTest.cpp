@@ -87,11 +87,16 @@ TEST_F(SiteToolTest, DefaultSiteIsMadeOnlyWhenThereIsNone) {
         bool sitesFolder;
         const char* expectedCurrent;
         bool madeMyShop;
+        // The site this home stored, when not the last one made.
+        const char* stored = nullptr;
     };
     const Case cases[] = {
         {"no websites folder", {}, false, "My Shop", true},
         {"an empty websites folder", {}, true, "My Shop", true},
         {"a site of the user's", {"Old Shop"}, true, "Old Shop", false},
+        // A new home over another person's sites: the first by name becomes this home's.
+        {"another person's sites", {"Zed Shop", "Bay Shop"}, true, "Bay Shop", false, ""},
+        {"a stored site removed since", {"Bay Shop"}, true, "Bay Shop", false, "Gone Shop"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -105,6 +110,8 @@ TEST_F(SiteToolTest, DefaultSiteIsMadeOnlyWhenThereIsNone) {
             vqtest::WriteWholeFile(ProgramFolder() + "/websites/" + site + "/VQ_Orders.mdb", "theirs");
             CRegistryKey().WriteString(RegKeyOrderProcessing, "", "Last Site", site.c_str());
         }
+        if (c.stored)
+            CRegistryKey().WriteString(RegKeyOrderProcessing, "", "Last Site", c.stored);
 
         const vqtest::ProgramResult first = Tool({"default-site"});
         ASSERT_EQ(first.exitCode, 0) << first.output;

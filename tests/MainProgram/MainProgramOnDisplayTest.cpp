@@ -8,6 +8,7 @@
 #include "Common/Files/MessageFile.h"
 #include "Common/Files/ZipFunctions.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Common/Sites/Sites.h"
 #include "email/lib/Mailer.h"
 #include "support/LoopbackServer.h"
 #include "support/RunProgram.h"
@@ -167,6 +168,34 @@ protected:
             return "";
         return WaitForWindowOver(main, "^Quick Setup Wizard",
                                  [&](const std::string& id) { return id != main; });
+    }
+    // The order window of a start, whatever its site, once no box of the program is over it; each
+    // box is pictured and counted, a question answered No, a box with only OK closed with Enter.
+    // `databaseError`: a "Database error" box showed.
+    std::string OrderWindowAnsweringBoxes(int& boxes, bool& databaseError) {
+        std::string main;
+        MpWaitUntil([&] {
+            databaseError = databaseError || !display->VisibleWindows("^Database error$").empty();
+            main = display->WaitForWindow("^Fennick Order Processing - ", 0.5, display->AtLeastWide(600));
+            if (!main.empty() &&
+                display->VisibleWindows("^(Fennick Order Processing|Database error)$").empty())
+                return true;
+            for (const std::string& box :
+                 display->VisibleWindows("^(Fennick Order Processing|Database error)$")) {
+                const auto where = display->Geometry(box);
+                // The start's progress window has no button to answer.
+                if (!where || where->width >= 600 || where->height < 80 || !display->IsViewable(box) ||
+                    !HintPicture(box))
+                    continue;
+                ++boxes;
+                display->TypeKeys(box, "alt+n");
+                if (!display->WaitUntilGone(box, 2))
+                    display->TypeKeys(box, "Return");
+                display->WaitUntilGone(box, 5);
+            }
+            return false;
+        });
+        return main;
     }
     // Answers the hints (a Close button, the program's name) other than the window.
     void AnswerHintsOver(const std::string& main) {
@@ -528,6 +557,91 @@ TEST_F(MainProgramOnDisplayTest, AFreshFoldersListShowsOneRowAnOrderAndTheProduc
     ASSERT_TRUE(display->WaitUntilGone(manager, kMpWait)) << Picture("product-manager-stays");
     ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
     EXPECT_EQ(display->WaitExit(program, kMpWait), 0) << Picture("still-running") << "\n" << Output();
+}
+
+// The product manager and the stock windows it opens show no window of the program but their own
+// over the order window: no wait window made before the manager was on screen lingers among them,
+// shown or not.
+TEST_F(MainProgramOnDisplayTest, TheProductWindowsShowNoWindowButTheirOwn) {
+    Exec("INSERT INTO TProductMain (nID, sSKU, bUseStockControl, nCurrentStock, nState, nSellPackSize, "
+         "nStockPackSize) VALUES (1, 'MUG-1', 1, 12, 0, 1, 1)");
+    Exec("INSERT INTO TProductMinor (nSubID, nID, nSellingPlatform, sTitle, dPrice, dVATRate, nSiteStock, "
+         "nState) VALUES (10, 1, 0, 'Blue mug', 3.5, 20, 0, 0)");
+    CRegistryKey().WriteLong(RegKeyOrderProcessing, "", "DBMainMode", 2);
+    const pid_t program = display->StartProgram({VQ_FNKD_PROGRAM}, Path("output.txt"));
+    ASSERT_GT(program, 0);
+    const std::string main = WaitForOrderWindow();
+    ASSERT_NE(main, "") << Picture("no-window") << "\n" << Output();
+    const std::string mainTitle = "Fennick Order Processing - My Shop";
+    // Once the start's own windows are gone.
+    MpWaitUntil(
+        [&] { return display->ProgramWindowTitles("VQ_FNKD") == std::vector<std::string>{mainTitle}; });
+
+    ASSERT_TRUE(display->TypeKeys(main, "alt+o"));
+    ASSERT_TRUE(display->TypeKeys(main, "m"));
+    const std::string manager = WaitForWindowOver(main, "^Product Manager$");
+    ASSERT_NE(manager, "") << Picture("no-product-manager") << "\n" << Output();
+    // Long enough for a wait window the window manager maps late.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(display->ProgramWindowTitles("VQ_FNKD"),
+              (std::vector<std::string>{mainTitle, "Product Manager"}))
+        << Picture("1-product-manager");
+
+    const struct {
+        const char* keys;
+        const char* title;
+    } windows[] = {{"alt+s", "Product Stock Settings"}, {"alt+t", "Add Stock"}};
+    ASSERT_TRUE(display->TypeKeys(manager, "alt+c")); // every product ticked: Stock Settings works on them
+    for (const auto& opened : windows) {
+        SCOPED_TRACE(opened.title);
+        ASSERT_TRUE(display->TypeKeys(manager, opened.keys));
+        const std::string window = WaitForWindowOver(manager, std::string("^") + opened.title + "$");
+        ASSERT_NE(window, "") << Picture(std::string("no-") + opened.title) << "\n" << Output();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        std::vector<std::string> expected{mainTitle, "Product Manager", opened.title};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(display->ProgramWindowTitles("VQ_FNKD"), expected)
+            << Picture(std::string("2-") + opened.title);
+        ASSERT_TRUE(display->TypeKeys(window, "Escape"));
+        ASSERT_TRUE(display->WaitUntilGone(window, kMpWait)) << Picture(std::string("stays-") + opened.title);
+    }
+    ASSERT_TRUE(display->TypeKeys(manager, "Escape"));
+    ASSERT_TRUE(display->WaitUntilGone(manager, kMpWait)) << Picture("product-manager-stays");
+    ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
+    EXPECT_EQ(display->WaitExit(program, kMpWait), 0) << Picture("still-running") << "\n" << Output();
+}
+
+// A second person on the machine: a new home, with no settings and no data sources of its own,
+// over a program folder that holds another person's site. The first start opens on that site,
+// with a data source made for this person, and asks only the first start's two questions: no box
+// says a site cannot be accessed, no raw database error shows.
+TEST_F(MainProgramOnDisplayTest, AFirstStartInANewHomeOpensOnTheProgramFoldersSite) {
+    vqtest::ScopedEnv home;
+    home.Set("XDG_CONFIG_HOME", Path("second-home/.config"));
+    home.Set("HOME", Path("second-home"));
+    home.Set("ODBCINI", Path("second-home/.odbc.ini"));
+    const pid_t program = display->StartProgram({VQ_FNKD_PROGRAM}, Path("output.txt"));
+    ASSERT_GT(program, 0);
+    int boxes = 0;
+    bool databaseError = false;
+    const std::string main = OrderWindowAnsweringBoxes(boxes, databaseError);
+    ASSERT_NE(main, "") << Picture("no-window") << "\n" << Output();
+    EXPECT_TRUE(display->VisibleWindows(kMpMainTitle) == std::vector<std::string>{main})
+        << Picture("1-opened");
+    EXPECT_FALSE(databaseError);
+    // The wizard's question and the import's, nothing else.
+    EXPECT_EQ(boxes, 2) << pictures;
+    EXPECT_NE(
+        vqtest::ReadWholeFile(Path("second-home/.odbc.ini")).find(GetSiteOrderDatabasePath("My Shop").str()),
+        std::string::npos)
+        << vqtest::ReadWholeFile(Path("second-home/.odbc.ini"));
+    // The close offers this home's first backup, taken with OK.
+    ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
+    const std::string backup = display->WaitForWindow("^Database Backup$", kMpWait);
+    ASSERT_NE(backup, "") << Picture("no-backup-window") << "\n" << Output();
+    ASSERT_TRUE(display->TypeKeys(backup, "Return"));
+    EXPECT_EQ(display->WaitExit(program, kMpWait), 0) << Picture("still-running") << "\n" << Output();
+    EXPECT_EQ(CRegistryKey().ReadString(RegKeyOrderProcessing, "", "Last Site", "").str(), "My Shop");
 }
 
 // A switch the program does not know is refused before anything starts, with the usage.

@@ -7,6 +7,7 @@
 #include "Common/Files/ZipFunctions.h"
 #include "Common/Settings/EmailSetup.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Common/Sites/Sites.h"
 #include "Common/Ui/AssistantMessageDlg.h"
 #include "Common/Ui/SiteNameDlg.h"
 #include "Common/Ui/SitesDialogIds.h"
@@ -94,6 +95,36 @@ protected:
     MsNoDocuments documents;
     vqtest::ScriptedMessageBoxes boxes;
 };
+
+// The site used last has gone since: the window opens on the first site there is by name, once a
+// box has said which site is missing and which one opens.
+TEST_F(MainProgramSiteTest, AStoredSiteRemovedSinceOpensTheFirstSiteThereAndSaysSo) {
+    const CSiteSession noSite;
+    const CSiteSession::ScopedCurrent started(noSite);
+    CRegistryKey().WriteString(RegKeyOrderProcessing, "", "Last Site", "Gone Shop");
+    std::vector<std::string> windowSites;
+    CWnd::SetModalHook([&](CWnd& dialog) {
+        if (auto* hint = dynamic_cast<CAssistantMessageDlg*>(&dialog)) {
+            hint->EndDialog(IDOK);
+            return;
+        }
+        auto* orders = dynamic_cast<CWendleOrdersWnd*>(&dialog);
+        ASSERT_NE(orders, nullptr) << dialog.GetWindowText().str();
+        vqtest::ProcessPendingEvents();
+        windowSites.push_back(orders->GetOrders().SiteName().str());
+        EXPECT_EQ(orders->GetRowCount(), vqtest::kOrderListSiteOrders) << "the site's orders are listed";
+        orders->GetWidget()->close();
+    });
+    EXPECT_EQ(CMainProgramApp::RunOrdersWindow(), IDCANCEL);
+    CWnd::SetModalHook(nullptr);
+    EXPECT_EQ(windowSites, std::vector<std::string>{"My Shop"});
+    std::vector<std::string> said;
+    for (const auto& box : boxes.Shown())
+        said.push_back(box.text);
+    EXPECT_EQ(said, std::vector<std::string>{"The site \"Gone Shop\" is not in " + GetSitesFolder().str() +
+                                             " any more. The order list opens on \"My Shop\"."});
+    EXPECT_EQ(CRegistryKey().ReadString(RegKeyOrderProcessing, "", "Last Site", ""), "My Shop");
+}
 
 TEST_F(MainProgramSiteTest, AnotherSiteChosenInTheSitesWindowReopensTheWindowOnIt) {
     // As in the program, no site is current before the window makes its own.
@@ -250,7 +281,7 @@ TEST_F(MainProgramSiteTest, RenamingTheOpenSiteTakesItsSettingsAndTheWindowFollo
     std::istringstream text(ini);
     for (std::string line; std::getline(text, line);)
         lines.insert(line.substr(0, line.find_last_not_of("\r") + 1));
-    for (const char* key : {"\\Garden Annex", "\\TrackOrders\\Garden Annex"})
+    for (const char* key : {"FNKD|\\Garden Annex", "FNKD|\\TrackOrders\\Garden Annex"})
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                                 [&](const std::string& line) {
                                     return line.size() > std::strlen(key) && line.rfind("Key", 0) == 0 &&

@@ -377,17 +377,22 @@ TEST_F(OrderListCommandsOnDisplayTest, EmailAsksConfirmsSendsAndShowsItsResults)
     CloseAndCheckLog(main);
 }
 
-// Track Orders with no FTP server set: the question, then the results window saying the failure
-// page could not be uploaded.
+// Track Orders with no FTP server set: the question, then the results window saying that no server
+// is set up and where to set one, both orders not sent and the run failed.
 TEST_F(OrderListCommandsOnDisplayTest, TrackOrdersWithoutAServerShowsWhyInItsResults) {
     KeepTwoOrders();
     HintsOff();
     const std::string main = PressForBothOrders(kTrackX, kTrackY, "1-track-question");
     ASSERT_NE(main, "");
     const std::string lines = ResultsLines(main, "^Order tracking results$", "2-tracking-results");
-    EXPECT_NE(lines.find("Failed to upload tracking failure page to website"), std::string::npos) << lines;
-    EXPECT_NE(lines.find("A total of 0 order tracking details were sent, with 0 failures"), std::string::npos)
+    EXPECT_NE(lines.find("No FTP server is set up for the order tracking pages: set one on the Order Tracking "
+                         "page of Tools > Options"),
+              std::string::npos)
         << lines;
+    EXPECT_NE(lines.find("A total of 0 order tracking details were sent, with 2 failures"), std::string::npos)
+        << lines;
+    EXPECT_NE(lines.find("No tracking details were sent. Run Failed."), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("URL"), std::string::npos) << lines;
     CloseAndCheckLog(main);
 }
 

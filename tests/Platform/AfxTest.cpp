@@ -235,12 +235,31 @@ TEST(AfxString, TokenizeWalksTheTokens) {
     EXPECT_EQ(pos, -1);
 }
 
-TEST(AfxString, Latin1LettersFoldCase) {
-    CString s = "äöü àþ ÀÞ ß ÿ × ÷ straße";
-    EXPECT_EQ(CString(s).MakeUpper(), "ÄÖÜ ÀÞ ÀÞ ß ÿ × ÷ STRAßE");
-    EXPECT_EQ(CString(s).MakeLower(), "äöü àþ àþ ß ÿ × ÷ straße");
+TEST(AfxString, LettersOfEveryScriptFoldCase) {
+    struct Case {
+        const char* text;
+        const char* upper;
+        const char* lower;
+    };
+    const Case cases[] = {
+        {"äöü àþ ÀÞ × ÷ straße", "ÄÖÜ ÀÞ ÀÞ × ÷ STRAßE", "äöü àþ àþ × ÷ straße"},
+        {"łucja Łódź żółć", "ŁUCJA ŁÓDŹ ŻÓŁĆ", "łucja łódź żółć"},
+        {"Иван Петров", "ИВАН ПЕТРОВ", "иван петров"},
+        {"Νίκος ς", "ΝΊΚΟΣ Σ", "νίκος ς"},
+        {"ÿ Ÿ", "Ÿ Ÿ", "ÿ ÿ"},
+        // Their other case has another length in UTF-8: kept, so byte positions still hold.
+        {"ı İ ß ſ K", "ı İ ß ſ K", "ı İ ß ſ K"},
+        // Not letters, and bytes that are not UTF-8.
+        {"€ 5 😀 \xC3 x \xFF", "€ 5 😀 \xC3 X \xFF", "€ 5 😀 \xC3 x \xFF"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CString(c.text).MakeUpper(), c.upper) << c.text;
+        EXPECT_EQ(CString(c.text).MakeLower(), c.lower) << c.text;
+        EXPECT_EQ(CString(c.text).MakeUpper().GetLength(), CString(c.text).GetLength()) << c.text;
+    }
 
     EXPECT_EQ(CString("Ärger über Öl").CompareNoCase("äRGER ÜBER öL"), 0);
+    EXPECT_EQ(CString("łucja").CompareNoCase("ŁUCJA"), 0);
     EXPECT_EQ(CString("×").CompareNoCase("÷"), -1); // not letters, so not folded together
     EXPECT_EQ(CString("a€").CompareNoCase("A€"), 0);
     // Folding goes to lower case, as _stricmp does: '_' sorts before letters.

@@ -165,6 +165,15 @@ std::vector<PdfPicture> PicturesOfPages(const std::string& pdf, std::string& pro
     return pictures;
 }
 
+std::string TextOfPages(const std::string& pdf, std::string& problem) {
+    const ProgramResult text = RunProgram({"pdftotext", "-enc", "UTF-8", pdf, "-"});
+    if (text.exitCode != 0) {
+        problem = "pdftotext " + pdf + ": " + text.output;
+        return {};
+    }
+    return text.output;
+}
+
 ::testing::AssertionResult PagesMostlyLight(const std::string& pdf, double share) {
     std::string problem;
     const std::vector<double> shares = LightShareOfPages(pdf, problem);

@@ -30,6 +30,10 @@ struct PdfPicture {
 // could not be read.
 std::vector<PdfPicture> PicturesOfPages(const std::string& pdf, std::string& problem);
 
+// The text of the pages as a reader copies it, in reading order (pdftotext, UTF-8). Empty, with the
+// reason in `problem`, when the file could not be read.
+std::string TextOfPages(const std::string& pdf, std::string& problem);
+
 // Passes when the PDF has pages and more than `share` of each page is light.
 ::testing::AssertionResult PagesMostlyLight(const std::string& pdf, double share = 0.9);
 

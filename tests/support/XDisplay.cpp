@@ -323,6 +323,23 @@ std::vector<std::string> XDisplay::AllWindows(const std::string& title) const {
     return windows;
 }
 
+std::vector<std::string> XDisplay::ProgramWindowTitles(const std::string& className) const {
+    // 0x600116 "<title>": ("<class name>" "<class>")  385x104+447+398  +447+398
+    const std::regex line(R"re(^\s*(0x[0-9a-f]+) "([^"]*)": \("([^"]*)".*)re");
+    std::vector<std::string> titles;
+    std::istringstream tree(Run({"xwininfo", "-root", "-tree"}).output);
+    for (std::string text; std::getline(tree, text);) {
+        std::smatch found;
+        if (!std::regex_match(text, found, line) || found[3].str() != className)
+            continue;
+        const std::string info = Run({"xwininfo", "-id", found[1].str()}).output;
+        if (info.find("Override Redirect State: no") != std::string::npos)
+            titles.push_back(found[2].str());
+    }
+    std::sort(titles.begin(), titles.end());
+    return titles;
+}
+
 std::string XDisplay::WaitForAnyWindow(const std::string& title, double seconds,
                                        const std::function<bool(const std::string&)>& accept) const {
     return WaitForListed([&] { return AllWindows(title); }, seconds, accept);

@@ -67,6 +67,10 @@ public:
     // Every visible window holding `title` anywhere in the window tree: also menus and icons
     // docked in the tray, which xdotool's search leaves out.
     std::vector<std::string> AllWindows(const std::string& title) const;
+    // The titles of the windows of a program (its WM_CLASS name) that the window manager looks
+    // after, shown or not, sorted: a window made and never meant to be seen is among them, menus
+    // and tips (which bypass the window manager) are not.
+    std::vector<std::string> ProgramWindowTitles(const std::string& className) const;
     // The first of them that `accept` takes, waited for; "" after the limit.
     std::string WaitForAnyWindow(const std::string& title, double seconds,
                                  const std::function<bool(const std::string&)>& accept = nullptr) const;

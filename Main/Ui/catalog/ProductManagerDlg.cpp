@@ -344,8 +344,13 @@ void CProductManagerDlg::InsertRows(std::vector<std::unique_ptr<Row>> rows, cons
 }
 
 void CProductManagerDlg::FillList() {
-    std::unique_ptr<CProgressWindow> wait(OpenProgressWindow(
-        this, IDD_PROGRESS, "Please wait while the products are displayed", false, kCaption));
+    // The first fill runs before the window is on screen: there is nothing to wait over, and a wait
+    // window gone before the window manager maps it may be mapped all the same, empty, over the rest.
+    std::unique_ptr<CProgressWindow> wait(
+        IsWindowVisible()
+            ? OpenProgressWindow(this, IDD_PROGRESS, "Please wait while the products are displayed", false,
+                                 kCaption)
+            : nullptr);
     m_bFilling = true;
     const CString checked = CheckedMarks();
     const int selected = std::max(SelectedItem(), 0);

@@ -317,7 +317,9 @@ void CSelectCustomerDlg::FillList(bool rebuildColumns) {
         SetErrorStep(-3);
         CString text;
         text.Format("Please wait while the %ss are displayed", static_cast<const char*>(m_strKind));
-        wait.reset(OpenProgressWindow(this, IDD_PROGRESS, text, false, kProgressCaption));
+        // Not for the first fill, before the window is on screen (see the product manager's).
+        if (IsWindowVisible())
+            wait.reset(OpenProgressWindow(this, IDD_PROGRESS, text, false, kProgressCaption));
         m_bFilling = true;
         const CString checked = CheckedText();
         const int selected = std::max(SelectedItem(), 0);

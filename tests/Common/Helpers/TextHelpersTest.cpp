@@ -182,11 +182,11 @@ TEST(TextHelpers, EscapeHtmlWritesEntitiesWithinTheMaximum) {
         {"*+=-/_:.,()\\!$%#;", -1, "", "*+=-/_:.,()\\!$%#;"},
         {"abcdef", 4, "", "abc"},
         {"abc", 0, "", ""},
-        // Curly quotes still become straight ones; the pound sign is kept.
+        // Curly quotes are kept as the pound sign is.
         {"\xC2\xA3"
          "5 \xE2\x80\x9C"
          "x",
-         -1, "", "&#163;5 &#39;x"},
+         -1, "", "&#163;5 &#8220;x"},
         {"a\r\n", -1, "", "a&#13;&#10;"},
         {"a\x01"
          "b\xC2\x85",
@@ -195,13 +195,14 @@ TEST(TextHelpers, EscapeHtmlWritesEntitiesWithinTheMaximum) {
         {"\xA3"
          "1 \x80",
          -1, "", "&#163;1 &#8364;"},
-        // An entity goes in whole or not at all; a replacement is cut like plain text.
+        // An entity goes in whole or not at all.
         {"\xC5\x81ukasz", 6, "", ""},
         {"\xC5\x81ukasz", 7, "", "&#321;"},
         {"\xC5\x81ukasz", 8, "", "&#321;u"},
-        {"ab\xE2\x80\xA6", 5, "", "ab.."},
-        {"ab\xE2\x80\xA6", 6, "", "ab..."},
-        {"\xE2\x80\x9Dx\xE2\x80\x9D", 12, "", "&#34;&#34;x"},
+        {"ab\xE2\x80\xA6", 9, "", "ab"},
+        {"ab\xE2\x80\xA6", 10, "", "ab&#8230;"},
+        {"\xE2\x80\x9Dx\xE2\x80\x9D", 15, "", "&#8221;x"},
+        {"\xE2\x80\x9Dx\xE2\x80\x9D", 16, "", "&#8221;x&#8221;"},
         {"\xF0\x9F\x98\x80!", 10, "", "&#128512;"},
         {"\xF0\x9F\x98\x80!", 9, "", ""},
         {"abc", -2, "", ""},
@@ -246,9 +247,13 @@ TEST(TextHelpers, EscapeHtmlKeepsEveryLetterOfNamesAndPrices) {
         "Sam \xF0\x9F\x98\x80",                                                              // an emoji
         "\xC2\xA3"
         "12.00 \xE2\x82\xAC"
-        "9,50",                                                // pound and euro
-        "Tom & Jerry <3> \"Ltd\" 'x' @home ~^`[]{}|?",         // ASCII outside the safe set
-        "20\xC2\xB0 \xC2\xBD \xC2\xB5m \xC2\xA9 \xE2\x84\xA2", // signs the plain map spells out
+        "9,50",                                                     // pound and euro
+        "Tom & Jerry <3> \"Ltd\" 'x' @home ~^`[]{}|?",              // ASCII outside the safe set
+        "20\xC2\xB0 \xC2\xBD \xC2\xB5m \xC2\xA9 \xE2\x84\xA2",      // signs the plain map spells out
+        "Hand fork \xE2\x80\x93 stainless \xC2\xABPro\xC2\xBB",     // dashes and guillemets
+        "Kaffeetasse \xE2\x80\x9E\xC3\x96lwei\xC3\x9F\xE2\x80\x9C", // low and curly quotes
+        "a\xC2\xA0"
+        "b \xE2\x80\x98x\xE2\x80\x99 \xE2\x80\xA2 \xE2\x80\xA6", // no-break space, bullet, ellipsis
     };
     for (const char* name : names) {
         CString text = name;

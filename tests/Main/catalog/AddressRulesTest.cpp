@@ -75,7 +75,7 @@ TEST_F(AddressRulesTest, FormatTextCasesWordsByTheDefaultExceptions) {
         // A name of 40 characters or more gets no inserted spaces; one of 39 gets one.
         {longName, Cap, true, "J.Smith" + std::string(33, 'x')},
         {nearLimit, Cap, true, "A. B.C" + std::string(34, 'c')},
-        // Latin-1 letters change case; other letters and ß (no capital in Latin-1) stay.
+        // Letters of every script change case; ß (whose capital is two letters) stays.
         {"\xC3\xA9lodie \xC3\xA0lvarez", Cap, false, "\xC3\x89lodie \xC3\x80lvarez"},
         {"M\xC3\x9CLLER STRA\xC3\x9F"
          "E",
@@ -91,13 +91,15 @@ TEST_F(AddressRulesTest, FormatTextCasesWordsByTheDefaultExceptions) {
         {"\xC5\x82\xC3\xB3"
          "d\xC5\xBA street",
          Cap, false,
-         "\xC5\x82\xC3\xB3"
+         "\xC5\x81\xC3\xB3"
          "d\xC5\xBA Street"},
         {"\xC3\xBF\xC3\xA7"
          "a",
          Upper, false,
-         "\xC3\xBF\xC3\x87"
+         "\xC5\xB8\xC3\x87"
          "A"},
+        {"\xC5\x81UKASZ \xC5\xBB\xC3\x93\xC5\x81\xC4\x86", Cap, false,
+         "\xC5\x81ukasz \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87"},
         // Lengths count characters: 40 bytes but 21 characters still gets its space.
         {wideName, Cap, true, "\xC3\x89" + wideName.substr(2, 36) + ". X"},
     };

@@ -16,12 +16,14 @@
 #include "Platform/Print/HtmlPrint.h"
 #include "Platform/Print/RendererSession.h"
 #include "support/FakeClock.h"
+#include "support/PdfLook.h"
 #include "support/RunProgram.h"
 #include "support/SiteDatabase.h"
 #include "support/StandInProgram.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +37,26 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kReportsFolder = std::string(VQ_FIXTURES_FOLDER) + "/reports/";
+
+// Titles with typographic marks a plain-text fold would lose: a dash, guillemets, low and curly
+// quotes, letters outside ASCII.
+const char* const kTypedTitles[] = {"Hand fork \xE2\x80\x93 stainless \xC2\xABPro\xC2\xBB",
+                                    "Kaffeetasse \xE2\x80\x9E\xC3\x96lwei\xC3\x9F\xE2\x80\x9C"};
+
+// The text with each run of blanks and line ends as one blank: a cell may wrap a title.
+std::string OneLine(const std::string& text) {
+    return std::regex_replace(text, std::regex("\\s+"), " ");
+}
+
+// The files the print-to-folder setting kept, by path, sorted.
+std::vector<std::string> KeptPdfs(const std::string& folder) {
+    std::vector<std::string> kept;
+    if (fs::exists(folder))
+        for (const auto& entry : fs::directory_iterator(folder))
+            kept.push_back(entry.path().string());
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
 
 class ReportTestBase : public vqtest::SiteDatabaseTest {
 protected:
@@ -283,6 +305,33 @@ TEST_F(OrderReportsTest, RealRendererKeepsThePickingListAsAPdfThatShowsTheOrders
          {"ABC Alpha box bin 12 qty 4", "XYZ Xylo bin 9 qty 1 need 3", "1-0000-0001", "Al & Bo, A1"})
         EXPECT_NE(text.output.find(expected), std::string::npos) << expected << " missing from:\n"
                                                                  << text.output;
+}
+
+// The picking list through the real renderer prints each line's title as the order stores it.
+TEST_F(OrderReportsTest, ThePickingListPrintsTitlesAsStored) {
+    SetHtmlPrintHook(nullptr);
+    CRegistryKey().WriteString(RegKeyOrderProcessing, kPrintingSubkey, kPrintToFolderValue,
+                               Path("printed").c_str());
+    Exec(
+        "INSERT INTO TOrder (nOrderSeq, nInvoiceSeq, nDeliverySeq, nState, sSalesNum, sOrderDate, sCurrency) "
+        "VALUES (4, 10, 11, 0, '4', '2024/03/04 09:00', 'GBP ')");
+    CString sql;
+    sql.Format(
+        "INSERT INTO TOrderLine (nOrderSeq, nOrderLineSeq, sSKU, sItemTitle, sItemID, nQty, nShipped, "
+        "dTotal) VALUES (4, 401, 'GD-106', '%s', 'I-1', 1, 0, 5), (4, 402, 'KT-1', '%s', 'I-2', 2, 0, 8)",
+        kTypedTitles[0], kTypedTitles[1]);
+    Exec(sql);
+    vqtest::ChangeDocumentChoice(*dlg, [](COrderDocumentChoice& choice) { choice.bDocReport = true; });
+    COrderDocumentEngine().ProcessDocuments(*dlg, COrderReport::kPickingList, "[TOrder].[nOrderSeq] IN (4)",
+                                            "4", -1);
+    EXPECT_TRUE(boxes.Shown().empty()) << (boxes.Shown().empty() ? "" : boxes.Shown().front().text);
+    const std::vector<std::string> kept = KeptPdfs(Path("printed"));
+    ASSERT_EQ(kept.size(), 1u);
+    std::string problem;
+    const std::string text = OneLine(vqtest::TextOfPages(kept[0], problem));
+    ASSERT_EQ(problem, "");
+    for (const char* title : kTypedTitles)
+        EXPECT_NE(text.find(title), std::string::npos) << title << " missing from:\n" << text;
 }
 
 // One order line of a totals case; orders 1, 2 and 3 are dated a day apart, in that order.
@@ -662,6 +711,36 @@ TEST_F(StockReportsTest, TheDeliveredValuationReportPrintsLiveProductsOnly) {
                                "23.50"),
               std::string::npos)
         << text.output;
+}
+
+// The delivered stock, reorder and valuation reports through the real renderer print each title
+// as the product stores it.
+TEST_F(StockReportsTest, TheDeliveredStockReportsPrintTitlesAsStored) {
+    SetHtmlPrintHook(nullptr);
+    CRegistryKey().WriteString(RegKeyOrderProcessing, kPrintingSubkey, kPrintToFolderValue,
+                               Path("printed").c_str());
+    for (const char* kind : {"StockReport", "ReorderStockReport", "StockValuationReport"})
+        for (const char* part : {"Header", "Product", "Footer"})
+            fs::copy_file(std::string(VQ_PROGRAMS_FOLDER "/Templates/") + kind + part + ".html",
+                          ProgramFolder() + "/Templates/" + kind + part + ".html",
+                          fs::copy_options::overwrite_existing);
+    // Both below their reorder level, so that the reorder report lists them too.
+    Product(5, "GD-106", kTypedTitles[0], 2, 5, 0, 0, 1.5, "\xC2\xA3", "Acme", 1);
+    Product(6, "KT-1", kTypedTitles[1], 1, 5, 0, 0, 2, "\xC2\xA3", "Acme", 1);
+    for (unsigned command :
+         {ID_STOCK_REPORT_PRINT, ID_REORDER_REPORT_PRINT, ID_STOCK_VALUATION_REPORT_PRINT}) {
+        SCOPED_TRACE(command);
+        fs::remove_all(Path("printed"));
+        RunStockReportCommand(*dlg, command);
+        EXPECT_TRUE(boxes.Shown().empty()) << (boxes.Shown().empty() ? "" : boxes.Shown().front().text);
+        const std::vector<std::string> kept = KeptPdfs(Path("printed"));
+        ASSERT_EQ(kept.size(), 1u);
+        std::string problem;
+        const std::string text = OneLine(vqtest::TextOfPages(kept[0], problem));
+        ASSERT_EQ(problem, "");
+        for (const char* title : kTypedTitles)
+            EXPECT_NE(text.find(title), std::string::npos) << title << " missing from:\n" << text;
+    }
 }
 
 TEST_F(StockReportsTest, SuppliersAreCustomersOfTheSupplierTypeOnly) {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -183,16 +184,57 @@ TEST_F(TrackOptionsTest, ConfirmingEachOrderSkipsTheOrdersNotAnsweredYes) {
     EXPECT_EQ(Value("select group_concat(mNotes, '') from TOrder"), "");
 }
 
-TEST_F(TrackOptionsTest, NoOrderPageGoesWhenTheFailurePageFails) {
+// A run that cannot reach the orders sends none of them: it says why, counts every order with lines
+// as not sent, and says that the run failed. Nothing is uploaded and no memo is noted.
+TEST_F(TrackOptionsTest, ARunThatStopsBeforeTheOrdersCountsThemAllAsNotSent) {
     Order(1, "D1", 1);
-    std::filesystem::remove(ProgramFolder() + "/OrderTrackingFailed.html");
-    CTrackOptions service;
-    service.SendTrackingDetails("My Shop", "1", "", 1, kNoFields, false, 0, nullptr);
-    ASSERT_EQ(results.size(), 1u);
-    EXPECT_TRUE(Has(results[0].lines, "Failed to upload tracking failure page to website"));
-    EXPECT_EQ(results[0].lines.back(), "A total of 0 order tracking details were sent, with 0 failures");
-    EXPECT_EQ(Memo(1), "");
-    EXPECT_TRUE(Uploaded().empty());
+    Order(2, "D2", 2);
+    Order(3, "D3", 0); // no lines: not handled, not counted
+    const std::string noServer =
+        "No FTP server is set up for the order tracking pages: set one on the Order Tracking page of Tools > "
+        "Options";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        int confirmEachOrder;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"no server",
+         [] {
+             CRegistryKey().WriteString(RegKeyOrderProcessing, "\\TrackOrders\\My Shop", "Ftp Server", "");
+         },
+         0, noServer},
+        {"a server of blanks, asking for each order",
+         [] {
+             CRegistryKey().WriteString(RegKeyOrderProcessing, "\\TrackOrders\\My Shop", "Ftp Server", "  ");
+         },
+         1, noServer},
+        {"no failure page",
+         [this] { std::filesystem::remove(ProgramFolder() + "/OrderTrackingFailed.html"); }, 0,
+         "Failed to upload tracking failure page to website"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server =
+            vqtest::StartTrackingServer(Path("site"), Path("ftp.log"), ProgramFolder(), c.confirmEachOrder);
+        c.make();
+        results.clear();
+        CTrackOptions service;
+        service.SendTrackingDetails("My Shop", "1,2,3", "", 3, kNoFields, false, 0, nullptr);
+        ASSERT_EQ(results.size(), 1u);
+        const std::vector<std::string>& lines = results[0].lines;
+        EXPECT_TRUE(Has(lines, c.why)) << ::testing::PrintToString(lines);
+        EXPECT_EQ(lines.back(), "No tracking details were sent. Run Failed.");
+        EXPECT_TRUE(Has(lines, "A total of 0 order tracking details were sent, with 2 failures"))
+            << ::testing::PrintToString(lines);
+        // Asked about no order, nothing sent, no memo noted.
+        EXPECT_TRUE(boxes.Shown().empty());
+        EXPECT_TRUE(Uploaded().empty());
+        EXPECT_EQ(Memo(1) + Memo(2), "");
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.find("URL"), std::string::npos) << line;
+    }
 }
 
 TEST_F(TrackOptionsTest, RemovalDeletesOnlyTrackingPagesAfterAYes) {

@@ -3,6 +3,8 @@
 #include "Common/Files/ZipFunctions.h"
 #include "Common/Files/ZippedOrderFile.h"
 #include "Common/Helpers/TextScrambler.h"
+#include "Common/Settings/AssistantMessageStore.h"
+#include "Common/Settings/EmailSetup.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "WendleOrdersTestSupport.h"
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,10 +27,11 @@ using vqtest::ReadWholeFile;
 using vqtest::Text;
 using vqtest::WriteWholeFile;
 
-// The settings key's whole tree as text: each key in store order with its values, types and bytes.
-std::string SsfTree() {
+// A tree as text: each key in store order with its values, types and bytes; the settings key's
+// unless another is named.
+std::string SsfTree(int tree = RegKeyOrderProcessing) {
     std::vector<RegistryTreeKey> keys;
-    EXPECT_TRUE(CRegistryKey().ReadTree(RegKeyOrderProcessing, keys));
+    EXPECT_TRUE(CRegistryKey().ReadTree(tree, keys));
     std::string text;
     for (const RegistryTreeKey& key : keys) {
         text += "[" + Text(key.strSubkey) + "]\n";
@@ -205,13 +209,22 @@ TEST_F(SavedSettingsFileTest, DamagedAndForeignFilesAreRefusedAndChangeNothing) 
              WriteWholeFile(p, bytes);
          },
          "is damaged"},
-        {"a later form", settingsZip("[Saved Settings]\r\nFormat=2\r\nKeys=0\r\n"),
+        {"a later form", settingsZip("[Saved Settings]\r\nFormat=3\r\nKeys=0\r\n"),
          "form this program does not know"},
         {"fewer keys than it counts", settingsZip("[Saved Settings]\r\nFormat=1\r\nKeys=2\r\nKey1=\r\n"),
          "Key2 is missing"},
         {"a key climbing out",
          settingsZip("[Saved Settings]\r\nFormat=1\r\nKeys=1\r\nKey1=\\..\\..\\Other\r\n"),
          "Key1 is missing or not a key name"},
+        {"a key of no tree we keep",
+         settingsZip("[Saved Settings]\r\nFormat=2\r\nKeys=1\r\nKey1=Storefront|\\Sites\r\n"),
+         "Key1 is missing or not a key name"},
+        {"a key without its tree", settingsZip("[Saved Settings]\r\nFormat=2\r\nKeys=1\r\nKey1=\\Sites\r\n"),
+         "Key1 is missing or not a key name"},
+        {"a key twice in one tree",
+         settingsZip("[Saved Settings]\r\nFormat=2\r\nKeys=2\r\nKey1=Utilities|\\Email Server\r\n"
+                     "Key2=utilities|\\email server\r\n"),
+         "is there twice"},
         {"values of no key", settingsZip(goodIni + "[Key7]\r\nA=sz:b\r\n"), "belongs to no key"},
         {"a value of no known kind", settingsZip(goodIni + "Odd=xx:1\r\n"), "the value Odd"},
         {"a number too large", settingsZip(goodIni + "N=dword:4294967296\r\n"), "the value N"},
@@ -245,11 +258,13 @@ TEST_F(SavedSettingsFileTest, DamagedAndForeignFilesAreRefusedAndChangeNothing) 
     // The same list in a sound file is taken, once the question is answered Yes; No changes nothing.
     settingsZip(goodIni)(Path("sound.zvs"));
     int questions = 0;
-    EXPECT_FALSE(CSavedSettingsFile::Restore(Path("sound.zvs").c_str(), error, [&] { return ++questions > 1; }));
+    EXPECT_FALSE(
+        CSavedSettingsFile::Restore(Path("sound.zvs").c_str(), error, [&] { return ++questions > 1; }));
     EXPECT_EQ(Text(error), "");
     EXPECT_EQ(SsfTree(), settingsBefore);
-    EXPECT_TRUE(CSavedSettingsFile::Restore(Path("sound.zvs").c_str(), error, [&] { return ++questions > 1; }))
-        << Text(error);
+    EXPECT_TRUE(CSavedSettingsFile::Restore(Path("sound.zvs").c_str(), error, [&] {
+        return ++questions > 1;
+    })) << Text(error);
     EXPECT_EQ(questions, 2);
     EXPECT_EQ(Text(CRegistryKey().ReadString(RegKeyOrderProcessing, "", "Last Site", "")), "Else");
 }
@@ -309,6 +324,67 @@ TEST_F(SavedSettingsFileTest, NoPasswordIsWrittenInTheClear) {
     UnscrambleTextReversed(
         registry.ReadString(RegKeyOrderProcessing, "\\TrackOrders\\My Shop", "Password", ""), plain);
     EXPECT_EQ(Text(plain), "Track-Pass-31");
+}
+
+// A shop's whole set-up moves to a new home: the mail server with its login, the assistant
+// messages switched off, the order list's own key, beside the settings key. The mail password
+// stays scrambled as the store keeps it, in the file as in the new home.
+TEST_F(SavedSettingsFileTest, TheWholeSetUpMovesToANewHome) {
+    StoreAwkwardSettings();
+    CEmailSetup mail(RegKeyUtilities, "", false);
+    mail.m_nEmailType = CEmailSetup::kSmtp;
+    mail.m_strHost = "mail.example.com";
+    mail.m_nPort = 465;
+    mail.m_bSSL = TRUE;
+    mail.m_strSenderName = "Wendle Crafts";
+    mail.m_strReplyAddress = "shop@example.com";
+    mail.m_bNeedUserName = TRUE;
+    mail.m_strUserName = "shop";
+    mail.m_strPassword = "Mail-Pass-41";
+    ASSERT_TRUE(mail.Save());
+    const CAssistantMessageStore hints("Fennick Order Processing");
+    hints.Write("A tip the shop has read", true);
+    hints.WriteFutureMessagesOff(true);
+    CRegistryKey().WriteBool(RegKeyWendleOrders, "", "GetSelectedItemsTotal", false);
+    const int trees[] = {RegKeyOrderProcessing, RegKeyUtilities, RegKeyWendleOrders};
+    std::map<int, std::string> saved;
+    for (int tree : trees)
+        saved[tree] = SsfTree(tree);
+    CString error;
+    ASSERT_TRUE(CSavedSettingsFile::Save(zvs, error)) << Text(error);
+    EXPECT_EQ(EntriesText(zvs).find("Mail-Pass-41"), std::string::npos);
+
+    // Another person's home on the same machine: nothing stored yet.
+    vqtest::ScopedEnv home;
+    home.Set("XDG_CONFIG_HOME", Path("second-home/.config"));
+    for (int tree : trees)
+        ASSERT_EQ(SsfTree(tree), "") << tree;
+    ASSERT_TRUE(CSavedSettingsFile::Restore(zvs, error)) << Text(error);
+    for (int tree : trees)
+        EXPECT_EQ(SsfTree(tree), saved[tree]) << tree;
+    const CEmailSetup restored(RegKeyUtilities, "", false);
+    EXPECT_EQ(restored.m_nEmailType, CEmailSetup::kSmtp);
+    EXPECT_EQ(Text(restored.m_strHost), "mail.example.com");
+    EXPECT_EQ(restored.m_nPort, 465);
+    EXPECT_TRUE(restored.m_bSSL);
+    EXPECT_EQ(Text(restored.m_strUserName), "shop");
+    EXPECT_EQ(Text(restored.m_strPassword), "Mail-Pass-41");
+    EXPECT_TRUE(hints.ReadFutureMessagesOff());
+    EXPECT_TRUE(hints.IsSwitchedOff("A tip the shop has read"));
+}
+
+// A file of the earlier form holds the settings key alone: restoring it leaves the other trees.
+TEST_F(SavedSettingsFileTest, AFileOfTheEarlierFormRestoresTheSettingsKeyOnly) {
+    ZipOf(Path("earlier.zvs"), {{"Reg_Settings.ini", "[Saved Settings]\r\nFormat=1\r\nKeys=1\r\nKey1=\r\n"
+                                                     "[Key1]\r\nLast Site=sz:Else\r\n"}});
+    CRegistryKey().WriteString(RegKeyUtilities, "\\Email Server", "SMTPHost", "mail.example.com");
+    // Reading the file's INI settles this one first.
+    CRegistryKey().WriteBool(RegKeyUtilities, "", "CacheIni", true);
+    const std::string utilities = SsfTree(RegKeyUtilities);
+    CString error;
+    ASSERT_TRUE(CSavedSettingsFile::Restore(Path("earlier.zvs").c_str(), error)) << Text(error);
+    EXPECT_EQ(SsfTree(), "[]\nLast Site (1) Else\n");
+    EXPECT_EQ(SsfTree(RegKeyUtilities), utilities);
 }
 
 class SavedSettingsWindowObjectTest : public vqtest::SandboxTest {

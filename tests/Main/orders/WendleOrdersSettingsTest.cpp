@@ -491,7 +491,7 @@ TEST_F(WendleOrdersSettingsTest, SitesRenamedWhileOpenLeaveNoOldNameInTheSavedSe
         EXPECT_NE(ini.find(line), std::string::npos) << line << ini;
     for (const char* old : {"Shop A", "=sz:Archive\r\n"})
         EXPECT_EQ(ini.find(old), std::string::npos) << old << ini;
-    EXPECT_NE(ini.find("=\\Shop B\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("=FNKD|\\Shop B\r\n"), std::string::npos) << ini;
     for (const char* site : {"Shop A", "Archive"})
         EXPECT_FALSE(std::filesystem::exists(GetSiteFolder(site).str())) << site;
 }

@@ -459,6 +459,42 @@ TEST_F(CustomerWindowsTest, FindLooksOnFromTheFocusedRowAndReadsAFileAfterTwoBan
     EXPECT_EQ(script->hints.back(), "Can't find Customer details");
 }
 
+// The find folds the case of every letter, not only of ASCII and Latin-1 ones.
+TEST_F(CustomerWindowsTest, FindFoldsTheCaseOfLettersOfEveryScript) {
+    Customer(11, 110, 0, 0, "pl", "", "\xC5\x81ucja \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87", "", "");
+    Customer(12, 120, 0, 0, "ru", "",
+             "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD \xD0\x9F\xD0\xB5\xD1\x82\xD1\x80\xD0\xBE\xD0\xB2", "", "");
+    Customer(13, 130, 0, 0, "gr", "", "\xCE\x9D\xCE\xAF\xCE\xBA\xCE\xBF\xCF\x82", "", "");
+    Customer(14, 140, 0, 0, "dk", "\xC3\x86r\xC3\xB8 \xC3\x85s", "Zo\xC3\xAB", "", "");
+    struct Row {
+        const char* typed;
+        const char* found;
+    };
+    const Row rows[] = {
+        {"\xC5\x82ucja", "pl"},                                     // łucja
+        {"\xC5\xBC\xC3\x93\xC5\x81\xC4\x86", "pl"},                 // żÓŁĆ
+        {"\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD", "ru"},                 // иван
+        {"\xD0\x9F\xD0\x95\xD0\xA2\xD0\xA0\xD0\x9E\xD0\x92", "ru"}, // ПЕТРОВ
+        {"\xCE\xBD\xCE\x8A\xCE\x9A\xCE\x9F\xCE\xA3", "gr"},         // νΊΚΟΣ, the final sigma
+        {"\xC3\xA6R\xC3\x98 \xC3\xA5S", "dk"},                      // æRØ åS
+        {"ZO\xC3\x8B", "dk"},                                       // ZOË
+    };
+    RunList(0, "Customer", "nType < 2", true, [&](CSelectCustomerDlg& list) {
+        for (const Row& row : rows) {
+            // From the first row each time: the find looks on after the focused one.
+            list.List().SetItemState(0, LVIS_FOCUSED, LVIS_FOCUSED);
+            Type(list, IDC_SELCUST_FIND, row.typed);
+            Click(list, IDC_SELCUST_FIND_BUTTON);
+            EXPECT_EQ(CwText(list.List().GetItemText(list.List().GetNextItem(-1, LVNI_FOCUSED), 0)),
+                      row.found)
+                << row.typed;
+        }
+        Click(list, IDOK);
+    });
+    for (const std::string& hint : script->hints)
+        EXPECT_EQ(hint.find("Can't find"), std::string::npos) << hint;
+}
+
 TEST_F(CustomerWindowsTest, CheckedRowsAndTheSelectedRowSurviveARefill) {
     RunList(0, "Customer", "nType < 2", true, [&](CSelectCustomerDlg& list) {
         Check(list, {"bob", "eve"});
