@@ -417,7 +417,7 @@ void CSelectCustomerDlg::UpdateButtons() {
     GetDlgItem(IDC_SELCUST_EXPORT)->EnableWindow(anyChecked);
     GetDlgItem(IDC_SELCUST_IMPORT)->EnableWindow(TRUE);
     const Row* row = RowAt(selected);
-    SetDlgItemText(IDC_SELCUST_DELETE, row && row->state != 0 ? "&Undelete" : "&Delete");
+    SetDlgItemText(IDC_SELCUST_DELETE, row && row->state != 0 ? "&Undelete" : "Dele&te");
 }
 
 void CSelectCustomerDlg::UpdateCount() {
@@ -627,7 +627,7 @@ void CSelectCustomerDlg::OnEdit() {
 void CSelectCustomerDlg::OnDeleteUndelete() {
     RunReported(kSelectCustomerTitle, [&] {
         SetErrorStep(-9);
-        const bool remove = GetDlgItemText(IDC_SELCUST_DELETE) == "&Delete";
+        const bool remove = GetDlgItemText(IDC_SELCUST_DELETE) != "&Undelete";
         CString question;
         question.Format("Are you sure you want to %s the selected %ss?", remove ? "remove" : "reinstate",
                         static_cast<const char*>(m_strKind));
