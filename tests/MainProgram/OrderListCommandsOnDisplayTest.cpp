@@ -97,7 +97,9 @@ protected:
         Answer(question, "alt+y", name);
         return main;
     }
-    // The lines of the results window of `title`, pictured as `name`, then closed with OK.
+    // The lines of the results window of `title`, pictured as `name`, then closed with Esc: its copy
+    // button, pressed by its access key, holds the focus, as a clicked button does, and Enter would
+    // copy again.
     std::string ResultsLines(const std::string& main, const std::string& title, const std::string& name) {
         const std::string results = Expect(main, title, name);
         if (results.empty()) {
@@ -105,7 +107,7 @@ protected:
             return "";
         }
         const std::string lines = CopiedResults(results);
-        Answer(results, "Return", name);
+        Answer(results, "Escape", name);
         return lines;
     }
     // Ends the program; its log names no window closed unseen.
