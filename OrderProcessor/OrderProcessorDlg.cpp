@@ -198,7 +198,7 @@ void COrderProcessorDlg::UpdateSchedulerButton() {
     if (!GetSafeHwnd())
         return;
     const bool timerOff = !m_settings.SchedulerOn;
-    SetDlgItemText(IDC_OP_START_PAUSE, timerOff ? "&Start scheduler" : "&Pause scheduler");
+    SetDlgItemText(IDC_OP_START_PAUSE, timerOff ? "&Start scheduler" : "P&ause scheduler");
     auto enable = [this](int id, bool on) {
         if (CWnd* control = GetDlgItem(id))
             control->EnableWindow(on ? TRUE : FALSE);

@@ -90,9 +90,12 @@ void CSelectHighlightColourDlg::OnOK() {
     CResizableDialog::OnOK();
 }
 
+// Escape closes the window as its close box does (the Cancel button is hidden).
 void CSelectHighlightColourDlg::OnCancel() {
     if (m_bClosing)
         CResizableDialog::OnCancel();
+    else
+        OnClose();
 }
 
 void CSelectHighlightColourDlg::OnClose() {

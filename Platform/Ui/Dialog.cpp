@@ -1,6 +1,7 @@
 #include "Platform/Ui/Dialog.h"
 
 #include "Platform/Afx/Exceptions.h"
+#include "Platform/Ui/ButtonAccessibility.h"
 #include "Platform/Ui/DataExchange.h"
 #include "Platform/Ui/DialogTemplates.h"
 #include "Platform/Ui/DialogUnits.h"
@@ -26,7 +27,7 @@ protected:
             return;
         for (QPushButton* button : findChildren<QPushButton*>())
             if (button->isDefault() && button->isEnabled() && button->isVisible()) {
-                button->click();
+                ClickLeavingFocus(button);
                 return;
             }
         DialogWidget::OnEnter();

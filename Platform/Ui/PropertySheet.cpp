@@ -1,8 +1,10 @@
 #include "Platform/Ui/PropertySheet.h"
 
+#include "Platform/Ui/ButtonAccessibility.h"
 #include "Platform/Ui/DialogWidget.h"
 #include "Platform/Ui/PropertyPage.h"
 #include "Platform/Ui/QtText.h"
+#include "Platform/Ui/TemplateControls.h"
 #include "Platform/Ui/WindowHandles.h"
 
 #include <QApplication>
@@ -37,9 +39,29 @@ QPushButton* AddButton(QWidget* sheet, QHBoxLayout* row, const char* text, int i
     auto* button = new QPushButton(QString::fromUtf8(text), sheet);
     SetControlId(button, id);
     HandleOf(button);
-    QObject::connect(button, &QPushButton::clicked, sheet, [sheet, id] { SendCommand(sheet, id); });
+    QObject::connect(button, &QPushButton::clicked, sheet, [sheet, button, id] {
+        TakeFocusOnClick(button);
+        SendCommand(sheet, id);
+    });
     row->addWidget(button);
     return button;
+}
+
+// A page made after the sheet's buttons would otherwise keep Tab among its own controls: Tab
+// goes through the page's controls, then the sheet's buttons.
+void ChainTabOrder(CPropertySheet& sheet, QWidget* page) {
+    std::vector<QWidget*> chain;
+    for (QWidget* control : ControlsInOrder(page))
+        if (control->focusPolicy() != Qt::NoFocus)
+            chain.push_back(control);
+    const int wizardButtons[] = {ID_WIZBACK, ID_WIZNEXT, ID_WIZFINISH, IDCANCEL};
+    const int sheetButtons[] = {IDOK, IDCANCEL, ID_APPLY_NOW};
+    for (int id : sheet.IsWizard() ? std::vector<int>(std::begin(wizardButtons), std::end(wizardButtons))
+                                   : std::vector<int>(std::begin(sheetButtons), std::end(sheetButtons)))
+        if (CWnd* button = sheet.GetDlgItem(id))
+            chain.push_back(button->GetWidget());
+    for (size_t at = 1; at < chain.size(); ++at)
+        QWidget::setTabOrder(chain[at - 1], chain[at]);
 }
 
 } // namespace
@@ -125,10 +147,10 @@ BOOL CPropertySheet::BuildWindow(QWidget* parentWidget, bool child) {
     } else if (!child) {
         auto* row = new QHBoxLayout();
         row->addStretch();
-        AddButton(sheet, row, "OK", IDOK)->setDefault(true);
-        AddButton(sheet, row, "Cancel", IDCANCEL);
+        AddButton(sheet, row, SheetButtonCaptions::kOk, IDOK)->setDefault(true);
+        AddButton(sheet, row, SheetButtonCaptions::kCancel, IDCANCEL);
         if (!(m_psh.dwFlags & PSH_NOAPPLYNOW))
-            AddButton(sheet, row, "&Apply", ID_APPLY_NOW)->setEnabled(false);
+            AddButton(sheet, row, SheetButtonCaptions::kApply, ID_APPLY_NOW)->setEnabled(false);
         layout->addLayout(row);
     }
     if (m_nActive < 0 || m_nActive >= GetPageCount())
@@ -187,8 +209,11 @@ bool CPropertySheet::Activate(int index) {
     if (CPropertyPage* current = GetPage(m_nActive); current && !current->OnKillActive())
         return false;
     QWidget* container = m_pTabs->widget(index);
+    const bool created = !next->GetWidget();
     if (!next->CreatePage(container))
         return false;
+    if (created)
+        ChainTabOrder(*this, next->GetWidget());
     if (QWidget* page = next->GetWidget()) {
         container->setMinimumSize(page->size());
         page->move(0, 0);
@@ -197,14 +222,23 @@ bool CPropertySheet::Activate(int index) {
     m_nActive = index;
     ShowHeader(next);
     next->OnSetActive();
+    // A wizard's new page takes the keys at its first box, not on the button that brought it.
+    if (IsWizard())
+        if (QWidget* page = next->GetWidget())
+            for (QWidget* control : ControlsInOrder(page))
+                if ((control->focusPolicy() & Qt::TabFocus) && control->isEnabled() &&
+                    control->isVisibleTo(page)) {
+                    control->setFocus(Qt::TabFocusReason);
+                    break;
+                }
     return true;
 }
 
 void CPropertySheet::AddWizardButtons(QWidget* sheet, QHBoxLayout* row) {
-    AddButton(sheet, row, "< &Back", ID_WIZBACK);
-    AddButton(sheet, row, "&Next >", ID_WIZNEXT)->setDefault(true);
-    AddButton(sheet, row, "Finish", ID_WIZFINISH);
-    AddButton(sheet, row, "Cancel", IDCANCEL);
+    AddButton(sheet, row, SheetButtonCaptions::kBack, ID_WIZBACK);
+    AddButton(sheet, row, SheetButtonCaptions::kNext, ID_WIZNEXT)->setDefault(true);
+    AddButton(sheet, row, SheetButtonCaptions::kFinish, ID_WIZFINISH);
+    AddButton(sheet, row, SheetButtonCaptions::kCancel, IDCANCEL);
     SetWizardButtons(m_dwWizardButtons);
 }
 

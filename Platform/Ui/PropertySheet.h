@@ -28,6 +28,17 @@ constexpr int PSBTN_BACK = 4;
 constexpr int PSBTN_NEXT = 5;
 constexpr int PSBTN_FINISH = 6;
 constexpr int ID_WIZBACK = 0x3023;
+
+// The captions of the sheet's own buttons beside its pages: a page's access keys share the window
+// with theirs.
+struct SheetButtonCaptions {
+    static constexpr const char* kOk = "OK";
+    static constexpr const char* kCancel = "Cancel";
+    static constexpr const char* kApply = "&Apply";
+    static constexpr const char* kBack = "< &Back";
+    static constexpr const char* kNext = "&Next >";
+    static constexpr const char* kFinish = "Finish";
+};
 constexpr int ID_WIZNEXT = 0x3024;
 constexpr int ID_WIZFINISH = 0x3025;
 

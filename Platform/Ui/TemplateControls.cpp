@@ -1,5 +1,6 @@
 #include "Platform/Ui/TemplateControls.h"
 
+#include "Platform/Ui/ButtonAccessibility.h"
 #include "Platform/Ui/DialogUnits.h"
 #include "Platform/Ui/EditLimit.h"
 #include "Platform/Ui/EditReadOnly.h"
@@ -111,7 +112,10 @@ QWidget* MakeButton(const DialogTemplate::Control& control, QWidget* parent) {
         break;
     }
     }
-    QObject::connect(button, &QAbstractButton::clicked, button, [button] { SendNotify(button, BN_CLICKED); });
+    QObject::connect(button, &QAbstractButton::clicked, button, [button] {
+        TakeFocusOnClick(button);
+        SendNotify(button, BN_CLICKED);
+    });
     if (qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button))
         button->installEventFilter(new MnemonicClicksAtOnce(button));
     return button;

@@ -1,5 +1,6 @@
 #include "Platform/Ui/WinApp.h"
 
+#include "Platform/Ui/ButtonAccessibility.h"
 #include "Platform/Ui/QtDesktop.h"
 #include "Platform/Ui/QtText.h"
 #include "Platform/Ui/UiMessageBox.h"
@@ -53,6 +54,7 @@ private:
 void InstallUiServices() {
     if (g_servicesInstalled++ > 0)
         return;
+    InstallButtonAccessibility();
     g_previousDesktop = CDesktop::SetCurrent(&g_desktop);
     g_previousHandler = SetMessageBoxHandler(UiMessageBox);
 }

@@ -778,7 +778,7 @@ TEST_F(MainProgramOnDisplayTest, EachUpkeepCommandOpensItsWindow) {
 }
 
 // On a machine without printers the wizard's printer boxes start on keeping the documents as PDFs
-// in a folder of the user's home, so Next goes on and stores that choice for the documents.
+// in a folder of the user's home, so Next goes on and Finish stores that choice for the documents.
 TEST_F(MainProgramOnDisplayTest, WithoutPrintersTheWizardStartsOnKeepingPdfsInAFolder) {
     const std::string bin = Path("bin");
     vqtest::WriteStandInProgram(bin, "lpstat", 0,
@@ -799,11 +799,17 @@ TEST_F(MainProgramOnDisplayTest, WithoutPrintersTheWizardStartsOnKeepingPdfsInAF
         ASSERT_TRUE(display->TypeKeys(wizard, "alt+n"));
     Picture("wizard-printers", wizard);
     const std::string folder = std::string(getenv("HOME")) + "/PDF";
-    // On a busy machine a key typed while a page is still being built can be lost: Next again
-    // until the printer page is left and its choice stored. A Next too many only goes a page on.
+    // Next through the other pages to the last, where Enter finishes and the choice is stored. On
+    // a busy machine a key typed while a page is still being built can be lost: a Next too many
+    // does nothing on the last page, and Enter is typed again until the choice is stored.
+    for (int page = 2; page < 6; ++page)
+        ASSERT_TRUE(display->TypeKeys(wizard, "alt+n"));
+    Picture("wizard-last-page", wizard);
     bool stored = false;
     for (int tries = 0; tries < 4 && !stored; ++tries) {
-        ASSERT_TRUE(display->TypeKeys(wizard, "alt+n"));
+        if (!display->IsViewable(wizard))
+            break;
+        ASSERT_TRUE(display->TypeKeys(wizard, "Return"));
         stored = vqtest::WaitFor(
             [&] {
                 return CRegistryKey().ReadString(RegKeyOrderProcessing, kPrintingSubkey, kPrintToFolderValue,
@@ -812,8 +818,6 @@ TEST_F(MainProgramOnDisplayTest, WithoutPrintersTheWizardStartsOnKeepingPdfsInAF
             std::chrono::seconds(20), std::chrono::milliseconds(100));
     }
     EXPECT_TRUE(stored) << Picture("wizard-not-stored", wizard);
-    Picture("wizard-next-page", wizard);
-    ASSERT_TRUE(display->TypeKeys(wizard, "Escape"));
     ASSERT_TRUE(display->WaitUntilGone(wizard, kMpWait)) << Picture("wizard-stays");
     ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
     EXPECT_EQ(display->WaitExit(program, kMpWait), 0) << Picture("still-running") << "\n" << Output();

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -98,7 +99,9 @@ protected:
         Answer(question, "alt+y", name);
         return main;
     }
-    // The lines of the results window of `title`, pictured as `name`, then closed with OK.
+    // The lines of the results window of `title`, pictured as `name`, then closed with Esc: its copy
+    // button, pressed by its access key, holds the focus, as a clicked button does, and Enter would
+    // copy again.
     std::string ResultsLines(const std::string& main, const std::string& title, const std::string& name) {
         const std::string results = Expect(main, title, name);
         if (results.empty()) {
@@ -106,7 +109,7 @@ protected:
             return "";
         }
         const std::string lines = CopiedResults(results);
-        Answer(results, "Return", name);
+        Answer(results, "Escape", name);
         return lines;
     }
     // Ends the program; its log names no window closed unseen.
@@ -975,6 +978,92 @@ TEST_F(OrderListCommandsOnDisplayTest, DeleteRefusesSitesInUseAndBacksUpTheSiteI
     EXPECT_FALSE(fs::exists(ProgramFolder() + "/websites/Archive"));
     EXPECT_TRUE(fs::exists(ProgramFolder() + "/websites/Outlet/VQ_Orders.mdb"));
     EXPECT_EQ(Value("SELECT COUNT(*) FROM TOrder"), "2");
+}
+
+// What a screen reader does, through the accessibility interface (AT-SPI on a private session
+// bus): Product Manager's Close pressed while its list has the focus closes it and opens nothing,
+// and Move Orders' radio buttons change its button's count as clicks do, in the real windows.
+TEST_F(OrderListCommandsOnDisplayTest, AnAssistiveToolsPressesDoWhatClicksDo) {
+    const std::string press =
+        (fs::path(__FILE__).parent_path().parent_path() / "support" / "servers" / "atspi_press.py").string();
+    if (display->Run({"/usr/bin/python3", "-c", "import gi; gi.require_version('Atspi', '2.0')"}).exitCode !=
+            0 ||
+        !fs::exists("/usr/bin/dbus-daemon") || !fs::exists("/usr/libexec/at-spi-bus-launcher"))
+        GTEST_SKIP() << "dbus, at-spi2-core or gir1.2-atspi-2.0 is not installed (scripts/setup)";
+    // The program and the tool meet on a session bus of their own.
+    const vqtest::ProgramResult bus =
+        display->Run({"dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"});
+    std::istringstream busLines(bus.output);
+    std::string address, busPid;
+    std::getline(busLines, address);
+    std::getline(busLines, busPid);
+    ASSERT_FALSE(address.empty()) << bus.output;
+    struct BusStop {
+        pid_t pid;
+        ~BusStop() {
+            if (pid > 0)
+                kill(pid, SIGTERM);
+        }
+    } busStop{static_cast<pid_t>(std::atol(busPid.c_str()))};
+    vqtest::ScopedEnv env;
+    env.Set("DBUS_SESSION_BUS_ADDRESS", address);
+    env.Set("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    auto tool = [&](const std::vector<std::string>& args) {
+        std::vector<std::string> command = {"/usr/bin/python3", press};
+        command.insert(command.end(), args.begin(), args.end());
+        return display->Run(command);
+    };
+    auto names = [&](const std::string& window, const std::string& role) {
+        return tool({"names", std::to_string(program), window, role}).output;
+    };
+
+    KeepTwoOrders();
+    AddSite("Archive");
+    HintsOff();
+    const std::string main = StartOrderWindow();
+    ASSERT_NE(main, "") << Trace("no-window");
+    ASSERT_TRUE(WaitForRows(main, 2)) << Trace("no-rows");
+
+    ASSERT_TRUE(display->TypeKeys(main, "alt+o"));
+    ASSERT_TRUE(display->TypeKeys(main, "m"));
+    const std::string manager = Expect(main, "^Product Manager$", "1-product-manager");
+    ASSERT_NE(manager, "") << Trace("no-product-manager");
+    ASSERT_TRUE(display->ClickMiddle(manager, 1)); // the list takes the focus
+    const vqtest::ProgramResult closed =
+        tool({"press", std::to_string(program), "Product Manager", "push button", "Close"});
+    ASSERT_EQ(closed.exitCode, 0) << closed.output << names("Product Manager", "push button");
+    EXPECT_TRUE(display->WaitUntilGone(manager, 20)) << Trace("manager-stays");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(display->VisibleWindows("Product Details").empty()) << Trace("details-opened");
+
+    ASSERT_TRUE(TickFirstOrder(main)) << Trace("no-tick");
+    ASSERT_TRUE(display->TypeKeys(main, "alt+o"));
+    ASSERT_TRUE(display->TypeKeys(main, "t"));
+    const std::string move = Expect(main, "^Move Orders$", "2-move-orders");
+    ASSERT_NE(move, "") << Trace("no-move-window");
+    const struct {
+        const char* radio;
+        const char* count;
+    } choices[] = {{"Only the ticked orders", "1 order"}, {"All orders in the list", "2 order"}};
+    for (const auto& choice : choices) {
+        SCOPED_TRACE(choice.radio);
+        const vqtest::ProgramResult toggled =
+            tool({"press", std::to_string(program), "Move Orders", "radio button", choice.radio});
+        ASSERT_EQ(toggled.exitCode, 0) << toggled.output << names("Move Orders", "radio button");
+        std::string buttons;
+        EXPECT_TRUE(vqtest::WaitFor(
+            [&] {
+                buttons = names("Move Orders", "push button");
+                return buttons.find(choice.count) != std::string::npos;
+            },
+            std::chrono::seconds(20), std::chrono::milliseconds(200)))
+            << buttons;
+    }
+    Picture("3-move-orders-all", move);
+    ASSERT_EQ(tool({"press", std::to_string(program), "Move Orders", "push button", "Cancel"}).exitCode, 0);
+    EXPECT_TRUE(display->WaitUntilGone(move, 20)) << Trace("move-window-stays");
+    CloseAndCheckLog(main);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM TOrder"), "2") << "nothing moved";
 }
 
 } // namespace

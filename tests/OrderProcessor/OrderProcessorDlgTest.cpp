@@ -149,7 +149,7 @@ TEST_F(OrderProcessorDlgTest, SchedulerButtonStartsAndStopsTheTimerAndLocksTheOp
         SCOPED_TRACE(c.interval);
         window->SetDlgItemText(IDC_OP_INTERVAL, c.interval);
         vqtest::Click(*window, IDC_OP_START_PAUSE);
-        EXPECT_EQ(Text(IDC_OP_START_PAUSE), "&Pause scheduler");
+        EXPECT_EQ(Text(IDC_OP_START_PAUSE), "P&ause scheduler");
         EXPECT_EQ(RunningTimers(), std::vector<int>{c.period});
         EXPECT_EQ(window->GetTimerPeriod(), c.period);
         EXPECT_EQ(CountLines(std::string("> Options will be checked every ") + c.interval + " minutes"), 1);
@@ -456,7 +456,7 @@ TEST_F(OrderProcessorDlgTest, ClosingSavesTheSettingsEvenWhenTheCloseIsDeclined)
         window.reset();
         // The next start takes the timer up again.
         Open();
-        EXPECT_EQ(Text(IDC_OP_START_PAUSE), "&Pause scheduler");
+        EXPECT_EQ(Text(IDC_OP_START_PAUSE), "P&ause scheduler");
         EXPECT_EQ(RunningTimers(), std::vector<int>{42 * 60000});
         window.reset();
         CRegistryKey().WriteLong(RegKeyOrderProcessing, COrderProcessorSettings::kSubkey, "SchedulerOn", 0);

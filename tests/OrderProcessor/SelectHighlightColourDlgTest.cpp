@@ -132,11 +132,16 @@ TEST_F(SelectHighlightColourDlgTest, OnlyAPickedRowGivesAColour) {
              EXPECT_FALSE(w.ContinueModal());
          },
          IDOK, 65535},
-        {"Escape does nothing, the close box cancels",
+        {"Escape cancels, as the close box does",
          [](CSelectHighlightColourDlg& w) {
              Select(w, 1);
              PressEscape(w);
-             EXPECT_TRUE(w.ContinueModal()) << "Escape closed the picker";
+             EXPECT_FALSE(w.ContinueModal()) << "Escape left the picker open";
+         },
+         IDCANCEL, std::nullopt},
+        {"the close box cancels",
+         [](CSelectHighlightColourDlg& w) {
+             Select(w, 1);
              w.GetWidget()->close();
          },
          IDCANCEL, std::nullopt},

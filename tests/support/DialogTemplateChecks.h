@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,13 +37,22 @@ inline int DrawnHeight(const DialogTemplate::Control& control) {
     return control.Is("COMBOBOX") ? std::min(control.cy, 14) : control.cy;
 }
 
-inline void ExpectOwnAccessKeys(const std::vector<DialogTemplate>& templates) {
+// Each access key of a window leads to one of its controls. `around` gives the captions of the
+// captions a window shows beside a template's controls (a sheet's or wizard's own buttons, for a
+// page; a menu bar's).
+inline void
+ExpectOwnAccessKeys(const std::vector<DialogTemplate>& templates,
+                    const std::function<std::vector<std::string>(const DialogTemplate&)>& around = nullptr) {
     for (const DialogTemplate& dialog : templates) {
         SCOPED_TRACE(dialog.caption.GetString());
         std::map<char, std::vector<std::string>> owners;
         for (const DialogTemplate::Control& control : dialog.controls)
             if (const char key = AccessKey(control.text))
                 owners[key].emplace_back(control.text.GetString());
+        if (around)
+            for (const std::string& caption : around(dialog))
+                if (const char key = AccessKey(caption.c_str()))
+                    owners[key].emplace_back(caption + " (beside the template's)");
         for (const auto& [key, texts] : owners) {
             std::string all;
             for (const std::string& text : texts)

@@ -419,7 +419,7 @@ void CSelectCustomerDlg::UpdateButtons() {
     GetDlgItem(IDC_SELCUST_EXPORT)->EnableWindow(anyChecked);
     GetDlgItem(IDC_SELCUST_IMPORT)->EnableWindow(TRUE);
     const Row* row = RowAt(selected);
-    SetDlgItemText(IDC_SELCUST_DELETE, row && row->state != 0 ? "&Undelete" : "&Delete");
+    SetDlgItemText(IDC_SELCUST_DELETE, row && row->state != 0 ? "&Undelete" : "Dele&te");
     // "Check all" says whether every row is checked: rows added unchecked (an import) clear it.
     bool all = m_list.GetItemCount() > 0;
     for (int item = 0; all && item < m_list.GetItemCount(); ++item)
@@ -635,7 +635,7 @@ void CSelectCustomerDlg::OnEdit() {
 void CSelectCustomerDlg::OnDeleteUndelete() {
     RunReported(kSelectCustomerTitle, [&] {
         SetErrorStep(-9);
-        const bool remove = GetDlgItemText(IDC_SELCUST_DELETE) == "&Delete";
+        const bool remove = GetDlgItemText(IDC_SELCUST_DELETE) != "&Undelete";
         CString question;
         question.Format("Are you sure you want to %s the selected %ss?", remove ? "remove" : "reinstate",
                         static_cast<const char*>(m_strKind));

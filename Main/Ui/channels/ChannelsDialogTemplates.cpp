@@ -53,7 +53,7 @@ BEGIN
     LTEXT           "Otherwise the first line's label goes to &custom value (1 to 50):",IDC_STATIC,7,113,230,8
     EDITTEXT        IDC_EBAYOPT_CUSTOM_FIELD,243,111,50,12,ES_AUTOHSCROLL | ES_NUMBER
     AUTOCHECKBOX    "Add the seller's or the buyer's &User ID to the sales number",IDC_EBAYOPT_ADD_USER_ID,7,131,286,10
-    AUTOCHECKBOX    "Store the order's c&urrency code in custom value:",IDC_EBAYOPT_STORE_CURRENCY,7,149,230,10
+    AUTOCHECKBOX    "Store the order's cu&rrency code in custom value:",IDC_EBAYOPT_STORE_CURRENCY,7,149,230,10
     EDITTEXT        IDC_EBAYOPT_STORE_CURRENCY_ID,243,147,50,12,ES_AUTOHSCROLL | ES_NUMBER
     AUTOCHECKBOX    "&Protect double quotes inside the fields",IDC_EBAYOPT_CHECK_QUOTES,7,167,286,10
     DEFPUSHBUTTON   "OK",IDOK,189,205,50,14

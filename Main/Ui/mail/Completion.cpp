@@ -31,6 +31,8 @@ BOOL CCompletion::OnSetActive() {
 BOOL CCompletion::OnWizardFinish() {
     if (GetWidget() && !UpdateData(TRUE))
         return FALSE;
+    if (m_storePages && !m_storePages())
+        return FALSE;
     CRegistryKey key;
     key.WriteLong(RegKeyUtilities, kSubkey, kValue, m_bShowMessages ? 0 : 1);
     return CPropertyPageEx::OnWizardFinish();

@@ -30,8 +30,20 @@ void CInterior1::DoDataExchange(CDataExchange* pDX) {
         DDX_Text(pDX, kControls[i], *const_cast<CString*>(fields[static_cast<size_t>(i)]));
 }
 
+const CCompanyDetailsValues& CInterior1::Company() {
+    if (!m_bLoaded) {
+        m_company.LoadFromDatabase();
+        m_bLoaded = true;
+    }
+    return m_company;
+}
+
+bool CInterior1::Save() {
+    return !m_bLoaded || SaveCompany(m_company);
+}
+
 BOOL CInterior1::OnInitDialog() {
-    m_company.LoadFromDatabase();
+    Company();
     CPropertyPageEx::OnInitDialog();
     for (int i = 0; i < 16; ++i) {
         CColourLabel& caption = m_captions[static_cast<size_t>(i)];
@@ -50,7 +62,6 @@ BOOL CInterior1::OnSetActive() {
 BOOL CInterior1::OnKillActive() {
     if (GetWidget() && !UpdateData(TRUE))
         return FALSE;
-    SaveCompany(m_company);
     return CPropertyPageEx::OnKillActive();
 }
 

@@ -11,8 +11,13 @@ public:
     CInterior1();
 
     BOOL OnSetActive() override;
-    // Writes the details whichever way the user leaves the page.
+    // Takes the typed details; the wizard's Finish stores them (Save).
     BOOL OnKillActive() override;
+
+    // The details as the page holds them: the stored row until the page opens, then as typed.
+    const CCompanyDetailsValues& Company();
+    // Stores the details when the page was opened; false after a reported failure.
+    bool Save();
 
     CCompanyDetailsValues m_company;
 
@@ -27,4 +32,5 @@ protected:
 
 private:
     std::array<CColourLabel, 16> m_captions;
+    bool m_bLoaded = false;
 };

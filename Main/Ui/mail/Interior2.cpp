@@ -193,7 +193,6 @@ BOOL CInterior2::OnKillActive() {
         return FALSE;
     if (GetWidget() && !CheckPrinterChoice(*this, IDC_WIZ_TPL_PDF_FOLDER, m_printing))
         return FALSE;
-    SaveSettingsAndPictures();
     return CPropertyPageEx::OnKillActive();
 }
 

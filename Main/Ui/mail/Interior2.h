@@ -13,7 +13,7 @@ public:
     explicit CInterior2(const CString& site);
 
     BOOL OnSetActive() override;
-    // Saves the settings and makes the pictures that changed; see SaveSettingsAndPictures.
+    // Takes the typed values and checks the printer choice; the wizard's Finish stores them.
     BOOL OnKillActive() override;
 
     // Reads the printers, stationery, PPI and logo settings and remembers them as the values at

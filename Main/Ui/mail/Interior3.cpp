@@ -6,6 +6,7 @@
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Ui/TestSendDlg.h"
+#include "Main/Ui/mail/Interior1.h"
 #include "Main/Ui/mail/WizardDialogTemplates.h"
 #include "Main/orders/OrderOptionValues.h"
 #include "Platform/Ui/DataExchange.h"
@@ -68,7 +69,10 @@ void CInterior3::LoadSettings() {
     m_bSSL = mailer.m_bSSL ? TRUE : FALSE;
     if (m_strSenderName.IsEmpty() || m_strReplyAddress.IsEmpty()) {
         CCompanyDetailsValues company;
-        company.LoadFromDatabase();
+        if (m_pCompanyPage)
+            company = m_pCompanyPage->Company();
+        else
+            company.LoadFromDatabase();
         if (m_strSenderName.IsEmpty())
             m_strSenderName.Format("%s Customer Services", company.strCompany.GetString());
         if (m_strReplyAddress.IsEmpty())
@@ -93,7 +97,7 @@ void CInterior3::EnableControls() {
     GetDlgItem(IDC_WIZ_MAIL_PASSWORD)->EnableWindow(login);
 }
 
-bool CInterior3::CheckAndSave() {
+bool CInterior3::Check() {
     if (GetWidget() && !UpdateData(TRUE))
         return false;
     if (m_nMailType == 1) {
@@ -113,6 +117,10 @@ bool CInterior3::CheckAndSave() {
             return false;
         }
     }
+    return true;
+}
+
+bool CInterior3::Save() {
     bool saved = false;
     RunReported(kInterior3Title, [&] {
         CRegistryKey key;
@@ -155,13 +163,14 @@ BOOL CInterior3::OnSetActive() {
 }
 
 BOOL CInterior3::OnKillActive() {
-    if (!CheckAndSave())
+    if (!Check())
         return FALSE;
     return CPropertyPageEx::OnKillActive();
 }
 
 void CInterior3::OnTest() {
-    if (!CheckAndSave())
+    // A test sends what is typed; only the wizard's Finish stores it.
+    if (!Check())
         return;
     CTestSendDlg dialog(m_nMailType, m_strHost, m_nPort, m_strSenderName, m_strReplyAddress, GetUserName(),
                         GetPassword(), -1, m_bSSL);

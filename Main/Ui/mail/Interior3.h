@@ -3,22 +3,27 @@
 // the reply address, and a test message.
 #include "Platform/Ui/PropertyPageEx.h"
 
+class CInterior1;
+
 class CInterior3 : public CPropertyPageEx {
 public:
     // `site`: whose sender name and reply address the page edits when they differ per site.
     explicit CInterior3(const CString& site);
 
     BOOL OnSetActive() override;
-    // A refused check keeps the user on the page.
+    // A refused check keeps the user on the page; the wizard's Finish stores the values (Save).
     BOOL OnKillActive() override;
 
     // Reads the mailer's settings of the site; an empty sender name or reply address is taken
     // from the company details.
     void LoadSettings();
-    // With an SMTP server, refuses (with a message) a missing sender, reply address, host or login
-    // and a negative port; then writes every value into the page's own key and hands the choice to
-    // the mailer. False when refused.
-    bool CheckAndSave();
+    // Takes the typed values; with an SMTP server, refuses (with a message) a missing sender, reply
+    // address, host or login and a negative port. False when refused.
+    bool Check();
+    // Writes every value into the page's own key and hands the choice to the mailer. False after a
+    // reported failure.
+    bool Save();
+    bool CheckAndSave() { return Check() && Save(); }
     // The value name of the sender name or reply address in the page's own key: followed by the
     // site's name when that key says the sender differs per site.
     CString SenderValueName(const char* name) const;
@@ -38,6 +43,9 @@ public:
     CString m_strPassword;
     bool m_bUseDifferentSender = false;
     int m_bSSL = FALSE;
+    // The wizard's company page, whose typed details give an empty sender name or reply address;
+    // without one, the stored details.
+    CInterior1* m_pCompanyPage = nullptr;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

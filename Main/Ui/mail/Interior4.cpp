@@ -4,6 +4,7 @@
 #include "Common/Helpers/TextScrambler.h"
 #include "Common/Settings/ErrorReport.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Main/Ui/mail/Interior1.h"
 #include "Main/Ui/mail/TrackingHtmlDlg.h"
 #include "Main/Ui/mail/WizardDialogTemplates.h"
 #include "Main/mail/TrackOptions.h"
@@ -58,7 +59,10 @@ void CInterior4::LoadSettings() {
     m_bPasswordEdited = false;
     RunReported(kInterior4Title, [&] {
         CCompanyDetailsValues company;
-        company.LoadFromDatabase();
+        if (m_pCompanyPage)
+            company = m_pCompanyPage->Company();
+        else
+            company.LoadFromDatabase();
         const CString defaultWebsite = DeriveWebsite(company.strWebsite, m_bWebsiteDerived);
         CRegistryKey key;
         const CString subkey = SiteSubkey(m_strSite);
@@ -122,7 +126,6 @@ BOOL CInterior4::OnSetActive() {
 BOOL CInterior4::OnKillActive() {
     if (GetWidget() && !UpdateData(TRUE))
         return FALSE;
-    SaveSettings();
     return CPropertyPageEx::OnKillActive();
 }
 

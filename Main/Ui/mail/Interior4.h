@@ -4,15 +4,18 @@
 #include "Common/Ui/ColourLabel.h"
 #include "Platform/Ui/PropertyPageEx.h"
 
+class CInterior1;
+
 class CInterior4 : public CPropertyPageEx {
 public:
     explicit CInterior4(const CString& site);
 
     BOOL OnSetActive() override;
-    // Writes the values; the stored password again unless the user typed a new one.
+    // Takes the typed values; the wizard's Finish stores them (SaveSettings).
     BOOL OnKillActive() override;
 
     void LoadSettings();
+    // Writes the values; the stored password again unless the user typed a new one.
     void SaveSettings();
     // The tracking address made from the company's web site: "http://" in front of one that does
     // not start with "http", then "/track" behind when anything follows "http://". `derived` tells
@@ -29,6 +32,9 @@ public:
     bool m_bPasswordEdited = false;
     CString m_strPassword;
     bool m_bWebsiteDerived = false;
+    // The wizard's company page, whose typed web site gives the default address; without one,
+    // the stored details.
+    CInterior1* m_pCompanyPage = nullptr;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

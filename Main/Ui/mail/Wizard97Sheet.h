@@ -1,7 +1,8 @@
 #pragma once
 // The quick setup wizard: introduction, company details, documents and label pictures, e-mail,
 // order tracking and completion. The feature mask leaves out the company page (without 8) and
-// the tracking page (without 2).
+// the tracking page (without 2). Nothing is stored before Finish, which stores every page's values
+// together; Cancel and the window's close leave every setting as it was.
 #include "Main/Ui/mail/Completion.h"
 #include "Main/Ui/mail/Interior1.h"
 #include "Main/Ui/mail/Interior2.h"
@@ -27,4 +28,8 @@ public:
     CInterior3 m_Interior3;
     CInterior4 m_Interior4;
     CCompletion m_Completion;
+
+private:
+    // The pages that opened, in page order; false after a reported failure.
+    bool StorePages();
 };

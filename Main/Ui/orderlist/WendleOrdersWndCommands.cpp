@@ -680,6 +680,10 @@ void CWendleOrdersWnd::OnCommandKey(int key, bool control, bool keypad, CWnd* fo
             m_OrderList.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         FindOrders();
         break;
+    case Qt::Key_F6:
+        // The list has no caption of its own to carry an access key: F6 reaches it from anywhere.
+        m_OrderList.SetFocus();
+        break;
     default:
         break;
     }

@@ -78,7 +78,7 @@ void CWendleOrdersWnd::RegisterMainMenu() {
                                 {ID_ORDERS_CUSTOMERS, "&Customers...", {}},
                                 {ID_ORDERS_SUPPLIERS, "&Suppliers...", {}},
                                 {ID_ORDERS_PRODUCT_MANAGER, "Product &Manager...", {}},
-                                {ID_ORDERS_STOCK_SETTINGS, "Stock Settings for All &Products...", {}}}},
+                                {ID_ORDERS_STOCK_SETTINGS, "Stock Settings for All Pro&ducts...", {}}}},
                               {0,
                                "&View",
                                {{ID_ORDERS_SETUP_FIELDS, "&Customize Current View...", {}},

@@ -26,8 +26,8 @@ QColor ToQColor(long rgb) {
 }
 } // namespace
 
-// The caption's close box arrives as a close event, which the window would otherwise turn into
-// the Cancel that Escape also sends; only the close box may end the dialog that way.
+// The caption's close box arrives as a close event; it asks about unsaved colours first, as
+// Escape does.
 class CHighlightColoursDlg::CloseWatcher : public QObject {
 public:
     explicit CloseWatcher(CHighlightColoursDlg& window) : m_window(window) {}
@@ -346,7 +346,10 @@ void CHighlightColoursDlg::OnClose() {
     EndWith(IDCANCEL);
 }
 
+// Escape closes the window as its close box does: there is no Cancel to press.
 void CHighlightColoursDlg::OnCancel() {
     if (m_bCanClose)
         CResizableDialog::OnCancel();
+    else
+        OnClose();
 }

@@ -130,6 +130,7 @@ TEST_F(SetupWizardTest, WalkingThroughWritesTheCompanyOnceAndEveryPageItsSetting
         CRegistryKey key;
         key.WriteString(RegKeyOrderProcessing, "\\Invoice Options", "ReportPrinter", "Labels");
     }
+    const CString companyBefore = Value("SELECT sCompany FROM TCompany");
     CWizard97Sheet sheet(11, kSite, "Quick Setup Wizard");
     CWnd::SetModalHook([&](CWnd& window) {
         auto enabled = [&](int id) { return window.GetDlgItem(id)->GetWidget()->isEnabled(); };
@@ -142,16 +143,12 @@ TEST_F(SetupWizardTest, WalkingThroughWritesTheCompanyOnceAndEveryPageItsSetting
         sheet.m_Interior1.SetDlgItemText(IDC_WIZ_CO_WEBSITE, "shop.example");
         sheet.m_Interior1.SetDlgItemText(IDC_WIZ_CO_EMAIL, "sales@shop.example");
         Click(window, ID_WIZNEXT);
-        EXPECT_EQ(Value("SELECT COUNT(*) FROM TCompany"), "1") << "leaving an empty table inserts a row";
-        Exec("UPDATE TCompany SET sInvoiceID = 'INV-7', sProductID = 'P-3'");
+        EXPECT_EQ(Value("SELECT sCompany FROM TCompany"), companyBefore) << "nothing is stored before Finish";
         Click(window, ID_WIZBACK);
         ASSERT_EQ(sheet.GetActivePage(), &sheet.m_Interior1);
         sheet.m_Interior1.SetDlgItemText(IDC_WIZ_CO_COMPANY, "O'Brien Trading");
         Click(window, ID_WIZNEXT);
-        EXPECT_EQ(Value("SELECT COUNT(*) FROM TCompany"), "1") << "leaving again edits that row";
-        EXPECT_EQ(Value("SELECT sCompany FROM TCompany"), "O'Brien Trading");
-        EXPECT_EQ(Value("SELECT sInvoiceID FROM TCompany"), "INV-7");
-        EXPECT_EQ(Value("SELECT sProductID FROM TCompany"), "P-3");
+        EXPECT_EQ(Value("SELECT sCompany FROM TCompany"), companyBefore);
 
         ASSERT_EQ(sheet.GetActivePage(), &sheet.m_Interior2);
         EXPECT_EQ(sheet.m_Interior2.GetDlgItemText(IDC_WIZ_TPL_INV_PRINTER), "Labels");
@@ -191,6 +188,8 @@ TEST_F(SetupWizardTest, WalkingThroughWritesTheCompanyOnceAndEveryPageItsSetting
         Click(window, ID_WIZFINISH);
     });
     EXPECT_EQ(sheet.DoModal(), ID_WIZFINISH);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM TCompany"), "1");
+    EXPECT_EQ(Value("SELECT sCompany FROM TCompany"), "O'Brien Trading");
     CRegistryKey key;
     EXPECT_EQ(key.ReadLong(RegKeyUtilities, "\\Fennick Order Processing", "FutureMessages", -1), 1);
     EXPECT_EQ(ReadNumber("\\Email Server", "EMailType"), 1);
@@ -200,6 +199,148 @@ TEST_F(SetupWizardTest, WalkingThroughWritesTheCompanyOnceAndEveryPageItsSetting
     EXPECT_EQ(Read("\\Packing List Options", "ReportPrinter"), "Laser");
     // No per-site switch stored: the plain name, which the documents read.
     EXPECT_EQ(Read("\\Invoice Options", "ReportTemplate"), "Templates\\InvoiceStandard.html");
+}
+
+// Every page changed up to where the wizard is left: Cancel, the window's close, or the e-mail
+// page's test message then Cancel leave the settings store as it was, byte for byte, and the
+// company row too; Finish stores every page's values together.
+TEST_F(SetupWizardTest, CancelKeepsNothingAndFinishKeepsEveryPage) {
+    vqtest::FakeDesktop desktop;
+    desktop.printers = {"Laser"};
+    Exec("DELETE FROM TCompany");
+    Exec("INSERT INTO TCompany (sCompany, sInvoiceID, sProductID) VALUES ('Before Ltd', 'INV-7', 'P-3')");
+    CRegistryKey().WriteString(RegKeyOrderProcessing, "\\Invoice Options", "ReportPrinter", "Laser");
+    // Every key and value of both programs' settings, each value's type and bytes as stored (the
+    // store's file itself is rewritten by the database engine while nothing changes).
+    auto storeBytes = [&] {
+        std::string all;
+        for (int program : {RegKeyOrderProcessing, RegKeyUtilities}) {
+            std::vector<RegistryTreeKey> tree;
+            EXPECT_TRUE(CRegistryKey().ReadTree(program, tree));
+            for (const RegistryTreeKey& key : tree)
+                for (const RegistryValue& value : key.values)
+                    all += std::to_string(program) + key.strSubkey.GetString() + "|" +
+                           value.strName.GetString() + "|" + std::to_string(value.dwType) + ":" + value.data +
+                           "\n";
+        }
+        return all;
+    };
+    enum Leave { kCancel, kClose, kTestThenCancel, kFinish };
+    struct Case {
+        const char* what;
+        int lastPage; // index of the page the wizard is left on
+        Leave leave;
+    } cases[] = {
+        {"Cancel on the company page", 1, kCancel},
+        {"Cancel on the documents page", 2, kCancel},
+        {"Cancel on the e-mail page", 3, kCancel},
+        {"the window's close on the tracking page", 4, kClose},
+        {"Cancel on the last page", 5, kCancel},
+        {"a test message, then Cancel", 3, kTestThenCancel},
+        {"Finish", 5, kFinish},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = storeBytes();
+        const CString companyBefore = Value("SELECT sCompany || '/' || sInvoiceID FROM TCompany");
+        int tests = 0;
+        CWizard97Sheet sheet(11, kSite, "Quick Setup Wizard");
+        CWnd::SetModalHook([&](CWnd& window) {
+            if (&window != &sheet) {
+                // The test message's window: nothing stored before it sends.
+                ++tests;
+                EXPECT_EQ(storeBytes(), before);
+                Click(window, IDCANCEL);
+                return;
+            }
+            for (int page = 1; page <= c.lastPage; ++page) {
+                Click(window, ID_WIZNEXT);
+                if (sheet.GetActiveIndex() != page) {
+                    ADD_FAILURE() << "page " << page - 1 << " refused Next";
+                    Click(window, IDCANCEL);
+                    return;
+                }
+                if (page == 1)
+                    sheet.m_Interior1.SetDlgItemText(IDC_WIZ_CO_COMPANY, "After Ltd");
+                if (page == 2)
+                    Click(sheet.m_Interior2, IDC_WIZ_TPL_INV_STAT1);
+                if (page == 3) {
+                    Click(sheet.m_Interior3, IDC_WIZ_MAIL_SMTP);
+                    sheet.m_Interior3.SetDlgItemText(IDC_WIZ_MAIL_HOST, "127.0.0.1");
+                    sheet.m_Interior3.SetDlgItemText(IDC_WIZ_MAIL_PORT, "40001");
+                    sheet.m_Interior3.SetDlgItemText(IDC_WIZ_MAIL_NAME, "After Ltd");
+                    sheet.m_Interior3.SetDlgItemText(IDC_WIZ_MAIL_REPLY, "sales@after.example");
+                }
+                if (page == 4)
+                    sheet.m_Interior4.SetDlgItemText(IDC_WIZ_TRK_SERVER, "ftp.shop.example");
+                if (page == 5)
+                    Click(sheet.m_Completion, IDC_WIZ_DONE_MESSAGES);
+            }
+            if (c.leave == kTestThenCancel)
+                Click(sheet.m_Interior3, IDC_WIZ_MAIL_TEST);
+            if (c.leave == kClose)
+                window.GetWidget()->close();
+            else
+                Click(window, c.leave == kFinish ? ID_WIZFINISH : IDCANCEL);
+        });
+        EXPECT_EQ(sheet.DoModal(), c.leave == kFinish ? ID_WIZFINISH : IDCANCEL);
+        CWnd::SetModalHook(nullptr);
+        EXPECT_EQ(tests, c.leave == kTestThenCancel ? 1 : 0);
+        if (c.leave != kFinish) {
+            EXPECT_EQ(storeBytes(), before) << "the settings store changed";
+            EXPECT_EQ(Value("SELECT sCompany || '/' || sInvoiceID FROM TCompany"), companyBefore);
+            continue;
+        }
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM TCompany"), "1");
+        EXPECT_EQ(Value("SELECT sCompany || '/' || sInvoiceID || '/' || sProductID FROM TCompany"),
+                  "After Ltd/INV-7/P-3");
+        EXPECT_EQ(ReadNumber("\\Invoice Options", "ReportPaperType"), 1);
+        EXPECT_EQ(ReadNumber("\\Email Server", "SMTPPort"), 40001);
+        const CEmailSetup mailer(RegKeyOrderProcessing, kSite, false);
+        EXPECT_EQ(mailer.GetSMTPPort(), 40001);
+        EXPECT_EQ(Read("\\TrackOrders\\My Shop", "Ftp Server"), "ftp.shop.example");
+        EXPECT_EQ(CRegistryKey().ReadLong(RegKeyUtilities, CCompletion::kSubkey, CCompletion::kValue, -1), 1);
+    }
+}
+
+// By keyboard: each new page takes the focus to its first box (not Next, which brought it); Tab from
+// its last box goes on to the wizard's buttons.
+TEST_F(SetupWizardTest, EachPageTakesTheFocusAtItsFirstBoxAndTabGoesOnFromItsLast) {
+    CWizard97Sheet sheet(11, kSite, "Quick Setup Wizard");
+    CWnd::SetModalHook([&](CWnd& window) {
+        window.GetWidget()->activateWindow();
+        for (int page = 1; page < sheet.GetPageCount(); ++page) {
+            SCOPED_TRACE(page);
+            if (sheet.GetActivePage() == &sheet.m_Interior3) {
+                // A host for the checks Next makes; the server's own boxes come before it.
+                Click(sheet.m_Interior3, IDC_WIZ_MAIL_SMTP);
+                sheet.m_Interior3.SetDlgItemText(IDC_WIZ_MAIL_HOST, "smtp.shop.example");
+                sheet.m_Interior3.SetDlgItemText(IDC_WIZ_MAIL_NAME, "Shop");
+                sheet.m_Interior3.SetDlgItemText(IDC_WIZ_MAIL_REPLY, "sales@shop.example");
+            }
+            Click(window, ID_WIZNEXT);
+            if (sheet.GetActiveIndex() != page) {
+                ADD_FAILURE() << "page " << page - 1 << " refused Next";
+                break;
+            }
+            QWidget* area = sheet.GetActivePage()->GetWidget();
+            std::vector<QWidget*> boxes;
+            for (QWidget* control : area->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                if ((control->focusPolicy() & Qt::TabFocus) && control->isEnabled() && control->isVisible())
+                    boxes.push_back(control);
+            if (boxes.empty())
+                continue;
+            QWidget* focus = window.GetWidget()->focusWidget();
+            EXPECT_EQ(focus, boxes.front()) << (focus ? focus->metaObject()->className() : "no focus");
+            boxes.back()->setFocus();
+            vqtest::PressKey(boxes.back(), Qt::Key_Tab);
+            focus = window.GetWidget()->focusWidget();
+            EXPECT_TRUE(focus && !area->isAncestorOf(focus))
+                << "Tab stayed on the page: " << (focus ? focus->metaObject()->className() : "no focus");
+        }
+        Click(window, IDCANCEL);
+    });
+    sheet.DoModal();
 }
 
 TEST_F(SetupWizardTest, EveryPageKeepsItsControlsAndTheirTextsInsideIt) {
@@ -310,7 +451,13 @@ TEST_F(SetupWizardTest, ThePrinterBoxesOfferKeepingThePdfsInAFolder) {
                                     CString(c.folder) == "/set/below" ? folder.c_str() : c.folder);
             Click(window, ID_WIZNEXT);
             refused = sheet.GetActivePage() == &page;
-            Click(window, IDCANCEL);
+            // The choice is stored on Finish.
+            if (!refused) {
+                Click(window, ID_WIZNEXT);
+                Click(window, ID_WIZFINISH);
+            }
+            if (window.ContinueModal())
+                Click(window, IDCANCEL);
         });
         sheet.DoModal();
         const std::string kept = CString(c.kept) == "/set/below" ? folder : c.kept;
@@ -462,34 +609,46 @@ TEST_F(SetupWizardTest, TheDeliveredBasePicturesGiveEveryClassItsPictureAndTheMa
         std::string macro;
     };
     std::vector<Made> made;
-    CWizard97Sheet sheet(0, kSite, "Quick Setup Wizard");
-    CWnd::SetModalHook([&](CWnd& window) {
-        Click(window, ID_WIZNEXT);
-        CInterior2& page = sheet.m_Interior2;
-        ASSERT_EQ(sheet.GetActivePage(), &page);
-        for (int id : {IDC_WIZ_TPL_LINK1, IDC_WIZ_TPL_LINK2}) {
-            auto* link = dynamic_cast<CHyperLink*>(page.GetDlgItem(id));
-            ASSERT_NE(link, nullptr);
-            EXPECT_EQ(link->GetURL(), GetProgramPath("Help/LabelPictures.html"));
-            EXPECT_TRUE(std::filesystem::is_regular_file(link->GetURL().GetString()));
-        }
-        Click(page, IDC_WIZ_TPL_USE_PPI);
-        page.SetDlgItemText(IDC_WIZ_TPL_PPI_NUMBER, "HQ12345");
-        for (int ppiClass = 0; ppiClass < 5; ++ppiClass) {
-            auto* classes = dynamic_cast<CComboBox*>(page.GetDlgItem(IDC_WIZ_TPL_PPI_CLASS));
-            ASSERT_NE(classes, nullptr);
-            classes->SetCurSel(ppiClass);
-            const size_t shown = boxes.Shown().size();
+    // Each class chosen in a wizard of its own, finished: the picture is made as Finish stores.
+    for (int ppiClass = 0; ppiClass < 5; ++ppiClass) {
+        CWizard97Sheet sheet(0, kSite, "Quick Setup Wizard");
+        CWnd::SetModalHook([&](CWnd& window) {
             Click(window, ID_WIZNEXT);
+            CInterior2& page = sheet.m_Interior2;
+            if (sheet.GetActivePage() != &page) {
+                ADD_FAILURE() << "not on the documents page";
+                Click(window, IDCANCEL);
+                return;
+            }
+            for (int id : {IDC_WIZ_TPL_LINK1, IDC_WIZ_TPL_LINK2}) {
+                auto* link = dynamic_cast<CHyperLink*>(page.GetDlgItem(id));
+                ASSERT_NE(link, nullptr);
+                EXPECT_EQ(link->GetURL(), GetProgramPath("Help/LabelPictures.html"));
+                EXPECT_TRUE(std::filesystem::is_regular_file(link->GetURL().GetString()));
+            }
+            if (!page.IsDlgButtonChecked(IDC_WIZ_TPL_USE_PPI))
+                Click(page, IDC_WIZ_TPL_USE_PPI);
+            page.SetDlgItemText(IDC_WIZ_TPL_PPI_NUMBER, "HQ12345");
+            auto* classes = dynamic_cast<CComboBox*>(page.GetDlgItem(IDC_WIZ_TPL_PPI_CLASS));
+            if (classes)
+                classes->SetCurSel(ppiClass);
+            const size_t shown = boxes.Shown().size();
+            while (window.ContinueModal() && sheet.GetActivePage() != &sheet.m_Completion) {
+                const int before = sheet.GetActiveIndex();
+                Click(window, ID_WIZNEXT);
+                if (sheet.GetActiveIndex() == before)
+                    break;
+            }
+            Click(window, ID_WIZFINISH);
             EXPECT_EQ(boxes.Shown().size(), shown) << "nothing to tell";
-            made.push_back({ppiClass, "PPIHQ12345" + std::to_string(ppiClass) + ".jpg",
-                            MacroValue("[%LABEL_PPI%]").GetString()});
-            Click(window, ID_WIZBACK);
-            ASSERT_EQ(sheet.GetActivePage(), &page);
-        }
-        Click(window, IDCANCEL);
-    });
-    sheet.DoModal();
+            if (window.ContinueModal())
+                Click(window, IDCANCEL);
+        });
+        EXPECT_EQ(sheet.DoModal(), ID_WIZFINISH);
+        CWnd::SetModalHook(nullptr);
+        made.push_back({ppiClass, "PPIHQ12345" + std::to_string(ppiClass) + ".jpg",
+                        MacroValue("[%LABEL_PPI%]").GetString()});
+    }
     ASSERT_EQ(made.size(), 5u);
     for (const Made& m : made) {
         SCOPED_TRACE(m.ppiClass);

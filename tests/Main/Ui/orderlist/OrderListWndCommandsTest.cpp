@@ -38,9 +38,9 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
+#include "Platform/Ui/FileDialog.h"
 #include <filesystem>
 #include <fstream>
-#include "Platform/Ui/FileDialog.h"
 
 #include <climits>
 #include <gtest/gtest.h>
@@ -517,6 +517,29 @@ TEST_F(OrderListWndCommandsTest, EnterInTheShownWindowPressesNoButton) {
         EXPECT_EQ(pressed, expected);
         EXPECT_TRUE(window->IsWindowVisible());
     }
+}
+
+// F6 takes the keyboard into the order list from any control of the window.
+TEST_F(OrderListWndCommandsTest, F6MovesTheFocusIntoTheList) {
+    Open();
+    window->ShowWindow(SW_SHOW);
+    window->GetWidget()->activateWindow();
+    vqtest::ProcessPendingEvents();
+    QWidget* list = window->GetDlgItem(IDC_ORDER_LIST)->GetWidget();
+    int tried = 0;
+    for (int from : {IDC_ORDERS_FIND_TEXT, IDC_ORDERS_SHOP_FILTER, IDC_ORDERS_VIEW, IDC_ORDERS_PAID}) {
+        SCOPED_TRACE(from);
+        QWidget* control = window->GetDlgItem(from)->GetWidget();
+        control->setFocus();
+        if (window->GetWidget()->focusWidget() != control)
+            continue; // not one to start from here
+        ++tried;
+        SendKey(from, Qt::Key_F6);
+        QWidget* focus = window->GetWidget()->focusWidget();
+        EXPECT_TRUE(focus == list || list->isAncestorOf(focus))
+            << (focus ? focus->metaObject()->className() : "no focus");
+    }
+    EXPECT_GE(tried, 2);
 }
 
 TEST_F(OrderListWndCommandsTest, KeysFindTickAllDeleteAndOpenAsTheirControlHasTheFocus) {

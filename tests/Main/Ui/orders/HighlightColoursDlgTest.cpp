@@ -9,6 +9,8 @@
 #include "support/SiteDatabase.h"
 #include "support/UiTestSupport.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -269,20 +272,38 @@ TEST_F(HighlightColoursDlgTest, ResetAnsweredNoOrCancelAtTheSaveQuestion) {
                        "5:16776960:Cyan 6:16750199:Violet 7:16751052:Purple 8:12632256:Grey");
 }
 
-TEST_F(HighlightColoursDlgTest, EscapeDoesNothingAndTheCloseBoxSavesOnYes) {
+// Escape closes the window as its close box does: the question about the changes, Cancel there
+// keeps the window, Yes saves and closes.
+TEST_F(HighlightColoursDlgTest, EscapeAndTheCloseBoxAskAboutTheChangesAndSaveOnYes) {
     FourColours();
-    Open();
-    Select(1);
-    Click(IDC_HILIGHT_DOWN);
-    // Escape.
-    dialog->PostCommand(IDCANCEL);
-    vqtest::ProcessPendingEvents();
-    EXPECT_FALSE(Ended());
-    boxes.Answer(IDYES);
-    dialog->GetWidget()->close();
-    EXPECT_TRUE(Ended());
-    EXPECT_EQ(dialog->GetResult(), IDCANCEL);
-    EXPECT_EQ(Table(), "0:-1:None 1:255:Urgent 2:16711680:Done 3:65280:Waiting");
+    const std::pair<const char*, std::function<void(CHighlightColoursDlg&)>> closings[] = {
+        {"Escape",
+         [](CHighlightColoursDlg& window) {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(window.GetWidget(), &escape);
+             vqtest::ProcessPendingEvents();
+         }},
+        {"the close box", [](CHighlightColoursDlg& window) { window.GetWidget()->close(); }},
+    };
+    for (const auto& [name, close] : closings) {
+        SCOPED_TRACE(name);
+        Open();
+        Select(1);
+        Click(IDC_HILIGHT_DOWN);
+        const size_t asked = boxes.Shown().size();
+        boxes.Answer(IDCANCEL);
+        close(*dialog);
+        EXPECT_EQ(boxes.Shown().size(), asked + 1);
+        EXPECT_FALSE(Ended()) << "Cancel in the question keeps the window";
+        boxes.Answer(IDYES);
+        close(*dialog);
+        EXPECT_TRUE(Ended());
+        EXPECT_EQ(dialog->GetResult(), IDCANCEL);
+        // Each pass moves the second colour down once more.
+        EXPECT_EQ(Table(), std::string(name) == std::string("Escape")
+                               ? "0:-1:None 1:255:Urgent 2:16711680:Done 3:65280:Waiting"
+                               : "0:-1:None 1:255:Urgent 2:65280:Waiting 3:16711680:Done");
+    }
 }
 
 TEST_F(HighlightColoursDlgTest, ASaveWhileAnotherConnectionHoldsTheTableKeepsEveryColourAndTheDialog) {
