@@ -2,6 +2,7 @@
 
 #include "Common/Settings/LogFile.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Common/Sites/Sites.h"
 
 #include <algorithm>
 
@@ -80,7 +81,9 @@ void COrderProcessorSettings::Save() const {
 }
 
 CString COrderProcessorSettings::ReadLastSite() {
-    return CRegistryKey().ReadString(RegKeyOrderProcessing, CString(), "Last Site", kDefaultSite);
+    // A new home over another person's sites has no "Last Site": open one that is there.
+    return ChooseStartSite(
+        CRegistryKey().ReadString(RegKeyOrderProcessing, CString(), "Last Site", kDefaultSite));
 }
 
 int COrderProcessorSettings::ReadColumnWidth(int column) {

@@ -256,19 +256,35 @@ ValueText BuildItemsOrderedTable(const ValueText& text, const OrderSubstRecord& 
     return BuildItemsOrderedTable(text, record, blankText, lines, html);
 }
 
+namespace {
+
+struct PackingRow {
+    CString sku;
+    CString id;
+    CString quantity; // empty for 0
+};
+
+PackingRow PackingRowAt(const OrderSubstRecord& record, int i) {
+    PackingRow row;
+    row.sku = i < record.ItemSKUs.GetSize() ? record.ItemSKUs[i] : CString();
+    row.id = i < record.ItemIDs.GetSize() ? record.ItemIDs[i] : CString();
+    row.quantity = i < record.ItemQtys.GetSize() ? record.ItemQtys[i] : CString();
+    if (row.quantity == "0")
+        row.quantity.Empty();
+    return row;
+}
+
+} // namespace
+
 ValueText BuildPackingTable(const ValueText& text, const OrderSubstRecord& record, const CString& blankText,
                             bool html) {
     if (!html) {
         PlainColumns table({false, false, true});
         table.Row({"Code", "Description", "Quantity"});
         for (int i = 0; i < record.ItemTitles.GetSize(); ++i) {
-            const CString sku = i < record.ItemSKUs.GetSize() ? record.ItemSKUs[i] : CString();
-            const CString id = i < record.ItemIDs.GetSize() ? record.ItemIDs[i] : CString();
-            CString quantity = i < record.ItemQtys.GetSize() ? record.ItemQtys[i] : CString();
-            if (quantity == "0")
-                quantity.Empty();
-            table.Row({CodeText(text, "[%ITEMS_PACKING_LIST3%]", "[%ITEMS_PACKING_LIST2%]", sku, id),
-                       record.ItemTitles[i], quantity});
+            const PackingRow row = PackingRowAt(record, i);
+            table.Row({CodeText(text, "[%ITEMS_PACKING_LIST3%]", "[%ITEMS_PACKING_LIST2%]", row.sku, row.id),
+                       record.ItemTitles[i], row.quantity});
         }
         return table.Text(PlainLineBreak(text));
     }
@@ -278,13 +294,10 @@ ValueText BuildPackingTable(const ValueText& text, const OrderSubstRecord& recor
         "Description                        </b></td><td><b><div align=\"right\">           "
         "Quantity</div></b></td></tr>");
     for (int i = 0; i < record.ItemTitles.GetSize(); ++i) {
-        const CString sku = i < record.ItemSKUs.GetSize() ? record.ItemSKUs[i] : CString();
-        const CString id = i < record.ItemIDs.GetSize() ? record.ItemIDs[i] : CString();
-        CString quantity = i < record.ItemQtys.GetSize() ? record.ItemQtys[i] : CString();
-        if (quantity == "0")
-            quantity.Empty();
+        const PackingRow row = PackingRowAt(record, i);
+        const CString& quantity = row.quantity;
         out.AppendTemplate("<tr valign=\"top\"><td>");
-        out.AppendData(CodeText(text, "[%ITEMS_PACKING_LIST3%]", "[%ITEMS_PACKING_LIST2%]", sku, id));
+        out.AppendData(CodeText(text, "[%ITEMS_PACKING_LIST3%]", "[%ITEMS_PACKING_LIST2%]", row.sku, row.id));
         out.AppendTemplate("</td><td>");
         AppendBroken(out, record.ItemTitles[i], kDescriptionWidth);
         out.AppendTemplate("</td>");

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -104,7 +105,8 @@ bool COrderStock::MoveRecord(long order, bool givenBack, bool giveBack, bool dro
                              {Whole(givenBack ? 0 : 1), Whole(order), Whole(givenBack ? 1 : 0)});
 }
 
-bool COrderStock::Follow(const std::vector<long>& orders, State now) {
+bool COrderStock::EachInOneWrite(const std::vector<long>& orders,
+                                 const std::function<bool(long, CStockControl&)>& move) {
     if (orders.empty())
         return true;
     bool kept = false;
@@ -113,15 +115,19 @@ bool COrderStock::Follow(const std::vector<long>& orders, State now) {
         CWriteLockScope lock(m_db.GetDatabase());
         CStockControl stock(m_db, false);
         for (long order : orders) {
-            const bool moved = IsRecorded(m_db, order)
-                                   ? MoveRecord(order, now == kStanding, now == kGone, false, stock)
-                                   : FollowLines(order, now, stock);
-            if (!moved)
+            if (!move(order, stock))
                 return;
         }
         kept = lock.Commit();
     });
     return kept;
+}
+
+bool COrderStock::Follow(const std::vector<long>& orders, State now) {
+    return EachInOneWrite(orders, [&](long order, CStockControl& stock) {
+        return IsRecorded(m_db, order) ? MoveRecord(order, now == kStanding, now == kGone, false, stock)
+                                       : FollowLines(order, now, stock);
+    });
 }
 
 bool COrderStock::TakePaidLines(long order, CStockControl& stock) {
@@ -147,38 +153,25 @@ bool COrderStock::TakePaidLines(long order, CStockControl& stock) {
 }
 
 bool COrderStock::FollowPayment(const std::vector<long>& orders, bool paid) {
-    if (orders.empty())
-        return true;
-    bool kept = false;
-    RunReported(kOrderStockTitle, [&] {
-        SetErrorStep(-1);
-        CWriteLockScope lock(m_db.GetDatabase());
-        CStockControl stock(m_db, false);
-        for (long order : orders) {
-            bool moved = true;
-            if (!IsRecorded(m_db, order)) {
-                // Paying takes the goods from stock; unpaying gives them back.
-                std::vector<CStringArray> lines;
-                moved =
-                    m_db.QueryRowsBound(kOrderStockLinesSql, {Whole(order), Whole(kRefundOrderType)}, lines);
-                for (size_t i = 0; moved && i < lines.size(); ++i) {
-                    const long quantity = std::atol(lines[i][kStockLineQty]);
-                    stock.UpdateStockForOrderLine(std::atol(lines[i][kStockLineProduct]), "", "", 1,
-                                                  kOrderStockChannel, paid ? quantity : -quantity);
-                    moved = !stock.Failed();
-                }
-            } else if (paid) {
-                moved = TakePaidLines(order, stock);
-            } else {
-                // An unpaid order holds nothing where stock follows payment.
-                moved = MoveRecord(order, false, true, true, stock);
+    return EachInOneWrite(orders, [&](long order, CStockControl& stock) {
+        if (!IsRecorded(m_db, order)) {
+            // Paying takes the goods from stock; unpaying gives them back.
+            std::vector<CStringArray> lines;
+            bool moved =
+                m_db.QueryRowsBound(kOrderStockLinesSql, {Whole(order), Whole(kRefundOrderType)}, lines);
+            for (size_t i = 0; moved && i < lines.size(); ++i) {
+                const long quantity = std::atol(lines[i][kStockLineQty]);
+                stock.UpdateStockForOrderLine(std::atol(lines[i][kStockLineProduct]), "", "", 1,
+                                              kOrderStockChannel, paid ? quantity : -quantity);
+                moved = !stock.Failed();
             }
-            if (!moved)
-                return;
+            return moved;
         }
-        kept = lock.Commit();
+        if (paid)
+            return TakePaidLines(order, stock);
+        // An unpaid order holds nothing where stock follows payment.
+        return MoveRecord(order, false, true, true, stock);
     });
-    return kept;
 }
 
 CString COrderStock::ChangeLine(long order, const CString& sku, const CString& title, long channel,

@@ -8,6 +8,7 @@
 #include "Main/catalog/StockControl.h"
 #include "Platform/Afx/String.h"
 
+#include <functional>
 #include <vector>
 
 class CDBAccess;
@@ -46,6 +47,10 @@ public:
     static bool IsRecorded(CDBAccess& database, long order);
 
 private:
+    // Runs move for each order in one transaction, reported in the common way; false (and nothing
+    // kept) at the first order that fails.
+    bool EachInOneWrite(const std::vector<long>& orders,
+                        const std::function<bool(long, CStockControl&)>& move);
     bool FollowLines(long order, State now, CStockControl& stock);
     bool MoveRecord(long order, bool givenBack, bool giveBack, bool dropRecord, CStockControl& stock);
     bool TakePaidLines(long order, CStockControl& stock);

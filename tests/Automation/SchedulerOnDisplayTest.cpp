@@ -813,9 +813,13 @@ TEST_F(SchedulerOnDisplayTest, ASiteRenamedInTheOrderListIsTheOneTheRunningSched
     ASSERT_NE(renamed, "") << Picture("rename-order-list-not-renamed");
     ASSERT_EQ(SandboxSetting("\\Scheduler Options", "TaskSite0"), "Outlet Shop");
 
-    // Options, then OK.
-    ASSERT_TRUE(display->TypeKeys(main, "alt+o"));
-    const std::string options = display->WaitForWindow("Options", 60, OwnedBy(main));
+    // Options, then OK. The order window reopened under its new name may still take the focus
+    // between the scheduler's activation and the key, so the key is typed again until it lands.
+    std::string options;
+    for (int attempt = 0; attempt < 4 && options.empty(); ++attempt) {
+        ASSERT_TRUE(display->TypeKeys(main, "alt+o"));
+        options = display->WaitForWindow("Options", 15, OwnedBy(main));
+    }
     ASSERT_NE(options, "") << Picture("rename-no-options");
     Picture("rename-1-options", options);
     ASSERT_TRUE(display->TypeKeys(options, "Return"));

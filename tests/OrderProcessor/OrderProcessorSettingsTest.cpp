@@ -1,9 +1,13 @@
 #include "OrderProcessor/OrderProcessorSettings.h"
 
 #include "Common/Settings/RegistryKey.h"
+#include "Common/Sites/Sites.h"
 #include "LogListSandbox.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -157,6 +161,22 @@ TEST_F(OrderProcessorSettingsTest, ColumnWidthsAndTheLastSite) {
     EXPECT_EQ(COrderProcessorSettings::ReadColumnWidth(3), 175);
     CRegistryKey().WriteString(RegKeyOrderProcessing, "", "Last Site", "My Shop");
     EXPECT_EQ(COrderProcessorSettings::ReadLastSite(), "My Shop");
+}
+
+// A new home (no "Last Site") over a program folder that holds sites, or a stored site removed
+// since: the site read is one that is there, the first by name.
+TEST_F(OrderProcessorSettingsTest, TheLastSiteIsOneThatIsThere) {
+    for (const char* site : {"Shop B", "Shop A", "Empty"}) {
+        ASSERT_TRUE(std::filesystem::create_directories(GetSiteFolder(site).str()));
+    }
+    for (const char* site : {"Shop B", "Shop A"}) {
+        std::ofstream(GetSiteOrderDatabasePath(site).str()) << "x";
+    }
+    EXPECT_EQ(COrderProcessorSettings::ReadLastSite(), "Shop A");
+    CRegistryKey().WriteString(RegKeyOrderProcessing, "", "Last Site", "Shop B");
+    EXPECT_EQ(COrderProcessorSettings::ReadLastSite(), "Shop B");
+    CRegistryKey().WriteString(RegKeyOrderProcessing, "", "Last Site", "Gone Shop");
+    EXPECT_EQ(COrderProcessorSettings::ReadLastSite(), "Shop A");
 }
 
 } // namespace
