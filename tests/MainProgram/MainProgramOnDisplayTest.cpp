@@ -883,4 +883,38 @@ TEST_F(MainProgramOnDisplayTest, TheWizardFinishedUnchangedKeepsTheResultsMailOn
     EXPECT_EQ(display->WaitExit(program, kMpWait), 0) << Picture("still-running") << "\n" << Output();
 }
 
+// Tools > Quick Setup Wizard by keys as a person would: Next to the E-mail page, another port typed,
+// Next to the page after it, then Esc. The wizard closes and the mail set-up is as it was.
+TEST_F(MainProgramOnDisplayTest, TheWizardCancelledAfterAPortWasTypedKeepsTheStoredMailSetUp) {
+    ASSERT_TRUE(vqtest::StoreLocalSmtpSetup(2525, {.callerId = RegKeyUtilities, .timeoutSeconds = 10}));
+    const std::map<std::string, std::string> before = vqtest::StoredMailValues();
+    CRegistryKey().WriteLong(RegKeyOrderProcessing, "", "DBMainMode", 2);
+
+    const pid_t program = display->StartProgram({VQ_FNKD_PROGRAM}, Path("output.txt"));
+    ASSERT_GT(program, 0);
+    const std::string main = WaitForOrderWindow();
+    ASSERT_NE(main, "") << Picture("no-window") << "\n" << Output();
+    const std::string wizard = OpenWizard(main);
+    ASSERT_NE(wizard, "") << Picture("no-wizard") << "\n" << Output();
+    // The introduction, the company and the documents pages, each left by Next.
+    for (int page = 0; page < 3; ++page) {
+        ASSERT_TRUE(display->TypeKeys(wizard, "Return"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    }
+    // The E-mail page takes the focus at its chosen way of sending: the host, then the port.
+    for (const char* keys : {"Tab", "Tab", "ctrl+a"})
+        ASSERT_TRUE(display->TypeKeys(wizard, keys));
+    ASSERT_EQ(display->Run({"xdotool", "type", "--delay", "30", "40001"}).exitCode, 0);
+    Picture("wizard-port-typed", wizard);
+    ASSERT_TRUE(display->TypeKeys(wizard, "Return"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ASSERT_TRUE(display->TypeKeys(wizard, "Escape"));
+    ASSERT_TRUE(display->WaitUntilGone(wizard, 20)) << Picture("wizard-stays") << "\n" << Output();
+
+    EXPECT_EQ(vqtest::StoredMailValues(), before);
+    EXPECT_EQ(CEmailSetup(RegKeyUtilities, "", false).GetSMTPPort(), 2525);
+    ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
+    EXPECT_EQ(display->WaitExit(program, kMpWait), 0) << Picture("still-running") << "\n" << Output();
+}
+
 } // namespace
