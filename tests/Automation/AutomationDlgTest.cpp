@@ -67,6 +67,14 @@ protected:
         EXPECT_TRUE(window->Create());
         return *window;
     }
+    // The run list's rows holding the text, as shown once the list has caught up with the log.
+    int RowsHolding(const std::string& text) const {
+        auto* list = static_cast<QListWidget*>(window->GetDlgItem(IDC_AUTO_LOG)->GetWidget());
+        const auto rows = vqtest::RunListRows(list);
+        return static_cast<int>(std::count_if(rows.begin(), rows.end(), [&](const std::string& row) {
+            return row.find(text) != std::string::npos;
+        }));
+    }
     std::string Text(int id) const { return window->GetDlgItemText(id).GetString(); }
     bool Enabled(int id) const { return window->GetDlgItem(id)->IsWindowEnabled(); }
     TrayIconState Tray() const {
@@ -681,8 +689,7 @@ TEST_F(AutomationDlgTest, TheTrayAnswersInTheMiddleOfARunsLongStep) {
         QCoreApplication::processEvents();
         EXPECT_FALSE(window->IsClosing()) << "not in the middle of the step";
         EXPECT_FALSE(window->Engine().IsBusy()) << "the run ended first";
-        auto* list = static_cast<QListWidget*>(window->GetDlgItem(IDC_AUTO_LOG)->GetWidget());
-        EXPECT_EQ(list->findItems("Run cancelled", Qt::MatchContains).size(), 1);
+        EXPECT_EQ(RowsHolding("Run cancelled"), 1);
         window->LongStep(false);
     }
     QCoreApplication::processEvents();
@@ -717,8 +724,7 @@ TEST_F(AutomationDlgTest, CancelRunTakesAClickInTheMiddleOfALongStep) {
         EXPECT_FALSE(window->Engine().IsBusy()) << "the run was cancelled";
         window->LongStep(false);
     }
-    auto* list = static_cast<QListWidget*>(window->GetDlgItem(IDC_AUTO_LOG)->GetWidget());
-    EXPECT_EQ(list->findItems("Run cancelled", Qt::MatchContains).size(), 1);
+    EXPECT_EQ(RowsHolding("Run cancelled"), 1);
 }
 
 // At its first size the window shows a failed run's line whole, its mark at the end included.
