@@ -322,7 +322,7 @@ TEST_F(SchedulerOnDisplayTest, TheWindowOpensWorksByKeysAndClosesThroughItsCapti
     const std::string question = display->WaitForWindow(title, 30, Besides(main));
     ASSERT_NE(question, "") << Picture("no-question");
     Picture("5-close-question", question);
-    ASSERT_TRUE(display->TypeKeys(question, "alt+y"));
+    ASSERT_TRUE(display->TypeKeysUntilGone(question, "alt+y", 60)) << Picture("question-stays");
     EXPECT_EQ(display->WaitExit(scheduler, 60), 0) << Picture("still-running") << "\n" << Output();
 
     std::string notices;
@@ -497,7 +497,7 @@ TEST_F(SchedulerOnDisplayTest, ALongRunShowsItsLinesAsItGoesAndTakesNoClickMeanw
     ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
     const std::string question = display->WaitForWindow(CAutomationApp::kAppName, 30, Besides(main));
     ASSERT_NE(question, "") << Picture("run-no-question");
-    ASSERT_TRUE(display->TypeKeys(question, "alt+y"));
+    ASSERT_TRUE(display->TypeKeysUntilGone(question, "alt+y", 60)) << Picture("question-stays");
     EXPECT_EQ(display->WaitExit(scheduler, 60), 0) << Picture("run-still-running") << "\n" << Output();
 }
 
@@ -634,7 +634,7 @@ TEST_F(SchedulerOnDisplayTest, CancelRunStopsTheImportAndThePrintingWithinSecond
     ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
     const std::string question = display->WaitForWindow(CAutomationApp::kAppName, 30, Besides(main));
     ASSERT_NE(question, "") << Picture("cancel-no-question");
-    ASSERT_TRUE(display->TypeKeys(question, "alt+y"));
+    ASSERT_TRUE(display->TypeKeysUntilGone(question, "alt+y", 60)) << Picture("question-stays");
     EXPECT_EQ(display->WaitExit(scheduler, 120), 0) << Picture("cancel-still-running") << "\n" << Output();
 }
 
@@ -711,7 +711,7 @@ TEST_F(SchedulerOnDisplayTest, ClosingDuringARunCancelsItWithItsMailAndLeavesNot
                 display->WaitForWindow(CAutomationApp::kAppName, 30, Besides(found.main));
             ASSERT_NE(question, "") << Picture("close-no-question");
             Picture("close-question", question);
-            ASSERT_TRUE(display->TypeKeys(question, "alt+y"));
+            ASSERT_TRUE(display->TypeKeysUntilGone(question, "alt+y", 60)) << Picture("question-stays");
             break;
         }
         case Way::SessionEnd:
@@ -862,7 +862,7 @@ TEST_F(SchedulerOnDisplayTest, ASiteRenamedInTheOrderListIsTheOneTheRunningSched
     ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
     const std::string question = display->WaitForWindow(title, 30, Besides(main));
     ASSERT_NE(question, "") << Picture("rename-no-question");
-    ASSERT_TRUE(display->TypeKeys(question, "alt+y"));
+    ASSERT_TRUE(display->TypeKeysUntilGone(question, "alt+y", 60)) << Picture("question-stays");
     EXPECT_EQ(display->WaitExit(scheduler, 60), 0) << Picture("rename-still-running") << "\n" << Output();
     EXPECT_EQ(SandboxSetting("\\Scheduler Options", "TaskSite0"), "Outlet Shop") << "after both closed";
     EXPECT_EQ(SandboxSetting("", "Last Site"), "Outlet Shop");
@@ -907,7 +907,7 @@ TEST_F(SchedulerOnDisplayTest, F1OpensEachWindowsHelpPage) {
     ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
     const std::string question = display->WaitForWindow(title, 30, Besides(main));
     ASSERT_NE(question, "") << Picture("no-question");
-    ASSERT_TRUE(display->TypeKeys(question, "alt+y"));
+    ASSERT_TRUE(display->TypeKeysUntilGone(question, "alt+y", 60)) << Picture("question-stays");
     EXPECT_EQ(display->WaitExit(scheduler, 60), 0) << Picture("still-running") << "\n" << Output();
 }
 

@@ -7,17 +7,21 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace vqtest {
 
-// Where a display test keeps its pictures: <builtIn>/<name>, emptied for the run. Copies of a test
+// Where a display test keeps its pictures: <builtIn>/<name>, emptied once for the run. Copies of a test
 // run at once (a test repeated to find what fails by chance) each name their own base folder in
 // VQ_SCREENSHOT_FOLDER, or one would empty the folder the other is writing.
 inline std::string FreshPicturesFolder(const std::string& builtIn, const std::string& name) {
     const char* chosen = std::getenv("VQ_SCREENSHOT_FOLDER");
     const std::filesystem::path folder = std::filesystem::path(chosen && *chosen ? chosen : builtIn) / name;
-    std::filesystem::remove_all(folder);
+    // Emptied once a run: the pictures of a test that failed earlier in it stay to be looked at.
+    static std::set<std::string> emptied;
+    if (emptied.insert(folder.string()).second)
+        std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder.string();
 }

@@ -406,6 +406,19 @@ bool XDisplay::TypeKeys(const std::string& window, const std::string& keys) cons
     return Run({"xdotool", "key", "--clearmodifiers", keys}).exitCode == 0;
 }
 
+bool XDisplay::TypeKeysUntilGone(const std::string& window, const std::string& keys, double seconds) const {
+    constexpr int kTries = 4;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        if (!IsViewable(window))
+            return true;
+        // A failed activation is a window that went meanwhile; the loop's next look tells.
+        TypeKeys(window, keys);
+        if (WaitUntilGone(window, seconds / kTries))
+            return true;
+    }
+    return !IsViewable(window);
+}
+
 bool XDisplay::Screenshot(const std::string& png, const std::string& window) const {
     std::error_code ignored;
     fs::remove(png, ignored);

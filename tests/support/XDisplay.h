@@ -86,6 +86,10 @@ public:
     bool IsViewable(const std::string& window) const;
     // Activates the window and types keys as xdotool names them ("alt+o", "Escape").
     bool TypeKeys(const std::string& window, const std::string& keys) const;
+    // Types keys that close the window (a question's answer) and waits for it to go. A key typed
+    // as a window comes up can reach the program before it takes keys there, so the keys are typed
+    // again while the window stays: only for keys that do nothing once it has gone.
+    bool TypeKeysUntilGone(const std::string& window, const std::string& keys, double seconds) const;
     // A PNG of the whole screen as it is shown, or of one window's inside (parts that other
     // windows cover come out undefined, so a window alone is taken when it is on top).
     bool Screenshot(const std::string& png, const std::string& window = "") const;
