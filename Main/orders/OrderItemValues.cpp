@@ -4,6 +4,7 @@
 #include "Common/Database/SqlDialect.h"
 #include "Common/Orders/OrderTypeNames.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Main/catalog/CatalogSearch.h"
 #include "Platform/Afx/CodePage.h"
 
 #include <cctype>
@@ -135,13 +136,8 @@ ProductPick ReadProductPick(const CDBProductDetails& products) {
 }
 
 CString ProductCodeFilter(const CString& code, bool liveOnly) {
-    CString pattern;
-    for (char c : code.str()) {
-        if (c == '%' || c == '_' || c == '\\')
-            pattern += '\\';
-        pattern += c;
-    }
-    CString filter = "sSKU LIKE '%" + EscapeSqlQuotes(pattern) + "%' ESCAPE '\\'";
+    CString filter =
+        FoldedExpression("sSKU") + " LIKE '" + EscapeSqlQuotes(LikeContainsPattern(code)) + "'" + kLikeEscape;
     if (liveOnly)
         filter += " AND [TProductMain].[nState] = 0";
     return filter;

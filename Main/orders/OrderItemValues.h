@@ -23,8 +23,8 @@ struct ProductPick {
 ProductPick ReadProductPick(const CDBProductDetails& products);
 
 // The filter that finds products whose code contains the given text, as a value: quotes doubled
-// and LIKE's wildcards escaped, so "50%_OFF" finds itself and "O'Neil" is a code like another.
-// liveOnly: products not deleted.
+// and LIKE's wildcards escaped, so "50%_OFF" finds itself and "O'Neil" is a code like another;
+// letter case aside. liveOnly: products not deleted.
 CString ProductCodeFilter(const CString& code, bool liveOnly);
 
 // A field's amount: one leading character that is not a digit, point or minus dropped, then a
