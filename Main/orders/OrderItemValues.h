@@ -39,6 +39,34 @@ bool ReadMoneyText(const CString& text, const CString& symbol, double& amount);
 // True when the text is exactly one character (a UTF-8 sequence counting as one).
 bool IsSingleCharacter(const CString& text);
 
+// What the number boxes of an order line take, checked alike in every window that types a line
+// before anything of it is saved.
+enum class LineValue {
+    // An amount of money as ReadMoneyText reads it; empty is 0.
+    Money,
+    // A whole number of 0 or more.
+    Quantity,
+    // A number of 0 or more, "%" after it allowed; empty is 0.
+    Rate,
+    // A number of 0 or more, "KG" after it allowed in any case; empty is 0.
+    Weight,
+};
+struct LineValueBox {
+    // The box as its window's caption names it.
+    const char* name;
+    LineValue kind;
+    // A value to show as an example, or nullptr.
+    const char* example;
+};
+bool IsLineValueText(LineValue kind, const CString& text, const CString& symbol);
+// What a window says of a box that holds no value it takes: the box's name with `where` after it
+// (" of row 3", or empty), what it holds, what it takes, then `waiting`, what is not saved until then.
+CString BadLineValueMessage(const LineValueBox& box, const CString& where, const CString& typed,
+                            const char* waiting);
+// A money text times factor, as the formatter writes money; a text that is no amount of money is
+// left as typed, for OK to name, rather than read as 0.
+void ScaleMoneyText(CString& text, double factor, const CCurrencyFormatter& currency);
+
 class COrderItemValues {
 public:
     explicit COrderItemValues(const CString& symbol);

@@ -183,6 +183,14 @@ TEST_F(OrderItemValuesTest, OkNamesTheFirstBoxThatHoldsNoValueItTakes) {
         line.*c.field = c.typed;
         EXPECT_EQ(line.FirstBadBox(), c.bad);
     }
+    // Prices shown gross: a price that is no amount is left as typed when the box is left, for OK
+    // to name, not turned into 0.
+    COrderItemValues gross = Line("10.00", "2", "20", "4.00", true);
+    const COrderItemValues::Before shown = gross.Remember();
+    gross.m_sItemPrice = "abc";
+    gross.PriceFieldLeft(shown);
+    EXPECT_EQ(gross.m_sItemPrice, "abc");
+    EXPECT_EQ(gross.FirstBadBox(), Box::UnitPrice);
     COrderItemValues line = Line("10.00", "2", "20", "4.00", false);
     line.m_sItemQty = "-2";
     EXPECT_EQ(line.BadBoxMessage(Box::Quantity).str(),
