@@ -4,6 +4,17 @@
 
 namespace {
 constexpr char kBulkLastLineKey[] = "\\LastOrderLine";
+
+struct CheckedColumn {
+    CBulkAddRows::Column column;
+    std::array<CString, CBulkAddRows::kRows> CBulkAddRows::*texts;
+    LineValueBox said;
+};
+const CheckedColumn kCheckedColumns[] = {
+    {CBulkAddRows::Column::Quantity, &CBulkAddRows::m_sQty, {"Quantity", LineValue::Quantity, nullptr}},
+    {CBulkAddRows::Column::Price, &CBulkAddRows::m_sPrice, {"Price", LineValue::Money, "12.50"}},
+    {CBulkAddRows::Column::PnP, &CBulkAddRows::m_sPnP, {"P&P", LineValue::Money, "3.95"}},
+};
 } // namespace
 
 CBulkAddRows::CBulkAddRows(const CString& symbol) : m_Currency(symbol) {}
@@ -27,8 +38,8 @@ void CBulkAddRows::ConvertRowToNet(int row) {
         return;
     }
     const double rate = TextAmount(m_sVatRate[row]);
-    m_sPrice[row] = Money(TextAmount(m_sPrice[row]) * 100 / (rate + 100));
-    m_sPnP[row] = Money(TextAmount(m_sPnP[row]) * 100 / (rate + 100));
+    ScaleMoneyText(m_sPrice[row], 100 / (rate + 100), m_Currency);
+    ScaleMoneyText(m_sPnP[row], 100 / (rate + 100), m_Currency);
 }
 
 void CBulkAddRows::ConvertRowToGross(int row) {
@@ -40,8 +51,8 @@ void CBulkAddRows::ConvertRowToGross(int row) {
         return;
     }
     const double rate = TextAmount(m_sVatRate[row]);
-    m_sPrice[row] = Money(TextAmount(m_sPrice[row]) * (rate + 100) * 0.01);
-    m_sPnP[row] = Money(TextAmount(m_sPnP[row]) * (rate + 100) * 0.01);
+    ScaleMoneyText(m_sPrice[row], (rate + 100) * 0.01, m_Currency);
+    ScaleMoneyText(m_sPnP[row], (rate + 100) * 0.01, m_Currency);
     m_bPricesShownGross = true;
 }
 
@@ -97,4 +108,29 @@ void CBulkAddRows::InclusiveChanged() {
         ConvertAllToGross();
     else
         ConvertAllToNet();
+}
+
+std::optional<CBulkAddRows::BadBox> CBulkAddRows::FirstBadBox() const {
+    for (int row = 0; row < kRows; ++row) {
+        if (!m_bRowFilled[static_cast<size_t>(row)])
+            continue;
+        for (const CheckedColumn& checked : kCheckedColumns)
+            if (!IsLineValueText(checked.said.kind, (this->*checked.texts)[static_cast<size_t>(row)],
+                                 m_Currency.GetSymbol()))
+                return BadBox{row, checked.column};
+    }
+    return std::nullopt;
+}
+
+CString CBulkAddRows::BadBoxMessage(const BadBox& bad) const {
+    const auto row = static_cast<size_t>(bad.row);
+    for (const CheckedColumn& checked : kCheckedColumns) {
+        if (checked.column != bad.column)
+            continue;
+        CString where;
+        where.Format(" of row %d (%s)", bad.row + 1, m_sCode[row].GetString());
+        return BadLineValueMessage(checked.said, where, (this->*checked.texts)[row],
+                                   "No line is added until then.");
+    }
+    return CString();
 }

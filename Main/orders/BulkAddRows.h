@@ -1,11 +1,13 @@
 #pragma once
 // The bulk add window's ten rows as texts. A row becomes an order line only when its Find filled
 // it from a catalogue product; typing never does. Price and P&P may be shown including VAT (one
-// state for the whole window); line total and taxes are always worked out from net values.
+// state for the whole window); line total and taxes are always worked out from net values. OK
+// takes the rows only when every number box of the filled rows holds a value it takes.
 #include "Main/orders/CurrencyFormatter.h"
 #include "Main/orders/OrderItemValues.h"
 
 #include <array>
+#include <optional>
 
 class CBulkAddRows {
 public:
@@ -32,6 +34,18 @@ public:
     void InclusiveChanged();
     // OK: every row net.
     void Accept() { ConvertAllToNet(); }
+
+    // A row's number boxes, in the window's order.
+    enum class Column { Quantity, Price, PnP };
+    struct BadBox {
+        int row = 0;
+        Column column = Column::Quantity;
+    };
+    // The first box of a filled row, row by row, whose text is not what the box takes (as the
+    // order line window checks its boxes); nothing when all are.
+    std::optional<BadBox> FirstBadBox() const;
+    // What the window says of it: the box, its row and product code, what it holds and what it takes.
+    CString BadBoxMessage(const BadBox& bad) const;
 
     CString Money(double value) const { return m_Currency.FormatAmount(value, true, false); }
 

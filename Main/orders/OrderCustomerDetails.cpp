@@ -1,6 +1,7 @@
 #include "Main/orders/OrderCustomerDetails.h"
 
 #include "Common/Database/DBAccess.h"
+#include "Main/catalog/CatalogSearch.h"
 
 const char* const COrderCustomerDetails::kColumns[kColumnCount] = {
     "sBuyerID", "sName",     "sCompany", "sAddress1", "sAddress2", "sAddress3", "sAddress4",
@@ -76,11 +77,12 @@ bool COrderCustomerDetails::Save(CDBAccess& database, long orderSeq, const Custo
 }
 
 CString COrderCustomerDetails::FindFilter() {
-    return "nType = ? AND (sBuyerID LIKE ? OR sCompany LIKE ? OR sName LIKE ?)";
+    return "nType = ? AND (" + FoldedExpression("sBuyerID") + " LIKE ? OR " + FoldedExpression("sCompany") +
+           " LIKE ? OR " + FoldedExpression("sName") + " LIKE ?)";
 }
 
 std::vector<CRecordset::Cell> COrderCustomerDetails::FindParameters(int type, const CString& text) {
-    const std::string pattern = "%" + text.str() + "%";
+    const std::string pattern = "%" + FoldedText(text).str() + "%";
     return {static_cast<long long>(type), pattern, pattern, pattern};
 }
 

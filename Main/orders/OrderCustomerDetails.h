@@ -43,8 +43,9 @@ public:
     static bool Save(CDBAccess& database, long orderSeq, const Customer& invoice, const Customer& delivery);
 
     // Customers of the type (0 invoice, 1 delivery) whose buyer id, company or name holds the text
-    // anywhere (case as the database compares it), with their nCustSeq, in nCustSeq order. An
-    // empty text matches every customer of that type with any of the three set.
+    // anywhere, the case of every letter aside, with their nCustSeq, in nCustSeq order. An empty
+    // text matches every customer of that type with any of the three set; "%" and "_" are LIKE's
+    // wildcards here.
     struct Found {
         long nCustSeq = 0;
         Customer texts;

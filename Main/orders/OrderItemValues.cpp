@@ -4,6 +4,7 @@
 #include "Common/Database/SqlDialect.h"
 #include "Common/Orders/OrderTypeNames.h"
 #include "Common/Settings/RegistryKey.h"
+#include "Main/catalog/CatalogSearch.h"
 #include "Platform/Afx/CodePage.h"
 
 #include <cctype>
@@ -113,6 +114,31 @@ bool IsMeasureText(const CString& text, const char* suffix) {
     return s.empty() || ReadPlainNumber(s, 0, value);
 }
 
+struct CheckedBox {
+    COrderItemValues::Box box;
+    CString COrderItemValues::*text;
+    LineValueBox said;
+};
+// The boxes OK checks, in the window's order.
+const CheckedBox kCheckedBoxes[] = {
+    {COrderItemValues::Box::UnitPrice,
+     &COrderItemValues::m_sItemPrice,
+     {"Unit price", LineValue::Money, "12.50"}},
+    {COrderItemValues::Box::Quantity,
+     &COrderItemValues::m_sItemQty,
+     {"Quantity", LineValue::Quantity, nullptr}},
+    {COrderItemValues::Box::Shipped,
+     &COrderItemValues::m_sShipped,
+     {"Shipped", LineValue::Quantity, nullptr}},
+    {COrderItemValues::Box::Tax, &COrderItemValues::m_sItemTax, {"Tax", LineValue::Money, "2.50"}},
+    {COrderItemValues::Box::VatRate, &COrderItemValues::m_sVatRate, {"VAT rate", LineValue::Rate, "20"}},
+    {COrderItemValues::Box::PnP, &COrderItemValues::m_sItemPnP, {"P&P", LineValue::Money, "3.95"}},
+    {COrderItemValues::Box::PnPTax, &COrderItemValues::m_sItemPnPTax, {"P&P tax", LineValue::Money, "0.79"}},
+    {COrderItemValues::Box::Weight,
+     &COrderItemValues::m_sItemWeight,
+     {"Weight", LineValue::Weight, "1.25KG"}},
+};
+
 CString RateText(double rate) {
     CString text;
     text.Format("%.2f", rate);
@@ -135,13 +161,8 @@ ProductPick ReadProductPick(const CDBProductDetails& products) {
 }
 
 CString ProductCodeFilter(const CString& code, bool liveOnly) {
-    CString pattern;
-    for (char c : code.str()) {
-        if (c == '%' || c == '_' || c == '\\')
-            pattern += '\\';
-        pattern += c;
-    }
-    CString filter = "sSKU LIKE '%" + EscapeSqlQuotes(pattern) + "%' ESCAPE '\\'";
+    CString filter =
+        FoldedExpression("sSKU") + " LIKE '" + EscapeSqlQuotes(LikeContainsPattern(code)) + "'" + kLikeEscape;
     if (liveOnly)
         filter += " AND [TProductMain].[nState] = 0";
     return filter;
@@ -196,6 +217,40 @@ bool IsSingleCharacter(const CString& text) {
     return static_cast<int>(length == 0 ? 1 : length) == text.GetLength();
 }
 
+bool IsLineValueText(LineValue kind, const CString& text, const CString& symbol) {
+    double amount = 0;
+    switch (kind) {
+    case LineValue::Money:
+        return ReadMoneyText(text, symbol, amount);
+    case LineValue::Quantity:
+        return IsQuantityText(text);
+    case LineValue::Rate:
+        return IsMeasureText(text, "%");
+    case LineValue::Weight:
+        return IsMeasureText(text, "KG");
+    }
+    return false;
+}
+
+CString BadLineValueMessage(const LineValueBox& box, const CString& where, const CString& typed,
+                            const char* waiting) {
+    static const char* const kWanted[] = {"an amount of money", "a whole number of 0 or more",
+                                          "a rate of 0 or more", "a weight of 0 or more"};
+    CString wanted = kWanted[static_cast<int>(box.kind)];
+    if (box.example)
+        wanted += CString(", such as ") + box.example;
+    CString message;
+    message.Format("The %s box%s holds \"%s\", which the line cannot take: type %s.\n\n%s", box.name,
+                   where.GetString(), typed.GetString(), wanted.GetString(), waiting);
+    return message;
+}
+
+void ScaleMoneyText(CString& text, double factor, const CCurrencyFormatter& currency) {
+    double amount = 0;
+    if (ReadMoneyText(text, currency.GetSymbol(), amount))
+        text = currency.FormatAmount(amount * factor, true, false);
+}
+
 COrderItemValues::COrderItemValues(const CString& symbol) : m_Currency(symbol) {}
 
 void COrderItemValues::ReadStored() {
@@ -226,8 +281,8 @@ void COrderItemValues::ConvertToNet(const CString& oldRate) {
     if (!m_bPricesShownGross)
         return;
     const double rate = TextAmount(oldRate.IsEmpty() ? m_sVatRate : oldRate);
-    m_sItemPrice = Money(TextAmount(m_sItemPrice) * 100 / (rate + 100));
-    m_sItemPnP = Money(TextAmount(m_sItemPnP) * 100 / (rate + 100));
+    ScaleMoneyText(m_sItemPrice, 100 / (rate + 100), m_Currency);
+    ScaleMoneyText(m_sItemPnP, 100 / (rate + 100), m_Currency);
     m_bPricesShownGross = false;
 }
 
@@ -235,8 +290,8 @@ void COrderItemValues::ConvertToGross() {
     if (!m_bUseVATInclusivePrices)
         return;
     const double rate = TextAmount(m_sVatRate);
-    m_sItemPrice = Money(TextAmount(m_sItemPrice) * (rate + 100) * 0.01);
-    m_sItemPnP = Money(TextAmount(m_sItemPnP) * (rate + 100) * 0.01);
+    ScaleMoneyText(m_sItemPrice, (rate + 100) * 0.01, m_Currency);
+    ScaleMoneyText(m_sItemPnP, (rate + 100) * 0.01, m_Currency);
     m_sItemTotal = m_sTotal;
     m_bPricesShownGross = true;
 }
@@ -345,51 +400,16 @@ void COrderItemValues::Accept() {
 }
 
 COrderItemValues::Box COrderItemValues::FirstBadBox() const {
-    const CString symbol = m_Currency.GetSymbol();
-    double amount = 0;
-    if (!ReadMoneyText(m_sItemPrice, symbol, amount))
-        return Box::UnitPrice;
-    if (!IsQuantityText(m_sItemQty))
-        return Box::Quantity;
-    if (!IsQuantityText(m_sShipped))
-        return Box::Shipped;
-    if (!ReadMoneyText(m_sItemTax, symbol, amount))
-        return Box::Tax;
-    if (!IsMeasureText(m_sVatRate, "%"))
-        return Box::VatRate;
-    if (!ReadMoneyText(m_sItemPnP, symbol, amount))
-        return Box::PnP;
-    if (!ReadMoneyText(m_sItemPnPTax, symbol, amount))
-        return Box::PnPTax;
-    if (!IsMeasureText(m_sItemWeight, "KG"))
-        return Box::Weight;
+    for (const CheckedBox& checked : kCheckedBoxes)
+        if (!IsLineValueText(checked.said.kind, this->*checked.text, m_Currency.GetSymbol()))
+            return checked.box;
     return Box::None;
 }
 
 CString COrderItemValues::BadBoxMessage(Box box) const {
-    struct Said {
-        Box box;
-        const char* name;
-        const CString COrderItemValues::*text;
-        const char* wanted;
-    };
-    static const Said kSaid[] = {
-        {Box::UnitPrice, "Unit price", &COrderItemValues::m_sItemPrice, "an amount of money, such as 12.50"},
-        {Box::Quantity, "Quantity", &COrderItemValues::m_sItemQty, "a whole number of 0 or more"},
-        {Box::Shipped, "Shipped", &COrderItemValues::m_sShipped, "a whole number of 0 or more"},
-        {Box::Tax, "Tax", &COrderItemValues::m_sItemTax, "an amount of money, such as 2.50"},
-        {Box::VatRate, "VAT rate", &COrderItemValues::m_sVatRate, "a rate of 0 or more, such as 20"},
-        {Box::PnP, "P&P", &COrderItemValues::m_sItemPnP, "an amount of money, such as 3.95"},
-        {Box::PnPTax, "P&P tax", &COrderItemValues::m_sItemPnPTax, "an amount of money, such as 0.79"},
-        {Box::Weight, "Weight", &COrderItemValues::m_sItemWeight, "a weight of 0 or more, such as 1.25KG"},
-    };
-    for (const Said& said : kSaid)
-        if (said.box == box) {
-            CString message;
-            message.Format("The %s box holds \"%s\", which the line cannot take: type %s.\n\nThe line "
-                           "is not saved until then.",
-                           said.name, (this->*said.text).GetString(), said.wanted);
-            return message;
-        }
+    for (const CheckedBox& checked : kCheckedBoxes)
+        if (checked.box == box)
+            return BadLineValueMessage(checked.said, CString(), this->*checked.text,
+                                       "The line is not saved until then.");
     return CString();
 }

@@ -23,8 +23,8 @@ struct ProductPick {
 ProductPick ReadProductPick(const CDBProductDetails& products);
 
 // The filter that finds products whose code contains the given text, as a value: quotes doubled
-// and LIKE's wildcards escaped, so "50%_OFF" finds itself and "O'Neil" is a code like another.
-// liveOnly: products not deleted.
+// and LIKE's wildcards escaped, so "50%_OFF" finds itself and "O'Neil" is a code like another;
+// letter case aside. liveOnly: products not deleted.
 CString ProductCodeFilter(const CString& code, bool liveOnly);
 
 // A field's amount: one leading character that is not a digit, point or minus dropped, then a
@@ -38,6 +38,34 @@ double TextAmount(const CString& text);
 bool ReadMoneyText(const CString& text, const CString& symbol, double& amount);
 // True when the text is exactly one character (a UTF-8 sequence counting as one).
 bool IsSingleCharacter(const CString& text);
+
+// What the number boxes of an order line take, checked alike in every window that types a line
+// before anything of it is saved.
+enum class LineValue {
+    // An amount of money as ReadMoneyText reads it; empty is 0.
+    Money,
+    // A whole number of 0 or more.
+    Quantity,
+    // A number of 0 or more, "%" after it allowed; empty is 0.
+    Rate,
+    // A number of 0 or more, "KG" after it allowed in any case; empty is 0.
+    Weight,
+};
+struct LineValueBox {
+    // The box as its window's caption names it.
+    const char* name;
+    LineValue kind;
+    // A value to show as an example, or nullptr.
+    const char* example;
+};
+bool IsLineValueText(LineValue kind, const CString& text, const CString& symbol);
+// What a window says of a box that holds no value it takes: the box's name with `where` after it
+// (" of row 3", or empty), what it holds, what it takes, then `waiting`, what is not saved until then.
+CString BadLineValueMessage(const LineValueBox& box, const CString& where, const CString& typed,
+                            const char* waiting);
+// A money text times factor, as the formatter writes money; a text that is no amount of money is
+// left as typed, for OK to name, rather than read as 0.
+void ScaleMoneyText(CString& text, double factor, const CCurrencyFormatter& currency);
 
 class COrderItemValues {
 public:

@@ -5,6 +5,7 @@
 #include "Common/Orders/ListRowData.h"
 #include "Common/Orders/OrderCodeTables.h"
 #include "Common/Orders/ViewField.h"
+#include "Main/catalog/CatalogSearch.h"
 #include "Main/orders/BaseWendleOrders.h"
 #include "Main/orders/OrderListCriteria.h"
 #include "Platform/Db/DBException.h"
@@ -120,25 +121,28 @@ Cell TextCell(const CString& text) {
 
 void AddFieldCriterion(ConditionBuilder& where, const CViewField& field, const OrderListFilter& filter) {
     const CString expr = "(" + field.m_strFieldSQL + ")";
-    const CString like = expr + " LIKE ? ESCAPE '\\'";
+    // Text criteria fold the case of every letter, as the list's find does.
+    const CString folded = FoldedExpression(field.m_strFieldSQL);
+    const CString like = folded + " LIKE ?" + kLikeEscape;
     switch (field.m_nFilterType) {
     case 1:
     case 13:
         switch (filter.nCriterion) {
         case kContaining:
-            where.Add(like, {TextCell("%" + COrderListFill::EscapeLike(filter.strValue) + "%")});
+            where.Add(like, {TextCell(LikeContainsPattern(filter.strValue))});
             return;
         case kStartingWith:
-            where.Add(like, {TextCell(COrderListFill::EscapeLike(filter.strValue) + "%")});
+            where.Add(like, {TextCell(LikeText(filter.strValue) + "%")});
             return;
         case kEndingWith:
-            where.Add(like, {TextCell("%" + COrderListFill::EscapeLike(filter.strValue))});
+            where.Add(like, {TextCell("%" + LikeText(filter.strValue))});
             return;
         case kTextEquals:
-            where.Add(expr + " = ?", {TextCell(filter.strValue)});
+            where.Add(folded + " = ?", {TextCell(FoldedText(filter.strValue))});
             return;
         case kNotEqualTo:
-            where.Add("(" + expr + " IS NULL OR " + expr + " <> ?)", {TextCell(filter.strValue)});
+            where.Add("(" + expr + " IS NULL OR " + folded + " <> ?)",
+                      {TextCell(FoldedText(filter.strValue))});
             return;
         case kIsOneOf: {
             CString marks;
@@ -152,10 +156,10 @@ void AddFieldCriterion(ConditionBuilder& where, const CViewField& field, const O
                 CString item = list.Mid(start, comma - start);
                 item.Trim();
                 marks += marks.IsEmpty() ? "?" : ", ?";
-                values.push_back(TextCell(item));
+                values.push_back(TextCell(FoldedText(item)));
                 start = comma + 1;
             }
-            where.Add(expr + " IN (" + marks + ")");
+            where.Add(folded + " IN (" + marks + ")");
             where.AddValues(values);
             return;
         }
@@ -236,17 +240,6 @@ CString CellText(const CViewField& field, const CString& raw) {
 }
 
 } // namespace
-
-CString COrderListFill::EscapeLike(const CString& value) {
-    CString escaped;
-    for (int i = 0; i < value.GetLength(); ++i) {
-        const char c = value[i];
-        if (c == '\\' || c == '%' || c == '_')
-            escaped += '\\';
-        escaped += c;
-    }
-    return escaped;
-}
 
 std::vector<const CViewField*> COrderListFill::ViewColumns(const CBaseWendleOrders& list, long view) {
     std::vector<const CViewField*> columns;

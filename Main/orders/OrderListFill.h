@@ -5,7 +5,7 @@
 // type, shop, the date choice, the one-field criterion and the display options (deleted orders,
 // refunds, the newest N). A deleted order's row shows image 2. Every value the user typed or chose
 // reaches the statement as a bound value; LIKE patterns have their wildcards escaped, so a typed
-// "%" or "_" finds itself.
+// "%" or "_" finds itself. Text criteria fold the case of every letter (CatalogSearch.h).
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/Time.h"
 #include "Platform/Db/Recordset.h"
@@ -98,7 +98,4 @@ public:
     // number, not its text), over the order's first line as its row shows it; empty for a null.
     // Nothing when the order is gone or the read failed (reported).
     static std::optional<CString> StoredValue(CDBAccess& database, const CViewField& field, long orderSeq);
-
-    // The text a LIKE pattern needs for the value to match only itself, with "\" as the escape.
-    static CString EscapeLike(const CString& value);
 };

@@ -75,7 +75,7 @@ void CProductComponentsPage::LookUpRow(int row, bool byId) {
             products.m_strFilter.Format("[TProductMain].[nID] = %ld", component.productId);
         } else {
             // Deleted products too; the typed text is bound and found as typed.
-            products.m_strFilter = CString("sSKU LIKE ?") + kLikeEscape;
+            products.m_strFilter = LikeContainsCondition("sSKU");
             products.SetParameters({LikeContainsPattern(component.sku).str()});
         }
         // A product with rows on several platforms is one product: its default row comes first.

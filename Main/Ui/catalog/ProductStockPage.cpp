@@ -139,7 +139,7 @@ void CProductStockPage::OnChooseSupplier(int supplier) {
         CFNKDAddress suppliers(&database.GetDatabase());
         // The typed text is bound and found as typed.
         suppliers.m_strFilter =
-            CString("[nType] = 2 AND [sBuyerID] LIKE ?") + kLikeEscape + " AND [nState] = 0";
+            "[nType] = 2 AND " + LikeContainsCondition("[sBuyerID]") + " AND [nState] = 0";
         suppliers.SetParameters({LikeContainsPattern(m_strSupplier[supplier]).str()});
         if (!suppliers.Open())
             return;

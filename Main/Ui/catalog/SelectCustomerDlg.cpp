@@ -337,7 +337,7 @@ void CSelectCustomerDlg::FillList(bool rebuildColumns) {
                                    ? m_nCustomerFilterChoice
                                    : 0;
             // The typed text is bound and matched as typed.
-            m_pRecordset->m_strFilter = CString(kFilterFields[choice].column) + " LIKE ?" + kLikeEscape +
+            m_pRecordset->m_strFilter = LikeContainsCondition(kFilterFields[choice].column) +
                                         (m_strKind == "Supplier" ? " AND nType = 2" : " AND nType < 2");
             m_pRecordset->SetParameters({LikeContainsPattern(m_strCustomerFilterText).str()});
             m_pRecordset->Requery();

@@ -8,9 +8,25 @@
 #include "Main/Ui/orders/OrdersDialogTemplates.h"
 #include "Platform/Db/DBException.h"
 #include "Platform/Ui/DataExchange.h"
+#include "Platform/Ui/WinApp.h"
+#include "Platform/Win/MessageBox.h"
+
+#include <optional>
 
 namespace {
 const ErrorTitle kBulkTitle("Bulk Add Error");
+
+int BoxControl(const CBulkAddRows::BadBox& bad) {
+    switch (bad.column) {
+    case CBulkAddRows::Column::Quantity:
+        return IDC_BULK_QTY0 + bad.row;
+    case CBulkAddRows::Column::Price:
+        return IDC_BULK_PRICE0 + bad.row;
+    case CBulkAddRows::Column::PnP:
+        return IDC_BULK_PNP0 + bad.row;
+    }
+    return 0;
+}
 } // namespace
 
 CBulkAddDlg::CBulkAddDlg(const CString& currencySymbol, CWnd* parent)
@@ -97,6 +113,13 @@ void CBulkAddDlg::FindProductForRow(int row) {
 void CBulkAddDlg::OnOK() {
     RunReported(kBulkTitle, [&] {
         UpdateData(TRUE);
+        if (const std::optional<CBulkAddRows::BadBox> bad = m_Rows.FirstBadBox()) {
+            MessageBoxA(GetSafeHwnd(), m_Rows.BadBoxMessage(*bad), AfxGetAppName(),
+                        MB_OK | MB_ICONEXCLAMATION);
+            if (CWnd* box = GetDlgItem(BoxControl(*bad)))
+                box->SetFocus();
+            return;
+        }
         m_Rows.Accept();
         m_Rows.Store();
         UpdateData(FALSE);

@@ -129,7 +129,7 @@ TEST_F(CustomerRulesTest, LikePatternsFindTheTypedTextAnywhereAndNothingElse) {
     };
     for (const auto& c : cases) {
         CFNKDAddress customers(&Db().GetDatabase());
-        customers.m_strFilter = CString("sBuyerID LIKE ?") + kLikeEscape;
+        customers.m_strFilter = LikeContainsCondition("sBuyerID");
         customers.SetParameters({LikeContainsPattern(c.typed).str()});
         ASSERT_TRUE(customers.Open()) << c.typed;
         std::set<std::string> found;

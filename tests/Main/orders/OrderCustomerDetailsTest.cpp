@@ -88,6 +88,10 @@ TEST_F(OrderCustomerDetailsTest, FindsCustomersOfTheTypeByBuyerIdCompanyOrName) 
     COrderCustomerDetails::Customer quoted = MakeCustomer("q");
     quoted[COrderCustomerDetails::kCompany] = "O'Hara Ltd";
     Customer(13, 0, quoted);
+    COrderCustomerDetails::Customer polish = MakeCustomer("pl");
+    polish[COrderCustomerDetails::kName] = "\xC5\x81ucja \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87"; // Łucja Żółć
+    polish[COrderCustomerDetails::kCompany] = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD & ZO\xC3\x8B"; // Иван & ZOË
+    Customer(15, 0, polish);
     // Nothing set at all.
     Exec("insert into TCustomer (nCustSeq, nType) values (14, 0)");
     struct Case {
@@ -95,12 +99,14 @@ TEST_F(OrderCustomerDetailsTest, FindsCustomersOfTheTypeByBuyerIdCompanyOrName) 
         const char* text;
         std::vector<long> found;
     } cases[] = {
-        {0, "inv0", {10}},  // buyer id
-        {0, "INV1", {10}},  // name, case ignored
-        {0, "'hara", {13}}, // company, a quote is a plain character
-        {1, "0", {11, 12}}, // anywhere in the text
-        {1, "inv", {}},     // wrong type
-        {0, "", {10, 13}},  // everyone with a buyer id, company or name
+        {0, "inv0", {10}},     // buyer id
+        {0, "INV1", {10}},     // name, case ignored
+        {0, "'hara", {13}},    // company, a quote is a plain character
+        {1, "0", {11, 12}},    // anywhere in the text
+        {1, "inv", {}},        // wrong type
+        {0, "", {10, 13, 15}}, // everyone with a buyer id, company or name
+        {0, "\xC5\x82ucja \xC5\xBC\xC3\x93\xC5\x81\xC4\x86", {15}}, // łucja żÓŁĆ: every letter's case ignored
+        {0, "\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD & zo\xC3\xAB", {15}}, // иван & zoë
         {0, "x' OR '1'='1", {}},
     };
     for (const Case& c : cases) {

@@ -183,6 +183,14 @@ TEST_F(OrderItemValuesTest, OkNamesTheFirstBoxThatHoldsNoValueItTakes) {
         line.*c.field = c.typed;
         EXPECT_EQ(line.FirstBadBox(), c.bad);
     }
+    // Prices shown gross: a price that is no amount is left as typed when the box is left, for OK
+    // to name, not turned into 0.
+    COrderItemValues gross = Line("10.00", "2", "20", "4.00", true);
+    const COrderItemValues::Before shown = gross.Remember();
+    gross.m_sItemPrice = "abc";
+    gross.PriceFieldLeft(shown);
+    EXPECT_EQ(gross.m_sItemPrice, "abc");
+    EXPECT_EQ(gross.FirstBadBox(), Box::UnitPrice);
     COrderItemValues line = Line("10.00", "2", "20", "4.00", false);
     line.m_sItemQty = "-2";
     EXPECT_EQ(line.BadBoxMessage(Box::Quantity).str(),
@@ -258,14 +266,15 @@ TEST(OrderItemSearch, TheCodeSearchedForIsAValue) {
     const struct {
         const char *code, *filter;
     } cases[] = {
-        {"NW421", "sSKU LIKE '%NW421%' ESCAPE '\\' AND [TProductMain].[nState] = 0"},
-        {"50%_OFF", "sSKU LIKE '%50\\%\\_OFF%' ESCAPE '\\' AND [TProductMain].[nState] = 0"},
-        {"O'Neil", "sSKU LIKE '%O''Neil%' ESCAPE '\\' AND [TProductMain].[nState] = 0"},
-        {"a\\b", "sSKU LIKE '%a\\\\b%' ESCAPE '\\' AND [TProductMain].[nState] = 0"},
+        {"NW421", "UCase(sSKU) LIKE '%NW421%' ESCAPE '\\' AND [TProductMain].[nState] = 0"},
+        {"50%_OFF", "UCase(sSKU) LIKE '%50\\%\\_OFF%' ESCAPE '\\' AND [TProductMain].[nState] = 0"},
+        {"O'Neil", "UCase(sSKU) LIKE '%O''NEIL%' ESCAPE '\\' AND [TProductMain].[nState] = 0"},
+        {"a\\b", "UCase(sSKU) LIKE '%A\\\\B%' ESCAPE '\\' AND [TProductMain].[nState] = 0"},
+        {"\xC5\x82-1", "UCase(sSKU) LIKE '%\xC5\x81-1%' ESCAPE '\\' AND [TProductMain].[nState] = 0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ProductCodeFilter(c.code, true).str(), c.filter) << c.code;
-    EXPECT_EQ(ProductCodeFilter("", false).str(), "sSKU LIKE '%%' ESCAPE '\\'");
+    EXPECT_EQ(ProductCodeFilter("", false).str(), "UCase(sSKU) LIKE '%%' ESCAPE '\\'");
 }
 
 } // namespace

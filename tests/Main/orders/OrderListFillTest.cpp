@@ -110,6 +110,14 @@ protected:
             keys.push_back(row->m_nOrderSeq);
         return keys;
     }
+    // The orders a text criterion on the invoice name lists.
+    std::vector<long> NameKeys(long criterion, const CString& value) {
+        OrderListFilter filter;
+        filter.nFieldId = 15;
+        filter.nCriterion = criterion;
+        filter.strValue = value;
+        return OrderKeys(filter);
+    }
     static std::vector<long> Where(bool (*keep)(long)) {
         std::vector<long> keys;
         for (long n = 1; n <= 50; ++n)
@@ -374,13 +382,58 @@ TEST_F(OrderListFillTest, HostileValuesAreFoundAsTypedAndChangeNoStatement) {
         {kNotEqualTo, "' OR 1=1 --", Where([](long) { return true; })},
     };
     for (const Case& row : cases) {
-        OrderListFilter filter;
-        filter.nFieldId = 15;
-        filter.nCriterion = row.criterion;
-        filter.strValue = row.value;
-        EXPECT_EQ(OrderKeys(filter), row.keys) << row.value.GetString();
+        EXPECT_EQ(NameKeys(row.criterion, row.value), row.keys) << row.value.GetString();
         EXPECT_EQ(Value("SELECT COUNT(*) FROM TOrder"), "50") << row.value.GetString();
     }
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// Text criteria fold the case of every letter, as the list's find does; SQLite's LIKE and NOCASE
+// alone fold ASCII letters only. Wildcards stay escaped, and a line column filters the same way.
+TEST_F(OrderListFillTest, TextCriteriaFindNamesOfEveryScriptInEitherCase) {
+    const std::pair<long, const char*> names[] = {
+        {1, "\xC5\x81ucja \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87"}, // Łucja Żółć
+        {2, "ZO\xC3\x8B Adams"},                              // ZOË Adams
+        {3,
+         "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD \xD0\x9F\xD0\xB5\xD1\x82\xD1\x80\xD0\xBE\xD0\xB2"}, // Иван Петров
+        {4, "\xC3\xA6\xC3\xB8\xC3\xA5 hansen"}, // æøå hansen
+        {5, "Ann Smith"},
+    };
+    for (const auto& [order, name] : names)
+        ASSERT_TRUE(Db().ExecuteBound("UPDATE TCustomer SET sName = ? WHERE nCustSeq = ?",
+                                      {Cell(std::string(name)), Cell(order)}));
+    struct Case {
+        long criterion;
+        CString value;
+        std::vector<long> keys;
+    };
+    const Case cases[] = {
+        {kContaining, "\xC5\x82ucja", {1}},                                     // łucja
+        {kContaining, "\xC5\xBC\xC3\x93\xC5\x81\xC4\x86", {1}},                 // żÓŁĆ
+        {kStartingWith, "\xC5\x81UCJA", {1}},                                   // ŁUCJA
+        {kContaining, "zo\xC3\xAB", {2}},                                       // zoë
+        {kTextEquals, "zo\xC3\xAB adams", {2}},                                 // zoë adams
+        {kContaining, "\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD", {3}},                 // иван
+        {kEndingWith, "\xD0\x9F\xD0\x95\xD0\xA2\xD0\xA0\xD0\x9E\xD0\x92", {3}}, // ПЕТРОВ
+        {kTextEquals, "\xC3\x86\xC3\x98\xC3\x85 HANSEN", {4}},                  // ÆØÅ HANSEN
+        {kContaining, "ann smith", {5}},
+        {kContaining, "ANN", {5, 7}},                                                   // and Ann O'Hara
+        {kIsOneOf, "\xC5\x82ucja \xC5\xBC\xC3\xB3\xC5\x82\xC4\x87, ANN SMITH", {1, 5}}, // łucja żółć
+        {kContaining, "\xC5\x82_cja", {}}, // ł_cja: "_" is no wildcard
+        {kContaining, "zoe", {}},
+        {kNotEqualTo,
+         "\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD \xD0\xBF\xD0\xB5\xD1\x82\xD1\x80\xD0\xBE\xD0\xB2", // иван петров
+         Where([](long n) { return n != 3; })},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(NameKeys(row.criterion, row.value), row.keys) << row.value.GetString();
+    // A line column, one row a line: the lines of order 5 only.
+    Exec("UPDATE TOrderLine SET sItemTitle = 'Kaffeetasse \xC3\x96lwei\xC3\x9F' WHERE nOrderSeq = 5");
+    OrderListFilter byLine;
+    byLine.nFieldId = 169;
+    byLine.nCriterion = kContaining;
+    byLine.strValue = "\xC3\xB6lwei\xC3\x9F"; // ölweiß
+    EXPECT_EQ(OrderKeys(byLine, 1), (std::vector<long>{5, 5}));
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
@@ -451,11 +504,6 @@ TEST_F(OrderListFillTest, AProductOnTwoPlatformsListsEachLineAndOrderOnce) {
     EXPECT_EQ(OrderKeys(byProduct), Where([](long) { return true; }));
     byProduct.nTopOrders = 3;
     EXPECT_EQ(OrderKeys(byProduct), (std::vector<long>{48, 49, 50}));
-}
-
-TEST(OrderListEscapeLike, EscapesTheWildcardsAndItsOwnEscape) {
-    EXPECT_EQ(COrderListFill::EscapeLike("50%_off\\x"), "50\\%\\_off\\\\x");
-    EXPECT_EQ(COrderListFill::EscapeLike("plain"), "plain");
 }
 
 } // namespace order_list_fill_test

@@ -459,8 +459,8 @@ TEST_F(CustomerWindowsTest, FindLooksOnFromTheFocusedRowAndReadsAFileAfterTwoBan
     EXPECT_EQ(script->hints.back(), "Can't find Customer details");
 }
 
-// The find folds the case of every letter, not only of ASCII and Latin-1 ones.
-TEST_F(CustomerWindowsTest, FindFoldsTheCaseOfLettersOfEveryScript) {
+// The find and the filter fold the case of every letter, not only of ASCII and Latin-1 ones.
+TEST_F(CustomerWindowsTest, FindAndFilterFoldTheCaseOfLettersOfEveryScript) {
     Customer(11, 110, 0, 0, "pl", "", "\xC5\x81ucja \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87", "", "");
     Customer(12, 120, 0, 0, "ru", "",
              "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD \xD0\x9F\xD0\xB5\xD1\x82\xD1\x80\xD0\xBE\xD0\xB2", "", "");
@@ -488,6 +488,23 @@ TEST_F(CustomerWindowsTest, FindFoldsTheCaseOfLettersOfEveryScript) {
             EXPECT_EQ(CwText(list.List().GetItemText(list.List().GetNextItem(-1, LVNI_FOCUSED), 0)),
                       row.found)
                 << row.typed;
+        }
+        const struct {
+            int field;
+            const char* typed;
+            std::vector<std::string> shown;
+        } filters[] = {
+            {2, "\xC5\x82ucja", {"pl"}},                                     // Name: łucja
+            {2, "\xD0\x9F\xD0\x95\xD0\xA2\xD0\xA0\xD0\x9E\xD0\x92", {"ru"}}, // Name: ПЕТРОВ
+            {1, "\xC3\xA6R\xC3\x98", {"dk"}},                                // Company: æRØ
+        };
+        for (const auto& filter : filters) {
+            SCOPED_TRACE(filter.typed);
+            static_cast<QComboBox*>(list.GetDlgItem(IDC_SELCUST_FILTER_FIELD)->GetWidget())
+                ->setCurrentIndex(filter.field);
+            Type(list, IDC_SELCUST_FILTER_TEXT, filter.typed);
+            Click(list, IDC_SELCUST_APPLY_FILTER);
+            EXPECT_EQ(Column(list), filter.shown);
         }
         Click(list, IDOK);
     });

@@ -155,6 +155,12 @@ protected:
         orders->RefreshOrderList(false, false, nullptr);
         vqtest::ProcessPendingEvents();
     }
+    // The orders the list shows filtered on the invoice name.
+    std::vector<long> ListedByName(const char* criterion, const char* value) {
+        FilterOn("Invoice Name", criterion, value);
+        Refill();
+        return ListedOrders();
+    }
     std::vector<long> ListedOrders() const {
         std::vector<long> keys;
         for (int row = 0; row < window->GetRowCount(); ++row)
@@ -682,10 +688,36 @@ TEST_F(OrderListWndFillTest, HostileFilterValuesAreFoundAsTyped) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.criterion) + " " + c.value);
-        FilterOn("Invoice Name", c.criterion, c.value);
-        Refill();
-        EXPECT_EQ(ListedOrders(), c.expected);
+        EXPECT_EQ(ListedByName(c.criterion, c.value), c.expected);
         EXPECT_EQ(OrderRowCount(), vqtest::kOrderListSiteOrders);
+    }
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// The filter box folds the case of every letter, as the list's find does: names typed in the other
+// case are found whatever their script.
+TEST_F(OrderListWndFillTest, FilterValuesFindNamesOfEveryScriptInEitherCase) {
+    Exec("UPDATE TCustomer SET sName = '\xC5\x81ucja \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87' WHERE nCustSeq = 1");
+    Exec("UPDATE TCustomer SET sName = 'ZO\xC3\x8B' WHERE nCustSeq = 2");
+    Exec("UPDATE TCustomer SET sName = '\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD' WHERE nCustSeq = 4");
+    Exec("UPDATE TCustomer SET sName = '\xC3\xA6\xC3\xB8\xC3\xA5' WHERE nCustSeq = 5");
+    OpenOnView(0);
+    struct Case {
+        const char* criterion;
+        const char* value;
+        std::vector<long> expected;
+    };
+    const Case cases[] = {
+        {"Containing", "\xC5\x82ucja", {1}},                // łucja
+        {"Equals", "zo\xC3\xAB", {2}},                      // zoë
+        {"Starting with", "\xD0\x98\xD0\x92\xD0\x90", {4}}, // ИВА
+        {"Containing", "\xC3\x86\xC3\x98\xC3\x85", {5}},    // ÆØÅ
+        {"Containing", "ADAM", {26, 33}},
+        {"Is one of", "zo\xC3\xAB, \xC3\x86\xC3\x98\xC3\x85", {2, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.criterion) + " " + c.value);
+        EXPECT_EQ(ListedByName(c.criterion, c.value), c.expected);
     }
     EXPECT_TRUE(boxes.Shown().empty());
 }

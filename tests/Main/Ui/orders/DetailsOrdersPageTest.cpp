@@ -429,6 +429,118 @@ TEST_F(DetailsOrdersPageTest, TheLineWindowRefusesBadValuesNamingTheBox) {
     EXPECT_EQ(Value("select group_concat(nQty, ' ') from TOrderLine where nOrderSeq = 1234"), "2 3");
 }
 
+// Bulk Add checks the number boxes of the rows it hands back as the line window checks its own: a
+// value the box does not take is refused by box and row and the window stays open, also after the
+// prices were turned gross; its Cancel then adds nothing. Values the line window takes are taken,
+// and the sheet's OK saves them.
+TEST_F(DetailsOrdersPageTest, BulkAddRefusesBadValuesNamingTheBoxAndRow) {
+    Lines(1);
+    auto product = [&](long id, const char* sku, double price) {
+        Db().ExecuteBound(
+            "insert into TProductMain (nID, sSKU, sEAN, bUseStockControl, nCurrentStock, "
+            "sComponentID, sComponentQty, sSupplier, nState, dWeight) values (?, ?, '', 0, 0, '', "
+            "'', '', 0, 0.5)",
+            {static_cast<long long>(id), std::string(sku)});
+        Db().ExecuteBound(
+            "insert into TProductMinor (nSubID, nID, nSellingPlatform, nSiteStock, sTitle, dPrice, "
+            "dVATRate, dShipCost, sCurrency) values (?, ?, 0, 0, ?, ?, 20.0, 1.0, '')",
+            {static_cast<long long>(id * 10), static_cast<long long>(id), std::string("Title ") + sku,
+             price});
+    };
+    product(1, "MUG-RED", 10.0);
+    product(2, "CUP", 4.0);
+    struct Bad {
+        int row;
+        int firstBox;
+        const char* typed;
+        const char* named;
+    };
+    const Bad bads[] = {
+        {0, IDC_BULK_QTY0, "-2", "The Quantity box of row 1 (MUG-RED) holds \"-2\""},
+        {0, IDC_BULK_QTY0, "2.5", "The Quantity box of row 1 (MUG-RED) holds \"2.5\""},
+        {0, IDC_BULK_QTY0, "", "The Quantity box of row 1 (MUG-RED) holds \"\""},
+        {0, IDC_BULK_PRICE0, "abc", "The Price box of row 1 (MUG-RED) holds \"abc\""},
+        {0, IDC_BULK_PRICE0, "3.50p", "The Price box of row 1 (MUG-RED) holds \"3.50p\""},
+        {1, IDC_BULK_PRICE0, "$$1", "The Price box of row 2 (CUP) holds \"$$1\""},
+        {1, IDC_BULK_PNP0, "free", "The P&P box of row 2 (CUP) holds \"free\""},
+    };
+    struct Good {
+        const char *quantity, *price, *pnp;
+    };
+    const Good goods[] = {{"3", "$12.50", ""}, {"0", "", "$1.00"}, {" 2 ", "-$1.50", "2"}};
+    COrderDetailsSheet sheet("Order");
+    CDetailsOrdersPage page(nullptr, Context(sheet, true, false), "$", false, false);
+    sheet.AddPage(&page);
+    size_t opened = 0;
+    std::vector<std::string> said;
+    const bool saved = RunSheet(
+        sheet,
+        [&](CWnd&) {
+            page.OnChangeOrder();
+            for (size_t add = 0; add <= std::size(goods); ++add)
+                ClickDo(page, IDC_DO_BULK_ADD);
+        },
+        [&](CWnd& window) {
+            ASSERT_NE(dynamic_cast<CBulkAddDlg*>(&window), nullptr);
+            const size_t opening = opened++;
+            auto find = [&](int row, const char* code) {
+                window.SetDlgItemText(IDC_BULK_CODE0 + row, code);
+                ClickDo(window, IDC_BULK_FIND0 + row);
+            };
+            auto fill = [&](int row, const char* quantity, const char* price, const char* pnp) {
+                window.SetDlgItemText(IDC_BULK_QTY0 + row, quantity);
+                window.SetDlgItemText(IDC_BULK_PRICE0 + row, price);
+                window.SetDlgItemText(IDC_BULK_PNP0 + row, pnp);
+            };
+            find(0, "MUG-RED");
+            if (opening > 0) {
+                const Good& good = goods[opening - 1];
+                fill(0, good.quantity, good.price, good.pnp);
+                ClickDo(window, IDOK);
+                EXPECT_FALSE(window.ContinueModal()) << good.quantity << " " << good.price << " " << good.pnp;
+                return;
+            }
+            find(1, "CUP");
+            auto refused = [&](const char* named) {
+                const size_t before = boxes.Shown().size();
+                ClickDo(window, IDOK);
+                EXPECT_TRUE(window.ContinueModal());
+                ASSERT_EQ(boxes.Shown().size(), before + 1);
+                const std::string text = boxes.Shown().back().text;
+                said.push_back(text);
+                EXPECT_EQ(text.rfind(named, 0), 0u) << text;
+            };
+            for (const Bad& bad : bads) {
+                SCOPED_TRACE(bad.typed);
+                fill(0, "1", "$10.00", "$1.00");
+                fill(1, "1", "$4.00", "$1.00");
+                window.SetDlgItemText(bad.firstBox + bad.row, bad.typed);
+                refused(bad.named);
+            }
+            // Prices turned gross and back keep a typed text that is no amount, for OK to name.
+            fill(0, "1", "abc", "$1.00");
+            fill(1, "1", "$4.00", "$1.00");
+            ClickDo(window, IDC_BULK_INCLUSIVE);
+            EXPECT_EQ(window.GetDlgItemText(IDC_BULK_PRICE1), "$4.80");
+            EXPECT_EQ(window.GetDlgItemText(IDC_BULK_PRICE0), "abc");
+            refused("The Price box of row 1 (MUG-RED) holds \"abc\"");
+            ClickDo(window, IDC_BULK_INCLUSIVE);
+            EXPECT_EQ(window.GetDlgItemText(IDC_BULK_PRICE0), "abc");
+            ClickDo(window, IDCANCEL);
+            EXPECT_EQ(page.m_Order.GetLineCount(), 1);
+        });
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(opened, std::size(goods) + 1);
+    ASSERT_EQ(said.size(), std::size(bads) + 1);
+    EXPECT_EQ(said[0], "The Quantity box of row 1 (MUG-RED) holds \"-2\", which the line cannot take: type a "
+                       "whole number of 0 or more.\n\nNo line is added until then.");
+    EXPECT_EQ(
+        Value(
+            "select group_concat(line, '|') from (select printf('%d %.2f %.2f %s', nQty, dPrice, dPnP, sSKU) "
+            "as line from TOrderLine where nOrderSeq = 1234 order by nOrderLineSeq)"),
+        "2 10.00 0.00 SKU1|3 12.50 0.00 MUG-RED|0 0.00 1.00 MUG-RED|2 -1.50 2.00 MUG-RED");
+}
+
 // Removing the line that carries the order's P&P asks with words that say where the P&P goes,
 // and the order keeps it.
 TEST_F(DetailsOrdersPageTest, RemovingTheLineWithTheOrdersPnPSaysWhereItGoes) {

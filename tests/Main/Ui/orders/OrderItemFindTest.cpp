@@ -1,20 +1,30 @@
 // Finding products from the order line window and the bulk add window offscreen, over a real site
 // database: one match fills the line, two open the product manager over the matches, none offers
-// every live product; codes with quotes and LIKE's wildcards are searched as they are.
+// every live product; codes with quotes and LIKE's wildcards are searched as they are. On a real
+// display, a bad quantity typed into Bulk Add is named and the mended one taken.
 #include "Main/Ui/orders/BulkAdd.h"
 #include "Main/Ui/orders/OrderItemDlg.h"
 
 #include "Common/Database/DBProductDetails.h"
 #include "Common/Settings/AssistantMessageStore.h"
 #include "Main/Ui/orders/OrdersDialogIds.h"
+#include "Platform/Ui/WinApp.h"
+#include "support/ChildProcess.h"
 #include "support/SiteDatabase.h"
 #include "support/UiTestSupport.h"
+#include "support/Waiting.h"
+#include "support/XDisplay.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -149,6 +159,77 @@ TEST_F(OrderItemFindTest, BulkAddHandsBackOnlyTheRowsFilledByFind) {
     EXPECT_EQ(rows.m_sCode[1], "O'Neil's");
     EXPECT_EQ(rows.m_sCode[2], "");
     EXPECT_EQ(rows.m_sCode[3], "TYPED");
+}
+
+// The bulk add window alone on a display over the test's site. When it closes, each row it hands
+// back is written out as "row <code> <quantity> <price>", then "closed OK" or "closed Cancel".
+VQ_CHILD(bulk_add_on_display) {
+    int argc = 1;
+    char name[] = "bulk-add";
+    char* argv[] = {name, nullptr};
+    QApplication qt(argc, argv);
+    CWinApp application("VQ_FNKD");
+    vqtest::ChildSite site;
+    InstallUiServices();
+    int result = IDCANCEL;
+    {
+        CBulkAddDlg dialog("$", nullptr);
+        result = static_cast<int>(dialog.DoModal());
+        const CBulkAddRows& rows = dialog.m_Rows;
+        for (size_t row = 0; row < CBulkAddRows::kRows; ++row)
+            if (rows.m_bRowFilled[row])
+                std::printf("row %s %s %s\n", rows.m_sCode[row].GetString(), rows.m_sQty[row].GetString(),
+                            rows.m_sPrice[row].GetString());
+    }
+    std::printf("closed %s\n", result == IDOK ? "OK" : "Cancel");
+    RemoveUiServices();
+    return 0;
+}
+
+// Typed by keys on a real display: a code, Find, a quantity of -2 and Enter. The window names the
+// box in a message, puts the caret back in it, and takes the quantity typed there next.
+TEST_F(OrderItemFindTest, OnADisplayBulkAddNamesABadQuantityAndTakesTheMendedOne) {
+    if (!vqtest::XDisplay::Available())
+        GTEST_SKIP() << "Xvfb, jwm or the X tools are not installed (scripts/setup)";
+    namespace fs = std::filesystem;
+    const fs::path pictures = fs::path(VQ_PROGRAMS_FOLDER).parent_path() / "tests/Main/screenshots/BulkAdd";
+    fs::remove_all(pictures);
+    fs::create_directories(pictures);
+    Product(1, "CUP", 4.0);
+    vqtest::XDisplay display(Path("display"));
+    ASSERT_EQ(display.Error(), "");
+    const pid_t program =
+        display.StartProgram({"/proc/self/exe", "--vq-child", "bulk_add_on_display"}, Path("output.txt"));
+    ASSERT_GT(program, 0);
+    const std::string bulk = display.WaitForWindow("Bulk Add", 60);
+    ASSERT_NE(bulk, "") << vqtest::ReadWholeFile(Path("output.txt"));
+    auto type = [&](const char* text) {
+        EXPECT_EQ(display.Run({"xdotool", "type", "--delay", "40", text}).exitCode, 0) << text;
+    };
+    // The caret starts in the first row's code box; Tab leads to its Find, then to its quantity.
+    ASSERT_TRUE(display.TypeKeys(bulk, "ctrl+a"));
+    type("CUP");
+    ASSERT_TRUE(display.TypeKeys(bulk, "Tab"));
+    ASSERT_TRUE(display.TypeKeys(bulk, "space"));
+    ASSERT_TRUE(display.TypeKeys(bulk, "Tab"));
+    ASSERT_TRUE(display.TypeKeys(bulk, "ctrl+a"));
+    ASSERT_TRUE(display.TypeKeys(bulk, "minus"));
+    type("2");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(display.Screenshot((pictures / "1-typed.png").string(), bulk));
+    ASSERT_TRUE(display.TypeKeys(bulk, "Return"));
+    const std::string said = display.WaitForWindow("VQ_FNKD", 30);
+    ASSERT_NE(said, "") << vqtest::ReadWholeFile(Path("output.txt"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(display.Screenshot((pictures / "2-refused.png").string()));
+    ASSERT_TRUE(display.TypeKeys(said, "Return"));
+    ASSERT_TRUE(display.WaitUntilGone(said, 30));
+    EXPECT_TRUE(display.IsRunning(program));
+    ASSERT_TRUE(display.TypeKeys(bulk, "ctrl+a"));
+    type("3");
+    ASSERT_TRUE(display.TypeKeys(bulk, "Return"));
+    EXPECT_EQ(display.WaitExit(program, 60), 0) << vqtest::ReadWholeFile(Path("output.txt"));
+    EXPECT_EQ(vqtest::ReadWholeFile(Path("output.txt")), "row CUP 3 $4.00\nclosed OK\n");
 }
 
 } // namespace
