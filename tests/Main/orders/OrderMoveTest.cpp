@@ -990,6 +990,11 @@ TEST_F(OrderMoveKillTest, AMoveCutShortWhoseTargetIsRenamedOrGoneBlocksNoLaterMo
 // killed part-way and finished by the next one. Each step is followed by SKU-A's stock in both sites.
 TEST_F(OrderMoveKillTest, StockComesBackOnlyToTheSiteThatGaveIt) {
     CDBAccess& home = Db();
+    AddSite("Outlet");
+    const std::unique_ptr<CDBAccess> outlet = OpenMoveSite("Outlet");
+    ASSERT_TRUE(outlet && outlet->IsOpen());
+    ASSERT_TRUE(outlet->Execute(
+        "INSERT INTO TProductMain (nID, sSKU, bUseStockControl, nCurrentStock) VALUES (1, 'SKU-A', 1, 40)"));
     const auto seq = [](CDBAccess& site) {
         return site.QueryLong("SELECT nOrderSeq FROM TOrder WHERE sSalesNum = 'M-1'");
     };
@@ -1032,7 +1037,7 @@ TEST_F(OrderMoveKillTest, StockComesBackOnlyToTheSiteThatGaveIt) {
     struct Step {
         const char* what;
         std::function<void()> run;
-        // SKU-A's stock afterwards in My Shop and in the archive (both start at 40).
+        // SKU-A's stock afterwards in My Shop and in the archive (both start at 40, as Outlet does).
         long home;
         long archive;
     };
@@ -1064,6 +1069,12 @@ TEST_F(OrderMoveKillTest, StockComesBackOnlyToTheSiteThatGaveIt) {
           {"deleted in the archive", [&] { remove(*archive, true); }, 37, 40},
           {"undeleted there", [&] { remove(*archive, false); }, 37, 40},
           {"deleted there again", [&] { remove(*archive, true); }, 37, 40}}},
+        {"through a third site and home, deleted at home",
+         {took3,
+          away,
+          {"on to Outlet", [&] { move(*archive, "Archive", "Outlet"); }, 37, 40},
+          {"home from Outlet", [&] { move(*outlet, "Outlet", "My Shop"); }, 37, 40},
+          {"deleted in My Shop", [&] { remove(home, true); }, 40, 40}}},
         {"there, back and there again, deleted there",
          {took3, away, back, away, {"deleted in the archive", [&] { remove(*archive, true); }, 37, 40}}},
         {"taken in both sites: each gives back its own",
@@ -1099,7 +1110,7 @@ TEST_F(OrderMoveKillTest, StockComesBackOnlyToTheSiteThatGaveIt) {
     };
     for (const auto& journey : journeys) {
         SCOPED_TRACE(journey.what);
-        for (CDBAccess* db : {&home, archive.get()}) {
+        for (CDBAccess* db : {&home, archive.get(), outlet.get()}) {
             for (const char* table :
                  {"TOrder", "TOrderLine", "TCustomer", "TCustomValues", "TMovedOrders", "TOrderStock"})
                 ASSERT_TRUE(db->Execute(CString("DELETE FROM ") + table));
@@ -1120,8 +1131,11 @@ TEST_F(OrderMoveKillTest, StockComesBackOnlyToTheSiteThatGaveIt) {
                       std::to_string(step.home));
             EXPECT_EQ(Text(*archive, "SELECT nCurrentStock FROM TProductMain WHERE nID = 1"),
                       std::to_string(step.archive));
+            // Outlet never gives any.
+            EXPECT_EQ(Text(*outlet, "SELECT nCurrentStock FROM TProductMain WHERE nID = 1"), "40");
             EXPECT_EQ(home.QueryLong("SELECT count(*) FROM TOrder") +
-                          archive->QueryLong("SELECT count(*) FROM TOrder"),
+                          archive->QueryLong("SELECT count(*) FROM TOrder") +
+                          outlet->QueryLong("SELECT count(*) FROM TOrder"),
                       1);
         }
     }
