@@ -115,9 +115,9 @@ bool COrderStock::Arrive(CDBAccess& source, long sourceOrder, CDBAccess& target,
                                {Whole(sourceOrder), Whole(kMarkRow)}, rows))
         return false;
     // An order without a mark left no record anywhere; an order it overwrites keeps its own.
-    if (rows.empty())
+    const long long mark = rows.empty() ? 0 : std::atoll(rows.front()[0]);
+    if (mark <= 0)
         return true;
-    const long long mark = std::atoll(rows.front()[0]);
     return target.ExecuteBound("DELETE FROM TOrderStock WHERE nOrderSeq = ? AND bGivenBack = ?",
                                {Whole(targetOrder), Whole(kMarkRow)}) &&
            InsertMark(target, targetOrder, mark) &&

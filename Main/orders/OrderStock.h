@@ -64,7 +64,9 @@ public:
     static constexpr const char* kLeaveRecordSql =
         "UPDATE TOrderStock SET nOrderSeq = -(SELECT MAX(m.nQty) FROM TOrderStock m WHERE m.nOrderSeq = "
         "TOrderStock.nOrderSeq AND m.bGivenBack = 2) WHERE nOrderSeq = ? AND bGivenBack IN (0, 1) AND "
-        "EXISTS (SELECT 1 FROM TOrderStock m WHERE m.nOrderSeq = TOrderStock.nOrderSeq AND m.bGivenBack = 2)";
+        "EXISTS (SELECT 1 FROM TOrderStock m WHERE m.nOrderSeq = TOrderStock.nOrderSeq AND m.bGivenBack = 2) "
+        "AND NOT EXISTS (SELECT 1 FROM TOrderStock m WHERE m.nOrderSeq = TOrderStock.nOrderSeq AND "
+        "m.bGivenBack = 2 AND m.nQty <= 0)";
 
 private:
     // Runs move for each order in one transaction, reported in the common way; false (and nothing
