@@ -174,6 +174,8 @@ std::vector<OrderSchemaColumn> BuildSchema() {
     // The stock an order's lines took from a product row (nQty units; negative: given back by an
     // edit), held while bGivenBack is 0; a delete gives it back and sets 1, an undelete takes it
     // again. Orders stored before this table have bStockNotRecorded 1 and move stock by their lines.
+    // A row of bGivenBack 2 holds the order's mark for moves in nQty; the record of an order moved
+    // to another site stays behind with nOrderSeq the mark, negated, until the order comes back.
     add("TOrderStock", "nOrderSeq", "long", 28);
     add("TOrderStock", "nProductSeq", "long", 28);
     add("TOrderStock", "nSubID", "long", 28);

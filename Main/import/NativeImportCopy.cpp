@@ -9,6 +9,7 @@
 #include "Common/Settings/LogFile.h"
 #include "Main/import/NativeImportColumns.h"
 #include "Main/import/OrderImportShared.h"
+#include "Main/orders/OrderStock.h"
 #include "Platform/Afx/CRuntime.h"
 
 #include <algorithm>
@@ -275,7 +276,8 @@ bool CNativeImport::CarryWholeOrder(long sourceSeq, long orderSeq, const CopiedC
         if (!target.ExecuteBound(waiting.insert, step))
             return false;
     }
-    return true;
+    // The stock record stays in the site whose stock it is; the order takes its mark along.
+    return COrderStock::Arrive(source, sourceSeq, target, orderSeq);
 }
 
 bool CNativeImport::CopyOrders(long& count) {

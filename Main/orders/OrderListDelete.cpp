@@ -20,12 +20,13 @@ constexpr const char* kPurgeStatements[] = {
     "DELETE FROM TOrder WHERE nState = 1",
 };
 
-// The same rows for named orders.
+// The same rows for orders moved to another site; the stock record of a marked order stays here.
 constexpr const char* kRemoveStatements[] = {
     "DELETE FROM TOrderLine WHERE nOrderSeq = ?",
     "DELETE FROM TCustomValues WHERE nOrderSeq = ?",
     "DELETE FROM TOrderStepsWaiting WHERE nOrderSeq = ?",
     "DELETE FROM TMovedOrders WHERE nOrderSeq = ?",
+    COrderStock::kLeaveRecordSql,
     "DELETE FROM TOrderStock WHERE nOrderSeq = ?",
     "DELETE FROM TOrder WHERE nOrderSeq = ?",
 };

@@ -27,16 +27,15 @@ public:
     // values and waiting order steps; all in one transaction. With `stock`, the stock follows the
     // orders whose state this changes (an order already in that state moves none); the purge
     // moves none and forgets what the removed orders held: a delete gave back what it was to give
-    // back. False,
-    // after the failure was reported, when a statement or a stock change failed: then nothing has
-    // changed. False also, with nothing reported, when the connection is already inside a
-    // transaction.
-    // Removes the orders at once with their lines, custom values, waiting order steps and stock
-    // record, in one transaction and moving no stock (orders moved to another site take theirs with
-    // them: the goods they took stay taken). False,
-    // after the failure was reported, when a statement failed: then nothing has changed.
-    static bool RemoveOrders(CDBAccess& database, const std::vector<long>& orders);
-
+    // back. False, after the failure was reported, when a statement or a stock change failed: then
+    // nothing has changed. False also, with nothing reported, when the connection is already inside
+    // a transaction.
     static bool SetDeleted(CDBAccess& database, const std::vector<long>& orders, bool deleted, bool purge,
                            COrderStock* stock = nullptr);
+
+    // Removes orders a move copied to another site at once, with their lines, custom values and
+    // waiting order steps, in one transaction and moving no stock: the goods they took stay taken,
+    // and a marked order's stock record stays here for its return (see COrderStock). False, after
+    // the failure was reported, when a statement failed: then nothing has changed.
+    static bool RemoveOrders(CDBAccess& database, const std::vector<long>& orders);
 };

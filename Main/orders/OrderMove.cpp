@@ -10,6 +10,7 @@
 #include "Main/orders/OrderListCriteria.h"
 #include "Main/orders/OrderListDelete.h"
 #include "Main/orders/OrderServices.h"
+#include "Main/orders/OrderStock.h"
 #include "Main/orders/WendleOrdersDlg.h"
 
 #include <algorithm>
@@ -285,6 +286,14 @@ bool COrderMove::Finish(const Journal& journal, Result& result) {
                                   : recorded ? Existing::AddNew
                                              : Existing::Keep;
         groups[existing].push_back(order.nOrderSeq);
+    }
+    std::vector<long> copying;
+    for (const auto& [existing, numbers] : groups)
+        copying.insert(copying.end(), numbers.begin(), numbers.end());
+    if (!COrderStock(m_source, false).MarkLeaving(copying)) {
+        result.strMessage = "The orders could not be moved to " + journal.target +
+                            ": their stock record in " + m_sSourceSite + " can't be kept";
+        return false;
     }
     for (const Existing existing : {Existing::AddNew, Existing::Overwrite, Existing::Keep}) {
         const std::vector<long>& numbers = groups[existing];

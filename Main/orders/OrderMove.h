@@ -12,7 +12,8 @@
 // the target's order with overwrite on; one whose number is empty or shared with another order of the move
 // cannot be told apart by it and is always written as a new order. Once the source has given up the
 // copied orders the records go, then the journal. The copy moves no stock and the source's removal
-// gives none back: the goods left with the order wherever it is kept.
+// gives none back: the goods left with the order wherever it is kept. The source keeps the stock
+// record of what the order took there, found again when the order comes back (see COrderStock).
 #include "Platform/Afx/String.h"
 #include "Platform/Afx/Time.h"
 

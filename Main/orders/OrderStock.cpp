@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <random>
 #include <utility>
 
 namespace {
@@ -34,6 +35,15 @@ enum OrderStockColumn { kStockLineProduct, kStockLineQty, kStockLinePaymentStatu
 constexpr char kRecordSql[] =
     "SELECT nProductSeq, nSubID, SUM(nQty) FROM TOrderStock WHERE nOrderSeq = ? AND "
     "bGivenBack = ? GROUP BY nProductSeq, nSubID ORDER BY nProductSeq, nSubID";
+
+// The row of TOrderStock that holds the order's mark (in nQty) rather than stock.
+constexpr long kMarkRow = 2;
+
+bool InsertMark(CDBAccess& database, long order, long long mark) {
+    return database.ExecuteBound("INSERT INTO TOrderStock (nOrderSeq, nProductSeq, nSubID, nQty, bGivenBack) "
+                                 "VALUES (?, 0, 0, ?, ?)",
+                                 {Whole(order), Cell(mark), Whole(kMarkRow)});
+}
 
 constexpr long kStockPaidStatus = 10;
 // The order type whose selling platform an order's stock comes from, as for payments.
@@ -64,6 +74,55 @@ bool COrderStock::Record(CDBAccess& database, long order, const std::vector<Stoc
             return false;
     }
     return true;
+}
+
+bool COrderStock::MarkLeaving(const std::vector<long>& orders) {
+    std::random_device random;
+    return EachInOneWrite(orders, [&](long order, CStockControl&) {
+        std::vector<CStringArray> rows;
+        if (!m_db.QueryRowsBound(
+                "SELECT (SELECT count(*) FROM TOrderStock WHERE nOrderSeq = ? AND bGivenBack IN "
+                "(0, 1)), (SELECT count(*) FROM TOrderStock WHERE nOrderSeq = ? AND bGivenBack = ?)",
+                {Whole(order), Whole(order), Whole(kMarkRow)}, rows) ||
+            rows.empty())
+            return false;
+        // Nothing of this site's stock to leave behind, or marked already (here or where it came from).
+        if (std::atol(rows.front()[0]) == 0 || std::atol(rows.front()[1]) != 0)
+            return true;
+        // A mark no other order of any site is likely ever to draw, and none this site knows.
+        for (;;) {
+            const long long mark =
+                static_cast<long long>(((static_cast<unsigned long long>(random()) << 32) | random()) >> 2) +
+                1;
+            const Cell cell(mark);
+            std::vector<CStringArray> used;
+            if (!m_db.QueryRowsBound(
+                    "SELECT count(*) FROM TOrderStock WHERE (bGivenBack = ? AND nQty = ?) OR "
+                    "nOrderSeq = ?",
+                    {Whole(kMarkRow), cell, Cell(-mark)}, used) ||
+                used.empty())
+                return false;
+            if (std::atol(used.front()[0]) != 0)
+                continue;
+            return InsertMark(m_db, order, mark);
+        }
+    });
+}
+
+bool COrderStock::Arrive(CDBAccess& source, long sourceOrder, CDBAccess& target, long targetOrder) {
+    std::vector<CStringArray> rows;
+    if (!source.QueryRowsBound("SELECT nQty FROM TOrderStock WHERE nOrderSeq = ? AND bGivenBack = ?",
+                               {Whole(sourceOrder), Whole(kMarkRow)}, rows))
+        return false;
+    // An order without a mark left no record anywhere; an order it overwrites keeps its own.
+    const long long mark = rows.empty() ? 0 : std::atoll(rows.front()[0]);
+    if (mark <= 0)
+        return true;
+    return target.ExecuteBound("DELETE FROM TOrderStock WHERE nOrderSeq = ? AND bGivenBack = ?",
+                               {Whole(targetOrder), Whole(kMarkRow)}) &&
+           InsertMark(target, targetOrder, mark) &&
+           target.ExecuteBound("UPDATE TOrderStock SET nOrderSeq = ? WHERE nOrderSeq = ?",
+                               {Whole(targetOrder), Cell(-mark)});
 }
 
 bool COrderStock::FollowLines(long order, State now, CStockControl& stock) {

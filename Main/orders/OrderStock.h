@@ -5,6 +5,13 @@
 // editing give back or take exactly that record, so stock that never left never comes back. A
 // refund order gives money back, not goods: it holds no stock. An order stored before the record
 // was kept (TOrder.bStockNotRecorded 1) moves stock by its lines, as it always did.
+//
+// The record is the site's own stock and never leaves the site. An order that holds one is marked
+// before a move copies it: a number of its own (a row of bGivenBack 2 holding it in nQty) that goes
+// with the order to every site it is moved to. When it leaves, its record stays behind under the
+// mark (nOrderSeq the mark, negated: no order's number); when it arrives where a record waits under
+// its mark, it holds that record again. So a delete gives back only the stock of the site the order
+// took it from, and only while the order is there.
 #include "Main/catalog/StockControl.h"
 #include "Platform/Afx/String.h"
 
@@ -45,6 +52,21 @@ public:
     static bool Record(CDBAccess& database, long order, const std::vector<StockMove>& moves);
     // False for an order stored before the record was kept (or when the look-up failed).
     static bool IsRecorded(CDBAccess& database, long order);
+
+    // Before a move copies the orders: each that holds a record and has no mark yet is given one, in
+    // one transaction. False when that failed (reported already); then none is copied.
+    bool MarkLeaving(const std::vector<long>& orders);
+    // Inside the transaction that copies sourceOrder to targetOrder: the copy takes the source's
+    // mark, and the record the target kept under it. False when a statement failed.
+    static bool Arrive(CDBAccess& source, long sourceOrder, CDBAccess& target, long targetOrder);
+    // The statement, by the order's number, that leaves a marked order's record behind as the order
+    // is removed from the site it was moved from: run before the order's rows of TOrderStock go.
+    static constexpr const char* kLeaveRecordSql =
+        "UPDATE TOrderStock SET nOrderSeq = -(SELECT MAX(m.nQty) FROM TOrderStock m WHERE m.nOrderSeq = "
+        "TOrderStock.nOrderSeq AND m.bGivenBack = 2) WHERE nOrderSeq = ? AND bGivenBack IN (0, 1) AND "
+        "EXISTS (SELECT 1 FROM TOrderStock m WHERE m.nOrderSeq = TOrderStock.nOrderSeq AND m.bGivenBack = 2) "
+        "AND NOT EXISTS (SELECT 1 FROM TOrderStock m WHERE m.nOrderSeq = TOrderStock.nOrderSeq AND "
+        "m.bGivenBack = 2 AND m.nQty <= 0)";
 
 private:
     // Runs move for each order in one transaction, reported in the common way; false (and nothing

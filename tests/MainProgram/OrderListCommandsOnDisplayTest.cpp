@@ -388,9 +388,10 @@ TEST_F(OrderListCommandsOnDisplayTest, TrackOrdersWithoutAServerShowsWhyInItsRes
     const std::string main = PressForBothOrders(kTrackX, kTrackY, "1-track-question");
     ASSERT_NE(main, "");
     const std::string lines = ResultsLines(main, "^Order tracking results$", "2-tracking-results");
-    EXPECT_NE(lines.find("No FTP server is set up for the order tracking pages: set one on the Order Tracking "
-                         "page of Tools > Options"),
-              std::string::npos)
+    EXPECT_NE(
+        lines.find("No FTP server is set up for the order tracking pages: set one on the Order Tracking "
+                   "page of Tools > Options"),
+        std::string::npos)
         << lines;
     EXPECT_NE(lines.find("A total of 0 order tracking details were sent, with 2 failures"), std::string::npos)
         << lines;
@@ -703,10 +704,12 @@ TEST_F(OrderListCommandsOnDisplayTest, KeyColouredOrdersOpenInTheirColourWithRea
 }
 
 // Orders > Move Orders through the real window and its question: every order goes to the other
-// site with what the native file has no slot for (its sales name), and none stays behind.
+// site with what the native file has no slot for (its sales name), and none stays behind but the
+// record of the stock an order took here, kept for its return under the mark its copy carries.
 TEST_F(OrderListCommandsOnDisplayTest, MoveOrdersThroughItsWindowCarriesTheWholeOrders) {
     KeepTwoOrders();
     Exec("UPDATE TOrder SET sSalesName = 'Web shop'");
+    Exec("INSERT INTO TOrderStock (nOrderSeq, nProductSeq, nSubID, nQty, bGivenBack) VALUES (1, 1, 1, 3, 0)");
     AddSite("Archive");
     CRegistryKey().WriteString(RegKeyOrderProcessing, "", "MoveAllOrdersTo", "Archive");
     HintsOff();
@@ -733,12 +736,20 @@ TEST_F(OrderListCommandsOnDisplayTest, MoveOrdersThroughItsWindowCarriesTheWhole
     CDatabase copy;
     copy.OpenEx(("ODBC;DRIVER=SQLite3;Database=" + archive).c_str());
     copy.SetStatementRewriter(nullptr);
-    CRecordset named(&copy);
-    named.Open(CRecordset::forwardOnly, "SELECT COUNT(*) FROM TOrder WHERE sSalesName = 'Web shop'");
-    CString kept;
-    if (!named.IsEOF())
-        named.GetFieldValue(static_cast<short>(0), kept);
-    EXPECT_EQ(std::string(kept.GetString()), "2");
+    const auto archived = [&](const std::string& sql) {
+        CRecordset rows(&copy);
+        rows.Open(CRecordset::forwardOnly, sql.c_str());
+        CString value;
+        if (!rows.IsEOF())
+            rows.GetFieldValue(static_cast<short>(0), value);
+        return std::string(value.GetString());
+    };
+    EXPECT_EQ(archived("SELECT COUNT(*) FROM TOrder WHERE sSalesName = 'Web shop'"), "2");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM TOrderStock WHERE nOrderSeq < 0 AND nQty = 3"), "1");
+    EXPECT_EQ(archived("SELECT COUNT(*) FROM TOrderStock WHERE bGivenBack = 2 AND nQty = " +
+                       std::string(Value("SELECT -nOrderSeq FROM TOrderStock"))),
+              "1");
+    EXPECT_EQ(archived("SELECT COUNT(*) FROM TOrderStock WHERE bGivenBack <> 2"), "0");
 }
 
 // Orders > Move Orders killed part-way, then its target renamed in File > Sites with the order list

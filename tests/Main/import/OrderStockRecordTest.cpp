@@ -1,8 +1,8 @@
 // The stock each order took, kept with the order: orders imported by types that update stock or
 // not, paid where stock follows payment, edited, deleted and undeleted with the option on or off,
 // purged, moved to another site and refunded. After every step a product's stock is its stock
-// before less what the orders hold of it (and what left the site with orders for good), and only
-// what an order took ever comes back.
+// before less what the orders hold of it, here or moved away (and what left the site with orders
+// for good), and only what an order took ever comes back.
 #include "NativeImportFixture.h"
 
 #include "Common/Sites/Sites.h"
@@ -113,6 +113,12 @@ protected:
         ASSERT_FALSE(stock.Failed());
         Db().GetDatabase().CommitTrans();
     }
+    void MoveOrder(CDBAccess& from, const char* fromSite, long order, const char* toSite) {
+        COrderMove::Result result;
+        ASSERT_TRUE(COrderMove(from, fromSite, FolderOfFile(GetSiteOrderDatabasePath(fromSite)), &OpenSite)
+                        .Move(toSite, {order}, false, result));
+        ASSERT_EQ(result.nMoved, 1) << result.strMessage.GetString();
+    }
     long Stock(CDBAccess& db, long product) {
         return db.QueryLong("SELECT nCurrentStock FROM TProductMain WHERE nID = ?",
                             {CRecordset::Cell(static_cast<long long>(product))});
@@ -135,8 +141,8 @@ TEST_F(OrderStockRecordTest, StockComesBackOnlyAsOrdersTookIt) {
         std::function<void()> run;
         long mug;
         long kit;
-        // Mugs that left with orders no record holds any more: moved to the other site, or purged
-        // after a delete that kept their stock out.
+        // Mugs that left with orders no record holds any more: purged after a delete that kept
+        // their stock out.
         long gone = 0;
     };
     struct Case {
@@ -202,18 +208,15 @@ TEST_F(OrderStockRecordTest, StockComesBackOnlyAsOrdersTookIt) {
            },
            7, 5},
           {"delete the order", [&] { Delete(Db(), a(), true, true); }, 10, 5}}},
-        {"a move: the goods stay taken, the copy holds none of the other site's stock",
-         {{"import", [&] { Import("A", "MUG", "3", true, kStock); }, 7, 5},
+        {"a move: the goods stay taken, the record stays home and holds them again on the way back",
+         {{"import a kit", [&] { Import("A", "KIT", "1", true, kStock); }, 8, 4},
           {"move",
            [&] {
-               COrderMove::Result result;
-               ASSERT_TRUE(
-                   COrderMove(Db(), "My Shop", FolderOfFile(GetSiteOrderDatabasePath("My Shop")), &OpenSite)
-                       .Move("Archive", {a()}, false, result));
+               MoveOrder(Db(), "My Shop", a(), "Archive");
                ASSERT_GT(Seq(*archive, "A"), 0);
-               EXPECT_EQ(Count("TOrderStock"), "0");
+               EXPECT_EQ(Count("TOrder"), "0");
            },
-           7, 5, 3},
+           8, 4},
           {"deleted and undeleted there",
            [&] {
                Delete(*archive, Seq(*archive, "A"), true, true);
@@ -221,7 +224,9 @@ TEST_F(OrderStockRecordTest, StockComesBackOnlyAsOrdersTookIt) {
                Delete(*archive, Seq(*archive, "A"), false, true);
                EXPECT_EQ(Stock(*archive, 7), kMugStock);
            },
-           7, 5, 3}}},
+           8, 4},
+          {"moved back", [&] { MoveOrder(*archive, "Archive", Seq(*archive, "A"), "My Shop"); }, 8, 4},
+          {"deleted at home", [&] { Delete(Db(), a(), true, true); }, 10, 5}}},
         {"an order stored before the record follows its lines",
          {{"import", [&] { Import("A", "MUG", "3", true, kNoStock); }, 10, 5},
           {"stored before", [&] { Exec("UPDATE TOrder SET bStockNotRecorded = 1"); }, 10, 5},

@@ -12,6 +12,7 @@
 #include "Main/orders/OrderLinesEditor.h"
 #include "Main/orders/OrderListDelete.h"
 #include "Main/orders/OrderServices.h"
+#include "Main/orders/OrderStock.h"
 #include "support/ChildProcess.h"
 #include "support/SiteDatabase.h"
 
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -981,6 +983,163 @@ TEST_F(OrderMoveKillTest, AMoveCutShortWhoseTargetIsRenamedOrGoneBlocksNoLaterMo
         }
         ASSERT_TRUE(third->Execute("DELETE FROM TOrder"));
     }
+}
+
+// The stock of SKU-A an order took goes back to the site that gave it, once, and only while the
+// order is there: whichever way it travelled, deleted wherever it ended, whether a move of it was
+// killed part-way and finished by the next one. Each step is followed by SKU-A's stock in both sites.
+TEST_F(OrderMoveKillTest, StockComesBackOnlyToTheSiteThatGaveIt) {
+    CDBAccess& home = Db();
+    AddSite("Outlet");
+    const std::unique_ptr<CDBAccess> outlet = OpenMoveSite("Outlet");
+    ASSERT_TRUE(outlet && outlet->IsOpen());
+    ASSERT_TRUE(outlet->Execute(
+        "INSERT INTO TProductMain (nID, sSKU, bUseStockControl, nCurrentStock) VALUES (1, 'SKU-A', 1, 40)"));
+    const auto seq = [](CDBAccess& site) {
+        return site.QueryLong("SELECT nOrderSeq FROM TOrder WHERE sSalesNum = 'M-1'");
+    };
+    // The Order Details window's line editor adding (or taking off) units of SKU-A.
+    const auto take = [&](CDBAccess& site, long units) {
+        ASSERT_TRUE(site.GetDatabase().BeginWriteTrans());
+        COrderStock stock(site, false);
+        stock.ChangeLine(seq(site), "SKU-A", "Item", 6, units);
+        ASSERT_FALSE(stock.Failed());
+        site.GetDatabase().CommitTrans();
+    };
+    const auto move = [&](CDBAccess& from, const char* fromSite, const char* toSite) {
+        COrderMove::Result result;
+        ASSERT_TRUE(
+            COrderMove(from, fromSite, FolderOfFile(GetSiteOrderDatabasePath(fromSite)), &OpenMoveSite)
+                .Move(toSite, {seq(from)}, false, result))
+            << result.strMessage.GetString();
+        EXPECT_EQ(result.nMoved, 1) << result.strMessage.GetString();
+    };
+    // The order list's Delete (or undelete) with "Put stock back when orders are deleted" on.
+    const auto remove = [&](CDBAccess& site, bool deleted) {
+        COrderStock stock(site, false);
+        ASSERT_TRUE(COrderListDelete::SetDeleted(site, {seq(site)}, deleted, false, &stock));
+    };
+    int round = 0;
+    // A move to the archive killed at `stop` of its copy, then finished by the next move.
+    const auto killedMove = [&](const char* stop) {
+        const std::string marker = Path("stock" + std::to_string(++round));
+        const pid_t pid = vqtest::StartChild("move_my_shop_orders", {"0", stop, marker});
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(WaitForMoveFile(marker));
+        KillMover(pid);
+        ExpectEachOrderOnce(1, true);
+        EXPECT_EQ(Text(home, "SELECT nCurrentStock FROM TProductMain WHERE nID = 1"), "37");
+        COrderMove::Result result;
+        ASSERT_TRUE(MakeMyShopMove(home).Move("Archive", {}, false, result)) << result.strMessage.GetString();
+        ExpectEachOrderOnce(1, false);
+        ASSERT_EQ(Keys(*archive), "M-1");
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        // SKU-A's stock afterwards in My Shop and in the archive (both start at 40, as Outlet does).
+        long home;
+        long archive;
+    };
+    const auto took3 = Step{"3 taken in My Shop", [&] { take(home, 3); }, 37, 40};
+    // A move moves no stock: the levels stay as they were.
+    const auto awayWith = [&](long homeStock, long archiveStock) {
+        return Step{"to the archive", [&] { move(home, "My Shop", "Archive"); }, homeStock, archiveStock};
+    };
+    const auto backWith = [&](long homeStock, long archiveStock) {
+        return Step{"back to My Shop", [&] { move(*archive, "Archive", "My Shop"); }, homeStock,
+                    archiveStock};
+    };
+    const Step away = awayWith(37, 40);
+    const Step back = backWith(37, 40);
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+    } journeys[] = {
+        {"there and back, deleted at home",
+         {took3,
+          away,
+          back,
+          {"deleted in My Shop", [&] { remove(home, true); }, 40, 40},
+          {"undeleted", [&] { remove(home, false); }, 37, 40},
+          {"deleted again", [&] { remove(home, true); }, 40, 40}}},
+        {"deleted where it was moved to",
+         {took3,
+          away,
+          {"deleted in the archive", [&] { remove(*archive, true); }, 37, 40},
+          {"undeleted there", [&] { remove(*archive, false); }, 37, 40},
+          {"deleted there again", [&] { remove(*archive, true); }, 37, 40}}},
+        {"through a third site and home, deleted at home",
+         {took3,
+          away,
+          {"on to Outlet", [&] { move(*archive, "Archive", "Outlet"); }, 37, 40},
+          {"home from Outlet", [&] { move(*outlet, "Outlet", "My Shop"); }, 37, 40},
+          {"deleted in My Shop", [&] { remove(home, true); }, 40, 40}}},
+        {"there, back and there again, deleted there",
+         {took3, away, back, away, {"deleted in the archive", [&] { remove(*archive, true); }, 37, 40}}},
+        {"taken in both sites: each gives back its own",
+         {took3,
+          away,
+          {"2 more taken in the archive", [&] { take(*archive, 2); }, 37, 38},
+          backWith(37, 38),
+          {"deleted in My Shop", [&] { remove(home, true); }, 40, 38},
+          {"undeleted", [&] { remove(home, false); }, 37, 38},
+          awayWith(37, 38),
+          {"deleted in the archive", [&] { remove(*archive, true); }, 37, 40}}},
+        {"deleted away, brought back, undeleted and deleted at home",
+         {took3,
+          away,
+          {"deleted in the archive", [&] { remove(*archive, true); }, 37, 40},
+          back,
+          {"undeleted in My Shop", [&] { remove(home, false); }, 37, 40},
+          {"deleted in My Shop", [&] { remove(home, true); }, 40, 40}}},
+        {"a move killed before its copy, finished, then back and deleted",
+         {took3,
+          {"killed, finished", [&] { killedMove("before"); }, 37, 40},
+          back,
+          {"deleted in My Shop", [&] { remove(home, true); }, 40, 40}}},
+        {"a move killed after its copy, finished, then back and deleted",
+         {took3,
+          {"killed, finished", [&] { killedMove("all"); }, 37, 40},
+          back,
+          {"deleted in My Shop", [&] { remove(home, true); }, 40, 40}}},
+        {"a move killed after its copy, finished, deleted in the archive",
+         {took3,
+          {"killed, finished", [&] { killedMove("all"); }, 37, 40},
+          {"deleted in the archive", [&] { remove(*archive, true); }, 37, 40}}},
+    };
+    for (const auto& journey : journeys) {
+        SCOPED_TRACE(journey.what);
+        for (CDBAccess* db : {&home, archive.get(), outlet.get()}) {
+            for (const char* table :
+                 {"TOrder", "TOrderLine", "TCustomer", "TCustomValues", "TMovedOrders", "TOrderStock"})
+                ASSERT_TRUE(db->Execute(CString("DELETE FROM ") + table));
+            ASSERT_TRUE(db->Execute("UPDATE TProductMain SET nCurrentStock = 40 WHERE nID = 1"));
+            // The product's row the line editor takes from.
+            ASSERT_TRUE(db->Execute("DELETE FROM TProductMinor"));
+            ASSERT_TRUE(
+                db->Execute("INSERT INTO TProductMinor (nSubID, nID, nSellingPlatform, nSiteStock, sTitle) "
+                            "VALUES (10, 1, 0, 0, 'Item')"));
+        }
+        SeedSource(1);
+        for (const Step& step : journey.steps) {
+            SCOPED_TRACE(step.what);
+            step.run();
+            if (HasFatalFailure())
+                return;
+            EXPECT_EQ(Text(home, "SELECT nCurrentStock FROM TProductMain WHERE nID = 1"),
+                      std::to_string(step.home));
+            EXPECT_EQ(Text(*archive, "SELECT nCurrentStock FROM TProductMain WHERE nID = 1"),
+                      std::to_string(step.archive));
+            // Outlet never gives any.
+            EXPECT_EQ(Text(*outlet, "SELECT nCurrentStock FROM TProductMain WHERE nID = 1"), "40");
+            EXPECT_EQ(home.QueryLong("SELECT count(*) FROM TOrder") +
+                          archive->QueryLong("SELECT count(*) FROM TOrder") +
+                          outlet->QueryLong("SELECT count(*) FROM TOrder"),
+                      1);
+        }
+    }
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 // A journal's writer killed before its rename leaves a part; the next move sweeps it.
