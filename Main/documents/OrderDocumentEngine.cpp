@@ -6,6 +6,7 @@
 #include "Common/Database/SubstData.h"
 #include "Common/Files/DocumentPrinting.h"
 #include "Common/Helpers/FileHelpers.h"
+#include "Common/Helpers/TextHelpers.h"
 #include "Common/Orders/OrderIdParts.h"
 #include "Common/Orders/OrderTotals.h"
 #include "Common/Orders/ViewField.h"
@@ -270,8 +271,14 @@ void OutputBatch(CWendleOrdersDlg& window, int mode, const CString& batchFile, c
     std::vector<DocumentRunState::PendingStamp> stamps;
     stamps.swap(state.PendingStamps);
     if (PrintHtmlFile(batchFile, printer, printMode, window.GetRenderer(), state.sKeepName)) {
-        for (const DocumentRunState::PendingStamp& stamp : stamps)
+        for (const DocumentRunState::PendingStamp& stamp : stamps) {
             StampPrinted(database, stamp.kind, stamp.orderCondition);
+            CString* printed = stamp.kind == DocumentKindInvoice       ? &state.Printed.invoices
+                               : stamp.kind == DocumentKindPackingList ? &state.Printed.packingLists
+                                                                       : nullptr;
+            if (printed)
+                AddToCommaList(*printed, FormatLongText(stamp.orderSeq));
+        }
         return;
     }
     CString line;
@@ -482,7 +489,7 @@ bool COrderDocumentEngine::PrintOrderDocument(CWendleOrdersDlg& window, int mode
         (kind == DocumentKindPackingList || kind == DocumentKindInvoice || kind == DocumentKindPurchaseOrder);
     // Queued before the document is written: writing it may end its job.
     if (stamped)
-        state.PendingStamps.push_back({kind, orderCondition});
+        state.PendingStamps.push_back({kind, orderCondition, atol(orderKey)});
     const bool written = WriteOrderDocument(window, mode, documentName, templatePath, orderKey, batchFile,
                                             database, lineFilter, printer, printMode);
     if (!written && stamped && !state.PendingStamps.empty())
@@ -771,8 +778,10 @@ void COrderDocumentEngine::ProcessDocuments(CWendleOrdersDlg& window, int mode, 
             if (stopped) {
                 // Nothing of the unprinted job is output or stamped.
             } else if (orderReport) {
-                if (BatchFileHasDocument(batchFile))
-                    orderReport->Finish(batchFile, window.GetRenderer(), state.sKeepName);
+                if (BatchFileHasDocument(batchFile) &&
+                    orderReport->Finish(batchFile, window.GetRenderer(), state.sKeepName) &&
+                    mode == kDocumentsPickingList)
+                    AddToCommaList(state.Printed.pickingList, orderIds);
             } else if (BatchFileHasDocument(batchFile))
                 OutputBatch(window, mode, batchFile, finalPrinter, finalPrintMode, database);
             state.PendingStamps.clear();

@@ -422,7 +422,7 @@ MacroValues COrderReport::OrderMacroValues(const CSubstData& row) const {
             {"[%DEL_CODE%]", HtmlText(d.m_sCode)}};
 }
 
-void COrderReport::Finish(const CString& batchFile, CRendererSession* session, const CString& keepName) {
+bool COrderReport::Finish(const CString& batchFile, CRendererSession* session, const CString& keepName) {
     const PieceSet& pieces = PiecesOf(m_nMode, m_bCompact);
     if (IsPicking()) {
         WritePiece(batchFile, Piece(pieces.footer));
@@ -462,8 +462,9 @@ void COrderReport::Finish(const CString& batchFile, CRendererSession* session, c
     const CString printer = registry.ReadString(RegKeyOrderProcessing, subkey, "ReportPrinter", "");
     const bool preview = registry.ReadBool(RegKeyOrderProcessing, subkey, "PrintPreview", false);
     const long mode = registry.ReadLong(RegKeyOrderProcessing, subkey, "ModePrintDialog", 0);
-    if (preview)
+    if (preview) {
         ShellOpenFile(batchFile);
-    else
-        PrintHtmlFile(batchFile, printer, static_cast<int>(mode), session, keepName);
+        return false;
+    }
+    return PrintHtmlFile(batchFile, printer, static_cast<int>(mode), session, keepName);
 }

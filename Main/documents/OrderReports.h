@@ -35,8 +35,9 @@ public:
                 const CString& lineFilter);
 
     // The last product total and the footers, one per currency; then prints the batch file, or
-    // opens it when "PrintPreview" is set. A null session prints with a renderer of its own.
-    void Finish(const CString& batchFile, CRendererSession* session, const CString& keepName = CString());
+    // opens it when "PrintPreview" is set. A null session prints with a renderer of its own. True
+    // when the report was printed (or kept as a PDF).
+    bool Finish(const CString& batchFile, CRendererSession* session, const CString& keepName = CString());
 
     struct Totals {
         double sales = 0;

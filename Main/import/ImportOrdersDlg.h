@@ -16,6 +16,7 @@ class CImportWindowSide;
 class COrderImport;
 class CWendleOrdersDlg;
 struct ImportFileRun;
+struct PrintedOrderSteps;
 
 inline constexpr int kMaxImportTypes = 100;
 
@@ -188,9 +189,11 @@ private:
     // The steps on the orders an earlier run left waiting and on those the import brought, each
     // once; with a type key their waiting records go when every step ran, else they wait on.
     void RunOrderSteps(const CString& waiting, const CString& typeKey);
-    // The steps the type asks for, on the orders given, through an orders object of its own.
-    // True when a step already said, with a line of its own, that the run failed.
-    bool ProcessImportedOrders(const CString& orderIds);
+    // The steps the type asks for, on the orders given, through an orders object of its own; a
+    // print step passes over the orders printedBefore names for it, and `printed` gets what the
+    // steps printed. True when a step already said, with a line of its own, that the run failed.
+    bool ProcessImportedOrders(const CString& orderIds, const PrintedOrderSteps& printedBefore,
+                               PrintedOrderSteps& printed);
     void LoadImportTypes();
     void LoadDefaultImportTypes();
     void LoadSettings();

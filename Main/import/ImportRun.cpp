@@ -700,16 +700,29 @@ void CImportOrdersDlg::RunOrderSteps(const CString& waiting, const CString& type
     const bool reportedBefore = g_bExceptionHandled.exchange(false);
     bool failureSaid = false;
     bool stopped = afx::StopRequested();
+    PrintedOrderSteps printedBefore;
+    if (!typeKey.IsEmpty() && !waiting.IsEmpty()) {
+        CDBAccess database(true);
+        printedBefore = ReadStepsPrinted(database, typeKey);
+    }
+    PrintedOrderSteps printed;
     const bool ran = !stopped && RunReported(kImportRunTitle, [&] {
-        failureSaid = ProcessImportedOrders(ids);
+        failureSaid = ProcessImportedOrders(ids, printedBefore, printed);
         stopped = afx::StopRequested();
     });
     if (stopped) {
-        // Their waiting records stay: the next run gives them the steps.
+        // Their waiting records stay: the next run gives them the steps, and prints only what this
+        // run did not.
         CString line;
         line.Format("The run was stopped: the order steps of %d orders are left for the next run",
                     CountIds(ids));
         g_Log.AddLine(line);
+        if (!typeKey.IsEmpty()) {
+            CDBAccess database(true);
+            if (!RecordStepsPrinted(database, typeKey, printed))
+                g_Log.AddLine("What the stopped run printed could not be noted: the next run may print "
+                              "some of it again");
+        }
         g_bExceptionHandled = reportedBefore || g_bExceptionHandled;
         return;
     }
@@ -737,7 +750,8 @@ void CImportOrdersDlg::RunOrderSteps(const CString& waiting, const CString& type
     }
 }
 
-bool CImportOrdersDlg::ProcessImportedOrders(const CString& orderIds) {
+bool CImportOrdersDlg::ProcessImportedOrders(const CString& orderIds, const PrintedOrderSteps& printedBefore,
+                                             PrintedOrderSteps& printed) {
     CWendleOrdersDlg orders;
     // A scheduled run's steps work on its task's site (its templates, its per-site options), not
     // on the site the main program used last.
@@ -772,18 +786,32 @@ bool CImportOrdersDlg::ProcessImportedOrders(const CString& orderIds) {
         g_Log.AddLine(line);
         orders.AutoMarkShipped(m_bProcessShip);
     }
-    if (m_bProcessPickingList && go()) {
-        g_Log.AddLine("Printing Picking List");
-        orders.AutoPrintPickingList();
-    }
-    if (m_bProcessPackingList && go()) {
-        g_Log.AddLine("Printing Packing List");
-        orders.AutoPrintPackingLists();
-    }
-    if (m_bProcessInvoice && go()) {
-        g_Log.AddLine("Printing Invoice");
-        orders.AutoPrintInvoices();
-    }
+    // A print step passes over the orders whose document a stopped run printed already.
+    auto print = [&](const char* line, const char* documents, const CString& printedAlready,
+                     void (CWendleOrdersDlg::*step)()) {
+        g_Log.AddLine(line);
+        const CString ids = OrderIdsNotIn(orderIds, printedAlready);
+        if (ids != orderIds) {
+            CString passed;
+            passed.Format("The %s of %d orders were printed by a run that was stopped: not printed again",
+                          documents, CountIds(orderIds) - CountIds(ids));
+            g_Log.AddLine(passed);
+        }
+        if (ids.IsEmpty())
+            return;
+        orders.SetOrderIdsToProcess(ids);
+        orders.SetOrdersToProcess(CountIds(ids));
+        (orders.*step)();
+    };
+    if (m_bProcessPickingList && go())
+        print("Printing Picking List", "picking list lines", printedBefore.pickingList,
+              &CWendleOrdersDlg::AutoPrintPickingList);
+    if (m_bProcessPackingList && go())
+        print("Printing Packing List", "packing lists", printedBefore.packingLists,
+              &CWendleOrdersDlg::AutoPrintPackingLists);
+    if (m_bProcessInvoice && go())
+        print("Printing Invoice", "invoices", printedBefore.invoices, &CWendleOrdersDlg::AutoPrintInvoices);
+    printed = orders.GetDocumentRun().Printed;
     return orders.GetDocumentRun().nFailedJobs > 0;
 }
 

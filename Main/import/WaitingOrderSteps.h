@@ -5,6 +5,7 @@
 #include "Platform/Afx/String.h"
 
 class CDBAccess;
+struct PrintedOrderSteps;
 
 // Runs whose steps failed before the orders stop waiting: a step that fails every time must not
 // process the same orders again at every run.
@@ -25,6 +26,17 @@ bool RemoveOrdersAwaitingSteps(CDBAccess& database, const CString& typeKey, cons
 // The steps failed for these orders: each counts a run, and the rows that reached the limit go.
 // Returns the ids given up, as a list.
 CString CountFailedOrderSteps(CDBAccess& database, const CString& typeKey, const CString& orderIds);
+
+// A stopped run's prints for its orders still waiting, kept beside their waiting records until
+// these go: the next run passes over what was printed, whatever "print only if not printed" says.
+// An order's earlier marks stay; its new waiting record (a new import of it) clears them.
+bool RecordStepsPrinted(CDBAccess& database, const CString& typeKey, const PrintedOrderSteps& printed);
+
+// What stopped runs printed of the type's waiting orders; empty lists when nothing or unreadable.
+PrintedOrderSteps ReadStepsPrinted(CDBAccess& database, const CString& typeKey);
+
+// The ids of the list that are not in the other, in the list's order.
+CString OrderIdsNotIn(const CString& ids, const CString& except);
 
 // Both lists, each id once, the first list's order first.
 CString MergeOrderIdLists(const CString& first, const CString& second);

@@ -29,7 +29,7 @@ CString Quoted(const CString& text, const ViewRecord& record, const CString& sep
 
 std::vector<MenuItem> BuildMenu(const CBaseWendleOrders& list, bool anyTicked) {
     std::vector<MenuItem> items;
-    items.push_back({"Export orders with Current view", kExportCurrentView});
+    items.push_back({"&Export orders with Current view", kExportCurrentView});
     const long current = list.m_nCurrentView;
     if (current < 0 || current >= CBaseWendleOrders::kMaxViews || !list.m_ViewRecords[current].Exportable)
         items.push_back({"Add current view to Quick e&xport list", kAddToQuickExport});

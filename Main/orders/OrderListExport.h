@@ -20,6 +20,9 @@ inline constexpr unsigned kChangeExportOptions = 35000;
 // Quick export of view n is command kQuickExportFirst + n, for every view the list can hold.
 inline constexpr unsigned kQuickExportFirst = 33040;
 inline constexpr unsigned kQuickExportLast = kQuickExportFirst + CBaseWendleOrders::kMaxViews - 1;
+inline constexpr bool IsQuickExportCommand(unsigned command) {
+    return command >= kQuickExportFirst && command <= kQuickExportLast;
+}
 inline constexpr const char* kSelectFirst = "You should select (tick) orders before exporting";
 inline constexpr const char* kNothingTicked = "You can export any selected orders to any view";
 // Formatted with the ticked count and the file.

@@ -41,6 +41,13 @@ struct NoticeReaderParams {
     long nHandle = 0;
 };
 
+// The orders whose documents an orders object printed, by order step, as id lists.
+struct PrintedOrderSteps {
+    CString pickingList;
+    CString packingLists;
+    CString invoices;
+};
+
 // What the document engine keeps on the object during one run. The marked fields are cleared at
 // the start of every run; the template text is empty between runs.
 struct DocumentRunState {
@@ -64,12 +71,16 @@ struct DocumentRunState {
     struct PendingStamp {
         int kind = 0;
         CString orderCondition;
+        long orderSeq = 0;
     };
     std::vector<PendingStamp> PendingStamps;
     // What a print job's PDF is kept as in the print-to-folder folder: the run's kind and time.
     CString sKeepName;
     // Print jobs that failed, each with its own line that fails the run; never cleared.
     long nFailedJobs = 0;
+    // What was printed, job by job: a run stopped part way keeps it with its waiting orders, so
+    // that its next run prints only the rest. Never cleared.
+    PrintedOrderSteps Printed;
 };
 
 // Headless: no window of its own; the order-list window (Main/Ui) holds the controls.

@@ -30,6 +30,12 @@ QString MenuText(const CString& text) {
 }
 } // namespace
 
+CString MenuTextOfName(const CString& name) {
+    CString text = name;
+    text.Replace("&", "&&");
+    return text;
+}
+
 void RegisterMenuTemplate(UINT menuId, std::vector<MenuItemTemplate> items) {
     std::lock_guard<std::mutex> lock(g_menuLock);
     Templates()[menuId] = std::move(items);

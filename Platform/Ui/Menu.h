@@ -42,6 +42,10 @@ struct MenuItemTemplate {
 };
 void RegisterMenuTemplate(UINT menuId, std::vector<MenuItemTemplate> items);
 
+// A name the user gave (a view, a colour) as a menu item's text: shown as it is, each '&' doubled
+// so that it makes no access key.
+CString MenuTextOfName(const CString& name);
+
 class CMenu {
 public:
     CMenu() = default;

@@ -438,6 +438,118 @@ TEST_F(ScheduledRunTest, PrintingRefusedByTheSpoolerIsReportedInItsOwnWords) {
     EXPECT_TRUE(std::regex_search(Unfolded(mails[0]), refused)) << mails[0];
 }
 
+// The scheduler closed while its run prints (SIGTERM closes it as the tray's Close does: the run is
+// cancelled between two documents), with "print only if not printed" off, then started again: the
+// next run prints only what the stopped one did not. Across both runs every order has one packing
+// list and one invoice, and the picking lists together pick each item of the orders once.
+TEST_F(ScheduledRunTest, ARunStoppedWhilePrintingLeavesTheNextRunOnlyWhatItDidNotPrint) {
+    // One document a print job: the run can stop after any of them.
+    for (const char* page : {"\\Packing List Options", "\\Invoice Options"}) {
+        CRegistryKey store;
+        store.WriteBool(RegKeyOrderProcessing, page, "ReportsOutputToPrinterEnabled", true);
+        store.WriteLong(RegKeyOrderProcessing, page, "ReportsOutputToPrinter", 1);
+        store.WriteBool(RegKeyOrderProcessing, page, "PrintIfNotPrinted", false);
+    }
+    const std::string printed = Box() + "/printed";
+    const std::string pristine = Path("pristine.mdb");
+    fs::copy_file(SiteFile(), pristine);
+    // The kept PDFs whose names start so.
+    auto pdfs = [&](const std::string& kind) {
+        std::vector<std::string> files;
+        if (fs::exists(printed))
+            for (const auto& entry : fs::directory_iterator(printed))
+                if (entry.path().filename().string().rfind(kind, 0) == 0 &&
+                    entry.path().extension() == ".pdf")
+                    files.push_back(entry.path().string());
+        return files;
+    };
+    auto layoutText = [](const std::string& pdf) {
+        const ProgramResult text = RunProgram({"pdftotext", "-layout", "-enc", "UTF-8", pdf, "-"});
+        EXPECT_EQ(text.exitCode, 0) << text.output;
+        return text.output;
+    };
+    // Each order's documents of a kind: one "Order no." heading each.
+    auto documentsPerOrder = [&](const std::string& kind) {
+        std::map<std::string, int> count;
+        static const std::regex heading(R"(Order no\.\s+(\S+))");
+        for (const std::string& pdf : pdfs(kind)) {
+            const std::string text = layoutText(pdf);
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), heading);
+                 it != std::sregex_iterator(); ++it)
+                ++count[(*it)[1].str()];
+        }
+        return count;
+    };
+
+    struct Case {
+        const char* what;
+        const char* stopAfter; // the kept PDF whose first one closes the scheduler
+    };
+    const Case cases[] = {{"during the packing lists", "Packing Lists"}, {"during the invoices", "Invoices"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            fs::remove(SiteFile() + suffix);
+        fs::copy_file(pristine, SiteFile(), fs::copy_options::overwrite_existing);
+        fs::remove_all(printed);
+        fs::remove(BoxProgram() + "/QuarlLog.txt");
+        fs::copy_file(ordersFile, Path("ftp") + "/" + kScheduledRemoteFile,
+                      fs::copy_options::overwrite_existing);
+
+        StartScheduler();
+        ASSERT_TRUE(WaitFor([&] { return !pdfs(c.stopAfter).empty(); }, std::chrono::seconds(120),
+                            std::chrono::milliseconds(20)))
+            << QuarlLog();
+        EXPECT_EQ(scheduler->Stop(), 0) << ReadWholeFile(Path("stderr.txt"));
+        std::string log = QuarlLog();
+        ASSERT_TRUE(Contains(log, "Printing stopped")) << log;
+        EXPECT_TRUE(Contains(log, "Run cancelled")) << log;
+        const size_t stoppedKind = pdfs(c.stopAfter).size();
+        EXPECT_GE(stoppedKind, 1u);
+        EXPECT_LT(stoppedKind, static_cast<size_t>(kOrders)) << "stopped part way through the step";
+        const size_t pickingLists = pdfs("Picking List").size();
+        EXPECT_EQ(pickingLists, 1u);
+
+        StartScheduler();
+        ASSERT_TRUE(WaitFor([&] { return Contains(QuarlLog(), "Run completed successfully"); },
+                            std::chrono::seconds(180)))
+            << QuarlLog();
+        EXPECT_EQ(scheduler->Stop(), 0) << ReadWholeFile(Path("stderr.txt"));
+        log = QuarlLog();
+        EXPECT_TRUE(Contains(log, "orders left from an earlier run")) << log;
+        EXPECT_TRUE(Contains(log, "were printed by a run that was stopped: not printed again")) << log;
+        EXPECT_FALSE(Contains(log, "Run Failed")) << log;
+
+        const auto orders = QueryFile(SiteFile(), "SELECT sSalesNum FROM TOrder ORDER BY nOrderSeq");
+        ASSERT_EQ(orders.size(), static_cast<size_t>(kOrders));
+        const std::map<std::string, int> packingLists = documentsPerOrder("Packing Lists");
+        const std::map<std::string, int> invoices = documentsPerOrder("Invoices");
+        std::map<std::string, int> once;
+        for (const auto& order : orders)
+            once[order[0]] = 1;
+        EXPECT_EQ(packingLists, once);
+        EXPECT_EQ(invoices, once);
+        EXPECT_EQ(QueryFile(SiteFile(), "SELECT COUNT(*) FROM TOrderStepsWaiting"),
+                  (std::vector<std::vector<std::string>>{{"0"}}))
+            << "nothing waits once the steps ran";
+
+        // The picking lists' quantities, item by item, are the orders' own.
+        std::map<std::string, long> picked;
+        static const std::regex row(R"((^|\n)(\S+) {2,}.*? {2,}(\d+) +(\d+) *(?=\n))");
+        for (const std::string& pdf : pdfs("Picking List")) {
+            const std::string text = layoutText(pdf);
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), row); it != std::sregex_iterator();
+                 ++it)
+                picked[(*it)[2].str()] += std::stol((*it)[3].str());
+        }
+        std::map<std::string, long> ordered;
+        for (const auto& line : QueryFile(SiteFile(), "SELECT sSKU, SUM(nQty) FROM TOrderLine GROUP BY sSKU"))
+            ordered[line[0]] = std::stol(line[1]);
+        EXPECT_FALSE(ordered.empty());
+        EXPECT_EQ(picked, ordered);
+    }
+}
+
 } // namespace
 } // namespace vqtest
 

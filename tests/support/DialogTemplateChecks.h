@@ -2,6 +2,7 @@
 // Checks over a program's dialog templates: each access key leads to one control of its window,
 // and a control drawn over a group box lies inside it, clear of the group's caption and border.
 #include "Platform/Ui/DialogTemplate.h"
+#include "Platform/Ui/Menu.h"
 #include "Platform/Ui/WinUser.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,39 @@ ExpectOwnAccessKeys(const std::vector<DialogTemplate>& templates,
             EXPECT_EQ(texts.size(), 1u) << "Alt+" << key << " leads to" << all;
         }
     }
+}
+
+// Each level of a menu and of its pop-ups: an access key leads to one item, and where some items
+// have a key every command and pop-up has one. A line with no command (a total shown in the menu)
+// needs none, nor does an item the shop named itself (`named`, by command: a view, a colour), whose
+// '&' must show as it is.
+inline void ExpectOwnMenuKeys(const CMenu& menu, const std::string& path,
+                              const std::function<bool(UINT id)>& named = nullptr) {
+    std::map<char, std::vector<std::string>> owners;
+    std::vector<std::string> keyless;
+    for (int position = 0; position < menu.GetMenuItemCount(); ++position) {
+        CString text;
+        menu.GetMenuString(static_cast<UINT>(position), text, MF_BYPOSITION);
+        const UINT id = menu.GetMenuItemID(position);
+        const CMenu* popup = menu.GetSubMenu(position);
+        if (text.IsEmpty())
+            continue;
+        if (const char key = AccessKey(text))
+            owners[key].emplace_back(text.GetString());
+        else if ((popup || id != 0) && !(named && !popup && named(id)))
+            keyless.emplace_back(text.GetString());
+        if (popup)
+            ExpectOwnMenuKeys(*popup, path + " > " + text.GetString(), named);
+    }
+    for (const auto& [key, texts] : owners) {
+        std::string all;
+        for (const std::string& text : texts)
+            all += " \"" + text + "\"";
+        EXPECT_EQ(texts.size(), 1u) << path << ": Alt+" << key << " leads to" << all;
+    }
+    if (!owners.empty())
+        for (const std::string& text : keyless)
+            ADD_FAILURE() << path << ": \"" << text << "\" has no access key beside items that have";
 }
 
 inline void ExpectControlsInsideTheirGroups(const std::vector<DialogTemplate>& templates) {

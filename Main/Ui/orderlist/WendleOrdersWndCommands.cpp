@@ -295,34 +295,34 @@ void CWendleOrdersWnd::OnListRightClick(int row, int column) {
                 items.push_back(
                     {ID_ORDERS_FILTER_CELL_EQUALS, "&Filter order list on dates equal to this date", {}});
                 items.push_back({ID_ORDERS_FILTER_CELL_UP_TO,
-                                 "&Filter order list on dates equal to or before this date",
+                                 "Filter order list on dates equal to or &before this date",
                                  {}});
                 items.push_back({ID_ORDERS_FILTER_CELL_FROM,
-                                 "&Filter order list on dates equal to or after this date",
+                                 "Filter order list on dates equal to or &after this date",
                                  {}});
             } else {
                 items.push_back(
                     {ID_ORDERS_FILTER_CELL_EQUALS, "&Filter order list on items equal to this value", {}});
                 if (field->IsNumeric()) {
                     items.push_back({ID_ORDERS_FILTER_CELL_UP_TO,
-                                     "&Filter order list on items less than or equal to this value",
+                                     "Filter order list on items le&ss than or equal to this value",
                                      {}});
                     items.push_back({ID_ORDERS_FILTER_CELL_FROM,
-                                     "&Filter order list on items greater than or equal to this value",
+                                     "Filter order list on items &greater than or equal to this value",
                                      {}});
                 }
             }
             separator();
         }
         items.push_back({ID_ORDERS_SHOW_DETAILS, "Show Order &Details", {}});
-        items.push_back({ID_ORDERS_ISSUE_REFUND, "Issue Re&fund", {}});
+        items.push_back({ID_ORDERS_ISSUE_REFUND, "Issue &Refund", {}});
         const std::vector<ColourEntry>& colours = m_orders.GetColours();
         if (!colours.empty() && (m_orders.GetFeatures().nFeaturesAvailable & kCmColourMenuFeature)) {
             separator();
-            MenuItemTemplate colourMenu{0, "Highlight Colour", {}};
+            MenuItemTemplate colourMenu{0, "&Highlight Colour", {}};
             for (size_t k = 0; k < colours.size() && k <= kCmRowColourLast - ID_ORDERS_ROW_COLOUR_FIRST; ++k)
                 colourMenu.items.push_back({ID_ORDERS_ROW_COLOUR_FIRST + static_cast<UINT>(k),
-                                            k == 0 ? "None" : text(colours[k].strName),
+                                            k == 0 ? "None" : text(MenuTextOfName(colours[k].strName)),
                                             {}});
             items.push_back(std::move(colourMenu));
         }
@@ -798,7 +798,9 @@ void CWendleOrdersWnd::OnExportMenu() {
                 menu.AppendMenu(MF_SEPARATOR);
             else
                 menu.AppendMenu(MF_STRING | (item.bEnabled ? MF_ENABLED : MF_GRAYED), item.nCommand,
-                                item.strText);
+                                OrderListExport::IsQuickExportCommand(item.nCommand)
+                                    ? MenuTextOfName(item.strText)
+                                    : item.strText);
         }
         const QPoint at = QCursor::pos();
         const UINT chosen =
@@ -833,7 +835,8 @@ CString CWendleOrdersWnd::RunExport(bool optionsOnly) {
         if (!g_bBatchCommand && !g_bBatchExport && view >= 0 && view < CBaseWendleOrders::kMaxViews &&
             list.m_ViewRecords[view].ExportFile.IsEmpty() && !list.m_setCheckedRows.empty()) {
             CFileDialog dialog(FALSE, "csv", "orders.csv", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                               "CSV Files (*.csv)|*.csv|Text Files (*.txt)|*.txt|All Files (*.*)|*.*||", this);
+                               "CSV Files (*.csv)|*.csv|Text Files (*.txt)|*.txt|All Files (*.*)|*.*||",
+                               this);
             if (dialog.DoModal() != IDOK || dialog.GetPathName().IsEmpty())
                 return;
             list.m_ViewRecords[view].ExportFile = dialog.GetPathName();
@@ -868,8 +871,8 @@ void CWendleOrdersWnd::OnExportSettings() {
         }
         CMenu menu;
         menu.CreatePopupMenu();
-        menu.AppendMenu(MF_STRING, ID_ORDERS_SETUP_FIELDS, "Customize");
-        menu.AppendMenu(MF_STRING, ID_ORDERS_CHANGE_EXPORT_OPTIONS, "Change Export Options");
+        menu.AppendMenu(MF_STRING, ID_ORDERS_SETUP_FIELDS, "&Customize");
+        menu.AppendMenu(MF_STRING, ID_ORDERS_CHANGE_EXPORT_OPTIONS, "Change &Export Options");
         const QPoint at = QCursor::pos();
         const UINT chosen =
             menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x(), at.y(), this);

@@ -96,20 +96,20 @@ void CWendleOrdersWnd::RegisterMainMenu() {
                               {0,
                                "&Reports",
                                {{ID_ORDERS_PICKING_LIST_PRINT, "Print Pic&king List", {}},
-                                {ID_ORDERS_PICKING_LIST_PREVIEW, "Preview Picking List", {}},
+                                {ID_ORDERS_PICKING_LIST_PREVIEW, "Preview Picking &List", {}},
                                 {ID_ORDERS_SALES_REPORT_PRINT, "Print S&ales Report", {}},
-                                {ID_ORDERS_SALES_REPORT_PREVIEW, "Preview Sales Report", {}},
+                                {ID_ORDERS_SALES_REPORT_PREVIEW, "Preview Sal&es Report", {}},
                                 {ID_ORDERS_PROFIT_REPORT_PRINT, "Print &Profit Report", {}},
-                                {ID_ORDERS_PROFIT_REPORT_PREVIEW, "Preview Profit Report", {}},
+                                {ID_ORDERS_PROFIT_REPORT_PREVIEW, "Preview Pro&fit Report", {}},
                                 {0, nullptr, {}},
                                 {ID_STOCK_REPORT_PRINT, "Print &Stock Report", {}},
-                                {ID_STOCK_REPORT_PREVIEW, "Preview Stock Report", {}},
+                                {ID_STOCK_REPORT_PREVIEW, "Preview S&tock Report", {}},
                                 {ID_OUT_OF_STOCK_REPORT_PRINT, "Print &Out of Stock Report", {}},
-                                {ID_OUT_OF_STOCK_REPORT_PREVIEW, "Preview Out of Stock Report", {}},
+                                {ID_OUT_OF_STOCK_REPORT_PREVIEW, "Preview O&ut of Stock Report", {}},
                                 {ID_REORDER_REPORT_PRINT, "Print &Reorder Report", {}},
-                                {ID_REORDER_REPORT_PREVIEW, "Preview Reorder Report", {}},
+                                {ID_REORDER_REPORT_PREVIEW, "Preview Reor&der Report", {}},
                                 {ID_STOCK_VALUATION_REPORT_PRINT, "Print Stock &Valuation Report", {}},
-                                {ID_STOCK_VALUATION_REPORT_PREVIEW, "Preview Stock Valuation Report", {}}}},
+                                {ID_STOCK_VALUATION_REPORT_PREVIEW, "Preview Stock Valuat&ion Report", {}}}},
                               {0,
                                "&Tools",
                                {{ID_ORDERS_OPTIONS, "&Options...", {}},
@@ -237,7 +237,8 @@ void CWendleOrdersWnd::UpdateMenuItems(QMenu& menu) {
                     if (item.bSeparator || item.nCommand < OrderListExport::kQuickExportFirst ||
                         item.nCommand > OrderListExport::kQuickExportLast)
                         continue;
-                    QAction* view = sub->addAction(QString::fromUtf8(item.strText.GetString()));
+                    QAction* view =
+                        sub->addAction(QString::fromUtf8(MenuTextOfName(item.strText).GetString()));
                     view->setEnabled(item.bEnabled);
                     const int command = static_cast<int>(item.nCommand);
                     view->setData(command);

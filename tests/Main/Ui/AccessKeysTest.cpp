@@ -58,25 +58,6 @@ std::vector<DialogTemplate> WithCaptionsWhileRunning(std::vector<DialogTemplate>
     return templates;
 }
 
-// The keys of one menu level apart, then each of its pop-ups.
-void ExpectOwnMenuKeys(const CMenu& menu, const std::string& path) {
-    std::map<char, std::vector<std::string>> owners;
-    for (int position = 0; position < menu.GetMenuItemCount(); ++position) {
-        CString text;
-        menu.GetMenuString(static_cast<UINT>(position), text, MF_BYPOSITION);
-        if (const char key = vqtest::AccessKey(text))
-            owners[key].emplace_back(text.GetString());
-        if (const CMenu* popup = menu.GetSubMenu(position))
-            ExpectOwnMenuKeys(*popup, path + " > " + text.GetString());
-    }
-    for (const auto& [key, texts] : owners) {
-        std::string all;
-        for (const std::string& text : texts)
-            all += " \"" + text + "\"";
-        EXPECT_EQ(texts.size(), 1u) << path << ": Alt+" << key << " leads to" << all;
-    }
-}
-
 TEST(AccessKeysTest, EachKeyOfAWindowOrMenuLeadsToOneControl) {
     // Every sheet of the programs leaves out Apply.
     const std::vector<std::string> sheetButtons = {SheetButtonCaptions::kOk, SheetButtonCaptions::kCancel};
@@ -114,7 +95,7 @@ TEST(AccessKeysTest, EachKeyOfAWindowOrMenuLeadsToOneControl) {
     for (const auto& [window, menuId] : kWindowMenus) {
         CMenu menu;
         ASSERT_TRUE(menu.LoadMenu(menuId())) << window;
-        ExpectOwnMenuKeys(menu, window);
+        vqtest::ExpectOwnMenuKeys(menu, window);
     }
 }
 

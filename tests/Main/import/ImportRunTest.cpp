@@ -807,6 +807,48 @@ TEST_F(ImportRunOrderStepsTest, OrdersWhoseStepsFailEveryRunAreGivenUpAfterTheLi
     EXPECT_EQ(documents.printed.size(), static_cast<size_t>(kOrderStepsRunLimit));
 }
 
+// What a stopped run printed is noted only beside orders still waiting, is no waiting order or
+// failed run itself, and goes with its order's waiting record: when the steps ran, when they are
+// given up, and when a new import of the order starts it afresh.
+TEST_F(ImportRunOrderStepsTest, PrintsOfAStoppedRunStayBesideTheirWaitingOrdersOnly) {
+    const CString type = "Shop [FTP Native]";
+    const std::string file = Write("in/orders.csv", NativeOrders({"P1", "P2", "P3"}));
+    Run(file, false);
+    const std::string ids = Ids({"P1", "P2", "P3"});
+    const std::string p1 = Ids({"P1"}), p2 = Ids({"P2"}), p3 = Ids({"P3"});
+    CDBAccess database(true);
+    for (const std::string& id : {p1, p2, p3})
+        ASSERT_TRUE(RecordOrderAwaitingSteps(database, std::stol(id), type));
+    Exec(("DELETE FROM TOrderStepsWaiting WHERE nOrderSeq = " + p3).c_str());
+    PrintedOrderSteps printed;
+    printed.pickingList = (p1 + "," + p2 + "," + p3).c_str();
+    printed.invoices = p1.c_str();
+    printed.packingLists = (p1 + "," + p2).c_str();
+    ASSERT_TRUE(RecordStepsPrinted(database, type, printed));
+    // Noted twice, kept once.
+    ASSERT_TRUE(RecordStepsPrinted(database, type, printed));
+    auto read = [&] {
+        const PrintedOrderSteps back = ReadStepsPrinted(database, type);
+        return std::string(back.pickingList.GetString()) + " | " + back.packingLists.GetString() + " | " +
+               back.invoices.GetString();
+    };
+    EXPECT_EQ(read(), p1 + "," + p2 + " | " + p1 + "," + p2 + " | " + p1) << "P3 is not waiting";
+    EXPECT_EQ(std::string(ReadOrdersAwaitingSteps(database, type).GetString()), p1 + "," + p2);
+    EXPECT_EQ(std::string(OrderIdsNotIn(ids.c_str(), (p1 + "," + p3).c_str()).GetString()), p2);
+
+    // A new import of P1 starts it afresh; the steps of P2 given up take its notes with them.
+    ASSERT_TRUE(RecordOrderAwaitingSteps(database, std::stol(p1), type));
+    EXPECT_EQ(read(), p2 + " | " + p2 + " | ");
+    for (long run = 1; run < kOrderStepsRunLimit; ++run)
+        EXPECT_EQ(CountFailedOrderSteps(database, type, p2.c_str()), "");
+    EXPECT_EQ(std::string(CountFailedOrderSteps(database, type, p2.c_str()).GetString()), p2);
+    EXPECT_EQ(read(), " |  | ");
+    ASSERT_TRUE(RecordStepsPrinted(database, type, printed));
+    EXPECT_EQ(read(), p1 + " | " + p1 + " | " + p1);
+    ASSERT_TRUE(RemoveOrdersAwaitingSteps(database, type, p1.c_str()));
+    EXPECT_EQ(Waiting(), "");
+}
+
 // A step that fails fails the run with a line, whatever failed: a statement refused, a print
 // job that threw. The orders wait for the next run.
 TEST_F(ImportRunOrderStepsTest, AStepThatFailsFailsTheRunOnceWithALine) {

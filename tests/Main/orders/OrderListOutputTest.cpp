@@ -323,7 +323,7 @@ TEST_F(OrderListExportTest, MenuListsEveryExportableView) {
     for (const auto& item : menu)
         items.emplace_back(item.strText.GetString(), item.nCommand);
     EXPECT_EQ(items, (std::vector<std::pair<std::string, unsigned>>{
-                         {"Export orders with Current view", 32784},
+                         {"&Export orders with Current view", 32784},
                          {"", 0},
                          {"Export selected orders with following Quick Export views", 0},
                          {"View 3", 33043},

@@ -25,6 +25,7 @@
 #include "Main/orders/OrderServices.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Ui/Menu.h"
+#include "support/DialogTemplateChecks.h"
 #include "support/FakeClock.h"
 #include "support/FakeDesktop.h"
 #include "support/RunProgram.h"
@@ -249,9 +250,9 @@ TEST_F(OrderListWndCommandsTest, ContextMenuFollowsTheSelectionTheColumnsKindAnd
               (std::vector<std::string>{"Total of 'Total' = 17.50", "-", "Copy &item to clipboard",
                                         "Copy &line to clipboard", "-",
                                         "&Filter order list on items equal to this value",
-                                        "&Filter order list on items less than or equal to this value",
-                                        "&Filter order list on items greater than or equal to this value",
-                                        "-", "Show Order &Details", "Issue Re&fund", "-", "Highlight Colour",
+                                        "Filter order list on items le&ss than or equal to this value",
+                                        "Filter order list on items &greater than or equal to this value",
+                                        "-", "Show Order &Details", "Issue &Refund", "-", "&Highlight Colour",
                                         ">None", ">Red", ">Green"}));
 
     // Two selected rows: the tick items come first and copying is greyed. A text column has no
@@ -265,8 +266,8 @@ TEST_F(OrderListWndCommandsTest, ContextMenuFollowsTheSelectionTheColumnsKindAnd
         {1, {"&Filter order list on items equal to this value", "-"}},
         {3,
          {"&Filter order list on dates equal to this date",
-          "&Filter order list on dates equal to or before this date",
-          "&Filter order list on dates equal to or after this date", "-"}},
+          "Filter order list on dates equal to or &before this date",
+          "Filter order list on dates equal to or &after this date", "-"}},
         {4, {}},
     };
     for (const Case& c : cases) {
@@ -279,7 +280,7 @@ TEST_F(OrderListWndCommandsTest, ContextMenuFollowsTheSelectionTheColumnsKindAnd
             expected.push_back(line);
         expected.insert(expected.end(), c.middle.begin(), c.middle.end());
         for (const char* line :
-             {"Show Order &Details", "Issue Re&fund", "-", "Highlight Colour", ">None", ">Red", ">Green"})
+             {"Show Order &Details", "Issue &Refund", "-", "&Highlight Colour", ">None", ">Red", ">Green"})
             expected.push_back(line);
         EXPECT_EQ(RightClick(3, c.column), expected) << c.column;
     }
@@ -287,9 +288,54 @@ TEST_F(OrderListWndCommandsTest, ContextMenuFollowsTheSelectionTheColumnsKindAnd
     // Without the colour feature the sub-menu and its separator are gone.
     vqtest::ChangeFeatures(*orders, 7307198 & ~0x4000, 11);
     std::vector<std::string> lines = RightClick(3, 1);
-    EXPECT_EQ(lines.back(), "Issue Re&fund");
+    EXPECT_EQ(lines.back(), "Issue &Refund");
     // A click beside the cells shows nothing.
     EXPECT_TRUE(RightClick(7, 1).empty());
+}
+
+// The menus the window makes as it runs, each as its code makes it: the cell menu of every kind
+// of column with one and with two orders selected, the export menu, the export settings menu and
+// the window's own menu. In each, a key leads to one item and every command has one; a view's or
+// a colour's own name shows its '&' and makes no key.
+TEST_F(OrderListWndCommandsTest, MenusMadeWhileRunningGiveEachCommandItsOwnKey) {
+    Exec("UPDATE TColour SET sName = 'Red & Amber' WHERE nColourSeq = 2");
+    orders->LoadColourList();
+    CBaseWendleOrders& list = orders->GetOrderList();
+    list.m_arrViewNames[0] = "Sales & Returns";
+    list.m_ViewRecords[0].Exportable = true;
+    vqtest::ChangeFeatures(*orders, 7307198 | 0x4000 | 0x80000, 11);
+    Open();
+    Tick({1});
+    const auto named = [](UINT id) {
+        return OrderListExport::IsQuickExportCommand(id) ||
+               (id >= ID_ORDERS_ROW_COLOUR_FIRST && id <= ID_ORDERS_ROW_COLOUR_FIRST + 255);
+    };
+    std::vector<std::string> made;
+    CMenu::SetTrackHook([&](const CMenu& popup) {
+        vqtest::ExpectOwnMenuKeys(popup, made.back(), named);
+        for (const std::string& line : LcMenuLines(popup))
+            if (line.find("&&") != std::string::npos)
+                made.back() += " [" + line + "]";
+        return 0u;
+    });
+    for (const std::initializer_list<int>& selection : {std::initializer_list<int>{0}, {0, 3}})
+        for (int column = 0; column < window->m_OrderList.GetColumnCount(); ++column) {
+            Select(selection);
+            made.push_back("cell menu of column " + std::to_string(column) + ", " +
+                           std::to_string(selection.size()) + " selected");
+            window->OnListRightClick(0, column);
+        }
+    made.push_back("export menu");
+    window->OnExportMenu();
+    made.push_back("export settings menu");
+    window->OnExportSettings();
+    made.push_back("window menu");
+    window->ShowSystemMenu(10, 10);
+    CMenu::SetTrackHook(nullptr);
+    ASSERT_EQ(made.size(), 2 * std::size(kLcColumns) + 3);
+    // The names show as they are.
+    EXPECT_NE(made[0].find("[>Red && Amber]"), std::string::npos) << made[0];
+    EXPECT_NE(made[made.size() - 3].find("[Sales && Returns]"), std::string::npos) << made[made.size() - 3];
 }
 
 TEST_F(OrderListWndCommandsTest, TotalsOfAllRowsAndOfTheTickedRows) {
@@ -920,7 +966,7 @@ TEST_F(OrderListWndExportTest, ExportOptionsAreEditedForTheCurrentViewAndTheView
     vqtest::ChangeFeatures(*orders, 7307198 | 0x80000, 11);
     window->OnExportSettings();
     CMenu::SetTrackHook(nullptr);
-    EXPECT_EQ(lines, (std::vector<std::string>{"Customize", "Change Export Options"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"&Customize", "Change &Export Options"}));
 }
 
 TEST_F(OrderListWndCommandsTest, CustomersAndSuppliersOpenTheListOverTheirOwnRows) {
@@ -1019,7 +1065,7 @@ TEST_F(OrderListWndSiteCommandsTest, QuickExportSwitchesToItsViewExportsItsRowsA
     window->OnExportMenu();
     CMenu::SetTrackHook(nullptr);
     EXPECT_EQ(menu, (std::vector<std::string>{
-                        "Export orders with Current view", "Add current view to Quick e&xport list", "-",
+                        "&Export orders with Current view", "Add current view to Quick e&xport list", "-",
                         "Export selected orders with following Quick Export views (grey)", "Lines (grey)"}));
     EXPECT_EQ(hints, std::vector<std::string>{"You can export any selected orders to any view"});
     window->OnQuickExport(OrderListExport::kQuickExportFirst + 1);

@@ -582,11 +582,11 @@ protected:
         return vqtest::WaitFor([&] { return Reported("COUNT").rfind(count, 0) == 0; },
                                std::chrono::seconds(90), std::chrono::milliseconds(100));
     }
-    // Right-clicks the cell as the window last reported it and chooses the `nth` item of the menu
-    // whose mnemonic is F (its "&Filter" items come before "Issue Re&fund"), then refreshes the list
-    // from the View menu.
+    // Right-clicks the cell as the window last reported it and chooses the filter item of the menu
+    // by its access key alone (each key of the menu leads to one item, so it acts at once), then
+    // refreshes the list from the View menu.
     void FilterFromCell(vqtest::XDisplay& display, const std::string& main, const std::string& cell,
-                        int nth) {
+                        const std::string& key) {
         std::istringstream at(Reported("CELL " + cell + " "));
         int x = 0, y = 0;
         ASSERT_TRUE(at >> x >> y) << "no place reported for " << cell;
@@ -595,11 +595,7 @@ protected:
                       .exitCode,
                   0);
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        std::vector<std::string> keys{"xdotool", "key", "--delay", "150"};
-        for (int i = 0; i < nth; ++i)
-            keys.push_back("f");
-        keys.push_back("Return");
-        ASSERT_EQ(display.Run(keys).exitCode, 0);
+        ASSERT_EQ(display.Run({"xdotool", "key", key}).exitCode, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         ASSERT_TRUE(display.TypeKeys(main, "alt+v"));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -634,11 +630,11 @@ TEST_F(OrderListWndFilterOnDisplayTest, TheContextMenusFiltersListTheOrdersTheyN
     ASSERT_TRUE(display.Screenshot((pictures / "1-every-order.png").string(), main));
 
     // Order 2's "Pending".
-    FilterFromCell(display, main, "2:4", 1);
+    FilterFromCell(display, main, "2:4", "f");
     EXPECT_TRUE(WaitForCount(" 7 Orders")) << Reported("COUNT");
     ASSERT_TRUE(display.Screenshot((pictures / "2-pending-orders.png").string(), main));
-    // Order 8's 10.00: its three "&Filter" items are equal, up to and from.
-    FilterFromCell(display, main, "8:5", 3);
+    // Order 8's 10.00: "greater than or equal to" is Alt+G.
+    FilterFromCell(display, main, "8:5", "g");
     EXPECT_TRUE(WaitForCount(" 5 Orders")) << Reported("COUNT");
     ASSERT_TRUE(display.Screenshot((pictures / "3-total-from-10.png").string(), main));
 
