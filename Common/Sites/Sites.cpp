@@ -193,21 +193,25 @@ bool SiteHasDatabase(const CString& site) {
     return IsSafeSiteName(site) && Exists(GetSiteOrderDatabasePath(site));
 }
 
-CString ChooseStartSite(const CString& stored) {
-    if (SiteHasDatabase(stored))
-        return stored;
+std::vector<CString> SitesWithDatabase() {
+    std::vector<CString> usable;
     CStringArray sites;
     if (!ListSites(sites))
-        return stored;
-    std::vector<CString> usable;
+        return usable;
     for (int i = 0; i < sites.GetSize(); ++i)
         if (SiteHasDatabase(sites[i]))
             usable.push_back(sites[i]);
-    if (usable.empty())
-        return stored;
     // The order the file system lists them in is no order a user knows.
-    return *std::min_element(usable.begin(), usable.end(),
-                             [](const CString& a, const CString& b) { return a.Compare(b) < 0; });
+    std::sort(usable.begin(), usable.end(),
+              [](const CString& a, const CString& b) { return a.Compare(b) < 0; });
+    return usable;
+}
+
+CString ChooseStartSite(const CString& stored) {
+    if (SiteHasDatabase(stored))
+        return stored;
+    const std::vector<CString> usable = SitesWithDatabase();
+    return usable.empty() ? stored : usable.front();
 }
 
 SiteChange CreateSite(const CString& name) {
@@ -218,6 +222,8 @@ SiteChange CreateSite(const CString& name) {
         return SiteChange::DatabaseExists;
     }
     CString folder = GetSiteFolder(name);
+    // An installation where no site was made yet has no "websites" folder either.
+    mkdir(GetSitesFolder(), 0777);
     mkdir(folder, 0777);
     if (!IsFolder(folder)) {
         Tell("There was a problem creating a site with that name (#1)");

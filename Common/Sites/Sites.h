@@ -61,6 +61,9 @@ bool IsThisInstallation(const CString& dataFolder);
 bool ListSites(CStringArray& sites);
 // Whether the local site's folder holds its order database (a safe name only).
 bool SiteHasDatabase(const CString& site);
+// The local sites whose folder holds their order database, sorted by name; none in a program
+// folder where no site was made yet.
+std::vector<CString> SitesWithDatabase();
 // The local site a start opens when it is given none: the stored one when it has its database,
 // else the first site by name that has one (a new home over a program folder of another person's
 // sites, a site removed since); the stored one when no site has one.

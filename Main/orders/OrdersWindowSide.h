@@ -41,6 +41,9 @@ public:
     virtual unsigned StartTimer(unsigned id, unsigned milliseconds) = 0;
     virtual void KillTimer(unsigned timerId) = 0;
 
+    // Whether the window's start reached its site's database: without one (no site made yet, a
+    // site gone) there are no orders or colours to read and no database to back up.
+    virtual bool SiteReached() const { return true; }
     // The list is refilled from the database (the window's refill command, posted).
     virtual void RefillList() = 0;
     // This program has just posted an order-change notice ("!FNCN!") of its own.

@@ -307,6 +307,11 @@ void CWendleOrdersDlg::UpdateActionButtons() {
 void CWendleOrdersDlg::RefreshOrderList(bool keepSelection, bool keepPosition, CDBAccess*) {
     if (!HasWindowWork())
         return;
+    // Nothing to list, and every read would only repeat the database's own error.
+    if (!m_pWindowSide->SiteReached()) {
+        UpdateActionButtons();
+        return;
+    }
     RunReported(kWendleOrdersActionsTitle, [&] {
         m_bIgnoreListNotify = true;
         if (m_Settings.List.bAutoRefresh)

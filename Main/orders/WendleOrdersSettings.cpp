@@ -301,7 +301,15 @@ void CWendleOrdersDlg::SaveSettings(bool release) {
         if (!m_bDontSaveSettings) {
             CRegistryKey registry;
             COrderWindowSettings& s = m_Settings;
+            // A site the window never reached was no choice of the user's (the default name of a
+            // new home, a site gone): the stored names stay, and it gets no settings of its own.
+            const bool siteReached = !HasWindowWork() || m_pWindowSide->SiteReached();
             std::vector<SettingRow> rows = SiteRows(s);
+            if (!siteReached)
+                std::erase_if(rows, [&](const SettingRow& row) {
+                    const CString* const* text = std::get_if<CString*>(&row.target);
+                    return text && (*text == &s.Site.strLastSite || *text == &s.Site.strLastRemoteSite);
+                });
             for (const std::vector<SettingRow>& more :
                  {BeforeCommentRows(s), AfterCommentRows(s, m_Controls), BackupAndReportRows(s)})
                 rows.insert(rows.end(), more.begin(), more.end());
@@ -313,8 +321,9 @@ void CWendleOrdersDlg::SaveSettings(bool release) {
                 registry.WriteString(RegKeyOrderProcessing, "", ShippingCommentName(i),
                                      s.Shipping.sShippingComments[i]);
             const CString siteKey = "\\" + SiteName();
-            for (const SettingRow& row : ArchiveRows(s.Backup))
-                WriteRow(registry, siteKey, row);
+            if (siteReached)
+                for (const SettingRow& row : ArchiveRows(s.Backup))
+                    WriteRow(registry, siteKey, row);
             for (const char* marker : {"FeatureUpgrade1", "FeatureUpgrade2", "FeatureUpgrade3"})
                 registry.WriteLong(RegKeyOrderProcessing, "", marker, 1);
             registry.WriteString(RegKeyOrderProcessing, "\\OrderViews", "LSize", s.List.sListFontSize);
@@ -451,7 +460,9 @@ bool CWendleOrdersDlg::OnClose() {
     bool closes = true;
     RunReported(kWendleOrdersSettingsTitle, [&] {
         CString previousCheck;
-        if (DecideExitBackup(previousCheck)) {
+        // A window that never reached its site has no database to back up.
+        const bool siteReached = !HasWindowWork() || m_pWindowSide->SiteReached();
+        if (siteReached && DecideExitBackup(previousCheck)) {
             // The mode as it decided: the backup window may change it.
             const bool checkStamped = m_Settings.Backup.nDBMainMode == 1;
             CScopedValue<bool> forClose(m_bBackupForClose, true);

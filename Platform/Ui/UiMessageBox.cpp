@@ -6,9 +6,12 @@
 #include "Platform/Win/MessageBox.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSpacerItem>
 #include <QThread>
 
@@ -81,6 +84,17 @@ int ShowBox(HWND owner, const char* text, const char* caption, UINT type) {
         grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
     }
+    // Ctrl+C copies the box as a box on Windows does: caption, text and buttons.
+    QShortcut copy(QKeySequence::Copy, &box);
+    QObject::connect(&copy, &QShortcut::activated, &box, [&box] {
+        const QString rule = QStringLiteral("---------------------------\n");
+        QStringList names;
+        for (QAbstractButton* button : box.buttons())
+            names << button->text().remove(QLatin1Char('&'));
+        QGuiApplication::clipboard()->setText(rule + box.windowTitle() + QLatin1Char('\n') + rule +
+                                              box.text() + QLatin1Char('\n') + rule +
+                                              names.join(QStringLiteral("   ")) + QLatin1Char('\n') + rule);
+    });
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     for (const ButtonAnswer& entry : buttons)

@@ -644,6 +644,77 @@ TEST_F(MainProgramOnDisplayTest, AFirstStartInANewHomeOpensOnTheProgramFoldersSi
     EXPECT_EQ(CRegistryKey().ReadString(RegKeyOrderProcessing, "", "Last Site", "").str(), "My Shop");
 }
 
+// A new installation, or a new home over a program folder where nobody made a site: one box says
+// there is no site yet and how to make one, and nothing else comes (no raw database error, no
+// tips); the window says it has no site, and its close asks for no backup and ends the program
+// without storing a site. Each box's text is read as Ctrl+C copies it.
+TEST_F(MainProgramOnDisplayTest, AStartWithNoSiteAtAllSaysSoOnceAndCloses) {
+    if (!fs::exists("/usr/bin/xclip"))
+        GTEST_SKIP() << "xclip is not installed (scripts/setup)";
+    const std::string bare = Path("bare-program");
+    fs::copy(ProgramFolder(), bare, fs::copy_options::recursive);
+    fs::remove_all(bare + "/websites");
+    vqtest::ScopedEnv home;
+    home.Set("XDG_CONFIG_HOME", Path("new-home/.config"));
+    home.Set("HOME", Path("new-home"));
+    home.Set("ODBCINI", Path("new-home/.odbc.ini"));
+    home.Set("VQ_PROGRAM_FOLDER", bare);
+    const pid_t program = display->StartProgram({VQ_FNKD_PROGRAM}, Path("output.txt"));
+    ASSERT_GT(program, 0);
+    const auto clipboard = [&] {
+        const vqtest::ProgramResult paste =
+            display->Run({"xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"});
+        return paste.exitCode == 0 ? paste.output : std::string();
+    };
+    std::vector<std::string> said;
+    bool databaseError = false;
+    std::string main;
+    MpWaitUntil([&] {
+        databaseError = databaseError || !display->VisibleWindows("^Database error$").empty();
+        main = display->WaitForWindow("^Fennick Order Processing - no site yet$", 0.5,
+                                      display->AtLeastWide(600));
+        if (!main.empty() && display->IsViewable(main) && display->VisibleWindows(kMpHintTitle).empty())
+            return true;
+        for (const std::string& box :
+             display->VisibleWindows("^(Fennick Order Processing|Database error)$")) {
+            const auto where = display->Geometry(box);
+            if (!where || where->width >= 600 || !display->IsViewable(box) || !HintPicture(box))
+                continue;
+            // The clipboard emptied first, so that the copy of a box like the one before is seen.
+            display->Run({"sh", "-c", "printf '' | xclip -selection clipboard -i >/dev/null 2>&1"});
+            display->TypeKeys(box, "ctrl+c");
+            std::string text;
+            // Only a box copies: the start's progress window, with the program's name too, does not.
+            if (!vqtest::WaitFor([&] { return !(text = clipboard()).empty(); }, std::chrono::seconds(3)))
+                continue;
+            said.push_back(text);
+            display->TypeKeys(box, "Return");
+            display->WaitUntilGone(box, 5);
+        }
+        return false;
+    });
+    ASSERT_NE(main, "") << Picture("no-window") << "\n" << Output();
+    Picture("1-no-site-yet", main);
+    const std::string rule = "---------------------------\n";
+    EXPECT_EQ(said,
+              std::vector<std::string>{rule + "Fennick Order Processing\n" + rule +
+                                       "There is no site yet in " + bare +
+                                       "/websites. A site holds the orders of one shop.\n\nTo make one, "
+                                       "choose File > Sites..., press New..., type the site's name and "
+                                       "press OK, then OK in the Sites window to open it.\n" +
+                                       rule + "OK\n" + rule})
+        << pictures;
+    EXPECT_FALSE(databaseError);
+    EXPECT_EQ(vqtest::ReadWholeFile(bare + "/QuarlLog.txt").find("Unable to access the database"),
+              std::string::npos)
+        << vqtest::ReadWholeFile(bare + "/QuarlLog.txt");
+
+    ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
+    EXPECT_EQ(display->WaitExit(program, kMpWait), 0) << Picture("still-running") << "\n" << Output();
+    EXPECT_EQ(CRegistryKey().ReadString(RegKeyOrderProcessing, "", "Last Site", "(none)").str(), "(none)");
+    EXPECT_FALSE(fs::exists(bare + "/websites"));
+}
+
 // A switch the program does not know is refused before anything starts, with the usage.
 TEST(MainProgramWithoutDisplayTest, AnUnknownSwitchIsRefusedWithTheUsage) {
     const vqtest::ProgramResult run = vqtest::RunProgram({VQ_FNKD_PROGRAM, "-E", "-Q"});

@@ -32,6 +32,11 @@ protected:
     // between the two.
     void CloseDb() { m_db.reset(); }
     void ReopenDb() { m_db.emplace(); }
+    // No connection of the test's and no current site, as a program starts.
+    void LeaveSite() {
+        m_db.reset();
+        m_current.reset();
+    }
     // The session of "My Shop".
     const CSiteSession& Site() const { return m_site; }
     // Another site of the program folder, its database made and upgraded as "My Shop"'s is; the

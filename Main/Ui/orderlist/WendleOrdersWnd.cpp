@@ -760,6 +760,9 @@ OrderListFilter CWendleOrdersWnd::CurrentFilter() {
 }
 
 void CWendleOrdersWnd::OnRefillList() {
+    // No site reached at the start: no orders to list, and no database to move them in.
+    if (!m_bSiteAccessible)
+        return;
     RunAutoMoveCheck();
     CWaitCursor wait;
     RunReported(kWendleOrdersTitle, [&] {

@@ -84,6 +84,7 @@ public:
     void ShowViewHelpLink(const CString& link) override;
     unsigned StartTimer(unsigned id, unsigned milliseconds) override;
     void KillTimer(unsigned timerId) override;
+    bool SiteReached() const override { return m_bSiteAccessible; }
     void RefillList() override;
     void OrdersChangeNoticePosted() override;
     void ShowAssistantMessage(const CString& text) override;

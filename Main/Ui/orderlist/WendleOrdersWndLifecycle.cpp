@@ -79,6 +79,12 @@ constexpr char kNewOrdersTip[] =
 constexpr char kChangedOrdersTip[] =
     "Other programs or PCs have changed orders since the list was last refreshed: View > Refresh "
     "shows the changes";
+// The start with no site in the program folder: what is missing and how to make it, once.
+constexpr char kNoSiteYet[] =
+    "There is no site yet in %s. A site holds the orders of one shop.\n\n"
+    "To make one, choose File > Sites..., press New..., type the site's name and press OK, then OK "
+    "in the Sites window to open it.";
+constexpr char kNoSiteCaption[] = "no site yet";
 // The start's progress bar runs to the end of the field catalogue's reading.
 constexpr int kStartProgressEnd = 523;
 
@@ -295,7 +301,8 @@ void CWendleOrdersWnd::StartUp() {
                 widget->setToolTip(tip);
         if (m_bReloadOptionPagesAtStart && m_bSiteAccessible)
             m_orders.ReloadOptionPages();
-        if (!g_bBatchCommand && !RunFirstTimeSetup())
+        // Without a site the box that said so is the start's one word: the tips are about orders.
+        if (!g_bBatchCommand && m_bSiteAccessible && !RunFirstTimeSetup())
             ShowStartTips();
         for (CHoverButton& button : m_ActionButtons)
             button.SetBackgroundShading(CHoverButton::SOFT_BUMP, 8, 20, 5, 0xFF0000);
@@ -342,9 +349,17 @@ bool CWendleOrdersWnd::CheckSiteAccess() {
             std::fflush(stderr);
             std::_Exit(-1);
         }
+        // A new installation, or a new home over a program folder where nobody made a site: the
+        // name is the settings' default, no site the user knows.
+        const bool noSiteYet = m_orders.GetSiteSettings().bUseLocalSites && SitesWithDatabase().empty();
         CString text;
-        text.Format("A %s site can't be accessed, please create a new site or select another",
-                    m_orders.GetSiteSettings().bUseLocalSites ? "Local" : "Remote");
+        if (noSiteYet)
+            text.Format(kNoSiteYet, GetSitesFolder().GetString());
+        else
+            text.Format("A %s site can't be accessed, please create a new site or select another",
+                        m_orders.GetSiteSettings().bUseLocalSites ? "Local" : "Remote");
+        if (noSiteYet)
+            SetWindowText(CString(kLifecycleCaption) + " - " + kNoSiteCaption);
         MessageBoxA(GetSafeHwnd(), text, kLifecycleCaption, MB_OK);
         return false;
     }

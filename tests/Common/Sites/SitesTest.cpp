@@ -222,9 +222,19 @@ TEST_F(SitesTest, CreatingStopsWithItsMessageAndKeepsWhatWasThere) {
          SiteChange::CopyFailed,
          {"There was a problem creating a site with that name (#3)"},
          false},
+        // An installation where no site was made yet.
+        {"no sites folder yet: it is made with the site",
+         "First Shop",
+         [this] { fs::remove_all(Sites()); },
+         SiteChange::Done,
+         {},
+         true},
         {"the folder cannot be made",
          "Nowhere",
-         [this] { fs::remove_all(Sites()); },
+         [this] {
+             fs::remove_all(Sites());
+             vqtest::WriteWholeFile(Sites(), "a file where the sites folder belongs");
+         },
          SiteChange::FolderNotCreated,
          {"There was a problem creating a site with that name (#1)"},
          false},

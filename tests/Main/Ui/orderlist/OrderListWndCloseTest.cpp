@@ -11,6 +11,8 @@
 #include "Common/Settings/RegistryKey.h"
 #include "Common/Ui/BackupDlg.h"
 #include "Common/Ui/CommonDialogIds.h"
+#include "Common/Ui/SiteNameDlg.h"
+#include "Common/Ui/SitesDialogIds.h"
 #include "Common/Ui/SitesDlg.h"
 #include "Main/Ui/orderlist/OrderListDialogIds.h"
 #include "Main/orders/WendleOrdersDlg.h"
@@ -377,6 +379,105 @@ TEST_F(OrderListWndCloseTest, EveryWayOfClosingBringsTheListStateBackAtTheNextSt
         orders->GetOrderList().m_nCurrentView = 0;
     }
     EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+}
+
+// A start whose site cannot be opened: a site of the folder gone (the window's own words), or no
+// site in the program folder at all, as in a new installation or a new home where nobody made one
+// (what is missing and how to make it). Either way one box and nothing else: no database error, no
+// tips; the list stays empty, and the close asks for no backup, ends the window and leaves the stored
+// site as it was. The Sites window then makes the first site and the window opens on it.
+TEST_F(OrderListWndCloseTest, AStartWithoutItsSiteSaysSoOnceAndClosesWithoutABackup) {
+    LeaveSite();
+    g_bBatchCommand = false;
+    CRegistryKey registry;
+    registry.WriteBool(RegKeyOrderProcessing, "", "CheckForViewsOnStart", false);
+    const std::string sites = ProgramFolder() + "/websites";
+    struct Row {
+        const char* what;
+        const char* site;
+        bool noSites;
+        std::string caption;
+        std::string said;
+    };
+    const Row rows[] = {
+        {"a site gone from a folder with others", "Closed Shop", false,
+         "Fennick Order Processing - Closed Shop",
+         "A Local site can't be accessed, please create a new site or select another"},
+        {"no site in the program folder", "Website1", true, "Fennick Order Processing - no site yet",
+         "There is no site yet in " + sites +
+             ". A site holds the orders of one shop.\n\nTo make one, choose File > Sites..., press New..., "
+             "type the site's name and press OK, then OK in the Sites window to open it."},
+    };
+    const auto openOn = [&](const char* site) {
+        if (window)
+            window->DestroyWindow();
+        window.reset();
+        orders = std::make_unique<CWendleOrdersDlg>();
+        orders->SetSiteSettings({site, site, true});
+        vqtest::ChangeFeatures(*orders, 7307198, 11);
+        ASSERT_GT(orders->LoadViewsSilently(), 0);
+        SetBackupMode(0);
+        OpenWindow();
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.noSites)
+            fs::remove_all(sites);
+        const CString stored = registry.ReadString(RegKeyOrderProcessing, "", "Last Site", "(none)");
+        const size_t before = boxes.Shown().size();
+        openOn(row.site);
+        std::vector<std::string> said;
+        for (size_t i = before; i < boxes.Shown().size(); ++i)
+            said.push_back(boxes.Shown()[i].text);
+        EXPECT_EQ(said, std::vector<std::string>{row.said});
+        EXPECT_FALSE(window->IsSiteAccessible());
+        EXPECT_EQ(window->GetWindowText().str(), row.caption);
+        EXPECT_EQ(window->GetRowCount(), 0);
+
+        CloseByCaption();
+        EXPECT_TRUE(WindowEnded());
+        EXPECT_EQ(backupWindows, 0);
+        EXPECT_EQ(boxes.Shown().size(), before + 1) << boxes.Shown().back().text;
+        EXPECT_EQ(registry.ReadString(RegKeyOrderProcessing, "", "Last Site", "(none)"), stored)
+            << "a site never reached is no choice of the user's";
+    }
+    EXPECT_TRUE(others.empty()) << others.front();
+
+    // File > Sites..., New..., a name, OK, OK: the way the box names. A new site is a copy of the
+    // master database the installation brings.
+    fs::create_directories(ProgramFolder() + "/Master");
+    fs::copy_file(std::string(VQ_PROGRAMS_FOLDER) + "/Master/VQ_Orders.mdb",
+                  ProgramFolder() + "/Master/VQ_Orders.mdb");
+    openOn("Website1");
+    std::vector<std::string> opened;
+    CWnd::SetModalHook([&](CWnd& dialog) {
+        opened.push_back(dialog.GetWindowText().str());
+        if (dynamic_cast<CSiteNameDlg*>(&dialog)) {
+            dialog.SetDlgItemText(IDC_SITE_NAME, "Corner Shop");
+            vqtest::Click(dialog, IDOK);
+        } else if (auto* chooser = dynamic_cast<CSitesDlg*>(&dialog)) {
+            vqtest::Click(*chooser, IDC_SITES_CREATE);
+            vqtest::Click(*chooser, IDOK);
+        } else {
+            dialog.EndModalLoop(IDCANCEL);
+        }
+    });
+    const size_t before = boxes.Shown().size();
+    MenuItem(ID_ORDERS_SITES)->trigger();
+    vqtest::ProcessPendingEvents();
+    EXPECT_EQ(opened, (std::vector<std::string>{"Sites", "New Site"}));
+    EXPECT_EQ(window->GetResult(), CWendleOrdersWnd::kSiteChangedResult);
+    EXPECT_EQ(boxes.Shown().size(), before) << boxes.Shown().back().text;
+    ASSERT_TRUE(fs::exists(sites + "/Corner Shop/VQ_Orders.mdb"));
+    EXPECT_EQ(registry.ReadString(RegKeyOrderProcessing, "", "Last Site", ""), "Corner Shop");
+    // The window opens again on it, as the program does after a change of site (quietly: its first
+    // start's questions have tests of their own).
+    g_bBatchCommand = true;
+    OrderListStart::RecordFirstStartDone("Corner Shop");
+    openOn("Corner Shop");
+    EXPECT_TRUE(window->IsSiteAccessible());
+    EXPECT_EQ(window->GetWindowText().str(), "Fennick Order Processing - Corner Shop");
+    EXPECT_EQ(boxes.Shown().size(), before) << boxes.Shown().back().text;
 }
 
 } // namespace
