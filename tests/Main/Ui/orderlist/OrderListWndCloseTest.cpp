@@ -96,6 +96,50 @@ protected:
 
     bool WindowEnded() { return window->GetResult() != -1; }
 
+    // A window of its own over the named site, as the program opens one.
+    void OpenOnSite(const char* site, long features = 7307198) {
+        if (window)
+            window->DestroyWindow();
+        window.reset();
+        orders = std::make_unique<CWendleOrdersDlg>();
+        orders->SetSiteSettings({site, site, true});
+        vqtest::ChangeFeatures(*orders, features, 11);
+        ASSERT_GT(orders->LoadViewsSilently(), 0);
+        SetBackupMode(0);
+        OpenWindow();
+    }
+
+    // A new home's settings over the program folder, the window's start asking as the user sees it.
+    void StartAsANewHome() {
+        LeaveSite();
+        g_bBatchCommand = false;
+        CRegistryKey().WriteBool(RegKeyOrderProcessing, "", "CheckForViewsOnStart", false);
+    }
+
+    std::string SitesFolder() const { return ProgramFolder() + "/websites"; }
+
+    // File > Sites..., New..., a name, OK, OK: the way the no-site box names. A new site is a copy
+    // of the master database the installation brings. The window's windows are recorded by caption.
+    void MakeSiteFromTheMenu(const char* name, std::vector<std::string>& opened) {
+        fs::create_directories(ProgramFolder() + "/Master");
+        fs::copy_file(std::string(VQ_PROGRAMS_FOLDER) + "/Master/VQ_Orders.mdb",
+                      ProgramFolder() + "/Master/VQ_Orders.mdb", fs::copy_options::overwrite_existing);
+        CWnd::SetModalHook([&opened, name](CWnd& dialog) {
+            opened.push_back(dialog.GetWindowText().str());
+            if (dynamic_cast<CSiteNameDlg*>(&dialog)) {
+                dialog.SetDlgItemText(IDC_SITE_NAME, name);
+                vqtest::Click(dialog, IDOK);
+            } else if (auto* chooser = dynamic_cast<CSitesDlg*>(&dialog)) {
+                vqtest::Click(*chooser, IDC_SITES_CREATE);
+                vqtest::Click(*chooser, IDOK);
+            } else {
+                dialog.EndModalLoop(IDCANCEL);
+            }
+        });
+        MenuItem(ID_ORDERS_SITES)->trigger();
+        vqtest::ProcessPendingEvents();
+    }
+
     std::vector<std::string> Backups() { return vqtest::ListTree(Folder()); }
 
     // The orders in a backup file, unpacked first when it is a zip of one database.
@@ -387,11 +431,9 @@ TEST_F(OrderListWndCloseTest, EveryWayOfClosingBringsTheListStateBackAtTheNextSt
 // tips; the list stays empty, and the close asks for no backup, ends the window and leaves the stored
 // site as it was. The Sites window then makes the first site and the window opens on it.
 TEST_F(OrderListWndCloseTest, AStartWithoutItsSiteSaysSoOnceAndClosesWithoutABackup) {
-    LeaveSite();
-    g_bBatchCommand = false;
+    StartAsANewHome();
     CRegistryKey registry;
-    registry.WriteBool(RegKeyOrderProcessing, "", "CheckForViewsOnStart", false);
-    const std::string sites = ProgramFolder() + "/websites";
+    const std::string sites = SitesFolder();
     struct Row {
         const char* what;
         const char* site;
@@ -408,24 +450,13 @@ TEST_F(OrderListWndCloseTest, AStartWithoutItsSiteSaysSoOnceAndClosesWithoutABac
              ". A site holds the orders of one shop.\n\nTo make one, choose File > Sites..., press New..., "
              "type the site's name and press OK, then OK in the Sites window to open it."},
     };
-    const auto openOn = [&](const char* site) {
-        if (window)
-            window->DestroyWindow();
-        window.reset();
-        orders = std::make_unique<CWendleOrdersDlg>();
-        orders->SetSiteSettings({site, site, true});
-        vqtest::ChangeFeatures(*orders, 7307198, 11);
-        ASSERT_GT(orders->LoadViewsSilently(), 0);
-        SetBackupMode(0);
-        OpenWindow();
-    };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         if (row.noSites)
             fs::remove_all(sites);
         const CString stored = registry.ReadString(RegKeyOrderProcessing, "", "Last Site", "(none)");
         const size_t before = boxes.Shown().size();
-        openOn(row.site);
+        OpenOnSite(row.site);
         std::vector<std::string> said;
         for (size_t i = before; i < boxes.Shown().size(); ++i)
             said.push_back(boxes.Shown()[i].text);
@@ -443,28 +474,10 @@ TEST_F(OrderListWndCloseTest, AStartWithoutItsSiteSaysSoOnceAndClosesWithoutABac
     }
     EXPECT_TRUE(others.empty()) << others.front();
 
-    // File > Sites..., New..., a name, OK, OK: the way the box names. A new site is a copy of the
-    // master database the installation brings.
-    fs::create_directories(ProgramFolder() + "/Master");
-    fs::copy_file(std::string(VQ_PROGRAMS_FOLDER) + "/Master/VQ_Orders.mdb",
-                  ProgramFolder() + "/Master/VQ_Orders.mdb");
-    openOn("Website1");
+    OpenOnSite("Website1");
     std::vector<std::string> opened;
-    CWnd::SetModalHook([&](CWnd& dialog) {
-        opened.push_back(dialog.GetWindowText().str());
-        if (dynamic_cast<CSiteNameDlg*>(&dialog)) {
-            dialog.SetDlgItemText(IDC_SITE_NAME, "Corner Shop");
-            vqtest::Click(dialog, IDOK);
-        } else if (auto* chooser = dynamic_cast<CSitesDlg*>(&dialog)) {
-            vqtest::Click(*chooser, IDC_SITES_CREATE);
-            vqtest::Click(*chooser, IDOK);
-        } else {
-            dialog.EndModalLoop(IDCANCEL);
-        }
-    });
     const size_t before = boxes.Shown().size();
-    MenuItem(ID_ORDERS_SITES)->trigger();
-    vqtest::ProcessPendingEvents();
+    MakeSiteFromTheMenu("Corner Shop", opened);
     EXPECT_EQ(opened, (std::vector<std::string>{"Sites", "New Site"}));
     EXPECT_EQ(window->GetResult(), CWendleOrdersWnd::kSiteChangedResult);
     EXPECT_EQ(boxes.Shown().size(), before) << boxes.Shown().back().text;
@@ -474,7 +487,7 @@ TEST_F(OrderListWndCloseTest, AStartWithoutItsSiteSaysSoOnceAndClosesWithoutABac
     // start's questions have tests of their own).
     g_bBatchCommand = true;
     OrderListStart::RecordFirstStartDone("Corner Shop");
-    openOn("Corner Shop");
+    OpenOnSite("Corner Shop");
     EXPECT_TRUE(window->IsSiteAccessible());
     EXPECT_EQ(window->GetWindowText().str(), "Fennick Order Processing - Corner Shop");
     EXPECT_EQ(boxes.Shown().size(), before) << boxes.Shown().back().text;
