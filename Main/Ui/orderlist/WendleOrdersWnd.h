@@ -234,6 +234,9 @@ private:
     void EnableFeatureButtons();
     // Without a site reached, the window's buttons whose commands need one are greyed.
     void GreyButtonsWithoutSite();
+    // A button of the window whose command needs the site, while none was reached: it stays grey
+    // whatever else would enable it.
+    bool GreyedWithoutSite(int id) const;
     void FillStartFilters();
     void TakeStartLock(CLockFile& lock);
     // Reads "LSize", "LWeight" and "LFont" (defaults: the list's own font) and puts the font on the list.

@@ -435,11 +435,19 @@ void CWendleOrdersWnd::EnableFeatureButtons() {
 
 void CWendleOrdersWnd::GreyButtonsWithoutSite() {
     QWidget* dialog = GetWidget();
-    if (m_bSiteAccessible || !dialog)
+    if (!dialog)
         return;
     for (QPushButton* button : dialog->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
-        if (NeedsSite(ControlIdOf(button)))
+        if (GreyedWithoutSite(ControlIdOf(button)))
             button->setEnabled(false);
+}
+
+bool CWendleOrdersWnd::GreyedWithoutSite(int id) const {
+    // The words are there only once the start has said it reached no site.
+    if (m_bSiteAccessible || m_strNoSiteText.IsEmpty() || !NeedsSite(id))
+        return false;
+    CWnd* control = GetDlgItem(id);
+    return control && qobject_cast<QPushButton*>(control->GetWidget());
 }
 
 void CWendleOrdersWnd::FillStartFilters() {

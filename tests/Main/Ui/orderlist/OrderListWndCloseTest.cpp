@@ -15,18 +15,23 @@
 #include "Common/Ui/SitesDialogIds.h"
 #include "Common/Ui/SitesDlg.h"
 #include "Main/Ui/orderlist/OrderListDialogIds.h"
+#include "Main/orders/OrderListExport.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Db/Database.h"
+#include "Platform/Ui/WindowHandles.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QToolBar>
 
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -114,6 +119,34 @@ protected:
         LeaveSite();
         g_bBatchCommand = false;
         CRegistryKey().WriteBool(RegKeyOrderProcessing, "", "CheckForViewsOnStart", false);
+    }
+
+    // Every item of the menu bar as it shows, each menu opened as the user opens it (its own
+    // update runs then): the command's id, or 0 for a submenu, with its text and whether it is
+    // enabled.
+    struct ShownItem {
+        int command;
+        std::string text;
+        bool enabled;
+    };
+    std::vector<ShownItem> OpenEveryMenu() {
+        std::vector<ShownItem> items;
+        std::function<void(QMenu&)> walk = [&](QMenu& menu) {
+            menu.popup(QPoint(0, 0));
+            vqtest::ProcessPendingEvents();
+            for (QAction* action : menu.actions()) {
+                if (action->isSeparator())
+                    continue;
+                items.push_back({action->menu() ? 0 : action->data().toInt(), action->text().toStdString(),
+                                 action->isEnabled()});
+                if (action->menu() && action->isEnabled())
+                    walk(*action->menu());
+            }
+            menu.hide();
+        };
+        for (QAction* top : window->GetMenuBar()->actions())
+            walk(*top->menu());
+        return items;
     }
 
     std::string SitesFolder() const { return ProgramFolder() + "/websites"; }
@@ -491,6 +524,92 @@ TEST_F(OrderListWndCloseTest, AStartWithoutItsSiteSaysSoOnceAndClosesWithoutABac
     EXPECT_TRUE(window->IsSiteAccessible());
     EXPECT_EQ(window->GetWindowText().str(), "Fennick Order Processing - Corner Shop");
     EXPECT_EQ(boxes.Shown().size(), before) << boxes.Shown().back().text;
+}
+
+// Without a site only what needs none acts. The menus grey the rest as they open, the toolbar and
+// the window's buttons are grey, and a command that still arrives (a key, a posted command, an
+// assistive tool's press) repeats the start's words, never a database error and never a window
+// over the missing database. A site made from File > Sites enables everything again.
+TEST_F(OrderListWndCloseTest, WithoutASiteOnlyTheCommandsThatNeedNoneAct) {
+    StartAsANewHome();
+    fs::remove_all(SitesFolder());
+    constexpr long kEveryFeature = 0x7FFFFFFF;
+    OpenOnSite("Website1", kEveryFeature);
+    ASSERT_FALSE(window->IsSiteAccessible());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    const std::string noSite = boxes.Shown()[0].text;
+
+    std::set<int> commands;
+    std::set<std::string> shownEnabled;
+    for (const ShownItem& item : OpenEveryMenu()) {
+        SCOPED_TRACE(item.text);
+        if (item.command == 0) {
+            EXPECT_FALSE(item.enabled) << "the Quick Export views need the site";
+            continue;
+        }
+        commands.insert(item.command);
+        EXPECT_EQ(item.enabled, !CWendleOrdersWnd::NeedsSite(item.command));
+        if (item.enabled)
+            shownEnabled.insert(item.text);
+    }
+    EXPECT_EQ(shownEnabled, (std::set<std::string>{"&Sites...", "SQL Server &Login...",
+                                                   "Restore Se&ttings...", "E&xit", "&Command Line..."}));
+    for (QAction* button : window->GetToolBar()->actions()) {
+        if (button->isSeparator())
+            continue;
+        EXPECT_FALSE(button->isEnabled()) << button->toolTip().toStdString();
+        commands.insert(button->data().toInt());
+    }
+    for (QPushButton* button : window->GetWidget()->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+        // The hidden ones have no command.
+        if (button->isHidden())
+            continue;
+        const int id = ControlIdOf(button);
+        EXPECT_FALSE(button->isEnabled() && CWendleOrdersWnd::NeedsSite(id)) << button->text().toStdString();
+        commands.insert(id);
+    }
+    // What keys and the list's right-click menu post.
+    for (int id : {ID_ORDERS_CLICKED_DETAILS, ID_ORDERS_SHOW_DETAILS, IDC_ORDERS_DELETE, IDC_ORDERS_FIND,
+                   ID_ORDERS_ISSUE_REFUND, ID_ORDERS_COPY_CELL, ID_ORDERS_FILTER_CELL_EQUALS,
+                   ID_ORDERS_ROW_COLOUR_FIRST, ID_ORDERS_QUICK_EXPORT_TICKS,
+                   static_cast<int>(OrderListExport::kQuickExportFirst)})
+        commands.insert(id);
+    // The close has tests of its own.
+    commands.erase(ID_ORDERS_EXIT);
+    commands.erase(IDCANCEL);
+
+    for (int command : commands) {
+        SCOPED_TRACE(command);
+        const size_t before = boxes.Shown().size();
+        others.clear();
+        window->PostCommand(command);
+        vqtest::ProcessPendingEvents();
+        ASSERT_FALSE(WindowEnded());
+        std::vector<std::string> said;
+        for (size_t i = before; i < boxes.Shown().size(); ++i)
+            said.push_back(boxes.Shown()[i].text);
+        if (CWendleOrdersWnd::NeedsSite(command)) {
+            EXPECT_EQ(said, std::vector<std::string>{noSite});
+            EXPECT_TRUE(others.empty()) << others.front();
+        } else {
+            EXPECT_TRUE(said.empty()) << said.front();
+        }
+    }
+    EXPECT_EQ(backupWindows, 0);
+
+    std::vector<std::string> opened;
+    MakeSiteFromTheMenu("Corner Shop", opened);
+    ASSERT_EQ(window->GetResult(), CWendleOrdersWnd::kSiteChangedResult);
+    g_bBatchCommand = true;
+    OrderListStart::RecordFirstStartDone("Corner Shop");
+    OpenOnSite("Corner Shop", kEveryFeature);
+    ASSERT_TRUE(window->IsSiteAccessible());
+    for (const ShownItem& item : OpenEveryMenu())
+        EXPECT_TRUE(item.enabled || item.text == "(no quick export views)") << item.text;
+    for (QAction* button : window->GetToolBar()->actions())
+        EXPECT_TRUE(button->isSeparator() || button->isEnabled()) << button->toolTip().toStdString();
+    for (int id : {IDC_ORDERS_HIGHLIGHT_COLOURS, IDC_ORDERS_FIND, IDC_ORDERS_EXPORT_SETTINGS})
+        EXPECT_TRUE(window->GetDlgItem(id)->IsWindowEnabled()) << id;
 }
 
 } // namespace
