@@ -469,6 +469,8 @@ void CWnd::On(UINT code, int id, NotifyHandler handler) {
 void CWnd::Notify(const CNotify& notify) {
     auto found = m_handlers.find({notify.id, notify.code});
     if (found != m_handlers.end()) {
+        if (!Admits(notify))
+            return;
         NotifyHandler handler = found->second; // a handler may register others meanwhile
         handler(notify);
         return;

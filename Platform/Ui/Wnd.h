@@ -112,6 +112,10 @@ public:
 protected:
     // Notifications without a registered handler.
     virtual void DefaultNotify(const CNotify& /*notify*/) {}
+    // Whether a notification with a handler runs now: the one place a window refuses what it
+    // cannot do at the moment, however the notification came (control, menu, key, posted). A
+    // window that refuses says why itself.
+    virtual bool Admits(const CNotify& /*notify*/) { return true; }
     // A widget that this object made and destroys with it.
     void TakeWidget(QWidget* widget);
     void ReleaseWidget();

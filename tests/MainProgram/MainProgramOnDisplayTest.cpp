@@ -668,13 +668,9 @@ TEST_F(MainProgramOnDisplayTest, AStartWithNoSiteAtAllSaysSoOnceAndCloses) {
     };
     std::vector<std::string> said;
     bool databaseError = false;
-    std::string main;
-    MpWaitUntil([&] {
+    // Each box shown now is read, as Ctrl+C copies it, and answered.
+    const auto readBoxes = [&] {
         databaseError = databaseError || !display->VisibleWindows("^Database error$").empty();
-        main = display->WaitForWindow("^Fennick Order Processing - no site yet$", 0.5,
-                                      display->AtLeastWide(600));
-        if (!main.empty() && display->IsViewable(main) && display->VisibleWindows(kMpHintTitle).empty())
-            return true;
         for (const std::string& box :
              display->VisibleWindows("^(Fennick Order Processing|Database error)$")) {
             const auto where = display->Geometry(box);
@@ -691,6 +687,14 @@ TEST_F(MainProgramOnDisplayTest, AStartWithNoSiteAtAllSaysSoOnceAndCloses) {
             display->TypeKeys(box, "Return");
             display->WaitUntilGone(box, 5);
         }
+    };
+    std::string main;
+    MpWaitUntil([&] {
+        main = display->WaitForWindow("^Fennick Order Processing - no site yet$", 0.5,
+                                      display->AtLeastWide(600));
+        if (!main.empty() && display->IsViewable(main) && display->VisibleWindows(kMpHintTitle).empty())
+            return true;
+        readBoxes();
         return false;
     });
     ASSERT_NE(main, "") << Picture("no-window") << "\n" << Output();
@@ -708,6 +712,42 @@ TEST_F(MainProgramOnDisplayTest, AStartWithNoSiteAtAllSaysSoOnceAndCloses) {
     EXPECT_EQ(vqtest::ReadWholeFile(bare + "/QuarlLog.txt").find("Unable to access the database"),
               std::string::npos)
         << vqtest::ReadWholeFile(bare + "/QuarlLog.txt");
+
+    // The File and Orders menus open by key with what needs a site grey (the pictures show them);
+    // File's Import Orders key then opens nothing.
+    const auto where = display->Geometry(main);
+    ASSERT_TRUE(where.has_value());
+    const vqtest::WindowGeometry underBar{where->x, where->y + 20, 200, 150};
+    const std::string withoutMenu = Picture("2-screen");
+    for (const auto& [keys, picture] :
+         {std::pair{"alt+f", "3-file-menu"}, std::pair{"alt+o", "4-orders-menu"}}) {
+        ASSERT_TRUE(display->TypeKeys(main, keys));
+        std::string withMenu;
+        ASSERT_TRUE(MpWaitUntil([&] {
+            withMenu = Picture(picture);
+            return !SameArea(withMenu, withoutMenu, underBar);
+        })) << "the menu shows below the menu bar: "
+            << withMenu;
+        ASSERT_TRUE(display->TypeKeys(main, "Escape"));
+    }
+    ASSERT_TRUE(display->TypeKeys(main, "alt+f"));
+    ASSERT_TRUE(display->TypeKeys(main, "i"));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_TRUE(display->VisibleWindows("^Import Orders").empty()) << Picture("import-opened");
+    readBoxes();
+    EXPECT_EQ(said.size(), 1u) << said.back();
+    ASSERT_TRUE(display->TypeKeys(main, "Escape"));
+    // A key that still sends a command needing the site (Enter in the list opens the order's
+    // details) is answered with the start's words again.
+    ASSERT_TRUE(display->TypeKeys(main, "F6"));
+    ASSERT_TRUE(display->TypeKeys(main, "Return"));
+    MpWaitUntil([&] {
+        readBoxes();
+        return said.size() > 1;
+    });
+    ASSERT_EQ(said.size(), 2u) << Picture("no-refusal");
+    EXPECT_EQ(said[1], said[0]);
+    EXPECT_FALSE(databaseError);
 
     ASSERT_TRUE(display->TypeKeys(main, "alt+F4"));
     EXPECT_EQ(display->WaitExit(program, kMpWait), 0) << Picture("still-running") << "\n" << Output();

@@ -419,7 +419,7 @@ void CWendleOrdersWnd::SetControlText(int id, const CString& text) {
 
 void CWendleOrdersWnd::EnableControl(int id, bool enable) {
     if (CWnd* control = GetDlgItem(id))
-        control->EnableWindow(enable);
+        control->EnableWindow(enable && !GreyedWithoutSite(id));
 }
 
 void CWendleOrdersWnd::ShowControl(int id, bool show) {

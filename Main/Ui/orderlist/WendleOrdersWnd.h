@@ -214,6 +214,10 @@ public:
     void OnCancel() override;
     // Whether the site's data source was found or made at the start.
     bool IsSiteAccessible() const { return m_bSiteAccessible; }
+    // Whether the command reads or writes the site (its database, its files): without a site
+    // reached it is greyed and refused. The others (choosing or making a site, the settings file's
+    // restore, help, the close, the list's own ticks and counts) act without one.
+    static bool NeedsSite(int command);
     // The host's choice: the start reloads the object's option pages once the site is current, so
     // that the document pages follow the site and a batch start's documents have them. Off for a
     // host that set the object's options itself.
@@ -228,6 +232,11 @@ private:
     bool CheckSiteAccess();
     void CreateToolBar();
     void EnableFeatureButtons();
+    // Without a site reached, the window's buttons whose commands need one are greyed.
+    void GreyButtonsWithoutSite();
+    // A button of the window whose command needs the site, while none was reached: it stays grey
+    // whatever else would enable it.
+    bool GreyedWithoutSite(int id) const;
     void FillStartFilters();
     void TakeStartLock(CLockFile& lock);
     // Reads "LSize", "LWeight" and "LFont" (defaults: the list's own font) and puts the font on the list.
@@ -241,6 +250,9 @@ private:
     std::unique_ptr<QObject> m_pLifecycleEvents;
     LifecycleEvents& Lifecycle() const;
     bool m_bSiteAccessible = false;
+    // What the start said when it reached no site; empty when it did (or has not yet looked). A
+    // command that needs the site says it again rather than fail on the database.
+    CString m_strNoSiteText;
     bool m_bReloadOptionPagesAtStart = false;
     // The site's session made current for the window's connections when the thread had none.
     std::optional<CSiteSession> m_Site;
@@ -430,6 +442,8 @@ private:
     void BindMenu();
     // As a menu opens: the feature items enabled as their toolbar buttons, the quick-export views.
     void UpdateMenuItems(QMenu& menu);
+    // Every command passes here: without a site reached, one that needs it is refused in words.
+    bool Admits(const CNotify& notify) override;
     // The feature bit that enables the toolbar's button of the command; 0 for none.
     static long ToolBarFeature(int command);
 

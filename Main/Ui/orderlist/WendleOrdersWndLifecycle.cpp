@@ -47,12 +47,14 @@
 #include "Platform/Afx/Clock.h"
 #include "Platform/Ui/Menu.h"
 #include "Platform/Ui/QtText.h"
+#include "Platform/Ui/WindowHandles.h"
 #include "Platform/Win/MessageBox.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QFont>
 #include <QFontInfo>
+#include <QPushButton>
 #include <QStyle>
 #include <QToolBar>
 #include <QWidget>
@@ -256,8 +258,8 @@ void CWendleOrdersWnd::StartUp() {
         } release;
         CreateToolBar();
         m_orders.UpdateDateCaption();
-        EnableFeatureButtons();
         m_bSiteAccessible = CheckSiteAccess();
+        EnableFeatureButtons();
         if (m_orders.GetControls().nShopToFilterOn < 0)
             m_orders.GetControls().nShopToFilterOn = 0;
         m_OrderList.SetExtendedStyle(m_OrderList.GetExtendedStyle() | LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES |
@@ -306,6 +308,7 @@ void CWendleOrdersWnd::StartUp() {
             ShowStartTips();
         for (CHoverButton& button : m_ActionButtons)
             button.SetBackgroundShading(CHoverButton::SOFT_BUMP, 8, 20, 5, 0xFF0000);
+        GreyButtonsWithoutSite();
 
         CBaseWendleOrders& list = m_orders.GetOrderList();
         if (list.m_nViewSortColumn != -99) {
@@ -360,6 +363,7 @@ bool CWendleOrdersWnd::CheckSiteAccess() {
                         m_orders.GetSiteSettings().bUseLocalSites ? "Local" : "Remote");
         if (noSiteYet)
             SetWindowText(CString(kLifecycleCaption) + " - " + kNoSiteCaption);
+        m_strNoSiteText = text;
         MessageBoxA(GetSafeHwnd(), text, kLifecycleCaption, MB_OK);
         return false;
     }
@@ -423,9 +427,27 @@ void CWendleOrdersWnd::EnableFeatureButtons() {
     const long features = m_orders.GetFeatures().nFeaturesAvailable;
     for (QAction* action : m_pToolBarWnd->actions()) {
         for (const ToolBarButton& button : kToolBarButtons)
-            if (button.feature != 0 && action->data().toInt() == button.command)
-                action->setEnabled((features & button.feature) != 0);
+            if (button.command != 0 && action->data().toInt() == button.command)
+                action->setEnabled((m_bSiteAccessible || !NeedsSite(button.command)) &&
+                                   (button.feature == 0 || (features & button.feature) != 0));
     }
+}
+
+void CWendleOrdersWnd::GreyButtonsWithoutSite() {
+    QWidget* dialog = GetWidget();
+    if (!dialog)
+        return;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+        if (GreyedWithoutSite(ControlIdOf(button)))
+            button->setEnabled(false);
+}
+
+bool CWendleOrdersWnd::GreyedWithoutSite(int id) const {
+    // The words are there only once the start has said it reached no site.
+    if (m_bSiteAccessible || m_strNoSiteText.IsEmpty() || !NeedsSite(id))
+        return false;
+    CWnd* control = GetDlgItem(id);
+    return control && qobject_cast<QPushButton*>(control->GetWidget());
 }
 
 void CWendleOrdersWnd::FillStartFilters() {

@@ -22,12 +22,15 @@
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Ui/Menu.h"
 #include "Platform/Ui/PropertySheet.h"
+#include "Platform/Win/MessageBox.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 
 namespace {
@@ -37,6 +40,26 @@ constexpr char kMenuErrorTitle[] = "Fennick Order Processing Error";
 constexpr long kMenuExportFeature = 0x40000;
 constexpr char kMenuExportTitle[] = "E&xport";
 constexpr char kMenuQuickExportTitle[] = "&Quick Export";
+constexpr char kMenuCaption[] = "Fennick Order Processing";
+
+// The commands that act without a site reached: choosing or making one, signing in to the SQL
+// Server that holds one, a settings file's restore (it writes the settings, and the window opens
+// again on the site they name), help, the close, and the list's own ticks, count and checkboxes,
+// which read nothing. Every other command needs the site.
+constexpr int kCommandsWithoutSite[] = {ID_ORDERS_SITES,
+                                        ID_ORDERS_SQL_LOGIN,
+                                        ID_ORDERS_RESTORE_SETTINGS,
+                                        ID_ORDERS_COMMAND_LINE_HELP,
+                                        ID_ORDERS_EXIT,
+                                        IDOK,
+                                        IDCANCEL,
+                                        ID_ORDERS_UPDATE_COUNT,
+                                        ID_ORDERS_CHECK_SELECTED,
+                                        ID_ORDERS_UNCHECK_SELECTED,
+                                        IDC_ORDERS_TICK_ALL,
+                                        IDC_ORDERS_USE_PAID_DATE,
+                                        IDC_ORDERS_USE_SHIP_DATE,
+                                        IDC_ORDERS_ADVANCED_FILTERING};
 
 } // namespace
 
@@ -225,6 +248,19 @@ void CWendleOrdersWnd::CreateMainMenu() {
     m_pMenuBar->show();
 }
 
+bool CWendleOrdersWnd::NeedsSite(int command) {
+    return std::find(std::begin(kCommandsWithoutSite), std::end(kCommandsWithoutSite), command) ==
+           std::end(kCommandsWithoutSite);
+}
+
+bool CWendleOrdersWnd::Admits(const CNotify& notify) {
+    // The words are there only once the start has said it reached no site.
+    if (m_bSiteAccessible || m_strNoSiteText.IsEmpty() || notify.code != BN_CLICKED || !NeedsSite(notify.id))
+        return true;
+    MessageBoxA(GetSafeHwnd(), m_strNoSiteText, kMenuCaption, MB_OK);
+    return false;
+}
+
 void CWendleOrdersWnd::UpdateMenuItems(QMenu& menu) {
     const long features = m_orders.GetFeatures().nFeaturesAvailable;
     for (QAction* action : menu.actions()) {
@@ -248,12 +284,16 @@ void CWendleOrdersWnd::UpdateMenuItems(QMenu& menu) {
                 if (sub->isEmpty())
                     sub->addAction("(no quick export views)")->setEnabled(false);
             }
-            action->setEnabled(menu.title() != kMenuExportTitle || (features & kMenuExportFeature) != 0);
+            // The quick-export views are exports of the site's orders.
+            action->setEnabled(m_bSiteAccessible &&
+                               (menu.title() != kMenuExportTitle || (features & kMenuExportFeature) != 0));
             continue;
         }
         const int command = action->data().toInt();
         const long feature = ToolBarFeature(command);
-        if (menu.title() == kMenuExportTitle)
+        if (!m_bSiteAccessible && NeedsSite(command))
+            action->setEnabled(false);
+        else if (menu.title() == kMenuExportTitle)
             action->setEnabled((features & kMenuExportFeature) != 0);
         else if (feature != 0)
             action->setEnabled((features & feature) != 0);

@@ -15,18 +15,23 @@
 #include "Common/Ui/SitesDialogIds.h"
 #include "Common/Ui/SitesDlg.h"
 #include "Main/Ui/orderlist/OrderListDialogIds.h"
+#include "Main/orders/OrderListExport.h"
 #include "Main/orders/WendleOrdersDlg.h"
 #include "Platform/Db/Database.h"
+#include "Platform/Ui/WindowHandles.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QToolBar>
 
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -95,6 +100,78 @@ protected:
     }
 
     bool WindowEnded() { return window->GetResult() != -1; }
+
+    // A window of its own over the named site, as the program opens one.
+    void OpenOnSite(const char* site, long features = 7307198) {
+        if (window)
+            window->DestroyWindow();
+        window.reset();
+        orders = std::make_unique<CWendleOrdersDlg>();
+        orders->SetSiteSettings({site, site, true});
+        vqtest::ChangeFeatures(*orders, features, 11);
+        ASSERT_GT(orders->LoadViewsSilently(), 0);
+        SetBackupMode(0);
+        OpenWindow();
+    }
+
+    // A new home's settings over the program folder, the window's start asking as the user sees it.
+    void StartAsANewHome() {
+        LeaveSite();
+        g_bBatchCommand = false;
+        CRegistryKey().WriteBool(RegKeyOrderProcessing, "", "CheckForViewsOnStart", false);
+    }
+
+    // Every item of the menu bar as it shows, each menu opened as the user opens it (its own
+    // update runs then): the command's id, or 0 for a submenu, with its text and whether it is
+    // enabled.
+    struct ShownItem {
+        int command;
+        std::string text;
+        bool enabled;
+    };
+    std::vector<ShownItem> OpenEveryMenu() {
+        std::vector<ShownItem> items;
+        std::function<void(QMenu&)> walk = [&](QMenu& menu) {
+            menu.popup(QPoint(0, 0));
+            vqtest::ProcessPendingEvents();
+            for (QAction* action : menu.actions()) {
+                if (action->isSeparator())
+                    continue;
+                items.push_back({action->menu() ? 0 : action->data().toInt(), action->text().toStdString(),
+                                 action->isEnabled()});
+                if (action->menu() && action->isEnabled())
+                    walk(*action->menu());
+            }
+            menu.hide();
+        };
+        for (QAction* top : window->GetMenuBar()->actions())
+            walk(*top->menu());
+        return items;
+    }
+
+    std::string SitesFolder() const { return ProgramFolder() + "/websites"; }
+
+    // File > Sites..., New..., a name, OK, OK: the way the no-site box names. A new site is a copy
+    // of the master database the installation brings. The window's windows are recorded by caption.
+    void MakeSiteFromTheMenu(const char* name, std::vector<std::string>& opened) {
+        fs::create_directories(ProgramFolder() + "/Master");
+        fs::copy_file(std::string(VQ_PROGRAMS_FOLDER) + "/Master/VQ_Orders.mdb",
+                      ProgramFolder() + "/Master/VQ_Orders.mdb", fs::copy_options::overwrite_existing);
+        CWnd::SetModalHook([&opened, name](CWnd& dialog) {
+            opened.push_back(dialog.GetWindowText().str());
+            if (dynamic_cast<CSiteNameDlg*>(&dialog)) {
+                dialog.SetDlgItemText(IDC_SITE_NAME, name);
+                vqtest::Click(dialog, IDOK);
+            } else if (auto* chooser = dynamic_cast<CSitesDlg*>(&dialog)) {
+                vqtest::Click(*chooser, IDC_SITES_CREATE);
+                vqtest::Click(*chooser, IDOK);
+            } else {
+                dialog.EndModalLoop(IDCANCEL);
+            }
+        });
+        MenuItem(ID_ORDERS_SITES)->trigger();
+        vqtest::ProcessPendingEvents();
+    }
 
     std::vector<std::string> Backups() { return vqtest::ListTree(Folder()); }
 
@@ -387,11 +464,9 @@ TEST_F(OrderListWndCloseTest, EveryWayOfClosingBringsTheListStateBackAtTheNextSt
 // tips; the list stays empty, and the close asks for no backup, ends the window and leaves the stored
 // site as it was. The Sites window then makes the first site and the window opens on it.
 TEST_F(OrderListWndCloseTest, AStartWithoutItsSiteSaysSoOnceAndClosesWithoutABackup) {
-    LeaveSite();
-    g_bBatchCommand = false;
+    StartAsANewHome();
     CRegistryKey registry;
-    registry.WriteBool(RegKeyOrderProcessing, "", "CheckForViewsOnStart", false);
-    const std::string sites = ProgramFolder() + "/websites";
+    const std::string sites = SitesFolder();
     struct Row {
         const char* what;
         const char* site;
@@ -408,24 +483,13 @@ TEST_F(OrderListWndCloseTest, AStartWithoutItsSiteSaysSoOnceAndClosesWithoutABac
              ". A site holds the orders of one shop.\n\nTo make one, choose File > Sites..., press New..., "
              "type the site's name and press OK, then OK in the Sites window to open it."},
     };
-    const auto openOn = [&](const char* site) {
-        if (window)
-            window->DestroyWindow();
-        window.reset();
-        orders = std::make_unique<CWendleOrdersDlg>();
-        orders->SetSiteSettings({site, site, true});
-        vqtest::ChangeFeatures(*orders, 7307198, 11);
-        ASSERT_GT(orders->LoadViewsSilently(), 0);
-        SetBackupMode(0);
-        OpenWindow();
-    };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         if (row.noSites)
             fs::remove_all(sites);
         const CString stored = registry.ReadString(RegKeyOrderProcessing, "", "Last Site", "(none)");
         const size_t before = boxes.Shown().size();
-        openOn(row.site);
+        OpenOnSite(row.site);
         std::vector<std::string> said;
         for (size_t i = before; i < boxes.Shown().size(); ++i)
             said.push_back(boxes.Shown()[i].text);
@@ -443,28 +507,10 @@ TEST_F(OrderListWndCloseTest, AStartWithoutItsSiteSaysSoOnceAndClosesWithoutABac
     }
     EXPECT_TRUE(others.empty()) << others.front();
 
-    // File > Sites..., New..., a name, OK, OK: the way the box names. A new site is a copy of the
-    // master database the installation brings.
-    fs::create_directories(ProgramFolder() + "/Master");
-    fs::copy_file(std::string(VQ_PROGRAMS_FOLDER) + "/Master/VQ_Orders.mdb",
-                  ProgramFolder() + "/Master/VQ_Orders.mdb");
-    openOn("Website1");
+    OpenOnSite("Website1");
     std::vector<std::string> opened;
-    CWnd::SetModalHook([&](CWnd& dialog) {
-        opened.push_back(dialog.GetWindowText().str());
-        if (dynamic_cast<CSiteNameDlg*>(&dialog)) {
-            dialog.SetDlgItemText(IDC_SITE_NAME, "Corner Shop");
-            vqtest::Click(dialog, IDOK);
-        } else if (auto* chooser = dynamic_cast<CSitesDlg*>(&dialog)) {
-            vqtest::Click(*chooser, IDC_SITES_CREATE);
-            vqtest::Click(*chooser, IDOK);
-        } else {
-            dialog.EndModalLoop(IDCANCEL);
-        }
-    });
     const size_t before = boxes.Shown().size();
-    MenuItem(ID_ORDERS_SITES)->trigger();
-    vqtest::ProcessPendingEvents();
+    MakeSiteFromTheMenu("Corner Shop", opened);
     EXPECT_EQ(opened, (std::vector<std::string>{"Sites", "New Site"}));
     EXPECT_EQ(window->GetResult(), CWendleOrdersWnd::kSiteChangedResult);
     EXPECT_EQ(boxes.Shown().size(), before) << boxes.Shown().back().text;
@@ -474,10 +520,96 @@ TEST_F(OrderListWndCloseTest, AStartWithoutItsSiteSaysSoOnceAndClosesWithoutABac
     // start's questions have tests of their own).
     g_bBatchCommand = true;
     OrderListStart::RecordFirstStartDone("Corner Shop");
-    openOn("Corner Shop");
+    OpenOnSite("Corner Shop");
     EXPECT_TRUE(window->IsSiteAccessible());
     EXPECT_EQ(window->GetWindowText().str(), "Fennick Order Processing - Corner Shop");
     EXPECT_EQ(boxes.Shown().size(), before) << boxes.Shown().back().text;
+}
+
+// Without a site only what needs none acts. The menus grey the rest as they open, the toolbar and
+// the window's buttons are grey, and a command that still arrives (a key, a posted command, an
+// assistive tool's press) repeats the start's words, never a database error and never a window
+// over the missing database. A site made from File > Sites enables everything again.
+TEST_F(OrderListWndCloseTest, WithoutASiteOnlyTheCommandsThatNeedNoneAct) {
+    StartAsANewHome();
+    fs::remove_all(SitesFolder());
+    constexpr long kEveryFeature = 0x7FFFFFFF;
+    OpenOnSite("Website1", kEveryFeature);
+    ASSERT_FALSE(window->IsSiteAccessible());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    const std::string noSite = boxes.Shown()[0].text;
+
+    std::set<int> commands;
+    std::set<std::string> shownEnabled;
+    for (const ShownItem& item : OpenEveryMenu()) {
+        SCOPED_TRACE(item.text);
+        if (item.command == 0) {
+            EXPECT_FALSE(item.enabled) << "the Quick Export views need the site";
+            continue;
+        }
+        commands.insert(item.command);
+        EXPECT_EQ(item.enabled, !CWendleOrdersWnd::NeedsSite(item.command));
+        if (item.enabled)
+            shownEnabled.insert(item.text);
+    }
+    EXPECT_EQ(shownEnabled, (std::set<std::string>{"&Sites...", "SQL Server &Login...",
+                                                   "Restore Se&ttings...", "E&xit", "&Command Line..."}));
+    for (QAction* button : window->GetToolBar()->actions()) {
+        if (button->isSeparator())
+            continue;
+        EXPECT_FALSE(button->isEnabled()) << button->toolTip().toStdString();
+        commands.insert(button->data().toInt());
+    }
+    for (QPushButton* button : window->GetWidget()->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+        // The hidden ones have no command.
+        if (button->isHidden())
+            continue;
+        const int id = ControlIdOf(button);
+        EXPECT_FALSE(button->isEnabled() && CWendleOrdersWnd::NeedsSite(id)) << button->text().toStdString();
+        commands.insert(id);
+    }
+    // What keys and the list's right-click menu post.
+    for (int id : {ID_ORDERS_CLICKED_DETAILS, ID_ORDERS_SHOW_DETAILS, IDC_ORDERS_DELETE, IDC_ORDERS_FIND,
+                   ID_ORDERS_ISSUE_REFUND, ID_ORDERS_COPY_CELL, ID_ORDERS_FILTER_CELL_EQUALS,
+                   ID_ORDERS_ROW_COLOUR_FIRST, ID_ORDERS_QUICK_EXPORT_TICKS,
+                   static_cast<int>(OrderListExport::kQuickExportFirst)})
+        commands.insert(id);
+    // The close has tests of its own.
+    commands.erase(ID_ORDERS_EXIT);
+    commands.erase(IDCANCEL);
+
+    for (int command : commands) {
+        SCOPED_TRACE(command);
+        const size_t before = boxes.Shown().size();
+        others.clear();
+        window->PostCommand(command);
+        vqtest::ProcessPendingEvents();
+        ASSERT_FALSE(WindowEnded());
+        std::vector<std::string> said;
+        for (size_t i = before; i < boxes.Shown().size(); ++i)
+            said.push_back(boxes.Shown()[i].text);
+        if (CWendleOrdersWnd::NeedsSite(command)) {
+            EXPECT_EQ(said, std::vector<std::string>{noSite});
+            EXPECT_TRUE(others.empty()) << others.front();
+        } else {
+            EXPECT_TRUE(said.empty()) << said.front();
+        }
+    }
+    EXPECT_EQ(backupWindows, 0);
+
+    std::vector<std::string> opened;
+    MakeSiteFromTheMenu("Corner Shop", opened);
+    ASSERT_EQ(window->GetResult(), CWendleOrdersWnd::kSiteChangedResult);
+    g_bBatchCommand = true;
+    OrderListStart::RecordFirstStartDone("Corner Shop");
+    OpenOnSite("Corner Shop", kEveryFeature);
+    ASSERT_TRUE(window->IsSiteAccessible());
+    for (const ShownItem& item : OpenEveryMenu())
+        EXPECT_TRUE(item.enabled || item.text == "(no quick export views)") << item.text;
+    for (QAction* button : window->GetToolBar()->actions())
+        EXPECT_TRUE(button->isSeparator() || button->isEnabled()) << button->toolTip().toStdString();
+    for (int id : {IDC_ORDERS_HIGHLIGHT_COLOURS, IDC_ORDERS_FIND, IDC_ORDERS_EXPORT_SETTINGS})
+        EXPECT_TRUE(window->GetDlgItem(id)->IsWindowEnabled()) << id;
 }
 
 } // namespace
