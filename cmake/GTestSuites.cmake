@@ -52,6 +52,12 @@ foreach(suite IN LISTS suites)
   string(APPEND text "add_test([=[${name}]=] [=[${EXE}]=] [=[--gtest_filter=${suite}.*]=])\n")
   string(APPEND text "set_tests_properties([=[${name}]=] PROPERTIES TIMEOUT ${timeout} "
                      "ENVIRONMENT QT_QPA_PLATFORM=offscreen WORKING_DIRECTORY [=[${DIR}]=]")
+  # A suite on a real display mostly waits (for its server, window manager and windows): it takes
+  # one of the slots scripts/test gives CTest, two a core, and every other suite takes two. So the
+  # suites that work the processor never outnumber the cores, and the waiting ones run beside them.
+  if(NOT suite MATCHES "OnDisplayTest$")
+    string(APPEND text " PROCESSORS 2")
+  endif()
   string(REGEX REPLACE "^.*/" "" plain "${suite}")
   if(plain IN_LIST LOCKED)
     string(APPEND text " RESOURCE_LOCK chromium")
